@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -53,6 +54,16 @@ constexpr int kThumbWidth = 160, kThumbHeight = 120;
 constexpr auto kThumbnailPatience = std::chrono::seconds(30);
 
 enum Step { kRow = 0, kPage = 1, kJump = 2 };
+
+// The frames a run of the step takes.
+int FramesOf(Step step) { return step == kRow ? kRowFrames : kPageFrames; }
+
+// The scroll position after one step down from `position` (a row or a page further, or a jump
+// to the end), back to the top from the end; `last` is the largest position.
+int NextPosition(Step step, int position, int last, int row, int page) {
+  if (position >= last) return 0;
+  return step == kJump ? last : std::min(position + (step == kRow ? row : page), last);
+}
 
 fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -108,10 +119,11 @@ class OurView {
     ::GetScrollInfo(control_.m_hWnd, SB_VERT, &info);
     const klu::browser::CKluBrowserItem* cells = control_.GetItemClass();
     const RECT view = control_.GetViewRect();
-    const int distance = step == kRow ? cells->GetItemHeight() + cells->GetSpacingY() : view.bottom - view.top;
     const int last = info.nMax - static_cast<int>(info.nPage) + 1;
-    const int next = step == kJump ? last : std::min(info.nPos + distance, last);
-    control_.ScrollTo(-1, info.nPos >= last ? 0 : next, TRUE);
+    control_.ScrollTo(-1,
+                      NextPosition(step, info.nPos, last, cells->GetItemHeight() + cells->GetSpacingY(),
+                                   view.bottom - view.top),
+                      TRUE);
     control_.UpdateWindow();
   }
   // The whole view rendered again and painted.
@@ -161,7 +173,7 @@ void ThumbCtrlScroll(benchmark::State& state) {
   FrameTimes steps, full;
   int late = 0;
   for (auto _ : state) {
-    for (int frame = 0; frame < (step == kRow ? kRowFrames : kPageFrames); ++frame) {
+    for (int frame = 0; frame < FramesOf(step); ++frame) {
       steps.Time([&] { view.Scroll(step); });
       if (!view.WaitForThumbnails()) ++late;
       full.Time([&] { view.RenderAll(); });
@@ -205,10 +217,9 @@ void QtListViewScroll(benchmark::State& state) {
   const Step step = static_cast<Step>(state.range(0));
   FrameTimes steps, full;
   for (auto _ : state) {
-    for (int frame = 0; frame < (step == kRow ? kRowFrames : kPageFrames); ++frame) {
+    for (int frame = 0; frame < FramesOf(step); ++frame) {
       steps.Time([&] {
-        const int distance = step == kRow ? grid.height() : step == kPage ? bar->pageStep() : bar->maximum();
-        bar->setValue(bar->value() >= bar->maximum() ? 0 : std::min(bar->value() + distance, bar->maximum()));
+        bar->setValue(NextPosition(step, bar->value(), bar->maximum(), grid.height(), bar->pageStep()));
         QApplication::processEvents();  // the moved backing store gets its uncovered rows
       });
       full.Time([&] { view.viewport()->render(&target); });

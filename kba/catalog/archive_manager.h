@@ -255,7 +255,8 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   HRESULT IsMediumNameFree(const wchar_t* name, int32_t* mediumId);
   // Gives a medium folder (a child of the top) a new, free display name. 0xE0000482 when taken.
   HRESULT RenameMedium(const ArchiveFolder* mediumFolder, const wchar_t* name);
-  // Removes a medium with its folders, images, joins and previews, then its preview folder.
+  // Removes a medium with its folders, images, joins and previews, then its preview folder; S_OK
+  // once the rows are gone.
   HRESULT DeleteMedium(int32_t mediumId);
   HRESULT RemoveMedium(int32_t mediumId) override { return DeleteMedium(mediumId); }
   // Drops the large previews of every medium / of one, in the database and as files.

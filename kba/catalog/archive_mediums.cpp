@@ -197,9 +197,11 @@ HRESULT CKdaArchiveManager::DeleteMedium(int32_t mediumId) {
   if (!archiveFolderPath_.empty()) {
     DeleteFiles(fs::path(kp::WideToUtf8(archiveFolderPath_)) / std::to_string(mediumId), ".jpg", true);
   }
-  const HRESULT rebuilt = RebuildFolders(true);
+  // The medium is gone once its rows are: the result says so even when the folder trees cannot
+  // be read anew, which the next use of them reports.
+  RebuildFolders(true);
   NotifyListeners(kArchiveMediumDeleted, 0);
-  return rebuilt;
+  return S_OK;
 }
 
 HRESULT CKdaArchiveManager::RemoveAllLargePreviews() {

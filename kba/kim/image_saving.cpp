@@ -127,29 +127,13 @@ UINT OlderOption(const tagKbaFormatInfo& settings) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Gives an existing file the current time as its last-write time, so that folder views and
-// the catalogue see it changed; nothing happens when it cannot be opened.
-void TouchFile(const wchar_t* path) {
-  const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  SetFileTime(file, nullptr, nullptr, &now);
-  CloseHandle(file);
-}
-
 // The side-car save: the image's XMP record goes to "<name>.xmp" and the image file keeps its
 // content. 1 also when there is no record to write; 0 with a write error when the side-car
 // cannot be written, and the image file is then left as it was.
 int SaveSideFile(const wchar_t* path, HIMAGE image) {
-  if (!KimGetImageXMPData(image)) return 1;
-  if (!KimWriteXMPDataFile(image, path)) {
-    KbaSetLastError(kKbaWriteError);
-    return 0;
-  }
-  TouchFile(path);
-  KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
-  return 1;
+  const int result = KimWriteSideFileMetadata(image, path);
+  if (result != kKbaOk) KbaSetLastError(result);
+  return result == kKbaOk ? 1 : 0;
 }
 
 // The metadata-only save of any other format: the file's own image data, copied from the

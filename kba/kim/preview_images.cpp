@@ -28,6 +28,7 @@
 #include "kba/kim/temp_files.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_effects.h"
+#include "kba/kim_png.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/info_container.h"
@@ -100,43 +101,34 @@ void ReduceBig(HIMAGE image, HIMAGE result, Size size) {
   IPLResize(intermediate.Get(), result, size.width, size.height, 3, 1);
 }
 
-// An 8-bit alpha image of a transparency image: 8 bits as they are, 16 bits by their high
-// byte, 1 bit as 0 where a bit is set (transparent) and 255 elsewhere.
-HIMAGE AlphaOf(HIMAGE mask) {
-  const int bits = KIMbpp(mask);
-  if (bits == 8) return KIMCreateImageFrom(mask, 1);
-  if (bits == 1) return KimMaskToAlpha(mask);
-  if (bits != 16) return 0;
-  KimImageRef alpha(KIMCreateImage(KIMWidth(mask), KIMHeight(mask), 8));
-  return alpha && KimConvertAlpha(mask, alpha.Get()) ? alpha.Detach() : 0;
-}
-
-// Resamples colour and alpha separately with the colour premultiplied, so that transparent
-// pixels do not darken the edges of what stays visible, and attaches the reduced alpha.
-bool ReduceTransparent(HIMAGE working, HIMAGE mask, HIMAGE result, Size size) {
-  const KimImageRef alpha(AlphaOf(mask));
-  if (!alpha || KIMWidth(alpha.Get()) != KIMWidth(working) || KIMHeight(alpha.Get()) != KIMHeight(working)) return false;
+// Resamples colour and alpha (8 bits, the working image's size) separately with the colour
+// premultiplied, so that transparent pixels do not darken the edges of what stays visible, and
+// attaches the reduced alpha.
+bool ReduceTransparent(HIMAGE working, HIMAGE alpha, HIMAGE result, Size size) {
   KimImageRef reduced_alpha(KIMCreateImage(size.width, size.height, 8));
   if (!reduced_alpha) return false;
   KimInitAlphaPalette(reduced_alpha.Get());
-  Kba::InplacePremultiplyAlpha(working, alpha.Get());
+  Kba::InplacePremultiplyAlpha(working, alpha);
   IPLResize(working, result, size.width, size.height, 3, 1);
-  IPLResize(alpha.Get(), reduced_alpha.Get(), size.width, size.height, 3, 1);
+  IPLResize(alpha, reduced_alpha.Get(), size.width, size.height, 3, 1);
   Kba::InplaceDemultiplyAlpha(result, reduced_alpha.Get());
-  Kba::InplaceDemultiplyAlpha(working, alpha.Get());
+  Kba::InplaceDemultiplyAlpha(working, alpha);
   if (KIMSetImageTransparentEx(result, reduced_alpha.Get())) reduced_alpha.Detach();
   return true;
 }
 
 // Any other image: resampled from a 24-bit working copy (a copy also of a 24-bit image, which
-// premultiplying would otherwise change for the caller). False when no copy could be made.
+// premultiplying would otherwise change for the caller), through its transparency image or
+// colour keys as opacity. False when no copy could be made.
 bool ReduceColour(HIMAGE image, HIMAGE result, Size size) {
   const KimImageRef working(KIMbpp(image) == 24
                                 ? KIMCreateImageFrom(image, 0)
                                 : KIMColorConvert(image, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr));
   if (!working) return false;
-  const HIMAGE mask = KIMIsImageTransparent(image) ? KIMGetImageTransparentImageEx(image) : 0;
-  if (!mask || !ReduceTransparent(working.Get(), mask, result, size)) {
+  int owned = 0;
+  const HIMAGE alpha = KIMIsImageTransparent(image) ? KimGetTransparencyAsAlpha(image, 0, &owned) : 0;
+  const KimImageRef owned_alpha(owned ? alpha : 0);
+  if (!alpha || !ReduceTransparent(working.Get(), alpha, result, size)) {
     IPLResize(working.Get(), result, size.width, size.height, 3, 1);
   }
   return true;
@@ -154,6 +146,15 @@ HIMAGE Normalize(HIMAGE image, int width, int height, bool take_over) {
   if (w <= width && h <= height) return take_over ? image : 0;
   const bool grey = KbaIsGreyPaletteImage(image, 1) != 0;
   const bool big = KIMbpp(image) <= 8 && static_cast<int64_t>(w) * h * 3 > kBigImageBytes;
+  if (KIMIsImageTransparent(image) && (grey || big)) {
+    // Grey and big palette images are reduced without their transparency: it is composed onto
+    // white first.
+    const HIMAGE flat = FlattenImageTransparency(image, RGB(255, 255, 255));
+    if (flat) {
+      if (take_over) KIMDeleteImage(image);
+      return Normalize(flat, width, height, true);
+    }
+  }
   const Size size = FittedSize(w, h, width, height);
   KimImageRef result(KIMCreateImageFast(size.width, size.height, grey ? 8 : 24, 0, nullptr));
   if (!result) return take_over ? image : 0;
@@ -220,14 +221,16 @@ HIMAGE UprightWhenAsked(HIMAGE image) {
   return upright;
 }
 
-// The image that the format's reader makes as its preview, with the metadata when asked; 0
-// when the reader gives none (or reports no image data, *no_data set).
-HIMAGE ReadPreview(const wchar_t* path, int32_t offset, UINT id, int width, int height, bool metadata, bool* no_data) {
+// The image that the format's reader makes as its preview (`extra` added to its load flags),
+// with the metadata when asked; 0 when the reader gives none (or reports no image data,
+// *no_data set).
+HIMAGE ReadPreview(const wchar_t* path, int32_t offset, UINT id, int width, int height, bool metadata, UINT extra,
+                   bool* no_data) {
   OpenedStream stream(path, L"rb", offset);
   const KimCodecEntries* entries = KimFindCodecEntries(static_cast<int32_t>(id));
   if (!stream || !entries || !entries->read) return 0;
   tagKimLoadContext context{};
-  context.flags = kPreviewLoadFlags;
+  context.flags = kPreviewLoadFlags | extra;
   context.width = width;
   context.height = height;
   if (metadata) context.flags |= KIMLOAD_METADATA;
@@ -353,7 +356,23 @@ HIMAGE KbaNormalizePreviewSize(HIMAGE image, int width, int height, int take_ove
 
 namespace {
 
-// The preview of KIMLoadImagePreviewOffsetW; `extra` adds load flags to the whole image's load.
+// The image without its 8- or 16-bit alpha image when that is opaque everywhere (as many
+// files' alpha is), so neither its reduction nor its drawing has transparency to handle.
+HIMAGE DropOpaqueAlpha(HIMAGE image) {
+  const HIMAGE alpha = KIMGetImageTransparentImageEx(image);
+  const int bits = KIMbpp(alpha);
+  if (!alpha || (bits != 8 && bits != 16)) return image;
+  const size_t row_bytes = static_cast<size_t>(KIMWidth(alpha)) * (bits / 8);
+  for (int y = 0; y < KIMHeight(alpha); ++y) {
+    const BYTE* row = KIMGetBits(alpha) + static_cast<size_t>(y) * KIMGetScanBytes(alpha);
+    if (std::any_of(row, row + row_bytes, [](BYTE value) { return value != 0xFF; })) return image;
+  }
+  KIMSetImageTransparentEx(image, 0);
+  return image;
+}
+
+// The preview of KIMLoadImagePreviewOffsetW; `extra` adds load flags to the reader's preview
+// load and to the whole image's load.
 HIMAGE LoadReducedPreview(LPCWSTR path, int32_t offset, int width, int height, int metadata,
                           KimOldProgressFunction progress, UINT extra) {
   if (!path) return 0;
@@ -362,13 +381,13 @@ HIMAGE LoadReducedPreview(LPCWSTR path, int32_t offset, int width, int height, i
     if (HasPreviewPath(id)) {
       bool no_data = false;
       const HIMAGE image =
-          ReadPreview(path, offset, id, width, height, metadata || KimGetAutoRotateImage(), &no_data);
+          ReadPreview(path, offset, id, width, height, metadata || KimGetAutoRotateImage(), extra, &no_data);
       if (no_data) return 0;
-      if (image) return KbaNormalizePreviewSize(image, width, height, 1);
+      if (image) return KbaNormalizePreviewSize(DropOpaqueAlpha(image), width, height, 1);
     }
     // The whole image from the same offset, reduced.
     const HIMAGE image = KIMLoadImageOffsetW(nullptr, path, offset, progress, 0, static_cast<int>(extra));
-    return image ? KbaNormalizePreviewSize(image, width, height, 1) : 0;
+    return image ? KbaNormalizePreviewSize(DropOpaqueAlpha(image), width, height, 1) : 0;
   });
 }
 

@@ -3,7 +3,8 @@
 // CCacheNodeBase keys, read and written by every thread and process of the suite in turn.
 //
 // The driver does not keep the file open: each operation takes the cross-process lock of the
-// cache files, opens the file, works and closes it again. Results are 0 for done, 1 for
+// cache files, opens the file, works and closes it again, unless a batch holds both over a run
+// of operations. Results are 0 for done, 1 for
 // nothing found or nothing to do, and negative errors: E_UNEXPECTED while no file is open,
 // KDA_E_CACHE_READ_ONLY for writes to a file opened read-only, E_INVALIDARG for missing or
 // foreign keys, E_FAIL for a file that cannot be read or written.
@@ -63,9 +64,17 @@ class CCacheDriverDisk final : public CCacheDriverBase {
   // Without `recreate` opens a valid file first; otherwise, or when that fails, builds a new
   // empty file of the capacity in its place and opens it.
   bool CreateCacheFile(const wchar_t* path, bool recreate, uint32_t capacity, const CCacheNodeBase& prototype);
-  // Compacts when worth it, then forgets the file.
+  // Compacts when worth it, then forgets the file; ends any batch first.
   void CloseCacheFile();
   bool IsOpen() const { return opened_; }
+
+  // Keeps the lock and the open file from BeginBatch to its EndBatch (batches nest), so that a
+  // run of operations on one thread shares one open; other threads and processes wait
+  // meanwhile. The hit and miss counts of the reads reach the header once, at the end; every
+  // other write goes to the file at once, in its usual order. False while closed or when the
+  // file cannot be opened (EndBatch is then not called).
+  bool BeginBatch();
+  void EndBatch();
 
   GUID GetNodeType() const override { return nodeType_; }
   HRESULT WriteNode(const CCacheNodeBase* key, CCacheDataBase* const* objects, int count) override;
@@ -103,6 +112,12 @@ class CCacheDriverDisk final : public CCacheDriverBase {
   // answer, E_FAIL when the file cannot be read; else the work's result.
   template <typename Work>
   HRESULT WithLookup(const CCacheNodeBase* key, bool exact, bool writes, Work&& work);
+  // Takes the lock and opens the file unless a session is open already; false when it cannot be
+  // opened (the lock is then held all the same). Leave ends what Enter began.
+  bool Enter();
+  void Leave(bool entered);
+  // Writes the header with the counts the reads added, unless a batch gathers them.
+  bool WriteCounts(CacheHeader& header);
   bool ReadAt(uint64_t offset, void* buffer, size_t size);
   bool WriteAt(uint64_t offset, const void* buffer, size_t size);
   uint64_t FileSize();
@@ -144,6 +159,10 @@ class CCacheDriverDisk final : public CCacheDriverBase {
   std::vector<BYTE> scratch_;
   HANDLE file_ = nullptr;
   int nesting_ = 0;
+  int batches_ = 0;
+  // Hits and misses not yet in the file's header; WriteHeader adds them.
+  uint32_t pendingHits_ = 0;
+  uint32_t pendingMisses_ = 0;
   std::vector<int32_t> hashTable_;
   // What the memory copy of the hash table was read from: the sum of the add, delete and
   // compaction counts, with the file's creation time and capacity.
@@ -163,24 +182,13 @@ class CCacheDriverDisk final : public CCacheDriverBase {
 // The lock, the open file (nested sessions share it) for one operation.
 class CCacheDriverDisk::Session {
  public:
-  explicit Session(CCacheDriverDisk& driver) : driver_(driver) {
-    KdaCacheFilesLock();
-    if (driver_.nesting_ == 0) driver_.file_ = KdaCacheOpenFile(driver_.path_, driver_.readOnly_);
-    open_ = driver_.file_ != nullptr;
-    if (open_) ++driver_.nesting_;
-  }
-  ~Session() {
-    if (open_ && --driver_.nesting_ == 0) {
-      CloseHandle(driver_.file_);
-      driver_.file_ = nullptr;
-    }
-    KdaCacheFilesUnlock();
-  }
+  explicit Session(CCacheDriverDisk& driver) : driver_(driver), open_(driver.Enter()) {}
+  ~Session() { driver_.Leave(open_); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   explicit operator bool() const { return open_; }
 
  private:
   CCacheDriverDisk& driver_;
-  bool open_ = false;
+  const bool open_;
 };

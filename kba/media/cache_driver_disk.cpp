@@ -27,6 +27,45 @@ CCacheDriverDisk::TableStamp CCacheDriverDisk::StampOf(const CacheHeader& header
           header.capacity};
 }
 
+bool CCacheDriverDisk::Enter() {
+  KdaCacheFilesLock();
+  if (nesting_ == 0) file_ = KdaCacheOpenFile(path_, readOnly_);
+  if (!file_) return false;
+  ++nesting_;
+  return true;
+}
+
+void CCacheDriverDisk::Leave(bool entered) {
+  if (entered && nesting_ == 1) {
+    CacheHeader header{};
+    // Counts lost to a header that no longer reads are only statistics.
+    if ((pendingHits_ || pendingMisses_) && ReadHeader(header)) WriteHeader(header);
+    pendingHits_ = pendingMisses_ = 0;
+    CloseHandle(file_);
+    file_ = nullptr;
+  }
+  if (entered) --nesting_;
+  KdaCacheFilesUnlock();
+}
+
+bool CCacheDriverDisk::BeginBatch() {
+  if (!opened_) return false;
+  if (!Enter()) {
+    Leave(false);
+    return false;
+  }
+  ++batches_;
+  return true;
+}
+
+void CCacheDriverDisk::EndBatch() {
+  if (batches_ == 0) return;
+  --batches_;
+  Leave(true);
+}
+
+bool CCacheDriverDisk::WriteCounts(CacheHeader& header) { return batches_ > 0 || WriteHeader(header); }
+
 bool CCacheDriverDisk::ReadAt(uint64_t offset, void* buffer, size_t size) {
   return KdaCacheReadAt(file_, offset, buffer, size);
 }
@@ -43,6 +82,9 @@ bool CCacheDriverDisk::ReadHeader(CacheHeader& header) {
 }
 
 bool CCacheDriverDisk::WriteHeader(CacheHeader& header) {
+  header.hits += pendingHits_;
+  header.misses += pendingMisses_;
+  pendingHits_ = pendingMisses_ = 0;
   if (!WriteAt(0, &header, sizeof(header))) return false;
   // The memory copy of the table follows every change this driver makes.
   if (hashValid_) hashStamp_ = StampOf(header);
@@ -165,8 +207,9 @@ HRESULT CCacheDriverDisk::ReadNode(const CCacheNodeBase* key, CCacheDataBase* co
   }
   return WithLookup(key, true, false, [&](CacheHeader& header, bool found, FoundNode& node) -> HRESULT {
     if (!found) {
-      ++header.misses;
-      if (!readOnly_ && !WriteHeader(header)) return E_FAIL;
+      if (readOnly_) return S_FALSE;
+      ++pendingMisses_;
+      if (!WriteCounts(header)) return E_FAIL;
       return S_FALSE;
     }
     if (node.prefix.firstBlock == 0 || !objects || count <= 0) return S_OK;
@@ -182,9 +225,9 @@ HRESULT CCacheDriverDisk::ReadNode(const CCacheNodeBase* key, CCacheDataBase* co
     const bool loaded = std::any_of(objects, objects + count, [](CCacheDataBase* o) { return o && o->HasData(); });
     if (!loaded || readOnly_) return S_OK;
     node.prefix.accessStamp = KdaCacheAccessStamp(header.created);
-    ++header.hits;
+    ++pendingHits_;
     const bool written =
-        WriteAt(NodeOffset(header, node.position), &node.prefix, sizeof(node.prefix)) && WriteHeader(header);
+        WriteAt(NodeOffset(header, node.position), &node.prefix, sizeof(node.prefix)) && WriteCounts(header);
     return written ? S_OK : E_FAIL;
   });
 }
@@ -387,6 +430,7 @@ bool CCacheDriverDisk::CreateCacheFile(const wchar_t* path, bool recreate, uint3
 
 void CCacheDriverDisk::CloseCacheFile() {
   if (!opened_) return;
+  while (batches_ > 0) EndBatch();
   Compact(false);
   hashTable_.clear();
   hashValid_ = false;

@@ -13,6 +13,15 @@ constexpr HRESULT kNothing = S_FALSE;
 
 bool IsEmpty(const wchar_t* text) { return !text || !text[0]; }
 
+// The batch the calling thread asked for: taken with the first read, so that a paint whose
+// cells read nothing from the cache never waits for it.
+struct ThreadBatch {
+  const CKluCacheManager* manager = nullptr;
+  int depth = 0;
+  bool held = false;
+};
+thread_local ThreadBatch t_batch;
+
 }  // namespace
 
 CKluCacheManager* KdaCreateCacheManager(bool ignoreTimes, bool keyByName) {
@@ -157,6 +166,7 @@ HRESULT CKluCacheManager::Fetch(const wchar_t* path, const FILETIME* lastWrite, 
   CCacheNodeDisk key;
   {
     const std::lock_guard<std::recursive_mutex> hold(lock_);
+    JoinBatchLocked();
     const HRESULT checked = CheckEntry(path, lastWrite);
     if (checked != kNothing) {
       if (thumbnail) *thumbnail = 0;
@@ -240,6 +250,32 @@ HRESULT CKluCacheManager::GetCounts(int* capacity, int* used) {
 HRESULT CKluCacheManager::IsWritable() {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   return folder_.empty() ? 0 : driver_.IsWritable();
+}
+
+HRESULT CKluCacheManager::BeginBatch() {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (folder_.empty() || (t_batch.manager && t_batch.manager != this)) return S_FALSE;
+  t_batch.manager = this;
+  ++t_batch.depth;
+  return S_OK;
+}
+
+HRESULT CKluCacheManager::EndBatch() {
+  if (t_batch.manager != this || --t_batch.depth > 0) return S_OK;
+  if (t_batch.held) {
+    driver_.EndBatch();  // nothing left to end when the cache was closed meanwhile
+    lock_.unlock();
+  }
+  t_batch = {};
+  return S_OK;
+}
+
+void CKluCacheManager::JoinBatchLocked() {
+  if (t_batch.manager != this || t_batch.held || !driver_.BeginBatch()) return;
+  // The manager's lock stays held with the driver's to the batch's end, in the order every
+  // call takes them.
+  lock_.lock();
+  t_batch.held = true;
 }
 
 HRESULT CKluCacheManager::GetThumbnailFormat(int* format, int* quality) {

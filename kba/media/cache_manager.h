@@ -37,6 +37,8 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
   HRESULT IsWritable() override;
   HRESULT GetThumbnailFormat(int* format, int* quality) override;
   HRESULT SetThumbnailFormat(int format, int quality) override;
+  HRESULT BeginBatch() override;
+  HRESULT EndBatch() override;
 
  private:
   // Get and GetThumbnail: with `informationOptional` an entry without information still hands
@@ -44,6 +46,8 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
   HRESULT Fetch(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh, HIMAGE* thumbnail,
                 HIMAGE* information, bool informationOptional);
   void CloseLocked();
+  // Takes the driver's batch (and keeps the lock) when this thread asked for one.
+  void JoinBatchLocked();
   // 1 while closed, E_INVALIDARG for a missing path or time, else S_OK.
   HRESULT CheckEntry(const wchar_t* path, const FILETIME* lastWrite) const;
   // Deletes the entry of exactly this key: its data turned out unusable after the read.

@@ -2,6 +2,8 @@
 #include "kba/file_previews.h"
 
 #include "kba/folder_items.h"
+#include "kba/kim_png.h"
+#include "kba/kim_transparency.h"
 #include "kba/media/image_requests.h"
 #include "kba/media/shell_item.h"
 #include "kba/media_loader.h"
@@ -34,7 +36,14 @@ HIMAGE KdaGetFilePreviewW(tagKdaContext* context, const wchar_t* path) {
   if (!context || !path) return 0;
   kp::ComPtr<IKdaItem> item;
   item.Attach(KdaCreateShellItem(context, path, KDA_ITEM_OPTIONS_FOLDER));
-  return item ? LoadThumbnail(context, item.Get(), KDA_LOAD_THUMBNAIL) : 0;
+  return item ? KdaOpaquePreview(LoadThumbnail(context, item.Get(), KDA_LOAD_THUMBNAIL)) : 0;
+}
+
+HIMAGE KdaOpaquePreview(HIMAGE image) {
+  if (!image || !KIMIsImageTransparent(image)) return image;
+  const HIMAGE flat = FlattenImageTransparency(image, RGB(255, 255, 255));
+  if (flat) KIMDeleteImage(image);
+  return flat ? flat : image;
 }
 
 KdaOperation* KdaGetFilePreviewAsyncW(tagKdaContext* context, const wchar_t* path, KdaNotify* notify) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/album.h"
+#include "kba/file_previews.h"
 #include "kba/imageops/ipl/block_copy.h"
 #include "kba/kim_effects.h"
 #include "kba/kim_stretch.h"
@@ -64,7 +65,8 @@ HIMAGE PictureOf(tagKdaContext* context, const std::wstring& path, const WIN32_F
     KdaFreeLoadedImage(&loaded);
     return 0;
   }
-  return reinterpret_cast<HIMAGE>(std::exchange(loaded.object, nullptr));
+  // The picture is copied into the preview without blending.
+  return KdaOpaquePreview(reinterpret_cast<HIMAGE>(std::exchange(loaded.object, nullptr)));
 }
 
 // Collects pictures depth first: the folder's "*.jpg" files, its other files, then each

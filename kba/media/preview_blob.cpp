@@ -63,15 +63,15 @@ bool WriteJpegPayload(tagSTREAMCB& stream, HIMAGE image, int quality) {
   return KimSaveImageToStream(&stream, image, &format, nullptr, nullptr, nullptr) != 0;
 }
 
-// The image's opacity as a trailer after the payload; nothing for an image without transparency.
+// The image's opacity (always 8 bits) as a trailer after the payload; nothing for an image
+// without transparency.
 bool WriteAlphaTrailer(tagSTREAMCB& stream, HIMAGE image) {
   if (!KIMIsImageTransparent(image)) return true;
   int owned = 0;
   const HIMAGE alpha = KimGetTransparencyAsAlpha(image, 0, &owned);
   if (!alpha) return true;
   const uint32_t fields[2] = {kKdaPreviewAlphaMagic, static_cast<uint32_t>(KIMSizeImage(alpha))};
-  const bool written = KIMbpp(alpha) == 8 && WriteAll(stream, fields, sizeof(fields)) &&
-                       WriteAll(stream, KIMGetBits(alpha), fields[1]);
+  const bool written = WriteAll(stream, fields, sizeof(fields)) && WriteAll(stream, KIMGetBits(alpha), fields[1]);
   if (owned) KIMDeleteImage(alpha);
   return written;
 }

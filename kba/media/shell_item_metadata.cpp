@@ -377,16 +377,16 @@ HRESULT CKluShellItem::GetCachedThumbnail(IKluCacheManager* cache, HIMAGE* thumb
   const auto sizeLow = static_cast<DWORD>(record_.fileSize);
   const auto sizeHigh = static_cast<DWORD>(record_.fileSize >> 32);
   const wchar_t* target = record_.target.c_str();
-  if (!record_.information && (options_ & KDA_ITEM_CACHED_INFO_OK) && (record_.flags & flags::kMetadataReadable)) {
-    HIMAGE information = 0;
-    const HRESULT found = cache->GetThumbnail(target, &record_.modified, sizeLow, sizeHigh, thumbnail, &information);
-    if (information) {
-      LoadInformation(information);
-      KIMDeleteImage(information);
-    }
-    return found;
+  const bool wanted =
+      !record_.information && (options_ & KDA_ITEM_CACHED_INFO_OK) && (record_.flags & flags::kMetadataReadable);
+  HIMAGE information = 0;
+  const HRESULT found =
+      cache->GetThumbnail(target, &record_.modified, sizeLow, sizeHigh, thumbnail, wanted ? &information : nullptr);
+  if (information) {
+    LoadInformation(information);
+    KIMDeleteImage(information);
   }
-  return cache->Get(target, &record_.modified, sizeLow, sizeHigh, thumbnail, nullptr);
+  return found;
 }
 
 void CKluShellItem::AdoptInformation(HIMAGE information) {

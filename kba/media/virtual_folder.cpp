@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kShareItem = 0x4;
 constexpr uint32_t kNeverShare = 0x8;
 constexpr uint32_t kPrivateItem = 0x80000000;
-constexpr uint32_t kOwnItemFlags = 5;
 
 }  // namespace
 

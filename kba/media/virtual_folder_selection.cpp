@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kOwnItemFlags = 5;
 constexpr uint32_t kDetailRating = 91;
 constexpr uint32_t kDetailLabel = 107;
 constexpr uint32_t kLabelBytes = 256;

@@ -69,25 +69,20 @@ int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB*
   return kKbaUnsupported;
 }
 
-// The image's format, else the file's own: an image made without one (a metadata edit) is
-// written as the file at the path is, so a camera RAW file is never taken for a TIFF file.
+// The format of the file being rewritten, else the image's: the file's bytes are what a
+// flush changes, so a camera RAW file is never taken for a TIFF file, whatever image (a
+// metadata edit, another file's picture) brings the metadata.
 UINT FormatOf(HIMAGE image, const wchar_t* path) {
-  UINT format = 0;
-  if (KimImageLock object(image, kKimLockRead); object) format = object->format.format_id;
-  return format != 0 ? format : KimGetFileFormatW(path, 0);
-}
-
-// A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read
-// from; an image without a packet has nothing to write there.
-int FlushSideFile(HIMAGE image, const wchar_t* path) {
-  if (!KimGetImageXMPData(image)) return kKbaOk;
-  return KimWriteXMPDataFile(image, path) ? kKbaOk : kKbaWriteError;
+  if (const UINT file_format = KimGetFileFormatW(path, 0); file_format != 0) return file_format;
+  KimImageLock object(image, kKimLockRead);
+  return object ? object->format.format_id : 0;
 }
 
 int Flush(HIMAGE image, const wchar_t* path) {
   if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
   const UINT format = FormatOf(image, path);
-  if (KimWritesXMPSideFileOnly(format)) return FlushSideFile(image, path);
+  // A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read from.
+  if (KimWritesXMPSideFileOnly(format)) return KimWriteSideFileMetadata(image, path);
   // Other camera RAW files are never rewritten; only DNG files keep to TIFF's layout.
   if (IsDigitalCameraRaw(format) && format != kKimFormatDNG) return kKbaUnsupported;
   FileKind kind = FileKind::kUnknown;

@@ -4,15 +4,19 @@
 #include <new>
 #include <vector>
 
+#include "kba/change_journal.h"
+#include "kba/kba_error.h"
 #include "kba/kim/file_replacement.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
 #include "kba/kim_settings.h"
+#include "kba/kim/xmp_record_access.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/file_bytes.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/win/clock.h"
+#include "platform/win/file_handles.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/stdio_files.h"
 
@@ -35,6 +39,17 @@ uint64_t SizeOf(const WIN32_FILE_ATTRIBUTE_DATA& facts) {
 bool Exists(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA facts{};
   return FileFacts(path, facts);
+}
+
+// Gives an existing file the current time as its last-write time; nothing happens when it
+// cannot be opened.
+void TouchFile(const wchar_t* path) {
+  const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  SetFileTime(file, nullptr, nullptr, &now);
+  CloseHandle(file);
 }
 
 }  // namespace
@@ -117,4 +132,12 @@ int KimWriteXMPDataFile(HIMAGE image, const wchar_t* path) try {
   return 1;
 } catch (...) {
   return 0;
+}
+
+int KimWriteSideFileMetadata(HIMAGE image, const wchar_t* path) {
+  if (!KimGetImageXMPData(image)) return kKbaOk;
+  if (!KimWriteXMPDataFile(image, path)) return kKbaWriteError;
+  TouchFile(path);
+  KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
+  return kKbaOk;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kba/kim.h"
 #include "platform/win/types.h"
 
 struct KimXMPData;
@@ -40,3 +41,10 @@ std::unique_ptr<KimXMPData> KimReadXMPSideFile(const wchar_t* image_path);
 // keeping its bytes: camera RAW files while side-cars are read, DNG files only while their
 // side-cars are used.
 bool KimWritesXMPSideFileOnly(UINT format_id);
+// The metadata write of a file that keeps its bytes (KimWritesXMPSideFileOnly): the image's
+// XMP packet goes into the file's side-car, and the file itself is then shown as changed, as a
+// rewritten file is (its last-write time moves to now and the folder journal hears of it), so
+// views, the disk cache and the catalogue read its metadata again. kKbaOk also when the image
+// has no packet (nothing is written); kKbaWriteError when the side-car cannot be written, the
+// file then left as it was.
+int KimWriteSideFileMetadata(HIMAGE image, const wchar_t* path);

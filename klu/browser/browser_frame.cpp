@@ -198,8 +198,9 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
   if (view) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
-    FollowCatalogueLocation();
+    FollowCatalogueLocation(m_folder.IsCatalogueLocation());
   } else {
+    FollowCatalogueLocation(false);
     // An open rename edit belongs to the folder that goes (a browser going away takes its
     // child windows along by itself).
     if (m_pRenameSession && !m_bDestroying) m_pRenameSession->Drop();

@@ -434,10 +434,13 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // The bar's notice that its height changed lays the browser out again and answers 1; FALSE
   // for other notifications.
   BOOL OnFilterBarNotify(const NMHDR* header, LRESULT* answer);
-  // A folder opened: the layout follows when the bar is to come or go.
-  void FollowCatalogueLocation();
+  // A folder opened (whether it is a catalogue location) or closed (false): the layout follows
+  // when the bar is to come or go.
+  void FollowCatalogueLocation(bool catalogue);
   void DestroyFilterBar();
   CKluBrowserFilterBar m_wndFilterBar;
+  // Whether the open folder is a catalogue location, worked out once as it opens.
+  bool m_bCatalogueLocation = false;
   // ---- End of the catalogue's filter bar.
 
   // ---- The information input panel (bodies in klu/browser/browser_info_panel.cpp) ----

@@ -139,6 +139,11 @@ BOOL CKluBrowser::OnToolBarDropDown(const NMHDR* header, LRESULT* result) {
 BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (nCode == CN_UPDATE_COMMAND_UI) {
     if (UpdateSearchCommand(static_cast<CCmdUI*>(pExtra))) return TRUE;
+    // A command nothing answers yet shows grey whatever the state: the state is not gathered.
+    if (IsBrowserCommandNotBuiltYet(nID)) {
+      static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+      return TRUE;
+    }
     const CKluCoordinator* coordinator = GetCoordinator();
     BrowserCommandState state;
     state.caps = &m_folder.GetSelectionCaps();

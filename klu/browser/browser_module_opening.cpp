@@ -11,6 +11,7 @@
 #include "klu/browser/browser_module_host.h"
 #include "klu/browser/drop/ctrl_drop_target.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/frame/item_file_path.h"
 #include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/operations/item_operations.h"
 #include "klu/browser/operations/shell_verbs.h"

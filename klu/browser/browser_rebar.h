@@ -3,6 +3,7 @@
 // tool bar, whose stretching item is the location chooser, working for the browser.
 #pragma once
 
+#include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/navigation_rebar.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "platform/ui/rebar.h"
@@ -12,7 +13,8 @@ class CKluBrowserReBar : public CKluNavigationReBar {
   static constexpr UINT kControlId = 1023;
   static constexpr UINT kNavigateBand = 2;
   static constexpr int kNavigateToolBar = 2;
-  static constexpr UINT kDriveBoxId = 10126;
+  // The browser routes the chooser's notifications by the address combo's id.
+  static constexpr UINT kDriveBoxId = kAddressComboId;
 
   BOOL Create(const RECT& rect, CWnd* parent, UINT id, CWnd* target) {
     return CreateBands(rect, parent, id, target, m_bands, 1);

@@ -184,7 +184,8 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
   ::DestroyMenu(root);
   if (chosen >= kFirstBarCommand && chosen <= kFirstBarCommand + 2) {
     const int bar = static_cast<int>(chosen - kFirstBarCommand);
-    theToolBarLayouts.SetVisible(bar, theToolBarLayouts.IsVisible(bar) ? FALSE : TRUE);
+    // The choice turns over the state the menu showed.
+    theToolBarLayouts.SetVisible(bar, IsBandShown(bar) ? FALSE : TRUE);
   }
   return chosen;
 }

@@ -18,12 +18,14 @@
 #include "klu/dialogs/file_operations/overwrite_details_dialog.h"
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
 #include "klu/tests/copy_frame.h"
+#include "klu/tests/folder_entries.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -33,26 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-
 // The visible details window, whoever owns it.
-HWND DetailsWindow() {
-  HWND found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        const HWND verdict = ::GetDlgItem(window, CFileOperationOverwriteDetails::kVerdictTextId);
-        if (!::IsWindowVisible(window) || !verdict) return TRUE;
-        *reinterpret_cast<HWND*>(data) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-std::wstring ItemText(HWND window, int id) {
-  wchar_t text[512] = {};
-  ::GetDlgItemTextW(window, id, text, 512);
-  return text;
-}
+HWND DetailsWindow() { return VisibleWindowWithItem(CFileOperationOverwriteDetails::kVerdictTextId); }
 
 // A photo drawn by ImageMagick: a gradient of the two colours.
 bool DrawPhoto(const fs::path& path, const char* colours) {
@@ -112,9 +96,7 @@ int Run(const std::string& screenshot) {
     failures.insert(failures.end(), ran.begin(), ran.end());
   }
   if (Contents(to / "harbour.jpg") != incoming) failures.push_back("the taken photo was not replaced by the new one");
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(to)) names.insert(entry.path().filename().string());
-  if (names != std::set<std::string>{"harbour.jpg"}) failures.push_back("the folder holds other entries");
+  if (folder_entries::EntryNames(to) != std::set<std::string>{"harbour.jpg"}) failures.push_back("the folder holds other entries");
   return window_program::ReportFailures("klu_copy_details_window", failures);
 }
 

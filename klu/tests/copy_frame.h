@@ -46,19 +46,26 @@ inline std::string Contents(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The visible question on a taken name, whoever owns it.
-inline HWND TakenNameQuestion() {
-  HWND found = nullptr;
+// The visible top-level window, whoever owns it, that holds the visible item `id`.
+inline HWND VisibleWindowWithItem(int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
-        const HWND replace = ::GetDlgItem(window, CFileOperationOverwriteDlg::kReplaceId);
-        if (!::IsWindowVisible(window) || !replace || !::IsWindowVisible(replace)) return TRUE;
-        *reinterpret_cast<HWND*>(data) = window;
+        Search& search = *reinterpret_cast<Search*>(data);
+        const HWND item = ::GetDlgItem(window, search.id);
+        if (!::IsWindowVisible(window) || !item || !::IsWindowVisible(item)) return TRUE;
+        search.found = window;
         return FALSE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+
+// The visible question on a taken name, whoever owns it.
+inline HWND TakenNameQuestion() { return VisibleWindowWithItem(CFileOperationOverwriteDlg::kReplaceId); }
 
 // The frame made at the window programs' place with its button, and the first step: a click on
 // the button starts the copy, whose progress is kept in *progress.

@@ -8,7 +8,6 @@
 // nowhere, and no file is renamed on disk. Exits 0 only when every check passes.
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,13 +15,13 @@
 
 #include "klu/browser/browser_frame.h"
 #include "klu/tests/browser_program.h"
+#include "klu/tests/folder_entries.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/tests/clipboard_put.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -37,29 +36,7 @@ constexpr unsigned kKeyEscape = 0xFF1B;
 // Longer than the click delay of a rename, so one would have opened by then.
 constexpr std::chrono::milliseconds kWatch{1200};
 using Clock = std::chrono::steady_clock;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-// Puts the text on the clipboard, as a name copied from elsewhere.
-bool PutText(HWND owner, const std::wstring& text) {
-  if (!::OpenClipboard(owner)) return false;
-  ::EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  bool put = false;
-  if (block != nullptr) {
-    std::memcpy(::GlobalLock(block), text.c_str(), bytes);
-    ::GlobalUnlock(block);
-    put = ::SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    if (!put) ::GlobalFree(block);
-  }
-  ::CloseClipboard();
-  return put;
-}
+using folder_entries::EntryNames;
 
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_rename_next_folder_window");
@@ -69,8 +46,8 @@ int Run(const std::string& screenshot) {
   fs::create_directories(others);
   window_program::MakePhotoSeries(photos, 3, 21, 3);
   window_program::MakePhotoSeries(others, 2, 11, 2);
-  const std::set<std::string> photoNames = Names(photos);
-  const std::set<std::string> otherNames = Names(others);
+  const std::set<std::string> photoNames = EntryNames(photos);
+  const std::set<std::string> otherNames = EntryNames(others);
   std::vector<std::string> failures;
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoRenameNextFolderWindow", .media = true, .scheme = 0, .language = true});
@@ -104,7 +81,7 @@ int Run(const std::string& screenshot) {
         {"a click on the focused photo opens the rename edit over it after the click delay",
          [&] { qt::FakeClick(frame.FocusedCellCentre()); }, [&] { return frame.browser.IsRenaming(); }},
         {"Escape closes the edit, nothing renamed", [&] { qt::FakeKey(kKeyEscape); },
-         [&] { return !frame.browser.IsRenaming() && ::GetFocus() == thumbs && Names(photos) == photoNames; }},
+         [&] { return !frame.browser.IsRenaming() && ::GetFocus() == thumbs && EntryNames(photos) == photoNames; }},
         {"another click on the focused photo asks for its rename",
          [&] { qt::FakeClick(frame.FocusedCellCentre()); }, [&] { return !::GetCapture(); }},
         {"the other folder opens before the asked rename arrives",
@@ -122,7 +99,7 @@ int Run(const std::string& screenshot) {
         {"the thumbnails take the keyboard, a name is on the clipboard",
          [&] {
            ::SetFocus(thumbs);
-           PutText(frame.browser.m_hWnd, L"photo9.jpg");
+           PutTextOnClipboard(L"photo9.jpg", frame.browser.m_hWnd);
          },
          [&] { return ::GetFocus() == thumbs && ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }},
         {"Ctrl+V types the name nowhere", [&] {
@@ -138,8 +115,8 @@ int Run(const std::string& screenshot) {
     if (editSeen) failures.push_back("a rename edit opened over the other folder's photo");
     frame.browser.DestroyWindow();
   }
-  if (Names(photos) != photoNames) failures.push_back("a photo of the first folder was renamed");
-  if (Names(others) != otherNames) failures.push_back("a photo of the other folder was renamed");
+  if (EntryNames(photos) != photoNames) failures.push_back("a photo of the first folder was renamed");
+  if (EntryNames(others) != otherNames) failures.push_back("a photo of the other folder was renamed");
   return window_program::ReportFailures("klu_rename_next_folder_window", failures);
 }
 

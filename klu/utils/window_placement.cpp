@@ -129,3 +129,18 @@ BOOL FitRectToMonitor(RECT& rect) {
   MoveOnto(rect.top, rect.bottom, work.top, work.bottom);
   return FALSE;
 }
+
+void CentreOverOwner(HWND window) {
+  RECT own{};
+  ::GetWindowRect(window, &own);
+  RECT over{};
+  const HWND owner = ::GetWindow(window, GW_OWNER);
+  if (owner != nullptr) {
+    ::GetWindowRect(owner, &over);
+  } else {
+    GetWindowMonitorRect(&over, window, TRUE);
+  }
+  const int left = over.left + (over.right - over.left - (own.right - own.left)) / 2;
+  const int top = over.top + (over.bottom - over.top - (own.bottom - own.top)) / 2;
+  ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

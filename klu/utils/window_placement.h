@@ -29,6 +29,9 @@ int GetMonitorCount();
 RECT GetDesktopRect(RECT* out);
 // The primary screen's size, with more than one monitor raised to the largest width and height.
 SIZE GetLargestMonitorSize();
+// Moves the top-level window, keeping its size, to the middle of its owner's window rectangle;
+// to the middle of its monitor's work area when it has no owner.
+void CentreOverOwner(HWND window);
 // TRUE when the rectangle touches a monitor (unchanged); otherwise it is cut to the primary
 // work area's size and moved onto it, and the answer is FALSE.
 BOOL FitRectToMonitor(RECT& rect);

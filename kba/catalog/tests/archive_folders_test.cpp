@@ -493,9 +493,15 @@ TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {
     EXPECT_EQ(Sqlite3(database_, kState), "25432") << failing;
     EXPECT_TRUE(fs::exists(folder_ / "1" / "5.jpg")) << failing;
   }
+  // The folder trees read anew after the deletion fail (the seventh statement): the medium is
+  // gone all the same, and the result says so rather than that it stayed.
+  archive_rows::FailNthStatementForTesting(7);
   ASSERT_EQ(manager_->DeleteMedium(1), S_OK);
+  archive_rows::FailNthStatementForTesting(0);
+  EXPECT_EQ(manager_->browseRoot(), nullptr) << "the trees were not read anew";
   EXPECT_EQ(Sqlite3(database_, kState), "12111");
   EXPECT_FALSE(fs::exists(folder_ / "1"));
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
   EXPECT_EQ(manager_->browseRoot()->FindChild(L"Gamma"), nullptr);
   EXPECT_EQ(heard, (std::vector<int32_t>{kArchiveMediumRenamed, kArchiveMediumDeleted}));
   EXPECT_EQ(manager_->DeleteMedium(1), E_INVALIDARG);

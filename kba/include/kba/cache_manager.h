@@ -46,11 +46,6 @@ struct IKluCacheManager : IUnknown {
   // to the caller). With both outs null: 0 when an entry of the exact key exists.
   virtual HRESULT Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                       HIMAGE* thumbnail, HIMAGE* information) = 0;
-  // Fetches the thumbnail, and in the same read the information when the entry holds it (else
-  // *information is 0): 0 when the thumbnail is there (the images then belong to the caller).
-  // Information that no longer fits the file drops the entry, as with Get.
-  virtual HRESULT GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
-                               HIMAGE* thumbnail, HIMAGE* information) = 0;
   // Deletes the entry of the file as it is on disk now: E_FAIL when the file does not exist.
   virtual HRESULT Remove(const wchar_t* path) = 0;
   virtual HRESULT RemoveKind(const GUID& kind) = 0;
@@ -63,9 +58,37 @@ struct IKluCacheManager : IUnknown {
   // Thumbnails are stored uncompressed (0) or as JPEG (90) of the quality.
   virtual HRESULT GetThumbnailFormat(int* format, int* quality) = 0;
   virtual HRESULT SetThumbnailFormat(int format, int quality) = 0;
+  // Added after the interface's first methods, so their slots stay where they were.
+  // Fetches the thumbnail, and in the same read the information when the entry holds it (else
+  // *information is 0): 0 when the thumbnail is there (the images then belong to the caller).
+  // Information that no longer fits the file drops the entry, as with Get.
+  virtual HRESULT GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                               HIMAGE* thumbnail, HIMAGE* information) = 0;
+  // From the calling thread's first read of the cache to the matching EndBatch (batches nest),
+  // keeps the cache file open and locked, so that a run of reads, such as the checks of one
+  // paint, shares one open; other threads and processes wait meanwhile. 0, or 1 when closed or
+  // another manager's batch is running on the thread. Call EndBatch, on the same thread, only
+  // after BeginBatch answered 0.
+  virtual HRESULT BeginBatch() = 0;
+  virtual HRESULT EndBatch() = 0;
 
  protected:
   ~IKluCacheManager() = default;
+};
+
+// Holds a batch of the manager (when it has one) for its scope.
+class KluCacheBatch {
+ public:
+  explicit KluCacheBatch(IKluCacheManager* manager)
+      : manager_(manager && manager->BeginBatch() == S_OK ? manager : nullptr) {}
+  ~KluCacheBatch() {
+    if (manager_) manager_->EndBatch();
+  }
+  KluCacheBatch(const KluCacheBatch&) = delete;
+  KluCacheBatch& operator=(const KluCacheBatch&) = delete;
+
+ private:
+  IKluCacheManager* const manager_;
 };
 
 struct tagKdaContext;

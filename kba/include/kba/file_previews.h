@@ -9,9 +9,14 @@
 #include "kba/kim.h"
 #include "kba/media_events.h"
 
-// The file's thumbnail now (the caller frees it with KIMDeleteImage); null for a null
-// argument or when none was made.
+// The file's thumbnail now (the caller frees it with KIMDeleteImage), opaque as
+// KdaOpaquePreview makes it; null for a null argument or when none was made.
 extern "C" KBA_API HIMAGE KdaGetFilePreviewW(tagKdaContext* context, const wchar_t* path);
+// A thumbnail as a consumer that copies its pixels without blending shows it: one with
+// transparency composed onto white (the passed image is released), any other as it is. Only
+// the browser's cells draw thumbnails through their transparency; every other consumer of
+// thumbnails takes them through here.
+extern "C" KBA_API HIMAGE KdaOpaquePreview(HIMAGE image);
 // A thumbnail request; its operation handle, or null.
 extern "C" KBA_API KdaOperation* KdaGetFilePreviewAsyncW(tagKdaContext* context, const wchar_t* path,
                                                          KdaNotify* notify);

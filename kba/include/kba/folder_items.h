@@ -58,6 +58,10 @@ constexpr uint32_t KDA_ITEM_READ_ONLY_FILE = 0x20000;
 // With this bit clear, asking for the audio, camera, text or item-89 flags loads the metadata.
 constexpr uint32_t KDA_ITEM_NO_LOAD = 0x80000000;
 
+// IKdaFolder::GetItem's flags that, with no item, ask for the folder's own item (the location it
+// shows) and share it.
+constexpr uint32_t kOwnItemFlags = 5;
+
 // The item's own detail values (IKdaItem::GetDetailValue).
 constexpr int32_t KDA_DETAIL_ITEM_DATE = 174;
 constexpr int32_t KDA_DETAIL_MODIFIED = 175;

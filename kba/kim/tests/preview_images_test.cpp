@@ -333,6 +333,29 @@ TEST_F(PreviewFiles, LoaderReducesWhatTheReaderGives) {
   EXPECT_EQ(KIMLoadImagePreviewOffsetW(nullptr, nullptr, 0, 100, 100, 0, nullptr), 0u);
 }
 
+// Files whose left half is transparent (made by ImageMagick): the preview that keeps alpha
+// keeps it whether the format's reader gives its own preview (TIFF) or the whole image is
+// reduced (PNG); the plain preview is composed onto white.
+TEST_F(PreviewFiles, KeepingAlphaReachesEveryPreviewPath) {
+  for (const char* name : {"clear.tif", "clear.png"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = kelvo::test::MakeTempDir() / name;
+    const kelvo::test::RunResult made =
+        kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:none", "-fill", "rgb(40,40,200)", "-draw",
+                                                     "rectangle 160,0 319,239", path.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    for (const bool keep : {true, false}) {
+      const HIMAGE preview = keep ? KimLoadImagePreviewKeepingAlphaW(path.wstring().c_str(), 0, 80, 80, 0)
+                                  : KIMLoadImagePreviewOffsetW(nullptr, path.wstring().c_str(), 0, 80, 80, 0, nullptr);
+      ASSERT_NE(preview, 0u);
+      EXPECT_EQ(KIMWidth(preview), 80);
+      EXPECT_EQ(KIMIsImageTransparent(preview) != 0, keep) << (keep ? "keeping alpha" : "plain");
+      if (!keep) EXPECT_EQ(ColorAt(preview, 10, 30).red, 255);
+      KIMDeleteImage(preview);
+    }
+  }
+}
+
 TEST_F(PreviewFiles, LoaderReadsFromTheOffsetOnEveryPath) {
   for (const auto& [name, format] : {std::pair{"inner.bmp", kKimFormatBMP}, std::pair{"inner.jpg", kKimFormatJPEG}}) {
     const fs::path inner = SavedImage(name, static_cast<WORD>(format), 320, 240);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -330,6 +332,64 @@ TEST_F(CacheDriver, TwoProcessesWriteOneFileAtOnce) {
   for (const char* name : names) {
     for (int i = 0; i < kCount; ++i) ASSERT_EQ(GetThumbnailMark(driver_, CachedPath(name, i)), i % 256) << name << i;
   }
+}
+
+// Reads batched on one open, as a paint's checks are, while another process writes: each side
+// reads back what the other wrote, and the hits the batches gathered all reach the header.
+TEST_F(CacheDriver, BatchedReadsAndAnotherProcessWritingReadBackEachOthersEntries) {
+  constexpr int kTheirs = 200;
+  constexpr int kMine = 20;
+  ASSERT_TRUE(Create(1000));
+  Fill("mine", kMine);
+  std::atomic<bool> written{false};
+  int exit = -1;
+  std::thread writer([&] {
+    exit = RunWriter(path_, "theirs", kTheirs).exit_code;
+    written = true;
+  });
+  uint32_t hits = Header().hits;
+  int batches = 0;
+  do {
+    ASSERT_TRUE(driver_.BeginBatch());
+    for (int i = 0; i < kMine; ++i) ASSERT_EQ(GetThumbnailMark(driver_, CachedPath("mine", i)), i) << i;
+    ASSERT_EQ(PutThumbnail(driver_, CachedPath("batched", batches), batches % 256), S_OK);
+    driver_.EndBatch();
+    hits += kMine;
+    ++batches;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the time between two paints
+  } while (!written);
+  writer.join();
+  ASSERT_EQ(exit, 0);
+  EXPECT_EQ(Header().hits, hits);
+  for (int i = 0; i < kTheirs; ++i) ASSERT_EQ(GetThumbnailMark(driver_, CachedPath("theirs", i)), i % 256) << i;
+  for (int i = 0; i < batches; ++i) ASSERT_EQ(GetThumbnailMark(driver_, CachedPath("batched", i)), i % 256) << i;
+}
+
+// A batch holds its hit and miss counts until the outer end; closing ends the batch, so another
+// process can take the file at once.
+TEST_F(CacheDriver, ABatchGathersItsCountsUntilItsEndAndClosingEndsIt) {
+  EXPECT_FALSE(driver_.BeginBatch());
+  ASSERT_TRUE(Create(100));
+  ASSERT_EQ(PutThumbnail(driver_, L"/a.jpg", 3), S_OK);
+  const CacheHeader before = Header();
+  ASSERT_TRUE(driver_.BeginBatch());
+  ASSERT_TRUE(driver_.BeginBatch());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetThumbnailMark(driver_, L"/a.jpg"), 3);
+  EXPECT_EQ(GetThumbnailMark(driver_, L"/missing.jpg"), -1);
+  driver_.EndBatch();
+  EXPECT_EQ(Header().hits, before.hits);
+  EXPECT_EQ(Header().misses, before.misses);
+  driver_.EndBatch();
+  EXPECT_EQ(Header().hits, before.hits + 3);
+  EXPECT_EQ(Header().misses, before.misses + 1);
+
+  ASSERT_TRUE(driver_.BeginBatch());
+  driver_.CloseCacheFile();
+  driver_.EndBatch();
+  ASSERT_EQ(RunWriter(path_, "after", 5).exit_code, 0);
+  ASSERT_TRUE(driver_.OpenCacheFile(path_.wstring().c_str(), CCacheNodeDisk()));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(GetThumbnailMark(driver_, CachedPath("after", i)), i) << i;
+  EXPECT_EQ(GetThumbnailMark(driver_, L"/a.jpg"), 3);
 }
 
 class KilledCacheWriter : public CacheDriver, public ::testing::WithParamInterface<const char*> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -221,6 +222,57 @@ TEST_F(CacheManager, ThreadsShareOneManager) {
   int used = 0;
   manager_->GetCounts(nullptr, &used);
   EXPECT_EQ(used, kThreads * kFiles);
+}
+
+// A paint's batch of reads and a worker storing thumbnails meanwhile: each reads back what the
+// other wrote. A batch of a closed manager, or one the cache was closed under, holds nothing.
+TEST_F(CacheManager, APaintsBatchAndAWorkerReadBackEachOthersThumbnails) {
+  EXPECT_EQ(manager_->BeginBatch(), S_FALSE);
+  ASSERT_EQ(Open(200), S_OK);
+  constexpr int kFiles = 30;
+  const auto path = [](const char* name, int i) { return kba_cache_test::CachedPath(name, i); };
+  const auto mark = [this](const std::wstring& file) {
+    HIMAGE got = 0;
+    const int found = Get(file.c_str(), &got, nullptr) == S_OK ? KIMGetBits(got)[0] : -1;
+    KIMDeleteImage(got);
+    return found;
+  };
+  const auto put = [this](const std::wstring& file, int value) {
+    const HIMAGE thumbnail = kba_cache_test::Thumbnail(value);
+    const HRESULT stored = Put(file.c_str(), thumbnail, 0);
+    KIMDeleteImage(thumbnail);
+    return stored;
+  };
+  for (int i = 0; i < kFiles; ++i) ASSERT_EQ(put(path("painted", i), i), S_OK);
+  std::atomic<bool> stored{false};
+  std::atomic<int> wrong{0};
+  std::thread worker([&] {
+    for (int i = 0; i < kFiles; ++i) wrong += put(path("worker", i), i) != S_OK;
+    stored = true;
+  });
+  int batches = 0;
+  do {
+    const KluCacheBatch batch(manager_);
+    for (int i = 0; i < kFiles; ++i) wrong += mark(path("painted", i)) != i;
+    wrong += put(path("batched", batches), batches % 256) != S_OK;
+    ++batches;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the time between two paints
+  } while (!stored);
+  worker.join();
+  EXPECT_EQ(wrong, 0);
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(mark(path("worker", i)), i) << i;
+  for (int i = 0; i < batches; ++i) EXPECT_EQ(mark(path("batched", i)), i % 256) << i;
+
+  ASSERT_EQ(manager_->BeginBatch(), S_OK);
+  EXPECT_EQ(mark(path("painted", 0)), 0);
+  ASSERT_EQ(manager_->Close(), S_OK);
+  ASSERT_EQ(manager_->EndBatch(), S_OK);
+  std::thread([&] {
+    if (Open(200) != S_OK || put(path("after", 0), 9) != S_OK) ++wrong;
+  }).join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(mark(path("after", 0)), 9);
+  EXPECT_EQ(mark(path("worker", 0)), 0);
 }
 
 TEST_F(CacheManager, ReopeningKeepsTheFilesCapacityUnlessRecreated) {

@@ -15,6 +15,7 @@
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_png.h"
 #include "kba/kim_saving.h"
 #include "kba/media/image_requests.h"
 #include "kba/media/shell_item.h"
@@ -105,6 +106,21 @@ class MediaThumbnails : public StartedMedia {
   void Forget() {
     for (auto& [operation, thumbnail] : received_) KIMDeleteImage(thumbnail.image);
     received_.clear();
+  }
+  // The file's thumbnail from the worker, or with the worker paused from the cache at
+  // submission; 0 when none came (a failure is recorded).
+  HIMAGE FreshOrCached(const fs::path& path, bool cached) {
+    Forget();
+    if (cached) KdaThreadPause(TRUE, FALSE);
+    EXPECT_NE(Request(path), nullptr);
+    if (cached) {
+      KdaCheckForEvents(0);
+      KdaThreadPause(FALSE, TRUE);
+      EXPECT_EQ(received_.size(), 1u) << "the thumbnail is cached";
+    } else {
+      WaitFor(1);
+    }
+    return received_.empty() ? 0 : received_.begin()->second.image;
   }
 
   const fs::path dir_ = kelvo::test::MakeTempDir("media_thumbnails");
@@ -244,22 +260,107 @@ TEST_F(MediaThumbnails, ATransparentPngsThumbnailKeepsItsAlphaThroughTheCache) {
   // The second time the worker is paused: the thumbnail comes from the cache at submission.
   for (const bool cached : {false, true}) {
     SCOPED_TRACE(cached ? "from the cache" : "from the file");
-    Forget();
-    if (cached) KdaThreadPause(TRUE, FALSE);
-    ASSERT_NE(Request(png), nullptr);
-    if (cached) {
-      KdaCheckForEvents(0);
-      KdaThreadPause(FALSE, TRUE);
-      ASSERT_EQ(received_.size(), 1u);
-    } else {
-      ASSERT_NO_FATAL_FAILURE(WaitFor(1));
-    }
-    const HIMAGE thumbnail = received_.begin()->second.image;
+    const HIMAGE thumbnail = FreshOrCached(png, cached);
     ASSERT_NE(thumbnail, 0u);
     EXPECT_EQ(KIMWidth(thumbnail), 60);
     EXPECT_TRUE(KIMIsImageTransparent(thumbnail));
     const std::string ours = OpacityOf(thumbnail);
     EXPECT_TRUE(ours == theirs) << ours.size() << " opacity bytes, not ImageMagick's " << theirs.size();
+  }
+}
+
+// The picture composed onto white as ImageMagick composes it, at the thumbnail's size: rows of
+// blue, green, red bytes.
+std::string ComposedByImageMagick(const fs::path& png, int width, int height) {
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/convert", {png.string(), "-background", "white", "-flatten", "-resize",
+                           std::to_string(width) + "x" + std::to_string(height) + "!", "-depth", "8", "bgr:-"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out;
+}
+
+// The thumbnail composed onto white by its transparency, in the same byte order.
+std::string ComposedOntoWhite(HIMAGE thumbnail) {
+  const HIMAGE flat = FlattenImageTransparency(thumbnail, RGB(255, 255, 255));
+  std::string bytes;
+  for (int y = 0; flat && y < KIMHeight(flat); ++y)
+    bytes.append(reinterpret_cast<const char*>(KIMGetBits(flat)) + y * KIMGetScanBytes(flat), KIMWidth(flat) * 3);
+  if (flat) KIMDeleteImage(flat);
+  return bytes;
+}
+
+double MeanDifference(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 255.0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(static_cast<BYTE>(a[i]) - static_cast<BYTE>(b[i]));
+  return sum / static_cast<double>(a.size());
+}
+
+// Pictures whose hidden colour is black under a transparent left half (the same on every row):
+// colour-keyed PNG and GIF files, a grey+alpha PNG, reduced or not, and a PNG whose alpha is
+// opaque everywhere. The thumbnail from the file and the one from the cache both show
+// ImageMagick's composition onto white; they stay transparent except where a grey picture is
+// reduced (composed onto white first) or nothing is transparent; and the file preview that
+// consumers copy without blending is already opaque and shows the same.
+TEST_F(MediaThumbnails, TransparentPicturesThumbnailsShowWhatImageMagickComposesOntoWhite) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> draw;  // ImageMagick's arguments before the file name
+    const char* coder;              // written before the file name
+    int width, height;              // of the thumbnail
+    bool transparent;
+  };
+  const std::vector<Case> cases = {
+      {"keyed.png",
+       {"-size", "60x40", "xc:black", "-fill", "rgb(200,40,40)", "-draw", "rectangle 30,0 59,39", "-transparent",
+        "black"},
+       "PNG8:", 60, 40, true},
+      {"keyed_rgb.png",
+       {"-size", "60x40", "xc:black", "-fill", "rgb(200,40,40)", "-draw", "rectangle 30,0 59,39", "-transparent",
+        "black", "-define", "png:color-type=2"},
+       "", 60, 40, true},
+      {"keyed_grey.png",
+       {"-size", "60x40", "xc:black", "-fill", "gray(60%)", "-draw", "rectangle 30,0 59,39", "-transparent", "black",
+        "-define", "png:color-type=0", "-define", "png:bit-depth=8"},
+       "", 60, 40, true},
+      {"keyed.gif",
+       {"-size", "60x40", "xc:black", "-fill", "rgb(200,40,40)", "-draw", "rectangle 30,0 59,39", "-transparent",
+        "black"},
+       "", 60, 40, true},
+      {"keyed_reduced.png",
+       {"-size", "800x600", "xc:black", "-fill", "rgb(200,40,40)", "-draw", "rectangle 400,0 799,599", "-transparent",
+        "black"},
+       "PNG8:", 160, 120, true},
+      {"grey_alpha_reduced.png",
+       {"-size", "800x600", "xc:none", "-fill", "graya(60%,1)", "-draw", "rectangle 400,0 799,599", "-define",
+        "png:color-type=4"},
+       "", 160, 120, false},
+      {"opaque_alpha.png", {"-size", "60x40", "xc:rgb(40,40,200)", "-alpha", "on", "-define", "png:color-type=6"}, "",
+       60, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path png = dir_ / c.name;
+    std::vector<std::string> args = c.draw;
+    args.push_back(c.coder + png.string());
+    const auto made = kelvo::test::RunProgram("/usr/bin/convert", args);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::string theirs = ComposedByImageMagick(png, c.width, c.height);
+    ASSERT_EQ(theirs.size(), static_cast<size_t>(c.width) * c.height * 3);
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(cached ? "from the cache" : "from the file");
+      const HIMAGE thumbnail = FreshOrCached(png, cached);
+      ASSERT_NE(thumbnail, 0u);
+      ASSERT_EQ(KIMWidth(thumbnail), c.width);
+      ASSERT_EQ(KIMHeight(thumbnail), c.height);
+      EXPECT_EQ(KIMIsImageTransparent(thumbnail) != 0, c.transparent);
+      EXPECT_LE(MeanDifference(ComposedOntoWhite(thumbnail), theirs), 6.0);
+    }
+    const HIMAGE preview = KdaGetFilePreviewW(context_, png.wstring().c_str());
+    ASSERT_NE(preview, 0u);
+    EXPECT_FALSE(KIMIsImageTransparent(preview));
+    EXPECT_LE(MeanDifference(ComposedOntoWhite(preview), theirs), 6.0);
+    KIMDeleteImage(preview);
   }
 }
 
@@ -388,6 +489,28 @@ TEST_F(MediaThumbnails, FolderPreviewComposesItsPictures) {
   EXPECT_EQ(maskAt(40, lower), 0);
   EXPECT_EQ(maskAt(120, lower), 0);
   EXPECT_TRUE(whiteAt(40, lower));
+  KIMDeleteImage(preview);
+}
+
+// A colour-keyed picture is copied into the folder's preview composed onto white: its hidden
+// colour (black) shows nowhere.
+TEST_F(MediaThumbnails, FolderPreviewShowsAKeyedPictureOnWhite) {
+  const fs::path folder = dir_ / "keyed";
+  fs::create_directories(folder);
+  const auto made =
+      kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:black", "-fill", "rgb(200,40,40)", "-draw",
+                                                   "rectangle 160,0 319,239", "-transparent", "black",
+                                                   "PNG8:" + (folder / "keyed.png").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context_, folder.wstring().c_str(), KDA_LOAD_THUMBNAIL);
+  ASSERT_NE(preview, 0u);
+  // Rows are stored bottom-up; the picture sits in the upper left quarter.
+  auto pixelAt = [&](int x, int y) { return KIMGetBits(preview) + (119 - y) * KIMGetScanBytes(preview) + x * 3; };
+  const BYTE* hidden = pixelAt(25, 30);
+  const BYTE* shown = pixelAt(55, 30);
+  EXPECT_GE(hidden[0] + hidden[1] + hidden[2], 3 * 250) << "the transparent half shows white";
+  EXPECT_GT(shown[2], 150);
+  EXPECT_LT(shown[0], 100);
   KIMDeleteImage(preview);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -371,35 +372,46 @@ TEST_F(MetadataFlush, FailuresLeaveTheFileAsItWas) {
 // A metadata edit made without a format (no image loaded) writes a camera RAW file's XMP packet
 // into its side file and leaves the RAW file byte for byte, though its bytes begin as a TIFF
 // file's; with side files not read, the write is refused and the RAW file still kept.
-TEST_F(MetadataFlush, CameraRawFilesWithoutAnImageFormatKeepTheirBytesAndGetTheirSideFile) {
+// Whatever format the image that brings the packet has (none, as a metadata edit's, or a
+// JPEG picture's), the camera RAW file keeps its bytes and the packet goes to its side file;
+// the RAW file's write time then moves, as a rewritten file's does, and a refused write leaves
+// it as it was.
+TEST_F(MetadataFlush, CameraRawFilesKeepTheirBytesAndGetTheirSideFileWhateverTheImagesFormat) {
   const int read_from_xmp = KimGetReadFromAdobeXMP();
   const fs::path folder = kelvo::test::MakeTempDir("raw");
-  for (const char* name : {"Nikon.nef", "CanonRaw.cr2", "Panasonic.rw2", "FujiFilm.raf"}) {
-    SCOPED_TRACE(name);
-    const fs::path raw = CopyInto(folder, {kelvo::test::CorporaDir() / "exiftool-images" / name})[0];
-    const fs::path side = fs::path(raw).replace_extension(".xmp");
-    const HIMAGE image = KIMCreateEmptyImage();
-    {
-      KimImageLock object(image, kKimLockWrite);
-      const std::string packet = XmpPacket(name);
-      object->xmp_data =
-          KimXMPData::Create(reinterpret_cast<const BYTE*>(packet.data()), static_cast<int32_t>(packet.size()))
-              .release();
-    }
-    const std::wstring wide = kp::Utf8ToWide(raw.string());
-    KimSetReadFromAdobeXMP(0);
-    EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 0);
-    EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
-    EXPECT_FALSE(fs::exists(side));
-    KimSetReadFromAdobeXMP(1);
-    EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 1) << KbaGetLastError();
-    KIMDeleteImage(image);
+  for (const UINT image_format : {0u, static_cast<UINT>(kKimFormatJPEG)}) {
+    for (const char* name : {"Nikon.nef", "CanonRaw.cr2", "Panasonic.rw2", "FujiFilm.raf"}) {
+      SCOPED_TRACE(std::string(name) + (image_format ? " from a JPEG image" : " from an image without a format"));
+      const fs::path corpus = kelvo::test::CorporaDir() / "exiftool-images" / name;
+      const fs::path raw = CopyInto(folder, {corpus})[0];
+      const fs::path side = fs::path(raw).replace_extension(".xmp");
+      fs::remove(side);
+      const fs::file_time_type earlier = fs::last_write_time(raw) - std::chrono::hours(24);
+      fs::last_write_time(raw, earlier);
+      const HIMAGE image = KIMCreateEmptyImage();
+      {
+        KimImageLock object(image, kKimLockWrite);
+        object->format.format_id = image_format;
+        const std::string packet = XmpPacket(name);
+        object->xmp_data =
+            KimXMPData::Create(reinterpret_cast<const BYTE*>(packet.data()), static_cast<int32_t>(packet.size()))
+                .release();
+      }
+      const std::wstring wide = kp::Utf8ToWide(raw.string());
+      KimSetReadFromAdobeXMP(0);
+      EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 0);
+      EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
+      EXPECT_FALSE(fs::exists(side));
+      EXPECT_EQ(fs::last_write_time(raw), earlier);
+      KimSetReadFromAdobeXMP(1);
+      EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 1) << KbaGetLastError();
+      KIMDeleteImage(image);
+      EXPECT_GT(fs::last_write_time(raw), earlier + std::chrono::hours(23));
 
-    EXPECT_EQ(RunProgram("/usr/bin/cmp", {raw.string(), (kelvo::test::CorporaDir() / "exiftool-images" / name).string()})
-                  .exit_code,
-              0);
-    const kelvo::test::RunResult title = RunProgram("/usr/bin/exiftool", {"-s3", "-XMP-dc:Title", side.string()});
-    EXPECT_EQ(title.out, std::string(name) + "\n") << title.err;
+      EXPECT_EQ(RunProgram("/usr/bin/cmp", {raw.string(), corpus.string()}).exit_code, 0);
+      const kelvo::test::RunResult title = RunProgram("/usr/bin/exiftool", {"-s3", "-XMP-dc:Title", side.string()});
+      EXPECT_EQ(title.out, std::string(name) + "\n") << title.err;
+    }
   }
   KimSetReadFromAdobeXMP(read_from_xmp);
 }

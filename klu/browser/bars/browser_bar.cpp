@@ -195,6 +195,27 @@ BOOL CKluBrowserBar::OnBarCommand(WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+void CKluBrowserBar::UpdateButtonStates() {
+  // Keeps what the handlers ask instead of setting the window, so the bar's record follows.
+  class ButtonState : public CCmdUI {
+   public:
+    void Enable(BOOL on) override {
+      m_bEnableChanged = TRUE;
+      enabled = on;
+    }
+    BOOL enabled = TRUE;
+  };
+  CWnd* parent = GetParent();
+  if (parent == nullptr) return;
+  for (int i = 0; i < m_nButtonCount; ++i) {
+    if (m_commands[i] == 0 || IsOwnCommand(m_commands[i])) continue;
+    ButtonState state;
+    state.m_nID = m_commands[i];
+    state.DoUpdate(parent, FALSE);
+    if (state.m_bEnableChanged && state.enabled != m_enabled[i]) EnableButton(i, state.enabled);
+  }
+}
+
 LRESULT CKluBrowserBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -215,6 +236,9 @@ LRESULT CKluBrowserBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (OnBarCommand(wParam, lParam)) return 0;
       break;
+    case WM_IDLEUPDATECMDUI:
+      UpdateButtonStates();
+      return 0;
     default:
       if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
       break;

@@ -50,10 +50,15 @@ class CKluBrowserBar : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Every button command goes on unchanged to the parent; TRUE when it was sent.
   virtual BOOL OnBarCommand(WPARAM wParam, LPARAM lParam);
+  // Whether the bar answers the command itself; the parent is not asked for its state.
+  virtual bool IsOwnCommand(UINT /*command*/) const { return false; }
   CKluBrowser* m_pBrowser = nullptr;
 
  private:
   int OnCreate();
+  // The idle pass: each shown button whose command goes to the parent takes the state the
+  // parent's update handlers give that command, so one nothing answers shows grey.
+  void UpdateButtonStates();
   void Paint(HDC dc);
   // The look object's message font.
   HFONT Font() const;

@@ -9,7 +9,7 @@ BOOL CKluBrowser::CreateFilterBar() { return m_wndFilterBar.CreateIn(this); }
 
 void CKluBrowser::PlaceFilterBar(RECT& rest) {
   if (m_wndFilterBar.GetSafeHwnd() == nullptr) return;
-  if (!m_folder.IsCatalogueLocation()) {
+  if (!m_bCatalogueLocation) {
     m_wndFilterBar.ShowWindow(SW_HIDE);
     return;
   }
@@ -29,10 +29,10 @@ BOOL CKluBrowser::OnFilterBarNotify(const NMHDR* header, LRESULT* answer) {
   return TRUE;
 }
 
-void CKluBrowser::FollowCatalogueLocation() {
-  if (m_wndFilterBar.GetSafeHwnd() == nullptr) return;
-  const bool shown = (::GetWindowLongW(m_wndFilterBar.m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
-  if (shown != m_folder.IsCatalogueLocation()) RecalcLayout();
+void CKluBrowser::FollowCatalogueLocation(bool catalogue) {
+  if (catalogue == m_bCatalogueLocation) return;
+  m_bCatalogueLocation = catalogue;
+  if (m_wndFilterBar.GetSafeHwnd() != nullptr && !m_bDestroying) RecalcLayout();
 }
 
 void CKluBrowser::DestroyFilterBar() {

@@ -21,6 +21,7 @@ class CKluBrowserBurnCDBar : public CKluBrowserBar {
  protected:
   // The compute-size button stays with the bar; every other command goes to the parent.
   BOOL OnBarCommand(WPARAM wParam, LPARAM lParam) override;
+  bool IsOwnCommand(UINT command) const override { return command == kComputeSizeCommand; }
 
  private:
   // The album root of the browser's open folder; empty without a browser or outside an album.

@@ -7,6 +7,7 @@
 #include "klu/browser/commands/view_commands.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/frame/item_file_path.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/menus/run_time_submenus.h"
@@ -152,8 +153,7 @@ std::wstring FirstSelectedPath(CBrowserFolder& folder) {
       FAILED(items->GetItem(node, item.Put(), 0))) {
     return {};
   }
-  wchar_t path[MAX_PATH] = {};
-  return item->GetFilePath(path, MAX_PATH) == S_OK ? path : L"";
+  return FilePathOf(item.Get());
 }
 
 UINT TrackAtButton(HMENU menu, HWND browser, const RECT& button, UINT flags) {

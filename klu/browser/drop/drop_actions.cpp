@@ -12,8 +12,8 @@
 
 #include "klu/browser/drop/ctrl_drop_target.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
-#include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/frame/item_file_path.h"
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"

@@ -3,6 +3,8 @@
 // arrays and file lists, the selection record, the pending focus of a second click, the
 // coordinator lock, the address combo and the information input panel.
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -17,19 +19,16 @@ namespace {
 
 // A catalogue query's item is a folder whose runtime text is its "index://" location text.
 constexpr uint32_t kLocationTextFlag = KDA_ITEM_FOLDER;
-constexpr uint32_t kOwnItemFlags = 5;
-constexpr wchar_t kCatalogueScheme[] = L"index://";
-constexpr size_t kCatalogueSchemeLength = 8;
-constexpr size_t kLocationTextLength = 260;
+constexpr std::wstring_view kCatalogueScheme = L"index://";
 
 }  // namespace
 
 bool IsCatalogueItem(IKdaItem* item) {
   uint32_t flags = 0;
-  wchar_t text[kLocationTextLength] = {};
+  // Only the scheme is compared: the text is read as far as its length, with room for the end.
+  wchar_t text[kCatalogueScheme.size() + 1] = {};
   return item != nullptr && SUCCEEDED(item->TestFlags(kLocationTextFlag, &flags)) && (flags & kLocationTextFlag) &&
-         SUCCEEDED(item->GetRuntimeText(text, kLocationTextLength)) &&
-         kp::EqualsNoCase(std::wstring_view(text).substr(0, kCatalogueSchemeLength), kCatalogueScheme);
+         SUCCEEDED(item->GetRuntimeText(text, std::size(text))) && kp::EqualsNoCase(text, kCatalogueScheme);
 }
 
 bool CBrowserFolder::IsCatalogueLocation() const {

@@ -9,6 +9,7 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_signatures.h"
 #include "kba/media_util.h"
+#include "klu/browser/frame/item_file_path.h"
 #include "klu/shell/options/plugin_menu_items.h"
 
 namespace {
@@ -73,12 +74,6 @@ int PluginCount(const std::vector<CKLUPlugins_MenuItem>& plugins) {
 }
 
 }  // namespace
-
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
-  if (item == nullptr || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
-  return path;
-}
 
 void PluginItemSet::Set(int index) {
   if (index >= 0 && index < kItems) words[index & 31] |= 1u << ((index >> 5) & 31);

@@ -46,8 +46,6 @@ struct SelectionCaps {
 
 // The capabilities the file path of an item gives (the bits its name decides).
 uint32_t PathCapabilities(const wchar_t* path);
-// The item's file path; empty for a null item or one without a file.
-std::wstring FilePathOf(IKdaItem* item);
 
 // Evaluates the record of a folder: the OR of the capabilities of all visible items and of the
 // selected ones, and the plug-in items that apply (acquire items when the folder itself lies on

@@ -10,6 +10,7 @@
 #include "kba/media_loader.h"
 #include "klu/browser/fileops/compare_file_commands.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/frame/item_file_path.h"
 #include "klu/browser/operations/item_rename.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/shell/shell_helpers.h"

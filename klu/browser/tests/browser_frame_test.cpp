@@ -44,6 +44,7 @@
 #include "klu/shell/options/plugin_menu_items.h"
 #include "klu/shell/pane_paths.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/folder_entries.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/ole.h"
@@ -1256,11 +1257,6 @@ TEST_F(BrowserItemCommands, ARenameStaysWithTheFolderAndThePhotoItBeganOn) {
     browser_.Folder().SetPendingFocus(browser_.Folder().GetFocusItem());
     ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
   };
-  const auto names = [](const fs::path& folder) {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
-    return found;
-  };
 
   askRename(L"b.jpg");
   ASSERT_TRUE(open(others, 1));
@@ -1275,8 +1271,8 @@ TEST_F(BrowserItemCommands, ARenameStaysWithTheFolderAndThePhotoItBeganOn) {
   ASSERT_TRUE(open(others, 1));
   null_host::PumpMessages();
   EXPECT_FALSE(browser_.IsRenaming()) << "the edit went with its folder";
-  EXPECT_EQ(names(others), (std::set<std::string>{"x.jpg"}));
-  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(folder_entries::EntryNames(others), (std::set<std::string>{"x.jpg"}));
+  EXPECT_EQ(folder_entries::EntryNames(photos), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
 
   ASSERT_TRUE(open(photos, 3));
   askRename(L"b.jpg");
@@ -1287,7 +1283,7 @@ TEST_F(BrowserItemCommands, ARenameStaysWithTheFolderAndThePhotoItBeganOn) {
   ASSERT_TRUE(browser_.Folder().FocusItemByName(L"a.jpg"));
   browser_.Thumbs().SetFocus();
   EXPECT_TRUE(WaitUntil([&] { return !browser_.IsRenaming() && fs::exists(photos / "typed.jpg"); }));
-  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "c.jpg", "typed.jpg"}));
+  EXPECT_EQ(folder_entries::EntryNames(photos), (std::set<std::string>{"a.jpg", "c.jpg", "typed.jpg"}));
 }
 
 TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {

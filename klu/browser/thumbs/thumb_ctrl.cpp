@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "kba/cache_manager.h"
+#include "kba/media_context.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
@@ -247,7 +249,7 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   // are asked for on the worker, so that scrolling a page either way never waits on the disk.
   // They are asked for once the view is drawn: the worker reading them from the cache would
   // otherwise hold it while the cells in view check it, which a jump far away pays in full.
-  std::vector<size_t> ahead;
+  std::vector<KDAITEM> ahead;
   RECT nearby = shown;
   ::InflateRect(&nearby, view.right - view.left, view.bottom - view.top);
   const auto meets = [](const SThumbLayoutEntry& entry, const RECT& r) {
@@ -259,7 +261,7 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
     const bool near = inView || meets(entry, nearby);
     if (inView) folder_->SetItemData(entry.item, SlotValue(i));
     if (!near || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
-    if (near && !inView) ahead.push_back(i);
+    if (near && !inView) ahead.push_back(entry.item);
   };
   const ThumbCellSpan span = ThumbCellsAcross(itemClass_->GetLayoutKind(), layout_, nearby);
   if ((flags & 1) || !nearKnown_) {
@@ -275,9 +277,8 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   near_ = span;
   nearKnown_ = true;
   Render(TRUE);
-  for (const size_t i : ahead) {
-    if (i < layout_.size()) folder_->SetItemVisibleAhead(layout_[i].item);
-  }
+  // The items themselves are kept, not their places: drawing may lay the view out anew.
+  for (const KDAITEM item : ahead) folder_->SetItemVisibleAhead(item);
 }
 
 // ---- Scrolling ----
@@ -377,6 +378,25 @@ void CKluBrowserThumbCtrl::SaveSettings(HKEY key) const {
 
 // ---- Rendering ----
 
+namespace {
+
+// The context's disk cache, kept open and locked for the checks of one paint's cells.
+class PaintCacheBatch {
+ public:
+  explicit PaintCacheBatch(tagKdaContext* context) : manager_(ManagerOf(context)), batch_(manager_.Get()) {}
+
+ private:
+  static kp::ComPtr<IKluCacheManager> ManagerOf(tagKdaContext* context) {
+    kp::ComPtr<IKluCacheManager> manager;
+    if (context) KdaContextGetCacheManager(context, manager.Put());
+    return manager;
+  }
+  const kp::ComPtr<IKluCacheManager> manager_;
+  const KluCacheBatch batch_;
+};
+
+}  // namespace
+
 void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
   if (!m_hWnd) return;
   const RECT view = GetViewRect();
@@ -390,6 +410,7 @@ void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
   if (!backBuffer_) return;
   rendering_ = TRUE;
   {
+    const PaintCacheBatch cache(context_);
     const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
     if (dc.Get()) RenderAll(dc.Get());
   }
@@ -467,6 +488,7 @@ void CKluBrowserThumbCtrl::RedrawChanged() {
   if (!m_hWnd || !backBuffer_ || !folder_) return Render(TRUE);
   rendering_ = TRUE;
   {
+    const PaintCacheBatch cache(context_);
     const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
     if (dc.Get()) RenderChanged(dc.Get());
   }

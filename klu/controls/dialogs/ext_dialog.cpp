@@ -6,6 +6,7 @@
 #include "kba/registry.h"
 #include "klu/controls/dialogs/dialog_init.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/window_placement.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/monitor.h"
@@ -83,12 +84,7 @@ void CExtDialog::RestoreWindowPlacement() {
   }
   // Sized at (0, 0), then centred over the owner (the work area without one).
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-  RECT over = WorkAreaOf(m_hWnd);
-  if (owner) ::GetWindowRect(owner, &over);
-  const int left = over.left + (over.right - over.left - width) / 2;
-  const int top = over.top + (over.bottom - over.top - height) / 2;
-  ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreOverOwner(m_hWnd);
 }
 
 RECT CExtDialog::GetSideBannerRect() {

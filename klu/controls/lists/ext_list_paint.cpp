@@ -398,7 +398,7 @@ HRESULT CExtListCtrl::OnPreviewEvent(void* user, tagKdaContext* /*context*/, int
                                      void* data) {
   if (event != KDA_EVENT_THUMBNAIL) return 0;
   auto* list = static_cast<CExtListCtrl*>(user);
-  HIMAGE image = reinterpret_cast<HIMAGE>(data);
+  HIMAGE image = KdaOpaquePreview(reinterpret_cast<HIMAGE>(data));
   const auto found = std::find_if(list->rows.begin(), list->rows.end(),
                                   [request](const ExtListItem* item) { return item->pendingRequest == request; });
   if (found == list->rows.end()) {

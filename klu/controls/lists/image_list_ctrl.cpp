@@ -199,7 +199,7 @@ HRESULT CImageListCtrl::OnMediaEvent(void* user, tagKdaContext*, int32_t code, K
     if (!record || record->pendingRequest != operation) continue;
     record->pendingRequest = nullptr;
     if (record->image && !record->imageNotOwned) KIMDeleteImage(record->image);
-    record->image = reinterpret_cast<HIMAGE>(data);
+    record->image = KdaOpaquePreview(reinterpret_cast<HIMAGE>(data));
     record->imageNotOwned = FALSE;
     record->loadWanted = record->image != 0;
     ::PostMessageW(list->m_hWnd, LVM_REDRAWITEMS, static_cast<WPARAM>(i), i);

@@ -2,6 +2,7 @@
 #include "klu/dialogs/progress/modal_progress.h"
 
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/window_placement.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/user.h"
 
@@ -17,6 +18,7 @@ CModalProgress::CModalProgress(CWnd* parent, int statusTextId, int captionId)
 
 BOOL CModalProgress::OnInitDialog() {
   CDialog::OnInitDialog();
+  CentreOverOwner(m_hWnd);
   if (captionId_ != -1) ::SetWindowTextW(m_hWnd, LoadText(static_cast<UINT>(captionId_)).c_str());
   if (statusTextId_ != -1) ::SetDlgItemTextW(m_hWnd, kStatusId, LoadText(static_cast<UINT>(statusTextId_)).c_str());
   window_ = m_hWnd;

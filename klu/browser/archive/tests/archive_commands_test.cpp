@@ -6,7 +6,7 @@
 //
 // The folder model makes an archive folder only with the archive icon beside the program, so
 // each test runs itself again in a copy of this program inside a scratch program folder that
-// holds one, and passes or fails as that run does.
+// holds one (made once for the suite), and passes or fails as that run does.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <spawn.h>
@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/archive.h"
@@ -65,21 +66,29 @@ void AnswerNextBox(int button, std::wstring* asked) {
   });
 }
 
-// Runs the test of that full name in a copy of this program whose folder holds everything of
-// the real program folder and an archive icon made by ImageMagick.
-void RunInProgramCopy(const std::string& test) {
+// A scratch program folder that holds everything of the real program folder, a copy of this
+// program and an archive icon made by ImageMagick; empty when the icon could not be made.
+fs::path MakeProgramCopy() {
   const fs::path program = fs::read_symlink("/proc/self/exe");
   const fs::path folder = kelvo::test::MakeTempDir("archive_program");
   for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
     if (entry.path() != program) fs::create_symlink(entry.path(), folder / entry.path().filename());
   }
-  const fs::path copy = folder / program.filename();
-  fs::copy_file(program, copy);
+  fs::copy_file(program, folder / program.filename());
   const std::string icon = "convert -size 16x16 xc:steelblue '" + (folder / "_@KdaArchive.ico").string() + "'";
-  ASSERT_EQ(std::system(icon.c_str()), 0);
+  if (std::system(icon.c_str()) != 0) return {};
+  return folder;
+}
 
-  // The copy's report shows that it found and ran the test, which a filter matching nothing would not.
+// Runs the test of that full name in the program copy of that folder.
+void RunInProgramCopy(const fs::path& folder, const std::string& test) {
+  ASSERT_FALSE(folder.empty()) << "ImageMagick could not make the archive icon";
+  const fs::path copy = folder / fs::read_symlink("/proc/self/exe").filename();
+
+  // The copy's report shows that it found and ran the test, which a filter matching nothing would
+  // not; the report of the test before it is gone first.
   const fs::path report = folder / "report.json";
+  fs::remove(report);
   std::vector<std::string> arguments = {copy.string(), "--gtest_filter=" + test, "--gtest_output=json:" + report.string()};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -97,18 +106,24 @@ void RunInProgramCopy(const std::string& test) {
   const std::string ran = kelvo::test::ReadFileBytes(report);
   EXPECT_NE(ran.find("\"tests\": 1,"), std::string::npos) << ran;
   EXPECT_EQ(ran.find("\"result\": \"SKIPPED\""), std::string::npos) << ran;
-  fs::remove_all(folder);
 }
 
 class ArchiveCommandsTest : public BrowserWindowTest {
  protected:
   ArchiveCommandsTest()
       : BrowserWindowTest("Software\\KelvoArchiveCommandsTest", L"ArchiveCommandsMain", "archive_commands") {}
+  // The program folder is made once for the suite's tests and goes after the last of them.
+  static void SetUpTestSuite() {
+    if (std::getenv(kInProgramFolder) == nullptr) programCopy_ = MakeProgramCopy();
+  }
+  static void TearDownTestSuite() {
+    if (!programCopy_.empty()) fs::remove_all(std::exchange(programCopy_, {}));
+  }
   void SetUp() override {
     if (std::getenv(kInProgramFolder) == nullptr) {
       ranInTheCopy_ = true;
       const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      RunInProgramCopy(std::string(test->test_suite_name()) + "." + test->name());
+      RunInProgramCopy(programCopy_, std::string(test->test_suite_name()) + "." + test->name());
       return;
     }
     BrowserWindowTest::SetUp();
@@ -201,6 +216,7 @@ class ArchiveCommandsTest : public BrowserWindowTest {
 
  private:
   bool ranInTheCopy_ = false;
+  static inline fs::path programCopy_;
 };
 
 TEST_F(ArchiveCommandsTest, AnOrdinaryFolderLeadsToTheOptionsArchiveWhoseCompactionIsScheduledOnlyOnYes) {

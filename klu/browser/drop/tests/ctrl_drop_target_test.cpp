@@ -27,6 +27,7 @@
 #include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
 #include "klu/browser/drop/tests/drop_data.h"
+#include "klu/browser/fileops/run_file_operation.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
@@ -123,6 +124,8 @@ class CtrlDropTarget : public StartedMedia {
     ASSERT_TRUE(target_->Register(window_));
   }
   void TearDown() override {
+    // A copy a drop started may still be ending on its thread after its file is in place.
+    EXPECT_TRUE(WaitFor([] { return RunningFileOperations().empty(); }));
     target_->Revoke();
     target_->Release();
     DestroyWindow(window_);

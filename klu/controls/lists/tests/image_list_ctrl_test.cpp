@@ -2,7 +2,8 @@
 // The image list on the headless host: records and checks, check-box clicks and Space spread to
 // the selection with the parent told, Ctrl+A and Escape, two items of one web address filled
 // from a server this test starts on loopback with one download, the answer's header lines
-// shown by the list while Shift is held, and the list filled from a real folder.
+// shown by the list while Shift is held, the list filled from a real folder, and a keyed
+// picture from the media layer shown composed onto white.
 #include "klu/controls/lists/image_list_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_transparency.h"
 #include "kba/media_context.h"
+#include "kba/media_events.h"
 #include "kba/runtime.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "klu/utils/web_download.h"
@@ -265,6 +268,38 @@ TEST_F(ImageListTest, AFolderFillsTheListWithItsPicturesAndSelection) {
 
   object = nullptr;
   KdaFolderClose(folder);
+  KdaContextClose(context);
+  KdaDone();
+}
+
+// A colour-keyed picture (its hidden colour black under a transparent left half) that the media
+// layer loads reaches the list composed onto white, since the list copies its pixels without
+// blending.
+TEST_F(ImageListTest, AKeyedPictureFromTheMediaLayerIsComposedOntoWhite) {
+  ASSERT_EQ(1, KdaInit());
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const auto keyed = dir_ / "keyed.png";
+  const auto made =
+      kelvo::test::RunProgram("/usr/bin/convert", {"-size", "60x40", "xc:black", "-fill", "rgb(200,40,40)", "-draw",
+                                                   "rectangle 30,0 59,39", "-transparent", "black",
+                                                   "PNG8:" + keyed.string()});
+  ASSERT_EQ(0, made.exit_code) << made.err;
+  list_.SetThumbnailSize(68, 50, 5, 1, TRUE, context);
+  list_.AddFile(L"keyed", kp::Utf8ToWide(keyed.string()).c_str(), TRUE, nullptr, TRUE);
+  list_.RequestRedraw(TRUE);
+  const SImageListItem* record = list_.GetItemRecord(0);
+  for (int round = 0; round < 300 && !record->image; ++round) {
+    ::RedrawWindow(list_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    KdaCheckForEvents(0);
+  }
+  ASSERT_NE(0u, record->image);
+  EXPECT_FALSE(KIMIsImageTransparent(record->image));
+  ASSERT_EQ(24, KIMbpp(record->image));
+  const BYTE* hidden = KIMGetBits(record->image) + 20 * KIMGetScanBytes(record->image) + 10 * 3;
+  EXPECT_EQ(hidden[0] + hidden[1] + hidden[2], 3 * 255) << "the transparent half shows white";
+  list_.StopLoading();
+  list_.DeleteAllItems();
   KdaContextClose(context);
   KdaDone();
 }

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The modal progress dialog on the headless host with a real worker thread: the worker's
-// positions on the bar, its finish ending the dialog (also a finish before the dialog opened),
-// and a cancel that closes the dialog and stops the worker, whose late reports then do nothing.
+// The modal progress dialog on the headless host with a real worker thread: its place over its
+// owner, the worker's positions on the bar, its finish ending the dialog (also a finish before
+// the dialog opened), and a cancel that closes the dialog and stops the worker, whose late
+// reports then do nothing.
 #include "klu/dialogs/progress/modal_progress.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -31,13 +33,22 @@ class ModalProgress : public DialogTestHost {
     return {static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0)),
             static_cast<int>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0))};
   }
+  // The middle of the window's rectangle on the screen.
+  static POINT Middle(HWND window) {
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  }
 };
 
 TEST_F(ModalProgress, TheWorkersPositionsShowAndItsFinishEndsTheDialog) {
   CModalProgress progress(Owner(), kStatusText, kCaption);
   std::wstring caption, status;
   std::pair<int, int> afterEnd{}, afterLast{};
-  // The dialog's thread looks whenever it would wait, so after every posted position.
+  POINT middle{}, ownerMiddle{};
+  // The dialog's thread looks whenever it would wait, so after every posted position. A worker
+  // is done posting (phases 2 and 5) before the dialog's thread has answered what it posted:
+  // the bar is read at the look after, once the thread has been through its messages again.
   std::atomic<int> phase{0};
   std::function<void()> look = [&] {
     const HWND dialog = ::GetActiveWindow();
@@ -46,19 +57,23 @@ TEST_F(ModalProgress, TheWorkersPositionsShowAndItsFinishEndsTheDialog) {
       ::GetWindowTextW(dialog, text, 128);
       caption = text;
       status = ItemText(dialog, CModalProgress::kStatusId);
+      middle = Middle(dialog);
+      ownerMiddle = Middle(Owner()->GetSafeHwnd());
       phase = 1;
       std::thread([&] {
         for (int file = 0; file <= 5; ++file) progress.SetPos(file, 5);
         phase = 2;
       }).detach();
-    } else if (phase == 2) {
+    } else if (phase == 2 || phase == 5) {
+      ++phase;
+    } else if (phase == 3) {
       afterEnd = Bar(dialog);
-      phase = 3;
+      phase = 4;
       std::thread([&] {
         progress.SetPos(4, 5);
-        phase = 4;
+        phase = 5;
       }).detach();
-    } else if (phase == 4) {
+    } else if (phase == 6) {
       afterLast = Bar(dialog);
       std::thread([&] { progress.Finish(); }).join();
       return;
@@ -69,6 +84,8 @@ TEST_F(ModalProgress, TheWorkersPositionsShowAndItsFinishEndsTheDialog) {
   EXPECT_EQ(progress.DoModal(), IDOK);
   EXPECT_EQ(caption, LoadText(kCaption));
   EXPECT_EQ(status, LoadText(kStatusText));
+  EXPECT_LE(std::abs(middle.x - ownerMiddle.x), 1) << "the dialog opens centred over its owner";
+  EXPECT_LE(std::abs(middle.y - ownerMiddle.y), 1);
   EXPECT_EQ(afterEnd, std::make_pair(5, 5));
   EXPECT_EQ(afterLast, std::make_pair(4, 5));
   EXPECT_FALSE(progress.IsCancelled());

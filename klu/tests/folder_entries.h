@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the tests read of a folder on disk to see what an operation left in it.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace folder_entries {
+
+// The names of the folder's entries (files, folders and links alike), sorted.
+inline std::set<std::string> EntryNames(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace folder_entries
