@@ -10,12 +10,17 @@
 #include "platform/ui/user.h"
 
 CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, KluSearchLocations* locations,
-                           IKluPath* current, int filterMode)
-    : CResizePropertySheet(captionId, parent, 0), m_spFilter(filter), m_nFilterMode(filterMode) {
+                           IKluPath* current, int filterMode, IKdaArchive* archive)
+    : CResizePropertySheet(captionId, parent, 0), m_spFilter(filter), m_nFilterMode(filterMode),
+      m_nArchiveMode(archive != nullptr ? 1 : 0) {
   m_pageFile.Prepare(filter, locations, current, filterMode);
+  m_pageArchive.Prepare(filter, archive);
   m_pageDate.SetFilter(filter);
   m_pageText.SetFilter(filter);
-  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{&m_pageFile, &m_pageDate, &m_pageText}) {
+  CCheckPropertyPage* first = m_nArchiveMode ? static_cast<CCheckPropertyPage*>(&m_pageArchive) : &m_pageFile;
+  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{first, &m_pageDate, &m_pageText}) {
+    // The archive answers no text conditions.
+    if (m_nArchiveMode && page == &m_pageText) continue;
     AddPage(page);
     page->SetRegistryKey(kRegistryKey);
   }
@@ -72,9 +77,13 @@ void CSearchSheet::PlaceButtons() {
 }
 
 void CSearchSheet::Reset() {
-  m_pageFile.Reset();
+  if (m_nArchiveMode) {
+    m_pageArchive.Reset();
+  } else {
+    m_pageFile.Reset();
+    m_pageText.Reset();
+  }
   m_pageDate.Reset();
-  m_pageText.Reset();
 }
 
 LRESULT CSearchSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -290,8 +290,11 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
     std::vector<std::wstring> entries;
     bool okWithNone = true;
     std::wstring patternAfterReset;
+    std::vector<std::wstring> tabs;
     null_host::WhenIdle([&] {
-      const HWND page = ::GetActiveWindow();
+      const HWND sheet = ::GetActiveWindow();
+      const HWND page = SheetPageWith(sheet, CSearchFileArchivePage::kMediaId);
+      tabs = TabTexts(sheet);
       const HWND list = ::GetDlgItem(page, CSearchFileArchivePage::kMediaId);
       for (int entry = 0; entry < ::SendMessageW(list, LB_GETCOUNT, 0, 0); ++entry) {
         wchar_t text[64] = {};
@@ -304,18 +307,19 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
           continue;
         }
         if (click == -2) {
-          ::SendDlgItemMessageW(page, CSearchFileArchivePage::kResetId, BM_CLICK, 0, 0);
+          ::SendDlgItemMessageW(sheet, CSearchSheet::kResetId, BM_CLICK, 0, 0);
           patternAfterReset = ItemText(page, CSearchFileArchivePage::kPatternId);
           continue;
         }
         ::SendDlgItemMessageW(page, CSearchFileArchivePage::kCheckNoneId, BM_CLICK, 0, 0);
-        okWithNone = ::IsWindowEnabled(::GetDlgItem(page, IDOK)) != FALSE;
+        okWithNone = ::IsWindowEnabled(::GetDlgItem(sheet, IDOK)) != FALSE;
       }
       ::SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"beach*");
-      ::SendDlgItemMessageW(page, IDOK, BM_CLICK, 0, 0);
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
     });
-    CSearchFileArchivePage page(30270, CWnd::FromHandle(parent_), filter_.Get(), &archive);
-    ASSERT_EQ(page.DoModal(), IDOK);
+    CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0, &archive);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(tabs, (std::vector<std::wstring>{L"Name and media", L"Date and size"})) << "the archive has no texts";
     EXPECT_EQ(entries, (std::vector<std::wstring>{L"Card", L"Disc", L"Phone"}));
     if (std::find(row.clicks.begin(), row.clicks.end(), -1) != row.clicks.end()) EXPECT_FALSE(okWithNone);
     if (std::find(row.clicks.begin(), row.clicks.end(), -2) != row.clicks.end()) EXPECT_EQ(patternAfterReset, L"*.*");

@@ -60,6 +60,22 @@ inline std::wstring ChosenLocation(HWND page) {
 
 inline HWND SheetTabs(HWND sheet) { return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)); }
 
+// The tabs' texts, in order.
+inline std::vector<std::wstring> TabTexts(HWND sheet) {
+  std::vector<std::wstring> texts;
+  const HWND tabs = SheetTabs(sheet);
+  for (int i = 0; i < static_cast<int>(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+    wchar_t text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    ::SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
 // The image of tab `index`: its box as the user sees it (unchecked, checked, fixed).
 inline int TabBoxImage(HWND sheet, int index) {
   TCITEMW item{};
