@@ -284,6 +284,9 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
       {"Disc left out, then reset", {1, -2}, {}},
   };
   RecordingArchive archive;  // Card 4, Disc 9, Phone 2
+  // A page remembered from the folder search lies beyond the archive's tabs: the last one made
+  // stays shown.
+  KbaSaveRegIntW(CSearchSheet::kRegistryKey, CSearchSheet::kActivePageValue, 6, 0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     filter_.Attach(KdaCreateFilter(nullptr));
@@ -291,10 +294,12 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
     bool okWithNone = true;
     std::wstring patternAfterReset;
     std::vector<std::wstring> tabs;
+    int shownTab = -1;
     null_host::WhenIdle([&] {
       const HWND sheet = ::GetActiveWindow();
       const HWND page = SheetPageWith(sheet, CSearchFileArchivePage::kMediaId);
       tabs = TabTexts(sheet);
+      shownTab = static_cast<int>(::SendMessageW(SheetTabs(sheet), TCM_GETCURSEL, 0, 0));
       const HWND list = ::GetDlgItem(page, CSearchFileArchivePage::kMediaId);
       for (int entry = 0; entry < ::SendMessageW(list, LB_GETCOUNT, 0, 0); ++entry) {
         wchar_t text[64] = {};
@@ -320,6 +325,7 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
     CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0, &archive);
     ASSERT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(tabs, (std::vector<std::wstring>{L"Name and media", L"Date and size"})) << "the archive has no texts";
+    EXPECT_EQ(shownTab, 1);
     EXPECT_EQ(entries, (std::vector<std::wstring>{L"Card", L"Disc", L"Phone"}));
     if (std::find(row.clicks.begin(), row.clicks.end(), -1) != row.clicks.end()) EXPECT_FALSE(okWithNone);
     if (std::find(row.clicks.begin(), row.clicks.end(), -2) != row.clicks.end()) EXPECT_EQ(patternAfterReset, L"*.*");
