@@ -265,6 +265,15 @@ int Run(const std::string& screenshot) {
            ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
          },
          [&] { return frame.Sheet() != nullptr && fs::path(ChosenLocation(frame.FilePage())) == folder; }},
+        {"Reset, clicked through the X server, switches off the pages remembered from the filter sheet",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), CSearchSheet::kResetId))); },
+         [&] {
+           const int tabs = static_cast<int>(::SendMessageW(SheetTabs(frame.Sheet()), TCM_GETITEMCOUNT, 0, 0));
+           for (int tab = 1; tab < tabs; ++tab) {
+             if (TabBoxImage(frame.Sheet(), tab) != CCheckTabCtrl::kUnchecked) return false;
+           }
+           return frame.Pattern() == L"*.*" && ::GetCapture() == nullptr;
+         }},
         {"a click on the first tab's name shows the name and location page",
          [&] {
            RECT tab{};
@@ -293,13 +302,6 @@ int Run(const std::string& screenshot) {
            return Chooser()->combo.GetDroppedState() == FALSE && fs::path(ChosenLocation(frame.FilePage())) == pictures &&
                   ::GetCapture() == nullptr;
          }},
-        {"the date page, remembered from the filter sheet, is switched off by its tab's box",
-         [&] {
-           if (TabBoxImage(frame.Sheet(), kDateTab) == CCheckTabCtrl::kChecked) {
-             qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kDateTab)));
-           }
-         },
-         [&] { return TabBoxImage(frame.Sheet(), kDateTab) == CCheckTabCtrl::kUnchecked && ::GetCapture() == nullptr; }},
         {"OK, clicked through the X server, shows exactly the pictures folder's beaches",
          [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
          [&] {

@@ -2,7 +2,8 @@
 // The search sheet: the modal property sheet in which the user puts a search condition of the
 // folder model together. It edits an `IKdaFilter` and, for a search, fills a list of the folders
 // to search; it starts nothing itself. Its first page (folders and file name, or the archive's
-// media and file name) is always in force; the date and size page and the text page take part while their tab's box is checked.
+// media and file name) is always in force; the date and size page and the text page take part
+// while their tab's box is checked.
 // On OK every page writes its condition groups (cleared ones when unchecked) and remembers its
 // values under "Dialogs\Search"; Cancel writes nothing. The page shown last is opened again.
 #pragma once
