@@ -10,7 +10,7 @@
 #include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
-#include "klu/dialogs/search/search_archive_page.h"
+#include "klu/dialogs/search/search_sheet.h"
 #include "klu/browser/plugins/plugin_hand_over.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/plugin_menu_items.h"
@@ -152,8 +152,8 @@ void CKluBrowser::RunArchiveSearchDialog(IKdaArchive* archive) {
   if (!condition) return;
   if (IKdaFilter* browser = BrowserFilter()) browser->CopyTo(KDA_FILTER_ALL, condition.Get());
   SetFocus();
-  CSearchFileArchivePage page(kArchiveSearchCaption, this, condition.Get(), archive);
-  if (page.DoModal() != IDOK) return;
+  CSearchSheet sheet(kArchiveSearchCaption, this, condition.Get(), nullptr, nullptr, 0, archive);
+  if (sheet.DoModal() != IDOK) return;
   // The query shows in the other browser of the Manager; this one stays in the archive.
   IBrowserModuleHost* host = GetBrowserModuleHost();
   CKluBrowser* other = host != nullptr ? host->GetOrCreateBrowser() : nullptr;

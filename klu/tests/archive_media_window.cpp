@@ -22,6 +22,8 @@
 #include "klu/browser/archive/tests/away_medium.h"
 #include "klu/browser/archive/tests/recording_archive.h"
 #include "klu/dialogs/search/search_archive_page.h"
+#include "klu/dialogs/search/search_sheet.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
@@ -97,8 +99,8 @@ class MediaFrame : public ScriptedFrame {
         asking = false;
       } else if (LOWORD(wParam) == kSearchId) {
         asking = true;
-        CSearchFileArchivePage page(kSearchCaption, this, filter.Get(), &archive);
-        searchAnswer = page.DoModal();
+        CSearchSheet sheet(kSearchCaption, this, filter.Get(), nullptr, nullptr, 0, &archive);
+        searchAnswer = sheet.DoModal();
         asking = false;
       }
     }
@@ -106,10 +108,15 @@ class MediaFrame : public ScriptedFrame {
   }
 };
 
+constexpr int kSearchList = CSearchFileArchivePage::kMediaId;
+// The open search sheet, known by its Reset button, and its archive page; null while closed.
+HWND SearchSheet(const MediaFrame& frame) { return frame.Dialog(CSearchSheet::kResetId); }
+HWND SearchPage(const MediaFrame& frame) { return SheetPageWith(SearchSheet(frame), kSearchList); }
+
 // The media list of the open preview removal dialog (or of the search, by its list's id); null
 // when none is open.
 HWND MediaList(const MediaFrame& frame, int listId = CRemovePreviewDialog::kMediaId) {
-  const HWND dialog = frame.Dialog(listId);
+  const HWND dialog = listId == kSearchList ? SearchPage(frame) : frame.Dialog(listId);
   return dialog ? ::GetDlgItem(dialog, listId) : nullptr;
 }
 
@@ -123,10 +130,9 @@ int CheckedCount(const MediaFrame& frame, int listId = CRemovePreviewDialog::kMe
   return checked;
 }
 
-constexpr int kSearchList = CSearchFileArchivePage::kMediaId;
-
-HWND SearchPage(const MediaFrame& frame) { return frame.Dialog(kSearchList); }
-bool SearchOkEnabled(const MediaFrame& frame) { return ::IsWindowEnabled(::GetDlgItem(SearchPage(frame), IDOK)) != FALSE; }
+bool SearchOkEnabled(const MediaFrame& frame) {
+  return ::IsWindowEnabled(::GetDlgItem(SearchSheet(frame), IDOK)) != FALSE;
+}
 
 POINT EntryCentre(HWND list, int entry) {
   RECT item{};
@@ -214,7 +220,7 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeClick(EntryCentre(MediaList(frame, kSearchList), 2)); },
          [&] { return CheckedCount(frame, kSearchList) == 1 && SearchOkEnabled(frame) && !::GetCapture(); }},
         {"OK leaves the phone alone in the filter's media",
-         [&] { qt::FakeClick(CentreOf(::GetDlgItem(SearchPage(frame), IDOK))); },
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(SearchSheet(frame), IDOK))); },
          [&] {
            int32_t* ids = nullptr;
            int count = 0;

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A modal copy of a large scan on a real desktop: a click on the window's button runs the copy
-// modally, its progress window shows over the window with the bar moving (photographed), and a
-// click on Cancel through the X server stops the copy: the call returns failure and the target
-// folder is left empty. Exits 0 only when every check passes.
+// A modal copy of a scan on a real desktop: a click on the window's button runs the copy modally,
+// its progress window shows over the window (photographed) while the target disk, a small ext4
+// image of the test's own, is frozen so the copy waits at its first write whatever the machine's
+// speed; a click on Cancel through the X server closes the window while the copy still waits, and
+// once the disk is thawed the copy stops: the call returns failure and the target folder is left
+// empty. Exits 0 only when every check passes.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +55,36 @@ class ModalCopyFrame : public ScriptedFrame {
   std::wstring files_, target_;
 };
 
+// A 32 MB ext4 image mounted through a loop device at `at`, which the test freezes and thaws;
+// thawed and unmounted when it goes.
+class FreezableDisk {
+ public:
+  explicit FreezableDisk(const fs::path& at) : at_(at) {
+    const fs::path image = at.parent_path() / "disk.img";
+    fs::create_directories(at);
+    const std::string made = "truncate -s 32M '" + image.string() + "' && mkfs.ext4 -q -F '" + image.string() +
+                             "' && mount -o loop '" + image.string() + "' '" + at.string() + "'";
+    mounted_ = std::system(made.c_str()) == 0;
+    if (mounted_) folder_ = ::open(at.c_str(), O_RDONLY | O_DIRECTORY);
+  }
+  ~FreezableDisk() {
+    Thaw();
+    if (folder_ >= 0) ::close(folder_);
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool Ready() const { return folder_ >= 0; }
+  bool Freeze() { return frozen_ = folder_ >= 0 && ::ioctl(folder_, FIFREEZE, 0) == 0; }
+  void Thaw() {
+    if (frozen_) ::ioctl(folder_, FITHAW, 0);
+    frozen_ = false;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false, frozen_ = false;
+  int folder_ = -1;
+};
+
 // The visible modal progress window owned by the frame.
 HWND ProgressOf(HWND frame) {
   struct Search {
@@ -67,38 +106,42 @@ HWND ProgressOf(HWND frame) {
 
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_modal_copy_window");
-  const fs::path from = scratch.path() / "scans", to = scratch.path() / "archive";
+  const fs::path from = scratch.path() / "scans", to = scratch.path() / "disk" / "archive";
   fs::create_directories(from);
-  fs::create_directories(to);
   {
     std::ofstream out(from / "scan.tif", std::ios::binary);
-    const std::string piece(8 << 20, 's');
-    for (int i = 0; i < 384; ++i) out << piece;  // 3 GB of data, no holes
+    const std::string piece(1 << 20, 's');
+    for (int i = 0; i < 8; ++i) out << piece;  // 8 MB of data, no holes
   }
+  FreezableDisk disk(scratch.path() / "disk");
+  std::vector<std::string> failures;
+  if (!disk.Ready()) failures.push_back("no ext4 image could be mounted as the target disk");
+  if (!failures.empty()) return window_program::ReportFailures("klu_modal_copy_window", failures);
+  fs::create_directories(to);
+  if (!disk.Freeze()) failures.push_back("the target disk could not be frozen");
   const std::wstring list = kp::Utf8ToWide((from / "scan.tif").string()) + L'\0';
   const window_program::Session session({.registryRoot = "Software\\KelvoModalCopyWindow", .scheme = 0,
                                          .language = true});
-  std::vector<std::string> failures;
   ModalCopyFrame frame(screenshot, list, kp::Utf8ToWide(to.string()));
   window_program::CreateFrameWithButton(frame, L"Kelvo Lumiva 13 x64", POINT{40, 40}, SIZE{420, 200}, frame.copy,
                                         L"Copy the scan", kCopyId);
   int ticks = 0;
-  const auto bar = [&] {
-    return static_cast<int>(::SendDlgItemMessageW(ProgressOf(frame.m_hWnd), CModalProgress::kBarId, PBM_GETPOS, 0, 0));
-  };
   frame.SetSteps({
       {"a click runs the copy with its progress window over the frame",
        [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
-       [&] { return ProgressOf(frame.m_hWnd) && bar() > 0 && !::GetCapture(); }},
+       [&] { return ProgressOf(frame.m_hWnd) && !::GetCapture(); }},
       {"the progress window has painted", [&] { ticks = 0; }, [&] { return ++ticks > 3; }},
-      {"the screen photographed while the scan is copied",
+      {"the screen photographed while the copy waits for the disk",
        [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_progress.png"); },
        [] { return true; }},
-      {"Cancel stops the copy and the call returns",
+      {"Cancel closes the progress window while the copy still runs",
        [&] { qt::FakeClick(CentreOf(::GetDlgItem(ProgressOf(frame.m_hWnd), IDCANCEL))); },
+       [&] { return !ProgressOf(frame.m_hWnd) && !frame.returned; }},
+      {"with the disk thawed the cancelled copy stops and the call returns", [&] { disk.Thaw(); },
        [&] { return frame.returned; }},
   });
   const std::vector<std::string> ran = frame.Run(true);
+  disk.Thaw();
   failures.insert(failures.end(), ran.begin(), ran.end());
   if (frame.result) failures.push_back("the cancelled copy answered success");
   if (!fs::is_empty(to)) failures.push_back("the cancelled copy left something in the target folder");

@@ -5,16 +5,20 @@
 // photos the pattern names, which the status bar counts; the clearing command brings every photo
 // back, and a search typed into the search sheet shows the photos it finds. Then the filter sheet's
 // date page is switched on by a click on its tab's box and filled by clicks for a range of dates,
-// and OK leaves exactly the photos that `find` lists as changed in that range. Last the information
-// page is switched on by its tab's box, asked for at least four stars by a click on the fourth,
-// and OK leaves exactly the photos exiftool lists as rated so. Photographed with the filter sheet
-// open, with the narrowed thumbnails, with the date page, with the information page, and at the end.
+// and OK leaves exactly the photos that `find` lists as changed in that range. Then the
+// information page is switched on by its tab's box, asked for at least four stars by a click on
+// the fourth, and OK leaves exactly the photos exiftool lists as rated so. Last, the search
+// sheet's location chooser is dropped by a click, the user's pictures folder chosen by a click in
+// its list, and OK shows exactly the photos of that folder that `find` lists for the pattern.
+// Photographed with the filter sheet open, with the narrowed thumbnails, with the date page, with
+// the information page, with the chooser's places dropped, and at the end.
 // Exits 0 only when every check passes.
+#include <cstdlib>
 #include <filesystem>
-#include <utility>
 #include <set>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/registry.h"
@@ -28,6 +32,7 @@
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -36,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-constexpr unsigned kKeyReturn = 0xFF0D;
+constexpr unsigned kKeyReturn = 0xFF0D, kKeyHome = 0xFF50, kKeyEnd = 0xFF57, kKeyShift = 0xFFE1;
 constexpr SIZE kFrameSize{900, 620};
 // The middle of the first thumbnail cell and the distance between the cells' middles.
 constexpr int kFirstCellX = 80;
@@ -50,6 +55,24 @@ constexpr int kInfoTab = 2;
 POINT ScreenOf(HWND window, POINT client) {
   ::ClientToScreen(window, &client);
   return client;
+}
+
+// The file names a shell command lists, one path a line; empty when it fails.
+std::set<std::wstring> ListedNames(const fs::path& scratch, const std::string& command) {
+  const fs::path listing = scratch.parent_path() / (scratch.filename().string() + "_found.txt");
+  std::set<std::wstring> names;
+  if (!RunQuietly({"sh", "-c", command + " > '" + listing.string() + "'"})) return names;
+  std::ifstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) names.insert(fs::path(line).filename().wstring());
+  }
+  fs::remove(listing);
+  return names;
+}
+
+// The file names `find` lists for the shell words after it; empty when it fails.
+std::set<std::wstring> FoundNames(const fs::path& scratch, const std::string& words) {
+  return ListedNames(scratch, "find " + words);
 }
 
 // The frame around the browser window, which fills its client area.
@@ -96,6 +119,13 @@ class SearchFrame : public BrowserSheetFrame {
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_search_window");
   const fs::path folder = scratch.path();
+  // The user's pictures folder, named by user folder settings of this program's own, holds
+  // other photos; the search sheet's chooser offers it among its places.
+  const window_program::ScratchFolder settings("klu_search_window_settings");
+  const fs::path pictures = settings.path() / "Photo Shelf";
+  fs::create_directories(pictures);
+  std::ofstream(settings.path() / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+  setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoSearchWindow", .media = true, .scheme = 0, .language = true});
   // The sheet opens on the page it showed last: start from no remembered settings.
@@ -118,21 +148,36 @@ int Run(const std::string& screenshot) {
       return window_program::ReportFailures("klu_search_window", {"touch could not date the 2019 photos"});
     }
   }
-  // The names a shell command lists, one path a line.
-  const auto listedBy = [&scratch](const std::string& command) {
-    const fs::path listing = scratch.path().parent_path() / "klu_search_window_listing.txt";
-    RunQuietly({"sh", "-c", command + " > '" + listing.string() + "'"});
-    std::set<std::wstring> listed;
-    std::ifstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty()) listed.insert(fs::path(line).filename().wstring());
-    }
-    fs::remove(listing);
-    return listed;
-  };
   const std::set<std::wstring> listed =
-      listedBy("find '" + folder.string() + "' -type f -newermt 2019-01-01 ! -newermt 2020-01-01");
+      FoundNames(folder, "'" + folder.string() + "' -type f -newermt 2019-01-01 ! -newermt 2020-01-01");
   if (listed != old) return window_program::ReportFailures("klu_search_window", {"find does not list the 2019 photos"});
+  for (const char* name : {"beach_noon.jpg", "beach_dusk.jpg", "cliffs.png"}) {
+    window_program::ConvertPicture(window_program::PlasmaPhoto("480x360", seed++), pictures / name);
+  }
+  const std::set<std::wstring> shelfBeaches = FoundNames(pictures, "'" + pictures.string() + "' -type f -name 'beach*'");
+  if (shelfBeaches.size() != 2) {
+    return window_program::ReportFailures("klu_search_window", {"find does not list the pictures folder's beaches"});
+  }
+  const auto Chooser = [&] { return PageLocationChooser(SheetPageWith(::GetActiveWindow(), CSearchFilePage::kPatternId)); };
+  const auto DropButton = [&] {
+    RECT field{};
+    Chooser()->combo.GetClientRect(&field);
+    return ScreenOf(Chooser()->combo.m_hWnd, POINT{field.right - ::GetSystemMetrics(SM_CXVSCROLL) / 2, field.bottom / 2});
+  };
+  const auto PatternSelection = [] {
+    DWORD start = 0, end = 0;
+    ::SendDlgItemMessageW(SheetPageWith(::GetActiveWindow(), CSearchFilePage::kPatternId), CSearchFilePage::kPatternId,
+                          CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::pair<DWORD, DWORD>{start, end};
+  };
+  const auto ShelfEntry = [&] {
+    CDriveComboBoxCtl& combo = Chooser()->combo;
+    const LRESULT index = combo.SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(pictures.filename().wstring().c_str()));
+    RECT rect{};
+    ::SendMessageW(combo.GetListBox()->m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+    return ScreenOf(combo.GetListBox()->m_hWnd, POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  };
   // Four stars on a beach and a city photo, two on the forest, as exiftool writes and lists them
   // (file times kept).
   for (const auto& [name, stars] : {std::pair{"beach_morning.jpg", "4"}, {"city_1.jpg", "5"}, {"forest.jpg", "2"}}) {
@@ -142,7 +187,7 @@ int Run(const std::string& screenshot) {
     }
   }
   const std::set<std::wstring> rated =
-      listedBy("exiftool -q -if '$XMP:Rating >= 4' -p '$FileName' '" + folder.string() + "'");
+      ListedNames(folder, "exiftool -q -if '$XMP:Rating >= 4' -p '$FileName' '" + folder.string() + "'");
   if (rated != std::set<std::wstring>{L"beach_morning.jpg", L"city_1.jpg"}) {
     return window_program::ReportFailures("klu_search_window", {"exiftool does not list the rated photos"});
   }
@@ -187,13 +232,7 @@ int Run(const std::string& screenshot) {
          [&] { return frame.browser.IsFilterEmpty() && frame.Shown() == all && frame.FirstRow().size() == 5; }},
         {"the search command opens the search sheet on the open folder",
          [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0); },
-         [&] {
-           wchar_t location[MAX_PATH] = {};
-           if (frame.FilePage() != nullptr) {
-             ::GetDlgItemTextW(frame.FilePage(), CSearchFilePage::kLocationId, location, MAX_PATH);
-           }
-           return frame.Sheet() != nullptr && fs::path(location) == folder;
-         }},
+         [&] { return frame.Sheet() != nullptr && fs::path(ChosenLocation(frame.FilePage())) == folder; }},
         {"a pattern for the city photos typed through the X server", [] { qt::FakeTyping(L"city*"); },
          [&] { return frame.Pattern() == L"city*"; }},
         {"Return searches the folder and the two city photos are found",
@@ -280,6 +319,57 @@ int Run(const std::string& screenshot) {
            const std::vector<std::wstring> row = frame.FirstRow();
            return frame.Sheet() == nullptr && frame.Shown() == rated &&
                   std::set<std::wstring>(row.begin(), row.end()) == rated && row.size() == 2 &&
+                  frame.Count() == " 2 items";
+         }},
+        {"the filter is cleared and the search sheet opens on the open folder",
+         [&] {
+           frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
+           ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kClearFilterCommand, 0);
+           ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
+         },
+         [&] { return frame.Sheet() != nullptr && fs::path(ChosenLocation(frame.FilePage())) == folder; }},
+        {"Reset, clicked through the X server, switches off the pages remembered from the filter sheet",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), CSearchSheet::kResetId))); },
+         [&] {
+           const int tabs = static_cast<int>(::SendMessageW(SheetTabs(frame.Sheet()), TCM_GETITEMCOUNT, 0, 0));
+           for (int tab = 1; tab < tabs; ++tab) {
+             if (TabBoxImage(frame.Sheet(), tab) != CCheckTabCtrl::kUnchecked) return false;
+           }
+           return frame.Pattern() == L"*.*" && ::GetCapture() == nullptr;
+         }},
+        {"a click on the first tab's name shows the name and location page",
+         [&] {
+           RECT tab{};
+           ::SendMessageW(SheetTabs(frame.Sheet()), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+           qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), POINT{tab.right - 12, (tab.top + tab.bottom) / 2}));
+         },
+         [&] { return ::IsWindowVisible(frame.FilePage()) && ::GetCapture() == nullptr; }},
+        {"a click in the pattern field puts the caret there",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.FilePage(), CSearchFilePage::kPatternId))); },
+         [&] {
+           const HWND pattern = ::GetDlgItem(frame.FilePage(), CSearchFilePage::kPatternId);
+           return (::GetFocus() == pattern || ::IsChild(pattern, ::GetFocus())) && ::GetCapture() == nullptr;
+         }},
+        {"Home moves the caret to the start", [] { qt::FakeKey(kKeyHome); },
+         [&] { return PatternSelection() == std::pair<DWORD, DWORD>{0, 0}; }},
+        {"Shift+End selects the whole pattern", [] { qt::FakeKey(kKeyEnd, kKeyShift); },
+         [&] { return PatternSelection() == std::pair<DWORD, DWORD>{0, static_cast<DWORD>(frame.Pattern().size())}; }},
+        {"a pattern for beaches typed through the X server replaces it", [] { qt::FakeTyping(L"beach*"); },
+         [&] { return frame.Pattern() == L"beach*"; }},
+        {"a click on the chooser's drop-down button drops its places",
+         [&] { qt::FakeClick(DropButton()); }, [&] { return Chooser()->combo.GetDroppedState() != FALSE; }},
+        {"the dropped places photographed", [&] { frame.Photograph(base + "_places.png"); }, [] { return true; }},
+        {"a click on the pictures folder chooses it",
+         [&] { qt::FakeClick(ShelfEntry()); },
+         [&] {
+           return Chooser()->combo.GetDroppedState() == FALSE && fs::path(ChosenLocation(frame.FilePage())) == pictures &&
+                  ::GetCapture() == nullptr;
+         }},
+        {"OK, clicked through the X server, shows exactly the pictures folder's beaches",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
+         [&] {
+           frame.browser.UpdateStatusBar();
+           return frame.Sheet() == nullptr && !frame.browser.IsSearchBarShown() && frame.Shown() == shelfBeaches &&
                   frame.Count() == " 2 items";
          }},
     });

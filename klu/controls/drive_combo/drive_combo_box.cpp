@@ -26,6 +26,8 @@ constexpr int kCommitIcon = 1;
 constexpr int kRefreshCommand = 10538;
 constexpr UINT kCommitTip = 30289;
 constexpr UINT kBrowseTip = 30063;
+constexpr UINT kPlacesHeading = 48200;
+constexpr UINT kPictureFoldersHeading = 48201;
 constexpr UINT kBrowseTitle = 30091;
 constexpr WORD kBrowseBitmap = 4019;
 constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
@@ -120,6 +122,16 @@ int CDriveComboBox::AddMyComputer(int* cdIndex) {
 
 int CDriveComboBox::AddDrives() {
   return combo.AddDrives(CString(MAKEINTRESOURCEW(30287)), CString(MAKEINTRESOURCEW(30887)), kp::CurrentMountedVolumes());
+}
+
+int CDriveComboBox::AddStandardEntries() {
+  const int place = combo.AddUserFolders(CString(MAKEINTRESOURCEW(kPlacesHeading)));
+  const int drive = AddDrives();
+  return place >= 0 ? place : drive;
+}
+
+int CDriveComboBox::AddPictureFolders() {
+  return combo.AddSpecialFolders(CString(MAKEINTRESOURCEW(kPictureFoldersHeading)));
 }
 
 void CDriveComboBox::SelectPath(IKluPath* path) {

@@ -43,6 +43,12 @@ class CDriveComboBox : public CWnd, private IDriveComboEditSink {
   int AddSpecialFolders();
   int AddMyComputer(int* cdIndex);
   int AddDrives();
+  // The places a search starts from: the user's desktop, home and pictures folders, then the
+  // drives; the default entry (the pictures folder, else the first place, else the drives').
+  int AddStandardEntries();
+  // The picture folders of the options under their heading: the photo folder and the folders
+  // derived from the data folder; the first one added or -1.
+  int AddPictureFolders();
   // With file-system-only on, a location without a file-system path is ignored.
   void SelectPath(IKluPath* path);
   void SetCurSel(int index) { combo.SetCurSel(index); }

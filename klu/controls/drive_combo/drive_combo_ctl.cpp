@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/drive_combo/drive_combo_ctl.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "kba/registry.h"
@@ -14,12 +15,14 @@
 #include "klu/utils/path_helpers.h"
 #include "platform/shell/idlist.h"
 #include "platform/shell/namespace.h"
+#include "platform/shell/special_folders.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -114,6 +117,27 @@ int CDriveComboBoxCtl::AddSpecialFolders(const wchar_t* heading) {
     if (first < 0) first = added;
   }
   return first;
+}
+
+int CDriveComboBoxCtl::AddUserFolders(const wchar_t* heading) {
+  AddHeading(heading, SDriveComboEntry::kOrdinary);
+  std::wstring desktop, pictures;
+  for (const kp::shell::UserFolder& folder : kp::shell::ExistingUserFolders()) {
+    if (folder.name == L"Desktop") desktop = folder.path;
+    if (folder.name == L"Pictures") pictures = folder.path;
+  }
+  const char* home = std::getenv("HOME");
+  std::wstring homeFolder = home && *home == '/' ? kp::Utf8ToWide(home) : L"";
+  if (!DirectoryExists(homeFolder.c_str(), FALSE)) homeFolder.clear();
+  int first = -1, picturesIndex = -1;
+  for (const std::wstring* folder : {&desktop, &homeFolder, &pictures}) {
+    kp::ComPtr<IKluPath> path;
+    if (folder->empty() || FAILED(KluCreateShellPathFromPath(folder->c_str(), path.Put()))) continue;
+    const int added = AddLocation(-1, path.Get(), TRUE);
+    if (first < 0) first = added;
+    if (folder == &pictures) picturesIndex = added;
+  }
+  return picturesIndex >= 0 ? picturesIndex : first;
 }
 
 // The volumes in the computer folder's order; each child's list goes over to its location.

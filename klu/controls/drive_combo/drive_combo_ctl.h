@@ -66,6 +66,10 @@ class CDriveComboBoxCtl : public CThemeComboBox {
   // The photo folder and the first three folders derived from the data folder after the
   // heading, those that are set; the first entry added or -1.
   int AddSpecialFolders(const wchar_t* heading);
+  // The user's own folders after the heading, those that exist: the desktop, the home folder
+  // and the pictures folder of the user folder settings; the pictures folder's index, else the
+  // first entry added, else -1.
+  int AddUserFolders(const wchar_t* heading);
   // The heading and the computer folder's volumes but floppy disks, the volumes' kinds read
   // from the mount table; `cdIndex` (when given) receives the index of the first optical disc
   // (-1 for none). The first entry added or -1.

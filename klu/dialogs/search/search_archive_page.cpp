@@ -5,47 +5,51 @@
 #include <vector>
 
 #include "klu/controls/medium_check_list.h"
+#include "klu/dialogs/search/search_file_page.h"
 #include "klu/dialogs/search/search_pattern.h"
-#include "klu/dialogs/search/search_sheet.h"
-#include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
 
-CSearchFileArchivePage::CSearchFileArchivePage(UINT captionId, CWnd* parent, IKdaFilter* filter, IKdaArchive* archive)
-    : CDialog(kTemplate, parent), m_nCaptionId(captionId), m_spFilter(filter), m_spArchive(archive) {}
+void CSearchFileArchivePage::Prepare(IKdaFilter* filter, IKdaArchive* archive) {
+  m_spFilter = kp::ComPtr<IKdaFilter>(filter);
+  m_spArchive = kp::ComPtr<IKdaArchive>(archive);
+}
 
 BOOL CSearchFileArchivePage::OnInitDialog() {
-  CDialog::OnInitDialog();
-  SetWindowText(LoadText(m_nCaptionId).c_str());
-  SetDlgItemText(IDOK, LoadText(CSearchSheet::kSearchText).c_str());
+  CCheckPropertyPage::OnInitDialog();
   m_cmbPattern.SubclassDlgItem(kPatternId, this);
   m_cmbPattern.LoadHistory(CSearchFilePage::kPatternHistory, kSearchAllFiles);
   m_lstMedia.SubclassDlgItem(kMediaId, this);
   FillMediumCheckList(m_lstMedia, m_spArchive.Get());
   UpdateOk();
   m_cmbPattern.SetEditSel(0, -1);
-  m_cmbPattern.SetFocus();
-  return FALSE;
+  return TRUE;
 }
 
+// The sheet's OK, beside the pages.
 void CSearchFileArchivePage::UpdateOk() {
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), CheckedMediumIds(m_lstMedia).empty() ? FALSE : TRUE);
+  const HWND sheet = ::GetParent(m_hWnd);
+  ::EnableWindow(::GetDlgItem(sheet, IDOK), CheckedMediumIds(m_lstMedia).empty() ? FALSE : TRUE);
+}
+
+void CSearchFileArchivePage::Reset() {
+  if (!m_hWnd) return;
+  m_cmbPattern.SetCurSel(-1);
+  m_cmbPattern.SetWindowText(kSearchAllFiles);
+  CheckEveryEntry(m_lstMedia, 1);
+  UpdateOk();
 }
 
 LRESULT CSearchFileArchivePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     const WORD id = LOWORD(wParam);
-    if ((id == kCheckAllId || id == kCheckNoneId || id == kResetId) && HIWORD(wParam) == BN_CLICKED) {
-      if (id == kResetId) {
-        m_cmbPattern.SetCurSel(-1);
-        m_cmbPattern.SetWindowText(kSearchAllFiles);
-      }
+    if ((id == kCheckAllId || id == kCheckNoneId) && HIWORD(wParam) == BN_CLICKED) {
       CheckEveryEntry(m_lstMedia, id == kCheckNoneId ? 0 : 1);
       UpdateOk();
       return 0;
     }
     if (id == kExtCheckListClickId || (id == kMediaId && HIWORD(wParam) == LBN_SELCHANGE)) UpdateOk();
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CCheckPropertyPage::WindowProc(message, wParam, lParam);
 }
 
 void CSearchFileArchivePage::OnOK() {
@@ -54,13 +58,11 @@ void CSearchFileArchivePage::OnOK() {
   const std::wstring pattern = TrimmedSearchText(text.GetString());
   if (m_spFilter) m_spFilter->SetWildcards(IsAnySearchName(pattern) ? L"" : pattern.c_str());
   const std::vector<int32_t> checked = CheckedMediumIds(m_lstMedia);
-  if (!checked.empty()) {
-    // With every medium checked the medium group stays as it was.
-    if (m_spFilter && static_cast<int>(checked.size()) < m_lstMedia.GetCount()) {
-      m_spFilter->SetMediumIds(checked.data(), static_cast<int>(checked.size()));
-    }
-    if (!pattern.empty()) m_cmbPattern.AddToHistory(pattern.c_str(), FALSE);
-    m_cmbPattern.SaveHistory();
+  if (checked.empty()) return;
+  // With every medium checked the medium group stays as it was.
+  if (m_spFilter && static_cast<int>(checked.size()) < m_lstMedia.GetCount()) {
+    m_spFilter->SetMediumIds(checked.data(), static_cast<int>(checked.size()));
   }
-  CDialog::OnOK();
+  if (!pattern.empty()) m_cmbPattern.AddToHistory(pattern.c_str(), FALSE);
+  m_cmbPattern.SaveHistory();
 }

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "kba/folder_search.h"
 #include "kba/registry.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/search/search_pattern.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
@@ -27,17 +29,43 @@ BOOL CSearchFilePage::OnInitDialog() {
     m_cmbPattern.SetCurSel(-1);
     m_cmbPattern.SetWindowText(pattern);
   }
+  SelectStartLocation(CreateLocationChooser());
   if (m_nFilterMode) {
     for (const int id : {kLocationLabelId, kLocationId, kSubfoldersId}) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
-  } else {
-    wchar_t folder[MAX_PATH] = {};
-    if (m_spCurrent) KluGetPathStringFromShellPathObjHack(m_spCurrent.Get(), folder, MAX_PATH);
-    SetDlgItemText(kLocationId, folder);
   }
   CheckDlgButton(kSubfoldersId,
                  KbaLoadRegBOOLW(m_strRegistryKey.c_str(), kSubfoldersValue, TRUE, 0) ? BST_CHECKED : BST_UNCHECKED);
   m_cmbPattern.SetEditSel(0, -1);
   return TRUE;
+}
+
+int CSearchFilePage::CreateLocationChooser() {
+  RECT place{};
+  if (const HWND field = ::GetDlgItem(m_hWnd, kLocationId)) {
+    ::GetWindowRect(field, &place);
+    ScreenToClient(&place);
+    ::DestroyWindow(field);
+  }
+  m_cmbLocation.SetThemed(TRUE);
+  m_cmbLocation.SetFileSystemOnly(TRUE);
+  if (!m_cmbLocation.Create(this, place, kLocationId, kDriveComboEditable | WS_TABSTOP)) return -1;
+  m_cmbLocation.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(theThemeManager.GetDialogFont()), FALSE);
+  const int standard = m_cmbLocation.AddStandardEntries();
+  m_cmbLocation.AddPictureFolders();
+  return standard;
+}
+
+void CSearchFilePage::SelectStartLocation(int fallback) {
+  if (!m_cmbLocation.m_hWnd) return;
+  if (m_spCurrent) m_cmbLocation.SelectPath(m_spCurrent.Get());
+  if (m_cmbLocation.GetSelectedPathDepth() == 0 && m_spCurrent) {
+    IKluPath** roots = nullptr;
+    int count = 0;
+    if (SUCCEEDED(KluGetPathRawDataFromSearchResultPathHack(m_spCurrent.Get(), &roots, &count)) && count == 1) {
+      m_cmbLocation.SelectPath(roots[0]);
+    }
+  }
+  if (m_cmbLocation.GetSelectedPathDepth() == 0) m_cmbLocation.SetCurSel(fallback);
 }
 
 void CSearchFilePage::Reset() {
@@ -57,21 +85,14 @@ void CSearchFilePage::OnOK() {
   m_cmbPattern.SaveHistory();
 }
 
-// Each folder of the location field, in order; entries that give no location are left out.
+// The locations of the chosen entry, in order (more than one for a group entry).
 void CSearchFilePage::FillLocations() {
   m_pLocations->paths.clear();
   m_pLocations->includeSubfolders = IsDlgButtonChecked(kSubfoldersId) == BST_CHECKED ? 1 : 0;
-  CString text;
-  GetDlgItemText(kLocationId, text);
-  const std::wstring all = text.GetString();
-  for (size_t start = 0; start <= all.size();) {
-    size_t end = all.find(kLocationSeparator, start);
-    if (end == std::wstring::npos) end = all.size();
-    const std::wstring folder = TrimmedSearchText(all.substr(start, end - start));
+  const int count = m_cmbLocation.m_hWnd ? m_cmbLocation.GetSelectedPathDepth() : 0;
+  for (int n = 0; n < count; ++n) {
     kp::ComPtr<IKluPath> path;
-    if (!folder.empty() && SUCCEEDED(KluCreateShellPathFromPath(folder.c_str(), path.Put()))) {
-      m_pLocations->paths.push_back(path);
-    }
-    start = end + 1;
+    m_cmbLocation.GetSelectedPathPart(n, path.Put());
+    if (path) m_pLocations->paths.push_back(path);
   }
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The first page of the search sheet, always in force: the folders to search with their
-// subfolder switch (hidden while the sheet edits the browser's own filter), and the file-name
+// The first page of the search sheet, always in force: the place to search, chosen in the
+// location chooser among the standard places and the picture folders, with its subfolder switch (hidden while the sheet edits the browser's own filter), and the file-name
 // pattern, written into the filter's wildcard group on OK. The pattern's history and the
 // subfolder switch are kept under the sheet's key on OK; Cancel writes nothing.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "kba/folder_filter.h"
 #include "kba/folder_items.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/values/history_combo_box.h"
 #include "klu/dialogs/search/check_property_page.h"
 #include "platform/com/unknown.h"
@@ -28,8 +29,6 @@ class CSearchFilePage : public CCheckPropertyPage {
   static constexpr int kSubfoldersId = 22211;
   static constexpr wchar_t kPatternHistory[] = L"SearchFileName";
   static constexpr wchar_t kSubfoldersValue[] = L"SubFolders";
-  // Separates the folders of the location field.
-  static constexpr wchar_t kLocationSeparator = L';';
 
   CSearchFilePage() : CCheckPropertyPage(kTemplate) {}
 
@@ -42,6 +41,10 @@ class CSearchFilePage : public CCheckPropertyPage {
   void Reset();
 
  private:
+  // The chooser in the place of the template's location field, filled; its default entry.
+  int CreateLocationChooser();
+  // The sheet's location, else the one folder a search result was made from, else `fallback`.
+  void SelectStartLocation(int fallback);
   void FillLocations();
 
   IKdaFilter* m_pFilter = nullptr;
@@ -49,4 +52,5 @@ class CSearchFilePage : public CCheckPropertyPage {
   kp::ComPtr<IKluPath> m_spCurrent;
   int m_nFilterMode = 0;
   CHistoryComboBox m_cmbPattern;
+  CDriveComboBox m_cmbLocation;
 };

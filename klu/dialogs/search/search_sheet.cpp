@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/search/search_sheet.h"
 
+#include <vector>
+
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
@@ -10,17 +12,22 @@
 #include "platform/ui/user.h"
 
 CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, KluSearchLocations* locations,
-                           IKluPath* current, int filterMode)
-    : CResizePropertySheet(captionId, parent, 0), m_spFilter(filter), m_nFilterMode(filterMode) {
+                           IKluPath* current, int filterMode, IKdaArchive* archive)
+    : CResizePropertySheet(captionId, parent, 0), m_spFilter(filter), m_nFilterMode(filterMode),
+      m_nArchiveMode(archive != nullptr ? 1 : 0) {
   m_pageFile.Prepare(filter, locations, current, filterMode);
+  m_pageArchive.Prepare(filter, archive);
   m_pageDate.SetFilter(filter);
   m_pageExif.SetFilter(filter);
   m_pageKeywords.SetFilter(filter);
   m_pageAdvExif.SetFilter(filter);
   m_pageGps.SetFilter(filter);
   m_pageText.SetFilter(filter);
-  const std::initializer_list<CCheckPropertyPage*> pages = {&m_pageFile,     &m_pageDate,    &m_pageExif, &m_pageKeywords,
-                                                             &m_pageAdvExif, &m_pageGps, &m_pageText};
+  // The archive answers no camera data, position or text conditions.
+  const std::vector<CCheckPropertyPage*> pages =
+      m_nArchiveMode ? std::vector<CCheckPropertyPage*>{&m_pageArchive, &m_pageDate, &m_pageExif, &m_pageKeywords}
+                     : std::vector<CCheckPropertyPage*>{&m_pageFile,     &m_pageDate, &m_pageExif, &m_pageKeywords,
+                                                        &m_pageAdvExif, &m_pageGps,  &m_pageText};
   for (CCheckPropertyPage* page : pages) {
     AddPage(page);
     page->SetRegistryKey(kRegistryKey);
@@ -78,13 +85,17 @@ void CSearchSheet::PlaceButtons() {
 }
 
 void CSearchSheet::Reset() {
-  m_pageFile.Reset();
+  if (m_nArchiveMode) {
+    m_pageArchive.Reset();
+  } else {
+    m_pageFile.Reset();
+    m_pageAdvExif.Reset();
+    m_pageGps.Reset();
+    m_pageText.Reset();
+  }
   m_pageDate.Reset();
   m_pageExif.Reset();
   m_pageKeywords.Reset();
-  m_pageAdvExif.Reset();
-  m_pageGps.Reset();
-  m_pageText.Reset();
 }
 
 LRESULT CSearchSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -31,6 +31,7 @@
 #include "klu/browser/plugins/item_paths.h"
 #include "klu/controls/ext_check_list_box.h"
 #include "klu/dialogs/search/search_archive_page.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/malloc.h"
@@ -404,7 +405,8 @@ TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTh
   SetBrowserModuleHost(&host);
   const auto search = [&](bool leaveDiscOut) {
     null_host::WhenIdle([leaveDiscOut] {
-      const HWND page = GetActiveWindow();
+      const HWND sheet = GetActiveWindow();
+      const HWND page = SheetPageWith(sheet, CSearchFileArchivePage::kMediaId);
       if (leaveDiscOut) {
         const HWND list = GetDlgItem(page, CSearchFileArchivePage::kMediaId);
         RECT item{};
@@ -412,7 +414,7 @@ TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTh
         SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2));
       }
       SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"p1*");
-      PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
     });
     browser_.SendMessage(WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
   };

@@ -158,9 +158,10 @@ class BrowserSearchTest : public StartedMediaTest {
   }
   std::string Pane0() const { return kp::WideToUtf8(std::wstring(browser_.GetStatusPaneText(0))); }
 
-  // Answers the next sheet: types the pattern (and the folders, when given) and presses OK or
+  // Answers the next sheet: types the pattern, chooses the folders (when given) and presses OK or
   // Cancel; `caption` receives the sheet's title.
-  void AnswerSheet(const std::wstring& pattern, const std::wstring& folders, bool ok, std::wstring* caption,
+  void AnswerSheet(const std::wstring& pattern, const std::vector<std::wstring>& folders, bool ok,
+                   std::wstring* caption,
                    const std::function<void(HWND sheet)>& pages = nullptr) {
     null_host::WhenIdle([=] {
       const HWND sheet = ::GetActiveWindow();
@@ -172,7 +173,7 @@ class BrowserSearchTest : public StartedMediaTest {
         *caption = title;
       }
       ::SetDlgItemTextW(page, CSearchFilePage::kPatternId, pattern.c_str());
-      if (!folders.empty()) ::SetDlgItemTextW(page, CSearchFilePage::kLocationId, folders.c_str());
+      ChooseLocations(page, folders);
       // The other pages as the row wants them; without a wish, switched off.
       if (pages) {
         pages(sheet);
@@ -469,7 +470,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
     browser_.BrowserFilter()->Reset(0xFFFC);
     row.conditions(browser_.BrowserFilter());
     std::wstring caption;
-    AnswerSheet(row.pattern, L"", true, &caption, row.pages);
+    AnswerSheet(row.pattern, {}, true, &caption, row.pages);
     Command(CKluBrowser::kFilterDialogCommand);
     EXPECT_EQ(caption, LoadText(30267));
     EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
@@ -477,7 +478,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   }
 
   // Cancel changes nothing; the clearing command clears without asking and shows every photo.
-  AnswerSheet(L"*.png", L"", false, nullptr);
+  AnswerSheet(L"*.png", {}, false, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
   EXPECT_TRUE(ShowsOnly(std::rbegin(rows)->shown, photos_));
   ASSERT_TRUE(ClearFilterEnabled());
@@ -487,7 +488,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   EXPECT_TRUE(browser_.IsFilterEmpty());
   EXPECT_FALSE(ClearFilterEnabled());
   // Without conditions the clearing command opens the filter sheet.
-  AnswerSheet(L"*.png", L"", true, nullptr);
+  AnswerSheet(L"*.png", {}, true, nullptr);
   Command(CKluBrowser::kClearFilterCommand);
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
 }
@@ -563,7 +564,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   browser_.SetTypeFilter(KDA_FILTER_ALL, nullptr);
 
   // A pattern of the filter sheet shows the bar across the top of the view, the thumbnails below.
-  AnswerSheet(L"*.jpg", L"", true, nullptr);
+  AnswerSheet(L"*.jpg", {}, true, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg"}, photos_));
   ASSERT_TRUE(bar.IsWindowVisible());
@@ -576,7 +577,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
 
   // Its second button opens the filter sheet again, its first clears the conditions.
   std::wstring caption;
-  AnswerSheet(L"b", L"", true, &caption);
+  AnswerSheet(L"b", {}, true, &caption);
   ClickBarButton(bar, 1);
   EXPECT_EQ(caption, LoadText(30267));
   EXPECT_TRUE(ShowsOnly({"beach.jpg", "both.jpg"}, photos_));
@@ -647,8 +648,9 @@ TEST_F(BrowserSearchTest, ASearchTypedIntoTheSheetFindsWhatFindListsAndItsBarFol
   browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
 
-  // The sheet offers the open folder first; the typed folders are searched instead.
-  const std::wstring folders = kp::Utf8ToWide((tree / "one").string() + " ; " + (tree / "other").string());
+  // The sheet offers the open folder first; the chosen folders are searched instead.
+  const std::vector<std::wstring> folders = {kp::Utf8ToWide((tree / "one").string()),
+                                             kp::Utf8ToWide((tree / "other").string())};
   std::wstring caption;
   AnswerSheet(L"*.jpg", folders, true, &caption);
   Command(CKluBrowser::kSearchDialogCommand);
@@ -740,7 +742,7 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
 
 TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtTheNextOpening) {
   browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
-  AnswerSheet(L"*.png", L"", true, nullptr);
+  AnswerSheet(L"*.png", {}, true, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
   ASSERT_TRUE(ShowsOnly({"plain.png"}, photos_));
   const fs::path other = root_ / "other";

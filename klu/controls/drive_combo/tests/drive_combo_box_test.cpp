@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/user.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -82,6 +86,87 @@ TEST_F(DriveComboBoxTest, SpecialFoldersStartWithThePhotoFolderOfTheUserFolders)
   CString text;
   combo_.GetLBText(0, text);
   EXPECT_EQ(std::wstring(text.GetString()), fs::path(pictures).filename().wstring()) << "shown by its name";
+}
+
+// The mount points of this process as /proc/self/mountinfo lists them (fifth field, its octal
+// escapes undone).
+std::set<std::string> MountInfoPoints() {
+  std::set<std::string> points;
+  std::ifstream table("/proc/self/mountinfo");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string field, point;
+    for (int i = 0; i < 5 && fields >> field; ++i) point = field;
+    std::string plain;
+    for (size_t i = 0; i < point.size(); ++i) {
+      if (point[i] == '\\' && i + 3 < point.size()) {
+        plain += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        plain += point[i];
+      }
+    }
+    points.insert(plain);
+  }
+  return points;
+}
+
+std::string UserDir(const char* name) {
+  std::string folder = Output(std::string("xdg-user-dir ") + name);
+  if (!folder.empty() && folder.back() == '\n') folder.pop_back();
+  return folder;
+}
+
+// The places a search starts from, from the user folder settings as xdg-user-dir reads them
+// and the mount table, then the options' picture folders under their own heading.
+TEST_F(DriveComboBoxTest, StandardEntriesAreTheUserPlacesThenTheMountedDrives) {
+  const HMODULE texts = LoadLibraryW(L"KLURes.res");
+  ASSERT_NE(texts, nullptr);
+  AfxSetResourceHandle(texts);
+  const fs::path home = std::getenv("HOME");
+  const fs::path desk = home / "Work Desk", photos = home / "Photo Shelf";
+  fs::create_directories(desk);
+  fs::create_directories(photos);
+  std::ofstream(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs")
+      << "XDG_DESKTOP_DIR=\"$HOME/Work Desk\"\nXDG_PICTURES_DIR=\"$HOME/Photo Shelf\"\n";
+  ASSERT_EQ(UserDir("DESKTOP"), desk.string());
+  ASSERT_EQ(UserDir("PICTURES"), photos.string());
+
+  CDriveComboBox chooser;
+  ASSERT_TRUE(chooser.Create(&parent_, RECT{10, 10, 310, 34}, 7, 0));
+  EXPECT_EQ(chooser.AddStandardEntries(), 3) << "the pictures folder is the default";
+  const std::vector<std::wstring> shown = Texts(chooser.combo);
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(std::vector<std::wstring>(shown.begin(), shown.begin() + 5),
+            (std::vector<std::wstring>{L"Places", L"Work Desk", home.filename().wstring(), L"Photo Shelf", L"Computer"}));
+  EXPECT_EQ(Narrow(EntryFilePath(chooser.combo, 1)), desk.string());
+  EXPECT_EQ(Narrow(EntryFilePath(chooser.combo, 2)), home.string());
+  EXPECT_EQ(Narrow(EntryFilePath(chooser.combo, 3)), photos.string());
+  std::set<std::string> allowed = MountInfoPoints();
+  allowed.insert(home.string());
+  for (int i = 5; i < chooser.combo.GetCount(); ++i) {
+    const SDriveComboEntry* entry = chooser.combo.Entry(i);
+    ASSERT_EQ(entry->kind, 0) << i;
+    for (IKdaItem* item : entry->items) {
+      wchar_t path[1024] = {};
+      ASSERT_EQ(item->GetFilePath(path, 1024), S_OK);
+      EXPECT_TRUE(allowed.count(Narrow(path))) << Narrow(path) << " is neither a mount point nor the home folder";
+    }
+  }
+
+  CKluCoordinator coordinator;
+  coordinator.EnsureDefaultFolders(true);
+  SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
+  const int count = chooser.combo.GetCount();
+  EXPECT_EQ(chooser.AddPictureFolders(), count + 1);
+  SetShellObjects({});
+  CString heading;
+  chooser.combo.GetLBText(count, heading);
+  EXPECT_EQ(std::wstring(heading.GetString()), L"Picture folders");
+  EXPECT_EQ(Narrow(EntryFilePath(chooser.combo, count + 1)), photos.string()) << "the options' photo folder";
+  chooser.DestroyWindow();
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(texts);
 }
 
 TEST_F(DriveComboBoxTest, HistoryIsSavedWithoutGroupsAndLoadsBackInOrder) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_search.h"
 #include "kba/kim_info.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -72,10 +74,11 @@ class SearchSheetTest : public testing::Test {
     fs::remove_all(root_);
   }
 
-  // Runs the sheet; while it shows, reads it, types the texts (a null text is left as it is),
-  // clicks the subfolder box when asked and presses the button.
+  // Runs the sheet; while it shows, reads it, types the pattern (a null text is left as it is),
+  // chooses the folders (none: the offered one stays), clicks the subfolder box when asked and
+  // presses the button.
   INT_PTR Run(UINT caption, KluSearchLocations* locations, IKluPath* current, int filterMode, const wchar_t* pattern,
-              const wchar_t* folders, bool clickSubfolders, int button, Seen& seen) {
+              const std::vector<std::wstring>& folders, bool clickSubfolders, int button, Seen& seen) {
     null_host::WhenIdle([&] {
       const HWND sheet = ::GetActiveWindow();
       wchar_t title[128] = {};
@@ -84,11 +87,11 @@ class SearchSheetTest : public testing::Test {
       seen.ok = ItemText(sheet, IDOK);
       const HWND page = SheetPageWith(sheet, CSearchFilePage::kPatternId);
       seen.pattern = ItemText(page, CSearchFilePage::kPatternId);
-      seen.location = ItemText(page, CSearchFilePage::kLocationId);
+      seen.location = ChosenLocation(page);
       seen.locationVisible = ::IsWindowVisible(::GetDlgItem(page, CSearchFilePage::kLocationId));
       seen.subfolders = ::IsDlgButtonChecked(page, CSearchFilePage::kSubfoldersId) == BST_CHECKED;
       if (pattern != nullptr) ::SetDlgItemTextW(page, CSearchFilePage::kPatternId, pattern);
-      if (folders != nullptr) ::SetDlgItemTextW(page, CSearchFilePage::kLocationId, folders);
+      ChooseLocations(page, folders);
       if (clickSubfolders) ::SendDlgItemMessageW(page, CSearchFilePage::kSubfoldersId, BM_CLICK, 0, 0);
       ::SendDlgItemMessageW(sheet, button, BM_CLICK, 0, 0);
     });
@@ -101,6 +104,16 @@ class SearchSheetTest : public testing::Test {
     return pattern != nullptr ? pattern : L"";
   }
   std::wstring Folder(const char* name) { return kp::Utf8ToWide((root_ / name).string()); }
+  // The file-system paths of the filled locations, in order.
+  static std::vector<std::wstring> Texts(const KluSearchLocations& locations) {
+    std::vector<std::wstring> texts;
+    for (const auto& path : locations.paths) {
+      wchar_t text[MAX_PATH] = {};
+      KluGetPathStringFromShellPathObjHack(path.Get(), text, MAX_PATH);
+      texts.push_back(text);
+    }
+    return texts;
+  }
 
   HMODULE module_ = nullptr;
   null_host::Scope host_;
@@ -125,7 +138,7 @@ TEST_F(SearchSheetTest, FilterModeEditsTheFilterInPlaceWithoutLocations) {
     SCOPED_TRACE(kp::WideToUtf8(row.typed));
     filter_->SetWildcards(L"old*");
     Seen seen;
-    EXPECT_EQ(Run(30267, nullptr, nullptr, 1, row.typed, nullptr, false, IDOK, seen), IDOK);
+    EXPECT_EQ(Run(30267, nullptr, nullptr, 1, row.typed, {}, false, IDOK, seen), IDOK);
     EXPECT_EQ(seen.title, LoadText(30267));
     EXPECT_EQ(seen.ok, L"OK");
     EXPECT_EQ(seen.pattern, L"old*");  // the filter's own pattern shows first
@@ -135,15 +148,15 @@ TEST_F(SearchSheetTest, FilterModeEditsTheFilterInPlaceWithoutLocations) {
   }
   // Cancel leaves the filter as it was.
   Seen seen;
-  EXPECT_EQ(Run(30267, nullptr, nullptr, 1, L"*.png", nullptr, false, IDCANCEL, seen), IDCANCEL);
+  EXPECT_EQ(Run(30267, nullptr, nullptr, 1, L"*.png", {}, false, IDCANCEL, seen), IDCANCEL);
   EXPECT_EQ(Wildcards(), L"");
 }
 
-TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFillsTheTypedFolders) {
+TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFillsTheChosenFolders) {
   kp::ComPtr<IKluPath> current;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(Folder("a").c_str(), current.Put()));
   struct Row {
-    std::wstring typedFolders;  // empty: the folder offered
+    std::vector<std::wstring> chosenFolders;  // empty: the folder offered
     const wchar_t* typedPattern;
     bool clickSubfolders;
     // What the sheet offered, then what OK filled.
@@ -153,16 +166,16 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFi
     int subfolders;
   };
   const Row rows[] = {
-      {L"", L"*.png", false, L"*.*", true, {Folder("a")}, 1},
-      {Folder("a") + L" ; " + Folder("b") + L";", L"*.jpg", true, L"*.png", true, {Folder("a"), Folder("b")}, 0},
-      {L" ; ", nullptr, false, L"*.jpg", false, {}, 0},
+      {{}, L"*.png", false, L"*.*", true, {Folder("a")}, 1},
+      {{Folder("a"), Folder("b")}, L"*.jpg", true, L"*.png", true, {Folder("a"), Folder("b")}, 0},
+      {{Folder("b")}, nullptr, false, L"*.jpg", false, {Folder("b")}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kp::WideToUtf8(row.offeredPattern));
     KluSearchLocations locations;
     Seen seen;
-    EXPECT_EQ(Run(30270, &locations, current.Get(), 0, row.typedPattern,
-                  row.typedFolders.empty() ? nullptr : row.typedFolders.c_str(), row.clickSubfolders, IDOK, seen),
+    EXPECT_EQ(Run(30270, &locations, current.Get(), 0, row.typedPattern, row.chosenFolders, row.clickSubfolders, IDOK,
+                  seen),
               IDOK);
     EXPECT_EQ(seen.title, LoadText(30270));
     EXPECT_EQ(seen.ok, LoadText(30270));
@@ -170,13 +183,7 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFi
     EXPECT_TRUE(seen.locationVisible);
     EXPECT_EQ(seen.location, Folder("a"));
     EXPECT_EQ(seen.subfolders, row.offeredSubfolders);
-    std::vector<std::wstring> filled;
-    for (const auto& path : locations.paths) {
-      wchar_t text[MAX_PATH] = {};
-      KluGetPathStringFromShellPathObjHack(path.Get(), text, MAX_PATH);
-      filled.push_back(text);
-    }
-    EXPECT_EQ(filled, row.folders);
+    EXPECT_EQ(Texts(locations), row.folders);
     EXPECT_EQ(locations.includeSubfolders, row.subfolders);
     EXPECT_EQ(Wildcards(), row.typedPattern != nullptr ? row.typedPattern : row.offeredPattern);
     filter_->SetWildcards(L"");
@@ -184,10 +191,10 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFi
   // Cancel fills and stores nothing.
   KluSearchLocations locations;
   Seen seen;
-  EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.gif", nullptr, true, IDCANCEL, seen), IDCANCEL);
+  EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.gif", {}, true, IDCANCEL, seen), IDCANCEL);
   EXPECT_TRUE(locations.paths.empty());
   EXPECT_EQ(Wildcards(), L"");
-  Run(30270, &locations, current.Get(), 0, nullptr, nullptr, false, IDCANCEL, seen);
+  Run(30270, &locations, current.Get(), 0, nullptr, {}, false, IDCANCEL, seen);
   EXPECT_EQ(seen.pattern, L"*.jpg");
   EXPECT_FALSE(seen.subfolders);
 }
@@ -206,7 +213,56 @@ TEST_F(SearchSheetTest, ResetBringsTheNameAndTheSubfolderBoxBack) {
   EXPECT_EQ(sheet.DoModal(), IDOK);
   EXPECT_EQ(Wildcards(), L"");
   EXPECT_EQ(locations.includeSubfolders, 1);
-  EXPECT_TRUE(locations.paths.empty());
+  EXPECT_EQ(Texts(locations), (std::vector<std::wstring>{kp::Utf8ToWide(std::getenv("HOME"))}))
+      << "without a folder of its own the sheet searches the default place, which Reset leaves";
+}
+
+// Without a folder of the sheet's own that the chooser can show, the page offers the one folder
+// a search result was made from, else the default place: the pictures folder as xdg-user-dir
+// names it, else the home folder.
+TEST_F(SearchSheetTest, TheFilePageOffersTheSheetsFolderElseTheSearchsOneFolderElseTheDefaultPlace) {
+  const auto disk = [](const std::wstring& folder) {
+    kp::ComPtr<IKluPath> path;
+    EXPECT_EQ(KluCreateShellPathFromPath(folder.c_str(), path.Put()), S_OK);
+    return path;
+  };
+  const auto search = [&](const std::vector<std::wstring>& folders) {
+    std::vector<kp::ComPtr<IKluPath>> owned;
+    std::vector<IKluPath*> roots;
+    for (const std::wstring& folder : folders) roots.push_back(owned.emplace_back(disk(folder)).Get());
+    kp::ComPtr<IKluPath> result;
+    EXPECT_EQ(KluCreateSearchPath(roots.data(), static_cast<int>(roots.size()), 1, filter_.Get(), result.Put()), S_OK);
+    return result;
+  };
+  const std::wstring home = kp::Utf8ToWide(std::getenv("HOME"));
+  const struct Row {
+    const char* what;
+    kp::ComPtr<IKluPath> current;
+    bool picturesFolder;  // the user has one
+    std::wstring offered;
+  } rows[] = {
+      {"the sheet's folder", disk(Folder("a")), true, Folder("a")},
+      {"a search of one folder", search({Folder("b")}), true, Folder("b")},
+      {"a search of two folders", search({Folder("a"), Folder("b")}), true, home + L"/Pictures"},
+      {"no folder", nullptr, true, home + L"/Pictures"},
+      {"no folder nor pictures folder", nullptr, false, home},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.picturesFolder) {
+      fs::create_directories(fs::path(home) / "Pictures");
+      kelvo::test::WriteFileBytes(fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs",
+                                  "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/xdg-user-dir", {"PICTURES"}).out, kp::WideToUtf8(home) + "/Pictures\n");
+    } else {
+      fs::remove_all(fs::path(home) / "Pictures");
+    }
+    KluSearchLocations locations;
+    Seen seen;
+    EXPECT_EQ(Run(30270, &locations, row.current.Get(), 0, nullptr, {}, false, IDOK, seen), IDOK);
+    EXPECT_EQ(seen.location, row.offered);
+    EXPECT_EQ(Texts(locations), std::vector<std::wstring>{row.offered});
+  }
 }
 
 // Clicks the entry of the archive page's media list as the mouse would.
@@ -230,14 +286,22 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
       {"Disc left out, then reset", {1, -2}, {}},
   };
   RecordingArchive archive;  // Card 4, Disc 9, Phone 2
+  // A page remembered from the folder search lies beyond the archive's tabs: the last one made
+  // stays shown.
+  KbaSaveRegIntW(CSearchSheet::kRegistryKey, CSearchSheet::kActivePageValue, 6, 0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     filter_.Attach(KdaCreateFilter(nullptr));
     std::vector<std::wstring> entries;
     bool okWithNone = true;
     std::wstring patternAfterReset;
+    std::vector<std::wstring> tabs;
+    int shownTab = -1;
     null_host::WhenIdle([&] {
-      const HWND page = ::GetActiveWindow();
+      const HWND sheet = ::GetActiveWindow();
+      const HWND page = SheetPageWith(sheet, CSearchFileArchivePage::kMediaId);
+      tabs = TabTexts(sheet);
+      shownTab = static_cast<int>(::SendMessageW(SheetTabs(sheet), TCM_GETCURSEL, 0, 0));
       const HWND list = ::GetDlgItem(page, CSearchFileArchivePage::kMediaId);
       for (int entry = 0; entry < ::SendMessageW(list, LB_GETCOUNT, 0, 0); ++entry) {
         wchar_t text[64] = {};
@@ -250,18 +314,21 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
           continue;
         }
         if (click == -2) {
-          ::SendDlgItemMessageW(page, CSearchFileArchivePage::kResetId, BM_CLICK, 0, 0);
+          ::SendDlgItemMessageW(sheet, CSearchSheet::kResetId, BM_CLICK, 0, 0);
           patternAfterReset = ItemText(page, CSearchFileArchivePage::kPatternId);
           continue;
         }
         ::SendDlgItemMessageW(page, CSearchFileArchivePage::kCheckNoneId, BM_CLICK, 0, 0);
-        okWithNone = ::IsWindowEnabled(::GetDlgItem(page, IDOK)) != FALSE;
+        okWithNone = ::IsWindowEnabled(::GetDlgItem(sheet, IDOK)) != FALSE;
       }
       ::SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"beach*");
-      ::SendDlgItemMessageW(page, IDOK, BM_CLICK, 0, 0);
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
     });
-    CSearchFileArchivePage page(30270, CWnd::FromHandle(parent_), filter_.Get(), &archive);
-    ASSERT_EQ(page.DoModal(), IDOK);
+    CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0, &archive);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(tabs, (std::vector<std::wstring>{L"Name and media", L"Date and size", L"Information", L"Keywords"}))
+        << "the archive has no texts, camera data or positions";
+    EXPECT_EQ(shownTab, 3);
     EXPECT_EQ(entries, (std::vector<std::wstring>{L"Card", L"Disc", L"Phone"}));
     if (std::find(row.clicks.begin(), row.clicks.end(), -1) != row.clicks.end()) EXPECT_FALSE(okWithNone);
     if (std::find(row.clicks.begin(), row.clicks.end(), -2) != row.clicks.end()) EXPECT_EQ(patternAfterReset, L"*.*");

@@ -3,7 +3,12 @@
 // page on or off by its tab's box as a click would, and setting its controls.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "klu/dialogs/search/check_property_page.h"
+#include "klu/dialogs/search/search_file_page.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datetime_picker.h"
@@ -20,7 +25,56 @@ inline HWND SheetPageWith(HWND sheet, int id) {
   return nullptr;
 }
 
+// The file page's location chooser; null when the page has none.
+inline CDriveComboBox* PageLocationChooser(HWND page) {
+  return dynamic_cast<CDriveComboBox*>(CWnd::FromHandlePermanent(::GetDlgItem(page, CSearchFilePage::kLocationId)));
+}
+
+// Chooses the folders in the file page's chooser: one folder as its location entry, several as
+// one group entry like the chooser's fixed-drives entry. Nothing for an empty list.
+inline void ChooseLocations(HWND page, const std::vector<std::wstring>& folders) {
+  CDriveComboBox* chooser = PageLocationChooser(page);
+  if (chooser == nullptr || folders.empty()) return;
+  std::vector<kp::ComPtr<IKluPath>> paths(folders.size());
+  std::vector<IKluPath*> members;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    KluCreateShellPathFromPath(folders[i].c_str(), paths[i].Put());
+    members.push_back(paths[i].Get());
+  }
+  if (members.size() == 1) {
+    chooser->SelectPath(members[0]);
+  } else {
+    chooser->SetCurSel(chooser->combo.AddGroup(0, members, L"chosen folders", SDriveComboEntry::kOrdinary));
+  }
+}
+
+// The file-system path of the chosen entry's first location; empty when none is chosen.
+inline std::wstring ChosenLocation(HWND page) {
+  CDriveComboBox* chooser = PageLocationChooser(page);
+  kp::ComPtr<IKluPath> path;
+  if (chooser != nullptr) chooser->GetSelectedPathPart(0, path.Put());
+  wchar_t text[1024] = {};
+  if (path) KluGetPathStringFromShellPathObjHack(path.Get(), text, 1024);
+  return text;
+}
+
 inline HWND SheetTabs(HWND sheet) { return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)); }
+
+// The tabs' texts, in order.
+inline std::vector<std::wstring> TabTexts(HWND sheet) {
+  std::vector<std::wstring> texts;
+  const HWND tabs = SheetTabs(sheet);
+  for (int i = 0; i < static_cast<int>(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+    wchar_t text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    ::SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
 
 // The image of tab `index`: its box as the user sees it (unchecked, checked, fixed).
 inline int TabBoxImage(HWND sheet, int index) {
