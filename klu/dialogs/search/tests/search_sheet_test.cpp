@@ -872,6 +872,87 @@ TEST_F(SearchSheetTest, TheCameraDataPageWritesOneConditionPerComparison) {
   }
 }
 
+// The information, keywords, camera data and position pages remember their values and boxes
+// from one OK to the next opening, and Reset takes each back to its reset state, switched off.
+TEST_F(SearchSheetTest, TheInformationKeywordsCameraAndPositionPagesRememberAndReset) {
+  using E = CSearchExifPage;
+  using K = CSearchKeywordsPage;
+  using A = CSearchAdvExifPg;
+  using G = CSearchGPSPage;
+  struct Seen {
+    std::vector<int> boxes;
+    int comparison = -1, stars = -1, keywordMode = -1, apertureMode = -1;
+    std::wstring keywords, aperture;
+    double latitude = -1;
+  };
+  const int tabs[] = {kInfoPageTab, kKeywordsPageTab, kCameraPageTab, kGpsPageTab};
+  const auto look = [&](HWND sheet) {
+    Seen seen;
+    for (const int tab : tabs) seen.boxes.push_back(TabBoxImage(sheet, tab));
+    const HWND info = PageOfTab(sheet, kInfoPageTab);
+    seen.comparison = static_cast<int>(::SendDlgItemMessageW(info, E::kComparisonId, CB_GETCURSEL, 0, 0));
+    if (auto* stars = dynamic_cast<CExtRatingCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(info, E::kRatingId)))) {
+      seen.stars = stars->GetRating();
+    }
+    const HWND keywords = SheetPageWith(sheet, K::kModeId);
+    seen.keywordMode = static_cast<int>(::SendDlgItemMessageW(keywords, K::kModeId, CB_GETCURSEL, 0, 0));
+    seen.keywords = ItemText(keywords, K::kTextId);
+    const HWND camera = SheetPageWith(sheet, A::kApertureModeId);
+    seen.apertureMode = static_cast<int>(::SendDlgItemMessageW(camera, A::kApertureModeId, CB_GETCURSEL, 0, 0));
+    seen.aperture = ItemText(camera, A::kApertureId);
+    const HWND position = SheetPageWith(sheet, G::kLatRefId);
+    seen.latitude = std::wcstod(ItemText(::GetDlgItem(position, G::kLatDegId), kValueEditId).c_str(), nullptr);
+    return seen;
+  };
+  null_host::WhenIdle([&] {
+    const HWND sheet = ::GetActiveWindow();
+    for (const int tab : tabs) SetPageOn(sheet, tab, true);
+    const HWND info = PageOfTab(sheet, kInfoPageTab);
+    ::SendDlgItemMessageW(info, E::kComparisonId, CB_SETCURSEL, 2, 0);
+    ::SendMessageW(info, WM_COMMAND, MAKEWPARAM(E::kComparisonId, CBN_SELCHANGE), 0);
+    ClickCell(::GetDlgItem(info, E::kRatingId), 3, CExtRatingCtrl::kCellSize);
+    const HWND keywords = SheetPageWith(sheet, K::kModeId);
+    ::SendDlgItemMessageW(keywords, K::kModeId, CB_SETCURSEL, 2, 0);
+    ::SetDlgItemTextW(keywords, K::kTextId, L"city");
+    const HWND camera = SheetPageWith(sheet, A::kApertureModeId);
+    ::SendDlgItemMessageW(camera, A::kApertureModeId, CB_SETCURSEL, 1, 0);
+    ::SetDlgItemTextW(camera, A::kApertureId, L"8");
+    const HWND position = SheetPageWith(sheet, G::kLatRefId);
+    TypeSpinValue(position, G::kLatDegId, L"10");
+    TypeSpinValue(position, G::kDistanceId, L"3");
+    ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+  });
+  CSearchSheet first(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+  ASSERT_EQ(first.DoModal(), IDOK);
+  Seen remembered, reset;
+  null_host::WhenIdle([&] {
+    const HWND sheet = ::GetActiveWindow();
+    remembered = look(sheet);
+    ::SendDlgItemMessageW(sheet, CSearchSheet::kResetId, BM_CLICK, 0, 0);
+    reset = look(sheet);
+    ::SendDlgItemMessageW(sheet, IDCANCEL, BM_CLICK, 0, 0);
+  });
+  CSearchSheet next(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+  next.DoModal();
+  const int on = CCheckTabCtrl::kChecked, off = CCheckTabCtrl::kUnchecked;
+  EXPECT_EQ(remembered.boxes, (std::vector<int>{on, on, on, on}));
+  EXPECT_EQ(remembered.comparison, 2);
+  EXPECT_EQ(remembered.stars, 3);
+  EXPECT_EQ(remembered.keywordMode, 2);
+  EXPECT_EQ(remembered.keywords, L"city");
+  EXPECT_EQ(remembered.apertureMode, 1);
+  EXPECT_EQ(remembered.aperture, L"8.0");
+  EXPECT_NEAR(remembered.latitude, 10, 1e-4);
+  EXPECT_EQ(reset.boxes, (std::vector<int>{off, off, off, off}));
+  EXPECT_EQ(reset.comparison, 0);
+  EXPECT_EQ(reset.stars, 3) << "the rating value stays";
+  EXPECT_EQ(reset.keywordMode, 1);
+  EXPECT_EQ(reset.keywords, L"");
+  EXPECT_EQ(reset.apertureMode, 0);
+  EXPECT_EQ(reset.aperture, L"5.6");
+  EXPECT_NEAR(reset.latitude, 0, 1e-4);
+}
+
 // A range that ends before it starts, an information page that asks for nothing, a keywords page
 // asking for keywords without naming one, and a text page switched on with no text, are answered
 // by a message; the sheet stays open on that page until the input is mended, and then OK holds.
