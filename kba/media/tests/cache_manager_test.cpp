@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -254,14 +255,15 @@ TEST_F(CacheManager, APaintsBatchAndAWorkerReadBackEachOthersThumbnails) {
   do {
     const KluCacheBatch batch(manager_);
     for (int i = 0; i < kFiles; ++i) wrong += mark(path("painted", i)) != i;
-    wrong += put(path("batched", batches), batches % 256) != S_OK;
+    // Only as many stored as the cache surely holds beside the others: a slow worker makes many batches.
+    if (batches < kFiles) wrong += put(path("batched", batches), batches) != S_OK;
     ++batches;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the time between two paints
   } while (!stored);
   worker.join();
   EXPECT_EQ(wrong, 0);
   for (int i = 0; i < kFiles; ++i) EXPECT_EQ(mark(path("worker", i)), i) << i;
-  for (int i = 0; i < batches; ++i) EXPECT_EQ(mark(path("batched", i)), i % 256) << i;
+  for (int i = 0; i < std::min(batches, kFiles); ++i) EXPECT_EQ(mark(path("batched", i)), i) << i;
 
   ASSERT_EQ(manager_->BeginBatch(), S_OK);
   EXPECT_EQ(mark(path("painted", 0)), 0);
