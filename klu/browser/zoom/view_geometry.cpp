@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kba/kim_stretch.h"
+
 namespace klu::zoom {
 namespace {
 
@@ -96,6 +98,10 @@ bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 double Distance(POINT a, POINT b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
 
 }  // namespace
+
+int CalcStretchRect(RECT* rect, int width, int height, int always) {
+  return KimCalcStretchRect(rect, width, height, always);
+}
 
 bool CalcZoomedSourceRect(int width, int height, const RECT& view, RECT* visible, RECT* source, int* mode) {
   const RECT asked = *visible;

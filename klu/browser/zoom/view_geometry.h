@@ -12,6 +12,10 @@ namespace klu::zoom {
 // The value of an intersection point when two lines do not meet.
 inline constexpr int kNoIntersection = 0x7FFFFFFF;
 
+// Fits the rectangle, centred, to the aspect ratio of width x height (with `always` also when the
+// picture is smaller than the rectangle); the answer of the imaging core's fitting.
+int CalcStretchRect(RECT* rect, int width, int height, int always);
+
 // The source rectangle of a W x H image that the visible part of the view shows. When the view
 // magnifies, the visible part is widened to whole source pixels and the interpolation mode (when
 // given) drops to nearest neighbour; when the whole image is visible at a reduced size, the source
