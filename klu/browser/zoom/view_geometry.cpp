@@ -120,11 +120,11 @@ bool CalcZoomedSourceRectPlain(int width, int height, const RECT& view, RECT* vi
   return ComputeSource(width, height, view, visible, source, &x, &y);
 }
 
-bool ViewPointToImagePixelRect(int width, int height, const RECT& view, POINT pixel, RECT* out, bool always) {
+bool ViewPointToImagePixelRect(int width, int height, const RECT& view, POINT pixel, RECT* out, bool clamp) {
   *out = RECT{-1, -1, -1, -1};
   if (width <= 0 || height <= 0) return false;
   const bool inside = OnImage(width, height, pixel);
-  if (!inside && !always) return false;
+  if (!inside && !clamp) return false;
   const double scale = std::max(double(Extent(view.left, view.right)) / width,
                                 double(Extent(view.top, view.bottom)) / height);
   out->left = ToInt(std::floor(pixel.x * scale + view.left));

@@ -26,8 +26,8 @@ bool CalcZoomedSourceRect(int width, int height, const RECT& view, RECT* visible
 bool CalcZoomedSourceRectPlain(int width, int height, const RECT& view, RECT* visible, RECT* source);
 
 // The view pixels that cover image pixel P (clamped to the view when P lies on the image). Returns
-// whether P lies on the image; outside it and without `always` the rectangle stays (-1, -1, -1, -1).
-bool ViewPointToImagePixelRect(int width, int height, const RECT& view, POINT pixel, RECT* out, bool always);
+// whether P lies on the image; outside it and without `clamp` the rectangle stays (-1, -1, -1, -1).
+bool ViewPointToImagePixelRect(int width, int height, const RECT& view, POINT pixel, RECT* out, bool clamp);
 // The view point at the centre of image pixel P. 0, with the point (-1, -1), when P lies outside
 // the image and bit 0 of the flags is clear (or the image has no pixels); else 1.
 int ImagePixelToViewPoint(int width, int height, const RECT& view, POINT pixel, POINT* out, int flags);

@@ -73,7 +73,7 @@ struct PixelRectCase {
   int width, height;
   RECT view;
   POINT pixel;
-  bool always;
+  bool clamp;
   RECT want;
   bool inside;
 };
@@ -86,12 +86,12 @@ TEST(ViewPointToImagePixelRect, CoversThePixelAtEachZoom) {
       {"25 %, first pixel", 400, 300, {0, 0, 99, 74}, {0, 0}, false, {0, 0, 0, 0}, true},
       {"clamped to the view", 100, 50, {0, 0, 199, 199}, {60, 0}, false, {199, 0, 199, 3}, true},
       {"outside", 100, 100, {0, 0, 399, 399}, {100, 0}, false, {-1, -1, -1, -1}, false},
-      {"outside, always", 100, 100, {0, 0, 399, 399}, {100, 0}, true, {400, 0, 403, 3}, false},
+      {"outside, with clamp", 100, 100, {0, 0, 399, 399}, {100, 0}, true, {400, 0, 403, 3}, false},
       {"no pixels", 0, 100, {0, 0, 399, 399}, {0, 0}, true, {-1, -1, -1, -1}, false},
   };
   for (const PixelRectCase& c : cases) {
     RECT out{};
-    EXPECT_EQ(ViewPointToImagePixelRect(c.width, c.height, c.view, c.pixel, &out, c.always), c.inside) << c.what;
+    EXPECT_EQ(ViewPointToImagePixelRect(c.width, c.height, c.view, c.pixel, &out, c.clamp), c.inside) << c.what;
     EXPECT_EQ(out, c.want) << c.what;
   }
 }
