@@ -6,12 +6,16 @@
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
 #include "klu/shell/files/folder_object.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/user.h"
 #include "platform/win/clock.h"
 
 namespace {
 
 // The flags that ask a folder for an item object.
 constexpr uint32_t kItemAccess = 5;
+// How long a walk runs before its progress window shows.
+constexpr uint32_t kProgressDelayMs = 1000;
 // The filter flag that lists sub-folders as items.
 constexpr uint32_t kSubfoldersListed = 0x1;
 
@@ -89,19 +93,35 @@ int CViewerFolderWalk::EnumerateFolder(IUnknown* folder, ViewerWalkSettings* set
   while (nodes->HasMore()) {
     if (nodes->Next(&node) != S_OK || !node) break;
     if (listingCancelled) return 0;
-    kp::ComPtr<IKdaItem> item;
-    int32_t kind = 0;
-    if (FAILED(object->GetItem(node, item.Put(), kItemAccess)) || !item || FAILED(item->GetKind(&kind))) continue;
-    if (kind == KDA_KIND_FOLDER && settings->Type == kViewerListWithSubfolders) {
-      uint32_t flags = 0;
-      item->TestFlags(KDA_ITEM_LINK, &flags);
-      if (!(flags & KDA_ITEM_LINK) && !WalkSubfolder(folder, node, settings, list)) return 0;
-    } else if (kind == KDA_KIND_FILE &&
-               (settings->Type != kViewerListSelected || object->IsItemSelected(node) == S_OK)) {
-      ListFile(object.Get(), node, item.Get(), settings, list, startNode);
+    if (listingStartTick && GetTickCount() - listingStartTick > kProgressDelayMs) {
+      listingStartTick = 0;
+      if (progressWindow) ShowWindow(progressWindow, SW_SHOW);
+      ServeProgress();
     }
+    if (!VisitNode(folder, object.Get(), node, settings, list, startNode)) return 0;
+    ServeProgress();
   }
   return 1;
+}
+
+int CViewerFolderWalk::VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, ViewerWalkSettings* settings,
+                                 ViewerImageList* list, KDAITEM startNode) {
+  kp::ComPtr<IKdaItem> item;
+  int32_t kind = 0;
+  if (FAILED(object->GetItem(node, item.Put(), kItemAccess)) || !item || FAILED(item->GetKind(&kind))) return 1;
+  if (kind == KDA_KIND_FOLDER && settings->Type == kViewerListWithSubfolders) {
+    uint32_t flags = 0;
+    item->TestFlags(KDA_ITEM_LINK, &flags);
+    return (flags & KDA_ITEM_LINK) ? 1 : WalkSubfolder(folder, node, settings, list);
+  }
+  if (kind == KDA_KIND_FILE && (settings->Type != kViewerListSelected || object->IsItemSelected(node) == S_OK)) {
+    ListFile(object, node, item.Get(), settings, list, startNode);
+  }
+  return 1;
+}
+
+void CViewerFolderWalk::ServeProgress() {
+  if (progressWindow && IsWindow(progressWindow)) PumpMessages(progressWindow, 0, 0);
 }
 
 int CViewerFolderWalk::WalkSubfolder(IUnknown* folder, KDAITEM node, ViewerWalkSettings* settings,

@@ -39,12 +39,19 @@ class CViewerFolderWalk {
   void CancelListing() { listingCancelled = TRUE; }
   int GetListedCount() const { return listedCount; }
 
+  // The progress window, hidden until the walk has run for a while; its waiting messages (and
+  // only those) are dispatched between nodes, so that its Cancel button acts during the walk.
+  HWND progressWindow = nullptr;
   BOOL listingCancelled = FALSE;
   int listedCount = 0;
   uint32_t listingStartTick = 0;
 
  private:
   int EnumerateFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list, KDAITEM startNode);
+  // One node: a sub-folder walked or a file listed; 0 when a sub-folder's walk was cancelled.
+  int VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, ViewerWalkSettings* settings, ViewerImageList* list,
+                KDAITEM startNode);
+  void ServeProgress();
   int WalkSubfolder(IUnknown* folder, KDAITEM node, ViewerWalkSettings* settings, ViewerImageList* list);
   void ListFile(IKdaFolder* folder, KDAITEM node, IKdaItem* item, ViewerWalkSettings* settings, ViewerImageList* list,
                 KDAITEM startNode);

@@ -12,6 +12,9 @@
 #include "klu/shell/files/folder_object.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/viewer/viewer_folder_walk.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -178,6 +181,34 @@ TEST_F(ViewerFolderWalkTest, StartNodeGivesStartIndexAndNoFolderFails) {
   EXPECT_EQ(walk.CollectFolder(nullptr, &fresh, &empty, nullptr), 0);
   EXPECT_EQ(empty.first, nullptr);
   EXPECT_EQ(walk.GetListedCount(), 0);
+}
+
+TEST_F(ViewerFolderWalkTest, ProgressWindowCancelsBetweenNodesLeavingTheListEmpty) {
+  // The progress window's Cancel arrives while the walk runs: only its messages are served.
+  kp::ui::null_host::MessageLog log{L"ViewerWalkProgress"};
+  CViewerFolderWalk walk;
+  constexpr UINT kCancel = WM_USER + 1;
+  log.SetHandler([&walk](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != kCancel) return std::nullopt;
+    walk.CancelListing();
+    return 0;
+  });
+  const HWND progress = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_CAPTION, 0, 0, 200, 200,
+                                        nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(progress, nullptr);
+  walk.progressWindow = progress;
+  ViewerWalkSettings settings;
+  settings.Type = kViewerListWithSubfolders;
+  ViewerImageList list;
+  PostMessageW(progress, kCancel, 0, 0);
+  EXPECT_EQ(walk.CollectFolder(folder_, &settings, &list, nullptr), 0);
+  EXPECT_TRUE(walk.listingCancelled);
+  EXPECT_EQ(list.first, nullptr);
+  EXPECT_LT(walk.GetListedCount(), 4);
+  // Without a cancel the same walk lists the whole tree.
+  EXPECT_EQ(walk.CollectFolder(folder_, &settings, &list, nullptr), 1);
+  EXPECT_EQ(walk.GetListedCount(), 4);
+  DestroyWindow(progress);
 }
 
 }  // namespace
