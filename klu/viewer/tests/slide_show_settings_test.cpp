@@ -12,6 +12,8 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/window_host.h"
 
 namespace {
@@ -157,6 +159,20 @@ TEST_F(SlideShowSettingsTest, AnEmptyKeyGivesTheDefaultsAndKeepsTheRunTimeFields
   EXPECT_TRUE(settings.Effect[0]);
   for (int i = 1; i < kSlideShowEffectCount; ++i) EXPECT_FALSE(settings.Effect[i]) << i;
   EXPECT_FALSE(settings.MusicFiles);
+}
+
+TEST_F(SlideShowSettingsTest, BothCaptionFontsStartAsTheThemesDialogFont) {
+  ASSERT_TRUE(theThemeManager.Initialize(0, 0, 100, 0));
+  LOGFONTW dialog{};
+  ASSERT_EQ(GetObjectW(theThemeManager.GetDialogFont(), sizeof dialog, &dialog), static_cast<int>(sizeof dialog));
+  const SlideShowSettings settings = Loaded(TRUE);
+  theThemeManager.Release();
+  for (const LOGFONTW& font : {settings.HeaderFont, settings.FooterFont}) {
+    EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(dialog.lfFaceName));
+    EXPECT_NE(dialog.lfFaceName[0], L'\0');
+    EXPECT_EQ(font.lfHeight, dialog.lfHeight);
+    EXPECT_EQ(font.lfWeight, dialog.lfWeight);
+  }
 }
 
 TEST_F(SlideShowSettingsTest, ARecordWrittenReadsBackWholeWithTwoMonitors) {
