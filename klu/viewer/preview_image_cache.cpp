@@ -204,7 +204,7 @@ void CKluPreviewImageCache::Entry::EnsureFullResolution(BOOL force, BOOL quick) 
 
 // ---- The cache ----
 
-BOOL CKluPreviewImageCache::Init(tagKdaContext* context, int count) {
+BOOL CKluPreviewImageCache::Init(tagKdaContext* context, CKluCoordinator* coordinator, int count, BOOL listen) {
   if (entries_) return 1;
   if (!context || count <= 0) return 0;
   std::unique_ptr<Entry[]> entries(new (std::nothrow) Entry[count]);
@@ -222,11 +222,18 @@ BOOL CKluPreviewImageCache::Init(tagKdaContext* context, int count) {
   context_ = context;
   entries_ = std::move(entries);
   count_ = count;
+  coordinator_ = coordinator;
+  // Registered once the entries stand, so that a failed start leaves no listener behind.
+  listen_ = listen && coordinator;
+  if (listen_) coordinator_->AddListener(&events_);
   return 1;
 }
 
 void CKluPreviewImageCache::Release() {
   if (!entries_) return;
+  if (listen_) coordinator_->RemoveListener(&events_);
+  listen_ = 0;
+  coordinator_ = nullptr;
   current_ = nullptr;
   for (int i = 0; i < count_; ++i) {
     entries_[i].Clear();

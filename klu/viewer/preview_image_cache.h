@@ -13,6 +13,7 @@
 #include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/media_loader.h"
+#include "klu/shell/options/options_record.h"
 #include "platform/com/unknown.h"
 
 struct tagKdaContext;
@@ -96,7 +97,8 @@ class CKluPreviewImageCache {
   CKluPreviewImageCache& operator=(const CKluPreviewImageCache&) = delete;
 
   // 1 at once when already made; 0 when the entries or their notification objects cannot be made.
-  BOOL Init(tagKdaContext* context, int count);
+  // With `listen` the cache hears the coordinator's batch operations (at once when one runs).
+  BOOL Init(tagKdaContext* context, CKluCoordinator* coordinator, int count, BOOL listen);
   void Release();
 
   // Null for a null window.
@@ -126,6 +128,15 @@ class CKluPreviewImageCache {
   int GetCount() const { return count_; }
 
  private:
+  // Hands the coordinator's batch operations to the cache.
+  class CacheEvents : public CKluCoordinator::Events {
+   public:
+    explicit CacheEvents(CKluPreviewImageCache* cache) : cache_(cache) {}
+    void OnBatchOperation(bool begin) override { cache_->OnBatchOperation(begin); }
+
+   private:
+    CKluPreviewImageCache* cache_;
+  };
   struct Node {
     Customize* customize;
     bool removed;
@@ -144,6 +155,9 @@ class CKluPreviewImageCache {
   int count_ = 0;
   Entry* current_ = nullptr;
   tagKdaContext* context_ = nullptr;
+  CKluCoordinator* coordinator_ = nullptr;
+  CacheEvents events_{this};
+  BOOL listen_ = 0;
   std::list<Node> customizers_;
   int walking_ = 0;
   int batchDepth_ = 0;

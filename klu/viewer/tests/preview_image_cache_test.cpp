@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/runtime.h"
@@ -73,7 +76,7 @@ class PreviewImageCache : public ::testing::Test {
     KdaDone();
   }
   void Start(int count) {
-    ASSERT_TRUE(cache_.Init(context_, count));
+    ASSERT_TRUE(cache_.Init(context_, &coordinator_, count, 1));
     registration_ = cache_.AddCustomize(&window_);
     ASSERT_NE(registration_, nullptr);
   }
@@ -101,6 +104,7 @@ class PreviewImageCache : public ::testing::Test {
 
   static fs::path* dir_;
   tagKdaContext* context_ = nullptr;
+  CKluCoordinator coordinator_;
   Cache cache_;
   RecordingWindow window_{cache_};
   Cache::Registration registration_ = nullptr;
@@ -197,20 +201,61 @@ TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLast
   Start(3);
   const auto a = Path("a"), b = Path("b");
   cache_.Request(a.Get(), 0);
-  cache_.OnBatchOperation(1);
+  coordinator_.NotifyBatchOperation(true);
   EXPECT_EQ(cache_.GetCurrent(), nullptr);
   EXPECT_EQ(cache_.GetEntry(0)->kind, 0);
-  cache_.OnBatchOperation(1);
+  coordinator_.NotifyBatchOperation(true);
   // Asked for during the batch: remembered, nothing loaded; prefetching waits too.
   cache_.Request(b.Get(), 0);
   cache_.Prefetch(a.Get(), 0);
   EXPECT_FALSE(Pending());
-  cache_.OnBatchOperation(0);
+  coordinator_.NotifyBatchOperation(false);
   EXPECT_FALSE(Pending());
-  cache_.OnBatchOperation(0);
+  coordinator_.NotifyBatchOperation(false);
   Settle();
   EXPECT_EQ(window_.Take(), Heard({"select 0", "clear", "select 0", "ready 0"}));
   EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(b.Get()), S_OK);
+}
+
+TEST_F(PreviewImageCache, ACacheStartedDuringABatchWaitsForItsEndAndListensNoMoreOnceReleased) {
+  coordinator_.NotifyBatchOperation(true);
+  Start(3);
+  const auto a = Path("a");
+  cache_.Request(a.Get(), 0);
+  EXPECT_FALSE(Pending());
+  coordinator_.NotifyBatchOperation(false);
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+  cache_.Release();
+  // A released cache is no listener: the coordinator's next batch reaches nothing.
+  coordinator_.NotifyBatchOperation(true);
+  coordinator_.NotifyBatchOperation(false);
+  EXPECT_TRUE(window_.Take().empty());
+}
+
+TEST_F(PreviewImageCache, ALargePreviewOfAHugePhotoIsReducedToTwiceTheScreen) {
+  MakeJpeg("large", "8000x6000");
+  Start(1);
+  cache_.SetRequestKind(KDA_LOAD_LARGE_PREVIEW);
+  cache_.Request(Path("large").Get(), 0);
+  Settle();
+  const SIZE largest = GetLargestMonitorSize(), held = Held(cache_.GetCurrent());
+  const SIZE screen{largest.cx * 2, largest.cy * 2};
+  EXPECT_TRUE((held.cx == screen.cx && held.cy <= screen.cy) || (held.cy == screen.cy && held.cx <= screen.cx))
+      << held.cx << "x" << held.cy;
+  EXPECT_NEAR(held.cx * 3.0, held.cy * 4.0, 4.0);
+  // The picture is the photo's: against ImageMagick's own reduction of the file.
+  const fs::path ours = *dir_ / "ours.bmp", theirs = *dir_ / "theirs.png";
+  const tagKbaFormatInfo bmp{kKimFormatBMP, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(KimSaveImageToFileW(ours.wstring().c_str(), cache_.GetCurrent()->image, &bmp, nullptr, nullptr, nullptr));
+  const std::string size = std::to_string(held.cx) + "x" + std::to_string(held.cy) + "!";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", (*dir_ / "large.jpg").string(), "-resize", size,
+                                                      theirs.string()}).exit_code, 0);
+  const auto compare = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "RMSE", ours.string(),
+                                                                 theirs.string(), "null:"});
+  const auto open = compare.err.find('(');
+  ASSERT_NE(open, std::string::npos) << compare.err;
+  EXPECT_LT(std::stod(compare.err.substr(open + 1)), 0.02) << compare.err;
 }
 
 TEST_F(PreviewImageCache, FullResolutionReplacesTheScreenSizedImageOnce) {
