@@ -296,3 +296,28 @@ TEST_F(PreviewImageCache, AnUpgradeCancelledBeforeItCameKeepsTheHeldImageAtItsKi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewImageCache, ARequestThatCancelsUpgradesShowsTheHeldImageAtOnce) {
+  Start(3);
+  const auto a = Path("a"), b = Path("b");
+  cache_.Request(a.Get(), 0);
+  cache_.Prefetch(b.Get(), 0);
+  Settle();
+  Cache::Entry* first = cache_.GetCurrent();
+  const HIMAGE held = first->image;
+  first->EnsureFullResolution(0, 0);
+  ASSERT_NE(first->pending, nullptr);
+  // Served from its entry, the next photo leaves the upgrade of the first running.
+  cache_.Request(b.Get(), 0);
+  EXPECT_NE(first->pending, nullptr);
+  window_.Take();
+  cache_.Request(a.Get(), Cache::kCancelUpgrades);
+  EXPECT_EQ(window_.Take(), Heard({"clear", "select 0", "ready 0"}));
+  EXPECT_EQ(first->pending, nullptr);
+  EXPECT_EQ(first->image, held);
+  EXPECT_EQ(first->quality, Cache::kDefaultRequestKind);
+}
+
+}  // namespace
