@@ -295,10 +295,6 @@ TEST_F(PreviewImageCache, AnUpgradeCancelledBeforeItCameKeepsTheHeldImageAtItsKi
   EXPECT_EQ(window_.Take().back(), "clear");
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PreviewImageCache, ARequestThatCancelsUpgradesShowsTheHeldImageAtOnce) {
   Start(3);
   const auto a = Path("a"), b = Path("b");
@@ -318,6 +314,24 @@ TEST_F(PreviewImageCache, ARequestThatCancelsUpgradesShowsTheHeldImageAtOnce) {
   EXPECT_EQ(first->pending, nullptr);
   EXPECT_EQ(first->image, held);
   EXPECT_EQ(first->quality, Cache::kDefaultRequestKind);
+}
+
+TEST_F(PreviewImageCache, TheBrowsersFocusIsFollowedOnlyWhileAWindowIsRegistered) {
+  Start(3);
+  cache_.RemoveCustomize(registration_);
+  cache_.RequestIfObserved(Path("a").Get(), 0);
+  EXPECT_EQ(cache_.GetCurrent(), nullptr);
+  EXPECT_FALSE(Pending());
+  registration_ = cache_.AddCustomize(&window_);
+  cache_.RequestFile((*dir_ / "a.jpg").wstring().c_str());
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+  cache_.Prefetch(Path("b").Get(), 0);
+  Settle();
+  cache_.FreeAllButCurrent();
+  EXPECT_EQ(cache_.GetEntry(1)->kind, 0);
+  EXPECT_EQ(cache_.GetCurrent(), cache_.GetEntry(0));
+  EXPECT_NE(cache_.GetEntry(0)->image, HIMAGE(0));
 }
 
 }  // namespace
