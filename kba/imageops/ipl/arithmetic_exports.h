@@ -6,13 +6,15 @@
 // operation leaves the destination untouched).
 #pragma once
 
+#include "kba/export.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
 // Two sources and a destination, each with an optional rectangle (picture coordinates, every
 // edge included; null: the whole picture); the three regions must have one size.
 int IPLAdd(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB, const RECT* rectDst);
-int IPLSubtract(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB, const RECT* rectDst);
+KBA_API int IPLSubtract(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB,
+                        const RECT* rectDst);
 // a x b / full scale.
 int IPLMultiply(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB, const RECT* rectDst);
 // Whole pictures of one size and format.
@@ -22,6 +24,6 @@ int IPLAddS(HIMAGE src, HIMAGE dst, int value);
 int IPLMultiplySScale(HIMAGE src, HIMAGE dst, int value);
 int IPLMultiplyS(HIMAGE src, HIMAGE dst, int value);
 int IPLThreshold(HIMAGE src, HIMAGE dst, int level);
-int IPLErode(HIMAGE src, HIMAGE dst, int iterations);
+KBA_API int IPLErode(HIMAGE src, HIMAGE dst, int iterations);
 int IPLSubtractS(HIMAGE src, HIMAGE dst, int value, int fromValue);
 int IPLNot(HIMAGE src, HIMAGE dst);

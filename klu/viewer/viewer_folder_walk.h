@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How a viewer lists the images of a folder of the folder model: the folder's
+// files in its order, or its selected files, or those of every sub-folder too,
+// each kind of image left out when its setting says so. The walk is synchronous
+// and can be cancelled between nodes.
+#pragma once
+
+#include <set>
+
+#include "klu/shell/files/folder_identity.h"
+#include "klu/viewer/viewer_image_list.h"
+
+// What of the slide-show settings the walk reads, and the start index it
+// writes.
+struct ViewerWalkSettings {
+  // 0: all files of the folder, 1: the selected files, 2: the folder with its
+  // sub-folders.
+  int Type = 0;
+  // The list position of the image to show first; negative while not found.
+  int StartIndex = -1;
+  BOOL SkipBitmap = FALSE;
+  BOOL SkipVector = FALSE;
+  BOOL SkipAGifFlic = FALSE;
+  BOOL SkipAudio = FALSE;
+  BOOL SkipVideo = FALSE;
+};
+
+constexpr int kViewerListAllFiles = 0;
+constexpr int kViewerListSelected = 1;
+constexpr int kViewerListWithSubfolders = 2;
+
+class CViewerFolderWalk {
+ public:
+  // Lists the folder's images into the list, starting from the start node's
+  // position when one is given; 1 when done, 0 with the list emptied when
+  // cancelled or without a folder.
+  int CollectFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list, KDAITEM startNode);
+  // Ends the walk before its next node.
+  void CancelListing() { listingCancelled = TRUE; }
+  int GetListedCount() const { return listedCount; }
+
+  // The progress window, hidden until the walk has run for a while; its waiting messages (and
+  // only those) are dispatched between nodes, so that its Cancel button acts during the walk.
+  HWND progressWindow = nullptr;
+  BOOL listingCancelled = FALSE;
+  int listedCount = 0;
+  uint32_t listingStartTick = 0;
+
+ private:
+  int EnumerateFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list, KDAITEM startNode);
+  // One node: a sub-folder walked or a file listed; 0 when a sub-folder's walk was cancelled.
+  int VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, ViewerWalkSettings* settings, ViewerImageList* list,
+                KDAITEM startNode);
+  void ServeProgress();
+  int WalkSubfolder(IUnknown* folder, KDAITEM node, ViewerWalkSettings* settings, ViewerImageList* list);
+  void ListFile(IKdaFolder* folder, KDAITEM node, IKdaItem* item, ViewerWalkSettings* settings, ViewerImageList* list,
+                KDAITEM startNode);
+  // False when the folder was walked already in this walk (or cannot be told).
+  bool Enter(IKdaFolder* folder);
+
+  // The folders walked, as the file system knows them: links to folders are
+  // followed, and a link to an ancestor would make the walk endless.
+  std::set<FolderIdentity> walked_;
+};
