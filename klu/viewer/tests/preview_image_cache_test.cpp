@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preview image cache over the real media layer: camera-size JPEGs made by ImageMagick at
+// test time are requested, superseded, prefetched, held through batch operations and upgraded
+// to their full resolution, while a recording window hears what the cache tells it.
+#include "klu/viewer/preview_image_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
+#include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/runtime.h"
+#include "klu/utils/window_placement.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Cache = CKluPreviewImageCache;
+
+// What the cache told the window, in order: "select 0", "ready 0", "clear" (the entry's index).
+class RecordingWindow : public Cache::Customize {
+ public:
+  explicit RecordingWindow(const Cache& cache) : cache_(cache) {}
+  void OnSelect(Cache::Entry* entry) override { heard.push_back("select " + Index(entry)); }
+  void OnImageReady(Cache::Entry* entry) override { heard.push_back("ready " + Index(entry)); }
+  void OnClear(BOOL) override { heard.push_back("clear"); }
+  std::vector<std::string> Take() { return std::exchange(heard, {}); }
+  std::vector<std::string> heard;
+
+ private:
+  std::string Index(Cache::Entry* entry) const {
+    for (int i = 0; i < cache_.GetCount(); ++i) {
+      if (cache_.GetEntry(i) == entry) return std::to_string(i);
+    }
+    return "?";
+  }
+  const Cache& cache_;
+};
+
+class PreviewImageCache : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(kelvo::test::MakeTempDir("preview_cache"));
+    // Camera-size photos with content that differs across the frame.
+    for (const char* name : {"a", "b", "c"}) MakeJpeg(name, "4000x3000");
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+  static void MakeJpeg(const std::string& name, const std::string& size) {
+    const auto run = kelvo::test::RunProgram(
+        "/usr/bin/env", {"convert", "-size", size, "gradient:red-blue", "-swirl", "90", "-quality", "90",
+                         (*dir_ / (name + ".jpg")).string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  void SetUp() override {
+    KbaInit();
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+  }
+  void TearDown() override {
+    cache_.Release();
+    KdaContextClose(context_);
+    KdaDone();
+  }
+  void Start(int count) {
+    ASSERT_TRUE(cache_.Init(context_, &coordinator_, count, 1));
+    registration_ = cache_.AddCustomize(&window_);
+    ASSERT_NE(registration_, nullptr);
+  }
+  kp::ComPtr<IKluPath> Path(const std::string& name) {
+    kp::ComPtr<IKluPath> path;
+    EXPECT_EQ(KluCreateShellPathFromPath((*dir_ / (name + ".jpg")).wstring().c_str(), path.Put()), S_OK);
+    return path;
+  }
+  // Delivers the media layer's events until no entry awaits an image.
+  void Settle() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Pending() && std::chrono::steady_clock::now() < give_up) {
+      KdaCheckForEvents(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(Pending()) << "the media layer delivered nothing";
+  }
+  bool Pending() const {
+    for (int i = 0; i < cache_.GetCount(); ++i) {
+      if (cache_.GetEntry(i)->pending) return true;
+    }
+    return false;
+  }
+  static SIZE Held(const Cache::Entry* entry) { return SIZE{KIMWidth(entry->image), KIMHeight(entry->image)}; }
+
+  static fs::path* dir_;
+  tagKdaContext* context_ = nullptr;
+  CKluCoordinator coordinator_;
+  Cache cache_;
+  RecordingWindow window_{cache_};
+  Cache::Registration registration_ = nullptr;
+};
+fs::path* PreviewImageCache::dir_ = nullptr;
+
+using Heard = std::vector<std::string>;
+
+TEST_F(PreviewImageCache, ARequestShowsThePhotoAtScreenSizeAndGoingBackIsServedAtOnce) {
+  Start(3);
+  const auto a = Path("a"), b = Path("b");
+  cache_.Request(a.Get(), 0);
+  EXPECT_EQ(window_.Take(), Heard({"select 0"}));
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"ready 0"}));
+  const Cache::Entry* shown = cache_.GetCurrent();
+  ASSERT_EQ(shown, cache_.GetEntry(0));
+  EXPECT_EQ(shown->kind, 1);
+  EXPECT_TRUE(shown->completed);
+  // Within the largest monitor, keeping the photo's proportions.
+  const SIZE screen = GetLargestMonitorSize(), held = Held(shown);
+  EXPECT_GT(held.cx, 0);
+  EXPECT_LE(held.cx, screen.cx);
+  EXPECT_LE(held.cy, screen.cy);
+  EXPECT_NEAR(held.cx * 3.0, held.cy * 4.0, 4.0);
+
+  // The file already current: the window hears nothing.
+  cache_.Request(a.Get(), 0);
+  EXPECT_TRUE(window_.Take().empty());
+
+  cache_.Request(b.Get(), 0);
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"clear", "select 1", "ready 1"}));
+  // Back to the previous photo: its entry serves it with no request to the media layer.
+  cache_.Request(a.Get(), 0);
+  EXPECT_EQ(window_.Take(), Heard({"clear", "select 0", "ready 0"}));
+  EXPECT_EQ(cache_.GetEntry(0)->pending, nullptr);
+}
+
+TEST_F(PreviewImageCache, AMissSupersedesTheRunningRequestAndItsLateDeliveryChangesNothing) {
+  Start(3);
+  const auto a = Path("a"), b = Path("b");
+  cache_.Request(a.Get(), 0);
+  cache_.Request(b.Get(), 0);
+  // The first entry, still loading, was let go so that the worker serves the second first.
+  EXPECT_EQ(cache_.GetEntry(0)->kind, 0);
+  Settle();
+  // Give a delivery of the first request every chance to arrive.
+  for (int i = 0; i < 20; ++i) {
+    KdaCheckForEvents(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "clear", "select 1", "ready 1"}));
+  EXPECT_EQ(cache_.GetEntry(0)->kind, 0);
+  EXPECT_EQ(cache_.GetEntry(0)->image, HIMAGE(0));
+  EXPECT_EQ(cache_.GetCurrent(), cache_.GetEntry(1));
+}
+
+TEST_F(PreviewImageCache, PrefetchFillsSpareEntriesAndNeverTheCurrentOne) {
+  Start(2);
+  const auto a = Path("a"), b = Path("b"), c = Path("c");
+  cache_.Request(a.Get(), 0);
+  Settle();
+  cache_.Prefetch(b.Get(), 0);
+  Settle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  cache_.Prefetch(c.Get(), 0);
+  Settle();
+  // The prefetches are silent; c took b's entry and a stayed current.
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+  EXPECT_EQ(cache_.GetCurrent(), cache_.GetEntry(0));
+  EXPECT_NE(cache_.GetEntry(0)->image, HIMAGE(0));
+  cache_.Request(c.Get(), 0);
+  EXPECT_EQ(window_.Take(), Heard({"clear", "select 1", "ready 1"}));
+}
+
+TEST_F(PreviewImageCache, AFileChangedOnDiskIsLoadedAgain) {
+  Start(3);
+  const auto b = Path("b");
+  cache_.Request(b.Get(), 0);
+  Settle();
+  MakeJpeg("b", "600x900");
+  fs::last_write_time(*dir_ / "b.jpg", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  window_.Take();
+  cache_.Request(b.Get(), 0);
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"clear", "select 0", "ready 0"}));
+  const SIZE held = Held(cache_.GetCurrent());
+  EXPECT_EQ(held.cx * 3, held.cy * 2) << "the old photo is still shown";
+  MakeJpeg("b", "4000x3000");
+}
+
+TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLastAskedAfterwards) {
+  Start(3);
+  const auto a = Path("a"), b = Path("b");
+  cache_.Request(a.Get(), 0);
+  coordinator_.NotifyBatchOperation(true);
+  EXPECT_EQ(cache_.GetCurrent(), nullptr);
+  EXPECT_EQ(cache_.GetEntry(0)->kind, 0);
+  coordinator_.NotifyBatchOperation(true);
+  // Asked for during the batch: remembered, nothing loaded; prefetching waits too.
+  cache_.Request(b.Get(), 0);
+  cache_.Prefetch(a.Get(), 0);
+  EXPECT_FALSE(Pending());
+  coordinator_.NotifyBatchOperation(false);
+  EXPECT_FALSE(Pending());
+  coordinator_.NotifyBatchOperation(false);
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "clear", "select 0", "ready 0"}));
+  EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(b.Get()), S_OK);
+}
+
+TEST_F(PreviewImageCache, ACacheStartedDuringABatchWaitsForItsEndAndListensNoMoreOnceReleased) {
+  coordinator_.NotifyBatchOperation(true);
+  Start(3);
+  const auto a = Path("a");
+  cache_.Request(a.Get(), 0);
+  EXPECT_FALSE(Pending());
+  coordinator_.NotifyBatchOperation(false);
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+  cache_.Release();
+  // A released cache is no listener: the coordinator's next batch reaches nothing.
+  coordinator_.NotifyBatchOperation(true);
+  coordinator_.NotifyBatchOperation(false);
+  EXPECT_TRUE(window_.Take().empty());
+}
+
+TEST_F(PreviewImageCache, ALargePreviewOfAHugePhotoIsReducedToTwiceTheScreen) {
+  MakeJpeg("large", "8000x6000");
+  Start(1);
+  cache_.SetRequestKind(KDA_LOAD_LARGE_PREVIEW);
+  cache_.Request(Path("large").Get(), 0);
+  Settle();
+  const SIZE largest = GetLargestMonitorSize(), held = Held(cache_.GetCurrent());
+  const SIZE screen{largest.cx * 2, largest.cy * 2};
+  EXPECT_TRUE((held.cx == screen.cx && held.cy <= screen.cy) || (held.cy == screen.cy && held.cx <= screen.cx))
+      << held.cx << "x" << held.cy;
+  EXPECT_NEAR(held.cx * 3.0, held.cy * 4.0, 4.0);
+  // The picture is the photo's: against ImageMagick's own reduction of the file.
+  const fs::path ours = *dir_ / "ours.bmp", theirs = *dir_ / "theirs.png";
+  const tagKbaFormatInfo bmp{kKimFormatBMP, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(KimSaveImageToFileW(ours.wstring().c_str(), cache_.GetCurrent()->image, &bmp, nullptr, nullptr, nullptr));
+  const std::string size = std::to_string(held.cx) + "x" + std::to_string(held.cy) + "!";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", (*dir_ / "large.jpg").string(), "-resize", size,
+                                                      theirs.string()}).exit_code, 0);
+  const auto compare = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "RMSE", ours.string(),
+                                                                 theirs.string(), "null:"});
+  const auto open = compare.err.find('(');
+  ASSERT_NE(open, std::string::npos) << compare.err;
+  EXPECT_LT(std::stod(compare.err.substr(open + 1)), 0.02) << compare.err;
+}
+
+TEST_F(PreviewImageCache, FullResolutionReplacesTheScreenSizedImageOnce) {
+  Start(3);
+  const auto a = Path("a");
+  cache_.Request(a.Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  window_.Take();
+  entry->EnsureFullResolution(0, 0);
+  EXPECT_EQ(entry->quality, Cache::kFullResolution);
+  ASSERT_NE(entry->pending, nullptr);
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"ready 0"}));
+  EXPECT_EQ(Held(entry).cx, 4000);
+  EXPECT_EQ(Held(entry).cy, 3000);
+  EXPECT_TRUE(entry->replaced);
+  // At the file's size already: nothing more is asked.
+  entry->EnsureFullResolution(0, 0);
+  EXPECT_EQ(entry->pending, nullptr);
+  EXPECT_EQ(entry->quality, Cache::kFullResolution);
+}
+
+TEST_F(PreviewImageCache, AnUpgradeCancelledBeforeItCameKeepsTheHeldImageAtItsKind) {
+  Start(3);
+  const auto a = Path("a");
+  cache_.Request(a.Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  const HIMAGE held = entry->image;
+  entry->EnsureFullResolution(0, 0);
+  entry->CancelLoad();
+  EXPECT_EQ(entry->quality, Cache::kDefaultRequestKind);
+  EXPECT_EQ(entry->image, held);
+  cache_.Deselect(0, 1);
+  EXPECT_EQ(entry->kind, 0);
+  EXPECT_EQ(window_.Take().back(), "clear");
+}
+
+TEST_F(PreviewImageCache, ARequestThatCancelsUpgradesShowsTheHeldImageAtOnce) {
+  Start(3);
+  const auto a = Path("a"), b = Path("b");
+  cache_.Request(a.Get(), 0);
+  cache_.Prefetch(b.Get(), 0);
+  Settle();
+  Cache::Entry* first = cache_.GetCurrent();
+  const HIMAGE held = first->image;
+  first->EnsureFullResolution(0, 0);
+  ASSERT_NE(first->pending, nullptr);
+  // Served from its entry, the next photo leaves the upgrade of the first running.
+  cache_.Request(b.Get(), 0);
+  EXPECT_NE(first->pending, nullptr);
+  window_.Take();
+  cache_.Request(a.Get(), Cache::kCancelUpgrades);
+  EXPECT_EQ(window_.Take(), Heard({"clear", "select 0", "ready 0"}));
+  EXPECT_EQ(first->pending, nullptr);
+  EXPECT_EQ(first->image, held);
+  EXPECT_EQ(first->quality, Cache::kDefaultRequestKind);
+}
+
+TEST_F(PreviewImageCache, TheBrowsersFocusIsFollowedOnlyWhileAWindowIsRegistered) {
+  Start(3);
+  cache_.RemoveCustomize(registration_);
+  cache_.RequestIfObserved(Path("a").Get(), 0);
+  EXPECT_EQ(cache_.GetCurrent(), nullptr);
+  EXPECT_FALSE(Pending());
+  registration_ = cache_.AddCustomize(&window_);
+  cache_.RequestFile((*dir_ / "a.jpg").wstring().c_str());
+  Settle();
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+  cache_.Prefetch(Path("b").Get(), 0);
+  Settle();
+  cache_.FreeAllButCurrent();
+  EXPECT_EQ(cache_.GetEntry(1)->kind, 0);
+  EXPECT_EQ(cache_.GetCurrent(), cache_.GetEntry(0));
+  EXPECT_NE(cache_.GetEntry(0)->image, HIMAGE(0));
+}
+
+}  // namespace
