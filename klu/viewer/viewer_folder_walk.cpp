@@ -21,7 +21,7 @@ constexpr uint32_t kSubfoldersListed = 0x1;
 
 // Whether the settings leave an image of this type out; unknown types are
 // always left out.
-bool Skipped(const ViewerWalkSettings& settings, int32_t imageType) {
+bool Skipped(const SlideShowSettings& settings, int32_t imageType) {
   switch (imageType) {
     case 1:
       return settings.SkipBitmap;
@@ -49,7 +49,7 @@ void Settle(IUnknown* folder) {
 
 }  // namespace
 
-int CViewerFolderWalk::CollectFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list,
+int CViewerFolderWalk::CollectFolder(IUnknown* folder, SlideShowSettings* settings, ViewerImageList* list,
                                      KDAITEM startNode) {
   listingCancelled = FALSE;
   listedCount = 0;
@@ -83,7 +83,7 @@ bool CViewerFolderWalk::Enter(IKdaFolder* folder) {
   return identity && walked_.insert(*identity).second;
 }
 
-int CViewerFolderWalk::EnumerateFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list,
+int CViewerFolderWalk::EnumerateFolder(IUnknown* folder, SlideShowSettings* settings, ViewerImageList* list,
                                        KDAITEM startNode) {
   const kp::ComPtr<IKdaFolder> object = FolderObject(folder);
   kp::ComPtr<IKdaFolderEnum> nodes;
@@ -104,7 +104,7 @@ int CViewerFolderWalk::EnumerateFolder(IUnknown* folder, ViewerWalkSettings* set
   return 1;
 }
 
-int CViewerFolderWalk::VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, ViewerWalkSettings* settings,
+int CViewerFolderWalk::VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, SlideShowSettings* settings,
                                  ViewerImageList* list, KDAITEM startNode) {
   kp::ComPtr<IKdaItem> item;
   int32_t kind = 0;
@@ -124,7 +124,7 @@ void CViewerFolderWalk::ServeProgress() {
   if (progressWindow && IsWindow(progressWindow)) PumpMessages(progressWindow, 0, 0);
 }
 
-int CViewerFolderWalk::WalkSubfolder(IUnknown* folder, KDAITEM node, ViewerWalkSettings* settings,
+int CViewerFolderWalk::WalkSubfolder(IUnknown* folder, KDAITEM node, SlideShowSettings* settings,
                                      ViewerImageList* list) {
   IUnknown* sub = KdaFolderOpenFromItem(folder, node, FALSE);
   if (!sub) return 1;
@@ -134,7 +134,7 @@ int CViewerFolderWalk::WalkSubfolder(IUnknown* folder, KDAITEM node, ViewerWalkS
   return result;
 }
 
-void CViewerFolderWalk::ListFile(IKdaFolder* folder, KDAITEM node, IKdaItem* item, ViewerWalkSettings* settings,
+void CViewerFolderWalk::ListFile(IKdaFolder* folder, KDAITEM node, IKdaItem* item, SlideShowSettings* settings,
                                  ViewerImageList* list, KDAITEM startNode) {
   int32_t imageType = 0;
   if (FAILED(item->GetImageInfo(&imageType, nullptr, nullptr, nullptr, nullptr)) || Skipped(*settings, imageType)) {

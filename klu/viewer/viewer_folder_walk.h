@@ -8,23 +8,10 @@
 #include <set>
 
 #include "klu/shell/files/folder_identity.h"
+#include "klu/viewer/slide_show_settings.h"
 #include "klu/viewer/viewer_image_list.h"
 
-// What of the slide-show settings the walk reads, and the start index it
-// writes.
-struct ViewerWalkSettings {
-  // 0: all files of the folder, 1: the selected files, 2: the folder with its
-  // sub-folders.
-  int Type = 0;
-  // The list position of the image to show first; negative while not found.
-  int StartIndex = -1;
-  BOOL SkipBitmap = FALSE;
-  BOOL SkipVector = FALSE;
-  BOOL SkipAGifFlic = FALSE;
-  BOOL SkipAudio = FALSE;
-  BOOL SkipVideo = FALSE;
-};
-
+// The list kinds of the slide-show settings' Type.
 constexpr int kViewerListAllFiles = 0;
 constexpr int kViewerListSelected = 1;
 constexpr int kViewerListWithSubfolders = 2;
@@ -34,7 +21,7 @@ class CViewerFolderWalk {
   // Lists the folder's images into the list, starting from the start node's
   // position when one is given; 1 when done, 0 with the list emptied when
   // cancelled or without a folder.
-  int CollectFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list, KDAITEM startNode);
+  int CollectFolder(IUnknown* folder, SlideShowSettings* settings, ViewerImageList* list, KDAITEM startNode);
   // Ends the walk before its next node.
   void CancelListing() { listingCancelled = TRUE; }
   int GetListedCount() const { return listedCount; }
@@ -47,13 +34,13 @@ class CViewerFolderWalk {
   uint32_t listingStartTick = 0;
 
  private:
-  int EnumerateFolder(IUnknown* folder, ViewerWalkSettings* settings, ViewerImageList* list, KDAITEM startNode);
+  int EnumerateFolder(IUnknown* folder, SlideShowSettings* settings, ViewerImageList* list, KDAITEM startNode);
   // One node: a sub-folder walked or a file listed; 0 when a sub-folder's walk was cancelled.
-  int VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, ViewerWalkSettings* settings, ViewerImageList* list,
+  int VisitNode(IUnknown* folder, IKdaFolder* object, KDAITEM node, SlideShowSettings* settings, ViewerImageList* list,
                 KDAITEM startNode);
   void ServeProgress();
-  int WalkSubfolder(IUnknown* folder, KDAITEM node, ViewerWalkSettings* settings, ViewerImageList* list);
-  void ListFile(IKdaFolder* folder, KDAITEM node, IKdaItem* item, ViewerWalkSettings* settings, ViewerImageList* list,
+  int WalkSubfolder(IUnknown* folder, KDAITEM node, SlideShowSettings* settings, ViewerImageList* list);
+  void ListFile(IKdaFolder* folder, KDAITEM node, IKdaItem* item, SlideShowSettings* settings, ViewerImageList* list,
                 KDAITEM startNode);
   // False when the folder was walked already in this walk (or cannot be told).
   bool Enter(IKdaFolder* folder);

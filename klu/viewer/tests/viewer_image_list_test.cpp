@@ -153,7 +153,8 @@ TEST_F(ViewerFolderWalkTest, ListsByTypeAndSkipsEnteringEveryFolderOnce) {
       SCOPED_TRACE(std::string(test.what) + (filter & 0x1 ? ", sub-folders shown" : ", sub-folders hidden"));
       object_->DeselectAll();
       if (test.selected) object_->SelectByName(test.selected);
-      ViewerWalkSettings settings;
+      SlideShowSettings settings;
+      settings.StartIndex = -1;  // as the viewer sets it before a walk
       settings.Type = test.type;
       settings.SkipBitmap = test.skipBitmap;
       ViewerImageList list;
@@ -168,7 +169,8 @@ TEST_F(ViewerFolderWalkTest, ListsByTypeAndSkipsEnteringEveryFolderOnce) {
 }
 
 TEST_F(ViewerFolderWalkTest, StartNodeGivesStartIndexAndNoFolderFails) {
-  ViewerWalkSettings settings;
+  SlideShowSettings settings;
+  settings.StartIndex = -1;
   ViewerImageList list;
   CViewerFolderWalk walk;
   const KDAITEM b = NodeNamed(L"b.jpg");
@@ -176,7 +178,7 @@ TEST_F(ViewerFolderWalkTest, StartNodeGivesStartIndexAndNoFolderFails) {
   ASSERT_EQ(walk.CollectFolder(folder_, &settings, &list, b), 1);
   EXPECT_EQ(settings.StartIndex, 1);
 
-  ViewerWalkSettings fresh;
+  SlideShowSettings fresh;
   ViewerImageList empty;
   EXPECT_EQ(walk.CollectFolder(nullptr, &fresh, &empty, nullptr), 0);
   EXPECT_EQ(empty.first, nullptr);
@@ -197,7 +199,7 @@ TEST_F(ViewerFolderWalkTest, ProgressWindowCancelsBetweenNodesLeavingTheListEmpt
                                         nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(progress, nullptr);
   walk.progressWindow = progress;
-  ViewerWalkSettings settings;
+  SlideShowSettings settings;
   settings.Type = kViewerListWithSubfolders;
   ViewerImageList list;
   PostMessageW(progress, kCancel, 0, 0);
