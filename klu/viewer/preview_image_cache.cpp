@@ -318,6 +318,13 @@ bool CKluPreviewImageCache::Load(Entry* entry, IKluPath* path, IKdaItem* item) {
   return true;
 }
 
+CKluPreviewImageCache::Entry* CKluPreviewImageCache::FindEntry(IKluPath* path, IKdaItem* item) {
+  for (int i = 0; i < count_; ++i) {
+    if (entries_[i].Matches(path, 0, item)) return &entries_[i];
+  }
+  return nullptr;
+}
+
 CKluPreviewImageCache::Entry* CKluPreviewImageCache::PickEntry(const Entry* keep) {
   Entry* oldest = nullptr;
   for (int i = 0; i < count_; ++i) {
@@ -357,9 +364,7 @@ void CKluPreviewImageCache::Request(IKluPath* path, int flags) {
     return;
   }
   LeaveCurrent();
-  for (int i = 0; i < count_; ++i) {
-    Entry* entry = &entries_[i];
-    if (!entry->Matches(path, 0, item.Get())) continue;
+  if (Entry* entry = FindEntry(path, item.Get())) {
     if (flags & kCancelUpgrades) {
       for (int j = 0; j < count_; ++j) {
         if (entries_[j].pending && entries_[j].image) entries_[j].CancelLoad();
@@ -405,11 +410,9 @@ void CKluPreviewImageCache::Prefetch(IKluPath* path, int flags) {
   int32_t type = 0, width = 0, height = 0, bits = 0;
   uint32_t previewFlags = 0;
   if (FAILED(item->GetImageInfo(&type, &width, &height, &bits, &previewFlags)) || IsSoundOrVideo(type)) return;
-  for (int i = 0; i < count_; ++i) {
-    if (entries_[i].Matches(path, 0, item.Get())) {
-      entries_[i].Touch();
-      return;
-    }
+  if (Entry* entry = FindEntry(path, item.Get())) {
+    entry->Touch();
+    return;
   }
   if (count_ == 1 && current_) return;
   Entry* chosen = PickEntry(current_);

@@ -145,6 +145,8 @@ class CKluPreviewImageCache {
   bool Load(Entry* entry, IKluPath* path, IKdaItem* item);
   // The first free entry, else the least recently used one; never `keep`.
   Entry* PickEntry(const Entry* keep);
+  // The entry holding the location (compare mode 0), or null.
+  Entry* FindEntry(IKluPath* path, IKdaItem* item);
   void Select(Entry* entry);
   void LeaveCurrent();
   void OnLoaded(Entry* entry);
