@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/host_qt/src/opengl_bridge.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QOpenGLContext>
@@ -46,6 +49,18 @@ QRect ClientInTopLevel(HWND hwnd, HWND top) {
   return ToQRect(client);
 }
 
+// Keeps every library loaded now for the rest of the process. The OpenGL driver that the
+// first context loads would otherwise be unloaded when the display closes at exit, and what
+// it set up once per process would then count as lost memory in leak checks.
+void KeepLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0] == '/') dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 struct Context {
   HWND hwnd = nullptr;
   QPointer<QWindow> surface;  // goes with its top-level window
@@ -75,6 +90,8 @@ class DesktopOpenGL final : public GlSurfaceHost {
       DropSurface(*context);
       return nullptr;
     }
+    static const bool kept = (KeepLoadedLibraries(), true);
+    (void)kept;
     return context.release();
   }
 

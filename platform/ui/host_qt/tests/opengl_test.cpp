@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <QImage>
 #include <QScreen>
@@ -59,18 +57,6 @@ std::vector<Sample> TestImage() {
   return image;
 }
 
-// Keeps every library loaded now for the rest of the process. The system's OpenGL driver is
-// unloaded when the display closes at exit, and what it set up once per process would then
-// count as leaked; kept loaded it stays reachable.
-void KeepLoadedLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0] == '/') dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -116,7 +102,6 @@ class DesktopOpenGL : public ::testing::Test {
     EXPECT_EQ(GetPixelFormat(dc_), format);
     context_ = wglCreateContext(dc_);
     ASSERT_NE(context_, nullptr);
-    KeepLoadedLibraries();
     ASSERT_TRUE(wglMakeCurrent(dc_, context_));
     EXPECT_EQ(wglGetCurrentContext(), context_);
     EXPECT_EQ(wglGetCurrentDC(), dc_);
