@@ -40,10 +40,10 @@ TEST(OpenGLSupport, TheCheckProgramDecidesOncePerProcess) {
   };
   // On the headless host OpenGL may be allowed, but no window has a pixel format.
   const Case cases[] = {
-      {"", "allowed 2 ten-bit 0 provider 1 lock 0 context 0\n", ""},
-      {"167", "allowed 2 ten-bit 0 provider 1 lock 0 context 0\n", "started\n"},
-      {"0", "allowed 0 ten-bit 0 provider 1 lock 0 context 0\n", "started\n"},
-      {"1", "allowed 0 ten-bit 0 provider 1 lock 0 context 0\n", "started\n"},
+      {"", "allowed 2 ten-bit 0 provider 1 lock 0 red bits 0 and 0\n", ""},
+      {"167", "allowed 2 ten-bit 0 provider 1 lock 0 red bits 0 and 0\n", "started\n"},
+      {"0", "allowed 0 ten-bit 0 provider 1 lock 0 red bits 0 and 0\n", "started\n"},
+      {"1", "allowed 0 ten-bit 0 provider 1 lock 0 red bits 0 and 0\n", "started\n"},
   };
   for (const Case& c : cases) {
     const fs::path dir = ProbeFolder(c.status);
@@ -57,13 +57,24 @@ TEST(OpenGLSupport, TheCheckProgramDecidesOncePerProcess) {
 TEST(OpenGLSupport, TheRealCheckProgramAllowsOpenGLOnADisplay) {
   const fs::path dir = ProbeFolder("");
   fs::copy_file(fs::path(KELVO_BIN_DIR) / "gfxcheck", dir / "gfxcheck");
-  const kelvo::test::RunResult run = kelvo::test::RunProgram(
-      kelvo::test::SourceDir() / "tools" / "with-xvfb", {(dir / "kba_opengl_probe").string(), "desktop"},
-      {{"QT_QPA_PLATFORM", "xcb"}});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  // The virtual display has no visual of 30 bits, so no 10-bit format; its software driver
-  // names no card maker.
-  EXPECT_EQ(run.out, "allowed 2 ten-bit 0 provider 1 lock 1 context 1\n") << run.err;
+  // A screen of 24 bits has no 10-bit format, so a context asked for with 10 bits gets 8; one
+  // of 30 bits has it. The virtual display's software driver names no card maker.
+  struct Case {
+    const char* depth;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"24", "allowed 2 ten-bit 0 provider 1 lock 1 red bits 8 and 8\n"},
+      {"30", "allowed 2 ten-bit 2 provider 1 lock 1 red bits 8 and 10\n"},
+  };
+  for (const Case& c : cases) {
+    const kelvo::test::RunResult run =
+        kelvo::test::RunProgram(kelvo::test::SourceDir() / "tools" / "with-xvfb",
+                                {(dir / "kba_opengl_probe").string(), "desktop"},
+                                {{"QT_QPA_PLATFORM", "xcb"}, {"KELVO_XVFB_DEPTH", c.depth}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.answers) << "depth " << c.depth << "\n" << run.err;
+  }
 
   const kelvo::test::RunResult without_display = kelvo::test::RunProgram(dir / "gfxcheck", {}, {{"DISPLAY", ""}});
   EXPECT_EQ(without_display.exit_code, 1) << "no display: OpenGL is forbidden";

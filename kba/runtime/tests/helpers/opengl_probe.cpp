@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Asks the support library's OpenGL questions as a program does and prints the answers. The
 // argument names the host: "desktop" (a display) or "headless". Each question is asked twice,
-// so that a test sees what the process remembers.
+// so that a test sees what the process remembers; a window's context is made once with the
+// standard format and once with 10 bits asked for.
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,8 +20,9 @@ LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Whether a window of the program gets a context it can make current.
-int WindowContext() {
+// The red bits of a context that a window of the program gets (with 10 bits when asked and
+// found) and makes current; 0 when it gets none.
+int WindowContextRedBits(bool want10Bits) {
   WNDCLASSW wc{};
   wc.style = CS_OWNDC;
   wc.lpfnWndProc = PlainProc;
@@ -27,13 +31,14 @@ int WindowContext() {
   const HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 10, 10, 64, 64, nullptr,
                                       nullptr, nullptr, nullptr);
   const HDC dc = GetDC(window);
-  const HGLRC context = Kba::AllocateGLContext(window, dc, false);
-  const bool current = context && wglMakeCurrent(dc, context) && wglGetCurrentContext() == context;
+  const HGLRC context = Kba::AllocateGLContext(window, dc, want10Bits);
+  GLint red = 0;
+  if (context && wglMakeCurrent(dc, context) && wglGetCurrentContext() == context) glGetIntegerv(GL_RED_BITS, &red);
   wglMakeCurrent(nullptr, nullptr);
   if (context) wglDeleteContext(context);
   ReleaseDC(window, dc);
   DestroyWindow(window);
-  return current ? 1 : 0;
+  return red;
 }
 
 }  // namespace
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
   void* const lock = Kba::AllocateOpenGLLock(false);
   Kba::ReleaseOpenGLLock(lock);
   Kba::ReleaseOpenGLLock(nullptr);
-  std::printf("allowed %d ten-bit %d provider %d lock %d context %d\n", allowed, ten_bits, provider, lock ? 1 : 0,
-              WindowContext());
+  std::printf("allowed %d ten-bit %d provider %d lock %d red bits %d and %d\n", allowed, ten_bits, provider,
+              lock ? 1 : 0, WindowContextRedBits(false), WindowContextRedBits(true));
   return 0;
 }

@@ -74,7 +74,7 @@ class DesktopOpenGL final : public GlSurfaceHost {
   std::vector<GlFormat> Formats() override {
     std::vector<GlFormat> formats{GlFormat{}};
     QScreen* const screen = QGuiApplication::primaryScreen();
-    if (screen && screen->depth() >= kTenBitDepth) formats.push_back(GlFormat{10, 10, 10, 2, 24, 8});
+    if (screen && screen->depth() >= kTenBitDepth) formats.push_back(GlFormat{10, 10, 10, 0, 24, 8});
     return formats;
   }
 
