@@ -269,8 +269,12 @@ void PaintTransparent(HDC dc, HIMAGE cache, HBRUSH brush, const RECT& view, cons
     const int cell = std::max(1, options.GetTranspGrid());
     COLORREF first = 0, second = 0;
     options.GetTranspColors(&first, &second);
-    KIMFillImageByChessBoard(under.get(), cell, cell, ChessPhase(drawn.left - view.left, cell),
-                             ChessPhase(drawn.top - view.top, cell), first, second);
+    const int phaseX = ChessPhase(drawn.left - view.left, cell), phaseY = ChessPhase(drawn.top - view.top, cell);
+    KIMFillImageByChessBoard(under.get(), cell, cell, phaseX, phaseY, first, second);
+    // Kept with the transparency (x in the low half, y in the high half) for the views that
+    // draw over the same board.
+    KimSetImageUserData(KIMGetImageTransparentImageEx(cache),
+                        reinterpret_cast<void*>(static_cast<uintptr_t>(phaseX | phaseY << 16)));
   }
   // Every pixel is composed: the work mask leaves none out, the transparency weighs them.
   const OwnedImage everyPixel(KIMCreateImage(w, h, 1));

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The zoomed-image painter drawing into memory device contexts on the headless host, read back
 // pixel by pixel: zoom steps, offsets and clip boxes checked against ImageMagick's crop and
-// scale of the same region, the margins and what lies outside the visible rectangle, the
-// cache kept and rebuilt, 48-bit pictures, the selection mask, and the alpha painter over its
-// chessboard checked against ImageMagick's composition.
+// scale of the same region, the margins and what lies outside the visible rectangle, the cache
+// kept and rebuilt, 48-bit pictures, blown-out pixels, the selection mask, and the alpha
+// painter over its backgrounds checked against ImageMagick's composition.
 #include "klu/browser/zoom/zoomed_image.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/kim/fills.h"
+#include "kba/kim_blowouts.h"
 #include "kba/kim_transparency.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -112,31 +114,36 @@ TEST_F(ZoomedImage, ZoomStepsOffsetsAndClipBoxesMatchImageMagick) {
   struct Case {
     const char* what;
     RECT view, visible;
-    int surfaceWidth, surfaceHeight, mode;
-    bool fitted;              // drawn through DrawImageFitted
+    int bits, surfaceWidth, surfaceHeight, mode;  // 24 bits, or 8 with the grey ramp
+    bool fitted;                                   // drawn through DrawImageFitted
     RECT drawn;               // the visible part widened to whole source pixels
     std::vector<std::string> reference;
     int tolerance;
   };
-  // A 40 x 32 picture of random bytes.
+  // 40 x 32 pictures of random bytes.
   const std::vector<Case> cases = {
-      {"400 % scrolled past the corner, clipped; cubic asked, nearest drawn", {-50, -30, 109, 97}, {5, 7, 94, 70},
+      {"400 % scrolled past the corner, clipped; cubic asked, nearest drawn", {-50, -30, 109, 97}, {5, 7, 94, 70}, 24,
        100, 80, 2, false, {2, 6, 97, 73}, {"-crop", "24x17+13+9", "+repage", "-scale", "400%"}, 0},
-      {"200 % from the corner, the view beyond the window", {0, 0, 79, 63}, {0, 0, 49, 29}, 50, 30, 1, false,
+      {"200 % from the corner, the view beyond the window", {0, 0, 79, 63}, {0, 0, 49, 29}, 24, 50, 30, 1, false,
        {0, 0, 49, 29}, {"-crop", "25x15+0+0", "+repage", "-scale", "200%"}, 0},
-      {"1:1 scrolled, margins right and below", {-7, -4, 32, 27}, {0, 0, 59, 39}, 60, 40, 2, false,
+      {"1:1 scrolled, margins right and below", {-7, -4, 32, 27}, {0, 0, 59, 39}, 24, 60, 40, 2, false,
        {0, 0, 32, 27}, {"-crop", "33x28+7+4", "+repage"}, 0},
-      {"50 % part, supersampled", {-6, -4, 13, 11}, {0, 0, 9, 7}, 12, 10, 3, false, {0, 0, 9, 7},
+      {"50 % part, supersampled", {-6, -4, 13, 11}, {0, 0, 9, 7}, 24, 12, 10, 3, false, {0, 0, 9, 7},
        {"-crop", "20x16+12+8", "+repage", "-scale", "50%"}, 1},
-      {"25 % whole, centred with margins all round", {5, 4, 14, 11}, {0, 0, 19, 15}, 20, 16, 3, false,
+      {"25 % whole, centred with margins all round", {5, 4, 14, 11}, {0, 0, 19, 15}, 24, 20, 16, 3, false,
        {5, 4, 14, 11}, {"-scale", "10x8!"}, 1},
-      {"fitted at 50 % inside a clip box", {4, 3, 23, 18}, {2, 1, 25, 20}, 28, 22, 3, true, {4, 3, 23, 18},
+      {"fitted at 50 % inside a clip box", {4, 3, 23, 18}, {2, 1, 25, 20}, 24, 28, 22, 3, true, {4, 3, 23, 18},
        {"-scale", "20x16!"}, 1},
+      {"grey at 400 %, scrolled", {-50, -30, 109, 97}, {5, 7, 94, 70}, 8, 100, 80, 1, false, {2, 6, 97, 73},
+       {"-crop", "24x17+13+9", "+repage", "-scale", "400%"}, 0},
+      {"grey at 50 %, supersampled", {-6, -4, 13, 11}, {0, 0, 9, 7}, 8, 12, 10, 3, false, {0, 0, 9, 7},
+       {"-crop", "20x16+12+8", "+repage", "-scale", "50%"}, 1},
   };
-  const HIMAGE picture = RandomPicture(40, 32, 24, 7);
+  const HIMAGE colour = RandomPicture(40, 32, 24, 7), grey = RandomPicture(40, 32, 8, 8);
   const Brush margin(kMargin);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const HIMAGE picture = c.bits == 8 ? grey : colour;
     Surface surface(c.surfaceWidth, c.surfaceHeight);
     HIMAGE cache = 0;
     RECT drawn{};
@@ -160,7 +167,8 @@ TEST_F(ZoomedImage, ZoomStepsOffsetsAndClipBoxesMatchImageMagick) {
     KIMDeleteImage(expected);
     if (cache) KIMDeleteImage(cache);
   }
-  KIMDeleteImage(picture);
+  KIMDeleteImage(grey);
+  KIMDeleteImage(colour);
 }
 
 TEST_F(ZoomedImage, WithoutAnImageTheVisibleRectangleIsFilled) {
@@ -229,6 +237,34 @@ TEST_F(ZoomedImage, A48BitCacheBecomes24BitAtItsFirstPaint) {
   KIMDeleteImage(picture);
 }
 
+TEST_F(ZoomedImage, BlownOutPixelsAreShownByTheOptionsRules) {
+  const HIMAGE picture = RandomPicture(20, 16, 24, 15);
+  for (int y = 0; y < 8; ++y) std::memset(imageops_test::Row(picture, y), 255, 3 * 20);
+  const Brush margin(kMargin);
+  const RECT view{0, 0, 39, 31};
+  CKluCoordinator coordinator;
+  for (const BOOL decolorize : {TRUE, FALSE}) {
+    SCOPED_TRACE(decolorize ? "decolorized" : "in colour");
+    coordinator.SetBlowoutsDecolorize(decolorize);
+    SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
+    HIMAGE plain = 0, marked = 0;
+    RECT drawn{};
+    for (HIMAGE* cache : {&plain, &marked}) {
+      DrawZoomedImage(nullptr, FALSE, picture, margin.get(), kMargin, view, view, cache, &drawn, TRUE, 0, nullptr,
+                      nullptr, 0, 0, cache == &marked, FALSE, 0, nullptr);
+      ASSERT_NE(*cache, 0u);
+    }
+    const HIMAGE expected = KIMDetectBlowOuts(plain, decolorize, coordinator.GetBlowoutsShowUnderExposure(),
+                                              coordinator.GetBlowoutsShowInChannels());
+    ASSERT_NE(expected, 0u);
+    EXPECT_EQ(imageops_test::Compare(marked, expected, 0).largest, 0);
+    EXPECT_GT(imageops_test::Compare(marked, plain, 0).largest, 0) << "the white rows are marked";
+    for (HIMAGE image : {expected, plain, marked}) KIMDeleteImage(image);
+  }
+  SetShellObjects({});
+  KIMDeleteImage(picture);
+}
+
 TEST_F(ZoomedImage, TheSelectionMaskIsResizedWithTheCacheAndGivesItsEdge) {
   const HIMAGE picture = RandomPicture(20, 16, 24, 9);
   const HIMAGE mask = KIMCreateGrayScaleImage(20, 16);
@@ -257,18 +293,25 @@ TEST_F(ZoomedImage, TheSelectionMaskIsResizedWithTheCacheAndGivesItsEdge) {
   for (HIMAGE image : {cache, resizedMask, edge, mask, picture}) KIMDeleteImage(image);
 }
 
-TEST_F(ZoomedImage, TheAlphaPainterComposesOverTheChessboardAsImageMagickDoes) {
+TEST_F(ZoomedImage, TheAlphaPainterComposesOverItsBackgroundAsImageMagickDoes) {
   struct Case {
     const char* what;
     RECT view, visible;
     int surfaceWidth, surfaceHeight;
     RECT drawn;
     std::vector<std::string> scale;
+    int background;
+    int phase;  // of the chessboard, as kept with the cache's transparency
   };
   const std::vector<Case> cases = {
-      {"200 % with margins", {3, 2, 42, 33}, {0, 0, 47, 39}, 48, 40, {3, 2, 42, 33}, {"-scale", "200%"}},
+      {"200 % with margins", {3, 2, 42, 33}, {0, 0, 47, 39}, 48, 40, {3, 2, 42, 33}, {"-scale", "200%"},
+       kBackgroundChessboard, 0},
       {"1:1 scrolled, the chessboard fixed to the image's corner", {-5, -3, 14, 12}, {0, 0, 15, 12}, 16, 13,
-       {0, 0, 14, 12}, {"-crop", "15x13+5+3", "+repage"}},
+       {0, 0, 14, 12}, {"-crop", "15x13+5+3", "+repage"}, kBackgroundChessboard, 5 | 3 << 16},
+      {"200 % over the brush", {3, 2, 42, 33}, {0, 0, 47, 39}, 48, 40, {3, 2, 42, 33}, {"-scale", "200%"},
+       kBackgroundBrush, 0},
+      {"1:1 over what the device shows", {-5, -3, 14, 12}, {0, 0, 15, 12}, 16, 13, {0, 0, 14, 12},
+       {"-crop", "15x13+5+3", "+repage"}, kBackgroundDevice, 0},
   };
   const HIMAGE picture = RandomPicture(20, 16, 24, 11);
   const HIMAGE alpha = RandomPicture(20, 16, 8, 12);
@@ -283,16 +326,22 @@ TEST_F(ZoomedImage, TheAlphaPainterComposesOverTheChessboardAsImageMagickDoes) {
     HIMAGE cache = 0;
     RECT drawn{};
     DrawZoomedImageAlpha(surface.dc(), picture, alpha, margin.get(), c.view, c.visible, &cache, &drawn, TRUE, 0, 0,
-                         FALSE, FALSE, kBackgroundChessboard);
+                         FALSE, FALSE, c.background);
     ASSERT_NE(cache, 0u);
-    EXPECT_NE(KIMGetImageTransparentImageEx(cache), 0u);
-    // The chessboard under the drawn part, its cells counted from the image's corner.
+    const HIMAGE transparency = KIMGetImageTransparentImageEx(cache);
+    ASSERT_NE(transparency, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(KimGetImageUserData(transparency)), static_cast<uintptr_t>(c.phase));
+    // The background under the drawn part: the chessboard with its cells counted from the image's
+    // corner, the brush's colour, or what the surface showed.
     const int w = c.drawn.right - c.drawn.left + 1, h = c.drawn.bottom - c.drawn.top + 1;
     const HIMAGE board = KIMCreateImage(w, h, 24);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const int cx = x + c.drawn.left - c.view.left, cy = y + c.drawn.top - c.view.top;
-        const COLORREF colour = (cx / cell + cy / cell) % 2 == 0 ? light : dark;
+        const COLORREF colour = c.background == kBackgroundBrush    ? kMargin
+                                : c.background == kBackgroundDevice ? kOutside
+                                : (cx / cell + cy / cell) % 2 == 0  ? light
+                                                                    : dark;
         BYTE* p = imageops_test::PixelAt(board, x, y);
         p[0] = GetBValue(colour), p[1] = GetGValue(colour), p[2] = GetRValue(colour);
       }
