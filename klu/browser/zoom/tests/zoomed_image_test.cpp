@@ -267,30 +267,39 @@ TEST_F(ZoomedImage, BlownOutPixelsAreShownByTheOptionsRules) {
 
 TEST_F(ZoomedImage, TheSelectionMaskIsResizedWithTheCacheAndGivesItsEdge) {
   const HIMAGE picture = RandomPicture(20, 16, 24, 9);
-  const HIMAGE mask = KIMCreateGrayScaleImage(20, 16);
-  for (int y = 4; y <= 11; ++y)
-    for (int x = 5; x <= 14; ++x) imageops_test::PixelAt(mask, x, y)[0] = 255;
   const Brush margin(kMargin);
-  HIMAGE cache = 0, resizedMask = 0, edge = 0;
-  RECT drawn{};
-  // 200 %, the visible part the right half of the view.
-  DrawZoomedImage(nullptr, FALSE, picture, margin.get(), kMargin, {0, 0, 39, 31}, {20, 0, 39, 31}, &cache, &drawn, TRUE,
-                  mask, &resizedMask, &edge, 0, 0, FALSE, FALSE, 0, nullptr);
-  ASSERT_NE(resizedMask, 0u);
-  ASSERT_NE(edge, 0u);
-  EXPECT_EQ(KIMWidth(resizedMask), 20);
-  EXPECT_EQ(KIMHeight(resizedMask), 32);
-  struct Probe {
-    int x, y, mask, edge;
-  };
-  // Mask columns 10..14 fall on cache columns 0..9 and rows 4..11 on rows 8..23.
-  for (const Probe& p : std::vector<Probe>{{0, 8, 255, 255}, {5, 15, 255, 0}, {9, 15, 255, 255}, {10, 15, 0, 0},
-                                           {5, 7, 0, 0}, {5, 23, 255, 255}}) {
-    SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
-    EXPECT_EQ(Sample(resizedMask, p.x, p.y, 0), p.mask);
-    EXPECT_EQ(Sample(edge, p.x, p.y, 0), p.edge);
+  for (const int bits : {8, 1}) {
+    SCOPED_TRACE(testing::Message() << bits << "-bit mask");
+    const HIMAGE mask = bits == 8 ? KIMCreateGrayScaleImage(20, 16) : KIMCreateImage(20, 16, 1);
+    if (bits == 1) std::memset(KIMGetBits(mask), 0, KIMSizeImage(mask));
+    for (int y = 4; y <= 11; ++y) {
+      for (int x = 5; x <= 14; ++x) {
+        if (bits == 8) imageops_test::PixelAt(mask, x, y)[0] = 255;
+        else imageops_test::Row(mask, y)[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+      }
+    }
+    HIMAGE cache = 0, resizedMask = 0, edge = 0;
+    RECT drawn{};
+    // 200 %, the visible part the right half of the view.
+    DrawZoomedImage(nullptr, FALSE, picture, margin.get(), kMargin, {0, 0, 39, 31}, {20, 0, 39, 31}, &cache, &drawn,
+                    TRUE, mask, &resizedMask, &edge, 0, 0, FALSE, FALSE, 0, nullptr);
+    ASSERT_NE(resizedMask, 0u);
+    ASSERT_NE(edge, 0u);
+    EXPECT_EQ(KIMWidth(resizedMask), 20);
+    EXPECT_EQ(KIMHeight(resizedMask), 32);
+    struct Probe {
+      int x, y, mask, edge;
+    };
+    // Mask columns 10..14 fall on cache columns 0..9 and rows 4..11 on rows 8..23.
+    for (const Probe& p : std::vector<Probe>{{0, 8, 255, 255}, {5, 15, 255, 0}, {9, 15, 255, 255}, {10, 15, 0, 0},
+                                             {5, 7, 0, 0}, {5, 23, 255, 255}}) {
+      SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
+      EXPECT_EQ(Sample(resizedMask, p.x, p.y, 0), p.mask);
+      EXPECT_EQ(Sample(edge, p.x, p.y, 0), p.edge);
+    }
+    for (HIMAGE image : {cache, resizedMask, edge, mask}) KIMDeleteImage(image);
   }
-  for (HIMAGE image : {cache, resizedMask, edge, mask, picture}) KIMDeleteImage(image);
+  KIMDeleteImage(picture);
 }
 
 TEST_F(ZoomedImage, TheAlphaPainterComposesOverItsBackgroundAsImageMagickDoes) {
