@@ -316,10 +316,8 @@ void CKluSlideShowTransition::MakeSoftenedCopy() {
   if (!CreateBuffer(outDC_, width_, height_, blur_.dc, blur_.dib, blur_.bits)) return;
   FastMemCpy(blur_.bits, newBits_, BufferBytes());
   const int w = static_cast<int>(width_), h = static_cast<int>(height_);
-  const auto average = [](uint32_t p, uint32_t q) {
-    return Pixel((Channel(p, 0) + Channel(q, 0)) / 2, (Channel(p, 8) + Channel(q, 8)) / 2,
-                 (Channel(p, 16) + Channel(q, 16)) / 2);
-  };
+  // Each byte's integer half of the sum, four bytes at once.
+  const auto average = [](uint32_t p, uint32_t q) { return (p & q) + (((p ^ q) & 0xFEFEFEFEu) >> 1); };
   for (int line = 0; line < h; ++line) {
     uint32_t* row = blur_.bits + size_t(line) * w;
     for (int x = 0; x + 1 < w; ++x) row[x] = average(row[x], row[x + 1]);
@@ -444,21 +442,31 @@ void CKluSlideShowTransition::StepSlide() {
   }
 }
 
-// Blocks filled from the 2 by 2 pixels at their centres: OLD coarsening, then NEW refining.
+// Blocks filled from the 2 by 2 pixels at their centres, stretched by nearest neighbour: OLD
+// coarsening, then NEW refining. Drawn in the pixels, as a stretch of each block would.
 void CKluSlideShowTransition::StepPixelate() {
   const int s = step_, w = static_cast<int>(width_), h = static_cast<int>(height_);
   if (s == kStepCounts[5] - 1) return CopyNewInPlace(0, 0, w, h);
   const int n = s < 12 ? kPixelateCounts[s] : kPixelateCounts[23 - s];
-  const HDC source = s < 12 ? oldDC_ : newDC_;
+  const uint32_t* source = s < 12 ? oldBits_ : newBits_;
   const int bw = Round(double(w) / n), bh = Round(double(h) / n);
-  if (bw <= 0 || bh <= 0) return;
-  for (int row = 0; row < n; ++row)
-    for (int column = 0; column < n; ++column) {
-      const int x = column * bw, y = row * bh;
-      if (x >= w || y >= h) continue;
-      const int centreX = std::clamp(x + bw / 2 - 1, 0, w - 2), centreY = std::clamp(y + bh / 2 - 1, 0, h - 2);
-      StretchBlt(outDC_, x, y, bw, bh, source, centreX, centreY, 2, 2, SRCCOPY);
+  if (bw <= 0 || bh <= 0 || w < 2 || h < 2) return;
+  const auto at = [&](int x, int y) { return source[size_t(h - 1 - y) * w + x]; };
+  for (int row = 0; row < n && row * bh < h; ++row) {
+    const int y0 = row * bh, centreY = std::clamp(y0 + (bh - 1) / 2, 0, h - 2);
+    for (int column = 0; column < n && column * bw < w; ++column) {
+      const int x0 = column * bw, centreX = std::clamp(x0 + (bw - 1) / 2, 0, w - 2);
+      const int width = std::min(bw, w - x0);
+      for (int dy = 0; dy < bh && y0 + dy < h; ++dy) {
+        const int sy = centreY + dy * 2 / bh;
+        uint32_t* line = outBits_ + size_t(h - 1 - y0 - dy) * w + x0;
+        const uint32_t left = at(centreX, sy), right = at(centreX + 1, sy);
+        const int split = (bw + 1) / 2;  // the first column that takes the right pixel
+        std::fill_n(line, std::min(split, width), left);
+        if (width > split) std::fill_n(line + split, width - split, right);
+      }
     }
+  }
 }
 
 // Bands of NEW turned grey in a scattered order, then NEW in colour block by block, inside a

@@ -187,6 +187,13 @@ TEST_F(SlideShowTransitionTest, StepsPutEachPartOfBothPicturesInItsPlace) {
       {24, 16, {1, 10}, kOld, {1, 10}},
       {24, 16, {4, 10}, kNew, {4, 10}},
       {24, 16, {4, 70}, kOld, {4, 70}},
+      // Pixelation: 1 by 1 blocks first; 3 by 3 blocks of the new picture after 13 steps, each
+      // from the 2 by 2 pixels at its centre.
+      {25, 1, {37, 41}, kOld, {37, 41}},
+      {25, 13, {3, 3}, kNew, {4, 4}},
+      {25, 13, {5, 3}, kNew, {5, 4}},
+      {25, 13, {3, 5}, kNew, {4, 5}},
+      {25, 13, {99, 119}, kNew, {98, 119}},
       // Colour blocks of 25 by 15 follow the grey bands, inside the frame (5 pixels wide).
       {26, 109, {10, 10}, kNew, {10, 10}},
       {26, 109, {10, 14}, kNew, {10, 14}},
