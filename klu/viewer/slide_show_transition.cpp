@@ -182,7 +182,10 @@ void CKluSlideShowTransition::Start() {
   variant_ = effect_;
   while (variant_ >= kVariantCounts[family_]) variant_ -= kVariantCounts[family_++];
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-  timerId_ = SetTimer(window_, reinterpret_cast<UINT_PTR>(this), kStepMs, &CKluSlideShowTransition::OnStep);
+  // The timer's id is the renderer's address, which only a window's timer keeps.
+  timerId_ = window_ != nullptr
+                 ? SetTimer(window_, reinterpret_cast<UINT_PTR>(this), kStepMs, &CKluSlideShowTransition::OnStep)
+                 : 0;
   running_ = timerId_ != 0;
   if (!eventsLocked_) {
     KdaLockEventsDispatch();

@@ -399,4 +399,30 @@ TEST_F(SlideShowTransitionTest, BuffersFollowTheAreaAndShowThroughTheOutputDc) {
   transition_.Stop();
 }
 
+TEST_F(SlideShowTransitionTest, WithoutBuffersOrWindowNothingIsDrawnAndNothingBreaks) {
+  // An empty area makes no buffers: the steps still run on the timer, drawing nothing.
+  CKluSlideShowTransition empty(RGB(0, 0, 0));
+  empty.SetRect(RECT{0, 0, 0, 0});
+  empty.Init(window_);
+  EXPECT_EQ(empty.GetNewImageDC(), nullptr);
+  EXPECT_EQ(empty.GetOutputDC(), nullptr);
+  empty.ClearBuffers();
+  empty.SkipNextEffect();
+  empty.Start();
+  BOOL one[kTransitionEffectCount] = {};
+  one[26] = TRUE;
+  empty.SetEnabledEffects(one);
+  empty.Start();
+  EXPECT_TRUE(empty.IsRunning());
+  Steps(140);
+  EXPECT_FALSE(empty.IsRunning());
+  // Never given a window: no timer starts.
+  CKluSlideShowTransition lone(RGB(0, 0, 0));
+  lone.SetRect(RECT{0, 0, 10, 10});
+  lone.Start();
+  EXPECT_FALSE(lone.IsRunning());
+  lone.Destroy();
+  empty.Destroy();
+}
+
 }  // namespace
