@@ -18,7 +18,9 @@ namespace {
 void EnableItem(CWnd* page, int id, BOOL on) {
   if (const HWND item = ::GetDlgItem(page->m_hWnd, id)) ::EnableWindow(item, on);
 }
-int ComboChoice(CWnd* page, int id) { return static_cast<int>(::SendDlgItemMessageW(page->m_hWnd, id, CB_GETCURSEL, 0, 0)); }
+int ComboChoice(CWnd* page, int id) {
+  return static_cast<int>(::SendDlgItemMessageW(page->m_hWnd, id, CB_GETCURSEL, 0, 0));
+}
 void SetComboChoice(CWnd* page, int id, int index) { ::SendDlgItemMessageW(page->m_hWnd, id, CB_SETCURSEL, index, 0); }
 std::wstring ItemText(CWnd* page, int id) {
   const int length = ::GetWindowTextLengthW(::GetDlgItem(page->m_hWnd, id));
@@ -286,7 +288,9 @@ void CSlideshowMusicPage::ChooseFiles() {
   dialog.m_ofn.nMaxFile = kResultSize;
   if (dialog.DoModal() != IDOK) return;
   std::vector<std::wstring> paths;
-  for (POSITION at = dialog.GetStartPosition(); at != nullptr;) paths.emplace_back(dialog.GetNextPathName(at).GetString());
+  for (POSITION at = dialog.GetStartPosition(); at != nullptr;) {
+    paths.emplace_back(dialog.GetNextPathName(at).GetString());
+  }
   AddFiles(paths);
 }
 
