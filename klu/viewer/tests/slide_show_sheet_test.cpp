@@ -56,6 +56,12 @@ bool IsChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(WindowWith(dia
 bool IsEnabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(WindowWith(dialog, id), id)) != FALSE; }
 std::wstring Text(HWND dialog, int id) { return ItemText(WindowWith(dialog, id), id); }
 void Type(HWND dialog, int id, const wchar_t* text) { ::SetDlgItemTextW(WindowWith(dialog, id), id, text); }
+// Chooses a combo's entry as the user's choice in its list would.
+void Choose(HWND dialog, int id, int index) {
+  const HWND page = WindowWith(dialog, id);
+  ::SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
+}
 HWND PropertySheetOf(HWND dialog) { return ::GetParent(WindowWith(dialog, CSlideshowOptionsPage::kCheckIds[0])); }
 
 // Whether the settings were written under the key.
@@ -273,10 +279,7 @@ TEST_F(SlideShowSheetTest, APresetChosenReloadsEveryPage) {
   } seen{};
   Run(settings,
       [&](HWND dialog) {
-        const HWND combo = ::GetDlgItem(dialog, CSlideshowSheet::kPresetComboId);
-        ::SendMessageW(combo, CB_SETCURSEL, 2, 0);
-        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CSlideshowSheet::kPresetComboId, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(combo));
+        Choose(dialog, CSlideshowSheet::kPresetComboId, 2);
         seen.random = IsChecked(dialog, CSlideshowOptionsPage::kCheckIds[3]);
         seen.music = IsChecked(dialog, CSlideshowMusicPage::kPlayMusicId);
         seen.effectsListEnabled = IsEnabled(dialog, CSlideshowEffectsPage::kListId);
@@ -323,6 +326,10 @@ TEST_F(SlideShowSheetTest, TheCaptionOnlyFormShowsOnePageUnderTheViewersKey) {
                             PSM_GETTABCONTROL, 0, 0));
                         seen.pages = static_cast<int>(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
                         seen.general = WindowWith(dialog, CSlideshowGeneralPage::kIntervalId) != nullptr;
+                        // The bar to the right, its text to the left: the combos' entries come
+                        // from the template.
+                        Choose(dialog, CSlideshowHeaderPage::kHeaderWindowAlignId, 2);
+                        Choose(dialog, CSlideshowHeaderPage::kHeaderTextAlignId, 0);
                         Click(dialog, CSlideshowHeaderPage::kFooterVisibleId);
                       },
                       IDOK, FALSE, TRUE));
@@ -330,6 +337,8 @@ TEST_F(SlideShowSheetTest, TheCaptionOnlyFormShowsOnePageUnderTheViewersKey) {
   EXPECT_EQ(seen.pages, 1);
   EXPECT_FALSE(seen.general);
   EXPECT_FALSE(settings.Footer);
+  EXPECT_EQ(settings.HeaderWndAlign, 2);
+  EXPECT_EQ(settings.HeaderTxtAlign, 0);
   EXPECT_FALSE(Written(L"Dialogs\\Viewer\\LastUsed")) << "the preferences store the captions themselves";
   EXPECT_FALSE(Written(kLastUsed));
 }
