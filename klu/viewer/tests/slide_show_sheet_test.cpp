@@ -21,7 +21,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
@@ -416,6 +418,40 @@ TEST_F(SlideShowSheetTest, TheMusicListIsAddedToRemovedFromAndReordered) {
       },
       IDCANCEL);
   EXPECT_EQ(shown, (std::vector<std::wstring>{files[1], files[0]}));
+  fs::remove_all(folder);
+}
+
+// The open dialog of the add button, on a folder of three sound files and a photo: two files
+// chosen there are appended in the order the dialog gives them.
+TEST_F(SlideShowSheetTest, AddAppendsTheFilesChosenInTheOpenDialog) {
+  const fs::path folder = kelvo::test::MakeTempDir("chosen");
+  for (const char* name : {"a.mp3", "b.ogg", "c.wav", "d.jpg"}) std::ofstream(folder / name) << "data";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);  // the dialog opens on the current folder
+  SlideShowSettings settings;
+  int listed = 0;
+  Run(settings,
+      [&](HWND dialog) {
+        Click(dialog, CSlideshowMusicPage::kPlayMusicId);
+        null_host::WhenIdle([&] {
+          const HWND open = ::GetActiveWindow();
+          listed = static_cast<int>(::SendDlgItemMessageW(open, kFileListId, LVM_GETITEMCOUNT, 0, 0));
+          for (const int item : {0, 2}) {
+            LVITEMW state{};
+            state.state = state.stateMask = LVIS_SELECTED;
+            ::SendDlgItemMessageW(open, kFileListId, LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                                  reinterpret_cast<LPARAM>(&state));
+          }
+          ::SetFocus(::GetDlgItem(open, kFileNameId));
+          ::SendDlgItemMessageW(open, IDOK, BM_CLICK, 0, 0);
+        });
+        Click(dialog, CSlideshowMusicPage::kAddId);
+      },
+      IDOK);
+  fs::current_path(before);
+  const std::wstring chosen = kp::Utf8ToWide(fs::canonical(folder).string());
+  EXPECT_EQ(listed, 3) << "the sound files of the filter's first row";
+  EXPECT_EQ(Paths(settings.MusicFiles), (std::vector<std::wstring>{chosen + L"/a.mp3", chosen + L"/c.wav"}));
   fs::remove_all(folder);
 }
 
