@@ -261,10 +261,8 @@ SlideShowSettings* CSlideshowSheet::GetSettings(CWnd* sheetWindow) {
 }
 
 void CSlideshowSheet::MarkCustom(CWnd* sheetWindow) {
-  if (CSlideshowSheet* dialog = FromSheetWindow(sheetWindow)) {
-    dialog->presetCombo.SetCurSel(-1);
-    dialog->UpdateDeleteButton();
-  }
+  // The preset store clears the combo's choice and disables the delete button.
+  if (CSlideshowSheet* dialog = FromSheetWindow(sheetWindow)) dialog->UpdateDeleteButton();
 }
 
 BOOL CSlideshowSheet::OnInitDialog() {
