@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
@@ -175,15 +176,9 @@ void CKluSlideShowBar::Paint(HDC dc) {
 
 LRESULT CKluSlideShowBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      const HDC dc = ::BeginPaint(m_hWnd, &paint);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &paint);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
+      PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); });
       return 0;
     case WM_ERASEBKGND:
       return 0;
