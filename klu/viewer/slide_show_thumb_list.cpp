@@ -4,6 +4,62 @@
 #include <algorithm>
 #include <cmath>
 
+void ThumbStripEntry::DropThumbnail() {
+  if (thumbnail && ownsThumbnail) KIMDeleteImage(thumbnail);
+  thumbnail = 0;
+  ownsThumbnail = 0;
+}
+
+ThumbStripEntry& ThumbStripList::Append(std::wstring path, IKluPath* pathObject, int toolId) {
+  return entries.emplace_back(std::move(path), pathObject, toolId);
+}
+
+ThumbStripEntry* ThumbStripList::At(int position) {
+  if (position < 0) return nullptr;
+  for (ThumbStripEntry& entry : entries) {
+    if ((entry.flags & kThumbStripRemoved) == 0 && position-- == 0) return &entry;
+  }
+  return nullptr;
+}
+
+ThumbStripEntry* ThumbStripList::FindRequest(const KdaOperation* request) {
+  if (!request) return nullptr;
+  for (ThumbStripEntry& entry : entries) {
+    if (entry.request == request) return &entry;
+  }
+  return nullptr;
+}
+
+void ThumbStripList::Remove(ThumbStripEntry* entry) {
+  if (!entry) return;
+  entry->flags |= kThumbStripRemoved;
+  entry->DropThumbnail();
+  entry->pathObject = nullptr;
+  hasRemoved = 1;
+  if (lockCount == 0) DropMarked();
+}
+
+void ThumbStripList::RemoveAll() {
+  Lock();
+  for (ThumbStripEntry& entry : entries) Remove(&entry);
+  Unlock();
+}
+
+void ThumbStripList::Unlock() {
+  if (lockCount > 0 && --lockCount == 0 && hasRemoved) DropMarked();
+}
+
+int ThumbStripList::Count() const {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const ThumbStripEntry& entry) {
+    return (entry.flags & kThumbStripRemoved) == 0;
+  }));
+}
+
+void ThumbStripList::DropMarked() {
+  entries.remove_if([](const ThumbStripEntry& entry) { return (entry.flags & kThumbStripRemoved) != 0; });
+  hasRemoved = 0;
+}
+
 namespace thumb_strip {
 
 namespace {

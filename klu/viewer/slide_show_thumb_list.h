@@ -3,15 +3,71 @@
 // the current photo, scrolls with the show and jumps to a photo on a click. Thumbnails are held
 // only for the cells in view and one on each side.
 //
-// This file holds the strip's geometry so far: the width of a column for its thumbnail, which
-// columns are in view, where a thumbnail sits in its cell, which cell a click hits and how far
-// the strip scrolls when a photo becomes current. The window that uses them follows with the
-// slide show window.
+// This file holds the strip's entries and its geometry so far: the width of a column for its
+// thumbnail, which columns are in view, where a thumbnail sits in its cell, which cell a click
+// hits and how far the strip scrolls when a photo becomes current. The window that uses them
+// follows with the slide show window.
 #pragma once
 
+#include <list>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "kba/folder_items.h"
+#include "kba/kim.h"
+#include "platform/com/unknown.h"
 #include "platform/win/types.h"
+
+// One photo of the strip: its path, its own reference to the list entry's path object and its
+// thumbnail while it has one.
+struct ThumbStripEntry {
+  ThumbStripEntry(std::wstring entryPath, IKluPath* entryPathObject, int tool)
+      : path(std::move(entryPath)), pathObject(entryPathObject), toolId(tool) {}
+  ~ThumbStripEntry() { DropThumbnail(); }
+  ThumbStripEntry(const ThumbStripEntry&) = delete;
+  ThumbStripEntry& operator=(const ThumbStripEntry&) = delete;
+
+  // Frees the thumbnail when the entry owns it and forgets it.
+  void DropThumbnail();
+
+  std::wstring path;
+  kp::ComPtr<IKluPath> pathObject;
+  HIMAGE thumbnail = 0;
+  BOOL noThumbnail = 0;  // the last request ended without an image; no new one is made
+  int toolId = 0;        // the cell's tooltip tool: its position at filling + 1
+  KdaOperation* request = nullptr;
+  BOOL ownsThumbnail = 0;
+  unsigned flags = 0;  // bit 0: removed
+};
+
+constexpr unsigned kThumbStripRemoved = 0x1;
+
+// The strip's entries in column order. While the list is locked, removal only marks an entry,
+// so that entries held while the list is walked stay valid; the last unlock lets them go.
+class ThumbStripList {
+ public:
+  ThumbStripEntry& Append(std::wstring path, IKluPath* pathObject, int toolId);
+  // The entry of a column, counting only entries not marked removed; null past the end.
+  ThumbStripEntry* At(int position);
+  // The entry waiting for that request; null when none.
+  ThumbStripEntry* FindRequest(const KdaOperation* request);
+  // Frees the entry (its thumbnail when owned, its path reference), or marks it while locked.
+  void Remove(ThumbStripEntry* entry);
+  void RemoveAll();
+  void Lock() { ++lockCount; }
+  void Unlock();
+  // The entries not marked removed.
+  int Count() const;
+
+  int lockCount = 0;
+  BOOL hasRemoved = 0;
+
+ private:
+  void DropMarked();
+
+  std::list<ThumbStripEntry> entries;
+};
 
 namespace thumb_strip {
 

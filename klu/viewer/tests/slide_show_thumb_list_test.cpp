@@ -8,9 +8,18 @@
 
 #include <vector>
 
+#include "kba/media_context.h"
+#include "kba/runtime.h"
+
 namespace {
 
 using namespace thumb_strip;
+
+// The references a path object has.
+ULONG References(IKluPath* path) {
+  path->AddRef();
+  return path->Release();
+}
 
 // Left edges of columns of the given widths, the strip scrolled by `offset` pixels.
 std::vector<LONG> Lefts(const std::vector<int>& widths, LONG offset) {
@@ -118,6 +127,49 @@ TEST(ThumbStripGeometry, OnlyTheColumnsInViewAndOneOnEachSideKeepTheirThumbnails
     EXPECT_EQ(KeepsThumbnail(column, view), column >= 2 && column <= 7) << column;
   }
   EXPECT_FALSE(KeepsThumbnail(0, VisibleRange{}));
+}
+
+TEST(ThumbStripList, RemovalWhileLockedOnlyMarksAndTheLastUnlockLetsGo) {
+  KbaInit();
+  ASSERT_EQ(KdaInit(), 1);
+  std::vector<kp::ComPtr<IKluPath>> paths(4);
+  ThumbStripList list;
+  for (int i = 0; i < 4; ++i) {
+    const std::wstring path = L"/photos/" + std::to_wstring(i) + L".jpg";
+    ASSERT_EQ(KluCreateShellPathFromPath(path.c_str(), paths[i].Put()), S_OK);
+    list.Append(path, paths[i].Get(), i + 1);
+  }
+  for (const auto& path : paths) EXPECT_EQ(References(path.Get()), 2u) << "each entry holds its own reference";
+  ASSERT_EQ(list.Count(), 4);
+  ThumbStripEntry* second = list.At(1);
+  ASSERT_NE(second, nullptr);
+  second->thumbnail = KIMCreateImage(16, 12, 24);
+  second->ownsThumbnail = TRUE;
+  KdaOperation* const pending = reinterpret_cast<KdaOperation*>(&list);
+  list.At(2)->request = pending;
+  EXPECT_EQ(list.FindRequest(pending), list.At(2));
+  EXPECT_EQ(list.FindRequest(nullptr), nullptr);
+
+  list.Lock();
+  list.Remove(second);
+  EXPECT_EQ(second->path, L"/photos/1.jpg") << "a marked entry stays while the list is locked";
+  EXPECT_EQ(second->thumbnail, 0) << "its owned thumbnail is freed at once";
+  EXPECT_EQ(References(paths[1].Get()), 1u);
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.At(1)->path, L"/photos/2.jpg") << "columns count only entries not removed";
+  EXPECT_TRUE(list.hasRemoved);
+  list.Unlock();
+  EXPECT_FALSE(list.hasRemoved);
+  EXPECT_EQ(list.At(3), nullptr);
+  EXPECT_EQ(list.At(-1), nullptr);
+
+  list.RemoveAll();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.At(0), nullptr);
+  for (const auto& path : paths) EXPECT_EQ(References(path.Get()), 1u) << "every reference given back";
+  paths.clear();
+  KdaDone();
+  KbaDone();
 }
 
 }  // namespace
