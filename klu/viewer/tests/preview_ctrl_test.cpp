@@ -17,6 +17,7 @@
 
 #include "kba/kim.h"
 #include "kba/imageops/kim/fills.h"
+#include "kba/kim_blowouts.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_transparency.h"
@@ -193,6 +194,32 @@ TEST_F(PreviewCtrlTest, AStillImageIsPrescaledUnlessItFitsOrItsCopyWouldBeTooLar
       EXPECT_EQ(WindowColour(), Pixel(kClientWidth - 3, kClientHeight / 2)) << "right margin";
     }
   }
+}
+
+// A resized window drops the copy; the next 750 ms tick makes it again at the new size. The
+// blown-out marking is drawn from the copy as the bitmap core marks it.
+TEST_F(PreviewCtrlTest, TheCopyFollowsTheWindowsSizeAndCarriesTheBlownOutMarking) {
+  ASSERT_TRUE(ctrl_.SetImage(Record(Uniform(400, 200, 24, RGB(255, 255, 255))), -1, FALSE));
+  ASSERT_NE(0u, ctrl_.GetDisplayImage());
+  EXPECT_EQ(200, KIMWidth(ctrl_.GetDisplayImage()));
+  ctrl_.SetWindowPos(nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(0u, ctrl_.GetDisplayImage()) << "dropped with the old size";
+  null_host::AdvanceClock(CKluPreviewCtrl::kPrescaleInterval);
+  ASSERT_NE(0u, ctrl_.GetDisplayImage());
+  EXPECT_EQ(100, KIMWidth(ctrl_.GetDisplayImage()));
+  EXPECT_EQ(50, KIMHeight(ctrl_.GetDisplayImage()));
+  ctrl_.UpdateWindow();
+  EXPECT_EQ(RGB(255, 255, 255), Pixel(50, 40));
+  const HIMAGE marked = KIMDetectBlowOuts(ctrl_.GetDisplayImage(), 1, 1, 1);
+  ASSERT_NE(0u, marked);
+  const BYTE* p = KIMGetBits(marked) + static_cast<ptrdiff_t>(KIMHeight(marked) / 2) * KIMGetScanBytes(marked) + 50 * 3;
+  ctrl_.ShowExposureWarning(TRUE);
+  EXPECT_TRUE(ctrl_.IsExposureWarningShown());
+  EXPECT_EQ(RGB(p[2], p[1], p[0]), Pixel(50, 40));
+  EXPECT_NE(RGB(255, 255, 255), Pixel(50, 40)) << "white is marked";
+  ctrl_.ToggleExposureWarning();
+  EXPECT_EQ(RGB(255, 255, 255), Pixel(50, 40));
+  KIMDeleteImage(marked);
 }
 
 // Transparent PNGs, one at the window's size (composed at each paint) and one larger (composed
