@@ -198,6 +198,10 @@ void CKluPreviewCtrl::ScheduleRepaint() {
 
 void CKluPreviewCtrl::ReleaseOpenGL() {
   openGLForbidden = TRUE;
+  DeleteOpenGL();
+}
+
+void CKluPreviewCtrl::DeleteOpenGL() {
   glContext = nullptr;
   if (glDC && m_hWnd) ::ReleaseDC(m_hWnd, glDC);
   glDC = nullptr;
@@ -278,8 +282,7 @@ void CKluPreviewCtrl::OnDestroy() {
   if (!registryKey.IsEmpty()) KbaSaveRegBOOLW(registryKey, kHistogramValue, histogramVisible, 0);
   Clear(TRUE, TRUE);
   if (histogram.m_hWnd) histogram.DestroyWindow();
-  ReleaseOpenGL();
-  openGLForbidden = FALSE;
+  DeleteOpenGL();
 }
 
 // Mouse messages go to the mouse target with the point in its client coordinates; the wheel's

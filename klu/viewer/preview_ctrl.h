@@ -112,6 +112,7 @@ class CKluPreviewCtrl : public CWnd {
   void OnDestroy();
   LRESULT ForwardMouse(UINT message, WPARAM wParam, LPARAM lParam);
   void ShowHistogramIfWanted();
+  void DeleteOpenGL();
 
   // Records by kind.
   HIMAGE StillImage() const;
