@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview control's structure: switching records, the histogram, the blown-out marking and
 // the window messages. Painting lives in preview_ctrl_drawing.cpp, documents in
-// preview_ctrl_document.cpp, playing in preview_ctrl_media.cpp.
+// preview_ctrl_document.cpp, playing in preview_ctrl_media.cpp, the slide show's renderer in
+// preview_ctrl_transition.cpp.
 #include "klu/viewer/preview_ctrl.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ BOOL CKluPreviewCtrl::SetImage(KdaLoadedImage* newRecord, int newIconIndex, BOOL
       Invalidate(TRUE);
       UpdateWindow();
     }
+    RestartTransition();
     return FALSE;
   }
   if (newImage) {
@@ -76,6 +78,7 @@ BOOL CKluPreviewCtrl::SetImage(KdaLoadedImage* newRecord, int newIconIndex, BOOL
   Clear(FALSE, TRUE);
   record = newRecord;
   iconIndex = newIconIndex;
+  StopTransitionForKind(record->kind);
   BOOL ready = FALSE;
   switch (record->kind) {
     case KDA_LOADED_IMAGE:
@@ -113,6 +116,7 @@ BOOL CKluPreviewCtrl::ShowStillImage() {
   PrescaleStep();
   if (m_hWnd) SetTimer(kPrescaleTimer, kPrescaleInterval, nullptr);
   histogram.SetImage(image, 0);
+  StartTransition();
   return TRUE;
 }
 
@@ -238,6 +242,7 @@ void CKluPreviewCtrl::ShowExposureWarning(BOOL on) {
   on = on ? TRUE : FALSE;
   if (on == exposureWarning) return;
   exposureWarning = on;
+  RedrawTransition();
   redrawAll = TRUE;
   if (!m_hWnd) return;
   Invalidate(TRUE);

@@ -7,6 +7,8 @@
 // can mark the image's blown-out highlights and shadows.
 #pragma once
 
+#include <cstdint>
+
 #include "kba/kim.h"
 #include "kba/media_loader.h"
 #include "klu/controls/ext_histogram_wnd.h"
@@ -135,6 +137,14 @@ class CKluPreviewCtrl : public CWnd {
   void OnMediaTimer(UINT_PTR id);
   void PlaceVideoWindow();
   void PaintMedia(HDC dc, const RECT& client);
+
+  // The slide show's transition renderer.
+  void DrawIntoTransition(BOOL output);
+  void StartTransition();
+  void RestartTransition();
+  void StopTransitionForKind(uint32_t kind);
+  void RedrawTransition();
+  BOOL PaintFromTransition(HDC dc);
 
   // Painting.
   void Paint(HDC dc);

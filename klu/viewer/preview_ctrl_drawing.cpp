@@ -125,8 +125,9 @@ void CKluPreviewCtrl::Paint(HDC dc) {
   if (!IsWindowVisible()) return;
   RECT client{};
   GetClientRect(&client);
+  if (PaintFromTransition(dc)) return;
   if (customize->IsLoading() && !customize->HasProvisionalImage()) {
-    PaintLoading(dc, client);
+    if (!transition) PaintLoading(dc, client);
     return;
   }
   switch (record ? record->kind : KDA_LOADED_NONE) {

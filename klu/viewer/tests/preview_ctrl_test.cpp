@@ -5,6 +5,7 @@
 // deferred blank after Clear, records whose players do not exist yet, mouse messages handed to
 // a target, and the histogram's visibility kept under the owner's key.
 #include "klu/viewer/preview_ctrl.h"
+#include "klu/viewer/slide_show_transition.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,41 @@ TEST_F(PreviewCtrlTest, ClearDefersTheBlankPictureSoBrowsingDoesNotFlash) {
   null_host::AdvanceClock(20);
   EXPECT_EQ(nullptr, ctrl_.GetRecord());
   EXPECT_EQ(WindowColour(), Pixel(2, 2)) << "the blank picture after 300 ms";
+}
+
+// With the slide show's renderer attached (no effect enabled, so each change shows at once)
+// every still image is drawn into the renderer and painting copies its output; a pending
+// load paints nothing over it; the blown-out marking reaches the output at once.
+TEST_F(PreviewCtrlTest, WithATransitionRendererTheWindowShowsItsOutput) {
+  CKluSlideShowTransition transition(RGB(0, 0, 0));
+  const BOOL none[kTransitionEffectCount] = {};
+  transition.SetEnabledEffects(none);
+  transition.SetRect(RECT{0, 0, kClientWidth, kClientHeight});
+  ctrl_.SetTransition(&transition);
+  const COLORREF first = RGB(200, 30, 60), second = RGB(255, 255, 255);
+  const auto output = [&](int x, int y) {
+    const uint32_t pixel = transition.GetOutputBits()[(kClientHeight - 1 - y) * kClientWidth + x];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  };
+  ASSERT_TRUE(ctrl_.SetImage(Record(Uniform(400, 300, 24, first)), -1, FALSE));
+  ASSERT_NE(nullptr, transition.GetOutputBits());
+  EXPECT_EQ(first, output(100, 50));
+  EXPECT_EQ(WindowColour(), output(2, 50)) << "the margins are in the buffer too";
+  ctrl_.UpdateWindow();
+  EXPECT_EQ(first, Pixel(100, 50));
+  ASSERT_TRUE(ctrl_.SetImage(Record(Uniform(400, 300, 24, second)), -1, FALSE));
+  ctrl_.UpdateWindow();
+  EXPECT_EQ(second, Pixel(100, 50));
+  ctrl_.ShowExposureWarning(TRUE);
+  EXPECT_NE(second, output(100, 50)) << "white is marked in the output";
+  EXPECT_EQ(output(100, 50), Pixel(100, 50));
+  LoadingOwner owner;
+  ctrl_.SetCustomize(&owner);
+  ctrl_.Invalidate(TRUE);
+  ctrl_.UpdateWindow();
+  EXPECT_EQ(output(100, 50), Pixel(100, 50)) << "no loading picture over the renderer's frame";
+  ctrl_.SetCustomize(nullptr);
+  ctrl_.SetTransition(nullptr);
 }
 
 // Records whose set-up cannot succeed yet answer 0 and stay set; a null record answers 0.
