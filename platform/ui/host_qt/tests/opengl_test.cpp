@@ -89,14 +89,14 @@ class DesktopOpenGL : public ::testing::Test {
     UnregisterClassW(L"DesktopOpenGLTest", nullptr);
   }
 
-  // The view with the standard format and a current context, projected one unit a pixel.
-  void MakeCurrentView() {
+  // The view with a format (0: the standard one) and a current context, projected one unit a
+  // pixel.
+  void MakeCurrentView(int format = 0) {
     const PIXELFORMATDESCRIPTOR request = StandardRequest();
-    const int format = ChoosePixelFormat(dc_, &request);
+    if (format == 0) format = ChoosePixelFormat(dc_, &request);
     ASSERT_GT(format, 0);
     PIXELFORMATDESCRIPTOR described{};
     ASSERT_GE(DescribePixelFormat(dc_, format, sizeof described, &described), format);
-    EXPECT_EQ(described.cRedBits, 8);
     EXPECT_GE(described.cStencilBits, 1);
     ASSERT_TRUE(SetPixelFormat(dc_, format, &described));
     EXPECT_EQ(GetPixelFormat(dc_), format);
@@ -137,12 +137,35 @@ std::vector<Sample> DrawAndReadBack(const std::vector<Sample>& image, GLenum typ
 
 TEST_F(DesktopOpenGL, ImagesDrawnAtARasterPositionReadBackUnchanged) {
   MakeCurrentView();
+  GLint red = 0;
+  glGetIntegerv(GL_RED_BITS, &red);
+  EXPECT_EQ(red, 8) << "the standard format";
   ASSERT_NE(glGetString(GL_VERSION), nullptr);
   const std::vector<uint8_t> rgb24 = TestImage<uint8_t>();
   EXPECT_EQ(DrawAndReadBack(rgb24, GL_UNSIGNED_BYTE), rgb24) << "24-bit";
   const std::vector<uint16_t> rgb48 = TestImage<uint16_t>();
   EXPECT_EQ(DrawAndReadBack(rgb48, GL_UNSIGNED_SHORT), rgb48) << "48-bit";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DesktopOpenGL, ADeepScreenKeepsTenBitsOfA48BitImage) {
+  if (QGuiApplication::primaryScreen()->depth() < 30) {
+    GTEST_SKIP() << "the screen has no 30-bit visual; the deep-screen run of these tests has one";
+  }
+  PIXELFORMATDESCRIPTOR deep{};
+  ASSERT_EQ(DescribePixelFormat(dc_, 2, sizeof deep, &deep), 2) << "the standard format and the 10-bit one";
+  EXPECT_EQ(deep.cRedBits, 10);
+  MakeCurrentView(2);
+  GLint red = 0;
+  glGetIntegerv(GL_RED_BITS, &red);
+  EXPECT_EQ(red, 10);
+  // 16-bit values that 10-bit levels give back exactly, each level of the 1024 but a few.
+  std::vector<uint16_t> image(kImageWidth * kImageHeight * 3);
+  for (size_t i = 0; i < image.size(); ++i) {
+    const int level = static_cast<int>((i * 397) % 1024);
+    image[i] = static_cast<uint16_t>((level * 65535 + 511) / 1023);
+  }
+  EXPECT_EQ(DrawAndReadBack(image, GL_UNSIGNED_SHORT), image);
 }
 
 TEST_F(DesktopOpenGL, TheSwappedBufferShowsOverTheClientArea) {
@@ -191,7 +214,8 @@ TEST_F(DesktopOpenGL, ThePixelFormatExtensionOffersTenBitsOnlyWithADeepVisual) {
     int bits;
     UINT expected;
   };
-  for (const Case& c : {Case{8, 1u}, Case{10, deep ? 1u : 0u}}) {
+  // Sizes are minimums: an 8-bit request also finds the 10-bit format, after the 8-bit one.
+  for (const Case& c : {Case{8, deep ? 2u : 1u}, Case{10, deep ? 1u : 0u}}) {
     const int request[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_SUPPORT_OPENGL_ARB, 1, WGL_ACCELERATION_ARB,
                            WGL_FULL_ACCELERATION_ARB, WGL_DOUBLE_BUFFER_ARB, 1, WGL_SWAP_METHOD_ARB,
                            WGL_SWAP_EXCHANGE_ARB, WGL_RED_BITS_ARB, c.bits, WGL_GREEN_BITS_ARB, c.bits,
