@@ -14,7 +14,13 @@
 namespace Kba {
 
 // The makers the vendor text names.
-enum OglProvider { OglProviderOther = 1, OglProviderNvidia = 2, OglProviderAti = 3, OglProviderIntel = 4, OglProviderS3 = 5 };
+enum OglProvider {
+  OglProviderOther = 1,
+  OglProviderNvidia = 2,
+  OglProviderAti = 3,
+  OglProviderIntel = 4,
+  OglProviderS3 = 5,
+};
 
 // The graphics check program ("gfxcheck" in the main program's folder) ends with this status
 // when OpenGL works; any other status forbids OpenGL for the rest of the process. A missing

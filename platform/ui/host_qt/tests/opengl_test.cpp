@@ -191,7 +191,8 @@ TEST_F(DesktopOpenGL, TheSwappedBufferShowsOverTheClientArea) {
   EXPECT_TRUE(PumpUntil([&] {
     if (!kp::ui::qt_host::GrabScreenPng(path)) return false;
     shot = QImage(QString::fromStdString(path));
-    return !shot.isNull() && shot.pixelColor(140 + 120, 110 + 20) == clear && shot.pixelColor(140 + 40, 110 + 100) == quad;
+    return !shot.isNull() && shot.pixelColor(140 + 120, 110 + 20) == clear &&
+           shot.pixelColor(140 + 40, 110 + 100) == quad;
   }));
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   EXPECT_EQ(shot.pixelColor(140 + 200, 110 + 60), QColor(GetRValue(face), GetGValue(face), GetBValue(face)))
