@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "kba/kim.h"
+#include "kba/media/media_video_surface.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/media/player.h"
 #include "platform/media/sound_server.h"
@@ -28,42 +27,9 @@ kp::media::Device* SharedSoundDevice() {
   return device.get();
 }
 
-// Keeps the frame shown last for whoever paints it.
-class LastFrame : public kp::media::VideoTarget {
- public:
-  void OnFrame(const kp::media::VideoFrame& frame) override {
-    std::lock_guard hold(lock_);
-    width_ = frame.width;
-    height_ = frame.height;
-    pixels_.resize(size_t(frame.width) * 4 * frame.height);
-    for (int y = 0; y < frame.height; ++y) {
-      std::memcpy(pixels_.data() + size_t(y) * frame.width * 4, frame.pixels + ptrdiff_t(y) * frame.stride,
-                  size_t(frame.width) * 4);
-    }
-  }
-
-  // A bottom-up 32-bit image of the frame, or 0 before the first.
-  HIMAGE Image() {
-    std::lock_guard hold(lock_);
-    const HIMAGE image = width_ > 0 ? KIMCreateImage(width_, height_, 32) : 0;
-    if (!image) return 0;
-    const int stride = KIMGetScanBytes(image);
-    for (int y = 0; y < height_; ++y) {
-      std::memcpy(KIMGetBits(image) + ptrdiff_t(height_ - 1 - y) * stride, pixels_.data() + size_t(y) * width_ * 4,
-                  size_t(width_) * 4);
-    }
-    return image;
-  }
-
- private:
-  std::mutex lock_;
-  int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
-};
-
 class CKdaMediaPlayer : public COrvUnknown<IKdaMediaPlayer, IID_IKdaMediaPlayer> {
  public:
-  CKdaMediaPlayer() : player_(SharedSoundDevice()) { player_.SetTarget(&frame_); }
+  CKdaMediaPlayer() : player_(SharedSoundDevice()) { player_.SetTarget(&surface_); }
   ~CKdaMediaPlayer() override { player_.SetTarget(nullptr); }
 
   bool Open(const std::string& path) { return player_.Open(path) == kp::media::Status::kOk; }
@@ -111,12 +77,24 @@ class CKdaMediaPlayer : public COrvUnknown<IKdaMediaPlayer, IID_IKdaMediaPlayer>
     if (!image) return E_POINTER;
     *image = 0;
     if (!player_.HasVideo()) return E_NOINTERFACE;
-    *image = frame_.Image();
+    *image = surface_.Image();
     return *image ? S_OK : E_FAIL;
+  }
+  HRESULT PutOwner(HWND owner) override {
+    if (!player_.HasVideo()) return E_NOINTERFACE;
+    return surface_.SetOwner(owner) ? S_OK : E_FAIL;
+  }
+  HRESULT SetWindowPosition(int left, int top, int width, int height) override {
+    if (!player_.HasVideo()) return E_NOINTERFACE;
+    return surface_.Place(left, top, width, height) ? S_OK : E_FAIL;
+  }
+  HRESULT PutVisible(BOOL visible) override {
+    if (!player_.HasVideo()) return E_NOINTERFACE;
+    return surface_.Show(visible != FALSE) ? S_OK : E_FAIL;
   }
 
  private:
-  LastFrame frame_;  // outlives the player's threads
+  CKdaVideoSurface surface_;  // outlives the player's threads
   kp::media::Player player_;
 };
 

@@ -49,4 +49,10 @@ struct IKdaMediaPlayer : IUnknown {
   // The frame shown last, as a 32-bit image the caller frees; E_FAIL before the first,
   // E_NOINTERFACE without video.
   virtual HRESULT GetCurrentImage(HIMAGE* image) = 0;
+  // The video window: a hidden child of the first owner (moved to each later one), placed in
+  // its owner's client coordinates, painting each frame stretched over itself. Called on the
+  // owner's thread; E_NOINTERFACE without video, E_FAIL before an owner.
+  virtual HRESULT PutOwner(HWND owner) = 0;
+  virtual HRESULT SetWindowPosition(int left, int top, int width, int height) = 0;
+  virtual HRESULT PutVisible(BOOL visible) = 0;
 };
