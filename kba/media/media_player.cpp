@@ -92,6 +92,11 @@ class CKdaMediaPlayer : public COrvUnknown<IKdaMediaPlayer, IID_IKdaMediaPlayer>
     if (!player_.HasVideo()) return E_NOINTERFACE;
     return surface_.Show(visible != FALSE) ? S_OK : E_FAIL;
   }
+  HRESULT PutMessageDrain(HWND drain) override {
+    if (!player_.HasVideo()) return E_NOINTERFACE;
+    surface_.SetDrain(drain);
+    return S_OK;
+  }
 
  private:
   CKdaVideoSurface surface_;  // outlives the player's threads

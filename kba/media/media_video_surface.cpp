@@ -17,6 +17,12 @@ constexpr UINT kFrameArrived = WM_USER + 1;
 
 LRESULT VideoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* surface = reinterpret_cast<CKdaVideoSurface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const bool input = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+                     (message >= WM_KEYFIRST && message <= WM_KEYLAST);
+  if (input && surface && surface->drain()) {
+    PostMessageW(surface->drain(), message, wParam, lParam);
+    return 0;
+  }
   switch (message) {
     case kFrameArrived:
       InvalidateRect(window, nullptr, FALSE);

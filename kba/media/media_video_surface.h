@@ -29,6 +29,9 @@ class CKdaVideoSurface : public kp::media::VideoTarget {
   bool SetOwner(HWND owner);
   bool Place(int left, int top, int width, int height);
   bool Show(bool visible);
+  // The window that receives the video window's mouse and keyboard messages (null: none).
+  void SetDrain(HWND drain) { drain_ = drain; }
+  HWND drain() const { return drain_; }
   HWND window() const { return window_; }
 
   // Paints the frame stretched over the window's client area.
@@ -39,5 +42,6 @@ class CKdaVideoSurface : public kp::media::VideoTarget {
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;  // bottom-up rows of width_ * 4 bytes
   HWND window_ = nullptr;        // set and cleared on the owner's thread only
+  HWND drain_ = nullptr;
   std::atomic<HWND> notify_{nullptr};
 };

@@ -55,4 +55,7 @@ struct IKdaMediaPlayer : IUnknown {
   virtual HRESULT PutOwner(HWND owner) = 0;
   virtual HRESULT SetWindowPosition(int left, int top, int width, int height) = 0;
   virtual HRESULT PutVisible(BOOL visible) = 0;
+  // The window (null: none) that receives the video window's mouse and keyboard messages as
+  // they are, so that a click on the video reaches the control showing it.
+  virtual HRESULT PutMessageDrain(HWND drain) = 0;
 };

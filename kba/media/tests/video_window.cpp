@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A video record's player on the desktop: its window placed inside an owner, a seek while
-// paused, a second of playing, then paused and photographed. Writes the screenshot to the
-// path it is given and exits 0 only when the video window shows the moving picture, its
-// frame is the one the player holds, and the owner around it stays plain.
+// paused, a second of playing, then paused and photographed, and a click on the video that the
+// owner, its message drain, receives. Writes the screenshot to the path it is given and exits
+// 0 only when the video window shows the moving picture, its frame is the one the player
+// holds, the owner around it stays plain and the click reached the owner.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +31,7 @@ constexpr int kMaxTicks = 300;
 constexpr RECT kVideo{40, 30, 360, 270};  // in the owner's client area, 320 x 240
 constexpr int kMinVideoColours = 64;       // the test picture has gradients and text
 constexpr int kMaxPlainColours = 4;
+constexpr int kPatience = 10;  // ticks before a click is sent again
 
 struct Script {
   std::string screenshot;
@@ -36,6 +39,8 @@ struct Script {
   HWND owner = nullptr;
   int ticks = 0;
   int step = 0;
+  int waited = 0;
+  bool clicked = false;
   std::vector<std::string> failures;
 
   double Position() {
@@ -70,9 +75,26 @@ struct Script {
       case 3:  // a few ticks for the last frame to be painted
         if (ticks < kMaxTicks - 45) break;
         Photograph();
-        PostQuitMessage(0);
         ++step;
         break;
+      case 4:  // one click, sent again only when it has not arrived for a while
+        if (clicked) {
+          PostQuitMessage(0);
+          ++step;
+        } else if (waited++ % kPatience == 0) {
+          POINT centre{(kVideo.left + kVideo.right) / 2, (kVideo.top + kVideo.bottom) / 2};
+          ClientToScreen(owner, &centre);
+          kp::ui::qt_host::FakeClick(centre);
+        }
+        break;
+    }
+  }
+
+  // The owner heard a button press at the video window's own coordinates.
+  void OnButtonDown(LPARAM where) {
+    const int x = static_cast<short>(LOWORD(where)), y = static_cast<short>(HIWORD(where));
+    if (std::abs(x - (kVideo.right - kVideo.left) / 2) <= 2 && std::abs(y - (kVideo.bottom - kVideo.top) / 2) <= 2) {
+      clicked = true;
     }
   }
 
@@ -102,6 +124,7 @@ Script* g_script = nullptr;
 
 LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kTickTimer && g_script) g_script->Tick();
+  if (message == WM_LBUTTONDOWN && g_script) g_script->OnButtonDown(lParam);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -133,7 +156,7 @@ int Run(const std::string& screenshot) {
   if (script.player->PutOwner(script.owner) != S_OK ||
       script.player->SetWindowPosition(kVideo.left, kVideo.top, kVideo.right - kVideo.left,
                                        kVideo.bottom - kVideo.top) != S_OK ||
-      script.player->PutVisible(TRUE) != S_OK) {
+      script.player->PutVisible(TRUE) != S_OK || script.player->PutMessageDrain(script.owner) != S_OK) {
     script.failures.push_back("the video window could not be placed");
   }
   g_script = &script;
