@@ -9,6 +9,7 @@
 // (transpose), 7 quarter turn clockwise then flip (transverse).
 #pragma once
 
+#include "kba/image_rotation.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
@@ -46,9 +47,7 @@ int KimComposeTransforms(int first, int second);
 HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy);
 // Sets the picture's EXIF orientation and XMP tiff:Orientation to 1 where present.
 void KimMarkUpright(HIMAGE image);
-// 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
-// (3: 180, 6: 90, 8: 270; every other value 0).
-int KimGetRotateAngleFromFlag(HIMAGE image);
+// The quarter turns of the stored orientation: kba/image_rotation.h.
 
 // The largest upright rectangle inside a picture of width x height turned by `angle` degrees,
 // in the coordinates of the turned picture's bounding box.

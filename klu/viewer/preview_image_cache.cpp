@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "kba/image_rotation.h"
 #include "kba/image_scaling.h"
 #include "kba/kim_icm.h"
 #include "kba/media_events.h"
@@ -169,6 +170,37 @@ HRESULT CKluPreviewImageCache::Entry::OnNotify(int32_t code, KdaOperation* opera
   owner->OnLoaded(this);
   completed = 1;
   return S_OK;
+}
+
+bool CKluPreviewImageCache::Entry::TurnBy(int degrees) {
+  const HIMAGE turned = KIMRotateImage(image, degrees, 0, nullptr);
+  if (!turned) return false;
+  KIMDeleteImage(image);
+  image = turned;
+  record.object = reinterpret_cast<void*>(image);
+  return true;
+}
+
+BOOL CKluPreviewImageCache::Entry::RotateTo(int degrees, BOOL fromFileOrientation) {
+  if (kind != KDA_LOADED_IMAGE || !image) return FALSE;
+  if (rotation == -1) rotation = fromFileOrientation ? -KimGetRotateAngleFromFlag(image) : 0;
+  if (degrees == rotation || !TurnBy(degrees - rotation)) return FALSE;
+  rotation = degrees;
+  return TRUE;
+}
+
+BOOL CKluPreviewImageCache::Entry::RotateLeft() {
+  if (kind != KDA_LOADED_IMAGE || !image || !TurnBy(-90)) return FALSE;
+  rotation = (rotation == -1 ? 0 : rotation) - 90;
+  if (rotation < -360) rotation += 360;
+  return TRUE;
+}
+
+BOOL CKluPreviewImageCache::Entry::RotateRight() {
+  if (kind != KDA_LOADED_IMAGE || !image || !TurnBy(90)) return FALSE;
+  rotation = (rotation == -1 ? 0 : rotation) + 90;
+  if (rotation > 360) rotation -= 360;
+  return TRUE;
 }
 
 void CKluPreviewImageCache::Entry::EnsureFullResolution(BOOL force, BOOL quick) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/image_rotation.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
@@ -101,6 +102,24 @@ class PreviewImageCache : public ::testing::Test {
     return false;
   }
   static SIZE Held(const Cache::Entry* entry) { return SIZE{KIMWidth(entry->image), KIMHeight(entry->image)}; }
+  static fs::path SaveBmp(HIMAGE image, const std::string& name) {
+    const fs::path path = *dir_ / (name + ".bmp");
+    const tagKbaFormatInfo bmp{kKimFormatBMP, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &bmp, nullptr, nullptr, nullptr));
+    return path;
+  }
+  // The normalised root-mean-square difference (ImageMagick's compare) between the image and
+  // what ImageMagick's convert makes of `convert` (its input and operations); 1 when either fails.
+  static double Rmse(HIMAGE image, std::vector<std::string> convert) {
+    const fs::path ours = SaveBmp(image, "ours"), theirs = *dir_ / "theirs.png";
+    convert.insert(convert.begin(), "convert");
+    convert.push_back(theirs.string());
+    if (kelvo::test::RunProgram("/usr/bin/env", convert).exit_code != 0) return 1;
+    const auto compare = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "RMSE", ours.string(),
+                                                                   theirs.string(), "null:"});
+    const auto open = compare.err.find('(');
+    return open == std::string::npos ? 1 : std::stod(compare.err.substr(open + 1));
+  }
 
   static fs::path* dir_;
   tagKdaContext* context_ = nullptr;
@@ -245,17 +264,8 @@ TEST_F(PreviewImageCache, ALargePreviewOfAHugePhotoIsReducedToTwiceTheScreen) {
       << held.cx << "x" << held.cy;
   EXPECT_NEAR(held.cx * 3.0, held.cy * 4.0, 4.0);
   // The picture is the photo's: against ImageMagick's own reduction of the file.
-  const fs::path ours = *dir_ / "ours.bmp", theirs = *dir_ / "theirs.png";
-  const tagKbaFormatInfo bmp{kKimFormatBMP, 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(KimSaveImageToFileW(ours.wstring().c_str(), cache_.GetCurrent()->image, &bmp, nullptr, nullptr, nullptr));
   const std::string size = std::to_string(held.cx) + "x" + std::to_string(held.cy) + "!";
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", (*dir_ / "large.jpg").string(), "-resize", size,
-                                                      theirs.string()}).exit_code, 0);
-  const auto compare = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "RMSE", ours.string(),
-                                                                 theirs.string(), "null:"});
-  const auto open = compare.err.find('(');
-  ASSERT_NE(open, std::string::npos) << compare.err;
-  EXPECT_LT(std::stod(compare.err.substr(open + 1)), 0.02) << compare.err;
+  EXPECT_LT(Rmse(cache_.GetCurrent()->image, {(*dir_ / "large.jpg").string(), "-resize", size}), 0.02);
 }
 
 TEST_F(PreviewImageCache, FullResolutionReplacesTheScreenSizedImageOnce) {
@@ -332,6 +342,56 @@ TEST_F(PreviewImageCache, TheBrowsersFocusIsFollowedOnlyWhileAWindowIsRegistered
   EXPECT_EQ(cache_.GetEntry(1)->kind, 0);
   EXPECT_EQ(cache_.GetCurrent(), cache_.GetEntry(0));
   EXPECT_NE(cache_.GetEntry(0)->image, HIMAGE(0));
+}
+
+TEST_F(PreviewImageCache, TurningTheHeldImageFollowsTheRotationAskedFor) {
+  Start(1);
+  cache_.Request(Path("a").Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  const std::string delivered = SaveBmp(entry->image, "delivered").string();
+  struct Step {
+    const char* what;
+    std::function<BOOL(Cache::Entry*)> turn;
+    BOOL changed;
+    int rotation;
+  };
+  const Step steps[] = {
+      {"RotateTo 90", [](Cache::Entry* e) { return e->RotateTo(90, 0); }, 1, 90},
+      {"RotateTo 90 again changes nothing", [](Cache::Entry* e) { return e->RotateTo(90, 0); }, 0, 90},
+      {"RotateLeft", [](Cache::Entry* e) { return e->RotateLeft(); }, 1, 0},
+      {"RotateLeft past upright", [](Cache::Entry* e) { return e->RotateLeft(); }, 1, -90},
+      {"RotateTo 180", [](Cache::Entry* e) { return e->RotateTo(180, 0); }, 1, 180},
+      {"RotateRight", [](Cache::Entry* e) { return e->RotateRight(); }, 1, 270},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.turn(entry), step.changed);
+    EXPECT_EQ(entry->rotation, step.rotation);
+    EXPECT_EQ(entry->record.object, reinterpret_cast<void*>(entry->image));
+    EXPECT_LT(Rmse(entry->image, {delivered, "-rotate", std::to_string(step.rotation)}), 0.001);
+  }
+  // A free entry has nothing to turn.
+  cache_.Deselect(0, 1);
+  EXPECT_FALSE(entry->RotateRight());
+  EXPECT_FALSE(entry->RotateTo(90, 0));
+}
+
+TEST_F(PreviewImageCache, TheFirstTurnCanStartFromTheStoredOrientation) {
+  // Pixels stored lying on their side, with the orientation that asks for a quarter turn.
+  MakeJpeg("lying", "400x300");
+  const auto tagged = kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-overwrite_original", "-n",
+                                                               "-Orientation=6", (*dir_ / "lying.jpg").string()});
+  ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
+  Start(1);
+  cache_.Request(Path("lying").Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  ASSERT_EQ(KimGetRotateAngleFromFlag(entry->image), 90) << Held(entry).cx << "x" << Held(entry).cy;
+  const std::string delivered = SaveBmp(entry->image, "delivered").string();
+  EXPECT_TRUE(entry->RotateTo(0, 1));
+  EXPECT_EQ(entry->rotation, 0);
+  EXPECT_LT(Rmse(entry->image, {delivered, "-rotate", "90"}), 0.001);
 }
 
 }  // namespace
