@@ -27,6 +27,17 @@ constexpr double kLargePreviewBytes = 0x8000000;
 
 bool SameFile(const wchar_t* a, const wchar_t* b) { return wcscasecmp(a, b) == 0; }
 
+// A 24-bit sRGB copy of an image of another depth that carries its own profile, while colour
+// management is on; null otherwise or when it cannot be converted.
+HIMAGE TrueColourInSrgb(HIMAGE image) {
+  int size = 0;
+  if (KIMbpp(image) == 24 || !KimICMGetUseICM() || !KimICMGetImageICCProfile(image, size)) return 0;
+  const HIMAGE rgb = KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 24, 0, nullptr);
+  if (rgb && KimICMPaletteTosRGB(image, rgb, KIM_ICM_TARGET_SRGB)) return rgb;
+  if (rgb) KIMDeleteImage(rgb);
+  return 0;
+}
+
 // The image reduced to fit the largest monitor, or null when it fits or cannot be reduced.
 HIMAGE ReduceToScreen(HIMAGE image, int requestKind, int resizeQuality) {
   if (KIMbpp(image) != 24) return 0;
@@ -117,6 +128,10 @@ void CKluPreviewImageCache::Entry::Prepare(HIMAGE delivered) {
   const DWORD space = KimICMGetImageColorspace(delivered);
   if (space == 3 || space == 5) KimICMConvertImageToSpace(delivered, 0);
   if (!KeepsDeliveredSize(quality)) {
+    if (const HIMAGE converted = TrueColourInSrgb(delivered)) {
+      KIMDeleteImage(delivered);
+      delivered = converted;
+    }
     if (const HIMAGE reduced = ReduceToScreen(delivered, quality, resizeQuality)) {
       KIMDeleteImage(delivered);
       delivered = reduced;

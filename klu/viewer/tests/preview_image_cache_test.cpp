@@ -16,6 +16,7 @@
 #include "kba/image_rotation.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_saving.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
@@ -392,6 +393,54 @@ TEST_F(PreviewImageCache, TheFirstTurnCanStartFromTheStoredOrientation) {
   EXPECT_TRUE(entry->RotateTo(0, 1));
   EXPECT_EQ(entry->rotation, 0);
   EXPECT_LT(Rmse(entry->image, {delivered, "-rotate", "90"}), 0.001);
+}
+
+TEST_F(PreviewImageCache, PhotosWithTheirOwnProfileAreShownInSrgb) {
+  const fs::path corpora = kelvo::test::CorporaDir();
+  if (corpora.empty()) {
+    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
+    GTEST_SKIP() << kelvo::test::CorporaAbsence();
+  }
+  const fs::path profiles = corpora / "icc-compact" / "profiles";
+  const std::string srgb = (profiles / "sRGB-v4.icc").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> make;  // ImageMagick's picture, its profile embedded without a conversion
+    bool converted;                 // shown in sRGB by the cache, else kept with its profile for drawing
+  };
+  const Case cases[] = {
+      {"grey", {"-size", "400x300", "gradient:black-white", "-swirl", "90", "-type", "Grayscale", "-profile",
+                (corpora / "icc-profiles-free" / "Gray-CIE_L.icc").string()}, true},
+      {"wide", {"-size", "400x300", "gradient:red-lime", "-swirl", "90", "-profile",
+                (profiles / "ProPhoto-v4.icc").string()}, false},
+  };
+  const int used = KimICMGetUseICM();
+  KimICMSetUseICM(1);
+  Start(1);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path file = *dir_ / (std::string(test.name) + ".jpg");
+    std::vector<std::string> make = test.make;
+    make.insert(make.begin(), "convert");
+    make.insert(make.end(), {"-quality", "95", file.string()});
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", make).exit_code, 0);
+    cache_.Request(Path(test.name).Get(), 0);
+    Settle();
+    const HIMAGE held = cache_.GetCurrent()->image;
+    ASSERT_NE(held, 0);
+    EXPECT_EQ(KIMbpp(held), 24);
+    // lcms2's view of the file's colours in sRGB, and the file's pixels as they stand.
+    const double inSrgb = Rmse(held, {file.string(), "-profile", srgb, "-type", "TrueColor"});
+    const double asStored = Rmse(held, {file.string(), "+profile", "icc", "-type", "TrueColor"});
+    if (test.converted) {
+      EXPECT_LT(inSrgb, 0.01);
+      EXPECT_GT(asStored, 2 * inSrgb) << "the profile makes a visible difference";
+    } else {
+      EXPECT_LT(asStored, 0.01);
+      EXPECT_EQ(KimICMGetImageColorspace(held), KIM_ICM_EMBEDDED);
+    }
+  }
+  KimICMSetUseICM(used);
 }
 
 }  // namespace
