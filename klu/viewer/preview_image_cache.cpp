@@ -72,6 +72,13 @@ HIMAGE ReduceToScreen(HIMAGE image, int requestKind, int resizeQuality) {
 void CKluPreviewImageCache::Entry::Touch() {
   lastUse = GetTickCount();
   replaced = 0;
+  RebindItem();
+}
+
+void CKluPreviewImageCache::Entry::RebindItem() {
+  if (!item) return;
+  kp::ComPtr<IKdaItem> fresh;
+  if (item->Rebind(fresh.Put()) == S_OK && fresh && fresh.Get() != item.Get()) item = fresh;
 }
 
 void CKluPreviewImageCache::Entry::CancelLoad() {

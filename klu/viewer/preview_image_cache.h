@@ -57,6 +57,8 @@ class CKluPreviewImageCache {
     void EnsureFullResolution(BOOL force, BOOL quick);
     // Cancels a running request, keeping the image held.
     void CancelLoad();
+    // Takes an up-to-date item object for the file when the item gives a new one.
+    void RebindItem();
     // Turns the held still image to `degrees` from the delivered picture (or, with
     // `fromFileOrientation`, from the picture the stored orientation asks for on the first
     // turn); 1 when the image changed.

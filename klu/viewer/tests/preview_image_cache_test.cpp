@@ -217,6 +217,24 @@ TEST_F(PreviewImageCache, AFileChangedOnDiskIsLoadedAgain) {
   MakeJpeg("b", "4000x3000");
 }
 
+TEST_F(PreviewImageCache, RebindingTakesANewItemOnlyWhenTheFileChanged) {
+  MakeJpeg("rebound", "600x400");
+  Start(1);
+  cache_.Request(Path("rebound").Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  const IKdaItem* loaded = entry->item.Get();
+  entry->RebindItem();
+  EXPECT_EQ(entry->item.Get(), loaded) << "an unchanged file keeps its item";
+  MakeJpeg("rebound", "300x200");
+  fs::last_write_time(*dir_ / "rebound.jpg", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  entry->RebindItem();
+  EXPECT_NE(entry->item.Get(), loaded);
+  uint32_t size = 0;
+  ASSERT_EQ(entry->item->GetFileSize(&size, nullptr), S_OK);
+  EXPECT_EQ(size, fs::file_size(*dir_ / "rebound.jpg"));
+}
+
 TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLastAskedAfterwards) {
   Start(3);
   const auto a = Path("a"), b = Path("b");
