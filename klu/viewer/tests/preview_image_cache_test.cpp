@@ -255,6 +255,50 @@ TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLast
   EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(b.Get()), S_OK);
 }
 
+TEST_F(PreviewImageCache, ASoundIsNeverPrefetchedAndIsLetGoOfOnceNotShownOrDuringABatch) {
+  const fs::path tone = *dir_ / "tone.wav";
+  const auto made = kelvo::test::RunProgram("/usr/bin/env", {"sox", "-n", "-r", "8000", "-c", "1", tone.string(),
+                                                             "synth", "1", "sine", "440"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  kp::ComPtr<IKluPath> sound;
+  ASSERT_EQ(KluCreateShellPathFromPath(tone.wstring().c_str(), sound.Put()), S_OK);
+  Start(3);
+  cache_.Prefetch(sound.Get(), 0);
+  for (int i = 0; i < cache_.GetCount(); ++i) EXPECT_EQ(cache_.GetEntry(i)->kind, 0) << "entry " << i;
+
+  cache_.Request(sound.Get(), 0);
+  Settle();
+  Cache::Entry* shown = cache_.GetCurrent();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->kind, 5);
+  EXPECT_NE(shown->record.object, nullptr);
+  EXPECT_TRUE(shown->WantsMediaBar());
+  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+  // Another file shown: the sound is let go of at once (its entry may serve the photo).
+  cache_.Request(Path("a").Get(), 0);
+  Settle();
+  for (int i = 0; i < cache_.GetCount(); ++i) {
+    const Cache::Entry* entry = cache_.GetEntry(i);
+    EXPECT_FALSE(entry->kind == 5 || (entry->path && entry->path->IsEqual(sound.Get()) == S_OK)) << "entry " << i;
+  }
+  window_.Take();
+
+  // A batch operation lets go of the shown sound and asks for it again when it ends.
+  cache_.Request(sound.Get(), 0);
+  Settle();
+  shown = cache_.GetCurrent();
+  window_.Take();
+  coordinator_.NotifyBatchOperation(true);
+  EXPECT_EQ(cache_.GetCurrent(), nullptr);
+  EXPECT_EQ(shown->kind, 0);
+  EXPECT_EQ(window_.Take(), Heard({"clear"}));
+  coordinator_.NotifyBatchOperation(false);
+  Settle();
+  ASSERT_NE(cache_.GetCurrent(), nullptr);
+  EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(sound.Get()), S_OK);
+  EXPECT_EQ(cache_.GetCurrent()->kind, 5);
+}
+
 TEST_F(PreviewImageCache, ACacheStartedDuringABatchWaitsForItsEndAndListensNoMoreOnceReleased) {
   coordinator_.NotifyBatchOperation(true);
   Start(3);
