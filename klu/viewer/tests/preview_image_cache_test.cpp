@@ -22,6 +22,7 @@
 #include "kba/media_events.h"
 #include "kba/runtime.h"
 #include "klu/utils/window_placement.h"
+#include "klu/viewer/tests/recording_cache_window.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -29,25 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Cache = CKluPreviewImageCache;
 
-// What the cache told the window, in order: "select 0", "ready 0", "clear" (the entry's index).
-class RecordingWindow : public Cache::Customize {
- public:
-  explicit RecordingWindow(const Cache& cache) : cache_(cache) {}
-  void OnSelect(Cache::Entry* entry) override { heard.push_back("select " + Index(entry)); }
-  void OnImageReady(Cache::Entry* entry) override { heard.push_back("ready " + Index(entry)); }
-  void OnClear(BOOL) override { heard.push_back("clear"); }
-  std::vector<std::string> Take() { return std::exchange(heard, {}); }
-  std::vector<std::string> heard;
-
- private:
-  std::string Index(Cache::Entry* entry) const {
-    for (int i = 0; i < cache_.GetCount(); ++i) {
-      if (cache_.GetEntry(i) == entry) return std::to_string(i);
-    }
-    return "?";
-  }
-  const Cache& cache_;
-};
+using RecordingWindow = RecordingCacheWindow;
 
 class PreviewImageCache : public ::testing::Test {
  protected:
