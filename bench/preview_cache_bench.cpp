@@ -5,9 +5,12 @@
 // slide show, beside vipsthumbnail reducing the same file to 1920 pixels (and into the same
 // 1920x1080 box) in a process of its own. Best of several rounds, the file in the page cache
 // for both. The held size is printed: what each kind delivers is the media layer's choice.
+// Last, the next photo prefetched while the first shows is asked for, as a key would: its
+// request to ready against the 16.7 ms of one frame at 60 Hz.
 //
 // One run; prints the milliseconds and the ratios. Run from the optimised build:
 // build-rel/bench/preview_cache_bench.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -78,6 +81,29 @@ int main() {
       cache.Release();
     });
   }
+  // The next photo prefetched while the current one shows, then asked for as a key would.
+  const fs::path next = folder / "next.jpg";
+  fs::copy_file(source, next);
+  SIZE nextHeld{};
+  double servedMs = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    CKluPreviewImageCache cache;
+    ReadyWindow window;
+    cache.Init(context, &coordinator, 3, 0);
+    cache.AddCustomize(&window);
+    cache.RequestFile(source.wstring().c_str());
+    kp::ComPtr<IKluPath> nextPath;
+    KluCreateShellPathFromPath(next.wstring().c_str(), nextPath.Put());
+    cache.Prefetch(nextPath.Get(), 0);
+    while (window.ready == nullptr || cache.GetEntry(1)->pending || cache.GetEntry(0)->pending) {
+      tcWaitForCall(5);
+      KdaCheckForEvents(0);
+    }
+    window.ready = nullptr;
+    servedMs = std::min(servedMs, BestOfMs(1, [&] { cache.Request(nextPath.Get(), 0); }));
+    if (window.ready) nextHeld = SIZE{KIMWidth(window.ready->image), KIMHeight(window.ready->image)};
+    cache.Release();
+  }
   KdaContextClose(context);
   KdaDone();
 
@@ -89,6 +115,8 @@ int main() {
   std::printf("%dx%d JPEG, best of %d\n", kWidth, kHeight, kRounds);
   std::printf("vipsthumbnail -s 1920                  %8.1f ms\n", vips);
   std::printf("vipsthumbnail -s 1920x1080             %8.1f ms\n", vipsBox);
+  std::printf("prefetched next photo, request to ready (%ldx%ld) %8.3f ms  (one frame at 60 Hz: 16.7 ms)\n",
+              static_cast<long>(nextHeld.cx), static_cast<long>(nextHeld.cy), servedMs);
   for (const Timed& run : timed) {
     std::printf("ours, kind %d, request to ready (%ldx%ld) %8.1f ms  (ours / vips -s 1920: %.2f, / 1920x1080: %.2f)\n",
                 run.kind, static_cast<long>(run.held.cx), static_cast<long>(run.held.cy), run.ms, run.ms / vips,
