@@ -9,6 +9,7 @@
 // (transpose), 7 quarter turn clockwise then flip (transverse).
 #pragma once
 
+#include "kba/export.h"
 #include "kba/image_rotation.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
@@ -16,10 +17,10 @@
 // A new picture of the rectangle's pixels. The rectangle is put in order and each coordinate
 // cut to the picture, in place; `transfer` copies the picture's format settings, metadata,
 // special data and colour profile to the result. 0 for an invalid picture or no memory.
-HIMAGE KIMCropImage(HIMAGE image, RECT& rect, int transfer);
+KBA_API HIMAGE KIMCropImage(HIMAGE image, RECT& rect, int transfer);
 // KIMCropImage of a copy of the rectangle, always transferring; with `transparency` the crop
 // also gets the colour keys and the attached mask cropped alike.
-HIMAGE KIMCropImageEx(HIMAGE image, const RECT* rect, int transparency);
+KBA_API HIMAGE KIMCropImageEx(HIMAGE image, const RECT* rect, int transparency);
 // Flips in place: flag 1 mirrors the columns, flag 2 reverses the rows, 3 both (a half turn);
 // the key mask, the attached mask and the kept turned copy are flipped alike, and a change of
 // pixels resets the checksum. 1 done, 0 for an invalid picture.

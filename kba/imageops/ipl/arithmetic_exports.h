@@ -26,4 +26,4 @@ int IPLMultiplyS(HIMAGE src, HIMAGE dst, int value);
 int IPLThreshold(HIMAGE src, HIMAGE dst, int level);
 KBA_API int IPLErode(HIMAGE src, HIMAGE dst, int iterations);
 int IPLSubtractS(HIMAGE src, HIMAGE dst, int value, int fromValue);
-int IPLNot(HIMAGE src, HIMAGE dst);
+KBA_API int IPLNot(HIMAGE src, HIMAGE dst);

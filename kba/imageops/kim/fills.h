@@ -20,8 +20,8 @@ int KIMFillImageByIndexColor(HIMAGE image, int index);
 int KIMFillImageByRGBColor2(HIMAGE image, COLORREF color, int x0, int y0, int x1, int y1);
 // A two-colour chessboard into a 24-bit image: pixel (x, y) gets color1 when
 // (x + offsetX) / cellWidth + (y + offsetY) / cellHeight is even; cellHeight 0 paints solid.
-int KIMFillImageByChessBoard(HIMAGE image, int cellWidth, int cellHeight, int offsetX, int offsetY, COLORREF color1,
-                             COLORREF color2);
+KBA_API int KIMFillImageByChessBoard(HIMAGE image, int cellWidth, int cellHeight, int offsetX, int offsetY,
+                                     COLORREF color1, COLORREF color2);
 
 // A new 1-bit mask of the image's size whose set bits are the pixels reached 4-connected from
 // the seed through pixels within the tolerance of the key colour (1, 4, 8 and 24 bits); null

@@ -5,6 +5,7 @@
 // its turned copy; separation values other than 0 and 1 draw one ink plate of it.
 #pragma once
 
+#include "kba/export.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
@@ -18,5 +19,5 @@ int KIMStretchBltTransparent(void* reserved, BITMAPINFOHEADER* destination_heade
                              const RECT* rect, HIMAGE source, int use_own_transparency, HIMAGE weights, HIMAGE mask,
                              int separation, int separation_argument);
 // The same into an image.
-int KimStretchBltTransparent(HIMAGE destination, RECT rect, HIMAGE source, int use_own_transparency, HIMAGE weights,
-                             HIMAGE mask, int separation, int separation_argument);
+KBA_API int KimStretchBltTransparent(HIMAGE destination, RECT rect, HIMAGE source, int use_own_transparency,
+                                     HIMAGE weights, HIMAGE mask, int separation, int separation_argument);
