@@ -238,48 +238,66 @@ TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLast
   EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(b.Get()), S_OK);
 }
 
-TEST_F(PreviewImageCache, ASoundIsNeverPrefetchedAndIsLetGoOfOnceNotShownOrDuringABatch) {
-  const fs::path tone = *dir_ / "tone.wav";
-  const auto made = kelvo::test::RunProgram("/usr/bin/env", {"sox", "-n", "-r", "8000", "-c", "1", tone.string(),
-                                                             "synth", "1", "sine", "440"});
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-  kp::ComPtr<IKluPath> sound;
-  ASSERT_EQ(KluCreateShellPathFromPath(tone.wstring().c_str(), sound.Put()), S_OK);
-  Start(3);
-  cache_.Prefetch(sound.Get(), 0);
-  for (int i = 0; i < cache_.GetCount(); ++i) EXPECT_EQ(cache_.GetEntry(i)->kind, 0) << "entry " << i;
+TEST_F(PreviewImageCache, SoundsAndVideosAreNeverPrefetchedAndAreLetGoOfOnceNotShownOrDuringABatch) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> make;  // the program and its arguments before the output file
+    int kind;
+  };
+  const Case cases[] = {
+      {"tone.wav", {"sox", "-n", "-r", "8000", "-c", "1"}, 5},
+      {"clip.mp4", {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1",
+                    "-pix_fmt", "yuv420p"}, 6},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    const fs::path media = *dir_ / test.file;
+    std::vector<std::string> make = test.make;
+    make.push_back(media.string());
+    if (test.kind == 5) make.insert(make.end(), {"synth", "1", "sine", "440"});
+    const auto made = kelvo::test::RunProgram("/usr/bin/env", make);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    kp::ComPtr<IKluPath> played;
+    ASSERT_EQ(KluCreateShellPathFromPath(media.wstring().c_str(), played.Put()), S_OK);
+    cache_.Release();
+    Start(3);
+    window_.Take();
+    cache_.Prefetch(played.Get(), 0);
+    for (int i = 0; i < cache_.GetCount(); ++i) EXPECT_EQ(cache_.GetEntry(i)->kind, 0) << "entry " << i;
 
-  cache_.Request(sound.Get(), 0);
-  Settle();
-  Cache::Entry* shown = cache_.GetCurrent();
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->kind, 5);
-  EXPECT_NE(shown->record.object, nullptr);
-  EXPECT_TRUE(shown->WantsMediaBar());
-  EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
-  // Another file shown: the sound is let go of at once (its entry may serve the photo).
-  cache_.Request(Path("a").Get(), 0);
-  Settle();
-  for (int i = 0; i < cache_.GetCount(); ++i) {
-    const Cache::Entry* entry = cache_.GetEntry(i);
-    EXPECT_FALSE(entry->kind == 5 || (entry->path && entry->path->IsEqual(sound.Get()) == S_OK)) << "entry " << i;
+    cache_.Request(played.Get(), 0);
+    Settle();
+    Cache::Entry* shown = cache_.GetCurrent();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->kind, test.kind);
+    EXPECT_NE(shown->record.object, nullptr);
+    EXPECT_TRUE(shown->WantsMediaBar());
+    EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+    // Another file shown: it is let go of at once (its entry may serve the photo).
+    cache_.Request(Path("a").Get(), 0);
+    Settle();
+    for (int i = 0; i < cache_.GetCount(); ++i) {
+      const Cache::Entry* entry = cache_.GetEntry(i);
+      EXPECT_FALSE(entry->kind == test.kind || (entry->path && entry->path->IsEqual(played.Get()) == S_OK))
+          << "entry " << i;
+    }
+    window_.Take();
+
+    // A batch operation lets go of it while shown and asks for it again when it ends.
+    cache_.Request(played.Get(), 0);
+    Settle();
+    shown = cache_.GetCurrent();
+    window_.Take();
+    coordinator_.NotifyBatchOperation(true);
+    EXPECT_EQ(cache_.GetCurrent(), nullptr);
+    EXPECT_EQ(shown->kind, 0);
+    EXPECT_EQ(window_.Take(), Heard({"clear"}));
+    coordinator_.NotifyBatchOperation(false);
+    Settle();
+    ASSERT_NE(cache_.GetCurrent(), nullptr);
+    EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(played.Get()), S_OK);
+    EXPECT_EQ(cache_.GetCurrent()->kind, test.kind);
   }
-  window_.Take();
-
-  // A batch operation lets go of the shown sound and asks for it again when it ends.
-  cache_.Request(sound.Get(), 0);
-  Settle();
-  shown = cache_.GetCurrent();
-  window_.Take();
-  coordinator_.NotifyBatchOperation(true);
-  EXPECT_EQ(cache_.GetCurrent(), nullptr);
-  EXPECT_EQ(shown->kind, 0);
-  EXPECT_EQ(window_.Take(), Heard({"clear"}));
-  coordinator_.NotifyBatchOperation(false);
-  Settle();
-  ASSERT_NE(cache_.GetCurrent(), nullptr);
-  EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(sound.Get()), S_OK);
-  EXPECT_EQ(cache_.GetCurrent()->kind, 5);
 }
 
 TEST_F(PreviewImageCache, ACacheStartedDuringABatchWaitsForItsEndAndListensNoMoreOnceReleased) {
