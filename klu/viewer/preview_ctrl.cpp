@@ -205,12 +205,6 @@ void CKluPreviewCtrl::ReleaseOpenGL() {
   DeleteOpenGL();
 }
 
-void CKluPreviewCtrl::DeleteOpenGL() {
-  glContext = nullptr;
-  if (glDC && m_hWnd) ::ReleaseDC(m_hWnd, glDC);
-  glDC = nullptr;
-}
-
 // ---- Histogram and blown-out marking ----
 
 void CKluPreviewCtrl::SetRegistryKey(const wchar_t* key) {
@@ -252,7 +246,7 @@ void CKluPreviewCtrl::ShowExposureWarning(BOOL on) {
 // ---- Messages ----
 
 void CKluPreviewCtrl::OnCreate() {
-  // Without an OpenGL surface in the hosts the control always draws with GDI.
+  SelectOpenGL();
   histogram.Create(this);
   if (!histogramVisible || !histogram.HasHistogram()) histogram.ShowWindow(SW_HIDE);
 }

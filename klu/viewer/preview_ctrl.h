@@ -12,6 +12,7 @@
 #include "kba/kim.h"
 #include "kba/media_loader.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "platform/ui/opengl.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
@@ -101,6 +102,9 @@ class CKluPreviewCtrl : public CWnd {
   HIMAGE GetDisplayImage() const { return displayImage; }
   float GetZoom() const { return zoom; }
   CExtHistogramWnd& GetHistogram() { return histogram; }
+  // The OpenGL context the control draws with and its device context; null: it draws with GDI.
+  HGLRC GetOpenGLContext() const { return glContext; }
+  HDC GetOpenGLDC() const { return glDC; }
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -114,7 +118,12 @@ class CKluPreviewCtrl : public CWnd {
   void OnDestroy();
   LRESULT ForwardMouse(UINT message, WPARAM wParam, LPARAM lParam);
   void ShowHistogramIfWanted();
+
+  // OpenGL output.
+  void SelectOpenGL();
   void DeleteOpenGL();
+  BOOL BeginOpenGL(const RECT& client);
+  void EndOpenGL(BOOL drawn);
 
   // Records by kind.
   HIMAGE StillImage() const;
@@ -189,7 +198,7 @@ class CKluPreviewCtrl : public CWnd {
   BOOL themed = TRUE;
   BOOL openGLForbidden = FALSE;
   HDC glDC = nullptr;
-  void* glContext = nullptr;
+  HGLRC glContext = nullptr;
   BOOL zoomEnabled = FALSE;
   float zoom = 0;
   int scrollX = -1, scrollY = -1;
