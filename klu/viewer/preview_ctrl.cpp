@@ -299,7 +299,7 @@ LRESULT CKluPreviewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   if (mouseTarget && message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) {
     return ForwardMouse(message, wParam, lParam);
   }
-  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { PaintWindow(dc); })) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);

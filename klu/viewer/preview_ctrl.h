@@ -124,6 +124,7 @@ class CKluPreviewCtrl : public CWnd {
   void DeleteOpenGL();
   BOOL BeginOpenGL(const RECT& client);
   void EndOpenGL(BOOL drawn);
+  void PaintWindow(HDC dc);
 
   // Records by kind.
   HIMAGE StillImage() const;
@@ -199,6 +200,7 @@ class CKluPreviewCtrl : public CWnd {
   BOOL openGLForbidden = FALSE;
   HDC glDC = nullptr;
   HGLRC glContext = nullptr;
+  BOOL glFrameShown = FALSE;  // the last paint swapped an OpenGL frame
   BOOL zoomEnabled = FALSE;
   float zoom = 0;
   int scrollX = -1, scrollY = -1;

@@ -3,11 +3,13 @@
 // OpenGL found usable, not forbidden), kept with the window's device context for the window's
 // life, and readied and finished around each paint that draws through it. Without a context
 // every picture is drawn with GDI.
+#include "kba/kim.h"
 #include "kba/opengl_support.h"
 #include "klu/browser/zoom/opengl_drawing.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/viewer/preview_ctrl.h"
+#include "platform/gdi/bitmap_dc.h"
 #include "platform/ui/user.h"
 
 void CKluPreviewCtrl::SelectOpenGL() {
@@ -41,6 +43,29 @@ BOOL CKluPreviewCtrl::BeginOpenGL(const RECT& client) {
 
 // Shows the frame when anything went through OpenGL, and leaves no context current.
 void CKluPreviewCtrl::EndOpenGL(BOOL drawn) {
-  if (drawn) SwapBuffers(glDC);
+  if (drawn) glFrameShown = SwapBuffers(glDC);
   wglMakeCurrent(nullptr, nullptr);
+}
+
+// The OpenGL surface lies over the client area and would hide what GDI draws on the window, so
+// an OpenGL control paints off screen; what did not go through OpenGL itself (the empty and
+// loading pictures, media, a picture GDI stretched) is then handed to the surface whole.
+void CKluPreviewCtrl::PaintWindow(HDC dc) {
+  RECT client{};
+  GetClientRect(&client);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  const HIMAGE frame = glContext && width > 0 && height > 0 ? KIMCreateImage(width, height, 24) : 0;
+  bool offScreen = false;
+  if (frame) {
+    const kp::gdi::BitmapDC frameDC(KIMGetBitmap(frame));
+    offScreen = frameDC.Get() != nullptr;
+    glFrameShown = FALSE;
+    if (offScreen) Paint(frameDC.Get());
+  }
+  if (!offScreen) {
+    Paint(dc);
+  } else if (!glFrameShown && IsWindowVisible() && BeginOpenGL(client)) {
+    EndOpenGL(klu::zoom::DrawImageWithOpenGl(frame, 0, 0));
+  }
+  if (frame) KIMDeleteImage(frame);
 }

@@ -3,14 +3,19 @@
 // software rasteriser). With the option on, a control gets a context when its window is made;
 // for a table of fitted pictures (24-bit and 48-bit, with and without margins, at their own
 // size and from the prescaled copy) the frame read back with glReadPixels equals, within one
-// level, what a control that may not use OpenGL shows with GDI. A picture that must be scaled
-// and has no prescaled copy is stretched by GDI in both.
+// level, what a control that may not use OpenGL shows with GDI. What GDI draws in an OpenGL
+// control (a picture that must be scaled and has no prescaled copy is stretched by GDI, the
+// empty picture) is handed to its surface.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -186,21 +191,76 @@ TEST_F(PreviewCtrlOpenGl, TheReadBackFrameEqualsTheGdiPicture) {
   }
 }
 
-TEST_F(PreviewCtrlOpenGl, APictureThatMustBeScaledWithoutACopyIsStretchedByGdi) {
+// On the screen the OpenGL control shows what the GDI control beside it shows: a smooth
+// picture from its prescaled copy, photographed through the X server.
+TEST_F(PreviewCtrlOpenGl, TheScreenShowsTheOpenGlFrameLikeTheGdiPicture) {
+  const HIMAGE picture = KIMCreateImage(480, 180, 24);
+  for (int y = 0; y < 180; ++y) {
+    BYTE* row = KIMGetBits(picture) + static_cast<size_t>(y) * KIMGetScanBytes(picture);
+    for (int x = 0; x < 480; ++x) {
+      row[3 * x] = static_cast<BYTE>(x / 2);
+      row[3 * x + 1] = static_cast<BYTE>(y + 40);
+      row[3 * x + 2] = static_cast<BYTE>(255 - x / 2);
+    }
+  }
+  Show(picture);
+  ASSERT_NE(withOpenGl_.GetDisplayImage(), 0u);
+  // Beside the test programs' folder, where the window programs put theirs.
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "preview_opengl.png").string();
+  // The controls' client areas start at (50, 50) and (260, 50) on the screen.
+  const auto same = [](const QImage& shot) {
+    for (int y = 0; y < kHeight; y += 3) {
+      for (int x = 0; x < kWidth; x += 3) {
+        const QColor gl = shot.pixelColor(50 + x, 50 + y), gdi = shot.pixelColor(260 + x, 50 + y);
+        if (std::abs(gl.red() - gdi.red()) > 1 || std::abs(gl.green() - gdi.green()) > 1 ||
+            std::abs(gl.blue() - gdi.blue()) > 1) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  QImage shot;
+  EXPECT_TRUE(desktop_test::PumpUntil([&] {
+    if (!kp::ui::qt_host::GrabScreenPng(path)) return false;
+    shot = QImage(QString::fromStdString(path));
+    return !shot.isNull() && same(shot);
+  }));
+  withOpenGl_.Clear(TRUE, FALSE);
+  withGdi_.Clear(TRUE, FALSE);
+  KIMDeleteImage(picture);
+}
+
+// The surface covers the client area, so what GDI draws in an OpenGL control (a picture that
+// must be scaled and has no copy, the empty picture) reaches it too, equal to the GDI control.
+TEST_F(PreviewCtrlOpenGl, WhatGdiDrawsInAnOpenGlControlReachesTheSurface) {
   const HIMAGE picture = RandomPicture(4800, 3600, 1, 7);  // too many pixels for a copy
   Show(picture);
   ASSERT_EQ(withOpenGl_.GetDisplayImage(), 0u);
-  const HIMAGE withOpenGl = GdiPixels(withOpenGl_);
-  const HIMAGE withGdi = GdiPixels(withGdi_);
-  EXPECT_EQ(LargestDifference(withOpenGl, withGdi), 0) << "GDI drew the picture in the OpenGL control's window";
   const COLORREF window = theThemeManager.GetColorScheme(TRUE)->clrWindow;
-  const BYTE* middle = KIMGetBits(withGdi) + (kHeight / 2) * KIMGetScanBytes(withGdi);
-  int pictured = 0;
-  for (int x = 0; x < kWidth; ++x) pictured += RGB(middle[3 * x + 2], middle[3 * x + 1], middle[3 * x]) != window;
-  EXPECT_GT(pictured, kWidth / 4) << "the picture is in the middle row";
-  withOpenGl_.Clear(TRUE, FALSE);
-  withGdi_.Clear(TRUE, FALSE);
-  for (HIMAGE image : {picture, withOpenGl, withGdi}) KIMDeleteImage(image);
+  struct Shown {
+    const char* what;
+    bool pictured;
+  };
+  for (const Shown shown : {Shown{"the stretched picture", true}, Shown{"the empty picture", false}}) {
+    SCOPED_TRACE(shown.what);
+    const HIMAGE withOpenGl = OpenGlFrame(withOpenGl_);
+    const HIMAGE withGdi = GdiPixels(withGdi_);
+    EXPECT_EQ(LargestDifference(withOpenGl, withGdi), 0);
+    const BYTE* middle = KIMGetBits(withGdi) + (kHeight / 2) * KIMGetScanBytes(withGdi);
+    int pictured = 0;
+    for (int x = 0; x < kWidth; ++x) pictured += RGB(middle[3 * x + 2], middle[3 * x + 1], middle[3 * x]) != window;
+    EXPECT_EQ(pictured > kWidth / 4, shown.pictured) << "the picture, or only the window colour, in the middle row";
+    for (HIMAGE image : {withOpenGl, withGdi}) KIMDeleteImage(image);
+    for (CKluPreviewCtrl* ctrl : {&withOpenGl_, &withGdi_}) {
+      ctrl->Clear(TRUE, TRUE);
+      ctrl->UpdateWindow();
+    }
+  }
+  KIMDeleteImage(picture);
 }
 
 }  // namespace
