@@ -30,6 +30,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
+#include "platform/ui/opengl.h"
 
 namespace klu::zoom {
 namespace {
@@ -385,9 +386,10 @@ void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLO
     }
   }
   // Through OpenGL the cache's rows go to the current context as they are (48-bit ones too),
-  // and the margins become quads in the margin colour; else the device context draws.
-  const bool withOpenGl = openGl && dc && shown && *cache && DrawImageWithOpenGl(*cache, place.drawn.left,
-                                                                                 place.drawn.top);
+  // and the margins become quads in the margin colour; else (also when no context is current)
+  // the device context draws.
+  const bool withOpenGl = openGl && dc && shown && *cache && wglGetCurrentContext() &&
+                          DrawImageWithOpenGl(*cache, place.drawn.left, place.drawn.top);
   if (drawnWithOpenGl) *drawnWithOpenGl = withOpenGl;
   if (withOpenGl) {
     ForEachMargin(view, visible, [&](const RECT& strip) { FillWithOpenGl(strip, marginColour); });

@@ -33,7 +33,7 @@ void GetThumbSize(int* width, int* height);
 // the caller has made an OpenGL context current on the device context's window and readied
 // its frame (BeginOpenGlFrame): the cache and the margins (in `marginColour`) are drawn
 // through it, and `drawnWithOpenGl` (optional) tells whether the picture went that way, when
-// the caller swaps the buffers.
+// the caller swaps the buffers. Without a current context the device context draws.
 void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLORREF marginColour, const RECT& view,
                      const RECT& visible, HIMAGE* cache, RECT* drawn, BOOL rebuild, HIMAGE mask, HIMAGE* resizedMask,
                      HIMAGE* maskEdge, int mode, int intent, BOOL blowOuts, BOOL plainSource, float parameter,
