@@ -79,7 +79,7 @@ class SlideShowCaptionsTest : public testing::Test {
 
 TEST_F(SlideShowCaptionsTest, DefaultTemplatesShowPositionNameTitleAndExposure) {
   const fs::path photo = Photo("harbour.at.night.jpg", {"-XMP-dc:Title=Harbour", "-ExposureTime=1/250", "-FNumber=5.6",
-                                                        "-ISO=400", "-FocalLength=35"});
+                                                        "-ISO=400", "-FocalLength=35", "-Flash=Fired"});
   const auto item = Item(photo);
   ASSERT_TRUE(item);
   ASSERT_TRUE(FillSlideShowCaptions(item.Get(), SlideShowSettings{}, 3, 12, header_, footer_));
@@ -90,8 +90,10 @@ TEST_F(SlideShowCaptionsTest, DefaultTemplatesShowPositionNameTitleAndExposure) 
   ASSERT_NE(lineBreak, std::wstring::npos);
   EXPECT_EQ(footer.substr(0, lineBreak).rfind(kp::Utf8ToWide(Read(photo, "XMP-dc:Title")) + L" - ", 0), 0u)
       << kp::WideToUtf8(footer);
-  const std::string exposure = Read(photo, "ExposureTime") + " s Ff/" + Read(photo, "FNumber") +
-                               " ISO Speed: " + Read(photo, "ISO") + " f=" + Read(photo, "FocalLength#") + " mm ";
+  // exiftool writes the flash as XMP's flash structure; bit 0 of its value says it fired.
+  const std::string flash = std::stoi(Read(photo, "Flash#")) & 1 ? "Flash fired" : "Flash did not fire";
+  const std::string exposure = Read(photo, "ExposureTime") + " s F" + Read(photo, "FNumber") + " ISO Speed: " +
+                               Read(photo, "ISO") + " f=" + Read(photo, "FocalLength#") + " mm Flash: " + flash;
   EXPECT_EQ(kp::WideToUtf8(footer.substr(lineBreak + 2)), exposure);
 }
 
