@@ -1070,6 +1070,9 @@ LRESULT HandleListView(HWND hwnd, ListViewState& state, UINT message, WPARAM wPa
     case WM_PAINT:
       PaintClient(hwnd, [&](HDC dc) { PaintListView(hwnd, state, dc); });
       return 0;
+    case WM_PRINTCLIENT:
+      PaintListView(hwnd, state, reinterpret_cast<HDC>(wParam));
+      return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       NotifyParentOf(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
