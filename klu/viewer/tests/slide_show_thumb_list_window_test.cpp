@@ -313,6 +313,30 @@ TEST_F(ThumbStripWindow, TheShowsMessagesRemoveRenameAndRefreshPhotos) {
   EXPECT_EQ(TipText(1), L"(none)") << "the first photo's tip went with it";
 }
 
+TEST_F(ThumbStripWindow, TheMouseRestingOnACellShowsItsPathAfterTheDelay) {
+  Make(3);
+  Settle();
+  const RECT second = Cell(1);
+  const POINT at{(second.left + second.right) / 2, 50};
+  strip_->toolTip.Activate(FALSE);  // as after a click
+  MSG move{strip_->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y), 0, {}};
+  const auto shownAfter = [&](uint32_t ms) {
+    strip_->PreTranslateMessage(&move);
+    null_host::AdvanceClock(ms);
+    return strip_->toolTip.IsWindowVisible();
+  };
+  EXPECT_FALSE(shownAfter(Strip::kToolTipDelay - 1));
+  null_host::AdvanceClock(1);
+  ASSERT_TRUE(strip_->toolTip.IsWindowVisible()) << "a relayed move activates the tip again";
+  TTTOOLINFOW current{};
+  current.cbSize = sizeof(current);
+  wchar_t text[512] = {};
+  current.lpszText = text;
+  ASSERT_TRUE(strip_->toolTip.SendMessage(TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&current)));
+  EXPECT_EQ(current.uId, 2u);
+  EXPECT_EQ(std::wstring(text), PathOf("photo1.jpg"));
+}
+
 TEST_F(ThumbStripWindow, AllPhotosRemovedPaintBlack) {
   Make(2);
   Settle();
