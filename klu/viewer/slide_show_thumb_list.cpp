@@ -307,8 +307,10 @@ void CKluSlideShowThumbList::FitColumn(int position) {
   const int width = thumb_strip::ColumnWidth(KIMWidth(entry->thumbnail), KIMHeight(entry->thumbnail),
                                              client.bottom - client.top, margin);
   SendMessage(WM_SETREDRAW, FALSE);
-  if (position < firstVisibleIndex) Scroll(SIZE{width - GetColumnWidth(position), 0});
+  // The width first, so that a strip scrolled to its end may scroll on by what it gained.
+  const int gained = width - GetColumnWidth(position);
   SetColumnWidth(position, width);
+  if (position < firstVisibleIndex) Scroll(SIZE{gained, 0});
   SendMessage(WM_SETREDRAW, TRUE);
   const RECT cell = CellRect(position);
   RECT shown{};

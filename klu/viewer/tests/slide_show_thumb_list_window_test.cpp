@@ -266,6 +266,28 @@ TEST_F(ThumbStripWindow, SelectingScrollsTowardsTheNewPhotoAndDropsThumbnailsFar
   EXPECT_EQ(strip_->entries.At(7)->thumbnail, 0);
 }
 
+TEST_F(ThumbStripWindow, ThumbnailsArrivingLeftOfTheViewKeepTheCellsInViewInPlace) {
+  Make(8);
+  ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(Pending()) << "the first cells ask for their thumbnails";
+  // The show moves to the far end before any thumbnail is delivered.
+  KdaLockEventsDispatch();
+  strip_->SendMessage(Strip::kSelectMessage, 7);
+  ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  KdaUnlockEventsDispatch();
+  const int first = strip_->firstVisibleIndex;
+  ASSERT_GT(first, 1);
+  const LONG left = Cell(first).left;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (Pending() && std::chrono::steady_clock::now() < give_up) {
+    KdaCheckForEvents(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(Pending());
+  EXPECT_NE(strip_->GetColumnWidth(0), 100) << "the first column was fitted to its thumbnail";
+  EXPECT_EQ(Cell(first).left, left) << "the strip scrolled by the width the columns left of it gained";
+}
+
 TEST_F(ThumbStripWindow, TheShowsMessagesRemoveRenameAndRefreshPhotos) {
   Make(4);
   Settle();
