@@ -16,6 +16,8 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/controls/values/color_label_ctrl.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/control_pixels.h"
 #include "klu/utils/gdi_drawing.h"
@@ -26,9 +28,11 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 
 namespace {
 
@@ -66,6 +70,17 @@ class RecordingFrame : public CWnd {
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
+};
+
+// An open viewer as the tool-bar layouts see it: it passes what they tell it to its rebar.
+class OpenViewer : public CWnd, public CToolBarLayoutsClient {
+ public:
+  void RefreshToolBar(int bar, int iconSizeChanged, int largeIcons) override {
+    rebar.Refresh(bar, iconSizeChanged, largeIcons);
+  }
+  void ShowToolBar(int bar, BOOL show) override { rebar.ShowBand(bar, show); }
+
+  CViewerReBar rebar;
 };
 
 // What a click on the button sends up from its tool bar.
@@ -407,6 +422,46 @@ TEST_F(ViewerBarsTest, TheContextMenuMarksAndSwitchesTheBands) {
   // Other layouts are not the viewer's.
   rebar.ShowBand(2, FALSE);
   EXPECT_TRUE(rebar.IsBandShown(CViewerReBar::kMainBand));
+}
+
+TEST_F(ViewerBarsTest, ABarSwitchedInTheMenuFollowsInEveryOpenViewer) {
+  CKluCoordinator coordinator;
+  SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
+  OpenViewer first, second;
+  for (OpenViewer* viewer : {&first, &second}) {
+    MakeRebar(viewer->rebar);
+    // The module tab set shows the rebar with its module.
+    viewer->rebar.ShowWindow(SW_SHOW);
+    coordinator.AddViewer(viewer);
+  }
+  // Through the menu itself: the user right-clicks the first viewer's rebar and picks the
+  // rating and label bar by its mnemonic.
+  const auto choose = [&](UINT key) {
+    null_host::WhenIdle([key] {
+      kp::ui::InjectKey(key, true);
+      kp::ui::InjectKey(key, false);
+    });
+    ::SendMessageW(first.rebar.m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(first.rebar.m_hWnd),
+                   MAKELPARAM(100, 100));
+  };
+  choose('R');
+  for (OpenViewer* viewer : {&first, &second}) {
+    EXPECT_FALSE(viewer->rebar.IsBandShown(CViewerReBar::kAttributesBand));
+    EXPECT_TRUE(viewer->rebar.IsBandShown(CViewerReBar::kMainBand));
+  }
+  choose('R');
+  for (OpenViewer* viewer : {&first, &second}) EXPECT_TRUE(viewer->rebar.IsBandShown(CViewerReBar::kAttributesBand));
+  // Escape chooses nothing.
+  choose(VK_ESCAPE);
+  EXPECT_TRUE(second.rebar.IsBandShown(CViewerReBar::kAttributesBand));
+
+  // The icon option reaches every viewer's bands through the layouts too.
+  theToolBarLayouts.Refresh(-1, 1, 1);
+  for (OpenViewer* viewer : {&first, &second}) {
+    EXPECT_EQ(Band(viewer->rebar, CViewerReBar::kAttributesBand).cyMinChild, 30u);
+  }
+  for (OpenViewer* viewer : {&first, &second}) coordinator.RemoveViewer(viewer);
+  SetShellObjects({});
 }
 
 TEST_F(ViewerBarsTest, AHiddenBandStaysHiddenAfterTheNextStart) {
