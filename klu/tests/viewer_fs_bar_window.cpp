@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The viewer's full-screen bar on a real desktop: a dark window stands for the image, one bar
+// The viewer's bars on a real desktop: a dark window stands for the image, one full-screen bar
 // lies along its top edge (its separator line at the bottom) and one along its bottom edge
-// (the line at the top), both sized to the window as the viewer sizes them to the monitor.
-// Through the X server the top bar's Next button and the bottom bar's Close button are
-// clicked; each command must reach the window the bars work for, and nothing else may. The
-// screen is photographed with both bars shown. Exits 0 only when every check passes.
+// (the line at the top), both sized to the window as the viewer sizes them to the monitor;
+// the viewer's rebar with its two stored tool bars lies under the top bar. Through the X
+// server the top bar's Next button, the bottom bar's Close button and the rebar's Zoom in
+// button are clicked; each command must reach the window the bars work for, and nothing else
+// may. The screen is photographed with the bars shown. Exits 0 only when every check passes.
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/controls/themed/theme_tool_bar_button.h"
@@ -15,6 +17,7 @@
 #include "klu/tests/window_program.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_fs_bar.h"
+#include "klu/viewer/viewer_rebar.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/host_qt.h"
@@ -54,6 +57,13 @@ class ImageWindow : public ScriptedWindow<CWnd> {
     top_.SetWindowPos(nullptr, origin.x, origin.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     bottom_.SetWindowPos(nullptr, origin.x, origin.y + client.bottom - height, width, height,
                          SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The rebar as the module tab set shows it, working for this window.
+    if (!rebar_.CreateBars(RECT{0, height + 20, width, height + 20 + rebar_.GetButtonHeight() + 8}, this,
+                           CViewerReBar::kControlId)) {
+      failures.push_back("the rebar was not created");
+    }
+    rebar_.SetNotifyWindow(this);
+    rebar_.ShowWindow(SW_SHOW);
     script_.SetSteps(Steps());
     StartTicks(kTickMs);
   }
@@ -68,7 +78,7 @@ class ImageWindow : public ScriptedWindow<CWnd> {
     for (const std::string& failure : script_.Unfinished()) failures.push_back(failure);
     // A resent click may repeat its command; any other command is stray.
     for (const int command : commands_) {
-      if (command == cmd::kNext || command == cmd::kClose) continue;
+      if (command == cmd::kNext || command == cmd::kClose || command == cmd::kZoomIn) continue;
       failures.push_back("stray command " + std::to_string(command));
     }
     ::PostQuitMessage(0);
@@ -88,6 +98,7 @@ class ImageWindow : public ScriptedWindow<CWnd> {
       case WM_DESTROY:
         top_.DestroyWindow();
         bottom_.DestroyWindow();
+        rebar_.DestroyWindow();
         break;
       default: break;
     }
@@ -110,6 +121,9 @@ class ImageWindow : public ScriptedWindow<CWnd> {
         {"a click on the bottom bar's Close button reaches the window",
          [this] { qt::FakeClick(CentreOf(Button(bottom_.GetRightToolBar(), cmd::kClose))); },
          [this] { return Received(cmd::kClose) && ::GetCapture() == nullptr; }},
+        {"a click on the rebar's Zoom in button reaches the window",
+         [this] { qt::FakeClick(CentreOf(Button(rebar_.GetMainToolBar(), cmd::kZoomIn))); },
+         [this] { return Received(cmd::kZoomIn) && ::GetCapture() == nullptr; }},
         {"the screen photographed", [this] { PhotographScreen(screenshot_, kMinColours, failures); },
          [] { return true; }},
     };
@@ -119,6 +133,7 @@ class ImageWindow : public ScriptedWindow<CWnd> {
   std::string screenshot_;
   CViewerFSBar top_;
   CViewerFSBar bottom_;
+  CViewerReBar rebar_;
   std::vector<int> commands_;
   bool finished_ = false;
 };
