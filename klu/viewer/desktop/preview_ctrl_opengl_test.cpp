@@ -10,10 +10,14 @@
 
 #include <GL/gl.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <random>
@@ -189,6 +193,43 @@ TEST_F(PreviewCtrlOpenGl, TheReadBackFrameEqualsTheGdiPicture) {
     withGdi_.Clear(TRUE, FALSE);
     for (HIMAGE image : {picture, gl, gdi}) KIMDeleteImage(image);
   }
+}
+
+// With the 10-bit option on a screen of 30 bits the control's context has 10 bits a channel,
+// and a 48-bit picture at its own size keeps them on the way (the rows go over as 16-bit
+// values); the deep-screen run of these tests has such a screen.
+TEST_F(PreviewCtrlOpenGl, ADeepScreenKeepsTenBitsOfA48BitPicture) {
+  if (QGuiApplication::primaryScreen()->depth() < 30) GTEST_SKIP() << "the screen has no 30-bit visual";
+  options_.bOpenGl10BitColorSupport = 1;
+  withOpenGl_.ShowWindow(SW_HIDE);
+  CKluPreviewCtrl deep;
+  ASSERT_TRUE(deep.Create(&parentWnd_, RECT{10, 10, 10 + kWidth, 10 + kHeight}, 102));
+  ASSERT_NE(deep.GetOpenGLContext(), nullptr);
+  // 16-bit values that 10-bit levels give back exactly, nearly every level of the 1024.
+  constexpr int kSide = 60;
+  const HIMAGE picture = KIMCreateImage(kSide, kSide, 48);
+  auto* samples = reinterpret_cast<uint16_t*>(KIMGetBits(picture));
+  for (size_t i = 0; i < KIMSizeImage(picture) / 2; ++i) {
+    const int level = static_cast<int>((i * 397) % 1024);
+    samples[i] = static_cast<uint16_t>((level * 65535 + 511) / 1023);
+  }
+  record_ = KdaLoadedImage{KDA_LOADED_IMAGE, reinterpret_cast<void*>(picture), 0};
+  deep.SetImage(&record_, -1, FALSE);
+  deep.UpdateWindow();
+  ASSERT_EQ(deep.GetDisplayImage(), 0u) << "at its own size";
+  const HIMAGE read = KIMCreateImage(kSide, kSide, 48);
+  ASSERT_TRUE(wglMakeCurrent(deep.GetOpenGLDC(), deep.GetOpenGLContext()));
+  GLint red = 0;
+  glGetIntegerv(GL_RED_BITS, &red);
+  EXPECT_EQ(red, 10);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels((kWidth - kSide) / 2, (kHeight - kSide) / 2, kSide, kSide, GL_BGR, GL_UNSIGNED_SHORT, KIMGetBits(read));
+  wglMakeCurrent(nullptr, nullptr);
+  EXPECT_EQ(std::memcmp(KIMGetBits(read), KIMGetBits(picture), KIMSizeImage(picture)), 0);
+  deep.Clear(TRUE, FALSE);
+  deep.DestroyWindow();
+  for (HIMAGE image : {picture, read}) KIMDeleteImage(image);
 }
 
 // On the screen the OpenGL control shows what the GDI control beside it shows: a smooth
