@@ -19,6 +19,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/viewer/preview_ctrl.h"
 #include "klu/viewer/preview_tools.h"
+#include "klu/viewer/slide_show_transition.h"
 #include "klu/viewer/tests/preview_tool_owner.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -105,6 +106,23 @@ class PreviewZoomTest : public testing::Test {
   }
   // Counts the window's pixels that differ from the picture by more than the tolerance in a
   // channel, the picture placed at `at` in the client area.
+  std::vector<COLORREF> Snapshot() {
+    const HDC dc = GetDC(ctrl_.m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kClientHeight; ++y) {
+      for (int x = 0; x < kClientWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+    }
+    ReleaseDC(ctrl_.m_hWnd, dc);
+    return pixels;
+  }
+  // The pixels of the client area's rectangle (right and bottom exclusive) that differ.
+  static int Changed(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, const RECT& r) {
+    int changed = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) changed += a[y * kClientWidth + x] != b[y * kClientWidth + x];
+    }
+    return changed;
+  }
   int Differences(HIMAGE expected, POINT at, int tolerance) {
     const HDC dc = GetDC(ctrl_.m_hWnd);
     int wrong = 0;
@@ -365,6 +383,56 @@ TEST_F(PreviewZoomTest, PanToolMiddleClickPostsFullScreen) {
   ReleaseCapture();
   EXPECT_TRUE(ctrl_.SelectTool(0));
   EXPECT_EQ(ctrl_.GetActiveTool(), nullptr);
+}
+
+// The zoom tool's band is inverted over the picture and taken away again without a trace.
+TEST_F(PreviewZoomTest, RubberBandFollowsTheMouseAndLeavesNoTrace) {
+  Show(400, 200, true);
+  ctrl_.SetZoom(1);
+  ASSERT_TRUE(ctrl_.SelectTool(1));
+  const std::vector<COLORREF> before = Snapshot();
+  null_host::MouseDown(Screen({20, 20}), kp::ui::MouseButton::kLeft);
+  null_host::MoveMouse(Screen({80, 60}));
+  std::vector<COLORREF> shown = Snapshot();
+  EXPECT_GT(Changed(before, shown, RECT{20, 20, 21, 61}), 0) << "the band's left edge";
+  EXPECT_GT(Changed(before, shown, RECT{79, 20, 80, 61}), 0) << "its right edge, inside the end point";
+  EXPECT_EQ(Changed(before, shown, RECT{0, 0, 19, kClientHeight}), 0) << "nothing left of it";
+  null_host::MoveMouse(Screen({120, 70}));
+  shown = Snapshot();
+  EXPECT_EQ(Changed(before, shown, RECT{79, 22, 80, 59}), 0) << "the old right edge is gone";
+  EXPECT_GT(Changed(before, shown, RECT{119, 20, 120, 70}), 0) << "the new right edge";
+  EXPECT_TRUE(ctrl_.GetActiveTool()->OnKeyDown(27));
+  EXPECT_EQ(Changed(before, Snapshot(), RECT{0, 0, kClientWidth, kClientHeight}), 0);
+  null_host::MouseUp(Screen({120, 70}), kp::ui::MouseButton::kLeft);
+  EXPECT_EQ(ctrl_.GetZoom(), 1) << "the band was dropped";
+}
+
+// The renderer receives the zoomed picture at once, as the window shows it.
+TEST_F(PreviewZoomTest, RefreshTransitionBufferPutsTheZoomedPictureIntoTheRenderer) {
+  CKluSlideShowTransition transition(RGB(0, 0, 0));
+  const BOOL none[kTransitionEffectCount] = {};
+  transition.SetEnabledEffects(none);
+  transition.SetRect(RECT{0, 0, kClientWidth, kClientHeight});
+  ctrl_.SetTransition(&transition);
+  Show(400, 200, true);
+  ctrl_.SetZoom(2);
+  const auto differences = [&] {
+    const std::vector<COLORREF> window = Snapshot();
+    int differ = 0;
+    for (int y = 0; y < kClientHeight; ++y) {
+      for (int x = 0; x < kClientWidth; ++x) {
+        const uint32_t pixel = transition.GetOutputBits()[(kClientHeight - 1 - y) * kClientWidth + x];
+        differ += RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) != window[y * kClientWidth + x];
+      }
+    }
+    return differ;
+  };
+  ASSERT_NE(nullptr, transition.GetOutputBits());
+  EXPECT_GT(differences(), 0) << "the renderer still holds the fitted picture";
+  ctrl_.RefreshTransitionBuffer();
+  EXPECT_FALSE(transition.IsRunning());
+  EXPECT_EQ(differences(), 0);
+  ctrl_.SetTransition(nullptr);
 }
 
 // The window's pixels against ImageMagick's crop of the same region, scaled the same way.
