@@ -19,7 +19,17 @@ constexpr int kSmallestBand = 6;
 constexpr int kDragThreshold = 2;
 constexpr UINT kEscape = 27;
 
+// The theme's tool cursors of the two tools.
+constexpr int kZoomCursor = 2, kPanCursor = 3;
+
 bool Held(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+// The tool's cursor, made from the theme when it is first shown (the control, and with it the
+// tools, may be made before the theme has its pictures).
+HICON ToolCursor(HICON* cursor, int kind) {
+  if (!*cursor) *cursor = theThemeManager.GetToolCursor(kind, 0);
+  return *cursor;
+}
 
 }  // namespace
 
@@ -50,8 +60,7 @@ void CKluPreviewTool::OnMButtonUp(UINT, POINT* pt) { Released(middleDown, *pt); 
 
 // ---- The zoom tool ----
 
-CKluPreviewTool_Zoom::CKluPreviewTool_Zoom(CKluPreviewCtrl* control)
-    : CKluPreviewTool(control), cursor(theThemeManager.GetToolCursor(2, 0)) {}
+CKluPreviewTool_Zoom::CKluPreviewTool_Zoom(CKluPreviewCtrl* control) : CKluPreviewTool(control) {}
 
 CKluPreviewTool_Zoom::~CKluPreviewTool_Zoom() {
   if (cursor) DestroyCursor(cursor);
@@ -67,7 +76,7 @@ int CKluPreviewTool_Zoom::Activate() {
 }
 
 BOOL CKluPreviewTool_Zoom::SetCursor() {
-  ::SetCursor(cursor);
+  ::SetCursor(ToolCursor(&cursor, kZoomCursor));
   return TRUE;
 }
 
@@ -124,15 +133,14 @@ BOOL CKluPreviewTool_Zoom::OnKeyDown(UINT vk) {
 
 // ---- The pan tool ----
 
-CKluPreviewTool_Pan::CKluPreviewTool_Pan(CKluPreviewCtrl* control)
-    : CKluPreviewTool(control), cursor(theThemeManager.GetToolCursor(3, 0)) {}
+CKluPreviewTool_Pan::CKluPreviewTool_Pan(CKluPreviewCtrl* control) : CKluPreviewTool(control) {}
 
 CKluPreviewTool_Pan::~CKluPreviewTool_Pan() {
   if (cursor) DestroyCursor(cursor);
 }
 
 BOOL CKluPreviewTool_Pan::SetCursor() {
-  ::SetCursor(cursor);
+  ::SetCursor(ToolCursor(&cursor, kPanCursor));
   return TRUE;
 }
 

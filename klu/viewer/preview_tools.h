@@ -64,7 +64,7 @@ class CKluPreviewTool_Zoom : public CKluPreviewTool {
   void RemoveBand();
 
   BOOL bandShown = FALSE;
-  HICON cursor;
+  HICON cursor = nullptr;
 };
 
 class CKluPreviewTool_Pan : public CKluPreviewTool {
@@ -86,7 +86,7 @@ class CKluPreviewTool_Pan : public CKluPreviewTool {
   void StartDrag();
   void Move(POINT pt);
 
-  HICON cursor;
+  HICON cursor = nullptr;
   BOOL dragging = FALSE;
   int movedX = 0, movedY = 0;
 };

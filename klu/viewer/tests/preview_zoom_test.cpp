@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
 #include "kba/runtime.h"
@@ -298,6 +299,19 @@ TEST_F(PreviewZoomTest, ZoomLockCarriesTheRelativeScaleToTheNextRecord) {
   }
 }
 
+// The cache put a larger image of the same file into the record: the picture keeps its size on
+// screen and its offsets.
+TEST_F(PreviewZoomTest, ALargerImageOfTheSameRecordKeepsItsSizeOnScreen) {
+  Show(400, 200);
+  ctrl_.SetZoom(2);
+  KdaLoadedImage& record = records_.back();
+  KIMDeleteImage(reinterpret_cast<HIMAGE>(record.object));
+  record.object = reinterpret_cast<void*>(KIMCreateImage(1600, 800, 24));
+  EXPECT_FALSE(ctrl_.SetImage(&record, -1, TRUE));
+  EXPECT_FLOAT_EQ(ctrl_.GetZoom(), 0.5f);
+  EXPECT_EQ(Box(ctrl_.GetImageRect(0, 0)), Box(RECT{-300, -150, 500, 250}));
+}
+
 // Clicks and drags through the owner: the zoom tool from 1, the pan tool from 2 (offsets 300, 150).
 TEST_F(PreviewZoomTest, MouseToolsThroughScriptedInput) {
   const auto drag = [&](std::vector<POINT> path, kp::ui::MouseButton button) {
@@ -378,6 +392,8 @@ TEST_F(PreviewZoomTest, PanToolMiddleClickPostsFullScreen) {
   }
   EXPECT_TRUE(posted);
   EXPECT_EQ(ctrl_.GetScrollOffsets().x, 300);
+  EXPECT_TRUE(ctrl_.GetActiveTool()->SetCursor());
+  EXPECT_NE(null_host::CursorShape(), nullptr) << "the theme's pan cursor";
   SetCapture(ctrl_.m_hWnd);
   EXPECT_FALSE(ctrl_.SelectTool(1)) << "refused while the control holds the mouse";
   ReleaseCapture();
@@ -476,6 +492,19 @@ TEST_F(PreviewZoomTest, ZoomedPictureMatchesImageMagick) {
   const HDC dc = GetDC(ctrl_.m_hWnd);
   EXPECT_EQ(GetPixel(dc, 10, 10), theThemeManager.GetColorScheme(TRUE)->clrWindow) << "the margin";
   ReleaseDC(ctrl_.m_hWnd, dc);
+}
+
+// The blown-out marking is drawn into the zoomed picture and taken away again.
+TEST_F(PreviewZoomTest, ZoomedPictureShowsTheBlownOutMarking) {
+  Show(400, 200);
+  KIMFillImageByRGBColor(reinterpret_cast<HIMAGE>(records_.back().object), RGB(255, 255, 255));
+  ctrl_.SetZoom(2);
+  const auto centre = [&] { return Snapshot()[50 * kClientWidth + 100]; };
+  EXPECT_EQ(centre(), RGB(255, 255, 255));
+  ctrl_.ShowExposureWarning(TRUE);
+  EXPECT_NE(centre(), RGB(255, 255, 255)) << "white is marked";
+  ctrl_.ShowExposureWarning(FALSE);
+  EXPECT_EQ(centre(), RGB(255, 255, 255));
 }
 
 }  // namespace
