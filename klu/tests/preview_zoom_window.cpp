@@ -109,11 +109,8 @@ int Run(const std::string& screenshot) {
          [&] { return frame.pressed > 0; }},
         {"the first move scrolls", [&] { qt::FakeMouse(screen(kDragMiddle), 0, false); },
          [&] { return frame.preview.GetScrollOffsets().x > frame.offsetsBeforeDrag.x; }},
-        {"the second move scrolls on",
-         [&] { qt::FakeMouse(screen(kDragEnd), 0, false); },
-         [&] {
-           return frame.preview.GetScrollOffsets().x == frame.offsetsBeforeDrag.x + (kDragStart.x - kDragEnd.x);
-         }},
+        {"the second move scrolls on", [&] { qt::FakeMouse(screen(kDragEnd), 0, false); },
+         [&] { return frame.preview.GetScrollOffsets().x == frame.offsetsBeforeDrag.x + (kDragStart.x - kDragEnd.x); }},
         {"the button goes up", [&] { qt::FakeMouse(screen(kDragEnd), 1, false); },
          [&] { return frame.released > 0 && !::GetCapture(); }},
     });

@@ -33,10 +33,9 @@ constexpr float kNearestSteps[] = {0,        1.f / 64, 1.f / 48, 1.f / 32, 1.f /
                                    1.f / 12, 1.f / 8,  1.f / 6,  1.f / 4,  1.f / 3,  1.f / 2,  2.f / 3,
                                    1,        2,        3,        4,        5,        6,        7,
                                    8,        10,       12,       14,       16,       0};
-constexpr float kZoomSteps[] = {0,        1.f / 64, 1.f / 48, 1.f / 32, 1.f / 24, 1.f / 20, 1.f / 16, 1.f / 12,
-                                1.f / 8,  1.f / 6,  1.f / 4,  1.f / 3,  1.f / 2,  2.f / 3,  1,        2,
-                                3,        4,        5,        6,        7,        8,        12,       16,
-                                0};
+constexpr float kZoomSteps[] = {0,       1.f / 64, 1.f / 48, 1.f / 32, 1.f / 24, 1.f / 20, 1.f / 16, 1.f / 12, 1.f / 8,
+                                1.f / 6, 1.f / 4,  1.f / 3,  1.f / 2,  2.f / 3,  1,        2,        3,        4,
+                                5,       6,        7,        8,        12,       16,       0};
 
 // The entry nearest to the scale, walking up from the front mark until the distance grows
 // (ties go to the larger entry).
@@ -296,7 +295,7 @@ BOOL CKluPreviewCtrl::ScrollByKey(UINT vk) {
   if (offset == -1) return TRUE;
   const int old = offset;
   offset = vk == VK_LEFT || vk == VK_UP ? std::max(offset - step, 0)
-                                         : std::min(offset + step, LargestScroll(picture, vertical));
+                                        : std::min(offset + step, LargestScroll(picture, vertical));
   if (offset == old) return TRUE;
   redrawAll = TRUE;
   const int moved = old - offset;
@@ -362,7 +361,7 @@ void CKluPreviewCtrl::MoveContent(int dx, int dy) {
 
 BOOL CKluPreviewCtrl::SelectTool(int kind) {
   if (m_hWnd && ::GetCapture() == m_hWnd) return FALSE;
-  CKluPreviewTool* tool = kind == 1 ? static_cast<CKluPreviewTool*>(zoomTool.get())
+  CKluPreviewTool* tool = kind == 1   ? static_cast<CKluPreviewTool*>(zoomTool.get())
                           : kind == 2 ? static_cast<CKluPreviewTool*>(panTool.get())
                                       : nullptr;
   if (tool == activeTool) return FALSE;

@@ -12,7 +12,7 @@
 #include "platform/ui/user.h"
 
 inline std::optional<LRESULT> RouteToPreviewTool(CKluPreviewCtrl& ctrl, HWND owner, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
+                                                 LPARAM lParam) {
   if (message == WM_MOUSEWHEEL) {
     if (GET_WHEEL_DELTA_WPARAM(wParam) > 0) {
       ctrl.ZoomIn();
@@ -27,14 +27,29 @@ inline std::optional<LRESULT> RouteToPreviewTool(CKluPreviewCtrl& ctrl, HWND own
   ::MapWindowPoints(owner, ctrl.m_hWnd, &pt, 1);
   const UINT flags = static_cast<UINT>(wParam);
   switch (message) {
-    case WM_MOUSEMOVE: tool->OnMouseMove(flags, &pt); break;
-    case WM_LBUTTONDOWN: tool->OnLButtonDown(flags, &pt); break;
-    case WM_LBUTTONUP: tool->OnLButtonUp(flags, &pt); break;
-    case WM_RBUTTONDOWN: tool->OnRButtonDown(flags, &pt); break;
-    case WM_RBUTTONUP: tool->OnRButtonUp(flags, &pt); break;
-    case WM_MBUTTONDOWN: tool->OnMButtonDown(flags, &pt); break;
-    case WM_MBUTTONUP: tool->OnMButtonUp(flags, &pt); break;
-    default: return std::nullopt;
+    case WM_MOUSEMOVE:
+      tool->OnMouseMove(flags, &pt);
+      break;
+    case WM_LBUTTONDOWN:
+      tool->OnLButtonDown(flags, &pt);
+      break;
+    case WM_LBUTTONUP:
+      tool->OnLButtonUp(flags, &pt);
+      break;
+    case WM_RBUTTONDOWN:
+      tool->OnRButtonDown(flags, &pt);
+      break;
+    case WM_RBUTTONUP:
+      tool->OnRButtonUp(flags, &pt);
+      break;
+    case WM_MBUTTONDOWN:
+      tool->OnMButtonDown(flags, &pt);
+      break;
+    case WM_MBUTTONUP:
+      tool->OnMButtonUp(flags, &pt);
+      break;
+    default:
+      return std::nullopt;
   }
   return 0;
 }

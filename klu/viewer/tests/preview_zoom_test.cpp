@@ -83,8 +83,8 @@ class PreviewZoomTest : public testing::Test {
   fs::path Plasma(int width, int height) {
     const fs::path out = folder_ / ("plasma" + std::to_string(width) + ".png");
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    EXPECT_EQ(0, kelvo::test::RunProgram("/usr/bin/convert", {"-seed", "45", "-size", size, "plasma:", "PNG24:" +
-                                                                                                    out.string()})
+    EXPECT_EQ(0, kelvo::test::RunProgram("/usr/bin/convert",
+                                         {"-seed", "45", "-size", size, "plasma:", "PNG24:" + out.string()})
                      .exit_code);
     return out;
   }
@@ -92,7 +92,8 @@ class PreviewZoomTest : public testing::Test {
   void Show(int width, int height, bool plasma = false) {
     HIMAGE image = 0;
     if (plasma) {
-      image = KimLoadImageFromFileW(Plasma(width, height).wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
+      image = KimLoadImageFromFileW(Plasma(width, height).wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr,
+                                    nullptr);
     } else {
       image = KIMCreateImage(width, height, 24);
     }
@@ -130,8 +131,8 @@ class PreviewZoomTest : public testing::Test {
     for (int y = 0; y < KIMHeight(expected); ++y) {
       for (int x = 0; x < KIMWidth(expected); ++x) {
         const COLORREF shown = GetPixel(dc, at.x + x, at.y + y);
-        const BYTE* p = KIMGetBits(expected) + static_cast<size_t>(KIMHeight(expected) - 1 - y) *
-                                                   KIMGetScanBytes(expected) + x * 3;
+        const BYTE* p =
+            KIMGetBits(expected) + static_cast<size_t>(KIMHeight(expected) - 1 - y) * KIMGetScanBytes(expected) + x * 3;
         wrong += std::abs(GetRValue(shown) - p[2]) > tolerance || std::abs(GetGValue(shown) - p[1]) > tolerance ||
                  std::abs(GetBValue(shown) - p[0]) > tolerance;
       }
@@ -167,7 +168,8 @@ TEST(PreviewZoomSteps, CommandsWalkTheirStepsAndRectanglesReachTheNearest) {
   EXPECT_EQ(CKluPreviewCtrl::NextZoomStep(14, FALSE), 12);
   const struct {
     float scale, nearest;
-  } kNearest[] = {{10.2f, 10}, {14.28f, 14}, {9, 10}, {1.5f, 2}, {0.9f, 1}, {100, 16}, {1.f / 200, 0}, {0.012f, 1.f / 64}};
+  } kNearest[] = {{10.2f, 10}, {14.28f, 14}, {9, 10},   {1.5f, 2},
+                  {0.9f, 1},   {100, 16},    {1.f / 200, 0}, {0.012f, 1.f / 64}};
   for (const auto& c : kNearest) EXPECT_EQ(CKluPreviewCtrl::NearestZoomStep(c.scale), c.nearest) << c.scale;
 }
 
