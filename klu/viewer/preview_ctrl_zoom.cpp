@@ -137,6 +137,7 @@ RECT CKluPreviewCtrl::GetImageRect(int marginX, int marginY) {
     PlaceAxis(h, zoom, client.cy, marginY, &scrollY, &r.top, &r.bottom);
     return r;
   }
+  if (client.cx <= 0 || client.cy <= 0) return r;
   int width = w, height = h;
   if (w > client.cx || h > client.cy) {
     const double fx = static_cast<double>(w) / client.cx, fy = static_cast<double>(h) / client.cy;
