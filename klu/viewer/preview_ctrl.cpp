@@ -4,6 +4,7 @@
 // preview_ctrl_document.cpp, playing in preview_ctrl_media.cpp, the slide show's renderer in
 // preview_ctrl_transition.cpp.
 #include "klu/viewer/preview_ctrl.h"
+#include "klu/viewer/preview_tools.h"
 
 #include <algorithm>
 
@@ -24,7 +25,10 @@ COLORREF CKluPreviewCtrl::Customize::GetBackgroundColor(int, BOOL themedColours)
   return theThemeManager.GetColorScheme(themedColours)->clrWindow;
 }
 
-CKluPreviewCtrl::CKluPreviewCtrl() : customize(&ownCustomize) {}
+CKluPreviewCtrl::CKluPreviewCtrl()
+    : customize(&ownCustomize),
+      zoomTool(std::make_unique<CKluPreviewTool_Zoom>(this)),
+      panTool(std::make_unique<CKluPreviewTool_Pan>(this)) {}
 
 CKluPreviewCtrl::~CKluPreviewCtrl() {
   DestroyWindow();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kba/kim.h"
 #include "kba/media_loader.h"
@@ -17,6 +18,9 @@
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluSlideShowTransition;
+class CKluPreviewTool;
+class CKluPreviewTool_Zoom;
+class CKluPreviewTool_Pan;
 
 class CKluPreviewCtrl : public CWnd {
  public:
@@ -97,10 +101,53 @@ class CKluPreviewCtrl : public CWnd {
   void Play();
   void Stop();
 
+  // Zoom and scrolling of a still or animated image (zoom 0 is fit). Every operation does
+  // nothing without a zoom-enabled control and an image; SetZoom and ZoomAt also wait for a
+  // running transition.
+  static constexpr float kMinZoom = 1.0f / 64, kMaxZoom = 16;
+  // The step nearest to a scale, of the steps a dragged rectangle can reach (0 below 1/128).
+  static float NearestZoomStep(float scale);
+  // The zoom command's next step up or down from a scale, or the nearest one at either end.
+  static float NextZoomStep(float scale, BOOL up);
+  // The scale that fits a larger image into the client area (1 and FALSE for one that fits).
+  BOOL GetFitScale(float* scale);
+  // The picture's rectangle in client coordinates (right and bottom exclusive); normalises the
+  // scroll offsets.
+  RECT GetImageRect(int marginX, int marginY);
+  BOOL IsScrollable();
+  // Zooms keeping the image point at the window's centre.
+  void SetZoom(float scale);
+  // Zooms bringing the image point under `pt` (or the window's centre) to the centre.
+  void ZoomAt(float scale, const POINT* pt);
+  void ZoomInAt(const POINT* pt);
+  void ZoomOutAt(const POINT* pt);
+  void ZoomIn() { ZoomInAt(nullptr); }
+  void ZoomOut() { ZoomOutAt(nullptr); }
+  // Zooms into the part of the picture the rectangle covers.
+  void ZoomToRect(const RECT* rect);
+  // Scrolls 10 pixels (50 with Ctrl) for an arrow key; FALSE for other keys or nothing to scroll.
+  BOOL ScrollByKey(UINT vk);
+  // Scrolls the picture by the delta (dragging it the other way).
+  void ScrollBy(const POINT* delta);
+  // Locked, the next image keeps this one's magnification relative to its fitted size.
+  void SetZoomLock(BOOL on) { zoomLocked = on ? TRUE : FALSE; }
+  BOOL IsZoomLocked() const { return zoomLocked; }
+  float GetLockedZoom() const { return zoomEnabled ? lockedZoom : 0; }
+  float GetZoom() const { return zoomEnabled ? zoom : 0; }
+  POINT GetScrollOffsets() const { return POINT{scrollX, scrollY}; }
+  // 0 no tool, 1 the zoom tool, 2 the pan tool; FALSE while the control holds the mouse or when
+  // the tool stays the same.
+  BOOL SelectTool(int kind);
+  // The tool the owner hands its mouse events to (points in the control's client coordinates).
+  CKluPreviewTool* GetActiveTool() const { return activeTool; }
+  // Puts the zoomed picture into the transition renderer at once (no effect).
+  void RefreshTransitionBuffer();
+  // Inverts the focus rectangle between the two points; twice removes it.
+  void DrawRubberBand(POINT a, POINT b);
+
   // For the owner and tests: what is shown.
   KdaLoadedImage* GetRecord() const { return record; }
   HIMAGE GetDisplayImage() const { return displayImage; }
-  float GetZoom() const { return zoom; }
   CExtHistogramWnd& GetHistogram() { return histogram; }
   // The OpenGL context the control draws with and its device context; null: it draws with GDI.
   HGLRC GetOpenGLContext() const { return glContext; }
@@ -133,6 +180,18 @@ class CKluPreviewCtrl : public CWnd {
   float FitScale(HIMAGE image) const;
   void ResetAnimation();
 
+  // The zoom model.
+  HIMAGE ZoomImage() const;
+  BOOL CanZoom() const;
+  SIZE ClientSize() const;
+  float EffectiveScale();
+  float NewScale(float scale);
+  float CommandScale(BOOL up);
+  int ZoomedOffset(int offset, int size, int clientSize, int point, float scale);
+  int LargestScroll(const RECT& picture, BOOL vertical) const;
+  void MoveContent(int dx, int dy);
+  void RedrawZoomed();
+
   // Vector documents (no page engine: a document never offers a view).
   BOOL CreateDocumentView();
   void FitDocumentView();
@@ -163,6 +222,7 @@ class CKluPreviewCtrl : public CWnd {
   void PaintLoading(HDC dc, const RECT& client);
   void PaintStillImage(HDC dc, const RECT& client);
   void PaintFitted(HDC dc, const RECT& client);
+  void PaintZoomed(HDC dc, const RECT& client);
   void PrescaleStep();
   HIMAGE MakePrescaledCopy(HIMAGE image, int width, int height) const;
   COLORREF WindowColour() const;
@@ -206,4 +266,9 @@ class CKluPreviewCtrl : public CWnd {
   int scrollX = -1, scrollY = -1;
   int lastWidth = 0, lastHeight = 0;
   BOOL redrawAll = TRUE;
+  // Where the zoomed picture's cache was last drawn (visible box and picture rectangle).
+  RECT cachedBox{}, cachedPicture{};
+  std::unique_ptr<CKluPreviewTool_Zoom> zoomTool;
+  std::unique_ptr<CKluPreviewTool_Pan> panTool;
+  CKluPreviewTool* activeTool = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "kba/kim_transparency.h"
 #include "kba/imageops/kim/transparent_blits.h"
 #include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/zoomed_image.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -23,7 +24,9 @@
 #include "klu/viewer/preview_ctrl.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -181,8 +184,45 @@ void CKluPreviewCtrl::PaintLoading(HDC dc, const RECT& client) {
   PaintPicture(dc, client, Background(), kLoadingText, customize->ShowLoadingText());
 }
 
-// Zoomed display comes with the zoom model; until then every still image is shown fitted.
-void CKluPreviewCtrl::PaintStillImage(HDC dc, const RECT& client) { PaintFitted(dc, client); }
+void CKluPreviewCtrl::PaintStillImage(HDC dc, const RECT& client) {
+  if (zoomEnabled) {
+    PaintZoomed(dc, client);
+  } else {
+    PaintFitted(dc, client);
+  }
+}
+
+// A zoom-enabled control draws the part of the picture the paint uncovers through the shared
+// zoomed-image painter, whose cache of that part is `displayImage`. The cache is made again when
+// asked, and whenever the part or the picture's place differs from the one it was made for.
+void CKluPreviewCtrl::PaintZoomed(HDC dc, const RECT& client) {
+  const HIMAGE image = StillImage();
+  if (!image || KIMWidth(image) <= 0 || KIMHeight(image) <= 0) {
+    PaintEmpty(dc, client);
+    return;
+  }
+  const RECT picture = GetImageRect(0, 0);
+  RECT box{};
+  if (glContext || GetClipBox(dc, &box) == ERROR || box.right <= box.left || box.bottom <= box.top) box = client;
+  RECT inside{};
+  if (displayImage && (!IntersectRect(&inside, &box, &client) || !EqualRect(&inside, &box))) redrawAll = TRUE;
+  if (!EqualRect(&box, &cachedBox) || !EqualRect(&picture, &cachedPicture)) redrawAll = TRUE;
+  const COLORREF background = Background();
+  const HBRUSH brush = CreateSolidBrush(background);
+  const float scale = static_cast<float>(picture.right - picture.left) / static_cast<float>(KIMWidth(image));
+  BOOL drawnWithOpenGl = FALSE;
+  const BOOL openGl = BeginOpenGL(client);
+  klu::zoom::DrawZoomedImage(dc, openGl, image, brush, background,
+                             RECT{picture.left, picture.top, picture.right - 1, picture.bottom - 1},
+                             RECT{box.left, box.top, box.right - 1, box.bottom - 1}, &displayImage, nullptr, redrawAll,
+                             0, nullptr, nullptr, zoomQuality, 0, exposureWarning, FALSE,
+                             scale > 0 ? 1 / scale : 1, &drawnWithOpenGl);
+  if (openGl) EndOpenGL(drawnWithOpenGl);
+  DeleteObject(brush);
+  cachedBox = box;
+  cachedPicture = picture;
+  redrawAll = FALSE;
+}
 
 void CKluPreviewCtrl::PaintFitted(HDC dc, const RECT& client) {
   const HIMAGE image = StillImage();
