@@ -20,6 +20,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/viewer/preview_ctrl.h"
+#include "klu/viewer/preview_ctrl_painting.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -28,14 +29,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/user.h"
 
-namespace {
-
-constexpr int kEmptyText = 31122;
-constexpr int kLoadingText = 31121;
-// Larger pictures of few colours are stretched at each paint rather than copied.
-constexpr uint64_t kMaxTrueColourCopy = 0x2000000;
-constexpr uint64_t kMaxMonochromePixels = 16777216;
-constexpr int kSupersampling = 3;
+namespace preview_painting {
 
 // Where a picture of that size lies when fitted into the client area (never enlarged), with
 // right and bottom exclusive.
@@ -46,6 +40,34 @@ RECT FittedRect(const RECT& client, int width, int height) {
   ++r.bottom;
   return r;
 }
+
+// The whole rectangle, right and bottom exclusive (the null-pen fill leaves its last row and
+// column, so it is given one more).
+void FillArea(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
+}
+
+void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
+  FillArea(dc, RECT{client.left, client.top, client.right, picture.top}, colour);
+  FillArea(dc, RECT{client.left, picture.bottom, client.right, client.bottom}, colour);
+  FillArea(dc, RECT{client.left, picture.top, picture.left, picture.bottom}, colour);
+  FillArea(dc, RECT{picture.right, picture.top, client.right, picture.bottom}, colour);
+}
+
+}  // namespace preview_painting
+
+namespace {
+
+using preview_painting::FillArea;
+using preview_painting::FillMargins;
+using preview_painting::FittedRect;
+
+constexpr int kEmptyText = 31122;
+constexpr int kLoadingText = 31121;
+// Larger pictures of few colours are stretched at each paint rather than copied.
+constexpr uint64_t kMaxTrueColourCopy = 0x2000000;
+constexpr uint64_t kMaxMonochromePixels = 16777216;
+constexpr int kSupersampling = 3;
 
 // A 24-bit copy of the picture laid over the colour through its transparency image, or 0 for
 // a picture without one (or no memory).
@@ -82,19 +104,6 @@ class Temporaries {
   HIMAGE images_[4] = {};
   int count_ = 0;
 };
-
-// The whole rectangle, right and bottom exclusive (the null-pen fill leaves its last row and
-// column, so it is given one more).
-void FillArea(HDC dc, const RECT& r, COLORREF colour) {
-  if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
-}
-
-void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
-  FillArea(dc, RECT{client.left, client.top, client.right, picture.top}, colour);
-  FillArea(dc, RECT{client.left, picture.bottom, client.right, client.bottom}, colour);
-  FillArea(dc, RECT{client.left, picture.top, picture.left, picture.bottom}, colour);
-  FillArea(dc, RECT{picture.right, picture.top, client.right, picture.bottom}, colour);
-}
 
 // The blown-out marking of the image by the options, or 0 when it cannot be made.
 HIMAGE BlowOuts(HIMAGE image) {
