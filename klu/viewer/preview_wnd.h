@@ -4,10 +4,14 @@
 // layout of its bars follow with the preview windows.
 #pragma once
 
+#include "klu/viewer/preview_ctrl.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluPreviewRenderingBase : public CWnd {
  public:
   // Places the picture and the bars under it again; with `redraw` repaints them.
   virtual void RecalcLayout(BOOL redraw) = 0;
+
+  // The control that shows the picture; the media bar drives its playing.
+  CKluPreviewCtrl previewCtrl;
 };
