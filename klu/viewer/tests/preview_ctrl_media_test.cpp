@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playing in the preview control on the headless host: GIFs made by ImageMagick step their
 // frames on the virtual clock by the delays `identify` reads from the file and loop as often
-// as the file says; play, pause, stop and toggle move between the states, a finished record
-// is noticed at the next press, and the state carries over to the next record. A video made by
-// ffmpeg plays through its player: duration as ffprobe measures it, seek, its window fitted in
-// the control, stop showing the first frame, its end noticed at the next press. The media bar's
-// buttons and slider drive the control and follow it.
+// as the file says, and a FLIC file written here loops at its speed; play, pause, stop and
+// toggle move between the states, a finished record is noticed at the next press, and the
+// state carries over to the next record. A video made by ffmpeg plays through its player:
+// duration as ffprobe measures it, seek, its window fitted in the control, stop showing the
+// first frame, its end noticed at the next press. The media bar's buttons and slider drive the
+// control and follow it.
 #include "klu/viewer/media_bar.h"
 #include "klu/viewer/preview_ctrl.h"
 #include "klu/viewer/preview_wnd.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -55,6 +57,55 @@ std::array<LONG, 4> PlaceOf(HWND child) {
   GetWindowRect(child, &r);
   MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
   return Edges(r);
+}
+
+// A FLC file of three 40x30 frames of palette indexes 1, 2 and 3 (red, green and blue), the
+// palette in the first frame, `speed` milliseconds a frame.
+void WriteFlic(const fs::path& path, uint32_t speed) {
+  std::vector<uint8_t> bytes;
+  const auto put = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(i < 4 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
+  };
+  constexpr int kWidth = 40, kHeight = 30;
+  put(0, 4);  // file size, patched below
+  put(0xAF12, 2);
+  put(3, 2);
+  put(kWidth, 2);
+  put(kHeight, 2);
+  put(8, 2);
+  put(3, 2);
+  put(speed, 4);
+  bytes.resize(80);
+  put(128, 4);  // the first frame
+  bytes.resize(128);
+  for (int frame = 0; frame < 3; ++frame) {
+    const uint32_t palette = frame == 0 ? 6 + 2 + 2 + 768 : 0;
+    put(16 + palette + 6 + kWidth * kHeight, 4);
+    put(0xF1FA, 2);
+    put(frame == 0 ? 2 : 1, 2);
+    put(0, 8);
+    if (palette) {
+      put(palette, 4);
+      put(4, 2);  // 256 colours
+      put(1, 2);
+      put(0, 1);
+      put(0, 1);  // all 256 entries
+      for (int entry = 0; entry < 256; ++entry) {
+        put(entry == 1 ? 255 : 0, 1);
+        put(entry == 2 ? 255 : 0, 1);
+        put(entry == 3 ? 255 : 0, 1);
+      }
+    }
+    put(6 + kWidth * kHeight, 4);
+    put(16, 2);  // the pixels as they are
+    bytes.insert(bytes.end(), kWidth * kHeight, static_cast<uint8_t>(frame + 1));
+  }
+  const auto size = static_cast<uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(size >> (8 * i));
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
 }
 
 // What the owner hears of the control: play states in order and the position reports; it
@@ -180,6 +231,32 @@ TEST_F(PreviewMediaTest, AGifStepsItsFramesByTheDelaysItStores) {
   }
   // The 40x30 animation is shown at its size in the middle, the rest is the background.
   EXPECT_EQ(theThemeManager.GetColorScheme(TRUE)->clrWindow, Pixel(5, 5));
+}
+
+// A FLIC animation loops endlessly at its speed, decoding on from the frame shown or, for a
+// frame before it, from the start; each frame in the palette of the file.
+TEST_F(PreviewMediaTest, AFlicAnimationLoopsAtItsSpeedAndSeeksBack) {
+  const fs::path flic = folder_ / "three.flc";
+  WriteFlic(flic, 50);
+  KdaLoadedImage* record = Load(flic);
+  ASSERT_EQ(KDA_LOADED_ANIMATION, record->kind);
+  ASSERT_TRUE(Ctrl().SetImage(record, -1, FALSE));
+  null_host::AdvanceClock(0);
+  const POINT centre{kClientWidth / 2, kClientHeight / 2};
+  EXPECT_EQ(kFrameColours[0], Pixel(centre.x, centre.y));
+  null_host::AdvanceClock(100);  // the first step starts the measurement; 75 ms shows the next
+  for (int frame : {1, 2, 0, 1}) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(frame, static_cast<int>(Position()));
+    EXPECT_EQ(kFrameColours[frame], Pixel(centre.x, centre.y));
+    null_host::AdvanceClock(75);
+  }
+  Ctrl().Pause();
+  for (float seek : {0.0f, 2.0f, 1.0f}) {
+    SCOPED_TRACE(seek);
+    Ctrl().Seek(seek);
+    EXPECT_EQ(kFrameColours[static_cast<int>(seek)], Pixel(centre.x, centre.y));
+  }
 }
 
 // The play states as the media bar and the preview panel press them, on a GIF that plays once:
