@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/language_module.h"
 #include "platform/gdi/blit.h"
+#include "platform/shell/file_info.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
@@ -414,6 +416,47 @@ TEST_F(PreviewMediaTest, AVideoPlaysThroughItsPlayerInItsFittedWindow) {
   EXPECT_FALSE(IsWindowVisible(video));
   player->GetState(0, &state);
   EXPECT_EQ(0, state);
+}
+
+// A sound made by sox shows its file's icon from the system image list in the middle of the
+// background, opens no video window, plays, and stop rewinds it.
+TEST_F(PreviewMediaTest, ASoundShowsItsIconAndPlaysWithoutAWindow) {
+  const fs::path sound = folder_ / "tone.wav";
+  Run({"sox", "-n", "-r", "8000", "-c", "1", sound.string(), "synth", "1", "sine", "440"});
+  SHFILEINFOW info{};
+  ASSERT_TRUE(SHGetFileInfoW(sound.wstring().c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX));
+  KdaLoadedImage* record = Load(sound);
+  ASSERT_EQ(KDA_LOADED_AUDIO, record->kind);
+  Ctrl().SetResumePlayState(0);
+  ASSERT_TRUE(Ctrl().SetImage(record, info.iIcon, FALSE));
+  null_host::AdvanceClock(0);
+  const COLORREF background = theThemeManager.GetColorScheme(TRUE)->clrWindow;
+  // What is not the background lies in the 32x32 square in the middle, centred.
+  RECT drawn{kClientWidth, kClientHeight, -1, -1};
+  for (int y = 0; y < kClientHeight; ++y) {
+    for (int x = 0; x < kClientWidth; ++x) {
+      if (Pixel(x, y) == background) continue;
+      drawn = RECT{std::min<LONG>(drawn.left, x), std::min<LONG>(drawn.top, y), std::max<LONG>(drawn.right, x + 1),
+                   std::max<LONG>(drawn.bottom, y + 1)};
+    }
+  }
+  ASSERT_LT(drawn.left, drawn.right) << "no icon";
+  EXPECT_GE(drawn.left, kClientWidth / 2 - 16);
+  EXPECT_LE(drawn.right, kClientWidth / 2 + 16);
+  EXPECT_GE(drawn.top, kClientHeight / 2 - 16);
+  EXPECT_LE(drawn.bottom, kClientHeight / 2 + 16);
+  EXPECT_LE(std::abs((drawn.left + drawn.right) - kClientWidth), 4) << drawn.left << ".." << drawn.right;
+  EXPECT_EQ(nullptr, FindWindowExW(Ctrl().m_hWnd, nullptr, L"KdaVideoWindow", nullptr));
+  float duration = 0;
+  ASSERT_TRUE(Ctrl().GetDuration(&duration));
+  EXPECT_NEAR(1, duration, 0.01);
+  Ctrl().Play();
+  EXPECT_EQ(2, Ctrl().GetPlayState());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(Position(), 0);
+  Ctrl().Stop();
+  EXPECT_EQ(0, Ctrl().GetPlayState());
+  EXPECT_NEAR(0, Position(), 0.05);
 }
 
 // The bar's play and stop buttons and its slider, pressed and dragged on the headless host,
