@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview windows' base as the bars under the picture need it so far: a bar that changes
-// its height asks its owner to lay out again. The window itself, its preview control and the
-// layout of its bars follow with the preview windows.
+// its height asks its owner to lay out again, and the media bar plays the preview control the
+// window holds. The window itself and the layout of its bars follow with the preview windows.
 #pragma once
 
 #include "klu/viewer/preview_ctrl.h"
