@@ -11,8 +11,11 @@
 #include <memory>
 
 #include "kba/kim.h"
+#include "kba/kim_flic.h"
 #include "kba/media_loader.h"
+#include "kba/media_files.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/opengl.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -97,9 +100,21 @@ class CKluPreviewCtrl : public CWnd {
   void SetDeviceFlag(BOOL on);
   void RedrawDocument();
 
-  // Playing animations, sound and video.
+  // Playing animations, sound and video: play states 0 stopped, 1 paused, 2 playing.
   void Play();
+  void Pause();
   void Stop();
+  void TogglePlay();
+  // Animations in frames (the last frame's index), sound and video in seconds; FALSE with 0
+  // without such a record or for a null `out`.
+  BOOL GetDuration(float* out);
+  BOOL GetPosition(float* out);
+  // An animation goes to the nearest frame, a sound or video to the time.
+  void Seek(float position);
+  void GoToFrame(float frame);
+  // The state to hand to the next control: the play state of a shown animation, sound or
+  // video, else the state kept for resuming.
+  int GetPlayStateToKeep() const;
 
   // Zoom and scrolling of a still or animated image (zoom 0 is fit). Every operation does
   // nothing without a zoom-enabled control and an image; SetZoom and ZoomAt also wait for a
@@ -200,12 +215,28 @@ class CKluPreviewCtrl : public CWnd {
   // Animation, sound and video.
   BOOL StartAnimation();
   BOOL StartFlic();
+  void StartFrameTimer();
   BOOL PrepareSound();
   BOOL PrepareVideo();
   void StopVideo();
   void OnMediaTimer(UINT_PTR id);
+  void StepFrame();
   void PlaceVideoWindow();
+  BOOL IsAnimation() const;
+  BOOL IsSoundOrVideo() const;
+  FLICFile* Flic() const;
+  void CheckEnd();
+  void CheckFinishedAnimation();
+  void CheckEndOfMedia();
+  int LoopsOfRecord() const;
+  void SetPlayState(int state);
+  void SetMediaPosition(double seconds);
   void PaintMedia(HDC dc, const RECT& client);
+  void PaintFrame(HDC dc, const RECT& client);
+  void ComposeAnimationFrame();
+  void DecodeFlicFrame();
+  void PaintVideoMargins(HDC dc, const RECT& client);
+  void PaintSound(HDC dc, const RECT& client);
 
   // The slide show's transition renderer.
   void DrawIntoTransition(BOOL output);
@@ -247,6 +278,7 @@ class CKluPreviewCtrl : public CWnd {
   int frameCount = 0;
   int loopsLeft = -1;
   unsigned* frameDelays = nullptr;
+  kp::ComPtr<IKdaMediaPlayer> graph;
   BOOL pageView = FALSE;
   DWORD frameTick = 0;
   int fitQuality = 3;

@@ -22,6 +22,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/viewer/preview_ctrl.h"
+#include "klu/viewer/preview_ctrl_painting.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -32,14 +33,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/user.h"
 
-namespace {
-
-constexpr int kEmptyText = 31122;
-constexpr int kLoadingText = 31121;
-// Larger pictures of few colours are stretched at each paint rather than copied.
-constexpr uint64_t kMaxTrueColourCopy = 0x2000000;
-constexpr uint64_t kMaxMonochromePixels = 16777216;
-constexpr int kSupersampling = 3;
+namespace preview_painting {
 
 // Where a picture of that size lies when fitted into the client area (never enlarged), with
 // right and bottom exclusive.
@@ -50,6 +44,41 @@ RECT FittedRect(const RECT& client, int width, int height) {
   ++r.bottom;
   return r;
 }
+
+// The whole rectangle, right and bottom exclusive (the null-pen fill leaves its last row and
+// column, so it is given one more).
+void FillArea(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
+}
+
+// The four strips between the picture and the client edges, right and bottom exclusive, each
+// handed to `fill`.
+template <typename Fill>
+void ForEachMargin(const RECT& client, const RECT& picture, Fill fill) {
+  fill(RECT{client.left, client.top, client.right, picture.top});
+  fill(RECT{client.left, picture.bottom, client.right, client.bottom});
+  fill(RECT{client.left, picture.top, picture.left, picture.bottom});
+  fill(RECT{picture.right, picture.top, client.right, picture.bottom});
+}
+
+void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
+  ForEachMargin(client, picture, [&](const RECT& strip) { FillArea(dc, strip, colour); });
+}
+
+}  // namespace preview_painting
+
+namespace {
+
+using preview_painting::FillArea;
+using preview_painting::FillMargins;
+using preview_painting::FittedRect;
+
+constexpr int kEmptyText = 31122;
+constexpr int kLoadingText = 31121;
+// Larger pictures of few colours are stretched at each paint rather than copied.
+constexpr uint64_t kMaxTrueColourCopy = 0x2000000;
+constexpr uint64_t kMaxMonochromePixels = 16777216;
+constexpr int kSupersampling = 3;
 
 // A 24-bit copy of the picture laid over the colour through its transparency image, or 0 for
 // a picture without one (or no memory).
@@ -87,28 +116,8 @@ class Temporaries {
   int count_ = 0;
 };
 
-// The whole rectangle, right and bottom exclusive (the null-pen fill leaves its last row and
-// column, so it is given one more).
-void FillArea(HDC dc, const RECT& r, COLORREF colour) {
-  if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
-}
-
-// The four strips between the picture and the client edges, right and bottom exclusive, each
-// handed to `fill`.
-template <typename Fill>
-void ForEachMargin(const RECT& client, const RECT& picture, Fill fill) {
-  fill(RECT{client.left, client.top, client.right, picture.top});
-  fill(RECT{client.left, picture.bottom, client.right, client.bottom});
-  fill(RECT{client.left, picture.top, picture.left, picture.bottom});
-  fill(RECT{picture.right, picture.top, client.right, picture.bottom});
-}
-
-void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
-  ForEachMargin(client, picture, [&](const RECT& strip) { FillArea(dc, strip, colour); });
-}
-
 void FillMarginsWithOpenGl(const RECT& client, const RECT& picture, COLORREF colour) {
-  ForEachMargin(client, picture, [&](const RECT& strip) {
+  preview_painting::ForEachMargin(client, picture, [&](const RECT& strip) {
     klu::zoom::FillWithOpenGl(RECT{strip.left, strip.top, strip.right - 1, strip.bottom - 1}, colour);
   });
 }
