@@ -457,6 +457,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kSupportCommand:
       ShowSupportDialog();
       return TRUE;
+    // The second-monitor window's close button and the main bar's command.
+    case kCloseCommand:
+    case kSecondMonitorCommand:
+      theModuleTabSet.ToggleSecondMonitor();
+      return TRUE;
     default:
       return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
   }
