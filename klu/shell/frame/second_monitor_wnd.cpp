@@ -163,9 +163,13 @@ LRESULT CSecondMonitorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND:
       PaintBackground(reinterpret_cast<HDC>(wParam));
       return TRUE;
-    case WM_PAINT:
-      ::ValidateRect(m_hWnd, nullptr);
+    case WM_PAINT: {
+      // Painting only validates: beginning it erases, which draws everything.
+      PAINTSTRUCT paint{};
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
       return 0;
+    }
     case WM_SIZE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       RecalcLayout();
