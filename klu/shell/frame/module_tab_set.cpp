@@ -2,6 +2,7 @@
 #include "klu/shell/frame/module_tab_set.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
@@ -93,6 +94,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   if (frame == nullptr || frame->GetSafeHwnd() == nullptr) return FALSE;
   m_pFrame = frame;
   m_pCoordinator = coordinator;
+  m_bSecondMonitor = FALSE;
   m_pMainBar = std::make_unique<CMainBar>();
   if (!m_pMainBar->Create(frame)) return FALSE;
   m_nTop = m_pMainBar->GetFullHeight();
@@ -125,7 +127,8 @@ void CModuleTabSet::Destroy() {
   m_bCycling = FALSE;
   m_nCyclePos = 0;
   for (const auto& tab : m_tabs) tab->pBar->SetClosing(TRUE);
-  CloseSecondMonitor();
+  // The flag that it was shown stays: the frame stores it when it ends, for the next start.
+  delete std::exchange(m_pSecondMonitor, nullptr);
   SaveLayouts();
   while (!m_tabs.empty()) {
     m_tabs.back()->pBar->RemoveAllPanels();

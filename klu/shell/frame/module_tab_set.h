@@ -234,6 +234,8 @@ class CModuleTabSet : public IPanelMenuHost,
   void ShowItemOnSecondMonitor(IUnknown* folder, KDAITEM item);
   void RedrawSecondMonitor();
   void UpdateSecondMonitorUI();
+  // The window hides while the frame is minimized and comes back (without activation) after.
+  void FollowFrameMinimized(BOOL minimized);
 
   CMainBar* GetMainBar() const { return m_pMainBar.get(); }
   CMainFSBar* GetFSBar() const { return m_pFSBar.get(); }

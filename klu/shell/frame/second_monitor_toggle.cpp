@@ -81,6 +81,12 @@ void CModuleTabSet::UpdateSecondMonitorUI() {
   }
 }
 
+void CModuleTabSet::FollowFrameMinimized(BOOL minimized) {
+  if (m_bSecondMonitor && m_pSecondMonitor != nullptr) {
+    ::ShowWindow(m_pSecondMonitor->GetSafeHwnd(), minimized ? SW_HIDE : SW_SHOWNOACTIVATE);
+  }
+}
+
 void CModuleTabSet::OnBrowserFocusChanged(CWnd* /*browser*/, IUnknown* folder, KDAITEM item) {
   ShowItemOnSecondMonitor(folder, item);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -230,6 +231,29 @@ TEST_F(SecondMonitor, ItClosesOnlyWhenItsViewerAgrees) {
   EXPECT_TRUE(theModuleTabSet.IsSecondMonitorShown());
   EXPECT_EQ(theModuleTabSet.GetSecondMonitor(), window);
   // The main window closing takes it down all the same.
+}
+
+TEST_F(SecondMonitor, ItHidesWithTheMinimizedMainWindowAndComesBackAtTheNextStart) {
+  Toggle();
+  CSecondMonitorWnd* window = theModuleTabSet.GetSecondMonitor();
+  ASSERT_NE(window, nullptr);
+  const HWND hwnd = window->GetSafeHwnd();
+  ::ShowWindow(frame_, SW_MINIMIZE);
+  host::PumpMessages();
+  EXPECT_FALSE(::IsWindowVisible(hwnd));
+  ::ShowWindow(frame_, SW_RESTORE);
+  host::PumpMessages();
+  EXPECT_TRUE(::IsWindowVisible(hwnd));
+
+  ::SendMessageW(frame_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(KbaLoadRegBOOLW(L"Windows\\Second", L"Enabled", 0, 0), 1);
+  app_.ExitInstance();
+  ASSERT_TRUE(app_.InitInstance());
+  frame_ = app_.GetFrame()->GetSafeHwnd();
+  EXPECT_TRUE(theModuleTabSet.IsSecondMonitorShown());
+  ASSERT_NE(theModuleTabSet.GetSecondMonitor(), nullptr);
+  EXPECT_EQ(ScreenRect(theModuleTabSet.GetSecondMonitor()->GetSafeHwnd()), kSecond);
 }
 
 }  // namespace
