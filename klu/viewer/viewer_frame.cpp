@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "klu/viewer/slide_show_progress.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
@@ -17,7 +18,7 @@ constexpr uint32_t kItemFlags = 5;
 
 }  // namespace
 
-CKluViewer::CKluViewer() : CRecordingWindow(kViewerName) {}
+CKluViewer::CKluViewer() : CRecordingWindow(kViewerName) { CSlideShowProgress::RegisterWindowClass(); }
 
 CKluViewer::~CKluViewer() = default;
 
