@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "klu/viewer/slide_show_progress.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
@@ -12,6 +13,8 @@ namespace {
 // The module's name in the language module.
 constexpr UINT kViewerName = 31750;
 constexpr wchar_t kFullScreenClass[] = L"KLU_WND_RECORDING";
+// Item flags that ask the folder for an item with its name and file path.
+constexpr uint32_t kItemFlags = 5;
 
 }  // namespace
 
@@ -52,4 +55,18 @@ void CKluViewer::PostNcDestroy() {
   if (!m_bFullScreen) return;
   if (m_closed) std::exchange(m_closed, nullptr)();
   delete this;
+}
+
+BOOL CKluViewer::ShowItemFile(IUnknown* folder, KDAITEM item) {
+  kp::ComPtr<IKdaFolder> items;
+  if (folder == nullptr || item == nullptr || FAILED(folder->QueryInterface(IID_IKdaFolder, items.PutVoid()))) {
+    return FALSE;
+  }
+  kp::ComPtr<IKdaItem> object;
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(items->GetItem(item, object.Put(), kItemFlags)) || FAILED(object->GetFilePath(path, MAX_PATH)) ||
+      path[0] == L'\0') {
+    return FALSE;
+  }
+  return StartOnPath(path, FALSE);
 }

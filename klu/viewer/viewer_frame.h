@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "kba/folder_items.h"
 #include "klu/utils/recording_window.h"
 #include "klu/viewer/viewer_folder_walk.h"
 
@@ -23,6 +24,9 @@ class CKluViewer : public CRecordingWindow {
     m_strCurrentFile = path != nullptr ? path : L"";
     return TRUE;
   }
+  // Opens the file of the folder's item; nothing when the item has no file. FALSE when nothing
+  // was opened.
+  BOOL ShowItemFile(IUnknown* folder, KDAITEM item);
   // The file shown; empty when none.
   const std::wstring& GetCurrentFile() const { return m_strCurrentFile; }
   // The viewer of the second-monitor window.
