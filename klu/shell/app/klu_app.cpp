@@ -24,6 +24,7 @@
 #include "klu/shell/updater_start.h"
 #include "klu/utils/language_loader.h"
 #include "klu/utils/wait_cursor.h"
+#include "klu/viewer/shared_preview.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -270,6 +271,7 @@ void CKluApp::RegisterWithTheSystem() {
 void CKluApp::OpenMediaContext() {
   m_pContext = KdaContextCreate_V6W(0, 0);
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
+  RegisterSharedPreview();
   m_coordinator.AttachMediaContext(m_pContext);
   m_coordinator.Load();
   // The loaded delay is held to its range; the stored number read for the look was not.

@@ -50,7 +50,11 @@ void HandFolderPicture(tagKdaContext* context, int width, int height, bool large
   if (FAILED(result)) KIMDeleteImage(picture);
 }
 
+CKluCoordinator::SharedPreviewMaker sharedPreviewMaker = nullptr;
+
 }  // namespace
+
+void CKluCoordinator::SetSharedPreviewMaker(SharedPreviewMaker maker) { sharedPreviewMaker = maker; }
 
 CKluCoordinator::~CKluCoordinator() {
   DetachMediaContext();
@@ -63,6 +67,7 @@ void CKluCoordinator::AttachMediaContext(tagKdaContext* context) {
   pNotify = KdaNotifyCreateFromCallback(context, OnMediaEvent, this);
   ApplyCacheFormat();
   ApplyThumbnailSettings();
+  if (sharedPreviewMaker) sharedPreview = sharedPreviewMaker(*this, context);
   std::vector<std::wstring> names;
   const int count = KdaFormatGetCount();
   for (int index = 0; index < count; ++index) {
@@ -72,6 +77,7 @@ void CKluCoordinator::AttachMediaContext(tagKdaContext* context) {
 }
 
 void CKluCoordinator::DetachMediaContext() {
+  sharedPreview.reset();
   listeners.Clear();
   formats.clear();
   formatsBuilt = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/win/types.h"
 
 struct IKluPath;
+class CKluPreviewImageCache;
 
 // Bits of ChangeMask.
 enum : uint32_t {
@@ -95,10 +97,11 @@ class CKluCoordinator {
   // ---- The media context, the disk cache and the catalogue ----
   // Once the user-interface thread's media context exists: keeps it (the caller closes it
   // after DetachMediaContext), makes the notification object, hands the cache format and the
-  // thumbnail settings over and builds the format list, every format enabled.
+  // thumbnail settings over, makes the shared preview and builds the format list, every format
+  // enabled.
   void AttachMediaContext(tagKdaContext* context);
-  // Closes the cache and the notification object, frees the listener list, the format list
-  // and the folder frame, and forgets the context.
+  // Releases the shared preview, closes the cache and the notification object, frees the
+  // listener list, the format list and the folder frame, and forgets the context.
   void DetachMediaContext();
   tagKdaContext* GetMediaContext() const { return pMediaContext; }
   // Opens the disk cache at the store path with the stored capacity: 1 when the cache is off or
@@ -167,7 +170,8 @@ class CKluCoordinator {
   void RemoveEditor(CWnd* editor);
   void RemoveWindow(CWnd* editor) { RemoveFrom(vectorEditors, editor); }
   void RemoveViewer(CWnd* viewer) { RemoveFrom(viewers, viewer); }
-  void RemoveFilePanelHolder(CWnd* holder) { RemoveFrom(filePanelHolders, holder); }
+  // The last holder going drops the shared preview's current photo.
+  void RemoveFilePanelHolder(CWnd* holder);
   void RemoveListener(Events* listener);
   void SetNavigator(CWnd* navigator) { pNavigator = navigator; }
   // Only the registered navigator is cleared.
@@ -193,8 +197,30 @@ class CKluCoordinator {
   // also becomes the main one.
   void SetActiveBrowser(CWnd* browser, IUnknown* folder);
   void BrowserFolderOpened(CWnd* browser, IKluPath* location);
+  // The shared preview follows the focused item first, then the listeners hear it.
   void BrowserFocusChanged(CWnd* browser, IUnknown* folder, KDAITEM item);
   void BrowserItemRemoved(CWnd* browser, IUnknown* folder, KDAITEM item);
+
+  // ---- The shared preview ----
+  // The preview image cache the coordinator owns while it has a media context: the file
+  // panels show its entries and it follows the browser's focused item. The cache belongs to
+  // the viewer, which builds on this library, so the viewer hands in how it is made.
+  class SharedPreview {
+   public:
+    // Releases the cache (it stops listening).
+    virtual ~SharedPreview() = default;
+    // The focused item of the browser's folder is made current while a window watches the
+    // cache; without an item, or one whose location cannot be had, the current one is dropped.
+    virtual void ShowItem(IUnknown* folder, KDAITEM item) = 0;
+    // No photo is current any more.
+    virtual void DropCurrent() = 0;
+    virtual CKluPreviewImageCache* GetCache() = 0;
+  };
+  using SharedPreviewMaker = std::unique_ptr<SharedPreview> (*)(CKluCoordinator& coordinator, tagKdaContext* context);
+  // How AttachMediaContext makes the shared preview; null: it makes none.
+  static void SetSharedPreviewMaker(SharedPreviewMaker maker);
+  // Null while there is no shared preview.
+  CKluPreviewImageCache* GetPreviewImageCache() const { return sharedPreview ? sharedPreview->GetCache() : nullptr; }
 
   // ---- Applying changes ----
   // Saves (unless told not to) and, when a mask holds a bit, carries the changes into the
@@ -655,6 +681,7 @@ class CKluCoordinator {
   WindowList browsers, editors, vectorEditors, filePanelHolders, viewers;
   ListenerList listeners;
   int batchOperations = 0;
+  std::unique_ptr<SharedPreview> sharedPreview;
   CWnd* pNavigator = nullptr;
   CWnd* pMainBrowser = nullptr;
   CWnd* pMainEditor = nullptr;

@@ -63,6 +63,11 @@ void CKluCoordinator::RemoveEditor(CWnd* editor) {
   if (!pMainEditor) pMainEditor = LastLive(editors);
 }
 
+void CKluCoordinator::RemoveFilePanelHolder(CWnd* holder) {
+  RemoveFrom(filePanelHolders, holder);
+  if (sharedPreview && !filePanelHolders.First()) sharedPreview->DropCurrent();
+}
+
 void CKluCoordinator::RemoveListener(Events* listener) { listeners.Remove(FindLive(listeners, listener)); }
 
 void CKluCoordinator::ActivateBrowser(CWnd* browser) {
@@ -95,6 +100,7 @@ void CKluCoordinator::BrowserFolderOpened(CWnd* browser, IKluPath* location) {
 }
 
 void CKluCoordinator::BrowserFocusChanged(CWnd* browser, IUnknown* folder, KDAITEM item) {
+  if (sharedPreview) sharedPreview->ShowItem(folder, item);
   TellListeners([&](Events& listener) { listener.OnBrowserFocusChanged(browser, folder, item); });
 }
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/viewer/shared_preview.h"
+
+namespace {
+
+// Quick item creation: the focus moves often, the full item is made when the photo loads.
+constexpr int kQuickItem = 1;
+
+kp::ComPtr<IKluPath> ItemPath(IUnknown* folder, KDAITEM item) {
+  kp::ComPtr<IKdaFolder> view;
+  kp::ComPtr<IKluPath> path;
+  if (!folder || !item || FAILED(folder->QueryInterface(IID_IKdaFolder, view.PutVoid())) || !view) return nullptr;
+  if (FAILED(view->GetItemPath(item, path.Put()))) return nullptr;
+  return path;
+}
+
+}  // namespace
+
+CKluSharedPreview::CKluSharedPreview(CKluCoordinator& coordinator, tagKdaContext* context) {
+  cache_.Init(context, &coordinator, kEntries, TRUE);
+}
+
+CKluSharedPreview::~CKluSharedPreview() { cache_.Release(); }
+
+void CKluSharedPreview::ShowItem(IUnknown* folder, KDAITEM item) {
+  if (const kp::ComPtr<IKluPath> path = ItemPath(folder, item)) {
+    cache_.RequestIfObserved(path.Get(), kQuickItem);
+  } else {
+    DropCurrent();
+  }
+}
+
+void CKluSharedPreview::DropCurrent() { cache_.Deselect(TRUE, FALSE); }
+
+std::unique_ptr<CKluCoordinator::SharedPreview> CKluSharedPreview::Make(CKluCoordinator& coordinator,
+                                                                        tagKdaContext* context) {
+  return std::make_unique<CKluSharedPreview>(coordinator, context);
+}
+
+void RegisterSharedPreview() { CKluCoordinator::SetSharedPreviewMaker(&CKluSharedPreview::Make); }
