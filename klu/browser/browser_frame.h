@@ -25,6 +25,7 @@
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/dialogs/info_input/info_input_panel.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
@@ -33,7 +34,10 @@ class CKwgKeywords;
 struct IKdaArchive;
 struct ItemPathCriteria;
 
-class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolBarLayoutsClient {
+class CKluBrowser : public CFrameWnd,
+                    private IBrowserFolderOwner,
+                    public CToolBarLayoutsClient,
+                    public CKluCoordinator::FocusedItemSource {
  public:
   // Commands and private messages the browser answers itself.
   static constexpr UINT kBackCommand = 10364;
@@ -320,6 +324,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
   void NotifyFolderOpened(IKluPath* location) override;
   void NotifyFocusItem(KDAITEM item) override;
+  KDAITEM GetFocusedItem(IUnknown** folder) override;
   void NotifyItemRemoved(KDAITEM item) override;
   void NotifyActivated(IUnknown* folder) override;
   // ---- End of the notices to the coordinator.

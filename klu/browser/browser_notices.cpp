@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's notices to the coordinator: the folder it opened, the item that has its focus,
-// an item that went away, and that it became the active browser. The coordinator hands them
-// on to the shell's windows (the module tab set makes the browser its active one; the panels
-// follow its folder and focus). Without a coordinator they go nowhere.
+// The browser's notices to the coordinator: the folder it opened, the item that has its focus
+// (also when the coordinator asks), an item that went away, and that it became the active
+// browser. The coordinator hands them on to the shell's windows (the module tab set makes the
+// browser its active one; the panels follow its folder and focus). Without a coordinator they
+// go nowhere.
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -13,6 +14,11 @@ void CKluBrowser::NotifyFolderOpened(IKluPath* location) {
 
 void CKluBrowser::NotifyFocusItem(KDAITEM item) {
   if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->BrowserFocusChanged(this, m_folder.GetFolder(), item);
+}
+
+KDAITEM CKluBrowser::GetFocusedItem(IUnknown** folder) {
+  *folder = m_folder.GetFolder();
+  return m_folder.GetFocusItem();
 }
 
 void CKluBrowser::NotifyItemRemoved(KDAITEM item) {

@@ -154,6 +154,15 @@ class CKluCoordinator {
     // The item went away from the browser's folder.
     virtual void OnBrowserItemRemoved(CWnd* /*browser*/, IUnknown* /*folder*/, KDAITEM /*item*/) {}
   };
+  // A browser answers which item of its folder has the focus (the first file panel shows it).
+  class FocusedItemSource {
+   public:
+    // The item, null when none, and its folder object (not referenced).
+    virtual KDAITEM GetFocusedItem(IUnknown** folder) = 0;
+
+   protected:
+    ~FocusedItemSource() = default;
+  };
   using WindowList = KdaWalkList<CWnd*>;
   using ListenerList = KdaWalkList<Events*>;
   // Null is ignored; the first browser and editor become the main ones.
@@ -161,7 +170,9 @@ class CKluCoordinator {
   void AddEditor(CWnd* editor);
   void AddVectorEditor(CWnd* editor) { AddTo(vectorEditors, editor); }
   void AddViewer(CWnd* viewer) { AddTo(viewers, viewer); }
-  void AddFilePanelHolder(CWnd* holder) { AddTo(filePanelHolders, holder); }
+  // The first holder has the shared preview show the focused item of the main browser (or
+  // else of the first browser).
+  void AddFilePanelHolder(CWnd* holder);
   // A listener added while a batch operation runs is told so at once.
   void AddListener(Events* listener);
   // The first live entry goes (only marked while its list is walked). A removed main browser or

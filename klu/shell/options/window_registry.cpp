@@ -63,6 +63,19 @@ void CKluCoordinator::RemoveEditor(CWnd* editor) {
   if (!pMainEditor) pMainEditor = LastLive(editors);
 }
 
+void CKluCoordinator::AddFilePanelHolder(CWnd* holder) {
+  if (!holder) return;
+  const bool first = !filePanelHolders.First();
+  filePanelHolders.Append(holder);
+  const auto* firstBrowser = browsers.First();
+  CWnd* browser = pMainBrowser ? pMainBrowser : firstBrowser ? firstBrowser->value : nullptr;
+  auto* source = dynamic_cast<FocusedItemSource*>(browser);
+  if (!first || !sharedPreview || !source) return;
+  IUnknown* folder = nullptr;
+  const KDAITEM item = source->GetFocusedItem(&folder);
+  sharedPreview->ShowItem(folder, item);
+}
+
 void CKluCoordinator::RemoveFilePanelHolder(CWnd* holder) {
   RemoveFrom(filePanelHolders, holder);
   if (sharedPreview && !filePanelHolders.First()) sharedPreview->DropCurrent();

@@ -2,7 +2,8 @@
 // The coordinator's shared preview on the headless host, with a real browser over a real folder
 // of ImageMagick photos: made once when the media context is attached, following the browser's
 // focused photo while a window watches it, serving a prefetched neighbour at once, hearing batch
-// operations, dropping its photo when the last file panel goes, and released at the end.
+// operations, showing the focused photo to the first file panel and dropping it when the last
+// one goes, and released at the end.
 #include "klu/viewer/shared_preview.h"
 
 #include <gtest/gtest.h>
@@ -185,21 +186,27 @@ TEST_F(SharedPreview, APrefetchedNeighbourIsShownAtOnceWhenTheFocusReachesIt) {
   EXPECT_EQ(cache_->GetCurrent()->pending, nullptr);
 }
 
-TEST_F(SharedPreview, TheLastFilePanelGoingDropsTheShownPhoto) {
+TEST_F(SharedPreview, TheFirstFilePanelShowsTheBrowsersFocusAndTheLastOneGoingDropsIt) {
+  coordinator_.AddBrowser(&browser_);
   Open();
+  // The focus moved before anything watched the cache.
+  MoveFocus(L"a.jpg");
   Watch();
-  Focus(L"a.jpg");
-  ASSERT_EQ(Current(), "a.jpg");
-  Take();
+  ASSERT_EQ(Current(), "");
   CWnd first, second;
   coordinator_.AddFilePanelHolder(&first);
+  Wait([&] { return Current() == "a.jpg" && cache_->GetCurrent()->pending == nullptr; });
+  ASSERT_EQ(Current(), "a.jpg");
+  Take();
   coordinator_.AddFilePanelHolder(&second);
+  EXPECT_EQ(Take(), Heard{});
   coordinator_.RemoveFilePanelHolder(&first);
   EXPECT_EQ(Current(), "a.jpg");
   EXPECT_EQ(Take(), Heard{});
   coordinator_.RemoveFilePanelHolder(&second);
   EXPECT_EQ(Current(), "");
   EXPECT_EQ(Take(), Heard{"clear"});
+  coordinator_.RemoveBrowser(&browser_);
 }
 
 }  // namespace
