@@ -492,12 +492,17 @@ LRESULT CKluSlideShowThumbList::Rename(int position, const ViewerImageNode* node
   return 0;
 }
 
+// The file's new picture is asked for when the cell is painted next, also after an earlier
+// request found no picture in it.
 LRESULT CKluSlideShowThumbList::Changed(int position) {
   ThumbStripEntry* entry = EntryAt(position);
-  if (!entry || !entry->thumbnail) return 0;
+  if (!entry) return 0;
   entry->DropThumbnail();
-  cachedIndex = -1;
-  FitColumn(position);
+  entry->noThumbnail = 0;
+  if (m_hWnd) {
+    const RECT cell = CellRect(position);
+    ::InvalidateRect(m_hWnd, &cell, FALSE);
+  }
   return 0;
 }
 
