@@ -36,7 +36,10 @@ CKluPreviewRenderingBase::CKluPreviewRenderingBase() {
   previewCtrl.SetCustomize(&previewCustomize);
 }
 
-CKluPreviewRenderingBase::~CKluPreviewRenderingBase() { previewCtrl.SetCustomize(nullptr); }
+CKluPreviewRenderingBase::~CKluPreviewRenderingBase() {
+  if (m_hWnd) DestroyWindow();
+  previewCtrl.SetCustomize(nullptr);
+}
 
 BOOL CKluPreviewRenderingBase::Create(const wchar_t* className, DWORD style, const RECT& rect, CWnd* parent,
                                       UINT id) {

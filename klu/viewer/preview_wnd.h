@@ -133,7 +133,11 @@ class CKluIndependentPreview : public CKluPreviewBase {
  public:
   static constexpr int kCacheEntries = 3;
 
-  ~CKluIndependentPreview() override { imageCache.Release(); }
+  // The window goes before the cache: its control shows a record the cache owns.
+  ~CKluIndependentPreview() override {
+    if (m_hWnd) DestroyWindow();
+    imageCache.Release();
+  }
 
   CKluPreviewImageCache* GetImageCache() override { return &imageCache; }
   // Makes the cache and registers with it; 0 when either fails.

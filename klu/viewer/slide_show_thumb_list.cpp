@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "klu/utils/control_window.h"
+
 void ThumbStripEntry::DropThumbnail() {
   if (thumbnail && ownsThumbnail) KIMDeleteImage(thumbnail);
   thumbnail = 0;
@@ -131,3 +133,15 @@ bool KeepsThumbnail(int column, VisibleRange visible) {
 }
 
 }  // namespace thumb_strip
+
+BOOL CKluSlideShowThumbList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CreateControlWindow(*this, kClassName, CS_DBLCLKS, style, rect, parent, id);
+}
+
+LRESULT CKluSlideShowThumbList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSelectMessage) {
+    selected = static_cast<int>(wParam);
+    return 0;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

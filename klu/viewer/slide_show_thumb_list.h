@@ -17,6 +17,7 @@
 #include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
 // One photo of the strip: its path, its own reference to the list entry's path object and its
@@ -109,3 +110,32 @@ LONG SelectScroll(const RECT& cell, int position, int oldCurrent, LONG parentWid
 bool KeepsThumbnail(int column, VisibleRange visible);
 
 }  // namespace thumb_strip
+
+struct tagKdaContext;
+class ViewerImageList;
+
+// The strip window as the slide show drives it so far: it follows the viewer's list and keeps
+// the photo the show selects (message 0x8086, the zero-based position in wParam). Its cells
+// and drawing follow.
+class CKluSlideShowThumbList : public CWnd {
+ public:
+  static constexpr const wchar_t* kClassName = L"KLU_WND_THUMBSTRIP";
+  static constexpr UINT kSelectMessage = 0x8086;
+
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void Attach(tagKdaContext* context, ViewerImageList* list) {
+    mediaContext = context;
+    imageList = list;
+  }
+  void Detach() { imageList = nullptr; }
+  // Takes the photos of the attached list.
+  void Fill() { filled = imageList != nullptr; }
+
+  tagKdaContext* mediaContext = nullptr;
+  ViewerImageList* imageList = nullptr;
+  BOOL filled = FALSE;
+  int selected = -1;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
