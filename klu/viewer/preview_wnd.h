@@ -51,6 +51,7 @@ class CKluPreviewRenderingBase : public CWnd {
   CKluPreviewCtrl& GetPreviewCtrl() { return previewCtrl; }
   CKluMediaBar& GetMediaBar() { return mediaBar; }
   BOOL MediaBarApplies();
+  using CWnd::Create;
   // Registers the class once and creates the window with the style PreCreateWindow gives.
   BOOL Create(const wchar_t* className, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

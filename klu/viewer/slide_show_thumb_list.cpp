@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "klu/utils/control_window.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
 
 void ThumbStripEntry::DropThumbnail() {
   if (thumbnail && ownsThumbnail) KIMDeleteImage(thumbnail);
@@ -139,6 +142,14 @@ BOOL CKluSlideShowThumbList::Create(DWORD style, const RECT& rect, CWnd* parent,
 }
 
 LRESULT CKluSlideShowThumbList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // An empty band in the face colour until the cells are drawn.
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_3DFACE));
+      })) {
+    return 0;
+  }
   if (message == kSelectMessage) {
     selected = static_cast<int>(wParam);
     return 0;
