@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/viewer/slide_show_transition.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
@@ -431,6 +433,142 @@ TEST_F(SlideShowWndTest, TheIdleCursorHidesWhilePlayingOverTheShowAndComesBackOn
   null_host::MoveMouse(POINT{kParentAt.x + kWidth + 50, kParentAt.y + 10});
   null_host::AdvanceClock(100);
   EXPECT_FALSE(show.IsCursorHidden());
+  show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsked) {
+  Fill(list_, Photos(5));
+  settings_.Loop = TRUE;
+  CKluSlideShow& show = Show(list_);
+  const POINT at{kParentAt.x + 300, kParentAt.y + 200};
+  const POINT outside{kParentAt.x + kWidth + 40, kParentAt.y + 40};
+  auto drag = [&](int dx, int dy) {
+    null_host::MouseDown(at);
+    null_host::MoveMouse(POINT{at.x + dx, at.y + dy});
+    null_host::MouseUp(POINT{at.x + dx, at.y + dy});
+  };
+  const struct {
+    const char* what;
+    BOOL mouseZoom, rightButton;
+    std::function<void()> gesture;
+    int index;
+  } cases[] = {
+      {"a click advances", FALSE, FALSE, [&] { null_host::Click(at); }, 2},
+      {"a move of one pixel is still a click", FALSE, FALSE, [&] { drag(1, 1); }, 2},
+      {"a drag of two pixels pans instead", FALSE, FALSE, [&] { drag(2, 0); }, 1},
+      {"a double click steps twice", FALSE, FALSE, [&] { null_host::DoubleClick(at); }, 3},
+      {"the click that activated the viewer does nothing",
+       FALSE,
+       FALSE,
+       [&] {
+         show.SwallowNextClick();
+         null_host::Click(at);
+       },
+       1},
+      {"mouse zoom: a click does not advance", TRUE, FALSE, [&] { null_host::Click(at); }, 1},
+      {"right button set: a right click goes back", FALSE, TRUE,
+       [&] { null_host::Click(at, kp::ui::MouseButton::kRight); }, 5},
+      {"Ctrl with the right click asks for the menu, nothing moves", FALSE, TRUE,
+       [&] {
+         null_host::KeyDown(VK_CONTROL);
+         null_host::Click(at, kp::ui::MouseButton::kRight);
+         null_host::KeyUp(VK_CONTROL);
+       },
+       1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    settings_.MouseZoom = test.mouseZoom;
+    settings_.RightButton = test.rightButton;
+    show.GetPreviewCtrl().SelectTool(0);
+    show.DoAction(1);
+    Settle(show);
+    test.gesture();
+    null_host::MoveMouse(outside);
+    Settle(show);
+    EXPECT_EQ(show.GetCurrentIndex(), test.index);
+    EXPECT_EQ(show.GetPreviewCtrl().GetActiveTool(), 0) << "a tool stayed after the gesture";
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+TEST_F(SlideShowWndTest, MediaEntriesStayTwoSecondsLongerThanStillImages) {
+  Fill(list_, {Photo(0), *dir_ / "anim.gif", Photo(1)});
+  settings_.Loop = FALSE;
+  settings_.ManualMode11 = FALSE;
+  settings_.Interval11 = 1000;
+  CKluSlideShow& show = Show(list_);
+  show.Play(FALSE);
+  const struct {
+    int index;
+    int wait;
+  } cases[] = {{1, 1000}, {2, 3000}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.index);
+    Settle(show);
+    null_host::AdvanceClock(test.wait - 100);
+    EXPECT_EQ(show.GetCurrentIndex(), test.index);
+    null_host::AdvanceClock(250);
+    EXPECT_EQ(show.GetCurrentIndex(), test.index + 1);
+  }
+  show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, SettingsKeepOnlyMusicThatExistsAndEffectsOnlyWhenOneIsChosen) {
+  const std::wstring present = Photo(0).wstring(), missing = (*dir_ / "gone.ogg").wstring();
+  auto music = [](const std::vector<std::wstring>& files) {
+    std::wstring list;
+    for (const std::wstring& file : files) list.append(file).push_back(L'\0');
+    list.push_back(L'\0');
+    return list;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::wstring> listed;
+    std::wstring kept;
+    BOOL musicOn;
+  } cases[] = {
+      {"the missing file is left out", {missing, present}, music({present}), TRUE},
+      {"none exists: silent", {missing}, L"", FALSE},
+      {"no list: silent", {}, L"", FALSE},
+  };
+  Fill(list_, Photos(1));
+  CKluSlideShow& show = Show(list_);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    settings_.PlayMusic = TRUE;
+    if (test.listed.empty()) {
+      settings_.MusicFiles.reset(nullptr);
+    } else {
+      const std::wstring list = music(test.listed);
+      wchar_t* copy = new wchar_t[list.size()];
+      std::wmemcpy(copy, list.data(), list.size());
+      settings_.MusicFiles.reset(copy);
+    }
+    show.ApplySettings(&settings_, TRUE);
+    EXPECT_EQ(show.GetMusicFiles(), test.kept);
+    EXPECT_EQ(show.IsMusicOn(), test.musicOn);
+    EXPECT_TRUE(settings_.PlayMusic) << "the setting stays as chosen";
+  }
+
+  // Playing with effects draws through a renderer sized to the image area; stopping for good
+  // takes it away. With no effect chosen the show changes images without one.
+  settings_.UseEffects = TRUE;
+  for (BOOL& on : settings_.Effect) on = TRUE;
+  show.ApplySettings(&settings_, TRUE);
+  show.Play(FALSE);
+  ASSERT_NE(show.GetTransition(), nullptr);
+  EXPECT_EQ(show.GetTransition()->Width(), static_cast<unsigned>(kWidth));
+  EXPECT_EQ(show.GetTransition()->Height(), static_cast<unsigned>(kHeight));
+  show.DoAction(15);
+  EXPECT_EQ(show.GetTransition()->Height(), static_cast<unsigned>(kHeight - CKluSlideShow::kStripHeight));
+  show.StopPlaying(TRUE);
+  EXPECT_EQ(show.GetTransition(), nullptr);
+  for (BOOL& on : settings_.Effect) on = FALSE;
+  show.ApplySettings(&settings_, TRUE);
+  EXPECT_FALSE(settings_.UseEffects);
+  show.Play(FALSE);
+  EXPECT_EQ(show.GetTransition(), nullptr);
   show.StopPlaying(TRUE);
 }
 
