@@ -59,6 +59,7 @@ RECT CKluSlideShow::ImageArea() {
 
 void CKluSlideShow::AdjustRect(RECT* rect) {
   if (thumbStrip.m_hWnd && ::IsWindowVisible(thumbStrip.m_hWnd)) rect->top += kStripHeight;
+  if (infoPanelShown && infoPanel.m_hWnd) rect->bottom -= infoPanel.GetIdealHeight();
   CKluPreviewRenderingBase::AdjustRect(rect);
 }
 
@@ -96,6 +97,17 @@ void CKluSlideShow::RecalcLayout(BOOL redraw) {
   if (thumbStrip.m_hWnd) {
     ::SetWindowPos(thumbStrip.m_hWnd, nullptr, client.left, client.top, Width(client), kStripHeight,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (infoPanel.m_hWnd) {
+    if (infoPanelShown) {
+      const int height = infoPanel.GetIdealHeight();
+      ::SetWindowPos(infoPanel.m_hWnd, nullptr, client.left, client.bottom - height, Width(client), height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      ::ShowWindow(infoPanel.m_hWnd, SW_SHOWNA);
+      ::UpdateWindow(infoPanel.m_hWnd);
+    } else {
+      ::ShowWindow(infoPanel.m_hWnd, SW_HIDE);
+    }
   }
   PositionCaptionBars();
   const RECT area = ImageArea();

@@ -85,6 +85,7 @@ BOOL CKluSlideShow::OnCreate() {
   footerBar.SetMode(TRUE);
   if (!headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
   if (!footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
+  if (!infoPanel.CreatePanel(this)) return FALSE;
   previewCtrl.SetMouseTarget(m_hWnd);
   previewCtrl.SetRepaintOnClear(FALSE);
   previewCtrl.SetKeepHistogram(TRUE);
@@ -98,6 +99,7 @@ void CKluSlideShow::OnDestroy() {
     if (playMusic) ReleaseMediaPlayer(&musicPlayer);
   }
   previewCtrl.SetMouseTarget(nullptr);
+  if (infoPanel.m_hWnd) infoPanel.DestroyWindow();
   if (headerBar.m_hWnd) headerBar.DestroyWindow();
   if (footerBar.m_hWnd) footerBar.DestroyWindow();
   DestroyThumbStrip();
@@ -112,6 +114,7 @@ void CKluSlideShow::OnDestroy() {
     if (settings->NoScreenSaver) {
       ::SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, savedScreenSaverActive, nullptr, 0);
     }
+    settings->InformationInputPanel = infoPanelShown;
     settings->ShowHistogram = previewCtrl.IsHistogramVisible();
   }
   imageList = nullptr;
@@ -171,6 +174,7 @@ void CKluSlideShow::ApplySettings(SlideShowSettings* newSettings, BOOL refresh) 
   if (coordinator) settings->RotateByFlag = coordinator->GetAutoRotate();
   playImageSound = settings->PlayImageAudio;
   playMusic = settings->PlayMusic;
+  infoPanelShown = settings->InformationInputPanel;
   previewCtrl.ShowHistogram(settings->ShowHistogram);
   previewCtrl.SetBarsHidden(settings->DoNotShowMediaBar);
   if (!AnyEffect(*settings) || ScreenBitsPerPixel() < kShallowScreenBits) settings->UseEffects = FALSE;
@@ -245,6 +249,32 @@ void CKluSlideShow::CloseFromStrip() {
   if (viewer) CloseViewer();
 }
 
+void CKluSlideShow::ShowInfoPanel(BOOL show) {
+  infoPanelShown = show;
+  if (settings) settings->InformationInputPanel = show;
+  ShowInPanel(GetCurrentEntry());
+  RecalcLayout(TRUE);
+  if (!show) ::SetFocus(m_hWnd);
+}
+
+void CKluSlideShow::ShowInPanel(Entry* entry) {
+  if (!infoPanel.m_hWnd) return;
+  if (infoPanelShown && entry && entry->item) {
+    infoPanel.SetFile(entry->path.Get());
+  } else {
+    infoPanel.ClearFile(1);
+  }
+}
+
+// Enter and Shift+Enter in the panel step the show. After the panel wrote the photo's values
+// (code 3) the entry would take a fresh item; the cache offers no rebinding yet, so that code
+// is only answered.
+LRESULT CKluSlideShow::OnPanelNotify(const NMHDR& header) {
+  if (header.code == CInformationInputPanel::kNextCode) DoAction(kNext);
+  if (header.code == CInformationInputPanel::kPrevCode) DoAction(kPrevious);
+  return 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entry events.
 
@@ -252,6 +282,8 @@ CKluSlideShow::Entry* CKluSlideShow::DisplayedStillImage() {
   Entry* entry = GetCurrentEntry();
   return entry && entry->kind == KDA_LOADED_IMAGE && entry->image ? entry : nullptr;
 }
+
+void CKluSlideShow::OnEntrySelected(Entry* entry) { ShowInPanel(entry); }
 
 void CKluSlideShow::OnImageReady(Entry* entry) {
   if (!m_hWnd || !entry) return;
@@ -329,6 +361,9 @@ void CKluSlideShow::OnKeyDown(UINT key) {
       break;
     case VK_BACK:
       DoAction(kPrevious);
+      break;
+    case VK_TAB:
+      if (control && !shift && !Held(VK_MENU) && infoPanelShown) ::SetFocus(infoPanel.m_hWnd);
       break;
     case VK_PAUSE:
       if (playing) {
@@ -512,6 +547,11 @@ LRESULT CKluSlideShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         DoAction(delta > 0 ? kPrevious : kNext);
       }
       return 1;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == CInformationInputPanel::kPanelId) return OnPanelNotify(*header);
+      break;
     }
     case WM_SETCURSOR: {
       Entry* entry = GetCurrentEntry();

@@ -3,7 +3,8 @@
 // the viewer proper and the full-screen slide show, which adds timed advance, transitions,
 // music and hiding the idle cursor. It walks the viewer's image list, loads through its own
 // preview cache, and places the thumbnail strip at the top, the header and footer caption bars
-// over the image and the media bar below it. Every user command arrives as a numbered action.
+// over the image, the information input panel at the bottom and the media bar below the
+// image. Every user command arrives as a numbered action.
 //
 // The files: slide_show_wnd.cpp (binding, settings, entry events, keyboard and mouse),
 // slide_show_actions.cpp (the actions and navigation), slide_show_timer.cpp (the play state,
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "klu/controls/sound_player/sound_player.h"
+#include "klu/dialogs/info_input/info_input_panel.h"
 #include "klu/viewer/preview_wnd.h"
 #include "klu/viewer/slide_show_bar.h"
 #include "klu/viewer/slide_show_settings.h"
@@ -90,6 +92,8 @@ class CKluSlideShow : public CKluIndependentPreview {
   void PositionCaptionBars();
   void UpdateCaptionWindows();
   void RefreshDisplay();
+  void ShowInfoPanel(BOOL show);
+  void ToggleInfoPanel() { ShowInfoPanel(!infoPanelShown); }
   BOOL HasImage();
   BOOL IsZoomLocked() const { return previewCtrl.IsZoomLocked(); }
   void ApplyImageQuality();
@@ -99,6 +103,7 @@ class CKluSlideShow : public CKluIndependentPreview {
   // The viewer sets it when a click activated it: the next left press is ignored.
   void SwallowNextClick() { swallowNextClick = TRUE; }
 
+  void OnEntrySelected(Entry* entry) override;
   void RecalcLayout(BOOL redraw) override;
   void AdjustRect(RECT* rect) override;
   void OnImageReady(Entry* entry) override;
@@ -119,6 +124,8 @@ class CKluSlideShow : public CKluIndependentPreview {
   CKluSlideShowThumbList& GetThumbStrip() { return thumbStrip; }
   CKluSlideShowBar& GetHeaderBar() { return headerBar; }
   CKluSlideShowBar& GetFooterBar() { return footerBar; }
+  CInformationInputPanel& GetInfoPanel() { return infoPanel; }
+  BOOL IsInfoPanelShown() const { return infoPanelShown; }
   CKluSlideShowTransition* GetTransition() const { return transition; }
   int GetBarsToggleAction() const { return barsToggleAction; }
 
@@ -180,6 +187,9 @@ class CKluSlideShow : public CKluIndependentPreview {
   void OnMiddleButtonDown(WPARAM flags, LPARAM lParam);
   void OnMiddleButtonUp(WPARAM flags, LPARAM lParam);
   void ShowContextMenu(int x, int y);
+  LRESULT OnPanelNotify(const NMHDR& header);
+  // The panel shows the entry's file, or forgets its own.
+  void ShowInPanel(Entry* entry);
   Entry* DisplayedStillImage();
   void KeepFullResolution();
 
@@ -209,6 +219,8 @@ class CKluSlideShow : public CKluIndependentPreview {
   int musicLoop = 1;
   BOOL playMusic = 0;
   std::wstring musicFiles;
+  CInformationInputPanel infoPanel;
+  BOOL infoPanelShown = 0;
   BOOL swallowNextClick = 0;
   POINT buttonDownPoint{};
   BOOL panning = 0;

@@ -579,12 +579,15 @@ TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
     BOOL strip;
     uint16_t headerAlign, footerAlign;
     bool media;
+    BOOL panel;
   } cases[] = {
-      {"centred bars", FALSE, 1, 1, false},
-      {"strip, bars left and right", TRUE, 0, 2, false},
-      {"strip, bars right and left", TRUE, 2, 0, false},
-      {"animation: media bar under the image", FALSE, 1, 1, true},
-      {"animation with strip", TRUE, 0, 0, true},
+      {"centred bars", FALSE, 1, 1, false, FALSE},
+      {"strip, bars left and right", TRUE, 0, 2, false, FALSE},
+      {"strip, bars right and left", TRUE, 2, 0, false, FALSE},
+      {"animation: media bar under the image", FALSE, 1, 1, true, FALSE},
+      {"animation with strip", TRUE, 0, 0, true, FALSE},
+      {"information panel at the bottom", FALSE, 1, 1, false, TRUE},
+      {"strip, panel and media bar", TRUE, 2, 1, true, TRUE},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
@@ -594,12 +597,21 @@ TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
     settings_.HeaderWndAlign = test.headerAlign;
     settings_.FooterWndAlign = test.footerAlign;
     settings_.Header = settings_.Footer = TRUE;
+    settings_.InformationInputPanel = test.panel;
     CKluSlideShow& show = Show(list);
     Settle(show);
     show.UpdateCaptions();
     show.RecalcLayout(TRUE);
+    const int panel = show.GetInfoPanel().GetIdealHeight();
+    ASSERT_GT(panel, 0);
     const int top = test.strip ? CKluSlideShow::kStripHeight : 0;
-    const int bottom = kHeight - (test.media ? CKluPreviewRenderingBase::kMediaBarHeight : 0);
+    const int above = kHeight - (test.panel ? panel : 0);
+    const int bottom = above - (test.media ? CKluPreviewRenderingBase::kMediaBarHeight : 0);
+    EXPECT_EQ(IsWindowVisible(show.GetInfoPanel().m_hWnd) != 0, test.panel != 0);
+    if (test.panel) {
+      EXPECT_EQ(Corners(RectIn(show.GetInfoPanel().m_hWnd, show.m_hWnd)),
+                (std::vector<LONG>{0, above, kWidth, kHeight}));
+    }
     EXPECT_EQ(Corners(RectIn(show.GetPreviewCtrl().m_hWnd, show.m_hWnd)),
               (std::vector<LONG>{0, top, kWidth, bottom}));
     if (test.strip) {
@@ -609,7 +621,7 @@ TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
     EXPECT_EQ(IsWindowVisible(show.GetThumbStrip().m_hWnd) != 0, test.strip != 0);
     if (test.media) {
       EXPECT_EQ(Corners(RectIn(show.GetMediaBar().m_hWnd, show.m_hWnd)),
-                (std::vector<LONG>{0, bottom, kWidth, kHeight}));
+                (std::vector<LONG>{0, bottom, kWidth, above}));
     }
     auto expectedLeft = [](int align, int width) {
       return align == 0 ? 0 : align == 2 ? kWidth - width : static_cast<int>(std::lround((kWidth - width) / 2.0));
@@ -626,6 +638,48 @@ TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
     shows_.back()->DestroyWindow();
     list.RemoveAll();
   }
+}
+
+TEST_F(SlideShowWndTest, TheInformationPanelFollowsTheShownPhotoAndStepsTheShow) {
+  Fill(list_, Photos(3));
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  CInformationInputPanel& panel = show.GetInfoPanel();
+  EXPECT_EQ(panel.GetLocation(), nullptr) << "hidden, the panel holds no file";
+  show.ToggleInfoPanel();
+  EXPECT_TRUE(show.IsInfoPanelShown());
+  EXPECT_TRUE(settings_.InformationInputPanel);
+  ASSERT_NE(panel.GetLocation(), nullptr);
+  EXPECT_EQ(panel.GetLocation(), show.GetCurrentEntry()->path.Get());
+
+  // Enter and Shift+Enter in the panel arrive as its notifications: next and previous.
+  const struct {
+    UINT code;
+    int index;
+  } notes[] = {{CInformationInputPanel::kNextCode, 2}, {CInformationInputPanel::kNextCode, 3},
+               {CInformationInputPanel::kPrevCode, 2}, {CInformationInputPanel::kWrittenCode, 2}};
+  for (const auto& note : notes) {
+    SCOPED_TRACE(note.code);
+    NMHDR header{panel.m_hWnd, CInformationInputPanel::kPanelId, note.code};
+    EXPECT_EQ(SendMessageW(show.m_hWnd, WM_NOTIFY, CInformationInputPanel::kPanelId,
+                           reinterpret_cast<LPARAM>(&header)),
+              1);
+    Settle(show);
+    EXPECT_EQ(show.GetCurrentIndex(), note.index);
+    EXPECT_EQ(panel.GetLocation(), show.GetCurrentEntry()->path.Get());
+  }
+  // Ctrl+Tab gives the panel the keyboard; hiding it gives the show the keyboard back.
+  SetFocus(show.m_hWnd);
+  null_host::KeyDown(VK_CONTROL);
+  null_host::PressKey(VK_TAB);
+  null_host::KeyUp(VK_CONTROL);
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus == panel.m_hWnd || IsChild(panel.m_hWnd, focus));
+  show.ToggleInfoPanel();
+  EXPECT_EQ(GetFocus(), show.m_hWnd);
+  EXPECT_FALSE(IsWindowVisible(panel.m_hWnd));
+  EXPECT_EQ(panel.GetLocation(), nullptr);
+  EXPECT_FALSE(settings_.InformationInputPanel);
 }
 
 TEST_F(SlideShowWndTest, TheScreenSaverIsOffDuringTheShowAndRestoredAfterIt) {
