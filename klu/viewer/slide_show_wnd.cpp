@@ -245,6 +245,20 @@ void CKluSlideShow::RefreshDisplay() {
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 
+void CKluSlideShow::OnUpdateBlowOuts(CCmdUI* cmdUI) {
+  cmdUI->Enable(HasImage());
+  cmdUI->SetCheck(previewCtrl.IsExposureWarningShown() ? 1 : 0);
+}
+
+void CKluSlideShow::OnUpdateHistogram(CCmdUI* cmdUI) {
+  cmdUI->Enable(HasImage());
+  cmdUI->SetCheck(previewCtrl.IsHistogramVisible() ? 1 : 0);
+}
+
+void CKluSlideShow::OnUpdateHasImageFile(CCmdUI* cmdUI) {
+  cmdUI->Enable(imageList && current && current->entry.path[0]);
+}
+
 void CKluSlideShow::CloseFromStrip() {
   if (viewer) CloseViewer();
 }

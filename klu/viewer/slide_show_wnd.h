@@ -100,6 +100,11 @@ class CKluSlideShow : public CKluIndependentPreview {
   void CloseFromStrip();
   void ToggleBlowOuts() { previewCtrl.ToggleExposureWarning(); }
   void ToggleHistogram() { previewCtrl.ToggleHistogram(); }
+  // The viewer's update handlers: the two toggles are enabled on a still image and checked
+  // while they show; the file commands are enabled while the current entry has a path.
+  void OnUpdateBlowOuts(CCmdUI* cmdUI);
+  void OnUpdateHistogram(CCmdUI* cmdUI);
+  void OnUpdateHasImageFile(CCmdUI* cmdUI);
   // The viewer sets it when a click activated it: the next left press is ignored.
   void SwallowNextClick() { swallowNextClick = TRUE; }
 

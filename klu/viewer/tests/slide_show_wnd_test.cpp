@@ -267,6 +267,41 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(show.DoAction(20));
   EXPECT_FALSE(settings_.PlayMusic);
 
+  // Pause plays and pauses; Escape asks the viewer to close; Space holds the pan tool.
+  null_host::PressKey(VK_PAUSE);
+  EXPECT_TRUE(show.IsPlaying());
+  null_host::PressKey(VK_PAUSE);
+  EXPECT_FALSE(show.IsPlaying());
+  null_host::KeyDown(VK_SPACE);
+  EXPECT_EQ(control.GetActiveTool(), 2);
+  EXPECT_EQ(GetCapture(), show.m_hWnd);
+  null_host::KeyUp(VK_SPACE);
+  EXPECT_EQ(control.GetActiveTool(), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(CloseRequests(), 0);
+  null_host::PressKey(VK_ESCAPE);
+  EXPECT_EQ(CloseRequests(), 1);
+
+  // The viewer's update handlers on the shown still image.
+  struct RecordingCmdUI : CCmdUI {
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    BOOL enabled = -1;
+    int checked = -1;
+  };
+  RecordingCmdUI blowOuts, histogram, file;
+  show.ToggleBlowOuts();
+  show.OnUpdateBlowOuts(&blowOuts);
+  show.OnUpdateHistogram(&histogram);
+  show.OnUpdateHasImageFile(&file);
+  EXPECT_EQ(blowOuts.enabled, TRUE);
+  EXPECT_EQ(blowOuts.checked, 1);
+  EXPECT_EQ(histogram.enabled, TRUE);
+  EXPECT_EQ(histogram.checked, 0);
+  EXPECT_EQ(file.enabled, TRUE);
+  EXPECT_TRUE(show.HasImage());
+  show.ToggleBlowOuts();
+
   // Without a list no action does anything.
   CKluSlideShow unbound(TRUE);
   EXPECT_FALSE(unbound.DoAction(3));
@@ -549,6 +584,20 @@ TEST_F(SlideShowWndTest, SettingsKeepOnlyMusicThatExistsAndEffectsOnlyWhenOneIsC
     EXPECT_EQ(show.GetMusicFiles(), test.kept);
     EXPECT_EQ(show.IsMusicOn(), test.musicOn);
     EXPECT_TRUE(settings_.PlayMusic) << "the setting stays as chosen";
+  }
+
+  // The image quality option gives the cache's resize quality (0, 1, then 3 for both higher
+  // ones); the automatic rotation option decides the rotation by the file's flag.
+  for (const auto& [quality, resize] : {std::pair{0, 0}, {1, 1}, {2, 3}, {3, 3}}) {
+    coordinator_.SetImageQuality(quality);
+    show.ApplySettings(&settings_, TRUE);
+    EXPECT_EQ(show.GetImageCache()->GetEntry(0)->resizeQuality, resize) << quality;
+  }
+  for (const BOOL rotate : {FALSE, TRUE}) {
+    coordinator_.SetAutoRotate(rotate);
+    settings_.RotateByFlag = !rotate;
+    show.ApplySettings(&settings_, TRUE);
+    EXPECT_EQ(settings_.RotateByFlag, rotate);
   }
 
   // Playing with effects draws through a renderer sized to the image area; stopping for good
