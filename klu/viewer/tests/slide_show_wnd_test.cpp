@@ -305,10 +305,17 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(show.HasImage());
   show.ToggleBlowOuts();
 
-  // Without a list no action does anything.
+  // Without a list, or with a list bound without settings, no action does anything.
   CKluSlideShow unbound(TRUE);
   EXPECT_FALSE(unbound.DoAction(3));
   EXPECT_EQ(unbound.GetCurrentIndex(), 0);
+  shows_.push_back(std::make_unique<CKluSlideShow>(TRUE));
+  CKluSlideShow& bare = *shows_.back();
+  ASSERT_TRUE(bare.Create(&parentWnd_, RECT{0, 0, 100, 100}, 0));
+  ASSERT_TRUE(bare.Init(context_, &coordinator_, FALSE));
+  bare.Attach(&list_, nullptr, nullptr);
+  for (unsigned action : {1u, 11u, 13u, 15u, 20u, 23u}) EXPECT_FALSE(bare.DoAction(action)) << action;
+  EXPECT_EQ(bare.GetCurrent(), nullptr);
 }
 
 TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForEachImageAndTheShowEndsPastTheLast) {
