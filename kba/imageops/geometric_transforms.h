@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kba/export.h"
+#include "kba/image_rotation.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
@@ -47,9 +48,7 @@ int KimComposeTransforms(int first, int second);
 HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy);
 // Sets the picture's EXIF orientation and XMP tiff:Orientation to 1 where present.
 void KimMarkUpright(HIMAGE image);
-// 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
-// (3: 180, 6: 90, 8: 270; every other value 0).
-int KimGetRotateAngleFromFlag(HIMAGE image);
+// The quarter turns of the stored orientation: kba/image_rotation.h.
 
 // The largest upright rectangle inside a picture of width x height turned by `angle` degrees,
 // in the coordinates of the turned picture's bounding box.

@@ -215,6 +215,22 @@ HRESULT CKluItem_Base::GetRuntimeText(wchar_t* buffer, size_t length) {
   return S_OK;
 }
 
+HRESULT CKluItem_Base::Rebind(IKdaItem** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  IKdaItem* fresh = nullptr;
+  const HRESULT hr = Reconcile(nullptr, &fresh, nullptr, nullptr);
+  if (hr == S_OK && fresh) {
+    *out = fresh;
+    return S_OK;
+  }
+  // Items that cannot reconcile, or hold changes not committed yet, stay as they are.
+  if (FAILED(hr) && hr != E_NOTIMPL && hr != E_UNEXPECTED) return hr;
+  AddRef();
+  *out = this;
+  return S_FALSE;
+}
+
 HRESULT CKluPath_Base::QueryInterface(REFIID iid, void** object) {
   if (object && (IsEqualIID(iid, IID_IPersistStream) || IsEqualIID(iid, IID_IPersist))) {
     *object = static_cast<IKluPath*>(this);

@@ -46,6 +46,8 @@ class CKluItem_Base : public COrvUnknown<IKdaItem, IID_IKdaItem> {
   // is handed on as its allow-pending flag), then answers id 176 from the capture dates.
   HRESULT GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t reserved) override;
   HRESULT GetRuntimeText(wchar_t* buffer, size_t length) override;
+  // Through Reconcile on the item's own location.
+  HRESULT Rebind(IKdaItem** out) override;
 
   // Nonzero while the item may be used.
   virtual BOOL IsAlive() = 0;

@@ -16,6 +16,7 @@ extern "C" {
 #include "kba/kim_depth.h"
 #include "kba/kim_effects.h"
 #include "kba/kim_flic.h"
+#include "kba/media/media_player.h"
 #include "kba/media_loader.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/win/text.h"
@@ -138,6 +139,22 @@ class CKdaMediaFile : public COrvUnknown<IKdaMediaFile, IID_IKdaMediaFile> {
  public:
   CKdaMediaFile(std::string path, uint32_t kind, int64_t duration)
       : path_(std::move(path)), kind_(kind), duration_(duration) {}
+  ~CKdaMediaFile() override {
+    if (player_) player_->Release();
+  }
+
+  // The player is made at the first query and lives with the file object.
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object || !IsEqualIID(iid, IID_IKdaMediaPlayer)) {
+      return COrvUnknown<IKdaMediaFile, IID_IKdaMediaFile>::QueryInterface(iid, object);
+    }
+    std::lock_guard hold(player_lock_);
+    if (!player_) player_ = KdaCreateMediaPlayer(path_);
+    *object = player_;
+    if (!player_) return E_FAIL;
+    player_->AddRef();
+    return S_OK;
+  }
 
   HRESULT GetKind(uint32_t* kind) override {
     if (!kind) return E_INVALIDARG;
@@ -159,6 +176,8 @@ class CKdaMediaFile : public COrvUnknown<IKdaMediaFile, IID_IKdaMediaFile> {
   std::string path_;
   uint32_t kind_;
   int64_t duration_;
+  std::mutex player_lock_;
+  IKdaMediaPlayer* player_ = nullptr;
 };
 
 }  // namespace

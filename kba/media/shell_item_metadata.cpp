@@ -272,14 +272,17 @@ HRESULT CKluShellItem::GetDetailValue(void* buffer, InfoItemDetails* details) {
     details->flags = kInfoFlagPresent;
     details->type = kInfoTypeFileTime;
     details->value.time = id == static_cast<uint32_t>(KDA_DETAIL_MODIFIED) ? record_.modified : record_.created;
-    // The item's date is the capture date when the metadata at hand has one.
-    for (const uint32_t taken : {kDateTaken, kDateDigitized}) {
-      InfoItemDetails metadata{};
-      metadata.id = taken;
-      if (id == static_cast<uint32_t>(KDA_DETAIL_ITEM_DATE) && record_.information &&
-          KimInfoGetDataValue(record_.information, nullptr, &metadata)) {
-        details->value = metadata.value;
-        break;
+    if (id == static_cast<uint32_t>(KDA_DETAIL_MODIFIED)) return S_OK;
+    // The item's date is the capture date when the file's metadata has one, so a file's
+    // metadata is read for it; the file's own time stands in for a photo without one.
+    if (!(record_.flags & flags::kFolder) && LoadInformation(0) == S_OK && record_.information) {
+      for (const uint32_t taken : {kDateTaken, kDateDigitized}) {
+        InfoItemDetails metadata{};
+        metadata.id = taken;
+        if (KimInfoGetDataValue(record_.information, nullptr, &metadata)) {
+          details->value = metadata.value;
+          break;
+        }
       }
     }
     return S_OK;

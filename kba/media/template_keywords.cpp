@@ -25,12 +25,17 @@ struct ItemKeyword {
   const wchar_t* name;
   uint32_t id;
   Source source = Source::Metadata;
+  uint16_t textFlags = 0;  // formatter flags of the keyword's value texts
 };
+
+// Templates write the F-number's own mark as its prefix ({F#P:"F"}), so its value is the
+// bare number; units of other values stay in their texts.
+constexpr uint16_t kBareNumber = kInfoFlagNoUnit;
 
 // The metadata keywords in lookup order.
 constexpr ItemKeyword kItemKeywords[] = {
     {L"C", 54}, {L"CM", 53}, {L"DPI", 55}, {L"A", 5}, {L"T", 4}, {L"K", 9, Source::Keywords}, {L"D", 6},
-    {L"AUD", 1}, {L"FLASH", 15}, {L"ET", 16}, {L"F", 17}, {L"FL", 19}, {L"ISO", 21},
+    {L"AUD", 1}, {L"FLASH", 15}, {L"ET", 16}, {L"F", 17, Source::Metadata, kBareNumber}, {L"FL", 19}, {L"ISO", 21},
     {L"CAM_MAXAPERTURE", 18}, {L"CAM_FOCALLENGTH35MM", 20},
     {L"CAM_DIGITALZOOM", 22}, {L"CAM_EXPOSITIONADJUSTMENT", 23}, {L"CAM_EXPOSUREMETERINGMODE", 24},
     {L"CAM_EXPOSUREMODE", 25}, {L"CAM_WHITEBALANCE", 26}, {L"CAM_MODEPSMA", 27}, {L"CAM_ORIENTATION", 28},
@@ -232,11 +237,11 @@ class ItemKeywordBuilder {
   void AddMetadata(const ItemKeyword& keyword, const std::wstring& prompt) {
     const uint16_t request = (state_.flags & 1) ? kDetailRequestFlag : 0;
     const std::optional<DetailValue> value = ReadDetail(item_, keyword.id, request);
-    const std::wstring text = value ? DetailText(*value) : std::wstring();
+    const std::wstring text = value ? DetailText(*value, keyword.textFlags) : std::wstring();
     AddText(keyword.name, prompt, text);
     if (text.empty()) return;
     ReplaceKeywordTable& entry = state_.table.back();
-    entry.valueShort = state_.Keep(DetailText(*value, kInfoFlagShortText));
+    entry.valueShort = state_.Keep(DetailText(*value, keyword.textFlags | kInfoFlagShortText));
     entry.valueParsing = entry.valueShort;
   }
 

@@ -55,6 +55,18 @@ class CKluVirtualFolder::DelegatingItem final : public COrvUnknown<IKdaItem, IID
                (buffer, details, reserved))
   KDA_DELEGATE(GetRuntimeText, (wchar_t * buffer, size_t length), (buffer, length))
 #undef KDA_DELEGATE
+  // The wrapped item's new object when its file changed; else this one.
+  HRESULT Rebind(IKdaItem** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (!item_) return E_UNEXPECTED;
+    const HRESULT hr = item_->Rebind(out);
+    if (hr != S_FALSE) return hr;
+    (*out)->Release();
+    AddRef();
+    *out = this;
+    return S_FALSE;
+  }
 
  private:
   kp::ComPtr<IKdaItem> item_;

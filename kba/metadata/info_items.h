@@ -20,8 +20,9 @@ struct tagKimImage;
 
 // The directory of the EXIF block that holds a tag.
 enum class ExifPlace : uint8_t { kNone, kMain, kExif, kGps };
-// How an XMP property holds its value.
-enum class XmpForm : uint8_t { kNone, kSimple, kLangAlt, kBag, kSeq, kDate, kGps };
+// How an XMP property holds its value; kFlash is the flash structure, whose fields hold the
+// bits of the EXIF flash value.
+enum class XmpForm : uint8_t { kNone, kSimple, kLangAlt, kBag, kSeq, kDate, kGps, kFlash };
 
 // Display formats (InfoItemDetails::format).
 enum : uint8_t {

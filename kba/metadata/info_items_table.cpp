@@ -40,7 +40,7 @@ const InfoItemSpec kItems[] = {
     {12, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kExif, 36867, 0, X::kDate, NS_EXIF, "DateTimeOriginal"},
     {13, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kExif, 36868, 0, X::kDate, NS_EXIF, "DateTimeDigitized"},
     {14, kInfoTypeFileTime, kInfoFormatPlain, kRO, P::kMain, 306, 0, X::kDate, NS_XAP, "ModifyDate"},
-    {15, kInfoTypeInteger, kInfoFormatEnum, 0, P::kExif, 37385, 0, X::kNone, "", ""},
+    {15, kInfoTypeInteger, kInfoFormatEnum, 0, P::kExif, 37385, 0, X::kFlash, NS_EXIF, "Flash"},
     {16, kInfoTypeRational, kInfoFormatExposure, 0, P::kExif, 33434, 0, X::kSimple, NS_EXIF, "ExposureTime"},
     {17, kInfoTypeFloat, kInfoFormatFNumber, 0, P::kExif, 33437, 0, X::kSimple, NS_EXIF, "FNumber"},
     {18, kInfoTypeInteger, kInfoFormatEnum, 0, P::kExif, 34850, 0, X::kSimple, NS_EXIF, "ExposureProgram"},

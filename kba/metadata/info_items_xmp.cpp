@@ -2,13 +2,16 @@
 // Items in the XMP packet, through the packet's typed accessors (xmp_packet.h): simple
 // properties, x-default entries of language alternatives, bags and sequences of texts, ISO
 // 8601 dates, rationals, GPS positions in the XMP form "DDD,MM.mmmmk" or "DDD,MM,SSk" (with
-// exif:GPSAltitudeRef beside exif:GPSAltitude), and byte blocks as base64 text.
+// exif:GPSAltitudeRef beside exif:GPSAltitude), byte blocks as base64 text, and the flash
+// structure exif:Flash, whose fields are the bits of the EXIF flash value.
 #include <exempi/xmpconsts.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "kba/metadata/info_items.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr char kNsExifEx[] = "http://cipa.jp/exif/1.0/";
 constexpr char kAltitudeProperty[] = "GPSAltitude";
 constexpr char kAltitudeReference[] = "GPSAltitudeRef";
+constexpr char kFlashStructure[] = "Flash";
 constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // A decimal fraction as a rational: "51.402" is 51402/1000 (at most nine decimals).
@@ -104,6 +108,54 @@ std::vector<BYTE> FromBase64(const std::string& text) {
   return bytes;
 }
 
+// The fields of the flash structure: the bits of the EXIF value each holds (at `shift`, `mask`
+// wide), Booleans written "True" or "False".
+struct FlashField {
+  const char* path;
+  int shift;
+  int32_t mask;
+  bool boolean;
+};
+constexpr FlashField kFlashFields[] = {
+    {"Flash/exif:Fired", 0, 1, true},   {"Flash/exif:Return", 1, 3, false}, {"Flash/exif:Mode", 3, 3, false},
+    {"Flash/exif:Function", 5, 1, true}, {"Flash/exif:RedEyeMode", 6, 1, true},
+};
+
+// The EXIF flash value of the structure's fields; none when no field reads.
+std::optional<InfoValue> ReadFlash(const KimXMPData& xmp) {
+  int32_t value = 0;
+  bool found = false;
+  for (const FlashField& field : kFlashFields) {
+    std::string text;
+    if (!xmp.GetText(NS_EXIF, field.path, text)) continue;
+    int32_t number = 0;
+    if (field.boolean) {
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (text != "true" && text != "false") continue;
+      number = text == "true" ? 1 : 0;
+    } else if (!xmp.GetInteger(NS_EXIF, field.path, number)) {
+      continue;
+    }
+    value |= (number & field.mask) << field.shift;
+    found = true;
+  }
+  if (!found) return std::nullopt;
+  return InfoValue::Integer(value);
+}
+
+bool WriteFlash(KimXMPData& xmp, const InfoValue& value) {
+  const std::optional<InfoValue> number = InfoConvert(value, kInfoTypeInteger);
+  if (!number) return false;
+  xmp.Remove(NS_EXIF, kFlashStructure);
+  bool ok = true;
+  for (const FlashField& field : kFlashFields) {
+    const int32_t bits = (number->inline_value.integer >> field.shift) & field.mask;
+    const std::string text = field.boolean ? (bits ? "True" : "False") : std::to_string(bits);
+    ok = xmp.SetText(NS_EXIF, field.path, text) && ok;
+  }
+  return ok;
+}
+
 bool IsAltitude(const InfoItemSpec& item) {
   return item.xmp_namespace == NS_EXIF && item.xmp_property == kAltitudeProperty;
 }
@@ -173,6 +225,7 @@ bool WriteRational(KimXMPData& xmp, const InfoItemSpec& item, const InfoValue& v
 bool WriteValue(KimXMPData& xmp, const InfoItemSpec& item, const InfoValue& value) {
   const char* ns = item.xmp_namespace.c_str();
   const char* name = item.xmp_property.c_str();
+  if (item.xmp_form == XmpForm::kFlash) return WriteFlash(xmp, value);
   if (item.xmp_form == XmpForm::kBag || item.xmp_form == XmpForm::kSeq) {
     const std::optional<InfoValue> texts = InfoConvert(value, kInfoTypeTextList);
     if (!texts) return false;
@@ -206,6 +259,7 @@ bool InfoXmpHolds(const InfoItemSpec& item) {
 
 std::optional<InfoValue> InfoReadXmp(const InfoItemSpec& item, const KimXMPData& xmp) {
   if (!InfoXmpHolds(item)) return std::nullopt;
+  if (item.xmp_form == XmpForm::kFlash) return ReadFlash(xmp);
   if (item.xmp_form == XmpForm::kBag || item.xmp_form == XmpForm::kSeq) return ReadArray(xmp, item);
   if (item.xmp_form == XmpForm::kLangAlt) {
     std::string text;

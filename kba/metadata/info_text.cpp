@@ -152,7 +152,8 @@ std::wstring RealText(uint8_t format, uint16_t flags, double value) {
   const int decimals = (flags & kInfoFlagWholeNumber) ? 0 : format == kInfoFormatPlain ? 2 : 1;
   switch (format) {
     case kInfoFormatFNumber:
-      return L"f/" + Decimal(value, decimals);
+      // The "f/" mark stands where other values have their unit word.
+      return (flags & kInfoFlagNoUnit) ? Decimal(value, decimals) : L"f/" + Decimal(value, decimals);
     case kInfoFormatMillimetres:
       return WithUnit(Decimal(value, decimals), kTextMillimetres, flags);
     case kInfoFormatMetres:

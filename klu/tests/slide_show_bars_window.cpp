@@ -136,7 +136,8 @@ int Run(const std::string& screenshot) {
   window_program::ConvertPicture(window_program::PlasmaPhoto("1200x800", 57), photo);
   std::string ignored;
   if (!OutputOf({"exiftool", "-q", "-overwrite_original", std::string("-Title=") + kTitle, "-ExposureTime=1/250",
-                 "-FNumber=5.6", "-ISO=400", "-FocalLength=35", photo.string()},
+                 "-FNumber=5.6", "-ISO=400", "-FocalLength=35", "-Flash=Fired",
+                 "-DateTimeOriginal=2019:07:14 16:45:30", photo.string()},
                 ignored)) {
     throw std::runtime_error("exiftool cannot tag the photo");
   }
@@ -183,7 +184,8 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            return frame.CaptionsPlaced() && view.header.GetText() == L"(3/12) harbour.at.night.jpg" &&
-                  view.footer.GetText().find(kp::Utf8ToWide(kTitle)) == 0;
+                  view.footer.GetText().find(kp::Utf8ToWide(kTitle)) == 0 &&
+                  view.footer.GetText().find(L" F5.6 ") != std::wstring::npos;
          }},
         {"the information bar runs across the bottom with the photo's dimensions",
          [&] { view.info.Invalidate(); },

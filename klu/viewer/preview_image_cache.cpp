@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "kba/image_rotation.h"
 #include "kba/image_scaling.h"
 #include "kba/kim_icm.h"
 #include "kba/media_events.h"
@@ -25,6 +26,17 @@ bool IsSoundOrVideo(int kind) { return kind == 5 || kind == 6; }
 constexpr double kLargePreviewBytes = 0x8000000;
 
 bool SameFile(const wchar_t* a, const wchar_t* b) { return wcscasecmp(a, b) == 0; }
+
+// A 24-bit sRGB copy of an image of another depth that carries its own profile, while colour
+// management is on; null otherwise or when it cannot be converted.
+HIMAGE TrueColourInSrgb(HIMAGE image) {
+  int size = 0;
+  if (KIMbpp(image) == 24 || !KimICMGetUseICM() || !KimICMGetImageICCProfile(image, size)) return 0;
+  const HIMAGE rgb = KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 24, 0, nullptr);
+  if (rgb && KimICMPaletteTosRGB(image, rgb, KIM_ICM_TARGET_SRGB)) return rgb;
+  if (rgb) KIMDeleteImage(rgb);
+  return 0;
+}
 
 // The image reduced to fit the largest monitor, or null when it fits or cannot be reduced.
 HIMAGE ReduceToScreen(HIMAGE image, int requestKind, int resizeQuality) {
@@ -60,6 +72,13 @@ HIMAGE ReduceToScreen(HIMAGE image, int requestKind, int resizeQuality) {
 void CKluPreviewImageCache::Entry::Touch() {
   lastUse = GetTickCount();
   replaced = 0;
+  RebindItem();
+}
+
+void CKluPreviewImageCache::Entry::RebindItem() {
+  if (!item) return;
+  kp::ComPtr<IKdaItem> fresh;
+  if (item->Rebind(fresh.Put()) == S_OK && fresh && fresh.Get() != item.Get()) item = fresh;
 }
 
 void CKluPreviewImageCache::Entry::CancelLoad() {
@@ -116,6 +135,10 @@ void CKluPreviewImageCache::Entry::Prepare(HIMAGE delivered) {
   const DWORD space = KimICMGetImageColorspace(delivered);
   if (space == 3 || space == 5) KimICMConvertImageToSpace(delivered, 0);
   if (!KeepsDeliveredSize(quality)) {
+    if (const HIMAGE converted = TrueColourInSrgb(delivered)) {
+      KIMDeleteImage(delivered);
+      delivered = converted;
+    }
     if (const HIMAGE reduced = ReduceToScreen(delivered, quality, resizeQuality)) {
       KIMDeleteImage(delivered);
       delivered = reduced;
@@ -169,6 +192,37 @@ HRESULT CKluPreviewImageCache::Entry::OnNotify(int32_t code, KdaOperation* opera
   owner->OnLoaded(this);
   completed = 1;
   return S_OK;
+}
+
+bool CKluPreviewImageCache::Entry::TurnBy(int degrees) {
+  const HIMAGE turned = KIMRotateImage(image, degrees, 0, nullptr);
+  if (!turned) return false;
+  KIMDeleteImage(image);
+  image = turned;
+  record.object = reinterpret_cast<void*>(image);
+  return true;
+}
+
+BOOL CKluPreviewImageCache::Entry::RotateTo(int degrees, BOOL fromFileOrientation) {
+  if (kind != KDA_LOADED_IMAGE || !image) return FALSE;
+  if (rotation == -1) rotation = fromFileOrientation ? -KimGetRotateAngleFromFlag(image) : 0;
+  if (degrees == rotation || !TurnBy(degrees - rotation)) return FALSE;
+  rotation = degrees;
+  return TRUE;
+}
+
+BOOL CKluPreviewImageCache::Entry::RotateLeft() {
+  if (kind != KDA_LOADED_IMAGE || !image || !TurnBy(-90)) return FALSE;
+  rotation = (rotation == -1 ? 0 : rotation) - 90;
+  if (rotation < -360) rotation += 360;
+  return TRUE;
+}
+
+BOOL CKluPreviewImageCache::Entry::RotateRight() {
+  if (kind != KDA_LOADED_IMAGE || !image || !TurnBy(90)) return FALSE;
+  rotation = (rotation == -1 ? 0 : rotation) + 90;
+  if (rotation > 360) rotation -= 360;
+  return TRUE;
 }
 
 void CKluPreviewImageCache::Entry::EnsureFullResolution(BOOL force, BOOL quick) {

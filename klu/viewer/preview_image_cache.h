@@ -57,6 +57,15 @@ class CKluPreviewImageCache {
     void EnsureFullResolution(BOOL force, BOOL quick);
     // Cancels a running request, keeping the image held.
     void CancelLoad();
+    // Takes an up-to-date item object for the file when the item gives a new one.
+    void RebindItem();
+    // Turns the held still image to `degrees` from the delivered picture (or, with
+    // `fromFileOrientation`, from the picture the stored orientation asks for on the first
+    // turn); 1 when the image changed.
+    BOOL RotateTo(int degrees, BOOL fromFileOrientation);
+    // A quarter turn anticlockwise or clockwise from the rotation held.
+    BOOL RotateLeft();
+    BOOL RotateRight();
 
     tagKdaContext* context = nullptr;
     KdaNotify* notify = nullptr;
@@ -84,6 +93,8 @@ class CKluPreviewImageCache {
     // 1 when the entry holds the file (mode 0 also needs its last-write time unchanged).
     bool Matches(IKluPath* other, int mode, IKdaItem* known);
     bool StartRequest(int kindToAsk);
+    // Turns the held image by `degrees` more; false when it cannot be turned.
+    bool TurnBy(int degrees);
     void Prepare(HIMAGE delivered);
     HRESULT OnNotify(int32_t code, KdaOperation* operation, void* data);
     static HRESULT Notified(void* entry, tagKdaContext*, int32_t code, KdaOperation* operation, void* data);

@@ -3,10 +3,8 @@
 // the current photo, scrolls with the show and jumps to a photo on a click. Thumbnails are held
 // only for the cells in view and one on each side.
 //
-// This file holds the strip's entries and its geometry so far: the width of a column for its
-// thumbnail, which columns are in view, where a thumbnail sits in its cell, which cell a click
-// hits and how far the strip scrolls when a photo becomes current. The window that uses them
-// follows with the slide show window.
+// The strip is a report list of one row with a column per photo, which it draws itself. The
+// thumbnails come from the media services; a tip shows each photo's path.
 #pragma once
 
 #include <list>
@@ -16,9 +14,15 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
+#include "klu/controls/lists/list_ctrl_custom_draw.h"
 #include "platform/com/unknown.h"
-#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/afx/afxctl.h"
 #include "platform/win/types.h"
+
+class ViewerImageList;
+struct ViewerImageNode;
+struct tagKdaContext;
+struct KdaNotify;
 
 // One photo of the strip: its path, its own reference to the list entry's path object and its
 // thumbnail while it has one.
@@ -60,6 +64,16 @@ class ThumbStripList {
   void Unlock();
   // The entries not marked removed.
   int Count() const;
+  // The column of an entry; -1 when it is not in the list or marked removed.
+  int PositionOf(const ThumbStripEntry* entry) const;
+  // Calls f(column, entry) for every entry not marked removed, in column order.
+  template <class F>
+  void ForEachColumn(F f) {
+    int column = 0;
+    for (ThumbStripEntry& entry : entries) {
+      if ((entry.flags & kThumbStripRemoved) == 0) f(column++, entry);
+    }
+  }
 
   int lockCount = 0;
   BOOL hasRemoved = 0;
@@ -111,31 +125,74 @@ bool KeepsThumbnail(int column, VisibleRange visible);
 
 }  // namespace thumb_strip
 
-struct tagKdaContext;
-class ViewerImageList;
-
-// The strip window as the slide show drives it so far: it follows the viewer's list and keeps
-// the photo the show selects (message 0x8086, the zero-based position in wParam). Its cells
-// and drawing follow.
-class CKluSlideShowThumbList : public CWnd {
+// The thumbnail strip window. The slide show creates it as its child (a report list without column
+// header), attaches it to its media context and photo list, fills it when first shown, posts the
+// messages below and detaches it before destroying it.
+class CKluSlideShowThumbList : public CListCtrlWithCustomDraw {
  public:
-  static constexpr const wchar_t* kClassName = L"KLU_WND_THUMBSTRIP";
+  // wParam: the zero-based position. Select answers -1 when there is no such photo.
   static constexpr UINT kSelectMessage = 0x8086;
+  static constexpr UINT kRemoveMessage = 0x8087;
+  static constexpr UINT kRenamedMessage = 0x8088;  // lParam: the list's node, holding the new path
+  static constexpr UINT kChangedMessage = 0x8089;  // the file changed: its thumbnail is dropped
+  static constexpr UINT kNoPreviewText = 31452;
+  static constexpr int kThumbnailRequestKind = 2;
+  static constexpr UINT kToolTipDelay = 500;
 
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  void Attach(tagKdaContext* context, ViewerImageList* list) {
-    mediaContext = context;
-    imageList = list;
-  }
-  void Detach() { imageList = nullptr; }
-  // Takes the photos of the attached list.
-  void Fill() { filled = imageList != nullptr; }
+  CKluSlideShowThumbList() = default;
+  ~CKluSlideShowThumbList() override;
 
+  void Attach(tagKdaContext* context, ViewerImageList* list);
+  // Builds a column, an entry and a tip per photo of the attached list; once per attachment.
+  void Fill();
+  void Detach();
+
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  BOOL PreTranslateMessage(MSG* message) override;
+
+  int currentIndex = 0;
+  int highlightedIndex = -1;
+  int firstVisibleIndex = 0;
+  BOOL filled = 0;
+  BOOL detached = 0;
+  int margin = thumb_strip::kMargin;
+  ThumbStripEntry* cachedEntry = nullptr;
+  int cachedIndex = -1;
   tagKdaContext* mediaContext = nullptr;
   ViewerImageList* imageList = nullptr;
-  BOOL filled = FALSE;
-  int selected = -1;
+  ThumbStripList entries;
+  KdaNotify* notify = nullptr;
+  CToolTipCtrl toolTip;
+  BOOL painting = 0;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL IsItemNotifyWanted() override { return TRUE; }
+  BOOL IsItemDrawn(int, UINT, LPARAM) override { return TRUE; }
+  BOOL DrawItem(CDC* dc, int item, UINT state, LPARAM param) override;
+
+ private:
+  static HRESULT OnMediaEvent(void* user, tagKdaContext* context, int32_t event, KdaOperation* request, void* data);
+  void OnThumbnail(KdaOperation* request, HIMAGE image);
+
+  // Draws the whole strip into one memory bitmap and copies it to dc.
+  void DrawItems(HDC dc);
+  void DrawCell(HDC dc, int column, const RECT& cell, const ThumbStripEntry& entry);
+  // Asks for the thumbnails of `count` entries from column `last` backwards, then delivers the
+  // finished ones.
+  void RequestThumbnails(int last, int count);
+  // Widens or narrows the column to its thumbnail, keeping the cells in view in place.
+  void FitColumn(int position);
+  // The cell of a column across the strip's height; empty past the last column.
+  RECT CellRect(int column) const;
+  std::vector<RECT> CellRects() const;
+  ThumbStripEntry* EntryAt(int position);
+  void InvalidateCurrent();
+
+  LRESULT Select(int position);
+  LRESULT Remove(int position);
+  LRESULT Rename(int position, const ViewerImageNode* node);
+  LRESULT Changed(int position);
+  void OnLeftButtonDown(LONG x);
+  void OnEscape();
 };

@@ -80,13 +80,14 @@ BOOL CKluSlideShow::Create(CWnd* parent, const RECT& rect, UINT id) {
   return CKluPreviewRenderingBase::Create(kClassName, WS_CHILD, rect, parent, id);
 }
 
+// Only the picture is needed: a bar or a panel that cannot be made is left out.
 BOOL CKluSlideShow::OnCreate() {
   if (!CKluPreviewRenderingBase::OnCreate()) return FALSE;
   const RECT empty{};
   footerBar.SetMode(TRUE);
-  if (!headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
-  if (!footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
-  if (!infoPanel.CreatePanel(this)) return FALSE;
+  headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0);
+  footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0);
+  infoPanel.CreatePanel(this);
   previewCtrl.SetMouseTarget(m_hWnd);
   previewCtrl.SetRepaintOnClear(FALSE);
   previewCtrl.SetKeepHistogram(TRUE);

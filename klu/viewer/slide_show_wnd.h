@@ -74,13 +74,15 @@ class CKluSlideShow : public CKluIndependentPreview {
   };
 
   // `slideShowFace`: the full-screen show rather than the viewer proper.
-  explicit CKluSlideShow(BOOL slideShowFace);
+  explicit CKluSlideShow(BOOL slideShowFace = TRUE);
   ~CKluSlideShow() override;
 
+  using CKluPreviewRenderingBase::Create;
   BOOL Create(CWnd* parent, const RECT& rect, UINT id);
   void Attach(ViewerImageList* list, SlideShowSettings* settings, CKluViewer* viewer);
   void ApplySettings(SlideShowSettings* settings, BOOL refresh);
-  void GoTo(int index, BOOL selectInStrip);
+  // The strip calls these two; a stand-in show of a test may answer them itself.
+  virtual void GoTo(int index, BOOL selectInStrip);
   // FALSE for the actions this window does not carry out (the file and metadata commands).
   BOOL DoAction(unsigned action);
   void Play(BOOL startMusic);
@@ -97,7 +99,7 @@ class CKluSlideShow : public CKluIndependentPreview {
   BOOL HasImage();
   BOOL IsZoomLocked() const { return previewCtrl.IsZoomLocked(); }
   void ApplyImageQuality();
-  void CloseFromStrip();
+  virtual void CloseFromStrip();
   void ToggleBlowOuts() { previewCtrl.ToggleExposureWarning(); }
   void ToggleHistogram() { previewCtrl.ToggleHistogram(); }
   // The viewer's update handlers: the two toggles are enabled on a still image and checked

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "klu/viewer/slide_show_progress.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
@@ -14,7 +15,7 @@ constexpr wchar_t kFullScreenClass[] = L"KLU_WND_RECORDING";
 
 }  // namespace
 
-CKluViewer::CKluViewer() : CRecordingWindow(kViewerName) {}
+CKluViewer::CKluViewer() : CRecordingWindow(kViewerName) { CSlideShowProgress::RegisterWindowClass(); }
 
 CKluViewer::~CKluViewer() = default;
 

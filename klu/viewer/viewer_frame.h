@@ -8,6 +8,7 @@
 #include <string>
 
 #include "klu/utils/recording_window.h"
+#include "klu/viewer/viewer_folder_walk.h"
 
 class CKluBrowser;
 
@@ -38,6 +39,12 @@ class CKluViewer : public CRecordingWindow {
   // deleted with it.
   void CloseFullScreen();
   BOOL IsSlideShow() const { return m_bSlideShow; }
+
+  // The walk that lists the images of a folder for the viewer; its progress window reads the
+  // count of images listed so far and asks it to stop.
+  CViewerFolderWalk listWalk;
+  int GetListedCount() const { return listWalk.GetListedCount(); }
+  void CancelListing() { listWalk.CancelListing(); }
 
  protected:
   void PostNcDestroy() override;

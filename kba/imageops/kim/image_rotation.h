@@ -7,17 +7,11 @@
 // belong to the caller, except the copies a function says it keeps inside another image.
 #pragma once
 
+#include "kba/image_rotation.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
-// Called once per row or column moved; the work then stays on the calling thread.
-using KimRotateProgress = void (*)();
-
-// The source turned by angle % 360 degrees (the sign kept). Right angles: 1, 4, 8, 16, 24 and
-// 48 bits per pixel, transparency turned alongside. Other angles: 1, 4, 8 and 24 bits onto the
-// turned picture's bounding box plus 2 pixels each way, the rest white (the palette entry
-// nearest white) with `white_background`, else all bits set; no transparency. 0 otherwise.
-HIMAGE KIMRotateImage(HIMAGE source, int angle, int white_background, KimRotateProgress progress);
+// The source turned by whole degrees: kba/image_rotation.h.
 // The source turned by any angle onto a canvas holding the whole turned picture, the corners
 // filled with the colour (and transparent when the source has transparency); `fast` samples the
 // nearest pixel, else cubic with smooth edges. 24-bit canvases, except grey (8 bits with a grey

@@ -139,6 +139,9 @@ struct IKdaItem : IUnknown {
   virtual HRESULT CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) = 0;
   virtual HRESULT GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t reserved) = 0;
   virtual HRESULT GetRuntimeText(wchar_t* buffer, size_t length) = 0;
+  // An item object that reflects the file's present state: this one (one more reference,
+  // S_FALSE) while nothing changed or the item cannot tell, else a new one (S_OK).
+  virtual HRESULT Rebind(IKdaItem** out) = 0;
 
  protected:
   ~IKdaItem() = default;

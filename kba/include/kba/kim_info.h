@@ -65,7 +65,7 @@ enum : uint16_t {
   kInfoFlagBuffered = 0x0004,      // the value lives in a caller buffer of `size` bytes
   kInfoFlagShortText = 0x0100,     // display text: the short (yes/no) wording
   kInfoFlagWholeNumber = 0x1000,   // display text: rounded to a whole number
-  kInfoFlagNoUnit = 0x2000,        // display text: without the unit word
+  kInfoFlagNoUnit = 0x2000,        // display text: without the unit word (or the f/ of an F-number)
 };
 
 // Flags that GetInfoFormatSpecification reports for an item.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Audio and video files as the media loader hands them out (load kinds 5 and 6): an object
-// that knows its file's duration and gives video frames, decoded through FFmpeg's libraries.
+// that knows its file's duration and gives video frames, decoded through FFmpeg's libraries,
+// and plays the file (IKdaMediaPlayer, queried from it).
 #pragma once
 
 #include <cstdint>
@@ -21,4 +22,40 @@ struct IKdaMediaFile : IUnknown {
   // The video frame shown at the time, reduced to fit width x height (0 x 0: whole) as a
   // 24-bit image the caller frees; E_FAIL when there is no video or no frame there.
   virtual HRESULT GetFrame(int64_t milliseconds, int width, int height, HIMAGE* frame) = 0;
+};
+
+// {9C4E1A7B-2D58-4F03-A6E9-51B7D8C3F260}
+DEFINE_GUID(IID_IKdaMediaPlayer, 0x9C4E1A7B, 0x2D58, 0x4F03, 0xA6, 0xE9, 0x51, 0xB7, 0xD8, 0xC3, 0xF2, 0x60);
+
+// Playing an audio or video object, queried from its IKdaMediaFile. The object opens its file
+// stopped at the start with the first frame ready; the sound goes to the user's sound server
+// and leads the clock, and without a server the video plays on the system clock. Positions
+// are seconds from the file's start.
+struct IKdaMediaPlayer : IUnknown {
+  virtual HRESULT Run() = 0;
+  virtual HRESULT Pause() = 0;
+  // Halts and rewinds to the start.
+  virtual HRESULT Stop() = 0;
+  // 0 stopped, 1 paused, 2 running (also when played to the end); the change of a call above
+  // has taken effect on return, so `timeout_ms` bounds no wait.
+  virtual HRESULT GetState(int32_t timeout_ms, int32_t* state) = 0;
+  virtual HRESULT GetDuration(double* seconds) = 0;
+  // Within 0 ... the duration; at the duration once everything was played.
+  virtual HRESULT GetCurrentPosition(double* seconds) = 0;
+  // Moves to the time (clamped to the file), showing the frame there.
+  virtual HRESULT PutCurrentPosition(double seconds) = 0;
+  // The video's own size; E_NOINTERFACE for a file without video.
+  virtual HRESULT GetVideoSize(int* width, int* height) = 0;
+  // The frame shown last, as a 32-bit image the caller frees; E_FAIL before the first,
+  // E_NOINTERFACE without video.
+  virtual HRESULT GetCurrentImage(HIMAGE* image) = 0;
+  // The video window: a hidden child of the first owner (moved to each later one), placed in
+  // its owner's client coordinates, painting each frame stretched over itself. Called on the
+  // owner's thread; E_NOINTERFACE without video, E_FAIL before an owner.
+  virtual HRESULT PutOwner(HWND owner) = 0;
+  virtual HRESULT SetWindowPosition(int left, int top, int width, int height) = 0;
+  virtual HRESULT PutVisible(BOOL visible) = 0;
+  // The window (null: none) that receives the video window's mouse and keyboard messages as
+  // they are, so that a click on the video reaches the control showing it.
+  virtual HRESULT PutMessageDrain(HWND drain) = 0;
 };

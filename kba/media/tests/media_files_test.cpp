@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "kba/kim.h"
+#include "kba/kim_depth.h"
 #include "kba/kim_flic.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
@@ -99,6 +104,77 @@ TEST_F(MediaFiles, LoaderHandsOutMediaObjectsByClass) {
     KdaFreeLoadedImage(&record);
     EXPECT_EQ(record.object, nullptr);
   }
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 500 && !done(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// Audio and video records play through their player, here without a sound server: the video
+// opens stopped at its start, a seek while paused shows the frame the ffmpeg program decodes
+// there, running moves on and stop rewinds; the sound plays on the system clock to its end,
+// where the position stays at the duration in the running state, and has no video.
+TEST_F(MediaFiles, RecordsPlayThroughTheirPlayer) {
+  setenv("PULSE_SERVER", (Dir() / "no-server").c_str(), 1);
+  IKdaMediaFile* video = KdaOpenMediaFileW(Path("clip.avi").c_str(), KDA_LOADED_VIDEO);
+  ASSERT_NE(video, nullptr);
+  IKdaMediaPlayer* player = nullptr;
+  ASSERT_EQ(video->QueryInterface(IID_IKdaMediaPlayer, reinterpret_cast<void**>(&player)), S_OK);
+  int32_t state = -1;
+  double seconds = -1;
+  int width = 0, height = 0;
+  EXPECT_EQ(player->GetState(1000, &state), S_OK);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(player->GetDuration(&seconds), S_OK);
+  EXPECT_NEAR(seconds, 3.0, 0.1);
+  EXPECT_EQ(player->GetVideoSize(&width, &height), S_OK);
+  EXPECT_EQ(width * 1000 + height, 320 * 1000 + 240);
+
+  HIMAGE reference = KIMLoadImageW(nullptr, Path("tenth.bmp").c_str(), nullptr, 0, 0);
+  ASSERT_NE(reference, 0u);
+  player->Pause();
+  EXPECT_EQ(player->PutCurrentPosition(0.3), S_OK);
+  EXPECT_EQ(player->GetCurrentPosition(&seconds), S_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.3);
+  double psnr = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    HIMAGE frame = 0;
+    if (player->GetCurrentImage(&frame) != S_OK) return false;
+    EXPECT_EQ(KIMGetBitmapInfoHeader(frame)->biBitCount, 32);
+    const HIMAGE converted = KIMColorConvert(frame, 24, 0, 0, 0, nullptr, nullptr);
+    psnr = Psnr(converted, reference);
+    KIMDeleteImage(converted);
+    KIMDeleteImage(frame);
+    return psnr > 30;
+  })) << psnr;
+  KIMDeleteImage(reference);
+
+  EXPECT_EQ(player->Run(), S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return player->GetCurrentPosition(&seconds) == S_OK && seconds >= 0.6; }));
+  EXPECT_EQ(player->Stop(), S_OK);
+  player->GetCurrentPosition(&seconds);
+  player->GetState(1000, &state);
+  EXPECT_EQ(seconds, 0.0);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(player->PutCurrentPosition(NAN), E_INVALIDARG);
+  player->Release();
+  video->Release();
+
+  IKdaMediaFile* sound = KdaOpenMediaFileW(Path("tone.wav").c_str(), KDA_LOADED_AUDIO);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_EQ(sound->QueryInterface(IID_IKdaMediaPlayer, reinterpret_cast<void**>(&player)), S_OK);
+  HIMAGE none = 0;
+  EXPECT_EQ(player->GetCurrentImage(&none), E_NOINTERFACE);
+  EXPECT_EQ(player->GetVideoSize(&width, &height), E_NOINTERFACE);
+  double duration = 0;
+  player->GetDuration(&duration);
+  player->Run();
+  EXPECT_TRUE(WaitUntil([&] { return player->GetCurrentPosition(&seconds) == S_OK && seconds == duration; }));
+  player->GetState(1000, &state);
+  EXPECT_EQ(state, 2);
+  player->Release();
+  sound->Release();
 }
 
 TEST_F(MediaFiles, VideoThumbnailsOnlyWhenTheContextAsks) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -250,6 +251,24 @@ TEST_F(ShellItems, CopyToFolderTakesTheFirstFreeName) {
   EXPECT_EQ(made, nullptr);
   EXPECT_EQ(item->CopyToFolder(0, folder.c_str(), &made), E_INVALIDARG);
   EXPECT_EQ(Item(target)->CopyToFolder(1, folder.c_str(), &made), KDA_E_NO_REAL_FILE) << "folders are not copied";
+}
+
+TEST_F(ShellItems, RebindKeepsAnUnchangedItemAndGivesANewOneForAChangedFile) {
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "the first bytes");
+  kp::ComPtr<IKdaItem> item = Item(dir_ / "a.jpg");
+  kp::ComPtr<IKdaItem> same;
+  ASSERT_EQ(item->Rebind(same.Put()), S_FALSE);
+  EXPECT_EQ(same.Get(), item.Get());
+
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "bytes of another length");
+  fs::last_write_time(dir_ / "a.jpg", fs::last_write_time(dir_ / "a.jpg") + std::chrono::seconds(5));
+  kp::ComPtr<IKdaItem> fresh;
+  ASSERT_EQ(item->Rebind(fresh.Put()), S_OK);
+  ASSERT_NE(fresh.Get(), item.Get());
+  uint32_t low = 0;
+  ASSERT_EQ(fresh->GetFileSize(&low, nullptr), S_OK);
+  EXPECT_EQ(low, 23u);
+  EXPECT_EQ(item->Rebind(nullptr), E_INVALIDARG);
 }
 
 }  // namespace

@@ -518,6 +518,74 @@ TEST_F(TextTemplates, FillsTextsFromAFileThroughItsShellItem) {
   KdaDone();
 }
 
+// What exiftool reads of one tag of a file, as text (-s3), with extra arguments before the tag.
+std::wstring ExiftoolValue(const fs::path& file, const std::string& tag, std::vector<std::string> extra = {}) {
+  extra.insert(extra.begin(), "-s3");
+  extra.push_back("-" + tag);
+  extra.push_back(file.string());
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", extra);
+  EXPECT_EQ(tool.exit_code, 0) << tool.err;
+  std::string out = tool.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return kp::Utf8ToWide(out);
+}
+
+// Photos tagged by exiftool show in templates what it reads: the capture time (the time of
+// digitising when there is none) as the item's date, the bare F-number that the templates'
+// own "F" precedes, and the flash, which exiftool writes as XMP's flash structure unless told
+// to write EXIF.
+TEST_F(TextTemplates, TaggedPhotosShowWhatExiftoolReads) {
+  const fs::path folder = kelvo::test::MakeTempDir("template_tagged");
+  const struct {
+    const char* name;
+    std::vector<std::string> tags;
+    const char* dateTag;  // the tag the item's date comes from
+  } photos[] = {
+      {"fired.jpg", {"-DateTimeOriginal=2019:07:14 16:45:30", "-FNumber=5.6", "-Flash=Fired"}, "DateTimeOriginal"},
+      {"digitized.jpg", {"-CreateDate=2021:01:02 03:04:05", "-FNumber=11", "-EXIF:Flash#=16"}, "CreateDate"},
+  };
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  for (const auto& photo : photos) {
+    const fs::path path = folder / photo.name;
+    const HIMAGE image = KIMCreateImage(32, 24, 24);
+    const tagKbaFormatInfo jpeg{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
+    ASSERT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &jpeg, nullptr, nullptr, nullptr));
+    KIMDeleteImage(image);
+    std::vector<std::string> arguments = {"-q", "-overwrite_original"};
+    arguments.insert(arguments.end(), photo.tags.begin(), photo.tags.end());
+    arguments.push_back(path.string());
+    const auto tagged = kelvo::test::RunProgram("/usr/bin/exiftool", arguments);
+    ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
+
+    const std::wstring fnumber = ExiftoolValue(path, "FNumber#");
+    const bool fired = std::stoi(kp::WideToUtf8(ExiftoolValue(path, "Flash", {"-n"}))) & 1;
+    const struct {
+      const wchar_t* text;
+      std::wstring expected;
+    } cases[] = {
+        {L"{TC#FD:\"yyyy-MM-dd\"} {TC#FT:\"HH:mm:ss\"}",
+         ExiftoolValue(path, photo.dateTag, {"-d", "%Y-%m-%d %H:%M:%S"})},
+        {L"{F}", fnumber},
+        {L"{F#P:\"F\"}", L"F" + fnumber},
+        {L"{FLASH}", fired ? L"Flash fired" : L"Flash did not fire"},
+    };
+    for (const auto& c : cases) {
+      const wchar_t* sources[] = {c.text};
+      wchar_t output[256];
+      wchar_t* outputs[] = {output};
+      const size_t capacities[] = {256};
+      EXPECT_EQ(Kda::ReplaceExifInStringsW(context, path.wstring().c_str(), 1, sources, outputs, capacities, 0,
+                                           nullptr, 0, 0, nullptr),
+                1);
+      EXPECT_EQ(std::wstring(output), c.expected) << photo.name << ": " << kp::WideToUtf8(c.text);
+    }
+  }
+  KdaContextClose(context);
+  KdaDone();
+  fs::remove_all(folder);
+}
+
 TEST_F(TextTemplates, KeywordListForUserInterfaces) {
   std::vector<Kda::KeywordTableNode> list;
   EXPECT_EQ(Kda::GetKeywordsList(list), 1);

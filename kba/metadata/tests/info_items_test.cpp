@@ -264,9 +264,9 @@ TEST_F(InfoItems, AnItemWithoutARecordMakesOne) {
   ASSERT_NE(Object().xmp_data, nullptr);
   EXPECT_TRUE(KimHasInfo(image_));
   EXPECT_EQ(GetText(107), L"Red");
-  ASSERT_TRUE(SetInline(15, kInfoTypeInteger, Integer(1)));  // no XMP place: EXIF is made
+  ASSERT_TRUE(SetInline(66, kInfoTypeInteger, Integer(3)));  // no XMP place: EXIF is made
   ASSERT_NE(Object().exif_data, nullptr);
-  EXPECT_NE(Object().exif_data->FindExifTag(37385), nullptr);
+  EXPECT_NE(Object().exif_data->FindExifTag(41728), nullptr);
   ASSERT_TRUE(SetInline(20, kInfoTypeFloat, Integer(0x42280000)));  // 42.0f, kept as SHORT
   EXPECT_EQ(Object().exif_data->FindExifTag(41989)->type, kExifTypeShort);
   EXPECT_EQ(Object().exif_data->FindExifTag(41989)->Number(0), 42u);

@@ -88,6 +88,7 @@ TEST_F(InfoTexts, ValuesAreShownByTheirKind) {
       {16, kInfoTypeRational, Rational(5, 2), 0, L"2.5 s"},
       {17, kInfoTypeFloat, Real(2.8f), 0, L"f/2.8"},
       {17, kInfoTypeFloat, Real(8.0f), 0, L"f/8"},
+      {17, kInfoTypeFloat, Real(5.6f), kInfoFlagNoUnit, L"5.6"},
       {19, kInfoTypeFloat, Real(50.0f), 0, L"50 mm"},
       {19, kInfoTypeFloat, Real(18.6f), kInfoFlagWholeNumber, L"19 mm"},
       {23, kInfoTypeSRational, Rational(static_cast<uint32_t>(-2), 3), 0, L"-0.7 EV"},

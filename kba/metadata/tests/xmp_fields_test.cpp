@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/kim/image_object.h"
+#include "kba/kim_info.h"
 #include "kba/kim_info_support.h"
 #include "kba/metadata/side_files.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
@@ -149,6 +150,35 @@ TEST_F(XmpFields, TypedValuesReachTheReferenceToolThroughASideFileAndReadBack) {
   EXPECT_EQ(denominator, 3);
   ASSERT_TRUE(read->GetText(kKelvoXmpNamespace, "Label", text));
   EXPECT_EQ(text, "Red");
+}
+
+// The flash value travels as the flash structure, whose fields the reference tool reads and
+// combines into the same value; a packet it wrote reads back as that value.
+TEST_F(XmpFields, TheFlashValueIsTheFlashStructure) {
+  for (const int32_t flash : {0x00, 0x01, 0x0F, 0x19, 0x20, 0x41, 0x5F}) {
+    const std::string name = "flash" + std::to_string(flash);
+    XmpImage image(KimXMPData::Create(nullptr, 0));
+    InfoItemDetails details{};
+    details.id = 15;
+    details.type = kInfoTypeInteger;
+    details.size = sizeof(int32_t);
+    details.value.integer = flash;
+    ASSERT_TRUE(KimInfoSetDataValue(image.handle(), nullptr, &details)) << flash;
+    ASSERT_EQ(KimWriteXMPDataFile(image.handle(), (folder_ / (name + ".nef")).wstring().c_str()), 1);
+    const auto tags = ExiftoolTags(folder_ / (name + ".xmp"), {"-XMP:all", "-Composite:Flash"});
+    ASSERT_EQ(tags.count("Composite:Flash"), 1u) << flash;
+    EXPECT_EQ(std::stoi(tags.at("Composite:Flash")), flash);
+
+    const fs::path tagged = folder_ / (name + "-tool.xmp");
+    const auto tool = kelvo::test::RunProgram(
+        "/usr/bin/exiftool", {"-q", "-n", "-o", tagged.string(), "-Flash=" + std::to_string(flash)});
+    ASSERT_EQ(tool.exit_code, 0) << tool.err;
+    XmpImage read(Packet(kelvo::test::ReadFileBytes(tagged)));
+    InfoItemDetails back{};
+    back.id = 15;
+    ASSERT_TRUE(KimInfoGetDataValue(read.handle(), nullptr, &back)) << flash;
+    EXPECT_EQ(back.value.integer, flash);
+  }
 }
 
 // The packets of the corpora: the side-car files and the packets of the JPEG files, each with

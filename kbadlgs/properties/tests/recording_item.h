@@ -75,6 +75,7 @@ class RecordingItem : public IKdaItem {
     return real_->GetOwnDetailValue(buffer, details, reserved);
   }
   HRESULT GetRuntimeText(wchar_t* buffer, size_t length) override { return real_->GetRuntimeText(buffer, length); }
+  HRESULT Rebind(IKdaItem** out) override { return real_->Rebind(out); }
 
  private:
   IKdaItem* real_;

@@ -135,9 +135,7 @@ void WriteGeneral(Report& report, const SystemReportSources& sources) {
   report.Text(L"\tCommand Line: ", CommandLine());
   if (!sources.programCaption.empty()) report.Text(L"\tProgram Caption: ", sources.programCaption);
   report.Put(L"\tProgram Version: x64\n");
-  void* lock = Kba::AllocateOpenGLLock(false);
-  report.Put(L"\tOpenGL Support Available: %i\n", lock ? 1 : 0);
-  Kba::ReleaseOpenGLLock(lock);
+  report.Put(L"\tOpenGL Support Available: %i\n", Kba::IsOpenGLSupportAvailable() ? 1 : 0);
   report.Put(L"\tOpenGL Support Enabled: %i\n", sources.openGlEnabled ? 1 : 0);
   report.Put(L"\tOpenGL 10 bit Color Support Enabled: %i\n", sources.openGl10BitEnabled ? 1 : 0);
   report.Put(L"\tGhostscript Support: %d\n", 1);

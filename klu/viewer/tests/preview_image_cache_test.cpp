@@ -13,13 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "kba/image_rotation.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_saving.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/runtime.h"
 #include "klu/utils/window_placement.h"
+#include "klu/viewer/tests/recording_cache_window.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -27,25 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Cache = CKluPreviewImageCache;
 
-// What the cache told the window, in order: "select 0", "ready 0", "clear" (the entry's index).
-class RecordingWindow : public Cache::Customize {
- public:
-  explicit RecordingWindow(const Cache& cache) : cache_(cache) {}
-  void OnSelect(Cache::Entry* entry) override { heard.push_back("select " + Index(entry)); }
-  void OnImageReady(Cache::Entry* entry) override { heard.push_back("ready " + Index(entry)); }
-  void OnClear(BOOL) override { heard.push_back("clear"); }
-  std::vector<std::string> Take() { return std::exchange(heard, {}); }
-  std::vector<std::string> heard;
-
- private:
-  std::string Index(Cache::Entry* entry) const {
-    for (int i = 0; i < cache_.GetCount(); ++i) {
-      if (cache_.GetEntry(i) == entry) return std::to_string(i);
-    }
-    return "?";
-  }
-  const Cache& cache_;
-};
+using RecordingWindow = RecordingCacheWindow;
 
 class PreviewImageCache : public ::testing::Test {
  protected:
@@ -101,6 +86,24 @@ class PreviewImageCache : public ::testing::Test {
     return false;
   }
   static SIZE Held(const Cache::Entry* entry) { return SIZE{KIMWidth(entry->image), KIMHeight(entry->image)}; }
+  static fs::path SaveBmp(HIMAGE image, const std::string& name) {
+    const fs::path path = *dir_ / (name + ".bmp");
+    const tagKbaFormatInfo bmp{kKimFormatBMP, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &bmp, nullptr, nullptr, nullptr));
+    return path;
+  }
+  // The normalised root-mean-square difference (ImageMagick's compare) between the image and
+  // what ImageMagick's convert makes of `convert` (its input and operations); 1 when either fails.
+  static double Rmse(HIMAGE image, std::vector<std::string> convert) {
+    const fs::path ours = SaveBmp(image, "ours"), theirs = *dir_ / "theirs.png";
+    convert.insert(convert.begin(), "convert");
+    convert.push_back(theirs.string());
+    if (kelvo::test::RunProgram("/usr/bin/env", convert).exit_code != 0) return 1;
+    const auto compare = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "RMSE", ours.string(),
+                                                                   theirs.string(), "null:"});
+    const auto open = compare.err.find('(');
+    return open == std::string::npos ? 1 : std::stod(compare.err.substr(open + 1));
+  }
 
   static fs::path* dir_;
   tagKdaContext* context_ = nullptr;
@@ -197,6 +200,24 @@ TEST_F(PreviewImageCache, AFileChangedOnDiskIsLoadedAgain) {
   MakeJpeg("b", "4000x3000");
 }
 
+TEST_F(PreviewImageCache, RebindingTakesANewItemOnlyWhenTheFileChanged) {
+  MakeJpeg("rebound", "600x400");
+  Start(1);
+  cache_.Request(Path("rebound").Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  const IKdaItem* loaded = entry->item.Get();
+  entry->RebindItem();
+  EXPECT_EQ(entry->item.Get(), loaded) << "an unchanged file keeps its item";
+  MakeJpeg("rebound", "300x200");
+  fs::last_write_time(*dir_ / "rebound.jpg", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  entry->RebindItem();
+  EXPECT_NE(entry->item.Get(), loaded);
+  uint32_t size = 0;
+  ASSERT_EQ(entry->item->GetFileSize(&size, nullptr), S_OK);
+  EXPECT_EQ(size, fs::file_size(*dir_ / "rebound.jpg"));
+}
+
 TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLastAskedAfterwards) {
   Start(3);
   const auto a = Path("a"), b = Path("b");
@@ -215,6 +236,68 @@ TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLast
   Settle();
   EXPECT_EQ(window_.Take(), Heard({"select 0", "clear", "select 0", "ready 0"}));
   EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(b.Get()), S_OK);
+}
+
+TEST_F(PreviewImageCache, SoundsAndVideosAreNeverPrefetchedAndAreLetGoOfOnceNotShownOrDuringABatch) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> make;  // the program and its arguments before the output file
+    int kind;
+  };
+  const Case cases[] = {
+      {"tone.wav", {"sox", "-n", "-r", "8000", "-c", "1"}, 5},
+      {"clip.mp4", {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1",
+                    "-pix_fmt", "yuv420p"}, 6},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    const fs::path media = *dir_ / test.file;
+    std::vector<std::string> make = test.make;
+    make.push_back(media.string());
+    if (test.kind == 5) make.insert(make.end(), {"synth", "1", "sine", "440"});
+    const auto made = kelvo::test::RunProgram("/usr/bin/env", make);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    kp::ComPtr<IKluPath> played;
+    ASSERT_EQ(KluCreateShellPathFromPath(media.wstring().c_str(), played.Put()), S_OK);
+    cache_.Release();
+    Start(3);
+    window_.Take();
+    cache_.Prefetch(played.Get(), 0);
+    for (int i = 0; i < cache_.GetCount(); ++i) EXPECT_EQ(cache_.GetEntry(i)->kind, 0) << "entry " << i;
+
+    cache_.Request(played.Get(), 0);
+    Settle();
+    Cache::Entry* shown = cache_.GetCurrent();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->kind, test.kind);
+    EXPECT_NE(shown->record.object, nullptr);
+    EXPECT_TRUE(shown->WantsMediaBar());
+    EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
+    // Another file shown: it is let go of at once (its entry may serve the photo).
+    cache_.Request(Path("a").Get(), 0);
+    Settle();
+    for (int i = 0; i < cache_.GetCount(); ++i) {
+      const Cache::Entry* entry = cache_.GetEntry(i);
+      EXPECT_FALSE(entry->kind == test.kind || (entry->path && entry->path->IsEqual(played.Get()) == S_OK))
+          << "entry " << i;
+    }
+    window_.Take();
+
+    // A batch operation lets go of it while shown and asks for it again when it ends.
+    cache_.Request(played.Get(), 0);
+    Settle();
+    shown = cache_.GetCurrent();
+    window_.Take();
+    coordinator_.NotifyBatchOperation(true);
+    EXPECT_EQ(cache_.GetCurrent(), nullptr);
+    EXPECT_EQ(shown->kind, 0);
+    EXPECT_EQ(window_.Take(), Heard({"clear"}));
+    coordinator_.NotifyBatchOperation(false);
+    Settle();
+    ASSERT_NE(cache_.GetCurrent(), nullptr);
+    EXPECT_EQ(cache_.GetCurrent()->path->IsEqual(played.Get()), S_OK);
+    EXPECT_EQ(cache_.GetCurrent()->kind, test.kind);
+  }
 }
 
 TEST_F(PreviewImageCache, ACacheStartedDuringABatchWaitsForItsEndAndListensNoMoreOnceReleased) {
@@ -245,17 +328,8 @@ TEST_F(PreviewImageCache, ALargePreviewOfAHugePhotoIsReducedToTwiceTheScreen) {
       << held.cx << "x" << held.cy;
   EXPECT_NEAR(held.cx * 3.0, held.cy * 4.0, 4.0);
   // The picture is the photo's: against ImageMagick's own reduction of the file.
-  const fs::path ours = *dir_ / "ours.bmp", theirs = *dir_ / "theirs.png";
-  const tagKbaFormatInfo bmp{kKimFormatBMP, 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(KimSaveImageToFileW(ours.wstring().c_str(), cache_.GetCurrent()->image, &bmp, nullptr, nullptr, nullptr));
   const std::string size = std::to_string(held.cx) + "x" + std::to_string(held.cy) + "!";
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", (*dir_ / "large.jpg").string(), "-resize", size,
-                                                      theirs.string()}).exit_code, 0);
-  const auto compare = kelvo::test::RunProgram("/usr/bin/env", {"compare", "-metric", "RMSE", ours.string(),
-                                                                 theirs.string(), "null:"});
-  const auto open = compare.err.find('(');
-  ASSERT_NE(open, std::string::npos) << compare.err;
-  EXPECT_LT(std::stod(compare.err.substr(open + 1)), 0.02) << compare.err;
+  EXPECT_LT(Rmse(cache_.GetCurrent()->image, {(*dir_ / "large.jpg").string(), "-resize", size}), 0.02);
 }
 
 TEST_F(PreviewImageCache, FullResolutionReplacesTheScreenSizedImageOnce) {
@@ -332,6 +406,104 @@ TEST_F(PreviewImageCache, TheBrowsersFocusIsFollowedOnlyWhileAWindowIsRegistered
   EXPECT_EQ(cache_.GetEntry(1)->kind, 0);
   EXPECT_EQ(cache_.GetCurrent(), cache_.GetEntry(0));
   EXPECT_NE(cache_.GetEntry(0)->image, HIMAGE(0));
+}
+
+TEST_F(PreviewImageCache, TurningTheHeldImageFollowsTheRotationAskedFor) {
+  Start(1);
+  cache_.Request(Path("a").Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  const std::string delivered = SaveBmp(entry->image, "delivered").string();
+  struct Step {
+    const char* what;
+    std::function<BOOL(Cache::Entry*)> turn;
+    BOOL changed;
+    int rotation;
+  };
+  const Step steps[] = {
+      {"RotateTo 90", [](Cache::Entry* e) { return e->RotateTo(90, 0); }, 1, 90},
+      {"RotateTo 90 again changes nothing", [](Cache::Entry* e) { return e->RotateTo(90, 0); }, 0, 90},
+      {"RotateLeft", [](Cache::Entry* e) { return e->RotateLeft(); }, 1, 0},
+      {"RotateLeft past upright", [](Cache::Entry* e) { return e->RotateLeft(); }, 1, -90},
+      {"RotateTo 180", [](Cache::Entry* e) { return e->RotateTo(180, 0); }, 1, 180},
+      {"RotateRight", [](Cache::Entry* e) { return e->RotateRight(); }, 1, 270},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.turn(entry), step.changed);
+    EXPECT_EQ(entry->rotation, step.rotation);
+    EXPECT_EQ(entry->record.object, reinterpret_cast<void*>(entry->image));
+    EXPECT_LT(Rmse(entry->image, {delivered, "-rotate", std::to_string(step.rotation)}), 0.001);
+  }
+  // A free entry has nothing to turn.
+  cache_.Deselect(0, 1);
+  EXPECT_FALSE(entry->RotateRight());
+  EXPECT_FALSE(entry->RotateTo(90, 0));
+}
+
+TEST_F(PreviewImageCache, TheFirstTurnCanStartFromTheStoredOrientation) {
+  // Pixels stored lying on their side, with the orientation that asks for a quarter turn.
+  MakeJpeg("lying", "400x300");
+  const auto tagged = kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-overwrite_original", "-n",
+                                                               "-Orientation=6", (*dir_ / "lying.jpg").string()});
+  ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
+  Start(1);
+  cache_.Request(Path("lying").Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  ASSERT_EQ(KimGetRotateAngleFromFlag(entry->image), 90) << Held(entry).cx << "x" << Held(entry).cy;
+  const std::string delivered = SaveBmp(entry->image, "delivered").string();
+  EXPECT_TRUE(entry->RotateTo(0, 1));
+  EXPECT_EQ(entry->rotation, 0);
+  EXPECT_LT(Rmse(entry->image, {delivered, "-rotate", "90"}), 0.001);
+}
+
+TEST_F(PreviewImageCache, PhotosWithTheirOwnProfileAreShownInSrgb) {
+  const fs::path corpora = kelvo::test::CorporaDir();
+  if (corpora.empty()) {
+    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
+    GTEST_SKIP() << kelvo::test::CorporaAbsence();
+  }
+  const fs::path profiles = corpora / "icc-compact" / "profiles";
+  const std::string srgb = (profiles / "sRGB-v4.icc").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> make;  // ImageMagick's picture, its profile embedded without a conversion
+    bool converted;                 // shown in sRGB by the cache, else kept with its profile for drawing
+  };
+  const Case cases[] = {
+      {"grey", {"-size", "400x300", "gradient:black-white", "-swirl", "90", "-type", "Grayscale", "-profile",
+                (corpora / "icc-profiles-free" / "Gray-CIE_L.icc").string()}, true},
+      {"wide", {"-size", "400x300", "gradient:red-lime", "-swirl", "90", "-profile",
+                (profiles / "ProPhoto-v4.icc").string()}, false},
+  };
+  const int used = KimICMGetUseICM();
+  KimICMSetUseICM(1);
+  Start(1);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path file = *dir_ / (std::string(test.name) + ".jpg");
+    std::vector<std::string> make = test.make;
+    make.insert(make.begin(), "convert");
+    make.insert(make.end(), {"-quality", "95", file.string()});
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", make).exit_code, 0);
+    cache_.Request(Path(test.name).Get(), 0);
+    Settle();
+    const HIMAGE held = cache_.GetCurrent()->image;
+    ASSERT_NE(held, 0);
+    EXPECT_EQ(KIMbpp(held), 24);
+    // lcms2's view of the file's colours in sRGB, and the file's pixels as they stand.
+    const double inSrgb = Rmse(held, {file.string(), "-profile", srgb, "-type", "TrueColor"});
+    const double asStored = Rmse(held, {file.string(), "+profile", "icc", "-type", "TrueColor"});
+    if (test.converted) {
+      EXPECT_LT(inSrgb, 0.01);
+      EXPECT_GT(asStored, 2 * inSrgb) << "the profile makes a visible difference";
+    } else {
+      EXPECT_LT(asStored, 0.01);
+      EXPECT_EQ(KimICMGetImageColorspace(held), KIM_ICM_EMBEDDED);
+    }
+  }
+  KimICMSetUseICM(used);
 }
 
 }  // namespace

@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/media_context.h"
-#include "kba/runtime.h"
+#include "klu/viewer/tests/media_session.h"
 #include "platform/com/unknown.h"
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/win/module.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -29,23 +26,8 @@ std::string Output(const std::vector<std::string>& command) {
 
 class SlideShowCaptionsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    KbaInit();
-    ASSERT_EQ(KdaInit(), 1);
-    module_ = LoadLibraryW(L"KLURes.res");
-    ASSERT_NE(module_, nullptr) << "the resource module lies beside the tests";
-    AfxSetResourceHandle(module_);
-    context_ = KdaContextCreate_V6W(0, 0);
-    dir_ = kelvo::test::MakeTempDir("slide_show_captions");
-  }
-  void TearDown() override {
-    KdaContextClose(context_);
-    AfxSetResourceHandle(nullptr);
-    FreeLibrary(module_);
-    fs::remove_all(dir_);
-    KdaDone();
-    KbaDone();
-  }
+  void SetUp() override { dir_ = kelvo::test::MakeTempDir("slide_show_captions"); }
+  void TearDown() override { fs::remove_all(dir_); }
   // A small JPEG made by ImageMagick and tagged by exiftool with the arguments.
   fs::path Photo(const std::string& name, const std::vector<std::string>& tags) {
     const fs::path path = dir_ / name;
@@ -66,12 +48,11 @@ class SlideShowCaptionsTest : public testing::Test {
     kp::ComPtr<IKluPath> shellPath;
     kp::ComPtr<IKdaItem> item;
     EXPECT_EQ(KluCreateShellPathFromPath(path.wstring().c_str(), shellPath.Put()), S_OK);
-    if (shellPath) EXPECT_EQ(shellPath->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+    if (shellPath) EXPECT_EQ(shellPath->CreateItem(session_.context(), item.Put(), 5, nullptr), S_OK);
     return item;
   }
 
-  HMODULE module_ = nullptr;
-  tagKdaContext* context_ = nullptr;
+  MediaSession session_;
   fs::path dir_;
   CKluSlideShowBar header_;
   CKluSlideShowBar footer_;
@@ -79,7 +60,7 @@ class SlideShowCaptionsTest : public testing::Test {
 
 TEST_F(SlideShowCaptionsTest, DefaultTemplatesShowPositionNameTitleAndExposure) {
   const fs::path photo = Photo("harbour.at.night.jpg", {"-XMP-dc:Title=Harbour", "-ExposureTime=1/250", "-FNumber=5.6",
-                                                        "-ISO=400", "-FocalLength=35"});
+                                                        "-ISO=400", "-FocalLength=35", "-Flash=Fired"});
   const auto item = Item(photo);
   ASSERT_TRUE(item);
   ASSERT_TRUE(FillSlideShowCaptions(item.Get(), SlideShowSettings{}, 3, 12, header_, footer_));
@@ -90,8 +71,10 @@ TEST_F(SlideShowCaptionsTest, DefaultTemplatesShowPositionNameTitleAndExposure) 
   ASSERT_NE(lineBreak, std::wstring::npos);
   EXPECT_EQ(footer.substr(0, lineBreak).rfind(kp::Utf8ToWide(Read(photo, "XMP-dc:Title")) + L" - ", 0), 0u)
       << kp::WideToUtf8(footer);
-  const std::string exposure = Read(photo, "ExposureTime") + " s Ff/" + Read(photo, "FNumber") +
-                               " ISO Speed: " + Read(photo, "ISO") + " f=" + Read(photo, "FocalLength#") + " mm ";
+  // exiftool writes the flash as XMP's flash structure; bit 0 of its value says it fired.
+  const std::string flash = std::stoi(Read(photo, "Flash#")) & 1 ? "Flash fired" : "Flash did not fire";
+  const std::string exposure = Read(photo, "ExposureTime") + " s F" + Read(photo, "FNumber") + " ISO Speed: " +
+                               Read(photo, "ISO") + " f=" + Read(photo, "FocalLength#") + " mm Flash: " + flash;
   EXPECT_EQ(kp::WideToUtf8(footer.substr(lineBreak + 2)), exposure);
 }
 

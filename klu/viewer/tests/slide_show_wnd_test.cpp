@@ -252,7 +252,7 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
     EXPECT_EQ(show.GetRequestKind(), step.requestKind);
   }
   // The strip was told the photo to select; the bars' settings follow what is shown.
-  EXPECT_EQ(show.GetThumbStrip().selected, 0);
+  EXPECT_EQ(show.GetThumbStrip().currentIndex, 0);
   EXPECT_TRUE(settings_.Header);
   EXPECT_FALSE(settings_.Footer);
 
@@ -366,6 +366,7 @@ TEST_F(SlideShowWndTest, TheWalkPassesOverRemovedEntriesAndTheStartIndexIsKeptIn
   list_.Remove(list_.GetAt(1), nullptr);
   list_.Remove(list_.GetAt(2), nullptr);  // photo3, now at position 2
   settings_.Loop = TRUE;
+  settings_.ShowPreviewPane = TRUE;
   CKluSlideShow& show = Show(list_);
   EXPECT_EQ(show.GetImageCount(), 4);
   const int expected[] = {0, 2, 4, 5, 0};
@@ -385,7 +386,7 @@ TEST_F(SlideShowWndTest, TheWalkPassesOverRemovedEntriesAndTheStartIndexIsKeptIn
   Settle(show);
   EXPECT_EQ(Shown(show), 2);
   null_host::PumpMessages();
-  EXPECT_EQ(show.GetThumbStrip().selected, 1);
+  EXPECT_EQ(show.GetThumbStrip().currentIndex, 1);
 
   // A start index past the end: the first image with loop, nothing without.
   const struct {

@@ -162,7 +162,7 @@ TEST_F(InfoTextTest, CorpusPhotosShowWhatExiftoolReads) {
     EXPECT_NEAR(Seconds(ours[0]), tool.exposure == "-" ? 0 : std::stod(tool.exposure),
                 tool.exposure == "-" ? 0 : std::stod(tool.exposure) * 0.01)
         << name << ": " << ours[0];
-    EXPECT_EQ(ours[1].empty() ? "-" : ours[1], tool.fnumber == "-" ? "-" : "f/" + Trimmed(tool.fnumber)) << name;
+    EXPECT_EQ(ours[1].empty() ? "-" : ours[1], tool.fnumber == "-" ? "-" : Trimmed(tool.fnumber)) << name;
     EXPECT_EQ(ours[2].empty() ? "-" : ours[2], tool.iso) << name;
     EXPECT_EQ(ours[3], tool.size) << name;
     ++compared;

@@ -18,6 +18,7 @@
 #include "kba/media_context.h"
 #include "kba/media_formats.h"
 #include "kba/opengl_support.h"
+#include "platform/ui/opengl.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/shell/options/options_record.h"
@@ -43,6 +44,20 @@ std::string Sqlite(const std::filesystem::path& db, const std::string& query) {
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
+
+// A window layer with OpenGL: one pixel format, and contexts that draw nowhere. Enough for the
+// coordinator to hold the shared context, as on a display with OpenGL.
+class OneFormatGlHost final : public kp::ui::GlSurfaceHost {
+ public:
+  OneFormatGlHost() { kp::ui::SetGlSurfaceHost(this); }
+  ~OneFormatGlHost() override { kp::ui::SetGlSurfaceHost(nullptr); }
+  std::vector<kp::ui::GlFormat> Formats() override { return {kp::ui::GlFormat{}}; }
+  void* CreateContext(HWND, const kp::ui::GlFormat&) override { return this; }
+  void DeleteContext(void*) override {}
+  bool MakeCurrent(void*) override { return true; }
+  bool SwapBuffers(void*) override { return true; }
+  FARPROC ProcAddress(void*, const char*) override { return nullptr; }
+};
 
 class MediaServices : public testing::Test {
  protected:
@@ -174,6 +189,7 @@ TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreview
 }
 
 TEST_F(MediaServices, TheSharedOpenGLContextIsHeldWhileBothOpenGLOptionsAreOn) {
+  OneFormatGlHost opengl;
   options_->bOpenGlSupport = 1;
   options_->bOpenGl10BitColorSupport = 1;
   options_->ApplyChanges(true);

@@ -50,3 +50,7 @@ void CToolTipCtrl::UpdateTipText(LPCWSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
 void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool) {
   UpdateTipText(MAKEINTRESOURCEW(nIDText), pWnd, nIDTool);
 }
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect) {
+  SendToolMessage(TTM_NEWTOOLRECTW, pWnd, nIDTool, nullptr, lpRect);
+}

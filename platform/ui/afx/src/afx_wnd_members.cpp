@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CWnd's thin wrappers of the window functions and the default handlers of the crackers.
+#include <algorithm>
+
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/monitor.h"
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return SendMessageW(m_hWnd, message, wParam, lParam);
@@ -33,6 +36,33 @@ void CWnd::MoveWindow(const RECT& rect, BOOL bRepaint) {
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
   return ::SetWindowPos(m_hWnd, pWndInsertAfter != nullptr ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  RECT window{};
+  ::GetWindowRect(m_hWnd, &window);
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  const HWND parent = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : nullptr;
+  if (parent) {
+    RECT client{};
+    ::GetClientRect(parent, &client);
+    ::SetWindowPos(m_hWnd, nullptr, (client.right - width) / 2, (client.bottom - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  HWND centre = pAlternateOwner ? pAlternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
+  if (centre && (!::IsWindowVisible(centre) || ::IsIconic(centre))) centre = nullptr;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(centre ? centre : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT work = monitor.rcWork;
+  RECT area = work;
+  if (centre) ::GetWindowRect(centre, &area);
+  int x = area.left + (area.right - area.left - width) / 2;
+  int y = area.top + (area.bottom - area.top - height) / 2;
+  x = std::max(work.left, std::min(x, static_cast<int>(work.right) - width));
+  y = std::max(work.top, std::min(y, static_cast<int>(work.bottom) - height));
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }

@@ -717,6 +717,18 @@ TEST_F(AfxControlsTest, ToolTipWrappersAnswerWhatTheControlAnswers) {
       {"AddTool for a rectangle", [&] { return LRESULT{tip.AddTool(&parent_, L"Corner", &area, 7)}; }, TRUE},
       {"AddTool without a window", [&] { return LRESULT{tip.AddTool(nullptr, L"None")}; }, FALSE},
       {"GetToolCount", [&] { return LRESULT{tip.GetToolCount()}; }, 2},
+      {"SetToolRect moves the rectangle tool",
+       [&] {
+         const CRect moved(30, 40, 70, 90);
+         tip.SetToolRect(&parent_, 7, &moved);
+         TTTOOLINFOW info{};
+         info.cbSize = sizeof(info);
+         info.hwnd = parent_.m_hWnd;
+         info.uId = 7;
+         tip.SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info));
+         return LRESULT{CRect(info.rect) == moved};
+       },
+       TRUE},
       {"DelTool", [&] { return tip.DelTool(&parent_, 7), LRESULT{tip.GetToolCount()}; }, 1},
       {"SetDelayTime", [&] { return tip.SetDelayTime(500), LRESULT{tip.GetDelayTime(TTDT_AUTOPOP)}; }, 5000},
       {"the reshow delay follows", [&] { return LRESULT{tip.GetDelayTime(TTDT_RESHOW)}; }, 100},

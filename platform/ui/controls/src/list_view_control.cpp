@@ -2,7 +2,7 @@
 // The list view: items with a text, an image, a state, an application value and sub-item
 // texts, shown as rows under a header of columns (report view) or as cells of a grid, large
 // icons over their labels (icon view) or small icons beside them (small icon and list
-// views). It scrolls vertically. Every state change goes through LVN_ITEMCHANGING (the
+// views). It scrolls vertically, and the report view also sideways by LVM_SCROLL. Every state change goes through LVN_ITEMCHANGING (the
 // parent may refuse it) and LVN_ITEMCHANGED; a click selects (Ctrl toggles, Shift extends),
 // a click on a check box toggles it, and NM_CLICK / NM_DBLCLK / NM_RCLICK follow; every key
 // is first told with LVN_KEYDOWN. Painting goes through custom draw as the platform sends
@@ -70,6 +70,7 @@ struct ListViewState {
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   COLORREF text_back = CLR_NONE;
   int scroll_y = 0;  // pixels of the content above the view
+  int scroll_x = 0;  // report view: pixels of the columns left of the view
   int anchor = -1;   // where a Shift selection starts
   int pressed = -1;  // the item a left press went down on
   POINT press_point{};
@@ -119,10 +120,12 @@ int CellsPerRow(HWND hwnd, const ListViewState& state) {
   return std::max(1, static_cast<int>(client.right) / static_cast<int>(CellSize(hwnd, state).cx));
 }
 
-// Column x ranges come from the header, which knows their order and widths.
+// Column x ranges come from the header, which knows their order and widths; the view shows
+// them shifted by the sideways scroll.
 RECT ColumnRect(const ListViewState& state, size_t column) {
   RECT rect{};
   if (IsWindow(state.header)) SendMessageW(state.header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&rect));
+  OffsetRect(&rect, -state.scroll_x, 0);
   return rect;
 }
 
@@ -137,7 +140,7 @@ RECT ItemBounds(HWND hwnd, const ListViewState& state, size_t item) {
   if (IsReport(hwnd)) {
     const int height = RowHeight(hwnd, state);
     const int top = HeaderHeight(hwnd, state) + static_cast<int>(item) * height - state.scroll_y;
-    return RECT{0, top, TotalColumnWidth(state), top + height};
+    return RECT{-state.scroll_x, top, TotalColumnWidth(state), top + height};
   }
   const SIZE cell = CellSize(hwnd, state);
   const int per_row = CellsPerRow(hwnd, state);
@@ -550,7 +553,9 @@ void PlaceHeader(HWND hwnd, ListViewState& state) {
   WINDOWPOS position{};
   HDLAYOUT layout{&area, &position};
   SendMessageW(state.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
-  SetWindowPos(state.header, nullptr, position.x, position.y, position.cx, position.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The header scrolls sideways with the columns.
+  SetWindowPos(state.header, nullptr, position.x - state.scroll_x, position.y, position.cx + state.scroll_x, position.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(state.header, SW_SHOWNA);
 }
 
@@ -577,6 +582,18 @@ LRESULT InsertColumn(HWND hwnd, ListViewState& state, WPARAM at, const LVCOLUMNW
   state.columns.insert(state.columns.begin() + static_cast<ptrdiff_t>(index), added);
   InvalidateRect(hwnd, nullptr, TRUE);
   return static_cast<LRESULT>(index);
+}
+
+// The report view's sideways scroll, kept within the columns' total width.
+void ScrollXTo(HWND hwnd, ListViewState& state, int offset) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int columns = TotalColumnWidth(state) + state.scroll_x;
+  const int target = std::clamp(offset, 0, std::max(0, columns - static_cast<int>(client.right)));
+  if (target == state.scroll_x) return;
+  state.scroll_x = target;
+  PlaceHeader(hwnd, state);
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 LRESULT DeleteColumn(HWND hwnd, ListViewState& state, WPARAM column) {
@@ -771,6 +788,21 @@ LRESULT ItemRect(HWND hwnd, const ListViewState& state, WPARAM at, LPARAM lParam
     case LVIR_LABEL: *rect = LabelRect(hwnd, state, at); break;
     default: *rect = ItemBounds(hwnd, state, at); break;
   }
+  return TRUE;
+}
+
+// The cell of a report row in column n (sub-item n counts the columns, as after a deletion):
+// sub-item 0 with LVIR_BOUNDS is the whole row, as the platform answers it, and its icon and
+// label parts are the item's own.
+LRESULT SubItemRect(HWND hwnd, const ListViewState& state, WPARAM at, LPARAM lParam) {
+  auto* rect = reinterpret_cast<RECT*>(lParam);
+  if (!rect || !IsValid(state, at) || !IsReport(hwnd)) return FALSE;
+  const LONG column = rect->top;
+  if (column == 0) return ItemRect(hwnd, state, at, lParam);
+  if (column < 0 || static_cast<size_t>(column) >= state.columns.size()) return FALSE;
+  const RECT bounds = ItemBounds(hwnd, state, at);
+  const RECT cell = ColumnRect(state, static_cast<size_t>(column));
+  *rect = RECT{cell.left, bounds.top, cell.right, bounds.bottom};
   return TRUE;
 }
 
@@ -1000,7 +1032,11 @@ LRESULT OnViewMessage(HWND hwnd, ListViewState& state, UINT message, WPARAM wPar
       if (!IsValid(state, wParam)) return FALSE;
       EnsureVisible(hwnd, state, wParam);
       return TRUE;
-    case LVM_SCROLL: ScrollTo(hwnd, state, state.scroll_y + static_cast<int>(lParam)); return TRUE;
+    case LVM_SCROLL:
+      if (IsReport(hwnd)) ScrollXTo(hwnd, state, state.scroll_x + static_cast<int>(wParam));
+      ScrollTo(hwnd, state, state.scroll_y + static_cast<int>(lParam));
+      return TRUE;
+    case LVM_GETSUBITEMRECT: return SubItemRect(hwnd, state, wParam, lParam);
     default: return OnItemMessage(hwnd, state, message, wParam, lParam);
   }
 }
@@ -1033,6 +1069,9 @@ LRESULT HandleListView(HWND hwnd, ListViewState& state, UINT message, WPARAM wPa
       return 0;
     case WM_PAINT:
       PaintClient(hwnd, [&](HDC dc) { PaintListView(hwnd, state, dc); });
+      return 0;
+    case WM_PRINTCLIENT:
+      PaintListView(hwnd, state, reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -368,6 +368,51 @@ TEST_F(ListViewTest, ScrollsToShowAnItem) {
   EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
+TEST_F(ListViewTest, ReportCellsScrollSidewaysWithTheHeader) {
+  Make(LVS_REPORT);
+  SendMessageW(list_, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(400, 0));  // 600 pixels of columns
+  RECT client{};
+  GetClientRect(list_, &client);
+  const int widest = 600 - client.right;
+  const auto cell = [this](int item, int sub_item, int area = LVIR_BOUNDS) {
+    RECT rect{area, sub_item, 0, 0};
+    EXPECT_TRUE(SendMessageW(list_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect)));
+    return rect;
+  };
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(list_, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  struct Case {
+    int dx;
+    int scroll;  // where the columns start to the left of the view
+  };
+  for (const Case& c : {Case{150, 150}, Case{-50, 100}, Case{10000, widest}, Case{-10000, 0}}) {
+    SendMessageW(list_, LVM_SCROLL, static_cast<WPARAM>(c.dx), 0);
+    SCOPED_TRACE(c.dx);
+    // Sub-item 0 answers the whole row; the others their column, on the row's lines.
+    const RECT whole = cell(2, 0), size = cell(2, 1), kind = cell(2, 2);
+    EXPECT_EQ(whole.left, -c.scroll);
+    EXPECT_EQ(whole.right, 600 - c.scroll);
+    EXPECT_EQ(size.left, 100 - c.scroll);
+    EXPECT_EQ(size.right, 200 - c.scroll);
+    EXPECT_EQ(kind.left, 200 - c.scroll);
+    EXPECT_EQ(kind.top, row.top);
+    EXPECT_EQ(kind.bottom, row.bottom);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+    RECT place{};
+    GetWindowRect(header, &place);
+    MapWindowPoints(nullptr, list_, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, -c.scroll) << "the captions stay over their columns";
+    // The label moves with its column, and a hit on it finds the row.
+    const RECT label = cell(2, 0, LVIR_LABEL);
+    EXPECT_LT(label.left, 100 - c.scroll);
+    LVHITTESTINFO hit{POINT{label.left + 5, (row.top + row.bottom) / 2}, 0, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 2);
+  }
+  RECT unknown{LVIR_BOUNDS, 7, 0, 0};
+  EXPECT_FALSE(SendMessageW(list_, LVM_GETSUBITEMRECT, 2, reinterpret_cast<LPARAM>(&unknown)));
+  EXPECT_FALSE(SendMessageW(list_, LVM_GETSUBITEMRECT, 9, reinterpret_cast<LPARAM>(&unknown)));
+}
+
 TEST_F(ListViewTest, OwnerDrawnRowsAreDrawnByTheParent) {
   Make(LVS_REPORT | LVS_OWNERDRAWFIXED);
   parent_.records.clear();

@@ -63,6 +63,8 @@ struct Window {
   COLORREF layered_key = 0;
   BYTE layered_alpha = 255;
   DWORD layered_flags = 0;
+
+  int pixel_format = 0;  // SetPixelFormat: 1-based, 0 for none
 };
 
 // The lock of the table; recursive so a helper may call another helper.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/dialog/src/dialog_units.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <type_traits>
@@ -10,6 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
+#include "platform/win/mul_div.h"
 
 namespace kp::ui {
 
@@ -25,20 +24,11 @@ using MeasureDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
 
 }  // namespace
 
-int MulDivRound(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  const int64_t product = static_cast<int64_t>(number) * numerator;
-  const int64_t half = std::llabs(denominator) / 2;
-  const bool negative = (product < 0) != (denominator < 0);
-  const int64_t magnitude = (std::llabs(product) + half) / std::llabs(denominator);
-  return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
 HFONT CreateTemplateFont(const DialogSpec& spec) {
   const MeasureDc dc(CreateCompatibleDC(nullptr));
   const int dpi = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
   LOGFONTW logical{};
-  logical.lfHeight = -MulDivRound(spec.point_size, dpi, 72);
+  logical.lfHeight = -MulDiv(spec.point_size, dpi, 72);
   logical.lfWeight = spec.weight;
   logical.lfItalic = spec.italic;
   logical.lfCharSet = spec.charset;
@@ -71,8 +61,8 @@ SIZE MeasureWrappedText(HFONT font, std::wstring_view text, int max_width) {
 }
 
 RECT MapDialogUnits(const RECT& rect, BaseUnits units) {
-  return RECT{MulDivRound(rect.left, units.x, 4), MulDivRound(rect.top, units.y, 8),
-              MulDivRound(rect.right, units.x, 4), MulDivRound(rect.bottom, units.y, 8)};
+  return RECT{MulDiv(rect.left, units.x, 4), MulDiv(rect.top, units.y, 8),
+              MulDiv(rect.right, units.x, 4), MulDiv(rect.bottom, units.y, 8)};
 }
 
 SIZE MapFontDialogUnits(HFONT font, SIZE units) {

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/text.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/export.h"
 #include "platform/win/types.h"
 
 namespace kp::ui {
@@ -16,9 +17,6 @@ struct BaseUnits {
   int y = 0;
 };
 
-// (number * numerator) / denominator rounded half away from zero, as the Windows MulDiv does.
-int MulDivRound(int number, int numerator, int denominator);
-
 // The font a template with DS_SETFONT names: its point size at the screen's vertical resolution, weight,
 // italic and character set. Face substitution ("MS Shell Dlg", "MS Shell Dlg 2") is the text
 // layer's. Null on failure.
@@ -26,7 +24,7 @@ HFONT CreateTemplateFont(const DialogSpec& spec);
 
 // Base units of a font: the average width of the 52 letters A-Z and a-z, rounded, and the
 // cell height. The system font's when `font` is null.
-BaseUnits FontBaseUnits(HFONT font);
+KPLATFORM_API BaseUnits FontBaseUnits(HFONT font);
 
 // The box DrawTextW fills with word-wrapped text (tabs expanded, "&" shown as it stands) in
 // `font` at most `max_width` pixels wide.

@@ -33,6 +33,7 @@
 #include "platform/ui/host_qt/src/display_loss.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
+#include "platform/ui/host_qt/src/opengl_bridge.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
 #include "platform/icm/icm.h"
 #include "platform/ui/user.h"
@@ -218,6 +219,8 @@ TopLevelWindow* DesktopHost::Find(HWND hwnd) const {
   const auto found = windows_.find(hwnd);
   return found == windows_.end() ? nullptr : found->second.get();
 }
+
+QWindow* DesktopHost::DesktopWindow(HWND top) const { return Find(top); }
 
 void DesktopHost::TopLevelCreated(HWND hwnd) {
   RunOnHostThread([this, hwnd] { Create(hwnd); });
@@ -586,12 +589,14 @@ Scope::Scope() {
   SetQueueHost(g_installed.get());
   InstallDesktopClipboard();
   InstallDesktopDrag();
+  InstallDesktopOpenGL(*g_installed);
   kp::SetMonitorProfileSource(&MonitorProfilePath);
 }
 
 Scope::~Scope() {
   const std::lock_guard lock(g_install_lock);
   kp::SetMonitorProfileSource(nullptr);
+  RemoveDesktopOpenGL();
   RemoveDesktopDrag();
   RemoveDesktopClipboard();
   SetQueueHost(nullptr);

@@ -16,6 +16,7 @@
 #include "platform/ui/window_host.h"
 
 class QSocketNotifier;
+class QWindow;
 
 namespace kp::ui::qt_host {
 
@@ -55,6 +56,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool WaitForWork(int wake_fd, int timeout_ms) override;
 
   bool OnHostThread() const;
+  // The desktop window that shows a top-level window, null for another one (host's thread).
+  QWindow* DesktopWindow(HWND top) const;
 
   // From the windows' event handlers (host's thread). Input went to the core: the wait ends.
   void NoteInjected() { ++injected_; }

@@ -58,6 +58,8 @@ constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 constexpr UINT LVM_GETITEMSPACING = LVM_FIRST + 51;  // wParam: TRUE for the small icon view
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;  // wParam: mask (0: all); lParam: styles
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+// wParam: item; lParam: RECT* whose top is the column and left the LVIR_ code (report view).
+constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;
 constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
 constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
 constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;

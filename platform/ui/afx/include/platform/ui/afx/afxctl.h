@@ -260,6 +260,8 @@ class KPLATFORM_API CToolTipCtrl : public CWnd {
   void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
   void UpdateTipText(LPCWSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
   void UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool = 0);
+  // Moves the rectangle tool nIDTool of pWnd's client area; an empty rectangle shows no tip.
+  void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);
   int GetToolCount() const { return static_cast<int>(SendMessage(TTM_GETTOOLCOUNT)); }
 
   // An inactive control shows no tips.
@@ -267,6 +269,8 @@ class KPLATFORM_API CToolTipCtrl : public CWnd {
   // Hands the control a mouse message of a tool's window.
   void RelayEvent(LPMSG lpMsg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg)); }
   void Pop() { SendMessage(TTM_POP); }
+  // Shows the current tool's tip again with its present text and place.
+  void Update() { SendMessage(TTM_UPDATE); }
 
   // Sets the initial delay and derives the others from it.
   void SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(nDelay)); }

@@ -41,6 +41,11 @@ class KPLATFORM_API CListCtrl : public CWnd {
   }
   UINT GetSelectedCount() const { return static_cast<UINT>(SendMessage(LVM_GETSELECTEDCOUNT)); }
   BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+  // A report row's cell; sub-item 0 with LVIR_BOUNDS gives the whole row.
+  BOOL GetSubItemRect(int nItem, int nSubItem, int nArea, RECT& ref) const {
+    ref = RECT{nArea, nSubItem, 0, 0};
+    return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&ref)));
+  }
   int HitTest(LVHITTESTINFO* pHitTestInfo) const {
     return static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(pHitTestInfo)));
   }

@@ -151,6 +151,10 @@ class KPLATFORM_API CWnd : public CCmdTarget {
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
   void MoveWindow(const RECT& rect, BOOL bRepaint = TRUE);
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  // Centres a top-level window on pAlternateOwner, else on its owner while that is shown, else on
+  // its monitor's work area, and keeps it inside that work area; a child on its parent's client
+  // area. Neither the size, the order nor the activation change.
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
   BOOL ShowWindow(int nCmdShow);
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;

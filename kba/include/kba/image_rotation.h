@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Turning a picture by whole degrees, and the quarter turns its stored orientation asks for,
+// for the windows that show previews.
+#pragma once
+
+#include "kba/export.h"
+#include "kba/kim.h"
+
+// Called once per row or column moved; the work then stays on the calling thread.
+using KimRotateProgress = void (*)();
+
+// The source turned by angle % 360 degrees, clockwise as displayed for a positive angle (the
+// sign kept). Right angles: 1, 4, 8, 16, 24 and 48 bits per pixel, transparency turned
+// alongside. Other angles: 1, 4, 8 and 24 bits onto the turned picture's bounding box plus 2
+// pixels each way, the rest white (the palette entry nearest white) with `white_background`,
+// else all bits set; no transparency. A new image the caller owns, 0 otherwise.
+KBA_API HIMAGE KIMRotateImage(HIMAGE source, int angle, int white_background, KimRotateProgress progress);
+// 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
+// (3: 180, 6: 90, 8: 270; every other value 0).
+KBA_API int KimGetRotateAngleFromFlag(HIMAGE image);
