@@ -341,8 +341,8 @@ COLORREF CKluSlideShow::GetBackgroundColor(int kind, BOOL /*themed*/) {
 // Context menu.
 
 void CKluSlideShow::ShowContextMenu(int x, int y) {
-  HMENU menu =
-      CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr, kContextViewer, 0);
+  HMENU menu = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr,
+                                       kContextViewer, 0);
   HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
   if (!popup) {
     if (menu) ::DestroyMenu(menu);
