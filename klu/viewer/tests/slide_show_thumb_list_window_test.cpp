@@ -43,6 +43,14 @@ class RecordingShow : public CKluSlideShow {
   }
   void CloseFromStrip() override { heard.push_back("close"); }
   std::vector<std::string> heard;
+
+ protected:
+  // The stand-in is a plain window of its own: not the viewer's child, and without the show's
+  // picture, bars and panel over the strip.
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override { return CWnd::PreCreateWindow(cs); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
 };
 
 class ThumbStripWindow : public ::testing::Test {
