@@ -28,17 +28,18 @@ namespace qt = kp::ui::qt_host;
 constexpr SIZE kFrameSize{620, 460};
 constexpr int kViewWidth = 560, kPictureHeight = 360;
 
-// The preview window: the control over the bar, which hears the control's state and position.
-class VideoView : public CKluPreviewRenderingBase, public CKluPreviewCtrl::Customize {
+// The preview window: its control over its media bar, which hears the control's state and
+// position through the window. The record is handed to the control here rather than through a
+// cache, so the bar is placed and shown by the window itself.
+class VideoView : public CKluPreviewRenderingBase {
  public:
-  void RecalcLayout(BOOL) override {}
-  void OnPositionChanged() override {
-    float position = 0, duration = 0;
-    if (previewCtrl.GetDuration(&duration) && previewCtrl.GetPosition(&position)) bar.SetPosition(position, duration);
+  void RecalcLayout(BOOL redraw) override {
+    previewCtrl.MoveWindow(0, 0, kViewWidth, kPictureHeight, redraw);
+    mediaBar.MoveWindow(0, kPictureHeight, kViewWidth, CKluMediaBar::GetHeight(), redraw);
+    mediaBar.ShowWindow(SW_SHOW);
   }
-  void OnPlayStateChanged() override { bar.SetPlayState(previewCtrl.GetPlayState()); }
-
-  CKluMediaBar bar;
+  void Reload() override {}
+  Entry* GetCurrentEntry() override { return nullptr; }
 };
 
 class VideoFrame : public ScriptedFrame {
@@ -49,19 +50,19 @@ class VideoFrame : public ScriptedFrame {
 
  protected:
   // The 320x240 video lies at its own size in the middle of the larger control (never
-  // enlarged); the bands around it are the control's background.
+  // enlarged); the bands around it are the window's background for videos.
   void Check() override {
-    const COLORREF window = theThemeManager.GetColorScheme(TRUE)->clrWindow;
-    const HDC dc = ::GetDC(view.previewCtrl.m_hWnd);
+    const COLORREF window = view.GetBackgroundColor(KDA_LOADED_VIDEO, TRUE);
+    const HDC dc = ::GetDC(view.GetPreviewCtrl().m_hWnd);
     if (::GetPixel(dc, 5, kPictureHeight / 2) != window || ::GetPixel(dc, kViewWidth - 6, kPictureHeight / 2) != window) {
       failures_.push_back("the bands beside the video are not the control's background");
     }
-    ::ReleaseDC(view.previewCtrl.m_hWnd, dc);
-    const HWND video = ::FindWindowExW(view.previewCtrl.m_hWnd, nullptr, L"KdaVideoWindow", nullptr);
+    ::ReleaseDC(view.GetPreviewCtrl().m_hWnd, dc);
+    const HWND video = ::FindWindowExW(view.GetPreviewCtrl().m_hWnd, nullptr, L"KdaVideoWindow", nullptr);
     RECT placed{};
     if (video) {
       ::GetWindowRect(video, &placed);
-      ::MapWindowPoints(nullptr, view.previewCtrl.m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+      ::MapWindowPoints(nullptr, view.GetPreviewCtrl().m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
     }
     if (!video || placed.left != 120 || placed.right != 440 || placed.top != 60 || placed.bottom != 300) {
       failures_.push_back("the video window is not fitted in the middle of the control");
@@ -90,39 +91,37 @@ int Run(const std::string& screenshot) {
     window_program::CreateFrameWindow(frame, L"Video", POINT{60, 60}, kFrameSize);
     VideoView& view = frame.view;
     const int height = kPictureHeight + CKluMediaBar::GetHeight();
-    if (!view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{20, 20, 20 + kViewWidth, 20 + height},
-                     &frame, 1) ||
-        !view.previewCtrl.Create(&view, RECT{0, 0, kViewWidth, kPictureHeight}, 100) ||
-        !view.bar.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, kPictureHeight, kViewWidth, height}, &view,
-                         101)) {
+    if (!view.Create(L"KLU_WND_VIDEOVIEW", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{20, 20, 20 + kViewWidth, 20 + height},
+                     &frame, 1)) {
       throw std::runtime_error("the preview was not made");
     }
-    view.bar.owner = &view;
-    view.previewCtrl.SetCustomize(&view);
-    view.previewCtrl.SetResumePlayState(0);
+    view.RecalcLayout(TRUE);
+    CKluPreviewCtrl& control = view.GetPreviewCtrl();
+    CKluMediaBar& bar = view.GetMediaBar();
+    control.SetResumePlayState(0);
     const auto clickPlay = [&](int unless) {
-      if (view.previewCtrl.GetPlayState() != unless) qt::FakeClick(CentreOf(view.bar.playButton.m_hWnd));
+      if (control.GetPlayState() != unless) qt::FakeClick(CentreOf(bar.playButton.m_hWnd));
     };
     const auto position = [&] {
       float at = 0;
-      view.previewCtrl.GetPosition(&at);
+      control.GetPosition(&at);
       return at;
     };
     frame.SetSteps({
-        {"the video is shown paused on its first frame", [&] { view.previewCtrl.SetImage(&record, -1, FALSE); },
+        {"the video is shown paused on its first frame", [&] { control.SetImage(&record, -1, FALSE); },
          [&] {
-           const HWND video = ::FindWindowExW(view.previewCtrl.m_hWnd, nullptr, L"KdaVideoWindow", nullptr);
-           return video && ::IsWindowVisible(video) && view.previewCtrl.GetPlayState() == 0;
+           const HWND video = ::FindWindowExW(control.m_hWnd, nullptr, L"KdaVideoWindow", nullptr);
+           return video && ::IsWindowVisible(video) && control.GetPlayState() == 0;
          }},
         {"the play button clicked through the X server plays the video", [&] { clickPlay(2); },
-         [&] { return view.previewCtrl.GetPlayState() == 2 && view.bar.GetPlayState() == 2 && !::GetCapture(); }},
+         [&] { return control.GetPlayState() == 2 && bar.GetPlayState() == 2 && !::GetCapture(); }},
         {"the slider follows the playing video", [] {},
-         [&] { return position() > 1.5f && view.bar.slider.GetValue() > 1.0f; }},
+         [&] { return position() > 1.5f && bar.slider.GetValue() > 1.0f; }},
         {"the play button clicked again pauses it", [&] { clickPlay(1); },
-         [&] { return view.previewCtrl.GetPlayState() == 1 && view.bar.GetPlayState() == 1 && !::GetCapture(); }},
+         [&] { return control.GetPlayState() == 1 && bar.GetPlayState() == 1 && !::GetCapture(); }},
     });
     failures = frame.Run();
-    view.previewCtrl.Clear(TRUE, TRUE);
+    control.Clear(TRUE, TRUE);
     frame.DestroyWindow();
   }
   KdaFreeLoadedImage(&record);

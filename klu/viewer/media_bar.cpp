@@ -54,17 +54,17 @@ void CKluMediaBar::SetPlayState(int state) {
 }
 
 void CKluMediaBar::OnPlayPause() {
-  if (owner) owner->previewCtrl.TogglePlay();
+  if (owner) owner->GetPreviewCtrl().TogglePlay();
 }
 
 void CKluMediaBar::OnStop() {
-  if (owner) owner->previewCtrl.Stop();
+  if (owner) owner->GetPreviewCtrl().Stop();
 }
 
 // The position reports the seek causes are not written back into the slider.
 void CKluMediaBar::OnSeek() {
   seeking = TRUE;
-  if (owner) owner->previewCtrl.Seek(slider.GetValue());
+  if (owner) owner->GetPreviewCtrl().Seek(slider.GetValue());
   seeking = FALSE;
 }
 

@@ -21,7 +21,7 @@ class CKluMediaBar : public CWnd {
   static constexpr UINT kRepaintMessage = 0x8073;
 
   // The band the owner keeps for the bar.
-  static int GetHeight() { return 28; }
+  static constexpr int GetHeight() { return 28; }
   // The bar has a window and the entry holds an animation, a sound or a video.
   BOOL CanShow(const CKluPreviewImageCache::Entry* entry) const;
   // The slider runs from 0 to the duration; ignored while the bar itself is seeking.

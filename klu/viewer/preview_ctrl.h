@@ -155,6 +155,8 @@ class CKluPreviewCtrl : public CWnd {
   BOOL SelectTool(int kind);
   // The tool the owner hands its mouse events to (points in the control's client coordinates).
   CKluPreviewTool* GetActiveTool() const { return activeTool; }
+  // The kind SelectTool took: 0 no tool, 1 the zoom tool, 2 the pan tool.
+  int GetActiveToolKind() const;
   // Puts the zoomed picture into the transition renderer at once (no effect).
   void RefreshTransitionBuffer();
   // Inverts the focus rectangle between the two points; twice removes it.

@@ -372,6 +372,11 @@ BOOL CKluPreviewCtrl::SelectTool(int kind) {
   return TRUE;
 }
 
+int CKluPreviewCtrl::GetActiveToolKind() const {
+  if (!activeTool) return 0;
+  return activeTool == static_cast<CKluPreviewTool*>(zoomTool.get()) ? 1 : 2;
+}
+
 void CKluPreviewCtrl::RefreshTransitionBuffer() {
   if (!transition || !m_hWnd || !zoomEnabled || transition->IsRunning() || zoom == 0) return;
   transition->Init(m_hWnd);

@@ -133,6 +133,8 @@ class Listener : public CKluPreviewCtrl::Customize {
 class Owner : public CKluPreviewRenderingBase {
  public:
   void RecalcLayout(BOOL) override {}
+  void Reload() override {}
+  Entry* GetCurrentEntry() override { return nullptr; }
 };
 
 class PreviewMediaTest : public testing::Test {
@@ -143,7 +145,7 @@ class PreviewMediaTest : public testing::Test {
     theThemeManager.Initialize(1, 0, 100, 0);
     parent_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
                               nullptr, nullptr, nullptr, nullptr);
-    owner_.Attach(parent_);
+    owner_.CWnd::Attach(parent_);
     ASSERT_TRUE(Ctrl().Create(&owner_, RECT{0, 0, kClientWidth, kClientHeight}, 100));
     listener_.ctrl = &Ctrl();
     Ctrl().SetCustomize(&listener_);
@@ -159,7 +161,7 @@ class PreviewMediaTest : public testing::Test {
     KbaDone();
     fs::remove_all(folder_);
   }
-  CKluPreviewCtrl& Ctrl() { return owner_.previewCtrl; }
+  CKluPreviewCtrl& Ctrl() { return owner_.GetPreviewCtrl(); }
 
   // A program's standard output; the test fails when it does not run cleanly.
   static std::string Run(const std::vector<std::string>& command) {
