@@ -4,6 +4,8 @@
 // its null output as fast as it can (-benchmark). The time is the processor time each spent
 // (all threads, user and system), so a real-time player and a flat-out decoder compare; the
 // player's counters say how many frames it showed, how many late and how many it dropped.
+// Last, what a player costs while it is held paused: the processor time and the thread wake-ups
+// (voluntary context switches) of one second paused after half a second of playing.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -67,6 +69,30 @@ void PlayerPlayback(benchmark::State& state) {
   state.counters["dropped"] = double(kFrames - int64_t(shown));
 }
 
+void PlayerHeldPaused(benchmark::State& state) {
+  const std::string& clip = Clip();
+  double wakeups = 0;
+  for (auto _ : state) {
+    Surface surface;
+    kp::media::Player player(nullptr);
+    player.SetTarget(&surface);
+    if (player.Open(clip) != kp::media::Status::kOk) std::abort();
+    player.Run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    player.Pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the threads settle
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const double start = CpuSeconds(RUSAGE_SELF);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    state.SetIterationTime(CpuSeconds(RUSAGE_SELF) - start);
+    getrusage(RUSAGE_SELF, &after);
+    // The main thread's own sleep is one of them.
+    wakeups = double(after.ru_nvcsw - before.ru_nvcsw);
+  }
+  state.counters["wakeups"] = wakeups;
+}
+
 void FfmpegDecode(benchmark::State& state) {
   const std::string& clip = Clip();
   for (auto _ : state) {
@@ -81,6 +107,7 @@ void FfmpegDecode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PlayerPlayback)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlayerHeldPaused)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FfmpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -6,7 +6,8 @@
 // 1920x1080 box) in a process of its own. Best of several rounds, the file in the page cache
 // for both. The held size is printed: what each kind delivers is the media layer's choice.
 // Last, the next photo prefetched while the first shows is asked for, as a key would: its
-// request to ready against the 16.7 ms of one frame at 60 Hz.
+// request to ready against the 16.7 ms of one frame at 60 Hz; then that photo, now current,
+// asked for again as each selection of it does: the time of one such hit.
 //
 // One run; prints the milliseconds and the ratios. Run from the optimised build:
 // build-rel/bench/preview_cache_bench.
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;  // 24 megapixels
 constexpr int kRounds = 7;
+constexpr int kHits = 2000;
 
 // Remembers that the current entry's image is there.
 class ReadyWindow : public CKluPreviewImageCache::Customize {
@@ -85,7 +87,7 @@ int main() {
   const fs::path next = folder / "next.jpg";
   fs::copy_file(source, next);
   SIZE nextHeld{};
-  double servedMs = 1e30;
+  double servedMs = 1e30, hitUs = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     CKluPreviewImageCache cache;
     ReadyWindow window;
@@ -102,6 +104,10 @@ int main() {
     window.ready = nullptr;
     servedMs = std::min(servedMs, BestOfMs(1, [&] { cache.Request(nextPath.Get(), 0); }));
     if (window.ready) nextHeld = SIZE{KIMWidth(window.ready->image), KIMHeight(window.ready->image)};
+    const double hitsMs = BestOfMs(1, [&] {
+      for (int hit = 0; hit < kHits; ++hit) cache.Request(nextPath.Get(), 0);
+    });
+    hitUs = std::min(hitUs, hitsMs * 1000 / kHits);
     cache.Release();
   }
   KdaContextClose(context);
@@ -117,6 +123,7 @@ int main() {
   std::printf("vipsthumbnail -s 1920x1080             %8.1f ms\n", vipsBox);
   std::printf("prefetched next photo, request to ready (%ldx%ld) %8.3f ms  (one frame at 60 Hz: 16.7 ms)\n",
               static_cast<long>(nextHeld.cx), static_cast<long>(nextHeld.cy), servedMs);
+  std::printf("the current photo asked for again, one hit  %8.2f us\n", hitUs);
   for (const Timed& run : timed) {
     std::printf("ours, kind %d, request to ready (%ldx%ld) %8.1f ms  (ours / vips -s 1920: %.2f, / 1920x1080: %.2f)\n",
                 run.kind, static_cast<long>(run.held.cx), static_cast<long>(run.held.cy), run.ms, run.ms / vips,

@@ -26,7 +26,7 @@ constexpr DWORD kPathLength = 260;
 // What the process found out, each once (written without a lock: the first calls come from
 // the user-interface thread during start-up).
 int g_verdict = -1;  // 0 OpenGL may be used, 1 it must not; -1 not asked yet
-int g_ten_bit_format = 0;
+int g_ten_bit_format = -1;  // the format, 0 when there is none; -1 not asked yet
 OglProvider g_provider = static_cast<OglProvider>(0);
 
 struct OpenGLLock {
@@ -128,7 +128,11 @@ int FindTenBitFormat(HDC dc) {
 }
 
 int TenBitFormat() {
-  if (g_ten_bit_format == 0) WithCheckContext([](HDC dc) { g_ten_bit_format = FindTenBitFormat(dc); });
+  if (g_ten_bit_format < 0) {
+    // Asked once: a machine without such a format (or without a check window) has none later either.
+    g_ten_bit_format = 0;
+    WithCheckContext([](HDC dc) { g_ten_bit_format = FindTenBitFormat(dc); });
+  }
   return g_ten_bit_format;
 }
 

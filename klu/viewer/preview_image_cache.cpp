@@ -27,6 +27,21 @@ constexpr double kLargePreviewBytes = 0x8000000;
 
 bool SameFile(const wchar_t* a, const wchar_t* b) { return wcscasecmp(a, b) == 0; }
 
+// Whether two items of one file saw it alike: the same size and last-write time, as the items
+// hold them (nothing is read from disk).
+bool SameFileState(IKdaItem* a, IKdaItem* b) {
+  uint32_t sizes[2][2] = {};
+  FILETIME written[2] = {};
+  IKdaItem* const items[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    if (FAILED(items[i]->GetFileSize(&sizes[i][0], &sizes[i][1])) ||
+        FAILED(items[i]->GetFileTimes(nullptr, &written[i]))) {
+      return false;
+    }
+  }
+  return sizes[0][0] == sizes[1][0] && sizes[0][1] == sizes[1][1] && CompareFileTime(&written[0], &written[1]) == 0;
+}
+
 // A 24-bit sRGB copy of an image of another depth that carries its own profile, while colour
 // management is on; null otherwise or when it cannot be converted.
 HIMAGE TrueColourInSrgb(HIMAGE image) {
@@ -69,9 +84,13 @@ HIMAGE ReduceToScreen(HIMAGE image, int requestKind, int resizeQuality) {
 
 // ---- Entries ----
 
-void CKluPreviewImageCache::Entry::Touch() {
+void CKluPreviewImageCache::Entry::Touch(IKdaItem* fresh) {
   lastUse = GetTickCount();
   replaced = 0;
+  // The item is rebound to the file's present state. An item the caller has just made for the
+  // file already tells that state: when it agrees with the held one nothing changed (the
+  // suite's own side-file writes touch the photo too), so the file is not read again.
+  if (fresh && (fresh == item.Get() || (item && SameFileState(item.Get(), fresh)))) return;
   RebindItem();
 }
 
@@ -337,7 +356,7 @@ IKdaItem* CKluPreviewImageCache::CreateItem(IKluPath* path, int flags) {
 
 bool CKluPreviewImageCache::Load(Entry* entry, IKluPath* path, IKdaItem* item) {
   if (!path || entry->path.Get() == path) {
-    entry->Touch();
+    entry->Touch(item);
     return true;
   }
   kp::ComPtr<IKdaItem> held(item);
@@ -345,7 +364,7 @@ bool CKluPreviewImageCache::Load(Entry* entry, IKluPath* path, IKdaItem* item) {
   wchar_t filePath[260] = {};
   if (FAILED(held->GetFilePath(filePath, 260))) return false;
   if (entry->filePath[0] && SameFile(filePath, entry->filePath)) {
-    entry->Touch();
+    entry->Touch(held.Get());
     return true;
   }
   entry->Clear();
@@ -356,7 +375,7 @@ bool CKluPreviewImageCache::Load(Entry* entry, IKluPath* path, IKdaItem* item) {
   if (FAILED(held->GetImageInfo(&type, &width, &height, &bits, &previewFlags))) {
     // Nothing to ask for: the windows show the empty picture.
     entry->path = kp::ComPtr<IKluPath>(path);
-    entry->Touch();
+    entry->Touch(held.Get());
     return true;
   }
   entry->kind = type;
@@ -368,7 +387,7 @@ bool CKluPreviewImageCache::Load(Entry* entry, IKluPath* path, IKdaItem* item) {
   }
   entry->quality = entry->requestKind;
   entry->path = kp::ComPtr<IKluPath>(path);
-  entry->Touch();
+  entry->Touch(held.Get());
   return true;
 }
 
@@ -414,7 +433,7 @@ void CKluPreviewImageCache::Request(IKluPath* path, int flags) {
   item.Attach(CreateItem(path, flags));
   if (!item) return;
   if (current_ && current_->Matches(path, 0, item.Get())) {
-    current_->Touch();
+    current_->Touch(item.Get());
     return;
   }
   LeaveCurrent();
@@ -424,7 +443,7 @@ void CKluPreviewImageCache::Request(IKluPath* path, int flags) {
         if (entries_[j].pending && entries_[j].image) entries_[j].CancelLoad();
       }
     }
-    entry->Touch();
+    entry->Touch(item.Get());
     Select(entry);
     return;
   }
@@ -465,7 +484,7 @@ void CKluPreviewImageCache::Prefetch(IKluPath* path, int flags) {
   uint32_t previewFlags = 0;
   if (FAILED(item->GetImageInfo(&type, &width, &height, &bits, &previewFlags)) || IsSoundOrVideo(type)) return;
   if (Entry* entry = FindEntry(path, item.Get())) {
-    entry->Touch();
+    entry->Touch(item.Get());
     return;
   }
   if (count_ == 1 && current_) return;

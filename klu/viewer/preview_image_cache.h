@@ -88,7 +88,9 @@ class CKluPreviewImageCache {
 
    private:
     friend class CKluPreviewImageCache;
-    void Touch();
+    // Stamps the use and rebinds the item; `fresh`, when given, is an item just made for the
+    // entry's file.
+    void Touch(IKdaItem* fresh = nullptr);
     void Clear();
     // 1 when the entry holds the file (mode 0 also needs its last-write time unchanged).
     bool Matches(IKluPath* other, int mode, IKdaItem* known);

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "kba/compositing.h"
 #include "kba/image_scaling.h"
@@ -260,37 +263,155 @@ bool ReadyForDevice(HIMAGE* cache) {
 // Where the chessboard's cells start so that they stay fixed to the image's corner.
 int ChessPhase(int offset, int cell) { return ((offset % (2 * cell)) + 2 * cell) % (2 * cell); }
 
-// Lays the cache over its background through its transparency, then copies the result.
-void PaintTransparent(HDC dc, HIMAGE cache, HBRUSH brush, const RECT& view, const RECT& visible, const RECT& drawn,
-                      int background) {
+// What a transparent cache was laid over: the background, its colours and the chessboard's
+// cell and phase.
+struct Underlay {
+  int background = -1;
+  COLORREF colours[2] = {};
+  int cell = 0, phaseX = 0, phaseY = 0;
+  bool operator==(const Underlay&) const = default;
+};
+
+// The underlay a paint asks for; the device's own pixels are never the same twice.
+Underlay UnderlayOf(HBRUSH brush, const RECT& view, const RECT& drawn, int background) {
+  Underlay underlay;
+  underlay.background = background;
+  if (background == kBackgroundBrush) {
+    LOGBRUSH described{};
+    if (GetObjectW(brush, sizeof described, &described) == sizeof described) underlay.colours[0] = described.lbColor;
+  } else if (background != kBackgroundDevice) {
+    const CKluCoordinator& options = Options();
+    underlay.cell = std::max(1, options.GetTranspGrid());
+    options.GetTranspColors(&underlay.colours[0], &underlay.colours[1]);
+    underlay.phaseX = ChessPhase(drawn.left - view.left, underlay.cell);
+    underlay.phaseY = ChessPhase(drawn.top - view.top, underlay.cell);
+  }
+  return underlay;
+}
+
+// The pictures the last transparent caches were composed into, so that painting such a cache
+// again over the same background is one copy. Two are kept, for two views that show transparent
+// pictures at once; their pixels are plain memory, so nothing of the image library outlives it.
+// A cache is known by the serial its first composition left in its user data (a build clears
+// it), so a new cache at a freed one's address is never taken for an old one.
+class ComposedCache {
+ public:
+  // Paints the kept picture of the cache over the underlay; false when there is none.
+  bool Paint(HDC dc, HIMAGE cache, const Underlay& underlay, const RECT& drawn, const RECT& visible) {
+    const auto serial = reinterpret_cast<uintptr_t>(KimGetImageUserData(cache));
+    for (Kept& kept : kept_) {
+      if (!serial || kept.serial != serial || !(kept.underlay == underlay)) continue;
+      const OwnedImage picture(
+          KimCreateImageAttachBuffer(KIMWidth(cache), KIMHeight(cache), 3, 8, kept.pixels.data(), 0));
+      if (!picture.get()) return false;
+      kept.used = ++uses_;
+      Blit(dc, picture.get(), drawn, visible);
+      return true;
+    }
+    return false;
+  }
+  // Keeps a copy of `picture` as the cache's over the underlay, in the cache's own place or
+  // else the one used longest ago.
+  void Keep(HIMAGE cache, const Underlay& underlay, HIMAGE picture) {
+    auto serial = reinterpret_cast<uintptr_t>(KimGetImageUserData(cache));
+    if (!serial) {
+      serial = ++lastSerial_;
+      KimSetImageUserData(cache, reinterpret_cast<void*>(serial));
+    }
+    Kept* place = &kept_[0];
+    for (Kept& kept : kept_) {
+      if (kept.serial == serial) {
+        place = &kept;
+        break;
+      }
+      if (kept.used < place->used) place = &kept;
+    }
+    const BYTE* const bits = KIMGetBits(picture);
+    place->serial = 0;
+    try {
+      place->pixels.assign(bits, bits + KIMSizeImage(picture));
+    } catch (const std::bad_alloc&) {
+      place->pixels = {};
+      return;
+    }
+    place->serial = serial;
+    place->underlay = underlay;
+    place->used = ++uses_;
+  }
+  std::mutex& lock() { return lock_; }
+
+ private:
+  struct Kept {
+    uintptr_t serial = 0;
+    Underlay underlay;
+    std::vector<BYTE> pixels;
+    uint64_t used = 0;
+  };
+  std::mutex lock_;
+  uintptr_t lastSerial_ = 0;
+  uint64_t uses_ = 0;
+  Kept kept_[2];
+};
+
+ComposedCache& Composed() {
+  static ComposedCache composed;
+  return composed;
+}
+
+// A cache just built or refilled has not been composed yet.
+void MarkBuilt(HIMAGE cache) {
+  if (cache) KimSetImageUserData(cache, nullptr);
+}
+
+// The cache laid over the underlay through its transparency, as a new 24-bit image; null
+// without memory.
+HIMAGE Compose(HDC dc, HIMAGE cache, HBRUSH brush, const RECT& drawn, const Underlay& underlay) {
   const int w = KIMWidth(cache), h = KIMHeight(cache);
-  const OwnedImage under(KIMCreateImage(w, h, 24));
-  if (!under.get()) return;
-  if (background == kBackgroundBrush || background == kBackgroundDevice) {
+  OwnedImage under(KIMCreateImage(w, h, 24));
+  if (!under.get()) return 0;
+  if (underlay.background == kBackgroundBrush || underlay.background == kBackgroundDevice) {
     const kp::gdi::BitmapDC under_dc(KIMGetBitmap(under.get()));
-    if (!under_dc.Get()) return;
+    if (!under_dc.Get()) return 0;
     const RECT all{0, 0, w, h};
-    if (background == kBackgroundBrush) FillRect(under_dc.Get(), &all, brush);
+    if (underlay.background == kBackgroundBrush) FillRect(under_dc.Get(), &all, brush);
     else BitBlt(under_dc.Get(), 0, 0, w, h, dc, drawn.left, drawn.top, SRCCOPY);
   } else {
-    const CKluCoordinator& options = Options();
-    const int cell = std::max(1, options.GetTranspGrid());
-    COLORREF first = 0, second = 0;
-    options.GetTranspColors(&first, &second);
-    const int phaseX = ChessPhase(drawn.left - view.left, cell), phaseY = ChessPhase(drawn.top - view.top, cell);
-    KIMFillImageByChessBoard(under.get(), cell, cell, phaseX, phaseY, first, second);
-    // Kept with the transparency (x in the low half, y in the high half) for the views that
-    // draw over the same board.
-    KimSetImageUserData(KIMGetImageTransparentImageEx(cache),
-                        reinterpret_cast<void*>(static_cast<uintptr_t>(phaseX | phaseY << 16)));
+    KIMFillImageByChessBoard(under.get(), underlay.cell, underlay.cell, underlay.phaseX, underlay.phaseY,
+                             underlay.colours[0], underlay.colours[1]);
   }
   // Every pixel is composed: the work mask leaves none out, the transparency weighs them.
   const OwnedImage everyPixel(KIMCreateImage(w, h, 1));
-  if (!everyPixel.get()) return;
+  if (!everyPixel.get()) return 0;
   std::memset(KIMGetBits(everyPixel.get()), 0, KIMSizeImage(everyPixel.get()));
   KimStretchBltTransparent(under.get(), RECT{0, 0, w, h}, cache, 1, KIMGetImageTransparentImageEx(cache),
                            everyPixel.get(), 1, 0);
-  Blit(dc, under.get(), drawn, visible);
+  return under.release();
+}
+
+// Lays the cache over its background through its transparency, then copies the result. Over
+// the brush or the chessboard the composition of a cache that outlives the paint (`kept`) is
+// kept for its next paint.
+void PaintTransparent(HDC dc, HIMAGE cache, HBRUSH brush, const RECT& view, const RECT& visible, const RECT& drawn,
+                      int background, bool kept) {
+  const Underlay underlay = UnderlayOf(brush, view, drawn, background);
+  if (underlay.cell != 0) {
+    // Kept with the transparency (x in the low half, y in the high half) for the views that
+    // draw over the same board.
+    KimSetImageUserData(KIMGetImageTransparentImageEx(cache),
+                        reinterpret_cast<void*>(static_cast<uintptr_t>(underlay.phaseX | underlay.phaseY << 16)));
+  }
+  if (underlay.background == kBackgroundDevice || !kept) {
+    const OwnedImage picture(Compose(dc, cache, brush, drawn, underlay));
+    if (picture.get()) Blit(dc, picture.get(), drawn, visible);
+    return;
+  }
+  ComposedCache& composed = Composed();
+  const std::lock_guard hold(composed.lock());
+  if (composed.Paint(dc, cache, underlay, drawn, visible)) return;
+  const OwnedImage picture(Compose(dc, cache, brush, drawn, underlay));
+  if (!picture.get()) return;
+  composed.Keep(cache, underlay, picture.get());
+  Blit(dc, picture.get(), drawn, visible);
 }
 
 // The colour data of the cut source as a true-colour image of its own, premultiplied by the
@@ -384,6 +505,7 @@ void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLO
       if (masked && filled == Filled::kColour) ResizeMask(mask, place, resizedMask, maskEdge);
       FinishColours(dc, image, cache, blowOuts);
     }
+    MarkBuilt(*cache);
   }
   // Through OpenGL the cache's rows go to the current context as they are (48-bit ones too),
   // and the margins become quads in the margin colour; else (also when no context is current)
@@ -424,21 +546,21 @@ void DrawZoomedImageAlpha(HDC dc, HIMAGE image, HIMAGE alpha, HBRUSH marginBrush
     }
     if (filled) FinishColours(dc, image, cache, blowOuts);
     else Replace(cache, 0);
+    MarkBuilt(*cache);
   }
   if (dc && shown && *cache && ReadyForDevice(cache)) {
-    if (KIMGetImageTransparentImageEx(*cache)) PaintTransparent(dc, *cache, marginBrush, view, visible, place.drawn,
-                                                                background);
+    if (KIMGetImageTransparentImageEx(*cache)) {
+      PaintTransparent(dc, *cache, marginBrush, view, visible, place.drawn, background, cacheSlot != nullptr);
+    }
     else Blit(dc, *cache, place.drawn, visible);
   }
   if (dc) FillMargins(dc, marginBrush, view, visible);
 }
 
 void DrawImageFitted(HDC dc, HIMAGE image, HBRUSH marginBrush, const RECT& view, const RECT& visible, int mode) {
-  HIMAGE cache = 0;
   RECT drawn{};
-  DrawZoomedImageAlpha(dc, image, 0, marginBrush, view, visible, &cache, &drawn, TRUE, mode, 0, FALSE, FALSE,
+  DrawZoomedImageAlpha(dc, image, 0, marginBrush, view, visible, nullptr, &drawn, TRUE, mode, 0, FALSE, FALSE,
                        kBackgroundChessboard);
-  Replace(&cache, 0);
 }
 
 }  // namespace klu::zoom

@@ -41,7 +41,9 @@ void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLO
 
 // The same for an image with an alpha image (8-bit opacity, 255 opaque, or a 1-bit mask) of its
 // size; an alpha image of another size is ignored. The cache carries the resized transparency
-// and is laid over the background of `background` (a ZoomBackground) when painted. Without
+// and is laid over the background of `background` (a ZoomBackground) when painted; over the
+// chessboard or the brush the composition of a caller's cache is kept for its next paints
+// until the cache is rebuilt or the background changes. Without
 // `premultiplied` the colours are multiplied by the alpha while they are resized, so no dark
 // fringe appears, and divided by it afterwards.
 void DrawZoomedImageAlpha(HDC dc, HIMAGE image, HIMAGE alpha, HBRUSH marginBrush, const RECT& view,

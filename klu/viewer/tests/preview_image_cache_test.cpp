@@ -219,6 +219,33 @@ TEST_F(PreviewImageCache, RebindingTakesANewItemOnlyWhenTheFileChanged) {
   EXPECT_EQ(size, fs::file_size(*dir_ / "rebound.jpg"));
 }
 
+// A hit rebinds the entry's item to the file as it is: the same item while nothing changed, a
+// new one when the file changed in a way its last-write time does not show.
+TEST_F(PreviewImageCache, AHitTakesANewItemOnlyWhenTheFileChanged) {
+  MakeJpeg("hit", "600x400");
+  Start(1);
+  const auto path = Path("hit");
+  cache_.Request(path.Get(), 0);
+  Settle();
+  Cache::Entry* entry = cache_.GetCurrent();
+  ASSERT_NE(entry, nullptr);
+  const IKdaItem* loaded = entry->item.Get();
+  cache_.Request(path.Get(), 0);
+  EXPECT_EQ(cache_.GetCurrent(), entry);
+  EXPECT_EQ(entry->item.Get(), loaded) << "an unchanged file keeps its item";
+
+  const fs::path file = *dir_ / "hit.jpg";
+  const auto written = fs::last_write_time(file);
+  MakeJpeg("hit", "300x200");
+  fs::last_write_time(file, written);
+  cache_.Request(path.Get(), 0);
+  ASSERT_EQ(cache_.GetCurrent(), entry) << "the same write time: still a hit";
+  EXPECT_NE(entry->item.Get(), loaded);
+  uint32_t size = 0;
+  ASSERT_EQ(entry->item->GetFileSize(&size, nullptr), S_OK);
+  EXPECT_EQ(size, fs::file_size(file));
+}
+
 TEST_F(PreviewImageCache, ABatchOperationLetsGoOfALoadingPhotoAndRequestsTheLastAskedAfterwards) {
   Start(3);
   const auto a = Path("a"), b = Path("b");

@@ -33,7 +33,7 @@ constexpr size_t kVideoAhead = 8;
 constexpr size_t kVideoMost = 64;
 constexpr int64_t kSoundAheadUs = 400'000;
 constexpr int64_t kSoundMostUs = 4'000'000;
-// The longest wait of a thread between looks at the clock and at its orders.
+// The longest wait of a playing player's thread between looks at the clock and at its orders.
 constexpr milliseconds kPoll{5};
 
 struct SoundChunk {
@@ -134,6 +134,17 @@ struct Player::State : PlaybackListener {
     system_base_us = NowUs();
     system_since = SteadyClock::now();
     sound_leads = false;
+  }
+
+  // Under the lock: waits for a change of the shared state. While playing the clock moves
+  // and the stream drains, so the wait ends after a poll's time too; a held or stopped player's
+  // threads sleep until told (Run, a restart or the end of the player notify).
+  void WaitForChange(std::unique_lock<std::mutex>& hold) {
+    if (play == PlayState::kRunning) {
+      changed.wait_for(hold, kPoll);
+    } else {
+      changed.wait(hold);
+    }
   }
 
   // Under the lock: the frames and the sound are through and the clock has reached the end.
@@ -295,7 +306,9 @@ struct Player::State : PlaybackListener {
     while (true) {
       if (offset == current.pcm.size()) {
         std::unique_lock hold(lock);
-        changed.wait_for(hold, kPoll, [&] { return quit || !chunks.empty() || input_done; });
+        // Woken by a chunk, the end of the input or the drain's end; while playing also to look
+        // at the stream's health.
+        if (!quit && chunks.empty() && (!input_done || drain_asked) && !drained) WaitForChange(hold);
         if (quit) return;
         if (!stream->Healthy() || (drain_asked && drained)) {
           hold.unlock();
@@ -319,7 +332,8 @@ struct Player::State : PlaybackListener {
       offset += written;
       if (written == 0) {
         std::unique_lock hold(lock);
-        if (changed.wait_for(hold, kPoll, [&] { return quit; })) return;
+        WaitForChange(hold);
+        if (quit) return;
         if (!stream->Healthy()) {
           hold.unlock();
           return FinishSound();
@@ -356,7 +370,7 @@ struct Player::State : PlaybackListener {
           if (frames.empty()) return input_done && NowUs() >= duration_us;
           return first || NowUs() >= frames.front().start_us;
         };
-        while (!ready()) changed.wait_for(hold, kPoll);
+        while (!ready()) WaitForChange(hold);
         if (quit) return;
         if (frames.empty()) {
           video_done = true;

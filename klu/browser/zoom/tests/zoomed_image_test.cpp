@@ -393,6 +393,47 @@ TEST_F(ZoomedImage, TheAlphaPainterComposesOverItsBackgroundAsImageMagickDoes) {
   KIMDeleteImage(picture);
 }
 
+// A transparent cache painted again shows what a fresh cache would: the composition kept from
+// the last paint serves only the same cache over the same background.
+TEST_F(ZoomedImage, ATransparentCachePaintedAgainShowsWhatAFreshOneWould) {
+  const HIMAGE first = RandomPicture(20, 16, 24, 21), second = RandomPicture(20, 16, 24, 22);
+  const HIMAGE alpha = RandomPicture(20, 16, 8, 23);
+  const Brush margin(kMargin), other(RGB(10, 200, 30));
+  const RECT view{3, 2, 42, 33}, visible{0, 0, 47, 39};
+  struct Step {
+    const char* what;
+    HIMAGE picture;
+    BOOL rebuild;
+    HBRUSH brush;
+    int background;
+  };
+  const std::vector<Step> steps = {
+      {"the first paint", first, TRUE, margin.get(), kBackgroundChessboard},
+      {"the same again", first, FALSE, margin.get(), kBackgroundChessboard},
+      {"another picture built into the same cache", second, TRUE, margin.get(), kBackgroundChessboard},
+      {"over the brush", second, FALSE, margin.get(), kBackgroundBrush},
+      {"over another brush", second, FALSE, other.get(), kBackgroundBrush},
+      {"back over the chessboard", second, FALSE, other.get(), kBackgroundChessboard},
+  };
+  HIMAGE cache = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Surface kept(48, 40), fresh(48, 40);
+    RECT drawn{};
+    DrawZoomedImageAlpha(kept.dc(), step.picture, alpha, step.brush, view, visible, &cache, &drawn, step.rebuild, 0,
+                         0, FALSE, FALSE, step.background);
+    // A cache of the paint's own, composed afresh.
+    DrawZoomedImageAlpha(fresh.dc(), step.picture, alpha, step.brush, view, visible, nullptr, &drawn, TRUE, 0, 0,
+                         FALSE, FALSE, step.background);
+    int differ = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 48; ++x) differ += kept.At(x, y) != fresh.At(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+  }
+  for (HIMAGE image : {cache, alpha, second, first}) KIMDeleteImage(image);
+}
+
 TEST_F(ZoomedImage, AnAlphaImageOfAnotherSizeIsIgnored) {
   const HIMAGE picture = RandomPicture(20, 16, 24, 13);
   const HIMAGE alpha = RandomPicture(10, 16, 8, 14);

@@ -248,17 +248,20 @@ HGLRC wglCreateContext(HDC hdc) {
 
 BOOL wglDeleteContext(HGLRC hglrc) {
   return RunGuarded<BOOL>(FALSE, [&] {
-    GlContext* const context = LiveContext(hglrc);
+    auto* const context = reinterpret_cast<GlContext*>(hglrc);
     GlSurfaceHost* const host = g_gl_host.load();
-    if (!context || !host) {
+    bool taken = false;
+    if (host) {
+      // Taken out of the live set in one step, so that of two threads deleting one handle only
+      // the first deletes it.
+      const std::lock_guard lock(ContextLock());
+      taken = LiveContexts().erase(context) == 1;
+    }
+    if (!taken) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
     if (t_current == context) wglMakeCurrent(nullptr, nullptr);
-    {
-      const std::lock_guard lock(ContextLock());
-      LiveContexts().erase(context);
-    }
     host->DeleteContext(context->host_context);
     delete context;
     return TRUE;

@@ -63,28 +63,46 @@ void KeepLoadedLibraries() {
       nullptr);
 }
 
+// Where a surface stands: its window's client area in the top-level window, and whether shown.
+struct Placement {
+  QRect place;
+  bool shown = false;
+  bool operator==(const Placement&) const = default;
+};
+
+// The placement the window asks for now, read from the window layer on any thread.
+Placement PlacementOf(HWND hwnd) {
+  return Placement{ClientInTopLevel(hwnd, GetAncestor(hwnd, GA_ROOT)), IsWindowVisible(hwnd) != FALSE};
+}
+
 struct Context {
   HWND hwnd = nullptr;
   QPointer<QWindow> surface;  // goes with its top-level window
   std::unique_ptr<QOpenGLContext> gl;
+  Placement placed;  // what the surface was last given, read by the drawing thread only
 };
+
+// The formats the primary screen offers.
+std::vector<GlFormat> ScreenFormats() {
+  std::vector<GlFormat> formats{GlFormat{}};
+  QScreen* const screen = QGuiApplication::primaryScreen();
+  if (screen && screen->depth() >= kTenBitDepth) formats.push_back(GlFormat{10, 10, 10, 0, 24, 8});
+  return formats;
+}
 
 class DesktopOpenGL final : public GlSurfaceHost {
  public:
-  explicit DesktopOpenGL(DesktopHost& host) : host_(host) {}
+  // Made on the host's thread, where the screen is read once.
+  explicit DesktopOpenGL(DesktopHost& host) : host_(host), formats_(ScreenFormats()) {}
 
-  std::vector<GlFormat> Formats() override {
-    std::vector<GlFormat> formats{GlFormat{}};
-    QScreen* const screen = QGuiApplication::primaryScreen();
-    if (screen && screen->depth() >= kTenBitDepth) formats.push_back(GlFormat{10, 10, 10, 0, 24, 8});
-    return formats;
-  }
+  std::vector<GlFormat> Formats() override { return formats_; }
 
   void* CreateContext(HWND hwnd, const GlFormat& format) override {
     auto context = std::make_unique<Context>();
     context->hwnd = hwnd;
+    context->placed = PlacementOf(hwnd);
     const QSurfaceFormat wanted = SurfaceFormat(format);
-    OnHostThread([&] { context->surface = MakeSurface(hwnd, wanted); });
+    OnHostThread([&] { context->surface = MakeSurface(context->placed, wanted, hwnd); });
     if (!context->surface) return nullptr;
     context->gl = std::make_unique<QOpenGLContext>();
     context->gl->setFormat(wanted);
@@ -111,14 +129,14 @@ class DesktopOpenGL final : public GlSurfaceHost {
       return true;
     }
     if (!context->surface) return false;
-    OnHostThread([&] { Follow(*context); });
+    Follow(*context);
     return context->gl->makeCurrent(context->surface);
   }
 
   bool SwapBuffers(void* handle) override {
     auto* const context = static_cast<Context*>(handle);
     if (!context->surface) return false;
-    OnHostThread([&] { Follow(*context); });
+    Follow(*context);
     context->gl->swapBuffers(context->surface);
     return true;
   }
@@ -137,7 +155,7 @@ class DesktopOpenGL final : public GlSurfaceHost {
     }
   }
 
-  QWindow* MakeSurface(HWND hwnd, const QSurfaceFormat& format) {
+  QWindow* MakeSurface(const Placement& placement, const QSurfaceFormat& format, HWND hwnd) {
     const HWND top = GetAncestor(hwnd, GA_ROOT);
     QWindow* const parent = host_.DesktopWindow(top);
     if (!parent) return nullptr;
@@ -146,9 +164,9 @@ class DesktopOpenGL final : public GlSurfaceHost {
     surface->setFormat(format);
     // Input goes through it to the top-level window, which hands it to the window layer.
     surface->setFlag(Qt::WindowTransparentForInput);
-    surface->setGeometry(ClientInTopLevel(hwnd, top));
+    surface->setGeometry(placement.place);
     surface->create();
-    surface->setVisible(IsWindowVisible(hwnd) != FALSE);
+    surface->setVisible(placement.shown);
     return surface;
   }
 
@@ -156,16 +174,23 @@ class DesktopOpenGL final : public GlSurfaceHost {
     OnHostThread([&] { delete context.surface.data(); });
   }
 
-  // The surface follows its window's client area and visibility.
-  static void Follow(Context& context) {
-    if (!context.surface || !IsWindow(context.hwnd)) return;
-    const QRect place = ClientInTopLevel(context.hwnd, GetAncestor(context.hwnd, GA_ROOT));
-    if (context.surface->geometry() != place) context.surface->setGeometry(place);
-    const bool shown = IsWindowVisible(context.hwnd) != FALSE;
-    if (context.surface->isVisible() != shown) context.surface->setVisible(shown);
+  // The surface follows its window's client area and visibility. The window layer is read on
+  // the drawing thread; the host's thread is asked only when the placement changed, so that a
+  // frame drawn on a window that stays where it is waits for no other thread.
+  void Follow(Context& context) {
+    if (!IsWindow(context.hwnd)) return;
+    const Placement now = PlacementOf(context.hwnd);
+    if (now == context.placed) return;
+    context.placed = now;
+    OnHostThread([&] {
+      if (!context.surface) return;
+      if (context.surface->geometry() != now.place) context.surface->setGeometry(now.place);
+      if (context.surface->isVisible() != now.shown) context.surface->setVisible(now.shown);
+    });
   }
 
   DesktopHost& host_;
+  const std::vector<GlFormat> formats_;
 };
 
 std::unique_ptr<DesktopOpenGL> g_opengl;

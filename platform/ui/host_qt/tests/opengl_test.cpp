@@ -199,6 +199,39 @@ TEST_F(DesktopOpenGL, TheSwappedBufferShowsOverTheClientArea) {
       << "the parent shows its own pixels beside the view";
 }
 
+// The surface follows its view: a frame swapped after the view moved shows at its new place,
+// and none shows once the view is hidden.
+TEST_F(DesktopOpenGL, TheSurfaceFollowsItsViewWhenItMovesOrHides) {
+  MakeCurrentView();
+  const QColor clear(51, 102, 204);
+  const COLORREF faceRef = GetSysColor(COLOR_BTNFACE);
+  const QColor face(GetRValue(faceRef), GetGValue(faceRef), GetBValue(faceRef));
+  const std::filesystem::path folder = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "opengl_follow.png").string();
+  const auto frameShows = [&](std::initializer_list<std::pair<QPoint, QColor>> expected) {
+    glClearColor(0.2f, 0.4f, 0.8f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!SwapBuffers(dc_)) return false;
+    glFinish();
+    return PumpUntil([&] {
+      if (!kp::ui::qt_host::GrabScreenPng(path)) return false;
+      const QImage shot(QString::fromStdString(path));
+      if (shot.isNull()) return false;
+      for (const auto& [point, colour] : expected) {
+        if (shot.pixelColor(point) != colour) return false;
+      }
+      return true;
+    });
+  };
+  // The top-level window's client area starts at (100, 80) on the screen.
+  EXPECT_TRUE(frameShows({{{140 + 150, 110 + 110}, clear}})) << "at (40, 30)";
+  ASSERT_TRUE(SetWindowPos(view_, nullptr, 10, 10, 160, 120, SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_TRUE(frameShows({{{110 + 5, 90 + 5}, clear}, {{140 + 155, 110 + 115}, face}})) << "moved to (10, 10)";
+  ShowWindow(view_, SW_HIDE);
+  EXPECT_TRUE(frameShows({{{110 + 80, 90 + 60}, face}})) << "hidden";
+}
+
 TEST_F(DesktopOpenGL, ThePixelFormatExtensionOffersTenBitsOnlyWithADeepVisual) {
   MakeCurrentView();
   const auto extensions =

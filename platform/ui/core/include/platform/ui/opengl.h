@@ -139,7 +139,8 @@ struct GlFormat {
 class GlSurfaceHost {
  public:
   virtual ~GlSurfaceHost() = default;
-  // The formats, index 0 first (the callers' format 1).
+  // The formats, index 0 first (the callers' format 1); asked on any thread, so a host answers
+  // from what it found when it was installed.
   virtual std::vector<GlFormat> Formats() = 0;
   // A context of the format drawing on a surface over the window's client area; null when
   // none can be made.
