@@ -37,11 +37,19 @@ constexpr SIZE kStrip{400, 100};
 // What the strip asked of the slide show, in order: "go 2", "close".
 class RecordingShow : public CKluSlideShow {
  public:
+  RecordingShow() : CKluSlideShow(FALSE) {}
   void GoTo(int index, BOOL selectInStrip) override {
     heard.push_back("go " + std::to_string(index) + (selectInStrip ? " tell" : ""));
   }
   void CloseFromStrip() override { heard.push_back("close"); }
   std::vector<std::string> heard;
+
+ protected:
+  // A bare top-level window: only what the strip asks of the show is heard.
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override { return CWnd::PreCreateWindow(cs); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
 };
 
 class ThumbStripWindow : public ::testing::Test {
