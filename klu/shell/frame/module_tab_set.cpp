@@ -285,6 +285,10 @@ CKluViewer* CModuleTabSet::OpenViewerTab() {
     m_tabs[static_cast<size_t>(index)]->hReBar = rebar;
     if (index == m_nActive) Activate(index, TRUE);
   }
+  if (index >= 0) {
+    const CMasterTabBar* bar = m_tabs[static_cast<size_t>(index)]->pBar.get();
+    viewer->tabTitleChanged = [this, bar](const wchar_t* path) { SetTabTitleOfBar(bar, path, FALSE); };
+  }
   return viewer;
 }
 

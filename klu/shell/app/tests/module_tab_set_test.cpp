@@ -39,6 +39,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rebar.h"
+#include "tests/support/test_support.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -259,7 +260,7 @@ TEST_F(ModuleTabSetTest, ADocumentNamesItsTabAndChangesMarkIt) {
   CloseAndExit();
 }
 
-TEST_F(ModuleTabSetTest, AViewerTabShowsTheViewersRebarAmongTheModuleRebarsWhileItIsActive) {
+TEST_F(ModuleTabSetTest, AViewerTabShowsTheViewersRebarWhileActiveAndIsNamedAfterThePhotoShown) {
   ASSERT_TRUE(Start());
   const HWND managerRebar = theModuleTabSet.GetTab(0).hReBar;
   ASSERT_NE(managerRebar, nullptr);
@@ -280,6 +281,13 @@ TEST_F(ModuleTabSetTest, AViewerTabShowsTheViewersRebarAmongTheModuleRebarsWhile
     EXPECT_EQ(::IsWindowVisible(rebar) != 0, step.viewerShown) << step.active;
     EXPECT_EQ(::IsWindowVisible(managerRebar) != 0, !step.viewerShown) << step.active;
   }
+  // The tab is named after the photo shown.
+  const std::filesystem::path photo = runtime_ / "harbour.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "64x48", "xc:navy", photo.string()}).exit_code,
+            0);
+  ASSERT_TRUE(viewer->StartOnPath(photo.wstring().c_str(), FALSE));
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szCaption), L"harbour.jpg");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szFullText), photo.wstring());
   CloseAndExit();
 }
 
