@@ -18,7 +18,10 @@
 class ScriptedFrame : public ScriptedWindow<CWnd> {
  public:
   // The final photograph goes to `screenshot`.
-  explicit ScriptedFrame(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+  // A photograph with fewer than `minColours` colours counts as blank: a screen of few flat
+  // surfaces may ask for fewer than the default.
+  explicit ScriptedFrame(std::string screenshot, int minColours = kMinColours)
+      : screenshot_(std::move(screenshot)), min_colours_(minColours) {}
 
   void SetSteps(std::vector<ScriptStep> steps) { script_.SetSteps(std::move(steps)); }
 
@@ -31,7 +34,7 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
   }
 
   // Photographs the screen into `png`; a failure when that fails or the picture looks blank.
-  void Photograph(const std::string& png) { PhotographScreen(png, kMinColours, failures_); }
+  void Photograph(const std::string& png) { PhotographScreen(png, min_colours_, failures_); }
 
  protected:
   // The program's own checks once the steps have ended; they add to `failures_`.
@@ -59,5 +62,6 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
   }
 
   const std::string screenshot_;
+  const int min_colours_;
   StepScript script_{kMaxTicks, kPatience};
 };

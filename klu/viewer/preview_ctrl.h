@@ -8,14 +8,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kba/kim.h"
+#include "kba/kim_flic.h"
 #include "kba/media_loader.h"
+#include "kba/media_files.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/opengl.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluSlideShowTransition;
+class CKluPreviewTool;
+class CKluPreviewTool_Zoom;
+class CKluPreviewTool_Pan;
 
 class CKluPreviewCtrl : public CWnd {
  public:
@@ -92,28 +100,75 @@ class CKluPreviewCtrl : public CWnd {
   void SetDeviceFlag(BOOL on);
   void RedrawDocument();
 
-  // Playing animations, sound and video.
+  // Playing animations, sound and video: play states 0 stopped, 1 paused, 2 playing.
   void Play();
+  void Pause();
   void Stop();
+  void TogglePlay();
+  // Animations in frames (the last frame's index), sound and video in seconds; FALSE with 0
+  // without such a record or for a null `out`.
+  BOOL GetDuration(float* out);
+  BOOL GetPosition(float* out);
+  // An animation goes to the nearest frame, a sound or video to the time.
+  void Seek(float position);
+  void GoToFrame(float frame);
+  // The state to hand to the next control: the play state of a shown animation, sound or
+  // video, else the state kept for resuming.
+  int GetPlayStateToKeep() const;
 
-  // Zoom, scrolling and mouse tools as the slide show drives them: the least form until the
-  // zoomed display lands. Zoom 0 is fitted; tools are 0 none, 1 zoom, 2 pan.
-  void SetZoom(float scale) { zoom = scale; }
-  void ZoomIn() { zoom = (zoom > 0 ? zoom : 1.0f) * 2; }
-  void ZoomOut() { zoom = zoom > 0 ? zoom / 2 : 0; }
-  BOOL IsScrollable() const { return zoom != 0; }
-  void ScrollByKey(UINT /*key*/) {}
+  // Zoom and scrolling of a still or animated image (zoom 0 is fit). Every operation does
+  // nothing without a zoom-enabled control and an image; SetZoom and ZoomAt also wait for a
+  // running transition.
+  static constexpr float kMinZoom = 1.0f / 64, kMaxZoom = 16;
+  // The step nearest to a scale, of the steps a dragged rectangle can reach (0 below 1/128).
+  static float NearestZoomStep(float scale);
+  // The zoom command's next step up or down from a scale, or the nearest one at either end.
+  static float NextZoomStep(float scale, BOOL up);
+  // The scale that fits a larger image into the client area (1 and FALSE for one that fits).
+  BOOL GetFitScale(float* scale);
+  // The picture's rectangle in client coordinates (right and bottom exclusive); normalises the
+  // scroll offsets.
+  RECT GetImageRect(int marginX, int marginY);
+  BOOL IsScrollable();
+  // Zooms keeping the image point at the window's centre.
+  void SetZoom(float scale);
+  // Zooms bringing the image point under `pt` (or the window's centre) to the centre.
+  void ZoomAt(float scale, const POINT* pt);
+  void ZoomInAt(const POINT* pt);
+  void ZoomOutAt(const POINT* pt);
+  void ZoomIn() { ZoomInAt(nullptr); }
+  void ZoomOut() { ZoomOutAt(nullptr); }
+  // Zooms into the part of the picture the rectangle covers.
+  void ZoomToRect(const RECT* rect);
+  // Scrolls 10 pixels (50 with Ctrl) for an arrow key; FALSE for other keys or nothing to scroll.
+  BOOL ScrollByKey(UINT vk);
+  // Scrolls the picture by the delta (dragging it the other way).
+  void ScrollBy(const POINT* delta);
+  // Locked, the next image keeps this one's magnification relative to its fitted size.
+  void SetZoomLock(BOOL on) { zoomLocked = on ? TRUE : FALSE; }
   BOOL IsZoomLocked() const { return zoomLocked; }
-  void SetZoomLock(BOOL on) { zoomLocked = on; }
-  float GetLockedZoom() const { return lockedZoom; }
-  int GetActiveTool() const { return activeTool; }
-  void SelectTool(int tool) { activeTool = tool; }
+  float GetLockedZoom() const { return zoomEnabled ? lockedZoom : 0; }
+  float GetZoom() const { return zoomEnabled ? zoom : 0; }
+  POINT GetScrollOffsets() const { return POINT{scrollX, scrollY}; }
+  // 0 no tool, 1 the zoom tool, 2 the pan tool; FALSE while the control holds the mouse or when
+  // the tool stays the same.
+  BOOL SelectTool(int kind);
+  // The tool the owner hands its mouse events to (points in the control's client coordinates).
+  CKluPreviewTool* GetActiveTool() const { return activeTool; }
+  // The kind SelectTool took: 0 no tool, 1 the zoom tool, 2 the pan tool.
+  int GetActiveToolKind() const;
+  // Puts the zoomed picture into the transition renderer at once (no effect).
+  void RefreshTransitionBuffer();
+  // Inverts the focus rectangle between the two points; twice removes it.
+  void DrawRubberBand(POINT a, POINT b);
 
   // For the owner and tests: what is shown.
   KdaLoadedImage* GetRecord() const { return record; }
   HIMAGE GetDisplayImage() const { return displayImage; }
-  float GetZoom() const { return zoom; }
   CExtHistogramWnd& GetHistogram() { return histogram; }
+  // The OpenGL context the control draws with and its device context; null: it draws with GDI.
+  HGLRC GetOpenGLContext() const { return glContext; }
+  HDC GetOpenGLDC() const { return glDC; }
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -127,7 +182,13 @@ class CKluPreviewCtrl : public CWnd {
   void OnDestroy();
   LRESULT ForwardMouse(UINT message, WPARAM wParam, LPARAM lParam);
   void ShowHistogramIfWanted();
+
+  // OpenGL output.
+  void SelectOpenGL();
   void DeleteOpenGL();
+  BOOL BeginOpenGL(const RECT& client);
+  void EndOpenGL(BOOL drawn);
+  void PaintWindow(HDC dc);
 
   // Records by kind.
   HIMAGE StillImage() const;
@@ -135,6 +196,18 @@ class CKluPreviewCtrl : public CWnd {
   void ApplyZoomLock(HIMAGE image);
   float FitScale(HIMAGE image) const;
   void ResetAnimation();
+
+  // The zoom model.
+  HIMAGE ZoomImage() const;
+  BOOL CanZoom() const;
+  SIZE ClientSize() const;
+  float EffectiveScale();
+  float NewScale(float scale);
+  float CommandScale(BOOL up);
+  int ZoomedOffset(int offset, int size, int clientSize, int point, float scale);
+  int LargestScroll(const RECT& picture, BOOL vertical) const;
+  void MoveContent(int dx, int dy);
+  void RedrawZoomed();
 
   // Vector documents (no page engine: a document never offers a view).
   BOOL CreateDocumentView();
@@ -144,12 +217,28 @@ class CKluPreviewCtrl : public CWnd {
   // Animation, sound and video.
   BOOL StartAnimation();
   BOOL StartFlic();
+  void StartFrameTimer();
   BOOL PrepareSound();
   BOOL PrepareVideo();
   void StopVideo();
   void OnMediaTimer(UINT_PTR id);
+  void StepFrame();
   void PlaceVideoWindow();
+  BOOL IsAnimation() const;
+  BOOL IsSoundOrVideo() const;
+  FLICFile* Flic() const;
+  void CheckEnd();
+  void CheckFinishedAnimation();
+  void CheckEndOfMedia();
+  int LoopsOfRecord() const;
+  void SetPlayState(int state);
+  void SetMediaPosition(double seconds);
   void PaintMedia(HDC dc, const RECT& client);
+  void PaintFrame(HDC dc, const RECT& client);
+  void ComposeAnimationFrame();
+  void DecodeFlicFrame();
+  void PaintVideoMargins(HDC dc, const RECT& client);
+  void PaintSound(HDC dc, const RECT& client);
 
   // The slide show's transition renderer.
   void DrawIntoTransition(BOOL output);
@@ -166,6 +255,7 @@ class CKluPreviewCtrl : public CWnd {
   void PaintLoading(HDC dc, const RECT& client);
   void PaintStillImage(HDC dc, const RECT& client);
   void PaintFitted(HDC dc, const RECT& client);
+  void PaintZoomed(HDC dc, const RECT& client);
   void PrescaleStep();
   HIMAGE MakePrescaledCopy(HIMAGE image, int width, int height) const;
   COLORREF WindowColour() const;
@@ -190,6 +280,7 @@ class CKluPreviewCtrl : public CWnd {
   int frameCount = 0;
   int loopsLeft = -1;
   unsigned* frameDelays = nullptr;
+  kp::ComPtr<IKdaMediaPlayer> graph;
   BOOL pageView = FALSE;
   DWORD frameTick = 0;
   int fitQuality = 3;
@@ -202,11 +293,16 @@ class CKluPreviewCtrl : public CWnd {
   BOOL themed = TRUE;
   BOOL openGLForbidden = FALSE;
   HDC glDC = nullptr;
-  void* glContext = nullptr;
+  HGLRC glContext = nullptr;
+  BOOL glFrameShown = FALSE;  // the last paint swapped an OpenGL frame
   BOOL zoomEnabled = FALSE;
   float zoom = 0;
-  int activeTool = 0;
   int scrollX = -1, scrollY = -1;
   int lastWidth = 0, lastHeight = 0;
   BOOL redrawAll = TRUE;
+  // Where the zoomed picture's cache was last drawn (visible box and picture rectangle).
+  RECT cachedBox{}, cachedPicture{};
+  std::unique_ptr<CKluPreviewTool_Zoom> zoomTool;
+  std::unique_ptr<CKluPreviewTool_Pan> panTool;
+  CKluPreviewTool* activeTool = nullptr;
 };

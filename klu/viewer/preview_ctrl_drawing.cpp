@@ -15,27 +15,25 @@
 #include "kba/kim_stretch.h"
 #include "kba/kim_transparency.h"
 #include "kba/imageops/kim/transparent_blits.h"
+#include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/zoomed_image.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/viewer/preview_ctrl.h"
+#include "klu/viewer/preview_ctrl_painting.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/user.h"
 
-namespace {
-
-constexpr int kEmptyText = 31122;
-constexpr int kLoadingText = 31121;
-// Larger pictures of few colours are stretched at each paint rather than copied.
-constexpr uint64_t kMaxTrueColourCopy = 0x2000000;
-constexpr uint64_t kMaxMonochromePixels = 16777216;
-constexpr int kSupersampling = 3;
+namespace preview_painting {
 
 // Where a picture of that size lies when fitted into the client area (never enlarged), with
 // right and bottom exclusive.
@@ -46,6 +44,41 @@ RECT FittedRect(const RECT& client, int width, int height) {
   ++r.bottom;
   return r;
 }
+
+// The whole rectangle, right and bottom exclusive (the null-pen fill leaves its last row and
+// column, so it is given one more).
+void FillArea(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
+}
+
+// The four strips between the picture and the client edges, right and bottom exclusive, each
+// handed to `fill`.
+template <typename Fill>
+void ForEachMargin(const RECT& client, const RECT& picture, Fill fill) {
+  fill(RECT{client.left, client.top, client.right, picture.top});
+  fill(RECT{client.left, picture.bottom, client.right, client.bottom});
+  fill(RECT{client.left, picture.top, picture.left, picture.bottom});
+  fill(RECT{picture.right, picture.top, client.right, picture.bottom});
+}
+
+void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
+  ForEachMargin(client, picture, [&](const RECT& strip) { FillArea(dc, strip, colour); });
+}
+
+}  // namespace preview_painting
+
+namespace {
+
+using preview_painting::FillArea;
+using preview_painting::FillMargins;
+using preview_painting::FittedRect;
+
+constexpr int kEmptyText = 31122;
+constexpr int kLoadingText = 31121;
+// Larger pictures of few colours are stretched at each paint rather than copied.
+constexpr uint64_t kMaxTrueColourCopy = 0x2000000;
+constexpr uint64_t kMaxMonochromePixels = 16777216;
+constexpr int kSupersampling = 3;
 
 // A 24-bit copy of the picture laid over the colour through its transparency image, or 0 for
 // a picture without one (or no memory).
@@ -83,17 +116,10 @@ class Temporaries {
   int count_ = 0;
 };
 
-// The whole rectangle, right and bottom exclusive (the null-pen fill leaves its last row and
-// column, so it is given one more).
-void FillArea(HDC dc, const RECT& r, COLORREF colour) {
-  if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
-}
-
-void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
-  FillArea(dc, RECT{client.left, client.top, client.right, picture.top}, colour);
-  FillArea(dc, RECT{client.left, picture.bottom, client.right, client.bottom}, colour);
-  FillArea(dc, RECT{client.left, picture.top, picture.left, picture.bottom}, colour);
-  FillArea(dc, RECT{picture.right, picture.top, client.right, picture.bottom}, colour);
+void FillMarginsWithOpenGl(const RECT& client, const RECT& picture, COLORREF colour) {
+  preview_painting::ForEachMargin(client, picture, [&](const RECT& strip) {
+    klu::zoom::FillWithOpenGl(RECT{strip.left, strip.top, strip.right - 1, strip.bottom - 1}, colour);
+  });
 }
 
 // The blown-out marking of the image by the options, or 0 when it cannot be made.
@@ -167,8 +193,45 @@ void CKluPreviewCtrl::PaintLoading(HDC dc, const RECT& client) {
   PaintPicture(dc, client, Background(), kLoadingText, customize->ShowLoadingText());
 }
 
-// Zoomed display comes with the zoom model; until then every still image is shown fitted.
-void CKluPreviewCtrl::PaintStillImage(HDC dc, const RECT& client) { PaintFitted(dc, client); }
+void CKluPreviewCtrl::PaintStillImage(HDC dc, const RECT& client) {
+  if (zoomEnabled) {
+    PaintZoomed(dc, client);
+  } else {
+    PaintFitted(dc, client);
+  }
+}
+
+// A zoom-enabled control draws the part of the picture the paint uncovers through the shared
+// zoomed-image painter, whose cache of that part is `displayImage`. The cache is made again when
+// asked, and whenever the part or the picture's place differs from the one it was made for.
+void CKluPreviewCtrl::PaintZoomed(HDC dc, const RECT& client) {
+  const HIMAGE image = StillImage();
+  if (!image || KIMWidth(image) <= 0 || KIMHeight(image) <= 0) {
+    PaintEmpty(dc, client);
+    return;
+  }
+  const RECT picture = GetImageRect(0, 0);
+  RECT box{};
+  if (glContext || GetClipBox(dc, &box) == ERROR || box.right <= box.left || box.bottom <= box.top) box = client;
+  RECT inside{};
+  if (displayImage && (!IntersectRect(&inside, &box, &client) || !EqualRect(&inside, &box))) redrawAll = TRUE;
+  if (!EqualRect(&box, &cachedBox) || !EqualRect(&picture, &cachedPicture)) redrawAll = TRUE;
+  const COLORREF background = Background();
+  const HBRUSH brush = CreateSolidBrush(background);
+  const float scale = static_cast<float>(picture.right - picture.left) / static_cast<float>(KIMWidth(image));
+  BOOL drawnWithOpenGl = FALSE;
+  const BOOL openGl = BeginOpenGL(client);
+  klu::zoom::DrawZoomedImage(dc, openGl, image, brush, background,
+                             RECT{picture.left, picture.top, picture.right - 1, picture.bottom - 1},
+                             RECT{box.left, box.top, box.right - 1, box.bottom - 1}, &displayImage, nullptr, redrawAll,
+                             0, nullptr, nullptr, zoomQuality, 0, exposureWarning, FALSE,
+                             scale > 0 ? 1 / scale : 1, &drawnWithOpenGl);
+  if (openGl) EndOpenGL(drawnWithOpenGl);
+  DeleteObject(brush);
+  cachedBox = box;
+  cachedPicture = picture;
+  redrawAll = FALSE;
+}
 
 void CKluPreviewCtrl::PaintFitted(HDC dc, const RECT& client) {
   const HIMAGE image = StillImage();
@@ -176,14 +239,28 @@ void CKluPreviewCtrl::PaintFitted(HDC dc, const RECT& client) {
     PaintEmpty(dc, client);
     return;
   }
+  const BOOL openGl = BeginOpenGL(client);
   RECT destination = FittedRect(client, KIMWidth(image), KIMHeight(image));
   Temporaries temporaries;
   HIMAGE source = displayImage ? displayImage : image;
   source = temporaries.Replace(source, InDisplaySpace(source, dc));
   if (exposureWarning) source = temporaries.Replace(source, BlowOuts(source));
   source = temporaries.Replace(source, ComposeOverColour(source, WindowColour()));
-  KIMStretchBlt(dc, &destination, source, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
-  FillMargins(dc, client, destination, Background());
+  // OpenGL takes the rows only when no scaling is left: the prescaled copy, or an image at its
+  // own size; anything else is stretched by GDI.
+  const bool unscaled = KIMWidth(source) == destination.right - destination.left &&
+                        KIMHeight(source) == destination.bottom - destination.top;
+  const BOOL throughOpenGl = openGl && unscaled &&
+                             klu::zoom::DrawImageWithOpenGl(source, destination.left, destination.top);
+  if (throughOpenGl) {
+    FillMarginsWithOpenGl(client, destination, Background());
+  } else {
+    // A device context draws 24-bit pixels at most: 48-bit ones are reduced first.
+    if (KIMbpp(source) == 48) source = temporaries.Replace(source, KimMakeTrueColor(source, -1));
+    KIMStretchBlt(dc, &destination, source, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+    FillMargins(dc, client, destination, Background());
+  }
+  if (openGl) EndOpenGL(throughOpenGl);
   redrawAll = FALSE;
 }
 

@@ -31,7 +31,7 @@ void MoveChild(CWnd& child, const RECT& rect, UINT flags) {
 // Rendering base.
 
 CKluPreviewRenderingBase::CKluPreviewRenderingBase() {
-  mediaBar.SetOwnerWindowField(this);
+  mediaBar.owner = this;
   previewCustomize.owner = this;
   previewCtrl.SetCustomize(&previewCustomize);
 }
@@ -117,7 +117,7 @@ BOOL CKluPreviewRenderingBase::OnCreate() {
   ::GetClientRect(m_hWnd, &client);
   if (!previewCtrl.Create(this, client, 0)) return FALSE;
   const RECT band{client.left, client.bottom - kMediaBarHeight, client.right, client.bottom};
-  return mediaBar.Create(WS_CHILD | WS_CLIPCHILDREN, band, this, 0);
+  return mediaBar.Create(nullptr, nullptr, WS_CHILD | WS_CLIPCHILDREN, band, this, 0);
 }
 
 void CKluPreviewRenderingBase::OnDestroy() {
@@ -191,7 +191,12 @@ BOOL CKluPreviewRenderingBase::PreviewCustomize::HasProvisionalImage() {
 
 // The media bar learns the position as the media layer's playing reaches the control.
 void CKluPreviewRenderingBase::PreviewCustomize::OnPositionChanged() {
-  if (owner) owner->OnPositionChanged();
+  if (!owner) return;
+  float position = 0, duration = 0;
+  if (owner->previewCtrl.GetDuration(&duration) && owner->previewCtrl.GetPosition(&position)) {
+    owner->mediaBar.SetPosition(position, duration);
+  }
+  owner->OnPositionChanged();
 }
 
 void CKluPreviewRenderingBase::PreviewCustomize::OnPlayStateChanged() {

@@ -17,7 +17,7 @@ class CKluCoordinator;
 class CKluPreviewRenderingBase : public CWnd {
  public:
   using Entry = CKluPreviewImageCache::Entry;
-  static constexpr int kMediaBarHeight = CKluMediaBar::kHeight;
+  static constexpr int kMediaBarHeight = CKluMediaBar::GetHeight();
   // Vector documents are drawn on white, video on black.
   static constexpr COLORREF kDocumentBackground = 0xFFFFFF;
   static constexpr COLORREF kVideoBackground = 0;

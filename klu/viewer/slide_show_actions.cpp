@@ -20,8 +20,9 @@ constexpr int kLockedRequest = 1;
 
 }  // namespace
 
+// A list bound without settings is only stored (see Attach): the show then does nothing either.
 BOOL CKluSlideShow::DoAction(unsigned action) {
-  if (!imageList) return FALSE;
+  if (!imageList || !settings) return FALSE;
   switch (action) {
     case kFirst:
     case kLast:
@@ -47,6 +48,10 @@ BOOL CKluSlideShow::DoAction(unsigned action) {
     case kToggleMusic:
       ToggleMusic();
       return TRUE;
+    case kTurnLeft:
+    case kTurnRight:
+      Turn(action == kTurnLeft);
+      return TRUE;
     case kZoomIn:
     case kZoomOut:
     case kFit:
@@ -71,9 +76,8 @@ BOOL CKluSlideShow::DoAction(unsigned action) {
       if (GetCurrentEntry()) Zoom(previewCtrl.GetZoom() != 0 ? kFit : kRealSize);
       return TRUE;
     default:
-      // The file and metadata commands (delete, copy, move, rename, lossless turns) and the
-      // in-memory turns are carried out by the viewer's file commands and the cache's
-      // rotation; this window does not handle them.
+      // The file and metadata commands (delete, copy, move, rename, lossless turns) are the
+      // viewer's; this window does not handle them.
       return FALSE;
   }
 }
@@ -228,6 +232,20 @@ void CKluSlideShow::Zoom(unsigned action) {
       previewCtrl.SetZoom(RealSizeScale(entry));
       if (!entry->replaced) entry->EnsureFullResolution(0, 1);
       break;
+  }
+}
+
+// A quarter turn of the shown still image in memory; the list entry keeps the angle.
+void CKluSlideShow::Turn(BOOL left) {
+  Entry* entry = DisplayedStillImage();
+  if (!entry || !current) return;
+  if (!(left ? entry->RotateLeft() : entry->RotateRight())) return;
+  current->entry.rotation = entry->rotation;
+  if (transition) {
+    transition->SkipNextEffect();
+    OnImageReady(entry);
+  } else {
+    previewCtrl.InvalidateDisplayImage();
   }
 }
 

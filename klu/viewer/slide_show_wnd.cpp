@@ -26,11 +26,12 @@
 namespace {
 
 constexpr int kContextMenu = 2034;
-// Menu items the face of the show leaves out, and the play and pause commands.
-constexpr UINT kViewerOnlyItems[] = {10647, 10625, 10628};
-constexpr UINT kSlideShowOnlyItem = 10646;
-constexpr UINT kPauseCommand = 10645;
-constexpr UINT kPlayCommand = 10640;
+// Menu items the viewer face leaves out, the one the slide show face leaves out, and the run
+// and pause commands (a playing show offers no run, a paused one no pause).
+constexpr UINT kLeftOutByViewer[] = {10647, 10625, 10628};
+constexpr UINT kLeftOutBySlideShow = 10646;
+constexpr UINT kRunCommand = 10645;
+constexpr UINT kPauseCommand = 10640;
 constexpr int kShallowScreenBits = 16;
 
 bool Held(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
@@ -79,13 +80,14 @@ BOOL CKluSlideShow::Create(CWnd* parent, const RECT& rect, UINT id) {
   return CKluPreviewRenderingBase::Create(kClassName, WS_CHILD, rect, parent, id);
 }
 
+// Only the picture is needed: a bar or a panel that cannot be made is left out.
 BOOL CKluSlideShow::OnCreate() {
   if (!CKluPreviewRenderingBase::OnCreate()) return FALSE;
   const RECT empty{};
   footerBar.SetMode(TRUE);
-  if (!headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
-  if (!footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
-  if (!infoPanel.CreatePanel(this)) return FALSE;
+  headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0);
+  footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0);
+  infoPanel.CreatePanel(this);
   previewCtrl.SetMouseTarget(m_hWnd);
   previewCtrl.SetRepaintOnClear(FALSE);
   previewCtrl.SetKeepHistogram(TRUE);
@@ -280,12 +282,14 @@ void CKluSlideShow::ShowInPanel(Entry* entry) {
   }
 }
 
-// Enter and Shift+Enter in the panel step the show. After the panel wrote the photo's values
-// (code 3) the entry would take a fresh item; the cache offers no rebinding yet, so that code
-// is only answered.
+// Enter and Shift+Enter in the panel step the show; once the panel wrote the photo's values
+// the shown still image takes an up-to-date item.
 LRESULT CKluSlideShow::OnPanelNotify(const NMHDR& header) {
   if (header.code == CInformationInputPanel::kNextCode) DoAction(kNext);
   if (header.code == CInformationInputPanel::kPrevCode) DoAction(kPrevious);
+  if (header.code == CInformationInputPanel::kWrittenCode) {
+    if (Entry* entry = DisplayedStillImage()) entry->RebindItem();
+  }
   return 1;
 }
 
@@ -299,8 +303,20 @@ CKluSlideShow::Entry* CKluSlideShow::DisplayedStillImage() {
 
 void CKluSlideShow::OnEntrySelected(Entry* entry) { ShowInPanel(entry); }
 
+int CKluSlideShow::StoredAngle(const Entry* entry) const {
+  const IKluPath* path = entry->path.Get();
+  if (current && current->entry.pathObject == path) return current->entry.rotation;
+  for (ViewerImageNode* node = imageList->first; node; node = node->next) {
+    if (node->entry.pathObject == path) return node->entry.rotation;
+  }
+  return 0;
+}
+
 void CKluSlideShow::OnImageReady(Entry* entry) {
   if (!m_hWnd || !entry) return;
+  if (entry->kind == KDA_LOADED_IMAGE && imageList && settings) {
+    entry->RotateTo(StoredAngle(entry), settings->RotateByFlag);
+  }
   if (playImageSound) StartImageSound(entry);
   if (previewCtrl.IsZoomLocked() && entry->kind == KDA_LOADED_IMAGE && entry->image &&
       previewCtrl.GetLockedZoom() > 1) {
@@ -325,7 +341,8 @@ COLORREF CKluSlideShow::GetBackgroundColor(int kind, BOOL /*themed*/) {
 // Context menu.
 
 void CKluSlideShow::ShowContextMenu(int x, int y) {
-  HMENU menu = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr, kContextViewer, 0);
+  HMENU menu = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr,
+                                       kContextViewer, 0);
   HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
   if (!popup) {
     if (menu) ::DestroyMenu(menu);
@@ -333,9 +350,9 @@ void CKluSlideShow::ShowContextMenu(int x, int y) {
   }
   if (viewer) {
     if (slideShowFace) {
-      ::DeleteMenu(popup, kSlideShowOnlyItem, MF_BYCOMMAND);
+      ::DeleteMenu(popup, kLeftOutBySlideShow, MF_BYCOMMAND);
     } else {
-      for (UINT item : kViewerOnlyItems) ::DeleteMenu(popup, item, MF_BYCOMMAND);
+      for (UINT item : kLeftOutByViewer) ::DeleteMenu(popup, item, MF_BYCOMMAND);
     }
   }
   const BOOL wasPlaying = playing;
@@ -343,7 +360,7 @@ void CKluSlideShow::ShowContextMenu(int x, int y) {
     PauseGuard guard(*this);
     HWND owner = viewer ? viewer->m_hWnd : m_hWnd;
     UpdateMenuCommands(popup, owner);
-    ::DeleteMenu(popup, wasPlaying ? kPauseCommand : kPlayCommand, MF_BYCOMMAND);
+    ::DeleteMenu(popup, wasPlaying ? kRunCommand : kPauseCommand, MF_BYCOMMAND);
     ExtTrackPopupMenu(popup, 0, x, y, 0, owner, nullptr, TRUE);
     ::DestroyMenu(menu);
     if (settings && settings->UseEffects && transition) transition->PresentOutput();

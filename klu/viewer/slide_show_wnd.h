@@ -74,13 +74,14 @@ class CKluSlideShow : public CKluIndependentPreview {
   };
 
   // `slideShowFace`: the full-screen show rather than the viewer proper.
-  explicit CKluSlideShow(BOOL slideShowFace);
+  explicit CKluSlideShow(BOOL slideShowFace = TRUE);
   ~CKluSlideShow() override;
 
+  using CKluPreviewRenderingBase::Create;
   BOOL Create(CWnd* parent, const RECT& rect, UINT id);
   void Attach(ViewerImageList* list, SlideShowSettings* settings, CKluViewer* viewer);
   void ApplySettings(SlideShowSettings* settings, BOOL refresh);
-  // Virtual so that a stand-in show can hear what its thumbnail strip asks.
+  // The strip calls these two; a stand-in show of a test may answer them itself.
   virtual void GoTo(int index, BOOL selectInStrip);
   // FALSE for the actions this window does not carry out (the file and metadata commands).
   BOOL DoAction(unsigned action);
@@ -165,6 +166,10 @@ class CKluSlideShow : public CKluIndependentPreview {
   void ToggleBothCaptionBars();
   void ToggleStrip();
   void Zoom(unsigned action);
+  void Turn(BOOL left);
+  // The angle the list keeps for the entry's file: the current node's, else the first node's
+  // of the same path object.
+  int StoredAngle(const Entry* entry) const;
   void ToggleImageSound();
   void ToggleMusic();
   float RealSizeScale(Entry* entry);

@@ -60,6 +60,8 @@ class CKluViewer : public CFrameWnd {
   BOOL OpenFromBrowser(CKluBrowser* browser, BOOL showSettings, BOOL allKinds, CWnd* parent);
   // Exactly one item.
   BOOL OpenItem(IKdaItem* item);
+  // The folder's item alone (the second-monitor window's call); FALSE when it has no file.
+  BOOL ShowItemFile(IUnknown* folder, KDAITEM item);
   // Lists the folder (or the one file) and shows the windows; 1 when they were shown.
   BOOL BuildImageList(IUnknown* folder, BOOL showSettings, BOOL allKinds, CWnd* parent, KDAITEM startNode);
   // The progress window's calls while a folder is walked.

@@ -110,9 +110,18 @@ BOOL CKluViewer::OpenItem(IKdaItem* item) {
   singleFile = TRUE;
   hasFile = TRUE;
   currentPath = text;
+  // The strip holds the old list's entries.
+  if (slideShow.m_hWnd) slideShow.DestroyThumbStrip();
   imageList.RemoveAll();
   listWalk.listedCount = 0;
   return BuildImageList(nullptr, FALSE, TRUE, nullptr, nullptr);
+}
+
+BOOL CKluViewer::ShowItemFile(IUnknown* folder, KDAITEM item) {
+  const kp::ComPtr<IKdaFolder> object = folder ? FolderObject(folder) : nullptr;
+  kp::ComPtr<IKdaItem> found;
+  if (!object || !item || FAILED(object->GetItem(item, found.Put(), kItemAccess))) return FALSE;
+  return OpenItem(found.Get());
 }
 
 BOOL CKluViewer::BuildImageList(IUnknown* folder, BOOL showSettings, BOOL allKinds, CWnd* parent, KDAITEM startNode) {

@@ -15,7 +15,7 @@
 // the nearest entry (the grey value for grey-ramp images); 0 for 32 bits and null images.
 KBA_API int KIMFillImageByRGBColor(HIMAGE image, COLORREF color);
 // Every pixel (padding included) of a 1- to 8-bit image set to the index; 0 for other depths.
-int KIMFillImageByIndexColor(HIMAGE image, int index);
+KBA_API int KIMFillImageByIndexColor(HIMAGE image, int index);
 // The columns x0..x1 of the rows y0..y1 (inclusive, cut to the image) of an 8- or 24-bit image.
 int KIMFillImageByRGBColor2(HIMAGE image, COLORREF color, int x0, int y0, int x1, int y1);
 // A two-colour chessboard into a 24-bit image: pixel (x, y) gets color1 when

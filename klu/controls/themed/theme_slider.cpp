@@ -115,14 +115,19 @@ void CThemeSlider::Repaint() {
   if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+// Whole steps, halves away from zero, then the range; a range without steps takes any value.
+float CThemeSlider::Snapped(float wanted) const {
+  const float stepped = step > 0 ? std::round(wanted / step) * step : wanted;
+  return std::clamp(stepped, minimum, maximum);
+}
+
 void CThemeSlider::SetValue(float wanted, BOOL notify) {
   if (dragging) return;
   ApplyValue(wanted, notify != FALSE, true);
 }
 
 void CThemeSlider::ApplyValue(float wanted, bool notify, bool delayedReport) {
-  // Whole steps, halves away from zero, then the range.
-  value = std::clamp(std::round(wanted / step) * step, minimum, maximum);
+  value = Snapped(wanted);
   if (spin) spin->SetValue(value, FALSE, FALSE);
   if (notify) NotifyChange(delayedReport);
   Repaint();
@@ -135,7 +140,7 @@ void CThemeSlider::ValueFromPointer(int x, bool delayedReport) {
   const float raw = static_cast<float>(x - static_cast<int>(thumb.cx * 0.5 + 0.5) - track.left) * (maximum - minimum) /
                         static_cast<float>(room) +
                     minimum;
-  ApplyValue(std::clamp(std::round(raw / step) * step, minimum, maximum), true, delayedReport);
+  ApplyValue(Snapped(raw), true, delayedReport);
 }
 
 void CThemeSlider::SendChange() {

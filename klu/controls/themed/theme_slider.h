@@ -35,6 +35,7 @@ class CThemeSlider : public CWnd {
     maximum = high;
   }
   void SetStep(float by) { step = by; }
+  float GetMaximum() const { return maximum; }
   float GetValue() const { return value; }
   void SetFocusWindow(CWnd* window) { focusWindow = window ? window->GetSafeHwnd() : nullptr; }
   // Ignored while dragging; otherwise rounded to the step, clamped, shown and (when notifying)
@@ -63,6 +64,7 @@ class CThemeSlider : public CWnd {
   void Paint(HDC target);
   void PaintGradients(HDC dc, const RECT& bar);
   void Repaint();
+  float Snapped(float wanted) const;
   void ApplyValue(float value, bool notify, bool delayedReport);
   void ValueFromPointer(int x, bool delayedReport);
   void NotifyChange(bool delayedReport);

@@ -143,9 +143,8 @@ BOOL CMainBar::UpdateCommand(CCmdUI* state) {
   }
   switch (command) {
     case kSecondMonitorCommand:
-      // The second-monitor window is never shown yet, so the item is never checked.
       state->Enable(GetMonitorCount() > 1);
-      state->SetCheck(FALSE);
+      state->SetCheck(theModuleTabSet.IsSecondMonitorShown());
       return TRUE;
     case kMessagesCommand:
       state->Enable(TRUE);

@@ -161,6 +161,11 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   // The desktop learns the minimum size that holds from now on.
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Unless the program started on a file for the viewer or the editor, the second-monitor window
+  // comes back when it was open at the last end.
+  if (!m_bViewerStart && !m_bEditorStart && KbaLoadRegBOOLW(kWindowsSecond, L"Enabled", FALSE, 0)) {
+    theModuleTabSet.ToggleSecondMonitor();
+  }
   m_bInitializing = FALSE;
   ::SetFocus(m_hWnd);
   if (editor != nullptr && path != nullptr && *path != L'\0') editor->LoadPath(path);
@@ -370,7 +375,7 @@ void CMainFrame::SaveWindowState() {
   if (!m_bFullScreen) KbaSaveRegWnd(kWindowsMain, m_hWnd);
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
-  KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
+  KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", theModuleTabSet.IsSecondMonitorShown(), 0);
 }
 
 void CMainFrame::KeepStateWithoutDisplay() {
@@ -414,6 +419,7 @@ void CMainFrame::OnOptionsChanged() {
     theModuleTabSet.Broadcast(WM_KLU_SCHEMECHANGED, static_cast<WPARAM>(options.GetUIColorTheme()),
                               options.GetToolBarBGTheme());
     RedrawAll();
+    theModuleTabSet.RedrawSecondMonitor();
   }
   theThemeManager.SetFilterPreviewTimer(options.GetFilterPreviewTimer());
   // The task lists follow the icon size at once.
@@ -431,9 +437,10 @@ void CMainFrame::OnSettingChange(WPARAM wParam) {
   theModuleTabSet.Broadcast(WM_KLU_NCMETRICSCHANGED, 0, 0);
 }
 
-void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
+void CMainFrame::OnSize(WPARAM type, int cx, int cy) {
   const auto fits = [](int size) { return size >= 51 && size <= 65500; };
   if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.RecalcLayout();
+  theModuleTabSet.FollowFrameMinimized(type == SIZE_MINIMIZED);
 }
 
 // The menu and accelerator commands of the frame itself; FALSE for the others.
@@ -456,6 +463,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
       return TRUE;
     case kSupportCommand:
       ShowSupportDialog();
+      return TRUE;
+    // The second-monitor window's close button and the main bar's command.
+    case kCloseCommand:
+    case kSecondMonitorCommand:
+      theModuleTabSet.ToggleSecondMonitor();
       return TRUE;
     default:
       return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);

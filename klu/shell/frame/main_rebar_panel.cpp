@@ -13,9 +13,9 @@ bool IsModuleReBar(UINT_PTR id) { return id == 1023 || id == 1024 || id == 1025 
 
 }  // namespace
 
-BOOL CMainReBarPanel::Create(CWnd* frame) {
+BOOL CMainReBarPanel::Create(CWnd* frame, UINT_PTR id) {
   return CreateEx(0, kExtPanelClass, L"MainReBarPanel", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                  frame->GetSafeHwnd(), reinterpret_cast<HMENU>(2));
+                  frame->GetSafeHwnd(), reinterpret_cast<HMENU>(id));
 }
 
 void CMainReBarPanel::MoveTo(int x, int y, int width, int height) {

@@ -8,8 +8,8 @@
 
 class CMainReBarPanel : public CWnd {
  public:
-  // A visible child of the frame, named "MainReBarPanel", id 2.
-  BOOL Create(CWnd* frame);
+  // A visible child of the frame (or of the second-monitor window), named "MainReBarPanel".
+  BOOL Create(CWnd* frame, UINT_PTR id = 2);
   // The active module's rebar (null for none).
   void SetReBar(HWND rebar) { m_hReBar = rebar; }
   HWND GetReBar() const { return m_hReBar; }

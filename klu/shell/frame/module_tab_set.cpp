@@ -2,6 +2,7 @@
 #include "klu/shell/frame/module_tab_set.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
@@ -12,6 +13,7 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/main_rebar_panel.h"
+#include "klu/shell/frame/second_monitor_wnd.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
@@ -92,6 +94,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   if (frame == nullptr || frame->GetSafeHwnd() == nullptr) return FALSE;
   m_pFrame = frame;
   m_pCoordinator = coordinator;
+  m_bSecondMonitor = FALSE;
   m_pMainBar = std::make_unique<CMainBar>();
   if (!m_pMainBar->Create(frame)) return FALSE;
   m_nTop = m_pMainBar->GetFullHeight();
@@ -124,6 +127,8 @@ void CModuleTabSet::Destroy() {
   m_bCycling = FALSE;
   m_nCyclePos = 0;
   for (const auto& tab : m_tabs) tab->pBar->SetClosing(TRUE);
+  // The flag that it was shown stays: the frame stores it when it ends, for the next start.
+  delete std::exchange(m_pSecondMonitor, nullptr);
   SaveLayouts();
   while (!m_tabs.empty()) {
     m_tabs.back()->pBar->RemoveAllPanels();
@@ -379,7 +384,11 @@ void CModuleTabSet::CloseTab(int index) {
 
 void CModuleTabSet::CloseTabOfWindow(const CMasterTabBar* bar) {
   const int index = FindTabOfBar(bar);
-  if (index >= 0) CloseTab(index);
+  if (index >= 0) {
+    CloseTab(index);
+  } else if (m_pSecondMonitor != nullptr && bar != nullptr && bar == m_pSecondMonitor->GetHostedBar()) {
+    ToggleSecondMonitor();
+  }
 }
 
 int CModuleTabSet::GetTabKind(int index) const {
@@ -625,6 +634,7 @@ void CModuleTabSet::RecalcLayout() {
 
 void CModuleTabSet::OnRebarHeightChange(const CMainReBarPanel* panel) {
   if (panel == m_pReBarPanel.get()) Layout(FALSE);
+  if (m_pSecondMonitor != nullptr && panel == m_pSecondMonitor->GetReBarPanel()) m_pSecondMonitor->RecalcLayout();
 }
 
 void CModuleTabSet::OnSettingsChanged() {

@@ -222,10 +222,20 @@ class CModuleTabSet : public IPanelMenuHost,
   // or an editor is busy.
   BOOL CanAcceptFile() const;
 
-  // The second-monitor window; none is made yet, so these do nothing.
-  void ToggleSecondMonitor() {}
-  void RedrawSecondMonitor() {}
-  void UpdateSecondMonitorUI() {}
+  // ---- The second-monitor window (bodies in second_monitor_toggle.cpp) ----
+  // Closes the window when it is shown and its viewer agrees; otherwise, with more than one
+  // monitor, opens it full screen on the second monitor (on the first when the frame lies
+  // elsewhere) with a viewer of its own, showing the active browser's focused item.
+  void ToggleSecondMonitor();
+  BOOL IsSecondMonitorShown() const { return m_bSecondMonitor; }
+  CSecondMonitorWnd* GetSecondMonitor() const { return m_pSecondMonitor; }
+  // Each acts only while the window is shown: its viewer opens the item's file; it repaints;
+  // its descendants update their commands.
+  void ShowItemOnSecondMonitor(IUnknown* folder, KDAITEM item);
+  void RedrawSecondMonitor();
+  void UpdateSecondMonitorUI();
+  // The window hides while the frame is minimized and comes back (without activation) after.
+  void FollowFrameMinimized(BOOL minimized);
 
   CMainBar* GetMainBar() const { return m_pMainBar.get(); }
   CMainFSBar* GetFSBar() const { return m_pFSBar.get(); }
@@ -236,6 +246,9 @@ class CModuleTabSet : public IPanelMenuHost,
  private:
   // A browser's thumbnails took the focus.
   void OnBrowserActivated(CWnd* browser, IUnknown* folder) override;
+  // A browser's focused item changed: the second-monitor window follows it.
+  void OnBrowserFocusChanged(CWnd* browser, IUnknown* folder, KDAITEM item) override;
+  void CloseSecondMonitor();
   // Adds the tab with its bar (already created) and tells the tab control.
   int AddTab(std::unique_ptr<CMasterTabBar> bar, int kind);
   // Shows the new tab's bar and activates it.

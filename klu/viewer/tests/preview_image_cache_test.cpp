@@ -22,6 +22,7 @@
 #include "kba/media_events.h"
 #include "kba/runtime.h"
 #include "klu/utils/window_placement.h"
+#include "klu/viewer/preview_ctrl.h"
 #include "klu/viewer/tests/recording_cache_window.h"
 #include "tests/support/test_support.h"
 
@@ -272,6 +273,16 @@ TEST_F(PreviewImageCache, SoundsAndVideosAreNeverPrefetchedAndAreLetGoOfOnceNotS
     EXPECT_EQ(shown->kind, test.kind);
     EXPECT_NE(shown->record.object, nullptr);
     EXPECT_TRUE(shown->WantsMediaBar());
+    {
+      // The entry's record hands a preview control the file's player.
+      CKluPreviewCtrl control;
+      control.SetResumePlayState(0);
+      EXPECT_TRUE(control.SetImage(&shown->record, -1, FALSE));
+      float duration = 0;
+      EXPECT_TRUE(control.GetDuration(&duration));
+      EXPECT_NEAR(duration, 1, 0.05);
+      control.Clear(TRUE, TRUE);
+    }
     EXPECT_EQ(window_.Take(), Heard({"select 0", "ready 0"}));
     // Another file shown: it is let go of at once (its entry may serve the photo).
     cache_.Request(Path("a").Get(), 0);

@@ -37,7 +37,6 @@ constexpr SIZE kStrip{400, 100};
 // What the strip asked of the slide show, in order: "go 2", "close".
 class RecordingShow : public CKluSlideShow {
  public:
-  RecordingShow() : CKluSlideShow(FALSE) {}
   void GoTo(int index, BOOL selectInStrip) override {
     heard.push_back("go " + std::to_string(index) + (selectInStrip ? " tell" : ""));
   }
@@ -45,7 +44,8 @@ class RecordingShow : public CKluSlideShow {
   std::vector<std::string> heard;
 
  protected:
-  // A bare top-level window: only what the strip asks of the show is heard.
+  // The stand-in is a plain window of its own: not the viewer's child, and without the show's
+  // picture, bars and panel over the strip.
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override { return CWnd::PreCreateWindow(cs); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     return CWnd::WindowProc(message, wParam, lParam);

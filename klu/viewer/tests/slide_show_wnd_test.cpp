@@ -23,7 +23,9 @@
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/viewer/slide_show_transition.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/module.h"
 #include "tests/support/test_support.h"
 
@@ -220,7 +223,7 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
       {"F: real size of the full photo", 'F', 0, TRUE, 1, true, false, false, 1, 3},
       {"F again: fit", 'F', 0, TRUE, 1, true, false, false, 0, 3},
       {"key 0x2A: real size", 0x2A, 0, TRUE, 1, true, false, false, 1, 3},
-      {"zoom out action", kNoKey, 22, TRUE, 1, true, false, false, 0.5f, 3},
+      {"zoom out action", kNoKey, 22, TRUE, 1, true, false, false, 2.0f / 3, 3},
       {"fit action", kNoKey, 23, TRUE, 1, true, false, false, 0, 3},
       {"zoom lock on: delivered size", kNoKey, 29, TRUE, 1, true, false, false, 0, 1},
       {"zoom lock off", kNoKey, 29, TRUE, 1, true, false, false, 0, 3},
@@ -253,8 +256,8 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(settings_.Header);
   EXPECT_FALSE(settings_.Footer);
 
-  // The file and metadata commands and the turns are not this window's; 10 is no action.
-  for (unsigned action : {5u, 6u, 7u, 8u, 9u, 10u, 16u, 17u, 18u, 19u, 31u}) {
+  // The file and metadata commands are not this window's; 10 is no action.
+  for (unsigned action : {5u, 6u, 7u, 8u, 9u, 10u, 18u, 19u, 31u}) {
     EXPECT_FALSE(show.DoAction(action)) << action;
   }
   // The image's own sound and the music are switched, and the settings keep the choice.
@@ -273,10 +276,10 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   null_host::PressKey(VK_PAUSE);
   EXPECT_FALSE(show.IsPlaying());
   null_host::KeyDown(VK_SPACE);
-  EXPECT_EQ(control.GetActiveTool(), 2);
+  EXPECT_EQ(control.GetActiveToolKind(), 2);
   EXPECT_EQ(GetCapture(), show.m_hWnd);
   null_host::KeyUp(VK_SPACE);
-  EXPECT_EQ(control.GetActiveTool(), 0);
+  EXPECT_EQ(control.GetActiveToolKind(), 0);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(CloseRequests(), 0);
   null_host::PressKey(VK_ESCAPE);
@@ -302,10 +305,17 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(show.HasImage());
   show.ToggleBlowOuts();
 
-  // Without a list no action does anything.
+  // Without a list, or with a list bound without settings, no action does anything.
   CKluSlideShow unbound(TRUE);
   EXPECT_FALSE(unbound.DoAction(3));
   EXPECT_EQ(unbound.GetCurrentIndex(), 0);
+  shows_.push_back(std::make_unique<CKluSlideShow>(TRUE));
+  CKluSlideShow& bare = *shows_.back();
+  ASSERT_TRUE(bare.Create(&parentWnd_, RECT{0, 0, 100, 100}, 0));
+  ASSERT_TRUE(bare.Init(context_, &coordinator_, FALSE));
+  bare.Attach(&list_, nullptr, nullptr);
+  for (unsigned action : {1u, 11u, 13u, 15u, 20u, 23u}) EXPECT_FALSE(bare.DoAction(action)) << action;
+  EXPECT_EQ(bare.GetCurrent(), nullptr);
 }
 
 TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForEachImageAndTheShowEndsPastTheLast) {
@@ -356,7 +366,7 @@ TEST_F(SlideShowWndTest, TheWalkPassesOverRemovedEntriesAndTheStartIndexIsKeptIn
   list_.Remove(list_.GetAt(1), nullptr);
   list_.Remove(list_.GetAt(2), nullptr);  // photo3, now at position 2
   settings_.Loop = TRUE;
-  settings_.ShowPreviewPane = TRUE;  // the strip holds the photos, so it can select one
+  settings_.ShowPreviewPane = TRUE;
   CKluSlideShow& show = Show(list_);
   EXPECT_EQ(show.GetImageCount(), 4);
   const int expected[] = {0, 2, 4, 5, 0};
@@ -478,6 +488,7 @@ TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsk
   CKluSlideShow& show = Show(list_);
   const POINT at{kParentAt.x + 300, kParentAt.y + 200};
   const POINT outside{kParentAt.x + kWidth + 40, kParentAt.y + 40};
+  bool menuOpened = false;
   auto drag = [&](int dx, int dy) {
     null_host::MouseDown(at);
     null_host::MoveMouse(POINT{at.x + dx, at.y + dy});
@@ -504,11 +515,17 @@ TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsk
       {"mouse zoom: a click does not advance", TRUE, FALSE, [&] { null_host::Click(at); }, 1},
       {"right button set: a right click goes back", FALSE, TRUE,
        [&] { null_host::Click(at, kp::ui::MouseButton::kRight); }, 5},
-      {"Ctrl with the right click asks for the menu, nothing moves", FALSE, TRUE,
+      {"Ctrl with the right click opens the menu, nothing moves", FALSE, TRUE,
        [&] {
+         null_host::WhenIdle([&] {
+           menuOpened = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr) != nullptr;
+           kp::ui::InjectKey(VK_ESCAPE, true);
+           kp::ui::InjectKey(VK_ESCAPE, false);
+         });
          null_host::KeyDown(VK_CONTROL);
          null_host::Click(at, kp::ui::MouseButton::kRight);
          null_host::KeyUp(VK_CONTROL);
+         EXPECT_TRUE(menuOpened);
        },
        1},
   };
@@ -523,7 +540,7 @@ TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsk
     null_host::MoveMouse(outside);
     Settle(show);
     EXPECT_EQ(show.GetCurrentIndex(), test.index);
-    EXPECT_EQ(show.GetPreviewCtrl().GetActiveTool(), 0) << "a tool stayed after the gesture";
+    EXPECT_EQ(show.GetPreviewCtrl().GetActiveToolKind(), 0) << "a tool stayed after the gesture";
     EXPECT_EQ(GetCapture(), nullptr);
   }
 }
@@ -620,6 +637,41 @@ TEST_F(SlideShowWndTest, SettingsKeepOnlyMusicThatExistsAndEffectsOnlyWhenOneIsC
   show.Play(FALSE);
   EXPECT_EQ(show.GetTransition(), nullptr);
   show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, TurnsOfTheShownPhotoStayWithItsEntryAcrossTheWalk) {
+  Fill(list_, Photos(3));
+  settings_.RotateByFlag = FALSE;
+  coordinator_.SetAutoRotate(FALSE);
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  auto held = [&] {
+    const Entry* entry = show.GetCurrentEntry();
+    return std::vector<int>{KIMWidth(entry->image), KIMHeight(entry->image)};
+  };
+  const std::vector<int> upright = held();
+  ASSERT_GT(upright[0], upright[1]);
+  const struct {
+    unsigned action;
+    int angle;
+    bool turned;
+  } turns[] = {{16, -90, true}, {16, -180, false}, {17, -90, true}, {17, 0, false}, {17, 90, true}};
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.angle);
+    EXPECT_TRUE(show.DoAction(turn.action));
+    EXPECT_EQ(show.GetCurrent()->entry.rotation, turn.angle);
+    const std::vector<int> sideways{upright[1], upright[0]};
+    EXPECT_EQ(held(), turn.turned ? sideways : upright);
+  }
+  // Away and back: the photo comes back turned as it was left; the others were never turned.
+  show.DoAction(3);
+  Settle(show);
+  EXPECT_EQ(held(), upright);
+  EXPECT_EQ(show.GetCurrent()->entry.rotation, 0);
+  show.DoAction(4);
+  Settle(show);
+  EXPECT_EQ(show.GetCurrent()->entry.rotation, 90);
+  EXPECT_EQ(held(), (std::vector<int>{upright[1], upright[0]}));
 }
 
 TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
@@ -730,6 +782,41 @@ TEST_F(SlideShowWndTest, TheInformationPanelFollowsTheShownPhotoAndStepsTheShow)
   EXPECT_FALSE(IsWindowVisible(panel.m_hWnd));
   EXPECT_EQ(panel.GetLocation(), nullptr);
   EXPECT_FALSE(settings_.InformationInputPanel);
+}
+
+TEST_F(SlideShowWndTest, TheContextMenuOffersPauseOrRunByThePlayStateAndPausesTheShowMeanwhile) {
+  CCommandTable::Initialize();  // the menu keeps the commands the table makes visible
+  Fill(list_, Photos(2));
+  settings_.ManualMode11 = FALSE;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  const POINT at{kParentAt.x + 300, kParentAt.y + 200};
+  for (const bool playing : {false, true}) {
+    SCOPED_TRACE(playing ? "playing" : "paused");
+    if (playing) show.Play(FALSE);
+    std::vector<UINT> offered;
+    bool pausedMeanwhile = false;
+    null_host::WhenIdle([&] {
+      HWND menu = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
+      auto* level = menu ? static_cast<CExtMenuPopup*>(CWnd::FromHandlePermanent(menu)) : nullptr;
+      for (int i = 0; level && i < level->ItemCount(); ++i) offered.push_back(level->Item(i).nCommand);
+      pausedMeanwhile = !show.IsPlaying();
+      kp::ui::InjectKey(VK_ESCAPE, true);
+      kp::ui::InjectKey(VK_ESCAPE, false);
+    });
+    null_host::Click(at, kp::ui::MouseButton::kRight);
+    null_host::PumpMessages();
+    auto has = [&](UINT command) { return std::find(offered.begin(), offered.end(), command) != offered.end(); };
+    ASSERT_FALSE(offered.empty()) << "no menu opened";
+    EXPECT_EQ(has(10645), !playing) << "run";
+    EXPECT_EQ(has(10640), playing) << "pause";
+    EXPECT_TRUE(has(10638)) << "next photo";
+    EXPECT_TRUE(pausedMeanwhile);
+    EXPECT_EQ(show.IsPlaying(), playing) << "the show goes on as it was";
+    EXPECT_EQ(show.GetCurrentIndex(), 1);
+  }
+  show.StopPlaying(TRUE);
+  CCommandTable::Shutdown(false);
 }
 
 TEST_F(SlideShowWndTest, TheScreenSaverIsOffDuringTheShowAndRestoredAfterIt) {

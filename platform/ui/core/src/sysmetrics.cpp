@@ -210,6 +210,19 @@ BOOL GetSetting(Field Settings::*field, void* out) {
   return Answer(out, settings.*field);
 }
 
+// The program never switches the user's screen saver off for the whole session: turning it off
+// asks the host to inhibit it for as long as the process runs, turning it on ends that.
+BOOL SetScreenSaverActive(BOOL active) {
+  Settings& settings = CurrentSettings();
+  {
+    const std::lock_guard guard(settings.lock);
+    if (settings.screen_saver_active == active) return TRUE;
+    settings.screen_saver_active = active;
+  }
+  if (kp::ui::WindowHost* const host = kp::ui::CurrentWindowHost()) host->InhibitScreenSaver(!active);
+  return TRUE;
+}
+
 BOOL Parameter(UINT action, UINT number, void* data) {
   switch (action) {
     case SPI_GETNONCLIENTMETRICS: return GetNonClient(data);
@@ -220,7 +233,7 @@ BOOL Parameter(UINT action, UINT number, void* data) {
     case SPI_GETWHEELSCROLLLINES: case SPI_GETWHEELSCROLLCHARS: return Answer(data, UINT{3});
     case SPI_GETCARETWIDTH: return Answer(data, DWORD{1});
     case SPI_GETSCREENSAVEACTIVE: return GetSetting(&Settings::screen_saver_active, data);
-    case SPI_SETSCREENSAVEACTIVE: return SetSetting(&Settings::screen_saver_active, number ? TRUE : FALSE);
+    case SPI_SETSCREENSAVEACTIVE: return SetScreenSaverActive(number ? TRUE : FALSE);
     case SPI_GETFOREGROUNDLOCKTIMEOUT: return GetSetting(&Settings::foreground_lock_timeout, data);
     case SPI_SETFOREGROUNDLOCKTIMEOUT:
       return SetSetting(&Settings::foreground_lock_timeout, static_cast<DWORD>(reinterpret_cast<uintptr_t>(data)));

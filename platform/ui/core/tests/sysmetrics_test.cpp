@@ -8,6 +8,7 @@
 #include "platform/ui/monitor.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 
 namespace {
 
@@ -150,6 +151,36 @@ TEST(SystemColors, BrushesPaintTheSystemColourAndSurviveDeletion) {
   EXPECT_EQ(GetSysColorBrush(25), nullptr);
   EXPECT_EQ(GetSysColorBrush(-1), nullptr);
   EXPECT_EQ(GetSysColorBrush(COLOR_MENUBAR + 1), nullptr);
+}
+
+// A host that records what the core asks of the desktop's screen saver.
+class ScreenSaverHost final : public kp::ui::WindowHost {
+ public:
+  std::vector<kp::ui::HostScreen> Screens() override { return {{{0, 0, 800, 600}, {0, 0, 800, 600}, 96, true}}; }
+  uint64_t NowMs() override { return 0; }
+  POINT CursorPos() override { return {}; }
+  void SetCursorPos(POINT) override {}
+  void SetCursorShape(HCURSOR) override {}
+  void TopLevelCreated(HWND) override {}
+  void TopLevelMoved(HWND, const RECT&) override {}
+  void TopLevelShown(HWND, bool) override {}
+  void TopLevelDestroyed(HWND) override {}
+  void Present(HWND, const RECT&) override {}
+  void InhibitScreenSaver(bool inhibit) override { requests.push_back(inhibit); }
+
+  std::vector<bool> requests;
+};
+
+TEST(SystemMetrics, TurningTheScreenSaverOffInhibitsItOnceUntilItIsTurnedOn) {
+  ScreenSaverHost host;
+  kp::ui::WindowHost* const previous = kp::ui::SetWindowHost(&host);
+  const UINT steps[] = {FALSE, FALSE, TRUE, TRUE, FALSE, TRUE};
+  for (const UINT active : steps) ASSERT_TRUE(SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, active, nullptr, 0));
+  EXPECT_EQ(host.requests, (std::vector<bool>{true, false, true, false}));
+  BOOL active = FALSE;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
+  EXPECT_TRUE(active);
+  kp::ui::SetWindowHost(previous);
 }
 
 }  // namespace

@@ -353,6 +353,10 @@ bool DesktopHost::CompositionEnabled() { return DesktopComposes(); }
 
 bool DesktopHost::Bell(DWORD frequency, DWORD duration) { return RingDesktopBell(frequency, duration); }
 
+void DesktopHost::InhibitScreenSaver(bool inhibit) {
+  RunOnHostThread([this, inhibit] { screen_saver_.Set(inhibit); });
+}
+
 void DesktopHost::TopLevelTextChanged(HWND hwnd, const wchar_t* text) {
   RunOnHostThread([this, hwnd, title = QString::fromWCharArray(text)] {
     if (TopLevelWindow* const window = Find(hwnd)) window->setTitle(title);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/host.h"
+#include "platform/ui/host_qt/src/screen_saver_inhibitor.h"
 #include "platform/ui/window_host.h"
 
 class QSocketNotifier;
@@ -50,6 +51,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void SetOpacity(HWND hwnd, BYTE alpha) override;
   bool CompositionEnabled() override;
   bool Bell(DWORD frequency, DWORD duration) override;
+  void InhibitScreenSaver(bool inhibit) override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.
@@ -104,6 +106,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool in_mouse_event_ = false;
   HCURSOR cursor_handle_ = nullptr;
   QCursor cursor_;
+  ScreenSaverInhibitor screen_saver_;
 
   // Guards what other threads read or write: the screens, the cursor position, the
   // rectangles other threads presented that the host's thread has not shown yet and the above

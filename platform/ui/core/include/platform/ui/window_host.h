@@ -99,6 +99,10 @@ class WindowHost {
   // Sounds a tone of `frequency` hertz on the desktop's bell and returns when its `duration`
   // in milliseconds has passed; false when the desktop has no bell. The default has none.
   virtual bool Bell(DWORD /*frequency*/, DWORD /*duration*/) { return false; }
+  // Keeps the desktop's screen saver from starting while `inhibit` holds, and lets it start
+  // again when it no longer does. The desktop ends the inhibition with the process, so a crash
+  // never leaves the screen saver off. The default (no desktop session) does nothing.
+  virtual void InhibitScreenSaver(bool /*inhibit*/) {}
 };
 
 // Sets the process-wide window host (null: none) and answers the previous one. Set it before
