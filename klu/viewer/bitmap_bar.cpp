@@ -3,22 +3,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "kba/registry.h"
 #include "kba/strings.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/viewer/preview_wnd.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxgdi.h"
-#include "platform/ui/afx/afxstr.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
-#include "platform/win/locale.h"
 
 namespace {
 
@@ -30,23 +30,14 @@ constexpr UINT kSizeLabel = 30191;
 constexpr UINT kDimensionsLabel = 30188;
 
 // The label of the resource module, ": " and the value.
-std::wstring Labelled(UINT label, const std::wstring& value) {
-  CString text;
-  text.LoadStringW(label);
-  return std::wstring(text.GetString()) + L": " + value;
-}
+std::wstring Labelled(UINT label, const std::wstring& value) { return LoadText(label) + L": " + value; }
 
 // The time as the user's short date, a space and the time without seconds, in local time;
-// empty for a zero time or when either part cannot be formatted.
+// empty for a zero time or one that cannot be shown.
 std::wstring TimeText(const FILETIME& time) {
   if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return {};
-  FILETIME local{};
-  SYSTEMTIME parts{};
-  if (!FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &parts)) return {};
-  wchar_t date[64] = {}, clock[64] = {};
-  if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &parts, nullptr, date, 64)) return {};
-  if (!GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &parts, nullptr, clock, 64)) return {};
-  return std::wstring(date) + L" " + clock;
+  const std::unique_ptr<wchar_t[]> text(KbaFileTimeToText(kp::FileTimeTicks(time), FALSE, TRUE));
+  return text ? std::wstring(text.get()) : std::wstring();
 }
 
 LONG TextWidth(HDC dc, const std::wstring& text) {

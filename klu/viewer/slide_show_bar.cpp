@@ -2,6 +2,7 @@
 #include "klu/viewer/slide_show_bar.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
@@ -45,12 +46,22 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
 
 }  // namespace
 
-CKluSlideShowBar::Font::Font(const LOGFONTW& font) : handle(CreateFontIndirectW(&font)), owned(handle != nullptr) {
-  if (!handle) handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+CKluSlideShowBar::Font::~Font() { Release(); }
+
+void CKluSlideShowBar::Font::Release() {
+  if (owned) DeleteObject(handle);
+  handle = nullptr;
+  owned = false;
 }
 
-CKluSlideShowBar::Font::~Font() {
-  if (owned) DeleteObject(handle);
+HFONT CKluSlideShowBar::Font::For(const LOGFONTW& font) {
+  if (handle && std::memcmp(&font, &madeFrom, sizeof font) == 0) return handle;
+  Release();
+  madeFrom = font;
+  handle = CreateFontIndirectW(&font);
+  owned = handle != nullptr;
+  if (!handle) handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  return handle;
 }
 
 CKluSlideShowBar::CKluSlideShowBar() = default;
@@ -89,8 +100,7 @@ void CKluSlideShowBar::SetText(const wchar_t* newText) {
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
 
   const HDC dc = ::GetDC(m_hWnd);
-  const Font barFont(font);
-  const HGDIOBJ oldFont = SelectObject(dc, barFont.get());
+  const HGDIOBJ oldFont = SelectObject(dc, barFont.For(font));
   const LONG parentWidth = parentClient.right - parentClient.left;
   Wrap(dc, parentWidth - 20);
   LONG widest = 0;
@@ -149,10 +159,12 @@ int CKluSlideShowBar::GetTextX(HDC dc, const std::wstring& line) const {
 void CKluSlideShowBar::Paint(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  if (!transparent) FillSolidRectInclusive(dc, client, backColor);
-  ::GetClientRect(m_hWnd, &client);
-  const Font barFont(font);
-  const HGDIOBJ oldFont = SelectObject(dc, barFont.get());
+  if (!transparent) {
+    // The fill widens the rectangle it is given; the frame below needs the client's own.
+    RECT fill = client;
+    FillSolidRectInclusive(dc, fill, backColor);
+  }
+  const HGDIOBJ oldFont = SelectObject(dc, barFont.For(font));
   const COLORREF oldColour = SetTextColor(dc, textColor);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   TEXTMETRICW metrics{};

@@ -43,20 +43,25 @@ class CKluSlideShowBar : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The bar's font, or the default GUI font when it cannot be made; owned when not stock.
+  // The bar's font, made from a description and kept until the description changes; the
+  // default GUI font when it cannot be made. Owned when not stock.
   class Font {
    public:
-    explicit Font(const LOGFONTW& font);
+    Font() = default;
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
-    HFONT get() const { return handle; }
+    HFONT For(const LOGFONTW& font);
 
    private:
-    HFONT handle;
-    bool owned;
+    void Release();
+    LOGFONTW madeFrom{};
+    HFONT handle = nullptr;
+    bool owned = false;
   };
 
   void Wrap(HDC dc, LONG limit);
   void Paint(HDC dc);
+
+  Font barFont;
 };

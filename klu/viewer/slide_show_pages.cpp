@@ -5,6 +5,8 @@
 
 #include "klu/controls/dialogs/dialog_init.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/text_helpers.h"
+#include "klu/utils/window_placement.h"
 #include "klu/viewer/slide_show_effects.h"
 #include "klu/viewer/slide_show_sheet.h"
 #include "platform/gdi/dc.h"
@@ -15,20 +17,10 @@
 
 namespace {
 
-void EnableItem(CWnd* page, int id, BOOL on) {
-  if (const HWND item = ::GetDlgItem(page->m_hWnd, id)) ::EnableWindow(item, on);
-}
 int ComboChoice(CWnd* page, int id) {
   return static_cast<int>(::SendDlgItemMessageW(page->m_hWnd, id, CB_GETCURSEL, 0, 0));
 }
 void SetComboChoice(CWnd* page, int id, int index) { ::SendDlgItemMessageW(page->m_hWnd, id, CB_SETCURSEL, index, 0); }
-std::wstring ItemText(CWnd* page, int id) {
-  const int length = ::GetWindowTextLengthW(::GetDlgItem(page->m_hWnd, id));
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  ::GetDlgItemTextW(page->m_hWnd, id, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 
 }  // namespace
 
@@ -91,18 +83,18 @@ void CSlideshowHeaderPage::FromControls() {
   footerTextAlign = ComboChoice(this, kFooterTextAlignId);
   headerBackground = headerBackgroundButton.GetColor();
   footerBackground = footerBackgroundButton.GetColor();
-  headerTemplate = ItemText(this, kHeaderTemplateId);
-  footerTemplate = ItemText(this, kFooterTemplateId);
+  headerTemplate = WindowTextOf(::GetDlgItem(m_hWnd, kHeaderTemplateId));
+  footerTemplate = WindowTextOf(::GetDlgItem(m_hWnd, kFooterTemplateId));
 }
 
 void CSlideshowHeaderPage::Enable() {
   for (const int id : {kHeaderTemplateId, kHeaderTokenId, kHeaderWindowAlignId, kHeaderTextAlignId,
                        kHeaderBackgroundId, kHeaderFontId}) {
-    EnableItem(this, id, headerVisible);
+    EnableDlgItem(m_hWnd, id, headerVisible);
   }
   for (const int id : {kFooterTemplateId, kFooterTokenId, kFooterWindowAlignId, kFooterTextAlignId,
                        kFooterBackgroundId, kFooterFontId}) {
-    EnableItem(this, id, footerVisible);
+    EnableDlgItem(m_hWnd, id, footerVisible);
   }
 }
 
@@ -173,8 +165,8 @@ void CSlideshowEffectsPage::Reload() {
 
 void CSlideshowEffectsPage::Enable() {
   useEffects = IsPageButtonChecked(this, kUseEffectsId);
-  EnableItem(this, kAllOnId, useEffects);
-  EnableItem(this, kAllOffId, useEffects);
+  EnableDlgItem(m_hWnd, kAllOnId, useEffects);
+  EnableDlgItem(m_hWnd, kAllOffId, useEffects);
   effectsList.EnableWindow(useEffects);
   SlideShowSettings* settings = CSlideshowSheet::GetSettings(GetParent());
   const int depth = ScreenDepth();

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/dialog/src/dialog_units.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
-#include "platform/win/mul_div.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ constexpr int kCountRoom = 20;
 // The count stands this far right of the label and is this wide at most.
 constexpr int kCountGap = 3;
 constexpr int kCountWidth = 97;
-
-std::wstring Text(UINT id) {
-  wchar_t text[256] = {};
-  ::LoadStringW(AfxGetResourceHandle(), id, text, 256);
-  return text;
-}
 
 // The size of a text in the font selected into the device context.
 SIZE Extent(HDC dc, const std::wstring& text) {
@@ -55,7 +49,7 @@ bool CSlideShowProgress::RegisterWindowClass() {
 }
 
 BOOL CSlideShowProgress::CreateHidden(CWnd* owner) {
-  return CreateEx(0, kClassName, Text(IDS_SLIDE_SHOW_PROGRESS_CAPTION).c_str(), WS_POPUP | WS_CAPTION, 0, 0, 200, 200,
+  return CreateEx(0, kClassName, LoadText(IDS_SLIDE_SHOW_PROGRESS_CAPTION).c_str(), WS_POPUP | WS_CAPTION, 0, 0, 200, 200,
                   owner ? owner->GetSafeHwnd() : nullptr, nullptr);
 }
 
@@ -63,9 +57,8 @@ int CSlideShowProgress::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const HFONT font = theThemeManager.GetDialogFont();
   // Sizes are dialog units of the dialog font: a quarter of its average width, an eighth of its height.
-  const kp::ui::BaseUnits units = kp::ui::FontBaseUnits(font);
-  const auto across = [&units](int n) { return MulDiv(n, units.x, 4); };
-  const auto down = [&units](int n) { return MulDiv(n, units.y, 8); };
+  const auto across = [font](int n) { return DialogUnitsToPixels(font, SIZE{n, 0}).cx; };
+  const auto down = [font](int n) { return DialogUnitsToPixels(font, SIZE{0, n}).cy; };
   SetWindowPos(nullptr, 0, 0, across(140), down(61), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CenterWindow();
 
@@ -73,7 +66,7 @@ int CSlideShowProgress::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
   const HGDIOBJ oldFont = ::SelectObject(dc, font);
   CRect client;
   GetClientRect(&client);
-  const std::wstring cancel = Text(IDS_SLIDE_SHOW_PROGRESS_CANCEL);
+  const std::wstring cancel = LoadText(IDS_SLIDE_SHOW_PROGRESS_CANCEL);
   const int buttonWidth = std::max(across(50), static_cast<int>(Extent(dc, cancel).cx));
   const int buttonHeight = down(14), bottomMargin = down(7);
   const int buttonLeft = (client.right - buttonWidth) / 2;
@@ -82,7 +75,7 @@ int CSlideShowProgress::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
                            client.bottom - bottomMargin},
                       this, kCancelId);
 
-  const std::wstring label = Text(IDS_SLIDE_SHOW_PROGRESS_LABEL);
+  const std::wstring label = LoadText(IDS_SLIDE_SHOW_PROGRESS_LABEL);
   const SIZE labelSize = Extent(dc, label);
   const int x = (client.right - labelSize.cx - kCountRoom) / 2, y = client.top + down(7);
   textLabel.Create(label.c_str(), WS_CHILD | WS_VISIBLE, RECT{x, y, x + labelSize.cx, y + labelSize.cy}, this);

@@ -64,9 +64,7 @@ BOOL CSlideshowGeneralPage::OnInitDialog() {
   loading = FALSE;
   FillMonitors();
   if (restrictContent) {
-    for (const int id : kContentIds) {
-      if (const HWND control = ::GetDlgItem(m_hWnd, id)) ::EnableWindow(control, FALSE);
-    }
+    for (const int id : kContentIds) EnableDlgItem(m_hWnd, id, FALSE);
   }
   Reload();
   return TRUE;

@@ -28,6 +28,7 @@ void ThumbStripEntry::DropThumbnail() {
 }
 
 ThumbStripEntry& ThumbStripList::Append(std::wstring path, IKluPath* pathObject, int toolId) {
+  ++liveCount;
   return entries.emplace_back(std::move(path), pathObject, toolId);
 }
 
@@ -49,6 +50,7 @@ ThumbStripEntry* ThumbStripList::FindRequest(const KdaOperation* request) {
 
 void ThumbStripList::Remove(ThumbStripEntry* entry) {
   if (!entry) return;
+  if ((entry->flags & kThumbStripRemoved) == 0) --liveCount;
   entry->flags |= kThumbStripRemoved;
   entry->DropThumbnail();
   entry->pathObject = nullptr;
@@ -64,12 +66,6 @@ void ThumbStripList::RemoveAll() {
 
 void ThumbStripList::Unlock() {
   if (lockCount > 0 && --lockCount == 0 && hasRemoved) DropMarked();
-}
-
-int ThumbStripList::Count() const {
-  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const ThumbStripEntry& entry) {
-    return (entry.flags & kThumbStripRemoved) == 0;
-  }));
 }
 
 int ThumbStripList::PositionOf(const ThumbStripEntry* entry) const {
@@ -185,6 +181,7 @@ void CKluSlideShowThumbList::Fill() {
   if (filled || !imageList) return;
   // A strip filled for an earlier list lets its columns, tips and entries go first.
   entries.ForEachColumn([this](int, ThumbStripEntry& entry) { toolTip.DelTool(this, entry.toolId); });
+  placedTools.clear();
   DeleteAllItems();
   while (DeleteColumn(0)) {
   }
@@ -336,9 +333,23 @@ RECT CKluSlideShowThumbList::CellRect(int column) const {
   return cell;
 }
 
+// The cells follow one another from the row's left edge, so one pass over the column widths
+// gives them all: asking the list for each rectangle would cost a walk of the columns apiece.
 std::vector<RECT> CKluSlideShowThumbList::CellRects() const {
   std::vector<RECT> cells;
-  for (int column = 0, count = entries.Count(); column < count; ++column) cells.push_back(CellRect(column));
+  const int count = entries.Count();
+  if (count == 0) return cells;
+  RECT row{};
+  GetSubItemRect(0, 0, LVIR_BOUNDS, row);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  cells.reserve(static_cast<size_t>(count));
+  LONG left = row.left;
+  for (int column = 0; column < count; ++column) {
+    const LONG right = left + GetColumnWidth(column);
+    cells.push_back(RECT{left, client.top, right, client.bottom});
+    left = right;
+  }
   return cells;
 }
 
@@ -375,8 +386,10 @@ void CKluSlideShowThumbList::DrawItems(HDC dc) {
   std::vector<LONG> lefts;
   for (const RECT& cell : cells) lefts.push_back(cell.left);
   const thumb_strip::VisibleRange visible = thumb_strip::FindVisibleColumns(lefts, client.right);
+  // Only the tips the last paint placed lie over a cell; every other one is nowhere already.
   const RECT nowhere{};
-  entries.ForEachColumn([&](int, ThumbStripEntry& entry) { toolTip.SetToolRect(this, entry.toolId, &nowhere); });
+  for (const int toolId : placedTools) toolTip.SetToolRect(this, toolId, &nowhere);
+  placedTools.clear();
   RequestThumbnails(visible.last, visible.last - visible.first + 1);
   entries.ForEachColumn([&](int column, ThumbStripEntry& entry) {
     if (column > visible.last + 1) entry.DropThumbnail();
@@ -390,6 +403,7 @@ void CKluSlideShowThumbList::DrawItems(HDC dc) {
     const ThumbStripEntry* entry = EntryAt(column);
     if (!entry) continue;
     toolTip.SetToolRect(this, entry->toolId, &cell);
+    placedTools.push_back(entry->toolId);
     firstVisibleIndex = column;
     DrawCell(memory, column, cell, *entry);
   }
@@ -478,12 +492,17 @@ LRESULT CKluSlideShowThumbList::Rename(int position, const ViewerImageNode* node
   return 0;
 }
 
+// The file's new picture is asked for when the cell is painted next, also after an earlier
+// request found no picture in it.
 LRESULT CKluSlideShowThumbList::Changed(int position) {
   ThumbStripEntry* entry = EntryAt(position);
-  if (!entry || !entry->thumbnail) return 0;
+  if (!entry) return 0;
   entry->DropThumbnail();
-  cachedIndex = -1;
-  FitColumn(position);
+  entry->noThumbnail = 0;
+  if (m_hWnd) {
+    const RECT cell = CellRect(position);
+    ::InvalidateRect(m_hWnd, &cell, FALSE);
+  }
   return 0;
 }
 

@@ -63,7 +63,7 @@ class ThumbStripList {
   void Lock() { ++lockCount; }
   void Unlock();
   // The entries not marked removed.
-  int Count() const;
+  int Count() const { return liveCount; }
   // The column of an entry; -1 when it is not in the list or marked removed.
   int PositionOf(const ThumbStripEntry* entry) const;
   // Calls f(column, entry) for every entry not marked removed, in column order.
@@ -82,6 +82,7 @@ class ThumbStripList {
   void DropMarked();
 
   std::list<ThumbStripEntry> entries;
+  int liveCount = 0;
 };
 
 namespace thumb_strip {
@@ -158,6 +159,7 @@ class CKluSlideShowThumbList : public CListCtrlWithCustomDraw {
   int margin = thumb_strip::kMargin;
   ThumbStripEntry* cachedEntry = nullptr;
   int cachedIndex = -1;
+  std::vector<int> placedTools;  // the tips the last paint placed over a cell
   tagKdaContext* mediaContext = nullptr;
   ViewerImageList* imageList = nullptr;
   ThumbStripList entries;

@@ -82,10 +82,10 @@ void DeleteBuffer(HDC& dc, HBITMAP& dib, uint32_t*& bits) {
   bits = nullptr;
 }
 
-}  // namespace
-
+// Copies a rectangle between two 32-bit pixel buffers whose rows are as wide as the buffer.
+// Nothing is copied when a corner lies outside its buffer; the size is clipped to both.
 void CopyPixelRect(uint32_t* dst, int dstWidth, int dstHeight, const uint32_t* src, int srcWidth, int srcHeight,
-                   int srcX, int srcY, int dstX, int dstY, int width, int height, bool upsideDown) {
+                   int srcX, int srcY, int dstX, int dstY, int width, int height) {
   if (srcX < 0 || srcY < 0 || dstX < 0 || dstY < 0 || srcX >= srcWidth || srcY >= srcHeight || dstX >= dstWidth ||
       dstY >= dstHeight)
     return;
@@ -93,17 +93,11 @@ void CopyPixelRect(uint32_t* dst, int dstWidth, int dstHeight, const uint32_t* s
   height = std::min({height, srcHeight - srcY, dstHeight - dstY});
   if (width <= 0 || height <= 0) return;
   const size_t rowBytes = size_t(width) * 4;
-  if (!upsideDown) {
-    for (int row = 0; row < height; ++row)
-      FastMemCpy(dst + size_t(dstY + row) * dstWidth + dstX, src + size_t(srcY + row) * srcWidth + srcX, rowBytes);
-    return;
-  }
-  const int firstSourceRow = srcHeight - height - srcY;
-  if (firstSourceRow < 0) return;
   for (int row = 0; row < height; ++row)
-    FastMemCpy(dst + size_t(dstY + height - 1 - row) * dstWidth + dstX,
-               src + size_t(firstSourceRow + row) * srcWidth + srcX, rowBytes);
+    FastMemCpy(dst + size_t(dstY + row) * dstWidth + dstX, src + size_t(srcY + row) * srcWidth + srcX, rowBytes);
 }
+
+}  // namespace
 
 void CKluSlideShowTransition::SetEnabledEffects(const BOOL* flags) {
   for (int i = 0; i < kTransitionEffectCount; ++i) enabled_[i] = flags != nullptr ? flags[i] : TRUE;
@@ -277,7 +271,7 @@ void CKluSlideShowTransition::CopyToOutput(const uint32_t* src, int srcX, int sr
                                            int height) {
   if (width <= 0 || height <= 0) return;
   const int w = static_cast<int>(width_), h = static_cast<int>(height_);
-  CopyPixelRect(outBits_, w, h, src, w, h, srcX, h - srcY - height, dstX, h - dstY - height, width, height, false);
+  CopyPixelRect(outBits_, w, h, src, w, h, srcX, h - srcY - height, dstX, h - dstY - height, width, height);
 }
 
 // One quarter of the pixels a step: the rows of the step's parity, every second pixel from

@@ -21,13 +21,6 @@
 // The number of effects; Random15 draws one of them.
 constexpr int kTransitionEffectCount = 27;
 
-// Copies a rectangle between two 32-bit pixel buffers whose rows are as wide as the buffer.
-// Nothing is copied when a corner lies outside its buffer; the size is clipped to both. Upside
-// down, the source rectangle is counted from the bottom of the source and written in reverse
-// row order: a region of a bottom-up buffer lands at the same visual place of a top-down one.
-void CopyPixelRect(uint32_t* dst, int dstWidth, int dstHeight, const uint32_t* src, int srcWidth, int srcHeight,
-                   int srcX, int srcY, int dstX, int dstY, int width, int height, bool upsideDown);
-
 class CKluSlideShowTransition {
  public:
   explicit CKluSlideShowTransition(COLORREF background) : background_(background) {}

@@ -2,6 +2,8 @@
 #include "klu/viewer/viewer_fs_bar.h"
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/viewer/viewer_bar_routing.h"
 #include "klu/viewer/viewer_commands.h"
@@ -49,25 +51,6 @@ constexpr SExtToolBarEntry kCentreButtons[] = {
     {-1, 0, 0}};
 constexpr SExtToolBarEntry kRightButtons[] = {{1, cmd::kClose, TBI_BUTTONTEXT}, {-1, 0, 0}};
 
-bool RegisterBarClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (GetClassInfoExW(nullptr, kClassName, &wc)) return true;
-  wc = WNDCLASSEXW{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  return RegisterClassExW(&wc) != 0;
-}
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 int Centred(int space, int size) { return static_cast<int>((space - size) * 0.5 + 0.5); }
 
 void Place(CExtToolBarCtrl& bar, int x, int y, int width, int height) {
@@ -84,7 +67,7 @@ CViewerFSBar::~CViewerFSBar() {
 }
 
 BOOL CViewerFSBar::Create(CWnd* owner, const RECT& rect) {
-  if (!RegisterBarClass()) return FALSE;
+  if (!RegisterControlClass(kClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW)) return FALSE;
   if (!CreateEx(0, kClassName, kWindowName, WS_POPUP | WS_CLIPCHILDREN, rect.left, rect.top, rect.right - rect.left,
                 rect.bottom - rect.top, owner != nullptr ? owner->GetSafeHwnd() : nullptr, nullptr)) {
     return FALSE;
@@ -105,8 +88,8 @@ void CViewerFSBar::CreateToolBar(CExtToolBarCtrl& bar, const SExtToolBarEntry* b
   bar.bDrawSeparators = TRUE;
   // The text items come first, so that the buttons' table only places them.
   if (labels) {
-    bar.AddText(kTurnLabel, LoadText(kTurnLabelText));
-    bar.AddText(kShowLabel, LoadText(kShowLabelText));
+    bar.AddText(kTurnLabel, LoadText(kTurnLabelText).c_str());
+    bar.AddText(kShowLabel, LoadText(kShowLabelText).c_str());
   }
   bar.AddButtons(buttons);
   bar.SelectItemGroup(1);

@@ -108,13 +108,21 @@ void CViewerReBar::SetNotifyWindow(CWnd* frame) {
 }
 
 void CViewerReBar::SetIconSize(int newLargeIcons) {
+  if (!UpdateIconSize(newLargeIcons) || mainToolBar.GetSafeHwnd() == nullptr) return;
+  ResizeBands();
+  Redraw();
+}
+
+bool CViewerReBar::UpdateIconSize(int newLargeIcons) {
   CThemeManager::GetToolButtonSize(newLargeIcons == 1, &iconSize, &buttonHeight);
-  if (newLargeIcons == largeIcons) return;
+  if (newLargeIcons == largeIcons) return false;
   largeIcons = newLargeIcons;
-  if (mainToolBar.GetSafeHwnd() == nullptr) return;
+  return true;
+}
+
+void CViewerReBar::ResizeBands() {
   ResizeBand(mainToolBar, kMainBand);
   ResizeBand(secondToolBar, kAttributesBand);
-  Redraw();
 }
 
 void CViewerReBar::ResizeBand(CExtToolBarCtrl& bar, UINT bandId) {
@@ -147,9 +155,9 @@ void CViewerReBar::ReapplyLayout(CExtToolBarCtrl& bar, UINT bandId) {
 void CViewerReBar::Refresh(int layout, BOOL iconSizeChanged, int newLargeIcons) {
   ::LockWindowUpdate(m_hWnd);
   if (iconSizeChanged) {
-    SetIconSize(newLargeIcons);
-    ResizeBand(mainToolBar, kMainBand);
-    ResizeBand(secondToolBar, kAttributesBand);
+    // The caller knows the size changed: the bands follow even when the flag already held it.
+    UpdateIconSize(newLargeIcons);
+    ResizeBands();
   } else {
     if (layout == kMainLayout || layout == -1) ReapplyLayout(mainToolBar, kMainBand);
     if (layout == kAttributesLayout || layout == -1) ReapplyLayout(secondToolBar, kAttributesBand);

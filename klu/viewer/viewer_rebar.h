@@ -69,6 +69,9 @@ class CViewerReBar : public CKReBarCtrl {
  private:
   void CreateToolBar(CExtToolBarCtrl& bar, int layout, BOOL drawSeparators);
   void InsertBand(CExtToolBarCtrl& bar, UINT bandId);
+  // The button sizes of the flag; true when the flag changed.
+  bool UpdateIconSize(int largeIcons);
+  void ResizeBands();
   // The band's least height from the button height, and its width from its bar's group.
   void ResizeBand(CExtToolBarCtrl& bar, UINT bandId);
   void FitBandWidth(CExtToolBarCtrl& bar, UINT bandId);

@@ -81,10 +81,12 @@ TEST_F(SlideShowBarTest, TheBarFitsItsTextAndSitsWhereItsAlignmentAndAnchorSay) 
     const wchar_t* text;
     int windowAlign;
     BOOL bottomAnchored;
+    LONG fontHeight;  // the bar measures in a font changed since the last case
   };
-  for (const Case& c : {Case{L"Harbour at night", 1, FALSE}, Case{L"One\nTwo lines", 0, FALSE},
-                        Case{L"Three\r\nshort\nlines", 2, TRUE}}) {
+  for (const Case& c : {Case{L"Harbour at night", 1, FALSE, -16}, Case{L"One\nTwo lines", 0, FALSE, -24},
+                        Case{L"Three\r\nshort\nlines", 2, TRUE, -16}}) {
     SCOPED_TRACE(kp::WideToUtf8(c.text));
+    bar_.font.lfHeight = c.fontHeight;
     Make(RECT{50, 100, 150, 120});
     bar_.windowAlign = c.windowAlign;
     bar_.SetMode(c.bottomAnchored);

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "klu/tests/owned_dialog_test.h"
+#include "klu/utils/window_placement.h"
 #include "klu/viewer/slide_show_progress.h"
 #include "klu/viewer/viewer_frame.h"
-#include "platform/ui/dialog/src/dialog_units.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "platform/win/mul_div.h"
@@ -75,11 +75,13 @@ TEST_F(SlideShowProgressTest, MadeHiddenInDialogUnitsCentredOnTheOwner) {
   GetClassNameW(window, className, 64);
   EXPECT_STREQ(className, L"WND_KDASLIDESHOWPROGRESS");
 
-  const kp::ui::BaseUnits units = kp::ui::FontBaseUnits(theThemeManager.GetDialogFont());
-  ASSERT_GT(units.x, 0);
+  const HFONT font = theThemeManager.GetDialogFont();
+  const auto across = [font](int n) { return DialogUnitsToPixels(font, SIZE{n, 0}).cx; };
+  const auto down = [font](int n) { return DialogUnitsToPixels(font, SIZE{0, n}).cy; };
+  ASSERT_GT(across(4), 0);
   const RECT outer = ScreenRect(window);
-  EXPECT_EQ(outer.right - outer.left, MulDiv(140, units.x, 4));
-  EXPECT_EQ(outer.bottom - outer.top, MulDiv(61, units.y, 8));
+  EXPECT_EQ(outer.right - outer.left, across(140));
+  EXPECT_EQ(outer.bottom - outer.top, down(61));
   const RECT owner = ScreenRect(window_);
   EXPECT_LE(std::abs((outer.left + outer.right) - (owner.left + owner.right)), 1);
   EXPECT_LE(std::abs((outer.top + outer.bottom) - (owner.top + owner.bottom)), 1);
@@ -90,11 +92,11 @@ TEST_F(SlideShowProgressTest, MadeHiddenInDialogUnitsCentredOnTheOwner) {
   ASSERT_EQ(button, progress_.cancelButton.GetSafeHwnd());
   EXPECT_EQ(WindowText(button), Text(IDS_SLIDE_SHOW_PROGRESS_CANCEL));
   const RECT cancel = ClientRect(button);
-  const int width = std::max(MulDiv(50, units.x, 4), static_cast<int>(TextSize(WindowText(button)).cx));
+  const int width = std::max(across(50), static_cast<int>(TextSize(WindowText(button)).cx));
   EXPECT_EQ(cancel.right - cancel.left, width);
   EXPECT_EQ(cancel.left, (client.right - width) / 2);
-  EXPECT_EQ(cancel.bottom, client.bottom - MulDiv(7, units.y, 8));
-  EXPECT_EQ(cancel.bottom - cancel.top, MulDiv(14, units.y, 8));
+  EXPECT_EQ(cancel.bottom, client.bottom - down(7));
+  EXPECT_EQ(cancel.bottom - cancel.top, down(14));
 
   // The label and the count on one line near the top, the count 3 pixels right of the label.
   const SIZE label = TextSize(Text(IDS_SLIDE_SHOW_PROGRESS_LABEL));
@@ -102,7 +104,7 @@ TEST_F(SlideShowProgressTest, MadeHiddenInDialogUnitsCentredOnTheOwner) {
   const RECT count = ClientRect(progress_.countLabel.GetSafeHwnd());
   EXPECT_EQ(WindowText(progress_.textLabel.GetSafeHwnd()), Text(IDS_SLIDE_SHOW_PROGRESS_LABEL));
   EXPECT_EQ(text.left, (client.right - label.cx - 20) / 2);
-  EXPECT_EQ(text.top, MulDiv(7, units.y, 8));
+  EXPECT_EQ(text.top, down(7));
   EXPECT_EQ(text.right - text.left, label.cx);
   EXPECT_EQ(count.left, text.right + 3);
   EXPECT_EQ(count.top, text.top);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kba/media_events.h"
@@ -91,9 +92,9 @@ class ThumbStripWindow : public ::testing::Test {
     ASSERT_EQ(KluCreateShellPathFromPath(path.c_str(), &entry.pathObject), S_OK);
     list_.Append(entry);
   }
-  // The strip over `count` photos (the broken file at `brokenAt`), attached and filled.
-  void Make(int count, int brokenAt = -1) {
-    for (int i = 0; i < count; ++i) Add(i == brokenAt ? "broken.jpg" : "photo" + std::to_string(i) + ".jpg");
+  // The strip over `count` photos (the file `broken` at `brokenAt`), attached and filled.
+  void Make(int count, int brokenAt = -1, const std::string& broken = "broken.jpg") {
+    for (int i = 0; i < count; ++i) Add(i == brokenAt ? broken : "photo" + std::to_string(i) + ".jpg");
     ASSERT_TRUE(
         strip_->Create(WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, RECT{0, 0, kStrip.cx, kStrip.cy}, &show_, 0));
     strip_->Attach(context_, &list_);
@@ -341,6 +342,37 @@ TEST_F(ThumbStripWindow, TheShowsMessagesRemoveRenameAndRefreshPhotos) {
     EXPECT_EQ(strip_->GetColumnWidth(static_cast<int>(c.paths.size())), 0) << "the column went with it";
   }
   EXPECT_EQ(TipText(1), L"(none)") << "the first photo's tip went with it";
+}
+
+// Only the strip's own paints run here: what a changed file needs must come from the notice.
+TEST_F(ThumbStripWindow, AChangedFileShowsItsNewPictureEvenAfterItHadNone) {
+  const fs::path changing = *dir_ / "changing.jpg";
+  kelvo::test::WriteFileBytes(changing, "no picture yet");
+  Make(3, 1, "changing.jpg");
+  Settle();
+  ASSERT_TRUE(strip_->entries.At(1)->noThumbnail);
+  // The file becomes a landscape photo, then an upright one: each notice brings its picture.
+  for (const auto& [source, upright] : {std::pair{"photo0.jpg", false}, std::pair{"photo4.jpg", true}}) {
+    SCOPED_TRACE(source);
+    fs::copy_file(*dir_ / source, changing, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(strip_->SendMessage(Strip::kChangedMessage, 1), 0);
+    RECT invalid{};
+    ASSERT_TRUE(::GetUpdateRect(strip_->m_hWnd, &invalid, FALSE)) << "the changed cell waits for a paint";
+    const RECT cell = Cell(1);
+    EXPECT_EQ(invalid.left, cell.left) << "only that cell";
+    EXPECT_EQ(invalid.right, cell.right);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((Pending() || ::GetUpdateRect(strip_->m_hWnd, nullptr, FALSE)) &&
+           std::chrono::steady_clock::now() < give_up) {
+      ::UpdateWindow(strip_->m_hWnd);
+      KdaCheckForEvents(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const ThumbStripEntry& entry = *strip_->entries.At(1);
+    EXPECT_FALSE(entry.noThumbnail);
+    ASSERT_NE(entry.thumbnail, 0);
+    EXPECT_EQ(KIMHeight(entry.thumbnail) > KIMWidth(entry.thumbnail), upright) << "the picture of the new content";
+  }
 }
 
 TEST_F(ThumbStripWindow, TheMouseRestingOnACellShowsItsPathAfterTheDelay) {

@@ -129,10 +129,15 @@ RECT ColumnRect(const ListViewState& state, size_t column) {
   return rect;
 }
 
+int ColumnWidth(const ListViewState& state, WPARAM column);
+
+// The right edge of the last column in view coordinates. Widths are never negative, so it is
+// their sum less the sideways scroll (never left of 0): one pass, where a rectangle per column
+// walks them all.
 int TotalColumnWidth(const ListViewState& state) {
-  int right = 0;
-  for (size_t c = 0; c < state.columns.size(); ++c) right = std::max(right, static_cast<int>(ColumnRect(state, c).right));
-  return right;
+  int total = 0;
+  for (size_t c = 0; c < state.columns.size(); ++c) total += ColumnWidth(state, c);
+  return std::max(0, total - state.scroll_x);
 }
 
 // The whole item: a row across the columns, or a grid cell.
