@@ -34,6 +34,8 @@ constexpr UINT kIgnoredOptionsMessage = 0x8077;
 CSecondMonitorWnd::CSecondMonitorWnd() = default;
 
 CSecondMonitorWnd::~CSecondMonitorWnd() {
+  // The hosted module goes first, while its windows can still be destroyed one by one.
+  DestroyHostedBar();
   if (m_pReBarPanel && m_pReBarPanel->GetSafeHwnd() != nullptr) m_pReBarPanel->DestroyWindow();
   m_pReBarPanel.reset();
   if (GetSafeHwnd() != nullptr) DestroyWindow();
