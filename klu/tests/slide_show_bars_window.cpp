@@ -54,6 +54,8 @@ class PictureView : public CKluPreviewRenderingBase {
     ::GetClientRect(m_hWnd, &client);
     return client.bottom - info.GetHeight(nullptr, nullptr);
   }
+  void Reload() override {}
+  Entry* GetCurrentEntry() override { return nullptr; }
   void RecalcLayout(BOOL redraw) override {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);

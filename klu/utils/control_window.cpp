@@ -4,6 +4,14 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/user.h"
 
+BOOL CreateControlWindow(CWnd& window, const wchar_t* className, UINT classStyle, DWORD style, const RECT& rect,
+                         CWnd* parent, UINT id) {
+  if (!RegisterControlClass(className, classStyle)) return FALSE;
+  return window.CreateEx(0, className, L"", style, rect.left, rect.top, rect.right - rect.left,
+                         rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
 bool RegisterControlClass(const wchar_t* name, UINT style, HBRUSH background) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;

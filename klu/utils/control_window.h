@@ -5,11 +5,16 @@
 
 #include <functional>
 
+#include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
 // Registers the class once, with the class style, the framework's default procedure, the
 // arrow cursor and the background brush (none by default); true when the class exists afterwards.
 bool RegisterControlClass(const wchar_t* name, UINT style, HBRUSH background = nullptr);
+// Registers the class as above and creates the window of that class with the style as given,
+// over the rectangle of the parent's client area; FALSE when either fails.
+BOOL CreateControlWindow(CWnd& window, const wchar_t* className, UINT classStyle, DWORD style, const RECT& rect,
+                         CWnd* parent, UINT id);
 // For WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (into the DC given),
 // calls paint with the DC and answers true; false for other messages.
 bool PaintControlMessage(HWND hwnd, UINT message, WPARAM wParam, const std::function<void(HDC)>& paint);

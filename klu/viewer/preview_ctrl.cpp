@@ -32,12 +32,10 @@ CKluPreviewCtrl::~CKluPreviewCtrl() {
 }
 
 BOOL CKluPreviewCtrl::Create(CWnd* parent, const RECT& rect, UINT id) {
-  if (!RegisterControlClass(kClassName, CS_DBLCLKS)) return FALSE;
   CREATESTRUCTW cs{};
   cs.style = WS_VISIBLE;
   PreCreateWindow(cs);
-  return CreateEx(0, kClassName, L"", cs.style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                  parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+  return CreateControlWindow(*this, kClassName, CS_DBLCLKS, cs.style, rect, parent, id);
 }
 
 BOOL CKluPreviewCtrl::PreCreateWindow(CREATESTRUCTW& cs) {

@@ -96,6 +96,19 @@ class CKluPreviewCtrl : public CWnd {
   void Play();
   void Stop();
 
+  // Zoom, scrolling and mouse tools as the slide show drives them: the least form until the
+  // zoomed display lands. Zoom 0 is fitted; tools are 0 none, 1 zoom, 2 pan.
+  void SetZoom(float scale) { zoom = scale; }
+  void ZoomIn() { zoom = (zoom > 0 ? zoom : 1.0f) * 2; }
+  void ZoomOut() { zoom = zoom > 0 ? zoom / 2 : 0; }
+  BOOL IsScrollable() const { return zoom != 0; }
+  void ScrollByKey(UINT /*key*/) {}
+  BOOL IsZoomLocked() const { return zoomLocked; }
+  void SetZoomLock(BOOL on) { zoomLocked = on; }
+  float GetLockedZoom() const { return lockedZoom; }
+  int GetActiveTool() const { return activeTool; }
+  void SelectTool(int tool) { activeTool = tool; }
+
   // For the owner and tests: what is shown.
   KdaLoadedImage* GetRecord() const { return record; }
   HIMAGE GetDisplayImage() const { return displayImage; }
@@ -192,6 +205,7 @@ class CKluPreviewCtrl : public CWnd {
   void* glContext = nullptr;
   BOOL zoomEnabled = FALSE;
   float zoom = 0;
+  int activeTool = 0;
   int scrollX = -1, scrollY = -1;
   int lastWidth = 0, lastHeight = 0;
   BOOL redrawAll = TRUE;

@@ -43,6 +43,23 @@ class ViewerImageList {
   // Frees every node without releasing the path objects.
   void FreeEntries();
 
+  // Every walk below skips the nodes marked removed.
+  // The n-th node (zero-based), its entry copied into `copy` when given; null past the end.
+  ViewerImageNode* GetAt(int n, ViewerImageEntry* copy = nullptr) const;
+  int GetCount() const;
+  // Zero-based position; -1 for null or a node not in the list.
+  int IndexOf(const ViewerImageNode* node) const;
+  ViewerImageNode* Last() const;
+  static ViewerImageNode* NextOf(const ViewerImageNode* node);
+  static ViewerImageNode* PreviousOf(const ViewerImageNode* node);
+  // Copies the entry out when asked; the caller then owns its path object's reference, else it
+  // is released. While locked the node is only marked removed.
+  void Remove(ViewerImageNode* node, ViewerImageEntry* copy);
+  // Exchanges the places of two nodes, neighbours included.
+  void Swap(ViewerImageNode* a, ViewerImageNode* b);
+  // Frees the nodes marked removed unless the list is locked; then no removal is pending.
+  void Compact();
+
   ViewerImageNode* first = nullptr;
   ViewerImageNode* last = nullptr;
   int locked = 0;

@@ -37,11 +37,16 @@ constexpr SIZE kStrip{400, 100};
 // What the strip asked of the slide show, in order: "go 2", "close".
 class RecordingShow : public CKluSlideShow {
  public:
+  RecordingShow() : CKluSlideShow(FALSE) {}
   void GoTo(int index, BOOL selectInStrip) override {
     heard.push_back("go " + std::to_string(index) + (selectInStrip ? " tell" : ""));
   }
   void CloseFromStrip() override { heard.push_back("close"); }
   std::vector<std::string> heard;
+
+ protected:
+  // A bare window: the strip needs only its parent to answer.
+  BOOL OnCreate() override { return TRUE; }
 };
 
 class ThumbStripWindow : public ::testing::Test {
@@ -66,12 +71,15 @@ class ThumbStripWindow : public ::testing::Test {
     context_ = session_.context();
     KdaContextSetThumbnailSizes(context_, 160, 120);
     // The strip runs across the show's width, as the show places it.
-    ASSERT_TRUE(show_.CreateEx(0, nullptr, L"Show", WS_POPUP | WS_VISIBLE, 0, 0, kStrip.cx, 300, nullptr, nullptr));
+    ASSERT_TRUE(desk_.CreateEx(0, nullptr, L"Show", WS_POPUP | WS_VISIBLE, 0, 0, kStrip.cx, 300, nullptr, nullptr));
+    ASSERT_TRUE(show_.Create(&desk_, RECT{0, 0, kStrip.cx, 300}, 0));
+    show_.ShowWindow(SW_SHOW);
   }
   void TearDown() override {
     // The strip lets its thumbnails and its notification go before the media layer stops.
     strip_.reset();
     show_.DestroyWindow();
+    desk_.DestroyWindow();
     list_.RemoveAll();
   }
 
@@ -140,6 +148,7 @@ class ThumbStripWindow : public ::testing::Test {
   null_host::Scope host_;
   MediaSession session_;
   tagKdaContext* context_ = nullptr;
+  CWnd desk_;  // the window the show fills
   RecordingShow show_;
   ViewerImageList list_;
   std::unique_ptr<Strip> strip_ = std::make_unique<Strip>();

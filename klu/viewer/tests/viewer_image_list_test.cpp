@@ -76,6 +76,77 @@ TEST(ViewerImageListTest, RemoveAllReleasesUnlessLockedAndFreeEntriesKeepsRefere
             0u);  // the list left the reference to the caller
 }
 
+// The list's names in order, walking the links both ways; a mismatch shows as "broken".
+std::string Order(const ViewerImageList& list) {
+  std::string forward, backward;
+  for (ViewerImageNode* node = list.first; node; node = node->next) forward += char(node->entry.path[8]);
+  for (ViewerImageNode* node = list.last; node; node = node->previous) backward.insert(0, 1, char(node->entry.path[8]));
+  return forward == backward ? forward : "broken";
+}
+
+struct Letters {
+  explicit Letters(const char* names) {
+    for (const char* c = names; *c; ++c) {
+      const std::wstring path = std::wstring(L"/photos/") + wchar_t(*c) + L".jpg";
+      nodes.push_back(list.Append(EntryFor(path.c_str())));
+    }
+  }
+  ViewerImageList list;
+  std::vector<ViewerImageNode*> nodes;
+};
+
+TEST(ViewerImageListTest, SwapExchangesAnyTwoPlacesKeepingBothLinks) {
+  const struct {
+    int a, b;
+    const char* expected;
+  } cases[] = {
+      {0, 1, "bacde"}, {1, 0, "bacde"}, {3, 4, "abced"}, {0, 4, "ebcda"}, {4, 0, "ebcda"},
+      {1, 3, "adcbe"}, {2, 2, "abcde"}, {0, 2, "cbade"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::to_string(test.a) + " with " + std::to_string(test.b));
+    Letters letters("abcde");
+    letters.list.Swap(letters.nodes[test.a], letters.nodes[test.b]);
+    EXPECT_EQ(Order(letters.list), test.expected);
+  }
+}
+
+TEST(ViewerImageListTest, WalksPassOverMarkedNodesUntilTheUnlockedListCompacts) {
+  Letters letters("abcde");
+  ViewerImageList& list = letters.list;
+  ViewerImageEntry taken;
+  list.locked = 1;
+  list.Remove(letters.nodes[0], &taken);  // the caller takes the first one's reference
+  list.Remove(letters.nodes[2], nullptr);
+  list.Remove(letters.nodes[4], nullptr);
+  EXPECT_STREQ(taken.path, L"/photos/a.jpg");
+  taken.pathObject->Release();
+  EXPECT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.GetAt(0), letters.nodes[1]);
+  ViewerImageEntry copy;
+  EXPECT_EQ(list.GetAt(1, &copy), letters.nodes[3]);
+  EXPECT_STREQ(copy.path, L"/photos/d.jpg");
+  EXPECT_EQ(list.GetAt(2), nullptr);
+  EXPECT_EQ(list.GetAt(-1), nullptr);
+  EXPECT_EQ(list.IndexOf(letters.nodes[3]), 1);
+  EXPECT_EQ(list.IndexOf(letters.nodes[2]), -1);
+  EXPECT_EQ(list.IndexOf(nullptr), -1);
+  EXPECT_EQ(list.Last(), letters.nodes[3]);
+  EXPECT_EQ(ViewerImageList::NextOf(letters.nodes[1]), letters.nodes[3]);
+  EXPECT_EQ(ViewerImageList::PreviousOf(letters.nodes[1]), nullptr);
+  EXPECT_EQ(ViewerImageList::NextOf(letters.nodes[3]), nullptr);
+  // Compacting while locked keeps the nodes marked, only the flag goes.
+  list.Compact();
+  EXPECT_EQ(Order(list), "abcde");
+  EXPECT_EQ(list.hasRemoved, 0);
+  list.hasRemoved = 1;
+  list.locked = 0;
+  list.Compact();
+  EXPECT_EQ(Order(list), "bd");
+  list.Remove(list.first, nullptr);
+  EXPECT_EQ(Order(list), "d");
+}
+
 class ViewerFolderWalkTest : public StartedMediaTest {
  protected:
   void SetUp() override {

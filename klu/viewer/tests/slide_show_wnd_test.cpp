@@ -1,0 +1,753 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The slide show window on the headless host over real JPEGs made by ImageMagick and loaded by
+// the media layer: the actions driven by keys and calls, the timed advance on the virtual
+// clock that waits for the next image, the walk past removed entries, loop and the end of the
+// show, the random order, the idle cursor, and where the strip, the caption bars, the media bar
+// and the image go.
+#include "klu/viewer/slide_show_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/viewer/slide_show_transition.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+#include "platform/win/module.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+using Entry = CKluPreviewImageCache::Entry;
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr POINT kParentAt{40, 30};
+
+RECT RectIn(HWND child, HWND parent) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::vector<LONG> Corners(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+class SlideShowWndTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(kelvo::test::MakeTempDir("slide_show_wnd"));
+    const char* colours[] = {"red", "green", "blue", "yellow", "purple", "orange"};
+    for (int i = 0; i < 6; ++i) {
+      Make({"-size", "320x240", std::string("plasma:") + colours[i], "-seed", std::to_string(i + 1)},
+           Photo(i).string());
+    }
+    Make({"-delay", "10", "-size", "160x120", "xc:red", "xc:blue", "-loop", "0"}, (*dir_ / "anim.gif").string());
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+  static void Make(std::vector<std::string> arguments, const std::string& out) {
+    arguments.push_back(out);
+    const auto run = kelvo::test::RunProgram("/usr/bin/env", [&] {
+      std::vector<std::string> all{"convert"};
+      all.insert(all.end(), arguments.begin(), arguments.end());
+      return all;
+    }());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  static fs::path Photo(int i) { return *dir_ / ("photo" + std::to_string(i) + ".jpg"); }
+
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoSlideShowWndTest");
+    ASSERT_EQ(KdaInit(), 1);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(1, 0, 100, 0);
+    module_ = LoadLibraryW(L"KLURes.res");
+    ASSERT_NE(module_, nullptr) << "the resource module lies beside the tests";
+    AfxSetResourceHandle(module_);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    parent_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, kParentAt.x, kParentAt.y,
+                              kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+    parentWnd_.Attach(parent_);
+    // The viewer's closing is only recorded.
+    log_.SetHandler([](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message == WM_CLOSE) return 0;
+      return std::nullopt;
+    });
+    settings_.UseEffects = FALSE;
+    settings_.CursorDelay = 0;
+    settings_.PlayImageAudio = FALSE;
+    settings_.NoScreenSaver = FALSE;
+    settings_.StartIndex = 0;
+  }
+  void TearDown() override {
+    shows_.clear();
+    list_.RemoveAll();
+    parentWnd_.Detach();
+    DestroyWindow(parent_);
+    KdaContextClose(context_);
+    AfxSetResourceHandle(nullptr);
+    FreeLibrary(module_);
+    theThemeManager.Release();
+    KdaDone();
+    KbaDone();
+  }
+
+  static void Fill(ViewerImageList& list, const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+      ViewerImageEntry entry;
+      wcsncpy(entry.path, file.wstring().c_str(), MAX_PATH - 1);
+      EXPECT_EQ(KluCreateShellPathFromPath(entry.path, &entry.pathObject), S_OK);
+      list.Append(entry);
+    }
+  }
+  static std::vector<fs::path> Photos(int count) {
+    std::vector<fs::path> files;
+    for (int i = 0; i < count; ++i) files.push_back(Photo(i));
+    return files;
+  }
+
+  // A show over the whole parent, bound to the list and the settings.
+  CKluSlideShow& Show(ViewerImageList& list, BOOL slideShowFace = TRUE) {
+    shows_.push_back(std::make_unique<CKluSlideShow>(slideShowFace));
+    CKluSlideShow& show = *shows_.back();
+    EXPECT_TRUE(show.Create(&parentWnd_, RECT{0, 0, kWidth, kHeight}, 0));
+    EXPECT_TRUE(show.Init(context_, &coordinator_, FALSE));
+    ShowWindow(show.m_hWnd, SW_SHOW);
+    show.Attach(&list, &settings_, nullptr);
+    null_host::PumpMessages();
+    return show;
+  }
+  // Delivers the media layer's events until the shown entry's image is there.
+  void Settle(CKluSlideShow& show) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    Entry* entry;
+    while ((entry = show.GetCurrentEntry()) && entry->pending && std::chrono::steady_clock::now() < give_up) {
+      KdaCheckForEvents(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    null_host::PumpMessages();
+    ASSERT_TRUE(show.GetCurrentEntry() && !show.GetCurrentEntry()->pending) << "the media layer delivered nothing";
+  }
+  // The file the cache shows, as a photo number; -1 for none.
+  static int Shown(CKluSlideShow& show) {
+    Entry* entry = show.GetCurrentEntry();
+    if (!entry) return -1;
+    const std::string name = fs::path(entry->filePath).stem().string();
+    return name.rfind("photo", 0) == 0 ? std::stoi(name.substr(5)) : -1;
+  }
+  int CloseRequests() const { return static_cast<int>(log_.MessagesOf(parent_, {WM_CLOSE}).size()); }
+
+  static fs::path* dir_;
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"SlideShowViewer"};
+  HMODULE module_ = nullptr;
+  tagKdaContext* context_ = nullptr;
+  HWND parent_ = nullptr;
+  CWnd parentWnd_;
+  CKluCoordinator coordinator_;
+  SlideShowSettings settings_;
+  ViewerImageList list_;
+  std::vector<std::unique_ptr<CKluSlideShow>> shows_;
+};
+fs::path* SlideShowWndTest::dir_ = nullptr;
+
+TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
+  Fill(list_, Photos(5));
+  settings_.Loop = TRUE;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  SetFocus(show.m_hWnd);
+  CKluPreviewCtrl& control = show.GetPreviewCtrl();
+  constexpr UINT kNoKey = 0;
+  const struct Step {
+    const char* what;
+    UINT key;          // pressed when not kNoKey
+    unsigned action;   // else run
+    BOOL handled;
+    int index;         // one-based position afterwards
+    bool header, footer, strip;
+    float zoom;
+    int requestKind;
+  } steps[] = {
+      {"Right: next", VK_RIGHT, 0, TRUE, 2, true, true, false, 0, 3},
+      {"Down: next", VK_DOWN, 0, TRUE, 3, true, true, false, 0, 3},
+      {"Left: previous", VK_LEFT, 0, TRUE, 2, true, true, false, 0, 3},
+      {"Backspace: previous", VK_BACK, 0, TRUE, 1, true, true, false, 0, 3},
+      {"previous from the first loops", kNoKey, 4, TRUE, 5, true, true, false, 0, 3},
+      {"next from the last loops", kNoKey, 3, TRUE, 1, true, true, false, 0, 3},
+      {"last", kNoKey, 2, TRUE, 5, true, true, false, 0, 3},
+      {"first", kNoKey, 1, TRUE, 1, true, true, false, 0, 3},
+      {"I hides both bars", 'I', 0, TRUE, 1, false, false, false, 0, 3},
+      {"both bars again, neither wanted: both", kNoKey, 13, TRUE, 1, true, true, false, 0, 3},
+      {"header off", kNoKey, 11, TRUE, 1, false, true, false, 0, 3},
+      {"footer off", kNoKey, 12, TRUE, 1, false, false, false, 0, 3},
+      {"header on", kNoKey, 11, TRUE, 1, true, false, false, 0, 3},
+      {"both bars with one shown: off", kNoKey, 13, TRUE, 1, false, false, false, 0, 3},
+      {"both bars, neither wanted any more: both", kNoKey, 13, TRUE, 1, true, true, false, 0, 3},
+      {"footer off again", kNoKey, 12, TRUE, 1, true, false, false, 0, 3},
+      {"strip on", kNoKey, 15, TRUE, 1, true, false, true, 0, 3},
+      {"strip off", kNoKey, 15, TRUE, 1, true, false, false, 0, 3},
+      {"key 0x2B zooms in", 0x2B, 0, TRUE, 1, true, false, false, 2, 3},
+      {"Right while zoomed scrolls", VK_RIGHT, 0, TRUE, 1, true, false, false, 2, 3},
+      {"scroll actions", kNoKey, 25, TRUE, 1, true, false, false, 2, 3},
+      {"key 0x2D zooms out", 0x2D, 0, TRUE, 1, true, false, false, 1, 3},
+      {"key 0 fits", '0', 0, TRUE, 1, true, false, false, 0, 3},
+      {"F: real size of the full photo", 'F', 0, TRUE, 1, true, false, false, 1, 3},
+      {"F again: fit", 'F', 0, TRUE, 1, true, false, false, 0, 3},
+      {"key 0x2A: real size", 0x2A, 0, TRUE, 1, true, false, false, 1, 3},
+      {"zoom out action", kNoKey, 22, TRUE, 1, true, false, false, 0.5f, 3},
+      {"fit action", kNoKey, 23, TRUE, 1, true, false, false, 0, 3},
+      {"zoom lock on: delivered size", kNoKey, 29, TRUE, 1, true, false, false, 0, 1},
+      {"zoom lock off", kNoKey, 29, TRUE, 1, true, false, false, 0, 3},
+      {"wheel forward: previous", kNoKey, 0, TRUE, 5, true, false, false, 0, 3},
+      {"wheel backward: next", kNoKey, 0, TRUE, 1, true, false, false, 0, 3},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.what);
+    if (std::string(step.what).rfind("wheel", 0) == 0) {
+      const POINT centre{kParentAt.x + kWidth / 2, kParentAt.y + kHeight / 2};
+      null_host::Wheel(centre, std::string(step.what).find("forward") != std::string::npos ? 120 : -120);
+    } else if (step.key != kNoKey) {
+      null_host::PressKey(step.key);
+    } else {
+      EXPECT_EQ(show.DoAction(step.action), step.handled);
+    }
+    Settle(show);
+    EXPECT_EQ(show.GetCurrentIndex(), step.index);
+    EXPECT_EQ(Shown(show), step.index - 1);
+    EXPECT_EQ(IsWindowVisible(show.GetHeaderBar().m_hWnd) != 0, step.header);
+    EXPECT_EQ(IsWindowVisible(show.GetFooterBar().m_hWnd) != 0, step.footer);
+    EXPECT_EQ(IsWindowVisible(show.GetThumbStrip().m_hWnd) != 0, step.strip);
+    EXPECT_EQ(settings_.ShowPreviewPane, step.strip);
+    EXPECT_FLOAT_EQ(control.GetZoom(), step.zoom);
+    EXPECT_EQ(show.GetRequestKind(), step.requestKind);
+  }
+  // The strip was told the photo to select; the bars' settings follow what is shown.
+  EXPECT_EQ(show.GetThumbStrip().currentIndex, 0);
+  EXPECT_TRUE(settings_.Header);
+  EXPECT_FALSE(settings_.Footer);
+
+  // The file and metadata commands and the turns are not this window's; 10 is no action.
+  for (unsigned action : {5u, 6u, 7u, 8u, 9u, 10u, 16u, 17u, 18u, 19u, 31u}) {
+    EXPECT_FALSE(show.DoAction(action)) << action;
+  }
+  // The image's own sound and the music are switched, and the settings keep the choice.
+  EXPECT_TRUE(show.DoAction(14));
+  EXPECT_TRUE(show.IsImageSoundOn());
+  EXPECT_TRUE(settings_.PlayImageAudio);
+  EXPECT_TRUE(show.DoAction(20));
+  EXPECT_TRUE(show.IsMusicOn());
+  EXPECT_TRUE(settings_.PlayMusic);
+  EXPECT_TRUE(show.DoAction(20));
+  EXPECT_FALSE(settings_.PlayMusic);
+
+  // Pause plays and pauses; Escape asks the viewer to close; Space holds the pan tool.
+  null_host::PressKey(VK_PAUSE);
+  EXPECT_TRUE(show.IsPlaying());
+  null_host::PressKey(VK_PAUSE);
+  EXPECT_FALSE(show.IsPlaying());
+  null_host::KeyDown(VK_SPACE);
+  EXPECT_EQ(control.GetActiveTool(), 2);
+  EXPECT_EQ(GetCapture(), show.m_hWnd);
+  null_host::KeyUp(VK_SPACE);
+  EXPECT_EQ(control.GetActiveTool(), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(CloseRequests(), 0);
+  null_host::PressKey(VK_ESCAPE);
+  EXPECT_EQ(CloseRequests(), 1);
+
+  // The viewer's update handlers on the shown still image.
+  struct RecordingCmdUI : CCmdUI {
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    BOOL enabled = -1;
+    int checked = -1;
+  };
+  RecordingCmdUI blowOuts, histogram, file;
+  show.ToggleBlowOuts();
+  show.OnUpdateBlowOuts(&blowOuts);
+  show.OnUpdateHistogram(&histogram);
+  show.OnUpdateHasImageFile(&file);
+  EXPECT_EQ(blowOuts.enabled, TRUE);
+  EXPECT_EQ(blowOuts.checked, 1);
+  EXPECT_EQ(histogram.enabled, TRUE);
+  EXPECT_EQ(histogram.checked, 0);
+  EXPECT_EQ(file.enabled, TRUE);
+  EXPECT_TRUE(show.HasImage());
+  show.ToggleBlowOuts();
+
+  // Without a list no action does anything.
+  CKluSlideShow unbound(TRUE);
+  EXPECT_FALSE(unbound.DoAction(3));
+  EXPECT_EQ(unbound.GetCurrentIndex(), 0);
+}
+
+TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForEachImageAndTheShowEndsPastTheLast) {
+  Fill(list_, Photos(3));
+  settings_.Loop = FALSE;
+  settings_.ManualMode11 = FALSE;
+  settings_.Interval11 = 1000;
+  CKluSlideShow& show = Show(list_);
+  show.Play(FALSE);
+  // The first image is not there yet: however long, the show stays.
+  null_host::AdvanceClock(5000);
+  EXPECT_EQ(show.GetCurrentIndex(), 1);
+  for (int index = 1; index <= 3; ++index) {
+    SCOPED_TRACE(index);
+    Settle(show);
+    EXPECT_EQ(Shown(show), index - 1);
+    null_host::AdvanceClock(900);
+    EXPECT_EQ(show.GetCurrentIndex(), index) << "advanced before the interval";
+    null_host::AdvanceClock(250);
+    if (index < 3) {
+      EXPECT_EQ(show.GetCurrentIndex(), index + 1);
+      // The next image is loading: the clock runs on and the show waits for it.
+      if (show.GetCurrentEntry()->pending) {
+        null_host::AdvanceClock(3000);
+        EXPECT_EQ(show.GetCurrentIndex(), index + 1);
+      }
+    }
+  }
+  // Past the last image without loop, the playing show asks the viewer to close.
+  EXPECT_EQ(show.GetCurrent(), nullptr);
+  null_host::PumpMessages();
+  EXPECT_EQ(CloseRequests(), 1);
+
+  // Paused, next on the last image keeps it and closes nothing.
+  show.StopPlaying(FALSE);
+  show.DoAction(2);
+  Settle(show);
+  show.DoAction(3);
+  null_host::AdvanceClock(5000);
+  EXPECT_EQ(show.GetCurrentIndex(), 3);
+  EXPECT_EQ(Shown(show), 2);
+  EXPECT_EQ(CloseRequests(), 1);
+}
+
+TEST_F(SlideShowWndTest, TheWalkPassesOverRemovedEntriesAndTheStartIndexIsKeptInRange) {
+  Fill(list_, Photos(6));
+  list_.locked = 1;
+  list_.Remove(list_.GetAt(1), nullptr);
+  list_.Remove(list_.GetAt(2), nullptr);  // photo3, now at position 2
+  settings_.Loop = TRUE;
+  CKluSlideShow& show = Show(list_);
+  EXPECT_EQ(show.GetImageCount(), 4);
+  const int expected[] = {0, 2, 4, 5, 0};
+  for (int i = 0; i < 5; ++i) {
+    Settle(show);
+    EXPECT_EQ(Shown(show), expected[i]) << "step " << i;
+    EXPECT_EQ(show.GetCurrentIndex(), i % 4 + 1);
+    show.DoAction(3);
+  }
+  Settle(show);
+  show.DoAction(4);
+  show.DoAction(4);
+  Settle(show);
+  EXPECT_EQ(Shown(show), 5);
+  EXPECT_EQ(show.GetCurrentIndex(), 4);
+  show.GetThumbStrip().Fill();
+  show.GoTo(1, TRUE);
+  Settle(show);
+  EXPECT_EQ(Shown(show), 2);
+  null_host::PumpMessages();
+  EXPECT_EQ(show.GetThumbStrip().currentIndex, 1);
+
+  // A start index past the end: the first image with loop, nothing without.
+  const struct {
+    BOOL loop;
+    int shown;
+  } cases[] = {{TRUE, 0}, {FALSE, -1}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.loop);
+    settings_.Loop = test.loop;
+    settings_.StartIndex = 9;
+    CKluSlideShow& started = Show(list_);
+    if (test.shown >= 0) Settle(started);
+    EXPECT_EQ(Shown(started), test.shown);
+    EXPECT_EQ(started.GetCurrent() != nullptr, test.shown >= 0);
+  }
+  EXPECT_EQ(CloseRequests(), 0);
+  list_.locked = 0;
+  list_.Compact();
+}
+
+TEST_F(SlideShowWndTest, RandomOrderShufflesByTheClockKeepingTheStartEntry) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 12; ++i) files.push_back(Photo(i % 6));
+  auto order = [](ViewerImageList& list) {
+    std::vector<ViewerImageNode*> nodes;
+    for (ViewerImageNode* node = list.first; node; node = node->next) nodes.push_back(node);
+    return nodes;
+  };
+  settings_.RandomOrder = TRUE;
+  settings_.StartIndex = 4;
+  const struct {
+    const char* what;
+    BOOL slideShowFace;
+    int count;
+    bool shuffled;
+  } cases[] = {
+      {"slide show", TRUE, 12, true},
+      {"viewer face", FALSE, 12, false},
+      {"one entry", TRUE, 1, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<std::vector<size_t>> orders;  // each round: the original places in the new order
+    for (int round = 0; round < 2; ++round) {
+      // Both rounds at the same tick of the clock: the same seed.
+      auto list = std::make_unique<ViewerImageList>();
+      Fill(*list, std::vector<fs::path>(files.begin(), files.begin() + test.count));
+      const std::vector<ViewerImageNode*> original = order(*list);
+      settings_.StartIndex = test.count > 4 ? 4 : 0;
+      ViewerImageNode* start = list->GetAt(settings_.StartIndex);
+      Show(*list, test.slideShowFace);
+      const std::vector<ViewerImageNode*> now = order(*list);
+      EXPECT_EQ(now.size(), original.size());
+      EXPECT_EQ(list->GetAt(settings_.StartIndex), start);
+      EXPECT_EQ(now != original, test.shuffled);
+      orders.push_back({});
+      for (ViewerImageNode* node : now) {
+        orders.back().push_back(std::find(original.begin(), original.end(), node) - original.begin());
+      }
+      shows_.back()->DestroyWindow();
+      list->RemoveAll();
+    }
+    EXPECT_EQ(orders[0], orders[1]) << "the same seed gave another order";
+  }
+}
+
+TEST_F(SlideShowWndTest, TheIdleCursorHidesWhilePlayingOverTheShowAndComesBackOnAMove) {
+  Fill(list_, Photos(2));
+  settings_.ManualMode11 = TRUE;
+  settings_.CursorDelay = 1000;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  const POINT over{kParentAt.x + 300, kParentAt.y + 200};
+  null_host::MoveMouse(over);
+  null_host::AdvanceClock(3000);
+  EXPECT_FALSE(show.IsCursorHidden()) << "hidden while paused";
+  show.Play(FALSE);
+  null_host::AdvanceClock(900);
+  EXPECT_FALSE(show.IsCursorHidden());
+  null_host::AdvanceClock(300);
+  EXPECT_TRUE(show.IsCursorHidden());
+  // Three pixels are no movement; four are.
+  null_host::MoveMouse(POINT{over.x + 3, over.y});
+  EXPECT_TRUE(show.IsCursorHidden());
+  null_host::MoveMouse(POINT{over.x + 7, over.y + 1});
+  EXPECT_FALSE(show.IsCursorHidden());
+  null_host::AdvanceClock(1200);
+  EXPECT_TRUE(show.IsCursorHidden());
+  // Leaving the show brings it back at the next tick.
+  null_host::MoveMouse(POINT{kParentAt.x + kWidth + 50, kParentAt.y + 10});
+  null_host::AdvanceClock(100);
+  EXPECT_FALSE(show.IsCursorHidden());
+  show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsked) {
+  Fill(list_, Photos(5));
+  settings_.Loop = TRUE;
+  CKluSlideShow& show = Show(list_);
+  const POINT at{kParentAt.x + 300, kParentAt.y + 200};
+  const POINT outside{kParentAt.x + kWidth + 40, kParentAt.y + 40};
+  auto drag = [&](int dx, int dy) {
+    null_host::MouseDown(at);
+    null_host::MoveMouse(POINT{at.x + dx, at.y + dy});
+    null_host::MouseUp(POINT{at.x + dx, at.y + dy});
+  };
+  const struct {
+    const char* what;
+    BOOL mouseZoom, rightButton;
+    std::function<void()> gesture;
+    int index;
+  } cases[] = {
+      {"a click advances", FALSE, FALSE, [&] { null_host::Click(at); }, 2},
+      {"a move of one pixel is still a click", FALSE, FALSE, [&] { drag(1, 1); }, 2},
+      {"a drag of two pixels pans instead", FALSE, FALSE, [&] { drag(2, 0); }, 1},
+      {"a double click steps twice", FALSE, FALSE, [&] { null_host::DoubleClick(at); }, 3},
+      {"the click that activated the viewer does nothing",
+       FALSE,
+       FALSE,
+       [&] {
+         show.SwallowNextClick();
+         null_host::Click(at);
+       },
+       1},
+      {"mouse zoom: a click does not advance", TRUE, FALSE, [&] { null_host::Click(at); }, 1},
+      {"right button set: a right click goes back", FALSE, TRUE,
+       [&] { null_host::Click(at, kp::ui::MouseButton::kRight); }, 5},
+      {"Ctrl with the right click asks for the menu, nothing moves", FALSE, TRUE,
+       [&] {
+         null_host::KeyDown(VK_CONTROL);
+         null_host::Click(at, kp::ui::MouseButton::kRight);
+         null_host::KeyUp(VK_CONTROL);
+       },
+       1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    settings_.MouseZoom = test.mouseZoom;
+    settings_.RightButton = test.rightButton;
+    show.GetPreviewCtrl().SelectTool(0);
+    show.DoAction(1);
+    Settle(show);
+    test.gesture();
+    null_host::MoveMouse(outside);
+    Settle(show);
+    EXPECT_EQ(show.GetCurrentIndex(), test.index);
+    EXPECT_EQ(show.GetPreviewCtrl().GetActiveTool(), 0) << "a tool stayed after the gesture";
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+TEST_F(SlideShowWndTest, MediaEntriesStayTwoSecondsLongerThanStillImages) {
+  Fill(list_, {Photo(0), *dir_ / "anim.gif", Photo(1)});
+  settings_.Loop = FALSE;
+  settings_.ManualMode11 = FALSE;
+  settings_.Interval11 = 1000;
+  CKluSlideShow& show = Show(list_);
+  show.Play(FALSE);
+  const struct {
+    int index;
+    int wait;
+  } cases[] = {{1, 1000}, {2, 3000}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.index);
+    Settle(show);
+    null_host::AdvanceClock(test.wait - 100);
+    EXPECT_EQ(show.GetCurrentIndex(), test.index);
+    null_host::AdvanceClock(250);
+    EXPECT_EQ(show.GetCurrentIndex(), test.index + 1);
+  }
+  show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, SettingsKeepOnlyMusicThatExistsAndEffectsOnlyWhenOneIsChosen) {
+  const std::wstring present = Photo(0).wstring(), missing = (*dir_ / "gone.ogg").wstring();
+  auto music = [](const std::vector<std::wstring>& files) {
+    std::wstring list;
+    for (const std::wstring& file : files) list.append(file).push_back(L'\0');
+    list.push_back(L'\0');
+    return list;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::wstring> listed;
+    std::wstring kept;
+    BOOL musicOn;
+  } cases[] = {
+      {"the missing file is left out", {missing, present}, music({present}), TRUE},
+      {"none exists: silent", {missing}, L"", FALSE},
+      {"no list: silent", {}, L"", FALSE},
+  };
+  Fill(list_, Photos(1));
+  CKluSlideShow& show = Show(list_);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    settings_.PlayMusic = TRUE;
+    if (test.listed.empty()) {
+      settings_.MusicFiles.reset(nullptr);
+    } else {
+      const std::wstring list = music(test.listed);
+      wchar_t* copy = new wchar_t[list.size()];
+      std::wmemcpy(copy, list.data(), list.size());
+      settings_.MusicFiles.reset(copy);
+    }
+    show.ApplySettings(&settings_, TRUE);
+    EXPECT_EQ(show.GetMusicFiles(), test.kept);
+    EXPECT_EQ(show.IsMusicOn(), test.musicOn);
+    EXPECT_TRUE(settings_.PlayMusic) << "the setting stays as chosen";
+  }
+
+  // The image quality option gives the cache's resize quality (0, 1, then 3 for both higher
+  // ones); the automatic rotation option decides the rotation by the file's flag.
+  for (const auto& [quality, resize] : {std::pair{0, 0}, {1, 1}, {2, 3}, {3, 3}}) {
+    coordinator_.SetImageQuality(quality);
+    show.ApplySettings(&settings_, TRUE);
+    EXPECT_EQ(show.GetImageCache()->GetEntry(0)->resizeQuality, resize) << quality;
+  }
+  for (const BOOL rotate : {FALSE, TRUE}) {
+    coordinator_.SetAutoRotate(rotate);
+    settings_.RotateByFlag = !rotate;
+    show.ApplySettings(&settings_, TRUE);
+    EXPECT_EQ(settings_.RotateByFlag, rotate);
+  }
+
+  // Playing with effects draws through a renderer sized to the image area; stopping for good
+  // takes it away. With no effect chosen the show changes images without one.
+  settings_.UseEffects = TRUE;
+  for (BOOL& on : settings_.Effect) on = TRUE;
+  show.ApplySettings(&settings_, TRUE);
+  show.Play(FALSE);
+  ASSERT_NE(show.GetTransition(), nullptr);
+  EXPECT_EQ(show.GetTransition()->Width(), static_cast<unsigned>(kWidth));
+  EXPECT_EQ(show.GetTransition()->Height(), static_cast<unsigned>(kHeight));
+  show.DoAction(15);
+  EXPECT_EQ(show.GetTransition()->Height(), static_cast<unsigned>(kHeight - CKluSlideShow::kStripHeight));
+  show.StopPlaying(TRUE);
+  EXPECT_EQ(show.GetTransition(), nullptr);
+  for (BOOL& on : settings_.Effect) on = FALSE;
+  show.ApplySettings(&settings_, TRUE);
+  EXPECT_FALSE(settings_.UseEffects);
+  show.Play(FALSE);
+  EXPECT_EQ(show.GetTransition(), nullptr);
+  show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
+  const fs::path anim = *dir_ / "anim.gif";
+  const struct {
+    const char* what;
+    BOOL strip;
+    uint16_t headerAlign, footerAlign;
+    bool media;
+    BOOL panel;
+  } cases[] = {
+      {"centred bars", FALSE, 1, 1, false, FALSE},
+      {"strip, bars left and right", TRUE, 0, 2, false, FALSE},
+      {"strip, bars right and left", TRUE, 2, 0, false, FALSE},
+      {"animation: media bar under the image", FALSE, 1, 1, true, FALSE},
+      {"animation with strip", TRUE, 0, 0, true, FALSE},
+      {"information panel at the bottom", FALSE, 1, 1, false, TRUE},
+      {"strip, panel and media bar", TRUE, 2, 1, true, TRUE},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    ViewerImageList list;
+    Fill(list, {test.media ? anim : Photo(0)});
+    settings_.ShowPreviewPane = test.strip;
+    settings_.HeaderWndAlign = test.headerAlign;
+    settings_.FooterWndAlign = test.footerAlign;
+    settings_.Header = settings_.Footer = TRUE;
+    settings_.InformationInputPanel = test.panel;
+    CKluSlideShow& show = Show(list);
+    Settle(show);
+    show.UpdateCaptions();
+    show.RecalcLayout(TRUE);
+    const int panel = show.GetInfoPanel().GetIdealHeight();
+    ASSERT_GT(panel, 0);
+    const int top = test.strip ? CKluSlideShow::kStripHeight : 0;
+    const int above = kHeight - (test.panel ? panel : 0);
+    const int bottom = above - (test.media ? CKluPreviewRenderingBase::kMediaBarHeight : 0);
+    EXPECT_EQ(IsWindowVisible(show.GetInfoPanel().m_hWnd) != 0, test.panel != 0);
+    if (test.panel) {
+      EXPECT_EQ(Corners(RectIn(show.GetInfoPanel().m_hWnd, show.m_hWnd)),
+                (std::vector<LONG>{0, above, kWidth, kHeight}));
+    }
+    EXPECT_EQ(Corners(RectIn(show.GetPreviewCtrl().m_hWnd, show.m_hWnd)),
+              (std::vector<LONG>{0, top, kWidth, bottom}));
+    if (test.strip) {
+      EXPECT_EQ(Corners(RectIn(show.GetThumbStrip().m_hWnd, show.m_hWnd)),
+                (std::vector<LONG>{0, 0, kWidth, CKluSlideShow::kStripHeight}));
+    }
+    EXPECT_EQ(IsWindowVisible(show.GetThumbStrip().m_hWnd) != 0, test.strip != 0);
+    if (test.media) {
+      EXPECT_EQ(Corners(RectIn(show.GetMediaBar().m_hWnd, show.m_hWnd)),
+                (std::vector<LONG>{0, bottom, kWidth, above}));
+    }
+    auto expectedLeft = [](int align, int width) {
+      return align == 0 ? 0 : align == 2 ? kWidth - width : static_cast<int>(std::lround((kWidth - width) / 2.0));
+    };
+    const RECT header = RectIn(show.GetHeaderBar().m_hWnd, show.m_hWnd);
+    const RECT footer = RectIn(show.GetFooterBar().m_hWnd, show.m_hWnd);
+    ASSERT_GT(header.right - header.left, 0) << "the header has no text";
+    ASSERT_GT(footer.bottom - footer.top, 0) << "the footer has no text";
+    EXPECT_EQ(header.top, top);
+    EXPECT_EQ(header.left, expectedLeft(test.headerAlign, header.right - header.left));
+    EXPECT_EQ(footer.bottom, bottom);
+    EXPECT_EQ(footer.left, expectedLeft(test.footerAlign, footer.right - footer.left));
+    EXPECT_TRUE(IsWindowVisible(show.GetHeaderBar().m_hWnd));
+    shows_.back()->DestroyWindow();
+    list.RemoveAll();
+  }
+}
+
+TEST_F(SlideShowWndTest, TheInformationPanelFollowsTheShownPhotoAndStepsTheShow) {
+  Fill(list_, Photos(3));
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  CInformationInputPanel& panel = show.GetInfoPanel();
+  EXPECT_EQ(panel.GetLocation(), nullptr) << "hidden, the panel holds no file";
+  show.ToggleInfoPanel();
+  EXPECT_TRUE(show.IsInfoPanelShown());
+  EXPECT_TRUE(settings_.InformationInputPanel);
+  ASSERT_NE(panel.GetLocation(), nullptr);
+  EXPECT_EQ(panel.GetLocation(), show.GetCurrentEntry()->path.Get());
+
+  // Enter and Shift+Enter in the panel arrive as its notifications: next and previous.
+  const struct {
+    UINT code;
+    int index;
+  } notes[] = {{CInformationInputPanel::kNextCode, 2}, {CInformationInputPanel::kNextCode, 3},
+               {CInformationInputPanel::kPrevCode, 2}, {CInformationInputPanel::kWrittenCode, 2}};
+  for (const auto& note : notes) {
+    SCOPED_TRACE(note.code);
+    NMHDR header{panel.m_hWnd, CInformationInputPanel::kPanelId, note.code};
+    EXPECT_EQ(SendMessageW(show.m_hWnd, WM_NOTIFY, CInformationInputPanel::kPanelId,
+                           reinterpret_cast<LPARAM>(&header)),
+              1);
+    Settle(show);
+    EXPECT_EQ(show.GetCurrentIndex(), note.index);
+    EXPECT_EQ(panel.GetLocation(), show.GetCurrentEntry()->path.Get());
+  }
+  // Ctrl+Tab gives the panel the keyboard; hiding it gives the show the keyboard back.
+  SetFocus(show.m_hWnd);
+  null_host::KeyDown(VK_CONTROL);
+  null_host::PressKey(VK_TAB);
+  null_host::KeyUp(VK_CONTROL);
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus == panel.m_hWnd || IsChild(panel.m_hWnd, focus));
+  show.ToggleInfoPanel();
+  EXPECT_EQ(GetFocus(), show.m_hWnd);
+  EXPECT_FALSE(IsWindowVisible(panel.m_hWnd));
+  EXPECT_EQ(panel.GetLocation(), nullptr);
+  EXPECT_FALSE(settings_.InformationInputPanel);
+}
+
+TEST_F(SlideShowWndTest, TheScreenSaverIsOffDuringTheShowAndRestoredAfterIt) {
+  for (const BOOL active : {TRUE, FALSE}) {
+    SCOPED_TRACE(active);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, active, nullptr, 0));
+    ViewerImageList list;
+    Fill(list, Photos(1));
+    settings_.NoScreenSaver = TRUE;
+    CKluSlideShow& show = Show(list);
+    BOOL now = TRUE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &now, 0));
+    EXPECT_FALSE(now);
+    show.DestroyWindow();
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &now, 0));
+    EXPECT_EQ(now, active);
+    list.RemoveAll();
+  }
+}
+
+}  // namespace
