@@ -70,10 +70,9 @@ BOOL CKluSlideShow::DoAction(unsigned action) {
       if (GetCurrentEntry()) Zoom(previewCtrl.GetZoom() != 0 ? kFit : kRealSize);
       return TRUE;
     default:
-      // The file and metadata commands (delete, copy, move, rename, lossless turns) and the
-      // in-memory turns are carried out by the viewer's file commands and the cache's
-      // rotation; this window does not handle them.
-      return FALSE;
+      // The file commands (delete, copy, move, rename, lossless turns); the in-memory turns
+      // are the cache's rotation, which this window does not handle.
+      return DoFileAction(action);
   }
 }
 

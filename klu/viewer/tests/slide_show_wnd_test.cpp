@@ -253,8 +253,9 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(settings_.Header);
   EXPECT_FALSE(settings_.Footer);
 
-  // The file and metadata commands and the turns are not this window's; 10 is no action.
-  for (unsigned action : {5u, 6u, 7u, 8u, 9u, 10u, 16u, 17u, 18u, 19u, 31u}) {
+  // The in-memory turns are not this window's; 10 is no action. The file commands have their
+  // own tests.
+  for (unsigned action : {10u, 16u, 17u, 31u}) {
     EXPECT_FALSE(show.DoAction(action)) << action;
   }
   // The image's own sound and the music are switched, and the settings keep the choice.
