@@ -203,12 +203,6 @@ void CKluPreviewCtrl::ReleaseOpenGL() {
   DeleteOpenGL();
 }
 
-void CKluPreviewCtrl::DeleteOpenGL() {
-  glContext = nullptr;
-  if (glDC && m_hWnd) ::ReleaseDC(m_hWnd, glDC);
-  glDC = nullptr;
-}
-
 // ---- Histogram and blown-out marking ----
 
 void CKluPreviewCtrl::SetRegistryKey(const wchar_t* key) {
@@ -250,7 +244,7 @@ void CKluPreviewCtrl::ShowExposureWarning(BOOL on) {
 // ---- Messages ----
 
 void CKluPreviewCtrl::OnCreate() {
-  // Without an OpenGL surface in the hosts the control always draws with GDI.
+  SelectOpenGL();
   histogram.Create(this);
   if (!histogramVisible || !histogram.HasHistogram()) histogram.ShowWindow(SW_HIDE);
 }
@@ -303,7 +297,7 @@ LRESULT CKluPreviewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   if (mouseTarget && message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) {
     return ForwardMouse(message, wParam, lParam);
   }
-  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { PaintWindow(dc); })) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);

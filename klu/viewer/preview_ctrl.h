@@ -12,6 +12,7 @@
 #include "kba/kim.h"
 #include "kba/media_loader.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "platform/ui/opengl.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
@@ -114,6 +115,9 @@ class CKluPreviewCtrl : public CWnd {
   HIMAGE GetDisplayImage() const { return displayImage; }
   float GetZoom() const { return zoom; }
   CExtHistogramWnd& GetHistogram() { return histogram; }
+  // The OpenGL context the control draws with and its device context; null: it draws with GDI.
+  HGLRC GetOpenGLContext() const { return glContext; }
+  HDC GetOpenGLDC() const { return glDC; }
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -127,7 +131,13 @@ class CKluPreviewCtrl : public CWnd {
   void OnDestroy();
   LRESULT ForwardMouse(UINT message, WPARAM wParam, LPARAM lParam);
   void ShowHistogramIfWanted();
+
+  // OpenGL output.
+  void SelectOpenGL();
   void DeleteOpenGL();
+  BOOL BeginOpenGL(const RECT& client);
+  void EndOpenGL(BOOL drawn);
+  void PaintWindow(HDC dc);
 
   // Records by kind.
   HIMAGE StillImage() const;
@@ -202,7 +212,8 @@ class CKluPreviewCtrl : public CWnd {
   BOOL themed = TRUE;
   BOOL openGLForbidden = FALSE;
   HDC glDC = nullptr;
-  void* glContext = nullptr;
+  HGLRC glContext = nullptr;
+  BOOL glFrameShown = FALSE;  // the last paint swapped an OpenGL frame
   BOOL zoomEnabled = FALSE;
   float zoom = 0;
   int activeTool = 0;

@@ -15,6 +15,7 @@
 #include "kba/kim_stretch.h"
 #include "kba/kim_transparency.h"
 #include "kba/imageops/kim/transparent_blits.h"
+#include "klu/browser/zoom/opengl_drawing.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -89,11 +90,24 @@ void FillArea(HDC dc, const RECT& r, COLORREF colour) {
   if (r.right > r.left && r.bottom > r.top) FillSolidRect(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, colour);
 }
 
+// The four strips between the picture and the client edges, right and bottom exclusive, each
+// handed to `fill`.
+template <typename Fill>
+void ForEachMargin(const RECT& client, const RECT& picture, Fill fill) {
+  fill(RECT{client.left, client.top, client.right, picture.top});
+  fill(RECT{client.left, picture.bottom, client.right, client.bottom});
+  fill(RECT{client.left, picture.top, picture.left, picture.bottom});
+  fill(RECT{picture.right, picture.top, client.right, picture.bottom});
+}
+
 void FillMargins(HDC dc, const RECT& client, const RECT& picture, COLORREF colour) {
-  FillArea(dc, RECT{client.left, client.top, client.right, picture.top}, colour);
-  FillArea(dc, RECT{client.left, picture.bottom, client.right, client.bottom}, colour);
-  FillArea(dc, RECT{client.left, picture.top, picture.left, picture.bottom}, colour);
-  FillArea(dc, RECT{picture.right, picture.top, client.right, picture.bottom}, colour);
+  ForEachMargin(client, picture, [&](const RECT& strip) { FillArea(dc, strip, colour); });
+}
+
+void FillMarginsWithOpenGl(const RECT& client, const RECT& picture, COLORREF colour) {
+  ForEachMargin(client, picture, [&](const RECT& strip) {
+    klu::zoom::FillWithOpenGl(RECT{strip.left, strip.top, strip.right - 1, strip.bottom - 1}, colour);
+  });
 }
 
 // The blown-out marking of the image by the options, or 0 when it cannot be made.
@@ -176,14 +190,28 @@ void CKluPreviewCtrl::PaintFitted(HDC dc, const RECT& client) {
     PaintEmpty(dc, client);
     return;
   }
+  const BOOL openGl = BeginOpenGL(client);
   RECT destination = FittedRect(client, KIMWidth(image), KIMHeight(image));
   Temporaries temporaries;
   HIMAGE source = displayImage ? displayImage : image;
   source = temporaries.Replace(source, InDisplaySpace(source, dc));
   if (exposureWarning) source = temporaries.Replace(source, BlowOuts(source));
   source = temporaries.Replace(source, ComposeOverColour(source, WindowColour()));
-  KIMStretchBlt(dc, &destination, source, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
-  FillMargins(dc, client, destination, Background());
+  // OpenGL takes the rows only when no scaling is left: the prescaled copy, or an image at its
+  // own size; anything else is stretched by GDI.
+  const bool unscaled = KIMWidth(source) == destination.right - destination.left &&
+                        KIMHeight(source) == destination.bottom - destination.top;
+  const BOOL throughOpenGl = openGl && unscaled &&
+                             klu::zoom::DrawImageWithOpenGl(source, destination.left, destination.top);
+  if (throughOpenGl) {
+    FillMarginsWithOpenGl(client, destination, Background());
+  } else {
+    // A device context draws 24-bit pixels at most: 48-bit ones are reduced first.
+    if (KIMbpp(source) == 48) source = temporaries.Replace(source, KimMakeTrueColor(source, -1));
+    KIMStretchBlt(dc, &destination, source, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+    FillMargins(dc, client, destination, Background());
+  }
+  if (openGl) EndOpenGL(throughOpenGl);
   redrawAll = FALSE;
 }
 

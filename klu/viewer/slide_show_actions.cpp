@@ -19,8 +19,9 @@ constexpr int kLockedRequest = 1;
 
 }  // namespace
 
+// A list bound without settings is only stored (see Attach): the show then does nothing either.
 BOOL CKluSlideShow::DoAction(unsigned action) {
-  if (!imageList) return FALSE;
+  if (!imageList || !settings) return FALSE;
   switch (action) {
     case kFirst:
     case kLast:

@@ -26,11 +26,12 @@
 namespace {
 
 constexpr int kContextMenu = 2034;
-// Menu items the face of the show leaves out, and the play and pause commands.
-constexpr UINT kViewerOnlyItems[] = {10647, 10625, 10628};
-constexpr UINT kSlideShowOnlyItem = 10646;
-constexpr UINT kPauseCommand = 10645;
-constexpr UINT kPlayCommand = 10640;
+// Menu items the viewer face leaves out, the one the slide show face leaves out, and the run
+// and pause commands (a playing show offers no run, a paused one no pause).
+constexpr UINT kLeftOutByViewer[] = {10647, 10625, 10628};
+constexpr UINT kLeftOutBySlideShow = 10646;
+constexpr UINT kRunCommand = 10645;
+constexpr UINT kPauseCommand = 10640;
 constexpr int kShallowScreenBits = 16;
 
 bool Held(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
@@ -79,13 +80,14 @@ BOOL CKluSlideShow::Create(CWnd* parent, const RECT& rect, UINT id) {
   return CKluPreviewRenderingBase::Create(kClassName, WS_CHILD, rect, parent, id);
 }
 
+// Only the picture is needed: a bar or a panel that cannot be made is left out.
 BOOL CKluSlideShow::OnCreate() {
   if (!CKluPreviewRenderingBase::OnCreate()) return FALSE;
   const RECT empty{};
   footerBar.SetMode(TRUE);
-  if (!headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
-  if (!footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0)) return FALSE;
-  if (!infoPanel.CreatePanel(this)) return FALSE;
+  headerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0);
+  footerBar.Create(nullptr, nullptr, WS_CHILD, empty, this, 0);
+  infoPanel.CreatePanel(this);
   previewCtrl.SetMouseTarget(m_hWnd);
   previewCtrl.SetRepaintOnClear(FALSE);
   previewCtrl.SetKeepHistogram(TRUE);
@@ -333,9 +335,9 @@ void CKluSlideShow::ShowContextMenu(int x, int y) {
   }
   if (viewer) {
     if (slideShowFace) {
-      ::DeleteMenu(popup, kSlideShowOnlyItem, MF_BYCOMMAND);
+      ::DeleteMenu(popup, kLeftOutBySlideShow, MF_BYCOMMAND);
     } else {
-      for (UINT item : kViewerOnlyItems) ::DeleteMenu(popup, item, MF_BYCOMMAND);
+      for (UINT item : kLeftOutByViewer) ::DeleteMenu(popup, item, MF_BYCOMMAND);
     }
   }
   const BOOL wasPlaying = playing;
@@ -343,7 +345,7 @@ void CKluSlideShow::ShowContextMenu(int x, int y) {
     PauseGuard guard(*this);
     HWND owner = viewer ? viewer->m_hWnd : m_hWnd;
     UpdateMenuCommands(popup, owner);
-    ::DeleteMenu(popup, wasPlaying ? kPauseCommand : kPlayCommand, MF_BYCOMMAND);
+    ::DeleteMenu(popup, wasPlaying ? kRunCommand : kPauseCommand, MF_BYCOMMAND);
     ExtTrackPopupMenu(popup, 0, x, y, 0, owner, nullptr, TRUE);
     ::DestroyMenu(menu);
     if (settings && settings->UseEffects && transition) transition->PresentOutput();

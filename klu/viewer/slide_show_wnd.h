@@ -74,12 +74,14 @@ class CKluSlideShow : public CKluIndependentPreview {
   };
 
   // `slideShowFace`: the full-screen show rather than the viewer proper.
-  explicit CKluSlideShow(BOOL slideShowFace);
+  explicit CKluSlideShow(BOOL slideShowFace = TRUE);
   ~CKluSlideShow() override;
 
+  using CKluPreviewRenderingBase::Create;
   BOOL Create(CWnd* parent, const RECT& rect, UINT id);
   void Attach(ViewerImageList* list, SlideShowSettings* settings, CKluViewer* viewer);
   void ApplySettings(SlideShowSettings* settings, BOOL refresh);
+  // The strip calls these two; a stand-in show of a test may answer them itself.
   virtual void GoTo(int index, BOOL selectInStrip);
   // FALSE for the actions this window does not carry out (the file and metadata commands).
   BOOL DoAction(unsigned action);

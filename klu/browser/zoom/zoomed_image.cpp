@@ -21,6 +21,7 @@
 #include "kba/kim_prepare.h"
 #include "kba/kim_transparency.h"
 #include "klu/browser/zoom/edge_mask.h"
+#include "klu/browser/zoom/opengl_drawing.h"
 #include "klu/browser/zoom/view_geometry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -29,6 +30,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
+#include "platform/ui/opengl.h"
 
 namespace klu::zoom {
 namespace {
@@ -100,13 +102,19 @@ void FillPart(HDC dc, HBRUSH brush, const RECT& part) {
   FillRect(dc, &area, brush);
 }
 
-// The strips of the visible rectangle above, left of, right of and below the view.
-void FillMargins(HDC dc, HBRUSH brush, const RECT& view, const RECT& visible) {
+// The strips of the visible rectangle above, left of, right of and below the view, each handed
+// to `fill`.
+template <typename Fill>
+void ForEachMargin(const RECT& view, const RECT& visible, Fill fill) {
   const LONG top = std::max(visible.top, view.top), bottom = std::min(visible.bottom, view.bottom);
-  FillPart(dc, brush, {visible.left, visible.top, visible.right, std::min(visible.bottom, view.top - 1)});
-  FillPart(dc, brush, {visible.left, top, std::min(visible.right, view.left - 1), bottom});
-  FillPart(dc, brush, {std::max(visible.left, view.right + 1), top, visible.right, bottom});
-  FillPart(dc, brush, {visible.left, std::max(visible.top, view.bottom + 1), visible.right, visible.bottom});
+  fill(RECT{visible.left, visible.top, visible.right, std::min(visible.bottom, view.top - 1)});
+  fill(RECT{visible.left, top, std::min(visible.right, view.left - 1), bottom});
+  fill(RECT{std::max(visible.left, view.right + 1), top, visible.right, bottom});
+  fill(RECT{visible.left, std::max(visible.top, view.bottom + 1), visible.right, visible.bottom});
+}
+
+void FillMargins(HDC dc, HBRUSH brush, const RECT& view, const RECT& visible) {
+  ForEachMargin(view, visible, [&](const RECT& strip) { FillPart(dc, brush, strip); });
 }
 
 // Copies the picture 1:1 onto the drawn part, kept within the visible rectangle (the drawn part
@@ -347,7 +355,7 @@ void GetThumbSize(int* width, int* height) {
 // The rendering intent and the resampling parameter are taken for the callers' sake: the
 // conversion to the device's space uses the intent of the device profile, and the resizers
 // have no parameter of their own. The margin colour serves the OpenGL path.
-void DrawZoomedImage(HDC dc, BOOL /*openGl*/, HIMAGE image, HBRUSH marginBrush, COLORREF /*marginColour*/,
+void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLORREF marginColour,
                      const RECT& view, const RECT& visible, HIMAGE* cacheSlot, RECT* drawn, BOOL rebuild, HIMAGE mask,
                      HIMAGE* resizedMask, HIMAGE* maskEdge, int mode, int /*intent*/, BOOL blowOuts,
                      BOOL plainSource, float /*parameter*/, BOOL* drawnWithOpenGl) {
@@ -377,9 +385,16 @@ void DrawZoomedImage(HDC dc, BOOL /*openGl*/, HIMAGE image, HBRUSH marginBrush, 
       FinishColours(dc, image, cache, blowOuts);
     }
   }
-  // The OpenGL path (the cache's rows handed to the context at the drawn part, the margins as
-  // quads in the margin colour) joins here once the window layer offers its pixel transfer;
-  // until then the device context draws also for the views that asked for OpenGL.
+  // Through OpenGL the cache's rows go to the current context as they are (48-bit ones too),
+  // and the margins become quads in the margin colour; else (also when no context is current)
+  // the device context draws.
+  const bool withOpenGl = openGl && dc && shown && *cache && wglGetCurrentContext() &&
+                          DrawImageWithOpenGl(*cache, place.drawn.left, place.drawn.top);
+  if (drawnWithOpenGl) *drawnWithOpenGl = withOpenGl;
+  if (withOpenGl) {
+    ForEachMargin(view, visible, [&](const RECT& strip) { FillWithOpenGl(strip, marginColour); });
+    return;
+  }
   if (dc && shown && *cache && ReadyForDevice(cache)) Blit(dc, *cache, place.drawn, visible);
   if (dc) FillMargins(dc, marginBrush, view, visible);
 }

@@ -29,9 +29,11 @@ void GetThumbSize(int* width, int* height);
 // caller's and are replaced with the cache. `mode` is the resize's interpolation (0 to 3;
 // nearest neighbour when the view magnifies); with `blowOuts` the cache shows the blown-out
 // pixels, otherwise it is converted to the device's colour space when colour management is
-// on. `plainSource` keeps a reduced view from being widened to the whole image. `openGl` asks
-// for the OpenGL path; until the window layer offers it the GDI path draws and
-// `drawnWithOpenGl` (optional) stays FALSE.
+// on. `plainSource` keeps a reduced view from being widened to the whole image. With `openGl`
+// the caller has made an OpenGL context current on the device context's window and readied
+// its frame (BeginOpenGlFrame): the cache and the margins (in `marginColour`) are drawn
+// through it, and `drawnWithOpenGl` (optional) tells whether the picture went that way, when
+// the caller swaps the buffers. Without a current context the device context draws.
 void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLORREF marginColour, const RECT& view,
                      const RECT& visible, HIMAGE* cache, RECT* drawn, BOOL rebuild, HIMAGE mask, HIMAGE* resizedMask,
                      HIMAGE* maskEdge, int mode, int intent, BOOL blowOuts, BOOL plainSource, float parameter,

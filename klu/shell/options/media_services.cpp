@@ -187,6 +187,10 @@ void CKluCoordinator::ApplyIndexConfiguration() {
   if (SUCCEEDED(result)) config->Commit();
 }
 
+BOOL CKluCoordinator::IsOpenGLAvailable() const { return Kba::IsOpenGLSupportAvailable(); }
+
+BOOL CKluCoordinator::Is10BitColorAvailable() const { return Kba::Is10BitColorSupportAvailable(); }
+
 void CKluCoordinator::UpdateOpenGLLock() {
   if (bOpenGlSupport && bOpenGl10BitColorSupport) {
     if (!openGLLock) openGLLock = Kba::AllocateOpenGLLock(true);

@@ -127,6 +127,12 @@ class CKluCoordinator {
   HIMAGE GetFolderPreviewFrame() const { return folderPreviewFrame; }
   // The shared 10-bit OpenGL context, held while both OpenGL options are on.
   void* GetOpenGLLock() const { return openGLLock; }
+  // Drawing with OpenGL: the two options, and whether the support library found OpenGL and
+  // 10-bit colour output usable.
+  BOOL GetOpenGlSupport() const { return bOpenGlSupport; }
+  BOOL GetOpenGl10BitColorSupport() const { return bOpenGl10BitColorSupport; }
+  BOOL IsOpenGLAvailable() const;
+  BOOL Is10BitColorAvailable() const;
 
   // ---- Module windows and listeners ----
   // What the shell's windows hear: batch operations, and the browsers' notices that the

@@ -25,6 +25,8 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -366,6 +368,26 @@ TEST_F(PreviewCtrlTest, RecordsWithoutTheirPlayerOrViewAreRefusedAndKept) {
 
 // With a mouse target a click reaches the target at the point in its client coordinates and
 // does nothing in the control.
+// The headless host has no OpenGL: with the option on a control gets no context and draws with
+// GDI.
+TEST_F(PreviewCtrlTest, WithTheOpenGlOptionOnTheHeadlessHostDrawsWithGdi) {
+  CKluCoordinator options;
+  options.bOpenGlSupport = 1;
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  CKluPreviewCtrl ctrl;
+  ASSERT_TRUE(ctrl.Create(&parentWnd_, RECT{0, 150, kClientWidth, 150 + kClientHeight}, 101));  // below ctrl_
+  EXPECT_EQ(ctrl.GetOpenGLContext(), nullptr);
+  EXPECT_EQ(ctrl.GetOpenGLDC(), nullptr);
+  const COLORREF colour = RGB(20, 180, 90);
+  ASSERT_TRUE(ctrl.SetImage(Record(Uniform(kClientWidth, kClientHeight, 24, colour)), -1, FALSE));
+  ctrl.UpdateWindow();
+  const HDC dc = GetDC(ctrl.m_hWnd);
+  EXPECT_EQ(GetPixel(dc, kClientWidth / 2, kClientHeight / 2), colour);
+  ReleaseDC(ctrl.m_hWnd, dc);
+  ctrl.DestroyWindow();
+  SetShellObjects({});
+}
+
 TEST_F(PreviewCtrlTest, MouseMessagesGoToTheTargetInItsCoordinates) {
   std::vector<LPARAM> heard;
   log_.SetHandler([&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {

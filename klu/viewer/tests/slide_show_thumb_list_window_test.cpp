@@ -37,7 +37,6 @@ constexpr SIZE kStrip{400, 100};
 // What the strip asked of the slide show, in order: "go 2", "close".
 class RecordingShow : public CKluSlideShow {
  public:
-  RecordingShow() : CKluSlideShow(FALSE) {}
   void GoTo(int index, BOOL selectInStrip) override {
     heard.push_back("go " + std::to_string(index) + (selectInStrip ? " tell" : ""));
   }
@@ -45,8 +44,12 @@ class RecordingShow : public CKluSlideShow {
   std::vector<std::string> heard;
 
  protected:
-  // A bare window: the strip needs only its parent to answer.
-  BOOL OnCreate() override { return TRUE; }
+  // The stand-in is a plain window of its own: not the viewer's child, and without the show's
+  // picture, bars and panel over the strip.
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override { return CWnd::PreCreateWindow(cs); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
 };
 
 class ThumbStripWindow : public ::testing::Test {
@@ -71,15 +74,12 @@ class ThumbStripWindow : public ::testing::Test {
     context_ = session_.context();
     KdaContextSetThumbnailSizes(context_, 160, 120);
     // The strip runs across the show's width, as the show places it.
-    ASSERT_TRUE(desk_.CreateEx(0, nullptr, L"Show", WS_POPUP | WS_VISIBLE, 0, 0, kStrip.cx, 300, nullptr, nullptr));
-    ASSERT_TRUE(show_.Create(&desk_, RECT{0, 0, kStrip.cx, 300}, 0));
-    show_.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(show_.CreateEx(0, nullptr, L"Show", WS_POPUP | WS_VISIBLE, 0, 0, kStrip.cx, 300, nullptr, nullptr));
   }
   void TearDown() override {
     // The strip lets its thumbnails and its notification go before the media layer stops.
     strip_.reset();
     show_.DestroyWindow();
-    desk_.DestroyWindow();
     list_.RemoveAll();
   }
 
@@ -148,7 +148,6 @@ class ThumbStripWindow : public ::testing::Test {
   null_host::Scope host_;
   MediaSession session_;
   tagKdaContext* context_ = nullptr;
-  CWnd desk_;  // the window the show fills
   RecordingShow show_;
   ViewerImageList list_;
   std::unique_ptr<Strip> strip_ = std::make_unique<Strip>();

@@ -23,7 +23,9 @@
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/viewer/slide_show_transition.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/module.h"
 #include "tests/support/test_support.h"
 
@@ -303,10 +306,17 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(show.HasImage());
   show.ToggleBlowOuts();
 
-  // Without a list no action does anything.
+  // Without a list, or with a list bound without settings, no action does anything.
   CKluSlideShow unbound(TRUE);
   EXPECT_FALSE(unbound.DoAction(3));
   EXPECT_EQ(unbound.GetCurrentIndex(), 0);
+  shows_.push_back(std::make_unique<CKluSlideShow>(TRUE));
+  CKluSlideShow& bare = *shows_.back();
+  ASSERT_TRUE(bare.Create(&parentWnd_, RECT{0, 0, 100, 100}, 0));
+  ASSERT_TRUE(bare.Init(context_, &coordinator_, FALSE));
+  bare.Attach(&list_, nullptr, nullptr);
+  for (unsigned action : {1u, 11u, 13u, 15u, 20u, 23u}) EXPECT_FALSE(bare.DoAction(action)) << action;
+  EXPECT_EQ(bare.GetCurrent(), nullptr);
 }
 
 TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForEachImageAndTheShowEndsPastTheLast) {
@@ -357,6 +367,7 @@ TEST_F(SlideShowWndTest, TheWalkPassesOverRemovedEntriesAndTheStartIndexIsKeptIn
   list_.Remove(list_.GetAt(1), nullptr);
   list_.Remove(list_.GetAt(2), nullptr);  // photo3, now at position 2
   settings_.Loop = TRUE;
+  settings_.ShowPreviewPane = TRUE;
   CKluSlideShow& show = Show(list_);
   EXPECT_EQ(show.GetImageCount(), 4);
   const int expected[] = {0, 2, 4, 5, 0};
@@ -479,6 +490,7 @@ TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsk
   CKluSlideShow& show = Show(list_);
   const POINT at{kParentAt.x + 300, kParentAt.y + 200};
   const POINT outside{kParentAt.x + kWidth + 40, kParentAt.y + 40};
+  bool menuOpened = false;
   auto drag = [&](int dx, int dy) {
     null_host::MouseDown(at);
     null_host::MoveMouse(POINT{at.x + dx, at.y + dy});
@@ -505,11 +517,17 @@ TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsk
       {"mouse zoom: a click does not advance", TRUE, FALSE, [&] { null_host::Click(at); }, 1},
       {"right button set: a right click goes back", FALSE, TRUE,
        [&] { null_host::Click(at, kp::ui::MouseButton::kRight); }, 5},
-      {"Ctrl with the right click asks for the menu, nothing moves", FALSE, TRUE,
+      {"Ctrl with the right click opens the menu, nothing moves", FALSE, TRUE,
        [&] {
+         null_host::WhenIdle([&] {
+           menuOpened = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr) != nullptr;
+           kp::ui::InjectKey(VK_ESCAPE, true);
+           kp::ui::InjectKey(VK_ESCAPE, false);
+         });
          null_host::KeyDown(VK_CONTROL);
          null_host::Click(at, kp::ui::MouseButton::kRight);
          null_host::KeyUp(VK_CONTROL);
+         EXPECT_TRUE(menuOpened);
        },
        1},
   };
@@ -731,6 +749,41 @@ TEST_F(SlideShowWndTest, TheInformationPanelFollowsTheShownPhotoAndStepsTheShow)
   EXPECT_FALSE(IsWindowVisible(panel.m_hWnd));
   EXPECT_EQ(panel.GetLocation(), nullptr);
   EXPECT_FALSE(settings_.InformationInputPanel);
+}
+
+TEST_F(SlideShowWndTest, TheContextMenuOffersPauseOrRunByThePlayStateAndPausesTheShowMeanwhile) {
+  CCommandTable::Initialize();  // the menu keeps the commands the table makes visible
+  Fill(list_, Photos(2));
+  settings_.ManualMode11 = FALSE;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  const POINT at{kParentAt.x + 300, kParentAt.y + 200};
+  for (const bool playing : {false, true}) {
+    SCOPED_TRACE(playing ? "playing" : "paused");
+    if (playing) show.Play(FALSE);
+    std::vector<UINT> offered;
+    bool pausedMeanwhile = false;
+    null_host::WhenIdle([&] {
+      HWND menu = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
+      auto* level = menu ? static_cast<CExtMenuPopup*>(CWnd::FromHandlePermanent(menu)) : nullptr;
+      for (int i = 0; level && i < level->ItemCount(); ++i) offered.push_back(level->Item(i).nCommand);
+      pausedMeanwhile = !show.IsPlaying();
+      kp::ui::InjectKey(VK_ESCAPE, true);
+      kp::ui::InjectKey(VK_ESCAPE, false);
+    });
+    null_host::Click(at, kp::ui::MouseButton::kRight);
+    null_host::PumpMessages();
+    auto has = [&](UINT command) { return std::find(offered.begin(), offered.end(), command) != offered.end(); };
+    ASSERT_FALSE(offered.empty()) << "no menu opened";
+    EXPECT_EQ(has(10645), !playing) << "run";
+    EXPECT_EQ(has(10640), playing) << "pause";
+    EXPECT_TRUE(has(10638)) << "next photo";
+    EXPECT_TRUE(pausedMeanwhile);
+    EXPECT_EQ(show.IsPlaying(), playing) << "the show goes on as it was";
+    EXPECT_EQ(show.GetCurrentIndex(), 1);
+  }
+  show.StopPlaying(TRUE);
+  CCommandTable::Shutdown(false);
 }
 
 TEST_F(SlideShowWndTest, TheScreenSaverIsOffDuringTheShowAndRestoredAfterIt) {

@@ -191,6 +191,27 @@ TEST_F(ZoomedImage, WithoutAnImageTheVisibleRectangleIsFilled) {
   }
 }
 
+// The headless host has no OpenGL: a view that asks for it without a current context is drawn
+// with GDI, as one that does not ask.
+TEST_F(ZoomedImage, OpenGlAskedWithoutACurrentContextDrawsWithGdi) {
+  const HIMAGE picture = RandomPicture(40, 32, 24, 9);
+  const Brush margin(kMargin);
+  const RECT view{-10, 6, 69, 69}, visible{0, 0, 59, 49};
+  Surface asked(60, 50), plain(60, 50);
+  for (Surface* surface : {&asked, &plain}) {
+    HIMAGE cache = 0;
+    RECT drawn{};
+    BOOL drawnWithOpenGl = TRUE;
+    DrawZoomedImage(surface->dc(), surface == &asked, picture, margin.get(), kMargin, view, visible, &cache, &drawn,
+                    TRUE, 0, nullptr, nullptr, 3, 0, FALSE, FALSE, 0, &drawnWithOpenGl);
+    EXPECT_FALSE(drawnWithOpenGl);
+    if (cache) KIMDeleteImage(cache);
+  }
+  EXPECT_EQ(imageops_test::PixelBytes(asked.image()), imageops_test::PixelBytes(plain.image()));
+  EXPECT_EQ(asked.At(0, 0), kMargin) << "the margin left of the view";
+  KIMDeleteImage(picture);
+}
+
 TEST_F(ZoomedImage, TheCacheIsKeptUntilRebuiltOrTheVisibleSizeChanges) {
   const HIMAGE picture = RandomPicture(40, 32, 24, 3);
   const Brush margin(kMargin);
