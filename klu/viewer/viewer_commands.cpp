@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/viewer/viewer_commands.h"
 
+#include "kba/kim_drawing.h"
 #include "kba/kim_info.h"
+#include "kba/media_loader.h"
 #include "klu/utils/wait_cursor.h"
 #include "klu/viewer/slide_show_wnd.h"
 #include "platform/ui/keys.h"
@@ -116,6 +118,14 @@ class BusyScope {
   BOOL* busy_;
 };
 
+// Puts the displayed still image on the clipboard as a device-independent bitmap.
+void CopyDisplayedImage(CKluSlideShow& show) {
+  constexpr UINT kDibFormat = 8;
+  const CKluPreviewImageCache::Entry* entry = show.GetCurrentEntry();
+  if (!entry || entry->kind != KDA_LOADED_IMAGE || !entry->image) return;
+  KIMCopyImageToClipboard(::GetParent(show.m_hWnd), entry->image, kDibFormat, TRUE);
+}
+
 }  // namespace
 
 std::wstring ViewerLabelName(int n) {
@@ -161,6 +171,9 @@ BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveS
       show.ToggleInfoPanel();
       *saveSettings = TRUE;
       return TRUE;
+    case cmd::kCopyToClipboard:
+      CopyDisplayedImage(show);
+      return TRUE;
     default:
       return FALSE;
   }
@@ -201,6 +214,9 @@ BOOL UpdateViewerImageCommand(CKluSlideShow& show, CCmdUI* cmdUI, const ViewerCo
       return TRUE;
     case cmd::kBlowOuts:
       show.OnUpdateBlowOuts(cmdUI);
+      return TRUE;
+    case cmd::kCopyToClipboard:
+      cmdUI->Enable(show.HasImage());
       return TRUE;
     case cmd::kInfoPanel:
       cmdUI->Enable(state.hasPath);

@@ -9,6 +9,8 @@
 #include "kba/kim_info.h"
 #include "klu/dialogs/delete/delete_dialog.h"
 #include "klu/viewer/tests/slide_show_fixture.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/tests/dialog_items.h"
 
@@ -64,6 +66,16 @@ TEST_F(ViewerCommands, CommandsRunTheSlideShowsActionsAndSayWhenTheSettingsAreSa
   EXPECT_TRUE(settings_.InformationInputPanel);
   EXPECT_GT(show.GetPreviewCtrl().GetZoom(), 0.0f) << "zoomed in";
 
+  // The displayed photo goes to the clipboard at its size.
+  EXPECT_TRUE(Command(cmd::kCopyToClipboard));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(GetClipboardData(CF_DIB)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, 320);
+  EXPECT_EQ(std::abs(header->biHeight), 240);
+  GlobalUnlock(GetClipboardData(CF_DIB));
+  CloseClipboard();
+
   // The frame's own commands are left to it.
   for (UINT id : {cmd::kOpen, cmd::kPlayPause, cmd::kEdit, cmd::kShowInBrowser, cmd::kClose}) {
     EXPECT_FALSE(Command(id)) << id;
@@ -94,6 +106,7 @@ TEST_F(ViewerCommands, UpdateHandlersFollowTheListTheFileAndWhatShows) {
       {cmd::kZoomIn, none, FALSE, -1},
       {cmd::kZoomLock, list, TRUE, 1},
       {cmd::kTurnRight, single, TRUE, -1},
+      {cmd::kCopyToClipboard, none, TRUE, -1},
       {cmd::kTurnFileLeft, single, TRUE, -1},
       {cmd::kDelete, list, TRUE, -1},
       {cmd::kRename, single, TRUE, -1},
