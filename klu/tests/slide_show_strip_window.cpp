@@ -39,6 +39,8 @@ constexpr const wchar_t* kShowClass = L"KelvoSlideShowStripShow";
 // The show: its current photo fitted below the strip, and the photo the strip asks for.
 class ShowView : public CKluSlideShow {
  public:
+  ShowView() : CKluSlideShow(FALSE) {}
+  using CWnd::Create;
   std::vector<HIMAGE> photos;
   int current = 0;
   int goneTo = -1;

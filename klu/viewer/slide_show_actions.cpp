@@ -4,6 +4,7 @@
 
 #include "klu/utils/path_helpers.h"
 #include "klu/viewer/slide_show_transition.h"
+#include "klu/viewer/viewer_frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -157,6 +158,7 @@ void CKluSlideShow::ShowCurrent(BOOL selectInStrip) {
   SetRequestKind(requestKind);
   RequestPath(current->entry.pathObject, kShowFlags);
   UpdateCaptions();
+  if (viewer) viewer->OnCurrentFileChanged(current->entry.path);
 }
 
 void CKluSlideShow::ToggleCaptionBar(CKluSlideShowBar& bar, BOOL& setting) {

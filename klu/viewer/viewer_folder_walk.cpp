@@ -39,15 +39,14 @@ bool Skipped(const SlideShowSettings& settings, int32_t imageType) {
   }
 }
 
-// Detaches a folder the walk opened from notifications and lets its listing arrive.
-void Settle(IUnknown* folder) {
+}  // namespace
+
+void SettleFolder(IUnknown* folder) {
   KdaFolderAdvise(folder, nullptr);
   KdaFolderForceRescan(folder);
   KdaCheckForEvents(0);
   if (const kp::ComPtr<IKdaFolder> object = FolderObject(folder)) object->CheckForEvents();
 }
-
-}  // namespace
 
 int CViewerFolderWalk::CollectFolder(IUnknown* folder, SlideShowSettings* settings, ViewerImageList* list,
                                      KDAITEM startNode) {
@@ -62,7 +61,7 @@ int CViewerFolderWalk::CollectFolder(IUnknown* folder, SlideShowSettings* settin
     IUnknown* duplicate = KdaFolderDuplicate(folder, 1);
     if (duplicate) {
       KdaFolderSetFilter(duplicate, filter | kSubfoldersListed);
-      Settle(duplicate);
+      SettleFolder(duplicate);
       result = EnumerateFolder(duplicate, settings, list, nullptr);
       KdaFolderClose(duplicate);
     }
@@ -128,7 +127,7 @@ int CViewerFolderWalk::WalkSubfolder(IUnknown* folder, KDAITEM node, SlideShowSe
                                      ViewerImageList* list) {
   IUnknown* sub = KdaFolderOpenFromItem(folder, node, FALSE);
   if (!sub) return 1;
-  Settle(sub);
+  SettleFolder(sub);
   const int result = EnumerateFolder(sub, settings, list, nullptr);
   KdaFolderClose(sub);
   return result;

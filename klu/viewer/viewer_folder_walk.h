@@ -16,6 +16,9 @@ constexpr int kViewerListAllFiles = 0;
 constexpr int kViewerListSelected = 1;
 constexpr int kViewerListWithSubfolders = 2;
 
+// Detaches a folder the viewer opened from notifications and lets its listing arrive.
+void SettleFolder(IUnknown* folder);
+
 class CViewerFolderWalk {
  public:
   // Lists the folder's images into the list, starting from the start node's

@@ -137,7 +137,7 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   m_bInitializing = TRUE;
   CKluEditor* editor = nullptr;
   if (m_bViewerStart) {
-    if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path, FALSE);
+    OpenInViewerTab(path);
   } else if (m_bEditorStart) {
     editor = theModuleTabSet.OpenEditorTab();
   } else {

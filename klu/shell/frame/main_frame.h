@@ -184,7 +184,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void ShowSupportDialog();
   void ShowJournalWatch();
   // Closes a running full-screen viewer and starts a new one with `start`.
-  BOOL StartFullScreenViewer(const std::function<BOOL(CKluViewer&, std::function<void()>)>& start);
+  BOOL StartFullScreenViewer(int mode, const std::function<BOOL(CKluViewer&, std::function<void()>)>& start);
   BOOL OnWorkspaceCommand(UINT command);
   // Rebuilds the active Manager's layout with the rebuild, updates locked and the browser panes'
   // folders carried over; FALSE without an active Manager.

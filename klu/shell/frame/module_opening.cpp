@@ -130,9 +130,10 @@ CKluViewer* CMainFrame::OpenInViewer(const wchar_t* path, BOOL reuse) {
   return viewer;
 }
 
-BOOL CMainFrame::StartFullScreenViewer(const std::function<BOOL(CKluViewer&, std::function<void()>)>& start) {
+BOOL CMainFrame::StartFullScreenViewer(int mode,
+                                       const std::function<BOOL(CKluViewer&, std::function<void()>)>& start) {
   if (m_pFullScreenViewer != nullptr) m_pFullScreenViewer->CloseFullScreen();
-  auto* viewer = new CKluViewer;
+  auto* viewer = new CKluViewer(mode);
   m_pFullScreenViewer = viewer;
   if (start(*viewer, [this] { ForgetFullScreenViewer(); })) return TRUE;
   delete viewer;
@@ -141,13 +142,14 @@ BOOL CMainFrame::StartFullScreenViewer(const std::function<BOOL(CKluViewer&, std
 }
 
 BOOL CMainFrame::ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second) {
-  return StartFullScreenViewer([&](CKluViewer& viewer, std::function<void()> closed) {
+  return StartFullScreenViewer(CKluViewer::kSlideShowFace, [&](CKluViewer& viewer, std::function<void()> closed) {
     return viewer.StartFullScreen(browser, first, second, std::move(closed));
   });
 }
 
 BOOL CMainFrame::ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow) {
-  return StartFullScreenViewer([&](CKluViewer& viewer, std::function<void()> closed) {
+  const int mode = slideShow ? CKluViewer::kSlideShowFace : CKluViewer::kViewerFace;
+  return StartFullScreenViewer(mode, [&](CKluViewer& viewer, std::function<void()> closed) {
     return viewer.StartFullScreenOnFile(path, slideShow, std::move(closed));
   });
 }

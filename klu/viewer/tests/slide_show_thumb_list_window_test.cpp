@@ -37,6 +37,7 @@ constexpr SIZE kStrip{400, 100};
 // What the strip asked of the slide show, in order: "go 2", "close".
 class RecordingShow : public CKluSlideShow {
  public:
+  RecordingShow() : CKluSlideShow(FALSE) {}
   void GoTo(int index, BOOL selectInStrip) override {
     heard.push_back("go " + std::to_string(index) + (selectInStrip ? " tell" : ""));
   }

@@ -33,6 +33,7 @@
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -57,6 +58,17 @@ std::string XmlValue(const fs::path& file, const char* xpath) {
   std::string value = kelvo::test::RunProgram("/usr/bin/xmllint", {"--xpath", xpath, file.string()}).out;
   if (!value.empty() && value.back() == '\n') value.pop_back();
   return value;
+}
+
+// A real photo for the viewer, which opens only files that exist; made once per name.
+std::wstring MadePhoto(const std::string& relative) {
+  static const fs::path root = kelvo::test::MakeTempDir("opening_photos");
+  const fs::path file = root / relative;
+  if (!fs::exists(file)) {
+    fs::create_directories(file.parent_path());
+    kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "64x48", "xc:gray", file.string()});
+  }
+  return file.wstring();
 }
 
 template <typename Module>
@@ -210,44 +222,55 @@ TEST_F(ModuleOpening, TheEditorStartTakesPageDocumentsToTheVectorEditorAndBadTex
 }
 
 TEST_F(ModuleOpening, TheReusingViewerIsTheFirstOneButNeverTheSecondMonitorViewer) {
-  CKluViewer* first = frame_->OpenInViewer(L"/photos/a.jpg", FALSE);
-  CKluViewer* second = frame_->OpenInViewer(L"/photos/b.jpg", FALSE);
+  CKluViewer* first = frame_->OpenInViewer(MadePhoto("a.jpg").c_str(), FALSE);
+  CKluViewer* second = frame_->OpenInViewer(MadePhoto("b.jpg").c_str(), FALSE);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, first);
-  EXPECT_EQ(frame_->OpenInViewer(L"/photos/c.jpg", TRUE), first);
+  EXPECT_EQ(frame_->OpenInViewer(MadePhoto("c.jpg").c_str(), TRUE), first);
   EXPECT_EQ(ActiveModule<CKluViewer>(), first);
-  EXPECT_EQ(first->GetCurrentFile(), L"/photos/c.jpg");
+  EXPECT_EQ(first->GetCurrentFile(), MadePhoto("c.jpg"));
   first->SetSecondMonitorViewer(TRUE);
-  CKluViewer* third = frame_->OpenInViewer(L"/photos/d.jpg", TRUE);
+  CKluViewer* third = frame_->OpenInViewer(MadePhoto("d.jpg").c_str(), TRUE);
   EXPECT_NE(third, first);
   EXPECT_NE(third, second);
   EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kViewer), 3);
 }
 
 TEST_F(ModuleOpening, ASecondFullScreenViewerClosesTheFirst) {
-  ASSERT_TRUE(frame_->ShowFullScreenViewerForFile(L"/photos/a.jpg", FALSE));
+  ASSERT_TRUE(frame_->ShowFullScreenViewerForFile(MadePhoto("a.jpg").c_str(), FALSE));
   CKluViewer* first = frame_->GetFullScreenViewer();
   ASSERT_NE(first, nullptr);
   const HWND firstWindow = first->GetSafeHwnd();
   EXPECT_TRUE(::IsWindowVisible(firstWindow));
-  EXPECT_EQ(first->GetCurrentFile(), L"/photos/a.jpg");
+  EXPECT_EQ(first->GetCurrentFile(), MadePhoto("a.jpg"));
 
-  ASSERT_TRUE(frame_->ShowFullScreenViewerForFile(L"/photos/b.jpg", TRUE));
+  ASSERT_TRUE(frame_->ShowFullScreenViewerForFile(MadePhoto("b.jpg").c_str(), TRUE));
   EXPECT_FALSE(::IsWindow(firstWindow));
   CKluViewer* second = frame_->GetFullScreenViewer();
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->IsSlideShow());
-  EXPECT_EQ(second->GetCurrentFile(), L"/photos/b.jpg");
+  EXPECT_EQ(second->GetCurrentFile(), MadePhoto("b.jpg"));
 
   // Closing itself, the viewer makes the frame forget it.
   second->CloseFullScreen();
   EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr);
-  ASSERT_TRUE(frame_->ShowFullScreenViewer(theModuleTabSet.GetActiveBrowser(), TRUE, FALSE));
+  // A slide show of the browser's folder, once the browser lists the photos there.
+  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(browser, nullptr);
+  theModuleTabSet.ShowInManager(MadePhoto("a.jpg").c_str());
+  ASSERT_TRUE(browser_test::WaitUntil(
+      [&] {
+        int32_t count = 0;
+        return browser->Folder().GetFolder() != nullptr &&
+               SUCCEEDED(browser->Folder().GetFolder()->GetItemCount(&count, KDA_LIST_ITEMS)) && count > 0;
+      },
+      true));
+  ASSERT_TRUE(frame_->ShowFullScreenViewer(browser, TRUE, FALSE));
   EXPECT_NE(frame_->GetFullScreenViewer(), nullptr);
 }
 
 TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
-  const std::wstring photo = L"/photos/trip/beach.jpg";
+  const std::wstring photo = MadePhoto("trip/beach.jpg");
   ASSERT_NE(frame_->OpenInViewerTab(photo.c_str()), nullptr);
   auto kinds = [] {
     std::vector<int> kinds;
@@ -274,12 +297,12 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
     if (auto* editor = ActiveModule<CKluEditor>()) EXPECT_EQ(editor->GetFileName(), photo) << step.what;
     if (auto* viewer = ActiveModule<CKluViewer>()) EXPECT_EQ(viewer->GetCurrentFile(), photo) << step.what;
   }
-  // The Manager's browser was sent to the photo.
+  // The Manager's browser was sent to the photo: it shows the photo's folder.
   CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
   ASSERT_NE(browser, nullptr);
   wchar_t sent[MAX_PATH] = {};
   ASSERT_TRUE(browser->GetCurrentFolderText(sent, MAX_PATH));
-  EXPECT_EQ(std::wstring(sent), photo);
+  EXPECT_EQ(std::wstring(sent), fs::path(photo).parent_path().wstring());
   // An existing file shows in its folder, which a browser already there keeps.
   const fs::path folder = kelvo::test::MakeTempDir("shown");
   std::ofstream(folder / "kept.jpg") << "x";

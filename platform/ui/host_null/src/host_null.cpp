@@ -19,6 +19,10 @@ namespace kp::ui::null_host {
 namespace {
 
 constexpr RECT kScreen{0, 0, 1920, 1080};
+// The two-monitor setting: the primary screen keeps a 40-pixel task bar at its bottom, and a
+// smaller screen stands to its right, its top edge 100 pixels lower.
+constexpr RECT kPrimaryWork{0, 0, 1920, 1040};
+constexpr RECT kSecondScreen{1920, 100, 1920 + 1280, 100 + 1024};
 constexpr int kDpi = 96;
 // The clock starts well above zero, so that "now minus something" never wraps.
 constexpr uint64_t kClockStart = 1'000'000;
@@ -27,7 +31,14 @@ class NullHost final : public WindowHost, public QueueHost {
  public:
   explicit NullHost(DWORD ui_thread) : ui_thread_(ui_thread) {}
 
-  std::vector<HostScreen> Screens() override { return {HostScreen{kScreen, kScreen, kDpi, true}}; }
+  std::vector<HostScreen> Screens() override {
+    const std::lock_guard lock(mutex_);
+    return screens_;
+  }
+  void SetScreens(std::vector<HostScreen> screens) {
+    const std::lock_guard lock(mutex_);
+    screens_ = std::move(screens);
+  }
   uint64_t NowMs() override { return clock_.load(); }
   POINT CursorPos() override {
     const std::lock_guard lock(mutex_);
@@ -140,6 +151,7 @@ class NullHost final : public WindowHost, public QueueHost {
   const DWORD ui_thread_;
   std::atomic<uint64_t> clock_{kClockStart};
   std::mutex mutex_;
+  std::vector<HostScreen> screens_{HostScreen{kScreen, kScreen, kDpi, true}};
   POINT cursor_{};
   HCURSOR cursor_shape_ = nullptr;
   std::vector<HWND> top_levels_;
@@ -283,5 +295,11 @@ std::vector<HWND> TopLevelWindows() { return Host().TopLevels(); }
 bool IsShownByHost(HWND hwnd) { return Host().Shown(hwnd); }
 
 WindowStates StatesOf(HWND hwnd) { return Host().States(hwnd); }
+
+void UseTwoMonitors() {
+  Host().SetScreens({HostScreen{kScreen, kPrimaryWork, kDpi, true}, HostScreen{kSecondScreen, kSecondScreen, kDpi, false}});
+}
+
+void UseOneMonitor() { Host().SetScreens({HostScreen{kScreen, kScreen, kDpi, true}}); }
 
 }  // namespace kp::ui::null_host

@@ -77,6 +77,13 @@ struct WindowStates {
 };
 KPLATFORM_API WindowStates StatesOf(HWND hwnd);
 
+// The monitors the host reports. By default one 1920x1080 screen. With two monitors the primary
+// 1920x1080 screen at the origin has a work area 40 pixels short at the bottom, and a second
+// 1280x1024 screen stands to its right at (1920, 100). Windows keep their places when the setting
+// changes.
+KPLATFORM_API void UseTwoMonitors();
+KPLATFORM_API void UseOneMonitor();
+
 // Writes a top-level window's surface as an 8-bit RGB PNG; false when the window has none
 // or the file cannot be written.
 KPLATFORM_API bool DumpSurfacePng(HWND hwnd, const std::string& path);

@@ -1,0 +1,474 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The viewer frame on the headless host over real folders of photos made by ImageMagick: the
+// list it builds from a path, a folder and one item, the title that follows the image shown, full
+// screen on the chosen one of two monitors, the full-screen bar's conditions and fade on the
+// virtual clock, the layout and what it remembers when it closes.
+#include "klu/viewer/viewer_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/folder_api.h"
+#include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/files/folder_object.h"
+#include "klu/utils/app_media_context.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+constexpr wchar_t kWindowKey[] = L"Windows\\Viewer";
+// The headless host's two screens.
+constexpr RECT kPrimary{0, 0, 1920, 1080};
+constexpr RECT kSecond{1920, 100, 3200, 1124};
+
+std::vector<LONG> Corners(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+std::wstring Title(HWND window) {
+  wchar_t text[MAX_PATH] = {};
+  GetWindowTextW(window, text, MAX_PATH);
+  return text;
+}
+
+class ViewerFrameTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(kelvo::test::MakeTempDir("viewer_frame") / "photos");
+    fs::create_directories(*dir_ / "sub");
+    const char* colours[] = {"red", "green", "blue"};
+    for (int i = 0; i < 3; ++i) Make(colours[i], Photo(i));
+    Make("yellow", *dir_ / "sub" / "inner.jpg");
+    kelvo::test::WriteFileBytes(*dir_ / "notes.txt", "no picture");
+    webCache_ = new fs::path(kelvo::test::MakeTempDir("viewer_frame") / "Temporary Internet Files");
+    fs::create_directories(*webCache_);
+    for (int i = 0; i < 2; ++i) Make("purple", *webCache_ / ("cached" + std::to_string(i) + ".jpg"));
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(dir_->parent_path());
+    fs::remove_all(webCache_->parent_path());
+    delete dir_;
+    delete webCache_;
+  }
+  static void Make(const char* colour, const fs::path& out) {
+    const auto run = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "320x240",
+                                                              std::string("plasma:") + colour, out.string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  static fs::path Photo(int i) { return *dir_ / ("photo" + std::to_string(i) + ".jpg"); }
+
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoViewerFrameTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_EQ(KdaInit(), 1);
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(1, 0, 100, 0);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    SetAppMediaContext(context_);
+    null_host::UseTwoMonitors();
+  }
+  void TearDown() override {
+    for (CKluViewer* viewer : viewers_) delete viewer;
+    viewers_.clear();
+    null_host::UseOneMonitor();
+    SetAppMediaContext(nullptr);
+    KdaContextClose(context_);
+    theThemeManager.Release();
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    KdaDone();
+    KbaDone();
+  }
+
+  CKluViewer& NewViewer(int mode = CKluViewer::kViewerFace) {
+    viewers_.push_back(new CKluViewer(mode));
+    return *viewers_.back();
+  }
+  // The file names of the list, in order.
+  static std::vector<std::string> Names(CKluViewer& viewer) {
+    std::vector<std::string> names;
+    for (ViewerImageNode* node = viewer.GetImageList().first; node; node = node->next) {
+      EXPECT_NE(node->entry.pathObject, nullptr);
+      names.push_back(fs::path(kp::WideToUtf8(node->entry.path)).filename().string());
+    }
+    return names;
+  }
+  // A windowed frame at the rectangle (a viewer of its own opens maximized at first).
+  static void Place(CKluViewer& viewer, const RECT& rect) {
+    viewer.ShowWindow(SW_RESTORE);
+    viewer.SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER);
+  }
+  // Lets the media layer deliver until the image window shows its image.
+  static void Settle(CKluViewer& viewer) {
+    for (int i = 0; i < 5000 && !viewer.GetSlideShow().HasImage(); ++i) {
+      KdaCheckForEvents(0);
+      null_host::PumpMessages();
+    }
+    null_host::PumpMessages();
+  }
+
+  static fs::path* dir_;
+  static fs::path* webCache_;
+  null_host::Scope host_;
+  HMODULE module_ = nullptr;
+  tagKdaContext* context_ = nullptr;
+  std::vector<CKluViewer*> viewers_;
+};
+
+fs::path* ViewerFrameTest::dir_ = nullptr;
+fs::path* ViewerFrameTest::webCache_ = nullptr;
+
+TEST_F(ViewerFrameTest, APathOpensItsFolderWithThatPhotoFirstAndTheTitleNamesIt) {
+  using Names_ = std::vector<std::string>;
+  const struct Case {
+    const char* what;
+    std::wstring path;
+    BOOL opened;
+    BOOL hasFile;
+    Names_ names;
+    int startIndex;
+    std::wstring title;
+  } cases[] = {
+      {"a photo of the folder", Photo(1).wstring(), TRUE, TRUE, {"photo0.jpg", "photo1.jpg", "photo2.jpg"}, 1,
+       L"photo1.jpg - Slide show"},
+      {"the first photo", Photo(0).wstring(), TRUE, TRUE, {"photo0.jpg", "photo1.jpg", "photo2.jpg"}, 0,
+       L"photo0.jpg - Slide show"},
+      {"a file from the web cache alone", (*webCache_ / "cached1.jpg").wstring(), TRUE, TRUE, {"cached1.jpg"}, 0,
+       L"cached1.jpg - Slide show"},
+      {"no path: an empty viewer", L"", TRUE, FALSE, {}, -1, L"Slide show"},
+      {"a missing file", (*dir_ / "gone.jpg").wstring(), FALSE, FALSE, {}, -1, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKluViewer& viewer = NewViewer();
+    EXPECT_EQ(viewer.OpenPath(c.path.c_str(), FALSE), c.opened);
+    EXPECT_EQ(Names(viewer), c.names);
+    EXPECT_EQ(viewer.HasFile(), c.hasFile);
+    if (!c.opened) {
+      EXPECT_EQ(viewer.GetSafeHwnd(), nullptr) << "nothing is shown";
+      continue;
+    }
+    ASSERT_NE(viewer.GetSafeHwnd(), nullptr);
+    if (c.startIndex >= 0) {
+      EXPECT_EQ(viewer.GetSettings()->StartIndex, c.startIndex);
+      Settle(viewer);
+      EXPECT_EQ(viewer.GetSlideShow().GetCurrentIndex(), c.startIndex + 1);
+    }
+    EXPECT_EQ(Title(viewer.GetSafeHwnd()), c.title);
+    EXPECT_EQ(viewer.IsSingleFile(), c.names.size() == 1);
+  }
+}
+
+TEST_F(ViewerFrameTest, StepsThroughThePhotosAndTheTitleAndCurrentFileFollow) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  const struct Step {
+    unsigned action;
+    int photo;
+  } steps[] = {{CKluSlideShow::kNext, 1}, {CKluSlideShow::kNext, 2}, {CKluSlideShow::kPrevious, 1},
+               {CKluSlideShow::kFirst, 0}, {CKluSlideShow::kLast, 2}};
+  for (const Step& step : steps) {
+    viewer.GetSlideShow().DoAction(step.action);
+    null_host::PumpMessages();
+    const std::wstring name = L"photo" + std::to_wstring(step.photo) + L".jpg";
+    EXPECT_EQ(viewer.GetCurrentFile(), Photo(step.photo).wstring());
+    EXPECT_EQ(Title(viewer.GetSafeHwnd()), name + L" - Slide show");
+  }
+}
+
+TEST_F(ViewerFrameTest, AFolderListsByTypeAndOneItemListsAlone) {
+  IUnknown* folder = KdaFolderOpenFromPathW(context_, dir_->wstring().c_str());
+  ASSERT_NE(folder, nullptr);
+  SettleFolder(folder);
+  const kp::ComPtr<IKdaFolder> object = FolderObject(folder);
+  ASSERT_TRUE(object);
+  object->SelectByName(L"photo2.jpg");
+  KDAITEM selected = nullptr;
+  KDAPOSITION position = nullptr;
+  object->GetNextItem(&selected, &position, KDA_LIST_SELECTION);
+  ASSERT_NE(selected, nullptr);
+
+  const struct Case {
+    const char* what;
+    int type;
+    BOOL allKinds;
+    std::vector<std::string> names;
+    int startIndex;
+  } cases[] = {
+      {"all files, the start node first", kViewerListAllFiles, FALSE, {"photo0.jpg", "photo1.jpg", "photo2.jpg"}, 2},
+      {"the selected files only", kViewerListSelected, FALSE, {"photo2.jpg"}, -1},
+      {"all kinds asked: every file", kViewerListSelected, TRUE, {"photo0.jpg", "photo1.jpg", "photo2.jpg"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKluViewer& viewer = NewViewer(CKluViewer::kSlideShowFace);
+    viewer.GetSettings()->Type = c.type;
+    EXPECT_TRUE(viewer.BuildImageList(folder, FALSE, c.allKinds, nullptr, selected));
+    EXPECT_EQ(Names(viewer), c.names);
+    EXPECT_EQ(viewer.GetSettings()->StartIndex, c.startIndex);
+    EXPECT_EQ(viewer.GetSettings()->ProgressWindow, nullptr) << "the progress window is gone";
+    EXPECT_TRUE(viewer.IsPlaying());
+    EXPECT_TRUE(viewer.IsFullScreen());
+    viewer.CloseNow();
+  }
+
+  // An item alone, whatever its folder holds.
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(object->GetItem(selected, item.Put(), 5), S_OK);
+  CKluViewer& single = NewViewer();
+  EXPECT_TRUE(single.OpenItem(item.Get()));
+  EXPECT_EQ(Names(single), std::vector<std::string>{"photo2.jpg"});
+  EXPECT_TRUE(single.IsSingleFile());
+  EXPECT_EQ(single.GetCurrentFile(), Photo(2).wstring());
+  EXPECT_FALSE(single.OpenItem(nullptr));
+  KdaFolderClose(folder);
+}
+
+TEST_F(ViewerFrameTest, AnEmptyListShowsNoSlideShowButAnEmptyViewer) {
+  IUnknown* folder = KdaFolderOpenFromPathW(context_, (*dir_ / "sub").wstring().c_str());
+  ASSERT_NE(folder, nullptr);
+  SettleFolder(folder);
+  for (const int mode : {CKluViewer::kSlideShowFace, CKluViewer::kViewerFace}) {
+    SCOPED_TRACE(mode);
+    CKluViewer& viewer = NewViewer(mode);
+    viewer.GetSettings()->SkipBitmap = TRUE;
+    // Without all kinds the bitmap skip holds: nothing is listed.
+    EXPECT_EQ(viewer.BuildImageList(folder, FALSE, FALSE, nullptr, nullptr), mode == CKluViewer::kViewerFace);
+    EXPECT_EQ(viewer.GetImageList().first, nullptr);
+    EXPECT_FALSE(viewer.HasFile());
+    EXPECT_EQ(viewer.GetSafeHwnd() != nullptr, mode == CKluViewer::kViewerFace);
+  }
+  KdaFolderClose(folder);
+}
+
+TEST_F(ViewerFrameTest, FullScreenCoversTheChosenMonitor) {
+  // A window on the second monitor as the browser the list came from.
+  const HWND source = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP | WS_VISIBLE, 2000, 200, 400, 300, nullptr,
+                                      nullptr, nullptr, nullptr);
+  ASSERT_NE(source, nullptr);
+  const struct Case {
+    const char* what;
+    int monitor;
+    HWND source;
+    RECT frame;
+    BOOL maximized;
+    RECT expected;
+  } cases[] = {
+      {"the second monitor by number", 2, nullptr, {100, 100, 900, 700}, FALSE, kSecond},
+      {"the first monitor by number", 1, source, {2000, 200, 2800, 800}, FALSE, kPrimary},
+      {"no number: the source window's monitor", 0, source, {100, 100, 900, 700}, FALSE, kSecond},
+      {"no number, no source: the frame's monitor", 0, nullptr, {2000, 200, 2800, 800}, FALSE, kSecond},
+      {"a number past the last monitor: the source's", 3, source, {100, 100, 900, 700}, FALSE, kSecond},
+      {"maximized on the smaller monitor: restored, then moved", 1, nullptr, {2000, 200, 2800, 800}, TRUE, kPrimary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKluViewer& viewer = NewViewer();
+    ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+    Place(viewer, c.frame);
+    if (c.maximized) {
+      // Maximized over the frame's monitor (the host maximizes over the primary one alone).
+      viewer.ShowWindow(SW_MAXIMIZE);
+      viewer.SetWindowPos(nullptr, kSecond.left, kSecond.top, kSecond.right - kSecond.left,
+                          kSecond.bottom - kSecond.top, SWP_NOZORDER);
+      ASSERT_TRUE(IsZoomed(viewer.GetSafeHwnd()));
+    }
+    viewer.GetSettings()->Monitor = c.monitor;
+    viewer.SetSourceWindow(c.source);
+    viewer.EnterFullScreen(TRUE, FALSE, TRUE);
+    EXPECT_TRUE(viewer.IsFullScreen());
+    EXPECT_FALSE(IsZoomed(viewer.GetSafeHwnd()));
+    EXPECT_EQ(Corners(WindowRect(viewer.GetSafeHwnd())), Corners(c.expected));
+    EXPECT_EQ(GetWindowLongW(viewer.GetSafeHwnd(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+    EXPECT_NE(GetWindowLongW(viewer.GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    // The image window covers the whole monitor.
+    EXPECT_EQ(Corners(WindowRect(viewer.GetSlideShow().m_hWnd)), Corners(c.expected));
+
+    // Leaving puts the stored placement back, with its frame.
+    viewer.LeaveFullScreen();
+    EXPECT_FALSE(viewer.IsFullScreen());
+    EXPECT_NE(GetWindowLongW(viewer.GetSafeHwnd(), GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(GetWindowLongW(viewer.GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    if (!c.maximized) EXPECT_EQ(Corners(KbaGetRegWndNormalRect(kWindowKey)), Corners(c.frame));
+    viewer.DestroyWindow();
+  }
+  DestroyWindow(source);
+}
+
+TEST_F(ViewerFrameTest, TheFullScreenBarFadesInAtAnEdgeAndOutWhenTheCursorLeaves) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Place(viewer, RECT{100, 100, 900, 700});
+  viewer.GetSettings()->Monitor = 1;
+  viewer.EnterFullScreen(TRUE, FALSE, FALSE);
+  ::SetActiveWindow(viewer.GetSafeHwnd());
+  Settle(viewer);
+  ASSERT_TRUE(viewer.GetSlideShow().HasImage());
+  const HWND bar = viewer.GetFullScreenBar().m_hWnd;
+  const int height = viewer.GetFullScreenBar().GetBarHeight();
+  // One poll of the bar, then the fade to its end.
+  const auto poll = [] { null_host::AdvanceClock(CKluViewer::kBarPollInterval); null_host::PumpMessages(); };
+  const auto fade = [&viewer] {
+    std::vector<int> alphas;
+    for (int i = 0; i < 20; ++i) {
+      null_host::AdvanceClock(CKluViewer::kBarFadeInterval);
+      null_host::PumpMessages();
+      if (alphas.empty() || alphas.back() != viewer.GetBarAlpha()) alphas.push_back(viewer.GetBarAlpha());
+    }
+    return alphas;
+  };
+  const std::vector<int> fadeIn{20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240};
+  const std::vector<int> fadeOut{220, 200, 180, 160, 140, 120, 100, 80, 60, 40, 20, 0};
+
+  null_host::MoveMouse(POINT{960, 500});
+  poll();
+  EXPECT_FALSE(IsWindowVisible(bar)) << "the middle of the image";
+  EXPECT_EQ(viewer.GetFullScreenBarHeight(), 0);
+
+  const struct Edge {
+    const char* what;
+    POINT cursor;
+    BOOL top;
+    LONG barTop;
+  } edges[] = {{"the top edge", {960, 2}, TRUE, 0}, {"the bottom edge", {960, 1079}, FALSE, 1080 - height}};
+  for (const Edge& edge : edges) {
+    SCOPED_TRACE(edge.what);
+    null_host::MoveMouse(edge.cursor);
+    poll();
+    ASSERT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(viewer.IsBarAtTop(), edge.top);
+    EXPECT_EQ(viewer.GetFullScreenBar().lineAtBottom, edge.top);
+    EXPECT_EQ(Corners(WindowRect(bar)), Corners(RECT{0, edge.barTop, 1920, edge.barTop + height}));
+    EXPECT_EQ(viewer.GetFullScreenBarHeight(), height);
+    EXPECT_EQ(fade(), fadeIn);
+    poll();
+    EXPECT_EQ(viewer.GetBarAlpha(), 240) << "the bar stays while the cursor does";
+    null_host::MoveMouse(POINT{960, 500});
+    poll();
+    EXPECT_EQ(fade(), fadeOut);
+    EXPECT_FALSE(IsWindowVisible(bar));
+  }
+
+  // The bottom edge is the information panel's while it shows, and nothing shows while busy.
+  const struct Blocked {
+    const char* what;
+    POINT cursor;
+    BOOL infoPanel;
+    BOOL busy;
+  } blocked[] = {{"bottom, information panel on", {960, 1079}, TRUE, FALSE},
+                 {"top, busy", {960, 2}, FALSE, TRUE}};
+  for (const Blocked& b : blocked) {
+    SCOPED_TRACE(b.what);
+    viewer.GetSettings()->InformationInputPanel = b.infoPanel;
+    viewer.SetBusy(b.busy);
+    null_host::MoveMouse(b.cursor);
+    poll();
+    EXPECT_FALSE(IsWindowVisible(bar));
+    viewer.GetSettings()->InformationInputPanel = FALSE;
+    viewer.SetBusy(FALSE);
+    null_host::MoveMouse(POINT{960, 500});
+    poll();
+  }
+
+  // An inactive frame shows no bar; out of full screen the poll stops.
+  viewer.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  null_host::MoveMouse(POINT{960, 2});
+  poll();
+  EXPECT_FALSE(IsWindowVisible(bar));
+  viewer.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  viewer.LeaveFullScreen();
+  poll();
+  EXPECT_FALSE(IsWindowVisible(bar));
+}
+
+TEST_F(ViewerFrameTest, ClosingRemembersPlacementAndFullScreenOnlyWhenNotPlayingOrFullScreen) {
+  const struct Case {
+    const char* what;
+    int mode;
+    BOOL fullScreen;
+    int storedFullScreen;  // -1: not written
+    BOOL placementStored;
+  } cases[] = {
+      {"a windowed viewer", CKluViewer::kViewerFace, FALSE, 0, TRUE},
+      {"a full-screen viewer", CKluViewer::kViewerFace, TRUE, 1, FALSE},
+      {"a playing slide show", CKluViewer::kSlideShowFace, TRUE, -1, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    CKluViewer& viewer = NewViewer(c.mode);
+    ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+    if (!c.fullScreen) Place(viewer, RECT{120, 130, 820, 630});
+    if (c.fullScreen && !viewer.IsFullScreen()) viewer.EnterFullScreen(FALSE, TRUE, FALSE);
+    viewer.DestroyWindow();
+    EXPECT_EQ(KbaLoadRegIntW(kWindowKey, L"bFullScreen", -1, -1, 1, 0), c.storedFullScreen);
+    EXPECT_EQ(KbaLoadRegIntW(kWindowKey, L"NormalPositionLeft", -1, -1, 10000, 0) == 120, c.placementStored);
+  }
+}
+
+TEST_F(ViewerFrameTest, TheFrameKeepsItsMinimumSizeAndTheImageFillsItsClientArea) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  MINMAXINFO info{};
+  viewer.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, CKluViewer::kMinTrackSize);
+  EXPECT_EQ(info.ptMinTrackSize.y, CKluViewer::kMinTrackSize);
+  for (const SIZE size : {SIZE{800, 600}, SIZE{400, 900}}) {
+    Place(viewer, RECT{0, 0, size.cx, size.cy});
+    RECT client{}, show{};
+    GetClientRect(viewer.GetSafeHwnd(), &client);
+    GetClientRect(viewer.GetSlideShow().m_hWnd, &show);
+    EXPECT_EQ(Corners(show), Corners(client));
+  }
+}
+
+TEST_F(ViewerFrameTest, AHostedViewerIsAChildOfItsPanelNamedAfterTheModuleThatOnlyItsTabCloses) {
+  const HWND panel = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                     nullptr, nullptr);
+  CWnd panelWnd;
+  panelWnd.Attach(panel);
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.CreateIn(&panelWnd, 0));
+  const HWND frame = viewer.GetSafeHwnd();
+  EXPECT_EQ(GetParent(frame), panel);
+  EXPECT_NE(GetWindowLongW(frame, GWL_STYLE) & WS_CHILD, 0);
+  EXPECT_FALSE(viewer.HasFile());
+  EXPECT_TRUE(viewer.StartOnPath(Photo(2).wstring().c_str(), FALSE));
+  Settle(viewer);
+  EXPECT_EQ(Title(frame), L"photo2.jpg - Viewer");
+  // Escape in the image asks the frame to close: the module stays in its panel.
+  viewer.SendMessage(WM_CLOSE);
+  EXPECT_TRUE(IsWindow(frame));
+  viewer.DestroyWindow();
+  EXPECT_EQ(KbaLoadRegIntW(kWindowKey, L"bFullScreen", -1, -1, 1, 0), -1) << "a panel's place is not remembered";
+  panelWnd.Detach();
+  DestroyWindow(panel);
+}
+
+}  // namespace
