@@ -60,6 +60,10 @@ constexpr int kHistogram = 10441;
 constexpr int kBlowOuts = 10373;
 constexpr int kImageSound = 10632;
 constexpr int kMusic = 10637;
+// The frame's own: full screen, the slide show's pause and stop.
+constexpr int kFullScreen = 10631;
+constexpr int kPause = 10640;
+constexpr int kStop = 10648;
 
 }  // namespace viewer_command
 

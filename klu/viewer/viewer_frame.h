@@ -118,6 +118,9 @@ class CKluViewer : public CFrameWnd {
 
   BOOL hostedInPanel = FALSE;
 
+  // The image commands and their update requests (viewer_frame_commands.cpp).
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   BOOL PreTranslateMessage(MSG* message) override;
@@ -125,6 +128,10 @@ class CKluViewer : public CFrameWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The frame's own commands and their update requests (viewer_frame_commands.cpp); FALSE for
+  // another command.
+  BOOL RunFrameCommand(UINT id);
+  BOOL UpdateFrameCommand(CCmdUI* cmdUI);
   // The key the settings live under, by face.
   const wchar_t* SettingsKey() const;
   void LoadSettings();
