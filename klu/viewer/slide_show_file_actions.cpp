@@ -20,6 +20,7 @@
 #include "klu/utils/wait_cursor.h"
 #include "klu/viewer/slide_show_transition.h"
 #include "klu/viewer/slide_show_wnd.h"
+#include "klu/viewer/viewer_frame.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -257,6 +258,7 @@ int CKluSlideShow::GetRating(BOOL* readOnly) {
 BOOL CKluSlideShow::SetRating(int rating) {
   Entry* entry = GetCurrentEntry();
   if (!entry || !entry->item || rating < 0 || rating > 5) return FALSE;
+  if (viewer) viewer->OnRatingChanged(rating);
   InfoItemDetails details{};
   details.id = kRatingValue;
   details.size = sizeof(int32_t);
