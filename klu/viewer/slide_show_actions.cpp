@@ -48,6 +48,10 @@ BOOL CKluSlideShow::DoAction(unsigned action) {
     case kToggleMusic:
       ToggleMusic();
       return TRUE;
+    case kTurnLeft:
+    case kTurnRight:
+      Turn(action == kTurnLeft);
+      return TRUE;
     case kZoomIn:
     case kZoomOut:
     case kFit:
@@ -72,8 +76,7 @@ BOOL CKluSlideShow::DoAction(unsigned action) {
       if (GetCurrentEntry()) Zoom(previewCtrl.GetZoom() != 0 ? kFit : kRealSize);
       return TRUE;
     default:
-      // The file commands (delete, copy, move, rename, lossless turns); the in-memory turns
-      // are the cache's rotation, which this window does not handle.
+      // The file commands: delete, copy, move, rename and the lossless turns.
       return DoFileAction(action);
   }
 }
@@ -228,6 +231,20 @@ void CKluSlideShow::Zoom(unsigned action) {
       previewCtrl.SetZoom(RealSizeScale(entry));
       if (!entry->replaced) entry->EnsureFullResolution(0, 1);
       break;
+  }
+}
+
+// A quarter turn of the shown still image in memory; the list entry keeps the angle.
+void CKluSlideShow::Turn(BOOL left) {
+  Entry* entry = DisplayedStillImage();
+  if (!entry || !current) return;
+  if (!(left ? entry->RotateLeft() : entry->RotateRight())) return;
+  current->entry.rotation = entry->rotation;
+  if (transition) {
+    transition->SkipNextEffect();
+    OnImageReady(entry);
+  } else {
+    previewCtrl.InvalidateDisplayImage();
   }
 }
 

@@ -282,12 +282,14 @@ void CKluSlideShow::ShowInPanel(Entry* entry) {
   }
 }
 
-// Enter and Shift+Enter in the panel step the show. After the panel wrote the photo's values
-// (code 3) the entry would take a fresh item; the cache offers no rebinding yet, so that code
-// is only answered.
+// Enter and Shift+Enter in the panel step the show; once the panel wrote the photo's values
+// the shown still image takes an up-to-date item.
 LRESULT CKluSlideShow::OnPanelNotify(const NMHDR& header) {
   if (header.code == CInformationInputPanel::kNextCode) DoAction(kNext);
   if (header.code == CInformationInputPanel::kPrevCode) DoAction(kPrevious);
+  if (header.code == CInformationInputPanel::kWrittenCode) {
+    if (Entry* entry = DisplayedStillImage()) entry->RebindItem();
+  }
   return 1;
 }
 
@@ -301,8 +303,20 @@ CKluSlideShow::Entry* CKluSlideShow::DisplayedStillImage() {
 
 void CKluSlideShow::OnEntrySelected(Entry* entry) { ShowInPanel(entry); }
 
+int CKluSlideShow::StoredAngle(const Entry* entry) const {
+  const IKluPath* path = entry->path.Get();
+  if (current && current->entry.pathObject == path) return current->entry.rotation;
+  for (ViewerImageNode* node = imageList->first; node; node = node->next) {
+    if (node->entry.pathObject == path) return node->entry.rotation;
+  }
+  return 0;
+}
+
 void CKluSlideShow::OnImageReady(Entry* entry) {
   if (!m_hWnd || !entry) return;
+  if (entry->kind == KDA_LOADED_IMAGE && imageList && settings) {
+    entry->RotateTo(StoredAngle(entry), settings->RotateByFlag);
+  }
   if (playImageSound) StartImageSound(entry);
   if (previewCtrl.IsZoomLocked() && entry->kind == KDA_LOADED_IMAGE && entry->image &&
       previewCtrl.GetLockedZoom() > 1) {
@@ -327,7 +341,8 @@ COLORREF CKluSlideShow::GetBackgroundColor(int kind, BOOL /*themed*/) {
 // Context menu.
 
 void CKluSlideShow::ShowContextMenu(int x, int y) {
-  HMENU menu = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr, kContextViewer, 0);
+  HMENU menu = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr,
+                                       kContextViewer, 0);
   HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
   if (!popup) {
     if (menu) ::DestroyMenu(menu);

@@ -186,6 +186,10 @@ class CKluSlideShow : public CKluIndependentPreview {
   void ToggleBothCaptionBars();
   void ToggleStrip();
   void Zoom(unsigned action);
+  void Turn(BOOL left);
+  // The angle the list keeps for the entry's file: the current node's, else the first node's
+  // of the same path object.
+  int StoredAngle(const Entry* entry) const;
   void ToggleImageSound();
   void ToggleMusic();
   float RealSizeScale(Entry* entry);

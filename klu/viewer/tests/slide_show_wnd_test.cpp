@@ -256,9 +256,8 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(settings_.Header);
   EXPECT_FALSE(settings_.Footer);
 
-  // The in-memory turns are not this window's; 10 is no action. The file commands have their
-  // own tests.
-  for (unsigned action : {10u, 16u, 17u, 31u}) {
+  // 10 is no action. The file commands have their own tests.
+  for (unsigned action : {10u, 31u}) {
     EXPECT_FALSE(show.DoAction(action)) << action;
   }
   // The image's own sound and the music are switched, and the settings keep the choice.
@@ -639,6 +638,41 @@ TEST_F(SlideShowWndTest, SettingsKeepOnlyMusicThatExistsAndEffectsOnlyWhenOneIsC
   show.Play(FALSE);
   EXPECT_EQ(show.GetTransition(), nullptr);
   show.StopPlaying(TRUE);
+}
+
+TEST_F(SlideShowWndTest, TurnsOfTheShownPhotoStayWithItsEntryAcrossTheWalk) {
+  Fill(list_, Photos(3));
+  settings_.RotateByFlag = FALSE;
+  coordinator_.SetAutoRotate(FALSE);
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  auto held = [&] {
+    const Entry* entry = show.GetCurrentEntry();
+    return std::vector<int>{KIMWidth(entry->image), KIMHeight(entry->image)};
+  };
+  const std::vector<int> upright = held();
+  ASSERT_GT(upright[0], upright[1]);
+  const struct {
+    unsigned action;
+    int angle;
+    bool turned;
+  } turns[] = {{16, -90, true}, {16, -180, false}, {17, -90, true}, {17, 0, false}, {17, 90, true}};
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.angle);
+    EXPECT_TRUE(show.DoAction(turn.action));
+    EXPECT_EQ(show.GetCurrent()->entry.rotation, turn.angle);
+    const std::vector<int> sideways{upright[1], upright[0]};
+    EXPECT_EQ(held(), turn.turned ? sideways : upright);
+  }
+  // Away and back: the photo comes back turned as it was left; the others were never turned.
+  show.DoAction(3);
+  Settle(show);
+  EXPECT_EQ(held(), upright);
+  EXPECT_EQ(show.GetCurrent()->entry.rotation, 0);
+  show.DoAction(4);
+  Settle(show);
+  EXPECT_EQ(show.GetCurrent()->entry.rotation, 90);
+  EXPECT_EQ(held(), (std::vector<int>{upright[1], upright[0]}));
 }
 
 TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
