@@ -156,6 +156,7 @@ void CKluViewer::OnCurrentFileChanged(const wchar_t* path) {
     title = kp::Utf8ToWide(std::filesystem::path(kp::WideToUtf8(currentPath)).filename().string()) + L" - ";
   }
   if (m_hWnd) SetWindowText((title + Caption()).c_str());
+  if (hostedInPanel && tabTitleChanged) tabTitleChanged(currentPath.c_str());
 }
 
 void CKluViewer::Close() {

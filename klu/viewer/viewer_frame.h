@@ -117,6 +117,8 @@ class CKluViewer : public CFrameWnd {
   CViewerFolderWalk listWalk;
 
   BOOL hostedInPanel = FALSE;
+  // The module tab set's hand in a hosted frame: the tab's caption follows the file shown.
+  std::function<void(const wchar_t* path)> tabTitleChanged;
 
   // The image commands and their update requests (viewer_frame_commands.cpp).
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

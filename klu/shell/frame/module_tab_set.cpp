@@ -275,7 +275,21 @@ CKluVectorEditor* CModuleTabSet::OpenVectorEditorTab() {
   return OpenSinglePanelTab(ModuleTab::kVectorEditor, &CVectorEditorTabBar::CreateVectorEditorPanel);
 }
 CKluViewer* CModuleTabSet::OpenViewerTab() {
-  return OpenSinglePanelTab(ModuleTab::kViewer, &CViewerTabBar::CreateViewerPanel);
+  CKluViewer* viewer = OpenSinglePanelTab(ModuleTab::kViewer, &CViewerTabBar::CreateViewerPanel);
+  // The viewer's rebar lives among the module rebars and comes and goes with its tab; its tool
+  // bars keep sending their commands to the viewer.
+  const HWND rebar = viewer != nullptr ? viewer->GetReBar().GetSafeHwnd() : nullptr;
+  const int index = viewer != nullptr ? FindTabOfWindow(viewer->GetSafeHwnd()) : -1;
+  if (rebar != nullptr && index >= 0 && m_pToolbarHost != nullptr) {
+    ::SetParent(rebar, m_pToolbarHost->GetSafeHwnd());
+    m_tabs[static_cast<size_t>(index)]->hReBar = rebar;
+    if (index == m_nActive) Activate(index, TRUE);
+  }
+  if (index >= 0) {
+    const CMasterTabBar* bar = m_tabs[static_cast<size_t>(index)]->pBar.get();
+    viewer->tabTitleChanged = [this, bar](const wchar_t* path) { SetTabTitleOfBar(bar, path, FALSE); };
+  }
+  return viewer;
 }
 
 // ---- Activation and closing ----

@@ -32,12 +32,14 @@
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/viewer/viewer_frame.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rebar.h"
+#include "tests/support/test_support.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -255,6 +257,37 @@ TEST_F(ModuleTabSetTest, ADocumentNamesItsTabAndChangesMarkIt) {
   // No tab shows a converter window yet.
   EXPECT_EQ(theModuleTabSet.FindRawTab(ModuleWindow(1)), -1);
   EXPECT_FALSE(theModuleTabSet.SetRawTabTexts(ModuleWindow(1), L"x", L"x"));
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, AViewerTabShowsTheViewersRebarWhileActiveAndIsNamedAfterThePhotoShown) {
+  ASSERT_TRUE(Start());
+  const HWND managerRebar = theModuleTabSet.GetTab(0).hReBar;
+  ASSERT_NE(managerRebar, nullptr);
+  CKluViewer* viewer = theModuleTabSet.OpenViewerTab();
+  ASSERT_NE(viewer, nullptr);
+  const int index = theModuleTabSet.FindTabOfWindow(viewer->GetSafeHwnd());
+  ASSERT_GE(index, 0);
+  const HWND rebar = viewer->GetReBar().GetSafeHwnd();
+  EXPECT_EQ(theModuleTabSet.GetTab(index).hReBar, rebar);
+  EXPECT_EQ(::GetParent(rebar), ::GetParent(managerRebar));
+  EXPECT_EQ(viewer->GetReBar().GetNotifyWindow(), viewer) << "the tool bars' commands still reach the viewer";
+  const struct {
+    int active;
+    bool viewerShown;
+  } steps[] = {{index, true}, {0, false}, {index, true}};
+  for (const auto& step : steps) {
+    theModuleTabSet.Activate(step.active, FALSE);
+    EXPECT_EQ(::IsWindowVisible(rebar) != 0, step.viewerShown) << step.active;
+    EXPECT_EQ(::IsWindowVisible(managerRebar) != 0, !step.viewerShown) << step.active;
+  }
+  // The tab is named after the photo shown.
+  const std::filesystem::path photo = runtime_ / "harbour.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "64x48", "xc:navy", photo.string()}).exit_code,
+            0);
+  ASSERT_TRUE(viewer->StartOnPath(photo.wstring().c_str(), FALSE));
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szCaption), L"harbour.jpg");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szFullText), photo.wstring());
   CloseAndExit();
 }
 
