@@ -26,8 +26,6 @@ constexpr struct {
   int selectType;
 } kPatternCommands[] = {{10093, 0}, {10086, 1}, {10092, 2}};
 
-constexpr UINT kFolderNotCreatedText = 30229;
-constexpr UINT kFolderNotWritableText = 30230;
 // An item that is a shortcut to another file.
 constexpr uint32_t kShortcutFlag = 0x1;
 // Focus the item, select it alone and make it the anchor.
@@ -108,14 +106,7 @@ void CKluBrowser::CopyOrMoveSelectionToChosenFolder(bool copy) {
   CCopyMoveToDlg dialog(this, copy ? 1 : 0, current);
   if (dialog.DoModal() != IDOK) return;
   const std::wstring target = dialog.GetTargetFolder();
-  if (!CreateFolderPathEx(target.c_str(), FALSE, FALSE)) {
-    AppMessageBoxId(m_hWnd, kFolderNotCreatedText, MB_OK | MB_ICONERROR, -1);
-    return;
-  }
-  if (!IsFolderWritable(target.c_str())) {
-    AppMessageBoxId(m_hWnd, kFolderNotWritableText, MB_OK | MB_ICONERROR, -1);
-    return;
-  }
+  if (!KluPrepareCopyMoveTarget(m_hWnd, target.c_str(), FALSE)) return;
   if (copy) {
     CopySelectionTo(FALSE, target.c_str());
   } else {

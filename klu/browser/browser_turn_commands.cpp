@@ -23,15 +23,6 @@ constexpr struct {
 constexpr UINT kProgressCounterText = 30084;
 constexpr UINT kTurnByFlagTitle = 30935;
 
-KluTransformOptions TransformOptions() {
-  KluTransformOptions options;
-  if (const CKluCoordinator* coordinator = GetCoordinator()) {
-    options.keepEdges = coordinator->bTransformTrim == FALSE;
-    options.allPages = coordinator->GetApplyOnAllPages() != FALSE;
-  }
-  return options;
-}
-
 }  // namespace
 
 BOOL CKluBrowser::OnTurnCommand(UINT id) {
@@ -46,11 +37,11 @@ BOOL CKluBrowser::OnTurnCommand(UINT id) {
   CBrowserFileLoopPrompts loop(this, kProgressCounterText, kTurnByFlagTitle);
   IKdaFolder* folder = m_folder.GetFolder();
   if (code >= 0) {
-    KluTransformSelectedFiles(folder, code, TransformOptions(), loop, this);
+    KluTransformSelectedFiles(folder, code, KluCoordinatorTransformOptions(), loop, this);
   } else if (id == kTurnByFlagCommand) {
-    KluTransformSelectedFilesByFlag(folder, TransformOptions(), loop, this);
+    KluTransformSelectedFilesByFlag(folder, KluCoordinatorTransformOptions(), loop, this);
   } else if (id == kTurnByProportionsCommand) {
-    KluTransformSelectedByProportions(folder, TransformOptions(), loop, this);
+    KluTransformSelectedByProportions(folder, KluCoordinatorTransformOptions(), loop, this);
   } else {
     KluSetOrientationOfSelection(folder, loop, this);
   }

@@ -76,9 +76,8 @@ BOOL CKluSlideShow::DoAction(unsigned action) {
       if (GetCurrentEntry()) Zoom(previewCtrl.GetZoom() != 0 ? kFit : kRealSize);
       return TRUE;
     default:
-      // The file and metadata commands (delete, copy, move, rename, lossless turns) are the
-      // viewer's; this window does not handle them.
-      return FALSE;
+      // The file commands: delete, copy, move, rename and the lossless turns.
+      return DoFileAction(action);
   }
 }
 

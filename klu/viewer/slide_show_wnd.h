@@ -107,6 +107,26 @@ class CKluSlideShow : public CKluIndependentPreview {
   void OnUpdateBlowOuts(CCmdUI* cmdUI);
   void OnUpdateHistogram(CCmdUI* cmdUI);
   void OnUpdateHasImageFile(CCmdUI* cmdUI);
+
+  // The file and metadata commands (slide_show_file_actions.cpp).
+  // Turns the file losslessly with a transform code after the user's questions; TRUE when done.
+  BOOL TransformFile(const wchar_t* path, int code);
+  // The current item's rating, 0 without one; *readOnly is 1 when it cannot be changed.
+  int GetRating(BOOL* readOnly);
+  BOOL SetRating(int rating);
+  // Checked when the item's rating is `rating`; enabled on a still image whose rating can change.
+  void OnUpdateRating(CCmdUI* cmdUI, int rating);
+  // The rating passed out; answers whether the rating command is enabled.
+  BOOL OnUpdateRatingIndicator(int* rating);
+  // An empty name takes the label away.
+  BOOL SetLabel(const wchar_t* name);
+  // For the label commands: the first stands for no label, the next ten for the labels of the
+  // application's table.
+  void OnUpdateLabel(CCmdUI* cmdUI);
+  // The item's label name (empty without one); answers whether the label can be changed.
+  BOOL GetLabelText(std::wstring* text);
+  // Enabled when the item has a GPS position.
+  void OnUpdateShowGps(CCmdUI* cmdUI);
   // The viewer sets it when a click activated it: the next left press is ignored.
   void SwallowNextClick() { swallowNextClick = TRUE; }
 
@@ -187,6 +207,22 @@ class CKluSlideShow : public CKluIndependentPreview {
   // Layout (slide_show_layout.cpp).
   void ShowBarOnTop(CWnd& bar);
   RECT ImageArea();
+
+  // File actions (slide_show_file_actions.cpp).
+  BOOL DoFileAction(unsigned action);
+  // The file of the current list entry, from its item; empty without one.
+  std::wstring CurrentFilePath();
+  // Takes the current entry out after its file left the list, showing its neighbour.
+  void RemoveCurrentEntry();
+  // Takes out the other entries of the folder whose files went with the deleted one.
+  void RemoveVanishedEntries(const std::wstring& deletedPath);
+  void DeleteCurrentFile(BOOL permanently);
+  void CopyOrMoveCurrentFile(BOOL move);
+  void RenameCurrentFile();
+  void TurnCurrentFile(int code);
+  // The displayed entry's item when it is a still image, else null.
+  IKdaItem* StillImageItem();
+  BOOL CommitDetail(IKdaItem* item, const void* value, InfoItemDetails* details);
 
   // Input (slide_show_wnd.cpp).
   void OnKeyDown(UINT key);

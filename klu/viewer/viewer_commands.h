@@ -3,6 +3,10 @@
 // the viewer frame, and the two value items of its attribute tool bar.
 #pragma once
 
+#include <string>
+
+#include "platform/win/types.h"
+
 namespace viewer_command {
 
 // Going through the images.
@@ -32,5 +36,58 @@ constexpr int kClose = 10629;
 // The value items of the attribute tool bar: the current image's rating and colour label.
 constexpr int kRatingIndicator = 10431;
 constexpr int kLabelIndicator = 10378;
+// The file commands.
+constexpr int kCopyToFolder = 10387;
+constexpr int kMoveToFolder = 10412;
+constexpr int kRename = 10434;
+constexpr int kDeletePermanently = 10394;
+constexpr int kTurnFileRight = 10650;
+constexpr int kTurnFileLeft = 10649;
+// The rating: one to five stars, and none.
+constexpr int kRatingOne = 10426;
+constexpr int kRatingFive = 10430;
+constexpr int kRatingNone = 10432;
+// The colour labels: none, then one per label of the application's table.
+constexpr int kNoLabel = 1924;
+constexpr int kLastLabel = 1943;
+// Going through the images.
+constexpr int kFirst = 10630;
+constexpr int kLast = 10635;
+// What the slide show shows beside the image.
+constexpr int kHeaderBar = 10633;
+constexpr int kFooterBar = 10634;
+constexpr int kHistogram = 10441;
+constexpr int kBlowOuts = 10373;
+constexpr int kImageSound = 10632;
+constexpr int kMusic = 10637;
+// The frame's own: full screen, the slide show's pause and stop.
+constexpr int kFullScreen = 10631;
+constexpr int kPause = 10640;
+constexpr int kStop = 10648;
 
 }  // namespace viewer_command
+
+class CCmdUI;
+class CKluSlideShow;
+struct SlideShowSettings;
+
+// What the viewer frame knows that the image commands' update handlers ask about.
+struct ViewerCommandState {
+  BOOL hasFile = 0;
+  BOOL singleFile = 0;  // a file without a list: no stepping
+  BOOL hasPath = 0;     // the current path is not empty
+  const SlideShowSettings* settings = nullptr;
+};
+
+// Runs one of the viewer's image commands on its slide show: the file and metadata commands,
+// stepping, turning, zooming, copying the displayed image to the clipboard and what shows
+// beside the image. `busy` is 1 while a command that
+// may open a dialog runs; `saveSettings` is set when the command changed what the viewer's
+// settings keep. FALSE for a command that is the frame's own.
+BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveSettings);
+// The update handler of the same commands; FALSE for another command.
+BOOL UpdateViewerImageCommand(CKluSlideShow& show, CCmdUI* cmdUI, const ViewerCommandState& state);
+// The label a label command (or the label message's number) chooses: the n-th label of the
+// application's table from n = 1, or none (an empty name) for 0 and numbers past the defined
+// labels.
+std::wstring ViewerLabelName(int n);

@@ -122,6 +122,9 @@ class CKluViewer : public CFrameWnd {
   // The module tab set's hand in a hosted frame: the tab's caption follows the file shown.
   std::function<void(const wchar_t* path)> tabTitleChanged;
 
+  // The image commands and their update requests (viewer_frame_commands.cpp).
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   BOOL PreTranslateMessage(MSG* message) override;
@@ -129,6 +132,10 @@ class CKluViewer : public CFrameWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The frame's own commands and their update requests (viewer_frame_commands.cpp); FALSE for
+  // another command.
+  BOOL RunFrameCommand(UINT id);
+  BOOL UpdateFrameCommand(CCmdUI* cmdUI);
   // The key the settings live under, by face.
   const wchar_t* SettingsKey() const;
   void LoadSettings();

@@ -10,6 +10,7 @@
 #include "kba/registry.h"
 #include "klu/browser/plugins/item_paths.h"
 #include "klu/browser/plugins/per_file_loop.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -109,6 +110,15 @@ int KluProportionsTransformCode(bool doLandscape, bool rotateRight) {
   return rotateRight ? 10 : 11;
 }
 
+KluTransformOptions KluCoordinatorTransformOptions() {
+  KluTransformOptions options;
+  if (const CKluCoordinator* coordinator = GetCoordinator()) {
+    options.keepEdges = coordinator->bTransformTrim == FALSE;
+    options.allPages = coordinator->GetApplyOnAllPages() != FALSE;
+  }
+  return options;
+}
+
 KluTransformPrompts KluBrowserTransformPrompts(IPerFileLoopPrompts& loop, CWnd* owner) {
   KluTransformPrompts prompts;
   prompts.confirmReadOnly = [&loop](const wchar_t* path, bool* applyToAll) {
@@ -155,14 +165,18 @@ void KluTransformSelectedFilesByFlag(IKdaFolder* folder, const KluTransformOptio
   loop.EndProgress();
 }
 
-void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
-                       const KluTransformPrompts& prompts) {
+int KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
+                      const KluTransformPrompts& prompts) {
   ReadOnlyAnswers readOnly = ReadOnlyQuestion(prompts, true);
+  int transformed = 0;
   EachFile(paths, prompts, [&](const std::wstring& path) {
     if (!ShownOnce(kHideReadOnly) && !readOnly.MayChange(path)) return true;
     if (!ShownOnce(kHideNonRgb) && !ColourModelAllowed(path, prompts)) return true;
-    return KimTransformBitmapW(path.c_str(), path.c_str(), code, options.keepEdges, options.allPages) != 0;
+    if (KimTransformBitmapW(path.c_str(), path.c_str(), code, options.keepEdges, options.allPages) == 0) return false;
+    ++transformed;
+    return true;
   });
+  return transformed;
 }
 
 void KluTransformFilesByFlag(const std::vector<std::wstring>& paths, const KluTransformOptions& options,

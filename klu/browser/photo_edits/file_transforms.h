@@ -36,6 +36,10 @@ struct KluTransformOptions {
   bool allPages = true;   // every page of a multi-page file
 };
 
+// The options as the user set them (trimming the edges, every page); the defaults without a
+// coordinator.
+KluTransformOptions KluCoordinatorTransformOptions();
+
 // What the loops ask and tell the user; the browser shows its dialogs, tests answer.
 struct KluTransformPrompts {
   // A read-only file: true to go on; `applyToAll` is set when the answer holds for the rest.
@@ -73,8 +77,8 @@ void KluTransformSelectedFilesByFlag(IKdaFolder* folder, const KluTransformOptio
 
 // Transforms each file in place with the code. A read-only file is asked about unless the
 // shown-once value "HideRotateROWarning" is set (a Yes for all sets it); the colour model is
-// looked at unless "HideNonRGBWarning" is set.
-void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
+// looked at unless "HideNonRGBWarning" is set. Answers how many files were transformed.
+int KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
                        const KluTransformPrompts& prompts);
 
 // Turns each file upright by its orientation flag (which is then reset); a read-only file

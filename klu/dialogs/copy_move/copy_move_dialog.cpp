@@ -82,3 +82,17 @@ const wchar_t* CCopyMoveToDlg::GetTargetFolder() {
   NormalizePath(m_szTarget, MAX_PATH, TRUE, TRUE, FALSE, TRUE);
   return m_szTarget;
 }
+
+BOOL KluPrepareCopyMoveTarget(HWND owner, const wchar_t* folder, BOOL trimBlanks) {
+  constexpr UINT kFolderNotCreatedText = 30229;
+  constexpr UINT kFolderNotWritableText = 30230;
+  if (!CreateFolderPathEx(folder, trimBlanks, FALSE)) {
+    AppMessageBoxId(owner, kFolderNotCreatedText, MB_OK | MB_ICONERROR, -1);
+    return FALSE;
+  }
+  if (!IsFolderWritable(folder)) {
+    AppMessageBoxId(owner, kFolderNotWritableText, MB_OK | MB_ICONERROR, -1);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -39,3 +39,8 @@ class CCopyMoveToDlg : public CDialog {
   CKBitmapButton m_browse;
   wchar_t m_szTarget[MAX_PATH] = {};
 };
+
+// Makes the chosen target folder ready for a copy or move: creates it when needed and checks
+// that files can be written into it, telling the user over owner when either fails. With
+// trimBlanks the folder names lose their surrounding blanks.
+BOOL KluPrepareCopyMoveTarget(HWND owner, const wchar_t* folder, BOOL trimBlanks);

@@ -256,8 +256,8 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_TRUE(settings_.Header);
   EXPECT_FALSE(settings_.Footer);
 
-  // The file and metadata commands are not this window's; 10 is no action.
-  for (unsigned action : {5u, 6u, 7u, 8u, 9u, 10u, 18u, 19u, 31u}) {
+  // 10 is no action. The file commands have their own tests.
+  for (unsigned action : {10u, 31u}) {
     EXPECT_FALSE(show.DoAction(action)) << action;
   }
   // The image's own sound and the music are switched, and the settings keep the choice.
@@ -382,6 +382,7 @@ TEST_F(SlideShowWndTest, TheWalkPassesOverRemovedEntriesAndTheStartIndexIsKeptIn
   Settle(show);
   EXPECT_EQ(Shown(show), 5);
   EXPECT_EQ(show.GetCurrentIndex(), 4);
+  show.GetThumbStrip().Fill();
   show.GoTo(1, TRUE);
   Settle(show);
   EXPECT_EQ(Shown(show), 2);

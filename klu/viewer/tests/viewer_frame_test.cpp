@@ -20,6 +20,8 @@
 #include "klu/shell/files/folder_object.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
+#include "klu/viewer/viewer_commands.h"
+#include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
@@ -469,6 +471,44 @@ TEST_F(ViewerFrameTest, AHostedViewerIsAChildOfItsPanelNamedAfterTheModuleThatOn
   EXPECT_EQ(KbaLoadRegIntW(kWindowKey, L"bFullScreen", -1, -1, 1, 0), -1) << "a panel's place is not remembered";
   panelWnd.Detach();
   DestroyWindow(panel);
+}
+
+// The viewer's image commands reach its slide show; what the settings keep is saved at once.
+TEST_F(ViewerFrameTest, ImageCommandsRunOnTheSlideShowAndSaveWhatTheSettingsKeep) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  viewer.SendMessage(WM_COMMAND, viewer_command::kNext);
+  null_host::PumpMessages();
+  EXPECT_EQ(viewer.GetCurrentFile(), Photo(1).wstring());
+
+  const BOOL header = viewer.GetSettings()->Header;
+  viewer.SendMessage(WM_COMMAND, viewer_command::kHeaderBar);
+  SlideShowSettings stored;
+  LoadSlideShowSettings(L"Dialogs\\Viewer\\LastUsed", stored, FALSE, FALSE);
+  EXPECT_EQ(stored.Header, !header) << "saved under the viewer face's key";
+  Settle(viewer);
+
+  struct Request : CCmdUI {
+    explicit Request(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on; }
+    BOOL enabled = -1;
+  };
+  // The full-screen command turns full screen on and off again.
+  viewer.SendMessage(WM_COMMAND, viewer_command::kFullScreen);
+  null_host::PumpMessages();
+  EXPECT_TRUE(viewer.IsFullScreen());
+  viewer.SendMessage(WM_COMMAND, viewer_command::kFullScreen);
+  null_host::PumpMessages();
+  EXPECT_FALSE(viewer.IsFullScreen());
+
+  for (const auto& [id, enabled] : {std::pair{viewer_command::kNext, TRUE}, {viewer_command::kZoomIn, TRUE},
+                                     {viewer_command::kCopyToClipboard, TRUE}, {viewer_command::kFullScreen, TRUE},
+                                     {viewer_command::kStop, FALSE}}) {
+    Request request(id);
+    EXPECT_TRUE(viewer.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &request, nullptr)) << id;
+    EXPECT_EQ(request.enabled, enabled) << id;
+  }
 }
 
 }  // namespace
