@@ -27,6 +27,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/viewer/slide_show_transition.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
@@ -648,6 +649,46 @@ TEST_F(SlideShowWndTest, TheMouseToolsZoomAndPanThePhotoThroughTheShow) {
     EXPECT_EQ(control.GetActiveToolKind(), test.mouseZoom ? 1 : 0) << "the tool after the gesture";
     EXPECT_EQ(GetCapture(), nullptr);
   }
+}
+
+// Leaving a zoomed photo while playing with effects, the renderer takes the zoomed picture the
+// window shows as the old picture of the coming transition.
+TEST_F(SlideShowWndTest, LeavingAZoomedPhotoHandsItsPictureToTheTransition) {
+  Fill(list_, {*dir_ / "large.jpg", Photo(0)});
+  settings_.UseEffects = TRUE;
+  for (BOOL& on : settings_.Effect) on = TRUE;
+  // No caption over the picture: the window's pixels are the control's own.
+  settings_.Header = settings_.Footer = FALSE;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  show.Play(FALSE);
+  ASSERT_NE(show.GetTransition(), nullptr);
+  show.DoAction(21);
+  null_host::PumpMessages();
+  CKluPreviewCtrl& control = show.GetPreviewCtrl();
+  ASSERT_TRUE(control.IsScrollable());
+  const CKluSlideShowTransition& transition = *show.GetTransition();
+  const int width = static_cast<int>(transition.Width()), height = static_cast<int>(transition.Height());
+  RECT client{};
+  GetClientRect(control.m_hWnd, &client);
+  ASSERT_EQ(client.right, width);
+  ASSERT_EQ(client.bottom, height);
+  // Every 4th pixel of the window against the renderer's output (bottom-up rows).
+  std::vector<std::pair<POINT, COLORREF>> shown;
+  const HDC dc = GetDC(control.m_hWnd);
+  for (int y = 0; y < height; y += 4) {
+    for (int x = 0; x < width; x += 4) shown.push_back({POINT{x, y}, GetPixel(dc, x, y)});
+  }
+  ReleaseDC(control.m_hWnd, dc);
+  show.DoAction(3);
+  ASSERT_NE(transition.GetOutputBits(), nullptr);
+  int differ = 0;
+  for (const auto& [at, colour] : shown) {
+    const uint32_t pixel = transition.GetOutputBits()[(height - 1 - at.y) * width + at.x];
+    differ += RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) != colour;
+  }
+  EXPECT_EQ(differ, 0);
+  show.StopPlaying(TRUE);
 }
 
 // A playing video keeps the show past its wait until the video has played to its end.
