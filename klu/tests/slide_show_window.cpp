@@ -2,8 +2,8 @@
 // The slide show window on a real desktop: four photos made by ImageMagick, the first tagged by
 // exiftool with a title, shown one at a time through the window's own preview cache, with the
 // thumbnail strip over the top and the header and footer captions over the image. A click on
-// the photo through the X server advances to the second one; photographed there. Exits 0 only
-// when every check passes.
+// the photo through the X server advances to the second one, which is zoomed in and panned by a
+// left drag through the X server; photographed there. Exits 0 only when every check passes.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,12 +99,14 @@ int Run(const std::string& screenshot) {
     ::ShowWindow(show.m_hWnd, SW_SHOW);
     show.Attach(&list, &settings, nullptr);
     const std::wstring second = photos[1].filename().wstring();
+    POINT dragStart{}, offsetsBeforeDrag{};
     frame.SetSteps({
         {"the first photo below the strip, its captions over it", [] {},
          [&] { return frame.Showing(1, photos[0].filename().wstring()); }},
         {"a click on the photo through the X server shows the second, its title in the footer",
          [&] {
            const POINT at = CentreOf(show.GetPreviewCtrl().m_hWnd);
+           dragStart = POINT{at.x, at.y + 60};
            qt::FakeMouse(at, 0, false);
            qt::FakeMouse(at, 1, true);
            qt::FakeMouse(at, 1, false);
@@ -112,6 +114,31 @@ int Run(const std::string& screenshot) {
          [&] {
            return frame.Showing(2, second) &&
                   show.GetFooterBar().GetText().find(kp::Utf8ToWide(kTitle)) == 0;
+         }},
+        {"zoomed in, the tall photo scrolls up and down", [&] { show.DoAction(21); },
+         [&] { return show.GetPreviewCtrl().IsScrollable() && show.GetPreviewCtrl().GetZoom() > 0; }},
+        // A left drag through the X server pans the zoomed photo instead of advancing: past 2
+        // pixels the show hands it to the preview control's pan tool, which scrolls by the rest.
+        {"the left button goes down on the zoomed photo",
+         [&] {
+           offsetsBeforeDrag = show.GetPreviewCtrl().GetScrollOffsets();
+           qt::FakeMouse(dragStart, 1, true);
+         },
+         [&] { return ::GetCapture() == show.m_hWnd; }},
+        {"a move of 3 pixels turns the press into panning",
+         [&] { qt::FakeMouse(POINT{dragStart.x, dragStart.y - 3}, 0, false); },
+         [&] { return show.GetPreviewCtrl().GetActiveToolKind() == 2; }},
+        {"40 pixels more up scroll the photo by 40",
+         [&] { qt::FakeMouse(POINT{dragStart.x, dragStart.y - 43}, 0, false); },
+         [&] {
+           const POINT now = show.GetPreviewCtrl().GetScrollOffsets();
+           return now.x == offsetsBeforeDrag.x && now.y == offsetsBeforeDrag.y + 40;
+         }},
+        {"the button goes up: no tool is left and the show stays on the second photo",
+         [&] { qt::FakeMouse(POINT{dragStart.x, dragStart.y - 43}, 1, false); },
+         [&] {
+           return !::GetCapture() && show.GetPreviewCtrl().GetActiveToolKind() == 0 && frame.Showing(2, second) &&
+                  show.GetPreviewCtrl().GetScrollOffsets().y == offsetsBeforeDrag.y + 40;
          }},
         {"the mouse moved off the photo", [] { qt::FakeMouse(POINT{20, 20}, 0, false); }, [] { return true; }},
     });

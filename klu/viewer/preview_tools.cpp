@@ -58,6 +58,34 @@ void CKluPreviewTool::OnRButtonUp(UINT, POINT* pt) { Released(rightDown, *pt); }
 void CKluPreviewTool::OnMButtonDown(UINT, POINT* pt) { Pressed(middleDown, middlePress, *pt); }
 void CKluPreviewTool::OnMButtonUp(UINT, POINT* pt) { Released(middleDown, *pt); }
 
+BOOL CKluPreviewTool::OnMouseMessage(UINT message, UINT flags, POINT* pt) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+      OnMouseMove(flags, pt);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(flags, pt);
+      return TRUE;
+    case WM_LBUTTONUP:
+      OnLButtonUp(flags, pt);
+      return TRUE;
+    case WM_RBUTTONDOWN:
+      OnRButtonDown(flags, pt);
+      return TRUE;
+    case WM_RBUTTONUP:
+      OnRButtonUp(flags, pt);
+      return TRUE;
+    case WM_MBUTTONDOWN:
+      OnMButtonDown(flags, pt);
+      return TRUE;
+    case WM_MBUTTONUP:
+      OnMButtonUp(flags, pt);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 // ---- The zoom tool ----
 
 CKluPreviewTool_Zoom::CKluPreviewTool_Zoom(CKluPreviewCtrl* control) : CKluPreviewTool(control) {}

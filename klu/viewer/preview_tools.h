@@ -32,6 +32,9 @@ class CKluPreviewTool {
   virtual void OnMButtonUp(UINT flags, POINT* pt);
   // TRUE when the tool used the key.
   virtual BOOL OnKeyDown(UINT /*vk*/) { return FALSE; }
+  // Hands a mouse message (a move or a button's press or release) to the handler above that
+  // takes it; FALSE for any other message.
+  BOOL OnMouseMessage(UINT message, UINT flags, POINT* pt);
 
  protected:
   void Pressed(BOOL& down, POINT& press, const POINT& pt);

@@ -158,6 +158,8 @@ void CKluSlideShow::ShowCurrent(BOOL selectInStrip) {
   if (selectInStrip && thumbStrip.m_hWnd) {
     ::PostMessageW(thumbStrip.m_hWnd, CKluSlideShowThumbList::kSelectMessage, currentIndex - 1, 0);
   }
+  // A zoomed picture on screen becomes the old picture of the next transition.
+  previewCtrl.RefreshTransitionBuffer();
   SetRequestKind(requestKind);
   RequestPath(current->entry.pathObject, kShowFlags);
   UpdateCaptions();

@@ -133,9 +133,16 @@ void CKluSlideShow::AdvanceWhenDue(DWORD now) {
   if (imageReadyTick == 0) return;
   Entry* entry = GetCurrentEntry();
   const DWORD wait = interval + (entry && entry->kind > KDA_LOADED_IMAGE ? kMediaExtraWait : 0);
-  if (now - imageReadyTick <= wait) return;
+  if (now - imageReadyTick <= wait || VideoStillPlaying(entry)) return;
   imageReadyTick = 0;
   DoAction(kNext);
+}
+
+// A video stays until its position reaches its duration.
+BOOL CKluSlideShow::VideoStillPlaying(Entry* entry) {
+  float duration = 0, position = 0;
+  if (!entry || entry->kind != KDA_LOADED_VIDEO) return FALSE;
+  return previewCtrl.GetDuration(&duration) && previewCtrl.GetPosition(&position) && duration > position;
 }
 
 void CKluSlideShow::StartMusic() {

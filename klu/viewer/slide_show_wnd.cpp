@@ -13,6 +13,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/path_helpers.h"
+#include "klu/viewer/preview_tools.h"
 #include "klu/viewer/slide_show_captions.h"
 #include "klu/viewer/slide_show_transition.h"
 #include "klu/viewer/viewer_frame.h"
@@ -405,7 +406,7 @@ void CKluSlideShow::OnKeyDown(UINT key) {
       }
       break;
     case VK_SPACE:
-      previewCtrl.SelectTool(control && settings && !settings->MouseZoom ? 1 : 2);
+      UseTool(control && settings && !settings->MouseZoom ? 1 : 2);
       ::SetCapture(m_hWnd);
       break;
     case 0x2A:
@@ -443,16 +444,28 @@ void CKluSlideShow::OnKeyDown(UINT key) {
 
 void CKluSlideShow::OnKeyUp(UINT key) {
   if (key != VK_SPACE || !previewCtrl.GetActiveTool()) return;
-  previewCtrl.SelectTool(settings && settings->MouseZoom ? 1 : 0);
-  if (!previewCtrl.GetActiveTool()) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+  UseTool(settings && settings->MouseZoom ? 1 : 0);
   ::ReleaseCapture();
+}
+
+void CKluSlideShow::ForwardToTool(UINT message, WPARAM flags, POINT point) {
+  CKluPreviewTool* tool = previewCtrl.GetActiveTool();
+  if (!tool || !previewCtrl.m_hWnd) return;
+  ::MapWindowPoints(m_hWnd, previewCtrl.m_hWnd, &point, 1);
+  tool->OnMouseMessage(message, static_cast<UINT>(flags), &point);
+}
+
+void CKluSlideShow::UseTool(int kind) {
+  previewCtrl.SelectTool(kind);
+  CKluPreviewTool* tool = previewCtrl.GetActiveTool();
+  if (!tool || !tool->SetCursor()) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void CKluSlideShow::KeepFullResolution() {
   if (Entry* entry = DisplayedStillImage()) entry->EnsureFullResolution(0, 1);
 }
 
-void CKluSlideShow::OnLeftButtonDown(POINT point) {
+void CKluSlideShow::OnLeftButtonDown(WPARAM flags, POINT point) {
   if (swallowNextClick) {
     swallowNextClick = FALSE;
     return;
@@ -460,20 +473,24 @@ void CKluSlideShow::OnLeftButtonDown(POINT point) {
   leftButtonDown = 1;
   buttonDownPoint = point;
   RevealCursor();
+  ForwardToTool(WM_LBUTTONDOWN, flags, point);
   ::SetCapture(m_hWnd);
 }
 
 static double Distance(POINT a, POINT b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
 
-void CKluSlideShow::OnMouseMove(POINT point) {
+// A left drag without a tool turns into panning: the pan tool takes over from the current point.
+void CKluSlideShow::OnMouseMove(WPARAM flags, POINT point) {
   RevealCursor();
   if (!previewCtrl.GetActiveTool() && leftButtonDown && !panning && Distance(point, buttonDownPoint) >= kPanDistance) {
     panning = 1;
-    previewCtrl.SelectTool(2);
+    UseTool(2);
+    ForwardToTool(WM_LBUTTONDOWN, flags, point);
   }
+  ForwardToTool(WM_MOUSEMOVE, flags, point);
 }
 
-void CKluSlideShow::OnLeftButtonUp(POINT point) {
+void CKluSlideShow::OnLeftButtonUp(WPARAM flags, POINT point) {
   if (!leftButtonDown) return;
   RevealCursor();
   if (panning) {
@@ -483,6 +500,7 @@ void CKluSlideShow::OnLeftButtonUp(POINT point) {
              !previewCtrl.GetActiveTool()) {
     DoAction(kNext);
   } else if (previewCtrl.GetActiveTool()) {
+    ForwardToTool(WM_LBUTTONUP, flags, point);
     KeepFullResolution();
   }
   leftButtonDown = 0;
@@ -498,12 +516,14 @@ void CKluSlideShow::OnRightButtonDown(WPARAM flags, POINT point) {
     ShowContextMenu(screen.x, screen.y);
     return;
   }
-  if (settings->MouseZoom) return;
-  if (settings->RightButton) {
-    DoAction(kPrevious);
-  } else {
-    ShowContextMenu(screen.x, screen.y);
+  if (!settings->MouseZoom) {
+    if (settings->RightButton) {
+      DoAction(kPrevious);
+    } else {
+      ShowContextMenu(screen.x, screen.y);
+    }
   }
+  ForwardToTool(WM_RBUTTONDOWN, flags, point);
 }
 
 void CKluSlideShow::OnMiddleButtonDown(WPARAM flags, LPARAM lParam) {
@@ -511,14 +531,15 @@ void CKluSlideShow::OnMiddleButtonDown(WPARAM flags, LPARAM lParam) {
     CKluPreviewRenderingBase::WindowProc(WM_MBUTTONDOWN, flags, lParam);
     return;
   }
-  previewCtrl.SelectTool(2);
+  UseTool(2);
+  ForwardToTool(WM_MBUTTONDOWN, flags, PointOf(lParam));
   ::SetCapture(m_hWnd);
 }
 
 void CKluSlideShow::OnMiddleButtonUp(WPARAM flags, LPARAM lParam) {
   ::ReleaseCapture();
-  previewCtrl.SelectTool(settings && settings->MouseZoom ? 1 : 0);
-  if (!previewCtrl.GetActiveTool()) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+  ForwardToTool(WM_MBUTTONUP, flags, PointOf(lParam));
+  UseTool(settings && settings->MouseZoom ? 1 : 0);
   CKluPreviewRenderingBase::WindowProc(WM_MBUTTONUP, flags, lParam);
 }
 
@@ -549,13 +570,13 @@ LRESULT CKluSlideShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_LBUTTONDOWN:
-      OnLeftButtonDown(PointOf(lParam));
+      OnLeftButtonDown(wParam, PointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
-      OnLeftButtonUp(PointOf(lParam));
+      OnLeftButtonUp(wParam, PointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(PointOf(lParam));
+      OnMouseMove(wParam, PointOf(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
       return ::SendMessageW(m_hWnd, WM_LBUTTONDOWN, wParam, lParam);
@@ -590,6 +611,8 @@ LRESULT CKluSlideShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
         return TRUE;
       }
+      CKluPreviewTool* tool = previewCtrl.GetActiveTool();
+      if (LOWORD(lParam) == HTCLIENT && tool && tool->SetCursor()) return TRUE;
       break;
     }
     default:

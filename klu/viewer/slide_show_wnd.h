@@ -198,6 +198,7 @@ class CKluSlideShow : public CKluIndependentPreview {
   void OnPlayTimer();
   void HideIdleCursor(DWORD now);
   void AdvanceWhenDue(DWORD now);
+  BOOL VideoStillPlaying(Entry* entry);
   void SetCursorShown(BOOL shown);
   void RevealCursor();
   void StartMusic();
@@ -227,12 +228,17 @@ class CKluSlideShow : public CKluIndependentPreview {
   // Input (slide_show_wnd.cpp).
   void OnKeyDown(UINT key);
   void OnKeyUp(UINT key);
-  void OnLeftButtonDown(POINT point);
-  void OnMouseMove(POINT point);
-  void OnLeftButtonUp(POINT point);
+  void OnLeftButtonDown(WPARAM flags, POINT point);
+  void OnMouseMove(WPARAM flags, POINT point);
+  void OnLeftButtonUp(WPARAM flags, POINT point);
   void OnRightButtonDown(WPARAM flags, POINT point);
   void OnMiddleButtonDown(WPARAM flags, LPARAM lParam);
   void OnMiddleButtonUp(WPARAM flags, LPARAM lParam);
+  // Hands a mouse message to the preview control's active tool, the point (in this window's
+  // client coordinates) moved into the control's.
+  void ForwardToTool(UINT message, WPARAM flags, POINT point);
+  // Makes `kind` the control's tool and lets it set its cursor; the arrow when no tool is left.
+  void UseTool(int kind);
   void ShowContextMenu(int x, int y);
   LRESULT OnPanelNotify(const NMHDR& header);
   // The panel shows the entry's file, or forgets its own.

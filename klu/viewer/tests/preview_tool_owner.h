@@ -25,31 +25,5 @@ inline std::optional<LRESULT> RouteToPreviewTool(CKluPreviewCtrl& ctrl, HWND own
   if (!tool || message < WM_MOUSEMOVE || message > WM_MBUTTONUP) return std::nullopt;
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ::MapWindowPoints(owner, ctrl.m_hWnd, &pt, 1);
-  const UINT flags = static_cast<UINT>(wParam);
-  switch (message) {
-    case WM_MOUSEMOVE:
-      tool->OnMouseMove(flags, &pt);
-      break;
-    case WM_LBUTTONDOWN:
-      tool->OnLButtonDown(flags, &pt);
-      break;
-    case WM_LBUTTONUP:
-      tool->OnLButtonUp(flags, &pt);
-      break;
-    case WM_RBUTTONDOWN:
-      tool->OnRButtonDown(flags, &pt);
-      break;
-    case WM_RBUTTONUP:
-      tool->OnRButtonUp(flags, &pt);
-      break;
-    case WM_MBUTTONDOWN:
-      tool->OnMButtonDown(flags, &pt);
-      break;
-    case WM_MBUTTONUP:
-      tool->OnMButtonUp(flags, &pt);
-      break;
-    default:
-      return std::nullopt;
-  }
-  return 0;
+  return tool->OnMouseMessage(message, static_cast<UINT>(wParam), &pt) ? std::optional<LRESULT>(0) : std::nullopt;
 }

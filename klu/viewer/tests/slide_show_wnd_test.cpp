@@ -27,6 +27,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/viewer/slide_show_transition.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
@@ -66,6 +67,8 @@ class SlideShowWndTest : public testing::Test {
            Photo(i).string());
     }
     Make({"-delay", "10", "-size", "160x120", "xc:red", "xc:blue", "-loop", "0"}, (*dir_ / "anim.gif").string());
+    // Twice the show's size: zoomed in from fit it can be scrolled.
+    Make({"-size", "1280x960", "plasma:", "-seed", "7"}, (*dir_ / "large.jpg").string());
   }
   static void TearDownTestSuite() {
     fs::remove_all(*dir_);
@@ -565,6 +568,160 @@ TEST_F(SlideShowWndTest, MediaEntriesStayTwoSecondsLongerThanStillImages) {
     null_host::AdvanceClock(250);
     EXPECT_EQ(show.GetCurrentIndex(), test.index + 1);
   }
+  show.StopPlaying(TRUE);
+}
+
+// The show hands its mouse to the preview control's tools: with mouse zoom the zoom tool zooms
+// in at a left click and out at a right one; Shift+Ctrl with the wheel zooms; a left drag and a
+// middle drag pan the zoomed photo by the drag's length. None of them leaves the photo.
+TEST_F(SlideShowWndTest, TheMouseToolsZoomAndPanThePhotoThroughTheShow) {
+  Fill(list_, {*dir_ / "large.jpg", Photo(0)});
+  settings_.MouseZoom = TRUE;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  SetFocus(show.m_hWnd);
+  CKluPreviewCtrl& control = show.GetPreviewCtrl();
+  ASSERT_EQ(control.GetActiveToolKind(), 1) << "mouse zoom chooses the zoom tool";
+  const POINT at{kParentAt.x + 320, kParentAt.y + 240};
+  const POINT outside{kParentAt.x + kWidth + 40, kParentAt.y + 40};
+  using B = kp::ui::MouseButton;
+  auto drag = [&](std::vector<POINT> moves, B button) {
+    null_host::MouseDown(at, button);
+    POINT last = at;
+    for (const POINT& move : moves) {
+      last = POINT{at.x + move.x, at.y + move.y};
+      null_host::MoveMouse(last);
+    }
+    null_host::MouseUp(last, button);
+  };
+  auto wheel = [&](int delta) {
+    null_host::KeyDown(VK_SHIFT);
+    null_host::KeyDown(VK_CONTROL);
+    null_host::Wheel(at, delta);
+    null_host::KeyUp(VK_CONTROL);
+    null_host::KeyUp(VK_SHIFT);
+  };
+  enum Zoom { kLarger, kSmaller, kSame };
+  const struct {
+    const char* what;
+    BOOL mouseZoom;
+    std::function<void()> gesture;
+    Zoom zoom;
+    POINT scrolled;  // offsets afterwards less before, with kSame
+  } cases[] = {
+      {"a left click zooms in", TRUE, [&] { null_host::Click(at); }, kLarger, {}},
+      {"a right click zooms out", TRUE, [&] { null_host::Click(at, B::kRight); }, kSmaller, {}},
+      {"Shift+Ctrl with the wheel forward zooms in", FALSE, [&] { wheel(120); }, kLarger, {}},
+      {"and backward zooms out", FALSE, [&] { wheel(-120); }, kSmaller, {}},
+      // Panning starts 3 pixels out; the pan tool takes the press there.
+      {"a left drag pans", FALSE, [&] { drag({{-3, 0}, {-23, -10}, {-43, -30}}, B::kLeft); }, kSame, {40, 30}},
+      {"a middle drag pans", FALSE, [&] { drag({{10, 0}, {30, 20}}, B::kMiddle); }, kSame, {-30, -20}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    settings_.MouseZoom = test.mouseZoom;
+    control.SelectTool(test.mouseZoom ? 1 : 0);
+    // Zoomed in from fit, the photo is scrollable with room every way.
+    show.DoAction(23);
+    show.DoAction(21);
+    ASSERT_TRUE(control.IsScrollable());
+    control.ScrollByKey(VK_RIGHT);
+    control.ScrollByKey(VK_DOWN);
+    const float zoom = control.GetZoom();
+    const POINT offsets = control.GetScrollOffsets();
+    test.gesture();
+    null_host::MoveMouse(outside);
+    EXPECT_EQ(show.GetCurrentIndex(), 1);
+    switch (test.zoom) {
+      case kLarger:
+        EXPECT_GT(control.GetZoom(), zoom);
+        break;
+      case kSmaller:
+        EXPECT_LT(control.GetZoom(), zoom);
+        break;
+      case kSame: {
+        EXPECT_EQ(control.GetZoom(), zoom);
+        const POINT now = control.GetScrollOffsets();
+        EXPECT_EQ(now.x - offsets.x, test.scrolled.x);
+        EXPECT_EQ(now.y - offsets.y, test.scrolled.y);
+        break;
+      }
+    }
+    EXPECT_EQ(control.GetActiveToolKind(), test.mouseZoom ? 1 : 0) << "the tool after the gesture";
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// Leaving a zoomed photo while playing with effects, the renderer takes the zoomed picture the
+// window shows as the old picture of the coming transition.
+TEST_F(SlideShowWndTest, LeavingAZoomedPhotoHandsItsPictureToTheTransition) {
+  Fill(list_, {*dir_ / "large.jpg", Photo(0)});
+  settings_.UseEffects = TRUE;
+  for (BOOL& on : settings_.Effect) on = TRUE;
+  // No caption over the picture: the window's pixels are the control's own.
+  settings_.Header = settings_.Footer = FALSE;
+  CKluSlideShow& show = Show(list_);
+  Settle(show);
+  show.Play(FALSE);
+  ASSERT_NE(show.GetTransition(), nullptr);
+  show.DoAction(21);
+  null_host::PumpMessages();
+  CKluPreviewCtrl& control = show.GetPreviewCtrl();
+  ASSERT_TRUE(control.IsScrollable());
+  const CKluSlideShowTransition& transition = *show.GetTransition();
+  const int width = static_cast<int>(transition.Width()), height = static_cast<int>(transition.Height());
+  RECT client{};
+  GetClientRect(control.m_hWnd, &client);
+  ASSERT_EQ(client.right, width);
+  ASSERT_EQ(client.bottom, height);
+  // Every 4th pixel of the window against the renderer's output (bottom-up rows).
+  std::vector<std::pair<POINT, COLORREF>> shown;
+  const HDC dc = GetDC(control.m_hWnd);
+  for (int y = 0; y < height; y += 4) {
+    for (int x = 0; x < width; x += 4) shown.push_back({POINT{x, y}, GetPixel(dc, x, y)});
+  }
+  ReleaseDC(control.m_hWnd, dc);
+  show.DoAction(3);
+  ASSERT_NE(transition.GetOutputBits(), nullptr);
+  int differ = 0;
+  for (const auto& [at, colour] : shown) {
+    const uint32_t pixel = transition.GetOutputBits()[(height - 1 - at.y) * width + at.x];
+    differ += RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) != colour;
+  }
+  EXPECT_EQ(differ, 0);
+  show.StopPlaying(TRUE);
+}
+
+// A playing video keeps the show past its wait until the video has played to its end.
+TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForAVideoToEnd) {
+  const fs::path clip = *dir_ / "clip.mp4";
+  const auto made = kelvo::test::RunProgram(
+      "/usr/bin/env", {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3",
+                       "-pix_fmt", "yuv420p", clip.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  Fill(list_, {clip, Photo(0)});
+  settings_.Loop = FALSE;
+  settings_.ManualMode11 = FALSE;
+  settings_.Interval11 = 500;
+  CKluSlideShow& show = Show(list_);
+  show.Play(FALSE);
+  Settle(show);
+  ASSERT_EQ(show.GetCurrentEntry()->kind, KDA_LOADED_VIDEO);
+  CKluPreviewCtrl& control = show.GetPreviewCtrl();
+  float duration = 0, position = 0;
+  ASSERT_TRUE(control.GetDuration(&duration));
+  EXPECT_NEAR(duration, 3, 0.1);
+  // Past the wait of a media entry (interval and two seconds) the video still plays.
+  null_host::AdvanceClock(2600);
+  ASSERT_TRUE(control.GetPosition(&position));
+  ASSERT_LT(position, duration) << "the clip ended before the wait was over";
+  EXPECT_EQ(show.GetCurrentIndex(), 1);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (control.GetPosition(&position) && position < duration && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  null_host::AdvanceClock(200);
+  EXPECT_EQ(show.GetCurrentIndex(), 2) << "played to its end, the video gives way";
   show.StopPlaying(TRUE);
 }
 

@@ -311,6 +311,21 @@ void FindPaintIn(const Window& window, const WindowFilter& filter, DWORD thread,
 }
 
 // The pixels of the scrolled area move on the surface; what they uncover is answered.
+// The part of `area` (client coordinates) that the window does not show, under a sibling above
+// it or a child it clips, say.
+Region HiddenPart(HWND hwnd, const RECT& area) {
+  const WindowGuard lock(WindowLock());
+  const Window* window = FindWindowLocked(hwnd);
+  if (!window) return Region(area);
+  Region shown = VisibleRegion(*window, false, 0);
+  const POINT offset = SurfaceOffset(*window, false);
+  shown.Offset(-offset.x, -offset.y);
+  return Region(area).Combined(shown, RegionOp::kDiff);
+}
+
+// Moves the pixels and gives back what the window must paint again: the strip the move
+// uncovered, and wherever pixels came from a part the window does not show (those are another
+// window's picture, not its own).
 Region ScrollBits(HWND hwnd, int dx, int dy, const RECT& area) {
   const HDC hdc = MakeDc(hwnd, nullptr, true, 0);
   if (hdc) {
@@ -319,7 +334,11 @@ Region ScrollBits(HWND hwnd, int dx, int dy, const RECT& area) {
   }
   Region moved(area);
   moved.Offset(dx, dy);
-  return Region(area).Combined(moved.Intersected(area), RegionOp::kDiff);
+  Region borrowed = HiddenPart(hwnd, area);
+  borrowed.Offset(dx, dy);
+  return Region(area)
+      .Combined(moved.Intersected(area), RegionOp::kDiff)
+      .Combined(borrowed.Intersected(area), RegionOp::kOr);
 }
 
 // The pending update region inside the scrolled area moves with the pixels.

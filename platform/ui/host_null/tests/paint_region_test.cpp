@@ -48,6 +48,15 @@ class Painting : public testing::Test {
     return CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, x, y, 50, 40, parent, nullptr,
                            nullptr, nullptr);
   }
+  // A 100x100 child at (0, 0) that clips its siblings, under a 50x40 sibling at (50, 50).
+  HWND ChildUnderASibling(HWND parent) {
+    const HWND lower = CreateWindowExW(0, bare_log_.ClassName().c_str(), nullptr,
+                                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 100, 100, parent, nullptr,
+                                       nullptr, nullptr);
+    const HWND upper = Child(parent, 50, 50, bare_log_);
+    SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return lower;
+  }
 };
 
 TEST_F(Painting, InvalidatedAreaArrivesAsOnePaintWithItsRectangle) {
@@ -224,11 +233,7 @@ TEST_F(Painting, ChildDcsStartAtTheChildAndClipChildrenKeepsThemOut) {
 
 TEST_F(Painting, SiblingsAboveAreCutOutWithClipSiblings) {
   const HWND hwnd = Top(WS_POPUP | WS_CLIPCHILDREN);
-  const HWND lower = CreateWindowExW(0, bare_log_.ClassName().c_str(), nullptr,
-                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 100, 100, hwnd, nullptr, nullptr,
-                                     nullptr);
-  const HWND upper = Child(hwnd, 50, 50, bare_log_);
-  SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  const HWND lower = ChildUnderASibling(hwnd);
   null_host::PumpMessages();
   const HDC dc = GetDC(lower);
   RECT all{0, 0, 100, 100};
@@ -308,6 +313,34 @@ TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   RECT update{};
   EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
   EXPECT_TRUE(EqualRect(&update, &expected));
+  DestroyWindow(hwnd);
+}
+
+// Pixels scrolled out from under a sibling above are that sibling's: where they land, the
+// window paints again.
+TEST_F(Painting, ScrollingFromUnderASiblingAboveInvalidatesWhereThosePixelsLand) {
+  const HWND hwnd = Top(WS_POPUP | WS_CLIPCHILDREN);
+  const HWND lower = ChildUnderASibling(hwnd);
+  null_host::PumpMessages();
+  ValidateRect(lower, nullptr);
+  ASSERT_EQ(ScrollWindowEx(lower, 0, -20, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE), COMPLEXREGION);
+  const HRGN update = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(lower, update, FALSE);
+  const struct {
+    POINT at;
+    bool invalid;
+  } points[] = {
+      // The sibling covers (50, 50)-(100, 90); its pixels moved up land in (50, 30)-(100, 70).
+      {{10, 90}, true},  // the strip uncovered at the bottom
+      {{60, 30}, true},
+      {{99, 69}, true},
+      {{10, 40}, false},  // the window's own pixels moved up
+      {{60, 29}, false},
+  };
+  for (const auto& point : points) {
+    EXPECT_EQ(PtInRegion(update, point.at.x, point.at.y) != 0, point.invalid) << point.at.x << "," << point.at.y;
+  }
+  DeleteObject(update);
   DestroyWindow(hwnd);
 }
 
