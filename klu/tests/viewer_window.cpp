@@ -3,15 +3,19 @@
 // photos of a folder (red, green and blue, made by ImageMagick) opens the viewer on that folder
 // with the green photo. Through the X server the Right key shows the blue one, the Left key the
 // green one again, and the wheel turned down the blue one; the photo shown is told by the colour
-// at the middle of the screen. The viewer with its photo is photographed. The program runs with
-// user folders of its own.
+// at the middle of the screen. F11 then takes the main window full screen, so the photo, fitted
+// to the larger viewer, spans other rows of the screen, and F11 again brings it back to the rows
+// it had. The viewer with its photo is photographed, windowed and full screen. The program runs
+// with user folders of its own.
 #include <QImage>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/communication_window.h"
@@ -32,17 +36,34 @@ constexpr int kMinColours = 4;
 constexpr unsigned kRightKey = 0xFF53;
 constexpr unsigned kLeftKey = 0xFF51;
 constexpr int kWheelDown = 5;
+constexpr unsigned kF11Key = 0xFFC8;
 
-// The colour at the middle of the screen: "red", "green", "blue" or "other".
-std::string MiddleColour(const std::string& png) {
-  const QImage screen(QString::fromStdString(png));
-  if (screen.isNull()) return "none";
-  const QRgb pixel = screen.pixel(screen.width() / 2, screen.height() / 2);
+// The name of a pixel's colour: "red", "green", "blue" or "other".
+std::string ColourName(QRgb pixel) {
   const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
   if (r > 150 && g < 80 && b < 80) return "red";
   if (g > 100 && r < 80 && b < 80) return "green";
   if (b > 150 && r < 80 && g < 80) return "blue";
   return "other";
+}
+
+// The colour at the middle of the screen: "red", "green", "blue", "other" or "none".
+std::string MiddleColour(const std::string& png) {
+  const QImage screen(QString::fromStdString(png));
+  if (screen.isNull()) return "none";
+  return ColourName(screen.pixel(screen.width() / 2, screen.height() / 2));
+}
+
+// The first and last rows of the middle column that have the photo's colour.
+std::pair<int, int> PhotoRows(const std::string& png, const std::string& colour) {
+  const QImage screen(QString::fromStdString(png));
+  int first = -1, last = -1;
+  for (int y = 0; y < screen.height(); ++y) {
+    if (ColourName(screen.pixel(screen.width() / 2, y)) != colour) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  return {first, last};
 }
 
 // Waits until the photo in the middle of the screen has the colour; the last screen is kept.
@@ -56,6 +77,43 @@ bool Shows(const std::string& png, const std::string& colour, std::vector<std::s
   });
   if (!shown) failures.push_back("the viewer shows " + seen + ", not " + colour);
   return shown;
+}
+
+// Waits until the photo's rows in the middle column answer the test; the last screen is kept.
+bool RowsBecome(const std::string& png, const std::string& colour, const std::function<bool(std::pair<int, int>)>& ok,
+                std::pair<int, int>& rows) {
+  return WaitFor(seconds(60), [&] {
+    std::vector<std::string> ignored;
+    PhotographScreen(png, 0, ignored);
+    rows = PhotoRows(png, colour);
+    return rows.first >= 0 && ok(rows);
+  });
+}
+
+std::string RowsText(std::pair<int, int> rows) {
+  return std::to_string(rows.first) + ".." + std::to_string(rows.second);
+}
+
+// F11 takes the main window full screen: the photo spans other rows. F11 again brings back its
+// windowed rows. The full screen is photographed.
+void FullScreenAndBack(const std::string& scratch, const std::string& fullShot, const std::string& colour,
+                       std::vector<std::string>& failures) {
+  std::vector<std::string> ignored;
+  PhotographScreen(scratch, 0, ignored);
+  const std::pair<int, int> windowed = PhotoRows(scratch, colour);
+  std::pair<int, int> rows;
+  qt::FakeKey(kF11Key);
+  if (!RowsBecome(scratch, colour, [&](std::pair<int, int> r) { return r != windowed; }, rows)) {
+    failures.push_back("F11: the photo still spans rows " + RowsText(windowed));
+    return;
+  }
+  // Settled: the same rows on two screens in a row.
+  RowsBecome(scratch, colour, [&](std::pair<int, int> r) { return std::exchange(rows, r) == r; }, rows);
+  PhotographScreen(fullShot, kMinColours, failures);
+  qt::FakeKey(kF11Key);
+  if (!RowsBecome(scratch, colour, [&](std::pair<int, int> r) { return r == windowed; }, rows)) {
+    failures.push_back("F11 again: the photo spans rows " + RowsText(rows) + ", not " + RowsText(windowed));
+  }
 }
 
 std::vector<std::string> Steps(const std::string& screenshot) {
@@ -110,6 +168,10 @@ std::vector<std::string> Steps(const std::string& screenshot) {
           failures.back() = std::string(step.what) + ": " + failures.back();
           break;
         }
+      }
+      if (failures.empty()) {
+        const fs::path fullShot = fs::path(screenshot).replace_filename("viewer_full_screen_key.png");
+        FullScreenAndBack(scratch.string(), fullShot.string(), "blue", failures);
       }
     }
     if (!viewer.Stop(seconds(10))) std::fprintf(stderr, "viewer_window: the program did not end\n");

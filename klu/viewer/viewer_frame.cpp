@@ -324,6 +324,10 @@ LRESULT CKluViewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRefreshMessage:
       if (slideShow.m_hWnd) slideShow.RefreshDisplay();
       return 0;
+    case kSetRatingMessage:
+      return slideShow.SetRating(HIWORD(wParam)) ? 0 : 1;
+    case kSetLabelMessage:
+      return OnSetLabel(HIWORD(wParam));
     default:
       break;
   }

@@ -2,7 +2,8 @@
 // The viewer frame's routing of its commands: the image commands run on the slide show, and the
 // settings they change are saved at once under the face's key; the rating and label the update
 // requests find go to the rebar's value items. The frame itself goes full screen and back, plays,
-// pauses and stops the slide show of the slide-show face, and closes.
+// pauses and stops the slide show of the slide-show face, closes, and sets the colour label with
+// the overlay showing it.
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/afx/afxmsg.h"
@@ -45,8 +46,20 @@ BOOL CKluViewer::RunFrameCommand(UINT id) {
       Close();
       return TRUE;
     default:
+      if (id >= static_cast<UINT>(cmd::kNoLabel) && id <= static_cast<UINT>(cmd::kLastLabel)) {
+        OnSetLabel(static_cast<int>(id) - cmd::kNoLabel);
+        return TRUE;
+      }
       return FALSE;
   }
+}
+
+// Label number n (1 and up) chooses the n-th label of the label table when it has a name; any
+// other number chooses none, which removes the photo's label. The overlay shows the choice.
+LRESULT CKluViewer::OnSetLabel(int number) {
+  const std::wstring name = ViewerLabelName(number);
+  if (overlay.m_hWnd) overlay.ShowLabel(name.empty() ? -1 : number - 1);
+  return slideShow.SetLabel(name.c_str()) ? 0 : 1;
 }
 
 BOOL CKluViewer::UpdateFrameCommand(CCmdUI* cmdUI) {

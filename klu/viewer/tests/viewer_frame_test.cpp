@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kba/folder_api.h"
+#include "kba/kim_info.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/registry.h"
@@ -509,6 +510,42 @@ TEST_F(ViewerFrameTest, ImageCommandsRunOnTheSlideShowAndSaveWhatTheSettingsKeep
     EXPECT_TRUE(viewer.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &request, nullptr)) << id;
     EXPECT_EQ(request.enabled, enabled) << id;
   }
+}
+
+// The frame's rating and label messages and its label commands write into the shown photo (read
+// back by exiftool) and answer 0; a label number past the defined labels removes the label.
+TEST_F(ViewerFrameTest, RatingAndLabelMessagesAndLabelCommandsWriteTheShownPhoto) {
+  const sLabelInfo labels[] = {{L"Approved", RGB(0, 160, 0)}, {L"Second", RGB(200, 0, 0)}};
+  ASSERT_TRUE(KimInfoSetLabelInfo(2, labels));
+  const fs::path own = kelvo::test::MakeTempDir("viewer_frame_labels") / "rated.jpg";
+  fs::copy_file(Photo(0), own);
+  const auto tag = [&](const std::string& name) {
+    std::string value = kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-s3", "-" + name, own.string()}).out;
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  };
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(own.wstring().c_str(), FALSE));
+  Settle(viewer);
+
+  EXPECT_EQ(viewer.SendMessage(CKluViewer::kSetRatingMessage, MAKEWPARAM(0, 3)), 0);
+  EXPECT_EQ(tag("XMP:Rating"), "3");
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    const char* label;
+  } steps[] = {
+      {CKluViewer::kSetLabelMessage, MAKEWPARAM(0, 2), "Second"},
+      {WM_COMMAND, static_cast<WPARAM>(viewer_command::kNoLabel + 1), "Approved"},
+      {CKluViewer::kSetLabelMessage, MAKEWPARAM(0, 7), ""},
+  };
+  for (const auto& step : steps) {
+    const LRESULT answer = viewer.SendMessage(step.message, step.wParam);
+    if (step.message != WM_COMMAND) EXPECT_EQ(answer, 0) << step.label;
+    null_host::PumpMessages();
+    EXPECT_EQ(tag("XMP:Label"), step.label);
+  }
+  fs::remove_all(own.parent_path());
 }
 
 }  // namespace
