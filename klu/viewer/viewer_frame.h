@@ -139,6 +139,8 @@ class CKluViewer : public CFrameWnd {
   BOOL RunFrameCommand(UINT id);
   // The commands the registered shell carries out; FALSE when there is none or it is not one.
   BOOL RunHandOver(UINT id);
+  // The open dialog; the chosen file opens as the viewer's list.
+  void OpenFromDialog();
   BOOL UpdateFrameCommand(CCmdUI* cmdUI);
   // The key the settings live under, by face.
   const wchar_t* SettingsKey() const;

@@ -4,6 +4,7 @@
 // requests find go to the rebar's value items. The frame itself goes full screen and back, plays,
 // pauses and stops the slide show of the slide-show face, and closes. The hand-overs to the
 // editor, the browser, printing and the viewer face's slide show go to the registered shell.
+#include "kbadlgs/open_save_dialogs.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_frame.h"
 #include "klu/viewer/viewer_shell.h"
@@ -51,9 +52,22 @@ BOOL CKluViewer::RunHandOver(UINT id) {
   }
 }
 
+void CKluViewer::OpenFromDialog() {
+  busy = TRUE;
+  wchar_t path[MAX_PATH] = {};
+  if (OsdDoOpenDialogW(OSD_RASTER_FORMATS | OSD_VECTOR_FORMATS, L"OpenSaveDlgs\\ViewerOpen", m_hWnd, nullptr, path,
+                       MAX_PATH) == IDOK) {
+    OpenFile(path, FALSE);
+  }
+  busy = FALSE;
+}
+
 BOOL CKluViewer::RunFrameCommand(UINT id) {
   if (RunHandOver(id)) return TRUE;
   switch (id) {
+    case cmd::kOpen:
+      OpenFromDialog();
+      return TRUE;
     case cmd::kFullScreen:
       // Without a shell a hosted frame has no full screen to reach.
       if (hostedInPanel) return TRUE;
@@ -94,6 +108,9 @@ BOOL CKluViewer::RunFrameCommand(UINT id) {
 
 BOOL CKluViewer::UpdateFrameCommand(CCmdUI* cmdUI) {
   switch (cmdUI->m_nID) {
+    case cmd::kOpen:
+      cmdUI->Enable(!playing);
+      return TRUE;
     case cmd::kFullScreen:
       cmdUI->Enable(!playing);
       cmdUI->SetCheck(fullScreen);

@@ -24,6 +24,7 @@
 #include "klu/viewer/viewer_shell.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -637,6 +638,7 @@ TEST_F(ViewerFrameTest, HandOverCommandsAreEnabledByTheFileTheFaceAndTheShell) {
       {"show with sheet with nothing shown", CKluViewer::kViewerFace, true, false, cmd::kPlayWithSettings, FALSE},
       {"settings with a photo", CKluViewer::kSlideShowFace, true, true, cmd::kSlideShowSettings, TRUE},
       {"settings with nothing shown", CKluViewer::kViewerFace, true, false, cmd::kSlideShowSettings, FALSE},
+      {"open while not playing", CKluViewer::kSlideShowFace, false, false, cmd::kOpen, TRUE},
   };
   for (const Case& c : cases) {
     SetViewerShell(c.withShell ? &shell : nullptr);
@@ -650,6 +652,41 @@ TEST_F(ViewerFrameTest, HandOverCommandsAreEnabledByTheFileTheFaceAndTheShell) {
     EXPECT_EQ(request.enabled, c.enabled) << c.what;
   }
   SetViewerShell(nullptr);
+}
+
+// The open command shows the open dialog; a chosen photo opens as the list, a cancel keeps what
+// shows.
+TEST_F(ViewerFrameTest, TheOpenCommandOpensTheChosenPhotoAndACancelKeepsTheList) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  static std::wstring typed;
+  const struct Case {
+    const char* what;
+    std::wstring typed;  // empty: cancel
+    fs::path shown;
+  } cases[] = {
+      {"cancelled", L"", Photo(0)},
+      {"chosen", Photo(2).wstring(), Photo(2)},
+  };
+  for (const Case& c : cases) {
+    typed = c.typed;
+    // Answers the dialog from a timer inside its own loop, once it has come up.
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      const HWND dialog = GetActiveWindow();
+      if (!dialog || !GetDlgItem(dialog, kFileNameId)) return;
+      KillTimer(nullptr, timer);
+      if (!typed.empty()) {
+        SetDlgItemTextW(dialog, kFileNameId, typed.c_str());
+        SetFocus(GetDlgItem(dialog, kFileNameId));
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+      }
+      if (IsWindow(dialog) && IsWindowVisible(dialog)) SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    });
+    viewer.SendMessage(WM_COMMAND, viewer_command::kOpen);
+    Settle(viewer);
+    EXPECT_EQ(viewer.GetCurrentFile(), c.shown.wstring()) << c.what;
+  }
 }
 
 }  // namespace
