@@ -64,6 +64,10 @@ constexpr int kMusic = 10637;
 constexpr int kFullScreen = 10631;
 constexpr int kPause = 10640;
 constexpr int kStop = 10648;
+// The hand-overs to the main window: print, and a slide show with its settings sheet first.
+constexpr int kPrint = 10718;
+constexpr int kPlayWithSettings = 10646;
+constexpr int kSlideShowSettings = 10647;
 
 }  // namespace viewer_command
 

@@ -12,6 +12,7 @@
 #include "klu/utils/control_window.h"
 #include "klu/viewer/slide_show_progress.h"
 #include "klu/viewer/viewer_commands.h"
+#include "klu/viewer/viewer_shell.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -160,7 +161,13 @@ void CKluViewer::OnCurrentFileChanged(const wchar_t* path) {
 }
 
 void CKluViewer::Close() {
-  if (m_hWnd) PostMessage(WM_CLOSE);
+  if (!m_hWnd) return;
+  // A hosted frame goes with its module tab.
+  if (hostedInPanel) {
+    if (IKluViewerShell* shell = ViewerShell()) shell->CloseViewerTab(m_hWnd);
+    return;
+  }
+  PostMessage(WM_CLOSE);
 }
 
 void CKluViewer::CloseNow() {
@@ -201,8 +208,12 @@ BOOL CKluViewer::StartFullScreen(CKluBrowser* browser, BOOL allKinds, BOOL showS
 }
 
 BOOL CKluViewer::StartFullScreenOnFile(const wchar_t* path, BOOL /*slideShow*/, std::function<void()> closed) {
+  return StartSlideShowOnFile(path, FALSE, std::move(closed));
+}
+
+BOOL CKluViewer::StartSlideShowOnFile(const wchar_t* path, BOOL showSettings, std::function<void()> closed) {
   closed_ = std::move(closed);
-  if (OpenPath(path, FALSE) && m_hWnd) return TRUE;
+  if (OpenPath(path, showSettings) && m_hWnd) return TRUE;
   closed_ = nullptr;
   return FALSE;
 }

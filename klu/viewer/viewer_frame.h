@@ -97,6 +97,8 @@ class CKluViewer : public CFrameWnd {
   // just before the viewer deletes itself.
   BOOL StartFullScreen(CKluBrowser* browser, BOOL allKinds, BOOL showSettings, std::function<void()> closed);
   BOOL StartFullScreenOnFile(const wchar_t* path, BOOL slideShow, std::function<void()> closed);
+  // The same on the file, running the settings sheet first with `showSettings`.
+  BOOL StartSlideShowOnFile(const wchar_t* path, BOOL showSettings, std::function<void()> closed);
   void CloseFullScreen() { CloseNow(); }
   BOOL IsSlideShow() const { return slideShowMode; }
 
@@ -135,6 +137,10 @@ class CKluViewer : public CFrameWnd {
   // The frame's own commands and their update requests (viewer_frame_commands.cpp); FALSE for
   // another command.
   BOOL RunFrameCommand(UINT id);
+  // The commands the registered shell carries out; FALSE when there is none or it is not one.
+  BOOL RunHandOver(UINT id);
+  // The open dialog; the chosen file opens as the viewer's list.
+  void OpenFromDialog();
   BOOL UpdateFrameCommand(CCmdUI* cmdUI);
   // The key the settings live under, by face.
   const wchar_t* SettingsKey() const;

@@ -3,17 +3,74 @@
 // settings they change are saved at once under the face's key; the rating and label the update
 // requests find go to the rebar's value items. The frame itself goes full screen and back, plays,
 // pauses and stops the slide show of the slide-show face, closes, and sets the colour label with
-// the overlay showing it.
+// the overlay showing it. The hand-overs to the editor, the browser, printing and the viewer
+// face's slide show go to the registered shell.
+#include "kbadlgs/open_save_dialogs.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_frame.h"
+#include "klu/viewer/viewer_shell.h"
 #include "platform/ui/afx/afxmsg.h"
 
 namespace cmd = viewer_command;
 
-BOOL CKluViewer::RunFrameCommand(UINT id) {
+BOOL CKluViewer::RunHandOver(UINT id) {
+  IKluViewerShell* shell = ViewerShell();
+  if (shell == nullptr) return FALSE;
   switch (id) {
+    case cmd::kEdit:
+    case cmd::kShowInBrowser: {
+      // A hosted viewer's tab closes first, which deletes this frame; a slide-show window closes
+      // after the hand-over.
+      const std::wstring path = currentPath;
+      const BOOL hosted = hostedInPanel;
+      if (!hosted) Close();
+      const HWND tab = hosted ? m_hWnd : nullptr;
+      if (id == cmd::kEdit) {
+        shell->OpenInEditor(tab, path.c_str());
+      } else {
+        shell->ShowInBrowser(tab, path.c_str());
+      }
+      return TRUE;
+    }
+    case cmd::kPrint:
+      if (!currentPath.empty()) shell->PrintFile(currentPath.c_str());
+      return TRUE;
+    case cmd::kPlayWithSettings:
+    case cmd::kSlideShowSettings:
+      if (hasFile && !currentPath.empty() && !slideShowMode) shell->StartSlideShow(currentPath.c_str(), TRUE);
+      return TRUE;
+    case cmd::kPlayPause:
+    case cmd::kPause:
+      if (slideShowMode) return FALSE;
+      if (!currentPath.empty()) shell->StartSlideShow(currentPath.c_str(), FALSE);
+      return TRUE;
     case cmd::kFullScreen:
-      // A hosted frame's full screen is the main window's; it is not reached from here.
+      if (!hostedInPanel) return FALSE;
+      shell->ToggleFullScreen();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CKluViewer::OpenFromDialog() {
+  busy = TRUE;
+  wchar_t path[MAX_PATH] = {};
+  if (OsdDoOpenDialogW(OSD_RASTER_FORMATS | OSD_VECTOR_FORMATS, L"OpenSaveDlgs\\ViewerOpen", m_hWnd, nullptr, path,
+                       MAX_PATH) == IDOK) {
+    OpenFile(path, FALSE);
+  }
+  busy = FALSE;
+}
+
+BOOL CKluViewer::RunFrameCommand(UINT id) {
+  if (RunHandOver(id)) return TRUE;
+  switch (id) {
+    case cmd::kOpen:
+      OpenFromDialog();
+      return TRUE;
+    case cmd::kFullScreen:
+      // Without a shell a hosted frame has no full screen to reach.
       if (hostedInPanel) return TRUE;
       if (fullScreen) {
         LeaveFullScreen();
@@ -64,6 +121,9 @@ LRESULT CKluViewer::OnSetLabel(int number) {
 
 BOOL CKluViewer::UpdateFrameCommand(CCmdUI* cmdUI) {
   switch (cmdUI->m_nID) {
+    case cmd::kOpen:
+      cmdUI->Enable(!playing);
+      return TRUE;
     case cmd::kFullScreen:
       cmdUI->Enable(!playing);
       cmdUI->SetCheck(fullScreen);
@@ -73,6 +133,19 @@ BOOL CKluViewer::UpdateFrameCommand(CCmdUI* cmdUI) {
       return TRUE;
     case cmd::kPause:
     case cmd::kClose:
+    case cmd::kShowInBrowser:
+      return TRUE;
+    case cmd::kEdit:
+    case cmd::kPrint: {
+      IKluViewerShell* shell = ViewerShell();
+      cmdUI->Enable(shell != nullptr && !currentPath.empty() && shell->CanEditFile(currentPath.c_str()));
+      return TRUE;
+    }
+    case cmd::kPlayWithSettings:
+      cmdUI->Enable(hasFile && !slideShowMode);
+      return TRUE;
+    case cmd::kSlideShowSettings:
+      cmdUI->Enable(hasFile);
       return TRUE;
     case cmd::kStop:
       cmdUI->Enable(playing || paused);

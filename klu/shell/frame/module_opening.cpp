@@ -147,6 +147,12 @@ BOOL CMainFrame::ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL sec
   });
 }
 
+BOOL CMainFrame::StartSlideShow(const wchar_t* path, BOOL showSettings) {
+  return StartFullScreenViewer(CKluViewer::kSlideShowFace, [&](CKluViewer& viewer, std::function<void()> closed) {
+    return viewer.StartSlideShowOnFile(path, showSettings, std::move(closed));
+  });
+}
+
 BOOL CMainFrame::ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow) {
   const int mode = slideShow ? CKluViewer::kSlideShowFace : CKluViewer::kViewerFace;
   return StartFullScreenViewer(mode, [&](CKluViewer& viewer, std::function<void()> closed) {

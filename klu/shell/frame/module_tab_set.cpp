@@ -111,6 +111,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
   SetPanelMenuHost(this);
   SetManagerLayoutState(this);
+  SetViewerShell(this);
   theToolBarLayouts.SetModuleTabSet(this);
   if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
   return TRUE;
@@ -119,6 +120,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
 void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
+  if (ViewerShell() == this) SetViewerShell(nullptr);
   theToolBarLayouts.SetModuleTabSet(nullptr);
   if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
   if (m_pCoordinator != nullptr) m_pCoordinator->RemoveListener(this);

@@ -15,6 +15,7 @@
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/viewer/viewer_shell.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluBrowser;
@@ -51,7 +52,8 @@ struct ModuleTab {
 class CModuleTabSet : public IPanelMenuHost,
                       public IManagerLayoutState,
                       public CToolBarLayoutsClient,
-                      private CKluCoordinator::Events {
+                      private CKluCoordinator::Events,
+                      private IKluViewerShell {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
@@ -244,6 +246,15 @@ class CModuleTabSet : public IPanelMenuHost,
   CKluNavigator* GetNavigator() const { return m_pNavigator.get(); }
 
  private:
+  // The viewer's hand-overs (viewer_hand_over.cpp).
+  void OpenInEditor(HWND viewer, const wchar_t* path) override;
+  void ShowInBrowser(HWND viewer, const wchar_t* path) override;
+  BOOL CanEditFile(const wchar_t* path) override;
+  void PrintFile(const wchar_t* path) override;
+  void StartSlideShow(const wchar_t* path, BOOL showSettings) override;
+  void ToggleFullScreen() override;
+  void CloseViewerTab(HWND viewer) override;
+  CMasterTabBar* BarOfViewer(HWND viewer) const;
   // A browser's thumbnails took the focus.
   void OnBrowserActivated(CWnd* browser, IUnknown* folder) override;
   // A browser's focused item changed: the second-monitor window follows it.

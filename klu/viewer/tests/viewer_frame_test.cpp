@@ -22,8 +22,10 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "klu/viewer/viewer_commands.h"
+#include "klu/viewer/viewer_shell.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -546,6 +548,182 @@ TEST_F(ViewerFrameTest, RatingAndLabelMessagesAndLabelCommandsWriteTheShownPhoto
     EXPECT_EQ(tag("XMP:Label"), step.label);
   }
   fs::remove_all(own.parent_path());
+}
+
+// A shell that writes down what the viewer hands to it.
+struct RecordingShell : IKluViewerShell {
+  void OpenInEditor(HWND viewer, const wchar_t* path) override { Note("edit", viewer, path); }
+  void ShowInBrowser(HWND viewer, const wchar_t* path) override { Note("browse", viewer, path); }
+  BOOL CanEditFile(const wchar_t* path) override { return fs::path(path).extension() == ".jpg"; }
+  void PrintFile(const wchar_t* path) override { Note("print", nullptr, path); }
+  void StartSlideShow(const wchar_t* path, BOOL showSettings) override {
+    Note(showSettings ? "show with sheet" : "show", nullptr, path);
+  }
+  void ToggleFullScreen() override { Note("main full screen", nullptr, L""); }
+  void CloseViewerTab(HWND viewer) override { Note("close tab", viewer, L""); }
+  void Note(const char* what, HWND viewer, const wchar_t* path) {
+    calls.push_back({what, viewer, path});
+  }
+  struct Call {
+    std::string what;
+    HWND viewer;
+    std::wstring path;
+  };
+  std::vector<Call> calls;
+};
+
+// The hand-overs reach the registered shell: a hosted viewer names its own window so its tab
+// closes first; a slide-show window closes itself after handing the file over; without a shell
+// nothing happens.
+TEST_F(ViewerFrameTest, HandOversReachTheShellAndTheirFacesDecideWhatCloses) {
+  const HWND panel = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                     nullptr, nullptr);
+  CWnd panelWnd;
+  panelWnd.Attach(panel);
+  RecordingShell shell;
+  SetViewerShell(&shell);
+  const std::wstring photo = Photo(1).wstring();
+  namespace cmd = viewer_command;
+  enum Face { kHosted, kSlideShow };
+  const struct Case {
+    Face face;
+    UINT command;
+    const char* call;  // nullptr: nothing reaches the shell
+    bool namesViewer;
+    bool windowCloses;
+  } cases[] = {
+      {kHosted, cmd::kEdit, "edit", true, false},
+      {kHosted, cmd::kShowInBrowser, "browse", true, false},
+      {kHosted, cmd::kPrint, "print", false, false},
+      {kHosted, cmd::kPlayPause, "show", false, false},
+      {kHosted, cmd::kPause, "show", false, false},
+      {kHosted, cmd::kPlayWithSettings, "show with sheet", false, false},
+      {kHosted, cmd::kSlideShowSettings, "show with sheet", false, false},
+      {kHosted, cmd::kFullScreen, "main full screen", false, false},
+      {kHosted, cmd::kClose, "close tab", true, false},
+      {kSlideShow, cmd::kEdit, "edit", false, true},
+      {kSlideShow, cmd::kShowInBrowser, "browse", false, true},
+      {kSlideShow, cmd::kPrint, "print", false, false},
+      {kSlideShow, cmd::kPlayWithSettings, nullptr, false, false},
+      {kSlideShow, cmd::kFullScreen, nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << c.command << (c.face == kHosted ? " hosted" : " slide show"));
+    CKluViewer& viewer = NewViewer(c.face == kHosted ? CKluViewer::kViewerFace : CKluViewer::kSlideShowFace);
+    if (c.face == kHosted) {
+      ASSERT_TRUE(viewer.CreateIn(&panelWnd, 0));
+      ASSERT_TRUE(viewer.StartOnPath(photo.c_str(), FALSE));
+    } else {
+      ASSERT_TRUE(viewer.OpenPath(photo.c_str(), FALSE));
+    }
+    Settle(viewer);
+    const HWND frame = viewer.GetSafeHwnd();
+    shell.calls.clear();
+    viewer.SendMessage(WM_COMMAND, c.command);
+    null_host::PumpMessages();
+    if (c.call == nullptr) {
+      EXPECT_TRUE(shell.calls.empty());
+    } else {
+      ASSERT_EQ(shell.calls.size(), 1u);
+      EXPECT_EQ(shell.calls[0].what, c.call);
+      EXPECT_EQ(shell.calls[0].viewer, c.namesViewer ? frame : nullptr);
+      if (c.command != cmd::kFullScreen && c.command != cmd::kClose) {
+        EXPECT_EQ(shell.calls[0].path, photo);
+      }
+    }
+    EXPECT_EQ(!IsWindow(frame), c.windowCloses);
+    if (IsWindow(frame)) viewer.DestroyWindow();
+  }
+
+  // Without a shell the hand-overs do nothing and a hosted frame stays in its panel.
+  SetViewerShell(nullptr);
+  CKluViewer& alone = NewViewer();
+  ASSERT_TRUE(alone.CreateIn(&panelWnd, 0));
+  ASSERT_TRUE(alone.StartOnPath(photo.c_str(), FALSE));
+  for (const UINT command : {cmd::kEdit, cmd::kShowInBrowser, cmd::kClose}) alone.SendMessage(WM_COMMAND, command);
+  null_host::PumpMessages();
+  EXPECT_TRUE(IsWindow(alone.GetSafeHwnd()));
+  alone.DestroyWindow();
+  panelWnd.Detach();
+  DestroyWindow(panel);
+}
+
+// The hand-overs' update states follow the file, the face and what the shell can open.
+TEST_F(ViewerFrameTest, HandOverCommandsAreEnabledByTheFileTheFaceAndTheShell) {
+  struct Request : CCmdUI {
+    explicit Request(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on; }
+    BOOL enabled = -1;  // -1: left alone
+  };
+  RecordingShell shell;
+  namespace cmd = viewer_command;
+  const struct Case {
+    const char* what;
+    int face;
+    bool withShell;
+    bool open;  // a photo is shown
+    UINT command;
+    BOOL enabled;
+  } cases[] = {
+      {"edit with a photo", CKluViewer::kViewerFace, true, true, cmd::kEdit, TRUE},
+      {"print with a photo", CKluViewer::kViewerFace, true, true, cmd::kPrint, TRUE},
+      {"edit without a shell", CKluViewer::kViewerFace, false, true, cmd::kEdit, FALSE},
+      {"print with nothing shown", CKluViewer::kViewerFace, true, false, cmd::kPrint, FALSE},
+      {"browser is always enabled", CKluViewer::kViewerFace, false, false, cmd::kShowInBrowser, -1},
+      {"show with sheet in the viewer face", CKluViewer::kViewerFace, true, true, cmd::kPlayWithSettings, TRUE},
+      {"show with sheet in the slide-show face", CKluViewer::kSlideShowFace, true, true, cmd::kPlayWithSettings, FALSE},
+      {"show with sheet with nothing shown", CKluViewer::kViewerFace, true, false, cmd::kPlayWithSettings, FALSE},
+      {"settings with a photo", CKluViewer::kSlideShowFace, true, true, cmd::kSlideShowSettings, TRUE},
+      {"settings with nothing shown", CKluViewer::kViewerFace, true, false, cmd::kSlideShowSettings, FALSE},
+      {"open while not playing", CKluViewer::kSlideShowFace, false, false, cmd::kOpen, TRUE},
+  };
+  for (const Case& c : cases) {
+    SetViewerShell(c.withShell ? &shell : nullptr);
+    CKluViewer& viewer = NewViewer(c.face);
+    if (c.open) {
+      ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE)) << c.what;
+      Settle(viewer);
+    }
+    Request request(c.command);
+    EXPECT_TRUE(viewer.OnCmdMsg(c.command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << c.what;
+    EXPECT_EQ(request.enabled, c.enabled) << c.what;
+  }
+  SetViewerShell(nullptr);
+}
+
+// The open command shows the open dialog; a chosen photo opens as the list, a cancel keeps what
+// shows.
+TEST_F(ViewerFrameTest, TheOpenCommandOpensTheChosenPhotoAndACancelKeepsTheList) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  static std::wstring typed;
+  const struct Case {
+    const char* what;
+    std::wstring typed;  // empty: cancel
+    fs::path shown;
+  } cases[] = {
+      {"cancelled", L"", Photo(0)},
+      {"chosen", Photo(2).wstring(), Photo(2)},
+  };
+  for (const Case& c : cases) {
+    typed = c.typed;
+    // Answers the dialog from a timer inside its own loop, once it has come up.
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      const HWND dialog = GetActiveWindow();
+      if (!dialog || !GetDlgItem(dialog, kFileNameId)) return;
+      KillTimer(nullptr, timer);
+      if (!typed.empty()) {
+        SetDlgItemTextW(dialog, kFileNameId, typed.c_str());
+        SetFocus(GetDlgItem(dialog, kFileNameId));
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+      }
+      if (IsWindow(dialog) && IsWindowVisible(dialog)) SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    });
+    viewer.SendMessage(WM_COMMAND, viewer_command::kOpen);
+    Settle(viewer);
+    EXPECT_EQ(viewer.GetCurrentFile(), c.shown.wstring()) << c.what;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "klu/shell/frame/raw_converter_link.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_frame.h"
 #include "klu/wizards/anaglyph_sheet.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -324,6 +325,61 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   theModuleTabSet.OnModuleButton(1);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
   theModuleTabSet.SetRawPending(FALSE);
+}
+
+TEST_F(ModuleOpening, AHostedViewersHandOversSwitchTheTabsAndReachTheMainWindow) {
+  const std::wstring photo = MadePhoto("trip/harbour.jpg");
+  auto kinds = [] {
+    std::vector<int> kinds;
+    for (int index = 0; index < theModuleTabSet.GetTabCount(); ++index) kinds.push_back(theModuleTabSet.GetTabKind(index));
+    return kinds;
+  };
+  namespace cmd = viewer_command;
+  const struct {
+    const char* what;
+    UINT command;
+    std::vector<int> kinds;  // the tabs afterwards, the viewer's own included when it stays
+    int active;
+  } steps[] = {
+      {"edit closes the viewer tab", cmd::kEdit, {ModuleTab::kManager, ModuleTab::kEditor}, ModuleTab::kEditor},
+      {"the browser shows the file", cmd::kShowInBrowser, {ModuleTab::kManager}, ModuleTab::kManager},
+      {"the viewer closes its own tab", cmd::kClose, {ModuleTab::kManager}, ModuleTab::kManager},
+      {"print opens the file in an editor", cmd::kPrint, {ModuleTab::kManager, ModuleTab::kViewer, ModuleTab::kEditor},
+       ModuleTab::kEditor},
+      {"play starts a slide-show window", cmd::kPlayPause, {ModuleTab::kManager, ModuleTab::kViewer}, ModuleTab::kViewer},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    while (theModuleTabSet.GetTabCount() > 1) theModuleTabSet.CloseTab(theModuleTabSet.GetTabCount() - 1);
+    CKluViewer* viewer = frame_->OpenInViewerTab(photo.c_str());
+    ASSERT_NE(viewer, nullptr);
+    viewer->SendMessage(WM_COMMAND, step.command);
+    kp::ui::null_host::PumpMessages();
+    EXPECT_EQ(kinds(), step.kinds);
+    EXPECT_EQ(theModuleTabSet.GetActiveKind(), step.active);
+    if (auto* editor = ActiveModule<CKluEditor>()) EXPECT_EQ(editor->GetFileName(), photo);
+    if (step.command == cmd::kShowInBrowser) {
+      CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+      ASSERT_NE(browser, nullptr);
+      wchar_t shown[MAX_PATH] = {};
+      ASSERT_TRUE(browser->GetCurrentFolderText(shown, MAX_PATH));
+      EXPECT_EQ(std::wstring(shown), fs::path(photo).parent_path().wstring());
+    }
+    if (step.command == cmd::kPlayPause) {
+      CKluViewer* show = frame_->GetFullScreenViewer();
+      ASSERT_NE(show, nullptr);
+      EXPECT_TRUE(show->IsSlideShow());
+      EXPECT_EQ(show->GetCurrentFile(), photo);
+      show->CloseFullScreen();
+    }
+  }
+  // A hosted viewer's full screen is the main window's, without both bars.
+  CKluViewer* viewer = frame_->OpenInViewerTab(photo.c_str());
+  ASSERT_NE(viewer, nullptr);
+  viewer->SendMessage(WM_COMMAND, cmd::kFullScreen);
+  EXPECT_TRUE(frame_->IsFullScreenMode(2));
+  viewer->SendMessage(WM_COMMAND, cmd::kFullScreen);
+  EXPECT_FALSE(frame_->IsFullScreen());
 }
 
 TEST_F(ModuleOpening, ASwitchOutOfTheOnlyTabOfAViewerStartOpensTheManagerInsteadOfEnding) {
