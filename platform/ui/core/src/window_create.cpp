@@ -162,11 +162,6 @@ HWND Create(CREATESTRUCTW cs) {
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-void SendDestroy(HWND hwnd) {
-  SendToWindow(hwnd, WM_DESTROY, 0, 0);
-  for (HWND child : ChildrenOf(hwnd)) SendDestroy(child);
-}
-
 // The owned top-level windows of `owner`, which go before it.
 std::vector<HWND> OwnedWindows(HWND owner) {
   const WindowGuard lock(WindowLock());
@@ -178,16 +173,24 @@ std::vector<HWND> OwnedWindows(HWND owner) {
   return owned;
 }
 
-// Marks the tree so that nested DestroyWindow calls on it do nothing.
+// Marks one window as being destroyed, so that nested DestroyWindow calls on it do nothing. False
+// when the window is gone or already marked.
 bool MarkDestroying(HWND hwnd) {
   const WindowGuard lock(WindowLock());
   Window* const window = FindWindowLocked(hwnd);
   if (!window || window->destroying) return false;
   window->destroying = true;
-  for (HWND child : Descendants(hwnd)) {
-    if (Window* found = FindWindowLocked(child)) found->destroying = true;
-  }
   return true;
+}
+
+// Sends WM_DESTROY down the tree, parents first. Each child is marked only as its turn comes: a
+// handler may still destroy a window further down, which then goes whole before DestroyWindow
+// returns, so that the object behind it can be freed at once. A window gone meanwhile is skipped.
+void SendDestroy(HWND hwnd) {
+  SendToWindow(hwnd, WM_DESTROY, 0, 0);
+  for (HWND child : ChildrenOf(hwnd)) {
+    if (MarkDestroying(child)) SendDestroy(child);
+  }
 }
 
 }  // namespace

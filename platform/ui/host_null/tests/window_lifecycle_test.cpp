@@ -118,6 +118,54 @@ TEST_F(WindowLifecycle, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst)
   EXPECT_FALSE(IsWindow(grandchild));
 }
 
+// A window that frees the object behind a descendant or a later sibling from its own WM_DESTROY
+// relies on that window being gone, with its WM_NCDESTROY sent, when DestroyWindow returns.
+TEST_F(WindowLifecycle, NestedDestroyInsideATreeBeingDestroyedFinishesAtOnce) {
+  enum Role { kParent, kChild, kGrandchild, kSibling };
+  struct NestedCase {
+    const char* name;
+    Role destroyer;
+    Role victim;
+    bool gone_on_return;  // false where the victim's own destruction is already under way
+  };
+  const NestedCase cases[] = {
+      {"parent destroys its child", kParent, kChild, true},
+      {"parent destroys its grandchild", kParent, kGrandchild, true},
+      {"child destroys its later sibling", kChild, kSibling, true},
+      {"grandchild destroys the dying parent", kGrandchild, kParent, false},
+  };
+  for (const NestedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND parent = Create(WS_OVERLAPPEDWINDOW);
+    const HWND child = Create(WS_CHILD, parent, 1);
+    const HWND grandchild = Create(WS_CHILD, child, 2);
+    const HWND sibling = Create(WS_CHILD, parent, 3);
+    const HWND windows[] = {parent, child, grandchild, sibling};
+    log_.Clear();
+    bool called = false;
+    log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message != WM_DESTROY || window != windows[c.destroyer] || called) return std::nullopt;
+      called = true;
+      const HWND victim = windows[c.victim];
+      EXPECT_TRUE(DestroyWindow(victim));
+      if (c.gone_on_return) {
+        EXPECT_FALSE(IsWindow(victim));
+        EXPECT_EQ(log_.MessagesOf(victim, {WM_DESTROY, WM_NCDESTROY}),
+                  (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+        if (c.victim == kChild) EXPECT_FALSE(IsWindow(grandchild));
+      }
+      return 0;
+    });
+    ASSERT_TRUE(DestroyWindow(parent));
+    log_.SetHandler(nullptr);
+    EXPECT_TRUE(called);
+    for (const HWND hwnd : windows) {
+      EXPECT_FALSE(IsWindow(hwnd));
+      EXPECT_EQ(log_.MessagesOf(hwnd, {WM_DESTROY, WM_NCDESTROY}), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+    }
+  }
+}
+
 TEST_F(WindowLifecycle, OwnedWindowsGoBeforeTheirOwner) {
   const HWND owner = Create(WS_OVERLAPPEDWINDOW);
   const HWND owned = Create(WS_POPUP, owner);
