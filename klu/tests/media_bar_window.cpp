@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kba/media_loader.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/viewer/media_bar.h"
