@@ -28,6 +28,7 @@ struct FakeDevice::State {
   std::vector<uint8_t> capture_source;
   size_t capture_used = 0;
   std::vector<uint8_t> played;
+  uint64_t playbacks_opened = 0;
   bool refuse_next = false;
 };
 
@@ -77,6 +78,11 @@ class FakePlayback : public PlaybackStream {
   void Pause(bool pause) override {
     std::lock_guard hold(device_->lock);
     paused_ = pause;
+  }
+  void Flush() override {
+    std::lock_guard hold(device_->lock);
+    queued_.clear();
+    started_ = drain_ = drained_told_ = false;
   }
   uint64_t PlayedBytes() override {
     std::lock_guard hold(device_->lock);
@@ -209,6 +215,11 @@ std::vector<uint8_t> FakeDevice::TakePlayed() {
   return std::exchange(state_->played, {});
 }
 
+uint64_t FakeDevice::PlaybacksOpened() {
+  std::lock_guard hold(state_->lock);
+  return state_->playbacks_opened;
+}
+
 void FakeDevice::RefuseNextOpen() {
   std::lock_guard hold(state_->lock);
   state_->refuse_next = true;
@@ -231,6 +242,7 @@ Status FakeDevice::OpenPlayback(const PcmFormat& format, uint32_t period_bytes, 
   if (const Status checked = CheckOpen(*state_, format, listener, out); checked != Status::kOk) return checked;
   auto stream = std::make_unique<FakePlayback>(state_, format, WholePeriod(format, period_bytes), listener);
   state_->playbacks.insert(stream.get());
+  ++state_->playbacks_opened;
   *out = std::move(stream);
   return Status::kOk;
 }

@@ -122,12 +122,13 @@ struct Player::State : PlaybackListener {
   int64_t NowUs() const {
     // A held clock stays where it was held, whatever the sound server still plays out.
     if (play != PlayState::kRunning) return system_base_us;
-    if (sound_leads && stream) {
-      return sound_origin_us + int64_t(stream->PlayedBytes() * 1000000 / pcm.ByteRate());
-    }
+    if (sound_leads && stream) return sound_origin_us + PlayedUs();
     return system_base_us +
            std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - system_since).count();
   }
+
+  // The time the stream has played, with a stream.
+  int64_t PlayedUs() const { return int64_t(stream->PlayedBytes() * 1000000 / pcm.ByteRate()); }
 
   // Under the lock: the system clock takes over from where the sound is.
   void HandClockToSystem() {
@@ -168,10 +169,10 @@ struct Player::State : PlaybackListener {
   }
 
   // Stops the threads, moves the file to the time and starts them again from there, the first
-  // frame shown at once.
+  // frame shown at once. The sound stream stays open: what it still held is dropped and its
+  // played time counts from the restart's time.
   void Restart(int64_t at_us, PlayState next) {
     StopThreads();
-    stream.reset();
     const int64_t seek_to = file_start_us + at_us;
     av_seek_frame(input.get(), -1, av_rescale_q(seek_to, AVRational{1, 1000000}, AV_TIME_BASE_Q),
                   AVSEEK_FLAG_BACKWARD);
@@ -186,11 +187,11 @@ struct Player::State : PlaybackListener {
     queued_sound_us = 0;
     input_done = false;
     video_done = !video;
+    PrepareSoundStream();
     drained = false;
-    OpenSoundStream();
     sound_done = !stream;
     sound_leads = bool(stream);
-    sound_origin_us = at_us;
+    sound_origin_us = stream ? at_us - PlayedUs() : at_us;
     system_base_us = at_us;
     system_since = SteadyClock::now();
     reader = std::thread([this] { ReadLoop(); });
@@ -198,14 +199,24 @@ struct Player::State : PlaybackListener {
     if (video) shower = std::thread([this] { VideoLoop(); });
   }
 
-  void OpenSoundStream() {
-    if (!device || !sound || !resampler) return;
-    const uint32_t period = WholePeriod(pcm, pcm.ByteRate() / 25);
-    if (device->OpenPlayback(pcm, period, this, &stream) != Status::kOk) {
-      stream.reset();
+  // With the threads stopped: empties the stream for a new start, or opens one when there is
+  // none or the server dropped it; held unless the player plays.
+  void PrepareSoundStream() {
+    if (stream && !stream->Healthy()) stream.reset();
+    if (stream) {
+      stream->Flush();
+    } else if (!OpenSoundStream()) {
       return;
     }
-    if (play != PlayState::kRunning) stream->Pause(true);
+    stream->Pause(play != PlayState::kRunning);
+  }
+
+  bool OpenSoundStream() {
+    if (!device || !sound || !resampler) return false;
+    const uint32_t period = WholePeriod(pcm, pcm.ByteRate() / 25);
+    if (device->OpenPlayback(pcm, period, this, &stream) == Status::kOk) return true;
+    stream.reset();
+    return false;
   }
 
   // --- Reading and decoding -------------------------------------------------------------
@@ -476,7 +487,7 @@ void Player::Run() {
   s.system_since = SteadyClock::now();
   s.play = PlayState::kRunning;
   if (s.sound_leads) {
-    s.sound_origin_us = s.system_base_us - int64_t(s.stream->PlayedBytes() * 1000000 / s.pcm.ByteRate());
+    s.sound_origin_us = s.system_base_us - s.PlayedUs();
     s.stream->Pause(false);
   }
   s.changed.notify_all();

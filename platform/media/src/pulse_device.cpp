@@ -44,6 +44,9 @@ void WaitFor(pa_threaded_mainloop* loop, Done done) {
 
 void SignalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
 
+// The end of a stream operation that a caller waits for: wakes it.
+void SignalStreamDone(pa_stream*, int, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); }
+
 // Runs an operation to its end, under the lock.
 void Complete(pa_threaded_mainloop* loop, pa_operation* operation) {
   if (!operation) return;
@@ -120,6 +123,7 @@ class PulsePlayback : public PlaybackStream, PulseStream {
       : PulseStream(loop, context, format, period), listener_(listener), marks_(period), queue_(2 * size_t(period)) {}
   ~PulsePlayback() override {
     LoopLock hold(loop_);
+    CancelDrain();
     Destroy();
   }
 
@@ -167,9 +171,23 @@ class PulsePlayback : public PlaybackStream, PulseStream {
 
   void Pause(bool pause) override {
     LoopLock hold(loop_);
-    if (Ready()) Complete(loop_, pa_stream_cork(stream_, pause, [](pa_stream*, int, void* loop) {
-                            SignalLoop(static_cast<pa_threaded_mainloop*>(loop));
-                          }, loop_));
+    if (Ready()) Complete(loop_, pa_stream_cork(stream_, pause, SignalStreamDone, loop_));
+  }
+
+  // The server drops what it holds too; its write index then marks where the next write will
+  // be heard, so the played count follows the stream's time from there. Our own queue and drain
+  // are forgotten first: the loop runs its callbacks while the flush is waited for.
+  void Flush() override {
+    LoopLock hold(loop_);
+    if (!Ready()) return;
+    CancelDrain();
+    queue_.Clear();
+    written_ = segment_played_ = played_;
+    drain_asked_ = drain_sent_ = drained_ = drained_told_ = false;
+    Complete(loop_, pa_stream_flush(stream_, SignalStreamDone, loop_));
+    Complete(loop_, pa_stream_update_timing_info(stream_, SignalStreamDone, loop_));
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    segment_start_ = timing ? timing->write_index : 0;
   }
 
   uint64_t PlayedBytes() override {
@@ -203,8 +221,16 @@ class PulsePlayback : public PlaybackStream, PulseStream {
     if (drain_asked_ && queue_.size() == 0 && !drain_sent_) {
       drain_sent_ = true;
       const auto drained = [](pa_stream*, int, void* self) { static_cast<PulsePlayback*>(self)->drained_ = true; };
-      if (pa_operation* operation = pa_stream_drain(stream_, drained, this)) pa_operation_unref(operation);
+      drain_operation_ = pa_stream_drain(stream_, drained, this);
     }
+  }
+
+  // Under the lock: a drain asked of the server tells nothing any more.
+  void CancelDrain() {
+    if (!drain_operation_) return;
+    pa_operation_cancel(drain_operation_);
+    pa_operation_unref(drain_operation_);
+    drain_operation_ = nullptr;
   }
 
   void OnTick() override {
@@ -214,8 +240,8 @@ class PulsePlayback : public PlaybackStream, PulseStream {
       played_ = written_;
     } else if (pa_stream_get_time(stream_, &time) == 0) {
       const uint64_t handed = written_ - queue_.size();
-      const uint64_t frames = time * format_.rate / PA_USEC_PER_SEC;
-      played_ = std::clamp<uint64_t>(frames * format_.BlockAlign(), played_, handed);
+      const int64_t heard = int64_t(time * format_.rate / PA_USEC_PER_SEC * format_.BlockAlign()) - segment_start_;
+      played_ = std::clamp<uint64_t>(segment_played_ + uint64_t(std::max<int64_t>(heard, 0)), played_, handed);
     }
     marks_.Reach(played_, [this](uint64_t at) { listener_->OnPeriodPlayed(at); });
     if (drained_) {
@@ -228,6 +254,10 @@ class PulsePlayback : public PlaybackStream, PulseStream {
   PeriodMarks marks_;
   ByteRing queue_;
   uint64_t written_ = 0, played_ = 0;
+  // Where the bytes written since the last flush begin: in the server's stream, and in played_.
+  int64_t segment_start_ = 0;
+  uint64_t segment_played_ = 0;
+  pa_operation* drain_operation_ = nullptr;
   bool drain_asked_ = false, drain_sent_ = false, drained_ = false, drained_told_ = false;
 };
 
@@ -271,9 +301,7 @@ class PulseCapture : public CaptureStream, PulseStream {
   void Stop() override {
     LoopLock hold(loop_);
     if (stopped_ || !Ready()) return;
-    Complete(loop_, pa_stream_cork(stream_, 1, [](pa_stream*, int, void* loop) {
-               SignalLoop(static_cast<pa_threaded_mainloop*>(loop));
-             }, loop_));
+    Complete(loop_, pa_stream_cork(stream_, 1, SignalStreamDone, loop_));
     Take();
     stopped_ = true;
   }

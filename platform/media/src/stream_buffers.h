@@ -17,6 +17,7 @@ class ByteRing {
   explicit ByteRing(size_t capacity) : bytes_(capacity) {}
 
   size_t size() const { return size_; }
+  void Clear() { start_ = size_ = 0; }
 
   void Push(const uint8_t* data, size_t length) {
     if (length >= bytes_.size()) {  // only the newest capacity bytes survive

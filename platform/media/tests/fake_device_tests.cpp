@@ -97,6 +97,32 @@ TEST_F(FakeDeviceTest, ShortSoundWaitsForDrainAndPauseHolds) {
   EXPECT_EQ(stream->Write(sound.data(), sound.size()), 0u);  // nothing follows a drain
 }
 
+// A flush drops what is queued and a drain asked: the played count stays, playing waits for a
+// period of new bytes, and those are the next played, with their periods and end.
+TEST_F(FakeDeviceTest, FlushDropsWhatIsQueued) {
+  const auto sound = Ramp(2 * kPeriod);
+  std::unique_ptr<PlaybackStream> stream;
+  ASSERT_EQ(device.OpenPlayback(kFormat, kPeriod, &log, &stream), Status::kOk);
+  stream->Write(sound.data(), sound.size());
+  Run(50);
+  stream->Drain();
+  stream->Flush();
+  EXPECT_EQ(stream->PlayedBytes(), 800u);
+  EXPECT_EQ(stream->Writable(), 2 * kPeriod);
+  Run(100);
+  EXPECT_EQ(stream->PlayedBytes(), 800u);
+
+  const std::vector<uint8_t> next(sound.rbegin(), sound.rbegin() + 2400);
+  EXPECT_EQ(stream->Write(next.data(), next.size()), next.size());
+  stream->Drain();
+  Run(200);
+  EXPECT_EQ(log.notes, (std::vector<std::string>{"played 1600@200", "played 3200@300", "drained@300"}));
+  std::vector<uint8_t> heard(sound.begin(), sound.begin() + 800);
+  heard.insert(heard.end(), next.begin(), next.end());
+  EXPECT_EQ(device.TakePlayed(), heard);
+  EXPECT_EQ(stream->PlayedBytes(), 3200u);
+}
+
 // Writes take whole frames only and never more than two periods not played.
 TEST_F(FakeDeviceTest, WritesWholeFramesWithinTwoPeriods) {
   const auto sound = Ramp(5000);

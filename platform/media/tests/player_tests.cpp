@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playing files that the ffmpeg program made: durations against ffprobe, frames after a seek
 // against the ffmpeg program's own frame at that time, the clock while playing, pausing,
-// stopping and the end, with a private sound server and without one.
+// stopping, seeking and the end, with a private sound server, without one, and with the fake
+// device whose played bytes are compared with the ffmpeg program's decode.
 #include "platform/media/player.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/media/fake_device.h"
 #include "platform/media/tests/private_sound_server.h"
 #include "tests/support/test_support.h"
 
@@ -45,6 +48,7 @@ struct Clips {
   fs::path with_sound = dir / "clip.mp4";   // 320x240 H.264 at 25 frames a second, AAC, 2 s
   fs::path video_only = dir / "silent.avi";  // 160x120 MPEG-4 at 10 frames a second, 1.5 s
   fs::path sound_only = dir / "tone.ogg";    // 1 s of 440 Hz
+  fs::path noise = dir / "noise.wav";        // 2 s of noise, 48000 Hz mono 16-bit: no two places alike
 
   Clips() {
     Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
@@ -53,6 +57,8 @@ struct Clips {
     Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=1.5", "-c:v", "mpeg4", "-q:v", "2",
             video_only.string()});
     Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libvorbis", sound_only.string()});
+    Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=duration=2:sample_rate=48000:amplitude=0.5:seed=7", "-c:a", "pcm_s16le",
+            noise.string()});
   }
 };
 
@@ -75,6 +81,13 @@ std::string ReferenceFrame(const fs::path& file, int64_t ms) {
   const fs::path out = file.parent_path() / ("ref" + std::to_string(ms) + ".raw");
   Ffmpeg({"-ss", std::to_string(ms / 1000.0), "-i", file.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
           "bgra", out.string()});
+  return kelvo::test::ReadFileBytes(out);
+}
+
+// The file's sound as the ffmpeg program decodes it: 16-bit PCM.
+std::string ReferenceSound(const fs::path& file) {
+  const fs::path out = file.parent_path() / (file.stem().string() + ".pcm");
+  Ffmpeg({"-i", file.string(), "-f", "s16le", "-c:a", "pcm_s16le", out.string()});
   return kelvo::test::ReadFileBytes(out);
 }
 
@@ -268,8 +281,70 @@ TEST_P(PlayerTest, PlaysToTheEndWithEveryFrame) {
   }
 }
 
+// A seek while playing goes on playing from the time sought: the position starts there and moves
+// with the time, and the clip ends at the duration ffprobe finds.
+TEST_P(PlayerTest, SeekWhilePlayingGoesOnFromTheTime) {
+  const fs::path& file = TheClips().with_sound;
+  ASSERT_EQ(player_->Open(file.string()), Status::kOk);
+  player_->Run();
+  ASSERT_TRUE(WaitUntil([&] { return player_->PositionMs() >= 300; }, milliseconds(3000)));
+  const auto sought = Clock::now();
+  player_->Seek(1200);
+  EXPECT_GE(player_->PositionMs(), 1200);
+  ASSERT_TRUE(WaitUntil([&] { return player_->PositionMs() >= 1500; }, milliseconds(3000)));
+  const int64_t position = player_->PositionMs();
+  const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - sought).count();
+  EXPECT_LE(position, 1200 + elapsed + 50);
+  EXPECT_EQ(player_->state(), PlayState::kRunning);
+  ASSERT_TRUE(WaitUntil([&] { return player_->Ended(); }, milliseconds(8000)));
+  EXPECT_NEAR(player_->PositionMs(), ProbedDurationMs(file), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sound, PlayerTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithServer" : "WithoutServer"; });
+
+// On the fake device, seeks while playing (forward, back, and after the end) keep the one sound
+// stream: what it held is dropped, the next bytes played are the file's at the time sought, and
+// the position goes on from that time with the bytes played since.
+TEST(PlayerFakeDevice, SeekKeepsTheStreamAndPlaysFromTheTime) {
+  const fs::path& file = TheClips().noise;
+  const std::string reference = ReferenceSound(file);
+  constexpr size_t kBytesPerMs = 96;
+  std::atomic<uint64_t> now{0};
+  FakeDevice device([&] { return now.load(); });
+  Player player(&device);
+  ASSERT_EQ(player.Open(file.string()), Status::kOk);
+  player.Run();
+  // Moves the device's clock by 10 ms at each look until the player stands at the time (at the
+  // duration: until it has ended).
+  const auto play_to = [&](int64_t ms) {
+    return WaitUntil([&] {
+      now += 10;
+      device.Pump();
+      return player.PositionMs() >= ms && (ms < player.DurationMs() || player.Ended());
+    }, milliseconds(20000));
+  };
+  struct Case {
+    int64_t from_ms, to_ms;
+  };
+  for (const Case& k : {Case{300, 1200}, Case{1500, 400}, Case{2000, 500}}) {
+    SCOPED_TRACE(k.to_ms);
+    ASSERT_TRUE(play_to(k.from_ms));
+    EXPECT_EQ(player.Ended(), k.from_ms == player.DurationMs());
+    device.TakePlayed();
+    player.Seek(k.to_ms);
+    EXPECT_EQ(player.PositionMs(), k.to_ms);
+    ASSERT_TRUE(play_to(k.to_ms + 200));
+    const std::vector<uint8_t> bytes = device.TakePlayed();
+    const std::string played(bytes.begin(), bytes.end());
+    ASSERT_FALSE(played.empty());
+    EXPECT_TRUE(played == reference.substr(size_t(k.to_ms) * kBytesPerMs, played.size()))
+        << "what played after the seek is not the file's sound at the time";
+    EXPECT_NEAR(player.PositionMs(), k.to_ms + int64_t(played.size() / kBytesPerMs), 1);
+    EXPECT_EQ(player.state(), PlayState::kRunning);
+  }
+  EXPECT_EQ(device.PlaybacksOpened(), 1u);
+}
 
 // A server that goes away while a clip plays leaves the video playing on the system clock to
 // its end.

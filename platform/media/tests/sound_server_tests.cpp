@@ -84,6 +84,13 @@ class SoundServerTest : public ::testing::Test {
     ASSERT_TRUE(device_);
   }
 
+  // A recorder of the server's monitor, given time to start before anything plays.
+  std::unique_ptr<Recorder> MonitorRecorder() {
+    auto recorder = std::make_unique<Recorder>(device_.get(), kMonitor, 4800);
+    if (recorder->stream()) std::this_thread::sleep_for(milliseconds(200));
+    return recorder;
+  }
+
   std::unique_ptr<test::PrivateSoundServer> server_;
   std::unique_ptr<Device> device_;
 };
@@ -92,9 +99,8 @@ class SoundServerTest : public ::testing::Test {
 // half a second apart and then drains; the monitor records the tone at its length.
 TEST_F(SoundServerTest, PlaysAToneThatTheMonitorRecordsBack) {
   const DecodedSound tone = Tone("tone.wav", 1.5);
-  Recorder recorder(device_.get(), kMonitor, 4800);
-  ASSERT_TRUE(recorder.stream());
-  std::this_thread::sleep_for(milliseconds(200));
+  const auto recorder = MonitorRecorder();
+  ASSERT_TRUE(recorder->stream());
 
   PlaybackLog log;
   std::unique_ptr<PlaybackStream> stream;
@@ -105,7 +111,7 @@ TEST_F(SoundServerTest, PlaysAToneThatTheMonitorRecordsBack) {
   ASSERT_TRUE(log.WaitDrained(milliseconds(10000)));
   const double took = std::chrono::duration<double>(Clock::now() - start).count();
   std::this_thread::sleep_for(milliseconds(300));
-  const std::vector<uint8_t> recording = recorder.Finish();
+  const std::vector<uint8_t> recording = recorder->Finish();
 
   EXPECT_NEAR(took, 1.5, 0.35);
   EXPECT_EQ(stream->PlayedBytes(), tone.samples.size());
@@ -116,7 +122,7 @@ TEST_F(SoundServerTest, PlaysAToneThatTheMonitorRecordsBack) {
   }
   ExpectTone(recording, kMonitor, 1.5);
 
-  EXPECT_FALSE(recorder.periods().empty());
+  EXPECT_FALSE(recorder->periods().empty());
 }
 
 // What our stream plays, the server's own recorder hears.
@@ -199,6 +205,36 @@ TEST_F(SoundServerTest, PauseHoldsAndCaptureStops) {
   EXPECT_EQ(periods.told.load(), 1);
 
   EXPECT_EQ(capture->CapturedBytes(), captured);
+}
+
+// A flush drops what the stream held, a drain asked included: the rest of the first tone is
+// never heard, the played count goes on from what was heard with the bytes written after, and
+// the tone written after plays whole and drains.
+TEST_F(SoundServerTest, FlushDropsWhatTheStreamHeld) {
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  const DecodedSound tone = Tone("tone.wav", 1.0);
+  ASSERT_EQ(device_->OpenPlayback(tone.format, tone.format.ByteRate() / 2, &log, &stream), Status::kOk);
+  const auto recorder = MonitorRecorder();
+  ASSERT_TRUE(recorder->stream());
+  ASSERT_EQ(stream->Write(tone.samples.data(), tone.samples.size()), tone.samples.size());
+  std::this_thread::sleep_for(milliseconds(300));
+  stream->Drain();
+  stream->Flush();
+  const uint64_t held = stream->PlayedBytes();
+  EXPECT_GT(held, 0u);
+  EXPECT_LT(held, tone.samples.size() / 2);
+  Feed(stream.get(), tone.samples);
+  ASSERT_TRUE(log.WaitDrained(milliseconds(10000)));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(stream->PlayedBytes(), held + tone.samples.size());
+
+  // The part of the first tone heard, then the second whole; without the flush the rest of
+  // the first would sound too.
+  const auto [first, last] = test::LoudSpan(test::Channel(recorder->Finish(), 1, 0), 4000);
+  const double heard = double(last - first) / kMonitor.rate;
+  EXPECT_GT(heard, 1.0);
+  EXPECT_LT(heard, 1.0 + double(held) / tone.format.ByteRate() + 0.2);
 }
 
 // A server that dies leaves streams unhealthy and silent, never blocking: writes take nothing,

@@ -37,7 +37,12 @@ class PlaybackStream {
   virtual void Drain() = 0;
   // Holds or resumes playing; what is queued stays.
   virtual void Pause(bool pause) = 0;
-  // Bytes played since the stream opened.
+  // Drops everything queued and not played yet, a Drain asked included, so that the next
+  // write is the next thing heard (a player's seek). The stream stays open, held or not as it
+  // was; playing starts again once a period is queued or Drain is asked.
+  virtual void Flush() = 0;
+  // Bytes played since the stream opened; dropped bytes never count, so after a Flush the
+  // count goes on from what was played with the bytes written since.
   virtual uint64_t PlayedBytes() = 0;
   // False once the server dropped the stream.
   virtual bool Healthy() = 0;

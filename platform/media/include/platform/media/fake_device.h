@@ -27,6 +27,8 @@ class FakeDevice : public Device {
   void SetCaptureSource(std::vector<uint8_t> bytes);
   // The bytes played by every playback stream, in the order played, since the last call.
   std::vector<uint8_t> TakePlayed();
+  // The playback streams opened since the device was made.
+  uint64_t PlaybacksOpened();
   // The next open fails with kStreamFailed, as when a server refuses the format.
   void RefuseNextOpen();
 
