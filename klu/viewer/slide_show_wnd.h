@@ -145,6 +145,9 @@ class CKluSlideShow : public CKluIndependentPreview {
   int GetImageCount() const { return imageCount; }
   int GetRequestKind() const { return requestKind; }
   BOOL IsCursorHidden() const { return !cursorVisible; }
+  // Brings back the cursor the playing show hid, for a dialog over a paused show; once it plays
+  // again the idle cursor hides after the usual delay.
+  void ShowHiddenCursor() { SetCursorShown(TRUE); }
   BOOL IsImageSoundOn() const { return playImageSound; }
   BOOL IsMusicOn() const { return playMusic; }
   const std::wstring& GetMusicFiles() const { return musicFiles; }
