@@ -114,9 +114,7 @@ void CKluSlideShow::OnDestroy() {
   SetCursorShown(TRUE);
   if (settings) {
     if (!settings->ManualMode11) ::KillTimer(m_hWnd, kPlayTimer);
-    if (settings->NoScreenSaver) {
-      ::SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, savedScreenSaverActive, nullptr, 0);
-    }
+    KeepScreenSaverOff(FALSE);
     settings->InformationInputPanel = infoPanelShown;
     settings->ShowHistogram = previewCtrl.IsHistogramVisible();
   }
@@ -172,6 +170,16 @@ void CKluSlideShow::ApplyImageQuality() {
   previewCtrl.SetZoomQuality(quality);
 }
 
+// The user's screen-saver state is read only when the show switches the screen saver off, never
+// while it already has: settings applied again during the show would otherwise take the show's
+// own "off" for the user's and leave the screen saver off for good.
+void CKluSlideShow::KeepScreenSaverOff(BOOL off) {
+  if (off == screenSaverOff) return;
+  if (off) ::SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &savedScreenSaverActive, 0);
+  ::SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, off ? FALSE : savedScreenSaverActive, nullptr, 0);
+  screenSaverOff = off;
+}
+
 void CKluSlideShow::ApplySettings(SlideShowSettings* newSettings, BOOL refresh) {
   settings = newSettings;
   if (coordinator) settings->RotateByFlag = coordinator->GetAutoRotate();
@@ -186,11 +194,7 @@ void CKluSlideShow::ApplySettings(SlideShowSettings* newSettings, BOOL refresh) 
   ApplyImageQuality();
   musicFiles = ExistingFiles(settings->MusicFiles.get());
   if (musicFiles.empty()) playMusic = FALSE;
-  savedScreenSaverActive = 0;
-  if (settings->NoScreenSaver) {
-    ::SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &savedScreenSaverActive, 0);
-    ::SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
-  }
+  KeepScreenSaverOff(settings->NoScreenSaver);
   auto style = [](CKluSlideShowBar& bar, uint16_t textAlign, uint16_t windowAlign, const LOGFONTW& font,
                   COLORREF back, COLORREF fore) {
     bar.textAlign = textAlign;

@@ -145,6 +145,9 @@ class CKluSlideShow : public CKluIndependentPreview {
   int GetImageCount() const { return imageCount; }
   int GetRequestKind() const { return requestKind; }
   BOOL IsCursorHidden() const { return !cursorVisible; }
+  // Brings back the cursor the playing show hid, for a dialog over a paused show; once it plays
+  // again the idle cursor hides after the usual delay.
+  void ShowHiddenCursor() { SetCursorShown(TRUE); }
   BOOL IsImageSoundOn() const { return playImageSound; }
   BOOL IsMusicOn() const { return playMusic; }
   const std::wstring& GetMusicFiles() const { return musicFiles; }
@@ -225,6 +228,10 @@ class CKluSlideShow : public CKluIndependentPreview {
   IKdaItem* StillImageItem();
   BOOL CommitDetail(IKdaItem* item, const void* value, InfoItemDetails* details);
 
+  // The screen saver off while the settings ask for it, the user's state back afterwards
+  // (slide_show_wnd.cpp).
+  void KeepScreenSaverOff(BOOL off);
+
   // Input (slide_show_wnd.cpp).
   void OnKeyDown(UINT key);
   void OnKeyUp(UINT key);
@@ -249,6 +256,7 @@ class CKluSlideShow : public CKluIndependentPreview {
   BOOL slideShowFace;
   BOOL playing = 0;
   BOOL savedScreenSaverActive = 0;
+  BOOL screenSaverOff = 0;  // the show switched the screen saver off
   ViewerImageList* imageList = nullptr;
   ViewerImageNode* current = nullptr;
   ViewerImageNode* previous = nullptr;

@@ -119,10 +119,9 @@ void CKluViewer::ShowWindows(CWnd* parent) {
   slideShow.Attach(&imageList, settings.get(), this);
   const BOOL rememberedFullScreen = !hostedInPanel && KbaLoadRegIntW(kWindowKey, kFullScreenValue, 0, 0, 1, 0);
   if (slideShowMode) {
-    playing = TRUE;
     windowedRect = KbaGetRegWndNormalRect(kWindowKey);
     fullScreenAfterShow = rememberedFullScreen;
-    slideShow.Play(TRUE);
+    SetPlaying(TRUE);
     EnterFullScreen(TRUE, TRUE, TRUE);
     ShowWindow(SW_SHOW);
     slideShow.ShowWindow(SW_SHOW);

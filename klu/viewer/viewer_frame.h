@@ -142,6 +142,12 @@ class CKluViewer : public CFrameWnd {
   // The open dialog; the chosen file opens as the viewer's list.
   void OpenFromDialog();
   BOOL UpdateFrameCommand(CCmdUI* cmdUI);
+  // Plays or pauses the show of the slide-show face; the full-screen bar's play button shows
+  // what a press does next.
+  void SetPlaying(BOOL play);
+  void ShowPlayButton(BOOL nowPlaying);
+  // The settings sheet over a copy of the running show's settings; see the definition.
+  void EditShowSettings();
   // The key the settings live under, by face.
   const wchar_t* SettingsKey() const;
   void LoadSettings();

@@ -2,16 +2,28 @@
 // The viewer frame's routing of its commands: the image commands run on the slide show, and the
 // settings they change are saved at once under the face's key; the rating and label the update
 // requests find go to the rebar's value items. The frame itself goes full screen and back, plays,
-// pauses and stops the slide show of the slide-show face, closes, and sets the colour label with
-// the overlay showing it. The hand-overs to the editor, the browser, printing and the viewer
-// face's slide show go to the registered shell.
+// pauses and stops the slide show of the slide-show face and edits its settings, closes, and
+// sets the colour label with the overlay showing it. The hand-overs to the editor, the browser,
+// printing and the viewer face's slide show go to the registered shell.
+#include <utility>
+
+#include "kba/folder_items.h"
 #include "kbadlgs/open_save_dialogs.h"
+#include "klu/utils/app_media_context.h"
+#include "klu/viewer/slide_show_sheet.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_frame.h"
 #include "klu/viewer/viewer_shell.h"
 #include "platform/ui/afx/afxmsg.h"
 
+namespace {
+
 namespace cmd = viewer_command;
+
+// How the sheet's sample item is made from the current file.
+constexpr int32_t kSampleItemOptions = 5;
+
+}  // namespace
 
 BOOL CKluViewer::RunHandOver(UINT id) {
   IKluViewerShell* shell = ViewerShell();
@@ -37,7 +49,9 @@ BOOL CKluViewer::RunHandOver(UINT id) {
       return TRUE;
     case cmd::kPlayWithSettings:
     case cmd::kSlideShowSettings:
-      if (hasFile && !currentPath.empty() && !slideShowMode) shell->StartSlideShow(currentPath.c_str(), TRUE);
+      // The slide-show face edits its own show's settings.
+      if (slideShowMode) return id == cmd::kPlayWithSettings;
+      if (hasFile && !currentPath.empty()) shell->StartSlideShow(currentPath.c_str(), TRUE);
       return TRUE;
     case cmd::kPlayPause:
     case cmd::kPause:
@@ -80,18 +94,15 @@ BOOL CKluViewer::RunFrameCommand(UINT id) {
       return TRUE;
     case cmd::kPlayPause:
     case cmd::kPause:
-      if (!slideShowMode) return TRUE;
-      playing = !playing;
-      paused = !playing;
-      if (playing) {
-        slideShow.Play(TRUE);
-      } else {
-        slideShow.StopPlaying(TRUE);
-      }
+      if (slideShowMode) SetPlaying(!playing);
+      return TRUE;
+    case cmd::kSlideShowSettings:
+      if (slideShowMode) EditShowSettings();
       return TRUE;
     case cmd::kStop:
       if (!playing && !paused) return TRUE;
       playing = paused = FALSE;
+      ShowPlayButton(FALSE);
       slideShow.StopPlaying(TRUE);
       if (fullScreenAfterShow) {
         EnterFullScreen(FALSE, FALSE, FALSE);
@@ -109,6 +120,52 @@ BOOL CKluViewer::RunFrameCommand(UINT id) {
       }
       return FALSE;
   }
+}
+
+void CKluViewer::SetPlaying(BOOL play) {
+  playing = play;
+  paused = !play;
+  ShowPlayButton(play);
+  if (play) {
+    slideShow.Play(TRUE);
+  } else {
+    slideShow.StopPlaying(TRUE);
+  }
+}
+
+void CKluViewer::ShowPlayButton(BOOL nowPlaying) {
+  if (fullScreenBar.m_hWnd) {
+    fullScreenBar.GetCentreToolBar().SetButtonImage(cmd::kPlayPause, nowPlaying ? cmd::kPause : cmd::kPlayPause);
+  }
+}
+
+// While the show runs, the sheet edits a copy of its settings with what it shows and the monitor
+// locked, the current file as the captions' sample. The settings are saved first, as the sheet
+// opens with the last used ones. OK makes the copy the show's settings at once (the image redrawn
+// on a new background), Cancel drops it. A playing show pauses meanwhile with the cursor shown.
+void CKluViewer::EditShowSettings() {
+  if (!hasFile || currentPath.empty()) return;
+  kp::ComPtr<IKdaItem> sample;
+  sample.Attach(KdaCreateShellItem(GetAppMediaContext(), currentPath.c_str(), kSampleItemOptions));
+  if (!sample) return;
+  const BOOL resume = playing;
+  if (resume) {
+    SetPlaying(FALSE);
+    slideShow.ShowHiddenCursor();
+  }
+  busy = TRUE;
+  SaveSlideShowSettings(SettingsKey(), *settings, FALSE);
+  std::unique_ptr<SlideShowSettings> edited = settings->Clone();
+  CSlideshowSheet sheet(this, sample.Get(), edited.get(), TRUE, FALSE);
+  if (sheet.DoModal() == IDOK) {
+    const BOOL newBackground = edited->BgColor != settings->BgColor;
+    slideShow.ApplySettings(edited.get(), TRUE);
+    settings = std::move(edited);
+    if (newBackground) slideShow.RefreshDisplay();
+  }
+  sample.Reset();
+  busy = FALSE;
+  if (resume) SetPlaying(TRUE);
 }
 
 // Label number n (1 and up) chooses the n-th label of the label table when it has a name; any
@@ -145,7 +202,7 @@ BOOL CKluViewer::UpdateFrameCommand(CCmdUI* cmdUI) {
       cmdUI->Enable(hasFile && !slideShowMode);
       return TRUE;
     case cmd::kSlideShowSettings:
-      cmdUI->Enable(hasFile);
+      cmdUI->Enable(hasFile && !currentPath.empty());
       return TRUE;
     case cmd::kStop:
       cmdUI->Enable(playing || paused);

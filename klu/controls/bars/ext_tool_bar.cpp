@@ -419,11 +419,11 @@ CComboButton* CExtToolBarCtrl::GetComboButton(int id) const {
   return ControlOf<CComboButton>(FindItem(id), TBI_COMBOBUTTON);
 }
 
-void CExtToolBarCtrl::SetButtonCommand(int id, int command) {
+void CExtToolBarCtrl::SetButtonImage(int id, int imageCommand) {
   CThemeToolBarButton* button = GetToolButton(id);
   if (!button) return;
-  button->SetCommandIcon(static_cast<UINT>(command));
-  UpdateTip(button->m_hWnd, ToolBarCommandTip(command));
+  button->SetCommandIcon(static_cast<UINT>(imageCommand));
+  SetButtonTip(id, ToolBarCommandTip(imageCommand));
 }
 
 void CExtToolBarCtrl::SetButtonTip(int id, const CString& tip) {

@@ -124,7 +124,9 @@ class CExtToolBarCtrl : public CWnd {
   CThemeSpin* GetSpin(int id) const;
   CExtColorButton* GetColorButton(int id) const;
   CComboButton* GetComboButton(int id) const;
-  void SetButtonCommand(int id, int command);
+  // A push button takes the icon and tip of another command (its own again to undo); it still
+  // sends its own command, and the tip stays through later layouts.
+  void SetButtonImage(int id, int imageCommand);
   void SetButtonIcon(int id, int icon);
   // The tip a button shows from now on instead of its command's.
   void SetButtonTip(int id, const CString& tip);

@@ -18,6 +18,7 @@
 #include "kba/runtime.h"
 #include "klu/utils/language_loader.h"
 #include "klu/viewer/slide_show_effects.h"
+#include "klu/viewer/tests/sheet_controls.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -34,36 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
+using namespace sheet_controls;
 
 constexpr wchar_t kLastUsed[] = L"Dialogs\\Slideshow\\LastUsed";
 
-// The window of the dialog (or of one of its pages) that holds the control.
-HWND WindowWith(HWND root, int id) {
-  if (root == nullptr) return nullptr;
-  if (::GetDlgItem(root, id) != nullptr) return root;
-  for (HWND child = ::GetWindow(root, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (const HWND found = WindowWith(child, id)) return found;
-  }
-  return nullptr;
-}
-
-template <typename Page>
-Page* PageWith(HWND dialog, int id) {
-  return dynamic_cast<Page*>(CWnd::FromHandlePermanent(WindowWith(dialog, id)));
-}
-
-// A click on a check box, a radio button or a push button of whichever page holds it.
-void Click(HWND dialog, int id) { ::SendDlgItemMessageW(WindowWith(dialog, id), id, BM_CLICK, 0, 0); }
-bool IsChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(WindowWith(dialog, id), id) == BST_CHECKED; }
-bool IsEnabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(WindowWith(dialog, id), id)) != FALSE; }
-std::wstring Text(HWND dialog, int id) { return ItemText(WindowWith(dialog, id), id); }
-void Type(HWND dialog, int id, const wchar_t* text) { ::SetDlgItemTextW(WindowWith(dialog, id), id, text); }
-// Chooses a combo's entry as the user's choice in its list would.
-void Choose(HWND dialog, int id, int index) {
-  const HWND page = WindowWith(dialog, id);
-  ::SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0);
-  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
-}
 HWND PropertySheetOf(HWND dialog) { return ::GetParent(WindowWith(dialog, CSlideshowOptionsPage::kCheckIds[0])); }
 
 // Whether the settings were written under the key.

@@ -977,6 +977,13 @@ TEST_F(SlideShowWndTest, TheContextMenuOffersPauseOrRunByThePlayStateAndPausesTh
   CCommandTable::Shutdown(false);
 }
 
+// Whether the screen saver is active now.
+BOOL ScreenSaverActive() {
+  BOOL active = -1;
+  EXPECT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
+  return active;
+}
+
 TEST_F(SlideShowWndTest, TheScreenSaverIsOffDuringTheShowAndRestoredAfterIt) {
   for (const BOOL active : {TRUE, FALSE}) {
     SCOPED_TRACE(active);
@@ -985,14 +992,33 @@ TEST_F(SlideShowWndTest, TheScreenSaverIsOffDuringTheShowAndRestoredAfterIt) {
     Fill(list, Photos(1));
     settings_.NoScreenSaver = TRUE;
     CKluSlideShow& show = Show(list);
-    BOOL now = TRUE;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &now, 0));
-    EXPECT_FALSE(now);
+    EXPECT_FALSE(ScreenSaverActive());
     show.DestroyWindow();
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &now, 0));
-    EXPECT_EQ(now, active);
+    EXPECT_EQ(ScreenSaverActive(), active);
     list.RemoveAll();
   }
+}
+
+// Settings applied again while the show runs (the settings sheet's OK) keep the user's
+// screen-saver state: still off while they ask for it, back at once when they no longer do, and
+// back when the window goes either way.
+TEST_F(SlideShowWndTest, SettingsAppliedAgainKeepTheUsersScreenSaverState) {
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0));
+  ViewerImageList list;
+  Fill(list, Photos(1));
+  settings_.NoScreenSaver = TRUE;
+  CKluSlideShow& show = Show(list);
+  for (const BOOL keepOff : {TRUE, FALSE}) {
+    SCOPED_TRACE(keepOff);
+    const std::unique_ptr<SlideShowSettings> edited = settings_.Clone();
+    edited->NoScreenSaver = keepOff;
+    show.ApplySettings(edited.get(), TRUE);
+    EXPECT_EQ(ScreenSaverActive(), !keepOff);
+    show.ApplySettings(&settings_, TRUE);
+  }
+  show.DestroyWindow();
+  EXPECT_TRUE(ScreenSaverActive()) << "the user's screen saver is back";
+  list.RemoveAll();
 }
 
 }  // namespace

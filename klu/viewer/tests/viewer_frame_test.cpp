@@ -2,7 +2,8 @@
 // The viewer frame on the headless host over real folders of photos made by ImageMagick: the
 // list it builds from a path, a folder and one item, the title that follows the image shown, full
 // screen on the chosen one of two monitors, the full-screen bar's conditions and fade on the
-// virtual clock, the layout and what it remembers when it closes.
+// virtual clock, the layout and what it remembers when it closes, the slide show's play button
+// and its settings sheet while it runs.
 #include "klu/viewer/viewer_frame.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,20 @@
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/folder_object.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
+#include "klu/viewer/slide_show_sheet.h"
+#include "klu/viewer/tests/sheet_controls.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_shell.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/color_dialog.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
@@ -723,6 +731,130 @@ TEST_F(ViewerFrameTest, TheOpenCommandOpensTheChosenPhotoAndACancelKeepsTheList)
     viewer.SendMessage(WM_COMMAND, viewer_command::kOpen);
     Settle(viewer);
     EXPECT_EQ(viewer.GetCurrentFile(), c.shown.wstring()) << c.what;
+  }
+}
+
+namespace cmd = viewer_command;
+
+// The icon of the full-screen bar's play button.
+int PlayButtonIcon(CKluViewer& viewer) {
+  return viewer.GetFullScreenBar().GetCentreToolBar().GetToolButton(cmd::kPlayPause)->GetIcon();
+}
+
+// The play button of a playing show shows pause, of a paused or stopped one play.
+TEST_F(ViewerFrameTest, ThePlayButtonShowsWhatAPressDoesNext) {
+  ASSERT_NE(CCommandTable::GetImageIndex(cmd::kPause), CCommandTable::GetImageIndex(cmd::kPlayPause));
+  CKluViewer& viewer = NewViewer(CKluViewer::kSlideShowFace);
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  const struct Step {
+    UINT command;  // 0: the show as it started
+    BOOL playing;
+  } steps[] = {{0, TRUE},
+               {cmd::kPlayPause, FALSE},
+               {cmd::kPause, TRUE},
+               {cmd::kStop, FALSE},
+               {cmd::kPlayPause, TRUE}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    if (step.command) viewer.SendMessage(WM_COMMAND, step.command);
+    null_host::PumpMessages();
+    EXPECT_EQ(viewer.IsPlaying(), step.playing);
+    EXPECT_EQ(viewer.GetSlideShow().IsPlaying(), step.playing);
+    EXPECT_EQ(PlayButtonIcon(viewer), CCommandTable::GetImageIndex(step.playing ? cmd::kPause : cmd::kPlayPause));
+  }
+}
+
+// The settings command of a running show pauses it, with the cursor shown, while the sheet edits
+// a copy of its settings with what it shows locked. OK makes the copy the show's settings and
+// redraws on the new background; Cancel keeps the old record. The show plays on either way.
+TEST_F(ViewerFrameTest, TheSettingsSheetOfARunningShowAppliesOnlyWhatOkConfirms) {
+  using namespace sheet_controls;
+  constexpr wchar_t kLastUsed[] = L"Dialogs\\Slideshow\\LastUsed";
+  constexpr COLORREF kChosen = RGB(200, 0, 0);
+  for (const int button : {IDOK, IDCANCEL}) {
+    const bool ok = button == IDOK;
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    SlideShowSettings stored;
+    LoadSlideShowSettings(kLastUsed, stored, TRUE, FALSE);
+    stored.ManualMode11 = TRUE;  // the show stays on its photo
+    stored.UseEffects = FALSE;
+    stored.BgColor = 0;
+    SaveSlideShowSettings(kLastUsed, stored, FALSE);
+    CKluViewer& viewer = NewViewer(CKluViewer::kSlideShowFace);
+    ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+    Settle(viewer);
+    CKluSlideShow& show = viewer.GetSlideShow();
+    null_host::MoveMouse(POINT{960, 540});
+    null_host::AdvanceClock(1200);
+    ASSERT_TRUE(show.IsCursorHidden()) << "the playing show hid the idle cursor";
+    SlideShowSettings* const before = viewer.GetSettings();
+    before->Interval11 = 7000;  // not stored yet: the sheet still opens with it
+
+    struct Seen {
+      BOOL playing = TRUE, showPlaying = TRUE, cursorHidden = TRUE;
+      int playIcon = -1;
+      std::vector<int> enabledContent;
+      std::wstring interval;
+    } seen;
+    null_host::WhenIdle([&] {
+      const HWND dialog = ::GetActiveWindow();
+      seen.playing = viewer.IsPlaying();
+      seen.showPlaying = show.IsPlaying();
+      seen.cursorHidden = show.IsCursorHidden();
+      seen.playIcon = PlayButtonIcon(viewer);
+      for (const int id : CSlideshowGeneralPage::kContentIds) {
+        if (IsEnabled(dialog, id)) seen.enabledContent.push_back(id);
+      }
+      seen.interval = Text(dialog, CSlideshowGeneralPage::kIntervalId);
+      Click(dialog, CSlideshowOptionsPage::kCheckIds[3]);  // random order
+      // The background button's colour picker takes red 200.
+      null_host::WhenIdle([] {
+        const HWND picker = ::GetActiveWindow();
+        ::SetDlgItemTextW(picker, kColorRedId, L"200");
+        ::SendDlgItemMessageW(picker, IDOK, BM_CLICK, 0, 0);
+      });
+      ::SendMessageW(Control(dialog, CSlideshowGeneralPage::kBackgroundId), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+      ::SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0);
+    });
+    viewer.SendMessage(WM_COMMAND, cmd::kSlideShowSettings);
+    null_host::PumpMessages();
+    EXPECT_FALSE(seen.playing);
+    EXPECT_FALSE(seen.showPlaying);
+    EXPECT_FALSE(seen.cursorHidden);
+    EXPECT_EQ(seen.playIcon, CCommandTable::GetImageIndex(cmd::kPlayPause));
+    EXPECT_EQ(seen.enabledContent, std::vector<int>{}) << "what the show shows and its monitor stay";
+    EXPECT_EQ(seen.interval, L"7.0 s");
+
+    const SlideShowSettings& after = *viewer.GetSettings();
+    SlideShowSettings reread;
+    LoadSlideShowSettings(kLastUsed, reread, FALSE, FALSE);
+    EXPECT_EQ(&after != before, ok) << "OK keeps the copy";
+    for (const SlideShowSettings* record : {&after, static_cast<const SlideShowSettings*>(&reread)}) {
+      EXPECT_EQ(record->RandomOrder != FALSE, ok);
+      EXPECT_EQ(record->BgColor, ok ? kChosen : 0);
+      EXPECT_EQ(record->Interval11, 7000);
+    }
+    // Once the photo is painted again, the margin beside it shows the background.
+    const HWND image = show.GetPreviewCtrl().m_hWnd;
+    RECT client{};
+    GetClientRect(image, &client);
+    const HDC dc = GetDC(image);
+    for (int i = 0; i < 5000 && GetPixel(dc, client.right / 2, client.bottom / 2) == 0; ++i) {
+      KdaCheckForEvents(0);
+      null_host::PumpMessages();
+    }
+    EXPECT_NE(GetPixel(dc, client.right / 2, client.bottom / 2), 0u) << "the photo is painted";
+    EXPECT_EQ(GetPixel(dc, 2, client.bottom / 2), after.BgColor);
+    ReleaseDC(image, dc);
+
+    EXPECT_TRUE(viewer.IsPlaying());
+    EXPECT_TRUE(show.IsPlaying());
+    EXPECT_EQ(PlayButtonIcon(viewer), CCommandTable::GetImageIndex(cmd::kPause));
+    null_host::AdvanceClock(1200);
+    EXPECT_TRUE(show.IsCursorHidden()) << "hidden again once the show plays on";
+    viewer.DestroyWindow();
   }
 }
 

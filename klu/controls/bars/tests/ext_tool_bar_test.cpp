@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The own tool bar: item places in a row, a column and two columns, the group length, tables
-// added twice and layouts loaded again, tips with hot keys, item values in the registry read
-// back with the sqlite3 program, the owner's update handlers setting enable and check states
-// on idle, and the overflow strip with its menu.
+// added twice and layouts loaded again, tips with hot keys, a button showing another command's
+// image and tip, item values in the registry read back with the sqlite3 program, the owner's
+// update handlers setting enable and check states on idle, and the overflow strip with its menu.
 #include "klu/controls/bars/ext_tool_bar.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/ui/afx/afxframe.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -190,6 +192,38 @@ TEST_F(ToolBarTest, TipsAddTheFirstHotKeyInParentheses) {
   }
   ASSERT_NE(bare, 0) << "a command without a default hot key";
   EXPECT_EQ(ToolBarCommandTip(bare), CString(CCommandTable::GetName(bare)));
+}
+
+// A button shows another command's icon and tip, keeps sending its own command and keeps the tip
+// through a later layout; its own command given again puts its own icon and tip back.
+TEST_F(ToolBarTest, AButtonTakesTheImageAndTipOfAnotherCommandAndKeepsItsOwnCommand) {
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON}, {1, kPaste, TBI_BUTTON}, {-1, 0, 0}};
+  bar_->AddButtons(table);
+  bar_->SelectItemGroup(1);
+  ASSERT_NE(CCommandTable::GetImageIndex(kCopy), CCommandTable::GetImageIndex(kPaste));
+  const HWND copy = bar_->FindItem(kCopy)->window;
+  const auto tip = [&] {
+    wchar_t text[128] = {};
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = bar_->m_hWnd;
+    info.uFlags = TTF_IDISHWND;
+    info.uId = reinterpret_cast<UINT_PTR>(copy);
+    info.lpszText = text;
+    bar_->GetToolTip().SendMessage(TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
+    return CString(text);
+  };
+  for (const int image : {kPaste, kCopy}) {
+    SCOPED_TRACE(image);
+    bar_->SetButtonImage(kCopy, image);
+    EXPECT_EQ(bar_->GetToolButton(kCopy)->GetIcon(), CCommandTable::GetImageIndex(image));
+    EXPECT_EQ(tip(), ToolBarCommandTip(image));
+    bar_->SelectItemGroup(1);
+    EXPECT_EQ(tip(), ToolBarCommandTip(image)) << "after a new layout";
+    EXPECT_EQ(::GetDlgCtrlID(copy), kCopy);
+  }
+  EXPECT_EQ(bar_->GetToolButton(kPaste)->GetIcon(), CCommandTable::GetImageIndex(kPaste));
+  bar_->SetButtonImage(999, kPaste);  // no such button: nothing to change
 }
 
 // Items are windows and the background comes with the erase; the paint must still end the
