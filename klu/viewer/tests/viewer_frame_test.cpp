@@ -21,6 +21,7 @@
 #include "klu/shell/files/folder_object.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
+#include "klu/viewer/slide_show_transition.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_shell.h"
 #include "platform/ui/afx/afxmsg.h"
@@ -724,6 +725,31 @@ TEST_F(ViewerFrameTest, TheOpenCommandOpensTheChosenPhotoAndACancelKeepsTheList)
     Settle(viewer);
     EXPECT_EQ(viewer.GetCurrentFile(), c.shown.wstring()) << c.what;
   }
+}
+
+// Dragging the frame's border while an effect runs stops the effect: the image window's own
+// sizing step runs after the frame's.
+TEST_F(ViewerFrameTest, SizingTheFrameStopsARunningEffect) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  CKluSlideShow& show = viewer.GetSlideShow();
+  viewer.GetSettings()->UseEffects = TRUE;
+  for (BOOL& on : viewer.GetSettings()->Effect) on = TRUE;
+  show.Play(FALSE);
+  ASSERT_NE(show.GetTransition(), nullptr);
+  show.DoAction(CKluSlideShow::kNext);
+  // The effect starts once the next photo is there.
+  for (int i = 0; i < 5000 && !show.GetTransition()->IsRunning(); ++i) {
+    KdaCheckForEvents(0);
+    null_host::PumpMessages();
+  }
+  ASSERT_TRUE(show.GetTransition()->IsRunning());
+  RECT dragged = WindowRect(viewer.GetSafeHwnd());
+  dragged.right -= 40;
+  viewer.SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&dragged));
+  EXPECT_FALSE(show.GetTransition()->IsRunning());
+  show.StopPlaying(TRUE);
 }
 
 }  // namespace
