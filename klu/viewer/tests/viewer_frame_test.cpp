@@ -752,4 +752,37 @@ TEST_F(ViewerFrameTest, SizingTheFrameStopsARunningEffect) {
   show.StopPlaying(TRUE);
 }
 
+// A fade of the full-screen bar that runs when full screen ends is not left ticking while the
+// frame is windowed.
+TEST_F(ViewerFrameTest, LeavingFullScreenDuringAFadeEndsTheFadeTimer) {
+  // Counts the ticks of the fade timer.
+  struct FadeCountingViewer : CKluViewer {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_TIMER && wParam == kBarFadeTimer) ++fadeTicks;
+      return CKluViewer::WindowProc(message, wParam, lParam);
+    }
+    int fadeTicks = 0;
+  };
+  auto* counting = new FadeCountingViewer;
+  viewers_.push_back(counting);
+  CKluViewer& viewer = *counting;
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Place(viewer, RECT{100, 100, 900, 700});
+  viewer.EnterFullScreen(FALSE, FALSE, FALSE);
+  ::SetActiveWindow(viewer.GetSafeHwnd());
+  Settle(viewer);
+  null_host::MoveMouse(POINT{960, 2});
+  null_host::AdvanceClock(CKluViewer::kBarPollInterval);
+  ASSERT_TRUE(IsWindowVisible(viewer.GetFullScreenBar().m_hWnd));
+  null_host::AdvanceClock(3 * CKluViewer::kBarFadeInterval);
+  ASSERT_GT(counting->fadeTicks, 0);
+  ASSERT_LT(viewer.GetBarAlpha(), CKluViewer::kBarFullAlpha) << "the fade runs";
+  viewer.LeaveFullScreen();
+  EXPECT_FALSE(IsWindowVisible(viewer.GetFullScreenBar().m_hWnd));
+  null_host::AdvanceClock(2 * CKluViewer::kBarFadeInterval);
+  const int ticks = counting->fadeTicks;
+  null_host::AdvanceClock(1000);
+  EXPECT_EQ(counting->fadeTicks, ticks) << "the fade timer still ticks";
+}
+
 }  // namespace
