@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The slide show's commands that change the shown file or its metadata: delete, copy, move,
-// rename, the lossless turns on disk, the rating and the colour label. The file operations go
-// through the application's single road for them; the list, the strip and the display follow
-// only when an operation succeeded.
+// rename, the lossless turns on disk, the rating, the colour label and the metadata dialog. The
+// file operations go through the application's single road for them; the list, the strip and
+// the display follow only when an operation succeeded.
 #include <cwchar>
 #include <string>
 
 #include "kba/kim_info.h"
 #include "kba/media_events.h"
+#include "kbadlgs/image_properties.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/photo_edits/file_transforms.h"
@@ -15,6 +16,7 @@
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/rename/rename_dialog.h"
 #include "klu/shell/once_only_warnings.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -327,4 +329,20 @@ void CKluSlideShow::OnUpdateShowGps(CCmdUI* cmdUI) {
   details.id = kGpsValue;
   cmdUI->Enable(entry && entry->item && entry->item->GetDetailValue(nullptr, &details) == S_OK &&
                 (details.flags & kInfoFlagNotAvailable) == 0);
+}
+
+void CKluSlideShow::ShowImageProperties() {
+  Entry* entry = GetCurrentEntry();
+  if (!entry || !entry->item) return;
+  {
+    // The remembered page opens; every page may be changed.
+    constexpr int kRememberedPage = -1;
+    const WaitCursor wait;
+    IKdaItem* items[] = {entry->item.Get()};
+    const wchar_t* audioEditor = coordinator ? coordinator->GetAudioEditorPath() : L"";
+    const wchar_t* keywords = coordinator ? coordinator->GetKeywordsDataFolder(true) : L"";
+    const wchar_t* gpsLink = coordinator ? coordinator->strGPSLink.c_str() : L"";
+    KbaDlgsImageProperties(m_hWnd, mediaContext, items, 1, audioEditor, keywords, gpsLink, kRememberedPage, FALSE);
+  }
+  UpdateCaptions();
 }

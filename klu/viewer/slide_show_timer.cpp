@@ -12,6 +12,15 @@
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 
+namespace {
+
+// Whether the cursor went further than the slack from where it was, in x or y.
+bool MovedPastSlack(const POINT& from, const POINT& to) {
+  return std::abs(to.x - from.x) > CKluSlideShow::kCursorSlack || std::abs(to.y - from.y) > CKluSlideShow::kCursorSlack;
+}
+
+}  // namespace
+
 DWORD CKluSlideShow::Tick() { return static_cast<DWORD>(kp::ui::HostNowMs()); }
 
 void CKluSlideShow::Play(BOOL startMusic) {
@@ -84,7 +93,7 @@ void CKluSlideShow::RevealCursor() {
   POINT cursor{};
   ::GetCursorPos(&cursor);
   if (cursorVisible) return;
-  if (std::abs(cursor.x - lastCursorPos.x) > kCursorSlack || std::abs(cursor.y - lastCursorPos.y) > kCursorSlack) {
+  if (MovedPastSlack(lastCursorPos, cursor)) {
     SetCursorShown(TRUE);
     lastCursorMoveTick = Tick();
   }
@@ -103,8 +112,7 @@ void CKluSlideShow::HideIdleCursor(DWORD now) {
   HWND under = ::WindowFromPoint(cursor);
   const bool overShow = under == m_hWnd || under == previewCtrl.m_hWnd;
   if (lastCursorMoveTick == 0) lastCursorMoveTick = now;
-  const bool moved =
-      std::abs(cursor.x - lastCursorPos.x) > kCursorSlack || std::abs(cursor.y - lastCursorPos.y) > kCursorSlack;
+  const bool moved = MovedPastSlack(lastCursorPos, cursor);
   if (cursorVisible) {
     if (moved) {
       lastCursorMoveTick = now;

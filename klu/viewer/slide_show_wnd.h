@@ -127,6 +127,9 @@ class CKluSlideShow : public CKluIndependentPreview {
   BOOL GetLabelText(std::wstring* text);
   // Enabled when the item has a GPS position.
   void OnUpdateShowGps(CCmdUI* cmdUI);
+  // The metadata dialog of the displayed entry's item over this window; the captions follow
+  // what it wrote. Nothing without an item.
+  void ShowImageProperties();
   // The viewer sets it when a click activated it: the next left press is ignored.
   void SwallowNextClick() { swallowNextClick = TRUE; }
 

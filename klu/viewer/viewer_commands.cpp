@@ -174,6 +174,11 @@ BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveS
     case cmd::kCopyToClipboard:
       CopyDisplayedImage(show);
       return TRUE;
+    case cmd::kImageProperties: {
+      const BusyScope scope(busy);
+      show.ShowImageProperties();
+      return TRUE;
+    }
     default:
       return FALSE;
   }
@@ -217,6 +222,9 @@ BOOL UpdateViewerImageCommand(CKluSlideShow& show, CCmdUI* cmdUI, const ViewerCo
       return TRUE;
     case cmd::kCopyToClipboard:
       cmdUI->Enable(show.HasImage());
+      return TRUE;
+    case cmd::kImageProperties:
+      cmdUI->Enable(Enabled(show, Enabling::kImageFile, state));
       return TRUE;
     case cmd::kInfoPanel:
       cmdUI->Enable(state.hasPath);

@@ -83,9 +83,9 @@ struct ViewerCommandState {
   const SlideShowSettings* settings = nullptr;
 };
 
-// Runs one of the viewer's image commands on its slide show: the file and metadata commands,
-// stepping, turning, zooming, copying the displayed image to the clipboard and what shows
-// beside the image. `busy` is 1 while a command that
+// Runs one of the viewer's image commands on its slide show: the file and metadata commands
+// with the properties dialog, stepping, turning, zooming, copying the displayed image to the
+// clipboard and what shows beside the image. `busy` is 1 while a command that
 // may open a dialog runs; `saveSettings` is set when the command changed what the viewer's
 // settings keep. FALSE for a command that is the frame's own.
 BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveSettings);

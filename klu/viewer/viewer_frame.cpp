@@ -290,6 +290,12 @@ LRESULT CKluViewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CFrameWnd::WindowProc(message, wParam, lParam);
       if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
       return 0;
+    case WM_SIZING: {
+      // A border drag of the frame reaches the image window, whose running effect stops.
+      const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+      if (slideShow.m_hWnd) slideShow.SendMessage(WM_SIZING, wParam, lParam);
+      return result;
+    }
     case WM_ERASEBKGND: {
       RECT client{};
       GetClientRect(&client);

@@ -166,6 +166,7 @@ class CKluViewer : public CFrameWnd {
   void StepBarFade();
   void ShowFullScreenBar();
   void FadeOutFullScreenBar();
+  void EndBarFade();
   void OnActivate(UINT state);
   // The progress window of a folder walk.
   BOOL CollectWithProgress(IUnknown* folder, KDAITEM startNode);

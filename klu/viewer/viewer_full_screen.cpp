@@ -78,6 +78,11 @@ void CKluViewer::LeaveFullScreen() {
 }
 
 void CKluViewer::OnTimer(UINT_PTR id) {
+  // A fade still running when full screen ended finishes at its next step: the bar is hidden.
+  if (id == kBarFadeTimer && !fullScreen) {
+    EndBarFade();
+    return;
+  }
   if (!fullScreen || !fullScreenBar.m_hWnd || !slideShow.m_hWnd) return;
   if (id == kBarPollTimer) PollFullScreenBar();
   if (id == kBarFadeTimer) StepBarFade();
@@ -138,6 +143,10 @@ void CKluViewer::StepBarFade() {
     return;
   }
   barAlpha = barAlpha < 0 ? 0 : kBarFullAlpha;
+  EndBarFade();
+}
+
+void CKluViewer::EndBarFade() {
   barFading = FALSE;
   KillTimer(kBarFadeTimer);
 }

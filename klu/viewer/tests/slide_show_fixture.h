@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A slide show on the headless host over real JPEGs made by ImageMagick in a folder of the
-// test's own, for the tests of its file commands and of the viewer's commands.
+// test's own, for the tests of the slide show window, its file commands and the viewer's
+// commands.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,8 +66,8 @@ class SlideShowFixture : public testing::Test {
     AfxSetResourceHandle(module_);
     context_ = KdaContextCreate_V6W(0, 0);
     ASSERT_NE(context_, nullptr);
-    parent_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                              nullptr, nullptr, nullptr, nullptr);
+    parent_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, parentAt_.x, parentAt_.y,
+                              kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     parentWnd_.Attach(parent_);
     log_.SetHandler([](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
       if (message == WM_CLOSE) return 0;
@@ -91,34 +92,46 @@ class SlideShowFixture : public testing::Test {
     fs::remove_all(dir_);
   }
 
+  // Appends an entry for each file to the list, in order.
+  static void Fill(ViewerImageList& list, const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+      ViewerImageEntry entry;
+      wcsncpy(entry.path, file.wstring().c_str(), MAX_PATH - 1);
+      EXPECT_EQ(KluCreateShellPathFromPath(entry.path, &entry.pathObject), S_OK);
+      list.Append(entry);
+    }
+  }
   // Photos photo0.jpg ... of 320 by 240 pixels in the test folder, listed in that order.
   std::vector<fs::path> Photos(int count) {
     std::vector<fs::path> files;
     for (int i = 0; i < count; ++i) {
       files.push_back(dir_ / ("photo" + std::to_string(i) + ".jpg"));
       RunTool({"convert", "-size", "320x240", "gradient:red-blue", files.back().string()});
-      ViewerImageEntry entry;
-      wcsncpy(entry.path, files.back().wstring().c_str(), MAX_PATH - 1);
-      EXPECT_EQ(KluCreateShellPathFromPath(entry.path, &entry.pathObject), S_OK);
-      list_.Append(entry);
     }
+    Fill(list_, files);
     return files;
+  }
+  // A shown slide show over the whole parent, bound to the list and the settings.
+  std::unique_ptr<CKluSlideShow> MakeShow(ViewerImageList& list, BOOL slideShowFace) {
+    auto show = std::make_unique<CKluSlideShow>(slideShowFace);
+    EXPECT_TRUE(show->Create(&parentWnd_, RECT{0, 0, kWidth, kHeight}, 0));
+    EXPECT_TRUE(show->Init(context_, &coordinator_, FALSE));
+    ShowWindow(show->m_hWnd, SW_SHOW);
+    show->Attach(&list, &settings_, nullptr);
+    return show;
   }
   CKluSlideShow& Show(int startIndex) {
     settings_.StartIndex = startIndex;
-    show_ = std::make_unique<CKluSlideShow>(TRUE);
-    EXPECT_TRUE(show_->Create(&parentWnd_, RECT{0, 0, kWidth, kHeight}, 0));
-    EXPECT_TRUE(show_->Init(context_, &coordinator_, FALSE));
-    ShowWindow(show_->m_hWnd, SW_SHOW);
-    show_->Attach(&list_, &settings_, nullptr);
+    show_ = MakeShow(list_, TRUE);
     Settle();
     return *show_;
   }
   // Delivers the media layer's events until the shown entry's image is there.
-  void Settle() {
+  void Settle() { Settle(*show_); }
+  static void Settle(CKluSlideShow& show) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     CKluPreviewImageCache::Entry* entry;
-    while ((entry = show_->GetCurrentEntry()) && entry->pending && std::chrono::steady_clock::now() < give_up) {
+    while ((entry = show.GetCurrentEntry()) && entry->pending && std::chrono::steady_clock::now() < give_up) {
       KdaCheckForEvents(0);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -151,6 +164,8 @@ class SlideShowFixture : public testing::Test {
   }
 
   fs::path dir_;
+  // Where the parent window lies on the screen.
+  POINT parentAt_{0, 0};
   null_host::Scope host_;
   null_host::MessageLog log_{L"SlideShowFixtureViewer"};
   HMODULE module_ = nullptr;

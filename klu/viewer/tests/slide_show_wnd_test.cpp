@@ -14,29 +14,21 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kba/media_context.h"
-#include "kba/media_events.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/menus/ext_menu.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/viewer/slide_show_transition.h"
+#include "klu/viewer/tests/slide_show_fixture.h"
 #include "platform/gdi/blit.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
-#include "platform/win/module.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -44,8 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 using Entry = CKluPreviewImageCache::Entry;
+using slide_show_test::kHeight;
+using slide_show_test::kWidth;
 
-constexpr int kWidth = 640, kHeight = 480;
 constexpr POINT kParentAt{40, 30};
 
 RECT RectIn(HWND child, HWND parent) {
@@ -57,80 +50,42 @@ RECT RectIn(HWND child, HWND parent) {
 
 std::vector<LONG> Corners(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
-class SlideShowWndTest : public testing::Test {
+// Several shows at once over the parent, some bound to lists of their own, over photos made once
+// for the whole suite.
+class SlideShowWndTest : public slide_show_test::SlideShowFixture {
  protected:
+  SlideShowWndTest() { parentAt_ = kParentAt; }
   static void SetUpTestSuite() {
-    dir_ = new fs::path(kelvo::test::MakeTempDir("slide_show_wnd"));
+    suiteDir_ = new fs::path(kelvo::test::MakeTempDir("slide_show_wnd"));
     const char* colours[] = {"red", "green", "blue", "yellow", "purple", "orange"};
     for (int i = 0; i < 6; ++i) {
       Make({"-size", "320x240", std::string("plasma:") + colours[i], "-seed", std::to_string(i + 1)},
            Photo(i).string());
     }
-    Make({"-delay", "10", "-size", "160x120", "xc:red", "xc:blue", "-loop", "0"}, (*dir_ / "anim.gif").string());
+    Make({"-delay", "10", "-size", "160x120", "xc:red", "xc:blue", "-loop", "0"}, (*suiteDir_ / "anim.gif").string());
     // Twice the show's size: zoomed in from fit it can be scrolled.
-    Make({"-size", "1280x960", "plasma:", "-seed", "7"}, (*dir_ / "large.jpg").string());
+    Make({"-size", "1280x960", "plasma:", "-seed", "7"}, (*suiteDir_ / "large.jpg").string());
   }
   static void TearDownTestSuite() {
-    fs::remove_all(*dir_);
-    delete dir_;
+    fs::remove_all(*suiteDir_);
+    delete suiteDir_;
   }
   static void Make(std::vector<std::string> arguments, const std::string& out) {
+    arguments.insert(arguments.begin(), "convert");
     arguments.push_back(out);
-    const auto run = kelvo::test::RunProgram("/usr/bin/env", [&] {
-      std::vector<std::string> all{"convert"};
-      all.insert(all.end(), arguments.begin(), arguments.end());
-      return all;
-    }());
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    slide_show_test::RunTool(arguments);
   }
-  static fs::path Photo(int i) { return *dir_ / ("photo" + std::to_string(i) + ".jpg"); }
+  static fs::path Photo(int i) { return *suiteDir_ / ("photo" + std::to_string(i) + ".jpg"); }
 
   void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoSlideShowWndTest");
-    ASSERT_EQ(KdaInit(), 1);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    theThemeManager.Initialize(1, 0, 100, 0);
-    module_ = LoadLibraryW(L"KLURes.res");
-    ASSERT_NE(module_, nullptr) << "the resource module lies beside the tests";
-    AfxSetResourceHandle(module_);
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
-    parent_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, kParentAt.x, kParentAt.y,
-                              kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-    parentWnd_.Attach(parent_);
-    // The viewer's closing is only recorded.
-    log_.SetHandler([](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-      if (message == WM_CLOSE) return 0;
-      return std::nullopt;
-    });
-    settings_.UseEffects = FALSE;
-    settings_.CursorDelay = 0;
-    settings_.PlayImageAudio = FALSE;
-    settings_.NoScreenSaver = FALSE;
+    SlideShowFixture::SetUp();
     settings_.StartIndex = 0;
   }
   void TearDown() override {
     shows_.clear();
-    list_.RemoveAll();
-    parentWnd_.Detach();
-    DestroyWindow(parent_);
-    KdaContextClose(context_);
-    AfxSetResourceHandle(nullptr);
-    FreeLibrary(module_);
-    theThemeManager.Release();
-    KdaDone();
-    KbaDone();
+    SlideShowFixture::TearDown();
   }
 
-  static void Fill(ViewerImageList& list, const std::vector<fs::path>& files) {
-    for (const fs::path& file : files) {
-      ViewerImageEntry entry;
-      wcsncpy(entry.path, file.wstring().c_str(), MAX_PATH - 1);
-      EXPECT_EQ(KluCreateShellPathFromPath(entry.path, &entry.pathObject), S_OK);
-      list.Append(entry);
-    }
-  }
   static std::vector<fs::path> Photos(int count) {
     std::vector<fs::path> files;
     for (int i = 0; i < count; ++i) files.push_back(Photo(i));
@@ -139,24 +94,13 @@ class SlideShowWndTest : public testing::Test {
 
   // A show over the whole parent, bound to the list and the settings.
   CKluSlideShow& Show(ViewerImageList& list, BOOL slideShowFace = TRUE) {
-    shows_.push_back(std::make_unique<CKluSlideShow>(slideShowFace));
-    CKluSlideShow& show = *shows_.back();
-    EXPECT_TRUE(show.Create(&parentWnd_, RECT{0, 0, kWidth, kHeight}, 0));
-    EXPECT_TRUE(show.Init(context_, &coordinator_, FALSE));
-    ShowWindow(show.m_hWnd, SW_SHOW);
-    show.Attach(&list, &settings_, nullptr);
+    shows_.push_back(MakeShow(list, slideShowFace));
     null_host::PumpMessages();
-    return show;
+    return *shows_.back();
   }
   // Delivers the media layer's events until the shown entry's image is there.
-  void Settle(CKluSlideShow& show) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    Entry* entry;
-    while ((entry = show.GetCurrentEntry()) && entry->pending && std::chrono::steady_clock::now() < give_up) {
-      KdaCheckForEvents(0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    null_host::PumpMessages();
+  static void Settle(CKluSlideShow& show) {
+    SlideShowFixture::Settle(show);
     ASSERT_TRUE(show.GetCurrentEntry() && !show.GetCurrentEntry()->pending) << "the media layer delivered nothing";
   }
   // The file the cache shows, as a photo number; -1 for none.
@@ -168,19 +112,10 @@ class SlideShowWndTest : public testing::Test {
   }
   int CloseRequests() const { return static_cast<int>(log_.MessagesOf(parent_, {WM_CLOSE}).size()); }
 
-  static fs::path* dir_;
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"SlideShowViewer"};
-  HMODULE module_ = nullptr;
-  tagKdaContext* context_ = nullptr;
-  HWND parent_ = nullptr;
-  CWnd parentWnd_;
-  CKluCoordinator coordinator_;
-  SlideShowSettings settings_;
-  ViewerImageList list_;
+  static fs::path* suiteDir_;
   std::vector<std::unique_ptr<CKluSlideShow>> shows_;
 };
-fs::path* SlideShowWndTest::dir_ = nullptr;
+fs::path* SlideShowWndTest::suiteDir_ = nullptr;
 
 TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   Fill(list_, Photos(5));
@@ -289,13 +224,7 @@ TEST_F(SlideShowWndTest, KeysAndActionsWalkTheShowTurnBarsAndZoom) {
   EXPECT_EQ(CloseRequests(), 1);
 
   // The viewer's update handlers on the shown still image.
-  struct RecordingCmdUI : CCmdUI {
-    void Enable(BOOL on) override { enabled = on; }
-    void SetCheck(int check) override { checked = check; }
-    BOOL enabled = -1;
-    int checked = -1;
-  };
-  RecordingCmdUI blowOuts, histogram, file;
+  slide_show_test::RecordingCmdUI blowOuts(0), histogram(0), file(0);
   show.ToggleBlowOuts();
   show.OnUpdateBlowOuts(&blowOuts);
   show.OnUpdateHistogram(&histogram);
@@ -550,7 +479,7 @@ TEST_F(SlideShowWndTest, AClickAdvancesADragPansAndTheRightButtonGoesBackWhenAsk
 }
 
 TEST_F(SlideShowWndTest, MediaEntriesStayTwoSecondsLongerThanStillImages) {
-  Fill(list_, {Photo(0), *dir_ / "anim.gif", Photo(1)});
+  Fill(list_, {Photo(0), *suiteDir_ / "anim.gif", Photo(1)});
   settings_.Loop = FALSE;
   settings_.ManualMode11 = FALSE;
   settings_.Interval11 = 1000;
@@ -575,7 +504,7 @@ TEST_F(SlideShowWndTest, MediaEntriesStayTwoSecondsLongerThanStillImages) {
 // in at a left click and out at a right one; Shift+Ctrl with the wheel zooms; a left drag and a
 // middle drag pan the zoomed photo by the drag's length. None of them leaves the photo.
 TEST_F(SlideShowWndTest, TheMouseToolsZoomAndPanThePhotoThroughTheShow) {
-  Fill(list_, {*dir_ / "large.jpg", Photo(0)});
+  Fill(list_, {*suiteDir_ / "large.jpg", Photo(0)});
   settings_.MouseZoom = TRUE;
   CKluSlideShow& show = Show(list_);
   Settle(show);
@@ -655,7 +584,7 @@ TEST_F(SlideShowWndTest, TheMouseToolsZoomAndPanThePhotoThroughTheShow) {
 // Leaving a zoomed photo while playing with effects, the renderer takes the zoomed picture the
 // window shows as the old picture of the coming transition.
 TEST_F(SlideShowWndTest, LeavingAZoomedPhotoHandsItsPictureToTheTransition) {
-  Fill(list_, {*dir_ / "large.jpg", Photo(0)});
+  Fill(list_, {*suiteDir_ / "large.jpg", Photo(0)});
   settings_.UseEffects = TRUE;
   for (BOOL& on : settings_.Effect) on = TRUE;
   // No caption over the picture: the window's pixels are the control's own.
@@ -694,7 +623,7 @@ TEST_F(SlideShowWndTest, LeavingAZoomedPhotoHandsItsPictureToTheTransition) {
 
 // A playing video keeps the show past its wait until the video has played to its end.
 TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForAVideoToEnd) {
-  const fs::path clip = *dir_ / "clip.mp4";
+  const fs::path clip = *suiteDir_ / "clip.mp4";
   const auto made = kelvo::test::RunProgram(
       "/usr/bin/env", {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3",
                        "-pix_fmt", "yuv420p", clip.string()});
@@ -726,7 +655,7 @@ TEST_F(SlideShowWndTest, TheTimedAdvanceWaitsForAVideoToEnd) {
 }
 
 TEST_F(SlideShowWndTest, SettingsKeepOnlyMusicThatExistsAndEffectsOnlyWhenOneIsChosen) {
-  const std::wstring present = Photo(0).wstring(), missing = (*dir_ / "gone.ogg").wstring();
+  const std::wstring present = Photo(0).wstring(), missing = (*suiteDir_ / "gone.ogg").wstring();
   auto music = [](const std::vector<std::wstring>& files) {
     std::wstring list;
     for (const std::wstring& file : files) list.append(file).push_back(L'\0');
@@ -833,7 +762,7 @@ TEST_F(SlideShowWndTest, TurnsOfTheShownPhotoStayWithItsEntryAcrossTheWalk) {
 }
 
 TEST_F(SlideShowWndTest, TheStripCaptionBarsAndMediaBarFrameTheImage) {
-  const fs::path anim = *dir_ / "anim.gif";
+  const fs::path anim = *suiteDir_ / "anim.gif";
   const struct {
     const char* what;
     BOOL strip;

@@ -110,6 +110,7 @@ TEST_F(ViewerCommands, UpdateHandlersFollowTheListTheFileAndWhatShows) {
       {cmd::kTurnFileLeft, single, TRUE, -1},
       {cmd::kDelete, list, TRUE, -1},
       {cmd::kRename, single, TRUE, -1},
+      {cmd::kImageProperties, single, TRUE, -1},
       {cmd::kHeaderBar, list, TRUE, 1},
       {cmd::kHeaderBar, none, FALSE, 1},
       {cmd::kThumbnailStrip, list, TRUE, 0},
@@ -157,6 +158,26 @@ TEST_F(ViewerCommands, DeleteWithShiftHeldDeletesForGood) {
     TearDown();
     SetUp();
   }
+}
+
+// The properties command opens the metadata dialog of the shown photo over the show, with the
+// viewer busy meanwhile.
+TEST_F(ViewerCommands, ThePropertiesCommandOpensTheMetadataDialogWhileBusy) {
+  Photos(2);
+  Show(1);
+  HWND dialog = nullptr;
+  BOOL busyMeanwhile = 0;
+  null_host::WhenIdle([&] {
+    dialog = ::GetActiveWindow();
+    busyMeanwhile = busy_;
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(Command(cmd::kImageProperties));
+  ASSERT_NE(dialog, nullptr) << "no dialog came up";
+  EXPECT_NE(dialog, show_->m_hWnd);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(busyMeanwhile, 1);
+  EXPECT_EQ(show_->GetCurrentIndex(), 2) << "the photo stays";
 }
 
 }  // namespace

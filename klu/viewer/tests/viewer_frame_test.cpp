@@ -26,6 +26,7 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "klu/viewer/slide_show_sheet.h"
+#include "klu/viewer/slide_show_transition.h"
 #include "klu/viewer/tests/sheet_controls.h"
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_shell.h"
@@ -856,6 +857,64 @@ TEST_F(ViewerFrameTest, TheSettingsSheetOfARunningShowAppliesOnlyWhatOkConfirms)
     EXPECT_TRUE(show.IsCursorHidden()) << "hidden again once the show plays on";
     viewer.DestroyWindow();
   }
+}
+
+// Dragging the frame's border while an effect runs stops the effect: the image window's own
+// sizing step runs after the frame's.
+TEST_F(ViewerFrameTest, SizingTheFrameStopsARunningEffect) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  CKluSlideShow& show = viewer.GetSlideShow();
+  viewer.GetSettings()->UseEffects = TRUE;
+  for (BOOL& on : viewer.GetSettings()->Effect) on = TRUE;
+  show.Play(FALSE);
+  ASSERT_NE(show.GetTransition(), nullptr);
+  show.DoAction(CKluSlideShow::kNext);
+  // The effect starts once the next photo is there.
+  for (int i = 0; i < 5000 && !show.GetTransition()->IsRunning(); ++i) {
+    KdaCheckForEvents(0);
+    null_host::PumpMessages();
+  }
+  ASSERT_TRUE(show.GetTransition()->IsRunning());
+  RECT dragged = WindowRect(viewer.GetSafeHwnd());
+  dragged.right -= 40;
+  viewer.SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&dragged));
+  EXPECT_FALSE(show.GetTransition()->IsRunning());
+  show.StopPlaying(TRUE);
+}
+
+// A fade of the full-screen bar that runs when full screen ends is not left ticking while the
+// frame is windowed.
+TEST_F(ViewerFrameTest, LeavingFullScreenDuringAFadeEndsTheFadeTimer) {
+  // Counts the ticks of the fade timer.
+  struct FadeCountingViewer : CKluViewer {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_TIMER && wParam == kBarFadeTimer) ++fadeTicks;
+      return CKluViewer::WindowProc(message, wParam, lParam);
+    }
+    int fadeTicks = 0;
+  };
+  auto* counting = new FadeCountingViewer;
+  viewers_.push_back(counting);
+  CKluViewer& viewer = *counting;
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Place(viewer, RECT{100, 100, 900, 700});
+  viewer.EnterFullScreen(FALSE, FALSE, FALSE);
+  ::SetActiveWindow(viewer.GetSafeHwnd());
+  Settle(viewer);
+  null_host::MoveMouse(POINT{960, 2});
+  null_host::AdvanceClock(CKluViewer::kBarPollInterval);
+  ASSERT_TRUE(IsWindowVisible(viewer.GetFullScreenBar().m_hWnd));
+  null_host::AdvanceClock(3 * CKluViewer::kBarFadeInterval);
+  ASSERT_GT(counting->fadeTicks, 0);
+  ASSERT_LT(viewer.GetBarAlpha(), CKluViewer::kBarFullAlpha) << "the fade runs";
+  viewer.LeaveFullScreen();
+  EXPECT_FALSE(IsWindowVisible(viewer.GetFullScreenBar().m_hWnd));
+  null_host::AdvanceClock(2 * CKluViewer::kBarFadeInterval);
+  const int ticks = counting->fadeTicks;
+  null_host::AdvanceClock(1000);
+  EXPECT_EQ(counting->fadeTicks, ticks) << "the fade timer still ticks";
 }
 
 }  // namespace
