@@ -125,10 +125,6 @@ BOOL CKluViewer::OpenItem(IKdaItem* item) {
   singleFile = TRUE;
   hasFile = TRUE;
   currentPath = text;
-  // The strip holds the old list's entries.
-  if (slideShow.m_hWnd) slideShow.DestroyThumbStrip();
-  imageList.RemoveAll();
-  listWalk.listedCount = 0;
   return BuildImageList(nullptr, FALSE, TRUE, nullptr, nullptr);
 }
 
@@ -141,6 +137,10 @@ BOOL CKluViewer::ShowItemFile(IUnknown* folder, KDAITEM item) {
 
 BOOL CKluViewer::BuildImageList(IUnknown* folder, BOOL showSettings, BOOL allKinds, CWnd* parent, KDAITEM startNode) {
   if (singleFile) {
+    // The one file takes the place of the images shown before; the strip holds their entries.
+    if (slideShow.m_hWnd) slideShow.DestroyThumbStrip();
+    imageList.RemoveAll();
+    listWalk.listedCount = 0;
     ViewerImageEntry entry;
     if (SUCCEEDED(KluCreateShellPathFromPath(currentPath.c_str(), &entry.pathObject))) {
       wcsncpy(entry.path, currentPath.c_str(), MAX_PATH - 1);

@@ -288,6 +288,22 @@ TEST_F(ViewerFrameTest, ACancelledWalkLeavesTheEarlierPhotosShownAndSteppable) {
   EXPECT_EQ(viewer.GetCurrentFile(), Other(0).wstring());
 }
 
+TEST_F(ViewerFrameTest, AFileFromTheWebCacheOpenedOverShownPhotosIsShownAlone) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(1).wstring().c_str(), FALSE));
+  Settle(viewer);
+  const fs::path cached = *webCache_ / "cached0.jpg";
+  ASSERT_TRUE(viewer.OpenPath(cached.wstring().c_str(), FALSE));
+  Settle(viewer);
+  EXPECT_EQ(Names(viewer), std::vector<std::string>{"cached0.jpg"});
+  EXPECT_EQ(viewer.GetCurrentFile(), cached.wstring());
+  EXPECT_EQ(Title(viewer.GetSafeHwnd()), L"cached0.jpg - Slide show");
+  CKluSlideShow& show = viewer.GetSlideShow();
+  EXPECT_EQ(show.GetImageCount(), 1);
+  EXPECT_EQ(show.GetCurrent(), viewer.GetImageList().first);
+  EXPECT_EQ(show.GetThumbStrip().imageList, &viewer.GetImageList());
+}
+
 TEST_F(ViewerFrameTest, AFolderListsByTypeAndOneItemListsAlone) {
   IUnknown* folder = KdaFolderOpenFromPathW(context_, dir_->wstring().c_str());
   ASSERT_NE(folder, nullptr);
