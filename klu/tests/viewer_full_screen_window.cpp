@@ -2,7 +2,9 @@
 // The viewer full screen on a real desktop: a window of its own on a folder of two photos made
 // by ImageMagick goes full screen over the one monitor; the pointer moved through the X server
 // to the monitor's top edge brings the full-screen bar in, fading to its full strength, and
-// moved back to the middle lets it fade out again. Photographed with the bar over the photo.
+// moved back to the middle lets it fade out again. The header caption moves down below the bar
+// while the bar shows and back to the top once it is gone. Photographed with the bar over the
+// photo and the header under it.
 // Exits 0 only when every check passes.
 #include <filesystem>
 #include <string>
@@ -22,6 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
+
+// The top of the viewer's header caption in the image window.
+LONG HeaderTop(CKluViewer& viewer) {
+  RECT rect{};
+  ::GetWindowRect(viewer.GetSlideShow().GetHeaderBar().m_hWnd, &rect);
+  ::MapWindowPoints(nullptr, viewer.GetSlideShow().m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+  return rect.top;
+}
 
 bool Covers(HWND window, const RECT& screen) {
   RECT rect{};
@@ -58,6 +68,8 @@ int Run(const std::string& screenshot) {
         {"full screen over the monitor, without frame",
          [&] {
            viewer->GetSettings()->Monitor = 1;
+           viewer->GetSettings()->Header = viewer->GetSettings()->Footer = TRUE;
+           viewer->GetSlideShow().UpdateCaptionWindows();
            viewer->EnterFullScreen(TRUE, FALSE, FALSE);
            ::SetActiveWindow(viewer->GetSafeHwnd());
          },
@@ -68,11 +80,18 @@ int Run(const std::string& screenshot) {
          }},
         {"the pointer at the top edge through the X server fades the bar in",
          [&] { qt::FakeMouse(POINT{middle.x, 1}, 0, false); },
-         [&] { return ::IsWindowVisible(bar) && viewer->IsBarAtTop() && viewer->GetBarAlpha() == 240; }},
-        {"the pointer back in the middle fades it out", [&] { qt::FakeMouse(middle, 0, false); },
-         [&] { return !::IsWindowVisible(bar); }},
-        {"at the top edge again, the bar for the photograph", [&] { qt::FakeMouse(POINT{middle.x, 1}, 0, false); },
-         [&] { return ::IsWindowVisible(bar) && viewer->GetBarAlpha() == 240; }},
+         [&] {
+           return ::IsWindowVisible(bar) && viewer->IsBarAtTop() && viewer->GetBarAlpha() == 240 &&
+                  HeaderTop(*viewer) == viewer->GetFullScreenBarHeight();
+         }},
+        {"the pointer back in the middle fades it out and the header goes back up",
+         [&] { qt::FakeMouse(middle, 0, false); }, [&] { return !::IsWindowVisible(bar) && HeaderTop(*viewer) == 0; }},
+        {"at the top edge again, the bar for the photograph, the header under it",
+         [&] { qt::FakeMouse(POINT{middle.x, 1}, 0, false); },
+         [&] {
+           return ::IsWindowVisible(bar) && viewer->GetBarAlpha() == 240 &&
+                  HeaderTop(*viewer) == viewer->GetFullScreenBarHeight();
+         }},
     });
     failures = script.Run();
     viewer->CloseFullScreen();

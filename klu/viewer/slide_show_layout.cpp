@@ -3,9 +3,11 @@
 // media bar under the image, and the caption bars over the image area's top and bottom.
 #include "klu/viewer/slide_show_wnd.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "klu/viewer/slide_show_transition.h"
+#include "klu/viewer/viewer_frame.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -77,18 +79,23 @@ void CKluSlideShow::UpdateCaptionWindows() {
   show(footerBar, settings->Footer);
 }
 
-// The viewer's full-screen bar keeps the caption bars off its band; it comes with the viewer
-// window, so the band is empty until then.
+// While the viewer's full-screen bar shows over one edge, the caption bar on that edge stays
+// clear of it.
 void CKluSlideShow::PositionCaptionBars() {
   if (!headerBar.m_hWnd || !footerBar.m_hWnd) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
   const RECT area = ImageArea();
   const RECT header = WindowRectIn(headerBar.m_hWnd, m_hWnd);
   const RECT footer = WindowRectIn(footerBar.m_hWnd, m_hWnd);
+  const int band = viewer ? viewer->GetFullScreenBarHeight() : 0;
+  const int bandAbove = viewer && viewer->IsBarAtTop() ? band : 0;
+  const int bandBelow = band - bandAbove;
   const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-  ::SetWindowPos(headerBar.m_hWnd, nullptr, AlignedLeft(area, Width(header), headerBar.windowAlign), area.top, 0, 0,
-                 flags);
+  ::SetWindowPos(headerBar.m_hWnd, nullptr, AlignedLeft(area, Width(header), headerBar.windowAlign),
+                 std::max(area.top, client.top + bandAbove), 0, 0, flags);
   ::SetWindowPos(footerBar.m_hWnd, nullptr, AlignedLeft(area, Width(footer), footerBar.windowAlign),
-                 area.bottom - Height(footer), 0, 0, flags);
+                 std::min(area.bottom, client.bottom - bandBelow) - Height(footer), 0, 0, flags);
 }
 
 void CKluSlideShow::RecalcLayout(BOOL redraw) {

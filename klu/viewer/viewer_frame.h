@@ -168,6 +168,8 @@ class CKluViewer : public CFrameWnd {
   void FadeOutFullScreenBar();
   void EndBarFade();
   void OnActivate(UINT state);
+  // OpenFile's work; the caller puts the earlier file back when it fails.
+  BOOL ListFileFolder(const wchar_t* path, BOOL showSettings);
   // The progress window of a folder walk.
   BOOL CollectWithProgress(IUnknown* folder, KDAITEM startNode);
 

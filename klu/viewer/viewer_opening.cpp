@@ -2,6 +2,7 @@
 // How a viewer builds its list of images: from a file with its folder, from the browser's folder
 // or from one item, then shows its windows.
 #include <filesystem>
+#include <utility>
 
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
@@ -70,6 +71,20 @@ BOOL CKluViewer::OpenPath(const wchar_t* path, BOOL showSettings) {
 }
 
 BOOL CKluViewer::OpenFile(const wchar_t* path, BOOL showSettings) {
+  // A file that cannot be opened, or a cancel, leaves the photo shown before.
+  const std::wstring earlierPath = currentPath;
+  const BOOL earlierHasFile = hasFile;
+  const BOOL earlierSingleFile = singleFile;
+  const BOOL shown = ListFileFolder(path, showSettings);
+  if (!shown) {
+    currentPath = earlierPath;
+    hasFile = earlierHasFile;
+    singleFile = earlierSingleFile;
+  }
+  return shown;
+}
+
+BOOL CKluViewer::ListFileFolder(const wchar_t* path, BOOL showSettings) {
   hasFile = TRUE;
   currentPath = path;
   singleFile = IsInWebCache(currentPath);
@@ -110,10 +125,6 @@ BOOL CKluViewer::OpenItem(IKdaItem* item) {
   singleFile = TRUE;
   hasFile = TRUE;
   currentPath = text;
-  // The strip holds the old list's entries.
-  if (slideShow.m_hWnd) slideShow.DestroyThumbStrip();
-  imageList.RemoveAll();
-  listWalk.listedCount = 0;
   return BuildImageList(nullptr, FALSE, TRUE, nullptr, nullptr);
 }
 
@@ -126,6 +137,10 @@ BOOL CKluViewer::ShowItemFile(IUnknown* folder, KDAITEM item) {
 
 BOOL CKluViewer::BuildImageList(IUnknown* folder, BOOL showSettings, BOOL allKinds, CWnd* parent, KDAITEM startNode) {
   if (singleFile) {
+    // The one file takes the place of the images shown before; the strip holds their entries.
+    if (slideShow.m_hWnd) slideShow.DestroyThumbStrip();
+    imageList.RemoveAll();
+    listWalk.listedCount = 0;
     ViewerImageEntry entry;
     if (SUCCEEDED(KluCreateShellPathFromPath(currentPath.c_str(), &entry.pathObject))) {
       wcsncpy(entry.path, currentPath.c_str(), MAX_PATH - 1);
@@ -165,14 +180,19 @@ BOOL CKluViewer::CollectWithProgress(IUnknown* folder, KDAITEM startNode) {
   progress.SetViewer(this);
   settings->ProgressWindow = progress.GetSafeHwnd();
   listWalk.progressWindow = progress.GetSafeHwnd();
-  if (slideShow.m_hWnd) {
-    slideShow.DestroyThumbStrip();
-    imageList.RemoveAll();
-  }
   settings->StartIndex = -1;
-  const int listed = listWalk.CollectFolder(folder, settings.get(), &imageList, startNode);
+  // The walk lists into a list of its own, so that a cancelled or failed walk leaves the
+  // images shown so far, and the slide show on them, as they were.
+  ViewerImageList walked;
+  const int listed = listWalk.CollectFolder(folder, settings.get(), &walked, startNode);
   listWalk.progressWindow = nullptr;
   settings->ProgressWindow = nullptr;
   if (progress.GetSafeHwnd()) progress.DestroyWindow();
-  return listed != 0;
+  if (!listed) return FALSE;
+  // The strip holds the old list's entries; the old nodes go with `walked`.
+  if (slideShow.m_hWnd) slideShow.DestroyThumbStrip();
+  std::swap(imageList.first, walked.first);
+  std::swap(imageList.last, walked.last);
+  std::swap(imageList.hasRemoved, walked.hasRemoved);
+  return TRUE;
 }

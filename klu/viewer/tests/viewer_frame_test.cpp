@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "klu/shell/files/folder_object.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
+#include "klu/viewer/slide_show_progress.h"
 #include "klu/viewer/slide_show_sheet.h"
 #include "klu/viewer/slide_show_transition.h"
 #include "klu/viewer/tests/sheet_controls.h"
@@ -32,12 +34,16 @@
 #include "klu/viewer/viewer_shell.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/button.h"
 #include "platform/ui/color_dialog.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -59,6 +65,13 @@ RECT WindowRect(HWND window) {
   return rect;
 }
 
+// A child's window rectangle in its parent's client coordinates.
+RECT WindowRectIn(HWND child, HWND parent) {
+  RECT rect = WindowRect(child);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 std::wstring Title(HWND window) {
   wchar_t text[MAX_PATH] = {};
   GetWindowTextW(window, text, MAX_PATH);
@@ -73,6 +86,9 @@ class ViewerFrameTest : public testing::Test {
     const char* colours[] = {"red", "green", "blue"};
     for (int i = 0; i < 3; ++i) Make(colours[i], Photo(i));
     Make("yellow", *dir_ / "sub" / "inner.jpg");
+    others_ = new fs::path(dir_->parent_path() / "others");
+    fs::create_directories(*others_);
+    for (int i = 0; i < 2; ++i) Make("orange", Other(i));
     kelvo::test::WriteFileBytes(*dir_ / "notes.txt", "no picture");
     webCache_ = new fs::path(kelvo::test::MakeTempDir("viewer_frame") / "Temporary Internet Files");
     fs::create_directories(*webCache_);
@@ -82,6 +98,7 @@ class ViewerFrameTest : public testing::Test {
     fs::remove_all(dir_->parent_path());
     fs::remove_all(webCache_->parent_path());
     delete dir_;
+    delete others_;
     delete webCache_;
   }
   static void Make(const char* colour, const fs::path& out) {
@@ -90,6 +107,8 @@ class ViewerFrameTest : public testing::Test {
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   static fs::path Photo(int i) { return *dir_ / ("photo" + std::to_string(i) + ".jpg"); }
+  // The photos of a second folder.
+  static fs::path Other(int i) { return *others_ / ("other" + std::to_string(i) + ".jpg"); }
 
   void SetUp() override {
     KbaInit();
@@ -147,6 +166,7 @@ class ViewerFrameTest : public testing::Test {
   }
 
   static fs::path* dir_;
+  static fs::path* others_;
   static fs::path* webCache_;
   null_host::Scope host_;
   HMODULE module_ = nullptr;
@@ -155,6 +175,7 @@ class ViewerFrameTest : public testing::Test {
 };
 
 fs::path* ViewerFrameTest::dir_ = nullptr;
+fs::path* ViewerFrameTest::others_ = nullptr;
 fs::path* ViewerFrameTest::webCache_ = nullptr;
 
 TEST_F(ViewerFrameTest, APathOpensItsFolderWithThatPhotoFirstAndTheTitleNamesIt) {
@@ -214,6 +235,82 @@ TEST_F(ViewerFrameTest, StepsThroughThePhotosAndTheTitleAndCurrentFileFollow) {
     EXPECT_EQ(viewer.GetCurrentFile(), Photo(step.photo).wstring());
     EXPECT_EQ(Title(viewer.GetSafeHwnd()), name + L" - Slide show");
   }
+}
+
+// Presses Cancel of a folder walk's progress window as soon as the window is made: the click
+// waits in the window's queue until the walk lets the window's messages through after a node.
+LRESULT CancelTheWalk(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND window = reinterpret_cast<HWND>(wParam);
+  wchar_t className[64] = {};
+  if (code == HCBT_CREATEWND && GetClassNameW(window, className, 64) &&
+      std::wstring(className) == CSlideShowProgress::kClassName) {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(CSlideShowProgress::kCancelId, BN_CLICKED), 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ViewerFrameTest, ACancelledWalkLeavesTheEarlierPhotosShownAndSteppable) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(0).wstring().c_str(), FALSE));
+  Settle(viewer);
+  CKluSlideShow& show = viewer.GetSlideShow();
+  show.DoAction(CKluSlideShow::kNext);
+  null_host::PumpMessages();
+  const HWND strip = show.GetThumbStrip().m_hWnd;
+
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, CancelTheWalk, nullptr, GetCurrentThreadId());
+  EXPECT_FALSE(viewer.OpenPath(Other(0).wstring().c_str(), FALSE));
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(viewer.listWalk.listingCancelled);
+  EXPECT_EQ(viewer.GetListedCount(), 1) << "the walk stopped after its first photo";
+  null_host::PumpMessages();
+
+  EXPECT_EQ(Names(viewer), (std::vector<std::string>{"photo0.jpg", "photo1.jpg", "photo2.jpg"}));
+  EXPECT_TRUE(viewer.HasFile());
+  EXPECT_EQ(viewer.GetCurrentFile(), Photo(1).wstring());
+  EXPECT_EQ(Title(viewer.GetSafeHwnd()), L"photo1.jpg - Slide show");
+  EXPECT_EQ(show.GetCurrent(), viewer.GetImageList().GetAt(1));
+  EXPECT_EQ(show.GetImageCount(), 3);
+  EXPECT_EQ(show.GetThumbStrip().m_hWnd, strip);
+  EXPECT_EQ(show.GetThumbStrip().imageList, &viewer.GetImageList());
+  EXPECT_TRUE(show.HasImage());
+  const struct Step {
+    unsigned action;
+    int photo;
+  } steps[] = {{CKluSlideShow::kNext, 2}, {CKluSlideShow::kFirst, 0}, {CKluSlideShow::kNext, 1}};
+  for (const Step& step : steps) {
+    show.DoAction(step.action);
+    null_host::PumpMessages();
+    EXPECT_EQ(viewer.GetCurrentFile(), Photo(step.photo).wstring());
+    EXPECT_EQ(show.GetCurrent(), viewer.GetImageList().GetAt(step.photo));
+  }
+
+  // A walk that completes puts its folder in the place of the earlier list.
+  ASSERT_TRUE(viewer.OpenPath(Other(1).wstring().c_str(), FALSE));
+  Settle(viewer);
+  EXPECT_EQ(Names(viewer), (std::vector<std::string>{"other0.jpg", "other1.jpg"}));
+  EXPECT_EQ(viewer.GetCurrentFile(), Other(1).wstring());
+  EXPECT_EQ(show.GetImageCount(), 2);
+  EXPECT_EQ(show.GetThumbStrip().imageList, &viewer.GetImageList());
+  show.DoAction(CKluSlideShow::kPrevious);
+  null_host::PumpMessages();
+  EXPECT_EQ(viewer.GetCurrentFile(), Other(0).wstring());
+}
+
+TEST_F(ViewerFrameTest, AFileFromTheWebCacheOpenedOverShownPhotosIsShownAlone) {
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(Photo(1).wstring().c_str(), FALSE));
+  Settle(viewer);
+  const fs::path cached = *webCache_ / "cached0.jpg";
+  ASSERT_TRUE(viewer.OpenPath(cached.wstring().c_str(), FALSE));
+  Settle(viewer);
+  EXPECT_EQ(Names(viewer), std::vector<std::string>{"cached0.jpg"});
+  EXPECT_EQ(viewer.GetCurrentFile(), cached.wstring());
+  EXPECT_EQ(Title(viewer.GetSafeHwnd()), L"cached0.jpg - Slide show");
+  CKluSlideShow& show = viewer.GetSlideShow();
+  EXPECT_EQ(show.GetImageCount(), 1);
+  EXPECT_EQ(show.GetCurrent(), viewer.GetImageList().first);
+  EXPECT_EQ(show.GetThumbStrip().imageList, &viewer.GetImageList());
 }
 
 TEST_F(ViewerFrameTest, AFolderListsByTypeAndOneItemListsAlone) {
@@ -360,19 +457,52 @@ TEST_F(ViewerFrameTest, TheFullScreenBarFadesInAtAnEdgeAndOutWhenTheCursorLeaves
   const std::vector<int> fadeIn{20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240};
   const std::vector<int> fadeOut{220, 200, 180, 160, 140, 120, 100, 80, 60, 40, 20, 0};
 
+  // The caption bars over the image, each where its alignment puts it across the screen and with
+  // its top and bottom edges as given.
+  CKluSlideShow& show = viewer.GetSlideShow();
+  viewer.GetSettings()->Header = viewer.GetSettings()->Footer = TRUE;
+  show.UpdateCaptionWindows();
+  const auto expectCaptions = [&show](int headerAlign, LONG headerTop, int footerAlign, LONG footerBottom) {
+    const auto left = [](int align, LONG width) {
+      return align == 0 ? 0 : align == 2 ? 1920 - width : std::lround((1920 - width) / 2.0);
+    };
+    const RECT header = WindowRectIn(show.GetHeaderBar().m_hWnd, show.m_hWnd);
+    const RECT footer = WindowRectIn(show.GetFooterBar().m_hWnd, show.m_hWnd);
+    ASSERT_GT(header.bottom - header.top, 0) << "the header has no text";
+    ASSERT_GT(footer.bottom - footer.top, 0) << "the footer has no text";
+    EXPECT_EQ(header.top, headerTop);
+    EXPECT_EQ(header.left, left(headerAlign, header.right - header.left));
+    EXPECT_EQ(footer.bottom, footerBottom);
+    EXPECT_EQ(footer.left, left(footerAlign, footer.right - footer.left));
+  };
+
   null_host::MoveMouse(POINT{960, 500});
   poll();
   EXPECT_FALSE(IsWindowVisible(bar)) << "the middle of the image";
   EXPECT_EQ(viewer.GetFullScreenBarHeight(), 0);
+  expectCaptions(1, 0, 1, 1080);
 
   const struct Edge {
     const char* what;
     POINT cursor;
     BOOL top;
     LONG barTop;
-  } edges[] = {{"the top edge", {960, 2}, TRUE, 0}, {"the bottom edge", {960, 1079}, FALSE, 1080 - height}};
+    BOOL strip;
+    int headerAlign;
+    LONG headerTop;  // while the bar shows
+    int footerAlign;
+    LONG footerBottom;
+  } edges[] = {
+      {"the top edge", {960, 2}, TRUE, 0, FALSE, 0, height, 2, 1080},
+      {"the bottom edge", {960, 1079}, FALSE, 1080 - height, FALSE, 2, 0, 0, 1080 - height},
+      {"the top edge over the thumbnail strip", {960, 2}, TRUE, 0, TRUE, 1, CKluSlideShow::kStripHeight, 1, 1080},
+  };
   for (const Edge& edge : edges) {
     SCOPED_TRACE(edge.what);
+    show.GetHeaderBar().windowAlign = edge.headerAlign;
+    show.GetFooterBar().windowAlign = edge.footerAlign;
+    if (edge.strip) show.DoAction(CKluSlideShow::kToggleStrip);
+    const LONG imageTop = edge.strip ? CKluSlideShow::kStripHeight : 0;
     null_host::MoveMouse(edge.cursor);
     poll();
     ASSERT_TRUE(IsWindowVisible(bar));
@@ -380,6 +510,7 @@ TEST_F(ViewerFrameTest, TheFullScreenBarFadesInAtAnEdgeAndOutWhenTheCursorLeaves
     EXPECT_EQ(viewer.GetFullScreenBar().lineAtBottom, edge.top);
     EXPECT_EQ(Corners(WindowRect(bar)), Corners(RECT{0, edge.barTop, 1920, edge.barTop + height}));
     EXPECT_EQ(viewer.GetFullScreenBarHeight(), height);
+    expectCaptions(edge.headerAlign, edge.headerTop, edge.footerAlign, edge.footerBottom);
     EXPECT_EQ(fade(), fadeIn);
     poll();
     EXPECT_EQ(viewer.GetBarAlpha(), 240) << "the bar stays while the cursor does";
@@ -387,6 +518,8 @@ TEST_F(ViewerFrameTest, TheFullScreenBarFadesInAtAnEdgeAndOutWhenTheCursorLeaves
     poll();
     EXPECT_EQ(fade(), fadeOut);
     EXPECT_FALSE(IsWindowVisible(bar));
+    expectCaptions(edge.headerAlign, imageTop, edge.footerAlign, 1080);
+    if (edge.strip) show.DoAction(CKluSlideShow::kToggleStrip);
   }
 
   // The bottom edge is the information panel's while it shows, and nothing shows while busy.
