@@ -134,7 +134,6 @@ class Owner : public CKluPreviewRenderingBase {
  public:
   void RecalcLayout(BOOL) override {}
   void Reload() override {}
-  Entry* GetCurrentEntry() override { return nullptr; }
 };
 
 class PreviewMediaTest : public testing::Test {
