@@ -192,12 +192,14 @@ void CKluSlideShowThumbList::Fill() {
   }
   InsertItem(0, L"");
   entries.RemoveAll();
+  // The entry found last went with the others.
+  cachedEntry = nullptr;
+  cachedIndex = -1;
   position = 0;
   const RECT nowhere{};
   for (ViewerImageNode* node = imageList->first; node; node = node->next) {
     if (node->flags & kViewerNodeRemoved) continue;
     const ThumbStripEntry& entry = entries.Append(node->entry.path, node->entry.pathObject, position + 1);
-    cachedIndex = -1;
     toolTip.AddTool(this, entry.path.c_str(), &nowhere, entry.toolId);
     SetItemText(0, position, entry.path.c_str());
     ++position;
