@@ -393,9 +393,6 @@ void CKluSlideShowThumbList::DrawItems(HDC dc) {
   for (const int toolId : placedTools) toolTip.SetToolRect(this, toolId, &nowhere);
   placedTools.clear();
   RequestThumbnails(visible.last, visible.last - visible.first + 1);
-  entries.ForEachColumn([&](int column, ThumbStripEntry& entry) {
-    if (column > visible.last + 1) entry.DropThumbnail();
-  });
   // Thumbnails delivered just now may have refitted their columns.
   const std::vector<RECT> drawn = CellRects();
   entries.Lock();
@@ -412,7 +409,7 @@ void CKluSlideShowThumbList::DrawItems(HDC dc) {
   entries.Unlock();
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   entries.ForEachColumn([&](int column, ThumbStripEntry& entry) {
-    if (column < visible.first - 1) entry.DropThumbnail();
+    if (!thumb_strip::KeepsThumbnail(column, visible)) entry.DropThumbnail();
   });
   SelectObject(memory, oldFont);
   SelectObject(memory, oldBitmap);
