@@ -58,7 +58,7 @@ CKluBitmapBar::CKluBitmapBar() : collapsed(KbaLoadRegBOOLW(kPreferences, kCollap
 CKluBitmapBar::~CKluBitmapBar() { KbaSaveRegBOOLW(kPreferences, kCollapsedValue, collapsed, 0); }
 
 BOOL CKluBitmapBar::CanShow(const CKluPreviewImageCache::Entry* entry) const {
-  return m_hWnd && entry && entry->kind == 1 && entry->pending == nullptr;
+  return m_hWnd && entry && entry->kind == KDA_LOADED_IMAGE && entry->pending == nullptr;
 }
 
 int CKluBitmapBar::GetHeight(int* width, int* height) const {

@@ -55,10 +55,7 @@ BOOL CKluPreviewRenderingBase::Attach(tagKdaContext* context, CKluCoordinator* c
   return TRUE;
 }
 
-BOOL CKluPreviewRenderingBase::MediaBarApplies() {
-  Entry* entry = GetCurrentEntry();
-  return mediaBar.m_hWnd && entry && entry->WantsMediaBar();
-}
+BOOL CKluPreviewRenderingBase::MediaBarApplies() { return mediaBar.CanShow(GetCurrentEntry()); }
 
 void CKluPreviewRenderingBase::AdjustRect(RECT* rect) {
   if (MediaBarApplies()) rect->bottom -= kMediaBarHeight;

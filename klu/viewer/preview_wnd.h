@@ -40,7 +40,9 @@ class CKluPreviewRenderingBase : public CWnd {
   // Loads the current file again, when options that decide its decoding changed.
   virtual void Reload() = 0;
   virtual void OnPositionChanged() {}
-  virtual Entry* GetCurrentEntry() = 0;
+  // No entry of its own: a subclass gives the one it shows. The destructor closes a window still
+  // open with this answer, as the subclass is gone by then.
+  virtual Entry* GetCurrentEntry() { return nullptr; }
   virtual BOOL ShowLoadingText() { return TRUE; }
   virtual COLORREF GetBackgroundColor(int kind, BOOL themed);
 

@@ -34,7 +34,11 @@ void CKluSharedPreview::DropCurrent() { cache_.Deselect(TRUE, FALSE); }
 
 std::unique_ptr<CKluCoordinator::SharedPreview> CKluSharedPreview::Make(CKluCoordinator& coordinator,
                                                                         tagKdaContext* context) {
-  return std::make_unique<CKluSharedPreview>(coordinator, context);
+  auto preview = std::make_unique<CKluSharedPreview>(coordinator, context);
+  // A cache that could not start would take every request and show nothing; without one the
+  // coordinator answers that it has no shared cache.
+  if (preview->cache_.GetCount() == 0) return nullptr;
+  return preview;
 }
 
 void RegisterSharedPreview() { CKluCoordinator::SetSharedPreviewMaker(&CKluSharedPreview::Make); }

@@ -192,12 +192,14 @@ void CKluSlideShowThumbList::Fill() {
   }
   InsertItem(0, L"");
   entries.RemoveAll();
+  // The entry found last went with the others.
+  cachedEntry = nullptr;
+  cachedIndex = -1;
   position = 0;
   const RECT nowhere{};
   for (ViewerImageNode* node = imageList->first; node; node = node->next) {
     if (node->flags & kViewerNodeRemoved) continue;
     const ThumbStripEntry& entry = entries.Append(node->entry.path, node->entry.pathObject, position + 1);
-    cachedIndex = -1;
     toolTip.AddTool(this, entry.path.c_str(), &nowhere, entry.toolId);
     SetItemText(0, position, entry.path.c_str());
     ++position;
@@ -391,9 +393,6 @@ void CKluSlideShowThumbList::DrawItems(HDC dc) {
   for (const int toolId : placedTools) toolTip.SetToolRect(this, toolId, &nowhere);
   placedTools.clear();
   RequestThumbnails(visible.last, visible.last - visible.first + 1);
-  entries.ForEachColumn([&](int column, ThumbStripEntry& entry) {
-    if (column > visible.last + 1) entry.DropThumbnail();
-  });
   // Thumbnails delivered just now may have refitted their columns.
   const std::vector<RECT> drawn = CellRects();
   entries.Lock();
@@ -410,7 +409,7 @@ void CKluSlideShowThumbList::DrawItems(HDC dc) {
   entries.Unlock();
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   entries.ForEachColumn([&](int column, ThumbStripEntry& entry) {
-    if (column < visible.first - 1) entry.DropThumbnail();
+    if (!thumb_strip::KeepsThumbnail(column, visible)) entry.DropThumbnail();
   });
   SelectObject(memory, oldFont);
   SelectObject(memory, oldBitmap);

@@ -100,7 +100,6 @@ class RecordingOwner final : public CKluPreviewRenderingBase {
  public:
   void RecalcLayout(BOOL redraw) override { layouts.push_back(redraw); }
   void Reload() override {}
-  Entry* GetCurrentEntry() override { return nullptr; }
   std::vector<BOOL> layouts;
 };
 

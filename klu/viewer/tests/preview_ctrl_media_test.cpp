@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kba/kim.h"
@@ -31,6 +29,7 @@
 #include "kba/media_files.h"
 #include "kba/media_loader.h"
 #include "kba/runtime.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/language_module.h"
 #include "platform/gdi/blit.h"
@@ -134,7 +133,6 @@ class Owner : public CKluPreviewRenderingBase {
  public:
   void RecalcLayout(BOOL) override {}
   void Reload() override {}
-  Entry* GetCurrentEntry() override { return nullptr; }
 };
 
 class PreviewMediaTest : public testing::Test {
@@ -391,10 +389,7 @@ TEST_F(PreviewMediaTest, AVideoPlaysThroughItsPlayerInItsFittedWindow) {
   Ctrl().Play();
   EXPECT_EQ(2, Ctrl().GetPlayState());
   // Played to its end the video still reports playing, and the poll keeps telling the owner.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Position() < duration && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return Position() >= duration; })) << "the video did not reach its end";
   EXPECT_NEAR(duration, Position(), 0.001);
   const size_t polls = listener_.positionTimes.size();
   null_host::AdvanceClock(1000);
@@ -454,8 +449,7 @@ TEST_F(PreviewMediaTest, ASoundShowsItsIconAndPlaysWithoutAWindow) {
   EXPECT_NEAR(1, duration, 0.01);
   Ctrl().Play();
   EXPECT_EQ(2, Ctrl().GetPlayState());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_GT(Position(), 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return Position() > 0; })) << "the sound does not advance";
   Ctrl().Stop();
   EXPECT_EQ(0, Ctrl().GetPlayState());
   EXPECT_NEAR(0, Position(), 0.05);

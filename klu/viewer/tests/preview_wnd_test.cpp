@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "kba/media_context.h"
@@ -175,6 +176,20 @@ TEST_F(PreviewWndTest, DocumentsAreOnWhiteVideosOnBlackAndTheRestOnTheSchemesWin
       EXPECT_EQ(preview_.GetBackgroundColor(kind, themed), expected[kind]) << "kind " << kind;
     }
   }
+}
+
+// A preview let go while its window is open closes the window on the way without asking the
+// part of it already gone for its entry.
+TEST_F(PreviewWndTest, APreviewDeletedWithItsWindowOpenClosesTheWindow) {
+  auto preview = std::make_unique<TestPreview>();
+  ASSERT_TRUE(preview->Create(L"KLU_TEST_PREVIEW", WS_VISIBLE, RECT{0, 0, kWidth, kHeight}, &parentWnd_, 9));
+  entry_.kind = KDA_LOADED_VIDEO;
+  preview->entry = &entry_;
+  preview->RecalcLayout(TRUE);
+  const HWND window = preview->m_hWnd, bar = preview->GetMediaBar().m_hWnd;
+  preview.reset();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(IsWindow(bar));
 }
 
 // ---------------------------------------------------------------------------------------------

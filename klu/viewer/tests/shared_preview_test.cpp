@@ -124,6 +124,10 @@ TEST_F(SharedPreview, IsMadeOnceWithThreeEntriesListensAndGoesAtTheEnd) {
   coordinator_.NotifyBatchOperation(true);
   coordinator_.NotifyBatchOperation(false);
 
+  // A cache that cannot start makes no shared preview, rather than one that takes every
+  // request and shows nothing.
+  EXPECT_EQ(CKluSharedPreview::Make(coordinator_, nullptr), nullptr);
+
   // Without the viewer's maker a coordinator makes none.
   CKluCoordinator::SetSharedPreviewMaker(nullptr);
   CKluCoordinator bare;

@@ -201,6 +201,28 @@ TEST_F(ThumbStripWindow, FillingMakesAColumnEntryAndTipPerPhotoNotRemovedAndHapp
   EXPECT_EQ(Paths(), expected) << "the strip keeps its own entries";
 }
 
+// A strip filled again for a list whose photos are all gone keeps nothing of its earlier
+// entries: the show's messages for their positions find no photo.
+TEST_F(ThumbStripWindow, RefillingForAnEmptiedListForgetsTheEarlierPhotos) {
+  Make(3);
+  ASSERT_EQ(strip_->SendMessage(Strip::kSelectMessage, 1), 0);
+  // Removed as the show removes them: marked, their references let go.
+  for (ViewerImageNode* node = list_.first; node; node = node->next) {
+    node->flags |= kViewerNodeRemoved;
+    node->entry.pathObject->Release();
+    node->entry.pathObject = nullptr;
+  }
+  strip_->Attach(context_, &list_);
+  strip_->Fill();
+  ViewerImageNode renamed;
+  wcsncpy(renamed.entry.path, PathOf("photo7.jpg").c_str(), MAX_PATH - 1);
+  for (const UINT message : {Strip::kChangedMessage, Strip::kRenamedMessage, Strip::kRemoveMessage}) {
+    EXPECT_EQ(strip_->SendMessage(message, 1, reinterpret_cast<LPARAM>(&renamed)), 0);
+  }
+  EXPECT_EQ(strip_->SendMessage(Strip::kSelectMessage, 1), -1);
+  EXPECT_TRUE(Paths().empty());
+}
+
 TEST_F(ThumbStripWindow, ThumbnailsOfTheCellsInViewArriveAndAreDrawnFittedToTheStrip) {
   Make(8, 1);
   Settle();
