@@ -87,8 +87,7 @@ class CKluViewer : public CFrameWnd {
   void LeaveFullScreen();
   void RecalcLayout(BOOL notify = TRUE) override;
 
-  // The shell's calls: a path opened (reusing this viewer or not), the file shown.
-  BOOL StartOnPath(const wchar_t* path, BOOL /*reuse*/) { return OpenPath(path, FALSE); }
+  // The shell's calls: the file shown, whether this is the second monitor's viewer.
   const std::wstring& GetCurrentFile() const { return currentPath; }
   BOOL IsSecondMonitorViewer() const { return onSecondMonitor; }
   void SetSecondMonitorViewer(BOOL second) { onSecondMonitor = second; }

@@ -125,9 +125,10 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // command 10256; null for files neither editor loads.
   CWnd* EditFileFromViewer(const wchar_t* path);
   BOOL CanEditFile(const wchar_t* path) const;
-  CKluViewer* OpenInViewerTab(const wchar_t* path);
-  // With `reuse`, the first viewer (not the second-monitor one) shows the file.
-  CKluViewer* OpenInViewer(const wchar_t* path, BOOL reuse);
+  // With a browser the viewer shows the browser's list from its focused item, else the file's folder.
+  CKluViewer* OpenInViewerTab(const wchar_t* path, CKluBrowser* browser = nullptr);
+  // With `reuse`, the first viewer (not the second-monitor one) shows the file or the browser's list.
+  CKluViewer* OpenInViewer(const wchar_t* path, CKluBrowser* browser, BOOL reuse);
   // One full-screen viewer at a time: a running one closes before the new one starts.
   BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second);
   BOOL ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow);

@@ -113,20 +113,35 @@ CWnd* CMainFrame::EditFileFromViewer(const wchar_t* path) {
   return receiver;
 }
 
-CKluViewer* CMainFrame::OpenInViewerTab(const wchar_t* path) {
+namespace {
+
+// A browser hands over its own list: its filter and sort order decide what the viewer steps
+// through (videos and sounds included when the browser shows them), starting on its focused
+// item. Without one the viewer lists the file's folder.
+void ShowInViewerFrame(CKluViewer& viewer, const wchar_t* path, CKluBrowser* browser) {
+  if (browser != nullptr) {
+    viewer.OpenFromBrowser(browser, FALSE, FALSE, nullptr);
+  } else {
+    viewer.OpenPath(path, FALSE);
+  }
+}
+
+}  // namespace
+
+CKluViewer* CMainFrame::OpenInViewerTab(const wchar_t* path, CKluBrowser* browser) {
   CKluViewer* viewer = theModuleTabSet.OpenViewerTab();
   if (viewer == nullptr) return nullptr;
-  viewer->StartOnPath(path, FALSE);
+  ShowInViewerFrame(*viewer, path, browser);
   ::SetFocus(viewer->GetSafeHwnd());
   return viewer;
 }
 
-CKluViewer* CMainFrame::OpenInViewer(const wchar_t* path, BOOL reuse) {
-  if (!reuse || m_pCoordinator == nullptr) return OpenInViewerTab(path);
+CKluViewer* CMainFrame::OpenInViewer(const wchar_t* path, CKluBrowser* browser, BOOL reuse) {
+  if (!reuse || m_pCoordinator == nullptr) return OpenInViewerTab(path, browser);
   CKluViewer* viewer = FirstLive<CKluViewer>(m_pCoordinator->Viewers(), [](const CKluViewer&) { return true; });
-  if (viewer == nullptr || viewer->IsSecondMonitorViewer()) return OpenInViewerTab(path);
+  if (viewer == nullptr || viewer->IsSecondMonitorViewer()) return OpenInViewerTab(path, browser);
   theModuleTabSet.ActivateTabOfWindow(viewer->GetSafeHwnd());
-  viewer->StartOnPath(path, TRUE);
+  ShowInViewerFrame(*viewer, path, browser);
   return viewer;
 }
 

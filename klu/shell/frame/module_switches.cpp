@@ -90,9 +90,7 @@ void CModuleTabSet::ReplaceWithManager(CMasterTabBar* bar, BOOL close, const std
 
 void CModuleTabSet::ReplaceWithViewer(CMasterTabBar* bar, BOOL close, const std::wstring& path, CKluBrowser* browser,
                                       BOOL reuse) {
-  // From the Manager the viewer starts on the browser's focused photo.
-  const std::wstring start = path.empty() && browser != nullptr ? browser->GetFocusedFilePath() : path;
-  Replace(bar, close, [&] { m_pFrame->OpenInViewer(start.c_str(), reuse); });
+  Replace(bar, close, [&] { m_pFrame->OpenInViewer(path.c_str(), browser, reuse); });
 }
 
 void CModuleTabSet::ReplaceWithEditor(CMasterTabBar* bar, BOOL close, const std::wstring& path) {

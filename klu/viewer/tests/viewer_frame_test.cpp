@@ -606,7 +606,7 @@ TEST_F(ViewerFrameTest, AHostedViewerIsAChildOfItsPanelNamedAfterTheModuleThatOn
   EXPECT_EQ(GetParent(frame), panel);
   EXPECT_NE(GetWindowLongW(frame, GWL_STYLE) & WS_CHILD, 0);
   EXPECT_FALSE(viewer.HasFile());
-  EXPECT_TRUE(viewer.StartOnPath(Photo(2).wstring().c_str(), FALSE));
+  EXPECT_TRUE(viewer.OpenPath(Photo(2).wstring().c_str(), FALSE));
   Settle(viewer);
   EXPECT_EQ(Title(frame), L"photo2.jpg - Viewer");
   // Escape in the image asks the frame to close: the module stays in its panel.
@@ -754,7 +754,7 @@ TEST_F(ViewerFrameTest, HandOversReachTheShellAndTheirFacesDecideWhatCloses) {
     CKluViewer& viewer = NewViewer(c.face == kHosted ? CKluViewer::kViewerFace : CKluViewer::kSlideShowFace);
     if (c.face == kHosted) {
       ASSERT_TRUE(viewer.CreateIn(&panelWnd, 0));
-      ASSERT_TRUE(viewer.StartOnPath(photo.c_str(), FALSE));
+      ASSERT_TRUE(viewer.OpenPath(photo.c_str(), FALSE));
     } else {
       ASSERT_TRUE(viewer.OpenPath(photo.c_str(), FALSE));
     }
@@ -781,7 +781,7 @@ TEST_F(ViewerFrameTest, HandOversReachTheShellAndTheirFacesDecideWhatCloses) {
   SetViewerShell(nullptr);
   CKluViewer& alone = NewViewer();
   ASSERT_TRUE(alone.CreateIn(&panelWnd, 0));
-  ASSERT_TRUE(alone.StartOnPath(photo.c_str(), FALSE));
+  ASSERT_TRUE(alone.OpenPath(photo.c_str(), FALSE));
   for (const UINT command : {cmd::kEdit, cmd::kShowInBrowser, cmd::kClose}) alone.SendMessage(WM_COMMAND, command);
   null_host::PumpMessages();
   EXPECT_TRUE(IsWindow(alone.GetSafeHwnd()));

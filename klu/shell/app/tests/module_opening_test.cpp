@@ -223,15 +223,15 @@ TEST_F(ModuleOpening, TheEditorStartTakesPageDocumentsToTheVectorEditorAndBadTex
 }
 
 TEST_F(ModuleOpening, TheReusingViewerIsTheFirstOneButNeverTheSecondMonitorViewer) {
-  CKluViewer* first = frame_->OpenInViewer(MadePhoto("a.jpg").c_str(), FALSE);
-  CKluViewer* second = frame_->OpenInViewer(MadePhoto("b.jpg").c_str(), FALSE);
+  CKluViewer* first = frame_->OpenInViewer(MadePhoto("a.jpg").c_str(), nullptr, FALSE);
+  CKluViewer* second = frame_->OpenInViewer(MadePhoto("b.jpg").c_str(), nullptr, FALSE);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, first);
-  EXPECT_EQ(frame_->OpenInViewer(MadePhoto("c.jpg").c_str(), TRUE), first);
+  EXPECT_EQ(frame_->OpenInViewer(MadePhoto("c.jpg").c_str(), nullptr, TRUE), first);
   EXPECT_EQ(ActiveModule<CKluViewer>(), first);
   EXPECT_EQ(first->GetCurrentFile(), MadePhoto("c.jpg"));
   first->SetSecondMonitorViewer(TRUE);
-  CKluViewer* third = frame_->OpenInViewer(MadePhoto("d.jpg").c_str(), TRUE);
+  CKluViewer* third = frame_->OpenInViewer(MadePhoto("d.jpg").c_str(), nullptr, TRUE);
   EXPECT_NE(third, first);
   EXPECT_NE(third, second);
   EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kViewer), 3);
@@ -325,6 +325,35 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   theModuleTabSet.OnModuleButton(1);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
   theModuleTabSet.SetRawPending(FALSE);
+}
+
+// The Manager's viewer button hands the browser's own list to the viewer: what the browser
+// shows, a video included, from its focused item on. A file's folder alone lists only images.
+TEST_F(ModuleOpening, TheViewerButtonShowsTheBrowsersListFromItsFocusedItem) {
+  const std::wstring photo = MadePhoto("mixed/b.jpg");
+  MadePhoto("mixed/a.jpg");
+  const fs::path folder = fs::path(photo).parent_path();
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                                     "testsrc=size=64x48:rate=10", "-t", "1", "-y",
+                                                     (folder / "clip.mp4").string()})
+                .exit_code,
+            0);
+  theModuleTabSet.ShowInManager(photo.c_str());
+  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser_test::WaitUntil(
+      [&] { return KdaFolderGetItemCount(browser->Folder().GetFolderHandle()) == 3; }, true));
+  ASSERT_TRUE(browser->Folder().FocusItemByName(L"b.jpg"));
+  ASSERT_EQ(browser->GetFocusedFilePath(), photo);
+  ::SendMessageW(theModuleTabSet.GetMainBar()->GetSafeHwnd(), WM_COMMAND, 2, 0);
+  auto* viewer = ActiveModule<CKluViewer>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->GetCurrentFile(), photo);
+  EXPECT_EQ(viewer->GetListedCount(), 3) << "the browser's photos and its video";
+  // The same photo opened by its path: its folder's images only.
+  CKluViewer* byPath = frame_->OpenInViewerTab(photo.c_str());
+  ASSERT_NE(byPath, nullptr);
+  EXPECT_EQ(byPath->GetListedCount(), 2);
 }
 
 TEST_F(ModuleOpening, AHostedViewersHandOversSwitchTheTabsAndReachTheMainWindow) {

@@ -285,7 +285,7 @@ TEST_F(ModuleTabSetTest, AViewerTabShowsTheViewersRebarWhileActiveAndIsNamedAfte
   const std::filesystem::path photo = runtime_ / "harbour.jpg";
   ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "64x48", "xc:navy", photo.string()}).exit_code,
             0);
-  ASSERT_TRUE(viewer->StartOnPath(photo.wstring().c_str(), FALSE));
+  ASSERT_TRUE(viewer->OpenPath(photo.wstring().c_str(), FALSE));
   EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szCaption), L"harbour.jpg");
   EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(index).szFullText), photo.wstring());
   CloseAndExit();
