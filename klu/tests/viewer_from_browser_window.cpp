@@ -123,6 +123,7 @@ int Run(const std::string& screenshot) {
     app.ExitInstance();
   }
   std::error_code gone;
+  fs::remove(scratch, gone);
   fs::remove_all(root, gone);
   return window_program::ReportFailures("klu_viewer_from_browser_window", failures);
 }
