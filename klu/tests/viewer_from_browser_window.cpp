@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The viewer opened from the browser on a real desktop: the application starts in this process
+// with user folders of its own, and its Manager's browser opens a folder of three flat photos
+// (red, green and blue, made by ImageMagick) at the green photo, which it focuses. Through the
+// X server a click on the main bar's viewer button shows the focused photo in a viewer tab: the
+// middle of the viewer is green on the screen, and the Right key steps to the blue photo. The
+// viewer with the green photo is photographed, and with the blue one at the end.
+#include <QImage>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/module_tab_bars.h"
+#include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/manager_steps.h"
+#include "klu/tests/viewer_screen.h"
+#include "klu/tests/window_program.h"
+#include "klu/viewer/viewer_frame.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+// The main window with the browser's thumbnails, or the viewer over a flat photo.
+constexpr int kMinColours = 100;
+// X key symbols.
+constexpr unsigned kRightKey = 0xFF53;
+
+// The viewer of the active tab, or null when the active tab is no viewer.
+CKluViewer* ActiveViewer() {
+  if (theModuleTabSet.GetActiveKind() != ModuleTab::kViewer) return nullptr;
+  auto* bar = dynamic_cast<CViewerTabBar*>(theModuleTabSet.GetTab(theModuleTabSet.GetActiveIndex()).pBar.get());
+  return bar != nullptr ? bar->GetModuleFrame() : nullptr;
+}
+
+std::wstring FocusedPath(CKluBrowser* browser) {
+  wchar_t path[MAX_PATH] = {};
+  return browser != nullptr && browser->Folder().GetFocusedFilePath(path, MAX_PATH) ? path : L"";
+}
+
+// The part of a photograph of the screen that a window covers.
+QImage Region(const std::string& png, HWND window) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  return QImage(QString::fromStdString(png)).copy(place.left, place.top, place.right - place.left,
+                                                  place.bottom - place.top);
+}
+
+int Run(const std::string& screenshot) {
+  const fs::path root = window_program::TakeOwnUserFolders("klu-viewer-from-browser-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  const fs::path photos = root / "photos";
+  fs::create_directories(photos);
+  if (!viewer_screen::MakeColourPhotos(photos)) {
+    throw std::runtime_error("ImageMagick's convert did not make the photos");
+  }
+  const std::wstring folder = kp::Utf8ToWide(photos.string());
+  const std::wstring green = kp::Utf8ToWide((photos / "photo1.jpg").string());
+  const std::wstring blue = kp::Utf8ToWide((photos / "photo2.jpg").string());
+  const std::string stem = screenshot.substr(0, screenshot.size() - 4);
+  const std::string scratch = stem + "_step.png";
+  std::vector<std::string> failures;
+  {
+    const qt::Scope desktop;
+    CKluApp app;
+    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+    const HWND main = app.GetFrame()->GetSafeHwnd();
+    ManagerSteps steps(screenshot, kMinColours);
+    if (!steps.CreateEx(0, nullptr, L"Viewer from browser steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
+      throw std::runtime_error("the steps' window could not be made");
+    }
+    CKluBrowser* browser = nullptr;
+    CKluViewer* viewer = nullptr;
+    const auto current = [&] { return viewer != nullptr ? viewer->GetCurrentFile() : std::wstring(); };
+    const auto slideShow = [&] { return viewer->GetSlideShow().GetSafeHwnd(); };
+    // The colour in the middle of the viewer's picture on a new photograph of the screen.
+    const auto viewerColour = [&] {
+      if (viewer == nullptr || !kp::ui::qt_host::GrabScreenPng(scratch)) return std::string("none");
+      const QImage picture = Region(scratch, slideShow());
+      return viewer_screen::ColourName(picture.pixel(picture.width() / 2, picture.height() / 2));
+    };
+    steps.SetSteps({
+        {"the Manager opened at the green photo shows the three photos, the green one focused",
+         [&] {
+           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
+           theModuleTabSet.SetActiveSplitMode(0);
+           browser = theModuleTabSet.GetActiveBrowser();
+           if (browser != nullptr) browser->BrowseToPath(green.c_str());
+         },
+         [&] {
+           return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
+                  browser->Folder().GetCounts().items == 3 && FocusedPath(browser) == green;
+         }},
+        {"the main bar's viewer button shows the green photo in a viewer tab",
+         [&] { qt::FakeClick(CentreOf(theModuleTabSet.GetMainBar()->ModuleButton(kViewerButton).GetSafeHwnd())); },
+         [&] {
+           viewer = ActiveViewer();
+           return current() == green && ::IsWindowVisible(slideShow()) && viewerColour() == "green";
+         }},
+        {"the viewer with the green photo is photographed", [&] { steps.Photograph(stem + "_green.png"); },
+         [] { return true; }},
+        {"Right steps to the blue photo",
+         [&] {
+           if (current() == green) qt::FakeKey(kRightKey);
+         },
+         [&] { return current() == blue && viewerColour() == "blue"; }},
+    });
+    failures = steps.RunWithin(main);
+    steps.DestroyWindow();
+    ::SendMessageW(main, WM_CLOSE, 0, 0);
+    app.ExitInstance();
+  }
+  std::error_code gone;
+  fs::remove(scratch, gone);
+  fs::remove_all(root, gone);
+  return window_program::ReportFailures("klu_viewer_from_browser_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_viewer_from_browser_window", Run); }
