@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer opened from the browser on a real desktop: the application starts in this process
 // with user folders of its own, and its Manager's browser opens a folder of three flat photos
-// (red, green and blue, made by ImageMagick) at the green photo, which it focuses. Through the
-// X server a click on the main bar's viewer button shows the focused photo in a viewer tab: the
-// middle of the viewer is green on the screen, and the Right key steps to the blue photo. The
-// viewer with the green photo is photographed, and with the blue one at the end.
+// (red, green and blue, made by ImageMagick) and a short video with a sine sound (made by
+// ffmpeg) at the green photo, which it focuses. Through the X server a click on the main bar's
+// viewer button shows the focused photo in a viewer tab: the middle of the viewer is green on
+// the screen. Right steps to the blue photo and on to the video, under which the media bar
+// shows; its play/pause button, clicked through the X server, plays the video, whose picture
+// then changes on the screen, pauses it, whose picture then stays the same, and plays it
+// again. The viewer with the green photo and with the paused video is photographed.
 #include <QImage>
 
 #include <filesystem>
@@ -22,6 +25,8 @@
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/viewer_screen.h"
 #include "klu/tests/window_program.h"
+#include "klu/viewer/media_bar.h"
+#include "klu/viewer/preview_ctrl.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -33,10 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-// The main window with the browser's thumbnails, or the viewer over a flat photo.
+// The main window with the browser's thumbnails, or the viewer over a flat photo and a video.
 constexpr int kMinColours = 100;
 // X key symbols.
 constexpr unsigned kRightKey = 0xFF53;
+// Media bar play states.
+constexpr int kPaused = 1, kPlaying = 2;
+// Ticks of 100 ms a paused video is watched for a change of its picture.
+constexpr int kStillTicks = 10;
 
 // The viewer of the active tab, or null when the active tab is no viewer.
 CKluViewer* ActiveViewer() {
@@ -66,9 +75,17 @@ int Run(const std::string& screenshot) {
   if (!viewer_screen::MakeColourPhotos(photos)) {
     throw std::runtime_error("ImageMagick's convert did not make the photos");
   }
+  const fs::path clip = photos / "video.mp4";
+  std::string ignored;
+  if (!OutputOf({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30", "-f",
+                 "lavfi", "-i", "sine=frequency=440:duration=30", "-pix_fmt", "yuv420p", "-shortest", clip.string()},
+                ignored)) {
+    throw std::runtime_error("ffmpeg did not make the video");
+  }
   const std::wstring folder = kp::Utf8ToWide(photos.string());
   const std::wstring green = kp::Utf8ToWide((photos / "photo1.jpg").string());
   const std::wstring blue = kp::Utf8ToWide((photos / "photo2.jpg").string());
+  const std::wstring video = clip.wstring();
   const std::string stem = screenshot.substr(0, screenshot.size() - 4);
   const std::string scratch = stem + "_step.png";
   std::vector<std::string> failures;
@@ -91,8 +108,31 @@ int Run(const std::string& screenshot) {
       const QImage picture = Region(scratch, slideShow());
       return viewer_screen::ColourName(picture.pixel(picture.width() / 2, picture.height() / 2));
     };
+    const auto mediaBar = [&]() -> CKluMediaBar& { return viewer->GetSlideShow().GetMediaBar(); };
+    const auto playState = [&] { return viewer->GetSlideShow().GetPreviewCtrl().GetPlayState(); };
+    const auto clickPlay = [&](int unless) {
+      if (playState() != unless) qt::FakeClick(CentreOf(mediaBar().playButton.m_hWnd));
+    };
+    const auto videoWindow = [&] {
+      return ::FindWindowExW(viewer->GetSlideShow().GetPreviewCtrl().m_hWnd, nullptr, L"KdaVideoWindow", nullptr);
+    };
+    // The video's picture on the screen, photographed anew on each call.
+    const auto picture = [&] {
+      kp::ui::qt_host::GrabScreenPng(scratch);
+      return Region(scratch, videoWindow());
+    };
+    QImage seen;
+    // Playing in the state asked for, the picture changes between two photographs.
+    const auto plays = [&](int state) {
+      if (playState() != state || mediaBar().GetPlayState() != state || ::GetCapture()) return false;
+      const QImage now = picture();
+      const bool changed = !seen.isNull() && seen != now;
+      seen = now;
+      return changed;
+    };
+    int stillTicks = 0;
     steps.SetSteps({
-        {"the Manager opened at the green photo shows the three photos, the green one focused",
+        {"the Manager opened at the green photo shows the three photos and the video, the green one focused",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
            theModuleTabSet.SetActiveSplitMode(0);
@@ -101,7 +141,7 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
-                  browser->Folder().GetCounts().items == 3 && FocusedPath(browser) == green;
+                  browser->Folder().GetCounts().items == 4 && FocusedPath(browser) == green;
          }},
         {"the main bar's viewer button shows the green photo in a viewer tab",
          [&] { qt::FakeClick(CentreOf(theModuleTabSet.GetMainBar()->ModuleButton(kViewerButton).GetSafeHwnd())); },
@@ -116,14 +156,35 @@ int Run(const std::string& screenshot) {
            if (current() == green) qt::FakeKey(kRightKey);
          },
          [&] { return current() == blue && viewerColour() == "blue"; }},
+        {"Right steps on to the video, under which the media bar shows",
+         [&] {
+           if (current() == blue) qt::FakeKey(kRightKey);
+         },
+         [&] {
+           return current() == video && ::IsWindowVisible(mediaBar().GetSafeHwnd()) &&
+                  ::IsWindowVisible(mediaBar().playButton.m_hWnd) && ::IsWindowVisible(videoWindow());
+         }},
+        {"the video plays, its picture changing", [&] { clickPlay(kPlaying); }, [&] { return plays(kPlaying); }},
+        {"the play/pause button pauses the video", [&] { clickPlay(kPaused); },
+         [&] { return playState() == kPaused && mediaBar().GetPlayState() == kPaused && !::GetCapture(); }},
+        {"the paused video's picture stays the same", [&] { seen = picture(); },
+         [&] {
+           if (++stillTicks < kStillTicks) return false;
+           if (picture() != seen) failures.push_back("the paused video's picture changed on the screen");
+           return true;
+         }},
+        {"the paused video with its media bar is photographed", [&] { steps.Photograph(stem + "_video.png"); },
+         [] { return true; }},
+        {"the play/pause button plays the video again, its picture changing", [&] { clickPlay(kPlaying); },
+         [&] { return plays(kPlaying); }},
     });
-    failures = steps.RunWithin(main);
+    const std::vector<std::string> unfinished = steps.RunWithin(main);
+    failures.insert(failures.end(), unfinished.begin(), unfinished.end());
     steps.DestroyWindow();
     ::SendMessageW(main, WM_CLOSE, 0, 0);
     app.ExitInstance();
   }
   std::error_code gone;
-  fs::remove(scratch, gone);
   fs::remove_all(root, gone);
   return window_program::ReportFailures("klu_viewer_from_browser_window", failures);
 }
