@@ -5,7 +5,8 @@
 // size and from the prescaled copy) the frame read back with glReadPixels equals, within one
 // level, what a control that may not use OpenGL shows with GDI. What GDI draws in an OpenGL
 // control (a picture that must be scaled and has no prescaled copy is stretched by GDI, the
-// empty picture) is handed to its surface.
+// empty picture) is handed to its surface. Frames are read from the back buffer as each swap
+// takes it: once swapped, that buffer's content is undefined.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -15,12 +16,14 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kba/imageops/kim/fills.h"
@@ -36,6 +39,7 @@
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/tests/desktop_test_support.h"
+#include "platform/ui/opengl.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -67,6 +71,65 @@ int LargestDifference(HIMAGE a, HIMAGE b) {
   }
   return largest;
 }
+
+// A frame as the swap took it: 16-bit blue, green and red samples of each pixel, rows from the
+// bottom up, as glReadPixels packs them without padding.
+struct SwappedFrame {
+  int width = 0, height = 0;
+  std::vector<uint16_t> samples;
+};
+
+// Stands between the window layer and the desktop's OpenGL host, passing every call on; at each
+// swap it first reads the back buffer of the context current there, which holds the whole
+// frame its window drew.
+class FrameRecorder final : public kp::ui::GlSurfaceHost {
+ public:
+  FrameRecorder() : desktop_(kp::ui::SetGlSurfaceHost(this)) {}
+  ~FrameRecorder() override { kp::ui::SetGlSurfaceHost(desktop_); }
+  FrameRecorder(const FrameRecorder&) = delete;
+  FrameRecorder& operator=(const FrameRecorder&) = delete;
+
+  std::vector<kp::ui::GlFormat> Formats() override { return desktop_->Formats(); }
+  void* CreateContext(HWND hwnd, const kp::ui::GlFormat& format) override {
+    return desktop_->CreateContext(hwnd, format);
+  }
+  void DeleteContext(void* context) override { desktop_->DeleteContext(context); }
+  bool MakeCurrent(void* context) override { return desktop_->MakeCurrent(context); }
+  bool SwapBuffers(void* context) override {
+    frames_[WindowFromDC(wglGetCurrentDC())] = ReadBackBuffer();
+    return desktop_->SwapBuffers(context);
+  }
+  FARPROC ProcAddress(void* context, const char* name) override { return desktop_->ProcAddress(context, name); }
+
+  // The last frame the window swapped, taken away; an empty one when it swapped none since.
+  SwappedFrame Take(HWND hwnd) {
+    SwappedFrame frame = frames_[hwnd];
+    frames_.erase(hwnd);
+    return frame;
+  }
+
+ private:
+  // The viewport's pixels, leaving the context's read and pack settings as they were.
+  static SwappedFrame ReadBackBuffer() {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    SwappedFrame frame{viewport[2], viewport[3], {}};
+    frame.samples.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(viewport[0], viewport[1], frame.width, frame.height, GL_BGR, GL_UNSIGNED_SHORT, frame.samples.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return frame;
+  }
+
+  kp::ui::GlSurfaceHost* const desktop_;
+  std::map<HWND, SwappedFrame> frames_;
+};
 
 class PreviewCtrlOpenGl : public testing::Test {
  protected:
@@ -114,17 +177,19 @@ class PreviewCtrlOpenGl : public testing::Test {
     desktop_test::DispatchQueued();
   }
 
-  // The last frame the control drew, read back as a 24-bit image (bottom-up rows, 4-byte
-  // aligned, as OpenGL packs them). The software rasteriser keeps the back buffer's pixels
-  // across the swap; its front buffer reads back empty.
+  // The last frame the control swapped, as a 24-bit image (bottom-up rows, 4-byte aligned,
+  // as a device-independent bitmap keeps them).
   HIMAGE OpenGlFrame(const CKluPreviewCtrl& ctrl) {
+    const SwappedFrame frame = frames_.Take(ctrl.m_hWnd);
+    EXPECT_EQ(frame.width, kWidth) << "a frame of the client's size was swapped";
+    EXPECT_EQ(frame.height, kHeight);
     const HIMAGE read = KIMCreateImage(kWidth, kHeight, 24);
-    EXPECT_TRUE(wglMakeCurrent(ctrl.GetOpenGLDC(), ctrl.GetOpenGLContext()));
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_BGR, GL_UNSIGNED_BYTE, KIMGetBits(read));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    wglMakeCurrent(nullptr, nullptr);
+    if (frame.width != kWidth || frame.height != kHeight) return read;
+    for (int y = 0; y < kHeight; ++y) {
+      BYTE* row = KIMGetBits(read) + static_cast<size_t>(y) * KIMGetScanBytes(read);
+      const uint16_t* samples = frame.samples.data() + static_cast<size_t>(y) * kWidth * 3;
+      for (int i = 0; i < kWidth * 3; ++i) row[i] = static_cast<BYTE>(samples[i] >> 8);
+    }
     return read;
   }
 
@@ -147,6 +212,7 @@ class PreviewCtrlOpenGl : public testing::Test {
 
   CKluCoordinator options_;
   kp::ui::qt_host::Scope host_;
+  FrameRecorder frames_;  // after the host: it stands in front of the host's OpenGL
   HWND parent_ = nullptr;
   CWnd parentWnd_;
   CKluPreviewCtrl withOpenGl_, withGdi_;
@@ -217,19 +283,26 @@ TEST_F(PreviewCtrlOpenGl, ADeepScreenKeepsTenBitsOfA48BitPicture) {
   deep.SetImage(&record_, -1, FALSE);
   deep.UpdateWindow();
   ASSERT_EQ(deep.GetDisplayImage(), 0u) << "at its own size";
-  const HIMAGE read = KIMCreateImage(kSide, kSide, 48);
   ASSERT_TRUE(wglMakeCurrent(deep.GetOpenGLDC(), deep.GetOpenGLContext()));
   GLint red = 0;
   glGetIntegerv(GL_RED_BITS, &red);
-  EXPECT_EQ(red, 10);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels((kWidth - kSide) / 2, (kHeight - kSide) / 2, kSide, kSide, GL_BGR, GL_UNSIGNED_SHORT, KIMGetBits(read));
   wglMakeCurrent(nullptr, nullptr);
-  EXPECT_EQ(std::memcmp(KIMGetBits(read), KIMGetBits(picture), KIMSizeImage(picture)), 0);
+  EXPECT_EQ(red, 10);
+  const SwappedFrame frame = frames_.Take(deep.m_hWnd);
+  ASSERT_EQ(frame.width, kWidth) << "a frame of the client's size was swapped";
+  ASSERT_EQ(frame.height, kHeight);
+  // The picture's rows (bottom-up as the frame's, without padding) from the middle of the frame.
+  std::vector<uint16_t> middle;
+  for (int y = 0; y < kSide; ++y) {
+    const auto first = frame.samples.begin() +
+                       static_cast<std::ptrdiff_t>((((kHeight - kSide) / 2 + y) * kWidth + (kWidth - kSide) / 2) * 3);
+    middle.insert(middle.end(), first, first + kSide * 3);
+  }
+  ASSERT_EQ(middle.size() * sizeof(uint16_t), static_cast<size_t>(KIMSizeImage(picture)));
+  EXPECT_EQ(std::memcmp(middle.data(), KIMGetBits(picture), KIMSizeImage(picture)), 0);
   deep.Clear(TRUE, FALSE);
   deep.DestroyWindow();
-  for (HIMAGE image : {picture, read}) KIMDeleteImage(image);
+  KIMDeleteImage(picture);
 }
 
 // On the screen the OpenGL control shows what the GDI control beside it shows: a smooth
