@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "klu/dialogs/command_table/command_table.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -167,6 +168,46 @@ TEST_F(Theme, ToolCursorsCarryTheCrossTheirIconAndBadge) {
   EXPECT_EQ(image.width, 16);
   EXPECT_EQ(image.hotspot.x, 7);
   DestroyCursor(pan);
+}
+
+// The pixels of a command's 16- or 24-pixel icon drawn over grey, row by row.
+std::vector<COLORREF> CommandPicture(UINT command, BOOL large) {
+  const int size = large ? 24 : 16;
+  Canvas canvas(size, size, 0x808080);
+  if (!theThemeManager.DrawCommandIcon(canvas.dc, 0, 0, command, TRUE, large, FALSE)) return {};
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(canvas.dc, x, y));
+  return pixels;
+}
+
+TEST_F(Theme, EveryViewerBarCommandDrawsAPictureOfItsOwn) {
+  ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
+  struct Case {
+    UINT command;
+    const char* name;
+  };
+  const Case cases[] = {
+      {10630, "first"},        {10641, "previous"},     {10638, "next"},         {10635, "last"},
+      {10645, "run"},          {10646, "run with setup"}, {10639, "open"},       {10626, "copy"},
+      {10387, "copy to"},      {10412, "move to"},      {10393, "delete"},       {10718, "print"},
+      {10643, "turn left"},    {10644, "turn right"},   {10642, "thumbnail strip"}, {10409, "information panel"},
+      {10627, "description"},  {10439, "GPS"},          {10653, "zoom in"},      {10654, "zoom out"},
+      {10651, "actual size"},  {10652, "fit"},          {10636, "lock zoom"},    {10441, "histogram"},
+      {10373, "blow-outs"},    {10629, "close"},        {10640, "pause"},        {10648, "stop"},
+  };
+  const std::vector<COLORREF> blank(16 * 16, RGB(128, 128, 128));
+  for (const Case& c : cases) {
+    EXPECT_NE(CommandPicture(c.command, FALSE), blank) << c.name;
+    EXPECT_NE(CommandPicture(c.command, TRUE), std::vector<COLORREF>(24 * 24, RGB(128, 128, 128))) << c.name;
+    for (const Case& other : cases) {
+      if (&other == &c) continue;
+      const bool sameCell = CCommandTable::GetImageIndex(static_cast<int>(c.command)) ==
+                            CCommandTable::GetImageIndex(static_cast<int>(other.command));
+      EXPECT_EQ(sameCell, CommandPicture(c.command, FALSE) == CommandPicture(other.command, FALSE))
+          << c.name << " and " << other.name;
+    }
+  }
 }
 
 }  // namespace
