@@ -58,7 +58,7 @@ int Run(const std::string& screenshot) {
     ScriptedFrame script(screenshot);
     window_program::CreateFrameWindow(script, L"Script", POINT{0, 0}, SIZE{200, 150});
     auto* viewer = new CKluViewer(CKluViewer::kViewerFace);
-    if (!viewer->StartFullScreenOnFile(photos[0].wstring().c_str(), FALSE, [] {})) {
+    if (!viewer->StartSlideShowOnFile(photos[0].wstring().c_str(), FALSE, [] {})) {
       throw std::runtime_error("the viewer cannot be made");
     }
     const HWND bar = viewer->GetFullScreenBar().m_hWnd;

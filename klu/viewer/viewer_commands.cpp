@@ -155,10 +155,6 @@ BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveS
     show.SetRating(RatingOf(id));
     return TRUE;
   }
-  if (IsLabelCommand(id)) {
-    show.SetLabel(ViewerLabelName(static_cast<int>(id) - cmd::kNoLabel).c_str());
-    return TRUE;
-  }
   switch (id) {
     case cmd::kHistogram:
       show.ToggleHistogram();
@@ -204,16 +200,6 @@ BOOL UpdateViewerImageCommand(CKluSlideShow& show, CCmdUI* cmdUI, const ViewerCo
     return TRUE;
   }
   switch (id) {
-    case cmd::kRatingIndicator: {
-      int rating = 0;
-      cmdUI->Enable(show.OnUpdateRatingIndicator(&rating));
-      return TRUE;
-    }
-    case cmd::kLabelIndicator: {
-      std::wstring label;
-      cmdUI->Enable(show.GetLabelText(&label));
-      return TRUE;
-    }
     case cmd::kHistogram:
       show.OnUpdateHistogram(cmdUI);
       return TRUE;

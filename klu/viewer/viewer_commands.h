@@ -89,7 +89,8 @@ struct ViewerCommandState {
 // may open a dialog runs; `saveSettings` is set when the command changed what the viewer's
 // settings keep. FALSE for a command that is the frame's own.
 BOOL RunViewerImageCommand(CKluSlideShow& show, UINT id, BOOL* busy, BOOL* saveSettings);
-// The update handler of the same commands; FALSE for another command.
+// The update handler of the same commands and of the colour label commands, which the frame
+// runs; FALSE for another command.
 BOOL UpdateViewerImageCommand(CKluSlideShow& show, CCmdUI* cmdUI, const ViewerCommandState& state);
 // The label a label command (or the label message's number) chooses: the n-th label of the
 // application's table from n = 1, or none (an empty name) for 0 and numbers past the defined

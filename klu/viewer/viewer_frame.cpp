@@ -6,6 +6,7 @@
 
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
@@ -206,10 +207,6 @@ BOOL CKluViewer::StartFullScreen(CKluBrowser* browser, BOOL allKinds, BOOL showS
   return FALSE;
 }
 
-BOOL CKluViewer::StartFullScreenOnFile(const wchar_t* path, BOOL /*slideShow*/, std::function<void()> closed) {
-  return StartSlideShowOnFile(path, FALSE, std::move(closed));
-}
-
 BOOL CKluViewer::StartSlideShowOnFile(const wchar_t* path, BOOL showSettings, std::function<void()> closed) {
   closed_ = std::move(closed);
   if (OpenPath(path, showSettings) && m_hWnd) return TRUE;
@@ -306,6 +303,11 @@ LRESULT CKluViewer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CFrameWnd::WindowProc(message, wParam, lParam);
       if (slideShow.m_hWnd) slideShow.SetFocus();
       return 0;
+    case WM_INITMENUPOPUP:
+      // The colour labels' submenu lists the label table as it stands now; the frame's update
+      // pass then enables and checks its items.
+      if (!HIWORD(lParam)) FillColorLabelMenu(reinterpret_cast<HMENU>(wParam));
+      break;
     case WM_TIMER:
       OnTimer(wParam);
       break;

@@ -95,7 +95,6 @@ class CKluViewer : public CFrameWnd {
   // could be shown (the caller then deletes the viewer). `closed` runs when the window is gone,
   // just before the viewer deletes itself.
   BOOL StartFullScreen(CKluBrowser* browser, BOOL allKinds, BOOL showSettings, std::function<void()> closed);
-  BOOL StartFullScreenOnFile(const wchar_t* path, BOOL slideShow, std::function<void()> closed);
   // The same on the file, running the settings sheet first with `showSettings`.
   BOOL StartSlideShowOnFile(const wchar_t* path, BOOL showSettings, std::function<void()> closed);
   void CloseFullScreen() { CloseNow(); }

@@ -31,17 +31,17 @@ BOOL CKluViewer::RunHandOver(UINT id) {
   switch (id) {
     case cmd::kEdit:
     case cmd::kShowInBrowser: {
-      // A hosted viewer's tab closes first, which deletes this frame; a slide-show window closes
-      // after the hand-over.
+      // A hosted viewer's tab closes inside the hand-over, which deletes this frame; a slide-show
+      // window closes once the file has been handed over.
       const std::wstring path = currentPath;
       const BOOL hosted = hostedInPanel;
-      if (!hosted) Close();
       const HWND tab = hosted ? m_hWnd : nullptr;
       if (id == cmd::kEdit) {
         shell->OpenInEditor(tab, path.c_str());
       } else {
         shell->ShowInBrowser(tab, path.c_str());
       }
+      if (!hosted) Close();
       return TRUE;
     }
     case cmd::kPrint:
@@ -207,6 +207,18 @@ BOOL CKluViewer::UpdateFrameCommand(CCmdUI* cmdUI) {
     case cmd::kStop:
       cmdUI->Enable(playing || paused);
       return TRUE;
+    case cmd::kRatingIndicator: {
+      int rating = 0;
+      cmdUI->Enable(slideShow.OnUpdateRatingIndicator(&rating));
+      if (reBar.m_hWnd) reBar.SetRatingIndicator(cmdUI->m_nID, rating);
+      return TRUE;
+    }
+    case cmd::kLabelIndicator: {
+      std::wstring label;
+      cmdUI->Enable(slideShow.GetLabelText(&label));
+      if (reBar.m_hWnd) reBar.SetLabelText(cmdUI->m_nID, CString(label.c_str()));
+      return TRUE;
+    }
     default:
       return FALSE;
   }
@@ -216,17 +228,7 @@ BOOL CKluViewer::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
   if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
     if (UpdateFrameCommand(static_cast<CCmdUI*>(pExtra))) return TRUE;
     const ViewerCommandState state{hasFile, singleFile, !currentPath.empty(), settings.get()};
-    if (UpdateViewerImageCommand(slideShow, static_cast<CCmdUI*>(pExtra), state)) {
-      if (nID == viewer_command::kRatingIndicator && reBar.m_hWnd) {
-        BOOL readOnly = TRUE;
-        reBar.SetRatingIndicator(nID, slideShow.GetRating(&readOnly));
-      } else if (nID == viewer_command::kLabelIndicator && reBar.m_hWnd) {
-        std::wstring label;
-        slideShow.GetLabelText(&label);
-        reBar.SetLabelText(nID, CString(label.c_str()));
-      }
-      return TRUE;
-    }
+    if (UpdateViewerImageCommand(slideShow, static_cast<CCmdUI*>(pExtra), state)) return TRUE;
   } else if (nCode == CN_COMMAND && !pHandlerInfo) {
     if (RunFrameCommand(nID)) return TRUE;
     BOOL save = FALSE;

@@ -131,7 +131,6 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   CKluViewer* OpenInViewer(const wchar_t* path, CKluBrowser* browser, BOOL reuse);
   // One full-screen viewer at a time: a running one closes before the new one starts.
   BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second);
-  BOOL ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow);
   // A new slide-show window on the file, first running its settings sheet with `showSettings`.
   BOOL StartSlideShow(const wchar_t* path, BOOL showSettings);
   void ForgetFullScreenViewer() { m_pFullScreenViewer = nullptr; }

@@ -167,10 +167,3 @@ BOOL CMainFrame::StartSlideShow(const wchar_t* path, BOOL showSettings) {
     return viewer.StartSlideShowOnFile(path, showSettings, std::move(closed));
   });
 }
-
-BOOL CMainFrame::ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow) {
-  const int mode = slideShow ? CKluViewer::kSlideShowFace : CKluViewer::kViewerFace;
-  return StartFullScreenViewer(mode, [&](CKluViewer& viewer, std::function<void()> closed) {
-    return viewer.StartFullScreenOnFile(path, slideShow, std::move(closed));
-  });
-}

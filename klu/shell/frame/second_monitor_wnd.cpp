@@ -84,6 +84,8 @@ BOOL CSecondMonitorWnd::CreateReBarPanel() {
 
 void CSecondMonitorWnd::DestroyHostedBar() {
   if (!m_pBar) return;
+  // The menu bar's commands come back here until another panel takes them.
+  m_menuBar.SetOwner(m_hWnd);
   m_pBar->RemoveAllPanels();
   m_pBar.reset();
 }

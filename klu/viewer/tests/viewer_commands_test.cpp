@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer's image commands on a real slide show over JPEGs on the headless host: which
 // command runs what (seen in the position, the zoom, the bars and the file on disk), which
-// commands ask for the settings to be saved, Shift turning delete into a permanent delete, the
-// colour label commands choosing by the label table, and the update handlers' enabled and check
-// states for a list, a single file and no file.
+// commands ask for the settings to be saved, Shift turning delete into a permanent delete, and the
+// update handlers' enabled and check states for a list, a single file and no file.
 #include "klu/viewer/viewer_commands.h"
 
 #include "kba/kim_info.h"
@@ -77,7 +76,7 @@ TEST_F(ViewerCommands, CommandsRunTheSlideShowsActionsAndSayWhenTheSettingsAreSa
   CloseClipboard();
 
   // The frame's own commands are left to it.
-  for (UINT id : {cmd::kOpen, cmd::kPlayPause, cmd::kEdit, cmd::kShowInBrowser, cmd::kClose}) {
+  for (UINT id : {cmd::kOpen, cmd::kPlayPause, cmd::kEdit, cmd::kShowInBrowser, cmd::kClose, cmd::kNoLabel}) {
     EXPECT_FALSE(Command(id)) << id;
   }
 }
@@ -92,7 +91,7 @@ TEST_F(ViewerCommands, UpdateHandlersFollowTheListTheFileAndWhatShows) {
   const ViewerCommandState none{FALSE, FALSE, FALSE, &settings_};
   Command(cmd::kZoomLock);
   Command(cmd::kRatingOne + 2);
-  Command(cmd::kNoLabel + 2);
+  ASSERT_TRUE(show_->SetLabel(L"Second"));
   const struct Case {
     UINT id;
     const ViewerCommandState& state;
@@ -120,10 +119,8 @@ TEST_F(ViewerCommands, UpdateHandlersFollowTheListTheFileAndWhatShows) {
       {cmd::kRatingOne + 2, list, TRUE, 1},
       {cmd::kRatingOne, list, TRUE, 0},
       {cmd::kRatingNone, list, TRUE, 0},
-      {cmd::kRatingIndicator, list, TRUE, -1},
       {cmd::kNoLabel, list, TRUE, 0},
       {cmd::kNoLabel + 2, list, TRUE, 1},
-      {cmd::kLabelIndicator, list, TRUE, -1},
   };
   for (const Case& c : cases) {
     const RecordingCmdUI ui = Update(c.id, c.state);
@@ -132,13 +129,6 @@ TEST_F(ViewerCommands, UpdateHandlersFollowTheListTheFileAndWhatShows) {
   }
   BOOL readOnly = 1;
   EXPECT_EQ(show_->GetRating(&readOnly), 3);
-  std::wstring label;
-  show_->GetLabelText(&label);
-  EXPECT_EQ(label, L"Second") << "the second label command chose the second label";
-  // A label command past the defined labels takes the label away.
-  Command(cmd::kNoLabel + 5);
-  show_->GetLabelText(&label);
-  EXPECT_EQ(label, L"");
   RecordingCmdUI other(10000);
   EXPECT_FALSE(UpdateViewerImageCommand(*show_, &other, list));
 }

@@ -20,10 +20,13 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/bars/ext_tool_bar.h"
+#include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/controls/values/color_label_ctrl.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/folder_object.h"
+#include "klu/shell/menus/run_time_submenus.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "klu/viewer/slide_show_progress.h"
@@ -657,7 +660,8 @@ TEST_F(ViewerFrameTest, ImageCommandsRunOnTheSlideShowAndSaveWhatTheSettingsKeep
 }
 
 // The frame's rating and label messages and its label commands write into the shown photo (read
-// back by exiftool) and answer 0; a label number past the defined labels removes the label.
+// back by exiftool) and answer 0; a label number past the defined labels removes the label. The
+// rebar's rating and label items follow the photo.
 TEST_F(ViewerFrameTest, RatingAndLabelMessagesAndLabelCommandsWriteTheShownPhoto) {
   const sLabelInfo labels[] = {{L"Approved", RGB(0, 160, 0)}, {L"Second", RGB(200, 0, 0)}};
   ASSERT_TRUE(KimInfoSetLabelInfo(2, labels));
@@ -682,6 +686,8 @@ TEST_F(ViewerFrameTest, RatingAndLabelMessagesAndLabelCommandsWriteTheShownPhoto
       {CKluViewer::kSetLabelMessage, MAKEWPARAM(0, 2), "Second"},
       {WM_COMMAND, static_cast<WPARAM>(viewer_command::kNoLabel + 1), "Approved"},
       {CKluViewer::kSetLabelMessage, MAKEWPARAM(0, 7), ""},
+      {WM_COMMAND, static_cast<WPARAM>(viewer_command::kNoLabel + 2), "Second"},
+      {WM_COMMAND, static_cast<WPARAM>(viewer_command::kNoLabel + 5), ""},
   };
   for (const auto& step : steps) {
     const LRESULT answer = viewer.SendMessage(step.message, step.wParam);
@@ -689,6 +695,74 @@ TEST_F(ViewerFrameTest, RatingAndLabelMessagesAndLabelCommandsWriteTheShownPhoto
     null_host::PumpMessages();
     EXPECT_EQ(tag("XMP:Label"), step.label);
   }
+  // The rebar's rating and label items show what the update requests read.
+  ASSERT_EQ(viewer.SendMessage(CKluViewer::kSetLabelMessage, MAKEWPARAM(0, 1)), 0);
+  // The changed file comes back through the media layer's events.
+  KdaCheckForEvents(0);
+  Settle(viewer);
+  CExtToolBarCtrl& attributes = viewer.GetReBar().GetSecondToolBar();
+  for (const UINT id : {viewer_command::kRatingIndicator, viewer_command::kLabelIndicator}) {
+    struct Request : CCmdUI {
+      void Enable(BOOL on) override { enabled = on; }
+      BOOL enabled = -1;
+    } request;
+    request.m_nID = id;
+    EXPECT_TRUE(viewer.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &request, nullptr));
+    EXPECT_EQ(request.enabled, TRUE) << id;
+  }
+  const auto control = [&](UINT id) { return attributes.FindItem(id)->control.get(); };
+  EXPECT_EQ(static_cast<CExtRatingCtrl*>(control(viewer_command::kRatingIndicator))->GetRating(), 3);
+  EXPECT_EQ(static_cast<CExtColorLabelCtrl*>(control(viewer_command::kLabelIndicator))->GetValue(),
+            CString(L"Approved"));
+  fs::remove_all(own.parent_path());
+}
+
+// A popup menu opened over the frame lists the label table in its colour labels' submenu, each
+// label checked and enabled for the shown photo; the system menu is left as it is.
+TEST_F(ViewerFrameTest, TheColourLabelsSubmenuListsTheLabelsWithTheShownPhotosChecked) {
+  const sLabelInfo labels[] = {{L"Approved", RGB(0, 160, 0)}, {L"Second", RGB(200, 0, 0)}};
+  ASSERT_TRUE(KimInfoSetLabelInfo(2, labels));
+  const fs::path own = kelvo::test::MakeTempDir("viewer_frame_label_menu") / "labelled.jpg";
+  fs::copy_file(Photo(0), own);
+  CKluViewer& viewer = NewViewer();
+  ASSERT_TRUE(viewer.OpenPath(own.wstring().c_str(), FALSE));
+  Settle(viewer);
+  ASSERT_EQ(viewer.SendMessage(CKluViewer::kSetLabelMessage, MAKEWPARAM(0, 2)), 0);
+  KdaCheckForEvents(0);
+  Settle(viewer);
+  const auto placeholder = [] {
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, ID_COLOR_LABEL_PLACEHOLDER, L"PLACEHOLDER");
+    return menu;
+  };
+  const HMENU popup = placeholder();
+  const HMENU system = placeholder();
+  viewer.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(0, FALSE));
+  viewer.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+
+  const struct {
+    UINT id;
+    const wchar_t* text;  // nullptr: the language module's text for no label
+    bool checked;
+  } items[] = {{ID_COLOR_LABEL_NONE, nullptr, false}, {ID_COLOR_LABEL_FIRST, L"Approved", false},
+               {ID_COLOR_LABEL_FIRST + 1, L"Second", true}};
+  ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(std::size(items)));
+  for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(GetMenuItemID(popup, i), items[i].id);
+    wchar_t text[128] = {};
+    GetMenuStringW(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    // The text may end in the command's hot key after a tab.
+    const std::wstring shown(text);
+    if (items[i].text != nullptr) EXPECT_EQ(shown.substr(0, shown.find(L'\t')), items[i].text);
+    const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+    EXPECT_EQ(state & MF_GRAYED, 0u);
+    EXPECT_EQ((state & MF_CHECKED) != 0, items[i].checked);
+  }
+  ASSERT_EQ(GetMenuItemCount(system), 1);
+  EXPECT_EQ(GetMenuItemID(system, 0), ID_COLOR_LABEL_PLACEHOLDER);
+  DestroyMenu(popup);
+  DestroyMenu(system);
   fs::remove_all(own.parent_path());
 }
 
@@ -703,20 +777,23 @@ struct RecordingShell : IKluViewerShell {
   }
   void ToggleFullScreen() override { Note("main full screen", nullptr, L""); }
   void CloseViewerTab(HWND viewer) override { Note("close tab", viewer, L""); }
+  // Also notes whether a window was already asked to close when the call came.
   void Note(const char* what, HWND viewer, const wchar_t* path) {
-    calls.push_back({what, viewer, path});
+    MSG pending{};
+    calls.push_back({what, viewer, path, PeekMessageW(&pending, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE});
   }
   struct Call {
     std::string what;
     HWND viewer;
     std::wstring path;
+    bool closing;
   };
   std::vector<Call> calls;
 };
 
 // The hand-overs reach the registered shell: a hosted viewer names its own window so its tab
-// closes first; a slide-show window closes itself after handing the file over; without a shell
-// nothing happens.
+// closes first; a slide-show window closes itself once it has handed the file over; without a
+// shell nothing happens.
 TEST_F(ViewerFrameTest, HandOversReachTheShellAndTheirFacesDecideWhatCloses) {
   const HWND panel = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
                                      nullptr, nullptr);
@@ -769,6 +846,7 @@ TEST_F(ViewerFrameTest, HandOversReachTheShellAndTheirFacesDecideWhatCloses) {
       ASSERT_EQ(shell.calls.size(), 1u);
       EXPECT_EQ(shell.calls[0].what, c.call);
       EXPECT_EQ(shell.calls[0].viewer, c.namesViewer ? frame : nullptr);
+      EXPECT_FALSE(shell.calls[0].closing) << "the file is handed over before the window closes";
       if (c.command != cmd::kFullScreen && c.command != cmd::kClose) {
         EXPECT_EQ(shell.calls[0].path, photo);
       }

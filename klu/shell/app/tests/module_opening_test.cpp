@@ -238,14 +238,18 @@ TEST_F(ModuleOpening, TheReusingViewerIsTheFirstOneButNeverTheSecondMonitorViewe
 }
 
 TEST_F(ModuleOpening, ASecondFullScreenViewerClosesTheFirst) {
-  ASSERT_TRUE(frame_->ShowFullScreenViewerForFile(MadePhoto("a.jpg").c_str(), FALSE));
+  // Without its settings sheet the show starts at once, full screen.
+  ASSERT_TRUE(frame_->StartSlideShow(MadePhoto("a.jpg").c_str(), FALSE));
   CKluViewer* first = frame_->GetFullScreenViewer();
   ASSERT_NE(first, nullptr);
   const HWND firstWindow = first->GetSafeHwnd();
   EXPECT_TRUE(::IsWindowVisible(firstWindow));
+  EXPECT_TRUE(first->IsSlideShow());
+  EXPECT_TRUE(first->IsFullScreen());
+  EXPECT_TRUE(first->IsPlaying());
   EXPECT_EQ(first->GetCurrentFile(), MadePhoto("a.jpg"));
 
-  ASSERT_TRUE(frame_->ShowFullScreenViewerForFile(MadePhoto("b.jpg").c_str(), TRUE));
+  ASSERT_TRUE(frame_->StartSlideShow(MadePhoto("b.jpg").c_str(), FALSE));
   EXPECT_FALSE(::IsWindow(firstWindow));
   CKluViewer* second = frame_->GetFullScreenViewer();
   ASSERT_NE(second, nullptr);

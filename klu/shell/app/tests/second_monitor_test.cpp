@@ -233,6 +233,23 @@ TEST_F(SecondMonitor, ItClosesOnlyWhenItsViewerAgrees) {
   // The main window closing takes it down all the same.
 }
 
+// The menu bar sends its commands to the viewer's panel window; a bar without a single panel
+// in its place gives them back to the window itself.
+TEST_F(SecondMonitor, TheMenuBarsCommandsFollowTheHostedPanel) {
+  Toggle();
+  CSecondMonitorWnd* window = theModuleTabSet.GetSecondMonitor();
+  ASSERT_NE(window, nullptr);
+  const HWND panel = window->GetHostedBar()->GetSinglePanelWindow();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(window->MenuBar().GetOwner(), panel);
+  auto* empty = new CViewerTabBar;
+  ASSERT_TRUE(empty->Create(app_.GetFrame(), ModuleTab::kViewer));
+  ASSERT_EQ(empty->GetSinglePanelWindow(), nullptr);
+  window->SetContent(empty, nullptr);
+  EXPECT_FALSE(::IsWindow(panel));
+  EXPECT_EQ(window->MenuBar().GetOwner(), window->GetSafeHwnd());
+}
+
 TEST_F(SecondMonitor, ItHidesWithTheMinimizedMainWindowAndComesBackAtTheNextStart) {
   Toggle();
   CSecondMonitorWnd* window = theModuleTabSet.GetSecondMonitor();
