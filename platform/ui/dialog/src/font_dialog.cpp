@@ -41,14 +41,14 @@ struct NamedColor {
   COLORREF color;
 };
 constexpr NamedColor kColors[] = {
-    {L"Black", RGB(0, 0, 0)},       {L"Maroon", RGB(128, 0, 0)},    {L"Green", RGB(0, 128, 0)},
-    {L"Olive", RGB(128, 128, 0)},   {L"Navy", RGB(0, 0, 128)},      {L"Purple", RGB(128, 0, 128)},
-    {L"Teal", RGB(0, 128, 128)},    {L"Gray", RGB(128, 128, 128)},  {L"Silver", RGB(192, 192, 192)},
-    {L"Red", RGB(255, 0, 0)},       {L"Lime", RGB(0, 255, 0)},      {L"Yellow", RGB(255, 255, 0)},
-    {L"Blue", RGB(0, 0, 255)},      {L"Fuchsia", RGB(255, 0, 255)}, {L"Aqua", RGB(0, 255, 255)},
+    {L"Black", RGB(0, 0, 0)},      {L"Maroon", RGB(128, 0, 0)},    {L"Green", RGB(0, 128, 0)},
+    {L"Olive", RGB(128, 128, 0)},  {L"Navy", RGB(0, 0, 128)},      {L"Purple", RGB(128, 0, 128)},
+    {L"Teal", RGB(0, 128, 128)},   {L"Gray", RGB(128, 128, 128)},  {L"Silver", RGB(192, 192, 192)},
+    {L"Red", RGB(255, 0, 0)},      {L"Lime", RGB(0, 255, 0)},      {L"Yellow", RGB(255, 255, 0)},
+    {L"Blue", RGB(0, 0, 255)},     {L"Fuchsia", RGB(255, 0, 255)}, {L"Aqua", RGB(0, 255, 255)},
     {L"White", RGB(255, 255, 255)}};
 
-constexpr int kEffectIds[] = {kFontEffectsId, kFontStrikeOutId, kFontUnderlineId, kFontColorId, kFontColorId + 1};
+constexpr int kEffectIds[] = {kFontEffectsId, kFontStrikeOutId, kFontUnderlineId, kFontColorId, kFontColorLabelId};
 
 struct FontDialogState {
   CHOOSEFONTW* request = nullptr;
@@ -66,7 +66,8 @@ DialogSpec FontTemplate() {
   spec.title = L"Font";
   spec.cx = 264;
   spec.cy = 180;
-  const auto add = [&](const wchar_t* cls, const wchar_t* text, int id, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  const auto add = [&](const wchar_t* cls, const wchar_t* text, int id, DWORD style, SHORT x, SHORT y, SHORT cx,
+                       SHORT cy) {
     spec.items.push_back(DialogItem(cls, text, static_cast<DWORD>(id), style, x, y, cx, cy));
   };
   const DWORD list = LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
@@ -81,14 +82,16 @@ DialogSpec FontTemplate() {
   add(L"Button", L"Effects", kFontEffectsId, BS_GROUPBOX, 7, 98, 98, 75);
   add(L"Button", L"Stri&keout", kFontStrikeOutId, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 110, 80, 10);
   add(L"Button", L"&Underline", kFontUnderlineId, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 123, 80, 10);
-  add(L"Static", L"&Color:", kFontColorId + 1, SS_LEFT, 13, 138, 80, 9);
+  add(L"Static", L"&Color:", kFontColorLabelId, SS_LEFT, 13, 138, 80, 9);
   add(L"ComboBox", L"", kFontColorId, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 13, 148, 86, 100);
   add(L"Button", L"Sample", -1, BS_GROUPBOX, 111, 98, 146, 75);
   add(L"Static", L"", kFontSampleId, SS_OWNERDRAW, 117, 110, 134, 57);
   return spec;
 }
 
-FontDialogState* StateOf(HWND dialog) { return reinterpret_cast<FontDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+FontDialogState* StateOf(HWND dialog) {
+  return reinterpret_cast<FontDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 bool Effects(const FontDialogState& state) { return (state.request->Flags & CF_EFFECTS) != 0; }
 
@@ -118,7 +121,8 @@ void FillColors(HWND dialog, COLORREF color) {
     const LRESULT index = Send(dialog, kFontColorId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(named.name));
     Send(dialog, kFontColorId, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(named.color));
   }
-  const auto named = std::find_if(std::begin(kColors), std::end(kColors), [&](const NamedColor& c) { return c.color == color; });
+  const auto named =
+      std::find_if(std::begin(kColors), std::end(kColors), [&](const NamedColor& c) { return c.color == color; });
   LRESULT chosen = named - std::begin(kColors);
   if (named == std::end(kColors)) {
     chosen = Send(dialog, kFontColorId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
@@ -131,11 +135,13 @@ void OnInit(HWND dialog, FontDialogState& state) {
   const CHOOSEFONTW& request = *state.request;
   if (request.Flags & CF_INITTOLOGFONTSTRUCT) state.font = *request.lpLogFont;
   state.color = request.rgbColors & 0x00FFFFFF;
-  for (const std::wstring& face : state.faces) Send(dialog, kFontFaceId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
+  for (const std::wstring& face : state.faces)
+    Send(dialog, kFontFaceId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
   const LRESULT face = Send(dialog, kFontFaceId, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                             reinterpret_cast<LPARAM>(state.font.lfFaceName));
   Send(dialog, kFontFaceId, LB_SETCURSEL, static_cast<WPARAM>(face), 0);
-  for (const FontStyle& style : kStyles) Send(dialog, kFontStyleId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style.name));
+  for (const FontStyle& style : kStyles)
+    Send(dialog, kFontStyleId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style.name));
   const int style = (state.font.lfWeight >= FW_SEMIBOLD ? 2 : 0) + (state.font.lfItalic ? 1 : 0);
   Send(dialog, kFontStyleId, LB_SETCURSEL, static_cast<WPARAM>(style), 0);
   for (const int size : kSizes) {
@@ -176,7 +182,8 @@ void ReadControls(HWND dialog, FontDialogState& state) {
     font.lfUnderline = IsDlgButtonChecked(dialog, kFontUnderlineId) == BST_CHECKED;
     font.lfStrikeOut = IsDlgButtonChecked(dialog, kFontStrikeOutId) == BST_CHECKED;
     const LRESULT color = Send(dialog, kFontColorId, CB_GETCURSEL, 0, 0);
-    if (color != CB_ERR) state.color = static_cast<COLORREF>(Send(dialog, kFontColorId, CB_GETITEMDATA, static_cast<WPARAM>(color), 0));
+    if (color != CB_ERR)
+      state.color = static_cast<COLORREF>(Send(dialog, kFontColorId, CB_GETITEMDATA, static_cast<WPARAM>(color), 0));
   }
   InvalidateRect(GetDlgItem(dialog, kFontSampleId), nullptr, TRUE);
 }

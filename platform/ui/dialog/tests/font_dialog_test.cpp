@@ -158,7 +158,7 @@ TEST_F(FontDialogs, WithoutEffectsTheirControlsAreHiddenAndTheirValuesKept) {
   bool any_shown = true;
   OnIdle() = [&](HWND dialog) {
     any_shown = false;
-    for (const int id : {kFontEffectsId, kFontStrikeOutId, kFontUnderlineId, kFontColorId}) {
+    for (const int id : {kFontEffectsId, kFontStrikeOutId, kFontUnderlineId, kFontColorId, kFontColorLabelId}) {
       any_shown = any_shown || IsWindowVisible(GetDlgItem(dialog, id));
     }
     SendDlgItemMessageW(dialog, kFontUnderlineId, BM_CLICK, 0, 0);

@@ -52,6 +52,7 @@ constexpr int kFontFaceId = 0x470;   // list box of the faces
 constexpr int kFontStyleId = 0x471;  // list box of the styles
 constexpr int kFontSizeId = 0x472;   // combo box (list and edit) of the sizes in points
 constexpr int kFontColorId = 0x473;  // combo box of the text colours
+constexpr int kFontColorLabelId = 0x474;
 constexpr int kFontStrikeOutId = 0x410;
 constexpr int kFontUnderlineId = 0x411;
 constexpr int kFontEffectsId = 0x430;  // the group box around the effects
