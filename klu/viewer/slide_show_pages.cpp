@@ -11,6 +11,7 @@
 #include "klu/viewer/slide_show_sheet.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/afx/afxfiledlg.h"
+#include "platform/ui/afx/afxfontdlg.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
@@ -119,6 +120,17 @@ void CSlideshowHeaderPage::Store() {
   settings->FooterFont = footerFont;
 }
 
+// A caption's font button: the font dialog opened on its font and text colour; OK replaces both
+// and stores.
+void CSlideshowHeaderPage::ChooseCaptionFont(LOGFONTW& font, COLORREF& color) {
+  CFontDialog dialog(&font, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+  dialog.m_cf.rgbColors = color;
+  if (dialog.DoModal() != IDOK) return;
+  dialog.GetCurrentFont(&font);
+  color = dialog.GetColor();
+  Store();
+}
+
 BOOL CSlideshowHeaderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
@@ -132,6 +144,10 @@ BOOL CSlideshowHeaderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
              (code == CBN_SELCHANGE && (id == kHeaderWindowAlignId || id == kHeaderTextAlignId ||
                                         id == kFooterWindowAlignId || id == kFooterTextAlignId))) {
     Store();
+  } else if (code == BN_CLICKED && id == kHeaderFontId) {
+    ChooseCaptionFont(headerFont, headerTextColor);
+  } else if (code == BN_CLICKED && id == kFooterFontId) {
+    ChooseCaptionFont(footerFont, footerTextColor);
   }
   return CPropertyPage::OnCommand(wParam, lParam);
 }

@@ -55,6 +55,7 @@ class CSlideshowHeaderPage : public CPropertyPage {
   void FromControls();
   void Enable();
   void Store();
+  void ChooseCaptionFont(LOGFONTW& font, COLORREF& color);
 
   CKBitmapButton headerTokenButton, footerTokenButton;
   BOOL footerVisible = FALSE;

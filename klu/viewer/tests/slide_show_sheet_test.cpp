@@ -2,8 +2,8 @@
 // The slide show settings dialog on the headless host: it opens with the last used settings,
 // its pages write each change into the record, OK remembers the record under its key and
 // Cancel writes nothing; the interval kept within its bounds, the running show's restricted
-// form, the presets, the caption-only form, the effects on a shallow screen and the music list
-// edited with real files.
+// form, the presets, the caption-only form, the caption fonts, the effects on a shallow screen
+// and the music list edited with real files.
 #include "klu/viewer/slide_show_sheet.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +19,20 @@
 #include "klu/utils/language_loader.h"
 #include "klu/viewer/slide_show_effects.h"
 #include "klu/viewer/tests/sheet_controls.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/font_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/listbox.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
+#include "platform/win/mul_div.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -318,6 +323,60 @@ TEST_F(SlideShowSheetTest, TheCaptionOnlyFormShowsOnePageUnderTheViewersKey) {
   EXPECT_EQ(settings.HeaderTxtAlign, 0);
   EXPECT_FALSE(Written(L"Dialogs\\Viewer\\LastUsed")) << "the preferences store the captions themselves";
   EXPECT_FALSE(Written(kLastUsed));
+}
+
+// A caption's font button opens the font dialog on that caption's font and text colour; what
+// OK chose there is the caption's and is stored, what Cancel left is not.
+TEST_F(SlideShowSheetTest, AFontButtonStoresTheFontAndColourChosenInTheFontDialog) {
+  SlideShowSettings last;
+  LoadSlideShowSettings(kLastUsed, last, TRUE, FALSE);
+  last.Header = last.Footer = TRUE;
+  last.HeaderFgColor = RGB(0, 0, 128);
+  last.HeaderFont.lfWeight = FW_NORMAL;
+  last.HeaderFont.lfItalic = 0;
+  SaveSlideShowSettings(kLastUsed, last, FALSE);
+  struct Answer {
+    int button;
+    std::wstring colorShown;
+  } header{IDOK, {}}, footer{IDCANCEL, {}};
+  const auto answer = [](Answer& with) {
+    null_host::WhenIdle([&with] {
+      const HWND font = ::GetActiveWindow();
+      wchar_t color[32] = {};
+      ::SendDlgItemMessageW(font, kFontColorId, CB_GETLBTEXT,
+                            static_cast<WPARAM>(::SendDlgItemMessageW(font, kFontColorId, CB_GETCURSEL, 0, 0)),
+                            reinterpret_cast<LPARAM>(color));
+      with.colorShown = color;
+      ::SendDlgItemMessageW(font, kFontStyleId, LB_SETCURSEL, 3, 0);
+      ::SetDlgItemTextW(font, kFontSizeId, L"20");
+      ::SendDlgItemMessageW(font, kFontColorId, CB_SETCURSEL, 9, 0);
+      ::SendDlgItemMessageW(font, with.button, BM_CLICK, 0, 0);
+    });
+  };
+  SlideShowSettings settings;
+  EXPECT_EQ(IDOK, Run(settings,
+                      [&](HWND dialog) {
+                        answer(header);
+                        Click(dialog, CSlideshowHeaderPage::kHeaderFontId);
+                        answer(footer);
+                        Click(dialog, CSlideshowHeaderPage::kFooterFontId);
+                      },
+                      IDOK));
+  EXPECT_EQ(header.colorShown, L"Navy");
+  EXPECT_NE(footer.colorShown, L"") << "the footer's button opened the dialog too";
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  for (const SlideShowSettings& s : {settings, Stored()}) {
+    EXPECT_EQ(s.HeaderFont.lfWeight, FW_BOLD);
+    EXPECT_EQ(s.HeaderFont.lfItalic, 1);
+    EXPECT_EQ(s.HeaderFont.lfHeight, -MulDiv(20, dpi, 72));
+    EXPECT_EQ(std::wstring(s.HeaderFont.lfFaceName), std::wstring(last.HeaderFont.lfFaceName));
+    EXPECT_EQ(s.HeaderFgColor, RGB(255, 0, 0));
+    EXPECT_EQ(s.FooterFont.lfHeight, last.FooterFont.lfHeight);
+    EXPECT_EQ(s.FooterFont.lfWeight, last.FooterFont.lfWeight);
+    EXPECT_EQ(s.FooterFgColor, last.FooterFgColor);
+  }
 }
 
 TEST_F(SlideShowSheetTest, AShallowScreenNeverKeepsTheEffectsThatNeedThirtyTwoBits) {

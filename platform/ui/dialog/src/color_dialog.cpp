@@ -9,23 +9,18 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog/src/common_dialog.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/static_control.h"
 #include "platform/ui/updown.h"
 #include "platform/ui/user.h"
 
 namespace kp::ui {
-
-// The error of the calling thread's last common dialog.
-thread_local DWORD last_error = 0;
-
 namespace {
 
 constexpr int kBasicColumns = 8;
@@ -230,29 +225,14 @@ DWORD CheckRequest(const CHOOSECOLORW* request) {
 }  // namespace
 }  // namespace kp::ui
 
-using kp::ui::last_error;
-
 extern "C" BOOL ChooseColorW(LPCHOOSECOLORW lpcc) {
   using namespace kp::ui;
   last_error = CheckRequest(lpcc);
   if (last_error != 0) return FALSE;
-  try {
-    if (!RegisterStandardControlClasses()) {
-      last_error = CDERR_INITIALIZATION;
-      return FALSE;
-    }
+  return RunCommonDialog([lpcc] {
     ColorDialogState state;
     state.request = lpcc;
     const bool full = (lpcc->Flags & CC_FULLOPEN) && !(lpcc->Flags & CC_PREVENTFULLOPEN);
-    const std::vector<std::byte> bytes = DialogTemplateBytes(ColorTemplate(full));
-    const INT_PTR result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), lpcc->hwndOwner,
-                                                   ColorProc, reinterpret_cast<LPARAM>(&state));
-    if (result == -1) last_error = CDERR_INITIALIZATION;
-    return result == IDOK ? TRUE : FALSE;
-  } catch (...) {
-    last_error = CDERR_INITIALIZATION;
-    return FALSE;
-  }
+    return DialogFromSpec(ColorTemplate(full), lpcc->hwndOwner, ColorProc, &state);
+  });
 }
-
-extern "C" DWORD CommDlgExtendedError() { return last_error; }
