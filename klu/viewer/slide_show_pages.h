@@ -55,6 +55,8 @@ class CSlideshowHeaderPage : public CPropertyPage {
   void FromControls();
   void Enable();
   void Store();
+  // Opens the token template dialog on the edit with the sample item; nothing without one.
+  void EditTemplate(int editId);
 
   CKBitmapButton headerTokenButton, footerTokenButton;
   BOOL footerVisible = FALSE;
