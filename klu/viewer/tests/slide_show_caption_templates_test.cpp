@@ -8,12 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "kba/kim.h"
-#include "kba/kim_formats.h"
-#include "kba/kim_saving.h"
-#include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/dialogs/exif_replace/exif_replace_dialog.h"
+#include "klu/dialogs/exif_replace/tests/sample_photo.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/tests/language_module.h"
 #include "klu/viewer/slide_show_pages.h"
@@ -42,11 +39,7 @@ class SlideShowCaptionTemplates : public StartedMediaTest {
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     parent_ = CreateWindowExW(0, L"Static", nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
                               nullptr, nullptr);
-    const HIMAGE image = KIMCreateImage(32, 24, 24);
-    const tagKbaFormatInfo jpeg{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
-    ASSERT_TRUE(KimSaveImageToFileW(photo_.wstring().c_str(), image, &jpeg, nullptr, nullptr, nullptr));
-    KIMDeleteImage(image);
-    item_.Attach(KdaCreateShellItem(context_, photo_.wstring().c_str(), 0));
+    item_ = WriteSamplePhoto(context_, photo_);
     ASSERT_TRUE(item_);
   }
   void TearDown() override {

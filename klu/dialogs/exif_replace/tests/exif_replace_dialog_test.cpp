@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim.h"
-#include "kba/kim_formats.h"
-#include "kba/kim_saving.h"
-#include "kba/media_context.h"
+#include "klu/dialogs/exif_replace/tests/sample_photo.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
@@ -91,11 +88,7 @@ class ExifReplaceDialog : public StartedMediaTest {
                                 nullptr));
     edit_ = ::CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 10, 10, 400, 40, owner_.m_hWnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
-    const HIMAGE image = KIMCreateImage(32, 24, 24);
-    const tagKbaFormatInfo jpeg{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
-    ASSERT_TRUE(KimSaveImageToFileW(photo_.wstring().c_str(), image, &jpeg, nullptr, nullptr, nullptr));
-    KIMDeleteImage(image);
-    item_.Attach(KdaCreateShellItem(context_, photo_.wstring().c_str(), 0));
+    item_ = WriteSamplePhoto(context_, photo_);
     ASSERT_TRUE(item_);
   }
   void TearDown() override {
