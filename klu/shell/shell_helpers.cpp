@@ -13,6 +13,7 @@
 #include "kba/kim_formats.h"
 #include "kba/shell_links.h"
 #include "klu/controls/menus/ext_menu.h"
+#include "klu/dialogs/exif_replace/exif_replace_dialog.h"
 #include "klu/utils/control_messages.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
@@ -471,4 +472,35 @@ void ShowPlaceholderMenu(CWnd* dialog, UINT menuId, int buttonId, int editId) {
     SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(placeholder.c_str()));
   }
   SetFocus(edit);
+}
+
+namespace {
+
+// The selection of an edit or combo box control (start in the low, end in the high 16 bits);
+// -1 for a control of another class.
+int ControlSelection(HWND control) {
+  wchar_t className[32] = {};
+  GetClassNameW(control, className, 32);
+  if (lstrcmpiW(className, L"EDIT") == 0) {
+    DWORD start = 0, end = 0;
+    SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(MAKELONG(start, end));
+  }
+  if (lstrcmpiW(className, L"COMBOBOX") == 0) return static_cast<int>(SendMessageW(control, CB_GETEDITSEL, 0, 0));
+  return -1;
+}
+
+}  // namespace
+
+BOOL InsertTextAtCaret(CWnd* dialog, int kind, int singleLine, int controlId, IKdaItem* item,
+                       const wchar_t* definitions) {
+  if (!dialog || !dialog->m_hWnd || !IsWindow(dialog->m_hWnd)) return FALSE;
+  const HWND control = GetDlgItem(dialog->m_hWnd, controlId);
+  if (!control) return FALSE;
+  const std::wstring text = WindowTextOf(control);
+  CExifReplaceDlg editor(dialog, kind, singleLine, text.c_str(), item, ControlSelection(control), definitions);
+  if (editor.DoModal() != IDOK) return FALSE;
+  SetWindowTextW(control, editor.GetText().c_str());
+  SetFocus(control);
+  return TRUE;
 }

@@ -25,6 +25,7 @@ class CKluApp;
 class CKluCoordinator;
 class CMainFrame;
 class CComboBox;
+struct IKdaItem;
 struct tagKdaContext;
 
 // ---- Application accessors ----
@@ -160,3 +161,9 @@ void DDX_ComboBoxItemData(CDataExchange* pDX, CComboBox& combo, DWORD_PTR& value
 // last item empties the edit control, any other inserts the text after its last tab at the
 // caret (undoable). The edit control gets the focus either way.
 void ShowPlaceholderMenu(CWnd* dialog, UINT menuId, int buttonId, int editId);
+// Opens the token template dialog on the text and selection of the dialog's edit or combo box
+// control, with the caller kind and single-line flag, the item its preview fills and the
+// definitions text (or null); after OK the control holds the dialog's text and has the focus.
+// TRUE then; FALSE on Cancel or without the dialog or the control.
+BOOL InsertTextAtCaret(CWnd* dialog, int kind, int singleLine, int controlId, IKdaItem* item,
+                       const wchar_t* definitions);

@@ -32,6 +32,11 @@ void CKluSharedPreview::ShowItem(IUnknown* folder, KDAITEM item) {
 
 void CKluSharedPreview::DropCurrent() { cache_.Deselect(TRUE, FALSE); }
 
+IKdaItem* CKluSharedPreview::GetCurrentItem() {
+  const CKluPreviewImageCache::Entry* current = cache_.GetCurrent();
+  return current ? current->item.Get() : nullptr;
+}
+
 std::unique_ptr<CKluCoordinator::SharedPreview> CKluSharedPreview::Make(CKluCoordinator& coordinator,
                                                                         tagKdaContext* context) {
   auto preview = std::make_unique<CKluSharedPreview>(coordinator, context);

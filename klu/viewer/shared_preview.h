@@ -20,6 +20,7 @@ class CKluSharedPreview : public CKluCoordinator::SharedPreview {
   void ShowItem(IUnknown* folder, KDAITEM item) override;
   void DropCurrent() override;
   CKluPreviewImageCache* GetCache() override { return &cache_; }
+  IKdaItem* GetCurrentItem() override;
 
   static std::unique_ptr<CKluCoordinator::SharedPreview> Make(CKluCoordinator& coordinator, tagKdaContext* context);
 

@@ -131,6 +131,12 @@ void CSlideshowHeaderPage::ChooseCaptionFont(LOGFONTW& font, COLORREF& color) {
   Store();
 }
 
+void CSlideshowHeaderPage::EditTemplate(int editId) {
+  if (!sampleItem) return;
+  FromControls();
+  if (InsertTextAtCaret(this, 0, 0, editId, sampleItem.Get(), nullptr)) Store();
+}
+
 BOOL CSlideshowHeaderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
@@ -139,6 +145,8 @@ BOOL CSlideshowHeaderPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     footerVisible = IsPageButtonChecked(this, kFooterVisibleId);
     Enable();
     Store();
+  } else if (code == BN_CLICKED && (id == kHeaderTokenId || id == kFooterTokenId)) {
+    EditTemplate(id == kHeaderTokenId ? kHeaderTemplateId : kFooterTemplateId);
   } else if ((code == EN_CHANGE && (id == kHeaderTemplateId || id == kFooterTemplateId)) ||
              (code == BN_CLICKED && (id == kHeaderBackgroundId || id == kFooterBackgroundId)) ||
              (code == CBN_SELCHANGE && (id == kHeaderWindowAlignId || id == kHeaderTextAlignId ||

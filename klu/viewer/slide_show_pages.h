@@ -56,6 +56,8 @@ class CSlideshowHeaderPage : public CPropertyPage {
   void Enable();
   void Store();
   void ChooseCaptionFont(LOGFONTW& font, COLORREF& color);
+  // Opens the token template dialog on the edit with the sample item; nothing without one.
+  void EditTemplate(int editId);
 
   CKBitmapButton headerTokenButton, footerTokenButton;
   BOOL footerVisible = FALSE;

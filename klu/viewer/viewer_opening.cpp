@@ -8,6 +8,7 @@
 #include "kba/media_events.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/files/folder_object.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/viewer/slide_show_progress.h"
@@ -46,9 +47,12 @@ bool HasSelectedFile(IKdaFolder* folder) {
   return false;
 }
 
-// The item the settings sheet's caption templates are shown with: the folder's first.
+// The item the settings sheet's caption templates are shown with: the coordinator's sample
+// photo, or else the folder's first.
 kp::ComPtr<IKdaItem> SampleItem(IKdaFolder* folder) {
   kp::ComPtr<IKdaItem> item;
+  CKluCoordinator* coordinator = GetCoordinator();
+  if (coordinator && coordinator->GetSampleMediaItem(item.Put())) return item;
   KDAITEM node = nullptr;
   KDAPOSITION position = nullptr;
   if (folder && SUCCEEDED(folder->GetNextItem(&node, &position, KDA_LIST_ITEMS)) && node) {

@@ -193,6 +193,8 @@ class CKluCoordinator {
   CWnd* GetMainBrowser() const { return pMainBrowser; }
   void SetMainBrowser(CWnd* browser) { pMainBrowser = browser; }
   HWND GetMainBrowserWindow() const { return pMainBrowser ? pMainBrowser->GetSafeHwnd() : nullptr; }
+  // The main browser, or else the first registered one; null without any.
+  CWnd* GetMainOrFirstBrowser() const;
   CWnd* GetMainEditor() const { return pMainEditor; }
   // A registered browser becomes the main one; without any, the last live browser does.
   void ActivateBrowser(CWnd* browser);
@@ -226,12 +228,23 @@ class CKluCoordinator {
     // No photo is current any more.
     virtual void DropCurrent() = 0;
     virtual CKluPreviewImageCache* GetCache() = 0;
+    // The item of the current photo (not referenced); null when none is current.
+    virtual IKdaItem* GetCurrentItem() = 0;
   };
   using SharedPreviewMaker = std::unique_ptr<SharedPreview> (*)(CKluCoordinator& coordinator, tagKdaContext* context);
   // How AttachMediaContext makes the shared preview; null: it makes none.
   static void SetSharedPreviewMaker(SharedPreviewMaker maker);
   // Null while there is no shared preview.
   CKluPreviewImageCache* GetPreviewImageCache() const { return sharedPreview ? sharedPreview->GetCache() : nullptr; }
+
+  // ---- Template previews ----
+  // A photo to fill token templates with, one reference for the caller: of the main browser
+  // (else the first live one) the focused item when it has all the information templates
+  // show (camera data, texts, GPS), else the selected items' (all items' without a
+  // selection) first such item found within a quarter of a second, else the one with the
+  // most of it, else the first item; without a browser or item, the shared preview's
+  // current photo. False when there is none.
+  bool GetSampleMediaItem(IKdaItem** item);
 
   // ---- Applying changes ----
   // Saves (unless told not to) and, when a mask holds a bit, carries the changes into the

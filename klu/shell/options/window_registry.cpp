@@ -67,9 +67,7 @@ void CKluCoordinator::AddFilePanelHolder(CWnd* holder) {
   if (!holder) return;
   const bool first = !filePanelHolders.First();
   filePanelHolders.Append(holder);
-  const auto* firstBrowser = browsers.First();
-  CWnd* browser = pMainBrowser ? pMainBrowser : firstBrowser ? firstBrowser->value : nullptr;
-  auto* source = dynamic_cast<FocusedItemSource*>(browser);
+  auto* source = dynamic_cast<FocusedItemSource*>(GetMainOrFirstBrowser());
   if (!first || !sharedPreview || !source) return;
   IUnknown* folder = nullptr;
   const KDAITEM item = source->GetFocusedItem(&folder);
@@ -86,6 +84,11 @@ void CKluCoordinator::RemoveListener(Events* listener) { listeners.Remove(FindLi
 void CKluCoordinator::ActivateBrowser(CWnd* browser) {
   if (FindLive(browsers, browser)) pMainBrowser = browser;
   if (!pMainBrowser) pMainBrowser = LastLive(browsers);
+}
+
+CWnd* CKluCoordinator::GetMainOrFirstBrowser() const {
+  const auto* firstBrowser = browsers.First();
+  return pMainBrowser ? pMainBrowser : firstBrowser ? firstBrowser->value : nullptr;
 }
 
 CWnd* CKluCoordinator::GetLastVectorEditor() const { return LastLive(vectorEditors); }

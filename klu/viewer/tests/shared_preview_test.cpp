@@ -85,6 +85,15 @@ class SharedPreview : public BrowserWindowTest {
     }
     return -1;
   }
+  // The file name of the coordinator's sample photo; empty when it finds none.
+  std::string SampleName() {
+    kp::ComPtr<IKdaItem> sample;
+    const bool found = coordinator_.GetSampleMediaItem(sample.Put());
+    EXPECT_EQ(found, static_cast<bool>(sample));
+    wchar_t path[MAX_PATH] = {};
+    if (sample) sample->GetFilePath(path, MAX_PATH);
+    return fs::path(kp::WideToUtf8(path)).filename().string();
+  }
   kp::ComPtr<IKluPath> PathOf(const wchar_t* name) {
     kp::ComPtr<IKluPath> path;
     browser_.Folder().GetFolder()->GetItemPath(browser_.Folder().FindItemByFileName(name), path.Put());
@@ -211,6 +220,43 @@ TEST_F(SharedPreview, TheFirstFilePanelShowsTheBrowsersFocusAndTheLastOneGoingDr
   EXPECT_EQ(Current(), "");
   EXPECT_EQ(Take(), Heard{"clear"});
   coordinator_.RemoveBrowser(&browser_);
+}
+
+TEST_F(SharedPreview, TheSamplePhotoIsTheBrowsersOneWithTheMostInformation) {
+  coordinator_.AddBrowser(&browser_);
+  Open();
+  MoveFocus(L"b.jpg");
+  EXPECT_EQ(SampleName(), "b.jpg") << "none holds more than the focused photo";
+  // Camera data and a title make a photo of the folder a better sample than the focused one.
+  const fs::path rich = root_ / "rich";
+  fs::create_directories(rich);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) fs::copy_file(photos_ / name, rich / name);
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-FNumber=2.8",
+                                                                  "-XMP:Title=Harbour", (rich / "c.jpg").string()});
+  ASSERT_EQ(tool.exit_code, 0) << tool.err;
+  browser_.BrowseToPath(kp::Utf8ToWide((rich / "b.jpg").string()).c_str());
+  ASSERT_TRUE(Wait([&] { return browser_.Folder().FindItemByFileName(L"c.jpg") != nullptr; }));
+  MoveFocus(L"b.jpg");
+  EXPECT_EQ(SampleName(), "b.jpg") << "the focused photo is selected: only the selection is walked";
+  browser_.Folder().GetFolder()->DeselectAll();
+  EXPECT_EQ(SampleName(), "c.jpg");
+  coordinator_.RemoveBrowser(&browser_);
+}
+
+TEST_F(SharedPreview, AnEmptyBrowserLeavesThePreviewsPhotoOrNone) {
+  const fs::path empty = root_ / "empty";
+  fs::create_directories(empty);
+  coordinator_.AddBrowser(&browser_);
+  browser_.BrowseToPath(kp::Utf8ToWide(empty.string()).c_str());
+  kp::ui::null_host::PumpMessages();
+  EXPECT_EQ(SampleName(), "");
+
+  Watch();
+  Open();
+  Focus(L"a.jpg");
+  ASSERT_EQ(Current(), "a.jpg");
+  coordinator_.RemoveBrowser(&browser_);
+  EXPECT_EQ(SampleName(), "a.jpg") << "without a browser the preview's photo is the sample";
 }
 
 }  // namespace
