@@ -37,8 +37,9 @@ class ToolBarPreviewTest : public testing::Test {
     ASSERT_NE(0u, theThemeManager.GetIconStripImage(FALSE));
     SetShellObjects({nullptr, &coordinator_, nullptr, nullptr});
     theToolBarLayouts.Init();
-    // Two buttons, a separator, a command without an icon, a kind that draws nothing, a button.
-    theToolBarLayouts.SetLayout(0, {{1, 10386, TBI_BUTTON},
+    // Two buttons (the first with a coloured icon, the folder's back arrow), a separator, a
+    // command without an icon, a kind that draws nothing, a button.
+    theToolBarLayouts.SetLayout(0, {{1, 10364, TBI_BUTTON},
                                     {1, 10413, TBI_BUTTON},
                                     {1, 0, TBI_SEPARATOR},
                                     {1, kUnknownCommand, TBI_BUTTON},
