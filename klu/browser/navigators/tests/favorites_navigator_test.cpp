@@ -16,6 +16,8 @@
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/shell/favorite_folders.h"
+#include "klu/shell/panels/panel_context_menu.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/text.h"
@@ -319,6 +321,108 @@ TEST_F(FavoritesNavigatorTest, FocusingTheTreeWithNothingSelectedNavigatesNothin
     for (const RecordingHost::Told& told : host_.told) EXPECT_GT(told.busy, 0) << "a selection moved the browser";
     EXPECT_TRUE(SamePath(browser_.GetCurrentFolder(), PathOf("elsewhere").Get()));
   }
+}
+
+TEST_F(FavoritesNavigatorTest, ANodeTakesItsLocationsDisplayNameWhenNoTextIsGiven) {
+  const struct {
+    const char* what;
+    const char* folder;  // null: a plain node
+    const wchar_t* text;
+    const wchar_t* shown;  // null: nothing is inserted
+  } cases[] = {
+      {"a plain node with a text", nullptr, L"Root", L"Root"},
+      {"a plain node without text", nullptr, nullptr, nullptr},
+      {"a location without text", "b", nullptr, L"b"},
+      {"a location with a text", "b", L"Mine", L"Mine"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HTREEITEM item = c.folder ? tree_.InsertPathNode(PathOf(c.folder).Get(), c.text, TVI_ROOT, TVI_LAST)
+                                    : tree_.InsertPlainNode(c.text, TVI_ROOT, TVI_LAST);
+    ASSERT_EQ(item != nullptr, c.shown != nullptr);
+    if (!item) continue;
+    EXPECT_EQ(std::wstring(tree_.GetItemText(item).GetString()), c.shown);
+    EXPECT_EQ(static_cast<bool>(tree_.NodeOf(item)->path), c.folder != nullptr);
+    tree_.DeleteItem(item);
+  }
+  EXPECT_EQ(tree_.InsertPathNode(nullptr, L"none", TVI_ROOT, TVI_LAST), nullptr);
+}
+
+TEST_F(FavoritesNavigatorTest, TheHighlightedItemIsDrawnInTheSelectionColoursWhileFocusedOrADropTarget) {
+  SaveFavorites({"a", "b"});
+  tree_.Activate();
+  const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+  const COLORREF inactive = MixColors(scheme.clrSelection, scheme.clrFace, 0.5);
+  const struct {
+    const char* what;
+    bool focused;
+    int selected, drop, drawn;  // favourites' indexes, -1 for none
+    COLORREF text, back;
+  } cases[] = {
+      {"an item that is not highlighted", true, 0, -1, 1, scheme.clrWindowText, scheme.clrWindow},
+      {"the selection in the focused tree", true, 0, -1, 0, scheme.clrSelectionText, scheme.clrSelection},
+      {"the selection in a tree without the focus", false, 0, -1, 0, scheme.clrWindowText, inactive},
+      {"the drop target in a tree without the focus", false, 0, 1, 1, scheme.clrSelectionText, scheme.clrSelection},
+      {"the selection while another item is the drop target", true, 0, 1, 0, scheme.clrWindowText, scheme.clrWindow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(c.focused ? tree_.GetSafeHwnd() : main_);
+    tree_.SelectItem(c.selected >= 0 ? Favorite(c.selected) : nullptr);
+    tree_.SelectDropTarget(c.drop >= 0 ? Favorite(c.drop) : nullptr);
+    // The notification the control sends its parent before it paints the item.
+    NMTVCUSTOMDRAW draw{};
+    draw.nmcd.hdr = {tree_.GetSafeHwnd(), 1, NM_CUSTOMDRAW};
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(Favorite(c.drawn));
+    host_.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&draw));
+    EXPECT_EQ(draw.clrText, c.text);
+    EXPECT_EQ(draw.clrTextBk, c.back);
+  }
+  tree_.SelectDropTarget(nullptr);
+}
+
+TEST_F(FavoritesNavigatorTest, TheTreeTakesTheSchemesColoursAgainWhenTheColoursChange) {
+  for (const UINT message : {WM_SYSCOLORCHANGE, WM_KLU_SCHEMECHANGED}) {
+    SCOPED_TRACE(message);
+    theThemeManager.SetScheme(theThemeManager.GetScheme(TRUE) == 0 ? 3 : 0);
+    tree_.SendMessage(message, 0, 0);
+    const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+    EXPECT_EQ(static_cast<COLORREF>(tree_.SendMessage(TVM_GETBKCOLOR)), scheme.clrWindow);
+    EXPECT_EQ(static_cast<COLORREF>(tree_.SendMessage(TVM_GETTEXTCOLOR)), scheme.clrWindowText);
+  }
+}
+
+// The module tabs as the tree asks them for the active Manager tab's browser.
+class BrowserOfTheTab : public IPanelMenuHost {
+ public:
+  explicit BrowserOfTheTab(HWND browser) : browser(browser) {}
+  HWND GetActiveBrowserWindow() const override { return browser; }
+  void SetActiveSplitMode(int) override {}
+  HWND browser;
+};
+
+TEST_F(FavoritesNavigatorTest, TabWithoutModifiersLeadsToTheActiveBrowser) {
+  SaveFavorites({"a"});
+  tree_.Activate();
+  BrowserOfTheTab tabs(browser_.GetSafeHwnd());
+  SetPanelMenuHost(&tabs);
+  const struct {
+    const char* what;
+    int modifier;  // 0: none
+    bool toBrowser;
+  } cases[] = {{"Tab", 0, true}, {"Shift+Tab", VK_SHIFT, false}, {"Ctrl+Tab", VK_CONTROL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(tree_.GetSafeHwnd());
+    if (c.modifier) null_host::KeyDown(static_cast<UINT>(c.modifier));
+    null_host::PressKey(VK_TAB);
+    if (c.modifier) null_host::KeyUp(static_cast<UINT>(c.modifier));
+    null_host::PumpMessages();
+    const HWND focus = ::GetFocus();
+    EXPECT_EQ(focus == browser_.GetSafeHwnd() || ::IsChild(browser_.GetSafeHwnd(), focus), c.toBrowser);
+  }
+  SetPanelMenuHost(nullptr);
 }
 
 }  // namespace
