@@ -294,12 +294,14 @@ TEST_F(FavoritesNavigatorTest, SelectingTheBrowsersPathTellsTheHostOnceAndMovesT
     EXPECT_EQ(host_.told[0].busy > 0, c.hostBusy);
     EXPECT_TRUE(SamePath(browser_.GetCurrentFolder(), PathOf(c.browserShows).Get()));
     EXPECT_EQ(host_.GetBusyCount(), 0);
+    EXPECT_EQ(host_.GetCaption(), L"b");
   }
-  // A path with no favourite takes the selection away and tells nothing.
+  // A path with no favourite takes the selection away and tells nothing; the caption goes.
   host_.told.clear();
   EXPECT_FALSE(tree_.SelectPath(PathOf("d").Get()));
   EXPECT_EQ(tree_.GetSelectedItem(), nullptr);
   EXPECT_TRUE(host_.told.empty());
+  EXPECT_EQ(host_.GetCaption(), L"");
 }
 
 TEST_F(FavoritesNavigatorTest, FocusingTheTreeWithNothingSelectedNavigatesNothing) {
