@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/navigators/favorites_navigator.h"
+
+#include <string>
+#include <vector>
+
+#include "klu/controls/menus/ext_menu.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/command_table/menu_commands.h"
+#include "klu/shell/favorite_folders.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr UINT kRootCaption = 30917;
+constexpr wchar_t kFavoritesLocation[] = L"favr://";
+// The text the favourites list posts with every save, for the list format in use.
+constexpr wchar_t kFavoritesValidation[] = L"klu13";
+
+bool IsFavoritesValidation(const tagKluJournalChange& change) {
+  return change.kind == KLU_CHANGE_VALIDATE && kp::EqualsNoCase(change.scheme, kFavoritesLocation) &&
+         std::wstring_view(change.path) == kFavoritesValidation;
+}
+
+// The position of the item among its siblings, from 0.
+int SiblingIndex(const CTreeCtrl& tree, HTREEITEM item) {
+  int index = 0;
+  for (HTREEITEM before = tree.GetPrevSiblingItem(item); before; before = tree.GetPrevSiblingItem(before)) ++index;
+  return index;
+}
+
+}  // namespace
+
+CKluNavigatorFavorites::~CKluNavigatorFavorites() {
+  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
+}
+
+void CKluNavigatorFavorites::Activate() {
+  if (m_bActive) return;
+  WaitCursor wait;
+  Fill();
+  if (FAILED(KluJournalOpenMonitor(kFavoritesLocation, &m_pMonitor, 0))) m_pMonitor = nullptr;
+  SetTimer(kRebuildTimer, kRebuildInterval, nullptr);
+  CKluNavigatorTreeBase::Activate();
+}
+
+void CKluNavigatorFavorites::Deactivate() {
+  if (!m_bActive) return;
+  KillTimer(kRebuildTimer);
+  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
+  m_pMonitor = nullptr;
+  CKluNavigatorTreeBase::Deactivate();
+}
+
+HTREEITEM CKluNavigatorFavorites::Fill() {
+  CFavoriteFolders favorites;
+  if (!favorites.Load() || favorites.GetCount() == 0) return nullptr;
+  const std::wstring caption = LoadText(kRootCaption);
+  const HTREEITEM root = InsertPlainNode(caption.c_str(), TVI_ROOT, TVI_LAST);
+  if (!root) return nullptr;
+  SFavoriteFolder entry;
+  for (int index = 0; favorites.GetAt(index, &entry); ++index) {
+    InsertPathNode(entry.path.Get(), entry.name.c_str(), root, TVI_LAST);
+  }
+  Expand(root, TVE_EXPAND);
+  SelectItem(nullptr);
+  return root;
+}
+
+void CKluNavigatorFavorites::OnRebuildTimer() {
+  std::vector<tagKluJournalChange> changes;
+  if (!m_pMonitor || KluJournalReadMonitorChanges(m_pMonitor, &changes) != S_OK) return;
+  for (const tagKluJournalChange& change : changes) {
+    if (IsFavoritesValidation(change)) Rebuild();
+  }
+}
+
+// The tree is built anew from the list; the root keeps its expansion.
+void CKluNavigatorFavorites::Rebuild() {
+  OwnerGuard guard(m_pOwner);
+  const HTREEITEM old = GetRootItem();
+  const bool expanded = old && (GetItemState(old, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  if (old) DeleteItem(old);
+  const HTREEITEM root = Fill();
+  if (root) Expand(root, expanded ? TVE_EXPAND : TVE_COLLAPSE);
+}
+
+// From the keyboard (-1, -1) the menu opens on the highlighted item's text; from the mouse the
+// item under the pointer is the drop target while the menu is open.
+void CKluNavigatorFavorites::OnContextMenu(POINT screen) {
+  HTREEITEM marked = nullptr;
+  if (screen.x == -1 && screen.y == -1) {
+    RECT text{};
+    const HTREEITEM item = GetHighlightedItem();
+    if (item && GetItemRect(item, &text, TRUE)) {
+      screen = POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+      ClientToScreen(&screen);
+    }
+  } else {
+    POINT client = screen;
+    ScreenToClient(&client);
+    // The right-clicked item is the one the menu acts on, the selected one included: unless the
+    // control marked it already, it is the drop target while the menu is open.
+    const HTREEITEM item = HitTest(client);
+    if (item && item != GetDropHilightItem()) {
+      SelectDropTarget(item);
+      marked = item;
+    }
+  }
+  const UINT command = TrackFavoritesMenu(screen);
+  if (command != 0) SendMessage(WM_COMMAND, command, 0);
+  if (marked && GetDropHilightItem() == marked) SelectDropTarget(nullptr);
+}
+
+UINT CKluNavigatorFavorites::TrackFavoritesMenu(POINT screen) {
+  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFavoritesMenu), nullptr,
+                                             nullptr, kContextNavigator, 0);
+  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
+  UINT command = 0;
+  if (menu) {
+    DeleteMenu(menu, kAddFavoriteCommand, MF_BYCOMMAND);
+    UpdateMenuCommands(menu, m_hWnd);
+    command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr, TRUE);
+  }
+  if (root) DestroyMenu(root);
+  return command;
+}
+
+// The list entry at the node's place goes when it still is the node's location.
+void CKluNavigatorFavorites::RemoveFavorite() {
+  const HTREEITEM item = GetDropHilightItem();
+  const NavigatorNodeBase* node = NodeOf(item);
+  if (!item || item == GetRootItem() || !node || !node->path) return;
+  const int position = SiblingIndex(*this, item);
+  CFavoriteFolders favorites;
+  if (!favorites.Load()) return;
+  const SFavoriteFolder* entry = favorites.GetAt(position, nullptr);
+  if (!entry || !entry->path || entry->path->IsEqual(node->path.Get()) != S_OK) return;
+  CFavoriteFolders kept;
+  SFavoriteFolder other;
+  for (int index = 0; favorites.GetAt(index, &other); ++index) {
+    if (index != position) kept.Add(other);
+  }
+  kept.Save();
+}
+
+BOOL CKluNavigatorFavorites::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nID == kRemoveFavoriteCommand && pHandlerInfo == nullptr) {
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      const HTREEITEM drop = GetDropHilightItem();
+      static_cast<CCmdUI*>(pExtra)->Enable(drop && drop != GetRootItem());
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      RemoveFavorite();
+      return TRUE;
+    }
+  }
+  return CKluNavigatorTreeBase::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CKluNavigatorFavorites::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kRebuildTimer) {
+    OnRebuildTimer();
+    return 0;
+  }
+  if (message == WM_CONTEXTMENU) {
+    OnContextMenu(POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+    return 0;
+  }
+  return CKluNavigatorTreeBase::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A navigator shown as a tree: every item holds a node with the location it stands for (none
+// for plain nodes), the tree takes the colour scheme and themed scroll bars, selecting a node
+// tells the host, and the host's path is found again among the nodes. Taking the focus never
+// selects a node by itself, so it never moves the browser.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "klu/browser/navigators/navigator_base.h"
+#include "platform/ui/afx/afxtree.h"
+
+class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
+ public:
+  // The item data of every tree item; deleted with its item.
+  struct NavigatorNodeBase {
+    // Takes a reference to the path (none for plain nodes) and its comparison key.
+    explicit NavigatorNodeBase(IKluPath* path);
+    virtual ~NavigatorNodeBase() = default;
+
+    kp::ComPtr<IKluPath> path;
+    uint64_t kindData = 0;
+  };
+
+  // A child window of the parent: the style without a border, with buttons and lines at the
+  // root, hot tracking and the selection always shown; colours, bars and folder images set up.
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  // Enters the host's busy state around SelectPathInTree and tells the host of the path, once,
+  // when a node was selected.
+  bool SelectPath(IKluPath* path) override;
+  // Empties the tree; each deleted item deletes its node.
+  void Deactivate() override;
+
+  // Inserts the node under the parent after the given item; a node of a location takes its
+  // display name when no text is given and its icons. Null when nothing was inserted: a node
+  // without location or text, or a failed insertion (the node is then deleted).
+  HTREEITEM InsertNode(std::unique_ptr<NavigatorNodeBase> node, const wchar_t* text, HTREEITEM parent,
+                       HTREEITEM after);
+  HTREEITEM InsertPlainNode(const wchar_t* text, HTREEITEM parent, HTREEITEM after);
+  // Null for a null path.
+  HTREEITEM InsertPathNode(IKluPath* path, const wchar_t* text, HTREEITEM parent, HTREEITEM after);
+  NavigatorNodeBase* NodeOf(HTREEITEM item) const;
+
+ protected:
+  // Selects the first node below the first root (depth first, in item order) whose location
+  // equals the path, or clears the selection when none does.
+  virtual bool SelectPathInTree(IKluPath* path);
+  // The drop target while there is one, else the selected item.
+  HTREEITEM GetHighlightedItem() const;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  int m_nClosedFolderIcon = -1;
+  int m_nOpenFolderIcon = -1;
+
+ private:
+  HTREEITEM FindPathNode(HTREEITEM first, IKluPath* path, uint64_t kindData) const;
+  void ApplyColors();
+  LRESULT OnCustomDraw(NMTVCUSTOMDRAW& draw) const;
+  void OnSelectionChanged(HTREEITEM item);
+  LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
+  void OnKeyDown(WPARAM key);
+
+  bool m_bSelectingPath = false;
+};
