@@ -286,7 +286,7 @@ TEST(CodePages, TheWesternCodePageFallsBackToBaseLettersUnlessAskedNotTo) {
   };
   const Case cases[] = {
       {1252, 0, L"caf\u00E9 \u20AC\u0152", nullptr, "caf\xE9 \x80\x8C", FALSE},  // held by the code page
-      {1252, 0, L"\u0151\u017A\u015A\u1E66", nullptr, "ozSS", FALSE},           // base letters, one or two marks
+      {1252, 0, L"\u0151\u017A\u015A\u1E66", nullptr, "ozSS", FALSE},            // base letters, one or two marks
       {1252, 0, L"\u01FE", nullptr, "\xD8", FALSE},                              // the base is itself accented
       // No canonical decomposition (L with stroke, a CJK letter), or a base outside the page.
       {1252, 0, L"\u0141\u65E5\uAC00\u2126", nullptr, "????", TRUE},
