@@ -32,7 +32,8 @@ constexpr struct {
 
 BOOL MakeSafeFileName(const wchar_t* name, wchar_t* out, int size) {
   if (!name || !out || size <= 0) return FALSE;
-  // Characters the code page cannot hold become what its conversion makes of them ("?").
+  // Characters the code page cannot hold become what its conversion makes of them: their base
+  // letter when the code page holds it, else "?".
   std::string narrow;
   if (!WideToMultiByteString(name, narrow, kWesternCodePage, 0, nullptr, nullptr)) return FALSE;
   for (char& c : narrow) {

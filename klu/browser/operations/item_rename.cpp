@@ -6,6 +6,7 @@
 
 #include "kba/media/media_worker.h"
 #include "klu/browser/safe_file_names.h"
+#include "klu/browser/web/bad_name_dialogs.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/unknown.h"
@@ -69,11 +70,10 @@ void CopyOut(const std::wstring& name, wchar_t* used, size_t size) {
 }  // namespace
 
 int AskWebSafeName(HWND owner, const wchar_t* name, const wchar_t* suggestion) {
-  const std::wstring format = LoadText(IDS_RENAME_WEB_NAME_QUESTION);
-  std::wstring text(format.size() + std::wcslen(name) + std::wcslen(suggestion) + 1, L'\0');
-  const int length = std::swprintf(text.data(), text.size(), format.c_str(), name, suggestion);
-  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  return AppMessageBox(owner, text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, nullptr);
+  CHtmlSiteBadNameDlg dialog(CWnd::FromHandle(owner));
+  dialog.m_strName = name;
+  dialog.m_strSafeName = suggestion;
+  return static_cast<int>(dialog.DoModal());
 }
 
 BOOL RenameItem(IKdaFolder* folder, KDAITEM node, const wchar_t* newName, BOOL* failed, wchar_t* used, size_t size,

@@ -9,11 +9,9 @@
 #include "klu/utils/path_helpers.h"
 #include "platform/win/types.h"
 
-// The question asked when a name inside a web-site album is not web-safe.
-constexpr UINT IDS_RENAME_WEB_NAME_QUESTION = 45400;
-
-// Asks whether to take the web-safe suggestion instead of the typed name: IDYES takes it,
-// IDNO keeps the typed name, IDCANCEL renames nothing.
+// Asks with the bad-name question whether to take the web-safe suggestion instead of the typed
+// name: IDYES takes it, IDCANCEL renames nothing, any other answer keeps the typed name. Once
+// told not to ask again, the question answers at once with the remembered choice.
 int AskWebSafeName(HWND owner, const wchar_t* name, const wchar_t* suggestion);
 
 // Renames the item of the folder to newName: 1 when it was renamed, else 0 (the item stays as

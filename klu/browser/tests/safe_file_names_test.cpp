@@ -22,8 +22,10 @@ TEST(SafeFileNames, AccentsAreDroppedAndEveryOtherUnsafeCharacterBecomesAnUnders
       {L"it's, a; test", L"it_s__a__test"},
       // In the western code page but without a plain letter: the ligature, the thorn, the eth.
       {L"Æble œuvre Þór ð", L"_ble__uvre__or__"},
-      // Outside the western code page: what the conversion cannot hold.
-      {L"Łódź 日本", L"_od____"},
+      {L"Café été.jpg", L"Cafe_ete.jpg"},
+      // Outside the western code page: base letters the code page holds stay, the rest (the L
+      // with a stroke has no base letter, nor has a CJK letter) becomes "_".
+      {L"Łódź Őrs Ǿ 日本", L"_odz_Ors_O___"},
       {L"a/b\\c:d*e?f\"g<h>i|j", L"a_b_c_d_e_f_g_h_i_j"},
       {L"", L""},
   };

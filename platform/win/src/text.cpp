@@ -3,11 +3,14 @@
 
 #include <iconv.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "platform/win/errors.h"
 
@@ -158,8 +161,8 @@ bool ResetShiftState(iconv_t cd, std::string& out) {
   return true;
 }
 
-// Runs iconv over the whole input, calling on_invalid for each input unit it cannot convert
-// (after which that unit is skipped). Output is appended as raw bytes.
+// Runs iconv over the whole input, calling on_invalid with the output and each input unit it
+// cannot convert (after which that unit is skipped). Output is appended as raw bytes.
 template <typename OnInvalid>
 bool RunIconv(iconv_t cd, const char* input, size_t input_bytes, size_t unit, std::string& out,
               OnInvalid on_invalid) {
@@ -174,7 +177,7 @@ bool RunIconv(iconv_t cd, const char* input, size_t input_bytes, size_t unit, st
     out.append(buffer, dst - buffer);
     if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
     if (error != EILSEQ && error != EINVAL) return false;
-    if (!ResetShiftState(cd, out) || !on_invalid(out)) return false;
+    if (!ResetShiftState(cd, out) || !on_invalid(out, in)) return false;
     // EINVAL is an incomplete sequence at the end: nothing more can follow it.
     const size_t skip = error == EINVAL ? in_left : std::min(unit, in_left);
     in += skip;
@@ -188,7 +191,7 @@ Converted DecodeCodePage(UINT code_page, std::string_view bytes, bool strict, st
   IconvHandle cd("WCHAR_T", IconvName(code_page).c_str());
   if (!cd.valid()) return {ERROR_INVALID_PARAMETER, false};
   std::string raw;
-  const bool ok = RunIconv(cd.get(), bytes.data(), bytes.size(), 1, raw, [&](std::string& sink) {
+  const bool ok = RunIconv(cd.get(), bytes.data(), bytes.size(), 1, raw, [&](std::string& sink, const char*) {
     result.replaced = true;
     if (strict) return false;
     const wchar_t replacement = static_cast<wchar_t>(kReplacement);
@@ -201,12 +204,53 @@ Converted DecodeCodePage(UINT code_page, std::string_view bytes, bool strict, st
   return result;
 }
 
-Converted EncodeCodePage(UINT code_page, std::wstring_view text, std::string_view default_char, std::string& out) {
+// The first code point of the character's canonical decomposition (an accented letter's base
+// letter), or the character itself when it has none.
+wchar_t BaseLetter(wchar_t c) {
+  if (!IsScalarValue(ToUnit(c))) return c;
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  UChar decomposition[32];
+  const int32_t length = U_SUCCESS(status) ? unorm2_getDecomposition(nfd, static_cast<UChar32>(c), decomposition,
+                                                                     std::size(decomposition), &status)
+                                           : 0;
+  if (U_FAILURE(status) || length <= 0) return c;
+  int32_t index = 0;
+  UChar32 first = 0;
+  U16_NEXT(decomposition, index, length, first);
+  return static_cast<wchar_t>(first);
+}
+
+// Appends the character in the converter's code page; false when the code page has none.
+bool EncodeOne(iconv_t cd, wchar_t c, std::string& out) {
+  char* in = reinterpret_cast<char*>(&c);
+  size_t in_left = sizeof(c);
+  char buffer[16];
+  char* dst = buffer;
+  size_t dst_left = sizeof(buffer);
+  if (iconv(cd, &in, &in_left, &dst, &dst_left) == static_cast<size_t>(-1)) return false;
+  out.append(buffer, dst - buffer);
+  return true;
+}
+
+// Appends the base letter of the wide character at unit when it has one the code page holds.
+bool EncodeBaseLetter(iconv_t cd, const char* unit, std::string& out) {
+  wchar_t c;
+  std::memcpy(&c, unit, sizeof(c));
+  const wchar_t base = BaseLetter(c);
+  return base != c && EncodeOne(cd, base, out);
+}
+
+// A character the code page cannot hold becomes its base letter when best_fit is set and the
+// code page holds that, else the default character.
+Converted EncodeCodePage(UINT code_page, std::wstring_view text, std::string_view default_char, bool best_fit,
+                         std::string& out) {
   Converted result;
   IconvHandle cd(IconvName(code_page).c_str(), "WCHAR_T");
   if (!cd.valid()) return {ERROR_INVALID_PARAMETER, false};
   const bool ok = RunIconv(cd.get(), reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
-                           sizeof(wchar_t), out, [&](std::string& sink) {
+                           sizeof(wchar_t), out, [&](std::string& sink, const char* unit) {
+                             if (best_fit && EncodeBaseLetter(cd.get(), unit, sink)) return true;
                              result.replaced = true;
                              sink.append(default_char);
                              return true;
@@ -369,7 +413,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, L
       if ((flags & WC_ERR_INVALID_CHARS) && converted.replaced) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
       const std::string_view fallback = defaultChar ? std::string_view(defaultChar, strnlen(defaultChar, 2)) : "?";
-      converted = EncodeCodePage(codePage, input, fallback, text);
+      // Only the western code page maps to base letters; the others keep the default character.
+      const bool best_fit = codePage == 1252 && !(flags & WC_NO_BEST_FIT_CHARS);
+      converted = EncodeCodePage(codePage, input, fallback, best_fit, text);
       if (converted.error != ERROR_SUCCESS) return Fail(converted.error);
     }
     const int result = CopyToBuffer(text, dst, dstBytes);

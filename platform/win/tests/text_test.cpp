@@ -148,11 +148,11 @@ std::wstring ToWide(UINT code_page, const std::string& bytes) {
 }
 
 std::string ToNarrow(UINT code_page, const std::wstring& text, const char* default_char = nullptr,
-                     BOOL* used_default = nullptr) {
+                     BOOL* used_default = nullptr, DWORD flags = 0) {
   const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, default_char, used_default);
+  const int length = WideCharToMultiByte(code_page, flags, text.data(), size, nullptr, 0, default_char, used_default);
   std::string out(static_cast<size_t>(length), '\0');
-  EXPECT_EQ(WideCharToMultiByte(code_page, 0, text.data(), size, out.data(), length, default_char, used_default),
+  EXPECT_EQ(WideCharToMultiByte(code_page, flags, text.data(), size, out.data(), length, default_char, used_default),
             length);
   return out;
 }
@@ -273,6 +273,32 @@ TEST(CodePages, ReplacesUnrepresentableCharactersWithTheDefault) {
   EXPECT_EQ(used, TRUE);
   EXPECT_EQ(ToWide(932, "a\x82"), L"a" + kFffd);     // incomplete double-byte character at the end
   EXPECT_EQ(ToWide(CP_UTF8, "a\xFF"), L"a" + kFffd);  // lenient without MB_ERR_INVALID_CHARS
+}
+
+TEST(CodePages, TheWesternCodePageFallsBackToBaseLettersUnlessAskedNotTo) {
+  struct Case {
+    UINT code_page;
+    DWORD flags;
+    std::wstring text;
+    const char* default_char;
+    std::string bytes;
+    BOOL used_default;
+  };
+  const Case cases[] = {
+      {1252, 0, L"caf\u00E9 \u20AC\u0152", nullptr, "caf\xE9 \x80\x8C", FALSE},  // held by the code page
+      {1252, 0, L"\u0151\u017A\u015A\u1E66", nullptr, "ozSS", FALSE},            // base letters, one or two marks
+      {1252, 0, L"\u01FE", nullptr, "\xD8", FALSE},                              // the base is itself accented
+      // No canonical decomposition (L with stroke, a CJK letter), or a base outside the page.
+      {1252, 0, L"\u0141\u65E5\uAC00\u2126", nullptr, "????", TRUE},
+      {1252, 0, L"\u0151\u65E5", "*", "o*", TRUE},
+      {1252, WC_NO_BEST_FIT_CHARS, L"\u00E9\u0151", nullptr, "\xE9?", TRUE},
+      {1251, 0, L"\u0451\u00E9", nullptr, "\xB8?", TRUE},  // other code pages keep the default character
+  };
+  for (const Case& c : cases) {
+    BOOL used = -1;
+    EXPECT_EQ(ToNarrow(c.code_page, c.text, c.default_char, &used, c.flags), c.bytes) << kp::WideToUtf8(c.text);
+    EXPECT_EQ(used, c.used_default) << kp::WideToUtf8(c.text);
+  }
 }
 
 // Points standard error at a file for the life of the object.

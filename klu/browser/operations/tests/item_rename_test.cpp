@@ -7,9 +7,13 @@
 
 #include "kba/album.h"
 #include "klu/browser/operations/tests/operations_fixture.h"
+#include "kba/registry.h"
 #include "klu/browser/safe_file_names.h"
+#include "klu/browser/web/bad_name_dialogs.h"
+#include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -44,16 +48,18 @@ class ItemRenameTest : public OperationsTest {
     const BOOL renamed = RenameItem(folder_.GetFolder(), node, to, &failed, used, MAX_PATH);
     return {renamed, failed, kp::WideToUtf8(used)};
   }
-  // Answers the next message box with the button, keeping its text.
-  void AnswerMessageBox(int button, std::wstring* text) {
-    null_host::WhenIdle([button, text] {
-      for (const HWND box : null_host::TopLevelWindows()) {
-        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-          wchar_t line[512]{};
-          GetWindowTextW(child, line, 512);
-          if (std::wstring(line).find(L"web site") != std::wstring::npos) *text = line;
-        }
-        if (!text->empty()) PostMessageW(box, WM_COMMAND, button, 0);
+  // Answers the next bad-name question with one of its buttons, or with the cancel command for
+  // IDCANCEL, after ticking its check box when `remember`; keeps the names it shows.
+  static void AnswerBadNameQuestion(int button, bool remember, std::wstring* shown) {
+    null_host::WhenIdle([=] {
+      const HWND open = GetActiveWindow();
+      *shown =
+          ItemText(open, CHtmlSiteBadNameDlg::kNameId) + L" -> " + ItemText(open, CHtmlSiteBadNameDlg::kSafeNameId);
+      if (remember) SendDlgItemMessageW(open, CHtmlSiteBadNameDlg::kDontAskId, BM_CLICK, 0, 0);
+      if (button == IDCANCEL) {
+        Press(open, IDCANCEL);
+      } else {
+        SendDlgItemMessageW(open, button, BM_CLICK, 0, 0);
       }
     });
   }
@@ -100,26 +106,39 @@ TEST_F(ItemRenameTest, AWebSiteAlbumOffersTheWebSafeName) {
   attributes.mask = KDA_ALBUM_HTML_SITE;
   attributes.htmlSiteAlbum = 1;
   ASSERT_TRUE(KdaAlbumSetAlbumAttrW(Wide(site).c_str(), &attributes));
-  for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) browser_test::MakePhoto(site / name, "32x24");
-  ASSERT_TRUE(Open(site, 3));
+  for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) browser_test::MakePhoto(site / name, "32x24");
+  ASSERT_TRUE(Open(site, 4));
   EXPECT_TRUE(IsInWebSiteAlbum(Wide(site)));
   EXPECT_FALSE(IsInWebSiteAlbum(Wide(root_)));
+  KbaSetRegRoot("Software\\KelvoItemRenameTest");
+  KbaDeleteRegKeyW(nullptr, nullptr);
 
+  constexpr int kSafe = CHtmlSiteBadNameDlg::kUseSafeNameId;
+  constexpr int kKeep = CHtmlSiteBadNameDlg::kKeepNameId;
+  constexpr int kNotAsked = 0;
   const struct {
     const char* from;
-    int answer;
+    std::wstring to;
+    int button;
+    bool remember;
     BOOL renamed;
     const char* used;
   } cases[] = {
-      {"p1.jpg", IDYES, TRUE, "Ete_1.jpg"},      // the suggestion is taken
-      {"p2.jpg", IDNO, TRUE, "\xc3\x89t\xc3\xa9 1.jpg"},  // the typed name is kept
-      {"p3.jpg", IDCANCEL, FALSE, ""},            // nothing is renamed
+      {"p1.jpg", L"\u00c9t\u00e9 1.jpg", kSafe, false, TRUE, "Ete_1.jpg"},                // the suggestion is taken
+      {"p2.jpg", L"\u00c9t\u00e9 1.jpg", kKeep, false, TRUE, "\xc3\x89t\xc3\xa9 1.jpg"},  // the typed name is kept
+      {"p3.jpg", L"\u00c9t\u00e9 1.jpg", IDCANCEL, false, FALSE, ""},                     // nothing is renamed
+      {"p3.jpg", L"No\u00ebl.jpg", kSafe, true, TRUE, "Noel.jpg"},
+      {"p4.jpg", L"\u00c9t\u00e9 4.jpg", kNotAsked, false, TRUE, "Ete_4.jpg"},  // the remembered answer
   };
   for (const auto& c : cases) {
-    std::wstring question;
-    AnswerMessageBox(c.answer, &question);
-    const Result result = Rename(c.from, L"\u00c9t\u00e9 1.jpg");
-    EXPECT_NE(question.find(L"Ete_1.jpg"), std::wstring::npos) << kp::WideToUtf8(question);
+    std::wstring shown;
+    if (c.button != kNotAsked) AnswerBadNameQuestion(c.button, c.remember, &shown);
+    const Result result = Rename(c.from, c.to.c_str());
+    if (c.button != kNotAsked) {
+      wchar_t safe[MAX_PATH] = {};
+      MakeSafeFileName(c.to.c_str(), safe, MAX_PATH);
+      EXPECT_EQ(shown, c.to + L" -> " + safe) << c.from;
+    }
     EXPECT_EQ(result.renamed, c.renamed) << c.from;
     EXPECT_EQ(result.used, c.used) << c.from;
     EXPECT_TRUE(fs::exists(site / (c.renamed ? c.used : c.from))) << c.from;
@@ -128,9 +147,10 @@ TEST_F(ItemRenameTest, AWebSiteAlbumOffersTheWebSafeName) {
       ASSERT_TRUE(Lists(site / c.used));
     }
   }
+  KbaDeleteRegKeyW(nullptr, nullptr);
 
   // A web-safe name asks nothing.
-  const Result plain = Rename("p3.jpg", L"p_3.jpg");
+  const Result plain = Rename("Noel.jpg", L"p_3.jpg");
   EXPECT_TRUE(plain.renamed);
   EXPECT_TRUE(fs::exists(site / "p_3.jpg"));
 }
