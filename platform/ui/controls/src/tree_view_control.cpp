@@ -79,7 +79,9 @@ constexpr int kButtonSize = 9;
 constexpr int kLabelPadding = 2;
 constexpr int kWheelRows = 3;
 constexpr UINT kStoredStates = TVIS_EXPANDED | TVIS_BOLD | TVIS_OVERLAYMASK | TVIS_STATEIMAGEMASK;
-constexpr UINT_PTR kEditTimer = 1;  // the click on the selected label waits for a second one
+// The click on the selected label waits for a second one; an id of its own, so that the
+// timers of a subclass of the tree do not meet it.
+constexpr UINT_PTR kEditTimer = 0x4B54;
 constexpr int kEditId = 1;
 constexpr int kEditSlack = 80;  // room beyond the label's text for typing in the label edit
 constexpr wchar_t kEditProcProp[] = L"KelvoTreeEditProc";
@@ -1114,13 +1116,13 @@ LRESULT HandleTreeView(HWND hwnd, TreeViewState& state, UINT message, WPARAM wPa
     case WM_MOUSEMOVE: OnMouseMove(hwnd, state, lParam); return 0;
     case WM_MOUSELEAVE: OnMouseLeave(hwnd, state); return 0;
     case WM_TIMER:
-      if (wParam == kEditTimer) OnEditTimer(hwnd, state);
+      if (wParam != kEditTimer) return DefWindowProcW(hwnd, message, wParam, lParam);
+      OnEditTimer(hwnd, state);
       return 0;
     case WM_COMMAND:
       // The label edit losing the focus ends the edit, keeping what was typed.
-      if (HIWORD(wParam) == EN_KILLFOCUS && reinterpret_cast<HWND>(lParam) == state.edit && state.edit) {
-        EndEdit(hwnd, state, false);
-      }
+      if (!state.edit || reinterpret_cast<HWND>(lParam) != state.edit) return DefWindowProcW(hwnd, message, wParam, lParam);
+      if (HIWORD(wParam) == EN_KILLFOCUS) EndEdit(hwnd, state, false);
       return 0;
     case WM_CAPTURECHANGED:
       state.pressed = nullptr;

@@ -693,10 +693,12 @@ TEST_F(TreeViewTest, TheItemUnderTheCursorIsHotUntilTheCursorLeaves) {
       Expand(root_, TVE_EXPAND);
     }
     null_host::MoveMouse(c.over_label ? LabelPoint(y2025_) : RecordingParent::ScreenPoint(parent_.hwnd(), 400, 300));
-    for (const Drawn& drawn : painted()) {
-      const bool hot = c.hot && drawn.item == y2025_;
-      EXPECT_EQ(drawn.hot, hot) << c.what;
-      EXPECT_EQ(drawn.underlined, hot) << c.what;
+    const std::vector<Drawn> drawn = painted();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& one) { return one.item == y2025_; })) << c.what;
+    for (const Drawn& one : drawn) {
+      const bool hot = c.hot && one.item == y2025_;
+      EXPECT_EQ(one.hot, hot) << c.what;
+      EXPECT_EQ(one.underlined, hot) << c.what;
     }
   }
 }
