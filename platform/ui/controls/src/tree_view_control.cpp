@@ -459,10 +459,14 @@ void EndEdit(HWND hwnd, TreeViewState& state, bool cancel) {
   DestroyWindow(edit);
 }
 
-// Opens a label edit on the item (ending one that is open) unless the parent refuses it.
-HWND EditLabel(HWND hwnd, TreeViewState& state, Item* item) {
+void CancelPendingEdit(HWND hwnd, TreeViewState& state) {
   KillTimer(hwnd, kEditTimer);
   state.edit_pending = nullptr;
+}
+
+// Opens a label edit on the item (ending one that is open) unless the parent refuses it.
+HWND EditLabel(HWND hwnd, TreeViewState& state, Item* item) {
+  CancelPendingEdit(hwnd, state);
   EndEdit(hwnd, state, false);
   if (!IsLive(state, item) || state.edit) return nullptr;
   EnsureVisible(hwnd, state, *item);
@@ -875,11 +879,6 @@ POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_
 
 bool IsOnRow(HWND hwnd, const TVHITTESTINFO& hit) {
   return hit.hItem && ((hit.flags & TVHT_ONITEM) || (WindowStyle(hwnd) & TVS_FULLROWSELECT));
-}
-
-void CancelPendingEdit(HWND hwnd, TreeViewState& state) {
-  KillTimer(hwnd, kEditTimer);
-  state.edit_pending = nullptr;
 }
 
 void OnButtonDown(HWND hwnd, TreeViewState& state, LPARAM lParam, bool twice) {
