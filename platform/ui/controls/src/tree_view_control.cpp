@@ -20,8 +20,8 @@
 // A label is edited in a child edit over it (TVM_EDITLABEL, or with TVS_EDITLABELS a click on
 // the label of the item that was already selected, once the double-click time has passed
 // without a second click): TVN_BEGINLABELEDIT may refuse it; Enter, Esc, the edit losing
-// the focus or TVM_ENDEDITLABELNOW end it with TVN_ENDLABELEDIT, whose TRUE answer makes the
-// edited text the label. A press on an item selects it when the button comes up; moved
+// the focus, scrolling or TVM_ENDEDITLABELNOW end it with TVN_ENDLABELEDIT, whose TRUE
+// answer makes the edited text the label. A press on an item selects it when the button comes up; moved
 // further than the drag distance first, it tells TVN_BEGINDRAG (TVN_BEGINRDRAG for the right
 // button) instead, unless TVS_DISABLEDRAGDROP.
 #include "platform/ui/tree_view.h"
@@ -1128,8 +1128,12 @@ LRESULT HandleTreeView(HWND hwnd, TreeViewState& state, UINT message, WPARAM wPa
       state.press = Press{};
       return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, state, wParam); return 0;
-    case WM_VSCROLL: OnVScroll(hwnd, state, wParam); return 0;
+    case WM_VSCROLL:
+      EndEdit(hwnd, state, false);  // the label moves away from under the edit
+      OnVScroll(hwnd, state, wParam);
+      return 0;
     case WM_MOUSEWHEEL:
+      EndEdit(hwnd, state, false);
       ScrollTo(hwnd, state, state.top_row - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
       return 0;
     default: return OnTreeMessage(hwnd, state, message, wParam, lParam);

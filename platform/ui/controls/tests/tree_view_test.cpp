@@ -383,7 +383,7 @@ TEST_F(TreeViewTest, CustomDrawStagesFollowTheOwnersAnswers) {
 // How a label edit ends: what was typed, the key, focus change or message that ends it, and
 // the parent's answers to the edit's beginning and end.
 TEST_F(TreeViewTest, ALabelEditEndsAsTheParentAnswers) {
-  enum class End { kEnter, kEscape, kFocusLoss, kCancelNow };
+  enum class End { kEnter, kEscape, kFocusLoss, kScroll, kCancelNow };
   struct Case {
     const char* what;
     LRESULT begin_answer;
@@ -401,6 +401,7 @@ TEST_F(TreeViewTest, ALabelEditEndsAsTheParentAnswers) {
       {"Enter on an emptied label", 0, L"", End::kEnter, TRUE, true, L"", L""},
       {"Esc", 0, L"Holidays", End::kEscape, TRUE, true, nullptr, L"2024"},
       {"the focus moves away", 0, L"Autumn", End::kFocusLoss, TRUE, true, L"Autumn", L"Autumn"},
+      {"the tree scrolls", 0, L"Autumn", End::kScroll, TRUE, true, L"Autumn", L"Autumn"},
       {"cancelled by message", 0, L"Autumn", End::kCancelNow, TRUE, true, nullptr, L"2024"},
   };
   for (const Case& c : cases) {
@@ -435,6 +436,7 @@ TEST_F(TreeViewTest, ALabelEditEndsAsTheParentAnswers) {
         case End::kEnter: null_host::PressKey(VK_RETURN); break;
         case End::kEscape: null_host::PressKey(VK_ESCAPE); break;
         case End::kFocusLoss: SetFocus(parent_.hwnd()); break;
+        case End::kScroll: SendMessageW(tree_, WM_VSCROLL, SB_LINEDOWN, 0); break;
         case End::kCancelNow: SendMessageW(tree_, TVM_ENDEDITLABELNOW, TRUE, 0); break;
       }
     }
