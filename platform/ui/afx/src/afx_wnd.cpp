@@ -66,13 +66,15 @@ LRESULT AttachCreatedWindow(int code, WPARAM wParam, LPARAM lParam) {
 HWND HandleOf(LPARAM lParam) { return reinterpret_cast<HWND>(lParam); }
 
 // A temporary object of the class that callers receive for the window: scroll-bar
-// notifications hand over CScrollBar pointers and property sheets their CTabCtrl, so such a
-// control without an object of its own gets one of its class (neither adds data to CWnd).
+// notifications hand over CScrollBar pointers, property sheets their CTabCtrl and tree views
+// their label edit as a CEdit, so such a control without an object of its own gets one of
+// its class (none adds data to CWnd).
 std::unique_ptr<CWnd> MakeTemporaryFor(HWND hwnd) {
   wchar_t class_name[32] = {};
   GetClassNameW(hwnd, class_name, static_cast<int>(std::size(class_name)));
   if (kp::EqualsNoCase(class_name, L"ScrollBar")) return std::make_unique<CScrollBar>();
   if (kp::EqualsNoCase(class_name, WC_TABCONTROLW)) return std::make_unique<CTabCtrl>();
+  if (kp::EqualsNoCase(class_name, WC_EDITW)) return std::make_unique<CEdit>();
   return std::make_unique<CWnd>();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
 #include "platform/ui/afx/afxtab.h"
+#include "platform/ui/afx/afxtree.h"
 #include "platform/ui/afx/afxstatus.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
@@ -682,6 +683,42 @@ TEST_F(AfxControlsTest, TabWrappersAnswerWhatTheControlAnswers) {
       {"AdjustRect to the display area", [&] { return tabs.AdjustRect(FALSE, &area), LRESULT{area.top > 10}; }, 1},
       {"DeleteAllItems", [&] { return tabs.DeleteAllItems(), LRESULT{tabs.GetCurSel()}; }, -1},
   });
+}
+
+int CompareData(LPARAM first, LPARAM second, LPARAM) { return static_cast<int>(first - second); }
+
+// The label edit comes as a CEdit: the handle map's temporary object for an edit without one
+// of its own must be a real CEdit (the sanitizer's dynamic type check catches anything else).
+TEST_F(AfxControlsTest, TreeWrappersAnswerWhatTheControlAnswers) {
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(TVS_HASBUTTONS | WS_VISIBLE, rect_, &parent_, kControlId));
+  const HTREEITEM photos = tree.InsertItem(L"Photos");
+  const HTREEITEM later = tree.InsertItem(L"2025", photos);
+  const HTREEITEM earlier = tree.InsertItem(L"2024", photos);
+  tree.SetItemData(later, 2025);
+  tree.SetItemData(earlier, 2024);
+  TVSORTCB sort{photos, &CompareData, 0};
+  const auto handle = [](HTREEITEM item) { return reinterpret_cast<LRESULT>(item); };
+  RunCases({
+      {"SortChildrenCB", [&] { return LRESULT{tree.SortChildrenCB(&sort)}; }, TRUE},
+      {"the first child after sorting", [&] { return handle(tree.GetChildItem(photos)); }, handle(earlier)},
+      {"SetItemState with the overlay", [&] { return LRESULT{tree.SetItemState(photos, INDEXTOOVERLAYMASK(2), TVIS_OVERLAYMASK)}; },
+       TRUE},
+      {"GetItemState of the overlay", [&] { return LRESULT{tree.GetItemState(photos, TVIS_OVERLAYMASK)}; },
+       LRESULT{INDEXTOOVERLAYMASK(2)}},
+      {"SelectDropTarget", [&] { return LRESULT{tree.SelectDropTarget(later)}; }, TRUE},
+      {"GetDropHilightItem", [&] { return handle(tree.GetDropHilightItem()); }, handle(later)},
+      {"GetEditControl without an edit", [&] { return reinterpret_cast<LRESULT>(tree.GetEditControl()); }, 0},
+      {"EndEditLabelNow without an edit", [&] { return LRESULT{tree.EndEditLabelNow(FALSE)}; }, FALSE},
+  });
+  CEdit* const edit = tree.EditLabel(later);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->m_hWnd, reinterpret_cast<HWND>(tree.SendMessage(TVM_GETEDITCONTROL)));
+  EXPECT_EQ(tree.GetEditControl(), edit);
+  EXPECT_GT(edit->GetLimitText(), 0u);
+  EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
+  EXPECT_EQ(tree.GetEditControl(), nullptr);
+  EXPECT_EQ(tree.GetItemText(later), CString(L"2025")) << "the parent did not take the new text";
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

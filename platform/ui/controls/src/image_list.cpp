@@ -2,6 +2,7 @@
 #include "platform/ui/image_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +28,12 @@ struct ImageList {
   UINT flags = 0;
   COLORREF background = CLR_NONE;
   std::vector<Pixels> images;
+  // The image each overlay index (1 to 15) names, -1 for none.
+  std::array<int, 15> overlays = [] {
+    std::array<int, 15> none{};
+    none.fill(-1);
+    return none;
+  }();
   // The bitmaps ImageList_GetImageInfo lends out; they belong to the list.
   HBITMAP info_image = nullptr;
   HBITMAP info_mask = nullptr;
@@ -328,19 +335,33 @@ extern "C" KPLATFORM_API BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDs
   if (!list || !list->Valid(i) || !hdcDst) return FALSE;
   const int width = dx > 0 ? std::min(dx, list->cx) : list->cx;
   const int height = dy > 0 ? std::min(dy, list->cy) : list->cy;
-  Pixels pixels = Styled(list->images[static_cast<size_t>(i)], fStyle, rgbFg);
   const COLORREF background = rgbBk == CLR_DEFAULT ? list->background : rgbBk;
   const bool opaque = (!list->Masked() && !list->KeepsAlpha()) || (fStyle & (ILD_MASK | ILD_IMAGE));
-  if (opaque) {
-    for (uint32_t& p : pixels) p |= 0xFF000000u;
-  } else if (background != CLR_NONE && !(fStyle & ILD_TRANSPARENT)) {
+  const auto styled = [&](int index) {
+    Pixels pixels = Styled(list->images[static_cast<size_t>(index)], fStyle, rgbFg);
+    if (opaque) {
+      for (uint32_t& p : pixels) p |= 0xFF000000u;
+    }
+    return pixels;
+  };
+  if (!opaque && background != CLR_NONE && !(fStyle & ILD_TRANSPARENT)) {
     const HBRUSH brush = CreateSolidBrush(background);
     const RECT area{x, y, x + width, y + height};
     FillRect(hdcDst, &area, brush);
     DeleteObject(brush);
   }
   const RECT to{x, y, x + width, y + height};
-  return kp::ui::BlendPixels(hdcDst, to, pixels.data(), width, height, list->cx) ? TRUE : FALSE;
+  if (!kp::ui::BlendPixels(hdcDst, to, styled(i).data(), width, height, list->cx)) return FALSE;
+  const UINT overlay = (fStyle & ILD_OVERLAYMASK) >> 8;
+  if (overlay == 0 || !list->Valid(list->overlays[overlay - 1])) return TRUE;
+  return kp::ui::BlendPixels(hdcDst, to, styled(list->overlays[overlay - 1]).data(), width, height, list->cx) ? TRUE : FALSE;
+}
+
+extern "C" KPLATFORM_API BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay) {
+  const Locked list(himl);
+  if (!list || !list->Valid(iImage) || iOverlay < 1 || iOverlay > static_cast<int>(list->overlays.size())) return FALSE;
+  list->overlays[static_cast<size_t>(iOverlay - 1)] = iImage;
+  return TRUE;
 }
 
 extern "C" KPLATFORM_API BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {

@@ -13,11 +13,23 @@
 // (the highlight colours for the shown selection or drop target, which the owner may
 // change), the tree's font selected (the owner may select another with CDRF_NEWFONT or draw
 // itself with CDRF_SKIPDEFAULT), the item post-paint when asked, and the control's
-// post-paint last.
+// post-paint last. The overlay index in an item's state bits 8 to 11 draws that overlay of
+// the image list over the item's image; with TVS_TRACKSELECT the item under the cursor is
+// hot, its label underlined, until the cursor leaves.
+//
+// A label is edited in a child edit over it (TVM_EDITLABEL, or with TVS_EDITLABELS a click on
+// the label of the item that was already selected, once the double-click time has passed
+// without a second click): TVN_BEGINLABELEDIT may refuse it; Enter, Esc, the edit losing
+// the focus, scrolling or TVM_ENDEDITLABELNOW end it with TVN_ENDLABELEDIT, whose TRUE
+// answer makes the edited text the label. A press on an item selects it when the button comes up; moved
+// further than the drag distance first, it tells TVN_BEGINDRAG (TVN_BEGINRDRAG for the right
+// button) instead, unless TVS_DISABLEDRAGDROP.
 #include "platform/ui/tree_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +46,12 @@
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/controls/src/control_paint.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -64,7 +78,53 @@ constexpr int kCheckSize = 13;
 constexpr int kButtonSize = 9;
 constexpr int kLabelPadding = 2;
 constexpr int kWheelRows = 3;
-constexpr UINT kStoredStates = TVIS_EXPANDED | TVIS_BOLD | TVIS_STATEIMAGEMASK;
+constexpr UINT kStoredStates = TVIS_EXPANDED | TVIS_BOLD | TVIS_OVERLAYMASK | TVIS_STATEIMAGEMASK;
+// The click on the selected label waits for a second one; an id of its own, so that the
+// timers of a subclass of the tree do not meet it.
+constexpr UINT_PTR kEditTimer = 0x4B54;
+constexpr int kEditId = 1;
+constexpr int kEditSlack = 80;  // room beyond the label's text for typing in the label edit
+constexpr wchar_t kEditProcProp[] = L"KelvoTreeEditProc";
+
+// The tree's font underlined, for the hot item; made again when the tree's font changes.
+class UnderlinedFont {
+ public:
+  UnderlinedFont() = default;
+  UnderlinedFont(const UnderlinedFont&) = delete;
+  UnderlinedFont& operator=(const UnderlinedFont&) = delete;
+  ~UnderlinedFont() { Drop(); }
+
+  // The underlined form of `base`, or `base` when none could be made.
+  HGDIOBJ Of(HGDIOBJ base) {
+    if (base != from_) {
+      Drop();
+      from_ = base;
+      LOGFONTW font{};
+      if (GetObjectW(base, sizeof font, &font) == static_cast<int>(sizeof font)) {
+        font.lfUnderline = TRUE;
+        font_ = CreateFontIndirectW(&font);
+      }
+    }
+    return font_ ? font_ : base;
+  }
+
+ private:
+  void Drop() {
+    if (font_) DeleteObject(font_);
+    font_ = nullptr;
+    from_ = nullptr;
+  }
+  HGDIOBJ from_ = nullptr;
+  HFONT font_ = nullptr;
+};
+
+// A press of the left or right button on an item, until it becomes a click or a drag.
+struct Press {
+  Item* item = nullptr;
+  POINT at{};
+  bool right = false;
+  bool on_selected_label = false;  // on the label of the item that was the caret already
+};
 
 struct TreeViewState {
   CaptionBasics basics;
@@ -83,6 +143,14 @@ struct TreeViewState {
   int shown_rows = 0;
   Item* pressed = nullptr;  // the item whose check box a left press went down on
   bool twice = false;       // the press was the second of a double click
+  Press press;
+  bool drag_told = false;      // the last press became a drag
+  Item* edit_pending = nullptr;  // the item whose label edit waits for the double-click time
+  HWND edit = nullptr;           // the open label edit
+  Item* edited = nullptr;        // the item whose label it edits
+  Item* hot = nullptr;           // TVS_TRACKSELECT: the item under the cursor
+  bool leave_tracked = false;
+  UnderlinedFont hot_font;
 };
 
 HTREEITEM Handle(Item* item) { return item; }
@@ -273,11 +341,13 @@ void Describe(const TreeViewState& state, Item* item, TVITEMW& out) {
   out.stateMask = 0xFFFF;
 }
 
-LRESULT NotifyTree(HWND hwnd, const TreeViewState& state, UINT code, UINT action, Item* old_item, Item* new_item) {
+LRESULT NotifyTree(HWND hwnd, const TreeViewState& state, UINT code, UINT action, Item* old_item, Item* new_item,
+                   POINT drag = {}) {
   NMTREEVIEWW notice{};
   notice.action = action;
   Describe(state, old_item, notice.itemOld);
   Describe(state, new_item, notice.itemNew);
+  notice.ptDrag = drag;
   return NotifyParentOf(hwnd, notice.hdr, code);
 }
 
@@ -336,6 +406,98 @@ void EnsureVisible(HWND hwnd, TreeViewState& state, Item& item) {
   } else if (row >= state.top_row + view) {
     ScrollTo(hwnd, state, row - view + 1);
   }
+}
+
+// ---- Label editing ----
+
+// The label edit hands Enter and Esc to the tree, which ends the edit with them, and wants
+// every key, so that a dialog around the tree keeps its own Enter and Esc.
+LRESULT LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditProcProp));
+  if (!previous) return DefWindowProcW(edit, message, wParam, lParam);
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam != VK_RETURN && wParam != VK_ESCAPE) break;
+      SendMessageW(GetParent(edit), TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE, 0);
+      return 0;
+    case WM_CHAR:
+      if (wParam == L'\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_GETDLGCODE: return CallWindowProcW(previous, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_NCDESTROY: RemovePropW(edit, kEditProcProp); break;
+    default: break;
+  }
+  return CallWindowProcW(previous, edit, message, wParam, lParam);
+}
+
+void DescribeWithText(const TreeViewState& state, Item* item, TVITEMW& out, wchar_t* text) {
+  Describe(state, item, out);
+  out.mask |= TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  out.iImage = item->image;
+  out.iSelectedImage = item->selected_image;
+  out.pszText = text;
+  out.cchTextMax = text ? static_cast<int>(std::wcslen(text)) + 1 : 0;
+}
+
+// Ends the open label edit: the parent hears the edited text (null when cancelled), and a
+// TRUE answer makes it the label. The edit goes once the parent has answered.
+void EndEdit(HWND hwnd, TreeViewState& state, bool cancel) {
+  const HWND edit = std::exchange(state.edit, nullptr);
+  Item* const item = std::exchange(state.edited, nullptr);
+  if (!edit) return;
+  std::wstring text = ControlText(edit);
+  if (GetFocus() == edit) SetFocus(hwnd);
+  if (IsLive(state, item)) {
+    NMTVDISPINFOW notice{};
+    DescribeWithText(state, item, notice.item, cancel ? nullptr : text.data());
+    const LRESULT answer = NotifyParentOf(hwnd, notice.hdr, TVN_ENDLABELEDITW);
+    if (answer && !cancel && IsLive(state, item)) {
+      item->text = text.c_str();
+      Relayout(hwnd, state);
+    }
+  }
+  DestroyWindow(edit);
+}
+
+void CancelPendingEdit(HWND hwnd, TreeViewState& state) {
+  KillTimer(hwnd, kEditTimer);
+  state.edit_pending = nullptr;
+}
+
+// Opens a label edit on the item (ending one that is open) unless the parent refuses it.
+HWND EditLabel(HWND hwnd, TreeViewState& state, Item* item) {
+  CancelPendingEdit(hwnd, state);
+  EndEdit(hwnd, state, false);
+  if (!IsLive(state, item) || state.edit) return nullptr;
+  EnsureVisible(hwnd, state, *item);
+  if (!IsLive(state, item) || !IsShown(*item)) return nullptr;
+  const RECT label = LayoutOf(hwnd, state, *item, RowOf(state, item)).label;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const LONG right = std::max(label.right, std::min(client.right, label.right + kEditSlack));
+  const HWND edit = CreateWindowExW(0, WC_EDITW, item->text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, label.left,
+                                    label.top, right - label.left, label.bottom - label.top, hwnd,
+                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)), nullptr, nullptr);
+  if (!edit) return nullptr;
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state.basics.DrawingFont()), FALSE);
+  SetPropW(edit, kEditProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(edit, GWLP_WNDPROC)));
+  SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc));
+  state.edit = edit;
+  state.edited = item;
+  NMTVDISPINFOW notice{};
+  DescribeWithText(state, item, notice.item, item->text.data());
+  const bool refused = NotifyParentOf(hwnd, notice.hdr, TVN_BEGINLABELEDITW) != 0;
+  if (state.edit != edit) return nullptr;  // ended while the parent answered
+  if (refused || !IsLive(state, item)) {
+    state.edit = nullptr;
+    state.edited = nullptr;
+    DestroyWindow(edit);
+    return nullptr;
+  }
+  ShowWindow(edit, SW_SHOW);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  return edit;
 }
 
 // ---- Items ----
@@ -397,6 +559,7 @@ LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
   } else {
     return FALSE;
   }
+  if (std::find(doomed.begin(), doomed.end(), state.edited) != doomed.end()) EndEdit(hwnd, state, true);
   for (Item* item : doomed) NotifyTree(hwnd, state, TVN_DELETEITEMW, 0, item, nullptr);
   if (which == TVI_ROOT || which == nullptr) {
     state.roots.clear();
@@ -411,8 +574,25 @@ LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
     if (state.caret == item) state.caret = nullptr;
     if (state.drop == item) state.drop = nullptr;
     if (state.pressed == item) state.pressed = nullptr;
+    if (state.press.item == item) state.press = Press{};
+    if (state.edit_pending == item) state.edit_pending = nullptr;
+    if (state.hot == item) state.hot = nullptr;
   }
   std::erase_if(state.owned, [&](const std::unique_ptr<Item>& owned) { return !state.live.count(owned.get()); });
+  Relayout(hwnd, state);
+  return TRUE;
+}
+
+// Orders an item's children (the top level's for TVI_ROOT) by the callback, keeping the order
+// of children it finds equal.
+LRESULT SortChildren(HWND hwnd, TreeViewState& state, const TVSORTCB* sort) {
+  if (!sort || !sort->lpfnCompare) return FALSE;
+  Item* const parent = sort->hParent == TVI_ROOT ? nullptr : sort->hParent;
+  if (parent && !IsLive(state, parent)) return FALSE;
+  std::vector<Item*>& children = parent ? parent->children : state.roots;
+  std::stable_sort(children.begin(), children.end(), [sort](const Item* first, const Item* second) {
+    return sort->lpfnCompare(first->param, second->param, sort->lParam) < 0;
+  });
   Relayout(hwnd, state);
   return TRUE;
 }
@@ -612,7 +792,7 @@ void DrawStateAndImage(HWND hwnd, const TreeViewState& state, HDC dc, const Item
     const SIZE size = ImageSize(list);
     const int image = &item == state.caret ? item.selected_image : item.image;
     ImageList_Draw(list, image, dc, layout.icon.left, layout.icon.top + (layout.icon.bottom - layout.icon.top - size.cy) / 2,
-                   ILD_NORMAL);
+                   ILD_NORMAL | (item.state & TVIS_OVERLAYMASK));
   }
 }
 
@@ -631,20 +811,23 @@ void DrawLabel(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, 
   if (&item == state.caret && GetFocus() == hwnd && !state.basics.cues.HideFocus()) DrawFocusRect(dc, &label);
 }
 
-void PaintItem(HWND hwnd, const TreeViewState& state, HDC dc, NMTVCUSTOMDRAW& draw, bool notify, Item& item, int row) {
+void PaintItem(HWND hwnd, TreeViewState& state, HDC dc, NMTVCUSTOMDRAW& draw, bool notify, Item& item, int row) {
   // The label is measured as it is drawn, in the font the owner may choose.
   const RowLayout layout = LayoutOf(hwnd, state, item, row, 0);
   const bool highlighted = ShowsSelection(hwnd, state, item);
-  SelectObject(dc, state.basics.DrawingFont());
+  const bool hot = &item == state.hot;
+  const HGDIOBJ font = hot ? state.hot_font.Of(state.basics.DrawingFont()) : state.basics.DrawingFont();
+  SelectObject(dc, font);
   draw.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(Handle(&item));
   draw.nmcd.rc = layout.row;
   draw.nmcd.lItemlParam = item.param;
-  draw.nmcd.uItemState = (&item == state.caret ? CDIS_SELECTED : 0) | (&item == state.caret && GetFocus() == hwnd ? CDIS_FOCUS : 0);
+  draw.nmcd.uItemState = (&item == state.caret ? CDIS_SELECTED : 0) |
+                         (&item == state.caret && GetFocus() == hwnd ? CDIS_FOCUS : 0) | (hot ? CDIS_HOT : 0);
   draw.clrText = highlighted ? GetSysColor(COLOR_HIGHLIGHTTEXT) : TextColor(state);
   draw.clrTextBk = highlighted ? GetSysColor(COLOR_HIGHLIGHT) : BackColor(state);
   draw.iLevel = Level(item);
   const LRESULT answer = notify ? SendCustomDraw(hwnd, draw.nmcd, CDDS_ITEMPREPAINT) : CDRF_DODEFAULT;
-  if (!(answer & CDRF_NEWFONT)) SelectObject(dc, state.basics.DrawingFont());
+  if (!(answer & CDRF_NEWFONT)) SelectObject(dc, font);
   if (!(answer & CDRF_SKIPDEFAULT)) {
     DrawLines(hwnd, state, dc, item, layout);
     if (layout.button.right > layout.button.left) DrawButton(dc, layout.button, IsExpanded(item));
@@ -657,7 +840,7 @@ void PaintItem(HWND hwnd, const TreeViewState& state, HDC dc, NMTVCUSTOMDRAW& dr
   }
 }
 
-void PaintTreeView(HWND hwnd, const TreeViewState& state, HDC dc) {
+void PaintTreeView(HWND hwnd, TreeViewState& state, HDC dc) {
   RECT client{};
   GetClientRect(hwnd, &client);
   FillColor(dc, client, BackColor(state));
@@ -694,31 +877,107 @@ void ToggleCheck(HWND hwnd, Item& item) {
 
 POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+bool IsOnRow(HWND hwnd, const TVHITTESTINFO& hit) {
+  return hit.hItem && ((hit.flags & TVHT_ONITEM) || (WindowStyle(hwnd) & TVS_FULLROWSELECT));
+}
+
 void OnButtonDown(HWND hwnd, TreeViewState& state, LPARAM lParam, bool twice) {
   if (GetFocus() != hwnd) SetFocus(hwnd);
+  CancelPendingEdit(hwnd, state);
   const TVHITTESTINFO hit = HitTest(hwnd, state, PointFromLParam(lParam));
   state.pressed = nullptr;
+  state.press = Press{};
+  state.drag_told = false;
   state.twice = twice;
   if (hit.hItem && (hit.flags & TVHT_ONITEMBUTTON)) {
     Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
   } else if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON) && HasCheckBoxes(hwnd)) {
     state.pressed = hit.hItem;
-  } else if (hit.hItem && ((hit.flags & TVHT_ONITEM) || (WindowStyle(hwnd) & TVS_FULLROWSELECT))) {
+  } else if (IsOnRow(hwnd, hit) && twice) {
     SelectCaret(hwnd, state, hit.hItem, TVC_BYMOUSE);
-    if (twice && IsLive(state, hit.hItem)) Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
+    if (IsLive(state, hit.hItem)) Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
+  } else if (IsOnRow(hwnd, hit)) {
+    state.press = Press{hit.hItem, hit.pt, false, hit.hItem == state.caret && (hit.flags & TVHT_ONITEMLABEL)};
   }
   SetCapture(hwnd);
 }
 
+// A left click selects the item it went down on, is told with NM_CLICK, then toggles the
+// check box it went down on, or, on the label of the item that was selected already, opens
+// the label edit once the double-click time has passed.
 void OnButtonUp(HWND hwnd, TreeViewState& state, LPARAM lParam) {
   if (GetCapture() != hwnd) return;
   Item* const pressed = std::exchange(state.pressed, nullptr);
+  const Press press = std::exchange(state.press, Press{});
   ReleaseCapture();
+  if (IsLive(state, press.item)) SelectCaret(hwnd, state, press.item, TVC_BYMOUSE);
+  if (!IsWindow(hwnd)) return;
   if (NotifyParentOf(hwnd, std::exchange(state.twice, false) ? NM_DBLCLK : NM_CLICK) || !IsWindow(hwnd)) return;
   const TVHITTESTINFO hit = HitTest(hwnd, state, PointFromLParam(lParam));
   if (pressed && hit.hItem == pressed && (hit.flags & TVHT_ONITEMSTATEICON) && IsLive(state, pressed)) {
     ToggleCheck(hwnd, *pressed);
   }
+  if (press.on_selected_label && (WindowStyle(hwnd) & TVS_EDITLABELS) && press.item == state.caret) {
+    state.edit_pending = press.item;
+    SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+  }
+}
+
+void OnEditTimer(HWND hwnd, TreeViewState& state) {
+  Item* const item = state.edit_pending;
+  CancelPendingEdit(hwnd, state);
+  if (IsLive(state, item) && item == state.caret && GetFocus() == hwnd) EditLabel(hwnd, state, item);
+}
+
+void OnRightButtonDown(HWND hwnd, TreeViewState& state, LPARAM lParam) {
+  CancelPendingEdit(hwnd, state);
+  const TVHITTESTINFO hit = HitTest(hwnd, state, PointFromLParam(lParam));
+  state.drag_told = false;
+  if (!IsOnRow(hwnd, hit)) return;
+  state.press = Press{hit.hItem, hit.pt, true, false};
+  SetCapture(hwnd);
+}
+
+void OnRightButtonUp(HWND hwnd, TreeViewState& state) {
+  state.press = Press{};
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (!std::exchange(state.drag_told, false)) NotifyParentOf(hwnd, NM_RCLICK);
+}
+
+void SetHot(HWND hwnd, TreeViewState& state, Item* item) {
+  if (item == state.hot) return;
+  state.hot = item;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The hot item follows the cursor; a press moved further than the drag distance becomes a drag.
+void OnMouseMove(HWND hwnd, TreeViewState& state, LPARAM lParam) {
+  const POINT point = PointFromLParam(lParam);
+  if (WindowStyle(hwnd) & TVS_TRACKSELECT) {
+    const TVHITTESTINFO hit = HitTest(hwnd, state, point);
+    SetHot(hwnd, state, hit.flags & TVHT_ONITEM ? hit.hItem : nullptr);
+    if (!state.leave_tracked) {
+      TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, HOVER_DEFAULT};
+      state.leave_tracked = TrackMouseEvent(&track) != FALSE;
+    }
+  }
+  if (!state.press.item || GetCapture() != hwnd || (WindowStyle(hwnd) & TVS_DISABLEDRAGDROP)) return;
+  if (std::abs(point.x - state.press.at.x) <= GetSystemMetrics(SM_CXDRAG) &&
+      std::abs(point.y - state.press.at.y) <= GetSystemMetrics(SM_CYDRAG)) {
+    return;
+  }
+  const Press press = std::exchange(state.press, Press{});
+  state.drag_told = true;
+  state.twice = false;
+  ReleaseCapture();
+  if (IsLive(state, press.item)) {
+    NotifyTree(hwnd, state, press.right ? TVN_BEGINRDRAGW : TVN_BEGINDRAGW, 0, nullptr, press.item, press.at);
+  }
+}
+
+void OnMouseLeave(HWND hwnd, TreeViewState& state) {
+  state.leave_tracked = false;
+  SetHot(hwnd, state, nullptr);
 }
 
 void OnKeyDown(HWND hwnd, TreeViewState& state, WPARAM key) {
@@ -818,6 +1077,13 @@ LRESULT OnTreeMessage(HWND hwnd, TreeViewState& state, UINT message, WPARAM wPar
     case TVM_GETBKCOLOR: return static_cast<LRESULT>(state.back);
     case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(state.text);
     case TVM_GETITEMSTATE: return ItemState(state, reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+    case TVM_SORTCHILDRENCB: return SortChildren(hwnd, state, reinterpret_cast<const TVSORTCB*>(lParam));
+    case TVM_EDITLABELW: return reinterpret_cast<LRESULT>(EditLabel(hwnd, state, IsLive(state, item) ? item : nullptr));
+    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(state.edit);
+    case TVM_ENDEDITLABELNOW:
+      if (!state.edit) return FALSE;
+      EndEdit(hwnd, state, wParam != 0);
+      return TRUE;
     case TVM_GETITEMW: return GetItem(state, reinterpret_cast<TVITEMW*>(lParam));
     case TVM_SETITEMW: return SetItem(hwnd, state, reinterpret_cast<const TVITEMW*>(lParam));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -834,6 +1100,7 @@ LRESULT HandleTreeView(HWND hwnd, TreeViewState& state, UINT message, WPARAM wPa
     case WM_SIZE: Relayout(hwnd, state); return 0;
     case WM_STYLECHANGED: OnStyleChanged(hwnd, state, wParam, lParam); return 0;
     case WM_PAINT: PaintClient(hwnd, [&](HDC dc) { PaintTreeView(hwnd, state, dc); }); return 0;
+    case WM_PRINTCLIENT: PaintTreeView(hwnd, state, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       NotifyParentOf(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
@@ -843,12 +1110,30 @@ LRESULT HandleTreeView(HWND hwnd, TreeViewState& state, UINT message, WPARAM wPa
     case WM_LBUTTONDOWN: OnButtonDown(hwnd, state, lParam, false); return 0;
     case WM_LBUTTONDBLCLK: OnButtonDown(hwnd, state, lParam, true); return 0;
     case WM_LBUTTONUP: OnButtonUp(hwnd, state, lParam); return 0;
-    case WM_RBUTTONDOWN: return 0;
-    case WM_RBUTTONUP: NotifyParentOf(hwnd, NM_RCLICK); return 0;
-    case WM_CAPTURECHANGED: state.pressed = nullptr; return 0;
+    case WM_RBUTTONDOWN: OnRightButtonDown(hwnd, state, lParam); return 0;
+    case WM_RBUTTONUP: OnRightButtonUp(hwnd, state); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(hwnd, state, lParam); return 0;
+    case WM_MOUSELEAVE: OnMouseLeave(hwnd, state); return 0;
+    case WM_TIMER:
+      if (wParam != kEditTimer) return DefWindowProcW(hwnd, message, wParam, lParam);
+      OnEditTimer(hwnd, state);
+      return 0;
+    case WM_COMMAND:
+      // The label edit losing the focus ends the edit, keeping what was typed.
+      if (!state.edit || reinterpret_cast<HWND>(lParam) != state.edit) return DefWindowProcW(hwnd, message, wParam, lParam);
+      if (HIWORD(wParam) == EN_KILLFOCUS) EndEdit(hwnd, state, false);
+      return 0;
+    case WM_CAPTURECHANGED:
+      state.pressed = nullptr;
+      state.press = Press{};
+      return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, state, wParam); return 0;
-    case WM_VSCROLL: OnVScroll(hwnd, state, wParam); return 0;
+    case WM_VSCROLL:
+      EndEdit(hwnd, state, false);  // the label moves away from under the edit
+      OnVScroll(hwnd, state, wParam);
+      return 0;
     case WM_MOUSEWHEEL:
+      EndEdit(hwnd, state, false);
       ScrollTo(hwnd, state, state.top_row - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
       return 0;
     default: return OnTreeMessage(hwnd, state, message, wParam, lParam);

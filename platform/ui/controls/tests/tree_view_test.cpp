@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/controls/tests/button_test_parent.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 namespace kp::ui {
@@ -29,11 +34,12 @@ struct Notice {
   UINT action;
   HTREEITEM old_item;
   HTREEITEM new_item;
+  POINT drag;
 };
 
 bool CarriesTreeView(UINT code) {
   return code == TVN_SELCHANGINGW || code == TVN_SELCHANGEDW || code == TVN_ITEMEXPANDINGW ||
-         code == TVN_ITEMEXPANDEDW || code == TVN_DELETEITEMW;
+         code == TVN_ITEMEXPANDEDW || code == TVN_DELETEITEMW || code == TVN_BEGINDRAGW || code == TVN_BEGINRDRAGW;
 }
 
 // A tree of "Photos" with "2024" (holding "Summer" and "Winter") and "2025" under it.
@@ -47,11 +53,11 @@ class TreeViewTest : public ::testing::Test {
       }
       if (header.code == NM_CUSTOMDRAW) return 0;
       if (!CarriesTreeView(header.code)) {
-        notices_.push_back({header.code, 0, nullptr, nullptr});
+        notices_.push_back({header.code, 0, nullptr, nullptr, {}});
         return 0;
       }
       const auto& notice = reinterpret_cast<const NMTREEVIEWW&>(header);
-      notices_.push_back({header.code, notice.action, notice.itemOld.hItem, notice.itemNew.hItem});
+      notices_.push_back({header.code, notice.action, notice.itemOld.hItem, notice.itemNew.hItem, notice.ptDrag});
       return 0;
     };
   }
@@ -67,7 +73,9 @@ class TreeViewTest : public ::testing::Test {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   }
 
+  // A fresh tree in place of the one there was.
   void Make(DWORD style) {
+    if (tree_) DestroyWindow(tree_);
     tree_ = parent_.Add(WC_TREEVIEWW, nullptr, style, kTree, 7);
     root_ = Insert(L"Photos", TVI_ROOT, 1);
     y2024_ = Insert(L"2024", root_, 2);
@@ -97,6 +105,25 @@ class TreeViewTest : public ::testing::Test {
     TVHITTESTINFO hit{point, 0, nullptr};
     SendMessageW(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
     return hit;
+  }
+  std::wstring Text(HTREEITEM item) const {
+    wchar_t text[64] = {};
+    TVITEMW values{};
+    values.mask = TVIF_HANDLE | TVIF_TEXT;
+    values.hItem = item;
+    values.pszText = text;
+    values.cchTextMax = 64;
+    SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&values));
+    return text;
+  }
+  HWND EditControl() const { return reinterpret_cast<HWND>(SendMessageW(tree_, TVM_GETEDITCONTROL, 0, 0)); }
+  POINT LabelPoint(HTREEITEM item) const {
+    const RECT label = Rect(item, true);
+    return RecordingParent::ScreenPoint(tree_, label.left + 4, (label.top + label.bottom) / 2);
+  }
+  bool Told(UINT code) const {
+    const std::vector<UINT> codes = Codes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
   }
   std::vector<UINT> Codes() const {
     std::vector<UINT> codes;
@@ -234,7 +261,9 @@ TEST_F(TreeViewTest, TheScrollRangeCountsTheRowsShownAsItemsComeGoAndExpand) {
   };
   for (const Step& step : steps) {
     step.act();
-    SCROLLINFO info{sizeof info, SIF_RANGE};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE;
     ASSERT_TRUE(GetScrollInfo(tree_, SB_VERT, &info)) << step.what;
     EXPECT_EQ(info.nMax + 1, step.rows) << step.what;
   }
@@ -349,6 +378,331 @@ TEST_F(TreeViewTest, CustomDrawStagesFollowTheOwnersAnswers) {
   ReleaseDC(tree_, dc);
   EXPECT_TRUE(blue) << "the label is drawn in the owner's colour";
   DeleteObject(italic);
+}
+
+// How a label edit ends: what was typed, the key, focus change or message that ends it, and
+// the parent's answers to the edit's beginning and end.
+TEST_F(TreeViewTest, ALabelEditEndsAsTheParentAnswers) {
+  enum class End { kEnter, kEscape, kFocusLoss, kScroll, kCancelNow };
+  struct Case {
+    const char* what;
+    LRESULT begin_answer;
+    const wchar_t* typed;
+    End end;
+    LRESULT end_answer;
+    bool ended;          // TVN_ENDLABELEDIT came
+    const wchar_t* told;  // its text; null for a cancelled edit
+    const wchar_t* label;
+  };
+  const Case cases[] = {
+      {"refused at the beginning", 1, L"Holidays", End::kEnter, TRUE, false, nullptr, L"2024"},
+      {"Enter, taken", 0, L"Holidays", End::kEnter, TRUE, true, L"Holidays", L"Holidays"},
+      {"Enter, declined", 0, L"Holidays", End::kEnter, FALSE, true, L"Holidays", L"2024"},
+      {"Enter on an emptied label", 0, L"", End::kEnter, TRUE, true, L"", L""},
+      {"Esc", 0, L"Holidays", End::kEscape, TRUE, true, nullptr, L"2024"},
+      {"the focus moves away", 0, L"Autumn", End::kFocusLoss, TRUE, true, L"Autumn", L"Autumn"},
+      {"the tree scrolls", 0, L"Autumn", End::kScroll, TRUE, true, L"Autumn", L"Autumn"},
+      {"cancelled by message", 0, L"Autumn", End::kCancelNow, TRUE, true, nullptr, L"2024"},
+  };
+  for (const Case& c : cases) {
+    Make(TVS_HASBUTTONS);
+    bool edit_at_begin = false;
+    std::wstring begin_text;
+    bool ended = false;
+    std::optional<std::wstring> told;
+    answer_ = [&](const NMHDR& header) -> LRESULT {
+      const auto& notice = reinterpret_cast<const NMTVDISPINFOW&>(header);
+      if (header.code == TVN_BEGINLABELEDITW) {
+        edit_at_begin = EditControl() != nullptr;
+        begin_text = notice.item.hItem == y2024_ && notice.item.pszText ? notice.item.pszText : L"?";
+        return c.begin_answer;
+      }
+      if (header.code != TVN_ENDLABELEDITW) return -1;
+      ended = notice.item.hItem == y2024_;
+      told = notice.item.pszText ? std::optional<std::wstring>(notice.item.pszText) : std::nullopt;
+      return c.end_answer;
+    };
+    const auto edit = reinterpret_cast<HWND>(SendMessageW(tree_, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(y2024_)));
+    EXPECT_TRUE(edit_at_begin) << c.what << ": the parent can reach the edit while it decides";
+    EXPECT_EQ(begin_text, L"2024") << c.what;
+    EXPECT_EQ(edit != nullptr, c.begin_answer == 0) << c.what;
+    EXPECT_EQ(EditControl(), edit) << c.what;
+    if (edit) {
+      EXPECT_EQ(GetFocus(), edit) << c.what;
+      EXPECT_TRUE(State(root_, TVIS_EXPANDED)) << c.what << ": the edited item is shown";
+      null_host::PressKey(VK_DELETE);  // the whole text is selected
+      null_host::TypeText(c.typed);
+      switch (c.end) {
+        case End::kEnter: null_host::PressKey(VK_RETURN); break;
+        case End::kEscape: null_host::PressKey(VK_ESCAPE); break;
+        case End::kFocusLoss: SetFocus(parent_.hwnd()); break;
+        case End::kScroll: SendMessageW(tree_, WM_VSCROLL, SB_LINEDOWN, 0); break;
+        case End::kCancelNow: SendMessageW(tree_, TVM_ENDEDITLABELNOW, TRUE, 0); break;
+      }
+    }
+    answer_ = nullptr;
+    EXPECT_EQ(ended, c.ended) << c.what;
+    EXPECT_EQ(told.has_value(), c.told != nullptr) << c.what;
+    if (told && c.told) {
+      EXPECT_EQ(*told, c.told) << c.what;
+    }
+    EXPECT_EQ(Text(y2024_), c.label) << c.what;
+    EXPECT_EQ(EditControl(), nullptr) << c.what;
+    EXPECT_FALSE(edit && IsWindow(edit)) << c.what << ": the edit is gone";
+  }
+}
+
+TEST_F(TreeViewTest, DeletingTheEditedItemCancelsTheEditFirst) {
+  Make(TVS_HASBUTTONS);
+  std::vector<UINT> codes;
+  answer_ = [&](const NMHDR& header) -> LRESULT {
+    if (header.code == TVN_ENDLABELEDITW) {
+      EXPECT_EQ(reinterpret_cast<const NMTVDISPINFOW&>(header).item.pszText, nullptr);
+      EXPECT_EQ(SendMessageW(tree_, TVM_GETCOUNT, 0, 0), 5) << "told while the item still stands";
+    }
+    if (header.code == TVN_ENDLABELEDITW || header.code == TVN_DELETEITEMW) codes.push_back(header.code);
+    return -1;
+  };
+  ASSERT_TRUE(SendMessageW(tree_, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(summer_)));
+  SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(y2024_));
+  answer_ = nullptr;
+  EXPECT_EQ(codes, (std::vector<UINT>{TVN_ENDLABELEDITW, TVN_DELETEITEMW, TVN_DELETEITEMW, TVN_DELETEITEMW}));
+  EXPECT_EQ(EditControl(), nullptr);
+}
+
+// TVS_EDITLABELS: only a single click on the label of the item that was selected already
+// opens the edit, and only once the double-click time has passed.
+TEST_F(TreeViewTest, AClickOnTheSelectedLabelEditsOnceTheDoubleClickTimeHasPassed) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    bool selected_first;
+    bool twice;
+    bool edits;
+  };
+  const Case cases[] = {
+      {"a click on the selected label", TVS_EDITLABELS, true, false, true},
+      {"a double click on it", TVS_EDITLABELS, true, true, false},
+      {"a click that selects the item", TVS_EDITLABELS, false, false, false},
+      {"a click without label editing", 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    Make(TVS_HASBUTTONS | c.style);
+    Expand(root_, TVE_EXPAND);
+    if (c.selected_first) SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(y2024_));
+    SetFocus(tree_);
+    null_host::AdvanceClock(1000);  // no double click with the case before
+    c.twice ? null_host::DoubleClick(LabelPoint(y2024_)) : null_host::Click(LabelPoint(y2024_));
+    null_host::AdvanceClock(GetDoubleClickTime() - 1);
+    EXPECT_EQ(EditControl(), nullptr) << c.what << ": not within the double-click time";
+    null_host::AdvanceClock(1);
+    EXPECT_EQ(EditControl() != nullptr, c.edits) << c.what;
+    EXPECT_EQ(Next(nullptr, TVGN_CARET), y2024_) << c.what;
+    SendMessageW(tree_, TVM_ENDEDITLABELNOW, TRUE, 0);
+  }
+}
+
+// A press on an item moved further than the drag distance tells a drag and neither selects
+// the item nor clicks; one that stays within it, or in a tree without drag and drop, clicks.
+TEST_F(TreeViewTest, APressMovedPastTheDragDistanceTellsADragInsteadOfAClick) {
+  const int cx = GetSystemMetrics(SM_CXDRAG);
+  const int cy = GetSystemMetrics(SM_CYDRAG);
+  struct Case {
+    const char* what;
+    MouseButton button;
+    int dx, dy;
+    DWORD style;
+    UINT drag;   // 0: none
+    UINT click;  // the click told instead
+  };
+  const Case cases[] = {
+      {"left, within the distance", MouseButton::kLeft, cx, cy, 0, 0, static_cast<UINT>(NM_CLICK)},
+      {"left, past it across", MouseButton::kLeft, cx + 1, 0, 0, TVN_BEGINDRAGW, 0},
+      {"left, past it down", MouseButton::kLeft, 0, cy + 1, 0, TVN_BEGINDRAGW, 0},
+      {"right, within the distance", MouseButton::kRight, cx, cy, 0, 0, static_cast<UINT>(NM_RCLICK)},
+      {"right, past it", MouseButton::kRight, -cx - 1, 0, 0, TVN_BEGINRDRAGW, 0},
+      {"left, drag and drop disabled", MouseButton::kLeft, cx + 1, 0, TVS_DISABLEDRAGDROP, 0,
+       static_cast<UINT>(NM_CLICK)},
+      {"right, drag and drop disabled", MouseButton::kRight, cx + 1, 0, TVS_DISABLEDRAGDROP, 0,
+       static_cast<UINT>(NM_RCLICK)},
+  };
+  for (const Case& c : cases) {
+    Make(TVS_HASBUTTONS | c.style);
+    Expand(root_, TVE_EXPAND);
+    notices_.clear();
+    null_host::AdvanceClock(1000);
+    const POINT from = LabelPoint(y2025_);
+    const POINT to{from.x + c.dx, from.y + c.dy};
+    null_host::MouseDown(from, c.button);
+    null_host::MoveMouse(to);
+    null_host::MouseUp(to, c.button);
+    const auto drag = std::find_if(notices_.begin(), notices_.end(), [](const Notice& notice) {
+      return notice.code == TVN_BEGINDRAGW || notice.code == TVN_BEGINRDRAGW;
+    });
+    EXPECT_EQ(drag == notices_.end() ? 0u : drag->code, c.drag) << c.what;
+    if (drag != notices_.end()) {
+      EXPECT_EQ(drag->new_item, y2025_) << c.what;
+      POINT pressed = from;
+      ScreenToClient(tree_, &pressed);
+      EXPECT_EQ(drag->drag.x, pressed.x) << c.what;
+      EXPECT_EQ(drag->drag.y, pressed.y) << c.what;
+    }
+    for (const UINT click : {static_cast<UINT>(NM_CLICK), static_cast<UINT>(NM_RCLICK)}) {
+      EXPECT_EQ(Told(click), click == c.click) << c.what;
+    }
+    const bool selects = c.click == static_cast<UINT>(NM_CLICK);
+    EXPECT_EQ(Next(nullptr, TVGN_CARET), selects ? y2025_ : nullptr) << c.what;
+  }
+}
+
+int CompareTens(LPARAM first, LPARAM second, LPARAM direction) {
+  return static_cast<int>((first / 10 - second / 10) * direction);
+}
+
+TEST_F(TreeViewTest, SortingByACallbackKeepsEqualChildrenInTheirOrder) {
+  Make(TVS_HASBUTTONS);
+  const HTREEITEM albums = Insert(L"Albums", TVI_ROOT, 0);
+  for (const LPARAM param : {21, 10, 20, 11, 22}) Insert(L"Album", albums, param);
+  struct Case {
+    LPARAM direction;
+    std::vector<LPARAM> order;
+  };
+  const Case cases[] = {
+      {1, {10, 11, 21, 20, 22}},
+      {-1, {21, 20, 22, 10, 11}},
+  };
+  for (const Case& c : cases) {
+    TVSORTCB sort{albums, &CompareTens, c.direction};
+    ASSERT_TRUE(SendMessageW(tree_, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)));
+    std::vector<LPARAM> order;
+    for (HTREEITEM child = Next(albums, TVGN_CHILD); child; child = Next(child, TVGN_NEXT)) {
+      TVITEMW values{};
+      values.mask = TVIF_HANDLE | TVIF_PARAM;
+      values.hItem = child;
+      SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&values));
+      order.push_back(values.lParam);
+    }
+    EXPECT_EQ(order, c.order) << "direction " << c.direction;
+  }
+  TVSORTCB roots{TVI_ROOT, &CompareTens, -1};
+  ASSERT_TRUE(SendMessageW(tree_, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&roots)));
+  EXPECT_EQ(Next(nullptr, TVGN_ROOT), root_) << "the top level, its values 1 and 0 equal in tens";
+}
+
+// A 32-bit top-down DIB section of 0xAARRGGBB pixels, all of one colour.
+HBITMAP SolidBitmap(int width, int height, uint32_t pixel) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::fill_n(static_cast<uint32_t*>(bits), width * height, pixel);
+  return bitmap;
+}
+
+// The images are red; the overlay is green on its right half and clear on its left.
+TEST_F(TreeViewTest, AnItemsOverlayIsDrawnOverItsImage) {
+  Make(TVS_HASBUTTONS);
+  const HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  const HBITMAP red = SolidBitmap(16, 16, 0xFFFF0000u);
+  ImageList_Add(images, red, nullptr);
+  const HBITMAP overlay = SolidBitmap(16, 16, 0);
+  HDC paint = CreateCompatibleDC(nullptr);
+  SelectObject(paint, overlay);
+  const RECT right_half{8, 0, 16, 16};
+  const HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(paint, &right_half, green);
+  DeleteObject(green);
+  DeleteDC(paint);
+  ASSERT_EQ(ImageList_AddMasked(images, overlay, RGB(0, 0, 0)), 1);
+  ASSERT_TRUE(ImageList_SetOverlayImage(images, 1, 1));
+  SendMessageW(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  TVITEMW values{};
+  values.mask = TVIF_HANDLE | TVIF_STATE;
+  values.hItem = root_;
+  values.state = INDEXTOOVERLAYMASK(1);
+  values.stateMask = TVIS_OVERLAYMASK;
+  ASSERT_TRUE(SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&values)));
+  EXPECT_EQ(State(root_, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(1));
+  Expand(root_, TVE_EXPAND);
+
+  HDC memory = CreateCompatibleDC(nullptr);
+  const HBITMAP surface = SolidBitmap(kTree.right - kTree.left, kTree.bottom - kTree.top, 0xFF808080u);
+  const HGDIOBJ previous = SelectObject(memory, surface);
+  SendMessageW(tree_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  struct Case {
+    const char* what;
+    HTREEITEM item;
+    int left_of_label;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"the overlay's opaque half", root_, 4, RGB(0, 255, 0)},
+      {"the overlay's clear half", root_, 12, RGB(255, 0, 0)},
+      {"an item without overlay", y2024_, 4, RGB(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    const RECT label = Rect(c.item, true);
+    EXPECT_EQ(GetPixel(memory, label.left - c.left_of_label, (label.top + label.bottom) / 2), c.colour) << c.what;
+  }
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(surface);
+  DeleteObject(overlay);
+  DeleteObject(red);
+  SendMessageW(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+  ImageList_Destroy(images);
+}
+
+// TVS_TRACKSELECT: the item under the cursor is drawn hot, its label underlined, until the
+// cursor leaves the tree.
+TEST_F(TreeViewTest, TheItemUnderTheCursorIsHotUntilTheCursorLeaves) {
+  struct Drawn {
+    HTREEITEM item;
+    bool hot;
+    bool underlined;
+  };
+  const auto painted = [this] {
+    std::vector<Drawn> drawn;
+    answer_ = [&](const NMHDR& header) -> LRESULT {
+      if (header.code != NM_CUSTOMDRAW) return -1;
+      const auto& draw = reinterpret_cast<const NMTVCUSTOMDRAW&>(header);
+      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      LOGFONTW font{};
+      GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof font, &font);
+      drawn.push_back({reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec), (draw.nmcd.uItemState & CDIS_HOT) != 0,
+                       font.lfUnderline != 0});
+      return CDRF_DODEFAULT;
+    };
+    InvalidateRect(tree_, nullptr, TRUE);
+    UpdateWindow(tree_);
+    answer_ = nullptr;
+    return drawn;
+  };
+  struct Case {
+    const char* what;
+    DWORD style;
+    bool over_label;
+    bool hot;
+  };
+  const Case cases[] = {
+      {"the cursor over a label", TVS_TRACKSELECT, true, true},
+      {"the cursor gone from the tree", TVS_TRACKSELECT, false, false},
+      {"without hot tracking", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    if (!tree_ || (WindowStyle(tree_) & TVS_TRACKSELECT) != c.style) {
+      Make(TVS_HASBUTTONS | c.style);
+      Expand(root_, TVE_EXPAND);
+    }
+    null_host::MoveMouse(c.over_label ? LabelPoint(y2025_) : RecordingParent::ScreenPoint(parent_.hwnd(), 400, 300));
+    const std::vector<Drawn> drawn = painted();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& one) { return one.item == y2025_; })) << c.what;
+    for (const Drawn& one : drawn) {
+      const bool hot = c.hot && one.item == y2025_;
+      EXPECT_EQ(one.hot, hot) << c.what;
+      EXPECT_EQ(one.underlined, hot) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ constexpr UINT ILD_BLEND50 = 0x00000004;
 constexpr UINT ILD_FOCUS = ILD_BLEND25;
 constexpr UINT ILD_SELECTED = ILD_BLEND50;
 constexpr UINT ILD_BLEND = ILD_BLEND50;
+// The overlay to draw over the image: 1 to 15 in bits 8 to 11, as set by
+// ImageList_SetOverlayImage.
+constexpr UINT ILD_OVERLAYMASK = 0x00000F00;
+constexpr UINT INDEXTOOVERLAYMASK(UINT index) { return index << 8; }
 
 constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
@@ -73,10 +77,13 @@ extern "C" KPLATFORM_API COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF
 extern "C" KPLATFORM_API COLORREF ImageList_GetBkColor(HIMAGELIST himl);
 // New 32-bit bitmaps of image i's colours and mask (the caller deletes them) and its place.
 extern "C" KPLATFORM_API BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* pImageInfo);
+// Makes image iImage the list's overlay iOverlay (1 to 15); FALSE for an index out of range.
+extern "C" KPLATFORM_API BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay);
 // Draws image i at (x, y): ILD_NORMAL and ILD_TRANSPARENT by its alpha (over the background
 // colour for ILD_NORMAL when one is set), ILD_BLEND25/50 mixed by a quarter or a half with
 // rgbFg (CLR_DEFAULT: COLOR_HIGHLIGHT), ILD_MASK its mask (black opaque, white clear),
-// ILD_IMAGE its colours without mask. dx, dy (0: the whole image) crop it; rgbBk CLR_DEFAULT
+// ILD_IMAGE its colours without mask; an overlay named in ILD_OVERLAYMASK is drawn over it
+// by its alpha, in the same style. dx, dy (0: the whole image) crop it; rgbBk CLR_DEFAULT
 // is the list's background colour.
 extern "C" KPLATFORM_API BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy,
                                                COLORREF rgbBk, COLORREF rgbFg, UINT fStyle);

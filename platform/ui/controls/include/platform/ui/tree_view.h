@@ -2,7 +2,8 @@
 // The tree view class ("SysTreeView32") with its Windows styles, messages, structures and
 // notifications: items under items with a text, two images, a state and an application
 // value; expanding and collapsing, the caret selection and the drop target, check boxes as
-// state images, hit testing and the custom-draw stages.
+// state images and overlays, hit testing, label editing, drag notifications, sorting by a
+// callback, hot tracking and the custom-draw stages.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ constexpr DWORD TVS_EDITLABELS = 0x0008;
 constexpr DWORD TVS_DISABLEDRAGDROP = 0x0010;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
 constexpr DWORD TVS_CHECKBOXES = 0x0100;
+constexpr DWORD TVS_TRACKSELECT = 0x0200;  // the item under the cursor is hot: its label underlined
 constexpr DWORD TVS_FULLROWSELECT = 0x1000;
 
 constexpr UINT TV_FIRST = 0x1100;
@@ -44,9 +46,12 @@ constexpr UINT TVM_GETIMAGELIST = TV_FIRST + 8;
 constexpr UINT TVM_SETIMAGELIST = TV_FIRST + 9;  // wParam: TVSIL_; answers the previous list
 constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;  // wParam: TVGN_; lParam: the item it starts from
 constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;   // wParam: TVGN_CARET or TVGN_DROPHILITE; lParam: item or null
+constexpr UINT TVM_GETEDITCONTROL = TV_FIRST + 15;  // the label edit while one is open, else null
 constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;
 constexpr UINT TVM_HITTEST = TV_FIRST + 17;
 constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
+constexpr UINT TVM_SORTCHILDRENCB = TV_FIRST + 21;  // lParam: TVSORTCB*
+constexpr UINT TVM_ENDEDITLABELNOW = TV_FIRST + 22;  // wParam: TRUE to cancel the open label edit
 constexpr UINT TVM_GETITEMHEIGHT = TV_FIRST + 28;
 constexpr UINT TVM_SETBKCOLOR = TV_FIRST + 29;
 constexpr UINT TVM_SETTEXTCOLOR = TV_FIRST + 30;
@@ -56,6 +61,7 @@ constexpr UINT TVM_GETITEMSTATE = TV_FIRST + 39;  // wParam: the item; lParam: t
 constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
 constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
 constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;  // lParam: the item; answers the label edit or null
 
 // Image lists.
 constexpr int TVSIL_NORMAL = 0;
@@ -87,12 +93,13 @@ constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 constexpr UINT TVIF_CHILDREN = 0x0040;
 
-// Item states; the state image index (1 unchecked, 2 checked with TVS_CHECKBOXES) in bits
-// 12 to 15.
+// Item states; the overlay index in bits 8 to 11; the state image index (1 unchecked, 2
+// checked with TVS_CHECKBOXES) in bits 12 to 15.
 constexpr UINT TVIS_SELECTED = 0x0002;
 constexpr UINT TVIS_DROPHILITED = 0x0008;
 constexpr UINT TVIS_BOLD = 0x0010;
 constexpr UINT TVIS_EXPANDED = 0x0020;
+constexpr UINT TVIS_OVERLAYMASK = 0x0F00;  // the overlay image index (INDEXTOOVERLAYMASK) over the item's image
 constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
 
 // TVHITTESTINFO::flags.
@@ -117,7 +124,11 @@ constexpr UINT TVN_SELCHANGINGW = TVN_FIRST - 50;  // non-zero refuses the chang
 constexpr UINT TVN_SELCHANGEDW = TVN_FIRST - 51;
 constexpr UINT TVN_ITEMEXPANDINGW = TVN_FIRST - 54;  // non-zero refuses the change
 constexpr UINT TVN_ITEMEXPANDEDW = TVN_FIRST - 55;
+constexpr UINT TVN_BEGINDRAGW = TVN_FIRST - 56;   // itemNew: the item; ptDrag: where the press went down
+constexpr UINT TVN_BEGINRDRAGW = TVN_FIRST - 57;  // the same with the right button
 constexpr UINT TVN_DELETEITEMW = TVN_FIRST - 58;
+constexpr UINT TVN_BEGINLABELEDITW = TVN_FIRST - 59;  // NMTVDISPINFOW; non-zero refuses the edit
+constexpr UINT TVN_ENDLABELEDITW = TVN_FIRST - 60;    // NMTVDISPINFOW; TRUE takes the new text as the label
 
 struct TVITEMW {
   UINT mask;
@@ -146,7 +157,8 @@ struct TVHITTESTINFO {
   HTREEITEM hItem;
 };
 
-// TVN_SELCHANGING/ED, TVN_ITEMEXPANDING/ED (action: TVE_) and TVN_DELETEITEM (itemOld).
+// TVN_SELCHANGING/ED, TVN_ITEMEXPANDING/ED (action: TVE_), TVN_DELETEITEM (itemOld) and
+// TVN_BEGINDRAG/BEGINRDRAG (itemNew, ptDrag).
 struct NMTREEVIEWW {
   NMHDR hdr;
   UINT action;
@@ -156,6 +168,26 @@ struct NMTREEVIEWW {
 };
 using NMTREEVIEW = NMTREEVIEWW;
 using LPNMTREEVIEW = NMTREEVIEWW*;
+
+// TVN_BEGINLABELEDIT and TVN_ENDLABELEDIT: the item with its text; at the end the edited
+// text, or a null pszText when the edit was cancelled.
+struct NMTVDISPINFOW {
+  NMHDR hdr;
+  TVITEMW item;
+};
+using NMTVDISPINFO = NMTVDISPINFOW;
+using LPNMTVDISPINFOW = NMTVDISPINFOW*;
+
+// TVM_SORTCHILDRENCB: the children of hParent (TVI_ROOT for the top level) are put in the
+// order lpfnCompare gives for their application values (negative: the first comes first),
+// items that compare equal keeping their order.
+using PFNTVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+struct TVSORTCB {
+  HTREEITEM hParent;
+  PFNTVCOMPARE lpfnCompare;
+  LPARAM lParam;
+};
+using LPTVSORTCB = TVSORTCB*;
 
 #pragma pack(push, 1)
 struct NMTVKEYDOWN {
@@ -167,7 +199,7 @@ struct NMTVKEYDOWN {
 
 // NM_CUSTOMDRAW of a tree view: at the item stages the colours the item's label is drawn in
 // (the highlight colours for a shown selection or drop target, which the owner may change)
-// and the item's depth below the top level.
+// and the item's depth below the top level; the hot item of TVS_TRACKSELECT has CDIS_HOT.
 struct NMTVCUSTOMDRAW {
   NMCUSTOMDRAW nmcd;
   COLORREF clrText;

@@ -2,6 +2,7 @@
 // The tree view class: the wrappers answer what their messages answer.
 #pragma once
 
+#include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxtypes.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -70,6 +71,8 @@ class KPLATFORM_API CTreeCtrl : public CWnd {
   UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     return static_cast<UINT>(SendMessage(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hItem), static_cast<LPARAM>(nStateMask)));
   }
+  // Any of the stored states: TVIS_EXPANDED, TVIS_BOLD, the overlay (TVIS_OVERLAYMASK with
+  // INDEXTOOVERLAYMASK) and the state image (TVIS_STATEIMAGEMASK).
   BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
   // The check box: state image 2 is checked, 1 unchecked.
   BOOL GetCheck(HTREEITEM hItem) const { return (GetItemState(hItem, TVIS_STATEIMAGEMASK) >> 12) == 2; }
@@ -83,10 +86,25 @@ class KPLATFORM_API CTreeCtrl : public CWnd {
   BOOL EnsureVisible(HTREEITEM hItem) {
     return static_cast<BOOL>(SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hItem)));
   }
+  // The label edit: opened on an item (null when refused), the one open, ended now.
+  CEdit* EditLabel(HTREEITEM hItem) {
+    return EditOf(reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(hItem))));
+  }
+  CEdit* GetEditControl() const { return EditOf(reinterpret_cast<HWND>(SendMessage(TVM_GETEDITCONTROL))); }
+  BOOL EndEditLabelNow(BOOL fCancelWithoutSave) {
+    return static_cast<BOOL>(SendMessage(TVM_ENDEDITLABELNOW, static_cast<WPARAM>(fCancelWithoutSave)));
+  }
+  BOOL SortChildrenCB(LPTVSORTCB pSort) {
+    return static_cast<BOOL>(SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(pSort)));
+  }
   UINT GetVisibleCount() const { return static_cast<UINT>(SendMessage(TVM_GETVISIBLECOUNT)); }
   SHORT GetItemHeight() const { return static_cast<SHORT>(SendMessage(TVM_GETITEMHEIGHT)); }
   COLORREF SetBkColor(COLORREF clr) { return static_cast<COLORREF>(SendMessage(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(clr))); }
   COLORREF SetTextColor(COLORREF clr) {
     return static_cast<COLORREF>(SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(clr)));
   }
+
+ private:
+  // The edit's object: its own when one is attached, else a temporary CEdit.
+  static CEdit* EditOf(HWND edit) { return static_cast<CEdit*>(CWnd::FromHandle(edit)); }
 };
