@@ -351,6 +351,90 @@ TEST_F(EffectDialogs, InitialParametersAndResults) {
   }
 }
 
+// The grey, tint and two-colour effects by the image's depth and the as-is switch.
+TEST_F(EffectDialogs, TintedGreyAndTwoColors) {
+  struct Case {
+    const char* name;
+    int code;
+    int bits;
+    int as_is;
+    int result_bits;
+    bool pixels_kept;
+    int entry;  // palette entry checked, or -1 for the pixel (2, 1)
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      // As is on 24 bits: brightness on the pixels, no tint.
+      {"as is, 24", KIM_EFFECT_TINTED_GREY, 24, 1, 24, false, -1, RGB(220, 160, 110)},
+      // As is on 8 bits: the tint ramp, then brightness; the indices stay.
+      {"as is, 8", KIM_EFFECT_TINTED_GREY, 8, 1, 8, true, 0, RGB(170, 70, 20)},
+      {"grey, 24", KIM_EFFECT_TINTED_GREY, 24, 0, 8, false, 105, RGB(255, 175, 125)},
+      {"two colours, 1", KIM_EFFECT_TWO_COLORS, 1, 0, 1, true, 1, RGB(4, 5, 6)},
+      {"two colours, 24", KIM_EFFECT_TWO_COLORS, 24, 0, 1, false, 0, RGB(1, 2, 3)},
+  };
+  KimEffectDialogState& state = KimEffectState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KimImageRef image(KIMCreateImage(6, 4, c.bits));
+    if (c.bits == 24) FillPixels(image.Get(), {90, 140, 200});
+    if (c.bits != 24) kim_test::FillPattern(image.Get());
+    OnOpen() = [&](HWND) {
+      if (c.code == KIM_EFFECT_TINTED_GREY) state.p1 = 20, state.p3 = static_cast<int>(RGB(200, 100, 50));
+      if (c.code == KIM_EFFECT_TWO_COLORS) state.p2 = static_cast<int>(RGB(1, 2, 3)), state.p3 = static_cast<int>(RGB(4, 5, 6));
+      return IDOK;
+    };
+    const KimImageRef result(KIMBitmapEffect(nullptr, image.Get(), c.code, c.as_is, nullptr));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(KIMbpp(result.Get()), c.result_bits);
+    if (c.pixels_kept) EXPECT_EQ(PixelBytes(result.Get()), PixelBytes(image.Get()));
+    if (c.entry < 0) {
+      const std::vector<BYTE> pixel = PixelOf(result.Get(), 2, 1);
+      EXPECT_EQ(RGB(pixel[2], pixel[1], pixel[0]), c.expected);
+    } else {
+      EXPECT_EQ(KIMGetColorFromPalette(result.Get(), static_cast<WORD>(c.entry)), c.expected);
+    }
+  }
+}
+
+// The caller's progress function sees one tick per row of the picture, over all the passes
+// of a kernel; blur and inversion report none.
+TEST_F(EffectDialogs, ProgressOfTheFullEffect) {
+  struct Case {
+    int code;
+    int p1;
+    int ticks;
+  };
+  const Case cases[] = {
+      {KIM_EFFECT_BRIGHTNESS_CONTRAST, 0, 4}, {KIM_EFFECT_TWO_COLORS, 0, 4}, {KIM_EFFECT_SHARPEN, 3, 4},
+      {KIM_EFFECT_EMBOSS, kKimEmbossDefault, 4}, {KIM_EFFECT_EDGES, 0, 4}, {KIM_EFFECT_BLUR, 3, 0},
+      {KIM_EFFECT_INVERT, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    OnOpen() = [&](HWND) {
+      KimEffectState().p1 = c.p1;
+      return IDOK;
+    };
+    g_ticks = 0;
+    const KimImageRef result(KIMBitmapEffect(nullptr, image_.Get(), c.code, 0, CountTick));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(g_ticks, c.ticks);
+  }
+  // The mosaic hands the caller's function to the mosaic kernel.
+  OnOpen() = [](HWND) {
+    KimEffectState().p1 = 2;
+    return IDOK;
+  };
+  g_ticks = 0;
+  const KimImageRef mosaic(KIMBitmapEffect(nullptr, image_.Get(), KIM_EFFECT_MOSAIC, 0, CountTick));
+  const int effect_ticks = g_ticks;
+  g_ticks = 0;
+  const KimImageRef copy(KIMCreateImageFrom(image_.Get(), 0));
+  KimMosaic(copy.Get(), 2, CountTick);
+  EXPECT_EQ(effect_ticks, g_ticks);
+  EXPECT_GT(effect_ticks, 0);
+}
+
 // The full effect runs under the wait cursor, which goes back when it is done.
 TEST_F(EffectDialogs, WaitCursorDuringTheEffect) {
   const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preview windows of the effect dialogs on the headless host: their classes, the preview
+// source fitted into a view or shown at 1:1 around a click, and the click that toggles them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kba/kim.h"
+#include "kba/kim/bitmap_effects.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim/tests/started_library.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr int kViewId = 1072;
+
+struct Rgb {
+  int red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The colour at (x, y) counted from the top of a 24-bit image.
+Rgb ColorAt(HIMAGE image, int x, int y) {
+  const BYTE* pixel = KIMGetBits(image) + (KIMHeight(image) - 1 - y) * KIMGetScanBytes(image) + 3 * x;
+  return Rgb{pixel[2], pixel[1], pixel[0]};
+}
+
+// A 24-bit picture whose left part (x below split_x) is red and whose lower part (y from
+// split_y, from the top) has full green.
+HIMAGE QuarteredImage(int width, int height, int split_x, int split_y) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = KIMGetBits(image) + (height - 1 - y) * KIMGetScanBytes(image);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = x < split_x ? 0 : 255;
+      row[3 * x + 1] = y < split_y ? 0 : 255;
+      row[3 * x + 2] = x < split_x ? 255 : 0;
+    }
+  }
+  return image;
+}
+
+LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class EffectPreview : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    WNDCLASSW parent_class{};
+    parent_class.lpfnWndProc = ParentProc;
+    parent_class.lpszClassName = L"EffectPreviewTestParent";
+    RegisterClassW(&parent_class);
+    KimRegisterPreviewClasses();
+    dialog_ = CreateWindowExW(0, L"EffectPreviewTestParent", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+    // A client area of 102 x 82 gives a preview of 100 x 80.
+    view_ = CreateWindowExW(0, L"KIMPREVIEW", L"Orig", WS_CHILD | WS_VISIBLE, 10, 10, 102, 82, dialog_,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(kViewId)), nullptr, nullptr);
+    ASSERT_NE(view_, nullptr);
+    KimEffectState().zoom = 0;
+  }
+  void TearDown() override {
+    KimEffectDialogState& state = KimEffectState();
+    KIMDeleteImage(state.preview_source);
+    KIMDeleteImage(state.preview_result);
+    state.preview_source = state.preview_result = state.source_image = 0;
+    source_.Reset();
+    DestroyWindow(dialog_);
+    StartedLibrary::TearDown();
+  }
+
+  void UseSource(HIMAGE image) {
+    source_.Reset(image);
+    KimEffectState().source_image = image;
+  }
+
+  HWND dialog_ = nullptr;
+  HWND view_ = nullptr;
+  KimImageRef source_;
+};
+
+TEST_F(EffectPreview, ClassesOfTheViews) {
+  for (const wchar_t* name : {L"KIMPREVIEW", L"KIMCOLORPREVIEW"}) {
+    WNDCLASSW info{};
+    ASSERT_TRUE(GetClassInfoW(nullptr, name, &info)) << name;
+    EXPECT_EQ(info.style, 0x4003u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(info.hbrBackground), 6u);
+  }
+  KimRegisterPreviewClasses();  // a second registration changes nothing
+}
+
+// A source smaller than the view is enlarged into the fitted rectangle, centred, on white.
+TEST_F(EffectPreview, SmallSourceFittedIntoTheView) {
+  UseSource(QuarteredImage(10, 10, 10, 10));
+  const HIMAGE previous = KIMCreateImage(4, 4, 24);
+  KimEffectState().preview_result = previous;
+  KimBuildEffectPreview(dialog_, kViewId, 0, 0);
+  const KimEffectDialogState& state = KimEffectState();
+  EXPECT_EQ(state.preview_result, 0u);
+  const HIMAGE preview = state.preview_source;
+  ASSERT_TRUE(preview);
+  ASSERT_EQ(KIMWidth(preview), 100);
+  ASSERT_EQ(KIMHeight(preview), 80);
+  EXPECT_EQ(KIMbpp(preview), 24);
+  const Rgb red{255, 0, 0};
+  const Rgb white{255, 255, 255};
+  struct Case {
+    int x, y;
+    Rgb color;
+  };
+  for (const Case& c : {Case{50, 40, red}, Case{12, 40, red}, Case{88, 40, red}, Case{50, 2, red}, Case{5, 40, white},
+                        Case{95, 40, white}}) {
+    EXPECT_EQ(ColorAt(preview, c.x, c.y), c.color) << c.x << ", " << c.y;
+  }
+}
+
+// Clicks on a view toggle between the fitted view and 1:1 around the clicked point, and ask
+// the dialog for a new preview.
+TEST_F(EffectPreview, ClickShowsTheSourceAtFullSize) {
+  UseSource(QuarteredImage(200, 160, 100, 80));
+  // The click at (51, 41) picks the source point (100, 80), which lands at (50, 40).
+  SendMessageW(view_, WM_LBUTTONDOWN, 0, MAKELPARAM(51, 41));
+  const KimEffectDialogState& state = KimEffectState();
+  EXPECT_EQ(state.zoom, 1);
+  ASSERT_TRUE(state.preview_source);
+  struct Case {
+    int x, y;
+    Rgb color;
+  };
+  for (const Case& c : {Case{49, 39, Rgb{255, 0, 0}}, Case{50, 39, Rgb{0, 0, 255}}, Case{49, 40, Rgb{255, 255, 0}},
+                        Case{50, 40, Rgb{0, 255, 255}}}) {
+    EXPECT_EQ(ColorAt(state.preview_source, c.x, c.y), c.color) << c.x << ", " << c.y;
+  }
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, dialog_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 1002u);
+  EXPECT_EQ(message.lParam, 0);
+  // The second click goes back to the fitted view: the whole source in 100 x 80.
+  SendMessageW(view_, WM_LBUTTONDOWN, 0, MAKELPARAM(51, 41));
+  EXPECT_EQ(state.zoom, 0);
+  EXPECT_EQ(ColorAt(state.preview_source, 10, 10), (Rgb{255, 0, 0}));
+  EXPECT_EQ(ColorAt(state.preview_source, 90, 70), (Rgb{0, 255, 255}));
+}
+
+TEST_F(EffectPreview, NothingWithoutASource) {
+  KimBuildEffectPreview(dialog_, kViewId, 0, 0);
+  EXPECT_EQ(KimEffectState().preview_source, 0u);
+}
+
+}  // namespace
