@@ -3,12 +3,18 @@
 // source fitted into a view or shown at 1:1 around a click, and the click that toggles them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "kba/kim.h"
 #include "kba/kim/bitmap_effects.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/tests/started_library.h"
+#include "kba/kim_loading.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/host_null.h"
+#include "tests/support/test_support.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/styles.h"
@@ -146,6 +152,57 @@ TEST_F(EffectPreview, ClickShowsTheSourceAtFullSize) {
   EXPECT_EQ(state.zoom, 0);
   EXPECT_EQ(ColorAt(state.preview_source, 10, 10), (Rgb{255, 0, 0}));
   EXPECT_EQ(ColorAt(state.preview_source, 90, 70), (Rgb{0, 255, 255}));
+}
+
+Rgb RgbOf(COLORREF color) { return Rgb{GetRValue(color), GetGValue(color), GetBValue(color)}; }
+
+// The views and swatches painted on the host's surface: frames, the preview source, the
+// button face where there is no preview result, the two colours and the tint ramp.
+TEST_F(EffectPreview, PaintsViewsAndSwatches) {
+  UseSource(QuarteredImage(10, 10, 10, 10));
+  KimBuildEffectPreview(dialog_, kViewId, 0, 0);
+  KimEffectDialogState& state = KimEffectState();
+  state.first_color = RGB(20, 200, 60);
+  state.second_color = RGB(250, 250, 0);
+  const auto add = [&](const wchar_t* window_class, const wchar_t* text, int x, int y, int width, int height) {
+    return CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE, x, y, width, height, dialog_, nullptr, nullptr,
+                           nullptr);
+  };
+  add(L"KIMPREVIEW", L"Result", 120, 10, 102, 82);
+  add(L"KIMCOLORPREVIEW", L"", 10, 100, 60, 30);
+  add(L"KIMCOLORPREVIEW", L"2", 80, 100, 60, 30);
+  const HWND ramp = add(L"KIMCOLORPREVIEW", L"Fill", 10, 140, 262, 30);
+  UpdateWindow(dialog_);
+  const std::filesystem::path png = kelvo::test::MakeTempDir("effect_preview") / "views.png";
+  ASSERT_TRUE(kp::ui::null_host::DumpSurfacePng(dialog_, png.string()));
+  const KimImageRef surface(KIMLoadImageA(nullptr, png.string().c_str(), nullptr, 0, 0));
+  ASSERT_TRUE(surface);
+  ASSERT_EQ(KIMbpp(surface.Get()), 24);
+  struct Case {
+    const char* what;
+    int x, y;
+    Rgb color;
+  };
+  const Case cases[] = {
+      {"source frame, left", 10, 50, RgbOf(GetSysColor(COLOR_BTNSHADOW))},
+      {"source frame, bottom", 60, 91, RgbOf(GetSysColor(COLOR_BTNHIGHLIGHT))},
+      {"source picture", 61, 51, Rgb{255, 0, 0}},
+      {"source margin", 15, 51, Rgb{255, 255, 255}},
+      {"no result", 170, 51, RgbOf(GetSysColor(COLOR_BTNFACE))},
+      {"first colour", 40, 115, Rgb{20, 200, 60}},
+      {"second colour", 110, 115, Rgb{250, 250, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ColorAt(surface.Get(), c.x, c.y), c.color) << c.what;
+  // The ramp of (200, 100, 50): strips from (150, 50, 0), 2 lighter each, saturating.
+  state.first_color = RGB(200, 100, 50);
+  InvalidateRect(ramp, nullptr, FALSE);
+  UpdateWindow(dialog_);
+  ASSERT_TRUE(kp::ui::null_host::DumpSurfacePng(dialog_, png.string()));
+  const KimImageRef ramp_surface(KIMLoadImageA(nullptr, png.string().c_str(), nullptr, 0, 0));
+  ASSERT_TRUE(ramp_surface);
+  EXPECT_EQ(ColorAt(ramp_surface.Get(), 12, 155), (Rgb{150, 50, 0}));
+  EXPECT_EQ(ColorAt(ramp_surface.Get(), 10 + 132, 155), (Rgb{255, 178, 128}));
+  EXPECT_EQ(ColorAt(ramp_surface.Get(), 10 + 259, 155), (Rgb{255, 255, 254}));
 }
 
 TEST_F(EffectPreview, NothingWithoutASource) {
