@@ -67,6 +67,8 @@ TEST_F(BitmapEffects, EffectsWithoutADialog) {
   EXPECT_EQ(KIMBitmapEffect(nullptr, 0, KIM_EFFECT_INVERT, 0, nullptr), 0u);
   for (const int code : {3, 9, 14, 25, -1}) EXPECT_EQ(KIMBitmapEffect(nullptr, image.Get(), code, 0, nullptr), 0u) << code;
   // A code with a dialog whose procedure nobody has given answers as a dialog that cannot be made.
+  KimSetEffectDialog(1446, nullptr, nullptr);
+  EXPECT_EQ(KimRunEffectDialog(nullptr, 1446), -1);
   EXPECT_EQ(KIMBitmapEffect(nullptr, image.Get(), KIM_EFFECT_SHARPEN, 0, nullptr), 0u);
   const KimImageRef inverted(KIMBitmapEffect(nullptr, image.Get(), KIM_EFFECT_INVERT, 0, nullptr));
   ASSERT_TRUE(inverted);
