@@ -173,11 +173,13 @@ void DrawAtFullSize(HDC dc, HIMAGE source, int preview_width, int preview_height
   KIMStretchBlt(dc, &destination, source, &visible, 1, SRCCOPY, 1);
 }
 
-// A blank preview of the source's kind: its depth and palette. Depths kept in plain memory
-// (16 and 48 bits) have no bitmap to draw into, so their previews are made at 24 bits.
+// Depths kept in plain memory (16 and 48 bits) have no bitmap to draw into and are not drawn
+// by the device; the preview shows their 24-bit copy.
+bool IsPlainMemoryDepth(int bits) { return bits == 16 || bits == 48; }
+
+// A blank preview of the source's kind: its depth and palette.
 HIMAGE BlankPreview(HIMAGE source, int width, int height) {
-  int bits = KIMbpp(source);
-  if (bits == 16 || bits == 48) bits = 24;
+  const int bits = KIMbpp(source);
   const HIMAGE preview = KIMCreateImage(width, height, bits);
   const int entries = DibPaletteSize(static_cast<WORD>(bits));
   if (!preview || entries == 0) return preview;
@@ -228,7 +230,10 @@ void KimBuildEffectPreview(HWND dialog, int view_id, int x, int y) {
   GetClientRect(GetDlgItem(dialog, view_id), &client);
   const int width = client.right - client.left - 2;
   const int height = client.bottom - client.top - 2;
-  state.preview_source = BlankPreview(state.source_image, width, height);
+  const KimImageRef true_color_source(IsPlainMemoryDepth(KIMbpp(state.source_image)) ? KimTrueColorCopy(state.source_image)
+                                                                                       : 0);
+  const HIMAGE source = true_color_source ? true_color_source.Get() : state.source_image;
+  state.preview_source = BlankPreview(source, width, height);
   if (!state.preview_source) return;
   const HDC screen = GetDC(nullptr);
   const HDC dc = CreateCompatibleDC(screen);
@@ -237,9 +242,9 @@ void KimBuildEffectPreview(HWND dialog, int view_id, int x, int y) {
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   Rectangle(dc, 0, 0, width, height);
   if (state.zoom == 0) {
-    DrawFitted(dc, state.source_image, width, height);
+    DrawFitted(dc, source, width, height);
   } else {
-    DrawAtFullSize(dc, state.source_image, width, height, x, y);
+    DrawAtFullSize(dc, source, width, height, x, y);
   }
   SelectObject(dc, previous);
   DeleteDC(dc);

@@ -126,6 +126,33 @@ TEST_F(EffectPreview, SmallSourceFittedIntoTheView) {
   }
 }
 
+// Sources in plain memory (16 and 48 bits) are drawn into a 24-bit preview, as the depth
+// conversion reads them (the high bytes).
+TEST_F(EffectPreview, DeepSourcesFittedIntoTheView) {
+  struct Case {
+    int bits;
+    std::vector<BYTE> pixel;
+    Rgb color;
+  };
+  for (const Case& c : {Case{48, {0x10, 0x20, 0x30, 0x40, 0x50, 0xC8}, Rgb{200, 64, 32}},
+                        Case{16, {0x10, 0x90}, Rgb{0x90, 0x90, 0x90}}}) {
+    SCOPED_TRACE(c.bits);
+    const HIMAGE image = KIMCreateImage(10, 10, c.bits);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        std::copy(c.pixel.begin(), c.pixel.end(), KIMGetBits(image) + y * KIMGetScanBytes(image) + x * c.pixel.size());
+      }
+    }
+    UseSource(image);
+    KimBuildEffectPreview(dialog_, kViewId, 0, 0);
+    const HIMAGE preview = KimEffectState().preview_source;
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(KIMbpp(preview), 24);
+    EXPECT_EQ(ColorAt(preview, 50, 40), c.color);
+    EXPECT_EQ(ColorAt(preview, 5, 40), (Rgb{255, 255, 255}));
+  }
+}
+
 // Clicks on a view toggle between the fitted view and 1:1 around the clicked point, and ask
 // the dialog for a new preview.
 TEST_F(EffectPreview, ClickShowsTheSourceAtFullSize) {
