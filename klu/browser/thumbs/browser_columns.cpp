@@ -69,7 +69,6 @@ BOOL CKluBrowserColumns::Create(DWORD style, const RECT& rect, CWnd* parent, UIN
   if (!thumbs) return FALSE;
   auto* browser = dynamic_cast<CKluBrowser*>(thumbs->GetParent());
   if (!browser) return FALSE;
-  thumbs_ = thumbs;
   browser_ = browser;
   if (!CThemeHeaderCtrl::Create(style, rect, parent, id)) return FALSE;
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);

@@ -16,7 +16,6 @@
 #include "klu/controls/themed/theme_header_ctrl.h"
 
 class CKluBrowser;
-class CKluBrowserThumbCtrl;
 
 // What the header asks of the control it belongs to.
 class IBrowserColumnsClient {
@@ -141,6 +140,5 @@ class CKluBrowserColumns : public CThemeHeaderCtrl {
   HFONT font_ = nullptr;
   bool compact_ = false;
   CKluBrowser* browser_ = nullptr;
-  CKluBrowserThumbCtrl* thumbs_ = nullptr;
   IBrowserColumnsClient* client_ = nullptr;
 };

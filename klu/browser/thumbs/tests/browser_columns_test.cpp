@@ -8,14 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kba/registry.h"
+#include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
@@ -379,6 +381,22 @@ TEST_F(BrowserColumnsTest, ContextMenuListsTheCatalogue) {
   EXPECT_EQ(Shown(), (Layout{{0, 160}, {2, 50}}));
 }
 
+TEST_F(BrowserColumnsTest, OverflowMenuListsTheColumnsThatDoNotFit) {
+  Layout reversed;
+  for (int id = kBrowserLastColumn; id >= 0; --id) reversed.emplace_back(id, 60);
+  LoadLayout(reversed);
+  const int first = 10;
+  HMENU menu = columns_.BuildOverflowMenu(first);
+  ASSERT_EQ(::GetMenuItemCount(menu), kBrowserColumnCount - first);
+  for (int index = 0; index < kBrowserColumnCount - first; ++index) {
+    const int id = reversed[static_cast<size_t>(first + index)].first;
+    EXPECT_EQ(::GetMenuItemID(menu, index), static_cast<UINT>(id + 1)) << index;
+    const UINT state = ::GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION);
+    EXPECT_EQ((state & MF_MENUBARBREAK) != 0, index == 29 || index == 58) << index;
+  }
+  ::DestroyMenu(menu);
+}
+
 TEST(BrowserColumnDefs, SortCodesFindTheirColumns) {
   for (int id = 0; id < kBrowserColumnCount; ++id) {
     const int code = ColumnSortCode(id);
@@ -522,6 +540,112 @@ TEST_F(BrowserColumnCellsTest, FileCellsFollowTheFile) {
   BOOL pending = FALSE;
   EXPECT_FALSE(columns_.GetColumnArray().GetCellText(kBrowserColumnCount, ItemOf(photo_).Get(), &text, &pending));
   EXPECT_FALSE(columns_.GetColumnArray().GetCellText(0, nullptr, &text, &pending));
+}
+
+
+// A photo's item whose own search-hit value the test chooses; metadata comes from the real item.
+class HitsItem final : public COrvUnknown<IKdaItem, IID_IKdaItem> {
+ public:
+  HitsItem(IKdaItem* real, HRESULT answer, std::wstring tokens) : real_(real), answer_(answer), tokens_(tokens) {}
+  HRESULT GetDetailValue(void* buffer, InfoItemDetails* details) override {
+    return real_->GetDetailValue(buffer, details);
+  }
+  HRESULT GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t) override {
+    if (answer_ == S_OK) {
+      // A list of texts ended by an empty one.
+      const std::wstring list = tokens_ + L'\0' + L'\0';
+      std::copy(list.begin(), list.end(), static_cast<wchar_t*>(buffer));
+      details->size = static_cast<uint32_t>(list.size() * sizeof(wchar_t));
+    }
+    return answer_;
+  }
+  HRESULT Clone(IKdaItem**) override { return E_NOTIMPL; }
+  HRESULT AttachContext(tagKdaContext*) override { return E_NOTIMPL; }
+  HRESULT DetachContext() override { return E_NOTIMPL; }
+  HRESULT GetPath(IKluPath**) override { return E_NOTIMPL; }
+  HRESULT GetKind(int32_t*) override { return E_NOTIMPL; }
+  HRESULT TestFlags(uint32_t, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetFilePath(wchar_t*, size_t) override { return E_NOTIMPL; }
+  HRESULT GetTargetPath(wchar_t*, size_t, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetDisplayName(wchar_t*, size_t) override { return E_NOTIMPL; }
+  HRESULT GetTypeName(wchar_t*, size_t) override { return E_NOTIMPL; }
+  HRESULT GetFileSize(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetFileTimes(FILETIME*, FILETIME*) override { return E_NOTIMPL; }
+  HRESULT GetImageInfo(int32_t*, int32_t*, int32_t*, int32_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetIconInfo(int32_t*, int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT SetDetailValue(const void*, InfoItemDetails*) override { return E_NOTIMPL; }
+  HRESULT CommitChanges() override { return E_NOTIMPL; }
+  HRESULT DiscardChanges() override { return E_NOTIMPL; }
+  HRESULT RequestImage(tagKdaContext*, int32_t, KdaNotify*, KdaOperation**) override { return E_NOTIMPL; }
+  HRESULT LoadImage(tagKdaContext*, int32_t, KdaLoadedImage*) override { return E_NOTIMPL; }
+  HRESULT GetRating(int32_t*, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetLabel(wchar_t*, size_t, BOOL) override { return E_NOTIMPL; }
+  HRESULT Reconcile(IKluPath*, IKdaItem**, IKdaItem*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetDriveType(int32_t*) override { return E_NOTIMPL; }
+  HRESULT RefreshInfo() override { return E_NOTIMPL; }
+  HRESULT Rename(const wchar_t*, BOOL) override { return E_NOTIMPL; }
+  HRESULT CheckValid(uintptr_t) override { return E_NOTIMPL; }
+  HRESULT CopyToFolder(uintptr_t, const wchar_t*, wchar_t**) override { return E_NOTIMPL; }
+  HRESULT GetRuntimeText(wchar_t*, size_t) override { return E_NOTIMPL; }
+  HRESULT Rebind(IKdaItem**) override { return E_NOTIMPL; }
+
+ private:
+  IKdaItem* real_;
+  HRESULT answer_;
+  std::wstring tokens_;
+};
+
+TEST_F(BrowserColumnCellsTest, SearchHitsAreMarkedOrPending) {
+  LoadLayout({{0, 160}, {20, 30}, {52, 150}});
+  kp::ComPtr<IKdaItem> real = ItemOf(photo_);
+  ASSERT_TRUE(real);
+  struct Case {
+    int id;
+    HRESULT answer;
+    const wchar_t* tokens;
+    const wchar_t* text;
+    BOOL pending;
+  };
+  const Case cases[] = {
+      {52, S_OK, L"dusk", L"Harbour at <h>dusk</h>", FALSE},
+      {52, S_OK, L"", L"Harbour at dusk", FALSE},
+      {52, E_PENDING, L"", L"Harbour at dusk", TRUE},
+      {52, S_FALSE, L"", L"Harbour at dusk", FALSE},
+      {20, E_PENDING, L"200", L"200", FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << kp::WideToUtf8(c.text));
+    HitsItem item(real.Get(), c.answer, c.tokens);
+    BOOL pending = FALSE;
+    EXPECT_EQ(Cell(&item, c.id, &pending), c.text);
+    EXPECT_EQ(pending, c.pending);
+  }
+  const std::pair<int, BOOL> highlight[] = {{0, FALSE}, {1, FALSE}, {2, TRUE}, {3, FALSE}, {-1, FALSE}};
+  for (const auto& [position, marks] : highlight) {
+    EXPECT_EQ(columns_.GetColumnArray().IsHighlightColumn(position), marks) << position;
+  }
+}
+
+TEST_F(BrowserColumnsTest, CreateWantsAThumbnailControlInABrowser) {
+  CKluBrowserColumns other;
+  EXPECT_FALSE(other.Create(WS_CHILD, RECT{0, 0, 100, 20}, CWnd::FromHandle(main_), kHeaderId));
+  CKluBrowserThumbCtrl lone;
+  ASSERT_TRUE(lone.CreateEx(0, nullptr, L"", WS_CHILD, 0, 0, 100, 100, main_, reinterpret_cast<HMENU>(2)));
+  EXPECT_FALSE(other.Create(WS_CHILD, RECT{0, 0, 100, 20}, &lone, kHeaderId));
+  EXPECT_EQ(other.m_hWnd, nullptr);
+  lone.DestroyWindow();
+}
+
+TEST_F(BrowserColumnsTest, CopyingTakesLayoutAndHiddenWidths) {
+  LoadLayout({{0, 120}, {9, 77}, {3, 90}});
+  columns_.HideColumn(9);
+  CKluBrowserColumns other;
+  ASSERT_TRUE(other.CopyColumns(columns_));
+  EXPECT_EQ(other.GetColumnPosition(3), 1);
+  EXPECT_EQ(other.GetColumnWidth(9), 77);
+  ASSERT_TRUE(other.ShowColumn(9));
+  EXPECT_EQ(other.GetColumnPosition(9), 2);
+  EXPECT_EQ(other.GetColumnArray()[2].width, 77);
 }
 
 }  // namespace
