@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/catalog/catalogue_query.h"
@@ -95,10 +96,15 @@ class KindPanel : public CKluBrowserFilterBar_PanelBase {
     ops_.remove(query);
   }
   void UpdateState() override { ++stateUpdates; }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CKluBrowserFilterBar::kOptionsChangedMessage) options.push_back({wParam, lParam});
+    return CKluBrowserFilterBar_PanelBase::WindowProc(message, wParam, lParam);
+  }
 
   // How often an opening wrote or removed this panel's kind.
   int passes = 0;
   int stateUpdates = 0;
+  std::vector<std::pair<WPARAM, LPARAM>> options;
 
  private:
   const KindOps& ops_;
@@ -163,6 +169,12 @@ class FilterBarTest : public BrowserWindowTest {
     browser_.BrowseToFolder(query.Get());
     ASSERT_TRUE(browser_.Folder().IsCatalogueLocation());
   }
+  // The browser or one of its windows has the keyboard, but no window of the bar.
+  bool KeyboardInBrowserOutsideBar() {
+    const HWND focus = ::GetFocus();
+    return focus != nullptr && (focus == browser_.GetSafeHwnd() || ::IsChild(browser_.GetSafeHwnd(), focus)) &&
+           focus != Bar().GetSafeHwnd() && !::IsChild(Bar().GetSafeHwnd(), focus);
+  }
   int Passes() { return text_.passes + attr_.passes + gps_.passes; }
 
   KindPanel text_{kText, 24};
@@ -204,6 +216,16 @@ TEST_F(FilterBarTest, CatalogueQueriesComeBackWithThePanelsConditionsAndShowTheP
     const auto shown = [&](Slot slot) { return std::find(row.shown.begin(), row.shown.end(), slot) != row.shown.end(); };
     EXPECT_EQ(Checks(), (std::vector<BOOL>{shown(kTextSlot), shown(kAttrSlot), shown(kGpsSlot), row.shown.size() == 1}));
   }
+  // A query that cannot be read, and a bar without a window that still writes the query back.
+  kp::ComPtr<IKluPath> broken, unread;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://gps: none;gps: any", broken.Put()), S_OK);
+  Bar().ApplyToPath(broken.Get(), unread.Put(), TRUE, TRUE);
+  EXPECT_FALSE(unread);
+  CKluBrowserFilterBar windowless;
+  kp::ComPtr<IKluPath> source, rewritten;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:harbour", source.Put()), S_OK);
+  windowless.ApplyToPath(source.Get(), rewritten.Put(), TRUE, TRUE);
+  EXPECT_EQ(kp::WideToUtf8(QueryText(rewritten.Get())), "index://ft:harbour");
   // A disk folder passes untouched and hides the bar.
   kp::ComPtr<IKluPath> disk, out;
   ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(root_.string()).c_str(), disk.Put()), S_OK);
@@ -247,19 +269,22 @@ TEST_F(FilterBarTest, EscapeClosesTheConditionPanelsAndTheNextOpeningDropsTheirC
     const char* how;
     HWND target;
     WPARAM command;
+    bool focusesBrowser;
   } rows[] = {
-      {"Escape in a panel", text_.GetSafeHwnd(), IDCANCEL},
-      {"the browser's cancel command", browser_.GetSafeHwnd(), CKluBrowser::kEscapeCommand},
+      {"Escape in a panel", text_.GetSafeHwnd(), IDCANCEL, true},
+      {"the browser's cancel command", browser_.GetSafeHwnd(), CKluBrowser::kEscapeCommand, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.how);
     Browse(L"index://ft:harbour;rating: >=3;gps:50-5-15.00-N,14-25-16.68-E,1km");
     ASSERT_EQ(ShownPanels(), (std::vector<Slot>{kMain, kTextSlot, kAttrSlot, kGpsSlot}));
     const int before = Passes();
+    ::SetFocus(text_.GetSafeHwnd());
     ::SendMessageW(row.target, WM_COMMAND, row.command, 0);
     EXPECT_EQ(ShownPanels(), std::vector<Slot>{kMain});
     EXPECT_EQ(Checks(), (std::vector<BOOL>{FALSE, FALSE, FALSE, TRUE}));
     EXPECT_TRUE(Bar().IsRefilterPending());
+    EXPECT_EQ(KeyboardInBrowserOutsideBar(), row.focusesBrowser);
     null_host::AdvanceClock(CKluBrowserFilterBar_Main::kRefilterDelayMs);
     EXPECT_EQ(Passes(), before + 3);
     // The location now open is the query without the three conditions.
@@ -273,6 +298,15 @@ TEST_F(FilterBarTest, EscapeClosesTheConditionPanelsAndTheNextOpeningDropsTheirC
     ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(root_.string()).c_str(), disk.Put()), S_OK);
     browser_.BrowseToFolder(disk.Get());
   }
+}
+
+TEST_F(FilterBarTest, EnterInAPanelGivesTheKeyboardToTheBrowserAndLeavesThePanelsAsTheyAre) {
+  Browse(L"index://ft:harbour");
+  ::SetFocus(text_.GetSafeHwnd());
+  text_.SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(KeyboardInBrowserOutsideBar());
+  EXPECT_EQ(ShownPanels(), (std::vector<Slot>{kMain, kTextSlot}));
+  EXPECT_FALSE(Bar().IsRefilterPending());
 }
 
 TEST_F(FilterBarTest, ABarWithoutWidthOrHeightMovesNoPanelAndAnyOtherStacksThemInOrder) {
@@ -320,6 +354,47 @@ TEST_F(FilterBarTest, AClickOnAToggleButtonShowsItsPanelAndTheThumbnailsMoveDown
   ::GetWindowRect(attr_.GetSafeHwnd(), &panel);
   EXPECT_EQ(after.top - before.top, panel.bottom - panel.top);
   EXPECT_EQ(panel.top, before.top) << "the panel stands where the thumbnails began";
+}
+
+TEST_F(FilterBarTest, TheButtonsRowUpAsWideAsTheirTextsWithDividersAndStayCentredAsTheBarWidens) {
+  Browse(L"index://*");
+  CKluBrowserFilterBar_Main& panel = Bar().MainPanel();
+  const auto row = [&] {
+    std::vector<RECT> places;
+    for (int i = 0; i < CKluBrowserFilterBar_Main::kButtonCount; ++i) {
+      places.push_back(PlaceInParent(panel.Button(i).GetSafeHwnd()));
+      if (i < CKluBrowserFilterBar_Main::kDividerCount) {
+        places.push_back(PlaceInParent(::GetDlgItem(panel.GetSafeHwnd(), CKluBrowserFilterBar_Main::kFirstDividerId + i)));
+      }
+    }
+    return places;
+  };
+  const std::vector<RECT> first = row();
+  for (int i = 0; i < CKluBrowserFilterBar_Main::kButtonCount; ++i) {
+    SCOPED_TRACE(i);
+    const RECT& button = first[2 * i];
+    EXPECT_EQ(button.right - button.left, CKluBrowserFilterBar_Main::MeasureButton(&panel.Button(i)));
+    if (i == CKluBrowserFilterBar_Main::kDividerCount) break;
+    const RECT& divider = first[2 * i + 1];
+    EXPECT_EQ(divider.left, button.right + 8);
+    EXPECT_EQ(divider.right - divider.left, 2);
+    EXPECT_EQ(first[2 * i + 2].left, button.right + 18);
+  }
+  RECT bar{};
+  Bar().GetClientRect(&bar);
+  Bar().SetWindowPos(nullptr, 0, 0, bar.right + 100, bar.bottom, SWP_NOZORDER | SWP_NOMOVE);
+  const std::vector<RECT> wider = row();
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(wider[i].left - first[i].left, 50) << i;
+    EXPECT_EQ(wider[i].right - wider[i].left, first[i].right - first[i].left) << i;
+  }
+}
+
+TEST_F(FilterBarTest, TheOptionsBroadcastReachesEveryPanel) {
+  Bar().SendMessage(CKluBrowserFilterBar::kOptionsChangedMessage, 7, 9);
+  for (KindPanel* panel : {&text_, &attr_, &gps_}) {
+    EXPECT_EQ(panel->options, (std::vector<std::pair<WPARAM, LPARAM>>{{7, 9}}));
+  }
 }
 
 TEST_F(FilterBarTest, AFocusChangeLetsEveryPanelReevaluateItsState) {
