@@ -100,8 +100,7 @@ int Run(const std::string& screenshot) {
                   shown.top == ScreenRect(bar().MainPanel().GetSafeHwnd()).bottom &&
                   thumbs().top - thumbsBefore.top == shown.bottom - shown.top;
          }},
-        {"the refilter runs and the query stays open",
-         [] {},
+        {"the refilter runs and the query stays open", [] {},
          [&] { return !bar().IsRefilterPending() && browser->Folder().IsCatalogueLocation(); }},
         {"the panels have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
     });

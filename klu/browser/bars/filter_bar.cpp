@@ -34,8 +34,9 @@ CKluBrowserFilterBar::~CKluBrowserFilterBar() {
 }
 
 BOOL CKluBrowserFilterBar::CreateIn(CWnd* parent) {
-  return parent != nullptr && CreateEx(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                                       parent->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlId)));
+  return parent != nullptr &&
+         CreateEx(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, parent->GetSafeHwnd(),
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlId)));
 }
 
 void CKluBrowserFilterBar::AddPanel(PanelSlot slot, CKluBrowserFilterBar_PanelBase* panel) {

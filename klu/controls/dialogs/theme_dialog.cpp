@@ -15,7 +15,9 @@ CThemeDialog::~CThemeDialog() {
   if (toolTip_.GetSafeHwnd() != nullptr) toolTip_.DestroyWindow();
 }
 
-BOOL CThemeDialog::Create(UINT templateId, CWnd* parent) { return CDialog::Create(MAKEINTRESOURCEW(templateId), parent); }
+BOOL CThemeDialog::Create(UINT templateId, CWnd* parent) {
+  return CDialog::Create(MAKEINTRESOURCEW(templateId), parent);
+}
 
 BOOL CThemeDialog::OnInitDialog() {
   InitDialogFromTemplate(this, m_lpszTemplateName, AfxGetResourceHandle());
@@ -60,9 +62,7 @@ void CThemeDialog::DropBrush() {
 
 LRESULT CThemeDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      PaintBackground(reinterpret_cast<HDC>(wParam));
-      return 1;
+    case WM_ERASEBKGND: PaintBackground(reinterpret_cast<HDC>(wParam)); return 1;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(ColourControl(reinterpret_cast<HDC>(wParam)));
     case WM_KLU_SCHEMECHANGED:

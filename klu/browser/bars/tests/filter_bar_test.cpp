@@ -4,6 +4,8 @@
 // panels a query shows and the buttons checked after it, one refilter for changes in quick
 // succession, no refilter asked for while the panels load, Escape closing the condition panels
 // so that the next opening drops their conditions, and a bar of no size moving nothing.
+#include "klu/browser/bars/filter_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_path.h"
-#include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
@@ -40,17 +41,16 @@ struct KindOps {
   void (*remove)(IKluIndexQuery* query);
 };
 
-const KindOps kText{
-    [](IKluIndexQuery* q, Condition* c) { return q->GetFullText(&c->text, nullptr) == S_OK; },
-    [](IKluIndexQuery* q, const Condition& c) { q->SetFullText(c.text.c_str(), nullptr); },
-    [](IKluIndexQuery* q) { q->SetFullText(nullptr, nullptr); }};
-const KindOps kRating{
-    [](IKluIndexQuery* q, Condition* c) {
-      int32_t count = 0;
-      return SUCCEEDED(q->GetRatingCount(&count)) && count > 0 && SUCCEEDED(q->GetRating(0, &c->mode, &c->value));
-    },
-    [](IKluIndexQuery* q, const Condition& c) { q->SetRating(TRUE, c.mode, c.value); },
-    [](IKluIndexQuery* q) { q->SetRating(TRUE, 1, 0); }};
+const KindOps kText{[](IKluIndexQuery* q, Condition* c) { return q->GetFullText(&c->text, nullptr) == S_OK; },
+                    [](IKluIndexQuery* q, const Condition& c) { q->SetFullText(c.text.c_str(), nullptr); },
+                    [](IKluIndexQuery* q) { q->SetFullText(nullptr, nullptr); }};
+const KindOps kRating{[](IKluIndexQuery* q, Condition* c) {
+                        int32_t count = 0;
+                        return SUCCEEDED(q->GetRatingCount(&count)) && count > 0 &&
+                               SUCCEEDED(q->GetRating(0, &c->mode, &c->value));
+                      },
+                      [](IKluIndexQuery* q, const Condition& c) { q->SetRating(TRUE, c.mode, c.value); },
+                      [](IKluIndexQuery* q) { q->SetRating(TRUE, 1, 0); }};
 const KindOps kGps{
     [](IKluIndexQuery* q, Condition* c) {
       int32_t count = 0;
@@ -146,7 +146,7 @@ class FilterBarTest : public BrowserWindowTest {
   }
   CKluBrowserFilterBar& Bar() { return browser_.FilterBar(); }
   KindPanel* Panel(Slot slot) {
-    return slot == CKluBrowserFilterBar::kTextPanel  ? &text_
+    return slot == CKluBrowserFilterBar::kTextPanel   ? &text_
            : slot == CKluBrowserFilterBar::kAttrPanel ? &attr_
                                                       : &gps_;
   }
@@ -160,7 +160,8 @@ class FilterBarTest : public BrowserWindowTest {
   }
   std::vector<BOOL> Checks() {
     std::vector<BOOL> checks;
-    for (int i = 0; i < CKluBrowserFilterBar_Main::kButtonCount; ++i) checks.push_back(Bar().MainPanel().Button(i).GetCheck());
+    for (int i = 0; i < CKluBrowserFilterBar_Main::kButtonCount; ++i)
+      checks.push_back(Bar().MainPanel().Button(i).GetCheck());
     return checks;
   }
   void Browse(const wchar_t* text) {
@@ -197,7 +198,9 @@ TEST_F(FilterBarTest, CatalogueQueriesComeBackWithThePanelsConditionsAndShowTheP
       {L"index://*", TRUE, L"index://*", {kMain}},
       {L"index://ft:harbour", TRUE, L"index://ft:harbour", {kMain, kTextSlot}},
       {L"index://rating: >=3", TRUE, L"index://rating: >=3", {kMain, kAttrSlot}},
-      {L"index://gps:50-5-15.00-N,14-25-16.68-E,1km", TRUE, L"index://gps:50-5-15.00-N,14-25-16.68-E,1000m",
+      {L"index://gps:50-5-15.00-N,14-25-16.68-E,1km",
+       TRUE,
+       L"index://gps:50-5-15.00-N,14-25-16.68-E,1000m",
        {kMain, kGpsSlot}},
       // Shown panels write their kinds back; the query keeps its own order of kinds.
       {L"index://ft:harbour;rating: >=3", TRUE, L"index://rating: >=3;ft:harbour", {kMain, kTextSlot, kAttrSlot}},
@@ -213,8 +216,11 @@ TEST_F(FilterBarTest, CatalogueQueriesComeBackWithThePanelsConditionsAndShowTheP
     ASSERT_TRUE(out);
     EXPECT_EQ(kp::WideToUtf8(QueryText(out.Get())), kp::WideToUtf8(row.rewritten));
     EXPECT_EQ(ShownPanels(), row.shown);
-    const auto shown = [&](Slot slot) { return std::find(row.shown.begin(), row.shown.end(), slot) != row.shown.end(); };
-    EXPECT_EQ(Checks(), (std::vector<BOOL>{shown(kTextSlot), shown(kAttrSlot), shown(kGpsSlot), row.shown.size() == 1}));
+    const auto shown = [&](Slot slot) {
+      return std::find(row.shown.begin(), row.shown.end(), slot) != row.shown.end();
+    };
+    EXPECT_EQ(Checks(),
+              (std::vector<BOOL>{shown(kTextSlot), shown(kAttrSlot), shown(kGpsSlot), row.shown.size() == 1}));
   }
   // A query that cannot be read, and a bar without a window that still writes the query back.
   kp::ComPtr<IKluPath> broken, unread;
@@ -364,7 +370,8 @@ TEST_F(FilterBarTest, TheButtonsRowUpAsWideAsTheirTextsWithDividersAndStayCentre
     for (int i = 0; i < CKluBrowserFilterBar_Main::kButtonCount; ++i) {
       places.push_back(PlaceInParent(panel.Button(i).GetSafeHwnd()));
       if (i < CKluBrowserFilterBar_Main::kDividerCount) {
-        places.push_back(PlaceInParent(::GetDlgItem(panel.GetSafeHwnd(), CKluBrowserFilterBar_Main::kFirstDividerId + i)));
+        places.push_back(
+            PlaceInParent(::GetDlgItem(panel.GetSafeHwnd(), CKluBrowserFilterBar_Main::kFirstDividerId + i)));
       }
     }
     return places;
@@ -403,7 +410,7 @@ TEST_F(FilterBarTest, AFocusChangeLetsEveryPanelReevaluateItsState) {
   for (KindPanel* panel : {&text_, &attr_, &gps_}) before.push_back(panel->stateUpdates);
   // Leaving the folder drops its focused item.
   Browse(L"index://ft:harbour");
-  for (int i = 0; KindPanel* panel : {&text_, &attr_, &gps_}) EXPECT_GT(panel->stateUpdates, before[i++]);
+  for (int i = 0; KindPanel * panel : {&text_, &attr_, &gps_}) EXPECT_GT(panel->stateUpdates, before[i++]);
 }
 
 }  // namespace

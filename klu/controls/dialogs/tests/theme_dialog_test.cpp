@@ -122,8 +122,8 @@ TEST_F(ThemeDialogTest, ButtonsAndMovesReachTheTooltipOnlyWhileItExists) {
     bool tooltip;
     bool relayed;
   } rows[] = {
-      {WM_MOUSEMOVE, true, true},   {WM_LBUTTONDOWN, true, true},  {WM_LBUTTONUP, true, true},
-      {WM_RBUTTONDOWN, true, false}, {WM_KEYDOWN, true, false},    {WM_MOUSEMOVE, false, false},
+      {WM_MOUSEMOVE, true, true},     {WM_LBUTTONDOWN, true, true}, {WM_LBUTTONUP, true, true},
+      {WM_RBUTTONDOWN, true, false},  {WM_KEYDOWN, true, false},    {WM_MOUSEMOVE, false, false},
       {WM_LBUTTONDOWN, false, false},
   };
   RelayWatch watch;
