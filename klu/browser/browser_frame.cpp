@@ -173,6 +173,7 @@ void CKluBrowser::OnFocusChanged() {
   KillTimer(kFocusTimer);
   SetTimer(kFocusTimer, kTimerPeriodMs, nullptr);
   ShowItemInInfoPanel(m_folder.GetFocusItem());
+  m_wndFilterBar.UpdatePanelStates();
 }
 
 void CKluBrowser::OnLocationGone() {

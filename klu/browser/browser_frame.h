@@ -429,8 +429,17 @@ class CKluBrowser : public CFrameWnd,
   // ---- The catalogue's filter bar (bodies in klu/browser/bars/browser_filter_bar.cpp) ----
  public:
   CKluBrowserFilterBar& FilterBar() { return m_wndFilterBar; }
+  // Opens the current location again with the filter bar's conditions, without loading the
+  // bar's panels from it; FALSE when nothing was opened.
+  BOOL ReapplyFilter();
 
  private:
+  // Every location opened passes the bar: a catalogue query comes back with the panels'
+  // conditions. The panels load from it unless the open flags hold kOpenNoHistory, and clear
+  // the kinds it lacks when they hold kOpenFilterSwitch.
+  IKluPath* FilterBarLocation(IKluPath* location, uint32_t flags) override;
+  // Escape: while the bar is shown, its condition panels close; FALSE when it is hidden.
+  BOOL CloseFilterPanels();
   // Makes the bar, hidden; FALSE when it cannot be made.
   BOOL CreateFilterBar();
   // Shows the bar at the top of `rest` while a catalogue location is open, as high as its

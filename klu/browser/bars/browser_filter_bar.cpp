@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's filter bar: made with the browser, shown above the thumbnails only while a
 // catalogue location is open, and the browser laid out again when the bar's height changes.
+// Every location the browser opens passes through the bar, and the bar's changes open the
+// current location again.
 #include <algorithm>
 
 #include "klu/browser/browser_frame.h"
@@ -37,4 +39,20 @@ void CKluBrowser::FollowCatalogueLocation(bool catalogue) {
 
 void CKluBrowser::DestroyFilterBar() {
   if (m_wndFilterBar.GetSafeHwnd() != nullptr) m_wndFilterBar.DestroyWindow();
+}
+
+IKluPath* CKluBrowser::FilterBarLocation(IKluPath* location, uint32_t flags) {
+  IKluPath* filtered = nullptr;
+  m_wndFilterBar.ApplyToPath(location, &filtered, (flags & kOpenNoHistory) == 0 ? TRUE : FALSE,
+                             (flags & kOpenFilterSwitch) != 0 ? TRUE : FALSE);
+  return filtered;
+}
+
+// Quiet and without history: flags 5, so the panels keep their state and write it.
+BOOL CKluBrowser::ReapplyFilter() { return m_folder.ReopenCurrentPath(); }
+
+BOOL CKluBrowser::CloseFilterPanels() {
+  if (m_wndFilterBar.GetSafeHwnd() == nullptr || !m_wndFilterBar.IsWindowVisible()) return FALSE;
+  m_wndFilterBar.MainPanel().CloseAllPanels();
+  return TRUE;
 }

@@ -94,7 +94,7 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
     KdaFolderClose(folder);
     return FALSE;
   }
-  if (path_ && path_->IsEqual(location) == S_OK) {
+  if (!reopening_ && path_ && path_->IsEqual(location) == S_OK) {
     KdaFolderClose(folder);
     return TRUE;
   }
@@ -213,7 +213,11 @@ void CBrowserFolder::CloseFolder() {
 
 BOOL CBrowserFolder::ReopenCurrentPath() {
   kp::ComPtr<IKluPath> location = path_;
-  return location && OpenPath(kOpenQuiet | kOpenNoHistory, location.Get(), nullptr);
+  if (!location) return FALSE;
+  reopening_ = true;
+  const BOOL opened = OpenPath(kOpenQuiet | kOpenNoHistory, location.Get(), nullptr);
+  reopening_ = false;
+  return opened;
 }
 
 BOOL CBrowserFolder::OpenParentFolder(uint32_t flags, bool testOnly) {

@@ -148,7 +148,8 @@ class CBrowserFolder {
   // Shows a bound folder object; takes over the reference on `folder` (closed when refused).
   BOOL OpenFolder(IKluPath* location, IUnknown* folder, const wchar_t* focusName, uint32_t flags);
   void CloseFolder();
-  // `OpenPath` on the current location again, without history.
+  // `OpenPath` on the current location again, quietly and without history: the folder is bound
+  // afresh even though the location is the open one (the filter bar may rewrite it).
   BOOL ReopenCurrentPath();
   // Opens the parent location; in test mode only answers whether there is one.
   BOOL OpenParentFolder(uint32_t flags, bool testOnly);
@@ -316,6 +317,8 @@ class CBrowserFolder {
   int sortOrder_ = 2;
   bool folderOpened_ = false;
   bool openingStartFolder_ = false;
+  // While the current location opens again: its new folder replaces the open one.
+  bool reopening_ = false;
   bool reloading_ = false;
   bool selectionEvaluated_ = false;
   bool removedWasSelected_ = false;

@@ -286,11 +286,13 @@ BOOL CKluBrowser::OnSearchCommand(UINT id) {
       }
       return TRUE;
     case kEscapeCommand:
-      // A search stops first; else the selection goes. The filter bar's extra panels come later.
+      // A search stops first; else the selection goes; else the filter bar's condition panels close.
       if (m_spSearch) {
         StopSearch();
       } else if (m_folder.HasSelection()) {
         SendMessage(WM_COMMAND, kDeselectAllCommand, 0);
+      } else {
+        CloseFilterPanels();
       }
       return TRUE;
     default:
