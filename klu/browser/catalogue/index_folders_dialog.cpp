@@ -225,12 +225,11 @@ void CCatalogueIndexFoldersDlg::StoreList() {
 
 void CCatalogueIndexFoldersDlg::OnOK() {
   UpdateData(TRUE);
-  std::unique_ptr<wchar_t[]> list = GetFolderList();
-  const std::unique_ptr<wchar_t[]> current = MakeFolderList({m_szCurrentFolder});
-  const wchar_t* folders = m_nChoice == kCurrentChoice ? current.get() : list.get();
+  const std::unique_ptr<wchar_t[]> folders =
+      m_nChoice == kCurrentChoice ? MakeFolderList({m_szCurrentFolder}) : GetFolderList();
   // A cancelled or failed run leaves the dialog open and stores nothing.
-  if (RunCatalogueIndexing(this, folders) != 1) return;
-  KbaSaveRegDNTStringW(kRegistryKey, kRegistryValue, list.get(), 0);
+  if (RunCatalogueIndexing(this, folders.get()) != 1) return;
+  StoreList();
   EndDialog(IDOK);
 }
 
