@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's commands on the offline archive and its plug-in commands: copying archived
-// items back to disk, removing the archive's large previews or one of its media, scheduling the
-// compaction of its database, and handing the shown items to a plug-in program (archived items
-// are copied to disk first).
+// The browser's commands on the offline archive, the catalogue and its plug-in commands:
+// copying archived items back to disk, removing the archive's large previews or one of its
+// media, scheduling the compaction of its database, choosing folders to prepare for the
+// catalogue, and handing the shown items to a plug-in program (archived items are copied to
+// disk first).
 #include "kba/archive.h"
 #include "kba/folder_filter.h"
 #include "kba/registry.h"
 #include "klu/browser/archive/browser_materialize.h"
 #include "klu/browser/archive/preview_removal_dialog.h"
+#include "klu/browser/catalogue/index_folders_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
 #include "klu/dialogs/search/search_sheet.h"
@@ -26,6 +28,7 @@ constexpr UINT kMaterializeCommand = 10059;
 constexpr UINT kRemovePreviewsCommand = 10557;
 constexpr UINT kCompactArchiveCommand = 10556;
 constexpr UINT kRemoveMediumCommand = 10078;
+constexpr UINT kCatalogueFoldersCommand = 10371;
 
 constexpr UINT kCompactQuestion = 30930;
 constexpr UINT kArchiveSearchCaption = 30270;
@@ -139,6 +142,23 @@ void CKluBrowser::RemoveShownMedium() {
   }
 }
 
+void CKluBrowser::ShowCatalogueFolders() {
+  kp::ComPtr<IKluPath> location;
+  if (m_folder.HasFolder()) {
+    const KDAITEM marked = m_folder.GetMarkedItem();
+    const KDAITEM node = marked != nullptr ? marked : m_folder.GetFocusItem();
+    kp::ComPtr<IKdaItem> item;
+    int32_t kind = 0;
+    if (node != nullptr && SUCCEEDED(m_folder.GetFolder()->GetItem(node, item.Put(), 0)) && item &&
+        SUCCEEDED(item->GetKind(&kind)) && kind == KDA_KIND_FOLDER) {
+      item->GetPath(location.Put());
+    }
+    if (!location) location = m_folder.GetFolderPathObject();
+  }
+  CCatalogueIndexFoldersDlg dialog(this, location.Get());
+  dialog.DoModal();
+}
+
 uint32_t CKluBrowser::CollectItemPaths(std::vector<std::wstring>& paths, bool materialize,
                                        const ItemPathCriteria& criteria) {
   ItemPathCriteria taken = criteria;
@@ -174,6 +194,10 @@ BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   }
   if (id == kRemoveMediumCommand) {
     RemoveShownMedium();
+    return TRUE;
+  }
+  if (id == kCatalogueFoldersCommand) {
+    ShowCatalogueFolders();
     return TRUE;
   }
   if (id == kRemovePreviewsCommand) {

@@ -224,6 +224,9 @@ class CKluBrowser : public CFrameWnd,
   int32_t FindShownMedium(IKdaArchive** archive);
   // Asks, leaves the medium for the archive's root and removes the medium from the archive.
   void RemoveShownMedium();
+  // The catalogue folders dialog for the marked (else the focused) folder item, else for the
+  // open folder.
+  void ShowCatalogueFolders();
   // The archive the open folder or its single selected item binds to.
   BOOL BindShownArchive(IKdaArchive** archive);
   // The archive's search dialog over a copy of the browser's filter; on OK the other browser of

@@ -99,55 +99,55 @@ IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 // ---- Creation ----
 
 BOOL CButton::Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_BUTTONW, lpszCaption, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_BUTTONW, lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CStatic::Create(LPCWSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_STATICW, lpszText, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_STATICW, lpszText, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_EDITW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_EDITW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_LISTBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_LISTBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_COMBOBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_COMBOBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, PROGRESS_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, PROGRESS_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, TRACKBAR_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, TRACKBAR_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, UPDOWN_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, UPDOWN_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, DATETIMEPICK_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, DATETIMEPICK_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_HEADERW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_HEADERW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CReBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, REBARCLASSNAMEW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, REBARCLASSNAMEW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_TABCONTROLW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_TABCONTROLW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CreateControl(*this, WC_SCROLLBARW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_SCROLLBARW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {

@@ -14,6 +14,7 @@
 
 class CDC;
 class CDataExchange;
+struct GUID;
 class CFont;
 class CFrameWnd;
 class CScrollBar;
@@ -106,6 +107,14 @@ class KPLATFORM_API CWnd : public CCmdTarget {
   virtual BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, int x, int y,
                         int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
   virtual BOOL DestroyWindow();
+  // Creates the control of a class identifier as a child window. No control container is
+  // hosted by this layer: always FALSE, and no window is made.
+  BOOL CreateControl(const GUID& clsid, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID, void* pPersist = nullptr);
+  // Calls member `dwDispID` (a DISPID) of the hosted control with flags `wFlags`, the result
+  // type `vtRet` (a VARTYPE) into pvRet and the parameters the type string describes
+  // (afxdisp.h). Without a hosted control it raises a COleException (E_NOINTERFACE).
+  void InvokeHelper(LONG dwDispID, WORD wFlags, WORD vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
   // Called after WM_NCDESTROY, when the object is already detached; does nothing here.
   virtual void PostNcDestroy();
 
