@@ -242,6 +242,11 @@ void CKluBrowserThumbCtrl::OnMouseMove(WPARAM keys, POINT client) {
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
     leaveTracking_ = ::TrackMouseEvent(&track);
   }
+  // A release this control never saw (a drag's own loop took it) ends the press.
+  if ((leftPressed_ && !(keys & MK_LBUTTON)) || (rightPressed_ && !(keys & MK_RBUTTON))) {
+    leftPressed_ = rightPressed_ = FALSE;
+    pressOnItem_ = FALSE;
+  }
   if (tool_) {
     const POINT view = ClientToView(client);
     tool_->OnMouseMove(view);
@@ -256,8 +261,6 @@ void CKluBrowserThumbCtrl::OnMouseMove(WPARAM keys, POINT client) {
     POINT content = client;
     ConvertPoint(&content, kThumbSpaceClient, kThumbSpaceContent, nullptr);
     if (!Inside(pressedEntry_, content)) {
-      pressOnItem_ = FALSE;
-      leftPressed_ = rightPressed_ = middlePressed_ = FALSE;
       pressedFocused_ = nullptr;
       if (::GetCapture() == m_hWnd) ::ReleaseCapture();
       BeginSelectionDrag();
