@@ -46,6 +46,31 @@ class GridItems final : public klu::browser::CKluBrowserItem {
   int GetSpacingX() const override { return kSpacing; }
   int GetSpacingY() const override { return kSpacing; }
   HRESULT DrawItem(const klu::browser::BrowserCellDrawing&) override { return S_OK; }
+  // A middle press takes the capture, as an item's own drag of a part of its cell does.
+  int OnMButtonDown(UINT, int, int, KDAITEM entry, BOOL, BOOL, HWND) override {
+    control->SetCapturedItem(entry);
+    return 1;
+  }
+  // While the capture is held, the left button's messages are recorded and the release ends it.
+  int OnLButtonDown(UINT, int x, int y, KDAITEM entry, BOOL deferred, BOOL, HWND) override {
+    if (!control->GetCapturedItem()) return 0;
+    calls.push_back({WM_LBUTTONDOWN, x, y, entry, deferred});
+    return 1;
+  }
+  int OnLButtonUp(UINT, int x, int y, KDAITEM entry, BOOL deferred, BOOL, HWND) override {
+    if (!control->GetCapturedItem()) return 0;
+    calls.push_back({WM_LBUTTONUP, x, y, entry, deferred});
+    control->ReleaseCapturedItem();
+    return 1;
+  }
+  struct Call {
+    UINT message;
+    int x, y;
+    KDAITEM entry;
+    BOOL deferred;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
 
  private:
   const int width_, height_;
@@ -72,7 +97,8 @@ class ThumbMouseTest : public BrowserWindowTest {
     RECT client{};
     ::GetClientRect(Thumbs().m_hWnd, &client);
     const int width = client.right - ::GetSystemMetrics(SM_CXVSCROLL);
-    Thumbs().SetItemClass(new GridItems(width / 3 - kSpacing - 2, client.bottom / 2));
+    grid_ = new GridItems(width / 3 - kSpacing - 2, client.bottom / 2);
+    Thumbs().SetItemClass(grid_);
     items_ = browser_.Folder().GetItemArray(KDA_LIST_ITEMS);
     for (size_t i = 0; i < items_.size(); ++i) {
       SThumbLayoutEntry entry;
@@ -129,6 +155,7 @@ class ThumbMouseTest : public BrowserWindowTest {
   }
 
   std::vector<KDAITEM> items_;
+  GridItems* grid_ = nullptr;  // owned by the control
 };
 
 // Counts the folder's selection notifications while it stands in for the browser's listener.
@@ -224,6 +251,27 @@ TEST_F(ThumbMouseTest, PressesAndReleasesChangeTheSelectionAtThePressOrOnlyAtThe
     EXPECT_EQ(FocusCell(), c.focus);
     EXPECT_EQ(::GetCapture(), nullptr);
   }
+}
+
+TEST_F(ThumbMouseTest, AnItemHoldingTheCaptureGetsTheButtonsInItsOwnCellCoordinatesAndNothingElseHappens) {
+  Select({0});
+  const SThumbLayoutEntry held = Entry(4), other = Entry(0);
+  null_host::MouseDown(Screen(POINT{held.left + 10, held.top + 12}), MouseButton::kMiddle);
+  ASSERT_EQ(Thumbs().GetCapturedItem(), items_[4]);
+  EXPECT_EQ(::GetCapture(), Thumbs().m_hWnd);
+  EXPECT_EQ(Selected(), Cells{4}) << "the press selected its item before the class took it";
+  const POINT elsewhere = Screen(POINT{other.left + 3, other.top + 4});
+  null_host::MouseDown(elsewhere);
+  null_host::MouseUp(elsewhere);
+  const std::vector<GridItems::Call> expected{
+      {WM_LBUTTONDOWN, other.left + 3 - held.left, other.top + 4 - held.top, items_[4], TRUE},
+      {WM_LBUTTONUP, other.left + 3 - held.left, other.top + 4 - held.top, items_[4], TRUE}};
+  EXPECT_EQ(grid_->calls, expected);
+  EXPECT_EQ(Selected(), Cells{4}) << "no selection of the cell under the cursor";
+  EXPECT_EQ(Thumbs().GetCapturedItem(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  null_host::MouseUp(elsewhere, MouseButton::kMiddle);
+  EXPECT_EQ(Selected(), Cells{4}) << "the press had ended with the release of the capture";
 }
 
 TEST_F(ThumbMouseTest, TheBandSelectsTheItemsWhoseCellsItMeetsOnceAndEscLeavesNothing) {
