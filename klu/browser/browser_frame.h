@@ -103,6 +103,23 @@ class CKluBrowser : public CFrameWnd,
   // View modes 0-7; 6 and 7 have the variable item size of the thumbnail size options.
   void SetListMode(int mode);
   int NextListMode(int mode) const;
+  // ---- The view's selection calls and wheel steps (browser_view_selection.cpp) ----
+  // A click on the item (null: on empty space, which clears the selection): Shift extends from
+  // the anchor, Ctrl toggles, neither makes it the only selected item; `commit` tells the
+  // folder's listeners now.
+  void ClickItem(KDAITEM item, BOOL shift, BOOL control, BOOL commit);
+  // Moves the focus to the item, keeping the selection, and tells the listeners.
+  void SelectItem(KDAITEM item);
+  void ClearSelection();
+  // Adds the item to the selection without moving the focus.
+  void AddToSelection(KDAITEM item);
+  // Stops the pending click on the focused item (its rename) before another press.
+  void CancelPendingOpen();
+  // The view mode Ctrl + wheel steps to from `mode`, away from the user (up) or toward the user
+  // (down); `extraLarge` whether the 256-pixel image list is offered.
+  static int ViewModeForWheelUp(int mode, bool extraLarge);
+  static int ViewModeForWheelDown(int mode, bool extraLarge);
+  // ---- End of the view's selection calls.
   int GetSortOrder() const;
   void SetSortOrder(int mode);
   BOOL GetKeywordPanel() const { return m_bKeywordPanel; }

@@ -106,6 +106,40 @@ class CKluBrowserItem {
   virtual HRESULT OnColorsChanged() { return S_OK; }
   // The mouse left the entry's cell.
   virtual void OnMouseLeave(KDAITEM /*entry*/) {}
+  // ---- The mouse over an entry's cell: x and y in the cell, the control's window last; a
+  // press and its release also say whether the entry's selection waits for the release and
+  // whether the control had the keyboard at the press. Nonzero: handled, the control skips its
+  // own handling.
+  virtual int OnLButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+                            BOOL /*focus_at_press*/, HWND /*window*/) {
+    return 0;
+  }
+  virtual int OnLButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+                          BOOL /*focus_at_press*/, HWND /*window*/) {
+    return 0;
+  }
+  virtual int OnRButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+                            BOOL /*focus_at_press*/, HWND /*window*/) {
+    return 0;
+  }
+  virtual int OnRButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+                          BOOL /*focus_at_press*/, HWND /*window*/) {
+    return 0;
+  }
+  virtual int OnMButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+                            BOOL /*focus_at_press*/, HWND /*window*/) {
+    return 0;
+  }
+  virtual int OnMButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+                          BOOL /*focus_at_press*/, HWND /*window*/) {
+    return 0;
+  }
+  virtual int OnLButtonDblClk(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  virtual int OnRButtonDblClk(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  virtual int OnMButtonDblClk(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  virtual int OnMouseMove(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  virtual int OnSetCursor(int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  // ---- End of the mouse over a cell.
   // The name of the entry and the information text in their part.
   void DrawLabelText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state) const;
   void DrawHtmlText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state, int scroll,

@@ -10,6 +10,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
+#include "klu/browser/thumbs/mouse_tools.h"
 #include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -34,6 +35,7 @@ void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintp
 }  // namespace
 
 CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
+  delete tool_;
   if (folder_) DetachFolder(TRUE);
   if (backBuffer_) KIMDeleteImage(backBuffer_);
   delete itemClass_;
@@ -327,20 +329,6 @@ void CKluBrowserThumbCtrl::OnScroll(int bar, int code) {
     ScrollTo(position, -1, final);
   else
     ScrollTo(-1, position, final);
-}
-
-// Scrolls a line step per notch while cheap drawing goes on; timer 1 renders in full once the
-// wheel has been quiet for a while.
-void CKluBrowserThumbCtrl::OnMouseWheel(int delta) {
-  const int bar = vBar_ ? SB_VERT : (hBar_ ? SB_HORZ : -1);
-  if (bar < 0 || delta == 0) return;
-  const int position = (bar == SB_VERT ? ScrollPositions().y : ScrollPositions().x) - delta * kThumbLineStep / WHEEL_DELTA;
-  lastWheel_ = static_cast<DWORD>(::GetMessageTime());
-  if (!wheelTimer_) wheelTimer_ = SetTimer(kThumbTimerWheel, kThumbWheelPeriod, nullptr) != 0;
-  if (bar == SB_VERT)
-    ScrollTo(-1, std::max(position, 0), FALSE);
-  else
-    ScrollTo(std::max(position, 0), -1, FALSE);
 }
 
 // ---- Column header setting ----
@@ -639,6 +627,10 @@ void CKluBrowserThumbCtrl::OnPaint() {
                SRCCOPY);
   }
   DrawInsertMark(paintDc, kThumbSpaceClient);
+  if (tool_) {
+    const RECT view = GetViewRect();
+    tool_->Draw(paintDc, view.left, view.top, view.right - view.left, view.bottom - view.top);
+  }
   ::EndPaint(m_hWnd, &ps);
 }
 
@@ -648,6 +640,7 @@ void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {
     wheelTimer_ = FALSE;
     ScrollTo(-1, -1, TRUE);
   }
+  if (id == kThumbTimerAutoScroll) OnAutoScrollTimer();
   if (id == kThumbTimerAdded) {
     KillTimer(kThumbTimerAdded);
     if (!layoutRunning_) RecalcLayout(6);
@@ -679,7 +672,7 @@ void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
 void CKluBrowserThumbCtrl::OnButtonDown(UINT message, WPARAM keys, LPARAM point) {
   pressedFocused_ = nullptr;
   if (!browser_) return;
-  browser_->Folder().CancelPendingFocus();
+  browser_->CancelPendingOpen();
   if (message != WM_LBUTTONDOWN || (keys & (MK_SHIFT | MK_CONTROL)) || !IsFocusWithin()) return;
   SThumbLayoutEntry entry;
   const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
@@ -718,6 +711,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
       return 0;
     case WM_DESTROY:
+      CancelMouseTool();
       if (dropTarget_) dropTarget_->Revoke();
       KillTimer(kThumbTimerWheel);
       wheelTimer_ = FALSE;
@@ -729,9 +723,6 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_VSCROLL:
       OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       break;
-    case WM_MOUSEWHEEL:
-      OnMouseWheel(static_cast<short>(HIWORD(wParam)));
-      return 0;
     case WM_TIMER:
       OnTimer(wParam);
       break;
@@ -747,17 +738,24 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       CWnd::WindowProc(message, wParam, lParam);
       OnColorsChanged();
       return 0;
+    // ---- Mouse input (thumb_mouse.cpp).
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-      OnButtonDown(message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_SETCURSOR:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      if (LRESULT result = 0; OnMouseMessage(message, wParam, lParam, &result)) return result;
       break;
-    case WM_LBUTTONUP:
-      OnLeftButtonUp(lParam);
-      break;
+    // ---- End of mouse input.
     case WM_KEYDOWN:
       // Ctrl+Tab takes the keyboard to the browser's information input panel.
       if (wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_SHIFT) & 0x8000) &&
@@ -768,6 +766,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
+      if (message == WM_KILLFOCUS) CancelMouseTool();
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       OnFocusMoved(message == WM_SETFOCUS);
       return result;

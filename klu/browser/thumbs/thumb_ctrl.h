@@ -17,6 +17,7 @@ namespace klu::browser {
 class CKluBrowserItem;
 }
 class CKluBrowser;
+class CKluBrowserTool;
 class CThumbCtrlDropTarget;
 struct tagKdaContext;
 
@@ -25,6 +26,7 @@ constexpr UINT kThumbMsgRedraw = 0x806F;          // posted by PostRedraw; queue
 constexpr UINT kThumbMsgActivation = 0x8072;      // the main frame's activation changed; ignored
 constexpr UINT kThumbMsgColorsChanged = 0x809D;   // the colour theme changed
 constexpr UINT_PTR kThumbTimerWheel = 1;          // 62 ms, the final render after wheel scrolling
+constexpr UINT_PTR kThumbTimerAutoScroll = 2;     // 62 ms while a mouse tool's cursor is outside the view
 constexpr UINT_PTR kThumbTimerRetry = 3;          // 300 ms one shot after a draw without its picture
 constexpr UINT_PTR kThumbTimerAdded = 4;          // 50 ms after the last item added outside a listing
 constexpr UINT kThumbRetryDelay = 300;
@@ -128,6 +130,25 @@ class CKluBrowserThumbCtrl : public CWnd {
   void DrawInsertMark(HDC dc, int space) const;
   // ---- End of the drag source and the insertion mark.
 
+  // ---- Mouse input and the rubber band (thumb_mouse.cpp).
+  // An item class takes every button and move message while it holds the capture; a non-null
+  // item also captures the mouse.
+  void SetCapturedItem(KDAITEM item);
+  // Releases the mouse when an item held it and ends the press of every button.
+  void ReleaseCapturedItem();
+  KDAITEM GetCapturedItem() const { return captured_; }
+  // Cancels and deletes the mouse tool (the rubber band), if one runs.
+  void CancelMouseTool();
+  CKluBrowserTool* GetMouseTool() const { return tool_; }
+  // The control's own state bits (high 16) of the item's layout entry; 0 without an entry.
+  void SetEntryFlags(KDAITEM item, uint32_t flags);
+  uint32_t GetEntryFlags(KDAITEM item) const;
+  // The bounding box of all cells, content space, inclusive.
+  RECT GetContentExtent() const { return RECT{extent_.left, extent_.top, extent_.right, extent_.bottom}; }
+  // Esc cancels a running mouse tool and is consumed.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // ---- End of mouse input.
+
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -148,7 +169,6 @@ class CKluBrowserThumbCtrl : public CWnd {
   void DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& offset);
   void OnPaint();
   void OnScroll(int bar, int code);
-  void OnMouseWheel(int delta);
   void OnTimer(UINT_PTR id);
   void OnRedrawMessage();
   void OnColorsChanged();
@@ -158,6 +178,34 @@ class CKluBrowserThumbCtrl : public CWnd {
   // that already had the focus (and the keyboard) makes it pending, which starts its rename.
   void OnButtonDown(UINT message, WPARAM keys, LPARAM point);
   void OnLeftButtonUp(LPARAM point);
+  // ---- Mouse input (thumb_mouse.cpp): TRUE with the answer in *result when the message was
+  // handled, FALSE for the default handling.
+  BOOL OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL OnCapturedMessage(UINT message, WPARAM keys, POINT client, LRESULT* result);
+  BOOL OnPress(UINT message, WPARAM keys, POINT client, LPARAM lParam);
+  BOOL OnRelease(UINT message, WPARAM keys, POINT client, LPARAM lParam);
+  BOOL OnDoubleClick(UINT message, WPARAM keys, POINT client);
+  void OnMouseMove(WPARAM keys, POINT client);
+  void OnMouseLeave();
+  BOOL OnSetCursor();
+  void OnMouseWheel(WPARAM wParam);
+  void OnHorizontalWheel(WPARAM wParam);
+  void StartWheelTimer();
+  void OnAutoScrollTimer();
+  void StopAutoScroll();
+  // The matching operation of the entry's item class with the point in the entry's cell.
+  int CallItemClass(const SThumbLayoutEntry& entry, UINT message, WPARAM keys, POINT client);
+  POINT ClientToView(POINT client) const;
+  BOOL leftPressed_ = FALSE, rightPressed_ = FALSE, middlePressed_ = FALSE;
+  BOOL focusAtPress_ = FALSE;
+  BOOL pressOnItem_ = FALSE;
+  BOOL deferredSelection_ = FALSE;
+  SThumbLayoutEntry pressedEntry_;
+  BOOL leaveTracking_ = FALSE;
+  KDAITEM captured_ = nullptr;
+  CKluBrowserTool* tool_ = nullptr;
+  BOOL autoScrollTimer_ = FALSE;
+  // ---- End of mouse input.
 
   klu::browser::CKluBrowserItem* itemClass_ = nullptr;
   CKluBrowser* browser_ = nullptr;

@@ -307,11 +307,11 @@ TEST_F(ThumbCtrlTest, TheWheelScrollsByLinesAndRendersInFullOnceItHasBeenQuiet) 
   const POINT inside{window.left + 40, window.top + 40};
   ::SetFocus(control_->m_hWnd);  // the wheel goes to the focus
   items_->fast.clear();
-  null_host::Wheel(inside, -WHEEL_DELTA);
-  EXPECT_EQ(VerticalPosition(control_->m_hWnd), 75);
+  null_host::Wheel(inside, -WHEEL_DELTA);  // int(-74.5) truncates toward zero
+  EXPECT_EQ(VerticalPosition(control_->m_hWnd), 74);
   null_host::AdvanceClock(100);
-  null_host::Wheel(inside, WHEEL_DELTA / 2);  // half a notch back, a partial line
-  EXPECT_EQ(VerticalPosition(control_->m_hWnd), 75 - 37);
+  null_host::Wheel(inside, WHEEL_DELTA / 2);  // half a notch back, a partial line rounded half up
+  EXPECT_EQ(VerticalPosition(control_->m_hWnd), 74 - 38);
   ASSERT_FALSE(items_->fast.empty());
   EXPECT_EQ(std::count(items_->fast.begin(), items_->fast.end(), FALSE), 0) << "cheap while the wheel turns";
   items_->fast.clear();
