@@ -33,6 +33,7 @@
 class CKwgKeywords;
 struct IKdaArchive;
 struct ItemPathCriteria;
+struct OwnDrag;
 
 class CKluBrowser : public CFrameWnd,
                     private IBrowserFolderOwner,
@@ -172,8 +173,14 @@ class CKluBrowser : public CFrameWnd,
   BOOL CutSelection(BOOL test);
   BOOL CopySelection(BOOL test);
   BOOL PasteIntoFolder(BOOL asLinks, BOOL test);
-  // Drags the selection; `marker` receives the marker of the browser's own block.
-  BOOL BeginDrag(uint32_t* marker);
+  // Drags the selection; `own` receives the marker of the browser's own block and, while the
+  // drag runs, its data object.
+  BOOL BeginDrag(OwnDrag* own);
+  // A drag enters (up) or leaves (down) one of the browser's drop targets.
+  void CountDragOver(BOOL enter) { m_nDragOverCount += enter ? 1 : -1; }
+  int DragOverCount() const { return m_nDragOverCount; }
+  // Tells the site bar (code 0x101) when the open folder belongs to a publishing site.
+  void NotifySiteBar();
   // ---- End of the item operations.
 
   // ---- Opening items in a module or in the other browser, keywords to the selection (bodies in
@@ -375,6 +382,7 @@ class CKluBrowser : public CFrameWnd,
   CThemeStatusBar m_wndStatusBar;
   CString m_strStatusText;
   int m_nStatusBarHeight = 20;
+  int m_nDragOverCount = 0;
   int m_nListMode = -1;
   int m_nVariableSize = 128;
   BOOL m_bKeywordPanel = FALSE;

@@ -153,8 +153,8 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     state.sortMode = GetSortOrder();
     state.viewMode = GetListMode();
     state.columnHeader = m_wndThumbs.IsColumnHeaderVisible() != FALSE;
-    state.backCount = m_folder.History().GetBackCount();
-    state.forwardCount = m_folder.History().GetForwardCount();
+    state.backCount = m_folder.History().CountBack();
+    state.forwardCount = m_folder.History().CountForward();
     state.colourManagement = KimICMGetUseICM() != 0;
     state.thumbnailCache = coordinator && coordinator->GetCacheEnabled();
     state.adobeXmp = coordinator && coordinator->GetAdobeXMP();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/commands/browser_menus.h"
 
-#include <algorithm>
 
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
@@ -129,14 +128,13 @@ void RunContextMenuChoice(UINT command, HWND browser, CBrowserFolder& folder,
   SendMessageW(browser, WM_COMMAND, command, 0);
 }
 
-HMENU BuildHistoryMenu(CKluNavigationHistory& history, bool back) {
-  const int count = std::min(back ? history.GetBackCount() : history.GetForwardCount(),
-                             CKluNavigationHistory::kMaxListed);
+HMENU BuildHistoryMenu(CKluFolderHistory& history, bool back) {
+  const int count = back ? history.CountBack() : history.CountForward();
   if (count <= 0) return nullptr;
   const HMENU menu = CreatePopupMenu();
   for (int n = 0; n < count; ++n) {
-    const std::wstring name = back ? history.GetBackName(n) : history.GetForwardName(n);
-    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(n + 1), name.c_str());
+    const wchar_t* text = back ? history.GetBackText(n) : history.GetForwardText(n);
+    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(n + 1), text != nullptr ? text : L"");
   }
   return menu;
 }
@@ -218,10 +216,10 @@ BOOL RunHistoryDropDown(HWND browser, const RECT& button, CBrowserFolder& folder
   const HMENU menu = BuildHistoryMenu(folder.History(), back);
   UINT choice = 0;
   if (menu) {
-    choice = TrackAtButton(menu, browser, button, TPM_NONOTIFY);
+    choice = TrackAtButton(menu, browser, button, TPM_NONOTIFY | TPM_RIGHTBUTTON);
     DestroyMenu(menu);
-    if (choice >= 1 && choice <= CKluNavigationHistory::kMaxListed) RunHistoryChoice(folder, back, choice);
+    if (choice >= 1 && choice <= CKluFolderHistory::kMaxListed) RunHistoryChoice(folder, back, choice);
   }
   SetFocus(browser);
-  return choice >= 1 && choice <= CKluNavigationHistory::kMaxListed;
+  return choice >= 1 && choice <= CKluFolderHistory::kMaxListed;
 }

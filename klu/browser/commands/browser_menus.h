@@ -14,7 +14,7 @@
 #include "platform/ui/menu.h"
 
 class CBrowserFolder;
-class CKluNavigationHistory;
+class CKluFolderHistory;
 
 // Menu templates: the context menu with and without a selection, the view and sort drop-downs.
 constexpr UINT kContextMenuSelected = 10503;
@@ -96,4 +96,4 @@ BOOL RunHistoryDropDown(HWND browser, const RECT& button, CBrowserFolder& folder
 
 // The back (or forward) drop-down: one item per entry, at most nine, commands 1 to 9 with the
 // entries' names; null when the list is empty.
-HMENU BuildHistoryMenu(CKluNavigationHistory& history, bool back);
+HMENU BuildHistoryMenu(CKluFolderHistory& history, bool back);

@@ -114,11 +114,9 @@ bool CKdaCtrlDropTarget::RecogniseData(IDataObject* data) {
   if (std::vector<std::wstring> files; ReadFileList(data, &files)) {
     m_dragFiles = LookAtDraggedFiles(std::move(files));
     m_kind = DragKind::Files;
-    if (m_nOwnDragMarker != 0) {
-      if (const std::optional<OwnDragHeader> own = ReadOwnDragHeader(data); own && own->marker == m_nOwnDragMarker) {
-        m_ownDragInProgress = TRUE;
-        m_ownDragSource = own->kind;
-      }
+    if (const std::optional<OwnDragHeader> own = ReadOwnDragHeader(data, m_ownDrag)) {
+      m_ownDragInProgress = TRUE;
+      m_ownDragSource = own->kind;
     }
     return true;
   }
@@ -390,6 +388,7 @@ HRESULT CKdaCtrlDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point
   if (result == S_OK && *effect != DROPEFFECT_NONE) {
     const DWORD performed = PerformDrop(data, *effect, point);
     *effect = performed;
+    if (performed != DROPEFFECT_NONE) NotifySiteBar();
     if (performed == DROPEFFECT_MOVE) {
       // The files were moved here: the source must not delete them.
       *effect = DROPEFFECT_NONE;

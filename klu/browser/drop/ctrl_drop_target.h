@@ -18,6 +18,7 @@
 #include "kba/folder_items.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/drop/drop_effect_rules.h"
+#include "klu/browser/drop/own_drag_block.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ole.h"
 #include "platform/win/types.h"
@@ -93,6 +94,8 @@ class CKdaCtrlDropTarget : public COrvUnknown<IDropTarget, IID_IDropTarget> {
   virtual void OnNoAutoScroll(POINT /*client*/) {}
   virtual void OnDragEnterHook() {}
   virtual void OnDragLeaveHook() {}
+  // Called after a drop put something into the control's folder.
+  virtual void NotifySiteBar() {}
   virtual void GetScrollRect(RECT* rect);
   // An own drag's target position under the point; FALSE when there is none.
   virtual BOOL HitTestInternalTarget(POINT /*client*/, uint64_t /*target*/[2], DWORD /*source*/) { return FALSE; }
@@ -134,7 +137,8 @@ class CKdaCtrlDropTarget : public COrvUnknown<IDropTarget, IID_IDropTarget> {
   BOOL m_keywordDropsEnabled = FALSE;
 
  protected:
-  DWORD m_nOwnDragMarker = 0;  // 0: the control makes no own drags
+  // The drag the control runs from its own items (marker 0: it makes none).
+  OwnDrag m_ownDrag;
 
  private:
   BOOL m_ownDragInProgress = FALSE;

@@ -76,6 +76,13 @@ std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data) {
   return ReadOffered<OwnDragHeader>(data, [](HGLOBAL block) { return ReadOwnDragHeader(block); });
 }
 
+std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data, const OwnDrag& own) {
+  if (!data || data != own.data || own.marker == 0) return std::nullopt;
+  std::optional<OwnDragHeader> header = ReadOwnDragHeader(data);
+  if (header && header->marker != own.marker) return std::nullopt;
+  return header;
+}
+
 std::optional<OwnDragBlock> ReadOwnDragBlock(HGLOBAL block) {
   const std::optional<OwnDragHeader> header = ReadOwnDragHeader(block);
   if (!header || (GlobalSize(block) - sizeof(OwnDragHeader)) / sizeof(uint64_t) < header->count) return std::nullopt;

@@ -36,6 +36,18 @@ std::optional<OwnDragHeader> ReadOwnDragHeader(HGLOBAL block);
 // The header of the block a data object offers; none when it offers none.
 std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data);
 
+// The own drag a control is running: the marker of its block and the data object the drag runs
+// with (null while none runs). The block's item handles mean something only inside this
+// process and any program on the desktop can offer a block with any marker, so a drag is the
+// control's own only when it brings that very data object back (compared, never called).
+struct OwnDrag {
+  DWORD marker = 0;
+  IDataObject* data = nullptr;
+};
+// The header of the block `data` offers when `data` is the own drag's running data object and
+// the block carries its marker; none otherwise.
+std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data, const OwnDrag& own);
+
 // A whole block: its header and the item handles it names.
 struct OwnDragBlock {
   OwnDragHeader header{};

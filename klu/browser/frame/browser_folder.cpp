@@ -170,7 +170,7 @@ void CBrowserFolder::RecordVisit(IKluPath* location, std::wstring* historyName) 
   if (SUCCEEDED(location->CreateItem(context_, item.Put(), kOwnItemKind, nullptr)) && item) {
     item->GetDisplayName(name, MAX_PATH);
   }
-  if (name[0] != L'\0') history_.Visit(location, name, historyName);
+  if (name[0] != L'\0') history_.Add(location, name, historyName);
 }
 
 void CBrowserFolder::TryPendingFocusName(KDAITEM added) {
@@ -228,12 +228,12 @@ BOOL CBrowserFolder::OpenParentFolder(uint32_t flags, bool testOnly) {
 
 BOOL CBrowserFolder::GoBack(int n) {
   kp::ComPtr<IKluPath> location;
-  return SUCCEEDED(history_.GoBack(n, location.Put())) && OpenPath(0, location.Get(), nullptr);
+  return history_.GoBack(n, location.Put()) && OpenPath(0, location.Get(), nullptr);
 }
 
 BOOL CBrowserFolder::GoForward(int n) {
   kp::ComPtr<IKluPath> location;
-  return SUCCEEDED(history_.GoForward(n, location.Put())) && OpenPath(0, location.Get(), nullptr);
+  return history_.GoForward(n, location.Put()) && OpenPath(0, location.Get(), nullptr);
 }
 
 void CBrowserFolder::OpenNearestExistingFolder() {

@@ -13,7 +13,7 @@
 
 #include "kba/folder_filter.h"
 #include "kba/folder_items.h"
-#include "klu/browser/frame/navigation_history.h"
+#include "klu/browser/frame/folder_history.h"
 #include "klu/browser/frame/selection_caps.h"
 #include "platform/com/unknown.h"
 
@@ -172,7 +172,7 @@ class CBrowserFolder {
   IKluPath* GetPath() const { return path_.Get(); }
   // The display path of the open folder (the file path of its own item); empty without one.
   const std::wstring& GetFolderText() const { return folderText_; }
-  CKluNavigationHistory& History() { return history_; }
+  CKluFolderHistory& History() { return history_; }
 
   // ---- Sort order ----
   int GetSortOrder() const;
@@ -313,7 +313,7 @@ class CBrowserFolder {
   kp::ComPtr<IKdaFolder> spFolder_;
   kp::ComPtr<IKluPath> path_;
   std::wstring folderText_;
-  CKluNavigationHistory history_;
+  CKluFolderHistory history_;
   int sortOrder_ = 2;
   bool folderOpened_ = false;
   bool openingStartFolder_ = false;

@@ -45,6 +45,10 @@ BOOL CKluBrowser::PasteIntoFolder(BOOL asLinks, BOOL test) {
   return pasted;
 }
 
-BOOL CKluBrowser::BeginDrag(uint32_t* marker) {
-  return ::BeginDrag(m_hWnd, m_folder, GetAppMediaContext(), marker, nullptr);
+BOOL CKluBrowser::BeginDrag(OwnDrag* own) {
+  return ::BeginDrag(m_hWnd, m_folder, GetAppMediaContext(), own, nullptr);
+}
+
+void CKluBrowser::NotifySiteBar() {
+  if (m_folder.ShowsHtmlSiteBar() && m_wndHtmlSiteBar.GetSafeHwnd() != nullptr) m_wndHtmlSiteBar.Refresh(0x101);
 }

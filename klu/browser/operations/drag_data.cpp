@@ -47,18 +47,19 @@ BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effe
   return TRUE;
 }
 
-BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, uint32_t* marker, DWORD* effect) {
+BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, OwnDrag* own, DWORD* effect) {
   if (effect) *effect = DROPEFFECT_NONE;
   kp::ComPtr<IDataObject> data;
   DWORD allowed = 0;
   uint32_t made = 0;
   if (FAILED(Kda::CreateDataObject(data.Put())) || !FillDataObject(folder, data.Get(), &allowed, &made)) return FALSE;
-  if (marker) *marker = made;
+  if (own) *own = {made, made ? data.Get() : nullptr};
   const CKluCoordinator* coordinator = GetCoordinator();
   const BOOL preview = coordinator ? coordinator->GetShowPreviewInDragDrop() : TRUE;
   DWORD performed = DROPEFFECT_NONE;
   const HRESULT result = Kda::DoDragDrop(context, window, data.Get(), allowed | DROPEFFECT_SCROLL, &performed, preview,
                                          theThemeManager.GetHeaderAccentColor(window, TRUE));
+  if (own) own->data = nullptr;
   if (effect) *effect = performed;
   return SUCCEEDED(result);
 }

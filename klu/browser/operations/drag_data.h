@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kba/folder_items.h"
+#include "klu/browser/drop/own_drag_block.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "platform/ui/ole.h"
 
@@ -18,8 +19,8 @@
 BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effects, uint32_t* marker);
 
 // Drags the selection from the window with the browser's drag image (as the coordinator's
-// option says) in the theme's header accent colour: the file formats and the own block, whose
-// marker goes to `marker`. `effect` receives what the drop did. FALSE when nothing is selected
-// or the drag could not run.
-BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, uint32_t* marker, DWORD* effect);
+// option says) in the theme's header accent colour: the file formats and the own block. `own`
+// receives the block's marker and, while the drag runs, its data object. `effect` receives
+// what the drop did. FALSE when nothing is selected or the drag could not run.
+BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, OwnDrag* own, DWORD* effect);
 

@@ -102,16 +102,21 @@ TEST_F(DragSourceTest, AnOwnDragDroppedBetweenCellsMovesThePhotosInTheUserOrderO
     bool markShown = false;
     KDAITEM markItem = nullptr;
     int markSide = -1;
+    int dragsOver = -1;
     null_host::MouseDown(start);
     null_host::WhenIdle([&] { kp::ui::InjectMouseMove({place.x, place.y}); });
     null_host::WhenIdle([&] {
       markShown = Thumbs().IsInsertMarkShown();
       markItem = Thumbs().GetInsertMarkItem();
       markSide = Thumbs().GetInsertMarkSide();
+      dragsOver = browser_.DragOverCount();
       kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, place);
     });
     EXPECT_TRUE(Thumbs().BeginSelectionDrag()) << c.sortOrder;
-    EXPECT_NE(*Thumbs().DropTarget()->OwnDragMarkerField(), 0u) << "the drop target knew the drag as its own";
+    EXPECT_NE(Thumbs().DropTarget()->OwnDragField()->marker, 0u) << "the drop target knew the drag as its own";
+    EXPECT_EQ(Thumbs().DropTarget()->OwnDragField()->data, nullptr) << "the data object is forgotten with the drag";
+    EXPECT_EQ(dragsOver, 1) << "counted once when the drag entered";
+    EXPECT_EQ(browser_.DragOverCount(), 0) << "and down again when the drop ended it";
     EXPECT_EQ(markShown, c.marked) << c.sortOrder;
     if (c.marked) {
       EXPECT_EQ(markItem, third);

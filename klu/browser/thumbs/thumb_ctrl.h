@@ -46,6 +46,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   // Binds the control to its browser: the thumbnails layout draws the items, and the browser's
   // focused item is drawn focused.
   BOOL AttachBrowser(tagKdaContext* context, CKluBrowser* browser);
+  CKluBrowser* GetBrowser() const { return browser_; }
   // Shows the items in the layout of the view mode (0-7) with the item size of the variable
   // modes; FALSE leaves the current layout (an unknown mode, or its layout cannot be made).
   BOOL SetViewMode(int mode, int size);

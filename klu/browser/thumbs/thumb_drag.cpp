@@ -56,7 +56,7 @@ RECT FolderHitCell(RECT cell, const klu::browser::CKluBrowserItem& itemClass) {
 BOOL CKluBrowserThumbCtrl::BeginSelectionDrag() {
   if (!browser_) return FALSE;
   ReleaseCapturedItem();  // the drag takes the press: its release goes to the drag
-  return browser_->BeginDrag(dropTarget_ ? dropTarget_->OwnDragMarkerField() : nullptr);
+  return browser_->BeginDrag(dropTarget_ ? dropTarget_->OwnDragField() : nullptr);
 }
 
 BOOL CKluBrowserThumbCtrl::FindInsertPosition(POINT point, int space, KDAITEM* before, KDAITEM* after) const {

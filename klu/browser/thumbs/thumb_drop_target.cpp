@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/thumbs/thumb_drop_target.h"
 
+#include "klu/browser/browser_frame.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 
 DropItemHandle CThumbCtrlDropTarget::GetDropHilite() { return control_ ? control_->GetHotItem() : nullptr; }
@@ -20,6 +21,20 @@ HRESULT CThumbCtrlDropTarget::GetDropTargetItem(DropItemHandle item, IKdaItem** 
   IKdaFolder* folder = control_ ? control_->GetFolder() : nullptr;
   if (!folder || !target) return E_FAIL;
   return folder->GetItem(static_cast<KDAITEM>(item), target, flags);
+}
+
+CKluBrowser* CThumbCtrlDropTarget::Browser() const { return control_ ? control_->GetBrowser() : nullptr; }
+
+void CThumbCtrlDropTarget::OnDragEnterHook() {
+  if (CKluBrowser* browser = Browser()) browser->CountDragOver(TRUE);
+}
+
+void CThumbCtrlDropTarget::OnDragLeaveHook() {
+  if (CKluBrowser* browser = Browser()) browser->CountDragOver(FALSE);
+}
+
+void CThumbCtrlDropTarget::NotifySiteBar() {
+  if (CKluBrowser* browser = Browser()) browser->NotifySiteBar();
 }
 
 void CThumbCtrlDropTarget::GetScrollRect(RECT* rect) {

@@ -7,6 +7,7 @@
 
 #include "klu/browser/drop/ctrl_drop_target.h"
 
+class CKluBrowser;
 class CKluBrowserThumbCtrl;
 
 class CThumbCtrlDropTarget final : public CKdaCtrlDropTarget {
@@ -14,17 +15,20 @@ class CThumbCtrlDropTarget final : public CKdaCtrlDropTarget {
   explicit CThumbCtrlDropTarget(CKluBrowserThumbCtrl* control) : control_(control) {}
   // The control goes: the target answers nothing more (the desktop may still hold it).
   void Detach() { control_ = nullptr; }
-  // The marker of the drags the browser starts from this control, so that a drop back onto it
-  // is told apart.
-  void SetOwnDragMarker(DWORD marker) { m_nOwnDragMarker = marker; }
-  // The marker's field, which the browser's drag writes before the drag starts.
-  DWORD* OwnDragMarkerField() { return &m_nOwnDragMarker; }
+  // The drag the browser runs from this control, so that a drop back onto it is told apart: the
+  // browser's drag writes the marker and the data object before the drag starts and forgets
+  // the data object when it ends.
+  OwnDrag* OwnDragField() { return &m_ownDrag; }
 
   DropItemHandle GetDropHilite() override;
   void SetDropHilite(DropItemHandle item) override;
   DropItemHandle HitTestItem(POINT client) override;
   // The folder item of the open folder (null: the folder's own item); fails without a folder.
   HRESULT GetDropTargetItem(DropItemHandle item, IKdaItem** target, DWORD flags) override;
+  // Drags over the control and drops into it are the browser's to count and to tell its site bar.
+  void OnDragEnterHook() override;
+  void OnDragLeaveHook() override;
+  void NotifySiteBar() override;
   // The client area below a visible column header.
   void GetScrollRect(RECT* rect) override;
   // An own drag: the insertion place under the point (before, after) while the browser shows its
@@ -36,5 +40,7 @@ class CThumbCtrlDropTarget final : public CKdaCtrlDropTarget {
   BOOL DropInternal(const uint64_t target[2], HGLOBAL ownDragData) override;
 
  private:
+  CKluBrowser* Browser() const;
+
   CKluBrowserThumbCtrl* control_;
 };

@@ -255,7 +255,7 @@ TEST_F(BrowserMenus, HistoryDropDownsListNineEntries) {
   ASSERT_EQ(GetMenuItemCount(back), 9);
   for (int n = 0; n < 9; ++n) {
     EXPECT_EQ(GetMenuItemID(back, n), static_cast<UINT>(n + 1));
-    EXPECT_EQ(Text(back, n), folder_.History().GetBackName(n));
+    EXPECT_EQ(Text(back, n), folder_.History().GetBackText(n));
   }
   EXPECT_EQ(Text(back, 0), L"10");
 }

@@ -60,7 +60,8 @@ constexpr DWORD kSourceAllows = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_L
 class TestTarget final : public CKdaCtrlDropTarget {
  public:
   TestTarget(tagKdaContext* context, fs::path folder) : context_(context), folder_(std::move(folder)) {}
-  void SetMarker(DWORD marker) { m_nOwnDragMarker = marker; }
+  void SetOwnDrag(DWORD marker, IDataObject* data) { m_ownDrag = {marker, data}; }
+  void NotifySiteBar() override { ++siteBarNotices; }
 
   DropItemHandle GetDropHilite() override { return hilite_; }
   void SetDropHilite(DropItemHandle item) override { hilite_ = item; }
@@ -97,6 +98,7 @@ class TestTarget final : public CKdaCtrlDropTarget {
   static inline const DropItemHandle kFolderCell = reinterpret_cast<DropItemHandle>(1);
   static inline const DropItemHandle kFileCell = reinterpret_cast<DropItemHandle>(2);
   std::vector<std::pair<uint64_t, DWORD>> internalDrops;
+  int siteBarNotices = 0;
   std::vector<std::string> asked;
   std::vector<int> answers;
 
@@ -257,6 +259,7 @@ TEST_F(CtrlDropTarget, DropsCopyAndMoveOnDiskAndAMoveIsReportedAsDoneHere) {
   EXPECT_EQ(effect, DROPEFFECT_COPY);
   EXPECT_TRUE(WaitFor([&] { return fs::exists(root_ / "open" / "sub" / "there.jpg"); }));
   EXPECT_TRUE(fs::exists(other_ / "there.jpg"));
+  EXPECT_EQ(target_->siteBarNotices, 1) << "the site bar hears of the files put into the folder";
 
   const auto here = FileData({root_ / "here.jpg"});
   effect = kSourceAllows;
@@ -294,21 +297,36 @@ TEST_F(CtrlDropTarget, TheControlsOwnDragIsToldApartAndDroppedInternally) {
   EXPECT_TRUE(ReadOwnDragHeader(broken.Get()));
   EXPECT_FALSE(ReadOwnDragBlock(broken.Get()));
 
-  for (const DWORD controlMarker : {marker + 1, marker}) {
-    target_->SetMarker(controlMarker);
+  // The same block offered by another program: the host hands it over as a data object of its
+  // own, which the control never made.
+  const kp::ComPtr<IDataObject> foreign = kp::ui::MakeItemsDataObject(kp::ui::DataObjectItems(own.Get()));
+  ASSERT_EQ(ReadOwnDragHeader(foreign.Get())->marker, marker);
+  struct Offer {
+    const char* what;
+    DWORD controlMarker;
+    IDataObject* offered;
+    bool ours;
+  };
+  for (const Offer& offer : {Offer{"another control's drag", marker + 1, own.Get(), false},
+                             Offer{"another program's copy of the block", marker, foreign.Get(), false},
+                             Offer{"the control's own drag", marker, own.Get(), true}}) {
+    SCOPED_TRACE(offer.what);
+    target_->SetOwnDrag(offer.controlMarker, own.Get());
     DWORD effect = kSourceAllows;
-    ASSERT_EQ(target_->DragEnter(own.Get(), 0, Screen({220, 70}), &effect), S_OK);
-    const bool ours = controlMarker == marker;
+    ASSERT_EQ(target_->DragEnter(offer.offered, 0, Screen({220, 70}), &effect), S_OK);
+    const bool ours = offer.ours;
+    EXPECT_EQ(target_->Kind(), DragKind::Files);
     EXPECT_EQ(target_->OwnDragInProgress(), ours);
     EXPECT_EQ(target_->InternalMarkShown(), ours);
     // Ours: the mark shows and gives move; another control's: a move into the own folder.
     EXPECT_EQ(effect, ours ? DROPEFFECT_MOVE : DROPEFFECT_NONE);
     if (ours) EXPECT_EQ(target_->OwnDragSource(), static_cast<DWORD>(KDA_KIND_FILE));
     effect = kSourceAllows;
-    ASSERT_EQ(target_->Drop(own.Get(), 0, Screen({220, 70}), &effect), S_OK);
+    ASSERT_EQ(target_->Drop(offer.offered, 0, Screen({220, 70}), &effect), S_OK);
     EXPECT_EQ(effect, ours ? DROPEFFECT_MOVE : DROPEFFECT_NONE);
   }
   ASSERT_EQ(target_->internalDrops.size(), 1u);
+  EXPECT_EQ(target_->siteBarNotices, 0) << "nothing came into the folder";
   EXPECT_EQ(target_->internalDrops[0], (std::pair<uint64_t, DWORD>{1, 2}));
   EXPECT_TRUE(fs::exists(root_ / "open" / "a.jpg"));
 }

@@ -115,21 +115,21 @@ TEST_F(BrowserFolderTest, GoesUpFocusingTheFolderLeftAndBackAndForwardThroughThe
   EXPECT_EQ(NameOf(folder_.GetFocusItem()), "sub");
 
   // Back, back, forward; a new visit drops the forward entries.
-  EXPECT_EQ(folder_.History().GetBackCount(), 2);
-  EXPECT_EQ(kp::WideToUtf8(folder_.History().GetBackName(0)), "sub");
+  EXPECT_EQ(folder_.History().CountBack(), 2);
+  EXPECT_EQ(kp::WideToUtf8(folder_.History().GetBackText(0)), "sub");
   ASSERT_TRUE(folder_.GoBack(0));
   EXPECT_EQ(Shown(), sub.string());
   ASSERT_TRUE(folder_.GoBack(0));
   EXPECT_EQ(Shown(), (sub / "deeper").string());
   EXPECT_FALSE(folder_.GoBack(0));
-  EXPECT_EQ(folder_.History().GetForwardCount(), 2);
+  EXPECT_EQ(folder_.History().CountForward(), 2);
   ASSERT_TRUE(folder_.GoForward(1));
   EXPECT_EQ(Shown(), root_.string());
   ASSERT_TRUE(folder_.GoBack(1));
-  EXPECT_EQ(folder_.History().GetForwardCount(), 2);
+  EXPECT_EQ(folder_.History().CountForward(), 2);
   ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub).c_str(), nullptr));
-  EXPECT_EQ(folder_.History().GetForwardCount(), 0);
-  EXPECT_EQ(folder_.History().GetBackCount(), 1);
+  EXPECT_EQ(folder_.History().CountForward(), 0);
+  EXPECT_EQ(folder_.History().CountBack(), 1);
 }
 
 TEST_F(BrowserFolderTest, TheOpenLocationStaysAndRefusedFoldersLeaveItOpen) {

@@ -94,13 +94,14 @@ TEST_F(DragDataTest, ADraggedSelectionArrivesWithItsBlockAtTheDropTarget) {
   null_host::MouseDown({50, 50});
   null_host::WhenIdle([] { kp::ui::InjectMouseMove({250, 60}); });
   null_host::WhenIdle([] { kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, {260, 60}); });
-  uint32_t marker = 0;
+  OwnDrag own;
   DWORD effect = 0;
-  EXPECT_TRUE(BeginDrag(top, folder_, context_, &marker, &effect));
+  EXPECT_TRUE(BeginDrag(top, folder_, context_, &own, &effect));
   EXPECT_EQ(effect, DROPEFFECT_COPY);
   ASSERT_TRUE(target.block);
   EXPECT_TRUE(target.hasFiles);
-  EXPECT_EQ(target.block->header.marker, marker);
+  EXPECT_EQ(target.block->header.marker, own.marker);
+  EXPECT_EQ(own.data, nullptr) << "the drag is over";
   EXPECT_EQ(target.block->header.count, 2u);
   EXPECT_EQ(target.block->header.kind, static_cast<uint32_t>(KDA_KIND_FILE));
   RevokeDragDrop(targetWindow);
