@@ -50,10 +50,10 @@ class PanelsFrame : public ScriptedFrame {
 
   // A point on the caption of the panel of the type, on the screen.
   POINT OnCaption(int type, int dx) {
-    return ScreenPoint(bar.FindPanelOfType(type)->GetSafeHwnd(), 60 + dx, CPanelView::CaptionHeight() / 2);
+    return ScreenPoint(bar.FindPanelViewOfType(type)->GetSafeHwnd(), 60 + dx, CPanelView::CaptionHeight() / 2);
   }
   POINT SpotCentre(size_t index) { return CentreOf(bar.DockSpots()[index]->GetSafeHwnd()); }
-  CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator)); }
+  CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelViewOfType(kPanelNavigator)); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -125,7 +125,7 @@ int Run(const std::string& screenshot) {
          [&] {
            const Columns docked = {{kPanelNavigator, kPanelPreview, kPanelInformation}, {kPanelBrowse}};
            return !frame.bar.IsDragging() && ColumnsOf(frame.bar.Root()) == docked && !::GetCapture() &&
-                  ::IsWindowVisible(frame.bar.FindPanelOfType(kPanelInformation)->GetSafeHwnd());
+                  ::IsWindowVisible(frame.bar.FindPanelViewOfType(kPanelInformation)->GetSafeHwnd());
          }},
         {"the layout is stored and read back",
          [&] {
