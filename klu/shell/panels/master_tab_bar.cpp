@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "klu/controls/language_cursor.h"
 #include "klu/shell/panels/panel_view.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
@@ -16,10 +17,15 @@ constexpr wchar_t kPanelClass[] = L"KLU_WND_EXTPANEL";
 constexpr double kDragDistance = 5.0;
 constexpr int kPreviewType = 3;
 constexpr int kBrowseType = 5;
+// The language module's cursors for a floating panel and for splitters between stacked and
+// side-by-side panels.
+constexpr UINT kDragCursor = 21569;
+constexpr UINT kStackedSplitterCursor = 22609;
+constexpr UINT kSideBySideSplitterCursor = 22610;
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-void SetStandardCursor(LPCWSTR cursor) { ::SetCursor(::LoadCursorW(nullptr, cursor)); }
+void SetLanguageCursor(UINT id, LPCWSTR fallback) { ::SetCursor(LoadLanguageCursor(id, fallback)); }
 
 }  // namespace
 
@@ -157,7 +163,7 @@ void CMasterTabBar::OnButtonDown(POINT point) {
   m_root.GetDockInfo(view, &m_startInfo);
   m_bDragPending = TRUE;
   m_ptPress = point;
-  SetStandardCursor(IDC_SIZEALL);
+  SetLanguageCursor(kDragCursor, IDC_SIZEALL);
   ::SetCapture(m_hWnd);
   ::SetFocus(m_hWnd);
 }
@@ -200,7 +206,7 @@ void CMasterTabBar::StartFloating() {
     m_spots.push_back(std::move(window));
   }
   m_nHotSpot = -1;
-  SetStandardCursor(IDC_SIZEALL);
+  SetLanguageCursor(kDragCursor, IDC_SIZEALL);
   ::SetFocus(m_hWnd);
 }
 
@@ -263,7 +269,11 @@ BOOL CMasterTabBar::OnSetCursor() {
   CTabPanel* container = nullptr;
   int index = 0;
   if (!m_bSplitterDrag && !m_root.HitTestSplitter(point, &stacked, &container, &index)) return FALSE;
-  SetStandardCursor(stacked ? IDC_SIZENS : IDC_SIZEWE);
+  if (stacked) {
+    SetLanguageCursor(kStackedSplitterCursor, IDC_SIZENS);
+  } else {
+    SetLanguageCursor(kSideBySideSplitterCursor, IDC_SIZEWE);
+  }
   return TRUE;
 }
 

@@ -325,6 +325,33 @@ TEST_F(PanelLayoutTest, ASplitterMovesWithinTheMinimumsAndStaysThroughLayouts) {
   EXPECT_EQ(RectOf(bar, kPanelBrowse).left, 190);
 }
 
+TEST_F(PanelLayoutTest, ADockedPanelGoesIntoAPlainColumnAndBesideAMainAreaColumn) {
+  struct Case {
+    const char* name;
+    int row;
+    int pos;
+    Columns columns;
+  };
+  const std::vector<Case> cases = {
+      {"into a column", 0, 1, {{kPanelNavigator, kPanelInformation, kPanelPreview}, {kPanelBrowse}}},
+      {"a column of its own", 0, -1, {{kPanelInformation}, {kPanelNavigator, kPanelPreview}, {kPanelBrowse}}},
+      {"in front of the main area", 1, 0, {{kPanelNavigator, kPanelPreview}, {kPanelInformation}, {kPanelBrowse}}},
+      {"past the last column", 7, 0, {{kPanelNavigator, kPanelPreview}, {kPanelBrowse}, {kPanelInformation}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CManagerTabBar* bar = NewBar();
+    bar->LoadLayout(CManagerTabBar::kLayoutKey);
+    bar->RemovePanelView(bar->FindPanelViewOfType(kPanelInformation));
+    PanelDockInfo info;
+    info.iRow = c.row;
+    info.iPos = c.pos;
+    bar->DockPanelView(bar->CreatePanelView(kPanelInformation), info);
+    EXPECT_EQ(ColumnsOf(bar->Root()), c.columns);
+    EXPECT_EQ(bar->FindPanelViewOfType(kPanelBrowse), bar->Root().FindPanelOfType(CTabPanel::kBrowserArea)->GetChildView(0));
+  }
+}
+
 TEST_F(PanelLayoutTest, APanelDraggedByItsCaptionDocksAtTheHoveredSpot) {
   CManagerTabBar* bar = NewBar();
   bar->LoadLayout(CManagerTabBar::kLayoutKey);
