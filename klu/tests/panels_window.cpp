@@ -57,6 +57,13 @@ class PanelsFrame : public ScriptedFrame {
   POINT OnCaption(int type, int dx) {
     return ScreenPoint(bar.FindPanelViewOfType(type)->GetSafeHwnd(), 60 + dx, CPanelView::CaptionHeight() / 2);
   }
+  // Moves the pointer from the panel's caption by the offset, the button held.
+  void MoveFromCaption(int type, int dx, int dy) {
+    POINT to = OnCaption(type, 0);
+    to.x += dx;
+    to.y += dy;
+    qt::FakeMouse(to, 0, false);
+  }
   POINT SpotCentre(size_t index) { return CentreOf(bar.DockSpots()[index]->GetSafeHwnd()); }
   CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelViewOfType(kPanelNavigator)); }
 
@@ -107,12 +114,7 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeMouse(frame.OnCaption(kPanelInformation, 0), 1, true); },
          [&] { return ::GetCapture() == frame.bar.GetSafeHwnd(); }},
         {"moving the pointer makes the panel float with the dock spots",
-         [&] {
-           POINT to = frame.OnCaption(kPanelInformation, 0);
-           to.x -= 120;
-           to.y += 60;
-           qt::FakeMouse(to, 0, false);
-         },
+         [&] { frame.MoveFromCaption(kPanelInformation, -120, 60); },
          [&] {
            return frame.bar.IsDragging() && ::IsWindowVisible(frame.bar.DragWindow().GetSafeHwnd()) &&
                   frame.bar.DockSpots().size() > kBelowPreviewSpot;
@@ -151,12 +153,7 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeMouse(frame.OnCaption(kPanelNavigator, 0), 1, true); },
          [&] { return ::GetCapture() == frame.bar.GetSafeHwnd(); }},
         {"moving the pointer makes the navigator float",
-         [&] {
-           POINT to = frame.OnCaption(kPanelNavigator, 0);
-           to.x += 150;
-           to.y += 80;
-           qt::FakeMouse(to, 0, false);
-         },
+         [&] { frame.MoveFromCaption(kPanelNavigator, 150, 80); },
          [&] { return frame.bar.IsDragging() && !frame.bar.DockSpots().empty(); }},
         {"the pointer over the spot after the last column lights it",
          [&] {
