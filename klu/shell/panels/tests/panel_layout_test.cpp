@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "klu/shell/panels/manager_tab_bar.h"
@@ -399,13 +400,21 @@ TEST_F(PanelLayoutTest, APanelDraggedByItsCaptionDocksAtTheHoveredSpot) {
   EXPECT_EQ(ColumnsOf(bar->Root()), docked);
   EXPECT_EQ(::GetParent(bar->FindPanelViewOfType(kPanelInformation)->GetSafeHwnd()), bar->GetSafeHwnd());
 
-  // Escape puts a floating panel back exactly where it was.
+  // Escape puts a floating panel back exactly where it was: group, index and fractions.
   const RECT preview = RectOf(bar, kPanelPreview);
+  PanelDockInfo was;
+  ASSERT_TRUE(bar->Root().GetDockInfo(bar->FindPanelViewOfType(kPanelPreview), &was));
   PressCaptionAndMove(bar, kPanelPreview, POINT{preview.left + 100, preview.top + 100});
   ASSERT_TRUE(bar->IsDragging());
   ::SendMessageW(bar->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_FALSE(bar->IsDragging());
   EXPECT_EQ(ColumnsOf(bar->Root()), docked);
+  PanelDockInfo is;
+  ASSERT_TRUE(bar->Root().GetDockInfo(bar->FindPanelViewOfType(kPanelPreview), &is));
+  EXPECT_EQ(std::make_tuple(is.iRow, is.iPos), std::make_tuple(was.iRow, was.iPos));
+  EXPECT_NEAR(is.fcx, was.fcx, 0.01f);
+  EXPECT_NEAR(is.fcy, was.fcy, 0.01f);
+  EXPECT_NEAR(is.fRowSize, was.fRowSize, 0.01f);
   const RECT back = RectOf(bar, kPanelPreview);
   EXPECT_EQ(back.top, preview.top);
   EXPECT_EQ(back.bottom, preview.bottom);
