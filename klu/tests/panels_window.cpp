@@ -4,8 +4,10 @@
 // information panel is pressed by its caption and dragged: it floats in the translucent drag
 // window while the dock spots show (photographed), and is dropped on the spot below the
 // preview. The layout is stored and read back into the bar, and a click on the navigator's
-// timeline tab switches its mode; the program checks the panels' places and the stored
-// values, photographs the window and exits 0 only when every check passes.
+// timeline tab switches its mode. Then the navigator is dragged by its caption after the last
+// column (photographed while it floats), and a bar made anew from the stored layout shows it
+// there; the program checks the panels' places and the stored values, photographs the window
+// and exits 0 only when every check passes.
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -33,6 +35,9 @@ constexpr size_t kBelowPreviewSpot = 3;
 
 using Columns = std::vector<std::vector<int>>;
 
+// The layout after the navigator was dropped after the last column.
+const Columns kNavigatorLast = {{kPanelPreview, kPanelInformation}, {kPanelBrowse}, {kPanelNavigator}};
+
 Columns ColumnsOf(CTabPanel& root) {
   Columns columns;
   for (int i = 0; i < root.ChildCount(); ++i) {
@@ -50,10 +55,17 @@ class PanelsFrame : public ScriptedFrame {
 
   // A point on the caption of the panel of the type, on the screen.
   POINT OnCaption(int type, int dx) {
-    return ScreenPoint(bar.FindPanelOfType(type)->GetSafeHwnd(), 60 + dx, CPanelView::CaptionHeight() / 2);
+    return ScreenPoint(bar.FindPanelViewOfType(type)->GetSafeHwnd(), 60 + dx, CPanelView::CaptionHeight() / 2);
+  }
+  // Moves the pointer from the panel's caption by the offset, the button held.
+  void MoveFromCaption(int type, int dx, int dy) {
+    POINT to = OnCaption(type, 0);
+    to.x += dx;
+    to.y += dy;
+    qt::FakeMouse(to, 0, false);
   }
   POINT SpotCentre(size_t index) { return CentreOf(bar.DockSpots()[index]->GetSafeHwnd()); }
-  CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator)); }
+  CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelViewOfType(kPanelNavigator)); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -64,14 +76,13 @@ class PanelsFrame : public ScriptedFrame {
   }
 
   void Check() override {
-    const Columns docked = {{kPanelNavigator, kPanelPreview, kPanelInformation}, {kPanelBrowse}};
-    if (ColumnsOf(bar.Root()) != docked) failures_.push_back("the layout read back is not the dropped one");
+    if (ColumnsOf(bar.Root()) != kNavigatorLast) failures_.push_back("the layout read back is not the dropped one");
     if (KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"version", 0, INT32_MIN, INT32_MAX, 0) != 1) {
       failures_.push_back("the stored layout has no version 1");
     }
-    if (KbaLoadRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel2", L"PanelType", 0, INT32_MIN, INT32_MAX, 0) !=
-        kPanelInformation) {
-      failures_.push_back("the information panel is not stored third in the first column");
+    if (KbaLoadRegIntW(L"Tabs\\0\\Manager\\Panel2\\Panel0", L"PanelType", 0, INT32_MIN, INT32_MAX, 0) !=
+        kPanelNavigator) {
+      failures_.push_back("the navigator is not stored as the last column");
     }
   }
 };
@@ -103,12 +114,7 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeMouse(frame.OnCaption(kPanelInformation, 0), 1, true); },
          [&] { return ::GetCapture() == frame.bar.GetSafeHwnd(); }},
         {"moving the pointer makes the panel float with the dock spots",
-         [&] {
-           POINT to = frame.OnCaption(kPanelInformation, 0);
-           to.x -= 120;
-           to.y += 60;
-           qt::FakeMouse(to, 0, false);
-         },
+         [&] { frame.MoveFromCaption(kPanelInformation, -120, 60); },
          [&] {
            return frame.bar.IsDragging() && ::IsWindowVisible(frame.bar.DragWindow().GetSafeHwnd()) &&
                   frame.bar.DockSpots().size() > kBelowPreviewSpot;
@@ -125,7 +131,7 @@ int Run(const std::string& screenshot) {
          [&] {
            const Columns docked = {{kPanelNavigator, kPanelPreview, kPanelInformation}, {kPanelBrowse}};
            return !frame.bar.IsDragging() && ColumnsOf(frame.bar.Root()) == docked && !::GetCapture() &&
-                  ::IsWindowVisible(frame.bar.FindPanelOfType(kPanelInformation)->GetSafeHwnd());
+                  ::IsWindowVisible(frame.bar.FindPanelViewOfType(kPanelInformation)->GetSafeHwnd());
          }},
         {"the layout is stored and read back",
          [&] {
@@ -142,6 +148,37 @@ int Run(const std::string& screenshot) {
          [&] {
            return frame.Navigator()->GetMode() == CNavigatorPanelView::kTimelineMode &&
                   frame.Navigator()->GetTabStrip()->GetSelectedTab() == 1;
+         }},
+        {"a press on the navigator's caption arms the drag",
+         [&] { qt::FakeMouse(frame.OnCaption(kPanelNavigator, 0), 1, true); },
+         [&] { return ::GetCapture() == frame.bar.GetSafeHwnd(); }},
+        {"moving the pointer makes the navigator float",
+         [&] { frame.MoveFromCaption(kPanelNavigator, 150, 80); },
+         [&] { return frame.bar.IsDragging() && !frame.bar.DockSpots().empty(); }},
+        {"the pointer over the spot after the last column lights it",
+         [&] {
+           dropAt = frame.SpotCentre(frame.bar.DockSpots().size() - 1);
+           qt::FakeMouse(dropAt, 0, false);
+         },
+         [&] { return frame.bar.DockSpots().back()->IsHovered(); }},
+        {"the screen photographed while the navigator floats",
+         [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_navigator_drag.png"); },
+         [] { return true; }},
+        {"releasing the button makes the navigator the last column", [&] { qt::FakeMouse(dropAt, 1, false); },
+         [&] { return !frame.bar.IsDragging() && ColumnsOf(frame.bar.Root()) == kNavigatorLast; }},
+        {"a bar made anew from the stored layout keeps the navigator where it was dropped",
+         [&] {
+           frame.bar.SaveLayout(CManagerTabBar::kLayoutKey);
+           frame.bar.CloseAllPanelViews();
+           if (!frame.bar.Create(&frame, CMasterTabBar::kManager)) return;
+           RECT area{};
+           ::GetClientRect(frame.m_hWnd, &area);
+           ::MoveWindow(frame.bar.GetSafeHwnd(), 0, 0, area.right, area.bottom, TRUE);
+           frame.bar.LoadLayout(CManagerTabBar::kLayoutKey);
+         },
+         [&] {
+           return ColumnsOf(frame.bar.Root()) == kNavigatorLast &&
+                  ::IsWindowVisible(frame.bar.FindPanelViewOfType(kPanelNavigator)->GetSafeHwnd());
          }},
     });
     failures = frame.Run();

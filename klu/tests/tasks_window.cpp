@@ -53,7 +53,7 @@ class TasksFrame : public ScriptedFrame {
   CommandRecorder browser;
 
   CHowToPanel* Tasks() {
-    auto* view = dynamic_cast<CTasksPanelView*>(bar.FindPanelOfType(kPanelTasks));
+    auto* view = dynamic_cast<CTasksPanelView*>(bar.FindPanelViewOfType(kPanelTasks));
     return view != nullptr ? &view->GetTasks() : nullptr;
   }
   // The centre of a row of the list, on the screen.

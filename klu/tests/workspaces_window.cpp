@@ -52,7 +52,7 @@ class WorkspaceSteps : public ScriptedFrame {
     ::GetDlgItemTextW(NameDialog(), CWorkspaceNameDlg::kNameId, text, 64);
     return text;
   }
-  static bool Shows(int type) { return Manager() != nullptr && Manager()->FindPanelOfType(type) != nullptr; }
+  static bool Shows(int type) { return Manager() != nullptr && Manager()->FindPanelViewOfType(type) != nullptr; }
   static std::wstring BrowserFolder() {
     wchar_t text[MAX_PATH] = {};
     const CManagerTabBar* bar = Manager();

@@ -133,7 +133,7 @@ void CModuleTabSet::Destroy() {
   delete std::exchange(m_pSecondMonitor, nullptr);
   SaveLayouts();
   while (!m_tabs.empty()) {
-    m_tabs.back()->pBar->RemoveAllPanels();
+    m_tabs.back()->pBar->CloseAllPanelViews();
     m_tabs.pop_back();
   }
   m_order.clear();
@@ -226,7 +226,7 @@ Module* CModuleTabSet::OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)(
   Module* module = (static_cast<Bar&>(*m_tabs[static_cast<size_t>(index)]->pBar).*createPanel)();
   if (module == nullptr) {
     m_bLayoutBusy = FALSE;
-    m_tabs.back()->pBar->RemoveAllPanels();
+    m_tabs.back()->pBar->CloseAllPanelViews();
     m_tabs.pop_back();
     m_order.pop_back();
     TabsChanged();
@@ -365,7 +365,7 @@ void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
   if (!GetTab(index).pBar->CanClose()) return;
   if (index == m_nActive) m_pMainBar->SetActiveModule(nullptr, nullptr);
-  GetTab(index).pBar->RemoveAllPanels();
+  GetTab(index).pBar->CloseAllPanelViews();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);
   TabsChanged();
@@ -533,14 +533,14 @@ void CModuleTabSet::OnBrowserDestroyed(CKluBrowser* browser) {
 
 void CModuleTabSet::IsPanelShown(int panelType, CCmdUI* cmdUI) const {
   CManagerTabBar* bar = GetActiveManagerBar();
-  if (bar != nullptr && cmdUI != nullptr) cmdUI->SetCheck(bar->FindPanelOfType(panelType) != nullptr ? 1 : 0);
+  if (bar != nullptr && cmdUI != nullptr) cmdUI->SetCheck(bar->FindPanelViewOfType(panelType) != nullptr ? 1 : 0);
 }
 
 uint32_t CModuleTabSet::GetActivePanelTypesShown() const {
   CManagerTabBar* bar = GetActiveManagerBar();
   uint32_t shown = 0;
   for (int type = 0; bar != nullptr && type < 32; ++type) {
-    if (bar->FindPanelOfType(type) != nullptr) shown |= 1u << type;
+    if (bar->FindPanelViewOfType(type) != nullptr) shown |= 1u << type;
   }
   return shown;
 }
@@ -548,7 +548,7 @@ uint32_t CModuleTabSet::GetActivePanelTypesShown() const {
 void CModuleTabSet::TogglePanel(int panelType) {
   CManagerTabBar* bar = GetActiveManagerBar();
   if (bar == nullptr) return;
-  if (bar->FindPanelOfType(panelType) != nullptr) {
+  if (bar->FindPanelViewOfType(panelType) != nullptr) {
     bar->ClosePanelOfType(panelType);
   } else {
     bar->ShowPanelOfType(panelType);
@@ -614,7 +614,7 @@ void CModuleTabSet::Layout(BOOL relayout) {
   ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   CMasterTabBar& bar = *GetTab(m_nActive).pBar;
   if (relayout) {
-    bar.RecalcLayout();
+    bar.LayoutPanels();
     return;
   }
   const int top = m_nTop + height;
@@ -645,7 +645,7 @@ void CModuleTabSet::OnSettingsChanged() {
 }
 
 void CModuleTabSet::OnExitSizeMove() {
-  for (const auto& tab : m_tabs) tab->pBar->RecalcLayout();
+  for (const auto& tab : m_tabs) tab->pBar->LayoutPanels();
 }
 
 void CModuleTabSet::Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -674,7 +674,7 @@ void CModuleTabSet::SendToolbarMessage(WPARAM appearance) {
 }
 
 void CModuleTabSet::FocusActive() {
-  if (m_nActive >= 0) GetTab(m_nActive).pBar->FocusPanel();
+  if (m_nActive >= 0) GetTab(m_nActive).pBar->FocusSinglePanel();
 }
 
 void CModuleTabSet::TabsChanged() {

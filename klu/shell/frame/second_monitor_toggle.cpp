@@ -44,7 +44,7 @@ void CModuleTabSet::ToggleSecondMonitor() {
   CKluViewer* const viewer = bar->CreateViewerPanel();
   m_pToolbarHost = toolbarHost;
   if (viewer == nullptr) {
-    bar->RemoveAllPanels();
+    bar->CloseAllPanelViews();
     return;
   }
   viewer->SetSecondMonitorViewer(TRUE);

@@ -86,7 +86,7 @@ void CSecondMonitorWnd::DestroyHostedBar() {
   if (!m_pBar) return;
   // The menu bar's commands come back here until another panel takes them.
   m_menuBar.SetOwner(m_hWnd);
-  m_pBar->RemoveAllPanels();
+  m_pBar->CloseAllPanelViews();
   m_pBar.reset();
 }
 
@@ -181,7 +181,7 @@ LRESULT CSecondMonitorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_SETFOCUS: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      if (m_pBar) m_pBar->FocusPanel();
+      if (m_pBar) m_pBar->FocusSinglePanel();
       return result;
     }
     case WM_DESTROY:

@@ -66,7 +66,7 @@ PanelDockInfo CManagerTabBar::LoadPanelPosition(int type) {
   return info;
 }
 
-void CManagerTabBar::RememberPanelPosition(CPanelView* view, int /*index*/) {
+void CManagerTabBar::OnPanelViewRemoving(CPanelView* view, int /*index*/) {
   const std::wstring key = GetPositionKey(view->GetPanelType());
   CTabPanel* leaf = Root().FindPanelOfView(view);
   PanelDockInfo info;
@@ -129,7 +129,7 @@ void CManagerTabBar::LoadLayout(const wchar_t* key) {
   } else {
     BuildDefaultLayout();
   }
-  RecalcLayout();
+  LayoutPanels();
 }
 
 void CManagerTabBar::BuildDefaultLayout() {
@@ -150,16 +150,16 @@ void CManagerTabBar::ShowPanelOfType(int type) {
   CPanelView* view = CreatePanelView(type);
   if (view == nullptr) return;
   view->ResetSettings();
-  InsertPanelAt(view, LoadPanelPosition(type));
+  DockPanelView(view, LoadPanelPosition(type));
 }
 
 void CManagerTabBar::ClosePanelOfType(int type) {
-  if (CPanelView* view = FindPanelOfType(type)) RemovePanel(view);
+  if (CPanelView* view = FindPanelViewOfType(type)) RemovePanelView(view);
 }
 
 void CManagerTabBar::ShowNextFilePage() {
-  CPanelView* preview = FindPanelOfType(kPanelPreview);
-  CPanelView* information = FindPanelOfType(kPanelInformation);
+  CPanelView* preview = FindPanelViewOfType(kPanelPreview);
+  CPanelView* information = FindPanelViewOfType(kPanelInformation);
   if ((preview == nullptr) != (information == nullptr)) (preview != nullptr ? preview : information)->ShowNextPage();
 }
 
@@ -198,12 +198,12 @@ void CManagerTabBar::SetSplitMode(int mode) {
   if (m_nSplitMode == 0 && count == 1 && mode != 0) {
     OpenSecondBrowser(mode == 1);
   } else if (m_nSplitMode != 0 && mode != 0 && count == 2) {
-    RememberPanelPosition(area->GetChildView(0), 0);
+    OnPanelViewRemoving(area->GetChildView(0), 0);
     const PanelDockInfo info = LoadPanelPosition(kPanelBrowse);
     area->SetSplit(mode == 1, &info);
-    RecalcLayout();
+    LayoutPanels();
   } else if (mode == 0) {
-    if (CKluBrowser* other = FindOtherBrowser()) RemovePanel(FindBrowserPanel(other));
+    if (CKluBrowser* other = FindOtherBrowser()) RemovePanelView(FindBrowserPanel(other));
   }
   m_nSplitMode = mode;
 }
@@ -219,12 +219,12 @@ CKluBrowser* CManagerTabBar::OpenSecondBrowser(BOOL stacked) {
   const PanelDockInfo info = LoadPanelPosition(kPanelBrowse);
   area->InsertSecond(view, stacked, &info);
   UpdateSplitMode();
-  RecalcLayout();
+  LayoutPanels();
   view->FocusContent();
   return view->GetFrame();
 }
 
-void CManagerTabBar::FocusPanel() {
+void CManagerTabBar::FocusSinglePanel() {
   CKluBrowser* browser = m_pActiveBrowser != nullptr ? m_pActiveBrowser : m_browsers.empty() ? nullptr : m_browsers[0];
   if (browser != nullptr) ::SetFocus(browser->GetSafeHwnd());
 }

@@ -28,10 +28,10 @@ class CManagerTabBar : public CMasterTabBar {
   void SaveLayout(const wchar_t* key) override;
   // Navigator, preview, information, browser and tasks panels; null for other types.
   CPanelView* CreatePanelView(int type) override;
-  void RememberPanelPosition(CPanelView* view, int index) override;
+  void OnPanelViewRemoving(CPanelView* view, int index) override;
   void RefreshPanels() override;
   // The active browser, else the first one.
-  void FocusPanel() override;
+  void FocusSinglePanel() override;
   // The active browser's window, however many panels there are.
   HWND GetSinglePanelWindow() override;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "klu/controls/language_cursor.h"
 #include "klu/shell/panels/panel_view.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
@@ -16,10 +17,15 @@ constexpr wchar_t kPanelClass[] = L"KLU_WND_EXTPANEL";
 constexpr double kDragDistance = 5.0;
 constexpr int kPreviewType = 3;
 constexpr int kBrowseType = 5;
+// The language module's cursors for a floating panel and for splitters between stacked and
+// side-by-side panels.
+constexpr UINT kDragCursor = 21569;
+constexpr UINT kStackedSplitterCursor = 22609;
+constexpr UINT kSideBySideSplitterCursor = 22610;
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
-void SetStandardCursor(LPCWSTR cursor) { ::SetCursor(::LoadCursorW(nullptr, cursor)); }
+void SetLanguageCursor(UINT id, LPCWSTR fallback) { ::SetCursor(LoadLanguageCursor(id, fallback)); }
 
 }  // namespace
 
@@ -41,14 +47,17 @@ BOOL CMasterTabBar::CanClose() {
   return std::all_of(m_panels.begin(), m_panels.end(), [](CPanelView* view) { return view->CanClose(); });
 }
 
-void CMasterTabBar::FocusPanel() {
-  if (m_panels.size() == 1) m_panels.front()->FocusContent();
+void CMasterTabBar::FocusSinglePanel() {
+  if (CPanelView* view = GetSinglePanelView()) view->FocusContent();
 }
 
-HWND CMasterTabBar::GetSinglePanelWindow() { return m_panels.size() == 1 ? m_panels.front()->GetContent() : nullptr; }
+HWND CMasterTabBar::GetSinglePanelWindow() {
+  CPanelView* view = GetSinglePanelView();
+  return view != nullptr ? view->GetContent() : nullptr;
+}
 
 void CMasterTabBar::ForwardOptionsApplied() {
-  if (m_panels.size() == 1) m_panels.front()->SendMessage(kOptionsAppliedMessage, 0, 0);
+  if (CPanelView* view = GetSinglePanelView()) view->SendMessage(kOptionsAppliedMessage, 0, 0);
 }
 
 void CMasterTabBar::BroadcastRepaint() {
@@ -62,13 +71,13 @@ void CMasterTabBar::BroadcastRepaint() {
   }
 }
 
-CPanelView* CMasterTabBar::FindPanelOfType(int type) const {
+CPanelView* CMasterTabBar::FindPanelViewOfType(int type) const {
   const auto found =
       std::find_if(m_panels.begin(), m_panels.end(), [type](CPanelView* view) { return view->GetPanelType() == type; });
   return found == m_panels.end() ? nullptr : *found;
 }
 
-void CMasterTabBar::RecalcLayout() {
+void CMasterTabBar::LayoutPanels() {
   if (m_hWnd == nullptr) return;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
@@ -85,7 +94,7 @@ void CMasterTabBar::RecalcLayout() {
   if (batch != nullptr) ::EndDeferWindowPos(batch);
 }
 
-void CMasterTabBar::InsertPanelAt(CPanelView* view, const PanelDockInfo& info) {
+void CMasterTabBar::DockPanelView(CPanelView* view, const PanelDockInfo& info) {
   const int columns = m_root.ChildCount();
   CTabPanel* column = info.iRow >= 0 && info.iRow < columns ? m_root.Child(info.iRow) : nullptr;
   if (column != nullptr && info.iPos != -1 && !CTabPanel::IsFlexibleKind(column->Kind())) {
@@ -93,7 +102,7 @@ void CMasterTabBar::InsertPanelAt(CPanelView* view, const PanelDockInfo& info) {
   } else {
     m_root.InsertAsNewGroup(view, column != nullptr ? info.iRow : -1, &info);
   }
-  RecalcLayout();
+  LayoutPanels();
 }
 
 CTabPanel* CMasterTabBar::InsertPanelAsColumn(CPanelView* view) { return m_root.InsertAsNewGroup(view, -1, nullptr); }
@@ -103,19 +112,19 @@ void CMasterTabBar::CancelDrag() {
   EndTracking();
 }
 
-void CMasterTabBar::RemovePanel(CPanelView* view) {
+void CMasterTabBar::RemovePanelView(CPanelView* view) {
   const auto found = std::find(m_panels.begin(), m_panels.end(), view);
   if (m_panels.size() <= 1 || found == m_panels.end()) return;
   // A panel closed while it floats first goes back into the tree, so that it leaves it whole.
   if (view == m_pDragged) CancelDrag();
-  RememberPanelPosition(view, static_cast<int>(found - m_panels.begin()));
+  OnPanelViewRemoving(view, static_cast<int>(found - m_panels.begin()));
   m_panels.erase(found);
   if (CTabPanel* leaf = m_root.FindPanelOfView(view); leaf != nullptr && leaf->Parent() != nullptr) {
     leaf->Parent()->RemoveChild(leaf);
   }
-  OnPanelRemoved(view);
+  OnPanelViewRemoved(view);
   view->DestroyPanel();
-  RecalcLayout();
+  LayoutPanels();
 }
 
 void CMasterTabBar::DestroyPanels() {
@@ -128,7 +137,7 @@ void CMasterTabBar::DestroyPanels() {
   }
 }
 
-void CMasterTabBar::RemoveAllPanels() {
+void CMasterTabBar::CloseAllPanelViews() {
   DestroyPanels();
   DestroyWindow();
 }
@@ -154,7 +163,7 @@ void CMasterTabBar::OnButtonDown(POINT point) {
   m_root.GetDockInfo(view, &m_startInfo);
   m_bDragPending = TRUE;
   m_ptPress = point;
-  SetStandardCursor(IDC_SIZEALL);
+  SetLanguageCursor(kDragCursor, IDC_SIZEALL);
   ::SetCapture(m_hWnd);
   ::SetFocus(m_hWnd);
 }
@@ -162,7 +171,7 @@ void CMasterTabBar::OnButtonDown(POINT point) {
 void CMasterTabBar::OnMouseMove(POINT point) {
   if (m_bSplitterDrag) {
     m_pSplitterContainer->MoveSplitter(m_nSplitterIndex, point);
-    RecalcLayout();
+    LayoutPanels();
     return;
   }
   if (m_bDragPending && std::hypot(point.x - m_ptPress.x, point.y - m_ptPress.y) > kDragDistance) StartFloating();
@@ -181,7 +190,7 @@ void CMasterTabBar::StartFloating() {
   if (group->ChildCount() == 1 && group->Parent() == &m_root) m_startInfo.iPos = -1;
   group->RemoveChild(m_pPressLeaf);
   m_pPressLeaf = nullptr;
-  RecalcLayout();
+  LayoutPanels();
   m_dragWnd.CreateDragWindow(this, rect);
   ::SetParent(view, m_dragWnd.GetSafeHwnd());
   ::SetWindowPos(view, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -197,7 +206,7 @@ void CMasterTabBar::StartFloating() {
     m_spots.push_back(std::move(window));
   }
   m_nHotSpot = -1;
-  SetStandardCursor(IDC_SIZEALL);
+  SetLanguageCursor(kDragCursor, IDC_SIZEALL);
   ::SetFocus(m_hWnd);
 }
 
@@ -226,10 +235,10 @@ void CMasterTabBar::Drop(int spot) {
     info.iRow = m_spotInfo[static_cast<size_t>(spot)].iRow;
     info.iPos = m_spotInfo[static_cast<size_t>(spot)].iPos;
   }
-  InsertPanelAt(view, info);
+  DockPanelView(view, info);
   m_spots.clear();
   m_dragWnd.DestroyWindow();
-  RecalcLayout();
+  LayoutPanels();
   ::ShowWindow(window, SW_SHOWNOACTIVATE);
   m_spotInfo.clear();
   m_bDragging = FALSE;
@@ -244,7 +253,7 @@ void CMasterTabBar::EndTracking() {
   m_pPressLeaf = nullptr;
   if (!m_bDragging) m_pDragged = nullptr;
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-  FocusPanel();
+  FocusSinglePanel();
 }
 
 void CMasterTabBar::OnButtonUp() {
@@ -260,7 +269,11 @@ BOOL CMasterTabBar::OnSetCursor() {
   CTabPanel* container = nullptr;
   int index = 0;
   if (!m_bSplitterDrag && !m_root.HitTestSplitter(point, &stacked, &container, &index)) return FALSE;
-  SetStandardCursor(stacked ? IDC_SIZENS : IDC_SIZEWE);
+  if (stacked) {
+    SetLanguageCursor(kStackedSplitterCursor, IDC_SIZENS);
+  } else {
+    SetLanguageCursor(kSideBySideSplitterCursor, IDC_SIZEWE);
+  }
   return TRUE;
 }
 
@@ -268,7 +281,7 @@ LRESULT CMasterTabBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      RecalcLayout();
+      LayoutPanels();
       return result;
     }
     case WM_SETCURSOR:

@@ -31,12 +31,12 @@ class CMasterTabBar : public CWnd {
   // Every panel view may close.
   virtual BOOL CanClose();
   virtual CPanelView* CreatePanelView(int type) { return nullptr; }
-  virtual void OnPanelRemoved(CPanelView* view) {}
+  virtual void OnPanelViewRemoved(CPanelView* view) {}
   // With exactly one panel view, its content gets the focus.
-  virtual void FocusPanel();
+  virtual void FocusSinglePanel();
   // With exactly one panel view, its content window; else null.
   virtual HWND GetSinglePanelWindow();
-  virtual void RememberPanelPosition(CPanelView* view, int index) {}
+  virtual void OnPanelViewRemoving(CPanelView* view, int index) {}
   virtual void RefreshPanels() {}
   // With exactly one panel view: tells it that the options were applied.
   virtual void ForwardOptionsApplied();
@@ -49,23 +49,26 @@ class CMasterTabBar : public CWnd {
   static constexpr UINT kRepaintAllMessage = 0x808A;
 
   // Lays the tree out over the client area and moves every panel window in one batch.
-  void RecalcLayout();
+  void LayoutPanels();
   // Puts the view into the tree at the position: into its column at its place when that column
   // exists and is no main-area column, else as a new column at the index (appended past the end).
-  void InsertPanelAt(CPanelView* view, const PanelDockInfo& info);
+  void DockPanelView(CPanelView* view, const PanelDockInfo& info);
   // Appends the view as a new column.
   CTabPanel* InsertPanelAsColumn(CPanelView* view);
   // Closes one view: never the only one, nor one the bar does not hold.
-  void RemovePanel(CPanelView* view);
+  void RemovePanelView(CPanelView* view);
   // Destroys every view, the last first, then the bar window.
-  void RemoveAllPanels();
+  void CloseAllPanelViews();
   // Destroys every view and empties the tree; the window stays.
   void DestroyPanels();
 
   void AddPanel(CPanelView* view) { m_panels.push_back(view); }
   int GetPanelCount() const { return static_cast<int>(m_panels.size()); }
   CPanelView* GetPanel(int index) const { return m_panels[static_cast<size_t>(index)]; }
-  CPanelView* FindPanelOfType(int type) const;
+  // With exactly one view, that view; else null.
+  CPanelView* GetSinglePanelView() const { return m_panels.size() == 1 ? m_panels.front() : nullptr; }
+  CPanelView* FindPanelViewOfType(int type) const;
+  BOOL HasPanelViewOfType(int type) const { return FindPanelViewOfType(type) != nullptr; }
   CTabPanel& Root() { return m_root; }
   // While the application closes or tears its panels down, every panel may close.
   void SetClosing(BOOL closing) { m_bClosing = closing; }

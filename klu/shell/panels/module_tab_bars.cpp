@@ -10,6 +10,6 @@ CTabPanel* CRAWTabBar::CreateRAWPanel(HWND converter) {
   view->SetContent(converter);
   AddPanel(view);
   CTabPanel* node = InsertPanelAsColumn(view);
-  RecalcLayout();
+  LayoutPanels();
   return node;
 }

@@ -20,7 +20,7 @@ class CSingleFrameTabBar : public CMasterTabBar {
     m_pFrame = view->GetFrame();
     AddPanel(view);
     InsertPanelAsColumn(view);
-    RecalcLayout();
+    LayoutPanels();
     return m_pFrame;
   }
   Frame* GetModuleFrame() const { return m_pFrame; }

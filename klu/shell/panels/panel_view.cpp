@@ -179,7 +179,7 @@ void CPanelView::ForwardMouse(UINT message, LPARAM lParam) {
 }
 
 void CPanelView::OnClose() {
-  if (CanClose() && m_pOwner != nullptr) m_pOwner->RemovePanel(this);
+  if (CanClose() && m_pOwner != nullptr) m_pOwner->RemovePanelView(this);
 }
 
 LRESULT CPanelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,9 +13,15 @@ namespace {
 
 constexpr int kSplitterReach = 4;
 constexpr int kMaxShrinkSteps = 5000;
-// A stored tree is bounded, so that a damaged store cannot make the load run away.
-constexpr int kMaxStoredChildren = 64;
 constexpr int kBrowserKind = 5;
+// The view kinds a leaf may hold.
+constexpr int kFirstViewKind = 2;
+constexpr int kLastViewKind = 10;
+
+bool IsKnownKind(int kind) {
+  return kind == CTabPanel::kContainer || kind == CTabPanel::kBrowserArea ||
+         (kind >= kFirstViewKind && kind <= kLastViewKind);
+}
 
 int Round(double value) { return static_cast<int>(value + 0.5); }
 
@@ -360,6 +366,11 @@ void CTabPanel::Save(const wchar_t* key) const {
 }
 
 void CTabPanel::Load(const wchar_t* key) {
+  int budget = kMaxStoredNodes;
+  LoadNode(key, kMaxStoredDepth, &budget);
+}
+
+void CTabPanel::LoadNode(const wchar_t* key, int depth, int* budget) {
   const int count = KbaLoadRegIntW(key, L"PanelCount", ChildCount(), 0, kMaxStoredChildren, 0);
   m_bStacked = KbaLoadRegIntW(key, L"PanelHoriz", m_bStacked, 0, 1, 0);
   m_cx = KbaLoadRegIntW(key, L"PanelCX", m_cx, 0, INT16_MAX, 0);
@@ -369,15 +380,17 @@ void CTabPanel::Load(const wchar_t* key) {
   m_fcx = KbaLoadRegFloatW(key, L"PanelFCX", m_fcx, 0.0f, 1.0f, 0);
   m_fcy = KbaLoadRegFloatW(key, L"PanelFCY", m_fcy, 0.0f, 1.0f, 0);
   m_nKind = KbaLoadRegIntW(key, L"PanelType", m_nKind, INT32_MIN, INT32_MAX, 0);
-  if (!m_bRoot && m_pBar != nullptr) {
+  if (!IsKnownKind(m_nKind)) m_nKind = kContainer;
+  if (!m_bRoot && m_pBar != nullptr && m_nKind != kContainer) {
     if (CPanelView* view = m_pBar->CreatePanelView(m_nKind)) {
       view->LoadSettings(key);
       m_pView = view;
     }
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && depth > 0 && *budget > 0; ++i) {
+    --*budget;
     auto* child = new CTabPanel(m_pBar, this, !m_bStacked, kContainer);
     m_children.push_back(child);
-    child->Load(ChildKey(key, i).c_str());
+    child->LoadNode(ChildKey(key, i).c_str(), depth - 1, budget);
   }
 }

@@ -81,7 +81,15 @@ class CTabPanel {
   void MoveSplitter(int index, POINT point);
 
   void Save(const wchar_t* key) const;
+  // Reads the subtree stored under the key. A stored tree is bounded: no node below
+  // kMaxStoredDepth levels under this one, at most kMaxStoredNodes nodes in all and
+  // kMaxStoredChildren children per node; whatever lies beyond is left unread. A node whose
+  // stored kind is none of the known ones loads as a plain container without a view.
   void Load(const wchar_t* key);
+
+  static constexpr int kMaxStoredChildren = 64;
+  static constexpr int kMaxStoredDepth = 16;
+  static constexpr int kMaxStoredNodes = 256;
 
   int ChildCount() const { return static_cast<int>(m_children.size()); }
   CTabPanel* Child(int index) const { return m_children[static_cast<size_t>(index)]; }
@@ -109,6 +117,9 @@ class CTabPanel {
   // Places the children one after the other with the given sizes along the axis.
   void PlaceChildren(const std::vector<int>& sizes);
   void LayoutChildAt(CTabPanel* child, int start, int length);
+  // Reads this node and, while `depth` levels remain and `budget` nodes may still be made, its
+  // children.
+  void LoadNode(const wchar_t* key, int depth, int* budget);
 
   CPanelView* m_pView = nullptr;
   CMasterTabBar* m_pBar = nullptr;

@@ -222,7 +222,7 @@ TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem)
   // The default layout: navigator, preview and information beside the browser, whose window is
   // the tab's browser and is known to the options record.
   for (const int type : {kPanelNavigator, kPanelPreview, kPanelInformation, kPanelBrowse}) {
-    EXPECT_NE(bar->FindPanelOfType(type), nullptr) << type;
+    EXPECT_NE(bar->FindPanelViewOfType(type), nullptr) << type;
   }
   ASSERT_NE(theModuleTabSet.GetActiveBrowser(), nullptr);
   EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), bar->GetActiveBrowser());
@@ -239,9 +239,9 @@ TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem)
                  {10536, kPanelInformation, true}, {10520, kPanelTasks, false}};
   for (const auto& toggle : toggles) {
     command(toggle.command);
-    EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, !toggle.shownBefore) << toggle.command;
+    EXPECT_EQ(bar->FindPanelViewOfType(toggle.type) != nullptr, !toggle.shownBefore) << toggle.command;
     command(toggle.command);
-    EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, toggle.shownBefore) << toggle.command;
+    EXPECT_EQ(bar->FindPanelViewOfType(toggle.type) != nullptr, toggle.shownBefore) << toggle.command;
   }
 
   // Two browsers side by side, stacked, then one again.

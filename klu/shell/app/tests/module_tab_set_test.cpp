@@ -736,7 +736,7 @@ TEST_F(ModuleTabSetTest, TheNavigatorPanelShowsTheNavigatorInsideItsFrame) {
   ASSERT_TRUE(Start());
   CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
   ASSERT_NE(manager, nullptr);
-  CPanelView* panel = manager->FindPanelOfType(kPanelNavigator);
+  CPanelView* panel = manager->FindPanelViewOfType(kPanelNavigator);
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(theModuleTabSet.GetNavigator(), nullptr);
   const HWND navigator = theModuleTabSet.GetNavigator()->GetSafeHwnd();
@@ -766,7 +766,7 @@ TEST_F(ModuleTabSetTest, TheNavigatorPanelShowsTheNavigatorInsideItsFrame) {
 
   // Closed, the panel hands the window back hidden and without a parent; the tab set keeps it.
   RunPanelMenuCommand(*panel, kClosePanelCommand, theModuleTabSet.GetActiveBrowserWindow());
-  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  EXPECT_EQ(manager->FindPanelViewOfType(kPanelNavigator), nullptr);
   ASSERT_TRUE(::IsWindow(navigator));
   EXPECT_EQ(::GetAncestor(navigator, GA_PARENT), ::GetDesktopWindow());
   EXPECT_FALSE(::IsWindowVisible(navigator));
@@ -781,8 +781,8 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   ASSERT_EQ(GetPanelMenuHost(), &theModuleTabSet);
   CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
   ASSERT_NE(manager, nullptr);
-  CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
-  CPanelView* navigatorPanel = manager->FindPanelOfType(kPanelNavigator);
+  CPanelView* browserPanel = manager->FindPanelViewOfType(kPanelBrowse);
+  CPanelView* navigatorPanel = manager->FindPanelViewOfType(kPanelNavigator);
   ASSERT_NE(browserPanel, nullptr);
   ASSERT_NE(navigatorPanel, nullptr);
   HWND browser = theModuleTabSet.GetActiveBrowserWindow();
@@ -823,12 +823,12 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   UnhookWindowsHookEx(hook);
   EXPECT_TRUE(SentTo()[WM_COMMAND].count(browser));
   // The browser hands the panel command on to the frame, whose tabs toggle the navigator.
-  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  EXPECT_EQ(manager->FindPanelViewOfType(kPanelNavigator), nullptr);
   ::SendMessageW(browser, WM_COMMAND, 10529, 0);
-  navigatorPanel = manager->FindPanelOfType(kPanelNavigator);
+  navigatorPanel = manager->FindPanelViewOfType(kPanelNavigator);
   ASSERT_NE(navigatorPanel, nullptr);
   RunPanelMenuCommand(*navigatorPanel, kClosePanelCommand, browser);
-  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  EXPECT_EQ(manager->FindPanelViewOfType(kPanelNavigator), nullptr);
   RunPanelMenuCommand(*browserPanel, 10511, browser);
   host::PumpMessages();
   ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
@@ -845,7 +845,7 @@ TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
   ASSERT_EQ(GetManagerLayoutState(), &theModuleTabSet);
   CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
   ASSERT_NE(manager, nullptr);
-  CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
+  CPanelView* browserPanel = manager->FindPanelViewOfType(kPanelBrowse);
   ASSERT_NE(browserPanel, nullptr);
   HWND browser = theModuleTabSet.GetActiveBrowserWindow();
   const auto marked = [&](const CPanelView& view, UINT command) {
@@ -868,20 +868,20 @@ TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
   browser = theModuleTabSet.GetActiveBrowserWindow();
   // The Manager starts with its navigator and without the task list; the checks follow the
   // panels as the browser's commands show and close them.
-  CPanelView* navigator = manager->FindPanelOfType(kPanelNavigator);
+  CPanelView* navigator = manager->FindPanelViewOfType(kPanelNavigator);
   ASSERT_NE(navigator, nullptr);
-  ASSERT_EQ(manager->FindPanelOfType(kPanelTasks), nullptr);
+  ASSERT_EQ(manager->FindPanelViewOfType(kPanelTasks), nullptr);
   const uint32_t shown = theModuleTabSet.GetActivePanelTypesShown();
   EXPECT_NE(shown & (1u << kPanelNavigator), 0u);
   EXPECT_TRUE(marked(*navigator, 10529));
   EXPECT_FALSE(marked(*navigator, 10520));
   EXPECT_EQ(marked(*navigator, 10537), (shown & (1u << kPanelPreview)) != 0);
   ::SendMessageW(browser, WM_COMMAND, 10520, 0);
-  CPanelView* tasks = manager->FindPanelOfType(kPanelTasks);
+  CPanelView* tasks = manager->FindPanelViewOfType(kPanelTasks);
   ASSERT_NE(tasks, nullptr);
   EXPECT_TRUE(marked(*tasks, 10520));
   ::SendMessageW(browser, WM_COMMAND, 10529, 0);
-  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  EXPECT_EQ(manager->FindPanelViewOfType(kPanelNavigator), nullptr);
   EXPECT_FALSE(marked(*tasks, 10529));
   EXPECT_TRUE(marked(*tasks, 10520));
   CloseAndExit();

@@ -32,8 +32,8 @@ TEST(TaskIcons, TheTasksPanelAndTheToolBarBandsTakeTheIconSizeWhenTheOptionsAreA
   CKluCoordinator& options = app.GetCoordinatorRecord();
   CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
   ASSERT_NE(bar, nullptr);
-  if (bar->FindPanelOfType(kPanelTasks) == nullptr) bar->ShowPanelOfType(kPanelTasks);
-  auto* view = dynamic_cast<CTasksPanelView*>(bar->FindPanelOfType(kPanelTasks));
+  if (bar->FindPanelViewOfType(kPanelTasks) == nullptr) bar->ShowPanelOfType(kPanelTasks);
+  auto* view = dynamic_cast<CTasksPanelView*>(bar->FindPanelViewOfType(kPanelTasks));
   ASSERT_NE(view, nullptr);
   CPanelListCtrl& tasks = view->GetTasks().TaskList();
   const BOOL started = options.GetLargeIcons();

@@ -183,8 +183,8 @@ TEST_F(WorkspaceCommands, SaveDeleteAndSwitchKeepTheListAndCarryTheFoldersOver) 
   EXPECT_EQ(ListInt(L"unique"), 3);
   Command(workspaces::kFirstCommand + 1);
   EXPECT_EQ(bar_->GetBrowsePanelCount(), 1);
-  EXPECT_EQ(bar_->FindPanelOfType(kPanelInformation), nullptr);
-  EXPECT_EQ(bar_->FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(bar_->FindPanelViewOfType(kPanelInformation), nullptr);
+  EXPECT_EQ(bar_->FindPanelViewOfType(kPanelPreview), nullptr);
   // The single browser took the folder of the pane destroyed last.
   EXPECT_EQ(BrowserFolders(*bar_), std::vector<std::wstring>{lastDestroyedFirst[0]});
 
@@ -207,11 +207,11 @@ TEST_F(WorkspaceCommands, TheDefaultLayoutCarriesTheFolderOverOnlyFromAManagerTa
   theModuleTabSet.OpenViewerTab();
   Command(workspaces::kResetCommand);
   EXPECT_EQ(bar_->GetBrowsePanelCount(), 2);
-  EXPECT_EQ(bar_->FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(bar_->FindPanelViewOfType(kPanelPreview), nullptr);
 
   theModuleTabSet.Activate(0, FALSE);
   Command(workspaces::kResetCommand);
-  EXPECT_NE(bar_->FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_NE(bar_->FindPanelViewOfType(kPanelPreview), nullptr);
   ASSERT_EQ(bar_->Browsers().size(), 1u);
   const std::wstring carried = FolderOf(bar_->Browsers()[0]);
   EXPECT_TRUE(carried == folders_[0] || carried == folders_[1]) << kp::WideToUtf8(carried);

@@ -70,7 +70,7 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
   bar.LoadLayout(CManagerTabBar::kLayoutKey);
   const int h = CPanelView::CaptionHeight();
   EXPECT_EQ(h, CPanelView::CaptionMetric() + 4);
-  CPanelView* preview = bar.FindPanelOfType(kPanelPreview);
+  CPanelView* preview = bar.FindPanelViewOfType(kPanelPreview);
   EXPECT_EQ(std::wstring(preview->GetCaption().GetString()), L"Preview");
   RECT client{};
   ::GetClientRect(preview->GetSafeHwnd(), &client);
@@ -88,13 +88,13 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
   // A file panel takes its window text as caption; the navigator only its window text.
   ::SetWindowTextW(preview->GetSafeHwnd(), L"Histogram");
   EXPECT_EQ(std::wstring(preview->GetCaption().GetString()), L"Histogram");
-  CPanelView* navigator = bar.FindPanelOfType(kPanelNavigator);
+  CPanelView* navigator = bar.FindPanelViewOfType(kPanelNavigator);
   ::SetWindowTextW(navigator->GetSafeHwnd(), L"Other");
   EXPECT_EQ(std::wstring(navigator->GetCaption().GetString()), L"Navigator");
 
   // The caption text is grey until the focus goes into the panel. A panel without a caption
   // paints nothing itself.
-  CPanelView* browse = bar.FindPanelOfType(kPanelBrowse);
+  CPanelView* browse = bar.FindPanelViewOfType(kPanelBrowse);
   const auto [darkBefore, greyBefore] = CaptionInkCounts(browse);
   EXPECT_EQ(darkBefore, 0);
   EXPECT_GT(greyBefore, 0);
@@ -113,13 +113,13 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
     ::SendMessageW(viewer.GetPanel(0)->GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
   });
   EXPECT_EQ(untouched, std::vector<COLORREF>(untouched.size(), RGB(1, 2, 3)));
-  viewer.RemoveAllPanels();
+  viewer.CloseAllPanelViews();
 
   // The close command removes the panel and remembers its place.
   ::SendMessageW(preview->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
-  EXPECT_EQ(bar.FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(bar.FindPanelViewOfType(kPanelPreview), nullptr);
   EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\PosInfo\\Preview", L"iRow", -1, INT32_MIN, INT32_MAX, 0), 0);
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
 }
 
 TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
@@ -133,7 +133,7 @@ TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Listed(coordinator.Browsers()), std::vector<CWnd*>{first});
   EXPECT_EQ(bar.GetSinglePanelWindow(), first->GetSafeHwnd());
-  CPanelView* firstPanel = bar.FindPanelOfType(kPanelBrowse);
+  CPanelView* firstPanel = bar.FindPanelViewOfType(kPanelBrowse);
   // The last browser stays, unless the application is closing.
   EXPECT_FALSE(firstPanel->CanClose());
   EXPECT_FALSE(bar.CanClose());
@@ -169,7 +169,7 @@ TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
   EXPECT_EQ(bar.GetPanelCount(), 0);
   EXPECT_TRUE(bar.Browsers().empty());
   EXPECT_TRUE(Listed(coordinator.Browsers()).empty());
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
   SetShellObjects({});
 }
 
@@ -193,7 +193,7 @@ TEST_F(PanelViewsTest, TheBrowserPanelKeepsItsViewInTheLayoutAndASecondBrowserTa
     EXPECT_EQ(bar.Browsers()[1]->GetKeywordPanelWidth(), 321);
     bar.SetSplitMode(0);
     bar.SaveLayout(kKey);
-    bar.RemoveAllPanels();
+    bar.CloseAllPanelViews();
   }
   CManagerTabBar bar;
   Place(bar, CMasterTabBar::kManager);
@@ -203,7 +203,7 @@ TEST_F(PanelViewsTest, TheBrowserPanelKeepsItsViewInTheLayoutAndASecondBrowserTa
   EXPECT_EQ(loaded->GetListMode(), 2);
   EXPECT_EQ(loaded->GetSortOrder(), -3);
   EXPECT_EQ(loaded->GetKeywordPanelWidth(), 321);
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
   KbaDeleteRegKeyRecursiveW(kKey, 0);
 }
 
@@ -233,14 +233,14 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
     ASSERT_NE(c.frame, nullptr);
     EXPECT_EQ(Listed(*c.list), std::vector<CWnd*>{c.frame});
     EXPECT_EQ(c.bar->GetSinglePanelWindow(), c.frame->GetSafeHwnd());
-    CPanelView* panel = c.bar->FindPanelOfType(c.type);
+    CPanelView* panel = c.bar->FindPanelViewOfType(c.type);
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->HasCaption());
     RECT rect{};
     ::GetClientRect(c.frame->GetSafeHwnd(), &rect);
     EXPECT_EQ(rect.right, kWidth);
     EXPECT_EQ(rect.bottom, kHeight);
-    c.bar->RemoveAllPanels();
+    c.bar->CloseAllPanelViews();
     EXPECT_TRUE(Listed(*c.list).empty());
   }
   // A bar that goes without closing its panels takes its frame out of the list too.
@@ -276,7 +276,7 @@ TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
   }
   // Closing the panel hands the converter back: no parent, no style, asked to close.
   ::SetParent(converter, panel->GetSafeHwnd());
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
   EXPECT_EQ(::GetParent(converter), nullptr);
   EXPECT_EQ(::GetWindowLongPtrW(converter, GWL_STYLE), 0);
   MSG msg{};
@@ -295,12 +295,12 @@ TEST_F(PanelViewsTest, RepaintsReachThePanelsAndThePreviewsWindows) {
     return CreateWindowExW(0, L"PanelViewsTestConverter", L"Inside", WS_CHILD, 0, 0, 10, 10, panel->GetSafeHwnd(),
                            nullptr, nullptr, nullptr);
   };
-  const HWND inPreview = inside(bar.FindPanelOfType(kPanelPreview));
-  const HWND inInformation = inside(bar.FindPanelOfType(kPanelInformation));
+  const HWND inPreview = inside(bar.FindPanelViewOfType(kPanelPreview));
+  const HWND inInformation = inside(bar.FindPanelViewOfType(kPanelInformation));
   g_privateMessages.clear();
   bar.BroadcastRepaint();
   EXPECT_EQ(g_privateMessages, (std::vector<std::pair<HWND, UINT>>{{inPreview, CMasterTabBar::kRepaintAllMessage}}));
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
 }
 
 // A panel view that counts the options notices it gets.
@@ -328,7 +328,7 @@ TEST_F(PanelViewsTest, OnlyASinglePanelHearsThatTheOptionsWereApplied) {
   }
   EXPECT_EQ(views[0]->applied, 1);
   EXPECT_EQ(views[1]->applied, 0);
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ TEST_F(PanelViewsTest, TheNavigatorsTabsSwitchItsModeAndFollowIt) {
   CManagerTabBar bar;
   Place(bar, CMasterTabBar::kManager);
   bar.LoadLayout(CManagerTabBar::kLayoutKey);
-  auto* navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator));
+  auto* navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelViewOfType(kPanelNavigator));
   ASSERT_NE(navigator, nullptr);
   CPanelViewTabCtrl* strip = navigator->GetTabStrip();
   ASSERT_NE(strip, nullptr);
@@ -389,10 +389,10 @@ TEST_F(PanelViewsTest, TheNavigatorsTabsSwitchItsModeAndFollowIt) {
   EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel0", L"OldShellNavigatorMode", 0, 0, 0, 0), 1);
   KbaSaveRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel0", L"OldShellNavigatorMode", 40, 0);
   bar.LoadLayout(CManagerTabBar::kLayoutKey);
-  navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator));
+  navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelViewOfType(kPanelNavigator));
   ASSERT_NE(navigator, nullptr);
   EXPECT_EQ(navigator->GetTreeMode(), 9);
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
 }
 
 }  // namespace
@@ -402,7 +402,7 @@ TEST_F(PanelViewsTest, TheTasksPanelHoldsTheTaskListsInItsContent) {
   Place(bar, CMasterTabBar::kManager);
   bar.LoadLayout(CManagerTabBar::kLayoutKey);
   bar.ShowPanelOfType(kPanelTasks);
-  auto* view = dynamic_cast<CTasksPanelView*>(bar.FindPanelOfType(kPanelTasks));
+  auto* view = dynamic_cast<CTasksPanelView*>(bar.FindPanelViewOfType(kPanelTasks));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(std::wstring(view->GetCaption().GetString()), L"Tasks");
   EXPECT_TRUE(view->IsCloseButtonVisible());
@@ -418,8 +418,8 @@ TEST_F(PanelViewsTest, TheTasksPanelHoldsTheTaskListsInItsContent) {
   // Closing the panel takes the lists with it and remembers the category.
   tasks.FillTaskList(2);
   ::SendMessageW(view->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
-  EXPECT_EQ(bar.FindPanelOfType(kPanelTasks), nullptr);
+  EXPECT_EQ(bar.FindPanelViewOfType(kPanelTasks), nullptr);
   EXPECT_EQ(KbaLoadRegIntW(CHowToPanel::kSettingsKey, L"category", -1, -100, 100, 0), 2);
   KbaDeleteRegKeyRecursiveW(CHowToPanel::kSettingsKey, 0);
-  bar.RemoveAllPanels();
+  bar.CloseAllPanelViews();
 }

@@ -62,7 +62,7 @@ class WorkspacesTest : public PanelHostTest {
     bar_.LoadLayout(CManagerTabBar::kLayoutKey);
   }
   void TearDown() override {
-    bar_.RemoveAllPanels();
+    bar_.CloseAllPanelViews();
     KbaDeleteRegKeyRecursiveW(workspaces::kLayoutsKey, 0);
     KbaDeleteRegKeyRecursiveW(L"Tabs", 0);
     PanelHostTest::TearDown();
@@ -144,8 +144,8 @@ TEST_F(WorkspacesTest, DeletingKeepsTheOrderAndSwitchingRebuildsTheStoredLayout)
   bar_.LoadLayout(nullptr);
   ASSERT_TRUE(workspaces::LoadWorkspace(bar_, workspaces::kFirstCommand + 1));
   EXPECT_EQ(bar_.GetPanelCount(), 2);
-  EXPECT_EQ(bar_.FindPanelOfType(kPanelPreview), nullptr);
-  EXPECT_EQ(bar_.FindPanelOfType(kPanelInformation), nullptr);
+  EXPECT_EQ(bar_.FindPanelViewOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(bar_.FindPanelViewOfType(kPanelInformation), nullptr);
   ASSERT_TRUE(workspaces::LoadWorkspace(bar_, workspaces::kFirstCommand));
   EXPECT_EQ(bar_.GetPanelCount(), 4);
   // Beyond the list nothing happens; the reset builds the default layout.
@@ -154,7 +154,7 @@ TEST_F(WorkspacesTest, DeletingKeepsTheOrderAndSwitchingRebuildsTheStoredLayout)
   EXPECT_EQ(bar_.GetPanelCount(), 3);
   workspaces::ResetWorkspace(bar_);
   EXPECT_EQ(bar_.GetPanelCount(), 4);
-  EXPECT_NE(bar_.FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_NE(bar_.FindPanelViewOfType(kPanelPreview), nullptr);
 }
 
 TEST_F(WorkspacesTest, AWorkspaceWithoutAStoredLayoutFallsBackToTheDefault) {
