@@ -28,6 +28,7 @@ CKluBrowserFilterBar::CKluBrowserFilterBar() {
   RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW);
   AddPanel(kMainPanel, &main_);
   AddPanel(kTextPanel, &text_);
+  AddPanel(kAttrPanel, &attr_);
 }
 
 CKluBrowserFilterBar::~CKluBrowserFilterBar() {

@@ -9,49 +9,15 @@
 
 #include <string>
 
-#include "kba/catalog/catalogue_query.h"
-#include "kba/catalog/catalogue_query_path.h"
-#include "klu/browser/bars/filter_bar.h"
-#include "klu/browser/tests/browser_window_test.h"
-#include "platform/ui/host_null.h"
-#include "platform/ui/user.h"
-#include "platform/win/text.h"
+#include "klu/browser/bars/tests/filter_panel_test.h"
 
 namespace {
 
-namespace null_host = kp::ui::null_host;
-
-std::string QueryText(IKluPath* path) {
-  kp::ComPtr<IKluIndexQuery> query;
-  std::wstring text;
-  if (path != nullptr && SUCCEEDED(path->BindToObject(GetAppMediaContext(), IID_IKluIndexQuery, query.PutVoid()))) {
-    query->GetQueryText(&text);
-  }
-  return kp::WideToUtf8(text);
-}
-
-class FilterBarTextTest : public BrowserWindowTest {
+class FilterBarTextTest : public FilterPanelTest {
  protected:
-  FilterBarTextTest()
-      : BrowserWindowTest("Software\\KelvoTest\\FilterBarText", L"FilterBarTextMain", "filter-bar-text", true) {}
-  void SetUp() override {
-    BrowserWindowTest::SetUp();
-    browser_.SetWindowPos(nullptr, 0, 0, 780, 540, SWP_NOZORDER);
-  }
-  void TearDown() override {
-    Bar().DestroyWindow();
-    BrowserWindowTest::TearDown();
-  }
-  CKluBrowserFilterBar& Bar() { return browser_.FilterBar(); }
+  FilterBarTextTest() : FilterPanelTest("Software\\KelvoTest\\FilterBarText", L"FilterBarTextMain", "filter-bar-text") {}
   CKluBrowserFilterBar_Text& Panel() { return Bar().TextPanel(); }
   HWND Item(int id) { return ::GetDlgItem(Panel().GetSafeHwnd(), id); }
-  // The bar's pass over a query: loaded from it, then written back.
-  std::string Pass(const wchar_t* text, BOOL load) {
-    kp::ComPtr<IKluPath> source, out;
-    EXPECT_EQ(KluCreateIndexQueryPath(text, source.Put()), S_OK);
-    Bar().ApplyToPath(source.Get(), out.Put(), load, TRUE);
-    return QueryText(out.Get());
-  }
   std::string FieldText() {
     wchar_t text[64] = {};
     ::GetWindowTextW(Item(CKluBrowserFilterBar_Text::kEditId), text, 64);
@@ -68,9 +34,7 @@ class FilterBarTextTest : public BrowserWindowTest {
       return {};
     return QueryText(opened.Get());
   }
-  void Command(int id, UINT code) {
-    ::SendMessageW(Panel().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(Item(id)));
-  }
+  void Command(int id, UINT code) { FilterPanelTest::Command(Panel(), id, code); }
 };
 
 TEST_F(FilterBarTextTest, TheFullTextConditionComesIntoTheControlsAndGoesBackUnchanged) {
