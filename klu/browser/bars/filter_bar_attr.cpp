@@ -18,21 +18,21 @@ namespace {
 constexpr struct {
   int id;
   int icon;
-} kComparisonButtons[CKluBrowserFilterBar_Attr::kComparisons] = {
-    {CKluBrowserFilterBar_Attr::kNoRatingId, 234},
-    {CKluBrowserFilterBar_Attr::kAtLeastId, 241},
-    {CKluBrowserFilterBar_Attr::kAtMostId, 240},
-    {CKluBrowserFilterBar_Attr::kEqualId, 239}};
+} kComparisonButtons[CKluBrowserFilterBar_Attr::kComparisons] = {{CKluBrowserFilterBar_Attr::kNoRatingId, 234},
+                                                                 {CKluBrowserFilterBar_Attr::kAtLeastId, 241},
+                                                                 {CKluBrowserFilterBar_Attr::kAtMostId, 240},
+                                                                 {CKluBrowserFilterBar_Attr::kEqualId, 239}};
 constexpr int kClearIcon = 238;
 // How the picker draws its squares.
 constexpr int kPickerStyle = 2;
 
 // Stay at the right edge, beside the rating and label groups' captions.
-constexpr int kRightAnchored[] = {CKluBrowserFilterBar_Attr::kRatingCaptionId, CKluBrowserFilterBar_Attr::kNoRatingId,
-                                  CKluBrowserFilterBar_Attr::kEqualId,         CKluBrowserFilterBar_Attr::kAtMostId,
-                                  CKluBrowserFilterBar_Attr::kAtLeastId,       CKluBrowserFilterBar_Attr::kRatingId,
-                                  CKluBrowserFilterBar_Attr::kLabelCaptionId,  CKluBrowserFilterBar_Attr::kLabelPickerId,
-                                  CKluBrowserFilterBar_Attr::kClearId};
+constexpr int kRightAnchored[] = {
+    CKluBrowserFilterBar_Attr::kRatingCaptionId, CKluBrowserFilterBar_Attr::kNoRatingId,
+    CKluBrowserFilterBar_Attr::kEqualId,         CKluBrowserFilterBar_Attr::kAtMostId,
+    CKluBrowserFilterBar_Attr::kAtLeastId,       CKluBrowserFilterBar_Attr::kRatingId,
+    CKluBrowserFilterBar_Attr::kLabelCaptionId,  CKluBrowserFilterBar_Attr::kLabelPickerId,
+    CKluBrowserFilterBar_Attr::kClearId};
 // The rating group without the rating control, which follows the comparison on its own.
 constexpr int kRatingGroup[] = {CKluBrowserFilterBar_Attr::kRatingCaptionId, CKluBrowserFilterBar_Attr::kNoRatingId,
                                 CKluBrowserFilterBar_Attr::kEqualId, CKluBrowserFilterBar_Attr::kAtMostId,
@@ -109,7 +109,8 @@ void CKluBrowserFilterBar_Attr::EnableLabelControls(bool enable) {
 void CKluBrowserFilterBar_Attr::CollectLabels() {
   if (GetSafeHwnd() != nullptr) UpdateData(TRUE);
   const wchar_t* checked[CExtColorLabelCtrl::kSquares] = {};
-  const int found = picker_.GetSafeHwnd() != nullptr ? picker_.GetCheckedLabels(checked, CExtColorLabelCtrl::kSquares) : 0;
+  const int found =
+      picker_.GetSafeHwnd() != nullptr ? picker_.GetCheckedLabels(checked, CExtColorLabelCtrl::kSquares) : 0;
   const wchar_t* names[CExtColorLabelCtrl::kSquares] = {};
   int named = 0;
   int noLabel = 0;

@@ -17,7 +17,8 @@ using Attr = CKluBrowserFilterBar_Attr;
 
 class FilterBarAttrTest : public FilterPanelTest {
  protected:
-  FilterBarAttrTest() : FilterPanelTest("Software\\KelvoTest\\FilterBarAttr", L"FilterBarAttrMain", "filter-bar-attr") {}
+  FilterBarAttrTest()
+      : FilterPanelTest("Software\\KelvoTest\\FilterBarAttr", L"FilterBarAttrMain", "filter-bar-attr") {}
   Attr& Panel() { return Bar().AttrPanel(); }
   bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(Panel().GetSafeHwnd(), id)) != FALSE; }
   std::vector<BOOL> ButtonChecks() {

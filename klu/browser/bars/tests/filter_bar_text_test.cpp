@@ -15,7 +15,8 @@ namespace {
 
 class FilterBarTextTest : public FilterPanelTest {
  protected:
-  FilterBarTextTest() : FilterPanelTest("Software\\KelvoTest\\FilterBarText", L"FilterBarTextMain", "filter-bar-text") {}
+  FilterBarTextTest()
+      : FilterPanelTest("Software\\KelvoTest\\FilterBarText", L"FilterBarTextMain", "filter-bar-text") {}
   CKluBrowserFilterBar_Text& Panel() { return Bar().TextPanel(); }
   HWND Item(int id) { return ::GetDlgItem(Panel().GetSafeHwnd(), id); }
   std::string FieldText() {
@@ -93,8 +94,8 @@ TEST_F(FilterBarTextTest, TheDelayGrowsWithTheMatches) {
   const struct {
     int32_t matches;
     UINT delay;
-  } rows[] = {{0, 300}, {499, 300}, {500, 500}, {1200, 500}, {1499, 500}, {1500, 750},
-              {2999, 750}, {3000, 1000}, {250000, 1000}, {-1, 1000}};
+  } rows[] = {{0, 300},    {499, 300},  {500, 500},   {1200, 500},    {1499, 500},
+              {1500, 750}, {2999, 750}, {3000, 1000}, {250000, 1000}, {-1, 1000}};
   for (const auto& row : rows) {
     EXPECT_EQ(CKluBrowserFilterBar_Text::DelayForMatches(row.matches), row.delay) << row.matches;
   }
