@@ -27,6 +27,8 @@ int HeightOf(const CWnd* panel) {
 CKluBrowserFilterBar::CKluBrowserFilterBar() {
   RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW);
   AddPanel(kMainPanel, &main_);
+  AddPanel(kTextPanel, &text_);
+  AddPanel(kAttrPanel, &attr_);
 }
 
 CKluBrowserFilterBar::~CKluBrowserFilterBar() {

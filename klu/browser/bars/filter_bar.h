@@ -13,7 +13,9 @@
 
 #include <array>
 
+#include "klu/browser/bars/filter_bar_attr.h"
 #include "klu/browser/bars/filter_bar_main.h"
+#include "klu/browser/bars/filter_bar_text.h"
 #include "platform/ui/afx/afxwnd.h"
 
 struct IKluIndexQuery;
@@ -41,6 +43,8 @@ class CKluBrowserFilterBar : public CWnd {
   void AddPanel(PanelSlot slot, CKluBrowserFilterBar_PanelBase* panel);
   CKluBrowserFilterBar_PanelBase* GetPanel(PanelSlot slot) const { return panels_[slot]; }
   CKluBrowserFilterBar_Main& MainPanel() { return main_; }
+  CKluBrowserFilterBar_Text& TextPanel() { return text_; }
+  CKluBrowserFilterBar_Attr& AttrPanel() { return attr_; }
   // The bar whose panel this is: the panel's parent window; null when that is no bar.
   static CKluBrowserFilterBar* FromPanel(const CWnd* panel);
   // Whether the panel's window exists and is shown itself, whether or not the bar is shown.
@@ -89,6 +93,8 @@ class CKluBrowserFilterBar : public CWnd {
   void ReapplyInBrowser();
 
   CKluBrowserFilterBar_Main main_;
+  CKluBrowserFilterBar_Text text_;
+  CKluBrowserFilterBar_Attr attr_;
   std::array<CKluBrowserFilterBar_PanelBase*, kPanelSlots> panels_{};
   int refilterPending_ = 0;
   int syncDepth_ = 0;
