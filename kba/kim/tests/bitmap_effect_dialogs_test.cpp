@@ -22,6 +22,7 @@
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/trackbar.h"
 #include "platform/ui/updown.h"
@@ -351,6 +352,73 @@ TEST_F(EffectDialogsOpen, PreviewClickTogglesTheZoom) {
   Run(KIM_EFFECT_EDGES, image_.Get());
   EXPECT_EQ(zooms, (std::vector<int>{1, 0}));
   EXPECT_EQ(previews, (std::vector<bool>{true, true}));
+}
+
+}  // namespace
+
+namespace {
+
+int g_result_paints = 0;
+WNDPROC g_view_procedure = nullptr;
+LRESULT CountingView(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) ++g_result_paints;
+  return CallWindowProcW(g_view_procedure, window, message, wParam, lParam);
+}
+
+// The chain of notifications that one trackbar move causes (trackbar, spinner, edit box, the
+// refreshes each posts) computes and paints one new preview.
+TEST_F(EffectDialogsOpen, OneTrackbarMoveOneComputation) {
+  int paints = -1;
+  Step([](HWND dialog) {
+    const HWND view = GetDlgItem(dialog, IDC_BC_RESULT);
+    g_view_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingView)));
+    g_result_paints = 0;
+    const HWND trackbar = GetDlgItem(dialog, IDC_BC_CONTRAST_SLIDER);
+    PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 30), reinterpret_cast<LPARAM>(trackbar));
+  });
+  Step([&](HWND) { paints = g_result_paints; });
+  Press(IDCANCEL);
+  Run(KIM_EFFECT_BRIGHTNESS_CONTRAST, image_.Get());
+  EXPECT_EQ(paints, 1);
+}
+
+// Help goes to the owner with the template id as its context.
+TEST_F(EffectDialogsOpen, HelpGoesToTheOwner) {
+  null_host::MessageLog log{L"EffectOwner"};
+  const HWND owner = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 400,
+                                     nullptr, nullptr, nullptr, nullptr);
+  HELPINFO help{};
+  Step([&](HWND dialog) {
+    help.cbSize = sizeof help;
+    help.iCtrlId = IDC_MOSAIC_EDIT;
+    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  });
+  Press(IDCANCEL);
+  KimImageRef(KIMBitmapEffect(owner, image_.Get(), KIM_EFFECT_MOSAIC, 0, nullptr));
+  EXPECT_EQ(help.dwContextId, static_cast<DWORD_PTR>(IDD_EFFECT_MOSAIC));
+  EXPECT_EQ(help.iCtrlId, 0);
+  EXPECT_FALSE(log.Messages({WM_HELP}).empty());
+  DestroyWindow(owner);
+}
+
+// The colour choice starts from the fixed colour, not the current one; cancelling it changes
+// nothing, a choice becomes the base colour and its swatch's colour.
+TEST_F(EffectDialogsOpen, ColorChoice) {
+  struct Case {
+    int answer;
+    COLORREF p3;
+  };
+  for (const Case c : {Case{IDCANCEL, RGB(128, 128, 128)}, Case{IDOK, RGB(83, 97, 153)}}) {
+    SCOPED_TRACE(c.answer);
+    Press(IDC_EFFECT_COLOR);
+    Step([&](HWND chooser) { PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(c.answer, BN_CLICKED), 0); });
+    COLORREF first = 0;
+    Step([&](HWND) { first = KimEffectState().first_color; });
+    Press(IDCANCEL);
+    Run(KIM_EFFECT_EMBOSS, image_.Get());
+    EXPECT_EQ(first & 0xFFFFFF, c.p3);
+  }
 }
 
 }  // namespace
