@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kba/kim/bitmap_effects.h"
+#include "kba/kim/bitmap_effect_dialogs.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_fills.h"
@@ -51,7 +52,18 @@ struct DialogSlot {
   DLGPROC procedure;
   HINSTANCE module;
 };
-std::array<DialogSlot, 10> g_dialogs{};
+std::array<DialogSlot, 10> g_dialogs = {{
+    {KimBrightnessContrastDialogProc, nullptr},
+    {KimTintDialogProc, nullptr},
+    {KimTwoColorDialogProc, nullptr},
+    {KimEdgesDialogProc, nullptr},
+    {KimEmbossDialogProc, nullptr},
+    {KimSharpenDialogProc, nullptr},
+    {KimHueSaturationDialogProc, nullptr},
+    {KimMosaicDialogProc, nullptr},
+    {KimColorBalanceDialogProc, nullptr},
+    {KimBlurDialogProc, nullptr},
+}};
 
 DialogSlot* SlotOf(int template_id) {
   const int index = template_id - kFirstTemplate;
@@ -213,6 +225,8 @@ HIMAGE ComputeEffect(int code, HIMAGE image, KimTickCallback progress) {
 }  // namespace
 
 KimEffectDialogState& KimEffectState() { return g_state; }
+
+HIMAGE KimComputeEffect(int code, HIMAGE image) { return ComputeEffect(code, image, nullptr); }
 
 HIMAGE KimTrueColorCopy(HIMAGE image) {
   return KIMColorConvert(image, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr);

@@ -38,6 +38,10 @@ KimEffectDialogState& KimEffectState();
 // The image converted to 24 bits without dithering, as the effects work on it; 0 on failure.
 HIMAGE KimTrueColorCopy(HIMAGE image);
 
+// The effect of the code on an image with the current parameters, without progress; 0 when a
+// step fails.
+HIMAGE KimComputeEffect(int code, HIMAGE image);
+
 // The kernels of the effects; the emboss kernels are named by the id of the radio button
 // that selects them and carry the base colour last previewed with them in their offsets.
 enum KimEmbossDirection : int {
@@ -72,7 +76,8 @@ void KimTintPalette(HIMAGE image, COLORREF color);
 
 // The dialog procedure of an effect's template id (1441 to 1450), with the module whose
 // template it runs on (null: the library's resource module); a null procedure empties the
-// slot. Until a slot is filled its effect answers as a dialog that cannot be made.
+// slot. The slots start with the library's own dialogs; an empty slot answers as a dialog
+// that cannot be made.
 void KimSetEffectDialog(int template_id, DLGPROC procedure, HINSTANCE module);
 // Runs the dialog of the template id modally: its result, or -1 when it has no procedure or
 // cannot be made.
