@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,10 @@ class DetailsViewTest : public BrowserWindowTest {
       browser_test::MakePhoto(file, "64x48");
       const auto run = kelvo::test::RunProgram(
           "/usr/bin/exiftool", {"-q", "-overwrite_original", std::string("-EXIF:ISO=") + photo.iso,
-                                std::string("-XMP-dc:Title=") + photo.title, "-XMP-xmp:Rating=3", file.string()});
+                                std::string("-XMP-dc:Title=") + photo.title, "-XMP-xmp:Rating=3",
+                                "-EXIF:ExposureTime=1/250", "-EXIF:FNumber=5.6", "-XMP-dc:Subject=boats",
+                                "-XMP-dc:Subject=sea", "-XMP-photoshop:City=Bergen", "-XMP-xmp:Label=Red",
+                                file.string()});
       ASSERT_EQ(run.exit_code, 0) << run.err;
     }
     browser_.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
@@ -131,7 +135,7 @@ TEST_F(DetailsViewTest, RowsHoldOnePartPerColumnAtTheHeaderWidths) {
   CKluBrowserItem_Details* details = Details();
   ASSERT_NE(details, nullptr);
   EXPECT_FALSE(Columns().IsCompactMode());
-  for (const int id : {kIsoColumn, 52, 59}) Columns().ShowColumn(id);
+  for (const int id : {kIsoColumn, 18, 19, 52, 53, 59, 61, 67}) Columns().ShowColumn(id);
   // A header drag moves the ISO column to the front of the values.
   const int iso = Columns().GetColumnPosition(kIsoColumn);
   NMHEADERW drag{};
@@ -163,17 +167,33 @@ TEST_F(DetailsViewTest, RowsHoldOnePartPerColumnAtTheHeaderWidths) {
   EXPECT_EQ(order, expected);
   EXPECT_EQ(details->GetItemWidth(), left);
 
-  // Each cell holds what exiftool reads from the file.
+  // Each cell holds what exiftool reads from the file, in the view's units.
+  const auto same = [](const std::string& value) { return value; };
   const struct {
     int id;
     const char* tag;
-  } cases[] = {{kNameColumn, "FileName"}, {kIsoColumn, "ISO"}, {52, "XMP-dc:Title"}, {59, "XMP-xmp:Rating"}};
+    std::function<std::string(const std::string&)> shown;
+  } cases[] = {{kNameColumn, "FileName", same},
+               {1, "FileSize#", [](const std::string& value) { return value + " bytes"; }},
+               {kIsoColumn, "ISO", same},
+               {18, "ExposureTime", [](const std::string& value) { return value + " s"; }},
+               {19, "FNumber", [](const std::string& value) { return "f/" + value; }},
+               {52, "XMP-dc:Title", same},
+               {53, "XMP-dc:Subject", [](std::string value) {
+                  value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+                  return value;
+                }},
+               {59, "XMP-xmp:Rating", same},
+               {61, "XMP-photoshop:City", same},
+               {67, "XMP-xmp:Label", same}};
   for (const auto& item : Items()) {
     wchar_t path[MAX_PATH] = {};
     item->GetFilePath(path, MAX_PATH);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.tag);
-      EXPECT_EQ(kp::WideToUtf8(Cell(item.Get(), Columns().GetColumnPosition(c.id))), Exif(kp::WideToUtf8(path), c.tag));
+      const std::string value = Exif(kp::WideToUtf8(path), c.tag);
+      ASSERT_FALSE(value.empty());
+      EXPECT_EQ(kp::WideToUtf8(Cell(item.Get(), Columns().GetColumnPosition(c.id))), c.shown(value));
     }
   }
 }
