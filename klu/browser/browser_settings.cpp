@@ -173,7 +173,10 @@ int CKluBrowser::NextListMode(int mode) const {
 
 int CKluBrowser::GetSortOrder() const { return m_folder.GetSortOrder(); }
 
-void CKluBrowser::SetSortOrder(int mode) { m_folder.SetSortOrder(mode); }
+void CKluBrowser::SetSortOrder(int mode) {
+  m_folder.SetSortOrder(mode);
+  m_wndThumbs.GetColumns().UpdateSortMarks();
+}
 
 void CKluBrowser::SetKeywordPanel(BOOL shown) {
   m_bKeywordPanel = shown;

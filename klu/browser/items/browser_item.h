@@ -102,6 +102,8 @@ class CKluBrowserItem {
                              bool /*focus_within*/) {
     return 1;
   }
+  // The control's column header changed; 1 when the layout does not follow it.
+  virtual int OnColumnsChanged() { return 1; }
   // The colour theme changed: colours and images made from it are made again.
   virtual HRESULT OnColorsChanged() { return S_OK; }
   // The mouse left the entry's cell.

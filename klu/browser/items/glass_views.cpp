@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/items/glass_views.h"
 
+#include "klu/browser/items/details_view.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -111,6 +113,14 @@ HRESULT CKluBrowserItem_AreoVisualsBase::DrawPart(const BrowserItemPart& part, c
   return S_OK;
 }
 
+int CKluBrowserItem_AreoVisualsBase::RowInsertMarkRect(int after, RECT& rect) const {
+  const int width = GetItemWidth();
+  const int height = GetItemHeight();
+  const int gap = GetSpacingY();
+  rect = after ? RECT{0, height, width - 1, height + gap} : RECT{0, -gap, width - 1, 0};
+  return 1;
+}
+
 int CKluBrowserItem_AreoVisualsBase::LineHeight(double factor) {
   return static_cast<int>(theThemeManager.GetMessageFontCharHeight() * factor + 0.5);
 }
@@ -125,6 +135,7 @@ CKluBrowserItem_Icons::CKluBrowserItem_Icons(int icon_kind, int custom_size)
 }
 
 void CKluBrowserItem_Icons::LayoutParts() {
+  SetColumnsCompact(control, true);
   ClearParts();
   if (SmallLayout()) {
     const SIZE icon = IconSizeOf(image_list_);
@@ -180,6 +191,7 @@ int CKluBrowserItem_ExtraTiles::SetViewSize(int cx, int cy) {
 }
 
 void CKluBrowserItem_ExtraTiles::LayoutParts() {
+  SetColumnsCompact(control, true);
   const int height = picture_size_ + 6;
   int width = nominal_width_;
   if (view_width_ == -1 || view_height_ == -1) {
@@ -213,11 +225,7 @@ void CKluBrowserItem_ExtraTiles::AdjustLabelEditRect(RECT& rect) const {
 }
 
 int CKluBrowserItem_ExtraTiles::GetInsertMarkRect(int after, RECT& rect) const {
-  const int width = GetItemWidth();
-  const int height = GetItemHeight();
-  const int gap = GetSpacingY();
-  rect = after ? RECT{0, height, width - 1, height + gap} : RECT{0, -gap, width - 1, 0};
-  return 1;
+  return RowInsertMarkRect(after, rect);
 }
 
 std::wstring CKluBrowserItem_ExtraTiles::GetInfoTemplate() const {

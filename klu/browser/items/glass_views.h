@@ -29,6 +29,8 @@ class CKluBrowserItem_AreoVisualsBase : public CKluBrowserItem {
   virtual void LayoutParts() {}
   void SetCell(int width, int height, int gap_x, int gap_y);
   void RebuildSelectionShape();
+  // The insertion mark of views with one cell per row: the gap above or below the cell.
+  int RowInsertMarkRect(int after, RECT& rect) const;
   // The height of a text line of the theme's font, stretched by `factor` and rounded.
   static int LineHeight(double factor);
 

@@ -6,6 +6,7 @@
 #include "kba/compositing.h"
 #include "kba/folder_api.h"
 #include "kba/kim.h"
+#include "klu/browser/items/details_view.h"
 #include "klu/browser/items/glass_views.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
@@ -62,6 +63,7 @@ HRESULT CKluBrowserItem_Thumbnail::RenderFrame() {
 }
 
 void CKluBrowserItem_Thumbnail::LayoutCell() {
+  SetColumnsCompact(control, true);
   const int skin_option = coordinator ? coordinator->GetThumbSkin() : 0;
   const BOOL show_label = coordinator ? coordinator->GetShowFileName() : TRUE;
   const BOOL show_info = coordinator ? coordinator->GetShowInfo() : FALSE;

@@ -6,11 +6,14 @@
 
 #include "klu/browser/items/browser_item.h"
 
+class CKluBrowserColumnArray;
+
 namespace klu::browser {
 
-// Types: 0, 1, 2, 3, 6, 8 icon views (with `size` for type 6), 5 thumbnails, 7 tiles of a
-// `size` picture. The details view (type 4) needs the control's columns and is not made here
-// yet; it and every type above 8 give null.
-std::unique_ptr<CKluBrowserItem> CreateBrowserItemForViewMode(int type, int size);
+// Types: 0, 1, 2, 3, 6, 8 icon views (with `size` for type 6), 4 the details view over the
+// control's columns, 5 thumbnails, 7 tiles of a `size` picture. The details view without
+// columns and every type above 8 give null.
+std::unique_ptr<CKluBrowserItem> CreateBrowserItemForViewMode(int type, int size,
+                                                              const CKluBrowserColumnArray* columns = nullptr);
 
 }  // namespace klu::browser

@@ -681,8 +681,8 @@ TEST_F(BrowserFrameTest, EachViewModeHasItsLayoutAndTheFocusedPhotoIsDrawnFocuse
     int kind;
   } modes[] = {{kViewList, TRUE, klu::browser::kLayoutColumns},
                {kViewTiles, TRUE, klu::browser::kLayoutRows},
-               {kViewDetails, FALSE, klu::browser::kLayoutRows},
-               {9, FALSE, klu::browser::kLayoutRows},
+               {kViewDetails, TRUE, klu::browser::kLayoutSingleColumn},
+               {9, FALSE, klu::browser::kLayoutSingleColumn},
                {kViewThumbnails, TRUE, klu::browser::kLayoutRows}};
   for (const auto& m : modes) {
     const klu::browser::CKluBrowserItem* before = thumbs.GetItemClass();

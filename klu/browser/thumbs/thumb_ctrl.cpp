@@ -34,6 +34,12 @@ void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintp
 
 }  // namespace
 
+// The header starts with the default columns, so that a control made to copy from gives them.
+CKluBrowserThumbCtrl::CKluBrowserThumbCtrl() {
+  columns_.ResetColumns();
+  columns_.SetClient(this);
+}
+
 CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
   delete tool_;
   if (folder_) DetachFolder(TRUE);
@@ -66,12 +72,16 @@ BOOL CKluBrowserThumbCtrl::AttachBrowser(tagKdaContext* context, CKluBrowser* br
 BOOL CKluBrowserThumbCtrl::SetViewMode(int mode, int size) {
   const int type = ItemTypeForViewMode(mode);
   if (type < 0) return FALSE;
-  std::unique_ptr<klu::browser::CKluBrowserItem> itemClass = klu::browser::CreateBrowserItemForViewMode(type, size);
+  std::unique_ptr<klu::browser::CKluBrowserItem> itemClass =
+      klu::browser::CreateBrowserItemForViewMode(type, size, &columns_.GetColumnArray());
   if (!itemClass) return FALSE;
   itemClass->control = this;
   itemClass->coordinator = GetCoordinator();
   itemClass->use_theme_colors = useThemeColors;
-  if (FAILED(itemClass->Initialize())) return FALSE;
+  columnsQuiet_ = true;
+  const HRESULT initialized = itemClass->Initialize();
+  columnsQuiet_ = false;
+  if (FAILED(initialized)) return FALSE;
   SetItemClass(itemClass.release());
   return TRUE;
 }
@@ -164,6 +174,7 @@ BOOL CKluBrowserThumbCtrl::GetItemEntry(KDAITEM item, SThumbLayoutEntry* entry) 
 RECT CKluBrowserThumbCtrl::GetViewRect() const {
   RECT client{};
   if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+  client.top = std::min(client.top + headerHeight_, client.bottom);
   return client;
 }
 
@@ -222,6 +233,7 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   const POINT previous = ScrollPositions();
   ClearInViewList();
   if (flags & 4) FreeLayoutTable();
+  LayoutHeader();
   if (!folder_ || !slot_ || !itemClass_ || !m_hWnd) return;
   // The count is read when the cells are placed anew; scrolling keeps the laid-out count.
   if (flags & 4) {
@@ -302,6 +314,7 @@ void CKluBrowserThumbCtrl::ScrollTo(int x, int y, BOOL final) {
     changed = true;
   }
   if (final || changed) RecalcLayout(0);
+  LayoutHeader();
 }
 
 BOOL CKluBrowserThumbCtrl::EnsureVisible(KDAITEM item) {
@@ -343,12 +356,24 @@ void CKluBrowserThumbCtrl::ToggleColumnHeader() {
 }
 
 void CKluBrowserThumbCtrl::HideColumnHeader() {
-  if (!headerFlag_) return;
-  headerFlag_ = FALSE;
-  RecalcLayout(6);
+  if (headerFlag_) {
+    headerFlag_ = FALSE;
+    RecalcLayout(6);
+  }
+  columns_.ResetColumns();
 }
 
-void CKluBrowserThumbCtrl::LoadSettings(HKEY key) {
+void CKluBrowserThumbCtrl::CopySettingsFrom(const CKluBrowserThumbCtrl& other) {
+  headerFlag_ = other.headerFlag_;
+  columns_.CopyColumns(other.columns_);
+}
+
+void CKluBrowserThumbCtrl::LoadSettings(HKEY key, const wchar_t* columnsKey) {
+  LoadHeaderFlag(key);
+  if (columnsKey) columns_.LoadColumns(columnsKey);
+}
+
+void CKluBrowserThumbCtrl::LoadHeaderFlag(HKEY key) {
   DWORD value = 0, type = 0, size = sizeof(value);
   const bool stored = ::RegQueryValueExW(key, kHeaderValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
                           ERROR_SUCCESS &&
@@ -359,9 +384,10 @@ void CKluBrowserThumbCtrl::LoadSettings(HKEY key) {
   RecalcLayout(6);
 }
 
-void CKluBrowserThumbCtrl::SaveSettings(HKEY key) const {
+void CKluBrowserThumbCtrl::SaveSettings(HKEY key, const wchar_t* columnsKey) const {
   const DWORD value = headerFlag_ ? 1 : 0;
   ::RegSetValueExW(key, kHeaderValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  if (columnsKey) columns_.SaveColumns(columnsKey);
 }
 
 // ---- Rendering ----
@@ -709,6 +735,8 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       if (CWnd::WindowProc(message, wParam, lParam) == -1) return -1;
       ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+      // Inside a browser only; elsewhere the columns live without a window.
+      columns_.Create(WS_CHILD, RECT{}, this, kThumbHeaderId);
       return 0;
     case WM_DESTROY:
       CancelMouseTool();

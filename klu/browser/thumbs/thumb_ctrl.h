@@ -8,6 +8,7 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
+#include "klu/browser/thumbs/browser_columns.h"
 #include "klu/browser/thumbs/thumb_layout.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -29,6 +30,7 @@ constexpr UINT_PTR kThumbTimerWheel = 1;          // 62 ms, the final render aft
 constexpr UINT_PTR kThumbTimerAutoScroll = 2;     // 62 ms while a mouse tool's cursor is outside the view
 constexpr UINT_PTR kThumbTimerRetry = 3;          // 300 ms one shot after a draw without its picture
 constexpr UINT_PTR kThumbTimerAdded = 4;          // 50 ms after the last item added outside a listing
+constexpr UINT kThumbHeaderId = 1;  // the column header's child window
 constexpr UINT kThumbRetryDelay = 300;
 constexpr UINT kThumbWheelPeriod = 62;
 constexpr DWORD kThumbWheelSettle = 250;  // quiet time after the last wheel message
@@ -38,9 +40,9 @@ constexpr uint32_t kThumbDrawFocused = 1;
 constexpr uint32_t kThumbDrawSelected = 2;
 constexpr uint32_t kThumbDrawHot = 4;
 
-class CKluBrowserThumbCtrl : public CWnd {
+class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
  public:
-  CKluBrowserThumbCtrl() = default;
+  CKluBrowserThumbCtrl();
   ~CKluBrowserThumbCtrl() override;
 
   // Binds the control to its browser: the thumbnails layout draws the items, and the browser's
@@ -91,9 +93,24 @@ class CKluBrowserThumbCtrl : public CWnd {
   void ToggleColumnHeader();
   void HideColumnHeader();
   BOOL IsColumnHeaderVisible() const { return headerFlag_; }
-  void LoadSettings(HKEY key);
-  void SaveSettings(HKEY key) const;
-  void CopySettingsFrom(const CKluBrowserThumbCtrl& other) { headerFlag_ = other.headerFlag_; }
+  // The column layout is read and written under `columnsKey` (relative to the registry root)
+  // when one is given.
+  void LoadSettings(HKEY key, const wchar_t* columnsKey = nullptr);
+  void SaveSettings(HKEY key, const wchar_t* columnsKey = nullptr) const;
+  void CopySettingsFrom(const CKluBrowserThumbCtrl& other);
+
+  // ---- The column header (thumb_header.cpp).
+  // The header above the view: child window 1, shown always in the details view and in the
+  // other views while the header flag is set. The view starts below it.
+  CKluBrowserColumns& GetColumns() { return columns_; }
+  const CKluBrowserColumns& GetColumns() const { return columns_; }
+  // The header's height while it is shown, else 0.
+  int GetHeaderHeight() const { return headerHeight_; }
+  void OnColumnsChanged() override;
+  // The widest cell of the header position over the folder's items in the theme's font; -1
+  // outside the details view, without a folder, or when no item has a text there.
+  int MeasureColumnWidth(int position) override;
+  // ---- End of the column header.
 
   // The empty-folder state the browser knows; picks the text an empty view shows.
   void SetEmptyFolderState(const EmptyFolderState& state) { emptyState_ = state; }
@@ -155,6 +172,11 @@ class CKluBrowserThumbCtrl : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // Places the header above the view, scrolled with the content, or hides it.
+  void LayoutHeader();
+  void LoadHeaderFlag(HKEY key);
+  BOOL IsDetailsView() const;
+
   ThumbLayoutMetrics Metrics() const;
   void BuildLayoutTable(const RECT& view);
   void FreeLayoutTable();
@@ -233,6 +255,10 @@ class CKluBrowserThumbCtrl : public CWnd {
   // The focused item a plain left press went down on while the control had the keyboard.
   KDAITEM pressedFocused_ = nullptr;
   BOOL headerFlag_ = TRUE;
+  CKluBrowserColumns columns_;
+  int headerHeight_ = 0;
+  // A new layout is being made while the old one is still installed: header changes wait.
+  bool columnsQuiet_ = false;
   ThumbKeySteps steps_;
   EmptyFolderState emptyState_;
   BOOL insertShown_ = FALSE;  // the insertion mark of an own drag
