@@ -268,11 +268,13 @@ void CKluNavigatorTimeline::ReadIndexChanges() {
       }
     }
   }
+  bool applied = false;
   bool removed = false;
   for (const tagKluJournalChange& change : changes) {
     if (!IsIndexRecord(change)) continue;
     const IndexRecord record = ReadRecord(change.path, cookie);
     if (!record.ours || !record.single) continue;
+    applied = true;
     if (change.kind == KLU_CHANGE_CHANGED) {
       AddItemTime(record.time);
     } else {
@@ -281,6 +283,22 @@ void CKluNavigatorTimeline::ReadIndexChanges() {
     }
   }
   if (removed) RefreshSpan();
+  if (applied && !TotalsAgree(index.Get())) {
+    OwnerGuard guard(m_pOwner);
+    Rebuild();
+  }
+}
+
+// The journal keeps only the last record of a photo in a batch: a photo added and removed
+// again before the timer fired leaves only its removal, which the tree never counted. The
+// totals tell such a batch apart.
+bool CKluNavigatorTimeline::TotalsAgree(IKluIndex* index) const {
+  const HTREEITEM all = GetRootItem();
+  int32_t total = 0;
+  int32_t undated = 0;
+  if (!all || FAILED(index->GetImageCount(&total)) || FAILED(index->GetNoCaptureTimeCount(&undated))) return true;
+  const HTREEITEM noDate = NoDateItem();
+  return TimelineNodeOf(all)->count == total && (noDate ? TimelineNodeOf(noDate)->count : 0) == undated;
 }
 
 void CKluNavigatorTimeline::ChangeCount(HTREEITEM item, int step) {

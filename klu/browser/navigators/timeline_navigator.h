@@ -61,6 +61,8 @@ class CKluNavigatorTimeline : public CKluNavigatorTreeBase {
   HTREEITEM AddToPeriod(TimelineNodeType type, HTREEITEM parent, int64_t time);
   void RemoveFromPeriod(HTREEITEM item, int64_t time);
   void RefreshSpan();
+  // Whether the all-photos and no-date counts are the catalogue's.
+  bool TotalsAgree(IKluIndex* index) const;
   // Count changed by the step; the node is relabelled.
   void ChangeCount(HTREEITEM item, int step);
   // The node takes a new period: query text, path and label follow.

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -217,4 +218,66 @@ TEST_F(TimelineNavigatorTest, QueryPathSelectsTheNodeOfItsRange) {
   }
 }
 
+TEST_F(TimelineNavigatorTest, CatalogueWritesKeepTheTreeEqualToARebuild) {
+  // Dates in few days, so that days, months and years fill and empty again; years outside the
+  // first span come in later.
+  const std::vector<std::optional<Day>> dates = {Day{2010, 3, 5}, Day{2010, 3, 6},  Day{2010, 11, 1}, Day{2004, 6, 1},
+                                                 Day{2015, 1, 9}, Day{2010, 3, 5}, std::nullopt};
+  std::vector<fs::path> live = {Photo(dates[0]), Photo(std::nullopt)};
+  tree_.Activate();
+  std::mt19937 random(46);
+  for (int round = 0; round < 8; ++round) {
+    for (int step = 0; step < 4; ++step) {
+      if (!live.empty() && random() % 5 < 2) {
+        const size_t gone = random() % live.size();
+        Remove(live[gone]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(gone));
+      } else {
+        live.push_back(Photo(dates[random() % dates.size()]));
+      }
+    }
+    RunTimer();
+    const std::vector<std::string> followed = Outline();
+    tree_.Rebuild();
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(followed, Outline());
+    EXPECT_EQ(followed, SqliteOutline());
+  }
+}
+
+TEST_F(TimelineNavigatorTest, CatalogueWideRecordsRebuildOnlyForThisCatalogue) {
+  tree_.Activate();
+  int32_t cookie = 0;
+  ASSERT_EQ(index_->GetCookie(&cookie), S_OK);
+  const std::wstring ours = L"IndexCookie=" + std::to_wstring(cookie);
+  const std::wstring other = L"IndexCookie=" + std::to_wstring(cookie + 1);
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    bool rebuilds;
+  };
+  const std::vector<Case> cases = {
+      {"clearing this catalogue", [&] { ASSERT_EQ(index_->ClearAll(), S_OK); }, true},
+      {"this catalogue's clear-all record", [&] { KluJournalNotifyRemoveIndex((ours + L",ITM_ID=*").c_str(), 0, nullptr); }, true},
+      {"this catalogue's refresh record", [&] { KluJournalNotifyRefreshIndex(ours.c_str(), 0, nullptr); }, true},
+      {"another clear-all record", [&] { KluJournalNotifyRemoveIndex((other + L",ITM_ID=*").c_str(), 0, nullptr); }, false},
+      {"another refresh record", [&] { KluJournalNotifyRefreshIndex(other.c_str(), 0, nullptr); }, false},
+      {"another photo record",
+       [&] { KluJournalNotifyChangeOrAddIndex((other + L",ITM_ID=7,ITM_CreationTime=0").c_str(), 0, nullptr); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Photo(Day{2010, 3, 5});
+    Photo(Day{2011, 8, 1});
+    RunTimer();
+    // A photo loses its date behind the catalogue's back: only a rebuild shows it.
+    Sql("UPDATE CatImages SET CIM_CaptureTime=NULL WHERE CIM_ID=(SELECT max(CIM_ID) FROM CatImages)");
+    const std::vector<std::string> stale = Outline();
+    c.write();
+    RunTimer();
+    EXPECT_EQ(Outline(), c.rebuilds ? SqliteOutline() : stale);
+    ASSERT_EQ(index_->ClearAll(), S_OK);
+    RunTimer();
+  }
+}
 }  // namespace
