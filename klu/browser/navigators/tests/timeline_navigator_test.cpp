@@ -280,4 +280,44 @@ TEST_F(TimelineNavigatorTest, CatalogueWideRecordsRebuildOnlyForThisCatalogue) {
     RunTimer();
   }
 }
+// Every item's text, depth first.
+std::vector<std::wstring> Texts(const CTreeCtrl& tree, HTREEITEM first) {
+  std::vector<std::wstring> texts;
+  for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+    texts.push_back(static_cast<const wchar_t*>(tree.GetItemText(item)));
+    for (const std::wstring& text : Texts(tree, tree.GetChildItem(item))) texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST_F(TimelineNavigatorTest, MonthAndDayLabelsFollowTheUserLocale) {
+  for (const Day& day : {Day{2008, 12, 24}, Day{2010, 3, 5}, Day{2010, 3, 5}}) Photo(day);
+  Photo(std::nullopt);
+  const char* saved = getenv("LC_ALL");
+  const std::string keep = saved ? saved : "";
+  struct Case {
+    const char* locale;
+    std::vector<std::wstring> texts;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8",
+       {L"All photos (4)", L"2008\u20142010 (3)", L"2008 (1)", L"December (1)", L"12/24/2008 (1)", L"2010 (2)", L"March (2)",
+        L"3/5/2010 (2)", L"No date (1)"}},
+      {"de_DE.UTF-8",
+       {L"All photos (4)", L"2008\u20142010 (3)", L"2008 (1)", L"Dezember (1)", L"24.12.2008 (1)", L"2010 (2)", L"M\u00e4rz (2)",
+        L"05.03.2010 (2)", L"No date (1)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LC_ALL", c.locale, 1);
+    tree_.Activate();
+    EXPECT_EQ(Texts(tree_, tree_.GetRootItem()), c.texts);
+    tree_.Deactivate();
+  }
+  if (saved)
+    setenv("LC_ALL", keep.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
 }  // namespace
