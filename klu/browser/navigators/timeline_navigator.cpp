@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "kba/calendar.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_path.h"
@@ -25,14 +24,6 @@ kp::ComPtr<IKluIndex> AppIndex() {
   tagKdaContext* context = GetAppMediaContext();
   if (!context || KdaContextGetIndex(context, index.Put()) != S_OK) return nullptr;
   return index;
-}
-
-int CountIn(IKluIndex* index, const TimelinePeriod& period) {
-  const int64_t from = ToFileTime(period.from);
-  const int64_t to = ToFileTime(period.to);
-  int32_t count = 0;
-  if (FAILED(index->CountInCaptureTimeRange(&from, &to, &count))) return 0;
-  return count;
 }
 
 // What a catalogue record of the journal asks of the timeline.
@@ -122,56 +113,33 @@ HTREEITEM CKluNavigatorTimeline::InsertDateNode(TimelineNodeType type, const Tim
   return InsertQueryNode(TimelineQueryText(type, period), type, count, period, parent, after);
 }
 
-HTREEITEM CKluNavigatorTimeline::InsertCountedNode(IKluIndex* index, TimelineNodeType type, const TimelinePeriod& period,
-                                                   HTREEITEM parent) {
-  const int count = CountIn(index, period);
-  return count > 0 ? InsertDateNode(type, period, count, parent, TVI_LAST) : nullptr;
-}
-
-void CKluNavigatorTimeline::InsertMonthsAndDays(IKluIndex* index, HTREEITEM yearItem, int year) {
-  for (int month = 1; month <= 12; ++month) {
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = 1;
-    const HTREEITEM monthItem = InsertCountedNode(index, TimelineNodeType::kMonth, PeriodOf(TimelineNodeType::kMonth, date), yearItem);
-    if (!monthItem) continue;
-    for (int day = 1; day <= KvdImpCalendarGetDaysPerMonth(year, month); ++day) {
-      date.wDay = static_cast<WORD>(day);
-      InsertCountedNode(index, TimelineNodeType::kDay, PeriodOf(TimelineNodeType::kDay, date), monthItem);
-    }
-  }
-}
-
 HTREEITEM CKluNavigatorTimeline::Rebuild() {
   OwnerGuard guard(m_pOwner);
   DeleteAllItems();
   const kp::ComPtr<IKluIndex> index = AppIndex();
   if (!index) return nullptr;
-  int32_t total = 0;
-  if (FAILED(index->GetImageCount(&total))) total = 0;
-  const HTREEITEM all = InsertQueryNode(TimelineQueryText(TimelineNodeType::kAll, {}), TimelineNodeType::kAll, total, {},
-                                        TVI_ROOT, TVI_LAST);
-  if (!all || total == 0) return all;
-  int32_t undated = 0;
-  if (SUCCEEDED(index->GetNoCaptureTimeCount(&undated)) && undated > 0)
-    InsertQueryNode(TimelineQueryText(TimelineNodeType::kNoDate, {}), TimelineNodeType::kNoDate, undated, {}, all, TVI_LAST);
-  int64_t first = 0;
-  int64_t last = 0;
-  HTREEITEM span = nullptr;
-  if (index->GetCaptureTimeRange(&first, &last) == S_OK) {
-    const int firstYear = ToSystemTime(first).wYear;
-    const int lastYear = ToSystemTime(last).wYear;
-    const TimelinePeriod years = SpanOfYears(firstYear, lastYear);
-    const int count = CountIn(index.Get(), years);
-    if (count > 0) span = InsertDateNode(TimelineNodeType::kSpan, years, count, all, TVI_FIRST);
-    for (int year = firstYear; span && year <= lastYear; ++year) {
-      const HTREEITEM yearItem = InsertCountedNode(index.Get(), TimelineNodeType::kYear, SpanOfYears(year, year), span);
-      if (yearItem) InsertMonthsAndDays(index.Get(), yearItem, year);
+  // The item last inserted of each type: the parent of the next smaller period.
+  HTREEITEM last[7] = {};
+  CountTimelinePeriods(index.Get(), [&](TimelineNodeType type, const TimelinePeriod& period, int count) {
+    HTREEITEM item = nullptr;
+    switch (type) {
+      case TimelineNodeType::kAll:
+      case TimelineNodeType::kNoDate: {
+        const HTREEITEM parent = type == TimelineNodeType::kAll ? TVI_ROOT : last[int(TimelineNodeType::kAll)];
+        item = InsertQueryNode(TimelineQueryText(type, period), type, count, period, parent, TVI_LAST);
+        break;
+      }
+      case TimelineNodeType::kSpan:
+        item = InsertDateNode(type, period, count, last[int(TimelineNodeType::kAll)], TVI_FIRST);
+        break;
+      default: item = InsertDateNode(type, period, count, last[int(type) - 1], TVI_LAST); break;
     }
-  }
-  Expand(all, TVE_EXPAND);
-  if (span) Expand(span, TVE_EXPAND);
+    last[int(type)] = item;
+    return item != nullptr;
+  });
+  const HTREEITEM all = last[int(TimelineNodeType::kAll)];
+  if (all && TimelineNodeOf(all)->count != 0) Expand(all, TVE_EXPAND);
+  if (const HTREEITEM span = last[int(TimelineNodeType::kSpan)]) Expand(span, TVE_EXPAND);
   return all;
 }
 
@@ -401,8 +369,10 @@ void CKluNavigatorTimeline::RefreshSpan() {
   int64_t last = 0;
   if (!span || !index || index->GetCaptureTimeRange(&first, &last) != S_OK) return;
   const TimelinePeriod years = SpanOfYears(ToSystemTime(first).wYear, ToSystemTime(last).wYear);
-  const int count = CountIn(index.Get(), years);
-  if (count == 0) return;
+  const int64_t from = ToFileTime(years.from);
+  const int64_t to = ToFileTime(years.to);
+  int32_t count = 0;
+  if (FAILED(index->CountInCaptureTimeRange(&from, &to, &count)) || count == 0) return;
   TimelineNodeOf(span)->count = count;
   SetPeriod(span, years);
 }

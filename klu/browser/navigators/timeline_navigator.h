@@ -52,9 +52,6 @@ class CKluNavigatorTimeline : public CKluNavigatorTreeBase {
                             HTREEITEM parent, HTREEITEM after);
   HTREEITEM InsertDateNode(TimelineNodeType type, const TimelinePeriod& period, int count, HTREEITEM parent,
                            HTREEITEM after);
-  // Inserts the period's node when the catalogue counts photos in it.
-  HTREEITEM InsertCountedNode(IKluIndex* index, TimelineNodeType type, const TimelinePeriod& period, HTREEITEM parent);
-  void InsertMonthsAndDays(IKluIndex* index, HTREEITEM yearItem, int year);
   void ReadIndexChanges();
   void AddItemTime(int64_t time);
   void RemoveItemTime(int64_t time);
