@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's side of a timeline rebuild over 100,000 photos (capture dates spread over
 // the days of 26 years, one in twenty undated, as the catalogue benchmark makes them) against
-// one query that groups the same catalogue file by day. The rebuild asks for one count per
-// year, per month of a year with photos and per day of a month with photos. Floor, checked in
+// one query that groups the same catalogue file by day. The rebuild reads the totals and the
+// catalogue's counts per day and sums the months, years and span from them. Floor, checked in
 // the same run: the rebuild takes at most four times the grouping query and less than 300 ms.
 // Run from the optimised build: build-release/bench/timeline_bench.
 #include <sqlite3.h>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/navigators/timeline_periods.h"
 
+#include <vector>
+
 #include "kba/calendar.h"
 #include "kba/catalog/catalogue_index.h"
 #include "platform/win/clock.h"
@@ -24,31 +26,32 @@ SYSTEMTIME DayEnd(int year, int month, int day) {
   return time;
 }
 
-int CountIn(IKluIndex* index, const TimelinePeriod& period) {
-  const int64_t from = ToFileTime(period.from);
+constexpr int64_t kDayUnits = 864000000000;
+
+struct DatedCount {
+  SYSTEMTIME date;
+  int count;
+};
+
+// Sums the counts from `at` while the date stays in the period of `first`; returns the end.
+size_t PeriodEnd(const std::vector<DatedCount>& days, size_t at, TimelineNodeType type, int* count) {
+  const TimelinePeriod period = PeriodOf(type, days[at].date);
   const int64_t to = ToFileTime(period.to);
-  int32_t count = 0;
-  if (FAILED(index->CountInCaptureTimeRange(&from, &to, &count))) return 0;
-  return count;
+  *count = 0;
+  size_t end = at;
+  for (; end < days.size() && ToFileTime(days[end].date) <= to; ++end) *count += days[end].count;
+  return end;
 }
 
-bool VisitCounted(IKluIndex* index, TimelineNodeType type, const TimelinePeriod& period,
+// Visits the periods of the type in [begin, end) and, for each one kept, its parts.
+void VisitPeriods(const std::vector<DatedCount>& days, size_t begin, size_t end, TimelineNodeType type,
                   const TimelinePeriodVisitor& visit) {
-  const int count = CountIn(index, period);
-  return count > 0 && visit(type, period, count);
-}
-
-void CountMonthsAndDays(IKluIndex* index, int year, const TimelinePeriodVisitor& visit) {
-  for (int month = 1; month <= 12; ++month) {
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(year);
-    date.wMonth = static_cast<WORD>(month);
-    date.wDay = 1;
-    if (!VisitCounted(index, TimelineNodeType::kMonth, PeriodOf(TimelineNodeType::kMonth, date), visit)) continue;
-    for (int day = 1; day <= KvdImpCalendarGetDaysPerMonth(year, month); ++day) {
-      date.wDay = static_cast<WORD>(day);
-      VisitCounted(index, TimelineNodeType::kDay, PeriodOf(TimelineNodeType::kDay, date), visit);
-    }
+  for (size_t at = begin; at < end;) {
+    int count = 0;
+    const size_t next = PeriodEnd(days, at, type, &count);
+    if (visit(type, PeriodOf(type, days[at].date), count) && type != TimelineNodeType::kDay)
+      VisitPeriods(days, at, next, static_cast<TimelineNodeType>(static_cast<int>(type) + 1), visit);
+    at = next;
   }
 }
 
@@ -86,13 +89,16 @@ void CountTimelinePeriods(IKluIndex* index, const TimelinePeriodVisitor& visit) 
   if (!visit(TimelineNodeType::kAll, {}, total) || total == 0) return;
   int32_t undated = 0;
   if (SUCCEEDED(index->GetNoCaptureTimeCount(&undated)) && undated > 0) visit(TimelineNodeType::kNoDate, {}, undated);
-  int64_t first = 0;
-  int64_t last = 0;
-  if (index->GetCaptureTimeRange(&first, &last) != S_OK) return;
-  const int firstYear = ToSystemTime(first).wYear;
-  const int lastYear = ToSystemTime(last).wYear;
-  if (!VisitCounted(index, TimelineNodeType::kSpan, SpanOfYears(firstYear, lastYear), visit)) return;
-  for (int year = firstYear; year <= lastYear; ++year) {
-    if (VisitCounted(index, TimelineNodeType::kYear, SpanOfYears(year, year), visit)) CountMonthsAndDays(index, year, visit);
+  // One read of the counts per day; months, years and the span are their sums.
+  std::vector<KluCaptureDayCount> counts;
+  if (index->GetCaptureDayCounts(&counts) != S_OK) return;
+  std::vector<DatedCount> days;
+  int spanCount = 0;
+  for (const KluCaptureDayCount& day : counts) {
+    days.push_back({ToSystemTime(day.day * kDayUnits), day.count});
+    spanCount += day.count;
   }
+  const TimelinePeriod span = SpanOfYears(days.front().date.wYear, days.back().date.wYear);
+  if (spanCount > 0 && visit(TimelineNodeType::kSpan, span, spanCount))
+    VisitPeriods(days, 0, days.size(), TimelineNodeType::kYear, visit);
 }

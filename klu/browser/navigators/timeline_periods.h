@@ -29,7 +29,8 @@ SYSTEMTIME ToSystemTime(int64_t fileTime);
 // Takes a period with its count and answers whether it was kept; only a kept period's parts
 // are counted.
 using TimelinePeriodVisitor = std::function<bool(TimelineNodeType, const TimelinePeriod&, int count)>;
-// Asks the catalogue for the count of every period with photos: all photos (also when there
-// are none), then those without a date, the span, and each year with its months and each
-// month with its days, in ascending order. A failing count leaves its period out.
+// The count of every period with photos: all photos (also when there are none), then those
+// without a date, the span, and each year with its months and each month with its days, in
+// ascending order. The dated periods come from one read of the catalogue's counts per day; a
+// failing read leaves them out.
 void CountTimelinePeriods(IKluIndex* index, const TimelinePeriodVisitor& visit);

@@ -212,7 +212,9 @@ TEST_F(TimelineNavigatorTest, QueryPathSelectsTheNodeOfItsRange) {
     ASSERT_FALSE(host_.told.empty());
     EXPECT_GT(host_.told.front(), 0);
     EXPECT_EQ(host_.told.size(), c.selected ? 2u : 1u);
-    if (c.selected) EXPECT_EQ(host_.told.back(), 0);
+    if (c.selected) {
+      EXPECT_EQ(host_.told.back(), 0);
+    }
     ASSERT_NE(host_.GetSelectedPath(), nullptr);
     EXPECT_EQ(host_.GetSelectedPath()->IsEqual(path.Get()), S_OK);
   }
