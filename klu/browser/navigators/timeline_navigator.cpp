@@ -279,6 +279,9 @@ void CKluNavigatorTimeline::ChangeCount(HTREEITEM item, int step) {
 void CKluNavigatorTimeline::SetPeriod(HTREEITEM item, const TimelinePeriod& period) {
   Node* node = TimelineNodeOf(item);
   node->period = period;
+  // The stored times follow, or a photo of a year the span grew to could never leave it.
+  node->fromTime = ToFileTime(period.from);
+  node->toTime = ToFileTime(period.to);
   kp::ComPtr<IKluPath> path;
   if (SUCCEEDED(KluCreateIndexQueryPath(TimelineQueryText(node->type, period).c_str(), path.Put()))) {
     node->path = path;

@@ -227,6 +227,12 @@ TEST_F(TimelineNavigatorTest, CatalogueWritesKeepTheTreeEqualToARebuild) {
                                                  Day{2015, 1, 9}, Day{2010, 3, 5}, std::nullopt};
   std::vector<fs::path> live = {Photo(dates[0]), Photo(std::nullopt)};
   tree_.Activate();
+  // A photo in a year before the span and its removal, each in its own batch.
+  const fs::path early = Photo(Day{2001, 5, 5});
+  RunTimer();
+  Remove(early);
+  RunTimer();
+  EXPECT_EQ(Outline(), SqliteOutline());
   std::mt19937 random(46);
   for (int round = 0; round < 8; ++round) {
     for (int step = 0; step < 4; ++step) {
