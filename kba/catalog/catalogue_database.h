@@ -61,6 +61,7 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   HRESULT GetImageCount(int32_t* count) override;
   HRESULT GetNoCaptureTimeCount(int32_t* count) override;
   HRESULT CountInCaptureTimeRange(const int64_t* from, const int64_t* to, int32_t* count) override;
+  HRESULT GetCaptureDayCounts(std::vector<KluCaptureDayCount>* days) override;
   HRESULT RefreshFile(tagKdaContext* context, const wchar_t* path) override;
   HRESULT CountQuery(const wchar_t* query, int32_t* count) override;
   HRESULT GetMatchOffsets(const wchar_t* text, int64_t imageId, wchar_t* buffer, size_t size) override;

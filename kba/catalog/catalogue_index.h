@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/com/hresult.h"
 #include "platform/com/unknown.h"
@@ -19,6 +20,13 @@ inline constexpr IID IID_IKluIndex = {0x57EF8FBE, 0x0612, 0x4ACE, {0x9B, 0x0D, 0
 
 // The catalogue still busy after the busy time-out while writing.
 constexpr HRESULT KLU_E_INDEX_BUSY = static_cast<HRESULT>(0xE000048D);
+
+// Photos with a capture time on one day: the day as whole days since 1601 (the capture time
+// divided by a day's 864000000000 units) and their count.
+struct KluCaptureDayCount {
+  int64_t day;
+  int32_t count;
+};
 
 // Times are FILETIME values (100-ns units since 1601) as 64-bit integers.
 struct IKluIndex : IUnknown {
@@ -41,6 +49,8 @@ struct IKluIndex : IUnknown {
   virtual HRESULT CountQuery(const wchar_t* query, int32_t* count) = 0;
   virtual HRESULT GetMatchOffsets(const wchar_t* text, int64_t imageId, wchar_t* buffer, size_t size) = 0;
   virtual HRESULT CountFullTextMatches(const wchar_t* text, const wchar_t* field, int32_t* count) = 0;
+  // Every day with dated photos and its count, in ascending order, in one read.
+  virtual HRESULT GetCaptureDayCounts(std::vector<KluCaptureDayCount>* days) = 0;
 
  protected:
   ~IKluIndex() = default;

@@ -496,6 +496,20 @@ HRESULT CKluIndex::GetCaptureTimeRange(int64_t* first, int64_t* last) {
   });
 }
 
+HRESULT CKluIndex::GetCaptureDayCounts(std::vector<KluCaptureDayCount>* days) {
+  if (!days) return E_INVALIDARG;
+  days->clear();
+  return Locked([&]() -> HRESULT {
+    KluSqliteStatement statement;
+    statement.Prepare(db_,
+                      "SELECT CIM_CaptureTime/864000000000 AS day,COUNT(*) FROM CatImages WHERE CIM_CaptureTime NOTNULL "
+                      "GROUP BY day ORDER BY day");
+    while (statement.Step() == SQLITE_ROW)
+      days->push_back({statement.ColumnInt64(0), static_cast<int32_t>(statement.ColumnInt64(1))});
+    return days->empty() ? S_FALSE : S_OK;
+  });
+}
+
 HRESULT CKluIndex::GetImageCount(int32_t* count) {
   if (!count) return E_INVALIDARG;
   *count = 0;
