@@ -46,11 +46,11 @@ struct Plans {
 struct IppiFFTSpec_R_32f {
   IppiSize size;
   int flag = 0;
-  mutable Plans plans;
+  mutable Plans plans{};
 };
 struct IppiDFTSpec_R_32f {
   IppiSize size;
-  mutable Plans plans;
+  mutable Plans plans{};
 };
 
 namespace {
