@@ -32,6 +32,18 @@ inline const std::filesystem::path& BenchFolder() {
   return scope.folder;
 }
 
+// The times of `rounds` runs of the work, in milliseconds, shortest first.
+inline std::vector<double> SortedTimesMs(int rounds, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
 // The best of `rounds` runs of the work, in milliseconds.
 inline double BestOfMs(int rounds, const std::function<void()>& work) {
   double best = 1e30;

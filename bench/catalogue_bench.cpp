@@ -180,14 +180,8 @@ struct Timing {
 
 template <typename Run>
 Timing Time(Run run) {
-  std::vector<double> times;
   Timing timing;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    timing.rows = run();
-    times.push_back(Milliseconds(Clock::now() - start));
-  }
-  std::sort(times.begin(), times.end());
+  const std::vector<double> times = SortedTimesMs(kRuns, [&] { timing.rows = run(); });
   timing.median = times[times.size() / 2];
   timing.p99 = times[std::min(times.size() - 1, size_t(std::ceil(times.size() * 0.99)) - 1)];
   return timing;

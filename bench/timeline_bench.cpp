@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +28,6 @@ int kPhotos = 100000;  // a smaller number may be given on the command line, for
 constexpr int kRuns = 15;
 constexpr double kMaxRatio = 4.0;
 constexpr double kMaxMilliseconds = 300.0;
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
-
 void WriteCatalogue(IKluIndex& index) {
   std::mt19937_64 random(32);
   for (int i = 0; i < kPhotos; ++i) {
@@ -47,13 +42,7 @@ void WriteCatalogue(IKluIndex& index) {
 // The median of the runs, in milliseconds; the last run's figure is kept in `result`.
 template <typename Run>
 double Median(Run run, int* result) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    *result = run();
-    times.push_back(Milliseconds(Clock::now() - start));
-  }
-  std::sort(times.begin(), times.end());
+  const std::vector<double> times = SortedTimesMs(kRuns, [&] { *result = run(); });
   return times[times.size() / 2];
 }
 
