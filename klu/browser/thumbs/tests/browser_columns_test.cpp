@@ -362,6 +362,14 @@ TEST_F(BrowserColumnsTest, CompactModeFitsCaptionsAndKeepsStoredWidths) {
   EXPECT_EQ(Shown(), (Layout{{19, 300}, {27, 300}}));
 }
 
+TEST_F(BrowserColumnsTest, FilePropertyColumnsCarryTheirOwnCaptions) {
+  const std::pair<int, const wchar_t*> cases[] = {
+      {0, L"Name"},         {1, L"Size"},        {2, L"Extension"}, {3, L"File type"},
+      {16, L"Memory size"}, {51, L"Folder"},
+  };
+  for (const auto& [id, caption] : cases) EXPECT_EQ(CKluBrowserColumns::GetColumnCaption(id), caption) << id;
+}
+
 TEST_F(BrowserColumnsTest, ContextMenuListsTheCatalogue) {
   LoadLayout({{0, 160}, {26, 45}});
   HMENU menu = columns_.BuildColumnMenu();
