@@ -7,7 +7,9 @@
 // one item reports HDN_ITEMCLICKW; with HDS_DRAGDROP an item dragged further than a few
 // pixels asks HDN_BEGINDRAG and, at the drop, HDN_ENDDRAG with the new order, which the
 // control applies unless the parent refuses. Every width change, also HDM_SETITEMW's, goes
-// through HDN_ITEMCHANGINGW (refusable) and HDN_ITEMCHANGEDW.
+// through HDN_ITEMCHANGINGW (refusable) and HDN_ITEMCHANGEDW. With HDS_OVERFLOW, items wider
+// than the header leave room at the right end for a button that covers them; pressing it
+// reports HDN_OVERFLOWCLICK with the first item it hides, for the parent's menu of them.
 #include "platform/ui/header.h"
 
 #include <algorithm>
@@ -74,6 +76,34 @@ RECT ItemRect(HWND hwnd, const HeaderState& state, int item) {
 
 bool IsValid(const HeaderState& state, WPARAM item) { return item < state.items.size(); }
 
+int TotalWidth(const HeaderState& state) {
+  int total = 0;
+  for (const HeaderItem& item : state.items) total += item.width;
+  return total;
+}
+
+// The overflow button, or an empty rectangle while every item fits (or without the style).
+RECT OverflowRect(HWND hwnd, const HeaderState& state) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (!(WindowStyle(hwnd) & HDS_OVERFLOW) || TotalWidth(state) <= client.right) return RECT{};
+  return RECT{client.right - GetSystemMetrics(SM_CXVSCROLL), 0, client.right, client.bottom};
+}
+
+bool IsInside(const RECT& rect, POINT point) {
+  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// The first item, in display order, that the overflow button covers in part or in full.
+int FirstHiddenItem(const HeaderState& state, const RECT& button) {
+  int right = 0;
+  for (const int index : state.order) {
+    right += state.items[static_cast<size_t>(index)].width;
+    if (right > button.left) return index;
+  }
+  return -1;
+}
+
 // The hit test of HDM_HITTEST and the mouse: a divider wins over the item under it, and of
 // two dividers within reach the later one in the display order.
 HDHITTESTINFO HitTest(HWND hwnd, const HeaderState& state, POINT point) {
@@ -82,6 +112,10 @@ HDHITTESTINFO HitTest(HWND hwnd, const HeaderState& state, POINT point) {
   GetClientRect(hwnd, &client);
   if (point.y < 0 || point.y >= client.bottom) {
     hit.flags = HHT_NOWHERE;
+    return hit;
+  }
+  if (IsInside(OverflowRect(hwnd, state), point)) {
+    hit.flags = HHT_ONOVERFLOW;
     return hit;
   }
   int left = 0;
@@ -191,6 +225,20 @@ void AskOwnerToDraw(HWND hwnd, const HeaderState& state, HDC dc, int index, cons
   SendMessageW(GetParent(hwnd), WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
 }
 
+// Two small arrows pointing right, in the middle of the button.
+void PaintOverflowButton(HDC dc, const RECT& button) {
+  DrawButtonFace(dc, button, ButtonFace{});
+  const int half = kSortArrowSize / 2;
+  const int x = (button.left + button.right) / 2 - half;
+  const int y = (button.top + button.bottom) / 2;
+  const ScopedSelect select_brush(dc, GetSysColorBrush(COLOR_BTNTEXT));
+  const ScopedSelect select_pen(dc, GetStockObject(NULL_PEN));
+  for (const int left : {x, x + half}) {
+    const POINT points[] = {{left, y - half}, {left + half, y}, {left, y + half}};
+    Polygon(dc, points, 3);
+  }
+}
+
 void PaintHeader(HWND hwnd, const HeaderState& state, HDC dc) {
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -210,6 +258,8 @@ void PaintHeader(HWND hwnd, const HeaderState& state, HDC dc) {
   }
   // What lies right of the last item is an empty face.
   if (left < client.right) DrawButtonFace(dc, RECT{left, 0, client.right + 2, client.bottom}, ButtonFace{});
+  const RECT button = OverflowRect(hwnd, state);
+  if (!IsRectEmpty(&button)) PaintOverflowButton(dc, button);
 }
 
 // ---- Mouse ----
@@ -229,6 +279,10 @@ void OnButtonDown(HWND hwnd, HeaderState& state, LPARAM lParam) {
   if (state.mode != Mode::kNone) return;
   const POINT point = PointFromLParam(lParam);
   const HDHITTESTINFO hit = HitTest(hwnd, state, point);
+  if (hit.flags & HHT_ONOVERFLOW) {
+    NotifyHeader(hwnd, HDN_OVERFLOWCLICK, FirstHiddenItem(state, OverflowRect(hwnd, state)));
+    return;
+  }
   if (hit.flags & HHT_ONDIVIDER) return BeginTracking(hwnd, state, hit.iItem, point.x);
   if (!(hit.flags & HHT_ONHEADER) || !(WindowStyle(hwnd) & (HDS_BUTTONS | HDS_DRAGDROP))) return;
   state.mode = Mode::kPressed;

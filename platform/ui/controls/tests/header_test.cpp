@@ -10,6 +10,7 @@
 
 #include "platform/ui/controls/tests/button_test_parent.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 namespace kp::ui {
@@ -221,6 +222,32 @@ TEST_F(HeaderTest, OwnerDrawnItemsAndSortArrows) {
   // The sort-down arrow's wide top edge, near the right end of "Date" (180 to 300).
   const int arrow_y = kHeader.top + (24 - 4) / 2;
   EXPECT_EQ(parent_.PixelAt(kHeader.left + 300 - 6 - 4, arrow_y + 1), GetSysColor(COLOR_BTNTEXT));
+}
+
+TEST_F(HeaderTest, AnOverflowButtonCoversTheItemsThatDoNotFit) {
+  DestroyWindow(header_);
+  HWND header = header_ = Make(HDS_BUTTONS | HDS_OVERFLOW);
+  const int button = GetSystemMetrics(SM_CXVSCROLL);
+  const POINT on_button = RecordingParent::ScreenPoint(header, 400 - button / 2, 10);
+  HDHITTESTINFO hit{{400 - button / 2, 10}, 0, 0};
+  SendMessageW(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  EXPECT_EQ(hit.flags, HHT_NOWHERE) << "everything fits: no button";
+
+  HDITEMW wide{};
+  wide.mask = HDI_WIDTH;
+  wide.cxy = 300;  // "Date" now ends at 480, past the header's 400
+  SendMessageW(header, HDM_SETITEMW, 2, reinterpret_cast<LPARAM>(&wide));
+  SendMessageW(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  EXPECT_EQ(hit.flags, HHT_ONOVERFLOW);
+  EXPECT_EQ(hit.iItem, -1);
+  UpdateWindow(parent_.hwnd());
+  // The first arrow's middle row reaches its tip at the button's centre.
+  EXPECT_EQ(parent_.PixelAt(kHeader.left + 400 - button / 2 - 2, kHeader.top + 12), GetSysColor(COLOR_BTNTEXT));
+
+  notices_.clear();
+  null_host::Click(on_button);
+  ASSERT_EQ(Codes(), std::vector<UINT>{HDN_OVERFLOWCLICK}) << "the button, not the item under it";
+  EXPECT_EQ(notices_[0].item, 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ inline constexpr wchar_t WC_HEADERW[] = L"SysHeader32";
 
 // Styles. HDS_BUTTONS makes the items clickable; HDS_DRAGDROP lets them be reordered by
 // dragging; HDS_FULLDRAG resizes an item while its divider is dragged (else at the release).
+// HDS_OVERFLOW shows a button at the right end while the items are wider than the header.
 constexpr DWORD HDS_HORZ = 0x0000;
 constexpr DWORD HDS_BUTTONS = 0x0002;
 constexpr DWORD HDS_HOTTRACK = 0x0004;
@@ -59,11 +60,12 @@ constexpr UINT HHT_ONDIVIDER = 0x0004;
 constexpr UINT HHT_ONDIVOPEN = 0x0008;
 constexpr UINT HHT_TORIGHT = 0x0400;
 constexpr UINT HHT_TOLEFT = 0x0800;
+constexpr UINT HHT_ONOVERFLOW = 0x4000;  // the overflow button of an HDS_OVERFLOW header
 
 constexpr UINT HDN_FIRST = 0u - 300u;
 constexpr UINT HDN_BEGINDRAG = HDN_FIRST - 10;
 constexpr UINT HDN_ENDDRAG = HDN_FIRST - 11;  // pitem->iOrder: where it was dropped; non-zero refuses
-constexpr UINT HDN_OVERFLOWCLICK = HDN_FIRST - 19;
+constexpr UINT HDN_OVERFLOWCLICK = HDN_FIRST - 19;  // iItem: the first item the button hides
 constexpr UINT HDN_ITEMCHANGINGW = HDN_FIRST - 20;  // non-zero refuses the change
 constexpr UINT HDN_ITEMCHANGEDW = HDN_FIRST - 21;
 constexpr UINT HDN_ITEMCLICKW = HDN_FIRST - 22;
