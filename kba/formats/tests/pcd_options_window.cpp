@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 250;
 constexpr int kShownTicks = 4;   // ticks the dialog is left to show itself
 constexpr int kMaxTicks = 160;   // the script gives up after this many
@@ -57,48 +56,24 @@ struct Script {
     if (waited++ % kPatience == 0) kp::ui::qt_host::FakeClick(CentreOf(GetDlgItem(dialog, IDOK)));
   }
 
-  void Photograph() {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(screenshot).parent_path(), ignored);
-    if (!kp::ui::qt_host::GrabScreenPng(screenshot)) {
-      failures.push_back("no screenshot at " + screenshot);
-      return;
-    }
-    const int colours = ColoursOf(screenshot);
-    if (colours < kMinColours) failures.push_back("the screenshot has " + std::to_string(colours) + " colours");
-  }
+  void Photograph() { PhotographScreen(screenshot, kMinColours, failures); }
 };
-
-Script* g_script = nullptr;
-
-LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ENTERIDLE && g_script && !g_script->dialog) g_script->dialog = reinterpret_cast<HWND>(lParam);
-  if (message == WM_TIMER && wParam == kTickTimer && g_script) g_script->Tick();
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 int Run(const std::string& screenshot) {
   KbaInit();
   kp::ui::qt_host::Scope host;
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = OwnerProc;
-  window_class.lpszClassName = L"PhotoCdOwner";
-  RegisterClassW(&window_class);
-  const HWND owner = CreateWindowExW(0, L"PhotoCdOwner", L"Photos", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
-                                     500, nullptr, nullptr, nullptr, nullptr);
-  if (!owner) throw std::runtime_error("the owner window could not be made");
-  SetTimer(owner, kTickTimer, kTickMs, nullptr);
   Script script;
   script.screenshot = screenshot;
-  g_script = &script;
   uint32_t levels = 63;
   int depth = 0;
   int width = 768;
   int height = 512;
-  KimPhotoCdOptions(owner, &levels, &depth, &width, &height);
-  g_script = nullptr;
-  DestroyWindow(owner);
+  {
+    ScriptedDialogOwner owner(kTickMs);
+    owner.Drive(script);
+    KimPhotoCdOptions(owner.hwnd(), &levels, &depth, &width, &height);
+  }
   // The custom choice keeps Base selected and true colour.
   if (levels != 8 || depth != 24 || width != 768) script.failures.push_back("the dialog gave another choice");
   for (const std::string& failure : script.failures) std::fprintf(stderr, "pcd_options_window: %s\n", failure.c_str());

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 250;
 constexpr int kShownTicks = 4;   // ticks the dialog is left to show itself
 constexpr int kMaxTicks = 160;   // the script gives up after this many
@@ -107,25 +106,8 @@ struct Script {
     ++stage;
   }
 
-  void Photograph() {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(screenshot).parent_path(), ignored);
-    if (!kp::ui::qt_host::GrabScreenPng(screenshot)) {
-      failures.push_back("no screenshot at " + screenshot);
-      return;
-    }
-    const int colours = ColoursOf(screenshot);
-    if (colours < kMinColours) failures.push_back("the screenshot has " + std::to_string(colours) + " colours");
-  }
+  void Photograph() { PhotographScreen(screenshot, kMinColours, failures); }
 };
-
-Script* g_script = nullptr;
-
-LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ENTERIDLE && g_script && !g_script->dialog) g_script->dialog = reinterpret_cast<HWND>(lParam);
-  if (message == WM_TIMER && wParam == kTickTimer && g_script) g_script->Tick();
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 void CheckResult(HIMAGE picture, HIMAGE result, Script& script) {
   if (!result) return script.failures.push_back("the confirmed dialog gave no result");
@@ -142,21 +124,15 @@ int Run(const std::string& screenshot) {
   KbaInit();
   kp::ui::qt_host::Scope host;
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = OwnerProc;
-  window_class.lpszClassName = L"EffectOwner";
-  RegisterClassW(&window_class);
-  const HWND owner = CreateWindowExW(0, L"EffectOwner", L"Photos", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 500,
-                                     nullptr, nullptr, nullptr, nullptr);
-  if (!owner) throw std::runtime_error("the owner window could not be made");
-  SetTimer(owner, kTickTimer, kTickMs, nullptr);
   Script script;
   script.screenshot = screenshot;
-  g_script = &script;
   const KimImageRef picture(MakePicture());
-  const KimImageRef result(KIMBitmapEffect(owner, picture.Get(), KIM_EFFECT_BRIGHTNESS_CONTRAST, 0, nullptr));
-  g_script = nullptr;
-  DestroyWindow(owner);
+  KimImageRef result;
+  {
+    ScriptedDialogOwner owner(kTickMs);
+    owner.Drive(script);
+    result.Reset(KIMBitmapEffect(owner.hwnd(), picture.Get(), KIM_EFFECT_BRIGHTNESS_CONTRAST, 0, nullptr));
+  }
   CheckResult(picture.Get(), result.Get(), script);
   for (const std::string& failure : script.failures) std::fprintf(stderr, "effect_dialog_window: %s\n", failure.c_str());
   KbaDone();

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 250;
 constexpr int kShownTicks = 4;   // ticks the dialog is left to show itself before the picture
 constexpr int kMaxTicks = 120;   // the script gives up after this many
@@ -70,34 +69,15 @@ struct Script {
   }
 };
 
-Script* g_script = nullptr;
-
-LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ENTERIDLE && g_script && !g_script->dialog) g_script->dialog = reinterpret_cast<HWND>(lParam);
-  if (message == WM_TIMER && wParam == kTickTimer && g_script) g_script->Tick();
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeOwner() {
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = OwnerProc;
-  window_class.lpszClassName = L"CertificateWindowOwner";
-  RegisterClassW(&window_class);
-  const HWND owner = CreateWindowExW(0, L"CertificateWindowOwner", L"Photos", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
-                                     700, 500, nullptr, nullptr, nullptr, nullptr);
-  if (!owner) throw std::runtime_error("the owner window could not be made");
-  SetTimer(owner, kTickTimer, kTickMs, nullptr);
-  return owner;
-}
-
 std::vector<std::string> Run(const std::string& certificate_png, const std::string& password_png) {
   kp::ui::qt_host::Scope host;
-  const HWND owner = MakeOwner();
+  ScriptedDialogOwner owner_window(kTickMs);
+  const HWND owner = owner_window.hwnd();
   std::vector<std::string> failures;
 
   Script viewer;
   viewer.screenshot = certificate_png;
-  g_script = &viewer;
+  owner_window.Drive(viewer);
   const kp::ui::CertificateFacts facts{L"O=Kelvo Tests,CN=Ann Example", L"O=Kelvo Tests,CN=Test Root",
                                        L"2026-12-18 06:39:19 UTC", L"2036-12-15 06:39:19 UTC",
                                        L"3F 2A 91 0C 5D E4 77 18 A0 B2 4C 9E 11 D3 08 6B 5A F0 C2 47"};
@@ -107,14 +87,12 @@ std::vector<std::string> Run(const std::string& certificate_png, const std::stri
   Script prompt;
   prompt.screenshot = password_png;
   prompt.type_password = true;
-  g_script = &prompt;
+  owner_window.Drive(prompt);
   std::wstring password;
   if (!kp::ui::AskPassword(owner, L"The key file \"ann.p12\" is locked. Password:", password))
     failures.push_back("the password prompt was not confirmed");
   if (password != kTyped) failures.push_back("the password prompt handed over another text");
   failures.insert(failures.end(), prompt.failures.begin(), prompt.failures.end());
-  g_script = nullptr;
-  DestroyWindow(owner);
   return failures;
 }
 

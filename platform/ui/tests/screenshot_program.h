@@ -151,6 +151,54 @@ inline void PhotographScreen(const std::string& png, int min_colours, std::vecto
   }
 }
 
+// A visible owner for the modal dialogs a program's script drives: the dialog's loop names
+// the dialog in WM_ENTERIDLE while it waits, and the owner's timer gives the script its
+// ticks. A script has a `dialog` field (null until the dialog is known) and a `Tick()`.
+struct ScriptedDialogTarget {
+  HWND* dialog = nullptr;
+  std::function<void()> tick;
+};
+
+class ScriptedDialogOwner {
+ public:
+  explicit ScriptedDialogOwner(UINT tick_ms) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &ScriptedDialogOwner::Proc;
+    window_class.lpszClassName = kClassName;
+    RegisterClassW(&window_class);
+    hwnd_ = CreateWindowExW(0, kClassName, L"Photos", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 500, nullptr,
+                            nullptr, nullptr, nullptr);
+    if (!hwnd_) throw std::runtime_error("the owner window could not be made");
+    SetTimer(hwnd_, kTimer, tick_ms, nullptr);
+  }
+  ~ScriptedDialogOwner() {
+    driven_ = {};
+    DestroyWindow(hwnd_);
+  }
+  ScriptedDialogOwner(const ScriptedDialogOwner&) = delete;
+  ScriptedDialogOwner& operator=(const ScriptedDialogOwner&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+
+  // The script the dialog's handle and the ticks go to from now on.
+  template <typename Script>
+  void Drive(Script& script) {
+    driven_ = ScriptedDialogTarget{&script.dialog, [&script] { script.Tick(); }};
+  }
+
+ private:
+  static constexpr wchar_t kClassName[] = L"ScriptedDialogOwner";
+  static constexpr UINT_PTR kTimer = 1;
+  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ENTERIDLE && driven_.dialog && !*driven_.dialog) *driven_.dialog = reinterpret_cast<HWND>(lParam);
+    if (message == WM_TIMER && wParam == kTimer && driven_.tick) driven_.tick();
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  static inline ScriptedDialogTarget driven_;
+  HWND hwnd_ = nullptr;
+};
+
 // A dialog that starts its script when it opens and hands it the ticks of the script's timer; a program's
 // dialog derives from it for the notifications its script also wants.
 template <typename Script>
