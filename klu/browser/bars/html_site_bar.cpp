@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/bars/html_site_bar.h"
 
+#include <cerrno>
+#include <climits>
 #include <cwchar>
 #include <vector>
 
