@@ -10,7 +10,10 @@
 // stores the photo's size in the album data. From the second browser the
 // new-web-site command shows the web sites folder in the first one; the new site opens there
 // with its bar, whose new-gallery button, clicked through the X server, makes a gallery in the
-// site. The screen is photographed with both bars showing. Exits 0 only when every check passes.
+// site. A click on the bar's own-settings box through the X server gives the selected gallery
+// settings of its own; the site's home page then shows its title, its picture and the address
+// of the stored FTP connection the site names as a link. The screen is photographed with both
+// bars showing. Exits 0 only when every check passes.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "kba/album.h"
+#include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/shell/app/klu_app.h"
@@ -226,6 +230,41 @@ int Run(const std::string& screenshot) {
          },
          [&] { return fs::is_directory(sites / "New Web Site" / "New Folder") && first->IsRenaming(); }},
         {"Return keeps the gallery's name", [] { qt::FakeKey(kKeyReturn); }, [&] { return !first->IsRenaming(); }},
+        {"a click on the own-settings box gives the selected gallery settings of its own",
+         [&] {
+           first->Folder().FocusItemByName(L"New Folder");
+           first->HtmlSiteBar().Refresh(1);
+           qt::FakeClick(AlbumSteps::CentreOf(
+               ::GetDlgItem(first->HtmlSiteBar().GetSafeHwnd(), CKluBrowserHtmlSiteBar::kOwnSettingsId)));
+         },
+         [&] {
+           const HWND bar = first->HtmlSiteBar().GetSafeHwnd();
+           return Text(sites / "New Web Site" / "New Folder" / "_@KdaAlbumData.kda").find("LocalConfig=true") !=
+                      std::string::npos &&
+                  ::IsWindowEnabled(::GetDlgItem(bar, CKluBrowserHtmlSiteBar::kGallerySettingsId));
+         }},
+        {"the home page shows its title, its picture and the link to the site's address",
+         [&] {
+           const fs::path site = sites / "New Web Site";
+           fs::copy_file(photo, site / photo.filename());
+           const std::wstring folder = kp::Utf8ToWide(site.string());
+           KdaAlbumSetAttrW(folder.c_str(), L"HtmlSite", L"Title", L"Harbour walks");
+           KdaAlbumSetAttrW(folder.c_str(), L"HtmlSite", L"FtpConnID", L"3");
+           KdaAlbumSetFolderPreviewW(folder.c_str(), kp::Utf8ToWide(photo.filename().string()).c_str());
+           KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 1, 0);
+           KbaSaveRegIntW(L"Dialogs\\FtpConnMan\\0", L"ID", 3, 0);
+           KbaSaveRegStringW(L"Dialogs\\FtpConnMan\\0", L"URL", L"https://photos.example.org/walks/", 0);
+           first->Folder().DeselectAll();
+           first->HtmlSiteBar().Refresh(1);
+         },
+         [&] {
+           const CKluBrowserHtmlSiteBar& bar = first->HtmlSiteBar();
+           wchar_t title[64] = {};
+           ::GetDlgItemTextW(bar.GetSafeHwnd(), CKluBrowserHtmlSiteBar::kTitleId, title, 64);
+           return std::wstring(title) == L"Harbour walks" && bar.Preview().GetImage() != 0 &&
+                  ::IsWindowVisible(bar.SiteLink().GetSafeHwnd()) &&
+                  bar.SiteLink().GetURL() == L"https://photos.example.org/walks/";
+         }},
         // The thumbnails arrive from the media worker; two seconds let them be drawn.
         {"the thumbnails have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
     });

@@ -12,6 +12,7 @@
 
 #include "kba/album.h"
 #include "klu/browser/bars/burn_cd_bar.h"
+#include "klu/browser/bars/tests/album_bars_test.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/shell/shell_helpers.h"
@@ -27,19 +28,6 @@ void WriteBytes(const fs::path& path, size_t count) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << std::string(count, 'k');
 }
-
-// A folder the folder model takes for an album of the kind.
-void MakeAlbum(const fs::path& folder, bool disc, bool site) {
-  fs::create_directories(folder);
-  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(kp::Utf8ToWide(folder.string()).c_str()));
-  tagKdaAlbumAttr attributes{};
-  attributes.mask = KDA_ALBUM_CD_BURN | KDA_ALBUM_HTML_SITE;
-  attributes.cdBurnAlbum = disc ? 1 : 0;
-  attributes.htmlSiteAlbum = site ? 1 : 0;
-  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(kp::Utf8ToWide(folder.string()).c_str(), &attributes));
-}
-
-std::string AlbumData(const fs::path& folder) { return kelvo::test::ReadFileBytes(folder / "_@KdaAlbumData.kda"); }
 
 TEST(DiscAlbumSize, LinksCountAsTheirTargetsWithSideFilesAndTheAlbumsOwnFilesCountNothing) {
   const fs::path root = kelvo::test::MakeTempDir("disc-album-size");
@@ -68,40 +56,6 @@ TEST(DiscAlbumSize, LinksCountAsTheirTargetsWithSideFilesAndTheAlbumsOwnFilesCou
   EXPECT_EQ(DiscAlbumContentSize(kp::Utf8ToWide(album.string())), expected);
   fs::remove_all(root);
 }
-
-class AlbumBarsTest : public BrowserWindowTest {
- protected:
-  AlbumBarsTest() : BrowserWindowTest("Software\\KelvoAlbumBarsTest", L"AlbumBarsTestMain", "album-bars") {}
-  void SetUp() override {
-    BrowserWindowTest::SetUp();
-    browser_.SetWindowPos(nullptr, 0, 0, 780, 560, SWP_NOZORDER | SWP_SHOWWINDOW);
-  }
-
-  static bool Shown(const CWnd& bar) { return bar.GetSafeHwnd() != nullptr && ::IsWindowVisible(bar.GetSafeHwnd()); }
-  RECT Place(HWND window) {
-    RECT place{};
-    ::GetWindowRect(window, &place);
-    ::MapWindowPoints(nullptr, browser_.GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
-    return place;
-  }
-  // Opens the folder and waits until the browser shows it with the bars as asked.
-  void Open(const fs::path& folder, bool burn, bool site) {
-    browser_.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
-    EXPECT_TRUE(browser_test::WaitUntil(
-        [&] {
-          wchar_t shown[MAX_PATH] = {};
-          return browser_.GetCurrentFolderText(shown, MAX_PATH) && fs::path(kp::WideToUtf8(shown)) == folder &&
-                 Shown(browser_.BurnBar()) == burn && Shown(browser_.HtmlSiteBar()) == site;
-        },
-        true))
-        << folder;
-  }
-  std::wstring SiteBarName() {
-    wchar_t text[MAX_PATH] = {};
-    ::GetDlgItemTextW(browser_.HtmlSiteBar().GetSafeHwnd(), CKluBrowserHtmlSiteBar::kNameId, text, MAX_PATH);
-    return text;
-  }
-};
 
 TEST_F(AlbumBarsTest, ADiscAlbumShowsItsBarAboveTheStatusBarAndItsButtonStoresTheAlbumsSize) {
   const fs::path album = root_ / "disc";

@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The web site bar in the browser window on a real site: which gallery it works on for each
+// selection, what it lets edit in the site's root, a gallery and the generated pages, the
+// galleries marked for generating again after typing, the switch between the site's settings
+// and the gallery's own, the link to the address of the site's stored FTP connection, and
+// pictures and folders dropped on it. The site's album data are read back from its files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/album.h"
+#include "kba/registry.h"
+#include "kba/kim.h"
+#include "klu/browser/bars/tests/album_bars_test.h"
+#include "klu/net/ftp_connections.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/ole.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bar = CKluBrowserHtmlSiteBar;
+
+constexpr wchar_t kUnset[] = L"<unset>";
+
+std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+std::wstring Value(const fs::path& folder, const wchar_t* section, const wchar_t* key) {
+  wchar_t text[256] = {};
+  KdaAlbumGetAttrW(Wide(folder).c_str(), section, key, kUnset, text, 256);
+  return text;
+}
+
+void SetValue(const fs::path& folder, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+  ASSERT_TRUE(KdaAlbumSetAttrW(Wide(folder).c_str(), section, key, value));
+}
+
+std::wstring Preview(const fs::path& folder) {
+  wchar_t picture[MAX_PATH] = {};
+  KdaAlbumGetFolderPreviewW(Wide(folder).c_str(), picture, MAX_PATH);
+  return picture;
+}
+
+// A dropped file list of wide names, as the window layer hands it over.
+HGLOBAL DropOf(const std::vector<std::wstring>& files) {
+  std::wstring names;
+  for (const std::wstring& file : files) names += file + L'\0';
+  names += L'\0';
+  const size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+  const HGLOBAL block = ::GlobalAlloc(GHND, size);
+  auto* bytes = static_cast<BYTE*>(::GlobalLock(block));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(bytes, &header, sizeof header);
+  std::memcpy(bytes + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+  ::GlobalUnlock(block);
+  return block;
+}
+
+// A site with a home page picture (tall), a gallery "Harbour" with its own picture (wide), a
+// gallery inside it and the generated pages.
+class HtmlSiteBarTest : public AlbumBarsTest {
+ protected:
+  void SetUp() override {
+    AlbumBarsTest::SetUp();
+    site_ = root_ / "site";
+    harbour_ = site_ / "Harbour";
+    MakeAlbum(site_, false, true);
+    fs::create_directories(harbour_ / "Night");
+    fs::create_directories(site_ / "_!_Output" / "Harbour");
+    browser_test::MakePhoto(site_ / "pier.jpg", "40x60");
+    browser_test::MakePhoto(harbour_ / "boat.jpg", "64x40");
+    SetValue(site_, L"HtmlSite", L"Title", L"Home");
+    SetValue(site_, L"HtmlSite", L"Description", L"Welcome");
+    SetValue(harbour_, L"HtmlSite", L"Title", L"Boats");
+    SetValue(harbour_, L"HtmlSite", L"Description", L"At dawn");
+    ASSERT_TRUE(KdaAlbumSetFolderPreviewW(Wide(site_).c_str(), L"pier.jpg"));
+    ASSERT_TRUE(KdaAlbumSetFolderPreviewW(Wide(harbour_).c_str(), L"boat.jpg"));
+  }
+
+  HWND BarWindow() { return browser_.HtmlSiteBar().GetSafeHwnd(); }
+  std::wstring Text(int id) {
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(BarWindow(), id, text, 256);
+    return text;
+  }
+  bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(BarWindow(), id)) != FALSE; }
+  // Opens the site's folder and selects the items of those names there.
+  void OpenAndSelect(const fs::path& folder, const std::vector<std::wstring>& names) {
+    Open(folder, false, true);
+    CBrowserFolder& shown = browser_.Folder();
+    for (const std::wstring& name : names) {
+      ASSERT_TRUE(browser_test::WaitUntil([&] { return shown.FindItemByFileName(name.c_str()) != nullptr; }, true))
+          << kp::WideToUtf8(name);
+    }
+    shown.DeselectAll();
+    for (const std::wstring& name : names) shown.SelectByMouse(shown.FindItemByFileName(name.c_str()), false, true, true);
+    browser_.HtmlSiteBar().Refresh(1);
+  }
+  void Click(int id) {
+    const HWND control = ::GetDlgItem(BarWindow(), id);
+    ::SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ::SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+
+  fs::path site_;
+  fs::path harbour_;
+};
+
+TEST_F(HtmlSiteBarTest, TheSingleSelectedFolderIsTheGalleryElseTheOpenFolder) {
+  const struct {
+    std::vector<std::wstring> selected;
+    std::wstring name, title, description;
+    bool widePicture;
+  } cases[] = {
+      {{L"Harbour"}, L"Harbour", L"Boats", L"At dawn", true},
+      {{L"Harbour", L"pier.jpg"}, LoadText(30732), L"Home", L"Welcome", false},
+      {{L"pier.jpg"}, LoadText(30732), L"Home", L"Welcome", false},
+      {{}, LoadText(30732), L"Home", L"Welcome", false},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.selected.empty() ? "nothing" : kp::WideToUtf8(c.selected.front());
+    OpenAndSelect(site_, c.selected);
+    EXPECT_EQ(Text(Bar::kNameId), c.name) << label;
+    EXPECT_EQ(Text(Bar::kTitleId), c.title) << label;
+    EXPECT_EQ(Text(Bar::kDescriptionId), c.description) << label;
+    const HIMAGE picture = browser_.HtmlSiteBar().Preview().GetImage();
+    ASSERT_TRUE(picture != 0) << label;
+    EXPECT_EQ(KIMWidth(picture) > KIMHeight(picture), c.widePicture) << label;
+    EXPECT_EQ(browser_.HtmlSiteBar().GetContext().itemId != nullptr, c.selected.size() == 1 && c.widePicture) << label;
+  }
+  Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, TheRootAndTheGeneratedPagesLimitWhatCanBeEdited) {
+  const struct {
+    fs::path folder;
+    std::wstring name;
+    bool editable, ownSettingsSwitch;
+  } cases[] = {
+      {site_, LoadText(30732), true, false},
+      {harbour_ / "Night", L"Harbour/Night", true, true},
+      {site_ / "_!_Output", LoadText(30729), false, false},
+      {site_ / "_!_Output" / "Harbour", LoadText(30729), false, false},
+  };
+  for (const auto& c : cases) {
+    OpenAndSelect(c.folder, {});
+    EXPECT_EQ(Text(Bar::kNameId), c.name) << c.folder;
+    for (int id : {Bar::kTitleId, Bar::kDescriptionId, Bar::kPreviewId, Bar::kChoosePictureId, Bar::kRemovePictureId}) {
+      EXPECT_EQ(Enabled(id), c.editable) << c.folder << " control " << id;
+    }
+    EXPECT_EQ(Enabled(Bar::kOwnSettingsId), c.ownSettingsSwitch) << c.folder;
+    EXPECT_FALSE(Enabled(Bar::kGallerySettingsId)) << c.folder;
+    if (!c.editable) {
+      EXPECT_EQ(Text(Bar::kTitleId), L"") << c.folder;
+      EXPECT_TRUE(browser_.HtmlSiteBar().Preview().GetImage() == 0) << c.folder;
+    }
+  }
+  Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, TypingMarksTheGalleryAndItsParentForGeneratingAgain) {
+  const struct {
+    fs::path gallery;
+    std::vector<fs::path> marked, unmarked;
+  } cases[] = {
+      {harbour_ / "Night", {harbour_ / "Night", harbour_}, {site_}},
+      {site_, {site_}, {harbour_}},
+  };
+  for (const auto& c : cases) {
+    for (const fs::path& folder : {site_, harbour_, harbour_ / "Night"}) {
+      SetValue(folder, L"HtmlSite_GeneratedFiles", L"ConfigVer", L"5");
+    }
+    OpenAndSelect(c.gallery, {});
+    ::SetDlgItemTextW(BarWindow(), Bar::kDescriptionId, L"Lights on the water");
+    EXPECT_EQ(Value(c.gallery, L"HtmlSite", L"Description"), L"Lights on the water") << c.gallery;
+    for (const fs::path& folder : c.marked) {
+      EXPECT_EQ(Value(folder, L"HtmlSite_GeneratedFiles", L"ConfigVer"), L"0") << c.gallery << " marks " << folder;
+    }
+    for (const fs::path& folder : c.unmarked) {
+      EXPECT_EQ(Value(folder, L"HtmlSite_GeneratedFiles", L"ConfigVer"), L"5") << c.gallery << " leaves " << folder;
+    }
+  }
+  Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, OwnSettingsCopyTheSitesWithoutItsConnectionAndSwitchingOffDropsThem) {
+  SetValue(site_, L"HtmlSite", L"FtpConnID", L"9");
+  SetValue(site_, L"HtmlSite", L"ConfigVer", L"4");
+  SetValue(site_, L"HtmlSite_PublishSettings", L"Theme", L"Dark");
+  OpenAndSelect(site_, {L"Harbour"});
+  const struct {
+    bool own;
+    std::wstring version, theme, gallerySettingsEnabled;
+  } steps[] = {
+      {true, L"1", L"Dark", L"yes"},
+      {false, L"2", kUnset, L"no"},
+      {true, L"3", L"Dark", L"yes"},
+  };
+  for (const auto& step : steps) {
+    Click(Bar::kOwnSettingsId);
+    const std::string label = step.own ? "on" : "off";
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"LocalConfig"), step.own ? L"true" : L"false") << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), step.version) << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite_PublishSettings", L"Theme"), step.theme) << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"FtpConnID"), kUnset) << label;
+    // The gallery's own texts stay its own either way.
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"Title"), L"Boats") << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"Description"), L"At dawn") << label;
+    EXPECT_EQ(browser_.HtmlSiteBar().GetContext().ownSettings, step.own) << label;
+    EXPECT_EQ(Enabled(Bar::kGallerySettingsId) ? L"yes" : L"no", step.gallerySettingsEnabled) << label;
+  }
+  EXPECT_EQ(Value(site_, L"HtmlSite", L"ConfigVer"), L"4");
+  Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, TheLinkShowsTheAddressOfTheSitesStoredConnection) {
+  const wchar_t key[] = L"Dialogs\\FtpConnMan";
+  KbaSaveRegIntW(key, L"CountOfConnections", 3, 0);
+  const struct {
+    int id;
+    const wchar_t* url;
+  } stored[] = {{4, L"http://photos.example.org/"}, {7, L""}, {9, L"https://gallery.example.net/harbour/"}};
+  for (size_t i = 0; i < std::size(stored); ++i) {
+    const std::wstring sub = std::wstring(key) + L"\\" + std::to_wstring(i);
+    KbaSaveRegIntW(sub.c_str(), L"ID", stored[i].id, 0);
+    KbaSaveRegStringW(sub.c_str(), L"URL", stored[i].url, 0);
+  }
+  const struct {
+    const wchar_t* connection;  // null: the site names none
+    std::wstring shown;         // empty: hidden
+  } cases[] = {
+      {nullptr, L""}, {L"-1", L""}, {L"12", L""}, {L"7", L""}, {L"9", L"https://gallery.example.net/harbour/"},
+      {L"4", L"http://photos.example.org/"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.connection ? kp::WideToUtf8(c.connection) : "none";
+    SetValue(site_, L"HtmlSite", L"FtpConnID", c.connection);
+    // A gallery shows the site's connection.
+    OpenAndSelect(harbour_, {});
+    const CHyperLink& link = browser_.HtmlSiteBar().SiteLink();
+    EXPECT_EQ(::IsWindowVisible(link.GetSafeHwnd()) != FALSE, !c.shown.empty()) << label;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(std::wstring(link.GetURL().GetString()), c.shown) << label;
+      EXPECT_EQ(Text(Bar::kSiteLinkId), c.shown) << label;
+    }
+  }
+  Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, StoredConnectionsAreFoundByTheirIdWithoutTheirPasswords) {
+  const wchar_t key[] = L"Dialogs\\FtpConnMan\\0";
+  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 1, 0);
+  KbaSaveRegIntW(key, L"ID", 5, 0);
+  KbaSaveRegStringW(key, L"Name", L"Club server", 0);
+  KbaSaveRegStringW(key, L"Pass", L"secret", 0);
+  CFtpConnMan connections;
+  connections.Load();
+  SFtpConnection found;
+  found.ID = 5;
+  ASSERT_TRUE(connections.FindById(found));
+  EXPECT_EQ(found.Name, L"Club server");
+  EXPECT_EQ(found.Pass, L"");
+  SFtpConnection missing;
+  missing.ID = 6;
+  EXPECT_FALSE(connections.FindById(missing));
+  EXPECT_EQ(missing.Name, LoadText(30649)) << "a record not found stays as it was";
+  EXPECT_EQ(missing.Port, 21);
+  EXPECT_EQ(missing.ProxyPort, 2121);
+  EXPECT_EQ(missing.URLType, 2);
+}
+
+TEST_F(HtmlSiteBarTest, ADroppedPictureBecomesThePictureAndTheGallerysOwnFolderRemovesIt) {
+  fs::create_symlink(harbour_, root_ / "harbour link");
+  const std::wstring boat = Wide(harbour_ / "boat.jpg");
+  const std::wstring pier = Wide(site_ / "pier.jpg");
+  std::wstring upper = Wide(harbour_);
+  upper.replace(upper.size() - 7, 7, L"HARBOUR");
+  const struct {
+    const char* label;
+    std::vector<std::wstring> dropped;
+    std::wstring before, after;
+  } cases[] = {
+      {"a picture", {pier, boat}, L"boat.jpg", pier},
+      {"the gallery's folder", {Wide(harbour_) + L"/"}, pier, L""},
+      {"its folder in other letters", {upper}, pier, L""},
+      {"a link to its folder", {Wide(root_ / "harbour link")}, pier, L""},
+      {"nothing", {}, pier, pier},
+  };
+  OpenAndSelect(site_, {L"Harbour"});
+  for (const auto& c : cases) {
+    ASSERT_TRUE(KdaAlbumSetFolderPreviewW(Wide(harbour_).c_str(), c.before.c_str()));
+    for (const fs::path& folder : {site_, harbour_}) SetValue(folder, L"HtmlSite_GeneratedFiles", L"ConfigVer", L"5");
+    ::SendMessageW(BarWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(c.dropped)), 0);
+    EXPECT_EQ(Preview(harbour_), c.after) << c.label;
+    const std::wstring mark = c.dropped.empty() ? L"5" : L"0";
+    for (const fs::path& folder : {site_, harbour_}) {
+      EXPECT_EQ(Value(folder, L"HtmlSite_GeneratedFiles", L"ConfigVer"), mark) << c.label << " " << folder;
+    }
+    if (!c.after.empty()) {
+      EXPECT_TRUE(browser_.HtmlSiteBar().Preview().GetImage() != 0) << c.label;
+    }
+  }
+  Open(root_, false, false);
+}
+
+}  // namespace
