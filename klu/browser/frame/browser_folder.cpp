@@ -338,6 +338,8 @@ void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
       // The folder model reports every fired selection change here, so the record follows it.
       owner_->ViewRefreshSelection();
       ReevaluateSelection();
+      // The site bar shows the one selected gallery, else the open folder.
+      if (htmlSiteBar_) owner_->OnAlbumBarsChanged();
       break;
     case KDA_FOLDER_LOCATION_GONE:
       owner_->OnLocationGone();

@@ -91,7 +91,8 @@ class HtmlSiteBarTest : public AlbumBarsTest {
     return text;
   }
   bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(BarWindow(), id)) != FALSE; }
-  // Opens the site's folder and selects the items of those names there.
+  // Opens the site's folder and selects the items of those names there; the bar follows the
+  // selection by itself.
   void OpenAndSelect(const fs::path& folder, const std::vector<std::wstring>& names) {
     Open(folder, false, true);
     CBrowserFolder& shown = browser_.Folder();
@@ -101,7 +102,6 @@ class HtmlSiteBarTest : public AlbumBarsTest {
     }
     shown.DeselectAll();
     for (const std::wstring& name : names) shown.SelectByMouse(shown.FindItemByFileName(name.c_str()), false, true, true);
-    browser_.HtmlSiteBar().Refresh(1);
   }
   void Click(int id) {
     const HWND control = ::GetDlgItem(BarWindow(), id);
