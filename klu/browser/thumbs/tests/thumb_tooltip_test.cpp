@@ -22,6 +22,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/notify.h"
 #include "platform/ui/tooltip.h"
@@ -317,6 +318,37 @@ TEST_F(ThumbTooltipTest, WhileTheRenameEditIsOpenTheTooltipHasNoText) {
   EXPECT_TRUE(TipText().empty());
   Leave();
   EXPECT_FALSE(ShowAt(OnItem(items[1]))) << "an empty text shows nothing";
+}
+
+// The hot item after the cursor leaves the control or the tooltip goes, by where the cursor is.
+TEST_F(ThumbTooltipTest, TheHotItemStaysWhileTheCursorIsOnTheTooltipOrInTheView) {
+  enum Where { kInView, kOutside };
+  struct Case {
+    const char* what;
+    Where where;
+    UINT message;  // WM_MOUSELEAVE to the control, TTM_POP to the tooltip
+    bool hot;
+  };
+  const Case cases[] = {
+      {"leaving the window", kOutside, WM_MOUSELEAVE, false},
+      {"the tooltip goes with the cursor in the view", kInView, TTM_POP, true},
+      {"the tooltip goes with the cursor outside the view", kOutside, TTM_POP, false},
+  };
+  browser_.SetListMode(kViewDetails);
+  const KDAITEM item = Items()[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Leave();
+    ASSERT_TRUE(ShowAt(OnItem(item)));
+    ASSERT_EQ(Thumbs().GetHotItem(), item);
+    const POINT at = c.where == kInView ? OnItem(item, 0.3) : POINT{1900, 1060};
+    ::SetCursorPos(at.x, at.y);
+    if (c.message == WM_MOUSELEAVE)
+      ::SendMessageW(Thumbs().m_hWnd, WM_MOUSELEAVE, 0, 0);
+    else
+      ::SendMessageW(Tip(), TTM_POP, 0, 0);
+    EXPECT_EQ(Thumbs().GetHotItem() == item, c.hot);
+  }
 }
 
 }  // namespace
