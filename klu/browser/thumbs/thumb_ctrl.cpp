@@ -234,6 +234,7 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   ClearInViewList();
   if (flags & 4) FreeLayoutTable();
   LayoutHeader();
+  UpdateToolRect();
   if (!folder_ || !slot_ || !itemClass_ || !m_hWnd) return;
   // The count is read when the cells are placed anew; scrolling keeps the laid-out count.
   if (flags & 4) {
@@ -737,8 +738,10 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
       // Inside a browser only; elsewhere the columns live without a window.
       columns_.Create(WS_CHILD, RECT{}, this, kThumbHeaderId);
+      CreateToolTip();
       return 0;
     case WM_DESTROY:
+      CloseToolTip();
       CancelMouseTool();
       if (dropTarget_) dropTarget_->Revoke();
       KillTimer(kThumbTimerWheel);
@@ -784,6 +787,9 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       if (LRESULT result = 0; OnMouseMessage(message, wParam, lParam, &result)) return result;
       break;
     // ---- End of mouse input.
+    case WM_NOTIFY:
+      if (LRESULT result = 0; OnTooltipNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) return result;
+      break;
     case WM_KEYDOWN:
       // Ctrl+Tab takes the keyboard to the browser's information input panel.
       if (wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_SHIFT) & 0x8000) &&

@@ -11,6 +11,7 @@
 #include "klu/browser/thumbs/browser_columns.h"
 #include "klu/browser/thumbs/thumb_layout.h"
 #include "klu/browser/thumbs/view_modes.h"
+#include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
@@ -21,6 +22,10 @@ class CKluBrowser;
 class CKluBrowserTool;
 class CThumbCtrlDropTarget;
 struct tagKdaContext;
+struct KdaNotify;
+struct KdaOperation;
+struct NMTTCUSTOMDRAW;
+struct NMTTDISPINFOW;
 
 // Private messages of the control.
 constexpr UINT kThumbMsgRedraw = 0x806F;          // posted by PostRedraw; queued ones are thinned
@@ -163,9 +168,35 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   uint32_t GetEntryFlags(KDAITEM item) const;
   // The bounding box of all cells, content space, inclusive.
   RECT GetContentExtent() const { return RECT{extent_.left, extent_.top, extent_.right, extent_.bottom}; }
-  // Esc cancels a running mouse tool and is consumed.
+  // Mouse messages go on to the tooltip; Esc cancels a running mouse tool and is consumed.
   BOOL PreTranslateMessage(MSG* msg) override;
   // ---- End of mouse input.
+
+  // ---- The tooltip over the view, with a preview picture below its text in the modes
+  // without thumbnails (thumb_tooltip.cpp).
+  // The tooltip's window, null before WM_CREATE and after WM_DESTROY.
+  HWND GetToolTipWindow() const { return tooltip_.m_hWnd; }
+  KDAITEM GetTooltipItem() const { return tipItem_; }
+  int GetTooltipRegion() const { return tipRegion_; }
+  HIMAGE GetTooltipPreview() const { return tipPreview_; }
+  KdaOperation* GetTooltipRequest() const { return tipRequest_; }
+  BOOL IsTooltipPreviewAllowed() const { return tipPreviewAllowed_; }
+  // Follows the item and the part of it under the point (in `space`): a new item drops the
+  // preview, and any change pops the tooltip so that it asks for its text again.
+  void UpdateTooltipHover(POINT point, int space);
+  // Moves the tool to the view area, dropping the hover state; every layout calls it.
+  void UpdateToolRect();
+  // Asks the media layer for the hovered item's preview, once per item.
+  void RequestTooltipPreview();
+  // The delivered preview (event 100) of the pending request; any other answer is dropped.
+  static HRESULT OnTooltipPreviewReady(void* user, tagKdaContext* context, int32_t code, KdaOperation* operation,
+                                       void* data);
+  // Where the preview box lies in the tooltip's client area; empty when none is shown.
+  void GetTooltipPreviewRect(RECT* rect) const;
+  // Makes room below the text for the preview box and keeps the rectangle (screen) inside the
+  // work area of the control's monitor.
+  void GrowTooltipRect(RECT* rect) const;
+  // ---- End of the tooltip.
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -229,6 +260,36 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   CKluBrowserTool* tool_ = nullptr;
   BOOL autoScrollTimer_ = FALSE;
   // ---- End of mouse input.
+
+  // ---- The tooltip (thumb_tooltip.cpp).
+  void CreateToolTip();
+  void CloseToolTip();
+  // Cancels a pending preview request and deletes the preview; the next one may be asked for.
+  void DropTooltipPreview();
+  // No item, no region and no preview.
+  void ClearTooltipHover();
+  // The preview is shown in the modes without thumbnails while the option is on.
+  BOOL IsTooltipPreviewWanted() const;
+  // The in-place rename edit is open: the tooltip has no text meanwhile.
+  BOOL IsRenameEditOpen() const;
+  // TRUE with the answer in *result for a notification of the tooltip.
+  BOOL OnTooltipNotify(const NMHDR* header, LRESULT* result);
+  void OnTooltipGetText(NMTTDISPINFOW* info);
+  BOOL OnTooltipShow();
+  void OnTooltipPop();
+  LRESULT OnTooltipCustomDraw(NMTTCUSTOMDRAW* draw);
+  void DrawTooltipPreview(HDC dc) const;
+  // The cursor went onto the tooltip.
+  BOOL IsCursorOnToolTip() const;
+  CToolTipCtrl tooltip_;
+  KdaNotify* tipNotify_ = nullptr;
+  KDAITEM tipItem_ = nullptr;
+  int tipRegion_ = 0;
+  HIMAGE tipPreview_ = 0;
+  KdaOperation* tipRequest_ = nullptr;
+  BOOL tipPreviewAllowed_ = TRUE;
+  wchar_t tipText_[1024] = {};  // handed to the tooltip, valid until its next text request
+  // ---- End of the tooltip.
 
   klu::browser::CKluBrowserItem* itemClass_ = nullptr;
   CKluBrowser* browser_ = nullptr;

@@ -69,7 +69,7 @@ void CKluBrowserThumbCtrl::CancelMouseTool() {
 
 BOOL CKluBrowserThumbCtrl::PreTranslateMessage(MSG* msg) {
   if (CWnd::PreTranslateMessage(msg)) return TRUE;
-  // (The tooltip's relay of the mouse messages belongs here.)
+  if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MOUSEHWHEEL && tooltip_.m_hWnd) tooltip_.RelayEvent(msg);
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && tool_) {
     CancelMouseTool();
     return TRUE;
@@ -275,12 +275,12 @@ void CKluBrowserThumbCtrl::OnMouseMove(WPARAM keys, POINT client) {
     SetHotItem(nullptr);
   }
   folder_->LockChangeNotify(FALSE, TRUE);
-  // (The tooltip follows the hover here, with the cursor in client space.)
+  UpdateTooltipHover(client, kThumbSpaceClient);
 }
 
+// The cursor going onto the tooltip keeps the hot item.
 void CKluBrowserThumbCtrl::OnMouseLeave() {
-  // (The tooltip keeps the hot item while the cursor went onto it.)
-  SetHotItem(nullptr);
+  if (!IsCursorOnToolTip()) SetHotItem(nullptr);
   leaveTracking_ = FALSE;
 }
 

@@ -344,8 +344,11 @@ void TooltipControl::Show(ToolKey key) {
   const Tool shown = *tool;
   const SIZE size = TipSize(shown_text_);
   const POINT at = TipPosition(shown, size);
-  const UINT move = NotifyTool(shown, TTN_SHOW) ? SWP_NOMOVE : 0;
-  SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, move | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // The tip stands at its place before TTN_SHOW, so that an owner answering TRUE moves or sizes
+  // it from there and keeps what it set.
+  SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_NOACTIVATE);
+  const UINT keep = NotifyTool(shown, TTN_SHOW) ? SWP_NOMOVE | SWP_NOSIZE : 0;
+  SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, keep | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ShapeBalloon(size);
   InvalidateRect(hwnd_, nullptr, TRUE);
   if (shown.flags & TTF_TRACK) return;

@@ -371,6 +371,38 @@ TEST_F(TooltipTest, PopAndDeactivateHideTheTip) {
   EXPECT_EQ(TipNotifications(owner), (std::vector<UINT>{TTN_SHOW, TTN_POP}));
 }
 
+// An owner answering TTN_SHOW with TRUE places the tip itself, starting from the place the tip
+// would take: what it sets stays, and the tip shows there.
+TEST_F(TooltipTest, AnOwnerThatPlacesTheTipOnShowKeepsItsPlaceAndSize) {
+  OwnerMessages owner(parent_.hwnd());
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"Placed by the owner")));
+  Track(true);
+  const RECT own = [&] {
+    RECT r{};
+    GetWindowRect(tip_, &r);
+    return r;
+  }();
+  Track(false);
+  RECT seen{};
+  owner.answer = [&](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code != TTN_SHOW) return std::nullopt;
+    GetWindowRect(tip_, &seen);
+    SetWindowPos(tip_, nullptr, seen.left - 5, seen.top - 40, seen.right - seen.left + 20, seen.bottom - seen.top + 40,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+  };
+  Track(true);
+  RECT shown{};
+  GetWindowRect(tip_, &shown);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_EQ(seen.right - seen.left, own.right - own.left) << "the owner sees the tip's own size";
+  EXPECT_EQ(shown.left, seen.left - 5);
+  EXPECT_EQ(shown.top, seen.top - 40);
+  EXPECT_EQ(shown.right - shown.left, seen.right - seen.left + 20);
+  EXPECT_EQ(shown.bottom - shown.top, seen.bottom - seen.top + 40);
+  Track(false);
+}
+
 // The middle of the tool rectangle on the screen.
 POINT InTool(HWND owner, LONG dx = 0) {
   POINT point{(kToolRect.left + kToolRect.right) / 2 + dx, (kToolRect.top + kToolRect.bottom) / 2};
