@@ -60,10 +60,14 @@ void CInformationPanelListCtrl::ToggleCheck(int index) {
   Notify(kExtListCheckToggled, index);
 }
 
+// The box sits in the cell at the line's indent, right before its text.
 RECT CInformationPanelListCtrl::GetCheckBoxRect(int index) const {
   const ExtListItem* line = GetItem(index);
   if (!line || line->head) return RECT{};
-  return CExtListCtrl::GetCheckBoxRect(index);
+  const RECT row = GetItemRect(index);
+  const int h = rowHeight;
+  const int cell = row.left + h * line->level;
+  return RECT{cell + 3, row.top + 3, cell + h - 4, row.bottom - 4};
 }
 
 void CInformationPanelListCtrl::DrawItemLabel(HDC dc, int index, BOOL selected, BOOL enabled, const RECT* rect) {
