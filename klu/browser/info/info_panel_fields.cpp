@@ -12,7 +12,9 @@ constexpr InfoPanelField Row(BYTE kind, int32_t id, const wchar_t* name, uint16_
   return field;
 }
 // Group headers are always shown and carry no value.
-constexpr InfoPanelField Group(int32_t textId, const wchar_t* key) { return Row(kInfoFieldGroup, textId, key, 0, 1, 0, 0); }
+constexpr InfoPanelField Group(int32_t textId, const wchar_t* key) {
+  return Row(kInfoFieldGroup, textId, key, 0, 1, 0, 0);
+}
 constexpr InfoPanelField Token(const wchar_t* token, uint16_t maxLength, BYTE mode, BYTE editable, BYTE lines) {
   return Row(kInfoFieldToken, 0, token, maxLength, mode, editable, lines);
 }

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
+#include "klu/browser/info/info_panel_captions.h"
 #include "klu/browser/info/info_panel_display_modes.h"
 #include "klu/browser/info/info_panel_fields.h"
 #include "klu/shell/options/registry_values.h"
@@ -110,6 +113,30 @@ class InfoPanelSettingsTest : public OwnedDialogTest {
     return r;
   }
 };
+
+TEST(InfoPanelFields, TheGroupsComeInPanelOrderWithTheDimensionsCaptionSecondInTheImageGroup) {
+  std::vector<int> groups;
+  std::vector<int> captionRows;
+  for (int i = 0; i < InfoPanelFieldCount(); ++i) {
+    const InfoPanelField& field = InfoPanelFields()[i];
+    if (field.kind == kInfoFieldGroup) groups.push_back(field.id);
+    if (field.kind == kInfoFieldCaption) captionRows.push_back(i);
+    EXPECT_LT(std::wcslen(field.name), std::size(field.name) - 1) << i << " may have been cut";
+  }
+  EXPECT_EQ(groups, (std::vector<int>{31086, 31085, 31081, 31084, 31087, 31096}));
+  EXPECT_EQ(captionRows, (std::vector<int>{RowOf(L"DPI") - 1}));
+  EXPECT_EQ(InfoPanelFields()[captionRows[0] - 1].kind, kInfoFieldGroup);
+  EXPECT_EQ(InfoPanelFields()[InfoPanelFieldCount()].kind, kInfoFieldEnd);
+}
+
+TEST(InfoPanelCaptions, AListCaptionEndsBeforeItsLastColon) {
+  const struct Case {
+    const wchar_t* caption;
+    const wchar_t* shown;
+  } cases[] = {{L"File name:", L"File name"}, {L"Dimensions", L"Dimensions"}, {L"Time: taken:", L"Time: taken"},
+               {L"Ratio: 3:2", L"Ratio: 3"}, {L"", L""}};
+  for (const Case& c : cases) EXPECT_EQ(CutBeforeLastColon(c.caption), c.shown) << testing::PrintToString(c.caption);
+}
 
 TEST_F(InfoPanelSettingsTest, TheRecordNamesTokensByNameAndTheOtherRowsByIdAndReadsBack) {
   const struct Case {
