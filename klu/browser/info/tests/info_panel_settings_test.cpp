@@ -262,4 +262,43 @@ TEST_F(InfoPanelSettingsTest, ClicksThatEndInCancelLeaveTheTableAndTheRecordAlon
   EXPECT_EQ(KbaLoadRegIntW(Dialog::kLastUsedKey, L"CAM_LENSNAME", -1, 0, 0, 0), 0);
 }
 
+TEST_F(InfoPanelSettingsTest, GrowingTheDialogStretchesTheListAndKeepsTheButtonsAtTheirCorners) {
+  constexpr int kWider = 120, kTaller = 90;
+  // How each control's edges follow the growth: 1 moves with it, 0 stays.
+  const struct Case {
+    int id;
+    int left, top, right, bottom;
+  } cases[] = {
+      {Dialog::kListId, 0, 0, 1, 1},        {Dialog::kPresetComboId, 0, 1, 0, 1}, {Dialog::kSaveId, 0, 1, 0, 1},
+      {Dialog::kDeleteId, 0, 1, 0, 1},      {Dialog::kDefaultsId, 0, 1, 0, 1},    {Dialog::kExpandId, 0, 1, 0, 1},
+      {Dialog::kCollapseId, 0, 1, 0, 1},    {IDOK, 1, 1, 1, 1},                   {IDCANCEL, 1, 1, 1, 1},
+      {Dialog::kHintId, 0, 1, 1, 1},        {Dialog::kRuleId, 0, 1, 1, 1},
+  };
+  std::vector<std::string> moved;
+  Run({[&](Dialog& d) {
+        auto placeOf = [&d](int id) {
+          RECT r{};
+          ::GetWindowRect(::GetDlgItem(d.m_hWnd, id), &r);
+          return r;
+        };
+        std::vector<RECT> before;
+        for (const Case& c : cases) before.push_back(placeOf(c.id));
+        RECT frame{};
+        ::GetWindowRect(d.m_hWnd, &frame);
+        ::SetWindowPos(d.m_hWnd, nullptr, 0, 0, frame.right - frame.left + kWider, frame.bottom - frame.top + kTaller,
+                       SWP_NOMOVE | SWP_NOZORDER);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+          const RECT after = placeOf(cases[i].id);
+          const Case& c = cases[i];
+          const bool follows = after.left - before[i].left == c.left * kWider &&
+                               after.top - before[i].top == c.top * kTaller &&
+                               after.right - before[i].right == c.right * kWider &&
+                               after.bottom - before[i].bottom == c.bottom * kTaller;
+          if (!follows) moved.push_back(std::to_string(c.id));
+        }
+      }},
+      IDCANCEL);
+  EXPECT_EQ(moved, std::vector<std::string>{}) << "controls that did not follow their anchors";
+}
+
 }  // namespace
