@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/navigators/shell_navigator.h"
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -53,15 +54,6 @@ bool ModeFolderPath(int mode, bool check, kp::ComPtr<IKluPath>& out) {
     case 7: return coordinator->GetDerivedShellPath3(out, check);
     default: return false;
   }
-}
-
-bool ReleasesOnCollapse(IKdaItem* object) {
-  int32_t kind = 0;
-  if (!object || FAILED(object->GetDriveType(&kind))) return false;
-  for (const int32_t released : kReleasedVolumeKinds) {
-    if (kind == released) return true;
-  }
-  return false;
 }
 
 // Text, children button, images and overlay of an item object.
@@ -198,7 +190,7 @@ CKluNavigatorShell::ItemRecord* CKluNavigatorShell::RecordOf(HTREEITEM item) con
 }
 
 bool CKluNavigatorShell::InsertRootItem() {
-  auto* record = new ItemRecord{m_pRootNode, nullptr, false};
+  auto* record = new ItemRecord{nullptr, nullptr, 0};
   std::wstring text = L"ROOT";
   TVINSERTSTRUCTW insert{};
   insert.hParent = TVI_ROOT;
@@ -218,6 +210,7 @@ bool CKluNavigatorShell::InsertRootItem() {
     delete record;
     return false;
   }
+  SetItemNode(root, m_pRootNode);
   if (!InsertChildren(root, m_pRootNode)) return false;
   ExpandInitial();
   return true;
@@ -228,7 +221,7 @@ HTREEITEM CKluNavigatorShell::InsertEntry(HTREEITEM parent, HTREEITEM after, Kda
   IKdaFolder* folder = FolderOf(parentNode);
   kp::ComPtr<IKdaItem> object;
   if (!folder || FAILED(folder->GetItem(entry, object.Put(), kEntryObjectKind)) || !object) return nullptr;
-  auto* record = new ItemRecord{node, entry, ReleasesOnCollapse(object.Get())};
+  auto* record = new ItemRecord{nullptr, entry};
   std::wstring text;
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent;
@@ -237,7 +230,12 @@ HTREEITEM CKluNavigatorShell::InsertEntry(HTREEITEM parent, HTREEITEM after, Kda
   insert.item.lParam = reinterpret_cast<LPARAM>(record);
   DescribeItem(object.Get(), insert.item, text);
   const HTREEITEM inserted = InsertItem(&insert);
-  if (!inserted) delete record;
+  if (!inserted) {
+    delete record;
+    return nullptr;
+  }
+  m_entryItems[entry] = inserted;
+  SetItemNode(inserted, node);
   return inserted;
 }
 
@@ -312,6 +310,21 @@ HRESULT CKluNavigatorShell::GetItemObject(HTREEITEM item, IKdaItem** out, uint32
   return folder->GetItem(GetParentItem(item) ? record->entry : nullptr, out, kind);
 }
 
+bool CKluNavigatorShell::ReleasesOnCollapse(HTREEITEM item) const {
+  ItemRecord* record = RecordOf(item);
+  if (!record) return false;
+  if (record->releaseOnCollapse < 0) {
+    kp::ComPtr<IKdaItem> object;
+    int32_t kind = 0;
+    record->releaseOnCollapse = 0;
+    if (SUCCEEDED(GetItemObject(item, object.Put(), kEntryObjectKind)) && object && SUCCEEDED(object->GetDriveType(&kind))) {
+      record->releaseOnCollapse = std::find(std::begin(kReleasedVolumeKinds), std::end(kReleasedVolumeKinds), kind) !=
+                                  std::end(kReleasedVolumeKinds);
+    }
+  }
+  return record->releaseOnCollapse != 0;
+}
+
 bool CKluNavigatorShell::IsVirtualItem(HTREEITEM item) const {
   if (m_nMode == kArchiveMode) return true;
   kp::ComPtr<IKdaItem> object;
@@ -350,10 +363,30 @@ void CKluNavigatorShell::OnSelectionChanged(HTREEITEM item) {
   UpdateCaption(path.Get());
 }
 
-void CKluNavigatorShell::OnDeleteItem(LPARAM data) {
+void CKluNavigatorShell::OnDeleteItem(HTREEITEM item, LPARAM data) {
   auto* record = reinterpret_cast<ItemRecord*>(data);
-  if (record && record->node && record->node == m_pRootNode && !record->entry) m_pRootNode = nullptr;
+  if (!record) return;
+  if (record->node && record->node == m_pRootNode && !record->entry) m_pRootNode = nullptr;
+  if (const auto known = m_entryItems.find(record->entry); known != m_entryItems.end() && known->second == item) {
+    m_entryItems.erase(known);
+  }
+  SetItemNode(item, nullptr);
   delete record;
+}
+
+void CKluNavigatorShell::SetItemNode(HTREEITEM item, KdaTreeNode* node) {
+  ItemRecord* record = reinterpret_cast<ItemRecord*>(GetItemData(item));
+  if (!record) return;
+  if (const auto known = m_nodeItems.find(record->node); known != m_nodeItems.end() && known->second == item) {
+    m_nodeItems.erase(known);
+  }
+  record->node = node;
+  if (node) m_nodeItems[node] = item;
+}
+
+void CKluNavigatorShell::FreeRecord(HTREEITEM item) {
+  OnDeleteItem(item, static_cast<LPARAM>(GetItemData(item)));
+  SetItemData(item, 0);
 }
 
 // ---- Expanding and collapsing ----
@@ -378,7 +411,7 @@ bool CKluNavigatorShell::OnItemExpanding(HTREEITEM item, UINT action) {
 
 void CKluNavigatorShell::OnItemExpanded(HTREEITEM item, UINT action) {
   const ItemRecord* record = RecordOf(item);
-  if (action != TVE_COLLAPSE || !record || !record->node || !record->releaseOnCollapse) return;
+  if (action != TVE_COLLAPSE || !record || !record->node || !ReleasesOnCollapse(item)) return;
   m_pTree->RemoveNode(record->node);
   if (!RecordOf(item)->node) DeleteChildren(item);
 }
@@ -444,7 +477,7 @@ BOOL CKluNavigatorShell::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
     switch (header->code) {
       case TVN_ITEMEXPANDINGW: answer = OnItemExpanding(tree->itemNew.hItem, tree->action) ? 1 : 0; break;
       case TVN_ITEMEXPANDEDW: OnItemExpanded(tree->itemNew.hItem, tree->action); break;
-      case TVN_DELETEITEMW: OnDeleteItem(tree->itemOld.lParam); break;
+      case TVN_DELETEITEMW: OnDeleteItem(tree->itemOld.hItem, tree->itemOld.lParam); break;
       case TVN_SELCHANGEDW: OnSelectionChanged(tree->itemNew.hItem); break;
       default: return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
     }

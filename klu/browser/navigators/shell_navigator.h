@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "kba/folder_tree.h"
 #include "klu/browser/navigators/navigator_base.h"
@@ -30,7 +31,9 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   struct ItemRecord {
     KdaTreeNode* node = nullptr;    // the folder's own node; null until it is expanded
     KDAITEM entry = nullptr;        // the folder's entry in its parent node; null for the root
-    bool releaseOnCollapse = false;  // the node goes when the item collapses
+    // Whether the node goes when the item collapses: -1 until first asked (the volume kind
+    // reads the mount table, too slow to ask for every item of a large folder).
+    int releaseOnCollapse = -1;
   };
 
   ~CKluNavigatorShell() override;
@@ -72,6 +75,8 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   bool IsVirtualItem(HTREEITEM item) const;
 
   ItemRecord* RecordOf(HTREEITEM item) const;
+  // Whether the item's folder drops its node when collapsed, from its volume kind.
+  bool ReleasesOnCollapse(HTREEITEM item) const;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -109,7 +114,13 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   void OnMediumChanged(const wchar_t* root);
 
   void OnSelectionChanged(HTREEITEM item);
-  void OnDeleteItem(LPARAM data);
+  void OnDeleteItem(HTREEITEM item, LPARAM data);
+  // Frees the item's record and clears its data, so that deleting it later frees nothing.
+  void FreeRecord(HTREEITEM item);
+  // The child of the parent item that stands for the entry.
+  HTREEITEM ItemOfEntry(HTREEITEM parent, KDAITEM entry) const;
+  // The item's record takes the node (null: forgets its node).
+  void SetItemNode(HTREEITEM item, KdaTreeNode* node);
 
   tagKdaContext* m_pContext = nullptr;
   IKdaTree* m_pTree = nullptr;
@@ -120,4 +131,7 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   bool m_bButtonDown = false;
   bool m_bReleasingButton = false;
   bool m_bExpandOnce = true;
+  // The item of every entry shown, so that events find their item without walking siblings.
+  std::unordered_map<KDAITEM, HTREEITEM> m_entryItems;
+  std::unordered_map<KdaTreeNode*, HTREEITEM> m_nodeItems;
 };

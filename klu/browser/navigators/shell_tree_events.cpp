@@ -2,6 +2,7 @@
 // How the folder tree follows the master tree and the media: entries added, removed, changed
 // and reordered, nodes made and released, media removed, requested or changed.
 #include <string>
+#include <unordered_map>
 
 #include "kba/archive.h"
 #include "kba/folder_api.h"
@@ -27,20 +28,19 @@ bool BeginsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
   return text.size() >= start.size() && kp::EqualsNoCase(std::wstring_view(text).substr(0, start.size()), start);
 }
 
-// The walk of SortChildren: which of two entries comes first in their folder.
-struct SortWalk {
-  IKdaFolder* folder;
-};
+// The place of every entry in its folder's current order, for SortChildren: an entry that
+// comes first sorts first; entries the folder no longer holds keep their places after the rest.
+using FolderOrder = std::unordered_map<KDAITEM, size_t>;
 
-int CompareByFolderOrder(LPARAM first, LPARAM second, LPARAM walk) {
-  const auto* a = reinterpret_cast<const CKluNavigatorShell::ItemRecord*>(first);
-  const auto* b = reinterpret_cast<const CKluNavigatorShell::ItemRecord*>(second);
-  IKdaFolder* folder = reinterpret_cast<const SortWalk*>(walk)->folder;
-  for (KDAITEM entry = KdaFolderGetNextItem(folder, nullptr); entry; entry = KdaFolderGetNextItem(folder, entry)) {
-    if (a && entry == a->entry) return -1;
-    if (b && entry == b->entry) return 1;
-  }
-  return 0;
+int CompareByFolderOrder(LPARAM first, LPARAM second, LPARAM order) {
+  const auto& places = *reinterpret_cast<const FolderOrder*>(order);
+  const auto placeOf = [&](LPARAM data) {
+    const auto* record = reinterpret_cast<const CKluNavigatorShell::ItemRecord*>(data);
+    const auto found = record ? places.find(record->entry) : places.end();
+    return found == places.end() ? places.size() : found->second;
+  };
+  const size_t a = placeOf(first), b = placeOf(second);
+  return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 }  // namespace
@@ -80,8 +80,7 @@ void CKluNavigatorShell::OnEntryRemoved(const KdaTreeChange& change) {
   if (!item) return;
   const HTREEITEM parent = GetParentItem(item);
   CollapseReset(item);
-  delete RecordOf(item);
-  SetItemData(item, 0);
+  FreeRecord(item);
   const bool onlyChild = parent && GetChildItem(parent) == item && !GetNextSiblingItem(item);
   if (onlyChild) {
     CollapseReset(parent);
@@ -105,7 +104,7 @@ void CKluNavigatorShell::OnEntryChanged(const KdaTreeChange& change) {
 }
 
 void CKluNavigatorShell::OnNodeCreated(const KdaTreeChange& change) {
-  if (ItemRecord* record = RecordOf(FindItemOfChild(change.node, change.key))) record->node = change.other;
+  if (const HTREEITEM item = FindItemOfChild(change.node, change.key)) SetItemNode(item, change.other);
 }
 
 void CKluNavigatorShell::OnNodeReleased(const KdaTreeChange& change) {
@@ -121,7 +120,7 @@ void CKluNavigatorShell::OnNodeReleased(const KdaTreeChange& change) {
     return;
   }
   CollapseReset(item);
-  record->node = nullptr;
+  SetItemNode(item, nullptr);
 }
 
 void CKluNavigatorShell::OnMediumRemoved(const wchar_t* root) {
@@ -158,7 +157,7 @@ void CKluNavigatorShell::OnMediumChanged(const wchar_t* root) {
   }
   CollapseReset(item);
   const ItemRecord* record = RecordOf(item);
-  if (record && record->node && record->releaseOnCollapse) m_pTree->RemoveNode(record->node);
+  if (record && record->node && ReleasesOnCollapse(item)) m_pTree->RemoveNode(record->node);
 }
 
 void CKluNavigatorShell::SortChildren(HTREEITEM item, bool recursive) {
@@ -167,8 +166,11 @@ void CKluNavigatorShell::SortChildren(HTREEITEM item, bool recursive) {
   if (!folder) return;
   const HTREEITEM firstVisible = GetFirstVisibleItem();
   SendMessage(WM_SETREDRAW, FALSE);
-  SortWalk walk{folder};
-  TVSORTCB sort{item, &CompareByFolderOrder, reinterpret_cast<LPARAM>(&walk)};
+  FolderOrder order;
+  for (KDAITEM entry = KdaFolderGetNextItem(folder, nullptr); entry; entry = KdaFolderGetNextItem(folder, entry)) {
+    order.emplace(entry, order.size());
+  }
+  TVSORTCB sort{item, &CompareByFolderOrder, reinterpret_cast<LPARAM>(&order)};
   SortChildrenCB(&sort);
   if (recursive) {
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) SortChildren(child, true);

@@ -167,7 +167,7 @@ TEST_F(ShellNavigatorTest, ExpandingMakesANodeAndCollapsingKeepsOrDropsIt) {
   ASSERT_TRUE(tree_.Expand(alpha, TVE_EXPAND));
   ASSERT_NE(tree_.RecordOf(alpha)->node, nullptr);
   EXPECT_EQ(ChildTexts(alpha), std::vector<std::wstring>{L"inner"});
-  const bool releases = tree_.RecordOf(alpha)->releaseOnCollapse;
+  const bool releases = tree_.ReleasesOnCollapse(alpha);
   tree_.Expand(alpha, TVE_COLLAPSE);
   EXPECT_EQ(tree_.RecordOf(alpha)->node == nullptr, releases);
   EXPECT_EQ(tree_.GetChildItem(alpha) == nullptr, releases);
