@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kba/folder_api.h"
+#include "kba/folder_tree.h"
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "klu/browser/navigator_window.h"
@@ -233,6 +234,22 @@ TEST_F(ShellNavigatorTest, TheTreeFollowsFoldersChangedByAnotherProcess) {
     }));
     EXPECT_EQ(ChildTexts(tree_.GetRootItem()), ListedByFind(root_));
     EXPECT_EQ(ChildTexts(alpha), ListedByFind(root_ / "alpha"));
+  }
+}
+
+TEST_F(ShellNavigatorTest, ItemsFollowTheOrderOfTheirFolder) {
+  tree_.SetRoot(3);
+  const HTREEITEM root = tree_.GetRootItem();
+  IKdaFolder* folder = nullptr;
+  ASSERT_EQ(KdaContextGetMasterTree(context_)->GetFolder(tree_.RecordOf(root)->node, &folder), S_OK);
+  std::vector<std::wstring> expected = ListedByFind(root_);
+  for (const int32_t byName : {-2, 2}) {
+    SCOPED_TRACE(byName);
+    ASSERT_EQ(folder->SetSortMode(byName), S_OK);
+    KdaCheckForEvents(0);
+    if (byName < 0) std::reverse(expected.begin(), expected.end());
+    else std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ChildTexts(root), expected);
   }
 }
 
