@@ -82,6 +82,8 @@ void DescribeItem(IKdaItem* object, TVITEMW& item, std::wstring& text) {
 }  // namespace
 
 CKluNavigatorShell::~CKluNavigatorShell() {
+  // The items' records go with the window, while this object can still hear of them.
+  if (m_hWnd) DestroyWindow();
   if (m_pNotify) KdaMediumRemoveNotify(m_pNotify);
   if (m_pTree && m_pNotify) m_pTree->Unadvise(m_pNotify);
   if (m_pTree) m_pTree->Release();
