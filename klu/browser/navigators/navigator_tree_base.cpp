@@ -36,6 +36,11 @@ int FolderIcon(UINT openFlag) {
   return info.iIcon;
 }
 
+HTREEITEM HighlightedItemOf(const CTreeCtrl& tree) {
+  const HTREEITEM drop = tree.GetDropHilightItem();
+  return drop ? drop : tree.GetSelectedItem();
+}
+
 bool IsModifierDown() {
   return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
@@ -49,7 +54,7 @@ CKluNavigatorTreeBase::NavigatorNodeBase::NavigatorNodeBase(IKluPath* location) 
 BOOL CKluNavigatorTreeBase::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CTreeCtrl::Create((style & ~WS_BORDER) | kNavigatorTreeStyle, rect, parent, id)) return FALSE;
   InstallThemeScrollBars(this, kThemeScrollTree);
-  ApplyColors();
+  ApplyColors(*this);
   if (const HIMAGELIST images = KdaFolderGetImageList(0)) {
     ImageList_SetBkColor(images, CLR_NONE);
     SetImageList(images, TVSIL_NORMAL);
@@ -59,20 +64,17 @@ BOOL CKluNavigatorTreeBase::Create(DWORD style, const RECT& rect, CWnd* parent, 
   return TRUE;
 }
 
-void CKluNavigatorTreeBase::ApplyColors() {
+void CKluNavigatorTreeBase::ApplyColors(CTreeCtrl& tree) {
   const ColorScheme* scheme = theThemeManager.GetColorScheme(TRUE);
-  SetBkColor(scheme->clrWindow);
-  SetTextColor(scheme->clrWindowText);
+  tree.SetBkColor(scheme->clrWindow);
+  tree.SetTextColor(scheme->clrWindowText);
 }
 
 CKluNavigatorTreeBase::NavigatorNodeBase* CKluNavigatorTreeBase::NodeOf(HTREEITEM item) const {
   return item ? reinterpret_cast<NavigatorNodeBase*>(GetItemData(item)) : nullptr;
 }
 
-HTREEITEM CKluNavigatorTreeBase::GetHighlightedItem() const {
-  const HTREEITEM drop = GetDropHilightItem();
-  return drop ? drop : GetSelectedItem();
-}
+HTREEITEM CKluNavigatorTreeBase::GetHighlightedItem() const { return HighlightedItemOf(*this); }
 
 HTREEITEM CKluNavigatorTreeBase::InsertNode(std::unique_ptr<NavigatorNodeBase> node, const wchar_t* text,
                                             HTREEITEM parent, HTREEITEM after) {
@@ -157,15 +159,15 @@ void CKluNavigatorTreeBase::Deactivate() {
 
 // Normal items in the scheme's window colours; the highlighted one in the selection colours
 // while the tree has the focus or it is the drop target, else on a paler selection colour.
-LRESULT CKluNavigatorTreeBase::OnCustomDraw(NMTVCUSTOMDRAW& draw) const {
+LRESULT CKluNavigatorTreeBase::OnCustomDraw(const CTreeCtrl& tree, NMTVCUSTOMDRAW& draw) {
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
   const ColorScheme* scheme = theThemeManager.GetColorScheme(TRUE);
   const auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
   draw.clrText = scheme->clrWindowText;
   draw.clrTextBk = scheme->clrWindow;
-  if (item == GetHighlightedItem()) {
-    if (::GetFocus() == m_hWnd || item == GetDropHilightItem()) {
+  if (item == HighlightedItemOf(tree)) {
+    if (::GetFocus() == tree.m_hWnd || item == tree.GetDropHilightItem()) {
       draw.clrText = scheme->clrSelectionText;
       draw.clrTextBk = scheme->clrSelection;
     } else {
@@ -189,15 +191,16 @@ void CKluNavigatorTreeBase::OnSelectionChanged(HTREEITEM item) {
 
 // A tree that selects an item on taking the focus would open its folder: that selection is
 // taken back when there was none before.
-LRESULT CKluNavigatorTreeBase::OnSetFocus(WPARAM wParam, LPARAM lParam) {
+LRESULT CKluNavigatorTreeBase::OnSetFocus(CTreeCtrl& tree, CKluNavigator* owner,
+                                          const std::function<LRESULT()>& control) {
   LRESULT result = 0;
   {
-    OwnerGuard guard(m_pOwner);
-    const HTREEITEM before = GetSelectedItem();
-    result = CTreeCtrl::WindowProc(WM_SETFOCUS, wParam, lParam);
-    if (!before && GetSelectedItem()) SelectItem(nullptr);
+    OwnerGuard guard(owner);
+    const HTREEITEM before = tree.GetSelectedItem();
+    result = control();
+    if (!before && tree.GetSelectedItem()) tree.SelectItem(nullptr);
   }
-  RedrawParentPanel(m_hWnd);
+  RedrawParentPanel(tree.m_hWnd);
   return result;
 }
 
@@ -208,20 +211,40 @@ void CKluNavigatorTreeBase::OnKeyDown(WPARAM key) {
   if (const HWND browser = host ? host->GetActiveBrowserWindow() : nullptr) ::SetFocus(browser);
 }
 
-LRESULT CKluNavigatorTreeBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CKluNavigatorTreeBase::OnCommonMessage(CTreeCtrl& tree, CKluNavigator* owner, UINT message, WPARAM wParam,
+                                            const std::function<LRESULT()>& control, LRESULT* result) {
   switch (message) {
-    case WM_SETFOCUS: return OnSetFocus(wParam, lParam);
-    case WM_KILLFOCUS: {
-      const LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
-      RedrawParentPanel(m_hWnd);
-      return result;
-    }
-    case WM_KEYDOWN: OnKeyDown(wParam); break;
+    case WM_SETFOCUS: *result = OnSetFocus(tree, owner, control); return true;
+    case WM_KILLFOCUS:
+      *result = control();
+      RedrawParentPanel(tree.m_hWnd);
+      return true;
+    case WM_KEYDOWN: OnKeyDown(wParam); return false;
     case WM_CHAR:
-      if (wParam == L'\t') return 0;
-      break;
+      *result = 0;
+      return wParam == L'\t';
     case WM_SYSCOLORCHANGE:
-    case WM_KLU_SCHEMECHANGED: ApplyColors(); break;
+    case WM_KLU_SCHEMECHANGED: ApplyColors(tree); return false;
+    default: return false;
+  }
+}
+
+bool CKluNavigatorTreeBase::OnCommonNotify(CTreeCtrl& tree, LPARAM lParam, LRESULT* answer) {
+  switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+    case NM_RCLICK:
+      tree.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), static_cast<LPARAM>(GetMessagePos()));
+      *answer = 1;
+      return true;
+    case NM_CUSTOMDRAW: *answer = OnCustomDraw(tree, *reinterpret_cast<NMTVCUSTOMDRAW*>(lParam)); return true;
+    default: return false;
+  }
+}
+
+LRESULT CKluNavigatorTreeBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  const auto control = [&] { return CTreeCtrl::WindowProc(message, wParam, lParam); };
+  if (OnCommonMessage(*this, m_pOwner, message, wParam, control, &result)) return result;
+  switch (message) {
     case WM_DESTROY:
       // The control drops what is left without telling of each item: the nodes go here.
       if (m_bActive) Deactivate();
@@ -236,6 +259,10 @@ BOOL CKluNavigatorTreeBase::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (message != WM_NOTIFY || !header) return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
   LRESULT answer = 0;
+  if (OnCommonNotify(*this, lParam, &answer)) {
+    if (pResult) *pResult = answer;
+    return TRUE;
+  }
   switch (header->code) {
     case TVN_SELCHANGEDW:
       OnSelectionChanged(reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemNew.hItem);
@@ -243,11 +270,6 @@ BOOL CKluNavigatorTreeBase::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
     case TVN_DELETEITEMW:
       delete reinterpret_cast<NavigatorNodeBase*>(reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemOld.lParam);
       break;
-    case NM_RCLICK:
-      SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), static_cast<LPARAM>(GetMessagePos()));
-      answer = 1;
-      break;
-    case NM_CUSTOMDRAW: answer = OnCustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(lParam)); break;
     default: return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
   }
   if (pResult) *pResult = answer;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "klu/browser/navigators/navigator_base.h"
@@ -43,6 +44,17 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
   HTREEITEM InsertPathNode(IKluPath* path, const wchar_t* text, HTREEITEM parent, HTREEITEM after);
   NavigatorNodeBase* NodeOf(HTREEITEM item) const;
 
+  // The handlers every tree navigator shares, also for trees that base the tree control
+  // directly. The colour scheme's window colours on the tree:
+  static void ApplyColors(CTreeCtrl& tree);
+  // Focus, Tab, Tab characters and colour changes: TRUE with the result when the message was
+  // handled here; `control` runs the tree control's own handling of the message.
+  static bool OnCommonMessage(CTreeCtrl& tree, CKluNavigator* owner, UINT message, WPARAM wParam,
+                              const std::function<LRESULT()>& control, LRESULT* result);
+  // Custom drawing and the right click turned into a context menu: TRUE with the answer when
+  // the notification was handled here.
+  static bool OnCommonNotify(CTreeCtrl& tree, LPARAM lParam, LRESULT* answer);
+
  protected:
   // Selects the first node below the first root (depth first, in item order) whose location
   // equals the path, or clears the selection when none does.
@@ -58,11 +70,10 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
 
  private:
   HTREEITEM FindPathNode(HTREEITEM first, IKluPath* path, uint64_t kindData) const;
-  void ApplyColors();
-  LRESULT OnCustomDraw(NMTVCUSTOMDRAW& draw) const;
+  static LRESULT OnCustomDraw(const CTreeCtrl& tree, NMTVCUSTOMDRAW& draw);
   void OnSelectionChanged(HTREEITEM item);
-  LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
-  void OnKeyDown(WPARAM key);
+  static LRESULT OnSetFocus(CTreeCtrl& tree, CKluNavigator* owner, const std::function<LRESULT()>& control);
+  static void OnKeyDown(WPARAM key);
 
   bool m_bSelectingPath = false;
 };

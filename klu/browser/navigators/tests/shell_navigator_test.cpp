@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The folder tree on the headless host over real folders made under a scratch root: how each
+// shell mode roots it, how expanding and collapsing make and drop master-tree nodes, how it
+// follows folders changed by another process and removed media, and how its selection and focus
+// behave towards the host.
+#include "klu/browser/navigators/shell_navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kba/folder_api.h"
+#include "kba/folder_tree.h"
+#include "kba/media_events.h"
+#include "kba/removable_media.h"
+#include "klu/browser/navigator_window.h"
+#include "klu/browser/tests/browser_window_test.h"
+#include "platform/shell/namespace.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A host that notes every path a navigator reports and may answer with a request of its own.
+class RecordingHost : public CKluNavigator {
+ public:
+  BOOL OnNavigatorPathSelected(IKluPath* path) override {
+    told.emplace_back(path);
+    if (onSelected) onSelected();
+    return CKluNavigator::OnNavigatorPathSelected(path);
+  }
+  std::vector<kp::ComPtr<IKluPath>> told;
+  std::function<void()> onSelected;
+};
+
+kp::ComPtr<IKluPath> PathOf(const fs::path& path) {
+  kp::ComPtr<IKluPath> made;
+  EXPECT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(path.string()).c_str(), made.Put()), S_OK);
+  return made;
+}
+
+bool SamePath(IKluPath* a, IKluPath* b) { return a && b && a->IsEqual(b) == S_OK; }
+
+// The sub-folder names of a folder as another program lists them, in name order.
+std::vector<std::wstring> ListedByFind(const fs::path& folder) {
+  const kelvo::test::RunResult found = kelvo::test::RunProgram(
+      "/usr/bin/find", {folder.string(), "-mindepth", "1", "-maxdepth", "1", "-type", "d", "-printf", "%f\\n"});
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+  std::vector<std::wstring> names;
+  size_t start = 0;
+  for (size_t end; (end = found.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    names.push_back(kp::Utf8ToWide(found.out.substr(start, end - start)));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ShellNavigatorTest : public BrowserWindowTest {
+ protected:
+  ShellNavigatorTest() : BrowserWindowTest("Software\\KelvoShellNavigatorTest", L"ShellNavigatorMain", "shelltree") {}
+
+  void SetUp() override {
+    BrowserWindowTest::SetUp();
+    ASSERT_TRUE(host_.CreateIn(CWnd::FromHandle(main_), 2));
+    ::MoveWindow(host_.GetSafeHwnd(), 0, 0, 300, 500, TRUE);
+    ASSERT_TRUE(tree_.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 500}, &host_, 1));
+    ASSERT_TRUE(tree_.SetOwner(&host_));
+    tree_.Activate();
+    for (const char* name : {"alpha/inner/deep", "beta", "gamma/only", "empty"}) fs::create_directories(root_ / name);
+    coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(root_.string()).c_str());
+    coordinator_.SetDataFolder(kp::Utf8ToWide((root_ / "data").string()).c_str());
+    fs::create_directories(fs::path(kp::WideToUtf8(coordinator_.GetOfflineArchiveFolder(false))) / "disc");
+  }
+  void TearDown() override {
+    tree_.DestroyWindow();
+    host_.DestroyWindow();
+    BrowserWindowTest::TearDown();
+  }
+
+  // The item of a folder under the scratch root, through the tree's own search (which makes
+  // the folder's node).
+  HTREEITEM ItemOf(const fs::path& relative) { return tree_.FindItemOfPath(PathOf(root_ / relative).Get()); }
+  // The child with the text, without touching the master tree.
+  HTREEITEM ChildNamed(HTREEITEM parent, const wchar_t* text) const {
+    HTREEITEM item = tree_.GetChildItem(parent);
+    while (item && tree_.GetItemText(item) != text) item = tree_.GetNextSiblingItem(item);
+    return item;
+  }
+  std::vector<std::wstring> ChildTexts(HTREEITEM parent) const {
+    std::vector<std::wstring> texts;
+    for (HTREEITEM item = tree_.GetChildItem(parent); item; item = tree_.GetNextSiblingItem(item)) {
+      texts.emplace_back(tree_.GetItemText(item).GetString());
+    }
+    return texts;
+  }
+  bool IsExpanded(HTREEITEM item) const { return (tree_.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+  // Delivers media events, asking the journal to look at the folder again, until the
+  // condition holds or a generous time is over.
+  bool DeliverUntil(const fs::path& folder, const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+      KdaFolderForceRescanFromPathEx(nullptr, kp::Utf8ToWide(folder.string()).c_str(), 0);
+      KdaCheckForEvents(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+  }
+
+  RecordingHost host_;
+  CKluNavigatorShell tree_;
+};
+
+TEST_F(ShellNavigatorTest, EachModeRootsTheTreeAtItsFolder) {
+  struct Case {
+    int mode;
+    bool virtualItems;
+  };
+  for (const Case& c : {Case{3, false}, Case{5, true}}) {
+    SCOPED_TRACE(c.mode);
+    kp::ComPtr<IKluPath> folder;
+    tree_.SetRoot(c.mode);
+    tree_.GetDefaultPath(&folder);
+    ASSERT_TRUE(folder);
+    const HTREEITEM root = tree_.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    kp::ComPtr<IKluPath> rootPath;
+    ASSERT_EQ(tree_.GetItemPath(root, rootPath.Put()), S_OK);
+    EXPECT_TRUE(SamePath(rootPath.Get(), folder.Get()));
+    EXPECT_TRUE(IsExpanded(root));
+    EXPECT_EQ(tree_.IsVirtualItem(root), c.virtualItems);
+  }
+  // The pictures root lists its sub-folders in name order.
+  tree_.SetRoot(3);
+  EXPECT_EQ(ChildTexts(tree_.GetRootItem()), ListedByFind(root_));
+  // A mode without a folder leaves the tree empty.
+  EXPECT_TRUE(tree_.SetRoot(9));
+  EXPECT_EQ(tree_.GetRootItem(), nullptr);
+  kp::ComPtr<IKluPath> none;
+  tree_.GetDefaultPath(&none);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(ShellNavigatorTest, ComputerModeOpensWithTheComputerExpanded) {
+  ASSERT_TRUE(tree_.SetRoot(CKluNavigatorShell::kComputerMode));
+  kp::ComPtr<IKluPath> computer;
+  tree_.GetDefaultPath(&computer);
+  ASSERT_TRUE(computer);
+  const HTREEITEM item = tree_.FindItemOfPath(computer.Get());
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(IsExpanded(item));
+  EXPECT_NE(tree_.GetChildItem(item), nullptr);
+  EXPECT_TRUE(tree_.CanShowPath(computer.Get()));
+}
+
+TEST_F(ShellNavigatorTest, ExpandingMakesANodeAndCollapsingKeepsOrDropsIt) {
+  tree_.SetRoot(3);
+  const HTREEITEM alpha = ChildNamed(tree_.GetRootItem(), L"alpha");
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(tree_.RecordOf(alpha)->node, nullptr) << "no node before the first expansion";
+  ASSERT_TRUE(tree_.Expand(alpha, TVE_EXPAND));
+  ASSERT_NE(tree_.RecordOf(alpha)->node, nullptr);
+  EXPECT_EQ(ChildTexts(alpha), std::vector<std::wstring>{L"inner"});
+  const bool releases = tree_.ReleasesOnCollapse(alpha);
+  tree_.Expand(alpha, TVE_COLLAPSE);
+  EXPECT_EQ(tree_.RecordOf(alpha)->node == nullptr, releases);
+  EXPECT_EQ(tree_.GetChildItem(alpha) == nullptr, releases);
+  // A second expansion shows the same children either way.
+  ASSERT_TRUE(tree_.Expand(alpha, TVE_EXPAND));
+  EXPECT_EQ(ChildTexts(alpha), std::vector<std::wstring>{L"inner"});
+}
+
+TEST_F(ShellNavigatorTest, AFolderWhoseNodeCannotBeMadeDoesNotExpand) {
+  tree_.SetRoot(3);
+  const HTREEITEM beta = ChildNamed(tree_.GetRootItem(), L"beta");
+  ASSERT_NE(beta, nullptr);
+  // The folder goes behind the tree's back: its node cannot be opened any more.
+  fs::remove(root_ / "beta");
+  TVITEMW children{};
+  children.hItem = beta;
+  children.mask = TVIF_HANDLE | TVIF_CHILDREN;
+  children.cChildren = 1;
+  tree_.SetItem(&children);
+  EXPECT_FALSE(tree_.Expand(beta, TVE_EXPAND) && IsExpanded(beta));
+  EXPECT_FALSE(IsExpanded(beta));
+  EXPECT_EQ(tree_.GetChildItem(beta), nullptr);
+  EXPECT_EQ(tree_.RecordOf(beta)->node, nullptr);
+}
+
+TEST_F(ShellNavigatorTest, RemovingTheLastSubFolderCollapsesTheParentAndReleasesItsNode) {
+  tree_.SetRoot(3);
+  const HTREEITEM gamma = ItemOf("gamma");
+  ASSERT_NE(gamma, nullptr);
+  ASSERT_TRUE(tree_.Expand(gamma, TVE_EXPAND));
+  ASSERT_NE(tree_.RecordOf(gamma)->node, nullptr);
+  fs::remove(root_ / "gamma" / "only");
+  EXPECT_TRUE(DeliverUntil(root_ / "gamma", [&] { return tree_.GetChildItem(gamma) == nullptr; }));
+  EXPECT_FALSE(IsExpanded(gamma));
+  EXPECT_EQ(tree_.RecordOf(gamma)->node, nullptr);
+  // It lists itself afresh when expanded again.
+  fs::create_directory(root_ / "gamma" / "later");
+  DeliverUntil(root_ / "gamma", [&] { return tree_.Expand(gamma, TVE_EXPAND) && !ChildTexts(gamma).empty(); });
+  EXPECT_EQ(ChildTexts(gamma), std::vector<std::wstring>{L"later"});
+}
+
+TEST_F(ShellNavigatorTest, TheTreeFollowsFoldersChangedByAnotherProcess) {
+  tree_.SetRoot(3);
+  const HTREEITEM alpha = ItemOf("alpha");
+  ASSERT_TRUE(tree_.Expand(alpha, TVE_EXPAND));
+  const struct {
+    const char* script;
+  } changes[] = {
+      {"mkdir zeta && mkdir alpha/kappa && mkdir delta"},
+      {"rmdir beta && mv alpha/inner alpha/outer"},
+      {"mv delta alpha/delta && mkdir alpha/kappa/lambda"},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.script);
+    const kelvo::test::RunResult run = kelvo::test::RunProgram("/bin/sh", {"-c", change.script}, {}, root_);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto matches = [&] {
+      return ChildTexts(tree_.GetRootItem()) == ListedByFind(root_) && ChildTexts(alpha) == ListedByFind(root_ / "alpha");
+    };
+    EXPECT_TRUE(DeliverUntil(root_, [&] {
+      KdaFolderForceRescanFromPathEx(nullptr, kp::Utf8ToWide((root_ / "alpha").string()).c_str(), 0);
+      return matches();
+    }));
+    EXPECT_EQ(ChildTexts(tree_.GetRootItem()), ListedByFind(root_));
+    EXPECT_EQ(ChildTexts(alpha), ListedByFind(root_ / "alpha"));
+  }
+}
+
+TEST_F(ShellNavigatorTest, ItemsFollowTheOrderOfTheirFolder) {
+  tree_.SetRoot(3);
+  const HTREEITEM root = tree_.GetRootItem();
+  IKdaFolder* folder = nullptr;
+  ASSERT_EQ(KdaContextGetMasterTree(context_)->GetFolder(tree_.RecordOf(root)->node, &folder), S_OK);
+  std::vector<std::wstring> expected = ListedByFind(root_);
+  for (const int32_t byName : {-2, 2}) {
+    SCOPED_TRACE(byName);
+    ASSERT_EQ(folder->SetSortMode(byName), S_OK);
+    KdaCheckForEvents(0);
+    if (byName < 0) std::reverse(expected.begin(), expected.end());
+    else std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ChildTexts(root), expected);
+  }
+}
+
+TEST_F(ShellNavigatorTest, ARemovedMediumMovesTheSelectionToTheNearestMountedAncestor) {
+  tree_.SetRoot(3);
+  const HTREEITEM deep = ItemOf("alpha/inner/deep");
+  ASSERT_NE(deep, nullptr);
+  ASSERT_TRUE(tree_.SelectItem(deep));
+  // The medium under "inner" goes: its folders can no longer be listed.
+  fs::remove_all(root_ / "alpha" / "inner");
+  KdaMediumEvent removed{};
+  const std::wstring mount = kp::Utf8ToWide((root_ / "alpha" / "inner").string()) + L"/";
+  std::copy(mount.begin(), mount.end(), removed.root);
+  tree_.OnFolderTreeEvent(KDA_MEDIUM_REMOVED, &removed);
+  kp::ComPtr<IKluPath> selected;
+  ASSERT_EQ(tree_.GetItemPath(tree_.GetSelectedItem(), selected.Put()), S_OK);
+  EXPECT_TRUE(SamePath(selected.Get(), PathOf(root_ / "alpha").Get()));
+  // A medium elsewhere leaves the selection alone.
+  const std::wstring other = kp::Utf8ToWide((root_ / "beta").string()) + L"/";
+  std::fill(std::begin(removed.root), std::end(removed.root), L'\0');
+  std::copy(other.begin(), other.end(), removed.root);
+  const HTREEITEM before = tree_.GetSelectedItem();
+  tree_.OnFolderTreeEvent(KDA_MEDIUM_REMOVED, &removed);
+  EXPECT_EQ(tree_.GetSelectedItem(), before);
+}
+
+TEST_F(ShellNavigatorTest, AClickKeepsItsItemWhileTheHostSelectsAnotherPath) {
+  tree_.SetRoot(3);
+  const HTREEITEM beta = ItemOf("beta");
+  const kp::ComPtr<IKluPath> other = PathOf(root_ / "empty");
+  bool asked = false;
+  host_.onSelected = [&] {
+    asked = true;
+    EXPECT_FALSE(tree_.SelectPath(other.Get()));
+  };
+  RECT text{};
+  ASSERT_TRUE(tree_.GetItemRect(beta, &text, TRUE));
+  const LPARAM at = MAKELPARAM((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+  tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  tree_.SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(tree_.GetSelectedItem(), beta);
+  ASSERT_FALSE(host_.told.empty());
+  EXPECT_TRUE(SamePath(host_.told.back().Get(), PathOf(root_ / "beta").Get()));
+  // Outside a press the host's request is followed.
+  host_.onSelected = nullptr;
+  EXPECT_TRUE(tree_.SelectPath(other.Get()));
+  kp::ComPtr<IKluPath> selected;
+  tree_.GetItemPath(tree_.GetSelectedItem(), selected.Put());
+  EXPECT_TRUE(SamePath(selected.Get(), other.Get()));
+}
+
+TEST_F(ShellNavigatorTest, TakingTheFocusWithNothingSelectedLeavesTheBrowserWhereItWas) {
+  tree_.SetRoot(3);
+  ASSERT_EQ(tree_.GetSelectedItem(), nullptr);
+  host_.told.clear();
+  ::SetFocus(tree_.GetSafeHwnd());
+  EXPECT_EQ(::GetFocus(), tree_.GetSafeHwnd());
+  EXPECT_EQ(tree_.GetSelectedItem(), nullptr);
+  EXPECT_TRUE(host_.told.empty());
+}
+
+}  // namespace
