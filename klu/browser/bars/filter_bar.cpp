@@ -29,6 +29,7 @@ CKluBrowserFilterBar::CKluBrowserFilterBar() {
   AddPanel(kMainPanel, &main_);
   AddPanel(kTextPanel, &text_);
   AddPanel(kAttrPanel, &attr_);
+  AddPanel(kGpsPanel, &gps_);
 }
 
 CKluBrowserFilterBar::~CKluBrowserFilterBar() {

@@ -14,6 +14,7 @@
 #include <array>
 
 #include "klu/browser/bars/filter_bar_attr.h"
+#include "klu/browser/bars/filter_bar_gps.h"
 #include "klu/browser/bars/filter_bar_main.h"
 #include "klu/browser/bars/filter_bar_text.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -45,6 +46,7 @@ class CKluBrowserFilterBar : public CWnd {
   CKluBrowserFilterBar_Main& MainPanel() { return main_; }
   CKluBrowserFilterBar_Text& TextPanel() { return text_; }
   CKluBrowserFilterBar_Attr& AttrPanel() { return attr_; }
+  CKluBrowserFilterBar_GPS& GpsPanel() { return gps_; }
   // The bar whose panel this is: the panel's parent window; null when that is no bar.
   static CKluBrowserFilterBar* FromPanel(const CWnd* panel);
   // Whether the panel's window exists and is shown itself, whether or not the bar is shown.
@@ -95,6 +97,7 @@ class CKluBrowserFilterBar : public CWnd {
   CKluBrowserFilterBar_Main main_;
   CKluBrowserFilterBar_Text text_;
   CKluBrowserFilterBar_Attr attr_;
+  CKluBrowserFilterBar_GPS gps_;
   std::array<CKluBrowserFilterBar_PanelBase*, kPanelSlots> panels_{};
   int refilterPending_ = 0;
   int syncDepth_ = 0;

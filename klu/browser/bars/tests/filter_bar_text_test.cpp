@@ -27,14 +27,6 @@ class FilterBarTextTest : public FilterPanelTest {
   int ComboSelection() {
     return static_cast<int>(::SendMessageW(Item(CKluBrowserFilterBar_Text::kFieldComboId), CB_GETCURSEL, 0, 0));
   }
-  // The query of the location the browser has open.
-  std::string OpenQuery() {
-    kp::ComPtr<IKdaItem> own;
-    kp::ComPtr<IKluPath> opened;
-    if (FAILED(browser_.Folder().GetFolder()->GetItem(nullptr, own.Put(), 5)) || FAILED(own->GetPath(opened.Put())))
-      return {};
-    return QueryText(opened.Get());
-  }
   void Command(int id, UINT code) { FilterPanelTest::Command(Panel(), id, code); }
 };
 

@@ -42,6 +42,15 @@ class FilterPanelTest : public BrowserWindowTest {
     Bar().ApplyToPath(source.Get(), out.Put(), load, TRUE);
     return QueryText(out.Get());
   }
+  // The query of the location the browser has open; empty for none.
+  std::string OpenQuery() {
+    kp::ComPtr<IKdaItem> own;
+    kp::ComPtr<IKluPath> opened;
+    if (!browser_.Folder().HasFolder() || FAILED(browser_.Folder().GetFolder()->GetItem(nullptr, own.Put(), 5)) ||
+        FAILED(own->GetPath(opened.Put())))
+      return {};
+    return QueryText(opened.Get());
+  }
   // A command from one of the panel's controls, as the control sends it.
   static void Command(CWnd& panel, int id, UINT code) {
     ::SendMessageW(panel.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code),

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The filter bar's GPS panel on a real desktop: the application starts in this process with
+// settings of its own and the browser opens a catalogue query made here, whose rating condition
+// shows the attribute panel. A click through the X server on the GPS toggle button shows the
+// GPS panel under it with its caption, the dash of no position, the radius of 1 km and its
+// buttons, and the refilter that follows adds no GPS condition; a position taken from two
+// coordinate records then shows in the panel and the refilter opens the query with its area.
+// The screen is photographed at the end. Exits 0 only when every check passes.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/catalog/catalogue_query.h"
+#include "kba/catalog/catalogue_query_path.h"
+#include "klu/browser/bars/filter_bar.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/manager_steps.h"
+#include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+using Gps = CKluBrowserFilterBar_GPS;
+
+constexpr int kGpsToggle = 2;
+
+RECT ScreenRect(HWND window) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  return place;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[300] = {};
+  ::GetWindowTextW(window, text, 300);
+  return text;
+}
+
+// The query text of the location the browser has open; empty for none.
+std::wstring OpenQuery(CKluBrowser* browser) {
+  kp::ComPtr<IKdaItem> own;
+  kp::ComPtr<IKluPath> opened;
+  kp::ComPtr<IKluIndexQuery> query;
+  std::wstring text;
+  if (browser->Folder().HasFolder() && SUCCEEDED(browser->Folder().GetFolder()->GetItem(nullptr, own.Put(), 5)) &&
+      SUCCEEDED(own->GetPath(opened.Put())) &&
+      SUCCEEDED(opened->BindToObject(GetAppMediaContext(), IID_IKluIndexQuery, query.PutVoid()))) {
+    query->GetQueryText(&text);
+  }
+  return text;
+}
+
+int Run(const std::string& screenshot) {
+  const fs::path root = window_program::TakeOwnUserFolders("klu-filter-gps-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  std::vector<std::string> failures;
+  {
+    const qt::Scope desktop;
+    CKluApp app;
+    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+    const HWND main = app.GetFrame()->GetSafeHwnd();
+    ManagerSteps steps(screenshot);
+    if (!steps.CreateEx(0, nullptr, L"GPS panel steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
+      throw std::runtime_error("the steps' window could not be made");
+    }
+    CKluBrowser* browser = nullptr;
+    kp::ComPtr<IKluPath> query;
+    if (FAILED(KluCreateIndexQueryPath(L"index://rating: >=3", query.Put()))) throw std::runtime_error("no query");
+    const auto bar = [&]() -> CKluBrowserFilterBar& { return browser->FilterBar(); };
+    const auto panel = [&]() -> Gps& { return bar().GpsPanel(); };
+    const auto item = [&](int id) { return ::GetDlgItem(panel().GetSafeHwnd(), id); };
+    const std::wstring caption = LoadText(Gps::kPositionText);
+    steps.SetSteps({
+        {"the browser opens the catalogue query with its rating condition in the attribute panel; the GPS panel "
+         "stays hidden",
+         [&] {
+           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
+           theModuleTabSet.SetActiveSplitMode(0);
+           browser = theModuleTabSet.GetActiveBrowser();
+           if (browser != nullptr) browser->BrowseToFolder(query.Get());
+         },
+         [&] {
+           return browser != nullptr && browser->Folder().IsCatalogueLocation() && bar().IsWindowVisible() &&
+                  bar().AttrPanel().IsWindowVisible() && !panel().IsWindowVisible();
+         }},
+        {"a click on the GPS toggle shows the panel under the attribute panel without a position",
+         [&] { qt::FakeClick(CentreOf(bar().MainPanel().Button(kGpsToggle).GetSafeHwnd())); },
+         [&] {
+           return panel().IsWindowVisible() && bar().MainPanel().Button(kGpsToggle).GetCheck() &&
+                  ScreenRect(panel().GetSafeHwnd()).top == ScreenRect(bar().AttrPanel().GetSafeHwnd()).bottom &&
+                  TextOf(item(Gps::kPositionId)) == caption + L" \u2014" &&
+                  TextOf(panel().RadiusSpin().GetEditWindow()).find(L"1.0 km") != std::wstring::npos;
+         }},
+        {"the refilter adds no GPS condition", [] {},
+         [&] { return !bar().IsRefilterPending() && OpenQuery(browser) == L"index://rating: >=3"; }},
+        {"a position of two coordinate records shows and the refilter opens its area",
+         [&] {
+           panel().TakePosition({48, 1, 8, 1, 15, 1, 'N'}, {11, 1, 34, 1, 30, 1, 'E'});
+         },
+         [&] {
+           return TextOf(item(Gps::kPositionId)) == caption + L" 48\u00b0 08' 15\" N, 11\u00b0 34' 30\" E" &&
+                  OpenQuery(browser) == L"index://gps:48-8-15.00-N,11-34-30.00-E,1000m;rating: >=3";
+         }},
+        {"the panels have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
+    });
+    failures = steps.RunWithin(main);
+    steps.DestroyWindow();
+    ::SendMessageW(main, WM_CLOSE, 0, 0);
+    app.ExitInstance();
+  }
+  fs::remove_all(root);
+  return window_program::ReportFailures("klu_filter_gps_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_filter_gps_window", Run); }
