@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnail control's keyboard inside a real browser over a folder of named photos, on the
 // headless host with its virtual clock: the moving keys in rows and in columns, Home, End and
-// Space, type-ahead over the names and the context menu asked from the keyboard.
+// Space, type-ahead over the names, the context menu asked from the keyboard and the rename edit
+// over a label.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
+#include "klu/browser/thumbs/view_modes.h"
+#include "klu/tests/folder_entries.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -229,6 +233,81 @@ TEST_F(ThumbKeysTest, TheKeyboardsContextMenuStandsAtTheCornerWithoutASelectionE
   const POINT over{cell.left + 5, cell.top + 5};
   seen = ask(MAKELPARAM(over.x, over.y));
   EXPECT_EQ(seen.item, items_[10]) << "the mouse names the item under it";
+}
+
+TEST_F(ThumbKeysTest, TheRenameEditOpensOverTheLabelWidensWithinTheViewAndRenamesOnlyWhenAccepted) {
+  const fs::path photos = root_ / "photos";
+  browser_.SetListMode(kViewThumbnails);
+  std::set<std::string> names;
+  for (const char* name : kNames) names.insert(std::string(name) + ".jpg");
+  const auto rectIn = [&](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, Thumbs().m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const auto open = [&](const wchar_t* name) {
+    EXPECT_TRUE(browser_.Folder().FocusItemByName(name));
+    const KDAITEM focus = browser_.Folder().GetFocusItem();
+    EXPECT_TRUE(Thumbs().BeginRename(focus, FALSE));
+    EXPECT_TRUE(Thumbs().IsRenaming());
+    CRenameFileEdit* edit = Thumbs().RenameSession()->Edit();
+    EXPECT_EQ(::GetParent(edit->m_hWnd), Thumbs().m_hWnd) << "the control owns the edit";
+    EXPECT_EQ(::GetFocus(), edit->m_hWnd);
+    SThumbLayoutEntry entry;
+    EXPECT_TRUE(Thumbs().GetItemEntry(focus, &entry));
+    RECT cell{entry.left, entry.top, entry.right + 1, entry.bottom + 1};
+    Thumbs().ConvertRect(&cell, kThumbSpaceContent, kThumbSpaceClient, nullptr);
+    const RECT label = rectIn(edit->m_hWnd);
+    EXPECT_TRUE(label.left >= cell.left && label.right <= cell.right && label.top >= cell.top &&
+                label.bottom <= cell.bottom)
+        << "the edit stands over the label inside the cell";
+    return edit;
+  };
+  const auto type = [](CRenameFileEdit* edit, const std::wstring& text) {
+    edit->SetSel(0, -1);
+    edit->ReplaceSel(text.c_str());
+  };
+
+  CRenameFileEdit* edit = open(L"cherry.jpg");
+  const RECT view = Thumbs().GetViewRect();
+  const LONG first = rectIn(edit->m_hWnd).right - rectIn(edit->m_hWnd).left;
+  type(edit, L"a cherry with a considerably longer name.jpg");
+  const RECT longer = rectIn(edit->m_hWnd);
+  EXPECT_GT(longer.right - longer.left, first) << "the edit widens as the name grows";
+  type(edit, std::wstring(300, L'w'));
+  const RECT widest = rectIn(edit->m_hWnd);
+  EXPECT_GT(widest.right - widest.left, longer.right - longer.left);
+  EXPECT_GE(widest.left, view.left);
+  EXPECT_LE(widest.right, view.right) << "never beyond the view";
+  type(edit, L"c.jpg");
+  EXPECT_EQ(rectIn(edit->m_hWnd).right, widest.right) << "nor does it shrink";
+
+  struct Case {
+    const char* what;
+    const wchar_t* typed;
+    WPARAM key;
+    const char* renamedTo;  // null: the folder keeps its names
+  };
+  const Case cases[] = {
+      {"escape keeps the name", L"cherries.jpg", VK_ESCAPE, nullptr},
+      {"an empty name renames nothing", L"", VK_RETURN, nullptr},
+      {"return renames the file on disk", L"quince.jpg", VK_RETURN, "quince.jpg"},
+  };
+  for (const Case& c : cases) {
+    if (!Thumbs().IsRenaming()) edit = open(L"cherry.jpg");
+    type(edit, c.typed);
+    MSG press{edit->m_hWnd, WM_KEYDOWN, c.key, 0, 0, {}};
+    EXPECT_TRUE(edit->PreTranslateMessage(&press)) << c.what;
+    null_host::PumpMessages();
+    EXPECT_FALSE(Thumbs().IsRenaming()) << c.what;
+    EXPECT_EQ(::GetFocus(), Thumbs().m_hWnd) << c.what;
+    if (c.renamedTo) {
+      names.erase("cherry.jpg");
+      names.insert(c.renamedTo);
+    }
+    EXPECT_EQ(folder_entries::EntryNames(photos), names) << c.what;
+  }
 }
 
 }  // namespace
