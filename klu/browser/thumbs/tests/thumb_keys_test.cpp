@@ -12,6 +12,7 @@
 
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/commands/manager_layout.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/tests/browser_window_test.h"
@@ -148,6 +149,43 @@ TEST_F(ThumbKeysTest, KeysMoveTheFocusInTheGeometryOfTheLayoutAndSelectAsKeysDo)
     EXPECT_EQ(FocusCell(), c.focusAfter) << c.what;
     EXPECT_EQ(Selected(), c.selectedAfter) << c.what;
   }
+}
+
+// Stands in for the module tabs and records where the keyboard was sent.
+class TabsRecorder final : public IManagerLayoutState {
+ public:
+  int GetActiveSplitMode() const override { return 0; }
+  uint32_t GetActivePanelTypesShown() const override { return 0; }
+  void FocusTabBar() override { calls += "bar "; }
+  void FocusActiveView() override { calls += "view "; }
+  std::string calls;
+};
+
+TEST_F(ThumbKeysTest, TabGoesToTheTabBarOrTheActiveViewAndEveryTabEndsTheTyping) {
+  TabsRecorder tabs;
+  SetManagerLayoutState(&tabs);
+  struct Case {
+    std::vector<UINT> held;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {{}, "view "},
+      {{VK_SHIFT}, "bar "},
+      {{VK_CONTROL}, ""},  // the side panel, which this browser does not show
+      {{VK_MENU}, ""},
+      {{VK_SHIFT, VK_MENU}, ""},
+  };
+  for (const Case& c : cases) {
+    tabs.calls.clear();
+    Thumbs().SendMessage(WM_CHAR, L'a', 0);
+    ASSERT_EQ(Thumbs().GetTypedText(), L"a");
+    for (const UINT vk : c.held) null_host::KeyDown(vk);
+    Thumbs().SendMessage(WM_KEYDOWN, VK_TAB, 0);
+    for (const UINT vk : c.held) null_host::KeyUp(vk);
+    EXPECT_EQ(tabs.calls, c.calls) << c.held.size();
+    EXPECT_EQ(Thumbs().GetTypedText(), L"") << c.calls;
+  }
+  SetManagerLayoutState(nullptr);
 }
 
 TEST_F(ThumbKeysTest, TypedLettersWithinASecondSearchTheNamesAndALongerPauseStartsAfresh) {
