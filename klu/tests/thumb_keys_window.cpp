@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The thumbnail control's keyboard on a real desktop, every key typed through the X server: the
 // letters of a name focus the photo they begin, the same letter again walks on to the next photo
-// beginning with it and wraps round, Left and Right move the focus, and F2 opens the rename edit over the
+// beginning with it and wraps round, Left, Right and Home move the focus, and F2 opens the rename edit over the
 // focused photo, whose typed name Return gives the file on disk. Exits 0 only when every check
 // passes.
 
@@ -31,6 +31,7 @@ constexpr unsigned kKeyF2 = 0xFFBF;
 constexpr unsigned kKeyReturn = 0xFF0D;
 constexpr unsigned kKeyRight = 0xFF53;
 constexpr unsigned kKeyLeft = 0xFF51;
+constexpr unsigned kKeyHome = 0xFF50;
 const char* const kNames[] = {"apple", "apricot", "banana", "blueberry", "cherry", "date"};
 
 int Run(const std::string& screenshot) {
@@ -74,11 +75,13 @@ int Run(const std::string& screenshot) {
         {"Left focuses banana and ends the typing", [] { qt::FakeKey(kKeyLeft); }, [&] { return focused(L"banana.jpg"); }},
         {"b walks on to blueberry", [] { qt::FakeKey('b'); }, [&] { return focused(L"blueberry.jpg"); }},
         {"b again wraps round to banana", [] { qt::FakeKey('b'); }, [&] { return focused(L"banana.jpg"); }},
-        {"Right twice focuses cherry", [] {
+        {"Home focuses apple", [] { qt::FakeKey(kKeyHome); }, [&] { return focused(L"apple.jpg"); }},
+        {"Right twice focuses banana", [] {
            qt::FakeKey(kKeyRight);
            qt::FakeKey(kKeyRight);
          },
-         [&] { return focused(L"cherry.jpg"); }},
+         [&] { return focused(L"banana.jpg"); }},
+        {"c focuses cherry", [] { qt::FakeKey('c'); }, [&] { return focused(L"cherry.jpg"); }},
         {"F2 opens the edit over cherry's name with the keyboard in it", [] { qt::FakeKey(kKeyF2); },
          [&] {
            return frame.browser.IsRenaming() && ::GetFocus() == frame.browser.RenameSession()->Edit()->m_hWnd &&
