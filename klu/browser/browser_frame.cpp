@@ -204,7 +204,7 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
     FollowCatalogueLocation(false);
     // An open rename edit belongs to the folder that goes (a browser going away takes its
     // child windows along by itself).
-    if (m_pRenameSession && !m_bDestroying) m_pRenameSession->Drop();
+    if (!m_bDestroying) m_wndThumbs.DropRename();
     ClearInfoInputPanel();
     m_wndThumbs.DetachFolder(FALSE);
   }
@@ -255,7 +255,6 @@ BOOL CKluBrowser::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 
 LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (OnRenameMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
@@ -269,7 +268,8 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
       return 0;
     case WM_CONTEXTMENU:
-      OnContextMenu(lParam);
+      // Asked over another part of the browser, the menu is the thumbnails'.
+      m_wndThumbs.SendMessage(WM_CONTEXTMENU, wParam, lParam);
       return 0;
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;

@@ -20,7 +20,6 @@
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/keyword_splitter.h"
-#include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/themed/theme_status_bar.h"
@@ -120,6 +119,16 @@ class CKluBrowser : public CFrameWnd,
   // (down); `extraLarge` whether the 256-pixel image list is offered.
   static int ViewModeForWheelUp(int mode, bool extraLarge);
   static int ViewModeForWheelDown(int mode, bool extraLarge);
+  // A key selects the item (null: the focused one): the space key selects, toggles (Ctrl) or
+  // extends (Shift) without clearing; a moving key extends (Shift, with Ctrl keeping the rest),
+  // moves only the focus (Ctrl) or makes the item the only selected one.
+  void KeySelectItem(KDAITEM item, bool shift, bool control, bool spaceKey) {
+    m_folder.SelectByKeyboard(item, shift, control, spaceKey);
+  }
+  // The item's name as the view matches it; FALSE when it has none.
+  BOOL GetItemName(KDAITEM item, wchar_t* buffer, size_t size) const {
+    return m_folder.GetItemSecondText(item, buffer, size);
+  }
   // ---- End of the view's selection calls.
   int GetSortOrder() const;
   void SetSortOrder(int mode);
@@ -156,6 +165,10 @@ class CKluBrowser : public CFrameWnd,
   // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   POINT m_ptContextMenu{};
+  // The item the context menu was asked on (null from the keyboard or over empty space), set
+  // while the menu runs.
+  void SetContextItem(KDAITEM item) { m_contextItem = item; }
+  KDAITEM GetContextItem() const { return m_contextItem; }
 
   // ---- Item operations on the selection and the focused item (bodies in
   // klu/browser/operations/browser_operations.cpp). Each answers its command's enabling with
@@ -230,13 +243,12 @@ class CKluBrowser : public CFrameWnd,
   // Shows the focused item in its own folder (a shortcut's target in the target's folder),
   // focused and selected; in test mode whether it would go anywhere.
   BOOL GoToFocusedItemFolder(BOOL test);
-  // Opens the in-place edit over the focused item's name, or the rename dialog where the cells
-  // show no name (captioned for a new folder with the flag); FALSE when it cannot be renamed.
+  // The thumbnail control's rename of the focused item: the in-place edit over its name, or the
+  // rename dialog where the cells show no name (captioned for a new folder with the flag); FALSE
+  // when it cannot be renamed.
   BOOL BeginRenameInPlace(BOOL newFolder = FALSE);
-  // The rename dialog for the focused item, which is renamed on OK; whether it was.
-  BOOL RenameFocusedInDialog(BOOL newFolder);
-  bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
-  CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
+  bool IsRenaming() const { return m_wndThumbs.IsRenaming(); }
+  CItemRenameSession* RenameSession() const { return m_wndThumbs.RenameSession(); }
   // ---- The offline archive's commands (browser_archive_commands.cpp) ----
   // The archive of the single selected item, else of the open folder; away from an archive the
   // options' archive folder is opened and asked. FALSE when none answers.
@@ -269,18 +281,13 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnArchiveCommand(UINT id);
   // The application's plug-in items, which the menus and the enabling rules read.
   const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override;
-  // The context menu at the screen point of WM_CONTEXTMENU; a request from the keyboard (-1, -1)
-  // opens it at the focused cell.
-  void OnContextMenu(LPARAM lParam);
   // The panel, split, viewer and workspace commands; FALSE for others.
   BOOL OnLayoutCommand(UINT id);
-  // The rename edit's notices (its loss of the keyboard, the end of the edit); FALSE for others.
-  BOOL OnRenameMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  std::unique_ptr<CItemRenameSession> m_pRenameSession;
 
  public:
   // ---- End of the item, selection, turn, layout and workspace commands.
 
+  bool IsDestroying() const { return m_bDestroying; }
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;
   // The browser's hot keys while no text is edited; the back and forward keys and mouse buttons
@@ -308,6 +315,8 @@ class CKluBrowser : public CFrameWnd,
   void ViewPictureReady(KDAITEM item) override;
   void ViewRefreshSelection() override;
   void ViewEnsureVisible(KDAITEM item) override;
+  // The focus moves: an open rename edit closes first.
+  void ViewEndRename() override { m_wndThumbs.EndRename(); }
 
   int OnCreate();
   void OnDestroy();
@@ -391,6 +400,7 @@ class CKluBrowser : public CFrameWnd,
   BOOL m_bUseTheme = TRUE;
   BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
+  KDAITEM m_contextItem = nullptr;
   bool m_bBusyCursor = false;
 
   // ---- The filter info bar and the search bar (bodies in klu/browser/bars/browser_notice_bars.cpp) ----

@@ -90,24 +90,6 @@ void CKluBrowser::ShowContextMenu(POINT screen) {
                           [this](const std::wstring&) { return UserApplicationsOfSelection(); }});
 }
 
-void CKluBrowser::OnContextMenu(LPARAM lParam) {
-  POINT screen{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-  if (screen.x == -1 && screen.y == -1) {
-    // From the keyboard: at the focused cell's centre, else at the thumbnails' corner.
-    screen = {0, 0};
-    ::ClientToScreen(m_wndThumbs.GetSafeHwnd(), &screen);
-    SThumbLayoutEntry entry;
-    const KDAITEM focus = m_folder.GetFocusItem();
-    if (focus != nullptr && m_wndThumbs.GetItemEntry(focus, &entry)) {
-      RECT cell{0, 0, entry.right - entry.left, entry.bottom - entry.top};
-      if (m_wndThumbs.ConvertRect(&cell, kThumbSpaceItem, kThumbSpaceScreen, focus)) {
-        screen = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-      }
-    }
-  }
-  ShowContextMenu(screen);
-}
-
 void CKluBrowser::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {
   if (!bSysMenu) {
     CompleteBrowserPopup(hPopupMenu,

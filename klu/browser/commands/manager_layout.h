@@ -2,7 +2,7 @@
 // The Manager's split and panel commands, which the browser hands on to the module tabs and
 // whose radio and check marks it shows: the split mode and the panel type of each command, and
 // what the marks read of the module tabs, which register themselves while they exist (the
-// browser's library cannot reach them).
+// browser's library cannot reach them), and the keyboard's ways to the tabs.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,10 @@ class IManagerLayoutState {
   virtual int GetActiveSplitMode() const = 0;
   // Bit n set: the active Manager tab shows a panel of type n.
   virtual uint32_t GetActivePanelTypesShown() const = 0;
+  // The keyboard goes to the active module's tab bar, when that bar has more than one tab.
+  virtual void FocusTabBar() = 0;
+  // The keyboard goes to the window the tabs keep as the active view.
+  virtual void FocusActiveView() = 0;
 
  protected:
   ~IManagerLayoutState() = default;

@@ -13,7 +13,7 @@ CItemRenameSession::~CItemRenameSession() {
   if (IsEditing()) edit_->DestroyWindow();
 }
 
-BOOL CItemRenameSession::Begin(CWnd* parent, const RECT& label) {
+BOOL CItemRenameSession::Begin(CWnd* parent, const RECT& label, DWORD align) {
   if (!parent || IsEditing() || !CanRenameFocused(folder_)) return FALSE;
   const KDAITEM node = folder_.GetFocusItem();
   const kp::ComPtr<IKdaItem> item = ItemOf(folder_, node);
@@ -21,8 +21,9 @@ BOOL CItemRenameSession::Begin(CWnd* parent, const RECT& label) {
   item_ = node;
   parent_ = parent;
   label_ = label;
+  align_ = align;
   edit_ = std::make_unique<CRenameFileEdit>();
-  if (!edit_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, label, parent, kEditId) ||
+  if (!edit_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | align, label, parent, kEditId) ||
       FAILED(edit_->BeginRename(item.Get()))) {
     edit_.reset();
     return FALSE;
@@ -56,7 +57,7 @@ BOOL CItemRenameSession::OnEndMessage() {
   const KDAITEM item = std::exchange(item_, nullptr);
   const BOOL renamed = RenameListedItem(owner_, folder_, item, name.c_str(), &retry);
   // The edit opens again over the same item only while it still has the focus.
-  if (retry && item == folder_.GetFocusItem()) Begin(parent_, label_);
+  if (retry && item == folder_.GetFocusItem()) Begin(parent_, label_, align_);
   return renamed;
 }
 

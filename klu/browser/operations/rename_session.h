@@ -9,6 +9,7 @@
 
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/shell/rename/rename_file_edit.h"
+#include "platform/ui/edit.h"
 
 class CItemRenameSession {
  public:
@@ -20,9 +21,10 @@ class CItemRenameSession {
   CItemRenameSession(HWND owner, CBrowserFolder& folder) : owner_(owner), folder_(folder) {}
   ~CItemRenameSession();
 
-  // Opens the edit over `label` (the parent's client coordinates) with the focused item's name
-  // and gives it the keyboard; FALSE when the focused item cannot be renamed.
-  BOOL Begin(CWnd* parent, const RECT& label);
+  // Opens the edit over `label` (the parent's client coordinates) with the focused item's name,
+  // aligned by the edit style (ES_LEFT, ES_CENTER, ES_RIGHT), and gives it the keyboard; FALSE
+  // when the focused item cannot be renamed.
+  BOOL Begin(CWnd* parent, const RECT& label, DWORD align = ES_LEFT);
   bool IsEditing() const { return edit_ && edit_->m_hWnd; }
   CRenameFileEdit* Edit() const { return edit_.get(); }
 
@@ -39,6 +41,7 @@ class CItemRenameSession {
   CBrowserFolder& folder_;
   CWnd* parent_ = nullptr;
   RECT label_{};
+  DWORD align_ = ES_LEFT;
   // The item the edit was opened on.
   KDAITEM item_ = nullptr;
   std::unique_ptr<CRenameFileEdit> edit_;

@@ -334,6 +334,7 @@ BOOL CKluBrowserThumbCtrl::EnsureVisible(KDAITEM item) {
 }
 
 void CKluBrowserThumbCtrl::OnScroll(int bar, int code) {
+  EndRename();
   if (!(bar == SB_HORZ ? hBar_ : vBar_)) return;
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
   if (!::GetScrollInfo(m_hWnd, bar, &info)) return;
@@ -478,7 +479,8 @@ void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, con
   IKdaItem* object = nullptr;
   if (!itemClass_ || FAILED(folder_->GetItem(entry.item, &object, 5)) || !object) return;
   uint32_t state = 0;
-  if (browser_ && entry.item == browser_->Folder().GetFocusItem()) state |= kThumbDrawFocused;
+  // The rename edit stands over the focused item, which is drawn without its focus meanwhile.
+  if (browser_ && entry.item == browser_->Folder().GetFocusItem() && !IsRenaming()) state |= kThumbDrawFocused;
   if (folder_->IsItemSelected(entry.item) == S_OK) state |= kThumbDrawSelected;
   if (entry.item == hot_ || (entry.flags & kThumbEntryBanded)) state |= kThumbDrawHot;
   klu::browser::BrowserCellDrawing cell;
@@ -698,6 +700,7 @@ void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
 
 void CKluBrowserThumbCtrl::OnButtonDown(UINT message, WPARAM keys, LPARAM point) {
   pressedFocused_ = nullptr;
+  EndRename();
   if (!browser_) return;
   browser_->CancelPendingOpen();
   if (message != WM_LBUTTONDOWN || (keys & (MK_SHIFT | MK_CONTROL)) || !IsFocusWithin()) return;
@@ -790,14 +793,23 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY:
       if (LRESULT result = 0; OnTooltipNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) return result;
       break;
+    // ---- The keyboard, the context menu and the rename edit (thumb_keys.cpp, thumb_rename.cpp).
     case WM_KEYDOWN:
-      // Ctrl+Tab takes the keyboard to the browser's information input panel.
-      if (wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_SHIFT) & 0x8000) &&
-          !(::GetKeyState(VK_MENU) & 0x8000) && browser_ != nullptr) {
-        browser_->FocusInfoInputPanel();
-        return 0;
-      }
+      OnKeyDown(static_cast<UINT>(wParam));
       break;
+    case WM_CHAR:
+      OnTypedChar(static_cast<wchar_t>(wParam));
+      break;
+    case WM_CONTEXTMENU:
+      OnContextMenu(lParam);
+      return 0;
+    case WM_COMMAND:
+      if (OnRenameCommand(wParam, lParam)) return 0;
+      break;
+    case CItemRenameSession::kEndMessage:
+      EndRename();
+      return 0;
+    // ---- End of the keyboard and the rename edit.
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       if (message == WM_KILLFOCUS) CancelMouseTool();

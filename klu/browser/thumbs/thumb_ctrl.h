@@ -4,10 +4,13 @@
 // and copies that buffer when painting.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
+#include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/browser_columns.h"
 #include "klu/browser/thumbs/thumb_layout.h"
 #include "klu/browser/thumbs/view_modes.h"
@@ -39,6 +42,7 @@ constexpr UINT kThumbHeaderId = 1;  // the column header's child window
 constexpr UINT kThumbRetryDelay = 300;
 constexpr UINT kThumbWheelPeriod = 62;
 constexpr DWORD kThumbWheelSettle = 250;  // quiet time after the last wheel message
+constexpr DWORD kThumbTypeAheadWindow = 1000;  // a longer pause between typed letters starts a new search
 
 // Draw-state bits given to an item draw in the low 16 bits of the entry flags.
 constexpr uint32_t kThumbDrawFocused = 1;
@@ -197,6 +201,34 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   // work area of the control's monitor.
   void GrowTooltipRect(RECT* rect) const;
   // ---- End of the tooltip.
+  // ---- The keyboard, type-ahead and the context menu (thumb_keys.cpp).
+  // Walks |count| listed items from the focused one (backwards for a negative count) and
+  // selects the target as a key does; past an end a clamped walk stops at the first or last
+  // item, an unclamped one stays on the focused item. Without a focused item the first item is
+  // focused.
+  void MoveFocus(int count, BOOL shift, BOOL control, BOOL clamp);
+  // Selects the item the typed letters name: the same letter again walks on through the items
+  // beginning with it, else the first item beginning with the whole text; no match drops the text.
+  void TypeAheadSearch();
+  void ResetTypeAhead();
+  const std::wstring& GetTypedText() const { return typed_; }
+  // ---- End of the keyboard.
+
+  // ---- Renaming in place (thumb_rename.cpp).
+  // Opens the edit over the item's label, or the rename dialog (captioned for a new folder with
+  // `dialog`) where the view's cells show no label; FALSE when the item has no cell in view or no
+  // object.
+  BOOL BeginRename(KDAITEM item, BOOL dialog);
+  // Opens the rename edit at the client rectangle with the alignment (ES_LEFT, ES_CENTER,
+  // ES_RIGHT), an earlier one going without renaming; FALSE when it could not be made or filled.
+  BOOL CreateRenameEdit(const RECT& rect, KDAITEM item, DWORD align);
+  // Closes the edit, renaming its item unless it was cancelled or left empty.
+  void EndRename();
+  // The folder goes: the edit goes without renaming.
+  void DropRename();
+  bool IsRenaming() const { return rename_ && rename_->IsEditing(); }
+  CItemRenameSession* RenameSession() const { return rename_.get(); }
+  // ---- End of renaming.
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -270,8 +302,6 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   void ClearTooltipHover();
   // The preview is shown in the modes without thumbnails while the option is on.
   BOOL IsTooltipPreviewWanted() const;
-  // The in-place rename edit is open: the tooltip has no text meanwhile.
-  BOOL IsRenameEditOpen() const;
   // TRUE with the answer in *result for a notification of the tooltip.
   BOOL OnTooltipNotify(const NMHDR* header, LRESULT* result);
   void OnTooltipGetText(NMTTDISPINFOW* info);
@@ -290,6 +320,29 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   BOOL tipPreviewAllowed_ = TRUE;
   wchar_t tipText_[1024] = {};  // handed to the tooltip, valid until its next text request
   // ---- End of the tooltip.
+  // ---- The keyboard (thumb_keys.cpp): TRUE when the key is one of the control's.
+  BOOL OnKeyDown(UINT key);
+  void OnTypedChar(wchar_t typed);
+  void OnContextMenu(LPARAM lParam);
+  std::wstring LoweredName(KDAITEM item) const;
+  // The next listed item after `selected` whose name begins with the lowered letter, wrapping
+  // round; `selected` when no other does.
+  KDAITEM NextNamedFrom(KDAITEM selected, wchar_t letter) const;
+  std::wstring typed_;
+  DWORD lastTyped_ = 0;  // tick count of the last typed letter; 0 while no typing runs
+  // ---- End of the keyboard.
+
+  // ---- Renaming (thumb_rename.cpp).
+  // The label rectangle of the item's cell in client coordinates; FALSE when the view's cells
+  // show no label.
+  BOOL LabelEditRect(KDAITEM item, RECT* rect, DWORD* align) const;
+  BOOL RenameInDialog(IKdaItem* item, BOOL newFolder);
+  // The edit's text grew: it widens to hold it, within the view.
+  void OnRenameTextChanged();
+  // The edit's notices; FALSE for other commands.
+  BOOL OnRenameCommand(WPARAM wParam, LPARAM lParam);
+  std::unique_ptr<CItemRenameSession> rename_;
+  // ---- End of renaming.
 
   klu::browser::CKluBrowserItem* itemClass_ = nullptr;
   CKluBrowser* browser_ = nullptr;

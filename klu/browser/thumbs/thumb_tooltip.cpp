@@ -136,8 +136,6 @@ BOOL CKluBrowserThumbCtrl::IsTooltipPreviewWanted() const {
   return mode >= 0 && mode <= kLastSmallMode;
 }
 
-BOOL CKluBrowserThumbCtrl::IsRenameEditOpen() const { return browser_ && browser_->IsRenaming(); }
-
 // ---- Hover ----
 
 void CKluBrowserThumbCtrl::UpdateTooltipHover(POINT point, int space) {
@@ -196,7 +194,7 @@ void CKluBrowserThumbCtrl::OnTooltipGetText(NMTTDISPINFOW* info) {
   info->lpszText = tipText_;
   void* inView = nullptr;
   SThumbLayoutEntry entry;
-  if (IsRenameEditOpen() || !tipItem_ || !folder_ || FAILED(folder_->GetItemData(tipItem_, &inView)) || !inView ||
+  if (IsRenaming() || !tipItem_ || !folder_ || FAILED(folder_->GetItemData(tipItem_, &inView)) || !inView ||
       !GetItemEntry(tipItem_, &entry) || !entry.itemClass) {
     return;
   }

@@ -489,6 +489,19 @@ void CModuleTabSet::FocusActiveBrowser() {
   if (HWND browser = GetActiveBrowserWindow()) ::SetFocus(browser);
 }
 
+void CModuleTabSet::FocusActiveView() {
+  if (GetActiveBrowserWindow() != nullptr)
+    FocusActiveBrowser();
+  else
+    FocusActive();
+}
+
+void CModuleTabSet::FocusTabBar() {
+  if (m_nActive < 0) return;
+  CMasterTabBar* bar = GetTab(m_nActive).pBar.get();
+  if (bar != nullptr && bar->GetPanelCount() > 1) ::SetFocus(bar->GetSafeHwnd());
+}
+
 void CModuleTabSet::FocusOtherBrowser() {
   CManagerTabBar* bar = GetActiveManagerBar();
   if (bar == nullptr || bar->Browsers().size() != 2) return;

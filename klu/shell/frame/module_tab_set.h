@@ -140,6 +140,10 @@ class CModuleTabSet : public IPanelMenuHost,
   uint32_t GetActivePanelTypesShown() const override;
   void SetActiveSplitMode(int mode) override;
   void FocusActiveBrowser();
+  // The active Manager tab's browser, else the active module window.
+  void FocusActiveView() override;
+  // The active module's tab bar, when it holds more than one panel.
+  void FocusTabBar() override;
   // With two browsers the other one gets the focus.
   void FocusOtherBrowser();
   // A second browser opened in the last split mode, or the other browser focused; null without

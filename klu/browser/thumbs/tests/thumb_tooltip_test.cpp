@@ -313,8 +313,10 @@ TEST_F(ThumbTooltipTest, WhileTheRenameEditIsOpenTheTooltipHasNoText) {
   EXPECT_FALSE(TipText().empty());
   browser_.ClickItem(items[0], FALSE, FALSE, TRUE);
   ::SetFocus(Thumbs().m_hWnd);
+  ASSERT_TRUE(ShowAt(OnItem(items[0])));
   ASSERT_TRUE(browser_.BeginRenameInPlace());
   ASSERT_TRUE(browser_.IsRenaming());
+  EXPECT_FALSE(::IsWindowVisible(Thumbs().GetToolTipWindow())) << "the edit pops the tooltip";
   EXPECT_TRUE(TipText().empty());
   Leave();
   EXPECT_FALSE(ShowAt(OnItem(items[1]))) << "an empty text shows nothing";
