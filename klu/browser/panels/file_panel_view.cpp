@@ -2,6 +2,7 @@
 #include "klu/browser/panels/file_panel_view.h"
 
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 
 CFilePanelPanelView::~CFilePanelPanelView() { DestroyContent(); }
 
@@ -13,7 +14,7 @@ void CFilePanelPanelView::CreateContent() {
   const UINT command =
       GetPanelType() == kPanelPreview ? CKluFilePanelHolder::kPreviewCommand : CKluFilePanelHolder::kInformationCommand;
   ::SendMessageW(holder->m_hWnd, WM_COMMAND, command, 0);
-  ::SendMessageW(holder->m_hWnd, WM_KLU_OPTIONSCHANGED, 0, 0);
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RefreshWindow(holder.get());
 }
 
 void CFilePanelPanelView::DestroyContent() {
@@ -23,7 +24,8 @@ void CFilePanelPanelView::DestroyContent() {
 }
 
 void CFilePanelPanelView::LoadSettings(const wchar_t* key) {
-  if (holder) holder->LoadActivePanel(key);
+  // A view whose first command found no panel in the holder's table keeps its kind.
+  if (holder && holder->GetActivePanel()) holder->LoadActivePanel(key);
 }
 
 void CFilePanelPanelView::SaveSettings(const wchar_t* key) {
