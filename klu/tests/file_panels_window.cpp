@@ -2,8 +2,9 @@
 // The Manager's preview panel on a real desktop: the application starts in this process with
 // settings of its own, its browser opens a folder of photos made here, and the photo focused in
 // the browser shows in the preview panel, whose caption names it; focusing another photo
-// brings that one in, with the caption following. The screen is photographed at the end. Exits
-// 0 only when every check passes.
+// brings that one in, with the caption following. A right click on the preview opens its menu,
+// whose histogram entry, chosen by its key through the X server, shows the photo's histogram. The
+// screen is photographed at the end. Exits 0 only when every check passes.
 #include <QImage>
 #include <filesystem>
 #include <set>
@@ -55,6 +56,14 @@ std::wstring Shown() {
   const CKluPreviewImageCache::Entry* entry = panel ? panel->GetPreview().GetCurrentEntry() : nullptr;
   if (!entry || entry->pending || !entry->image) return L"";
   return fs::path(entry->filePath).filename().wstring();
+}
+
+// The middle of the preview's picture on the screen.
+POINT PreviewCentre() {
+  CKluFilePreviewPanel* panel = PreviewPanel();
+  RECT rect{};
+  if (panel) ::GetWindowRect(panel->GetPreview().GetPreviewCtrl().m_hWnd, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 // How many colours the screen shows over the preview's picture.
@@ -113,6 +122,19 @@ int Run(const std::string& screenshot) {
          [&] { return shows(L"photo2.jpg"); }},
         {"another focused photo takes its place, caption and all", [&] { focus(L"photo3.jpg"); },
          [&] { return shows(L"photo3.jpg"); }},
+        {"a right click on the preview opens its menu",
+         [&] {
+           const POINT centre = PreviewCentre();
+           qt::FakeMouse(centre, 3, true);
+           qt::FakeMouse(centre, 3, false);
+         },
+         [] { return ::FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr) != nullptr; }},
+        {"the menu's histogram entry shows the photo's histogram", [] { qt::FakeKey('h'); },
+         [] {
+           CKluFilePreviewPanel* panel = PreviewPanel();
+           return ::FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr) == nullptr && panel &&
+                  panel->GetPreview().GetPreviewCtrl().IsHistogramVisible();
+         }},
         {"the photo has time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
     });
     failures = steps.RunWithin(main);
