@@ -3,7 +3,8 @@
 // shared preview following a real browser over ImageMagick photos: the active panel is stored by
 // its stable command number and restored, the panels take turns, the panel commands answer
 // update requests, failed activations keep the old panel, the view's caption names the current
-// photo and is not rewritten when it stays the same, panels refuse a parent that is no holder,
+// photo and is not rewritten when it stays the same, an option that decides decoding loads the
+// current photo anew and lets go of the others, panels refuse a parent that is no holder,
 // the caption's play-position suffixes, the preview's still-image commands and its media state.
 #include <gtest/gtest.h>
 
@@ -230,6 +231,27 @@ TEST_F(FilePanels, TheCaptionNamesTheCurrentPhotoAndIsSetOnlyWhenItChanges) {
   // The preview window shows the photo.
   ASSERT_NE(PreviewPanel(), nullptr);
   EXPECT_EQ(PreviewPanel()->GetPreview().GetCurrentEntry(), cache_->GetCurrent());
+}
+
+TEST_F(FilePanels, AnOptionThatDecidesDecodingLoadsTheCurrentPhotoAloneAnew) {
+  holder_.NextPanel();
+  Open();
+  Focus(L"a.jpg");
+  Focus(L"b.jpg");
+  const auto holds = [&](const wchar_t* name) {
+    for (int i = 0; i < cache_->GetCount(); ++i) {
+      if (fs::path(cache_->GetEntry(i)->filePath).filename().wstring() == name) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(holds(L"a.jpg"));
+  coordinator_.ChangeMask = OC_RAW;
+  ::SendMessageW(holder_.m_hWnd, WM_KLU_OPTIONSCHANGED, 0, 0);
+  coordinator_.ChangeMask = 0;
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return cache_->GetCurrent() && !cache_->GetCurrent()->pending; }, true));
+  EXPECT_EQ(fs::path(cache_->GetCurrent()->filePath).filename().wstring(), L"b.jpg");
+  EXPECT_FALSE(holds(L"a.jpg"));
+  EXPECT_EQ(TextOf(view_.m_hWnd), L"b.jpg");
 }
 
 TEST_F(FilePanels, APanelIsMadeOnlyInsideAHolder) {
