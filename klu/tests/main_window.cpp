@@ -228,14 +228,15 @@ class MainWindowRun {
     });
     if (!painted) return Fail("the Manager tab's window was not painted");
     managerHeading_ = manager;
-    // The Manager's panels: the browser's status bar, lighter than the panels, along the bottom
-    // of the middle column only, between the navigator and information columns.
+    // The Manager's panels: the browser's status bar, lighter than the column above it, along the
+    // bottom of the middle column only, between the navigator and information columns (each
+    // column is judged against its own middle, as the panels paint their own backgrounds).
     const std::string managerPng = Grab("manager");
     fs::copy_file(managerPng, fs::path(screenshot_).replace_filename("main_window_manager.png"),
                   fs::copy_options::overwrite_existing);
     const QImage panels(QString::fromStdString(managerPng));
-    const int panel = qGray(panels.pixel(kScreenWidth / 10, kScreenHeight / 2));
-    const auto light = [&panels, panel](int x) {
+    const auto light = [&panels](int x) {
+      const int panel = qGray(panels.pixel(x, kScreenHeight / 2));
       for (int y = kScreenHeight - 30; y < kScreenHeight - 8; ++y) {
         if (qGray(panels.pixel(x, y)) > panel + 12) return true;
       }

@@ -6,6 +6,7 @@
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
+#include "klu/browser/panels/file_panel_view.h"
 #include "klu/shell/panels/module_panel_views.h"
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "platform/ui/afx/afxapp.h"
@@ -93,7 +94,7 @@ CPanelView* CManagerTabBar::CreatePanelView(int type) {
   CPanelView* view = type == kPanelBrowse      ? new CBrowserPanelView
                      : type == kPanelNavigator ? static_cast<CPanelView*>(new CNavigatorPanelView)
                      : type == kPanelTasks     ? static_cast<CPanelView*>(new CTasksPanelView)
-                                               : new CPanelView(TRUE);
+                                               : new CFilePanelPanelView;
   if (!view->CreatePanel(this, type)) {
     delete view;
     return nullptr;
