@@ -8,6 +8,7 @@
 #if KELVO_HAVE_LIBSECRET
 #include <libsecret/secret.h>
 
+#include "kba/debug_log.h"
 #include "platform/win/text.h"
 #endif
 
@@ -64,9 +65,12 @@ const SecretSchema* Schema() {
 const char* WhichName(FtpPassword which) { return which == FtpPassword::kProxy ? "proxy" : "account"; }
 
 // Any error means the service could not do what was asked: its bus or the service itself is
-// missing, or it refused; the caller then falls back on the session.
+// missing, or it refused; the caller then falls back on the session. The service's message goes
+// to the debug log (it names the failure, never a password).
 bool Answered(GError* error) {
   if (!error) return true;
+  const std::wstring line = L"The Secret Service did not answer for an FTP password: " + kp::Utf8ToWide(error->message);
+  Kba::DebugLogPrintW(Kba::DltGeneral, line.c_str());
   g_error_free(error);
   return false;
 }
