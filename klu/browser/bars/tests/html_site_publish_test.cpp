@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@
 #include "klu/publish/publish_wizards.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/files.h"
+
+// Galleries print as their relative paths, "*" after the selected one.
+void PrintTo(const CHtmlPublishWizard::Run::Gallery& gallery, std::ostream* out) {
+  *out << '"' << kp::WideToUtf8(gallery.relativePath) << '"' << (gallery.selected ? "*" : "");
+}
 
 namespace {
 
