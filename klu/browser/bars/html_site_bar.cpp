@@ -17,6 +17,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/net/ftp_connections.h"
+#include "klu/publish/html_site_data.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/ini_registry.h"
@@ -68,22 +69,11 @@ std::wstring WithSlash(std::wstring path) {
   return path;
 }
 
-std::wstring WithoutSlash(std::wstring path) {
-  if (path.size() > 1 && path.back() == L'/') path.pop_back();
-  return path;
-}
-
 std::wstring AlbumValue(const std::wstring& folder, const wchar_t* section, const wchar_t* key,
                         const wchar_t* byDefault, int limit) {
   std::vector<wchar_t> text(static_cast<size_t>(limit) + 1);
-  KdaAlbumGetAttrW(WithoutSlash(folder).c_str(), section, key, byDefault, text.data(), limit + 1);
+  KdaAlbumGetAttrW(WithoutTrailingSlash(folder).c_str(), section, key, byDefault, text.data(), limit + 1);
   return text.data();
-}
-
-std::wstring IniName(const std::wstring& folder) {
-  wchar_t name[MAX_PATH] = {};
-  if (!KdaAlbumGetIniNameW(WithoutSlash(folder).c_str(), name, MAX_PATH)) return L"";
-  return name;
 }
 
 // The number a text of decimal digits (with an optional sign) stands for; none for anything else.
@@ -234,7 +224,7 @@ void CKluBrowserHtmlSiteBar::ResolveContext() {
   }
   if (context.current.empty()) context.current = WithSlash(folder.GetFolderText());
 
-  std::wstring root = WithoutSlash(context.current);
+  std::wstring root = WithoutTrailingSlash(context.current);
   if (context.current.size() <= 1 || root.size() >= MAX_PATH) return;
   root.resize(MAX_PATH);
   if (!KdaAlbumIsolateRootW(root.data())) return;
@@ -244,16 +234,16 @@ void CKluBrowserHtmlSiteBar::ResolveContext() {
     context.parent = context.current;
     context.display = LoadText(kRootText);
   } else {
-    const std::wstring inner = WithoutSlash(context.current);
+    const std::wstring inner = WithoutTrailingSlash(context.current);
     context.parent = inner.substr(0, inner.find_last_of(L'/') + 1);
     context.relative = context.current.substr(context.rootPath.size());
-    context.display = WithoutSlash(context.relative);
+    context.display = WithoutTrailingSlash(context.relative);
   }
   context.ownSettings = ::lstrcmpiW(AlbumValue(context.current, kSection, L"LocalConfig", L"false", 16).c_str(),
                                    L"true") == 0;
   context.settingsFolder = context.ownSettings ? context.current : context.rootPath;
-  context.rootSettingsFile = IniName(context.rootPath);
-  context.settingsFile = IniName(context.settingsFolder);
+  context.rootSettingsFile = AlbumDataFileOf(context.rootPath);
+  context.settingsFile = AlbumDataFileOf(context.settingsFolder);
   if (context.rootSettingsFile.empty() || context.settingsFile.empty()) return;
   context.outputFolder = context.relative.compare(0, 3, kOutputPrefix) == 0;
   context.editable = !context.outputFolder;
@@ -291,7 +281,7 @@ void CKluBrowserHtmlSiteBar::ShowPreview() {
   if (m_preview.GetSafeHwnd() == nullptr) return;
   const bool editable = m_context.valid && m_context.editable;
   const HIMAGE picture =
-      editable ? KdaLoadFolderPreviewAsHIMAGEW(GetAppMediaContext(), WithoutSlash(m_context.current).c_str(),
+      editable ? KdaLoadFolderPreviewAsHIMAGEW(GetAppMediaContext(), WithoutTrailingSlash(m_context.current).c_str(),
                                                kThumbnailPreview)
                : 0;
   m_preview.SetImage(picture, FALSE, TRUE);
@@ -319,7 +309,7 @@ void CKluBrowserHtmlSiteBar::UpdateSiteLink() {
 
 void CKluBrowserHtmlSiteBar::MarkForGenerating() {
   for (const std::wstring& folder : {m_context.current, m_context.parent}) {
-    KdaAlbumSetAttrW(WithoutSlash(folder).c_str(), kGeneratedSection, L"ConfigVer", L"0");
+    KdaAlbumSetAttrW(WithoutTrailingSlash(folder).c_str(), kGeneratedSection, L"ConfigVer", L"0");
   }
 }
 
@@ -327,13 +317,13 @@ void CKluBrowserHtmlSiteBar::StoreText(int id, const wchar_t* key, int limit) {
   if (m_bUpdating || !m_context.valid || !m_context.editable) return;
   std::vector<wchar_t> text(static_cast<size_t>(limit) + 1);
   ::GetDlgItemTextW(m_hWnd, id, text.data(), limit + 1);
-  KdaAlbumSetAttrW(WithoutSlash(m_context.current).c_str(), kSection, key, text.data());
+  KdaAlbumSetAttrW(WithoutTrailingSlash(m_context.current).c_str(), kSection, key, text.data());
   MarkForGenerating();
 }
 
 void CKluBrowserHtmlSiteBar::SetPicture(const std::wstring& picture) {
   if (!m_context.valid || !m_context.editable) return;
-  KdaAlbumSetFolderPreviewW(WithoutSlash(m_context.current).c_str(), picture.empty() ? nullptr : picture.c_str());
+  KdaAlbumSetFolderPreviewW(WithoutTrailingSlash(m_context.current).c_str(), picture.empty() ? nullptr : picture.c_str());
   MarkForGenerating();
   // The browser makes the sub-folder's thumbnail again with the new picture.
   if (m_context.folder) m_context.folder->RefreshItemThumbnail(m_context.itemId);
@@ -343,7 +333,7 @@ void CKluBrowserHtmlSiteBar::SetPicture(const std::wstring& picture) {
 void CKluBrowserHtmlSiteBar::ChoosePicture() {
   if (!m_context.valid || !m_context.editable) return;
   wchar_t current[MAX_PATH] = {};
-  if (KdaAlbumGetFolderPreviewW(WithoutSlash(m_context.current).c_str(), current, MAX_PATH)) {
+  if (KdaAlbumGetFolderPreviewW(WithoutTrailingSlash(m_context.current).c_str(), current, MAX_PATH)) {
     std::wstring folder = current;
     const size_t slash = folder.find_last_of(L'/');
     if (slash != std::wstring::npos) KbaSaveRegStringW(kOpenDialogKey, L"InitPath", folder.substr(0, slash).c_str(), 0);
@@ -362,13 +352,13 @@ void CKluBrowserHtmlSiteBar::TakeDrop(HGLOBAL drop) {
   std::wcsncpy(resolved, file.c_str(), MAX_PATH - 1);
   if (KdaFolderResolveLinkW(m_hWnd, resolved)) file = resolved;
   // Dropping the gallery's own folder takes its picture away.
-  const bool ownFolder = ::lstrcmpiW(WithoutSlash(file).c_str(), WithoutSlash(m_context.current).c_str()) == 0;
+  const bool ownFolder = ::lstrcmpiW(WithoutTrailingSlash(file).c_str(), WithoutTrailingSlash(m_context.current).c_str()) == 0;
   SetPicture(ownFolder ? std::wstring() : file);
 }
 
 void CKluBrowserHtmlSiteBar::SwitchOwnSettings() {
   if (!m_context.valid || !m_context.editable) return;
-  const std::wstring gallery = WithoutSlash(m_context.current);
+  const std::wstring gallery = WithoutTrailingSlash(m_context.current);
   int version = 0;
   if (!ParseNumber(AlbumValue(gallery, kSection, L"ConfigVer", L"0", 32), version)) version = 0;
   const bool own = m_ownSettings.GetCheck() == 1;
@@ -376,7 +366,7 @@ void CKluBrowserHtmlSiteBar::SwitchOwnSettings() {
   const std::wstring title = AlbumValue(gallery, kSection, L"Title", L"", kTitleLimit);
   const std::wstring description = AlbumValue(gallery, kSection, L"Description", L"", kDescriptionLimit);
   if (own) {
-    const std::wstring root = WithoutSlash(m_context.rootPath);
+    const std::wstring root = WithoutTrailingSlash(m_context.rootPath);
     for (const wchar_t* section : {kSection, kPublishSection}) KdaAlbumCopySectionW(root.c_str(), gallery.c_str(), section);
     // The gallery is published where the site is: it keeps no connection of its own.
     KdaAlbumSetAttrW(gallery.c_str(), kSection, L"FtpConnID", nullptr);
@@ -419,6 +409,15 @@ LRESULT CKluBrowserHtmlSiteBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
         case kRemovePictureId: SetPicture(std::wstring()); return 0;
         case kChoosePictureId: ChoosePicture(); return 0;
         case kOwnSettingsId: SwitchOwnSettings(); return 0;
+        case kSiteSettingsId:
+          OpenSettings(0);
+          UpdateSiteLink();
+          return 0;
+        case kGallerySettingsId:
+          if (m_context.editable) OpenSettings(1);
+          UpdateSiteLink();
+          return 0;
+        case kPublishId: OnPublish(); return 0;
         case kNewGalleryId:
           if (m_pBrowser != nullptr) m_pBrowser->CreateNewFolder(FALSE, kNewPlainFolder);
           return 0;

@@ -56,7 +56,7 @@ int CMainFrame::RunHtmlPublishWizard(HWND parent, const wchar_t* folder) {
   const WaitCursor wait;
   WithPublishFolder(folder, [&](IUnknown* opened) {
     CHtmlPublishWizard wizard(CWnd::FromHandle(parent), 0, L"Dialogs\\HTMLPublish", kHtmlPublishPageSet,
-                              GetAppMediaContext(), opened, nullptr, 0);
+                              GetAppMediaContext(), opened, 0, 0);
     wizard.DoModal();
   });
   return 0;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kba/album.h"
 #include "klu/browser/bars/html_site_bar.h"
@@ -27,8 +28,32 @@ inline void MakeAlbum(const std::filesystem::path& folder, bool disc, bool site)
   ASSERT_TRUE(KdaAlbumSetAlbumAttrW(kp::Utf8ToWide(folder.string()).c_str(), &attributes));
 }
 
+// What the album data reads for a missing value.
+inline constexpr wchar_t kUnset[] = L"<unset>";
+
+inline std::wstring Wide(const std::filesystem::path& path) { return kp::Utf8ToWide(path.string()); }
+
+inline std::wstring Value(const std::filesystem::path& folder, const wchar_t* section, const wchar_t* key) {
+  wchar_t text[256] = {};
+  KdaAlbumGetAttrW(Wide(folder).c_str(), section, key, kUnset, text, 256);
+  return text;
+}
+
+inline void SetValue(const std::filesystem::path& folder, const wchar_t* section, const wchar_t* key,
+                     const wchar_t* value) {
+  ASSERT_TRUE(KdaAlbumSetAttrW(Wide(folder).c_str(), section, key, value));
+}
+
 inline std::string AlbumData(const std::filesystem::path& folder) {
   return kelvo::test::ReadFileBytes(folder / "_@KdaAlbumData.kda");
+}
+
+// A click of the mouse on the dialog's control, as its window gets it.
+inline void ClickControl(HWND dialog, int id) {
+  const HWND control = ::GetDlgItem(dialog, id);
+  ::SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
 
 class AlbumBarsTest : public BrowserWindowTest {
@@ -57,6 +82,18 @@ class AlbumBarsTest : public BrowserWindowTest {
         },
         true))
         << folder;
+  }
+  // Opens a folder of a web site and selects the items of those names there; the site bar
+  // follows the selection by itself.
+  void OpenAndSelect(const std::filesystem::path& folder, const std::vector<std::wstring>& names) {
+    Open(folder, false, true);
+    CBrowserFolder& shown = browser_.Folder();
+    for (const std::wstring& name : names) {
+      ASSERT_TRUE(browser_test::WaitUntil([&] { return shown.FindItemByFileName(name.c_str()) != nullptr; }, true))
+          << kp::WideToUtf8(name);
+    }
+    shown.DeselectAll();
+    for (const std::wstring& name : names) shown.SelectByMouse(shown.FindItemByFileName(name.c_str()), false, true, true);
   }
   std::wstring SiteBarName() {
     wchar_t text[MAX_PATH] = {};

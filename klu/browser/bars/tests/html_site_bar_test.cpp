@@ -26,20 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bar = CKluBrowserHtmlSiteBar;
 
-constexpr wchar_t kUnset[] = L"<unset>";
-
-std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
-
-std::wstring Value(const fs::path& folder, const wchar_t* section, const wchar_t* key) {
-  wchar_t text[256] = {};
-  KdaAlbumGetAttrW(Wide(folder).c_str(), section, key, kUnset, text, 256);
-  return text;
-}
-
-void SetValue(const fs::path& folder, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
-  ASSERT_TRUE(KdaAlbumSetAttrW(Wide(folder).c_str(), section, key, value));
-}
-
 std::wstring Preview(const fs::path& folder) {
   wchar_t picture[MAX_PATH] = {};
   KdaAlbumGetFolderPreviewW(Wide(folder).c_str(), picture, MAX_PATH);
@@ -91,24 +77,7 @@ class HtmlSiteBarTest : public AlbumBarsTest {
     return text;
   }
   bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(BarWindow(), id)) != FALSE; }
-  // Opens the site's folder and selects the items of those names there; the bar follows the
-  // selection by itself.
-  void OpenAndSelect(const fs::path& folder, const std::vector<std::wstring>& names) {
-    Open(folder, false, true);
-    CBrowserFolder& shown = browser_.Folder();
-    for (const std::wstring& name : names) {
-      ASSERT_TRUE(browser_test::WaitUntil([&] { return shown.FindItemByFileName(name.c_str()) != nullptr; }, true))
-          << kp::WideToUtf8(name);
-    }
-    shown.DeselectAll();
-    for (const std::wstring& name : names) shown.SelectByMouse(shown.FindItemByFileName(name.c_str()), false, true, true);
-  }
-  void Click(int id) {
-    const HWND control = ::GetDlgItem(BarWindow(), id);
-    ::SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
-    ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-    ::SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-  }
+  void Click(int id) { ClickControl(BarWindow(), id); }
 
   fs::path site_;
   fs::path harbour_;
