@@ -190,16 +190,18 @@ TEST_F(ItemMouseTest, ADoubleClickOnEachPartSendsItsCommandOrOpensThePhoto) {
   struct Case {
     int kind;
     UINT command;  // 0: the photo opens
+    int gps_viewer = 0;
   };
   const Case cases[] = {
       {klu::browser::kPartCameraMark, 10041}, {klu::browser::kPartTextMark, 10027},
-      {klu::browser::kPartGpsMark, 10439},
-      {klu::browser::kPartRating, 10027},       {klu::browser::kPartColorLabel, 10027},
-      {klu::browser::kPartLabel, 0},            {klu::browser::kPartPicture, 0},
+      {klu::browser::kPartGpsMark, 10439},    {klu::browser::kPartGpsMark, 10440, 1},
+      {klu::browser::kPartRating, 10027},     {klu::browser::kPartColorLabel, 10027},
+      {klu::browser::kPartLabel, 0},          {klu::browser::kPartPicture, 0},
       {klu::browser::kPartFileTypeIcon, 0},
   };
   for (const Case& c : cases) {
     g_commands.clear();
+    coordinator_.nGPSViewer = c.gps_viewer;
     const POINT at = PartCentre(c.kind);
     EXPECT_EQ(Items()->OnLButtonDblClk(0, at.x, at.y, Entry("a.jpg"), Window()), 1) << c.kind;
     if (c.command) {
