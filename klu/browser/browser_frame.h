@@ -115,6 +115,9 @@ class CKluBrowser : public CFrameWnd,
   void AddToSelection(KDAITEM item);
   // Stops the pending click on the focused item (its rename) before another press.
   void CancelPendingOpen();
+  // Renames the item once the short delay has passed without another press (a double click
+  // wins over the rename).
+  void BeginDelayedRename(KDAITEM item) { m_folder.SetPendingFocus(item); }
   // The view mode Ctrl + wheel steps to from `mode`, away from the user (up) or toward the user
   // (down); `extraLarge` whether the 256-pixel image list is offered.
   static int ViewModeForWheelUp(int mode, bool extraLarge);

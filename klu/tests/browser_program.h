@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/items/browser_item.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -62,6 +63,14 @@ class ScriptedBrowserFrame : public ScriptedFrame {
 
   // The focused photo's cell centre on the screen.
   POINT FocusedCellCentre() { return CellCentre(browser.Folder().GetFocusItem()); }
+  // The middle of the focused photo's name (the cell's label part) on the screen.
+  POINT FocusedLabelCentre() {
+    CKluBrowserThumbCtrl& thumbs = browser.Thumbs();
+    RECT label{};
+    if (thumbs.GetItemClass()) thumbs.GetItemClass()->GetPartRect(klu::browser::kPartLabel, label);
+    thumbs.ConvertRect(&label, kThumbSpaceItem, kThumbSpaceScreen, browser.Folder().GetFocusItem());
+    return {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+  }
   // The entry's cell centre on the screen.
   POINT CellCentre(KDAITEM item) {
     CKluBrowserThumbCtrl& thumbs = browser.Thumbs();

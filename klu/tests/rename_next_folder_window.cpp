@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A rename asked for by a click on the focused photo belongs to that photo and its folder, on a
-// real desktop. A click through the X server on the focused photo opens the rename edit over it
-// after the click delay, and Escape closes it with nothing renamed. Then another click asks for
-// the rename again, and another folder opens before the asked rename arrives (the delay is cut
-// short, as on a busy desktop where the folder change comes between the timer and the posted
-// request): no edit opens over the new folder's photo, Ctrl+V with a name on the clipboard types
-// nowhere, and no file is renamed on disk. Exits 0 only when every check passes.
+// A rename asked for by a click on the focused photo's name belongs to that photo and its folder,
+// on a real desktop. A click through the X server on the selected photo's name opens the rename
+// edit over it after the click delay, and Escape closes it with nothing renamed. Then another
+// click asks for the rename again, and another folder opens before the asked rename arrives (the
+// delay is cut short, as on a busy desktop where the folder change comes between the timer and
+// the posted request): no edit opens over the new folder's photo, Ctrl+V with a name on the
+// clipboard types nowhere, and no file is renamed on disk. Exits 0 only when every check passes.
 
 #include <chrono>
 #include <filesystem>
@@ -78,12 +78,12 @@ int Run(const std::string& screenshot) {
          [&] { return ::GetFocus() == thumbs && !::GetCapture(); }},
         {"photo2 focused and selected again", [&] { shown.FocusItemByName(L"photo2.jpg"); },
          [&] { return shown.GetCounts().selected == 1 && shown.GetFocusItem() != nullptr; }},
-        {"a click on the focused photo opens the rename edit over it after the click delay",
-         [&] { qt::FakeClick(frame.FocusedCellCentre()); }, [&] { return frame.browser.IsRenaming(); }},
+        {"a click on the focused photo's name opens the rename edit over it after the click delay",
+         [&] { qt::FakeClick(frame.FocusedLabelCentre()); }, [&] { return frame.browser.IsRenaming(); }},
         {"Escape closes the edit, nothing renamed", [&] { qt::FakeKey(kKeyEscape); },
          [&] { return !frame.browser.IsRenaming() && ::GetFocus() == thumbs && EntryNames(photos) == photoNames; }},
-        {"another click on the focused photo asks for its rename",
-         [&] { qt::FakeClick(frame.FocusedCellCentre()); }, [&] { return !::GetCapture(); }},
+        {"another click on the focused photo's name asks for its rename",
+         [&] { qt::FakeClick(frame.FocusedLabelCentre()); }, [&] { return !::GetCapture(); }},
         {"the other folder opens before the asked rename arrives",
          [&] {
            // The click delay runs out at once: the rename is posted, and the folder changes

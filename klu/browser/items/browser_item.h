@@ -13,6 +13,7 @@
 #include "klu/browser/items/info_text.h"
 #include "klu/browser/items/picture_cache.h"
 #include "kba/folder_items.h"
+#include "platform/com/unknown.h"
 #include "platform/win/types.h"
 
 class CKluBrowserThumbCtrl;
@@ -106,41 +107,37 @@ class CKluBrowserItem {
   virtual int OnColumnsChanged() { return 1; }
   // The colour theme changed: colours and images made from it are made again.
   virtual HRESULT OnColorsChanged() { return S_OK; }
-  // The mouse left the entry's cell.
-  virtual void OnMouseLeave(KDAITEM /*entry*/) {}
-  // ---- The mouse over an entry's cell: x and y in the cell, the control's window last; a
-  // press and its release also say whether the entry's selection waits for the release and
-  // whether the control had the keyboard at the press. Nonzero: handled, the control skips its
-  // own handling.
-  virtual int OnLButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+  // ---- The mouse over an entry's cell (item_mouse.cpp): x and y in the cell, the control's
+  // window last; a press and its release also say whether the entry was selected at the press
+  // and whether the control had the keyboard then. Nonzero: handled, the control skips its own
+  // handling.
+  virtual int OnLButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*selected*/,
                             BOOL /*focus_at_press*/, HWND /*window*/) {
     return 0;
   }
-  virtual int OnLButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
-                          BOOL /*focus_at_press*/, HWND /*window*/) {
-    return 0;
-  }
-  virtual int OnRButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
+  // A click on the information text's arrows or links; else a plain click on the label of an
+  // entry that was selected at the press starts its rename after the browser's short delay.
+  virtual int OnLButtonUp(UINT keys, int x, int y, KDAITEM entry, BOOL selected, BOOL focus_at_press, HWND window);
+  virtual int OnRButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*selected*/,
                             BOOL /*focus_at_press*/, HWND /*window*/) {
     return 0;
   }
-  virtual int OnRButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
-                          BOOL /*focus_at_press*/, HWND /*window*/) {
-    return 0;
-  }
-  virtual int OnMButtonDown(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
-                            BOOL /*focus_at_press*/, HWND /*window*/) {
-    return 0;
-  }
-  virtual int OnMButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, BOOL /*deferred*/,
-                          BOOL /*focus_at_press*/, HWND /*window*/) {
-    return 0;
-  }
-  virtual int OnLButtonDblClk(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  // The rating and colour-label menus (item_menus.cpp).
+  virtual int OnRButtonUp(UINT keys, int x, int y, KDAITEM entry, BOOL selected, BOOL focus_at_press, HWND window);
+  // Starts dragging the information text with the entry holding the mouse.
+  virtual int OnMButtonDown(UINT keys, int x, int y, KDAITEM entry, BOOL selected, BOOL focus_at_press, HWND window);
+  // Ends the text drag; a plain middle click on an entry posts the browser its command.
+  virtual int OnMButtonUp(UINT keys, int x, int y, KDAITEM entry, BOOL selected, BOOL focus_at_press, HWND window);
+  // The part under the point decides: a mark opens its command, anything else opens the entry.
+  virtual int OnLButtonDblClk(UINT keys, int x, int y, KDAITEM entry, HWND window);
   virtual int OnRButtonDblClk(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
   virtual int OnMButtonDblClk(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
-  virtual int OnMouseMove(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
-  virtual int OnSetCursor(int /*x*/, int /*y*/, KDAITEM /*entry*/, HWND /*window*/) { return 0; }
+  // Scrolls the dragged text, never above its top nor below its last line.
+  virtual int OnMouseMove(UINT keys, int x, int y, KDAITEM entry, HWND window);
+  // The mouse left the entry's cell: a text drag ends.
+  virtual void OnMouseLeave(KDAITEM entry);
+  // The hand over a link or a shown scroll arrow of the information text.
+  virtual int OnSetCursor(int x, int y, KDAITEM entry, HWND window);
   // ---- End of the mouse over a cell.
   // The name of the entry and the information text in their part.
   void DrawLabelText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state) const;
@@ -225,8 +222,28 @@ class CKluBrowserItem {
   static void ClearSlot(IKdaFolder* folder, KdaDataSlot* slot, KDAITEM entry);
   static void ClearSlotEverywhere(IKdaFolder* folder, KdaDataSlot* slot);
 
+  // ---- Mouse helpers (item_mouse.cpp, item_menus.cpp).
+  // The entry's item object from the folder with the flags of `IKdaFolder::GetItem`.
+  kp::ComPtr<IKdaItem> ItemObject(KDAITEM entry, uint32_t flags) const;
+  // The first information-text part and the entry's text there, or null when it is empty.
+  HTP_InfoPane_UserData* ShownInfoText(KDAITEM entry, const BrowserItemPart** part) const;
+  // A click on the information text: its scroll arrows, then its links. `swallow` counts a
+  // click on an arrow that cannot move as handled.
+  int ClickInfoText(KDAITEM entry, IKdaItem* item, int x, int y, bool swallow);
+  // What a double click on the part of `kind` does; false when nothing ran.
+  bool RunPartAction(int kind, UINT keys, IKdaItem* item);
+  void SendBrowserCommand(UINT command) const;
+  void EndTextDrag();
+  int ShowRatingMenu(IKdaItem* item, int x, int y, KDAITEM entry, HWND window);
+  int ShowLabelMenu(IKdaItem* item, int x, int y, KDAITEM entry, HWND window);
+  // The cell point on the screen.
+  POINT ScreenPoint(int x, int y, KDAITEM entry) const;
+
   BrowserItemPartList parts_;
   IKdaFolder* folder_ = nullptr;
+  // A middle-button drag of the information text runs; anchor = scroll offset - y at its start.
+  bool dragging_text_ = false;
+  int drag_anchor_ = 0;
   std::unique_ptr<BrowserPictureCache> picture_cache_;
 };
 

@@ -1001,14 +1001,16 @@ TEST_F(BrowserMenuCommands, CommandsShownAsNotBuiltYetHaveNoHandlerInTheBrowser)
   browser.DestroyWindow();
 }
 
-TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAnotherPressComes) {
+TEST_F(BrowserMenuCommands, APlainClickOnTheSelectedPhotosNameStartsItsRenameUnlessAnotherPressComes) {
   const HWND thumbs = browser_.Thumbs().GetSafeHwnd();
   const std::vector<KDAITEM> items = FolderOrder(browser_.Folder().GetFolder());
-  browser_.Folder().SetFocusItem(items[1], 0x40000000);
+  browser_.ClickItem(items[1], FALSE, FALSE, TRUE);
   ::SetFocus(thumbs);
   SThumbLayoutEntry cell;
   ASSERT_TRUE(browser_.Thumbs().GetItemEntry(items[1], &cell));
-  POINT at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  RECT name{};
+  ASSERT_TRUE(browser_.Thumbs().GetItemClass()->GetPartRect(klu::browser::kPartLabel, name));
+  POINT at{cell.left + (name.left + name.right) / 2, cell.top + (name.top + name.bottom) / 2};
   browser_.Thumbs().ConvertPoint(&at, kThumbSpaceContent, kThumbSpaceClient, nullptr);
   const LPARAM point = MAKELPARAM(at.x, at.y);
   const auto renameAsked = [&](bool secondPress) {

@@ -698,26 +698,10 @@ void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
   if (browser_) browser_->OnThumbCtrlFocus();
 }
 
-void CKluBrowserThumbCtrl::OnButtonDown(UINT message, WPARAM keys, LPARAM point) {
-  pressedFocused_ = nullptr;
+void CKluBrowserThumbCtrl::OnButtonDown() {
+  // A press anywhere in the view ends an open rename edit.
   EndRename();
-  if (!browser_) return;
-  browser_->CancelPendingOpen();
-  if (message != WM_LBUTTONDOWN || (keys & (MK_SHIFT | MK_CONTROL)) || !IsFocusWithin()) return;
-  SThumbLayoutEntry entry;
-  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-  if (HitTest(at, kThumbSpaceClient, &entry) && entry.item == browser_->Folder().GetFocusItem()) {
-    pressedFocused_ = entry.item;
-  }
-}
-
-void CKluBrowserThumbCtrl::OnLeftButtonUp(LPARAM point) {
-  const KDAITEM pressed = std::exchange(pressedFocused_, nullptr);
-  SThumbLayoutEntry entry;
-  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-  if (browser_ && pressed && HitTest(at, kThumbSpaceClient, &entry) && entry.item == pressed) {
-    browser_->Folder().SetPendingFocus(pressed);
-  }
+  if (browser_) browser_->CancelPendingOpen();
 }
 
 void CKluBrowserThumbCtrl::OnRedrawMessage() {

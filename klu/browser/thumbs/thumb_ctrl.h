@@ -260,16 +260,14 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   void OnColorsChanged();
   void OnFocusMoved(BOOL gained);
   BOOL IsFocusWithin() const;
-  // Any button going down cancels the browser's pending focus; a plain left click on the item
-  // that already had the focus (and the keyboard) makes it pending, which starts its rename.
-  void OnButtonDown(UINT message, WPARAM keys, LPARAM point);
-  void OnLeftButtonUp(LPARAM point);
+  // Any button going down cancels the browser's pending focus (a rename the item class asked for).
+  void OnButtonDown();
   // ---- Mouse input (thumb_mouse.cpp): TRUE with the answer in *result when the message was
   // handled, FALSE for the default handling.
   BOOL OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   BOOL OnCapturedMessage(UINT message, WPARAM keys, POINT client, LRESULT* result);
-  BOOL OnPress(UINT message, WPARAM keys, POINT client, LPARAM lParam);
-  BOOL OnRelease(UINT message, WPARAM keys, POINT client, LPARAM lParam);
+  BOOL OnPress(UINT message, WPARAM keys, POINT client);
+  BOOL OnRelease(UINT message, WPARAM keys, POINT client);
   BOOL OnDoubleClick(UINT message, WPARAM keys, POINT client);
   void OnMouseMove(WPARAM keys, POINT client);
   void OnMouseLeave();
@@ -367,7 +365,6 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   KDAITEM hot_ = nullptr;
   CThumbCtrlDropTarget* dropTarget_ = nullptr;
   // The focused item a plain left press went down on while the control had the keyboard.
-  KDAITEM pressedFocused_ = nullptr;
   BOOL headerFlag_ = TRUE;
   CKluBrowserColumns columns_;
   int headerHeight_ = 0;

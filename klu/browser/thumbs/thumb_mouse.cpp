@@ -144,11 +144,11 @@ BOOL CKluBrowserThumbCtrl::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      return OnPress(message, wParam, client, lParam);
+      return OnPress(message, wParam, client);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      return OnRelease(message, wParam, client, lParam);
+      return OnRelease(message, wParam, client);
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
@@ -177,8 +177,8 @@ BOOL CKluBrowserThumbCtrl::OnCapturedMessage(UINT message, WPARAM keys, POINT cl
 // A press of any button: the item under it is selected at once unless it already was (then the
 // selection waits for the release); a right press on a selected item only moves the focus. A
 // left press on empty space starts the rubber band. One press is tracked at a time.
-BOOL CKluBrowserThumbCtrl::OnPress(UINT message, WPARAM keys, POINT client, LPARAM lParam) {
-  OnButtonDown(message, keys, lParam);
+BOOL CKluBrowserThumbCtrl::OnPress(UINT message, WPARAM keys, POINT client) {
+  OnButtonDown();
   focusAtPress_ = IsFocusWithin();
   const bool left = message == WM_LBUTTONDOWN, right = message == WM_RBUTTONDOWN;
   const BOOL busy = left ? (rightPressed_ || middlePressed_) : right ? (leftPressed_ || middlePressed_)
@@ -205,7 +205,7 @@ BOOL CKluBrowserThumbCtrl::OnPress(UINT message, WPARAM keys, POINT client, LPAR
 
 // The release: the band adds its items, a press on an item gets its deferred selection, and a
 // plain release over empty space clears the selection.
-BOOL CKluBrowserThumbCtrl::OnRelease(UINT message, WPARAM keys, POINT client, LPARAM lParam) {
+BOOL CKluBrowserThumbCtrl::OnRelease(UINT message, WPARAM keys, POINT client) {
   const bool left = message == WM_LBUTTONUP, right = message == WM_RBUTTONUP;
   BOOL& pressed = left ? leftPressed_ : right ? rightPressed_ : middlePressed_;
   if (!pressed) return FALSE;
@@ -219,7 +219,6 @@ BOOL CKluBrowserThumbCtrl::OnRelease(UINT message, WPARAM keys, POINT client, LP
       browser_->ClickItem(pressedEntry_.item, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0, TRUE);
     SThumbLayoutEntry entry;
     if (GetItemEntry(pressedEntry_.item, &entry)) answer = CallItemClass(entry, message, keys, client);
-    if (left && !answer) OnLeftButtonUp(lParam);
     pressOnItem_ = FALSE;
   } else if (!(keys & (MK_SHIFT | MK_CONTROL))) {
     browser_->ClickItem(nullptr, FALSE, FALSE, TRUE);
@@ -230,7 +229,7 @@ BOOL CKluBrowserThumbCtrl::OnRelease(UINT message, WPARAM keys, POINT client, LP
 }
 
 BOOL CKluBrowserThumbCtrl::OnDoubleClick(UINT message, WPARAM keys, POINT client) {
-  OnButtonDown(message, keys, 0);
+  OnButtonDown();
   SThumbLayoutEntry entry;
   return HitTest(client, kThumbSpaceClient, &entry) && CallItemClass(entry, message, keys, client) != 0;
 }
@@ -261,7 +260,6 @@ void CKluBrowserThumbCtrl::OnMouseMove(WPARAM keys, POINT client) {
     POINT content = client;
     ConvertPoint(&content, kThumbSpaceClient, kThumbSpaceContent, nullptr);
     if (!Inside(pressedEntry_, content)) {
-      pressedFocused_ = nullptr;
       if (::GetCapture() == m_hWnd) ::ReleaseCapture();
       BeginSelectionDrag();
     }

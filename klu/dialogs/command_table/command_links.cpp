@@ -5,7 +5,7 @@
 
 #include "klu/browser/command_numbers.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "platform/shell/shell_execute.h"
+#include "klu/utils/shell_open_url.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -35,12 +35,9 @@ constexpr DialogRange kDialogHelp[] = {
 
 }  // namespace
 
-bool OpenLink(HWND window, const wchar_t* link) {
+bool OpenLinkUrl(HWND window, const wchar_t* link) {
   if (!link || !*link) return false;
-  if (!StartsWithMenuScheme(link)) {
-    ShellExecuteW(window, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
-    return true;
-  }
+  if (!StartsWithMenuScheme(link)) return ShellOpenUrl(link, SW_SHOWNORMAL) > 32;
   if (!window) {
     CWnd* main = AfxGetMainWnd();
     if (!main || !main->GetSafeHwnd()) return false;

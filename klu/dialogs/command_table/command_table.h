@@ -134,8 +134,9 @@ class CCommandTable {
 
 // Shift, Ctrl and Alt held now, as kHotkeyShift, kHotkeyCtrl and kHotkeyAlt.
 uint32_t GetModifierState();
-// "menu://" links run the named browser command in the window (the main window without one);
-// other links go to the desktop's opener. True when the link was handled.
-bool OpenLink(HWND window, const wchar_t* link);
+// The application's link opener: "menu://" links run the named browser command in the window
+// (the main window without one); web and mail addresses go to the desktop's opener, and no
+// other address opens. True when the link was handled.
+bool OpenLinkUrl(HWND window, const wchar_t* link);
 // The command whose help topic belongs to a dialog template, 0 when none.
 int GetHelpCommandForDialog(int dialog);

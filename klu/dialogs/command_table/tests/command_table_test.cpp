@@ -658,13 +658,13 @@ TEST_F(HotkeyWindow, ARefusedKeyFallsThroughToTheNextEntry) {
 }
 
 TEST_F(HotkeyWindow, MenuLinksRunTheirNamedCommand) {
-  EXPECT_TRUE(OpenLink(window_, L"MENU://Browser.Current.Edit"));
+  EXPECT_TRUE(OpenLinkUrl(window_, L"MENU://Browser.Current.Edit"));
   EXPECT_EQ(std::vector<int>{IDM_BROWSE_EDITIMAGE}, commands_);
-  EXPECT_FALSE(OpenLink(window_, L"menu://"));
-  EXPECT_FALSE(OpenLink(window_, L"menu://Browser.Nothing"));
-  EXPECT_FALSE(OpenLink(window_, L""));
-  EXPECT_FALSE(OpenLink(window_, nullptr));
-  EXPECT_FALSE(OpenLink(nullptr, L"menu://Browser.Current.Edit")) << "no main window here";
+  EXPECT_FALSE(OpenLinkUrl(window_, L"menu://"));
+  EXPECT_FALSE(OpenLinkUrl(window_, L"menu://Browser.Nothing"));
+  EXPECT_FALSE(OpenLinkUrl(window_, L""));
+  EXPECT_FALSE(OpenLinkUrl(window_, nullptr));
+  EXPECT_FALSE(OpenLinkUrl(nullptr, L"menu://Browser.Current.Edit")) << "no main window here";
 }
 
 TEST(DialogHelp, TemplatesNameTheCommandOfTheirTopic) {
