@@ -4,11 +4,16 @@
 // from a folder on another file system, as the desktop's file managers offer them, through the
 // X server onto the empty space below the thumbnails. The program checks that they were copied
 // into the folder with their bytes (the originals stay) and that the browser shows them as
-// thumbnails, and photographs the browser with the five photos.
+// thumbnails, and photographs the browser with the five photos. Then the browser is put in user
+// order through its context menu and the other program drags one more photo together with a
+// block in the browser's own drag format (its registered name, marker 0, handles that mean
+// nothing here) onto the first thumbnail: the drop is a copy of the file or refused, never a
+// move, the five photos keep their bytes and their order on the screen.
 #include <unistd.h>
 
 #include <QImage>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,14 +42,38 @@ constexpr auto kPatience = std::chrono::seconds(60);
 // browser's empty space below the first row of thumbnails.
 constexpr POINT kPeerPlace{1060, 760};
 constexpr POINT kDropPlace{640, 700};
-// The fifth thumbnail cell (the first of the second row), empty before the drop.
-constexpr RECT kFifthCell{262, 342, 420, 458};
+// The picture of a thumbnail cell, four to a row.
+RECT Cell(int index) {
+  const int left = 262 + index % 4 * 170;
+  const int top = 195 + index / 4 * 147;
+  return RECT{left, top, left + 158, top + 116};
+}
+// The fifth cell (the first of the second row), empty before the first drop.
+constexpr int kFifthCell = 4;
+// The browser's context menu key for its sort rows and for user order in them.
+constexpr unsigned kSortByKey = 's';
+constexpr unsigned kUserOrderKey = 'u';
+// The largest mean channel difference of two pictures of one thumbnail.
+constexpr int kSamePicture = 12;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The mean difference of the pictures' channels, 255 when their sizes differ.
+int Difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 255;
+  int64_t sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  }
+  return static_cast<int>(sum / (3 * int64_t{a.width()} * a.height()));
 }
 
 int Colours(const QImage& image) {
@@ -80,9 +109,45 @@ class BrowserDropRun {
     kp::ui::qt_host::GrabScreenPng(png);
     return png;
   }
-  int CellColours(const std::string& name) {
-    const RECT& r = kFifthCell;
-    return Colours(QImage(QString::fromStdString(Grab(name))).copy(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  // The pictures of the first cells on the screen now.
+  std::vector<QImage> Cells(const std::string& name, int count) {
+    const QImage screen(QString::fromStdString(Grab(name)));
+    std::vector<QImage> cells;
+    for (int i = 0; i < count; ++i) {
+      const RECT r = Cell(i);
+      cells.push_back(screen.copy(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+    return cells;
+  }
+  int CellColours(const std::string& name) { return Colours(Cells(name, kFifthCell + 1)[kFifthCell]); }
+
+  // The other program shows its window, drags the paths from it to `place` one step at a time
+  // (so that its drag sees every move) and drops there; its exit code, its output in `said`.
+  int DragFromPeer(const std::vector<std::string>& options, const std::vector<std::string>& paths, POINT place,
+                   const std::map<std::string, std::string>& env, std::string* said) {
+    std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(std::to_string(kPeerPlace.x));
+    arguments.push_back(std::to_string(kPeerPlace.y));
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    Child peer(arguments, {.environment = env, .keepOutput = true});
+    if (!peer.Started()) return -1;
+    if (!WaitFor(kPatience, [&] { return peer.Output().find("ready") != std::string::npos; })) return -1;
+    const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
+    kp::ui::qt_host::FakeMouse(start, 0, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kp::ui::qt_host::FakeMouse(start, 1, true);
+    constexpr int kSteps = 10;
+    for (int step = 1; step <= kSteps; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      kp::ui::qt_host::FakeMouse(
+          {start.x + (place.x - start.x) * step / kSteps, start.y + (place.y - start.y) * step / kSteps}, 0, false);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kp::ui::qt_host::FakeMouse(place, 1, false);
+    const int code = peer.ExitCodeWithin(kPatience);
+    *said = peer.Output();
+    return code;
   }
 
   void Steps(const fs::path& program, const std::map<std::string, std::string>& env) {
@@ -117,29 +182,8 @@ class BrowserDropRun {
     const int before = CellColours("before");
     if (before > 200) Fail("the fifth cell shows something before the drop (" + std::to_string(before) + " colours)");
 
-    std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string(),
-                                          std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)};
-    arguments.insert(arguments.end(), dragged.begin(), dragged.end());
-    Child peer(arguments, {.environment = env, .keepOutput = true});
-    if (!peer.Started()) return Fail("the dragging program could not be started");
-    if (!WaitFor(kPatience, [&] { return peer.Output().find("ready") != std::string::npos; })) {
-      return Fail("the dragging program never showed its window");
-    }
-    // One step at a time, so the other program's drag sees every move.
-    const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
-    kp::ui::qt_host::FakeMouse(start, 0, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kp::ui::qt_host::FakeMouse(start, 1, true);
-    constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps; ++step) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      kp::ui::qt_host::FakeMouse({start.x + (kDropPlace.x - start.x) * step / kSteps,
-                                  start.y + (kDropPlace.y - start.y) * step / kSteps},
-                                 0, false);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kp::ui::qt_host::FakeMouse(kDropPlace, 1, false);
-    if (peer.ExitCodeWithin(kPatience) != 0) Fail("the drop was not taken: " + peer.Output());
+    std::string said;
+    if (DragFromPeer({}, dragged, kDropPlace, env, &said) != 0) Fail("the drop was not taken: " + said);
     const bool arrived = WaitFor(kPatience, [&] {
       for (const std::string& source : dragged) {
         if (Bytes(photos / fs::path(source).filename()) != Bytes(source)) return false;
@@ -150,15 +194,67 @@ class BrowserDropRun {
     for (const std::string& source : dragged) {
       if (!fs::exists(source)) Fail(source + " was taken away: a drop from another file system copies");
     }
-    if (peer.Output().find("copy") == std::string::npos) Fail("the other program saw no copy: " + peer.Output());
+    if (said.find("copy") == std::string::npos) Fail("the other program saw no copy: " + said);
     // The browser shows the new photos as thumbnails.
     const bool shown = WaitFor(kPatience, [&] { return CellColours("after") > 1000; });
     fs::copy_file(Grab("shot"), screenshot_, fs::copy_options::overwrite_existing);
     if (!shown) Fail("the browser shows no thumbnail of the dropped photos");
+    ForeignBlockDrop(photos, env);
     // Alt+F4: the window manager asks the window to close.
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);
     const int code = klu.ExitCodeWithin(kPatience);
     if (code != 0) Fail("klu ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
+  }
+
+  // The browser in user order; another program's drag with a block in the browser's own format
+  // onto the first thumbnail is a copy of its file or refused, and the photos stay as they were.
+  void ForeignBlockDrop(const fs::path& photos, const std::map<std::string, std::string>& env) {
+    kp::ui::qt_host::FakeMouse(kDropPlace, 3, true);
+    kp::ui::qt_host::FakeMouse(kDropPlace, 3, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kp::ui::qt_host::FakeKey(kSortByKey);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kp::ui::qt_host::FakeKey(kUserOrderKey);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::map<fs::path, std::string> before;
+    for (const auto& entry : fs::directory_iterator(photos)) before[entry.path()] = Bytes(entry.path());
+    const std::vector<QImage> shownBefore = Cells("user-order", 5);
+    const fs::path extra =
+        window_program::ConvertPicture(window_program::PlasmaPhoto("480x360", 40), elsewhere_ / "harbour 3.jpg");
+    const RECT first = Cell(0);
+    std::string said;
+    const int code = DragFromPeer({"--block", "0"}, {extra.string()},
+                                  {(first.left + first.right) / 2, (first.top + first.bottom) / 2}, env, &said);
+    const bool copied = code == 0 && said.find("copy") != std::string::npos;
+    if (!copied && !(code == 1 && said.find("none") != std::string::npos)) {
+      return Fail("a foreign block was neither copied as a file nor refused: " + said);
+    }
+    const fs::path arrived = photos / extra.filename();
+    if (copied && !WaitFor(kPatience, [&] { return Bytes(arrived) == Bytes(extra); })) {
+      Fail("the copied photo did not arrive with its bytes");
+    }
+    if (!copied && fs::exists(arrived)) Fail("a refused drop left its photo in the folder");
+    if (!fs::exists(extra)) Fail("the other program's photo was taken away");
+    std::set<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(photos)) files.insert(entry.path());
+    for (const auto& [path, bytes] : before) {
+      if (Bytes(path) != bytes) Fail(path.string() + " changed with a foreign block's drop");
+      files.erase(path);
+    }
+    if (files != (copied ? std::set<fs::path>{arrived} : std::set<fs::path>{})) {
+      Fail("the folder holds other files than the photos before and the copy");
+    }
+    // Each photo shown before is shown after, in the same order (the copy may stand among them).
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<QImage> shownAfter = Cells("after-block", 6);
+    fs::copy_file(root_ / "after-block.png", fs::path(screenshot_).replace_filename("browser_drop_block.png"),
+                  fs::copy_options::overwrite_existing);
+    size_t next = 0;
+    for (size_t i = 0; i < shownBefore.size(); ++i) {
+      while (next < shownAfter.size() && Difference(shownBefore[i], shownAfter[next]) >= kSamePicture) ++next;
+      if (next == shownAfter.size()) return Fail("the thumbnail of cell " + std::to_string(i + 1) + " moved or went");
+      ++next;
+    }
   }
 
   const std::string screenshot_;

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's filter bar on a real desktop: the application starts in this process with
-// settings of its own, a small condition panel of this program's own takes the text panel's
-// place, and the browser opens a catalogue query made here. The bar shows its main panel at
-// the top of the thumbnail area; a click through the X server on the text panel's toggle button
-// shows that panel under the main one, checks the button and moves the thumbnails down by the
-// panel's height, and the refilter that follows keeps the query open. The screen is photographed
-// at the end. Exits 0 only when every check passes.
+// The browser's filter bar on a real desktop with its own text and attribute panels: the
+// application starts in this process with settings of its own and the browser opens a catalogue
+// query made here. The bar shows its main panel at the top of the thumbnail area and the text
+// panel under it with the query's words in its field; a click through the X server on the
+// attribute panel's toggle button shows that panel under the text panel, checks the button and
+// moves the thumbnails down by the panel's height; clicks on its "at most" button and on the
+// third star give the query its rating condition, and the refilter keeps the words. The screen
+// is photographed at the end. Exits 0 only when every check passes.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -13,14 +14,16 @@
 
 #include "kba/catalog/catalogue_query_path.h"
 #include "klu/browser/bars/filter_bar.h"
+#include "klu/browser/bars/filter_bar_attr.h"
+#include "klu/browser/bars/filter_bar_text.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/filter_bar_program.h"
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/window_program.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -30,28 +33,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-// A condition panel with one line of text, in the place of a panel the bar shows on demand.
-class SamplePanel : public CKluBrowserFilterBar_PanelBase {
- public:
-  BOOL CreatePanel(CWnd* parent) override {
-    kp::ui::DialogSpec spec;
-    spec.style = DS_CONTROL | DS_SETFONT | WS_CHILD;
-    spec.cx = 400;
-    spec.cy = 24;
-    spec.items = {kp::ui::DialogItem(L"Static", L"Photos whose text holds \"harbour\"", 1, 0, 8, 7, 200, 10)};
-    bytes_ = kp::ui::DialogTemplateBytes(spec);
-    return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), parent);
-  }
+using Attr = CKluBrowserFilterBar_Attr;
+using Text = CKluBrowserFilterBar_Text;
+using filter_bar_program::OpenQuery;
+using filter_bar_program::ScreenRect;
+using filter_bar_program::TextOf;
 
- private:
-  std::vector<std::byte> bytes_;
-};
-
-RECT ScreenRect(HWND window) {
-  RECT place{};
-  ::GetWindowRect(window, &place);
-  return place;
-}
+constexpr int kTextToggle = 0;
+constexpr int kAttrToggle = 1;
+constexpr int kNoneToggle = 3;
 
 int Run(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("klu-filter-bar-window");
@@ -66,42 +56,59 @@ int Run(const std::string& screenshot) {
     if (!steps.CreateEx(0, nullptr, L"Filter bar steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
       throw std::runtime_error("the steps' window could not be made");
     }
-    SamplePanel panel;
     CKluBrowser* browser = nullptr;
     kp::ComPtr<IKluPath> query;
     if (FAILED(KluCreateIndexQueryPath(L"index://ft:harbour", query.Put()))) throw std::runtime_error("no query");
     RECT thumbsBefore{};
     const auto bar = [&]() -> CKluBrowserFilterBar& { return browser->FilterBar(); };
+    const auto toggle = [&](int index) -> CThemeToolBarButton& { return bar().MainPanel().Button(index); };
+    const auto place = [&](CWnd& window) { return ScreenRect(window.GetSafeHwnd()); };
     const auto thumbs = [&] { return ScreenRect(browser->Thumbs().GetSafeHwnd()); };
     steps.SetSteps({
-        {"the browser opens the catalogue query and the bar shows its main panel above the thumbnails",
+        {"the browser opens the catalogue query; the bar shows its main panel and the text panel with the words",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
            theModuleTabSet.SetActiveSplitMode(0);
            browser = theModuleTabSet.GetActiveBrowser();
-           if (browser == nullptr) return;
-           bar().AddPanel(CKluBrowserFilterBar::kTextPanel, &panel);
-           browser->BrowseToFolder(query.Get());
+           if (browser != nullptr) browser->BrowseToFolder(query.Get());
          },
          [&] {
            if (browser == nullptr || !browser->Folder().IsCatalogueLocation() || !bar().IsWindowVisible()) return false;
-           const RECT strip = ScreenRect(bar().GetSafeHwnd());
-           const RECT mainPanel = ScreenRect(bar().MainPanel().GetSafeHwnd());
+           Text& text = bar().TextPanel();
            thumbsBefore = thumbs();
-           return mainPanel.top == strip.top && strip.bottom == thumbsBefore.top && mainPanel.bottom == strip.bottom &&
-                  !panel.IsWindowVisible() && bar().MainPanel().Button(3).GetCheck();
+           return place(bar().MainPanel()).top == place(bar()).top && place(text).top == place(bar().MainPanel()).bottom &&
+                  place(bar()).bottom == thumbsBefore.top && text.IsWindowVisible() &&
+                  TextOf(::GetDlgItem(text.GetSafeHwnd(), Text::kEditId)) == L"harbour" &&
+                  toggle(kTextToggle).GetCheck() && !toggle(kNoneToggle).GetCheck() &&
+                  !bar().AttrPanel().IsWindowVisible();
          }},
-        {"a click on the text toggle shows its panel and moves the thumbnails down by its height",
-         [&] { qt::FakeClick(CentreOf(bar().MainPanel().Button(0).GetSafeHwnd())); },
+        {"a click on the attribute toggle shows its panel under the text panel and moves the thumbnails down",
+         [&] { qt::FakeClick(CentreOf(toggle(kAttrToggle).GetSafeHwnd())); },
          [&] {
-           const RECT shown = ScreenRect(panel.GetSafeHwnd());
-           return panel.IsWindowVisible() && bar().MainPanel().Button(0).GetCheck() &&
-                  !bar().MainPanel().Button(3).GetCheck() &&
-                  shown.top == ScreenRect(bar().MainPanel().GetSafeHwnd()).bottom &&
+           const RECT shown = place(bar().AttrPanel());
+           return bar().AttrPanel().IsWindowVisible() && toggle(kAttrToggle).GetCheck() &&
+                  toggle(kTextToggle).GetCheck() && shown.top == place(bar().TextPanel()).bottom &&
                   thumbs().top - thumbsBefore.top == shown.bottom - shown.top;
          }},
-        {"the refilter runs and the query stays open", [] {},
-         [&] { return !bar().IsRefilterPending() && browser->Folder().IsCatalogueLocation(); }},
+        {"a click on \"at most\" checks it and enables the stars",
+         [&] { qt::FakeClick(CentreOf(bar().AttrPanel().ComparisonButton(Attr::kAtMost).GetSafeHwnd())); },
+         [&] {
+           Attr& attr = bar().AttrPanel();
+           return attr.Comparison() == Attr::kAtMost && attr.ComparisonButton(Attr::kAtMost).GetCheck() &&
+                  attr.RatingControl().IsWindowEnabled() && !bar().IsRefilterPending();
+         }},
+        {"a click on the third star gives the query its rating condition and keeps the words",
+         [&] {
+           CExtRatingCtrl& stars = bar().AttrPanel().RatingControl();
+           const RECT cell = stars.CellRect(3);
+           POINT centre{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+           ::ClientToScreen(stars.GetSafeHwnd(), &centre);
+           qt::FakeClick(centre);
+         },
+         [&] {
+           return bar().AttrPanel().RatingValue() == 3 && !bar().IsRefilterPending() &&
+                  OpenQuery(browser) == L"index://rating: <=3;ft:harbour";
+         }},
         {"the panels have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
     });
     failures = steps.RunWithin(main);

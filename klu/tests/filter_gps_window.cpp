@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_path.h"
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/browser_frame.h"
@@ -20,9 +19,9 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/filter_bar_program.h"
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/window_program.h"
-#include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -32,34 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 using Gps = CKluBrowserFilterBar_GPS;
+using filter_bar_program::OpenQuery;
+using filter_bar_program::ScreenRect;
+using filter_bar_program::TextOf;
 
 constexpr int kGpsToggle = 2;
-
-RECT ScreenRect(HWND window) {
-  RECT place{};
-  ::GetWindowRect(window, &place);
-  return place;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[300] = {};
-  ::GetWindowTextW(window, text, 300);
-  return text;
-}
-
-// The query text of the location the browser has open; empty for none.
-std::wstring OpenQuery(CKluBrowser* browser) {
-  kp::ComPtr<IKdaItem> own;
-  kp::ComPtr<IKluPath> opened;
-  kp::ComPtr<IKluIndexQuery> query;
-  std::wstring text;
-  if (browser->Folder().HasFolder() && SUCCEEDED(browser->Folder().GetFolder()->GetItem(nullptr, own.Put(), 5)) &&
-      SUCCEEDED(own->GetPath(opened.Put())) &&
-      SUCCEEDED(opened->BindToObject(GetAppMediaContext(), IID_IKluIndexQuery, query.PutVoid()))) {
-    query->GetQueryText(&text);
-  }
-  return text;
-}
 
 int Run(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("klu-filter-gps-window");

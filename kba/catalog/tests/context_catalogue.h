@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A started media context whose catalogue lives in a cache folder of the test's own, made
-// first with a given tokenizer when one is named.
+// first with a given tokenizer when one is named; and the opening of such a catalogue for a
+// context that other fixtures start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,16 @@
 #include "platform/com/unknown.h"
 #include "tests/support/test_support.h"
 
+// Turns the context's catalogue on in the cache folder and gives its index.
+inline void OpenContextCatalogue(tagKdaContext* context, const std::filesystem::path& cache,
+                                 kp::ComPtr<IKluIndex>& index) {
+  ASSERT_EQ(KdaContextEnableIndex(context), S_OK);
+  kp::ComPtr<IKluCacheManager> manager;
+  ASSERT_EQ(KdaContextGetCacheManager(context, manager.Put()), S_OK);
+  ASSERT_EQ(manager->Open(cache.wstring().c_str(), FALSE, 10), S_OK);
+  ASSERT_EQ(KdaContextGetIndex(context, index.Put()), S_OK);
+}
+
 class ContextCatalogue : public StartedMedia {
  protected:
   explicit ContextCatalogue(std::string tokenizer = {}) : tokenizer_(std::move(tokenizer)) {}
@@ -28,11 +39,7 @@ class ContextCatalogue : public StartedMedia {
       made = nullptr;
       Rows("UPDATE ActiveTokenizer SET AT_Tokenizer='" + tokenizer_ + "'");
     }
-    ASSERT_EQ(KdaContextEnableIndex(context_), S_OK);
-    kp::ComPtr<IKluCacheManager> manager;
-    ASSERT_EQ(KdaContextGetCacheManager(context_, manager.Put()), S_OK);
-    ASSERT_EQ(manager->Open(cache_.wstring().c_str(), FALSE, 10), S_OK);
-    ASSERT_EQ(KdaContextGetIndex(context_, index_.Put()), S_OK);
+    OpenContextCatalogue(context_, cache_, index_);
   }
   void TearDown() override {
     index_ = nullptr;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Another desktop program that drags files, for the list's drop test.
-//   file_drag_peer [--copied-only] <x> <y> <path>...
+// Another desktop program that drags files, for the list's and the browser's drop tests.
+//   file_drag_peer [--copied-only] [--block <marker>] <x> <y> <path>...
 // shows a small window at (x, y) and prints "ready" once it is on the screen; a press of the
 // left button in it starts a drag of the paths as the desktop's file managers offer them
 // (text/uri-list and x-special/gnome-copied-files, or only the latter), with one address that
-// is no local file among them. Prints the action the drop took ("copy", "move", "link" or "none") and exits 0
+// is no local file among them. With --block the drag offers as well the block the browser's
+// controls drag their own items in, under its registered name, with the marker given and one
+// item handle (1, 2...) a path: handles that mean nothing outside this program. Prints the action the drop took ("copy", "move", "link" or "none") and exits 0
 // when the drop was taken, 1 when not, 3 when nobody pressed within 30 s.
 #include <QDrag>
 #include <QGuiApplication>
@@ -16,16 +18,34 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr int kPatienceMs = 30000;
+constexpr char kBlockName[] = "{1C964572-77D5-4db3-8122-2681B7CDA356}";
+
+// The block's header (marker, count, kind 1 for files, a reserved word) and its handles.
+QByteArray OwnBlock(uint32_t marker, int count) {
+  const uint32_t header[4] = {marker, static_cast<uint32_t>(count), 1, 0};
+  QByteArray block(reinterpret_cast<const char*>(header), sizeof header);
+  for (uint64_t handle = 1; handle <= static_cast<uint64_t>(count); ++handle) {
+    block.append(reinterpret_cast<const char*>(&handle), sizeof handle);
+  }
+  return block;
+}
+
+struct Options {
+  bool copiedOnly = false;
+  bool block = false;
+  uint32_t marker = 0;
+};
 
 class DragWindow : public QRasterWindow {
  public:
-  DragWindow(QList<QUrl> urls, bool copiedOnly) : urls_(std::move(urls)), copiedOnly_(copiedOnly) {}
+  DragWindow(QList<QUrl> urls, Options options) : urls_(std::move(urls)), options_(options) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -42,10 +62,14 @@ class DragWindow : public QRasterWindow {
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
     auto* mime = new QMimeData;
-    if (!copiedOnly_) mime->setUrls(urls_);
+    if (!options_.copiedOnly) mime->setUrls(urls_);
     QByteArray copied("copy");
     for (const QUrl& url : urls_) copied += '\n' + url.toEncoded();
     mime->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    if (options_.block) {
+      mime->setData(QStringLiteral("application/x-kelvo-") + QUrl::toPercentEncoding(QString::fromLatin1(kBlockName)),
+                    OwnBlock(options_.marker, static_cast<int>(urls_.size())));
+    }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
@@ -60,7 +84,7 @@ class DragWindow : public QRasterWindow {
 
  private:
   QList<QUrl> urls_;
-  bool copiedOnly_;
+  Options options_;
   bool ready_ = false;
 };
 
@@ -68,15 +92,25 @@ class DragWindow : public QRasterWindow {
 
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
-  const bool copiedOnly = argc > 1 && std::strcmp(argv[1], "--copied-only") == 0;
-  const int first = copiedOnly ? 2 : 1;
+  Options options;
+  int first = 1;
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "--copied-only") == 0) {
+      options.copiedOnly = true;
+    } else if (std::strcmp(argv[first], "--block") == 0 && first + 1 < argc) {
+      options.block = true;
+      options.marker = static_cast<uint32_t>(std::strtoul(argv[++first], nullptr, 0));
+    } else {
+      break;
+    }
+  }
   if (argc < first + 3) return 2;
   QList<QUrl> urls;
   for (int i = first + 2; i < argc; ++i) {
     urls.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
     if (i == first + 2) urls.append(QUrl(QStringLiteral("https://example.org/photo.jpg")));
   }
-  DragWindow window(urls, copiedOnly);
+  DragWindow window(urls, options);
   window.setFlags(Qt::FramelessWindowHint);
   window.setGeometry(std::atoi(argv[first]), std::atoi(argv[first + 1]), 160, 120);
   window.show();

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter bar's attribute panel in a browser window on the headless host: the rating and
 // label conditions of a browsed query in the controls, the controls disabled for conditions
-// the panel cannot show, the query written back at the next refilter, and the comparison
-// buttons and label picks deciding it.
+// the panel cannot show, the query written back at the next refilter, the comparison
+// buttons and label picks deciding it, and the photos of a real catalogue its conditions select
+// against those exiftool selects.
 #include "klu/browser/bars/filter_bar_attr.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "klu/browser/bars/tests/filter_panel_test.h"
@@ -115,6 +119,73 @@ TEST_F(FilterBarAttrTest, ComparisonCodesMapBothWays) {
     EXPECT_EQ(Attr::ComparisonOf(row.mode), row.comparison == Attr::kNoRating ? -1 : row.comparison);
   }
   EXPECT_EQ(Attr::ComparisonOf(-1), -1);
+}
+
+TEST_F(FilterBarAttrTest, TheConditionsSelectThePhotosExiftoolSelects) {
+  OpenCatalogue();
+  const std::string first = kp::WideToUtf8(Panel().LabelPicker().names[1].GetString());
+  const std::string second = kp::WideToUtf8(Panel().LabelPicker().names[2].GetString());
+  ASSERT_FALSE(first.empty() || second.empty()) << "the label table names two labels";
+  // Photos by ImageMagick with the rating and label exiftool writes (empty:
+  // none), read into the catalogue from the files.
+  const std::filesystem::path photos = root_ / "photos";
+  std::filesystem::create_directories(photos);
+  const struct {
+    const char* name;
+    const char* rating;
+    std::string label;
+  } photoRows[] = {{"one.jpg", "1", first},   {"three.jpg", "3", ""},     {"four.jpg", "4", first},
+                   {"five.jpg", "5", second}, {"unrated.jpg", "", first}, {"two.jpg", "2", second}};
+  for (const auto& photo : photoRows) {
+    browser_test::MakePhoto(photos / photo.name, "16x12");
+    std::vector<std::string> args = {"-q", "-overwrite_original"};
+    if (*photo.rating) args.push_back(std::string("-XMP:Rating=") + photo.rating);
+    if (!photo.label.empty()) args.push_back("-XMP:Label=" + photo.label);
+    args.push_back((photos / photo.name).string());
+    const auto tagged = kelvo::test::RunProgram("/usr/bin/exiftool", args);
+    ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
+    ASSERT_EQ(index_->RefreshFile(context_, (photos / photo.name).wstring().c_str()), S_OK);
+  }
+  // The names of the photos exiftool finds under the condition, sorted, one a
+  // line.
+  const auto selectedBy = [&](const std::string& condition) {
+    const auto run = kelvo::test::RunProgram("/usr/bin/exiftool",
+                                             {"-q", "-q", "-if", condition, "-p", "$FileName", photos.string()});
+    std::set<std::string> names;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) names.insert(line);
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : "\n") + name;
+    return joined;
+  };
+
+  const struct {
+    const char* how;
+    std::function<void()> choose;
+    std::string condition;
+  } rows[] = {
+      {"at most three stars",
+       [&] {
+         Click(Attr::kAtMostId);
+         Panel().RatingControl().SetRating(3);
+         ::SendMessageW(Panel().GetSafeHwnd(), WM_EXT_RATINGPICKED, MAKEWPARAM(Attr::kRatingId, 3), 0);
+       },
+       "$XMP:Rating <= 3"},
+      {"the first label", [&] { PickSquares({1}); }, "$XMP:Label eq '" + first + "'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    kp::ComPtr<IKluPath> query;
+    ASSERT_EQ(KluCreateIndexQueryPath(L"index://rating: =5", query.Put()), S_OK);
+    browser_.BrowseToFolder(query.Get());
+    Click(Attr::kNoRatingId);
+    row.choose();
+    EXPECT_FALSE(Bar().IsRefilterPending());
+    const std::string selected = selectedBy(row.condition);
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(ShownNamesOnceThey(selected), selected) << OpenQuery();
+  }
+  browser_.BrowseToFolder(nullptr);
 }
 
 }  // namespace

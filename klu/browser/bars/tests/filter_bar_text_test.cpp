@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter bar's text panel in a browser window on the headless host: the full-text
 // condition of a browsed query shown in the field and the field choice, the query the panel
-// writes back, the clear button, the delay that follows the number of matches, and leaving the
-// field refiltering at once.
+// writes back, the clear button, the delay that follows the number of matches, leaving the
+// field refiltering at once, and typing over a real catalogue of many photos.
 #include "klu/browser/bars/filter_bar_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "klu/browser/bars/tests/filter_panel_test.h"
@@ -105,6 +107,56 @@ TEST_F(FilterBarTextTest, TypingWaitsForTheDelayAndLeavingTheFieldRefiltersAtOnc
   Command(CKluBrowserFilterBar_Text::kEditId, EN_KILLFOCUS);
   EXPECT_FALSE(Bar().IsRefilterPending()) << "leaving the field does not wait for the delay";
   EXPECT_EQ(OpenQuery(), "index://ft:boats");
+  browser_.BrowseToFolder(nullptr);
+}
+
+TEST_F(FilterBarTextTest, TypingOverManyMatchesRefiltersWhenTheirDelayHasPassed) {
+  OpenCatalogue();
+  // Copies of two photos whose titles exiftool wrote, read into the catalogue
+  // from the files.
+  const std::filesystem::path photos = root_ / "photos";
+  std::filesystem::create_directories(photos);
+  const auto write = [&](const char* title, int copies) {
+    const std::filesystem::path seed = root_ / (std::string(title) + ".jpg");
+    browser_test::MakePhoto(seed, "8x8");
+    const auto tagged = kelvo::test::RunProgram(
+        "/usr/bin/exiftool",
+        {"-q", "-overwrite_original", std::string("-XMP-dc:Title=") + title + " at dusk", seed.string()});
+    ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
+    for (int number = 0; number < copies; ++number) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s-%04d.jpg", title, number);
+      std::filesystem::copy_file(seed, photos / name);
+      ASSERT_EQ(index_->RefreshFile(context_, (photos / name).wstring().c_str()), S_OK);
+    }
+  };
+  write("harbour", 1200);
+  write("meadow", 40);
+  const auto titled = [&](const char* word) {
+    return CatalogueRows(std::string("SELECT CIM_DisplayNameWithExt FROM "
+                                     "CatImages JOIN CatImageSimpleFTS ON "
+                                     "CIM_SimpleFTS_ID=CatImageSimpleFTS.rowid "
+                                     "WHERE CatImageSimpleFTS.Name MATCH '") +
+                         word + "' ORDER BY 1 COLLATE BINARY");
+  };
+  ASSERT_EQ(CatalogueRows("SELECT count(*) FROM CatImages JOIN CatImageSimpleFTS ON "
+                          "CIM_SimpleFTS_ID=CatImageSimpleFTS.rowid WHERE "
+                          "CatImageSimpleFTS MATCH 'harbour'"),
+            "1200");
+
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:meadow", query.Put()), S_OK);
+  browser_.BrowseToFolder(query.Get());
+  EXPECT_EQ(ShownNamesOnceThey(titled("meadow")), titled("meadow"));
+  ::SetWindowTextW(Item(CKluBrowserFilterBar_Text::kEditId), L"harbour");
+  Command(CKluBrowserFilterBar_Text::kEditId, EN_CHANGE);
+  kp::ui::null_host::AdvanceClock(499);
+  EXPECT_TRUE(Bar().IsRefilterPending());
+  EXPECT_EQ(OpenQuery(), "index://ft:meadow");
+  kp::ui::null_host::AdvanceClock(1);
+  EXPECT_FALSE(Bar().IsRefilterPending());
+  EXPECT_EQ(OpenQuery(), "index://ft:harbour");
+  EXPECT_EQ(ShownNamesOnceThey(titled("harbour")), titled("harbour"));
   browser_.BrowseToFolder(nullptr);
 }
 

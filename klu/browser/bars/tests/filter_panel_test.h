@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A browser window on the headless host whose filter bar holds its own condition panels, and
-// the bar's pass over a catalogue query as the browser makes it.
+// A browser window on the headless host whose filter bar holds its own condition panels, the
+// bar's pass over a catalogue query as the browser makes it, and, for the tests that ask, the
+// context's catalogue in a cache folder with the names of the photos the browser shows.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_path.h"
+#include "kba/catalog/tests/context_catalogue.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/user.h"
@@ -31,8 +37,40 @@ class FilterPanelTest : public BrowserWindowTest {
     browser_.SetWindowPos(nullptr, 0, 0, 780, 540, SWP_NOZORDER);
   }
   void TearDown() override {
+    index_ = nullptr;
     Bar().DestroyWindow();
     BrowserWindowTest::TearDown();
+    if (!cache_.empty()) std::filesystem::remove_all(cache_);
+  }
+  // Turns the context's catalogue on, in the test's cache folder.
+  void OpenCatalogue() {
+    cache_ = kelvo::test::MakeTempDir("filter-cache");
+    OpenContextCatalogue(context_, cache_, index_);
+  }
+  // What the sqlite3 program prints for the SQL on the catalogue's file.
+  std::string CatalogueRows(const std::string& sql) {
+    return kba_catalog_test::SqliteCli(cache_ / "data.kelvo-index-cache", sql);
+  }
+  // The file names of the photos the browser shows, sorted, one a line.
+  std::string ShownNames() {
+    std::vector<std::string> names;
+    for (KDAITEM item : browser_.Folder().GetItemArray(KDA_LIST_ITEMS)) {
+      kp::ComPtr<IKdaItem> object;
+      wchar_t path[MAX_PATH] = {};
+      if (SUCCEEDED(browser_.Folder().GetFolder()->GetItem(item, object.Put(), 5)) && object) {
+        object->GetFilePath(path, MAX_PATH);
+      }
+      names.push_back(std::filesystem::path(kp::WideToUtf8(path)).filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string lines;
+    for (const std::string& name : names) lines += (lines.empty() ? "" : "\n") + name;
+    return lines;
+  }
+  // The names the browser shows once its listing gives these (or after the wait's limit).
+  std::string ShownNamesOnceThey(const std::string& expected) {
+    browser_test::WaitUntil([&] { return ShownNames() == expected; }, true);
+    return ShownNames();
   }
   CKluBrowserFilterBar& Bar() { return browser_.FilterBar(); }
   // The query after the bar's pass: with load, the panels take their conditions from it first.
@@ -51,6 +89,9 @@ class FilterPanelTest : public BrowserWindowTest {
       return {};
     return QueryText(opened.Get());
   }
+
+  std::filesystem::path cache_;
+  kp::ComPtr<IKluIndex> index_;
   // A command from one of the panel's controls, as the control sends it.
   static void Command(CWnd& panel, int id, UINT code) {
     ::SendMessageW(panel.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code),
