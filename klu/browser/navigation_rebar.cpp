@@ -4,6 +4,7 @@
 #include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -97,6 +98,17 @@ int CKluNavigationReBar::BandIndexOfBar(int bar) const {
     if (m_pBands[i].layout == bar) return BandIndex(m_pBands[i].id);
   }
   return -1;
+}
+
+int CKluNavigationReBar::ToolBarAt(POINT screen) const {
+  RBHITTESTINFO hit{};
+  hit.pt = screen;
+  ::ScreenToClient(m_hWnd, &hit.pt);
+  const int index = static_cast<int>(::SendMessageW(m_hWnd, RB_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  for (int i = 0; index >= 0 && i < m_nBands; ++i) {
+    if (BandIndex(m_pBands[i].id) == index) return m_pBands[i].layout;
+  }
+  return m_nBands > 0 ? m_pBands[0].layout : -1;
 }
 
 CExtToolBarCtrl* CKluNavigationReBar::GetToolBar(int bar) {
@@ -202,8 +214,8 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
     if (root != nullptr) ::DestroyMenu(root);
     return 0;
   }
-  // The customize sheet is not part of this build: its item shows, greyed.
-  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | MF_GRAYED);
+  // One customize sheet at a time.
+  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | (IsCustomizeSheetOpen() ? MF_GRAYED : MF_ENABLED));
   for (int bar = 0; bar <= 2; ++bar) {
     const UINT command = kFirstBarCommand + static_cast<UINT>(bar);
     if (GetToolBar(bar) == nullptr) {
@@ -219,6 +231,9 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
     const int bar = static_cast<int>(chosen - kFirstBarCommand);
     // The choice turns over the state the menu showed.
     theToolBarLayouts.SetVisible(bar, IsBandShown(bar) ? FALSE : TRUE);
+  } else if (chosen == kCustomizeCommand) {
+    CCustomizeUISheet sheet(this, CCustomizeUISheet::kToolBarPage, ToolBarAt(screen));
+    sheet.DoModal();
   }
   return chosen;
 }

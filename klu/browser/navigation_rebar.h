@@ -33,9 +33,12 @@ class CKluNavigationReBar : public CKReBarCtrl {
   CExtToolBarCtrl* GetToolBar(int bar);
   // The band index of the tool bar of that layout (-1: none).
   int BandIndexOfBar(int bar) const;
+  // The tool bar of the band at the screen point; the first band's when the point is on none.
+  int ToolBarAt(POINT screen) const;
   // The tool bar menu at the screen point: the bars of this rebar, checked while their bands
   // show; a chosen bar's visibility changes in the stored layouts, which every window follows.
-  // The chosen command, 0 for none.
+  // The customize item, grey while a customize sheet is open, opens one on the tool bar page
+  // for the bar at the point. The chosen command, 0 for none.
   UINT ShowToolBarMenu(POINT screen);
 
   // The tool bar menu and its commands: one per tool bar layout 0, 1 and 2, and the customize sheet.
