@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/navigation_rebar.h"
 
+#include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -19,11 +21,11 @@ namespace {
 constexpr int kNavigationButtons[] = {10364, 10366, 10365, 10655, 10502, 10413};
 constexpr int kBarWidth = 500;
 
-int ButtonHeight(int iconSizeMode) {
-  int icon = 0;
-  int button = 0;
-  CThemeManager::GetToolButtonSize(iconSizeMode == 1, &icon, &button);
-  return button;
+// The combo button of the command in the bar; null when the bar has none.
+CComboButton* ComboButtonOf(const CExtToolBarCtrl& bar, UINT command) {
+  const SExtToolBarItem* item = bar.FindItem(static_cast<int>(command));
+  if (item == nullptr || item->kind != TBI_COMBOBUTTON) return nullptr;
+  return static_cast<CComboButton*>(item->control.get());
 }
 
 void Repaint(HWND window) {
@@ -35,8 +37,14 @@ void Repaint(HWND window) {
 CKluNavigationReBar::CKluNavigationReBar() {
   registryKey = L"Rebars11\\BrowserRebar";
   useScheme = 1;
-  if (const CKluCoordinator* coordinator = GetCoordinator()) m_nIconSizeMode = coordinator->GetLargeIcons() ? 1 : 0;
-  m_nButtonHeight = ButtonHeight(m_nIconSizeMode);
+  const CKluCoordinator* coordinator = GetCoordinator();
+  ApplyIconSize(coordinator != nullptr && coordinator->GetLargeIcons() ? 1 : 0);
+}
+
+void CKluNavigationReBar::ApplyIconSize(int iconSizeMode) {
+  int icon = 0;
+  CThemeManager::GetToolButtonSize(iconSizeMode == 1, &icon, &m_nButtonHeight);
+  m_nIconSizeMode = iconSizeMode;
 }
 
 BOOL CKluNavigationReBar::CreateBands(const RECT& rect, CWnd* parent, UINT id, CWnd* target, Band* bands,
@@ -92,6 +100,17 @@ int CKluNavigationReBar::BandIndexOfBar(int bar) const {
   return -1;
 }
 
+int CKluNavigationReBar::ToolBarAt(POINT screen) const {
+  RBHITTESTINFO hit{};
+  hit.pt = screen;
+  ::ScreenToClient(m_hWnd, &hit.pt);
+  const int index = static_cast<int>(::SendMessageW(m_hWnd, RB_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  for (int i = 0; index >= 0 && i < m_nBands; ++i) {
+    if (BandIndex(m_pBands[i].id) == index) return m_pBands[i].layout;
+  }
+  return m_nBands > 0 ? m_pBands[0].layout : -1;
+}
+
 CExtToolBarCtrl* CKluNavigationReBar::GetToolBar(int bar) {
   for (int i = 0; i < m_nBands; ++i) {
     if (m_pBands[i].layout == bar) return &m_pBands[i].bar;
@@ -127,26 +146,52 @@ void CKluNavigationReBar::ShowToolBar(int bar, BOOL show) {
   Repaint(m_hWnd);
 }
 
+void CKluNavigationReBar::ApplyBandSize(Band& band) {
+  band.bar.SetIconSize(m_nIconSizeMode);
+  FitBand(band);
+}
+
+void CKluNavigationReBar::RefitToolBarBand(Band& band) {
+  theToolBarLayouts.ApplyTo(&band.bar);
+  band.bar.FitStretchItem();
+  FitBand(band);
+}
+
+void CKluNavigationReBar::SetButtonCallback(UINT command, ThemeButtonDropDown callback, void* context) {
+  bool found = false;
+  for (int i = 0; i < m_nBands; ++i) {
+    CComboButton* button = ComboButtonOf(m_pBands[i].bar, command);
+    if (button == nullptr) continue;
+    button->SetDropDownCallback(callback, context);
+    found = true;
+  }
+  if (found) m_buttonCallbacks[command] = {callback, context};
+}
+
+void CKluNavigationReBar::ApplyButtonCallbacks() {
+  for (int i = 0; i < m_nBands; ++i) {
+    for (const auto& [command, callback] : m_buttonCallbacks) {
+      if (CComboButton* button = ComboButtonOf(m_pBands[i].bar, command)) {
+        button->SetDropDownCallback(callback.first, callback.second);
+      }
+    }
+  }
+}
+
 void CKluNavigationReBar::OnOptionsChanged(int bar, BOOL iconSizeChanged, int iconSizeMode) {
   SendMessage(WM_SETREDRAW, FALSE, 0);
-  if (iconSizeChanged) {
-    m_nIconSizeMode = iconSizeMode;
-    m_nButtonHeight = ButtonHeight(iconSizeMode);
-  }
+  if (iconSizeChanged) ApplyIconSize(iconSizeMode);
   for (int i = 0; i < m_nBands; ++i) {
     Band& band = m_pBands[i];
     if (iconSizeChanged) {
-      band.bar.SetIconSize(iconSizeMode);
+      ApplyBandSize(band);
     } else if (bar == -1 || bar == band.layout) {
-      theToolBarLayouts.ApplyTo(&band.bar);
-      band.bar.FitStretchItem();
-    } else {
-      continue;
+      RefitToolBarBand(band);
     }
-    FitBand(band);
   }
-  // A rebuilt bar's new buttons hand the keyboard back as the old ones did.
+  // A rebuilt bar's new buttons hand the keyboard back and drop down as the old ones did.
   SetCommandTarget(m_pCommandTarget);
+  ApplyButtonCallbacks();
   AfterOptionsChanged();
   SendMessage(WM_SETREDRAW, TRUE, 0);
   Repaint(m_hWnd);
@@ -169,8 +214,8 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
     if (root != nullptr) ::DestroyMenu(root);
     return 0;
   }
-  // The customize sheet is not part of this build: its item shows, greyed.
-  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | MF_GRAYED);
+  // One customize sheet at a time.
+  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | (IsCustomizeSheetOpen() ? MF_GRAYED : MF_ENABLED));
   for (int bar = 0; bar <= 2; ++bar) {
     const UINT command = kFirstBarCommand + static_cast<UINT>(bar);
     if (GetToolBar(bar) == nullptr) {
@@ -186,6 +231,9 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
     const int bar = static_cast<int>(chosen - kFirstBarCommand);
     // The choice turns over the state the menu showed.
     theToolBarLayouts.SetVisible(bar, IsBandShown(bar) ? FALSE : TRUE);
+  } else if (chosen == kCustomizeCommand) {
+    CCustomizeUISheet sheet(this, CCustomizeUISheet::kToolBarPage, ToolBarAt(screen));
+    sheet.DoModal();
   }
   return chosen;
 }

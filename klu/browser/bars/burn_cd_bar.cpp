@@ -2,6 +2,8 @@
 #include "klu/browser/bars/burn_cd_bar.h"
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "kba/album.h"
@@ -9,6 +11,7 @@
 #include "kba/shell_links.h"
 #include "kba/strings.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/shell/files/folder_identity.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/win/text.h"
 
@@ -47,16 +50,25 @@ uint64_t EntrySize(const fs::path& entry) {
   return size;
 }
 
-uint64_t FolderSum(const fs::path& folder) {
+// The folders a walk has entered, by device and inode, so a folder reached again through a link
+// (one back to an ancestor, or to a folder walked before) adds nothing and the walk ends.
+using VisitedFolders = std::set<FolderIdentity>;
+
+bool FirstVisit(const fs::path& folder, VisitedFolders& visited) {
+  const std::optional<FolderIdentity> identity = FolderIdentityOf(kp::Utf8ToWide(folder.string()));
+  return identity && visited.insert(*identity).second;
+}
+
+uint64_t FolderSum(const fs::path& folder, VisitedFolders& visited) {
   uint64_t sum = 0;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code kind;
-    // Folders of links are walked; a link to a folder is not, so no loop can form.
-    if (it->is_directory(kind) && !it->is_symlink(kind)) {
-      sum += FolderSum(it->path());
-    } else {
+    // A linked folder is walked as its target is.
+    if (!it->is_directory(kind)) {
       sum += EntrySize(it->path());
+    } else if (FirstVisit(it->path(), visited)) {
+      sum += FolderSum(it->path(), visited);
     }
   }
   return sum;
@@ -64,7 +76,12 @@ uint64_t FolderSum(const fs::path& folder) {
 
 }  // namespace
 
-uint64_t DiscAlbumContentSize(const std::wstring& folder) { return FolderSum(fs::path(kp::WideToUtf8(folder))); }
+uint64_t DiscAlbumContentSize(const std::wstring& folder) {
+  const fs::path root(kp::WideToUtf8(folder));
+  VisitedFolders visited;
+  if (!FirstVisit(root, visited)) return 0;
+  return FolderSum(root, visited);
+}
 
 std::wstring CKluBrowserBurnCDBar::AlbumRoot() const {
   wchar_t path[MAX_PATH] = {};

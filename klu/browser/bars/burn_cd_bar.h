@@ -31,5 +31,7 @@ class CKluBrowserBurnCDBar : public CKluBrowserBar {
 
 // What the disc album at the folder gathers, in bytes: every entry below it except the
 // album's own files, a link counting as its target (0 when the target is gone) and a photo
-// with the side files it has (voice note, side-car, EXIF backup).
+// with the side files it has (voice note, side-car, EXIF backup). A linked folder is walked as
+// its target; a folder reached again (through a link to an ancestor or to a folder walked
+// before) adds nothing, so every folder counts once and the walk ends.
 uint64_t DiscAlbumContentSize(const std::wstring& folder);

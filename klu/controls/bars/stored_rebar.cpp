@@ -74,16 +74,19 @@ void CKReBarCtrl::RestoreBands(int requiredId) {
     for (const BandLayout& band : bands) found = found || band.id == requiredId;
     if (!found) return;  // saved before that band existed
   }
-  for (int i = 0; i < count; ++i) {
-    const BandLayout& band = bands[static_cast<size_t>(i)];
-    // An id that no longer exists moves nothing; its width and break then go to the band
-    // that sits at its position.
-    MoveBand(static_cast<UINT>(IDToIndex(static_cast<UINT>(band.id))), static_cast<UINT>(i));
+  // A stored id this rebar does not have (a band that no longer exists, or one of another rebar
+  // that shares the key) is skipped: its width and break go to no band of this one.
+  UINT position = 0;
+  for (const BandLayout& band : bands) {
+    const int index = IDToIndex(static_cast<UINT>(band.id));
+    if (index < 0) continue;
+    MoveBand(static_cast<UINT>(index), position);
     REBARBANDINFOW info = LayoutInfo();
-    if (!GetBandInfo(static_cast<UINT>(i), &info)) continue;
+    if (!GetBandInfo(position, &info)) continue;
     info.cx = static_cast<UINT>(band.cx);
     info.fStyle = band.lineBreak ? info.fStyle | RBBS_BREAK : info.fStyle & ~RBBS_BREAK;
-    SetBandInfo(static_cast<UINT>(i), &info);
+    SetBandInfo(position, &info);
+    ++position;
   }
 }
 

@@ -204,6 +204,10 @@ class CKluCoordinator {
   WindowList& VectorEditors() { return vectorEditors; }
   WindowList& FilePanelHolders() { return filePanelHolders; }
   WindowList& Viewers() { return viewers; }
+  // Set while a customize sheet exists (the sheet sets it for its lifetime); the rebars' menus
+  // grey their customize item meanwhile. Not stored.
+  BOOL IsCustomizing() const { return customizing; }
+  void SetCustomizing(BOOL on) { customizing = on; }
   // Counts batch operations; the listeners hear the first begin and the last end.
   void NotifyBatchOperation(bool begin);
   // The browsers' notices, handed on to every listener in list order; an activated browser
@@ -705,6 +709,7 @@ class CKluCoordinator {
   WindowList browsers, editors, vectorEditors, filePanelHolders, viewers;
   ListenerList listeners;
   int batchOperations = 0;
+  BOOL customizing = FALSE;
   std::unique_ptr<SharedPreview> sharedPreview;
   CWnd* pNavigator = nullptr;
   CWnd* pMainBrowser = nullptr;

@@ -5,10 +5,13 @@
 // the bottom of the view for their albums only, the size button storing the size in the album
 // data, and the web site bar naming the gallery and storing its title there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kba/album.h"
 #include "klu/browser/bars/burn_cd_bar.h"
@@ -46,7 +49,6 @@ TEST(DiscAlbumSize, LinksCountAsTheirTargetsWithSideFilesAndTheAlbumsOwnFilesCou
   fs::create_symlink(photos / "gone.jpg", album / "gone.jpg");
   fs::create_directories(album / "day two");
   fs::create_symlink(photos / "notes.txt", album / "day two" / "notes.txt");
-  fs::create_symlink(photos, album / "day two" / "all photos");  // a link to a folder is not walked
   WriteBytes(album / "plain.bin", 4000);
   WriteBytes(album / "desktop.ini", 123);
   WriteBytes(album / "_@KdaCDBurn.ico", 500);
@@ -54,6 +56,54 @@ TEST(DiscAlbumSize, LinksCountAsTheirTargetsWithSideFilesAndTheAlbumsOwnFilesCou
 
   const uint64_t expected = 1000 + 300 + 70 + (uint64_t{5} << 30) + 50 + 4000;
   EXPECT_EQ(DiscAlbumContentSize(kp::Utf8ToWide(album.string())), expected);
+  fs::remove_all(root);
+}
+
+// The bytes the file system gives the path, links followed.
+uint64_t StatSize(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+// Linked folders are walked as their targets, each folder once however many links lead there,
+// so the sum is what a walk that follows links and enters every folder once adds up.
+TEST(DiscAlbumSize, LinkedFoldersAddTheirFilesOnceAndALinkBackToAnAncestorEndsTheWalk) {
+  const fs::path root = kelvo::test::MakeTempDir("disc-album-links");
+  const fs::path album = root / "album";
+  const fs::path outside = root / "outside";
+  MakeAlbum(album, true, false);
+  WriteBytes(album / "a" / "x.bin", 100);
+  WriteBytes(album / "a" / "_@KdaSortData.kda", 40);  // the album's own file below: not counted
+  WriteBytes(album / "b" / "y.bin", 200);
+  WriteBytes(album / "big.bin", 0);
+  fs::resize_file(album / "big.bin", uint64_t{4} << 30);  // sparse: no disk space, its full size counts
+  WriteBytes(outside / "z.bin", 300);
+  const uint64_t own = StatSize(album / "a" / "x.bin") + StatSize(album / "b" / "y.bin") + StatSize(album / "big.bin");
+  const uint64_t linked = StatSize(outside / "z.bin");
+  ASSERT_EQ(own, 300 + (uint64_t{4} << 30));
+
+  const struct {
+    const char* what;
+    std::vector<std::pair<fs::path, fs::path>> links;  // target, link
+    uint64_t expected;
+  } rows[] = {
+      {"no link", {}, own},
+      {"a link back to the album's root", {{album, album / "a" / "back"}}, own},
+      {"a link to a sibling folder", {{album / "b", album / "a" / "to b"}}, own},
+      {"a link to a folder outside", {{outside, album / "a" / "outside"}}, own + linked},
+      {"two links to one folder outside", {{outside, album / "a" / "one"}, {outside, album / "b" / "two"}}, own + linked},
+      {"a link out whose folder links back in",
+       {{outside, album / "a" / "out"}, {album / "b", outside / "in"}},
+       own + linked},
+      {"a link whose target is gone", {{root / "gone", album / "b" / "gone"}}, own},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& [target, link] : row.links) fs::create_symlink(target, link);
+    EXPECT_EQ(DiscAlbumContentSize(kp::Utf8ToWide(album.string())), row.expected);
+    for (const auto& link : row.links) fs::remove(link.second);
+  }
   fs::remove_all(root);
 }
 

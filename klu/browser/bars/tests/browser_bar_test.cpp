@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's notice bar on the headless host: where its buttons go for a table of captions
 // and counts, where its text starts and how a text too long for the bar is cut, the face and
-// separator lines it paints, and the button commands it sends on to its parent unchanged.
+// separator lines it paints, and the button commands it sends on to its parent unchanged, but
+// for the disc album bar's own compute command.
 #include "klu/browser/bars/browser_bar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/browser/bars/burn_cd_bar.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
 #include "platform/gdi/text.h"
@@ -51,6 +53,12 @@ class BrowserBarTest : public testing::Test {
     ::SelectObject(dc, old);
     ::ReleaseDC(bar_->GetSafeHwnd(), dc);
     return size.cx;
+  }
+  // A click in the middle of the button, through the host's pointer.
+  void Click(int index) {
+    const RECT place = ButtonPlace(index);
+    null_host::Click(themed_test::ScreenPoint(bar_->GetSafeHwnd(), (place.left + place.right) / 2,
+                                              (place.top + place.bottom) / 2));
   }
   std::wstring Fitted() {
     const HDC dc = ::GetDC(bar_->GetSafeHwnd());
@@ -166,25 +174,34 @@ TEST_F(BrowserBarTest, AClickedButtonSendsItsCommandOnToTheParentAndANewCommandT
   bar_->SetButtonCount(2);
   bar_->EnableButton(1, FALSE);
   Make(400);
-  const auto click = [&](int index) {
-    const RECT place = ButtonPlace(index);
-    null_host::Click(themed_test::ScreenPoint(bar_->GetSafeHwnd(), (place.left + place.right) / 2,
-                                              (place.top + place.bottom) / 2));
-  };
-  click(0);
-  click(1);
+  Click(0);
+  Click(1);
   ASSERT_EQ(owner_.commands.size(), 1u) << "a disabled button sends nothing";
   EXPECT_EQ(owner_.commands[0], MAKEWPARAM(10046, 0));
   EXPECT_EQ(owner_.senders[0], reinterpret_cast<LPARAM>(bar_->Button(0).GetSafeHwnd()));
   bar_->EnableButton(1, TRUE);
   bar_->SetButton(1, CString(L"Run again"), 10083);
-  click(1);
+  Click(1);
   ASSERT_EQ(owner_.commands.size(), 2u);
   EXPECT_EQ(owner_.commands[1], MAKEWPARAM(10083, 0));
   EXPECT_EQ(bar_->GetButtonCaption(1), CString(L"Run again"));
   wchar_t caption[32] = {};
   ::GetWindowTextW(bar_->Button(1).GetSafeHwnd(), caption, 32);
   EXPECT_STREQ(caption, L"Run again");
+}
+
+// The disc album bar keeps its compute-size command to itself; its burn command goes on.
+TEST_F(BrowserBarTest, TheDiscAlbumBarsComputeCommandNeverReachesTheParent) {
+  bar_ = std::make_unique<CKluBrowserBurnCDBar>();
+  bar_->SetButton(0, CString(L"Burn"), 10017);
+  bar_->SetButton(1, CString(L"Size"), CKluBrowserBurnCDBar::kComputeSizeCommand);
+  bar_->SetButtonCount(2);
+  Make(400);
+  Click(1);
+  Click(0);
+  Click(1);
+  ASSERT_EQ(owner_.commands.size(), 1u);
+  EXPECT_EQ(owner_.commands[0], MAKEWPARAM(10017, 0));
 }
 
 }  // namespace

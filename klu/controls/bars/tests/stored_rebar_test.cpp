@@ -163,7 +163,7 @@ TEST_F(StoredRebarTest, LayoutsWithoutTheRequiredBandKeepTheInsertedOrder) {
   }
 }
 
-TEST_F(StoredRebarTest, AStoredIdThatNoLongerExistsLeavesTheOrderAndGivesItsWidthToThatPosition) {
+TEST_F(StoredRebarTest, AStoredIdThatTheRebarDoesNotHaveIsSkipped) {
   KbaSaveRegIntW(kKey, L"BandCount", 2, 0);
   KbaSaveRegIntW(kKey, L"ID_0", 77, 0);
   KbaSaveRegIntW(kKey, L"cx_0", 60, 0);
@@ -172,8 +172,8 @@ TEST_F(StoredRebarTest, AStoredIdThatNoLongerExistsLeavesTheOrderAndGivesItsWidt
   Make();
   rebar_->RestoreBands(-1);
   const std::vector<Band> bands = Bands();
-  EXPECT_EQ(bands[0], (Band{11, 60, false, false}));
-  EXPECT_EQ(bands[1], (Band{13, 90, false, false}));
+  EXPECT_EQ(bands[0], (Band{13, 90, false, false}));
+  EXPECT_EQ(bands[1], (Band{11, 100, false, false})) << "band 77's width goes to no band";
   EXPECT_EQ(bands[2].id, 12u);
 }
 

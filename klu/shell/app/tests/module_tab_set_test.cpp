@@ -657,7 +657,7 @@ TEST_F(ModuleTabSetTest, TheRebarsMenuTogglesTheBarsItHolds) {
         if (item.bSeparator) continue;
         listed.push_back(item.nCommand);
         if (item.nCommand == command) EXPECT_EQ(item.bChecked != FALSE, shown) << row.bar;
-        if (item.nCommand == CKluNavigationReBar::kCustomizeCommand) EXPECT_TRUE(item.bGrayed);
+        if (item.nCommand == CKluNavigationReBar::kCustomizeCommand) EXPECT_FALSE(item.bGrayed) << "no sheet is open";
       }
       EXPECT_EQ(listed, row.commands) << row.bar;
       EXPECT_EQ(theToolBarLayouts.IsVisible(row.bar) != FALSE, !shown) << row.bar;
