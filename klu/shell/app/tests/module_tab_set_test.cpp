@@ -484,7 +484,9 @@ TEST_F(ModuleTabSetTest, APanelDragEndsWithTheKeyboardInTheActiveTabsPanel) {
     EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), second);
     EXPECT_EQ(::GetFocus(), second->Thumbs().GetSafeHwnd());
   }
+  EXPECT_NE(CMasterTabBar::GetFocusReturn(), nullptr) << "the set names where a drag leaves the keyboard";
   CloseAndExit();
+  EXPECT_EQ(CMasterTabBar::GetFocusReturn(), nullptr) << "a bar outlives the set on its own focus";
 }
 
 // A tool bar in the Manager's rebar works for the active browser: its buttons' commands and its
