@@ -92,9 +92,10 @@ class CKluBrowser : public CFrameWnd,
 
   // ---- Settings and view ----
   // The view mode, its item size, the sort order, the panels and the open location under the
-  // key; values out of range are brought into it.
-  void SaveSettings(HKEY key);
-  void LoadSettings(HKEY key);
+  // key; values out of range are brought into it. `path` names the same key relative to the
+  // registry root: the details columns keep their layout there (null: the columns stay as they are).
+  void SaveSettings(HKEY key, const wchar_t* path = nullptr);
+  void LoadSettings(HKEY key, const wchar_t* path = nullptr);
   // A new tab's browser: takes the view and the panels of the other browser (or the defaults)
   // and opens the location, else the other browser's, else the default folder.
   void InitFrom(CKluBrowser* other, IKluPath* location);

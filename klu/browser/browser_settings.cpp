@@ -76,8 +76,8 @@ kp::ComPtr<IKluPath> ReadPath(HKEY key, const wchar_t* name) {
 
 }  // namespace
 
-void CKluBrowser::SaveSettings(HKEY key) {
-  m_wndThumbs.SaveSettings(key);
+void CKluBrowser::SaveSettings(HKEY key, const wchar_t* path) {
+  m_wndThumbs.SaveSettings(key, path);
   WriteInt(key, L"ListMode", m_nListMode);
   WriteInt(key, L"ListModeVariableSize", m_nVariableSize);
   WriteInt(key, L"SortOrder", GetSortOrder());
@@ -87,8 +87,8 @@ void CKluBrowser::SaveSettings(HKEY key) {
   if (m_folder.HasFolder() && m_folder.GetPath() != nullptr) WritePath(key, L"PathObj", m_folder.GetPath());
 }
 
-void CKluBrowser::LoadSettings(HKEY key) {
-  m_wndThumbs.LoadSettings(key);
+void CKluBrowser::LoadSettings(HKEY key, const wchar_t* path) {
+  m_wndThumbs.LoadSettings(key, path);
   const int mode = std::clamp(ReadInt(key, L"ListMode", kDefaultListMode), 0, 7);
   m_nVariableSize =
       std::clamp(ReadInt(key, L"ListModeVariableSize", kDefaultVariableSize), kMinVariableSize, kMaxVariableSize);

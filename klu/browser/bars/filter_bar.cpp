@@ -47,15 +47,7 @@ void CKluBrowserFilterBar::AddPanel(PanelSlot slot, CKluBrowserFilterBar_PanelBa
   if (before == panel) return;
   if (Exists(before)) before->DestroyWindow();
   panels_[slot] = panel;
-  if (panel != nullptr && GetSafeHwnd() != nullptr && !Exists(panel)) CreateKeepingFocus(panel);
-}
-
-// A panel's dialog gives its first control the focus when it is made; the bar is made hidden
-// inside a browser the user may be typing in, so the focus goes back where it was.
-void CKluBrowserFilterBar::CreateKeepingFocus(CKluBrowserFilterBar_PanelBase* panel) {
-  const HWND focus = ::GetFocus();
-  panel->CreatePanel(this);
-  if (::GetFocus() != focus) ::SetFocus(focus);
+  if (panel != nullptr && GetSafeHwnd() != nullptr && !Exists(panel)) panel->CreatePanel(this);
 }
 
 CKluBrowserFilterBar* CKluBrowserFilterBar::FromPanel(const CWnd* panel) {
@@ -189,7 +181,7 @@ bool CKluBrowserFilterBar::RequestLayout() {
 
 int CKluBrowserFilterBar::OnCreate() {
   for (CKluBrowserFilterBar_PanelBase* panel : panels_) {
-    if (panel != nullptr) CreateKeepingFocus(panel);
+    if (panel != nullptr) panel->CreatePanel(this);
   }
   if (Exists(&main_)) main_.ShowWindow(SW_SHOW);
   RecalcLayout();

@@ -83,7 +83,6 @@ class CKluBrowserFilterBar : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void CreateKeepingFocus(CKluBrowserFilterBar_PanelBase* panel);
   // The panels that exist, in panel order.
   template <typename Visit>
   void ForEachPanel(Visit visit) const;

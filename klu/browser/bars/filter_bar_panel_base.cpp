@@ -3,6 +3,8 @@
 
 #include "klu/browser/bars/filter_bar.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
 BOOL CKluBrowserFilterBar_PanelBase::AddTextToolTip(UINT id) {
@@ -24,6 +26,14 @@ void CKluBrowserFilterBar_PanelBase::OnOK() { FocusBrowser(); }
 void CKluBrowserFilterBar_PanelBase::OnCancel() {
   if (CKluBrowserFilterBar* bar = CKluBrowserFilterBar::FromPanel(this)) bar->MainPanel().CloseAllPanels();
   FocusBrowser();
+}
+
+BOOL CKluBrowserFilterBar_PanelBase::PreTranslateMessage(MSG* pMsg) {
+  const bool ownKey = pMsg != nullptr && m_hWnd != nullptr && pMsg->message == WM_KEYDOWN &&
+                      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE) &&
+                      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd));
+  if (ownKey) return ::IsDialogMessageW(m_hWnd, pMsg);
+  return CThemeDialog::PreTranslateMessage(pMsg);
 }
 
 LRESULT CKluBrowserFilterBar_PanelBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

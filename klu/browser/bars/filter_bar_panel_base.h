@@ -37,6 +37,9 @@ class CKluBrowserFilterBar_PanelBase : public CThemeDialog {
   // The condition panels close, then the keyboard goes to the browser.
   void OnCancel() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Enter and Escape typed in the panel go through the panel's own dialog keys; every other
+  // key goes on to the windows above it, as a child dialog's keys do.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  private:
   void FocusBrowser();

@@ -507,7 +507,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
       if (m_bInitializing) return 0;
-      if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
+      if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActiveTabBarPanel();
       break;
     case WM_EXITSIZEMOVE: {
       const LRESULT result = DefWindowProc(message, wParam, lParam);

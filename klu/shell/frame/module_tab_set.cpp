@@ -85,6 +85,9 @@ void CopyText(wchar_t* out, size_t size, const wchar_t* text) {
   out[size - 1] = L'\0';
 }
 
+// A drag in any tab bar ends with the focus in the active tab's panel.
+void FocusActiveTabBarPanelOfSet() { theModuleTabSet.FocusActiveTabBarPanel(); }
+
 }  // namespace
 
 CModuleTabSet::CModuleTabSet() = default;
@@ -112,6 +115,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   SetPanelMenuHost(this);
   SetManagerLayoutState(this);
   SetViewerShell(this);
+  CMasterTabBar::SetFocusReturn(&FocusActiveTabBarPanelOfSet);
   theToolBarLayouts.SetModuleTabSet(this);
   if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
   return TRUE;
@@ -121,6 +125,7 @@ void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
   if (ViewerShell() == this) SetViewerShell(nullptr);
+  if (CMasterTabBar::GetFocusReturn() == &FocusActiveTabBarPanelOfSet) CMasterTabBar::SetFocusReturn(nullptr);
   theToolBarLayouts.SetModuleTabSet(nullptr);
   if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
   if (m_pCoordinator != nullptr) m_pCoordinator->RemoveListener(this);
@@ -322,7 +327,7 @@ void CModuleTabSet::Activate(int index, BOOL force) {
   tab.pBar->SendMessageToDescendants(WM_KLU_TABACTIVATED, 0, 0, TRUE, FALSE);
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
   m_order.insert(m_order.begin(), index);
-  FocusActive();
+  FocusActiveTabBarPanel();
 }
 
 int CModuleTabSet::FindTabOfBar(const CMasterTabBar* bar) const {
@@ -493,7 +498,7 @@ void CModuleTabSet::FocusActiveView() {
   if (GetActiveBrowserWindow() != nullptr)
     FocusActiveBrowser();
   else
-    FocusActive();
+    FocusActiveTabBarPanel();
 }
 
 void CModuleTabSet::FocusTabBar() {
@@ -686,7 +691,7 @@ void CModuleTabSet::SendToolbarMessage(WPARAM appearance) {
   }
 }
 
-void CModuleTabSet::FocusActive() {
+void CModuleTabSet::FocusActiveTabBarPanel() {
   if (m_nActive >= 0) GetTab(m_nActive).pBar->FocusSinglePanel();
 }
 

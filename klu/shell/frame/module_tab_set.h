@@ -184,8 +184,9 @@ class CModuleTabSet : public IPanelMenuHost,
   void SendToolbarMessage(WPARAM appearance);
   // Where a newly made module puts its rebar.
   CMainReBarPanel* GetToolbarHost() const { return m_pToolbarHost; }
-  // Gives the focus to the active module window.
-  void FocusActive();
+  // Gives the focus to the active tab bar's panel (its `FocusSinglePanel`); every tab bar's
+  // drag ends here while the set exists.
+  void FocusActiveTabBarPanel();
 
   // The keys of the tabs, from the thread's keyboard hook: while Ctrl is held, Tab and
   // Shift+Tab walk the tabs in most-recently-used order and releasing Ctrl activates the one

@@ -27,6 +27,11 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 
 void SetLanguageCursor(UINT id, LPCWSTR fallback) { ::SetCursor(LoadLanguageCursor(id, fallback)); }
 
+CMasterTabBar::FocusReturn& FocusReturnHook() {
+  static CMasterTabBar::FocusReturn hook = nullptr;
+  return hook;
+}
+
 }  // namespace
 
 CMasterTabBar::CMasterTabBar() : m_root(this, nullptr, FALSE, CTabPanel::kContainer) { m_root.SetRoot(); }
@@ -46,6 +51,10 @@ BOOL CMasterTabBar::Create(CWnd* parent, int module) {
 BOOL CMasterTabBar::CanClose() {
   return std::all_of(m_panels.begin(), m_panels.end(), [](CPanelView* view) { return view->CanClose(); });
 }
+
+void CMasterTabBar::SetFocusReturn(FocusReturn hook) { FocusReturnHook() = hook; }
+
+CMasterTabBar::FocusReturn CMasterTabBar::GetFocusReturn() { return FocusReturnHook(); }
 
 void CMasterTabBar::FocusSinglePanel() {
   if (CPanelView* view = GetSinglePanelView()) view->FocusContent();
@@ -253,7 +262,11 @@ void CMasterTabBar::EndTracking() {
   m_pPressLeaf = nullptr;
   if (!m_bDragging) m_pDragged = nullptr;
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-  FocusSinglePanel();
+  if (FocusReturn hook = GetFocusReturn()) {
+    hook();
+  } else {
+    FocusSinglePanel();
+  }
 }
 
 void CMasterTabBar::OnButtonUp() {

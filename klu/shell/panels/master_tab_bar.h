@@ -34,6 +34,11 @@ class CMasterTabBar : public CWnd {
   virtual void OnPanelViewRemoved(CPanelView* view) {}
   // With exactly one panel view, its content gets the focus.
   virtual void FocusSinglePanel();
+  // Where the focus goes back when a splitter or panel drag ends: the hook's choice, or without
+  // one the tracking bar's own `FocusSinglePanel`. The module tab set installs its own.
+  using FocusReturn = void (*)();
+  static void SetFocusReturn(FocusReturn hook);
+  static FocusReturn GetFocusReturn();
   // With exactly one panel view, its content window; else null.
   virtual HWND GetSinglePanelWindow();
   virtual void OnPanelViewRemoving(CPanelView* view, int index) {}

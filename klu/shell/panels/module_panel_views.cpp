@@ -89,7 +89,7 @@ void CBrowserPanelView::LoadSettings(const wchar_t* key) {
     settings = nullptr;
   }
   // Without a stored key every setting takes its default.
-  GetFrame()->LoadSettings(settings);
+  GetFrame()->LoadSettings(settings, key);
   // The keyword panel keeps its categories' expansion under the same key.
   GetFrame()->LoadKeywordPanelState(key);
   if (settings != nullptr) ::RegCloseKey(settings);
@@ -102,7 +102,7 @@ void CBrowserPanelView::SaveSettings(const wchar_t* key) {
   HKEY settings = nullptr;
   if (root != nullptr &&
       ::RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr) == ERROR_SUCCESS) {
-    GetFrame()->SaveSettings(settings);
+    GetFrame()->SaveSettings(settings, key);
     GetFrame()->SaveKeywordPanelState(key);
     ::RegCloseKey(settings);
   }

@@ -2,8 +2,8 @@
 // The module tab set inside a started application on the headless host: which tab a close
 // leaves active and when closing ends the program, the keys it takes, the captions of documents,
 // the frame's layout around a rebar of a known height (also in full screen), the messages tabs
-// and bars are sent, the Manager's browsers and navigator, and what the set stores when the frame
-// closes.
+// and bars are sent, the Manager's browsers and navigator, the keyboard after a panel drag, and
+// what the set stores when the frame closes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/registry.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/rebar.h"
@@ -441,6 +443,50 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   ASSERT_NE(remaining, nullptr);
   EXPECT_EQ(rebar->GetCommandTarget(), remaining);
   CloseAndExit();
+}
+
+// A panel dragged by its caption, dropped on a dock spot or sent back with Escape, leaves the
+// keyboard in the panel the tab set names for the active tab: its active browser's thumbnails.
+TEST_F(ModuleTabSetTest, APanelDragEndsWithTheKeyboardInTheActiveTabsPanel) {
+  ASSERT_TRUE(Start());
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CKluBrowser* second = theModuleTabSet.GetOrCreateBrowser();
+  ASSERT_NE(second, nullptr);
+  theModuleTabSet.SetActiveBrowser(second);
+  const struct {
+    const char* end;
+    UINT message;
+    WPARAM key;
+    bool moves;
+  } ends[] = {{"dropped on a spot", WM_LBUTTONUP, 0, true}, {"Escape", WM_KEYDOWN, VK_ESCAPE, false}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.end);
+    CPanelView* info = manager->FindPanelViewOfType(kPanelInformation);
+    ASSERT_NE(info, nullptr);
+    PanelDockInfo before;
+    ASSERT_TRUE(manager->Root().GetDockInfo(info, &before));
+    ::SendMessageW(info->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 8));
+    ::SendMessageW(manager->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 300));
+    ASSERT_TRUE(manager->IsDragging());
+    ASSERT_FALSE(manager->DockSpots().empty());
+    EXPECT_NE(::GetFocus(), second->Thumbs().GetSafeHwnd()) << "the bar holds the keyboard while it tracks";
+    RECT spot{};
+    ::GetWindowRect(manager->DockSpots()[0]->GetSafeHwnd(), &spot);
+    POINT over{spot.left + 5, spot.top + 5};
+    ::ScreenToClient(manager->GetSafeHwnd(), &over);
+    ::SendMessageW(manager->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+    ::SendMessageW(manager->GetSafeHwnd(), end.message, end.key, MAKELPARAM(over.x, over.y));
+    EXPECT_FALSE(manager->IsDragging());
+    PanelDockInfo after;
+    ASSERT_TRUE(manager->Root().GetDockInfo(info, &after));
+    EXPECT_EQ(std::make_pair(after.iRow, after.iPos) != std::make_pair(before.iRow, before.iPos), end.moves);
+    EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), second);
+    EXPECT_EQ(::GetFocus(), second->Thumbs().GetSafeHwnd());
+  }
+  EXPECT_NE(CMasterTabBar::GetFocusReturn(), nullptr) << "the set names where a drag leaves the keyboard";
+  CloseAndExit();
+  EXPECT_EQ(CMasterTabBar::GetFocusReturn(), nullptr) << "a bar outlives the set on its own focus";
 }
 
 // A tool bar in the Manager's rebar works for the active browser: its buttons' commands and its

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The panel views and the module bars on the headless host: captions, their rectangles and the
 // colour that follows the focus, the close command, the browser split modes of the Manager bar
-// with the last browser kept, the single-panel module bars with their frames in the
-// coordinator's window lists, the RAW panel asking the converter whether it may close, and the
+// with the last browser kept, the browser's view and details columns kept in the layout, the
+// single-panel module bars with their frames in the coordinator's window lists, the RAW panel asking the converter whether it may close, and the
 // navigator's tabs.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/browser/thumbs/browser_columns.h"
+#include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
@@ -173,9 +175,31 @@ TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
   SetShellObjects({});
 }
 
+// The shown columns of a browser's details view: identifier and width in header order.
+using ColumnLayout = std::vector<std::pair<int, int>>;
+ColumnLayout ColumnsOf(CKluBrowser* browser) {
+  const CKluBrowserColumnArray& shown = browser->Thumbs().GetColumns().GetColumnArray();
+  ColumnLayout layout;
+  for (int i = 0; i < shown.GetCount(); ++i) layout.emplace_back(ColumnIdOf(shown[i].def), shown[i].width);
+  return layout;
+}
+
+// A notification as the browser's column header sends it to the thumbnail control.
+void NotifyHeader(CKluBrowser* browser, UINT code, int item, HDITEMW* values) {
+  const HWND header = browser->Thumbs().GetColumns().GetSafeHwnd();
+  NMHEADERW notice{};
+  notice.hdr.hwndFrom = header;
+  notice.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(header));
+  notice.hdr.code = code;
+  notice.iItem = item;
+  notice.pitem = values;
+  ::SendMessageW(browser->Thumbs().GetSafeHwnd(), WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
+}
+
 TEST_F(PanelViewsTest, TheBrowserPanelKeepsItsViewInTheLayoutAndASecondBrowserTakesIt) {
   constexpr wchar_t kKey[] = L"Tabs\\7\\Manager";
   KbaDeleteRegKeyRecursiveW(kKey, 0);
+  ColumnLayout changed;
   {
     CManagerTabBar bar;
     Place(bar, CMasterTabBar::kManager);
@@ -184,12 +208,25 @@ TEST_F(PanelViewsTest, TheBrowserPanelKeepsItsViewInTheLayoutAndASecondBrowserTa
     ASSERT_NE(first, nullptr);
     // A new layout's browser has the default view.
     EXPECT_EQ(first->GetListMode(), 4);
-    first->SetListMode(2);
+    first->SetListMode(kViewDetails);
     first->SetSortOrder(-3);
     first->SetKeywordPanelWidth(321);
+    // The last column is shown and dragged to the front, then the front one widened by its divider.
+    CKluBrowserColumns& columns = first->Thumbs().GetColumns();
+    ASSERT_TRUE(columns.ShowColumn(kBrowserLastColumn));
+    HDITEMW order{};
+    order.mask = HDI_ORDER;
+    order.iOrder = 0;
+    NotifyHeader(first, HDN_ENDDRAG, columns.GetColumnPosition(kBrowserLastColumn), &order);
+    HDITEMW width{};
+    width.mask = HDI_WIDTH;
+    width.cxy = 333;
+    NotifyHeader(first, HDN_ENDTRACKW, 0, &width);
+    changed = ColumnsOf(first);
+    ASSERT_EQ(changed.front(), std::make_pair(kBrowserLastColumn, 333));
     bar.SetSplitMode(1);
     ASSERT_EQ(bar.Browsers().size(), 2u);
-    EXPECT_EQ(bar.Browsers()[1]->GetListMode(), 2);
+    EXPECT_EQ(bar.Browsers()[1]->GetListMode(), kViewDetails);
     EXPECT_EQ(bar.Browsers()[1]->GetKeywordPanelWidth(), 321);
     bar.SetSplitMode(0);
     bar.SaveLayout(kKey);
@@ -200,11 +237,51 @@ TEST_F(PanelViewsTest, TheBrowserPanelKeepsItsViewInTheLayoutAndASecondBrowserTa
   bar.LoadLayout(kKey);
   CKluBrowser* loaded = bar.GetActiveBrowser();
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(loaded->GetListMode(), 2);
+  EXPECT_EQ(loaded->GetListMode(), kViewDetails);
+  EXPECT_EQ(ColumnsOf(loaded), changed);
   EXPECT_EQ(loaded->GetSortOrder(), -3);
   EXPECT_EQ(loaded->GetKeywordPanelWidth(), 321);
   bar.CloseAllPanelViews();
   KbaDeleteRegKeyRecursiveW(kKey, 0);
+}
+
+// A column layout stored under the browser panel's key is taken only within the catalogue.
+TEST_F(PanelViewsTest, AStoredColumnLayoutLoadsWithinTheCatalogue) {
+  constexpr wchar_t kStored[] = L"Tabs\\7\\Stored";
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(L"Tabs\\7\\Manager");
+  CKluBrowser* browser = bar.GetActiveBrowser();
+  CPanelView* panel = bar.FindPanelViewOfType(kPanelBrowse);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(panel, nullptr);
+  const ColumnLayout defaults = ColumnsOf(browser);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const wchar_t*, int>> values;
+    ColumnLayout expected;
+  };
+  const Case cases[] = {
+      {"an identifier past the catalogue and widths out of range",
+       {{L"ColumnCfgVersion", 1},
+        {L"ColumnCount", 2},
+        {L"Column0_Id", 4000},
+        {L"Column0_Width", -40},
+        {L"Column1_Id", 2},
+        {L"Column1_Width", 90000}},
+       {{kBrowserLastColumn, 0}, {2, CKluBrowserColumns::kMaxStoredWidth}}},
+      {"more positions than columns, one of them missing",
+       {{L"ColumnCfgVersion", 1}, {L"ColumnCount", 5000}, {L"Column0_Id", 2}},
+       defaults},
+  };
+  for (const Case& c : cases) {
+    KbaDeleteRegKeyRecursiveW(kStored, 0);
+    for (const auto& [name, value] : c.values) KbaSaveRegIntW(kStored, name, value, 0);
+    panel->LoadSettings(kStored);
+    EXPECT_EQ(ColumnsOf(browser), c.expected) << c.what;
+  }
+  bar.CloseAllPanelViews();
+  KbaDeleteRegKeyRecursiveW(kStored, 0);
 }
 
 TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {

@@ -96,13 +96,15 @@ void FindDefaultId(HWND dialog, DialogState& state) {
 }
 
 // WM_INITDIALOG with the first tab stop; a TRUE answer gives that control the focus, unless
-// the procedure ended the dialog there. Where the focus ends up inside the dialog is where
-// activation brings it back.
-void InitializeDialog(HWND dialog, const DialogRequest& request, DialogState& state) {
+// the procedure ended the dialog there. A child dialog made hidden (a page or panel shown later)
+// leaves the focus where it is: the window the user types in keeps it. Where the focus ends up
+// inside the dialog is where activation brings it back.
+void InitializeDialog(HWND dialog, const DialogSpec& spec, const DialogRequest& request, DialogState& state) {
   HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
   const LRESULT answer = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), request.param);
   if (!IsWindow(dialog) || state.ended) return;
-  if (answer != 0) SetDialogFocus(dialog, GetNextDlgTabItem(dialog, nullptr, FALSE));
+  const bool shown = !(spec.style & WS_CHILD) || (spec.style & WS_VISIBLE);
+  if (answer != 0 && shown) SetDialogFocus(dialog, GetNextDlgTabItem(dialog, nullptr, FALSE));
   HWND focus = GetFocus();
   if (focus != nullptr && IsChild(dialog, focus)) state.saved_focus = focus;
 }
@@ -131,7 +133,7 @@ HWND CreateFromSpec(const DialogSpec& spec, const DialogRequest& request) {
     return nullptr;
   }
   FindDefaultId(dialog, *state);
-  InitializeDialog(dialog, request, *state);
+  InitializeDialog(dialog, spec, request, *state);
   if (!IsWindow(dialog)) return nullptr;
   if ((spec.style & WS_VISIBLE) && !request.modal) ShowWindow(dialog, SW_SHOWNORMAL);
   return dialog;

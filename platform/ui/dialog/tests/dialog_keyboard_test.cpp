@@ -51,6 +51,33 @@ TEST_F(DialogKeyboard, InitDialogGetsTheFirstTabStopAndTrueGivesItTheFocus) {
   EXPECT_EQ(selections[0].lParam, -1);
 }
 
+// A TRUE answer moves the focus into a dialog that is shown when made, or into a top-level one
+// (a modal dialog is shown after it); a hidden child dialog leaves it where the user has it.
+TEST_F(DialogKeyboard, TrueFromInitDialogFocusesOnlyADialogThatIsShownOrTopLevel) {
+  dialog_ = CreateTestDialog(FormSpec());
+  ASSERT_NE(dialog_, nullptr);
+  const struct {
+    const char* what;
+    DWORD style;
+    bool child;
+    bool takes;
+  } cases[] = {
+      {"a hidden top-level dialog", WS_POPUP | DS_SETFONT, false, true},
+      {"a visible child dialog", WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, true, true},
+      {"a hidden child dialog", WS_CHILD | DS_CONTROL | DS_SETFONT, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(11)), TRUE);
+    kp::ui::DialogSpec spec = Spec({dialog_test::Item(kEdit, L"", 41, WS_TABSTOP, 5, 5)});
+    spec.style = c.style;
+    HWND made = CreateTestDialog(spec, c.child ? dialog_ : nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetFocus(), c.takes ? GetDlgItem(made, 41) : Item(11));
+    DestroyWindow(made);
+  }
+}
+
 TEST_F(DialogKeyboard, InitDialogAnsweringFalseKeepsTheFocusItChose) {
   Handler() = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
     if (message != WM_INITDIALOG) return FALSE;
