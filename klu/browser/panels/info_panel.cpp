@@ -124,7 +124,7 @@ int CKluFileInformationPanelNew::Create() {
   entry.pContainer = container;
   panelCtrl.AddPanel(entry);
   panelCtrl.LayoutPanels();
-  container->AddGroupHeader(LoadText(kHistogramCaptionText).c_str(), L"Histogram", TRUE);
+  container->BeginGroup(LoadText(kHistogramCaptionText).c_str(), L"Histogram", TRUE);
   container->AddHistogram(kHistogramId, L"Histogram");
   LoadInfoPanelDisplayModes(CInformationPanelSettings::kLastUsedKey);
   if (Entry* current = GetCurrentEntry()) {
@@ -165,12 +165,14 @@ void CKluFileInformationPanelNew::BuildContent() {
     fields[i].panelItemId = 0;
     fields[i].modified = 0;
     if (fields[i].kind == kInfoFieldGroup) {
-      container->AddGroupHeader(LoadText(static_cast<UINT>(fields[i].id)).c_str(), fields[i].name, TRUE);
+      container->BeginGroup(LoadText(static_cast<UINT>(fields[i].id)).c_str(), fields[i].name, TRUE);
       continue;
     }
     AddRow(fields[i], i + 1);
     fields[i].panelItemId = i + 1;
   }
+  // The buttons under a header of their own, which shows whatever rows are hidden.
+  container->BeginGroup(nullptr, nullptr, FALSE);
   container->AddGroupHeader(L"", L"", FALSE);
   container->AddButtonFromString(kSettingsButton, kSettingsText, kButtonFlags);
   container->AddButtonFromString(kCopyButton, kCopyText, kButtonFlags);

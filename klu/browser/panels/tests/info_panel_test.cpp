@@ -107,6 +107,14 @@ class InfoPanel : public BrowserWindowTest {
     const PanelItem* item = Container().FindItem(static_cast<UINT>(row + 1));
     return item && item->bShown;
   }
+  bool HeaderShown(const wchar_t* key) {
+    for (int i = 0; i < Container().GetItemCount(); ++i) {
+      const PanelItem* item = Container().GetItem(i);
+      if (item->nKind == CExtPanelContainer::kGroupHeader && item->strName == key) return Container().IsItemShown(item, i);
+    }
+    ADD_FAILURE() << kp::WideToUtf8(key);
+    return false;
+  }
   bool ReadOnly(const wchar_t* name) {
     const HWND edit = Container().GetItemWnd(static_cast<UINT>(Row(name) + 1))->m_hWnd;
     return (::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0;
@@ -162,7 +170,10 @@ TEST_F(InfoPanel, TheKindOfFileDecidesTheGroupsShown) {
     int lastGroup = 0;
     for (int i = 0; i < InfoPanelFieldCount(); ++i) {
       const InfoPanelField& field = InfoPanelFields()[i];
-      if (field.kind == kInfoFieldGroup && i < end) lastGroup = i;
+      if (field.kind == kInfoFieldGroup) {
+        if (i < end) lastGroup = i;
+        EXPECT_EQ(HeaderShown(field.name), i < end) << i;
+      }
       EXPECT_EQ(field.shown, i < end ? field.displayMode : kInfoModeHidden) << i;
       if (field.panelItemId && field.shown == kInfoModeHidden) EXPECT_FALSE(Shown(i)) << i;
     }
