@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Manager's information panel on a real desktop: the application starts in this process
 // with settings of its own, its browser opens a folder of photos made and tagged here, and the
-// panel view is switched to the information panel, which lists the focused photo's camera and
-// city. The city field is clicked and retyped through the X server and the screen photographed;
+// Manager's information view comes back with the information panel, which lists the focused
+// photo's camera and city. The city field is clicked and retyped through the X server and the screen photographed;
 // focusing another photo writes the new city into the first one, as exiftool reads it. Exits 0
 // only when every check passes.
 #include <filesystem>
@@ -37,20 +37,14 @@ constexpr unsigned kKeyBackSpace = 0xFF08;
 constexpr wchar_t kOldCity[] = L"Bergen";
 constexpr wchar_t kNewCity[] = L"Trondheim";
 
-// The holder of the Manager's information view, or of its preview view when it has none.
-CKluFilePanelHolder* Holder() {
+CFilePanelPanelView* InformationView() {
   const CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
-  if (!bar) return nullptr;
-  for (const int type : {kPanelInformation, kPanelPreview}) {
-    if (const auto* view = dynamic_cast<CFilePanelPanelView*>(bar->FindPanelViewOfType(type))) {
-      return view->GetHolder();
-    }
-  }
-  return nullptr;
+  return bar ? dynamic_cast<CFilePanelPanelView*>(bar->FindPanelViewOfType(kPanelInformation)) : nullptr;
 }
 
 CKluFileInformationPanelNew* InformationPanel() {
-  CKluFilePanelHolder* holder = Holder();
+  const CFilePanelPanelView* view = InformationView();
+  CKluFilePanelHolder* holder = view ? view->GetHolder() : nullptr;
   return holder ? dynamic_cast<CKluFileInformationPanelNew*>(holder->GetActivePanel()) : nullptr;
 }
 
@@ -107,7 +101,7 @@ int Run(const std::string& screenshot) {
     };
     const std::string typed = screenshot.substr(0, screenshot.size() - 4) + "_typed.png";
     steps.SetSteps({
-        {"the Manager shows its panel view and the browser opens the photos",
+        {"the Manager shows its information view and the browser opens the photos",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
            theModuleTabSet.SetActiveSplitMode(0);
@@ -116,14 +110,9 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
-                  browser->Folder().GetCounts().items == 3 && Holder() != nullptr;
+                  browser->Folder().GetCounts().items == 3 && InformationView() != nullptr;
          }},
-        {"the information command turns the view into the information panel",
-         [] {
-           if (CKluFilePanelHolder* holder = Holder(); holder && !InformationPanel()) {
-             ::SendMessageW(holder->m_hWnd, WM_COMMAND, CKluFilePanelHolder::kInformationCommand, 0);
-           }
-         },
+        {"the information view comes back with the information panel", [] {},
          [] { return InformationPanel() != nullptr; }},
         {"the focused photo's city shows in the panel", [&] { focus(L"photo1.jpg"); },
          [] { return CityText() == kOldCity && ::IsWindowVisible(CityField()); }},
