@@ -14,26 +14,18 @@
 #include <string>
 
 #include "kba/kim_settings.h"
+#include "kbadlgs/properties/tests/clipboard_bytes.h"
 #include "kbadlgs/properties/tests/photo_tools.h"
-#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/info/info_panel_captions.h"
 #include "klu/browser/info/info_panel_fields.h"
-#include "klu/browser/panels/file_panel_holder.h"
 #include "klu/browser/panels/info_panel_clipboard.h"
-#include "klu/browser/tests/browser_window_test.h"
-#include "klu/utils/control_window.h"
-#include "klu/viewer/shared_preview.h"
-#include "platform/ui/clipboard.h"
-#include "platform/win/global_memory.h"
+#include "klu/browser/panels/tests/file_panel_test.h"
 #include "platform/win/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Entry = CKluPreviewImageCache::Entry;
-
-// Past the browser's focus timer.
-constexpr int kFocusTimerMs = 400;
 
 // The table row of a token, item or group name.
 int Row(const wchar_t* name) {
@@ -46,48 +38,25 @@ int Row(const wchar_t* name) {
 
 std::wstring Wide(const std::string& text) { return kp::Utf8ToWide(text); }
 
-std::string ClipboardBytes(UINT format) {
-  EXPECT_TRUE(OpenClipboard(nullptr));
-  std::string bytes;
-  if (const HANDLE block = GetClipboardData(format)) {
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    bytes.assign(data, GlobalSize(block));
-    GlobalUnlock(block);
-  }
-  CloseClipboard();
-  return bytes;
-}
-
-class InfoPanel : public BrowserWindowTest {
+class InfoPanel : public FilePanelTest<CWnd, CKluFilePanelHolder> {
  protected:
-  InfoPanel() : BrowserWindowTest("Software\\KelvoInfoPanelTest", L"InfoPanelTestMain", "infopanel") {}
+  InfoPanel()
+      : FilePanelTest("Software\\KelvoInfoPanelTest", L"InfoPanelTestMain", "infopanel", L"InfoPanelTestView",
+                      SIZE{400, 600}) {}
   void SetUp() override {
-    BrowserWindowTest::SetUp();
-    photos_ = root_ / "photos";
-    fs::create_directories(photos_);
+    FilePanelTest::SetUp();
     MakeTaggedPhoto(photos_ / "harbour.jpg",
                     {"-Make=Kelvo Optics", "-Model=Field 7", "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200",
                      "-GPSLatitude=59.91", "-GPSLatitudeRef=N", "-GPSLongitude=10.75", "-GPSLongitudeRef=E",
                      "-XMP-dc:Title=Harbour at dusk", "-IPTC:ObjectName=Harbour at dusk", "-IPTC:City=Bergen",
                      "-XMP-photoshop:City=Bergen"});
     MakeTaggedPhoto(photos_ / "quay.jpg", {"-Make=Kelvo Optics"});
-    RegisterSharedPreview();
-    coordinator_.AttachMediaContext(context_);
-    cache_ = coordinator_.GetPreviewImageCache();
-    ASSERT_NE(cache_, nullptr);
-    ASSERT_TRUE(CreateControlWindow(view_, L"InfoPanelTestView", 0, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 600},
-                                    CWnd::FromHandle(main_), 0));
-    ASSERT_TRUE(holder_.Create(&view_, RECT{0, 0, 400, 600}, 0));
     ::SendMessageW(holder_.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kInformationCommand, 0);
     ASSERT_NE(Panel(), nullptr);
   }
   void TearDown() override {
     KimSetReadFromAdobeXMP(0);
-    holder_.DestroyWindow();
-    view_.DestroyWindow();
-    coordinator_.DetachMediaContext();
-    CKluCoordinator::SetSharedPreviewMaker(nullptr);
-    BrowserWindowTest::TearDown();
+    FilePanelTest::TearDown();
   }
 
   CKluFileInformationPanelNew* Panel() {
@@ -123,28 +92,6 @@ class InfoPanel : public BrowserWindowTest {
   void Type(const wchar_t* name, const wchar_t* text) {
     ::SetWindowTextW(Container().GetItemWnd(static_cast<UINT>(Row(name) + 1))->m_hWnd, text);
   }
-  void Focus(const wchar_t* name) {
-    ASSERT_TRUE(browser_.Folder().FocusItemByName(name));
-    kp::ui::null_host::PumpMessages();
-    kp::ui::null_host::AdvanceClock(kFocusTimerMs);
-    kp::ui::null_host::PumpMessages();
-    const std::wstring wanted = name;
-    ASSERT_TRUE(browser_test::WaitUntil(
-        [&] {
-          const Entry* entry = cache_->GetCurrent();
-          return entry && fs::path(entry->filePath).filename().wstring() == wanted && !entry->pending;
-        },
-        true));
-  }
-  void Open() {
-    browser_.BrowseToPath(Wide((photos_ / "harbour.jpg").string()).c_str());
-    ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().FindItemByFileName(L"quay.jpg") != nullptr; }, true));
-  }
-
-  fs::path photos_;
-  CKluPreviewImageCache* cache_ = nullptr;
-  CWnd view_;
-  CKluFilePanelHolder holder_;
   Entry entry_;
 };
 
@@ -248,7 +195,7 @@ TEST_F(InfoPanel, RowsShowWhatExiftoolReads) {
 }
 
 TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenAnotherPhotoBecomesCurrent) {
-  Open();
+  Open("harbour.jpg", L"quay.jpg");
   Focus(L"harbour.jpg");
   ASSERT_EQ(Text(L"IMG_CITY"), L"Bergen");
   Type(L"IMG_CITY", L"Trondheim");
@@ -307,12 +254,8 @@ TEST_F(InfoPanel, TheCopyHoldsTheShownGroupsLineByLine) {
   EXPECT_EQ(lines.size(), static_cast<size_t>(rows + 1));
   EXPECT_EQ(lines[1].substr(32), L"photos");
   ASSERT_TRUE(Panel()->CopyToClipboard());
-  const std::string unicode = ClipboardBytes(CF_UNICODETEXT);
-  std::wstring copied(unicode.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(copied.data(), unicode.data(), copied.size() * sizeof(wchar_t));
-  EXPECT_EQ(copied.substr(0, copied.find(L'\0')), text);
-  const std::string narrow = ClipboardBytes(CF_TEXT);
-  EXPECT_EQ(narrow.substr(0, narrow.find('\0')), kp::WideToUtf8(text));
+  EXPECT_EQ(ClipboardUnicodeText(), text);
+  EXPECT_EQ(ClipboardNarrowText(), kp::WideToUtf8(text));
 }
 
 TEST_F(InfoPanel, AMissingRatingLeavesItsCaptionWithoutAValue) {
