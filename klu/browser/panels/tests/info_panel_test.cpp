@@ -16,6 +16,7 @@
 #include "kba/kim_settings.h"
 #include "kbadlgs/properties/tests/clipboard_bytes.h"
 #include "kbadlgs/properties/tests/photo_tools.h"
+#include "klu/controls/panels/histogram_panel.h"
 #include "klu/browser/info/info_panel_captions.h"
 #include "klu/browser/info/info_panel_fields.h"
 #include "klu/browser/panels/info_panel_clipboard.h"
@@ -204,6 +205,21 @@ TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenAnotherPhotoBecomesCurrent) {
   EXPECT_EQ(Panel()->GetLastCommitResult(), S_OK);
   EXPECT_EQ(ExifValue(photos_ / "harbour.jpg", "City"), "Trondheim");
   EXPECT_EQ(Text(L"IMG_CITY"), L"");
+}
+
+TEST_F(InfoPanel, TheHistogramCountsOnlyTheLoadedPhotosPreview) {
+  Open("harbour.jpg", L"quay.jpg");
+  Focus(L"harbour.jpg");
+  const CExtPanelHistogram* histogram = Container().GetHistogram(CKluFileInformationPanelNew::kHistogramId);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_TRUE(histogram->bHasData);
+  EXPECT_TRUE(Container().FindItem(CKluFileInformationPanelNew::kHistogramId)->bShown);
+  // A file that is no image, handed in while the photo is still the cache's current entry.
+  std::ofstream(photos_ / "notes.txt") << "not an image";
+  Show(photos_ / "notes.txt");
+  Panel()->OnImageReady(&entry_);
+  EXPECT_FALSE(histogram->bHasData);
+  EXPECT_FALSE(Container().FindItem(CKluFileInformationPanelNew::kHistogramId)->bShown);
 }
 
 TEST_F(InfoPanel, AnEditThatCannotBeWrittenStaysModifiedAndIsReported) {
