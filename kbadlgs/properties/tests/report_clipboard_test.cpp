@@ -11,37 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "kbadlgs/properties/tests/clipboard_bytes.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 
 namespace {
-
-// The block's bytes up to its size, read after opening the clipboard.
-std::string ClipboardBytes(UINT format) {
-  EXPECT_TRUE(OpenClipboard(nullptr));
-  std::string bytes;
-  if (const HANDLE block = GetClipboardData(format)) {
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    bytes.assign(data, GlobalSize(block));
-    GlobalUnlock(block);
-  }
-  CloseClipboard();
-  return bytes;
-}
-
-std::wstring UnicodeText() {
-  const std::string bytes = ClipboardBytes(CF_UNICODETEXT);
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
-  return text.substr(0, text.find(L'\0'));
-}
-
-std::string NarrowText() {
-  const std::string bytes = ClipboardBytes(CF_TEXT);
-  return bytes.substr(0, bytes.find('\0'));
-}
 
 TEST(ReportClipboard, TheReportReadsBackWholeInBothTextForms) {
   kp::ui::null_host::Scope host;
@@ -51,8 +27,8 @@ TEST(ReportClipboard, TheReportReadsBackWholeInBothTextForms) {
                      L"\U0001F5FA\r\n"),
         std::wstring()}) {
     ASSERT_TRUE(PutReportOnClipboard(nullptr, report));
-    EXPECT_EQ(UnicodeText(), report);
-    EXPECT_EQ(NarrowText(), kp::WideToUtf8(report)) << "the narrow form is the whole UTF-8 text";
+    EXPECT_EQ(ClipboardUnicodeText(), report);
+    EXPECT_EQ(ClipboardNarrowText(), kp::WideToUtf8(report)) << "the narrow form is the whole UTF-8 text";
   }
 }
 
@@ -70,7 +46,7 @@ TEST(ReportClipboard, AClipboardHeldElsewhereKeepsItsContents) {
   EXPECT_FALSE(PutReportOnClipboard(nullptr, L"new report"));
   release.set_value();
   holder.join();
-  EXPECT_EQ(UnicodeText(), L"earlier report");
+  EXPECT_EQ(ClipboardUnicodeText(), L"earlier report");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/info/info_panel_captions.h"
 
-#include <array>
-
 #include "kba/text_templates.h"
 #include "klu/browser/info/info_panel_fields.h"
 
@@ -18,6 +16,25 @@ bool HasTokenCaption(const InfoPanelField& field) {
 
 }  // namespace
 
+std::vector<std::wstring> FormatInfoTemplates(IKdaItem* item, const std::vector<std::wstring>& templates,
+                                              const std::vector<size_t>& capacities, unsigned long flags) {
+  std::vector<std::vector<wchar_t>> buffers;
+  std::vector<const wchar_t*> sources;
+  std::vector<wchar_t*> outputs;
+  for (size_t i = 0; i < templates.size(); ++i) {
+    buffers.emplace_back(capacities[i], L'\0');
+    sources.push_back(templates[i].c_str());
+  }
+  for (auto& buffer : buffers) outputs.push_back(buffer.data());
+  std::vector<std::wstring> texts(templates.size());
+  if (!Kda::ReplaceExifInStringsW(item, static_cast<int>(templates.size()), sources.data(), outputs.data(),
+                                  capacities.data(), 0, nullptr, 0, flags, nullptr)) {
+    return texts;
+  }
+  for (size_t i = 0; i < buffers.size(); ++i) texts[i] = buffers[i].data();
+  return texts;
+}
+
 std::vector<std::wstring> FormatInfoPanelCaptions(IKdaItem* item) {
   const int count = InfoPanelFieldCount();
   const InfoPanelField* fields = InfoPanelFields();
@@ -28,21 +45,10 @@ std::vector<std::wstring> FormatInfoPanelCaptions(IKdaItem* item) {
     templates.push_back(L"{" + std::wstring(fields[i].name) + L"#P#DO}");
     rows.push_back(i);
   }
-  std::vector<std::array<wchar_t, kCaptionCharacters>> buffers(templates.size());
-  std::vector<const wchar_t*> sources;
-  std::vector<wchar_t*> outputs;
-  for (size_t i = 0; i < templates.size(); ++i) {
-    buffers[i][0] = L'\0';
-    sources.push_back(templates[i].c_str());
-    outputs.push_back(buffers[i].data());
-  }
-  const std::vector<size_t> capacities(templates.size(), kCaptionCharacters);
+  const std::vector<std::wstring> formatted =
+      FormatInfoTemplates(item, templates, std::vector<size_t>(templates.size(), kCaptionCharacters), kCaptionFlags);
   std::vector<std::wstring> captions(count);
-  if (!Kda::ReplaceExifInStringsW(item, static_cast<int>(templates.size()), sources.data(), outputs.data(),
-                                  capacities.data(), 0, nullptr, 0, kCaptionFlags, nullptr)) {
-    return captions;
-  }
-  for (size_t i = 0; i < rows.size(); ++i) captions[rows[i]] = buffers[i].data();
+  for (size_t i = 0; i < rows.size(); ++i) captions[rows[i]] = formatted[i];
   return captions;
 }
 

@@ -8,6 +8,11 @@
 
 struct IKdaItem;
 
+// The texts evaluated against the item in one template-engine call, each into a buffer of its
+// capacity; every output is empty when the engine fails.
+std::vector<std::wstring> FormatInfoTemplates(IKdaItem* item, const std::vector<std::wstring>& templates,
+                                              const std::vector<size_t>& capacities, unsigned long flags);
+
 // One caption per row of the field table (empty for group and caption rows, and for every
 // row when the engine fails).
 std::vector<std::wstring> FormatInfoPanelCaptions(IKdaItem* item);

@@ -8,6 +8,7 @@
 #include "klu/browser/command_numbers.h"
 #include "klu/browser/panels/file_panel_view.h"
 #include "klu/browser/panels/file_preview_panel.h"
+#include "klu/browser/panels/info_panel.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
@@ -24,6 +25,7 @@ constexpr wchar_t kPanelClass[] = L"KluFilePanel";
 
 const CKluFilePanelHolder::Panel kPanels[] = {
     {CKluFilePanelHolder::kPreviewCommand, RUNTIME_CLASS(CKluFilePreviewPanel)},
+    {CKluFilePanelHolder::kInformationCommand, RUNTIME_CLASS(CKluFileInformationPanelNew)},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/panels/file_panel_holder.h"
 #include "klu/browser/panels/file_preview_panel.h"
+#include "klu/browser/panels/tests/file_panel_test.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/utils/control_window.h"
 #include "klu/viewer/shared_preview.h"
@@ -28,8 +29,6 @@ constexpr wchar_t kViewKey[] = L"FilePanelTest\\View";
 constexpr wchar_t kActivePanel[] = L"ActivePanelID";
 constexpr UINT kPreview = CKluFilePanelHolder::kPreviewCommand;
 constexpr UINT kInformation = CKluFilePanelHolder::kInformationCommand;
-// Past the browser's focus timer.
-constexpr int kFocusTimerMs = 400;
 
 // Stands in for the information panel as the table's second entry.
 class StandInPanel : public CKluFilePanelBase {
@@ -100,53 +99,17 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-class FilePanels : public BrowserWindowTest {
+class FilePanels : public FilePanelTest<CaptionWindow, TwoPanelHolder> {
  protected:
-  FilePanels() : BrowserWindowTest("Software\\KelvoFilePanelsTest", L"FilePanelsTestMain", "filepanels") {}
+  FilePanels()
+      : FilePanelTest("Software\\KelvoFilePanelsTest", L"FilePanelsTestMain", "filepanels", L"FilePanelTestView",
+                      SIZE{400, 300}) {}
   void SetUp() override {
-    BrowserWindowTest::SetUp();
-    photos_ = root_ / "photos";
-    fs::create_directories(photos_);
+    FilePanelTest::SetUp();
     for (const char* name : {"a.jpg", "b.jpg"}) browser_test::MakePhoto(photos_ / name, "320x240");
-    RegisterSharedPreview();
-    coordinator_.AttachMediaContext(context_);
-    cache_ = coordinator_.GetPreviewImageCache();
-    ASSERT_NE(cache_, nullptr);
-    ASSERT_TRUE(CreateControlWindow(view_, L"FilePanelTestView", 0, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300},
-                                    CWnd::FromHandle(main_), 0));
-    ASSERT_TRUE(holder_.Create(&view_, RECT{0, 0, 400, 300}, 0));
   }
-  void TearDown() override {
-    holder_.DestroyWindow();
-    view_.DestroyWindow();
-    coordinator_.DetachMediaContext();
-    CKluCoordinator::SetSharedPreviewMaker(nullptr);
-    BrowserWindowTest::TearDown();
-  }
-
-  void Focus(const wchar_t* name) {
-    ASSERT_TRUE(browser_.Folder().FocusItemByName(name));
-    kp::ui::null_host::PumpMessages();
-    kp::ui::null_host::AdvanceClock(kFocusTimerMs);
-    kp::ui::null_host::PumpMessages();
-    const std::wstring wanted = name;
-    browser_test::WaitUntil(
-        [&] {
-          const CKluPreviewImageCache::Entry* entry = cache_->GetCurrent();
-          return entry && fs::path(entry->filePath).filename().wstring() == wanted && !entry->pending;
-        },
-        true);
-  }
-  void Open() {
-    browser_.BrowseToPath(kp::Utf8ToWide((photos_ / "a.jpg").string()).c_str());
-    ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().FindItemByFileName(L"b.jpg") != nullptr; }, true));
-  }
+  void Open() { FilePanelTest::Open("a.jpg", L"b.jpg"); }
   CKluFilePreviewPanel* PreviewPanel() { return dynamic_cast<CKluFilePreviewPanel*>(holder_.GetActivePanel()); }
-
-  fs::path photos_;
-  CKluPreviewImageCache* cache_ = nullptr;
-  CaptionWindow view_;
-  TwoPanelHolder holder_;
 };
 
 TEST_F(FilePanels, StoresTheActivePanelByItsStableNumberAndRestoresIt) {
