@@ -83,6 +83,9 @@ void DescribeItem(IKdaItem* object, TVITEMW& item, std::wstring& text) {
 
 }  // namespace
 
+// Out of line: the rename edit is known here only.
+CKluNavigatorShell::CKluNavigatorShell() = default;
+
 CKluNavigatorShell::~CKluNavigatorShell() {
   RevokeDropTarget();
   // The items' records go with the window, while this object can still hear of them.

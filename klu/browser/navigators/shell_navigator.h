@@ -39,6 +39,7 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
     int releaseOnCollapse = -1;
   };
 
+  CKluNavigatorShell();
   ~CKluNavigatorShell() override;
 
   // A child window without a border, with buttons, label editing, the selection always shown
@@ -179,6 +180,8 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
 
   POINT m_contextPoint{-1, -1};
   std::unique_ptr<CRenameFileEdit> m_pRenameEdit;
+  // The edit of the rename that ended last, detached from its window.
+  std::unique_ptr<CRenameFileEdit> m_pEndedRenameEdit;
   // Set while a rename of the selected folder (or of one above it) runs: the selection follows
   // the folder under its new name.
   bool m_bRenameKeepsSelection = false;

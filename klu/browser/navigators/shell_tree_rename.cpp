@@ -34,6 +34,7 @@ bool CKluNavigatorShell::OnBeginLabelEdit(HTREEITEM item) {
   const kp::ComPtr<IKdaItem> object = TargetObject(item);
   if (!item || !GetParentItem(item) || !AllowsRename(item) || !edit) return false;
   m_pRenameEdit.reset();
+  m_pEndedRenameEdit.reset();
   auto rename = std::make_unique<CRenameFileEdit>();
   if (!rename->SubclassWindow(edit->GetSafeHwnd())) return false;
   if (FAILED(rename->BeginRename(object.Get()))) {
@@ -49,9 +50,10 @@ void CKluNavigatorShell::OnEndLabelEdit(const TVITEMW& item) {
   const bool cancelled = m_pRenameEdit->IsCancelled() || item.pszText == nullptr;
   const std::wstring name = cancelled ? std::wstring() : std::wstring(item.pszText);
   if (!cancelled) m_pRenameEdit->MarkAccepted();
-  // The control destroys its edit window itself once this notification returns.
+  // The control destroys its edit window itself once this notification returns. The edit may
+  // be handling the key that ended it: it goes with the next edit or with the tree.
   m_pRenameEdit->UnsubclassWindow();
-  m_pRenameEdit.reset();
+  m_pEndedRenameEdit = std::move(m_pRenameEdit);
   const ItemRecord* record = RecordOf(item.hItem);
   IKdaFolder* folder = ParentFolderOf(item.hItem);
   if (!cancelled && record && folder) {

@@ -171,8 +171,11 @@ TEST_F(ShellTreeCommandsTest, ARenameOfTheSelectedFolderKeepsItSelected) {
     const HTREEITEM beta = ChildNamed(tree_.GetRootItem(), L"beta");
     tree_.Select(beta, TVGN_CARET);
     ASSERT_TRUE(tree_.BeginRename(beta, false));
-    ::SetWindowTextW(tree_.GetEditControl()->GetSafeHwnd(), L"renamed");
-    tree_.EndEditLabelNow(c.cancel ? TRUE : FALSE);
+    // Typed into the edit, which the key that ends the edit reaches first.
+    ASSERT_EQ(::GetFocus(), tree_.GetEditControl()->GetSafeHwnd());
+    kp::ui::null_host::TypeText(L"renamed");
+    kp::ui::null_host::PressKey(c.cancel ? VK_ESCAPE : VK_RETURN);
+    EXPECT_FALSE(tree_.IsEditing());
     const std::wstring kept = kp::Utf8ToWide(c.kept);
     EXPECT_TRUE(DeliverUntil(root_, [&] { return tree_.GetItemText(tree_.GetSelectedItem()) == kept.c_str(); }));
     EXPECT_TRUE(fs::is_directory(root_ / c.kept));
