@@ -14,6 +14,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/scripted_frame.h"
+#include "klu/tests/shell_tree_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -73,16 +74,8 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     ScriptedFrame frame(screenshot, 8);
-    window_program::CreateFrameWindow(frame, L"Folders", kFramePlace, kFrameSize);
-    RECT client{};
-    frame.GetClientRect(&client);
-    CKluNavigator host;
-    CKluNavigatorShell tree;
-    host.CreateIn(&frame, 1);
-    ::MoveWindow(host.GetSafeHwnd(), 0, 0, client.right, client.bottom, TRUE);
-    tree.Create(WS_CHILD | WS_VISIBLE, client, &host, 1);
-    tree.SetOwner(&host);
-    tree.Activate();
+    ShellTreeFrame shown(frame, L"Folders", kFramePlace, kFrameSize);
+    CKluNavigatorShell& tree = shown.tree;
     const auto family = [&] { return ChildNamed(tree, tree.GetRootItem(), L"Family"); };
     const std::wstring newName = kp::Utf8ToWide(kNewName);
     frame.SetSteps({
@@ -105,9 +98,6 @@ int Run(const std::string& screenshot) {
          }},
     });
     failures = frame.Run(true);
-    tree.DestroyWindow();
-    host.DestroyWindow();
-    frame.DestroyWindow();
   }
   CCommandTable::Shutdown(false);
   SetAppMediaContext(nullptr);
