@@ -113,6 +113,60 @@ TEST_F(ShellTreeCommandsTest, TheDropHighlightIsTheTargetBeforeTheSelection) {
   EXPECT_FALSE(Enabled(10416));
 }
 
+TEST_F(ShellTreeCommandsTest, TheContextMenuActsOnTheItemItOpensOn) {
+  const HTREEITEM beta = ChildNamed(tree_.GetRootItem(), L"beta");
+  const HTREEITEM gamma = ChildNamed(tree_.GetRootItem(), L"gamma");
+  const POINTL betaLabel = ScreenPointOf(beta), gammaLabel = ScreenPointOf(gamma);
+  struct Case {
+    const char* what;
+    HTREEITEM selected;
+    POINT sent;                // the message's point; (-1, -1) from the keyboard
+    POINT opened;              // where the menu opens
+    HTREEITEM target;          // the item the commands act on while it is open
+  };
+  const Case cases[] = {
+      {"keyboard without a selection", nullptr, {-1, -1}, {-1, -1}, nullptr},
+      {"keyboard on the selection", beta, {-1, -1}, {betaLabel.x, betaLabel.y}, beta},
+      {"mouse on another item", beta, {gammaLabel.x, gammaLabel.y}, {gammaLabel.x, gammaLabel.y}, gamma},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Select(c.selected, TVGN_CARET);
+    HTREEITEM targetWhileOpen = reinterpret_cast<HTREEITEM>(-1);
+    kp::ui::null_host::WhenIdle([&] {
+      targetWhileOpen = tree_.GetTargetItem();
+      kp::ui::null_host::PressKey(VK_ESCAPE);
+    });
+    tree_.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree_.GetSafeHwnd()),
+                      MAKELPARAM(static_cast<SHORT>(c.sent.x), static_cast<SHORT>(c.sent.y)));
+    EXPECT_EQ(tree_.ContextMenuPoint().x, c.opened.x);
+    EXPECT_EQ(tree_.ContextMenuPoint().y, c.opened.y);
+    EXPECT_EQ(targetWhileOpen, c.target);
+    EXPECT_EQ(tree_.GetDropHilightItem(), nullptr) << "the menu's highlight ends with it";
+    EXPECT_EQ(tree_.GetSelectedItem(), c.selected);
+  }
+}
+
+TEST_F(ShellTreeCommandsTest, AFolderCopiedOrCutPastesIntoTheTarget) {
+  struct Case {
+    const char* folder;  // under the root, put on the clipboard
+    bool cut;
+  };
+  for (const Case& c : {Case{"alpha/inner", false}, Case{"gamma/only", true}}) {
+    SCOPED_TRACE(c.folder);
+    const fs::path source = root_ / c.folder, pasted = root_ / "beta" / source.filename();
+    tree_.Select(ItemOf(c.folder), TVGN_CARET);
+    ASSERT_TRUE(c.cut ? tree_.CutToClipboard() : tree_.CopyToClipboard());
+    tree_.Select(ChildNamed(tree_.GetRootItem(), L"beta"), TVGN_CARET);
+    ASSERT_TRUE(tree_.PasteFromClipboard(false));
+    EXPECT_TRUE(DeliverUntil(root_, [&] {
+      kp::ui::null_host::PumpMessages();
+      return fs::is_directory(pasted) && fs::exists(source) != c.cut;
+    }));
+  }
+  EXPECT_TRUE(fs::is_directory(root_ / "beta" / "inner" / "deep")) << "a copy takes the folder's contents";
+}
+
 TEST_F(ShellTreeCommandsTest, DeletingAFolderPutsItInTheTrashAndDropsItsItemAtOnce) {
   const HTREEITEM beta = ChildNamed(tree_.GetRootItem(), L"beta");
   tree_.Select(beta, TVGN_CARET);
