@@ -16,6 +16,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/scripted_frame.h"
+#include "klu/tests/shell_tree_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -102,16 +103,8 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     ScriptedFrame frame(screenshot, 8);
-    window_program::CreateFrameWindow(frame, L"Folders", kFramePlace, kFrameSize);
-    RECT client{};
-    frame.GetClientRect(&client);
-    CKluNavigator host;
-    CKluNavigatorShell tree;
-    host.CreateIn(&frame, 1);
-    ::MoveWindow(host.GetSafeHwnd(), 0, 0, client.right, client.bottom, TRUE);
-    tree.Create(WS_CHILD | WS_VISIBLE, client, &host, 1);
-    tree.SetOwner(&host);
-    tree.Activate();
+    ShellTreeFrame shown(frame, L"Folders", kFramePlace, kFrameSize);
+    CKluNavigatorShell& tree = shown.tree;
     const auto holidays = [&] { return ChildNamed(tree, tree.GetRootItem(), L"Holidays"); };
     frame.SetSteps({
         {"the tree opens on the pictures folder with its sub-folders", [&] { tree.SetRoot(kPicturesMode); },
@@ -128,9 +121,6 @@ int Run(const std::string& screenshot) {
          [&] { return tree.GetSelectedItem() == ChildNamed(tree, holidays(), L"City"); }},
     });
     failures = frame.Run();
-    tree.DestroyWindow();
-    host.DestroyWindow();
-    frame.DestroyWindow();
   }
   SetAppMediaContext(nullptr);
   SetShellObjects({});

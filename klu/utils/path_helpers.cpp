@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cwchar>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "kba/media_util.h"
@@ -18,6 +21,7 @@
 #include "platform/win/stdio_files.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
+#include "platform/win/volumes.h"
 
 namespace {
 
@@ -234,12 +238,16 @@ BOOL FilesAreIdentical(const wchar_t* a, const wchar_t* b) {
   }
 }
 
-wchar_t RemoveRootPaths(wchar_t* list) {
+namespace {
+
+// Removes every entry of a double-zero list the predicate holds for; the list's first character.
+template <typename Predicate>
+wchar_t RemoveEntriesIf(wchar_t* list, Predicate removes) {
   if (!list) return L'\0';
   wchar_t* entry = list;
   while (*entry) {
     wchar_t* next = NextMultiString(entry);
-    if (*SkipPathRoot(entry, TRUE) == L'\0') {
+    if (removes(entry)) {
       const size_t rest = MultiStringLength(next) + 1;
       std::wmemmove(entry, next, *next ? rest : 1);
     } else {
@@ -247,6 +255,27 @@ wchar_t RemoveRootPaths(wchar_t* list) {
     }
   }
   return list[0];
+}
+
+// The path without its trailing separators ("/" stays).
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+  while (path.size() > 1 && path.back() == L'/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+wchar_t RemoveRootPaths(wchar_t* list) {
+  return RemoveEntriesIf(list, [](wchar_t* entry) { return *SkipPathRoot(entry, TRUE) == L'\0'; });
+}
+
+wchar_t RemoveRootPathsFromList(wchar_t* list) {
+  std::set<std::wstring> kept;
+  for (const kp::MountedVolume& volume : kp::CurrentMountedVolumes()) kept.insert(WithoutTrailingSeparators(volume.root));
+  if (const char* home = std::getenv("HOME"); home && *home) kept.insert(WithoutTrailingSeparators(kp::Utf8ToWide(home)));
+  return RemoveEntriesIf(list, [&](wchar_t* entry) {
+    return *SkipPathRoot(entry, TRUE) == L'\0' || kept.count(WithoutTrailingSeparators(entry)) != 0;
+  });
 }
 
 BOOL GetFileNameFromHandle(HANDLE file, wchar_t* out) {

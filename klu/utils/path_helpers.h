@@ -87,6 +87,10 @@ BOOL FilesAreIdentical(const wchar_t* a, const wchar_t* b);
 // Removes every root entry ("/" and the like) from a double-zero list; the first character of
 // the list that remains (nonzero while entries remain).
 wchar_t RemoveRootPaths(wchar_t* list);
+// Removes from a double-zero list every folder that is never deleted as a whole: the roots,
+// every mount point of the system and the home folder (with or without a trailing separator);
+// the first character of the list that remains (nonzero while entries remain).
+wchar_t RemoveRootPathsFromList(wchar_t* list);
 // The path of an open file into out (MAX_PATH characters, emptied first).
 BOOL GetFileNameFromHandle(HANDLE file, wchar_t* out);
 // UTC to local time in place, with the offset in force now, or (ByZone) by the time-zone

@@ -12,10 +12,12 @@
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "klu/browser/navigators/navigator_tree_base.h"
+#include "klu/browser/navigators/shell_tree_drop.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/rename/rename_file_edit.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/system_info.h"
@@ -81,7 +83,11 @@ void DescribeItem(IKdaItem* object, TVITEMW& item, std::wstring& text) {
 
 }  // namespace
 
+// Out of line: the rename edit is known here only.
+CKluNavigatorShell::CKluNavigatorShell() = default;
+
 CKluNavigatorShell::~CKluNavigatorShell() {
+  RevokeDropTarget();
   // The items' records go with the window, while this object can still hear of them.
   if (m_hWnd) DestroyWindow();
   if (m_pNotify) KdaMediumRemoveNotify(m_pNotify);
@@ -119,6 +125,7 @@ bool CKluNavigatorShell::SetOwner(CKluNavigator* owner) {
   if (!m_pNotify) return false;
   m_pTree->Advise(m_pNotify);
   KdaMediumAddNotify(m_pNotify);
+  RegisterDropTarget();
   return true;
 }
 
@@ -457,10 +464,16 @@ LRESULT CKluNavigatorShell::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case WM_CAPTURECHANGED:
       if (!m_bReleasingButton) m_bButtonDown = false;
       break;
+    case WM_CONTEXTMENU:
+      OnContextMenu(POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+      return 0;
     case WM_KLU_TABACTIVATED:
       if (const HTREEITEM selected = GetSelectedItem()) EnsureVisible(selected);
       return 0;
     case WM_DESTROY:
+      RevokeDropTarget();
+      if (m_pRenameEdit) m_pRenameEdit->UnsubclassWindow();
+      m_pRenameEdit.reset();
       m_bSuppressSelection = true;
       DeleteAllItems();
       m_bSuppressSelection = false;
@@ -481,6 +494,12 @@ BOOL CKluNavigatorShell::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
       case TVN_ITEMEXPANDEDW: OnItemExpanded(tree->itemNew.hItem, tree->action); break;
       case TVN_DELETEITEMW: OnDeleteItem(tree->itemOld.hItem, tree->itemOld.lParam); break;
       case TVN_SELCHANGEDW: OnSelectionChanged(tree->itemNew.hItem); break;
+      case TVN_BEGINLABELEDITW:
+        answer = OnBeginLabelEdit(reinterpret_cast<const NMTVDISPINFOW*>(lParam)->item.hItem) ? 0 : 1;
+        break;
+      case TVN_ENDLABELEDITW: OnEndLabelEdit(reinterpret_cast<const NMTVDISPINFOW*>(lParam)->item); break;
+      case TVN_BEGINDRAGW:
+      case TVN_BEGINRDRAGW: OnBeginDrag(tree->itemNew.hItem); break;
       default: return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
     }
   }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "kba/folder_tree.h"
@@ -16,6 +18,7 @@
 
 struct KdaNotify;
 struct tagKdaContext;
+class CRenameFileEdit;
 
 // The hot-key context of the folder tree.
 constexpr uint32_t kShellTreeHotkeyContext = 32;
@@ -36,6 +39,7 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
     int releaseOnCollapse = -1;
   };
 
+  CKluNavigatorShell();
   ~CKluNavigatorShell() override;
 
   // A child window without a border, with buttons, label editing, the selection always shown
@@ -77,6 +81,40 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   ItemRecord* RecordOf(HTREEITEM item) const;
   // Whether the item's folder drops its node when collapsed, from its volume kind.
   bool ReleasesOnCollapse(HTREEITEM item) const;
+
+  // ---- Commands, renaming and drag and drop ----
+  class XDropTarget;
+  // The menu of the tree's items and the name a new folder starts with.
+  static constexpr UINT kContextMenu = 2040;
+  static constexpr UINT kNewFolderName = 30922;
+  // Auto-expansion of a collapsed folder that a drag rests on for longer than this.
+  static constexpr DWORD kHoverExpandMs = 800;
+  // The verbs of InvokeItem.
+  static constexpr int kVerbOpen = 0;
+  static constexpr int kVerbProperties = 1;
+
+  // The item every command acts on: the drop-highlighted one, else the selected one.
+  HTREEITEM GetTargetItem() const;
+  // The item's folder on disk; empty when it has none.
+  std::wstring FileSystemPathOf(HTREEITEM item) const;
+  bool CopyToClipboard();
+  bool CutToClipboard();
+  bool PasteFromClipboard(bool test);
+  void CopyOrMoveTo(bool copy);
+  // The target to the recycle bin, or removed for good; the roots of the system's volumes and
+  // the home folder are never deleted.
+  bool DeleteItem(bool test, bool forGood);
+  using CTreeCtrl::DeleteItem;
+  // A uniquely named folder in the target, then opened for its name.
+  bool CreateNewFolder(bool test);
+  bool BeginRename(HTREEITEM item, bool test);
+  bool InvokeItem(HTREEITEM item, int verb, bool test);
+  // Whether the command of the tree's menu can run now.
+  bool IsCommandEnabled(UINT id);
+  // The point the last context menu opened at, in screen coordinates.
+  POINT ContextMenuPoint() const { return m_contextPoint; }
+  XDropTarget* DropTarget() const { return m_pDropTarget; }
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -121,6 +159,34 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   HTREEITEM ItemOfEntry(HTREEITEM parent, KDAITEM entry) const;
   // The item's record takes the node (null: forgets its node).
   void SetItemNode(HTREEITEM item, KdaTreeNode* node);
+
+  // ---- Commands, renaming and drag and drop ----
+  static bool HandlesCommand(UINT id);
+  void RunCommand(UINT id);
+  void OnContextMenu(POINT screen);
+  UINT TrackContextMenu(POINT screen);
+  bool HasParentAndIsReal(HTREEITEM item) const;
+  // The item object of the target made through the folder tree (kind 0).
+  kp::ComPtr<IKdaItem> TargetObject(HTREEITEM item) const;
+  // The item's folder as a double-zero-terminated list and its allowed drop effects.
+  std::wstring FileListOf(HTREEITEM item, int* effects) const;
+  bool OnBeginLabelEdit(HTREEITEM item);
+  void OnEndLabelEdit(const TVITEMW& item);
+  bool AllowsRename(HTREEITEM item) const;
+  void OnBeginDrag(HTREEITEM item);
+  void RegisterDropTarget();
+  void RevokeDropTarget();
+  void SelectRenamedItem(HTREEITEM item);
+
+  POINT m_contextPoint{-1, -1};
+  std::unique_ptr<CRenameFileEdit> m_pRenameEdit;
+  // The edit of the rename that ended last, detached from its window.
+  std::unique_ptr<CRenameFileEdit> m_pEndedRenameEdit;
+  // Set while a rename of the selected folder (or of one above it) runs: the selection follows
+  // the folder under its new name.
+  bool m_bRenameKeepsSelection = false;
+  bool m_bRenamedSelectionLost = false;
+  XDropTarget* m_pDropTarget = nullptr;
 
   tagKdaContext* m_pContext = nullptr;
   IKdaTree* m_pTree = nullptr;

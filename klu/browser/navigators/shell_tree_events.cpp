@@ -71,7 +71,9 @@ void CKluNavigatorShell::OnEntryAdded(const KdaTreeChange& change) {
     const HTREEITEM sibling = FindItemOfChild(change.node, previous);
     after = sibling ? sibling : TVI_LAST;
   }
-  if (!InsertEntry(parent, after, change.node, change.key, change.other)) return;
+  const HTREEITEM inserted = InsertEntry(parent, after, change.node, change.key, change.other);
+  if (!inserted) return;
+  SelectRenamedItem(inserted);
   if (parent == GetRootItem() && !(GetItemState(parent, TVIS_EXPANDED) & TVIS_EXPANDED)) Expand(parent, TVE_EXPAND);
 }
 
@@ -79,6 +81,13 @@ void CKluNavigatorShell::OnEntryRemoved(const KdaTreeChange& change) {
   const HTREEITEM item = FindItemOfChild(change.node, change.key);
   if (!item) return;
   const HTREEITEM parent = GetParentItem(item);
+  // A folder renamed with the selection on it or below it leaves quietly: it comes back under its
+  // new name and takes the selection again.
+  for (HTREEITEM up = GetSelectedItem(); m_bRenameKeepsSelection && up; up = GetParentItem(up)) {
+    if (up == item) m_bRenamedSelectionLost = true;
+  }
+  const bool quiet = m_bSuppressSelection;
+  m_bSuppressSelection = quiet || m_bRenamedSelectionLost;
   CollapseReset(item);
   FreeRecord(item);
   const bool onlyChild = parent && GetChildItem(parent) == item && !GetNextSiblingItem(item);
@@ -88,6 +97,7 @@ void CKluNavigatorShell::OnEntryRemoved(const KdaTreeChange& change) {
     DeleteItem(item);
   }
   if (onlyChild) ReleaseCollapsedNode(parent);
+  m_bSuppressSelection = quiet;
 }
 
 // A folder left without items to show gives its node up, so that its next expansion lists it

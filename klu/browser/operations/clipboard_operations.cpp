@@ -35,15 +35,6 @@ HGLOBAL DropFilesOf(const std::wstring& files) {
   return GlobalCopyOf(block.data(), block.size());
 }
 
-// A cut pasted by another program that reports it moved the files: the originals go to the
-// trash, silently.
-void DeleteCutFiles(const wchar_t* files) {
-  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
-  if (!cookie) return;
-  RunFileOperationWithCookie(cookie, nullptr, nullptr, files, FileOperationDelete, FALSE, FALSE, FALSE);
-  cookie->Release();
-}
-
 // The selection's files on the OLE clipboard: a copy, or a cut whose files go to the trash
 // when another program's paste reports that it moved them.
 BOOL PutSelection(const CBrowserFolder& folder, BOOL test, DWORD effect) {
@@ -79,6 +70,13 @@ BOOL CutSelection(HWND /*owner*/, const CBrowserFolder& folder, BOOL test) {
   return PutSelection(folder, test, DROPEFFECT_MOVE);
 }
 
+void DeleteCutFiles(const wchar_t* files) {
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  if (!cookie) return;
+  RunFileOperationWithCookie(cookie, nullptr, nullptr, files, FileOperationDelete, FALSE, FALSE, FALSE);
+  cookie->Release();
+}
+
 BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test) {
   const std::wstring target = folder.GetFolderText();
   if (target.empty()) return FALSE;
@@ -86,6 +84,11 @@ BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOO
     if (!test) ::PostMessageW(owner, WM_COMMAND, kPasteImageAsFileCommand, 0);
     return TRUE;
   }
+  return PasteFilesFromClipboard(owner, target.c_str(), asLinks, test);
+}
+
+BOOL PasteFilesFromClipboard(HWND owner, const wchar_t* target, BOOL asLinks, BOOL test) {
+  if (!target || !*target) return FALSE;
   if (test) return IsClipboardFormatAvailable(CF_HDROP);
   kp::ComPtr<IDataObject> data;
   if (FAILED(OleGetClipboard(data.Put())) || !data) return FALSE;
@@ -98,7 +101,7 @@ BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOO
   if (CFileOperationCookieImpl* cookie = CreateFileOperationCookie()) {
     // At the end the data object hears what the paste did; a move empties the clipboard.
     if (CFileOperationCookieHandler* told = CreatePasteHandler(data.Get(), effect)) AddCookieHandler(cookie, told);
-    done = RunDropFilesOperation(cookie, owner, target.c_str(), static_cast<const DROPFILES*>(GlobalLock(medium.hGlobal)),
+    done = RunDropFilesOperation(cookie, owner, target, static_cast<const DROPFILES*>(GlobalLock(medium.hGlobal)),
                                  GlobalSize(medium.hGlobal), effect, TRUE);
     GlobalUnlock(medium.hGlobal);
     cookie->Release();

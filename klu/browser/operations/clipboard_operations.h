@@ -23,3 +23,9 @@ BOOL CutSelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 // after a move the clipboard is emptied. A taken name is never replaced. In test mode 1
 // when the clipboard holds a picture or files and a folder is open.
 BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test);
+// The clipboard's files copied, or moved after a cut, into the folder as PasteIntoFolder does
+// (a picture alone is not pasted here). In test mode 1 when the clipboard holds files.
+BOOL PasteFilesFromClipboard(HWND owner, const wchar_t* target, BOOL asLinks, BOOL test);
+// A cut pasted by another program that reports it moved the files: the originals go to the
+// trash, silently.
+void DeleteCutFiles(const wchar_t* files);

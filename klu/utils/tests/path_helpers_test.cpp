@@ -13,6 +13,8 @@
 #include "platform/win/file_handles.h"
 #include "platform/win/module.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
+#include "platform/win/volumes.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +196,38 @@ TEST_F(PathHelpers, RootEntriesLeaveAList) {
   EXPECT_EQ(std::wstring(list, 9), std::wstring(L"/a\0/b/x\0\0", 9));
   wchar_t roots[] = L"/\0//\0";
   EXPECT_EQ(RemoveRootPaths(roots), L'\0');
+}
+
+TEST_F(PathHelpers, MountPointsAndTheHomeFolderLeaveAListOfFoldersToDelete) {
+  // A mount point from the mount table other than the root, and the home folder.
+  std::wstring mount;
+  for (const kp::MountedVolume& volume : kp::CurrentMountedVolumes()) {
+    if (volume.root != L"/") mount = volume.root;
+  }
+  ASSERT_FALSE(mount.empty());
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home && *home);
+  const std::wstring homeFolder = kp::Utf8ToWide(home);
+  const std::wstring a = Path("a"), b = Path("b") + L"/";
+  const std::wstring mountBare = mount.substr(0, mount.size() - 1);
+  struct Case {
+    std::vector<std::wstring> given, left;
+  };
+  const Case cases[] = {
+      {{L"/", a, mount, homeFolder, b}, {a, b}},
+      {{mountBare, a, homeFolder + L"/"}, {a}},
+      {{L"/", mount, homeFolder}, {}},
+  };
+  for (const Case& c : cases) {
+    std::wstring list;
+    for (const std::wstring& entry : c.given) list += entry + L'\0';
+    list += L'\0';
+    const wchar_t first = RemoveRootPathsFromList(list.data());
+    std::vector<std::wstring> left;
+    for (const wchar_t* entry = list.c_str(); *entry; entry += std::wcslen(entry) + 1) left.emplace_back(entry);
+    EXPECT_EQ(left, c.left) << kp::WideToUtf8(list);
+    EXPECT_EQ(first, c.left.empty() ? L'\0' : c.left.front().front());
+  }
 }
 
 TEST_F(PathHelpers, CompanionFilesOfARawPhoto) {
