@@ -135,12 +135,9 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     AlbumSteps steps(screenshot);
-    if (!steps.CreateEx(0, nullptr, L"Album steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"Album steps");
     CKluBrowser* first = nullptr;
     CKluBrowser* second = nullptr;
     fs::path discs;

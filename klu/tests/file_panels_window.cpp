@@ -93,12 +93,9 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     ManagerSteps steps(screenshot);
-    if (!steps.CreateEx(0, nullptr, L"File panel steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"File panel steps");
     CKluBrowser* browser = nullptr;
     const auto focus = [&](const wchar_t* name) {
       if (browser != nullptr) browser->Folder().FocusItemByName(name);

@@ -44,12 +44,9 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     ManagerSteps steps(screenshot);
-    if (!steps.CreateEx(0, nullptr, L"GPS panel steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"GPS panel steps");
     CKluBrowser* browser = nullptr;
     kp::ComPtr<IKluPath> query;
     if (FAILED(KluCreateIndexQueryPath(L"index://rating: >=3", query.Put()))) throw std::runtime_error("no query");

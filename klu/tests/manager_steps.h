@@ -4,10 +4,12 @@
 // application's windows first, as its own message pump does, so the browser's hot keys answer.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/shell/app/klu_app.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 
@@ -27,3 +29,9 @@ class ManagerSteps : public ScriptedFrame {
     return browser != nullptr && browser->GetCurrentFolderText(text, MAX_PATH) ? text : L"";
   }
 };
+
+// Starts the application; answers its main window.
+inline HWND StartedMainWindow(CKluApp& app) {
+  if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+  return app.GetFrame()->GetSafeHwnd();
+}

@@ -5,6 +5,7 @@
 // program's own checks become failures, the screen is photographed and the message loop ends.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,13 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
       : screenshot_(std::move(screenshot)), min_colours_(minColours) {}
 
   void SetSteps(std::vector<ScriptStep> steps) { script_.SetSteps(std::move(steps)); }
+
+  // Makes the steps' own hidden window, which runs the ticks.
+  void Create(const wchar_t* title) {
+    if (!CreateEx(0, nullptr, title, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
+      throw std::runtime_error("the steps' window could not be made");
+    }
+  }
 
   // Runs the steps until they end and answers the failures. With `controlsFirst` the window's
   // controls take their messages before dispatch, as in the application's message pump.

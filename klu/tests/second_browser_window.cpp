@@ -62,12 +62,9 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     SecondBrowserSteps steps(screenshot);
-    if (!steps.CreateEx(0, nullptr, L"Second browser steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"Second browser steps");
     CKluBrowser* first = nullptr;
     steps.SetSteps({
         {"the Manager shows one browser on the photos: two photos and the subfolder",

@@ -52,14 +52,11 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     // The window covers the whole screen with flat strips and the viewer, which shows the file's
     // name only: far fewer colours than a screen with photos.
     ManagerSteps steps(screenshot, kMinColours);
-    if (!steps.CreateEx(0, nullptr, L"Second monitor steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"Second monitor steps");
     CKluBrowser* browser = nullptr;
     CSecondMonitorWnd window;
     RECT monitor{};

@@ -92,12 +92,9 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     ManagerSteps steps(screenshot, kMinColours);
-    if (!steps.CreateEx(0, nullptr, L"Viewer from browser steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"Viewer from browser steps");
     CKluBrowser* browser = nullptr;
     CKluViewer* viewer = nullptr;
     const auto current = [&] { return viewer != nullptr ? viewer->GetCurrentFile() : std::wstring(); };

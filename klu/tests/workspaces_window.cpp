@@ -19,6 +19,7 @@
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/manager_steps.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
@@ -73,13 +74,10 @@ int Run(const std::string& screenshot) {
   {
     const qt::Scope desktop;
     CKluApp app;
-    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const HWND main = StartedMainWindow(app);
     const auto command = [main](UINT id) { ::PostMessageW(main, WM_COMMAND, id, 0); };
     WorkspaceSteps steps(base + ".png");
-    if (!steps.CreateEx(0, nullptr, L"Workspace steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-      throw std::runtime_error("the steps' window could not be made");
-    }
+    steps.Create(L"Workspace steps");
     steps.SetSteps({
         {"the Manager shows its default layout with the browser on a folder",
          [&] {
