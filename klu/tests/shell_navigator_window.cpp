@@ -106,12 +106,11 @@ int Run(const std::string& screenshot) {
     RECT client{};
     frame.GetClientRect(&client);
     CKluNavigator host;
-    CKluNavigatorShell tree;
     host.CreateIn(&frame, 1);
     ::MoveWindow(host.GetSafeHwnd(), 0, 0, client.right, client.bottom, TRUE);
-    tree.Create(WS_CHILD | WS_VISIBLE, client, &host, 1);
-    tree.SetOwner(&host);
-    tree.Activate();
+    host.Init();
+    host.SetMode(kPicturesMode, 0);
+    CKluNavigatorShell& tree = host.Shell();
     const auto holidays = [&] { return ChildNamed(tree, tree.GetRootItem(), L"Holidays"); };
     frame.SetSteps({
         {"the tree opens on the pictures folder with its sub-folders", [&] { tree.SetRoot(kPicturesMode); },
@@ -128,7 +127,6 @@ int Run(const std::string& screenshot) {
          [&] { return tree.GetSelectedItem() == ChildNamed(tree, holidays(), L"City"); }},
     });
     failures = frame.Run();
-    tree.DestroyWindow();
     host.DestroyWindow();
     frame.DestroyWindow();
   }
