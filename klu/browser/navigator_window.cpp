@@ -9,12 +9,14 @@
 #include "kba/media/shell_path.h"
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/ui/button.h"
 #include "platform/ui/user.h"
 
@@ -374,6 +376,14 @@ void CKluNavigator::MoveTrees() {
 }
 
 LRESULT CKluNavigator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Where no tree covers it (a hidden tree leaves its place), the scheme's window colour.
+  if (message == WM_ERASEBKGND) return 1;
+  const auto paint = [this](HDC dc) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    FillSolidRectInclusive(dc, client, theThemeManager.GetColorScheme(TRUE)->clrWindow);
+  };
+  if (PaintControlMessage(m_hWnd, message, wParam, paint)) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT created = CWnd::WindowProc(message, wParam, lParam);

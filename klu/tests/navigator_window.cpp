@@ -53,7 +53,10 @@ std::string Run(const fs::path& program, const std::vector<std::string>& args) {
   if (!pipe) throw std::runtime_error("cannot run " + command);
   char block[4096];
   for (size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, got);
-  if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed");
+  if (::pclose(pipe) != 0) {
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    throw std::runtime_error(command + " failed");
+  }
   return out;
 }
 
