@@ -64,7 +64,7 @@ BOOL CKluBrowser::CreateNewAlbum(BOOL test, int kind) {
     shows->SetFocus();
   }
   if (auto* navigator = dynamic_cast<CKluNavigator*>(coordinator->GetNavigator())) {
-    navigator->SetMode(album->navigatorView);
+    navigator->SetMode(album->navigatorView, 1);
   }
   FocusNewFolder(shows->m_folder, name.c_str());
   shows->NameNewFolder(root + L"/" + name);

@@ -363,6 +363,8 @@ class CKluBrowser : public CFrameWnd,
 
   // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
   void NotifyFolderOpened(IKluPath* location) override;
+  // The browse flags of the coordinator's navigator window's active navigator.
+  uint32_t NavigatorOpenFlags() override;
   void NotifyFocusItem(KDAITEM item) override;
   KDAITEM GetFocusedItem(IUnknown** folder) override;
   void NotifyItemRemoved(KDAITEM item) override;

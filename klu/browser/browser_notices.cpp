@@ -5,11 +5,18 @@
 // browser its active one; the panels follow its folder and focus). Without a coordinator they
 // go nowhere.
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/navigator_window.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 
 void CKluBrowser::NotifyFolderOpened(IKluPath* location) {
   if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->BrowserFolderOpened(this, location);
+}
+
+uint32_t CKluBrowser::NavigatorOpenFlags() {
+  const CKluCoordinator* coordinator = GetCoordinator();
+  const auto* navigator = coordinator ? dynamic_cast<const CKluNavigator*>(coordinator->GetNavigator()) : nullptr;
+  return navigator ? navigator->GetBrowseFlags() : 0;
 }
 
 void CKluBrowser::NotifyFocusItem(KDAITEM item) {

@@ -92,12 +92,11 @@ int Run(const std::string& screenshot) {
     RECT client{};
     frame.GetClientRect(&client);
     CKluNavigator host;
-    CKluNavigatorFavorites tree;
     host.CreateIn(&frame, 1);
     ::MoveWindow(host.GetSafeHwnd(), 0, 0, client.right, client.bottom, TRUE);
-    tree.Create(WS_CHILD | WS_VISIBLE, client, &host, 1);
-    tree.SetOwner(&host);
-    tree.Activate();
+    host.Init();
+    host.SetMode(CKluNavigator::kFavoritesMode, 0);
+    CKluNavigatorFavorites& tree = host.Favorites();
     const auto family = [&] { return tree.GetNextSiblingItem(tree.GetChildItem(tree.GetRootItem())); };
     frame.SetSteps({
         {"the tree shows the three favourites under its open root", [] {},
@@ -116,7 +115,6 @@ int Run(const std::string& screenshot) {
          [&] { return ShownNames(tree) == std::vector<std::wstring>{L"Holidays", L"Work"}; }},
     });
     failures = frame.Run();
-    tree.DestroyWindow();
     host.DestroyWindow();
     frame.DestroyWindow();
   }

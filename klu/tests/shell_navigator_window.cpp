@@ -103,7 +103,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     ScriptedFrame frame(screenshot, 8);
-    ShellTreeFrame shown(frame, L"Folders", kFramePlace, kFrameSize);
+    ShellTreeFrame shown(frame, L"Folders", kFramePlace, kFrameSize, kPicturesMode);
     CKluNavigatorShell& tree = shown.tree;
     const auto holidays = [&] { return ChildNamed(tree, tree.GetRootItem(), L"Holidays"); };
     frame.SetSteps({

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A frame for the folder tree's window programs: the navigator window fills the frame's client
-// area and holds the folder tree, owned by it and active.
+// area and shows its own folder tree in the given navigator mode.
 #pragma once
 
 #include "klu/browser/navigator_window.h"
@@ -11,18 +11,16 @@
 
 class ShellTreeFrame {
  public:
-  ShellTreeFrame(ScriptedFrame& frame, const wchar_t* title, POINT place, SIZE size) : frame_(frame) {
+  ShellTreeFrame(ScriptedFrame& frame, const wchar_t* title, POINT place, SIZE size, int mode) : frame_(frame) {
     window_program::CreateFrameWindow(frame, title, place, size);
     RECT client{};
     frame.GetClientRect(&client);
     host.CreateIn(&frame, 1);
     ::MoveWindow(host.GetSafeHwnd(), 0, 0, client.right, client.bottom, TRUE);
-    tree.Create(WS_CHILD | WS_VISIBLE, client, &host, 1);
-    tree.SetOwner(&host);
-    tree.Activate();
+    host.Init();
+    host.SetMode(mode, 0);
   }
   ~ShellTreeFrame() {
-    tree.DestroyWindow();
     host.DestroyWindow();
     frame_.DestroyWindow();
   }
@@ -30,7 +28,7 @@ class ShellTreeFrame {
   ShellTreeFrame& operator=(const ShellTreeFrame&) = delete;
 
   CKluNavigator host;
-  CKluNavigatorShell tree;
+  CKluNavigatorShell& tree = host.Shell();
 
  private:
   ScriptedFrame& frame_;

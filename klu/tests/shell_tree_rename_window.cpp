@@ -74,7 +74,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     ScriptedFrame frame(screenshot, 8);
-    ShellTreeFrame shown(frame, L"Folders", kFramePlace, kFrameSize);
+    ShellTreeFrame shown(frame, L"Folders", kFramePlace, kFrameSize, kPicturesMode);
     CKluNavigatorShell& tree = shown.tree;
     const auto family = [&] { return ChildNamed(tree, tree.GetRootItem(), L"Family"); };
     const std::wstring newName = kp::Utf8ToWide(kNewName);

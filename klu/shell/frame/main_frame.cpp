@@ -7,6 +7,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/communication_window.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/navigator_window.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_frame.h"
@@ -463,6 +464,9 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
       return TRUE;
     case kSupportCommand:
       ShowSupportDialog();
+      return TRUE;
+    case kToggleTreeModeCommand:
+      if (CKluNavigator* navigator = theModuleTabSet.GetNavigator()) navigator->ToggleTreeMode();
       return TRUE;
     // The second-monitor window's close button and the main bar's command.
     case kCloseCommand:

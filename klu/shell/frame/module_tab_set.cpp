@@ -245,7 +245,9 @@ Module* CModuleTabSet::OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)(
 void CModuleTabSet::CreateNavigator() {
   if (m_pNavigator) return;
   auto navigator = std::make_unique<CKluNavigator>();
-  if (!navigator->CreateIn(m_pFrame, 0)) return;
+  if (!navigator->CreateIn(m_pFrame, 0) || !navigator->Init()) return;
+  navigator->SetCaptionSink(
+      [this](const wchar_t* name, const wchar_t* display) { SetActiveManagerTabTexts(name, display); });
   m_pNavigator = std::move(navigator);
   if (m_pCoordinator != nullptr) m_pCoordinator->SetNavigator(m_pNavigator.get());
 }

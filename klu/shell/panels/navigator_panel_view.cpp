@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "kba/registry.h"
+#include "klu/browser/navigator_window.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 
@@ -13,6 +14,8 @@ constexpr UINT kTabCaptions[] = {30918, 30916, 30917};
 constexpr wchar_t kTreeModeValue[] = L"OldShellNavigatorMode";
 
 bool IsTreeMode(int mode) { return mode >= 1 && mode <= 7; }
+
+CKluNavigator* HostOf(CWnd* navigator) { return dynamic_cast<CKluNavigator*>(navigator); }
 
 }  // namespace
 
@@ -51,6 +54,13 @@ void CNavigatorPanelView::OnTabSelected(int index) {
   if (IsTreeMode(m_nMode)) m_nTreeMode = m_nMode;
   m_nMode = index == 0 ? m_nTreeMode : index == 1 ? kTimelineMode : kFavouritesMode;
   SyncTabs();
+  if (CKluNavigator* host = HostOf(m_pNavigator)) host->SetMode(m_nMode, 1);
+}
+
+void CNavigatorPanelView::OnNavigatorModeChanged(int mode) {
+  if (IsTreeMode(m_nMode)) m_nTreeMode = m_nMode;
+  m_nMode = mode;
+  SyncTabs();
 }
 
 void CNavigatorPanelView::SyncTabs() {
@@ -61,11 +71,16 @@ void CNavigatorPanelView::SyncTabs() {
 void CNavigatorPanelView::LoadSettings(const wchar_t* key) {
   m_nTreeMode = KbaLoadRegIntW(key, kTreeModeValue, 1, 1, 9, 0);
   SyncTabs();
+  if (CKluNavigator* host = HostOf(m_pNavigator)) host->LoadState(key);
 }
 
-void CNavigatorPanelView::SaveSettings(const wchar_t* key) { KbaSaveRegIntW(key, kTreeModeValue, m_nTreeMode, 0); }
+void CNavigatorPanelView::SaveSettings(const wchar_t* key) {
+  KbaSaveRegIntW(key, kTreeModeValue, m_nTreeMode, 0);
+  if (const CKluNavigator* host = HostOf(m_pNavigator)) host->SaveState(key);
+}
 
 void CNavigatorPanelView::ResetSettings() {
   m_nMode = 1;
   SyncTabs();
+  if (CKluNavigator* host = HostOf(m_pNavigator)) host->ResetState(nullptr);
 }

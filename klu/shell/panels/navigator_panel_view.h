@@ -30,6 +30,8 @@ class CNavigatorPanelView : public CPanelView {
   int GetTreeMode() const { return m_nTreeMode; }
   // The tab that shows the mode becomes the selected one.
   void SyncTabs();
+  // The navigator switched to the mode: the tabs follow it.
+  void OnNavigatorModeChanged(int mode);
 
  private:
   int m_nTreeMode = 1;

@@ -75,6 +75,11 @@ class FavoritesNavigatorTest : public BrowserWindowTest {
     ::MoveWindow(browser_.GetSafeHwnd(), 300, 0, 480, 500, TRUE);
     ASSERT_TRUE(host_.CreateIn(CWnd::FromHandle(main_), 2));
     ::MoveWindow(host_.GetSafeHwnd(), 0, 0, 300, 500, TRUE);
+    // The tree under test takes the place of the host's own trees.
+    for (CWnd* own : {static_cast<CWnd*>(&host_.Shell()), static_cast<CWnd*>(&host_.Timeline()),
+                      static_cast<CWnd*>(&host_.Favorites())}) {
+      own->DestroyWindow();
+    }
     ASSERT_TRUE(tree_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, 300, 500}, &host_, 1));
     tree_.SetOwner(&host_);
     coordinator_.AddBrowser(&browser_);

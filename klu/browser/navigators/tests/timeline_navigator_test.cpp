@@ -215,8 +215,8 @@ TEST_F(TimelineNavigatorTest, QueryPathSelectsTheNodeOfItsRange) {
     if (c.selected) {
       EXPECT_EQ(host_.told.back(), 0);
     }
-    ASSERT_NE(host_.GetSelectedPath(), nullptr);
-    EXPECT_EQ(host_.GetSelectedPath()->IsEqual(path.Get()), S_OK);
+    ASSERT_NE(host_.GetRememberedPath(CKluNavigator::kNoKind), nullptr);
+    EXPECT_EQ(host_.GetRememberedPath(CKluNavigator::kNoKind)->IsEqual(path.Get()), S_OK);
   }
 }
 

@@ -802,7 +802,8 @@ TEST_F(ModuleTabSetTest, TheNavigatorPanelShowsTheNavigatorInsideItsFrame) {
     EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.left - 1, middle}), scheme.clrShadow) << when;
     EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.right, middle}), scheme.clrHighlight) << when;
     EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.left + 1, middle}), scheme.clrWindow) << when;
-    EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.right - 1, middle}), scheme.clrWindow) << when;
+    // The right edge inside is the navigator's tree (its scroll bar), not the frame's line.
+    EXPECT_NE(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.right - 1, middle}), scheme.clrHighlight) << when;
   };
   expectFramed("first paint");
   theModuleTabSet.OpenEditorTab();

@@ -1023,9 +1023,14 @@ void OnKeyDown(HWND hwnd, TreeViewState& state, WPARAM key) {
 }
 
 // Turning TVS_CHECKBOXES on gives every item an unchecked box; turning it off takes the
-// boxes away.
+// boxes away. A change of the scroll bars alone comes from the control's own scroll bar update
+// and lays nothing out again: in a window too small for a row the bar would come and go for ever.
 void OnStyleChanged(HWND hwnd, TreeViewState& state, WPARAM which, LPARAM lParam) {
   const auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
+  constexpr DWORD kBars = WS_VSCROLL | WS_HSCROLL;
+  if (which == static_cast<WPARAM>(GWL_STYLE) && change && ((change->styleOld ^ change->styleNew) & ~kBars) == 0) {
+    return;
+  }
   if (which == static_cast<WPARAM>(GWL_STYLE) && change &&
       ((change->styleOld ^ change->styleNew) & TVS_CHECKBOXES)) {
     const bool on = (change->styleNew & TVS_CHECKBOXES) != 0;

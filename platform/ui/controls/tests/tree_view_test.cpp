@@ -269,6 +269,19 @@ TEST_F(TreeViewTest, TheScrollRangeCountsTheRowsShownAsItemsComeGoAndExpand) {
   }
 }
 
+// A tree without room for a row: its scroll bar is shown once, not turned on and off for ever.
+TEST_F(TreeViewTest, ATreeWithoutRoomForARowStillCountsItsRows) {
+  tree_ = parent_.Add(WC_TREEVIEWW, nullptr, TVS_HASBUTTONS, RECT{0, 0, 0, 0}, 7);
+  root_ = Insert(L"Photos", TVI_ROOT, 1);
+  Insert(L"2024", root_, 2);
+  Expand(root_, TVE_EXPAND);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE;
+  ASSERT_TRUE(GetScrollInfo(tree_, SB_VERT, &info));
+  EXPECT_EQ(info.nMax + 1, 2);
+}
+
 TEST_F(TreeViewTest, CheckBoxesToggleAfterTheClickIsTold) {
   Make(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
   Expand(root_, TVE_EXPAND);
