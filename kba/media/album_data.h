@@ -2,6 +2,7 @@
 // What the album functions share: the album data file's place and the escaping of values.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ constexpr wchar_t kAlbumDataFileName[] = L"_@KdaAlbumData.kda";
 
 // The folder, a '/' when it ends in no separator, and the album data file's name.
 std::wstring AlbumDataPath(std::wstring_view folder);
+
+// Whether an existing folder, given the attributes read for it, is an album root: marked
+// read-only (or the disc viewer's folder on exported discs) and holding the album data file.
+bool IsAlbumRoot(const std::wstring& folder, uint32_t attributes);
 
 // A non-empty path made only of separators: where Windows had a drive root.
 bool IsRootPath(std::wstring_view path);

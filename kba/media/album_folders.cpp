@@ -33,18 +33,12 @@ bool IsDiscViewerFolder(std::wstring_view path) {
   return separator != std::wstring_view::npos && kp::EqualsNoCase(path.substr(separator + 1), L"KCDViewer");
 }
 
-bool CountsAsReadOnly(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  const bool marked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  return marked || IsDiscViewerFolder(path);
-}
-
 bool IsolateRoot(std::wstring& path) {
   for (;;) {
     if (path.empty() || kba::media::IsRootPath(path) || path == L"\\\\" || !KdaUtilPathExistsW(path.c_str())) {
       return false;
     }
-    if (CountsAsReadOnly(path.c_str()) && KdaUtilFileExistsW(kba::media::AlbumDataPath(path).c_str())) return true;
+    if (kba::media::IsAlbumRoot(path, GetFileAttributesW(path.c_str()))) return true;
     const size_t separator = path.find_last_of(L"/\\");
     if (separator == std::wstring::npos) return false;
     path.resize(separator);
@@ -175,6 +169,15 @@ bool CreateNewFolder(const wchar_t* parent, wchar_t* out_name, const wchar_t* ba
 }
 
 }  // namespace
+
+namespace kba::media {
+
+bool IsAlbumRoot(const std::wstring& folder, uint32_t attributes) {
+  const bool marked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  return (marked || IsDiscViewerFolder(folder)) && KdaUtilFileExistsW(AlbumDataPath(folder).c_str());
+}
+
+}  // namespace kba::media
 
 BOOL KdaAlbumIsolateRootW(wchar_t* path) {
   if (!path) return FALSE;

@@ -118,6 +118,9 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
                                                  bool files) {
   std::wstring prefix = folder_;
   if (prefix.back() != L'/') prefix.push_back(L'/');
+  // Whether the folder lies in an album is asked once for the listing: an entry lies in one
+  // when the folder does or when it is an album root itself.
+  const bool inAlbum = KdaAlbumIsAlbumPathW(folder_.c_str()) != FALSE;
   WIN32_FIND_DATAW entry{};
   HANDLE find = FindFirstFileW((prefix + L"*").c_str(), &entry);
   for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
@@ -130,7 +133,7 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
     if (FAILED(KluCreateShellPathFromPath((prefix + std::wstring(name)).c_str(), path.Put()))) continue;
     KluShellPathOf(path.Get())->SetListedAttributes(WIN32_FILE_ATTRIBUTE_DATA{
         entry.dwFileAttributes, entry.ftCreationTime, entry.ftLastAccessTime, entry.ftLastWriteTime,
-        entry.nFileSizeHigh, entry.nFileSizeLow});
+        entry.nFileSizeHigh, entry.nFileSizeLow}, inAlbum);
     updater->ItemFound(batch, path.Get(), this, 0);
   }
   if (find != INVALID_HANDLE_VALUE) FindClose(find);

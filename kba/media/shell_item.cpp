@@ -9,6 +9,7 @@
 #include "kba/album.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
+#include "kba/media/album_data.h"
 #include "kba/media/folder_handles.h"
 #include "kba/media/media_context.h"
 #include "kba/media/removable_media.h"
@@ -85,9 +86,10 @@ std::wstring DisplayName(const std::wstring& path, bool plainFile) {
   return name.empty() ? path : name;
 }
 
-// The album attributes that mark a folder: an offline-archive medium, another album, hidden.
-uint32_t AlbumFlags(const std::wstring& folder) {
-  if (!KdaAlbumIsAlbumPathW(folder.c_str())) return 0;
+// The album attributes that mark a folder in an album: an offline-archive medium, another
+// album, hidden.
+uint32_t AlbumFlags(const std::wstring& folder, bool inAlbum) {
+  if (!inAlbum) return 0;
   tagKdaAlbumAttr attributes{};
   attributes.mask = KDA_ALBUM_NAMESPACE_EXTENSION | KDA_ALBUM_FORCE_HIDE;
   if (!KdaAlbumGetAlbumAttrW(folder.c_str(), &attributes)) return 0;
@@ -111,8 +113,9 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   if (record->pathString.empty()) return BuildShellFolder(path->IdList(), record);
   record->target = record->pathString;
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  bool known = path->TakeListedAttributes(&data) ||
-               GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  bool parentInAlbum = false;
+  const bool listed = path->TakeListedAttributes(&data, &parentInAlbum);
+  bool known = listed || GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
   // A symbolic link is resolved: the item shows what it finally names. Only a path read as a
   // reparse point (or not read at all: a dangling link) can be one.
   const bool mayBeLink = !known || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -132,8 +135,13 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   // makes an item, so that it lists beside the rest of its folder.
   if (folder) {
     // A link to a folder is followed, not tracked: only links to files are link items.
+    // A listed folder that names itself lies in an album when its listed folder does or when it
+    // is a root; anything else walks up from its path.
+    const bool inAlbum = listed && !(record->flags & flags::kResolved)
+                             ? parentInAlbum || kba::media::IsAlbumRoot(record->target, data.dwFileAttributes)
+                             : KdaAlbumIsAlbumPathW(record->target.c_str()) != FALSE;
     record->flags &= ~flags::kResolved;
-    record->flags |= AlbumFlags(record->target);
+    record->flags |= AlbumFlags(record->target, inAlbum);
   }
   record->displayName = DisplayName(record->pathString, known && !folder);
   if (!folder) {

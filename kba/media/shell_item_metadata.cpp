@@ -4,6 +4,8 @@
 // pending changes written back on commit, and the images it loads and requests.
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 
 #include "kba/album.h"
 #include "kba/cache_manager.h"
@@ -21,6 +23,7 @@
 #include "kba/runtime/last_error.h"
 #include "platform/win/files.h"
 #include "platform/win/process.h"
+#include "platform/win/text.h"
 
 namespace flags = kba::media::item_flags;
 
@@ -72,17 +75,17 @@ std::wstring AlbumText(const std::wstring& folder, const wchar_t* key, size_t le
   return text == kAlbumTextMissing ? std::wstring() : text;
 }
 
+// Stops at the first sub-folder found (a link to a folder counts): a folder with many files is
+// never listed whole for its children button.
 bool HasSubfolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + (folder.back() == L'/' ? L"*" : L"/*")).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  bool any = false;
-  do {
-    const std::wstring_view name = found.cFileName;
-    any = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..";
-  } while (!any && FindNextFileW(search, &found));
-  FindClose(search);
-  return any;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator entry(kp::WideToUtf8(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;
+    if (entry->is_directory(unreadable)) return true;
+  }
+  return false;
 }
 
 }  // namespace

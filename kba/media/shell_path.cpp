@@ -103,14 +103,16 @@ CKluPath_Shell::CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy) {
 
 CKluPath_Shell::~CKluPath_Shell() { ILFree(list_); }
 
-void CKluPath_Shell::SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+void CKluPath_Shell::SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data, bool parentInAlbum) {
   listed_ = data;
+  listedInAlbum_ = parentInAlbum;
   hasListed_.store(true, std::memory_order_release);
 }
 
-bool CKluPath_Shell::TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data) {
+bool CKluPath_Shell::TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data, bool* parentInAlbum) {
   if (!hasListed_.exchange(false, std::memory_order_acq_rel)) return false;
   *data = listed_;
+  *parentInAlbum = listedInAlbum_;
   return true;
 }
 

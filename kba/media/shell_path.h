@@ -34,10 +34,11 @@ class CKluPath_Shell : public CKluPath_Base {
   ~CKluPath_Shell() override;
 
   const std::wstring& PathString() const { return path_; }
-  // The attributes the folder listing read for this path, handed to the first item made from
-  // it (or reconciled with it) in place of reading them again; later items read the disk.
-  void SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data);
-  bool TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data);
+  // The attributes the folder listing read for this path, and whether the listed folder lies in
+  // an album, handed to the first item made from it (or reconciled with it) in place of reading
+  // them again; later items read the disk.
+  void SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data, bool parentInAlbum);
+  bool TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data, bool* parentInAlbum);
   // The kept list, or null.
   PCIDLIST_ABSOLUTE IdList() const { return list_; }
   // The run-time information source handed to every item made from this path, or null.
@@ -69,6 +70,7 @@ class CKluPath_Shell : public CKluPath_Base {
   uint64_t hash_ = 0;
   kp::ComPtr<IKluItemRuntimeInfoSource> info_;
   WIN32_FILE_ATTRIBUTE_DATA listed_{};
+  bool listedInAlbum_ = false;
   std::atomic<bool> hasListed_{false};
 };
 

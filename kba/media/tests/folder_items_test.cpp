@@ -371,7 +371,7 @@ TEST_F(ShellPathBinding, ListedAttributesServeTheFirstItemOnly) {
   WIN32_FILE_ATTRIBUTE_DATA listed{};
   listed.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
   listed.nFileSizeLow = 3;  // as the listing saw the file
-  KluShellPathOf(path.Get())->SetListedAttributes(listed);
+  KluShellPathOf(path.Get())->SetListedAttributes(listed, false);
   uint32_t sizes[2] = {};
   for (uint32_t& size : sizes) {
     kp::ComPtr<IKdaItem> item;

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "kba/album.h"
 #include "kba/cache_manager.h"
 #include "kba/folder_api.h"
+#include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
@@ -24,6 +27,7 @@
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -199,6 +203,60 @@ TEST_F(FolderModel, OpensListsFiltersSortsSelectsShowsThumbnailsAndFollowsAnothe
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg", "c.jpg", "z.jpg"}));
   EXPECT_EQ(Names(KDA_LIST_SELECTION_ORDERED), (std::vector<std::string>{"b.jpg"})) << "gone items leave the selection";
+}
+
+// A listed folder lies in an album as a folder read afresh does: the listing's answer for the
+// listed folder is reused, and a folder that is an album root itself counts too.
+TEST_F(FolderModel, ListedFoldersAnswerTheAlbumFlagAsFreshItemsDo) {
+  const GUID kind = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  // Album data in every marked folder; only a root keeps its read-only mark. A folder of
+  // another kind cannot be opened, so the listed folders are plain albums.
+  const auto mark = [&](const fs::path& folder, bool root, bool kindMarked) {
+    fs::create_directories(folder);
+    const std::wstring wide = kp::Utf8ToWide(folder.string());
+    ASSERT_TRUE(KdaAlbumMakeSystemFolderW(wide.c_str()));
+    tagKdaAlbumAttr attributes{};
+    attributes.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
+    if (kindMarked) attributes.namespaceExtension = kind;
+    ASSERT_TRUE(KdaAlbumSetAlbumAttrW(wide.c_str(), &attributes));
+    if (!root) {
+      ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
+  };
+  mark(dir_ / "Album", true, false);
+  mark(dir_ / "Album/Inner", false, true);
+  mark(dir_ / "Album/Deep/Nested", false, true);
+  mark(dir_ / "Root", true, true);
+  mark(dir_ / "Loose", false, true);
+  fs::create_directories(dir_ / "Album/Plain");
+  fs::create_directories(dir_ / "Plain");
+
+  const struct {
+    fs::path listed;
+    std::string name;
+    bool album;
+  } cases[] = {
+      {dir_, "Root", true},           {dir_, "Loose", false},           {dir_, "Plain", false},
+      {dir_, "Album", false},         {dir_ / "Album", "Inner", true},  {dir_ / "Album", "Plain", false},
+      {dir_ / "Album/Deep", "Nested", true},
+  };
+  for (const auto& c : cases) {
+    KdaFolderClose(std::exchange(folder_, KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(c.listed.string()).c_str())));
+    ASSERT_NE(folder_, nullptr);
+    KdaFolderAdvise(folder_, sink_);
+    ASSERT_TRUE(KdaFolderSetChangeScanning(folder_, 1));
+    WaitFor({"204"});
+    kp::ComPtr<IKdaItem> listed;
+    ASSERT_EQ(Object()->GetItem(Node(c.name), listed.Put(), 5), S_OK) << c.name;
+    kp::ComPtr<IKdaItem> fresh;
+    fresh.Attach(KdaCreateShellItem(context_, kp::Utf8ToWide((c.listed / c.name).string()).c_str(), 0));
+    ASSERT_TRUE(fresh) << c.name;
+    uint32_t listedFlags = 0, freshFlags = 0;
+    listed->TestFlags(KDA_ITEM_ALBUM, &listedFlags);
+    fresh->TestFlags(KDA_ITEM_ALBUM, &freshFlags);
+    EXPECT_EQ((listedFlags & KDA_ITEM_ALBUM) != 0, c.album) << c.listed << " " << c.name;
+    EXPECT_EQ(listedFlags & KDA_ITEM_ALBUM, freshFlags & KDA_ITEM_ALBUM) << c.listed << " " << c.name;
+  }
 }
 
 }  // namespace

@@ -524,8 +524,9 @@ size_t InsertPosition(std::vector<Item*>& siblings, HTREEITEM after, const std::
     });
     return static_cast<size_t>(at - siblings.begin());
   }
-  const auto found = std::find(siblings.begin(), siblings.end(), after);
-  return found == siblings.end() ? siblings.size() : static_cast<size_t>(found - siblings.begin()) + 1;
+  // Searched from the end: a filling caller inserts after the item it inserted last.
+  const auto found = std::find(siblings.rbegin(), siblings.rend(), after);
+  return found == siblings.rend() ? siblings.size() : static_cast<size_t>(siblings.rend() - found);
 }
 
 LRESULT InsertItem(HWND hwnd, TreeViewState& state, const TVINSERTSTRUCTW* insert) {
@@ -540,8 +541,14 @@ LRESULT InsertItem(HWND hwnd, TreeViewState& state, const TVINSERTSTRUCTW* inser
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(InsertPosition(siblings, insert->hInsertAfter, item->text)), item);
   state.live.insert(item);
   state.owned.push_back(std::move(owned));
-  if (IsShown(*item)) state.shown_rows += RowsOf(*item);
-  Relayout(hwnd, state);
+  // An item under a collapsed parent (a parent being filled as it expands) moves no row and
+  // needs no layout, only a repaint for its parent's button.
+  if (IsShown(*item)) {
+    state.shown_rows += RowsOf(*item);
+    Relayout(hwnd, state);
+  } else {
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
   return reinterpret_cast<LRESULT>(Handle(item));
 }
 
