@@ -8,17 +8,15 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
-#include "klu/browser/info/info_panel_fields.h"
-#include "klu/browser/panels/file_panel_view.h"
-#include "klu/browser/panels/info_panel.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
-#include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/information_panel_steps.h"
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/run_quietly.h"
 #include "klu/tests/window_program.h"
@@ -32,47 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-constexpr unsigned kKeyEnd = 0xFF57;
-constexpr unsigned kKeyBackSpace = 0xFF08;
+constexpr wchar_t kCity[] = L"IMG_CITY";
 constexpr wchar_t kOldCity[] = L"Bergen";
 constexpr wchar_t kNewCity[] = L"Trondheim";
 
-CFilePanelPanelView* InformationView() {
-  const CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
-  return bar ? dynamic_cast<CFilePanelPanelView*>(bar->FindPanelViewOfType(kPanelInformation)) : nullptr;
-}
-
-CKluFileInformationPanelNew* InformationPanel() {
-  const CFilePanelPanelView* view = InformationView();
-  CKluFilePanelHolder* holder = view ? view->GetHolder() : nullptr;
-  return holder ? dynamic_cast<CKluFileInformationPanelNew*>(holder->GetActivePanel()) : nullptr;
-}
-
-int CityRow() {
-  for (int i = 0; i < InfoPanelFieldCount(); ++i) {
-    if (std::wstring(InfoPanelFields()[i].name) == L"IMG_CITY") return i;
-  }
-  return -1;
-}
-
-HWND CityField() {
-  CKluFileInformationPanelNew* panel = InformationPanel();
-  CWnd* field = panel ? panel->GetContainer()->GetItemWnd(static_cast<UINT>(CityRow() + 1)) : nullptr;
-  return field ? field->m_hWnd : nullptr;
-}
-
-std::wstring CityText() {
-  wchar_t text[256] = {};
-  if (const HWND field = CityField()) ::GetWindowTextW(field, text, 256);
-  return text;
-}
-
-std::string ExiftoolCity(const fs::path& photo) {
-  std::string out;
-  OutputOf({"exiftool", "-s3", "-City", photo.string()}, out);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+std::string ExiftoolCity(const fs::path& photo) { return information_panel::ExiftoolValue(photo, "City"); }
 
 int Run(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("klu-file-information-window");
@@ -97,7 +59,7 @@ int Run(const std::string& screenshot) {
       if (browser != nullptr) browser->Folder().FocusItemByName(name);
     };
     const std::string typed = screenshot.substr(0, screenshot.size() - 4) + "_typed.png";
-    steps.SetSteps({
+    std::vector<ScriptStep> script{
         {"the Manager shows its information view and the browser opens the photos",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
@@ -107,26 +69,21 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
-                  browser->Folder().GetCounts().items == 3 && InformationView() != nullptr;
+                  browser->Folder().GetCounts().items == 3 && information_panel::View() != nullptr;
          }},
         {"the information view comes back with the information panel", [] {},
-         [] { return InformationPanel() != nullptr; }},
+         [] { return information_panel::Panel() != nullptr; }},
         {"the focused photo's city shows in the panel", [&] { focus(L"photo1.jpg"); },
-         [] { return CityText() == kOldCity && ::IsWindowVisible(CityField()); }},
-        {"a click on the city field gives it the keyboard", [] { qt::FakeClick(CentreOf(CityField())); },
-         [] { return ::GetFocus() == CityField(); }},
-        {"the old city is erased and the new one typed through the X server",
-         [] {
-           qt::FakeKey(kKeyEnd);
-           for (size_t i = 0; i < std::wstring(kOldCity).size(); ++i) qt::FakeKey(kKeyBackSpace);
-           qt::FakeTyping(kNewCity);
-         },
-         [] { return CityText() == kNewCity && InfoPanelFields()[CityRow()].modified == 1; }},
+         [] { return information_panel::Text(kCity) == kOldCity && ::IsWindowVisible(information_panel::Field(kCity)); }},
+    };
+    for (ScriptStep& step : information_panel::RetypeSteps(kCity, kOldCity, kNewCity)) script.push_back(step);
+    script.insert(script.end(), {
         {"the screen photographed with the city typed", [&] { steps.Photograph(typed); }, [] { return true; }},
         {"focusing another photo writes the city into the first", [&] { focus(L"photo2.jpg"); },
-         [&] { return CityText().empty() && ExiftoolCity(photos / "photo1.jpg") == kp::WideToUtf8(kNewCity); }},
+         [&] { return information_panel::Text(kCity).empty() && ExiftoolCity(photos / "photo1.jpg") == kp::WideToUtf8(kNewCity); }},
         {"the panel has time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
     });
+    steps.SetSteps(std::move(script));
     failures = steps.RunWithin(main);
     steps.DestroyWindow();
     ::SendMessageW(main, WM_CLOSE, 0, 0);
