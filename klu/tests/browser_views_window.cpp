@@ -107,12 +107,15 @@ std::map<std::string, int> TreeCounts(CKluNavigatorTimeline& tree) {
   return counts;
 }
 
+bool IsMonth(CKluNavigatorTimeline& tree, HTREEITEM item, int year, int month) {
+  const CKluNavigatorTimeline::Node* node = item ? tree.TimelineNodeOf(item) : nullptr;
+  return node && node->type == TimelineNodeType::kMonth && node->period.from.wYear == year &&
+         node->period.from.wMonth == month;
+}
+
 HTREEITEM FindMonth(CKluNavigatorTimeline& tree, HTREEITEM first, int year, int month) {
   for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
-    const CKluNavigatorTimeline::Node* node = tree.TimelineNodeOf(item);
-    if (node->type == TimelineNodeType::kMonth && node->period.from.wYear == year && node->period.from.wMonth == month) {
-      return item;
-    }
+    if (IsMonth(tree, item, year, month)) return item;
     if (HTREEITEM found = FindMonth(tree, tree.GetChildItem(item), year, month)) return found;
   }
   return nullptr;
@@ -207,7 +210,9 @@ int RunProgram(const std::string& screenshot) {
            qt::FakeClick(ScreenCentreOf(tree, month));
          },
          [&] {
-           if (!month || navigator()->Timeline().GetSelectedItem() != month || mayNames.empty()) return false;
+           // The node, not its handle: the timeline may be built again while the catalogue settles.
+           CKluNavigatorTimeline& tree = navigator()->Timeline();
+           if (!month || !IsMonth(tree, tree.GetSelectedItem(), 2021, 5) || mayNames.empty()) return false;
            if (browser->Folder().GetCounts().items != static_cast<int>(mayNames.size())) return false;
            for (const std::wstring& name : mayNames) {
              if (!browser->Folder().FindItemByFileName(name.c_str())) return false;
