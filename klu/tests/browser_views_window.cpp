@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Manager's browser views and navigators on a real desktop: the timeline first. The application starts with a home
-// of its own and one browser on a folder of photos whose capture dates exiftool wrote (some
+// The Manager's browser views and navigators on a real desktop, the timeline first. The
+// application starts with a home of its own and one browser on a folder of photos whose capture dates exiftool wrote (some
 // without a date), all of them in the catalogue. The timeline command switches the navigator to
 // the timeline; the counts in its labels are those sqlite3 reads from the catalogue file. A
 // click on a month node through the X server shows exactly the photos exiftool finds taken in
-// that month. The screen is photographed with the timeline showing. Exits 0 only when every
-// check passes.
+// that month. All photos in the details view: a click through the X server on the ISO caption
+// orders the rows as exiftool reads the ISO speeds, a second click reverses them. The screen is
+// photographed with the timeline and the details view showing. Exits 0 only when every check
+// passes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -19,12 +22,14 @@
 #include "kba/catalog/catalogue_index.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/browser_program.h"
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
@@ -39,6 +44,9 @@ namespace qt = kp::ui::qt_host;
 
 // Capture dates of the photos; empty: none written.
 const char* const kDates[] = {"2021:05:03", "2021:05:17", "2021:08:09", "2022:01:30", "", ""};
+// ISO speeds of the photos, out of the names' order.
+const char* const kIsos[] = {"800", "100", "1600", "50", "400", "200"};
+constexpr int kIsoColumn = 20;
 
 // The program's output; throws when it fails. Every argument goes to the shell quoted.
 std::string Run(const fs::path& program, const std::vector<std::string>& args) {
@@ -121,6 +129,16 @@ HTREEITEM FindMonth(CKluNavigatorTimeline& tree, HTREEITEM first, int year, int 
   return nullptr;
 }
 
+// The middle of the column's caption on the screen.
+POINT CaptionCentre(CKluBrowser& browser, int id) {
+  CKluBrowserColumns& columns = browser.Thumbs().GetColumns();
+  RECT caption{};
+  columns.GetItemRect(columns.GetColumnPosition(id), &caption);
+  POINT centre{(caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2};
+  ::ClientToScreen(columns.m_hWnd, &centre);
+  return centre;
+}
+
 POINT ScreenCentreOf(CTreeCtrl& tree, HTREEITEM item) {
   RECT place{};
   tree.GetItemRect(item, &place, TRUE);
@@ -136,10 +154,21 @@ int RunProgram(const std::string& screenshot) {
   fs::create_directories(photos);
   const std::vector<std::wstring> made = window_program::MakePhotoSeries(photos, std::size(kDates), 3, 3);
   for (size_t i = 0; i < made.size(); ++i) {
-    if (*kDates[i] == '\0') continue;
-    Run("/usr/bin/exiftool", {"-q", "-overwrite_original", std::string("-DateTimeOriginal=") + kDates[i] + " 10:00:00",
-                              kp::WideToUtf8(made[i])});
+    std::vector<std::string> args{"-q", "-overwrite_original", std::string("-EXIF:ISO=") + kIsos[i]};
+    if (*kDates[i] != '\0') args.push_back(std::string("-DateTimeOriginal=") + kDates[i] + " 10:00:00");
+    args.push_back(kp::WideToUtf8(made[i]));
+    Run("/usr/bin/exiftool", args);
   }
+  // The names in the order of the ISO speeds exiftool reads.
+  std::vector<std::pair<int, std::string>> isoNames;
+  {
+    const std::string lines = Run("/usr/bin/exiftool", {"-q", "-p", "$FileName $ISO", photos.string()});
+    for (const auto& [name, iso] : Counts(lines)) isoNames.emplace_back(iso, name);
+  }
+  std::sort(isoNames.begin(), isoNames.end());
+  std::vector<std::string> byIso;
+  for (const auto& entry : isoNames) byIso.push_back(entry.second);
+  const std::vector<std::string> byIsoDown(byIso.rbegin(), byIso.rend());
   // May 2021 as exiftool reads the files.
   const std::string may = Run("/usr/bin/exiftool", {"-q", "-if", "$DateTimeOriginal =~ /^2021:05/", "-p", "$FileName",
                                                      photos.string()});
@@ -219,6 +248,19 @@ int RunProgram(const std::string& screenshot) {
            }
            return true;
          }},
+        {"a click on All photos in the details view lists every photo under the visible header",
+         [&] {
+           CKluNavigatorTimeline& tree = navigator()->Timeline();
+           browser->SetListMode(kViewDetails);
+           qt::FakeClick(ScreenCentreOf(tree, tree.GetRootItem()));
+         },
+         [&] {
+           return window_program::RowNames(*browser).size() == made.size() && ::IsWindowVisible(browser->Thumbs().GetColumns().m_hWnd);
+         }},
+        {"a click on the ISO caption orders the rows as exiftool's ISO speeds",
+         [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); }, [&] { return window_program::RowNames(*browser) == byIso; }},
+        {"a second click on it reverses them", [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
+         [&] { return window_program::RowNames(*browser) == byIsoDown; }},
         {"the thumbnails have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
     });
     failures = steps.RunWithin(main);
