@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Manager's browser views and navigators on a real desktop, the timeline first. The
-// application starts with a home of its own and one browser on a folder of photos whose capture dates exiftool wrote (some
-// without a date), all of them in the catalogue. The timeline command switches the navigator to
+// application starts with a home of its own and one browser on a folder of photos whose capture
+// dates and ISO speeds exiftool wrote (some without a date), all of them in the catalogue. The timeline command switches the navigator to
 // the timeline; the counts in its labels are those sqlite3 reads from the catalogue file. A
 // click on a month node through the X server shows exactly the photos exiftool finds taken in
 // that month. All photos in the details view: a click through the X server on the ISO caption
@@ -255,10 +255,12 @@ int RunProgram(const std::string& screenshot) {
            qt::FakeClick(ScreenCentreOf(tree, tree.GetRootItem()));
          },
          [&] {
-           return window_program::RowNames(*browser).size() == made.size() && ::IsWindowVisible(browser->Thumbs().GetColumns().m_hWnd);
+           return window_program::RowNames(*browser).size() == made.size() &&
+                  ::IsWindowVisible(browser->Thumbs().GetColumns().m_hWnd);
          }},
         {"a click on the ISO caption orders the rows as exiftool's ISO speeds",
-         [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); }, [&] { return window_program::RowNames(*browser) == byIso; }},
+         [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
+         [&] { return window_program::RowNames(*browser) == byIso; }},
         {"a second click on it reverses them", [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
          [&] { return window_program::RowNames(*browser) == byIsoDown; }},
         {"the thumbnails have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
