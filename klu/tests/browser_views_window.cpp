@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Manager's browser views and navigators on a real desktop, the timeline first. The
-// application starts with a home of its own and one browser on a folder of photos whose capture
-// dates and ISO speeds exiftool wrote (some without a date), all of them in the catalogue. The timeline command switches the navigator to
-// the timeline; the counts in its labels are those sqlite3 reads from the catalogue file. A
-// click on a month node through the X server shows exactly the photos exiftool finds taken in
-// that month. All photos in the details view: a click through the X server on the ISO caption
-// orders the rows as exiftool reads the ISO speeds, a second click reverses them. The screen is
-// photographed with the timeline and the details view showing. Exits 0 only when every check
-// passes.
+// The Manager's browser views and navigators on a real desktop. The application starts with a
+// home of its own and one browser on a folder of photos whose capture dates and ISO speeds
+// exiftool wrote (some without a date), all of them in the catalogue. The timeline command
+// switches the navigator to the timeline; the counts in its labels are those sqlite3 reads from
+// the catalogue file. A click on a month node through the X server shows exactly the photos
+// exiftool finds taken in that month. All photos in the details view: a click through the X
+// server on the ISO caption orders the rows as exiftool reads the ISO speeds, a second click
+// reverses them. The screen is photographed with the timeline and the details view showing.
+// Exits 0 only when every check passes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
