@@ -209,7 +209,9 @@ int RunProgram(const std::string& screenshot) {
          },
          [&] { return browser && navigator() && !catalogue.empty() && browser->Folder().GetCounts().items == 6; }},
         {"the timeline command switches the navigator to the timeline",
-         [&] { navigator()->SendMessage(WM_COMMAND, CKluNavigator::kModeCommands[CKluNavigator::kTimelineMode - 1], 0); },
+         [&] {
+           navigator()->SendMessage(WM_COMMAND, CKluNavigator::kModeCommands[CKluNavigator::kTimelineMode - 1], 0);
+         },
          [&] {
            return navigator()->GetMode() == CKluNavigator::kTimelineMode &&
                   ::IsWindowVisible(navigator()->Timeline().GetSafeHwnd()) &&
