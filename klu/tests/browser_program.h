@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
@@ -17,6 +18,7 @@
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
+#include "platform/win/text.h"
 
 namespace window_program {
 
@@ -96,6 +98,21 @@ inline std::string ExiftoolRating(const std::filesystem::path& photo) {
   OutputOf({"exiftool", "-s3", "-Rating", photo.string()}, out);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+// The file names of the browser's rows from the top.
+inline std::vector<std::string> RowNames(CKluBrowser& browser) {
+  std::vector<std::string> names;
+  IKdaFolder* folder = browser.Thumbs().GetFolder();
+  KDAITEM entry = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder && folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS) == S_OK && entry) {
+    kp::ComPtr<IKdaItem> item;
+    wchar_t path[MAX_PATH] = {};
+    if (folder->GetItem(entry, item.Put(), 5) == S_OK && SUCCEEDED(item->GetFilePath(path, MAX_PATH)))
+      names.push_back(std::filesystem::path(kp::WideToUtf8(path)).filename().string());
+  }
+  return names;
 }
 
 }  // namespace window_program

@@ -32,20 +32,7 @@ class DetailsFrame : public window_program::ScriptedBrowserFrame {
   using ScriptedBrowserFrame::ScriptedBrowserFrame;
 
   CKluBrowserColumns& Columns() { return browser.Thumbs().GetColumns(); }
-  // The names of the rows from the top.
-  std::vector<std::string> Rows() {
-    std::vector<std::string> names;
-    IKdaFolder* folder = browser.Thumbs().GetFolder();
-    KDAITEM entry = nullptr;
-    KDAPOSITION position = nullptr;
-    while (folder && folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS) == S_OK && entry) {
-      kp::ComPtr<IKdaItem> item;
-      wchar_t path[MAX_PATH] = {};
-      if (folder->GetItem(entry, item.Put(), 5) == S_OK && SUCCEEDED(item->GetFilePath(path, MAX_PATH)))
-        names.push_back(fs::path(kp::WideToUtf8(path)).filename().string());
-    }
-    return names;
-  }
+  std::vector<std::string> Rows() { return window_program::RowNames(browser); }
   // The middle of the column's caption on the screen.
   POINT CaptionCentre(int id) {
     RECT caption{};
