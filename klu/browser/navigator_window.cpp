@@ -9,6 +9,7 @@
 #include "kba/media/shell_path.h"
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/catalogue/index_folders_dialog.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/warning/warning_dialog.h"
@@ -175,8 +176,11 @@ void CKluNavigator::ShowActiveTree() {
 
 void CKluNavigator::ShowTimelineNotice() {
   CTimelineNoticeDlg notice(this);
-  notice.DoModal();
-  // The catalogue folder dialog that OK leads to is not part of the suite yet.
+  if (notice.DoModal() == IDOK) {
+    // OK leads on to choosing the folders the catalogue indexes.
+    CCatalogueIndexFoldersDlg folders(this, nullptr);
+    folders.DoModal();
+  }
   if (notice.dontShowAgain) {
     if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->SetShowTimelineIndexingMessage(FALSE);
   }

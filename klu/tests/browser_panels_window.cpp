@@ -185,12 +185,9 @@ int InformationColumn() {
 template <typename MakeSteps>
 std::vector<std::string> RunApplication(const std::string& screenshot, MakeSteps makeSteps) {
   CKluApp app;
-  if (!app.InitInstance()) throw std::runtime_error("the application did not start");
-  const HWND main = app.GetFrame()->GetSafeHwnd();
+  const HWND main = StartedMainWindow(app);
   ManagerSteps steps(screenshot);
-  if (!steps.CreateEx(0, nullptr, L"Browser panel steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
-    throw std::runtime_error("the steps' window could not be made");
-  }
+  steps.Create(L"Browser panel steps");
   // The last step marks the end: a loop that stops before it has not run the steps.
   bool ended = false;
   std::vector<ScriptStep> script = makeSteps(main, steps);

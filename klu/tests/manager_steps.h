@@ -10,6 +10,7 @@
 
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/app/klu_app.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 
@@ -30,8 +31,10 @@ class ManagerSteps : public ScriptedFrame {
   }
 };
 
-// Starts the application; answers its main window.
+// Starts the application as a user who has seen the timeline's first-use notice (a modal
+// notice would hold up the steps); answers its main window.
 inline HWND StartedMainWindow(CKluApp& app) {
   if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+  GetCoordinator()->SetShowTimelineIndexingMessage(FALSE);
   return app.GetFrame()->GetSafeHwnd();
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/bars/filter_bar.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_path.h"
 #include "klu/browser/browser_frame.h"
@@ -81,11 +84,17 @@ void CKluBrowserFilterBar::ApplyToPath(IKluPath* source, IKluPath** out, BOOL lo
 
 void CKluBrowserFilterBar::SyncWithQuery(IKluIndexQuery* query, BOOL load, BOOL reset) {
   if (GetSafeHwnd() == nullptr || query == nullptr) return;
+  // A panel that has just taken its state from the query writes nothing back into it: its
+  // conditions are already there, and those it cannot show (shown disabled) must keep
+  // filtering until the user's next refilter rewrites them.
+  std::vector<const CKluBrowserFilterBar_PanelBase*> loaded;
   if (load) {
     bool shown = false;
     ++syncDepth_;
     ForEachPanel([&](CKluBrowserFilterBar_PanelBase* panel) {
-      if (panel->LoadFromQuery(query, reset) && !IsPanelShown(panel)) {
+      if (!panel->LoadFromQuery(query, reset)) return;
+      loaded.push_back(panel);
+      if (!IsPanelShown(panel)) {
         panel->ShowWindow(SW_SHOW);
         shown = true;
       }
@@ -97,6 +106,7 @@ void CKluBrowserFilterBar::SyncWithQuery(IKluIndexQuery* query, BOOL load, BOOL 
     }
   }
   ForEachPanel([&](CKluBrowserFilterBar_PanelBase* panel) {
+    if (std::find(loaded.begin(), loaded.end(), panel) != loaded.end()) return;
     if (IsPanelShown(panel)) {
       panel->ApplyToQuery(query);
     } else if (!load) {

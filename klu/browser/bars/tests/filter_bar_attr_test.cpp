@@ -46,21 +46,24 @@ TEST_F(FilterBarAttrTest, QueryConditionsComeIntoTheControlsAndTheNextRefilterWr
     const wchar_t* query;
     int comparison, rating;
     bool ratingShown, labelsShown;
+    const char* loaded;  // the location opened with the query
     const char* refiltered;
   } rows[] = {
-      {L"index://rating: <=3", Attr::kAtMost, 3, true, true, "index://rating: <=3"},
-      {L"index://rating: =5", Attr::kEqual, 5, true, true, "index://rating: =5"},
-      // Conditions the panel cannot show disable their controls and give way to its state.
-      {L"index://rating: <>3", Attr::kNoRating, 0, false, true, "index://*"},
-      {L"index://rating: >=2;rating: <=4", Attr::kNoRating, 0, false, true, "index://*"},
-      {L"index://label:-none -red", Attr::kNoRating, 0, true, false, "index://*"},
-      {L"index://label:nosuchlabel", Attr::kNoRating, 0, true, false, "index://*"},
+      {L"index://rating: <=3", Attr::kAtMost, 3, true, true, "index://rating: <=3", "index://rating: <=3"},
+      {L"index://rating: =5", Attr::kEqual, 5, true, true, "index://rating: =5", "index://rating: =5"},
+      // Conditions the panel cannot show disable their controls and keep filtering until the
+      // next refilter gives way to the panel's state.
+      {L"index://rating: <>3", Attr::kNoRating, 0, false, true, "index://rating: <>3", "index://*"},
+      {L"index://rating: >=2;rating: <=4", Attr::kNoRating, 0, false, true, "index://rating: >=2;rating: <=4",
+       "index://*"},
+      {L"index://label:-none -red", Attr::kNoRating, 0, true, false, "index://label: -none -\"red\"", "index://*"},
+      {L"index://label:nosuchlabel", Attr::kNoRating, 0, true, false, "index://label: +\"nosuchlabel\"", "index://*"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(kp::WideToUtf8(row.query));
     Bar().MainPanel().CloseAllPanels();
     Panel().Reset();
-    Pass(row.query, TRUE);
+    EXPECT_EQ(Pass(row.query, TRUE), row.loaded);
     EXPECT_TRUE(CKluBrowserFilterBar::IsPanelShown(&Panel()));
     EXPECT_EQ(Panel().Comparison(), row.comparison);
     EXPECT_EQ(Panel().RatingValue(), row.rating);

@@ -265,9 +265,9 @@ TEST_F(FilterBarTest, ChangesWithinTheDelayGiveOneRefilterAndRefilteringNowDrops
 TEST_F(FilterBarTest, RefilterRequestsWhileThePanelsLoadAreIgnored) {
   Browse(L"index://ft:harbour;rating: >=3");
   EXPECT_FALSE(Bar().IsRefilterPending());
-  EXPECT_EQ(Passes(), 2) << "the opening itself only: the two shown panels wrote their conditions";
+  EXPECT_EQ(Passes(), 0) << "the two panels took their conditions from the opened query and write none back";
   null_host::AdvanceClock(1000);
-  EXPECT_EQ(Passes(), 2);
+  EXPECT_EQ(Passes(), 0);
 }
 
 TEST_F(FilterBarTest, EscapeClosesTheConditionPanelsAndTheNextOpeningDropsTheirConditions) {
