@@ -74,6 +74,13 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
   std::wstring name_;
 };
 
+// The attributes just read for a photo's file go to the next item made from its path, which then
+// reads no file; a folder reads its own, since whether it lies in an album is not known here.
+void HandOnAttributes(IKluPath* path, const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+  if (CKluPath_Shell* shell = KluShellPathOf(path)) shell->SetListedAttributes(data, false);
+}
+
 // Runs the query on a worker thread with its own media context and lists the photos whose
 // files are there; results whose files are gone leave the catalogue.
 class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePathList {
@@ -153,11 +160,17 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
         gone.push_back(found.id);
         continue;
       }
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      const bool there = GetFileAttributesExW(found.path.c_str(), GetFileExInfoStandard, &data) != FALSE;
+      if (there) HandOnAttributes(location.Get(), data);
       kp::ComPtr<IKdaItem> item;
-      if (GetFileAttributesW(found.path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-          SUCCEEDED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
-        // The item is the worker's context's and stays on this thread: the folder makes its own.
-        if (!filter_ || filter_->MatchItem(~0u, item.Get()) == S_OK) AddPath(location.Get());
+      if (there && SUCCEEDED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
+        // The item is the worker's context's and stays on this thread: the folder makes its own,
+        // from the same attributes.
+        if (!filter_ || filter_->MatchItem(~0u, item.Get()) == S_OK) {
+          HandOnAttributes(location.Get(), data);
+          AddPath(location.Get());
+        }
         continue;
       }
       // A photo on a medium that is not connected stays listed, as a placeholder.
