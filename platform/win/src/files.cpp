@@ -2,6 +2,7 @@
 // File attributes, folder searches with Windows wildcards, and free disk space, on POSIX
 // paths. Wide paths become UTF-8 here and nowhere earlier.
 #include "platform/win/files.h"
+#include "platform/win/file_ops.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,8 +139,9 @@ DWORD AttributesOf(std::string_view name, const FileStatus& status) {
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+// The attributes of a path; `read`, when given, takes the status they were made from.
 template <typename Char>
-DWORD FileAttributes(const Char* file_name) {
+DWORD FileAttributes(const Char* file_name, FileStatus* read = nullptr) {
   if (!file_name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_FILE_ATTRIBUTES;
@@ -155,6 +157,7 @@ DWORD FileAttributes(const Char* file_name) {
       SetLastError(MissingPathError(path, errno));
       return INVALID_FILE_ATTRIBUTES;
     }
+    if (read) *read = *status;
     return AttributesOf(BaseName(path), *status);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -458,6 +461,35 @@ BOOL DiskFreeSpace(const Char* folder, ULARGE_INTEGER* free_to_caller, ULARGE_IN
 DWORD GetFileAttributesW(LPCWSTR lpFileName) { return FileAttributes(lpFileName); }
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) { return FileAttributes(lpFileName); }
+
+// The attributes, times and size from one read of the path's status. A name with wildcards in
+// its last component names no one file and is refused.
+BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
+  if (!lpFileName || !lpFileInformation || fInfoLevelId != GetFileExInfoStandard) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    if (HasWildcards(BaseName(ToUtf8(lpFileName)))) {
+      SetLastError(ERROR_INVALID_NAME);
+      return FALSE;
+    }
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  FileStatus status;
+  const DWORD attributes = FileAttributes(lpFileName, &status);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
+  data->dwFileAttributes = attributes;
+  data->ftCreationTime = status.creation;
+  data->ftLastAccessTime = status.last_access;
+  data->ftLastWriteTime = status.last_write;
+  data->nFileSizeHigh = static_cast<DWORD>(status.size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(status.size & 0xFFFFFFFFu);
+  return TRUE;
+}
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
   return FindFirst(lpFileName, lpFindFileData);
