@@ -190,7 +190,9 @@ class MainWindowRun {
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     client_ = POINT{-frame.left, -frame.top};
-    heading_ = RECT{client_.x, client_.y + 60, client_.x + 400, client_.y + 100};
+    // The module's tool bar row only: the panel captions below it change colour with the
+    // keyboard focus, which a folder tree following other programs' folders may take.
+    heading_ = RECT{client_.x, client_.y + 60, client_.x + 400, client_.y + 88};
   }
 
   POINT Screen(int x, int y) const { return POINT{client_.x + x, client_.y + y}; }
