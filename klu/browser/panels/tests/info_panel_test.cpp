@@ -2,8 +2,9 @@
 // The information panel on the headless host inside a real file panel holder, over photos that
 // ImageMagick makes and exiftool tags at test time: which groups a folder, a file, an image and
 // a camera raw file show and which rows can be edited; the rows' values against exiftool; an
-// edited city reaches the file when another photo becomes current, and an edit that cannot be
-// written stays modified and is reported; the copied text line by line and on the clipboard.
+// edited city reaches the file when another photo becomes current or the panel goes, and an
+// edit that cannot be written stays modified and is reported; the copied text line by line and
+// on the clipboard.
 #include "klu/browser/panels/info_panel.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,31 @@ TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenAnotherPhotoBecomesCurrent) {
   EXPECT_EQ(Panel()->GetLastCommitResult(), S_OK);
   EXPECT_EQ(ExifValue(photos_ / "harbour.jpg", "City"), "Trondheim");
   EXPECT_EQ(Text(L"IMG_CITY"), L"");
+}
+
+TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenThePanelGoes) {
+  struct Case {
+    const char* what;
+    void (*end)(CKluFilePanelHolder&);
+  };
+  const Case cases[] = {
+      {"preview panel chosen",
+       [](CKluFilePanelHolder& holder) {
+         ::SendMessageW(holder.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kPreviewCommand, 0);
+       }},
+      {"holder closed", [](CKluFilePanelHolder& holder) { holder.DestroyWindow(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path photo = photos_ / "edited.jpg";
+    fs::remove(photo);
+    MakeTaggedPhoto(photo, {"-IPTC:City=Bergen"});
+    if (!holder_.m_hWnd) ASSERT_TRUE(holder_.Create(&view_, RECT{0, 0, 400, 600}, 0));
+    ::SendMessageW(holder_.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kInformationCommand, 0);
+    Show(photo);
+    Type(L"IMG_CITY", L"Trondheim");
+    c.end(holder_);
+    EXPECT_EQ(ExifValue(photo, "City"), "Trondheim");
+  }
 }
 
 TEST_F(InfoPanel, TheHistogramCountsOnlyTheLoadedPhotosPreview) {
