@@ -225,7 +225,9 @@ TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenThePanelGoes) {
     const fs::path photo = photos_ / "edited.jpg";
     fs::remove(photo);
     MakeTaggedPhoto(photo, {"-IPTC:City=Bergen"});
-    if (!holder_.m_hWnd) ASSERT_TRUE(holder_.Create(&view_, RECT{0, 0, 400, 600}, 0));
+    if (!holder_.m_hWnd) {
+      ASSERT_TRUE(holder_.Create(&view_, RECT{0, 0, 400, 600}, 0));
+    }
     ::SendMessageW(holder_.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kInformationCommand, 0);
     Show(photo);
     Type(L"IMG_CITY", L"Trondheim");
