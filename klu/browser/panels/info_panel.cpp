@@ -104,10 +104,7 @@ BOOL ApplyInfoPanelCategory(int category) {
   return changed;
 }
 
-CKluFileInformationPanelNew::CKluFileInformationPanelNew()
-    : modifiedRows(static_cast<size_t>(InfoPanelFieldCount()), 0) {
-  ApplyInfoPanelCategory(kInfoCategoryNone);
-}
+CKluFileInformationPanelNew::CKluFileInformationPanelNew() { ApplyInfoPanelCategory(kInfoCategoryNone); }
 
 CKluFileInformationPanelNew::~CKluFileInformationPanelNew() {
   if (m_hWnd) DestroyWindow();
@@ -164,9 +161,9 @@ void CKluFileInformationPanelNew::BuildContent() {
   container->hWndNotify = m_hWnd;
   InfoPanelField* fields = InfoPanelFields();
   captions = FormatInfoPanelCaptions(item.Get());
-  std::fill(modifiedRows.begin(), modifiedRows.end(), 0);
   for (int i = 0; i < InfoPanelFieldCount(); ++i) {
     fields[i].panelItemId = 0;
+    fields[i].modified = 0;
     if (fields[i].kind == kInfoFieldGroup) {
       container->BeginGroup(LoadText(static_cast<UINT>(fields[i].id)).c_str(), fields[i].name, TRUE);
       continue;
@@ -229,9 +226,10 @@ void CKluFileInformationPanelNew::UpdateValues() {
   std::vector<std::wstring> templates;
   std::vector<size_t> capacities;
   std::vector<int> rows;
-  std::fill(modifiedRows.begin(), modifiedRows.end(), 0);
   for (int i = 0; i < count; ++i) {
+    fields[i].modified = 0;
     if (fields[i].kind != kInfoFieldToken && fields[i].kind != kInfoFieldCaption) continue;
+    fields[i].templateSlot = static_cast<int32_t>(rows.size());
     templates.push_back(ValueTemplate(fields[i]));
     capacities.push_back(fields[i].maxLength);
     rows.push_back(i);
@@ -267,8 +265,9 @@ void CKluFileInformationPanelNew::OnImageReady(Entry* entry) {
 }
 
 void CKluFileInformationPanelNew::CommitPendingEdits() {
-  bool modified = false;
-  for (int i = 0; i < InfoPanelFieldCount(); ++i) modified = modified || IsRowModified(i);
+  const InfoPanelField* fields = InfoPanelFields();
+  const bool modified = std::any_of(fields, fields + InfoPanelFieldCount(),
+                                    [](const InfoPanelField& field) { return field.panelItemId && field.modified; });
   if (!modified) return;
   lastCommit = CommitEdits();
   if (FAILED(lastCommit)) {
@@ -294,12 +293,7 @@ BOOL CKluFileInformationPanelNew::GetTitle(wchar_t* buffer, int size) {
 }
 
 void CKluFileInformationPanelNew::MarkModified(int row) {
-  if (row >= 0 && row < InfoPanelFieldCount()) modifiedRows[static_cast<size_t>(row)] = 1;
-}
-
-BOOL CKluFileInformationPanelNew::IsRowModified(int row) const {
-  return built && row >= 0 && row < InfoPanelFieldCount() && InfoPanelFields()[row].panelItemId &&
-         modifiedRows[static_cast<size_t>(row)];
+  if (row >= 0 && row < InfoPanelFieldCount()) InfoPanelFields()[row].modified = 1;
 }
 
 std::wstring CKluFileInformationPanelNew::RowCaption(int row) const {
@@ -325,7 +319,7 @@ HRESULT CKluFileInformationPanelNew::CommitEdits() {
   InfoPanelField* fields = InfoPanelFields();
   std::vector<int> rows;
   for (int i = 0; i < InfoPanelFieldCount(); ++i) {
-    if (IsRowModified(i)) rows.push_back(i);
+    if (fields[i].panelItemId && fields[i].modified) rows.push_back(i);
   }
   if (rows.empty()) return S_FALSE;
   wchar_t path[kFilePathCharacters] = {};
@@ -344,7 +338,7 @@ HRESULT CKluFileInformationPanelNew::CommitEdits() {
   if (written.empty()) return E_FAIL;
   const HRESULT committed = target->CommitChanges();
   if (FAILED(committed)) return committed;
-  for (int row : written) modifiedRows[static_cast<size_t>(row)] = 0;
+  for (int row : written) fields[row].modified = 0;
   return written.size() == rows.size() ? S_OK : E_FAIL;
 }
 
