@@ -97,7 +97,7 @@ BOOL ApplyInfoPanelCategory(int category) {
   const int end = InfoPanelCategoryEnd(category);
   BOOL changed = FALSE;
   for (int i = 0; i < InfoPanelFieldCount(); ++i) {
-    const BYTE shown = i < end ? fields[i].displayMode : kInfoModeHidden;
+    const BYTE shown = i < end ? fields[i].displayMode : static_cast<BYTE>(kInfoModeHidden);
     if (fields[i].shown != shown) changed = TRUE;
     fields[i].shown = shown;
   }
@@ -229,7 +229,6 @@ void CKluFileInformationPanelNew::UpdateValues() {
   for (int i = 0; i < count; ++i) {
     fields[i].modified = 0;
     if (fields[i].kind != kInfoFieldToken && fields[i].kind != kInfoFieldCaption) continue;
-    fields[i].templateSlot = static_cast<int32_t>(rows.size());
     templates.push_back(ValueTemplate(fields[i]));
     capacities.push_back(fields[i].maxLength);
     rows.push_back(i);

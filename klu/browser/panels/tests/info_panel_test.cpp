@@ -123,8 +123,10 @@ TEST_F(InfoPanel, TheKindOfFileDecidesTheGroupsShown) {
         if (i < end) lastGroup = i;
         EXPECT_EQ(HeaderShown(field.name), i < end) << i;
       }
-      EXPECT_EQ(field.shown, i < end ? field.displayMode : kInfoModeHidden) << i;
-      if (field.panelItemId && field.shown == kInfoModeHidden) EXPECT_FALSE(Shown(i)) << i;
+      EXPECT_EQ(field.shown, i < end ? field.displayMode : static_cast<BYTE>(kInfoModeHidden)) << i;
+      if (field.panelItemId && field.shown == kInfoModeHidden) {
+        EXPECT_FALSE(Shown(i)) << i;
+      }
     }
     EXPECT_STREQ(InfoPanelFields()[lastGroup].name, c.lastGroupShown);
     EXPECT_TRUE(::IsWindowEnabled(Container().GetItemWnd(CKluFileInformationPanelNew::kCopyButton)->m_hWnd));
@@ -276,7 +278,9 @@ TEST_F(InfoPanel, AnEditThatCannotBeWrittenStaysModifiedAndIsReported) {
     Panel()->OnClear(FALSE);
     EXPECT_TRUE(FAILED(Panel()->GetLastCommitResult()));
     EXPECT_EQ(InfoPanelFields()[Row(L"IMG_CITY")].modified, 1);
-    if (fs::is_regular_file(photo)) EXPECT_EQ(ExifValue(photo, "City"), "Bergen");
+    if (fs::is_regular_file(photo)) {
+      EXPECT_EQ(ExifValue(photo, "City"), "Bergen");
+    }
   }
 }
 
