@@ -130,7 +130,7 @@ TEST(InfoItemTable, DescribesEachItemByItsStorage) {
     EXPECT_FALSE(GetInfoFormatSpecification(unknown, nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST(InfoItemTable, HoldsEveryIdThePartsName) {
+TEST(InfoItemTable, HoldsEveryItemIdOfTheRange) {
   for (uint32_t id = kInfoFirstItem; id <= kInfoLastItem; ++id)
     EXPECT_TRUE(GetInfoFormatSpecification(id, nullptr, nullptr, nullptr, nullptr)) << id;
 }
