@@ -237,6 +237,39 @@ TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenThePanelGoes) {
   }
 }
 
+TEST_F(InfoPanel, EditedNumbersAreReadByTheirStorageAndTextThatIsNoneIsNotWritten) {
+  struct Case {
+    const wchar_t* row;
+    const wchar_t* typed;
+    const char* tag;
+    const char* read;  // what exiftool reads afterwards
+    bool written;
+  };
+  const Case cases[] = {
+      {L"ISO", L"400", "ISO", "400", true},
+      {L"F", L"8", "FNumber", "8.0", true},
+      {L"ET", L"1/250", "ExposureTime", "1/250", true},
+      {L"FL", L"35", "FocalLength", "35.0 mm", true},
+      {L"IMG_CITY", L"", "XMP-photoshop:City", "", true},
+      {L"ISO", L"many", "ISO", "200", false},
+      {L"ET", L"fast", "ExposureTime", "1/125", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kp::WideToUtf8(c.row) + " typed \"" + kp::WideToUtf8(c.typed) + "\"");
+    const fs::path photo = photos_ / "numbers.jpg";
+    fs::remove(photo);
+    MakeTaggedPhoto(photo, {"-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=50",
+                            "-XMP-photoshop:City=Bergen"});
+    Show(photo);
+    ASSERT_FALSE(ReadOnly(c.row));
+    Type(c.row, c.typed);
+    EXPECT_EQ(SUCCEEDED(Panel()->CommitEdits()), c.written);
+    EXPECT_EQ(InfoPanelFields()[Row(c.row)].modified, c.written ? 0 : 1);
+    EXPECT_EQ(ExifValue(photo, c.tag), c.read);
+    Panel()->OnSelect(nullptr);
+  }
+}
+
 TEST_F(InfoPanel, TheHistogramCountsOnlyTheLoadedPhotosPreview) {
   Open("harbour.jpg", L"quay.jpg");
   Focus(L"harbour.jpg");
