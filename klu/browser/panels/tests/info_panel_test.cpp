@@ -2,9 +2,9 @@
 // The information panel on the headless host inside a real file panel holder, over photos that
 // ImageMagick makes and exiftool tags at test time: which groups a folder, a file, an image and
 // a camera raw file show and which rows can be edited; the rows' values against exiftool; an
-// edited city reaches the file when another photo becomes current or the panel goes, and an
-// edit that cannot be written stays modified and is reported; the copied text line by line and
-// on the clipboard.
+// edited city reaches the file when another photo becomes current or the panel goes, edited
+// numbers are written by their storage, and an edit that cannot be written stays modified and
+// is reported; the copied text line by line and on the clipboard.
 #include "klu/browser/panels/info_panel.h"
 
 #include <gtest/gtest.h>
