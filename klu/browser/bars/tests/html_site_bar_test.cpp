@@ -6,6 +6,7 @@
 // pictures and folders dropped on it. The site's album data are read back from its files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -244,6 +245,27 @@ TEST_F(HtmlSiteBarTest, StoredConnectionsAreFoundByTheirIdWithoutTheirPasswords)
   EXPECT_EQ(missing.Port, 21);
   EXPECT_EQ(missing.ProxyPort, 2121);
   EXPECT_EQ(missing.URLType, 2);
+}
+
+TEST_F(HtmlSiteBarTest, AStoredCountBeyondTheStoredConnectionsEndsTheListAtTheLastOne) {
+  const wchar_t key[] = L"Dialogs\\FtpConnMan";
+  for (const int count : {3, INT_MAX}) {
+    KbaDeleteRegKeyRecursiveW(key, 0);
+    KbaSaveRegIntW(key, L"CountOfConnections", count, 0);
+    for (const int position : {0, 1}) {
+      const std::wstring sub = std::wstring(key) + L"\\" + std::to_wstring(position);
+      KbaSaveRegIntW(sub.c_str(), L"ID", 10 + position, 0);
+    }
+    CFtpConnMan connections;
+    connections.Load();
+    for (const int id : {10, 11}) {
+      SFtpConnection stored;
+      stored.ID = id;
+      EXPECT_TRUE(connections.FindById(stored)) << count << " " << id;
+    }
+    SFtpConnection missing;
+    EXPECT_FALSE(connections.FindById(missing)) << count << ": a position not stored is no connection";
+  }
 }
 
 TEST_F(HtmlSiteBarTest, ADroppedPictureBecomesThePictureAndTheGallerysOwnFolderRemovesIt) {
