@@ -375,7 +375,9 @@ void CKluBrowserHtmlSiteBar::SwitchOwnSettings() {
   }
   KdaAlbumSetAttrW(gallery.c_str(), kSection, L"Title", title.empty() ? nullptr : title.c_str());
   KdaAlbumSetAttrW(gallery.c_str(), kSection, L"Description", description.empty() ? nullptr : description.c_str());
-  KdaAlbumSetAttrW(gallery.c_str(), kSection, L"ConfigVer", std::to_wstring(version + 1).c_str());
+  // A count at the largest number stays there: it still says that settings were made.
+  const int raised = version < INT_MAX ? version + 1 : version;
+  KdaAlbumSetAttrW(gallery.c_str(), kSection, L"ConfigVer", std::to_wstring(raised).c_str());
   KdaAlbumSetAttrW(gallery.c_str(), kSection, L"LocalConfig", own ? L"true" : L"false");
   ResolveContext();
   UpdateControlStates();

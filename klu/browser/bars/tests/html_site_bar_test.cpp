@@ -191,6 +191,20 @@ TEST_F(HtmlSiteBarTest, OwnSettingsCopyTheSitesWithoutItsConnectionAndSwitchingO
   Open(root_, false, false);
 }
 
+TEST_F(HtmlSiteBarTest, EachSwitchRaisesTheGallerysStoredConfigurationCountByOneUpToTheLargest) {
+  const struct {
+    const wchar_t* stored;
+    std::wstring raised;
+  } cases[] = {{L"7", L"8"}, {L"2147483647", L"2147483647"}, {L"seven", L"1"}, {L"99999999999", L"1"}};
+  OpenAndSelect(site_, {L"Harbour"});
+  for (const auto& c : cases) {
+    SetValue(harbour_, L"HtmlSite", L"ConfigVer", c.stored);
+    Click(Bar::kOwnSettingsId);
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), c.raised) << kp::WideToUtf8(c.stored);
+  }
+  Open(root_, false, false);
+}
+
 TEST_F(HtmlSiteBarTest, TheLinkShowsTheAddressOfTheSitesStoredConnection) {
   const wchar_t key[] = L"Dialogs\\FtpConnMan";
   KbaSaveRegIntW(key, L"CountOfConnections", 3, 0);
