@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "kba/album.h"
@@ -93,9 +94,8 @@ std::wstring FirstDroppedFile(HGLOBAL drop) {
   const auto* block = static_cast<const DROPFILES*>(::GlobalLock(drop));
   if (block == nullptr) return L"";
   std::wstring first;
-  if (DROPFILES* wide = Kda::DuplicateDROPFILESInUnicode(block, ::GlobalSize(drop))) {
-    first = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide) + wide->pFiles);
-    delete[] reinterpret_cast<BYTE*>(wide);
+  if (const std::unique_ptr<DROPFILES[]> wide(Kda::DuplicateDROPFILESInUnicode(block, ::GlobalSize(drop))); wide) {
+    first = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide.get()) + wide[0].pFiles);
   }
   ::GlobalUnlock(drop);
   return first;
