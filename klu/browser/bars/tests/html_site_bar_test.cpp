@@ -169,23 +169,23 @@ TEST_F(HtmlSiteBarTest, OwnSettingsCopyTheSitesWithoutItsConnectionAndSwitchingO
   const struct {
     bool own;
     std::wstring version, theme, gallerySettingsEnabled;
-  } steps[] = {
+  } switches[] = {
       {true, L"1", L"Dark", L"yes"},
       {false, L"2", kUnset, L"no"},
       {true, L"3", L"Dark", L"yes"},
   };
-  for (const auto& step : steps) {
+  for (const auto& turn : switches) {
     Click(Bar::kOwnSettingsId);
-    const std::string label = step.own ? "on" : "off";
-    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"LocalConfig"), step.own ? L"true" : L"false") << label;
-    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), step.version) << label;
-    EXPECT_EQ(Value(harbour_, L"HtmlSite_PublishSettings", L"Theme"), step.theme) << label;
+    const std::string label = turn.own ? "on" : "off";
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"LocalConfig"), turn.own ? L"true" : L"false") << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), turn.version) << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite_PublishSettings", L"Theme"), turn.theme) << label;
     EXPECT_EQ(Value(harbour_, L"HtmlSite", L"FtpConnID"), kUnset) << label;
     // The gallery's own texts stay its own either way.
     EXPECT_EQ(Value(harbour_, L"HtmlSite", L"Title"), L"Boats") << label;
     EXPECT_EQ(Value(harbour_, L"HtmlSite", L"Description"), L"At dawn") << label;
-    EXPECT_EQ(browser_.HtmlSiteBar().GetContext().ownSettings, step.own) << label;
-    EXPECT_EQ(Enabled(Bar::kGallerySettingsId) ? L"yes" : L"no", step.gallerySettingsEnabled) << label;
+    EXPECT_EQ(browser_.HtmlSiteBar().GetContext().ownSettings, turn.own) << label;
+    EXPECT_EQ(Enabled(Bar::kGallerySettingsId) ? L"yes" : L"no", turn.gallerySettingsEnabled) << label;
   }
   EXPECT_EQ(Value(site_, L"HtmlSite", L"ConfigVer"), L"4");
   Open(root_, false, false);
