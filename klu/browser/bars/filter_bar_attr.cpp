@@ -149,7 +149,10 @@ BOOL CKluBrowserFilterBar_Attr::LoadFromQuery(IKluIndexQuery* query, BOOL reset)
       picker_.Invalidate(FALSE);
       CollectLabels();
     } else {
+      // The labels of an earlier query go with their squares: the next refilter writes what
+      // the picker shows.
       picker_.ClearChecked();
+      CollectLabels();
     }
     EnableLabelControls(shown);
     result = TRUE;
