@@ -146,6 +146,10 @@ BOOL CKluBrowserHtmlSiteBar::OnInitDialog() {
 }
 
 void CKluBrowserHtmlSiteBar::MakeControls() {
+  // Every control draws in the theme's colours, as the bar does.
+  m_title.useScheme = 1;
+  m_description.useScheme = 1;
+  m_ownSettings.useScheme = 1;
   m_title.SubclassDlgItem(kTitleId, this);
   m_description.SubclassDlgItem(kDescriptionId, this);
   m_divider.SubclassDlgItem(kDividerId, this);
@@ -179,6 +183,7 @@ void CKluBrowserHtmlSiteBar::MakeControls() {
                  {m_gallerySettings, kGallerySettingsId}, {m_siteSettings, kSiteSettingsId},
                  {m_publish, kPublishId},                 {m_newGallery, kNewGalleryId}};
   for (const auto& entry : buttons) {
+    entry.button.useScheme = 1;
     entry.button.SubclassDlgItem(entry.id, this);
   }
   m_choose.SetBitmap(kChooseBitmap, kChooseBitmapMask, TRUE);

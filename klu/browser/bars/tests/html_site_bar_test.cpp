@@ -16,6 +16,8 @@
 #include "kba/registry.h"
 #include "kba/kim.h"
 #include "klu/browser/bars/tests/album_bars_test.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/tests/themed_paint.h"
 #include "klu/net/ftp_connections.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/ole.h"
@@ -26,6 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bar = CKluBrowserHtmlSiteBar;
+
+constexpr int kDarkScheme = 3;
 
 std::wstring Preview(const fs::path& folder) {
   wchar_t picture[MAX_PATH] = {};
@@ -107,6 +111,42 @@ TEST_F(HtmlSiteBarTest, TheSingleSelectedFolderIsTheGalleryElseTheOpenFolder) {
     EXPECT_EQ(browser_.HtmlSiteBar().GetContext().itemId != nullptr, c.selected.size() == 1 && c.widePicture) << label;
   }
   Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, EveryControlIsDrawnInTheThemesColours) {
+  // A dark scheme, so that the theme's colours differ from the plain ones.
+  ASSERT_TRUE(theThemeManager.Initialize(kDarkScheme, 0, 100, 0));
+  const ColorScheme* themed = theThemeManager.GetColorScheme(TRUE);
+  ASSERT_NE(themed->clrFace, theThemeManager.GetColorScheme(FALSE)->clrFace);
+  OpenAndSelect(site_, {L"Harbour"});
+  // A button's face at the left end of its middle row, clear of its caption or picture.
+  for (const int id : {Bar::kSiteSettingsId, Bar::kPublishId, Bar::kChoosePictureId, Bar::kRemovePictureId,
+                       Bar::kNewGalleryId}) {
+    const HWND button = ::GetDlgItem(BarWindow(), id);
+    RECT client{};
+    ::GetClientRect(button, &client);
+    const int middle = client.bottom / 2;
+    const std::vector<COLORREF> face = themed_test::Shown(button, RECT{2, middle, 3, middle + 1});
+    ASSERT_EQ(face.size(), 1u) << id;
+    EXPECT_TRUE(themed_test::Near(face[0], themed->clrFace, 24)) << "button " << id << " face " << std::hex << face[0];
+  }
+  for (const int id : {Bar::kTitleId, Bar::kDescriptionId}) {
+    const HWND edit = ::GetDlgItem(BarWindow(), id);
+    const HDC dc = ::GetDC(edit);
+    const auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessageW(BarWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
+    LOGBRUSH logged{};
+    ::GetObjectW(brush, sizeof logged, &logged);
+    EXPECT_EQ(logged.lbColor, themed->clrWindow) << "edit " << id;
+    EXPECT_EQ(::GetTextColor(dc), themed->clrWindowText) << "edit " << id;
+    ::ReleaseDC(edit, dc);
+  }
+  const HWND own = ::GetDlgItem(BarWindow(), Bar::kOwnSettingsId);
+  RECT caption{};
+  ::GetClientRect(own, &caption);
+  EXPECT_GT(themed_test::ShownNear(own, caption, themed->clrButtonText, themed_test::kTextTolerance), 0);
+  Open(root_, false, false);
+  theThemeManager.Release();
 }
 
 TEST_F(HtmlSiteBarTest, TheRootAndTheGeneratedPagesLimitWhatCanBeEdited) {
