@@ -209,11 +209,11 @@ void CKluBrowserHtmlSiteBar::AddToolTips() {
   }
 }
 
-void CKluBrowserHtmlSiteBar::ResolveContext() {
-  m_context = {};
-  if (m_pBrowser == nullptr) return;
-  Context context;
-  const CBrowserFolder& folder = m_pBrowser->Folder();
+namespace {
+
+// The gallery: the single selected item when it is a folder (with the browser's folder and the
+// item kept), else the open folder.
+void SelectGallery(const CBrowserFolder& folder, CKluBrowserHtmlSiteBar::Context& context) {
   const std::vector<KDAITEM> selected = folder.GetItemArray(KDA_LIST_SELECTION_ORDERED);
   if (selected.size() == 1) {
     kp::ComPtr<IKdaItem> item = ItemOf(folder, selected.front());
@@ -228,6 +228,15 @@ void CKluBrowserHtmlSiteBar::ResolveContext() {
     }
   }
   if (context.current.empty()) context.current = WithSlash(folder.GetFolderText());
+}
+
+}  // namespace
+
+void CKluBrowserHtmlSiteBar::ResolveContext() {
+  m_context = {};
+  if (m_pBrowser == nullptr) return;
+  Context context;
+  SelectGallery(m_pBrowser->Folder(), context);
 
   std::wstring root = WithoutTrailingSlash(context.current);
   if (context.current.size() <= 1 || root.size() >= MAX_PATH) return;
