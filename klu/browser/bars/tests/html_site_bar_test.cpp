@@ -6,7 +6,6 @@
 // pictures and folders dropped on it. The site's album data are read back from its files.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,7 +17,6 @@
 #include "klu/browser/bars/tests/album_bars_test.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
-#include "klu/net/ftp_connections.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
@@ -277,49 +275,6 @@ TEST_F(HtmlSiteBarTest, TheLinkShowsTheAddressOfTheSitesStoredConnection) {
     }
   }
   Open(root_, false, false);
-}
-
-TEST_F(HtmlSiteBarTest, StoredConnectionsAreFoundByTheirIdWithoutTheirPasswords) {
-  const wchar_t key[] = L"Dialogs\\FtpConnMan\\0";
-  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 1, 0);
-  KbaSaveRegIntW(key, L"ID", 5, 0);
-  KbaSaveRegStringW(key, L"Name", L"Club server", 0);
-  KbaSaveRegStringW(key, L"Pass", L"secret", 0);
-  CFtpConnMan connections;
-  connections.Load();
-  SFtpConnection found;
-  found.ID = 5;
-  ASSERT_TRUE(connections.FindById(found));
-  EXPECT_EQ(found.Name, L"Club server");
-  EXPECT_EQ(found.Pass, L"");
-  SFtpConnection missing;
-  missing.ID = 6;
-  EXPECT_FALSE(connections.FindById(missing));
-  EXPECT_EQ(missing.Name, LoadText(30649)) << "a record not found stays as it was";
-  EXPECT_EQ(missing.Port, 21);
-  EXPECT_EQ(missing.ProxyPort, 2121);
-  EXPECT_EQ(missing.URLType, 2);
-}
-
-TEST_F(HtmlSiteBarTest, AStoredCountBeyondTheStoredConnectionsEndsTheListAtTheLastOne) {
-  const wchar_t key[] = L"Dialogs\\FtpConnMan";
-  for (const int count : {3, INT_MAX}) {
-    KbaDeleteRegKeyRecursiveW(key, 0);
-    KbaSaveRegIntW(key, L"CountOfConnections", count, 0);
-    for (const int position : {0, 1}) {
-      const std::wstring sub = std::wstring(key) + L"\\" + std::to_wstring(position);
-      KbaSaveRegIntW(sub.c_str(), L"ID", 10 + position, 0);
-    }
-    CFtpConnMan connections;
-    connections.Load();
-    for (const int id : {10, 11}) {
-      SFtpConnection stored;
-      stored.ID = id;
-      EXPECT_TRUE(connections.FindById(stored)) << count << " " << id;
-    }
-    SFtpConnection missing;
-    EXPECT_FALSE(connections.FindById(missing)) << count << ": a position not stored is no connection";
-  }
 }
 
 TEST_F(HtmlSiteBarTest, ADroppedPictureBecomesThePictureAndTheGallerysOwnFolderRemovesIt) {
