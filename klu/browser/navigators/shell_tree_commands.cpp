@@ -5,7 +5,6 @@
 // item and is enabled by the same rule the menu shows.
 #include <cwchar>
 #include <string>
-#include <vector>
 
 #include "kba/drag_drop.h"
 #include "kba/album.h"
@@ -56,14 +55,6 @@ constexpr UINT kMoveRefused = 30512;
 
 // The item object every item of the tree is asked for.
 constexpr uint32_t kEntryObjectKind = 5;
-
-// The text with its "%s" replaced by the argument.
-std::wstring FormatWith(UINT id, const wchar_t* argument) {
-  const std::wstring format = LoadText(id);
-  std::vector<wchar_t> text(format.size() + std::wcslen(argument) + 1);
-  std::swprintf(text.data(), text.size(), format.c_str(), argument);
-  return text.data();
-}
 
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
@@ -156,7 +147,7 @@ void CKluNavigatorShell::CopyOrMoveTo(bool copy) {
   const std::wstring files = FileListOf(target, &effects);
   if (files.empty()) return;
   if (!(effects & (copy ? DROPEFFECT_COPY : DROPEFFECT_MOVE))) {
-    AppMessageBox(m_hWnd, FormatWith(copy ? kCopyRefused : kMoveRefused, files.c_str()).c_str(), MB_OK, nullptr);
+    AppMessageBox(m_hWnd, LoadTextFilled(copy ? kCopyRefused : kMoveRefused, {files.c_str()}).c_str(), MB_OK, nullptr);
     return;
   }
   RunFileOperation(m_hWnd, folder, files.c_str(), copy ? FileOperationCopy : FileOperationMove, FALSE, FALSE);
