@@ -293,12 +293,15 @@ LRESULT CKluNavigator::OnOptionsChanged() {
   return 0;
 }
 
+CKluBrowser* CKluNavigator::BrowserForCommand(UINT id) const {
+  const bool handedOver = std::find(std::begin(kBrowserCommands), std::end(kBrowserCommands), id) !=
+                          std::end(kBrowserCommands);
+  return handedOver ? CurrentBrowser() : nullptr;
+}
+
 bool CKluNavigator::ForwardBrowserCommand(UINT id, int code) {
-  CKluBrowser* browser = CurrentBrowser();
-  if (!browser || code != 0 || std::find(std::begin(kBrowserCommands), std::end(kBrowserCommands), id) ==
-                                   std::end(kBrowserCommands)) {
-    return false;
-  }
+  CKluBrowser* browser = code == 0 ? BrowserForCommand(id) : nullptr;
+  if (!browser) return false;
   ::SetFocus(browser->GetSafeHwnd());
   browser->SendMessage(WM_COMMAND, id, 0);
   return true;
@@ -339,7 +342,12 @@ BOOL CKluNavigator::PreTranslateMessage(MSG* message) {
 }
 
 BOOL CKluNavigator::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  if (ForwardBrowserCommand(nID, nCode)) return TRUE;
+  // A question whether a handler exists is answered without running the command.
+  if (pHandlerInfo != nullptr) {
+    if (nCode == CN_COMMAND && BrowserForCommand(nID)) return TRUE;
+  } else if (ForwardBrowserCommand(nID, nCode)) {
+    return TRUE;
+  }
   if (const int mode = ModeOfCommand(nID); mode != 0 && pHandlerInfo == nullptr) {
     if (nCode == CN_UPDATE_COMMAND_UI) {
       auto* update = static_cast<CCmdUI*>(pExtra);

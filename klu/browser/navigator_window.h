@@ -126,6 +126,8 @@ class CKluNavigator : public CWnd, private CKluCoordinator::Events {
   void OnBrowserFolderOpened(CWnd* browser, IKluPath* location) override;
 
   CKluBrowser* CurrentBrowser() const;
+  // The current browser when the navigator hands the command to it; else null.
+  CKluBrowser* BrowserForCommand(UINT id) const;
   int ActiveKind() const;
   void SynchroniseWithBrowser();
   void SelectShownPath(IKluPath* path, bool allowSwitch);
