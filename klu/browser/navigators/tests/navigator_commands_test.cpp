@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands the navigator window hands to the current browser, on the headless host with a
-// real browser on a folder of real photos: a command is handed over and runs there, while an
-// update request or a question whether a handler exists leaves the browser as it was.
+// The navigator window's commands on the headless host with a real browser on a folder of real
+// photos: the browser commands it hands over run there, while an update request or a question
+// whether a handler exists leaves the browser as it was; the mode commands switch the mode and
+// mark it, and the tree-mode toggle goes round the timeline, the favourites and the tree.
 #include "klu/browser/navigator_window.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/menu.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -37,6 +43,8 @@ class NavigatorCommandsTest : public BrowserWindowTest {
     ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(photos.string()).c_str(), folder.Put()), S_OK);
     browser_.BrowseToFolder(folder.Get());
     ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 2; }, true));
+    // The first switch to the timeline would hold the test up with its notice.
+    coordinator_.SetShowTimelineIndexingMessage(FALSE);
     ASSERT_TRUE(host_.CreateIn(CWnd::FromHandle(main_), 2));
   }
   void TearDown() override {
@@ -46,6 +54,20 @@ class NavigatorCommandsTest : public BrowserWindowTest {
   }
 
   size_t Selected() const { return browser_.Folder().GetItemArray(KDA_LIST_SELECTION).size(); }
+  // The mode commands as a menu shows them after the host's update handlers ran: for each, "on"
+  // when enabled and marked, "enabled" or "off".
+  std::vector<std::string> MenuStates() {
+    const HMENU menu = CreatePopupMenu();
+    for (const UINT id : CKluNavigator::kModeCommands) AppendMenuW(menu, MF_STRING, id, L"mode");
+    UpdateMenuCommands(menu, host_.GetSafeHwnd());
+    std::vector<std::string> states;
+    for (const UINT id : CKluNavigator::kModeCommands) {
+      const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+      states.push_back((state & (MF_GRAYED | MF_DISABLED)) ? "off" : (state & MF_CHECKED) ? "on" : "enabled");
+    }
+    DestroyMenu(menu);
+    return states;
+  }
 
   CKluNavigator host_;
 };
@@ -77,6 +99,31 @@ TEST_F(NavigatorCommandsTest, OnlyAHandedOverCommandReachesTheBrowser) {
                                                  : host_.OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(Selected(), c.selectedAfter);
+  }
+}
+
+TEST_F(NavigatorCommandsTest, ModeCommandsSwitchToTheirModeAndMarkIt) {
+  for (size_t index = 0; index < std::size(CKluNavigator::kModeCommands); ++index) {
+    const UINT id = CKluNavigator::kModeCommands[index];
+    SCOPED_TRACE(id);
+    host_.SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(host_.GetMode(), static_cast<int>(index) + 1);
+    std::vector<std::string> expected(std::size(CKluNavigator::kModeCommands), "enabled");
+    expected[index] = "on";
+    EXPECT_EQ(MenuStates(), expected);
+  }
+}
+
+TEST_F(NavigatorCommandsTest, TheTreeModeToggleGoesRoundTimelineFavouritesAndTree) {
+  const struct {
+    int from;
+    int to;
+  } cases[] = {{1, 8}, {3, 8}, {8, 9}, {9, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    host_.SetMode(c.from, 0);
+    host_.ToggleTreeMode();
+    EXPECT_EQ(host_.GetMode(), c.to);
   }
 }
 
