@@ -9,7 +9,6 @@
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/user.h"
@@ -36,26 +35,11 @@ int SiblingIndex(const CTreeCtrl& tree, HTREEITEM item) {
 
 }  // namespace
 
-CKluNavigatorFavorites::~CKluNavigatorFavorites() {
-  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
-}
-
 void CKluNavigatorFavorites::Activate() {
-  if (m_bActive) return;
-  WaitCursor wait;
-  Fill();
-  if (FAILED(KluJournalOpenMonitor(kFavoritesLocation, &m_pMonitor, 0))) m_pMonitor = nullptr;
-  SetTimer(kRebuildTimer, kRebuildInterval, nullptr);
-  CKluNavigatorTreeBase::Activate();
+  ActivateWatching(kFavoritesLocation, [this] { Fill(); });
 }
 
-void CKluNavigatorFavorites::Deactivate() {
-  if (!m_bActive) return;
-  KillTimer(kRebuildTimer);
-  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
-  m_pMonitor = nullptr;
-  CKluNavigatorTreeBase::Deactivate();
-}
+void CKluNavigatorFavorites::Deactivate() { DeactivateWatching(); }
 
 HTREEITEM CKluNavigatorFavorites::Fill() {
   CFavoriteFolders favorites;

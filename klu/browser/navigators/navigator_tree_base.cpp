@@ -12,6 +12,7 @@
 #include "klu/shell/panels/panel_view.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/gdi_drawing.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/shell/file_info.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
@@ -146,6 +147,27 @@ HTREEITEM CKluNavigatorTreeBase::FindPathNode(HTREEITEM first, IKluPath* path, u
     if (const HTREEITEM below = FindPathNode(GetChildItem(item), path, kindData)) return below;
   }
   return nullptr;
+}
+
+CKluNavigatorTreeBase::~CKluNavigatorTreeBase() {
+  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
+}
+
+void CKluNavigatorTreeBase::ActivateWatching(const wchar_t* location, const std::function<void()>& fill) {
+  if (m_bActive) return;
+  WaitCursor wait;
+  fill();
+  if (FAILED(KluJournalOpenMonitor(location, &m_pMonitor, 0))) m_pMonitor = nullptr;
+  SetTimer(kWatchTimer, kWatchInterval, nullptr);
+  CKluNavigatorTreeBase::Activate();
+}
+
+void CKluNavigatorTreeBase::DeactivateWatching() {
+  if (!m_bActive) return;
+  KillTimer(kWatchTimer);
+  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
+  m_pMonitor = nullptr;
+  CKluNavigatorTreeBase::Deactivate();
 }
 
 void CKluNavigatorTreeBase::Deactivate() {

@@ -9,11 +9,18 @@
 #include <functional>
 #include <memory>
 
+#include "kba/directory_monitor.h"
 #include "klu/browser/navigators/navigator_base.h"
 #include "platform/ui/afx/afxtree.h"
 
 class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
  public:
+  // While active a tree may follow a location of the journal: its timer reads the changes.
+  static constexpr UINT_PTR kWatchTimer = 1;
+  static constexpr UINT kWatchInterval = 500;
+
+  ~CKluNavigatorTreeBase() override;
+
   // The item data of every tree item; deleted with its item.
   struct NavigatorNodeBase {
     // Takes a reference to the path (none for plain nodes) and its comparison key.
@@ -61,6 +68,14 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
   virtual bool SelectPathInTree(IKluPath* path);
   // The drop target while there is one, else the selected item.
   HTREEITEM GetHighlightedItem() const;
+  // Activation of a tree that follows the journal location: unless active, fills the tree under
+  // a wait cursor, opens the location's monitor (none when it cannot be opened) and starts the
+  // watch timer.
+  void ActivateWatching(const wchar_t* location, const std::function<void()>& fill);
+  // Stops the timer, closes the monitor and empties the tree; nothing when inactive.
+  void DeactivateWatching();
+
+  KluJournalMonitor* m_pMonitor = nullptr;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
