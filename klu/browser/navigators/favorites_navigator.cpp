@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/shell_helpers.h"
-#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -74,45 +71,12 @@ void CKluNavigatorFavorites::Rebuild() {
   if (root) Expand(root, expanded ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
-// From the keyboard (-1, -1) the menu opens on the highlighted item's text; from the mouse the
-// item under the pointer is the drop target while the menu is open.
+// The right-clicked item is the one the menu acts on, the selected one included: unless the
+// control marked it already, it is the drop target while the menu is open.
 void CKluNavigatorFavorites::OnContextMenu(POINT screen) {
-  HTREEITEM marked = nullptr;
-  if (screen.x == -1 && screen.y == -1) {
-    RECT text{};
-    const HTREEITEM item = GetHighlightedItem();
-    if (item && GetItemRect(item, &text, TRUE)) {
-      screen = POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
-      ClientToScreen(&screen);
-    }
-  } else {
-    POINT client = screen;
-    ScreenToClient(&client);
-    // The right-clicked item is the one the menu acts on, the selected one included: unless the
-    // control marked it already, it is the drop target while the menu is open.
-    const HTREEITEM item = HitTest(client);
-    if (item && item != GetDropHilightItem()) {
-      SelectDropTarget(item);
-      marked = item;
-    }
-  }
-  const UINT command = TrackFavoritesMenu(screen);
-  if (command != 0) SendMessage(WM_COMMAND, command, 0);
-  if (marked && GetDropHilightItem() == marked) SelectDropTarget(nullptr);
-}
-
-UINT CKluNavigatorFavorites::TrackFavoritesMenu(POINT screen) {
-  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFavoritesMenu), nullptr,
-                                             nullptr, kContextNavigator, 0);
-  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
-  UINT command = 0;
-  if (menu) {
-    DeleteMenu(menu, kAddFavoriteCommand, MF_BYCOMMAND);
-    UpdateMenuCommands(menu, m_hWnd);
-    command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr, TRUE);
-  }
-  if (root) DestroyMenu(root);
-  return command;
+  RunContextMenu(*this, screen, GetDropHilightItem(), [this](POINT at) {
+    return TrackTreeMenu(*this, kFavoritesMenu, kContextNavigator, kAddFavoriteCommand, at);
+  });
 }
 
 // The list entry at the node's place goes when it still is the node's location.

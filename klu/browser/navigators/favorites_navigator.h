@@ -37,6 +37,5 @@ class CKluNavigatorFavorites : public CKluNavigatorTreeBase {
   void OnRebuildTimer();
   void Rebuild();
   void OnContextMenu(POINT screen);
-  UINT TrackFavoritesMenu(POINT screen);
   void RemoveFavorite();
 };

@@ -6,14 +6,18 @@
 
 #include "kba/folder_api.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/shell/file_info.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
@@ -260,6 +264,46 @@ bool CKluNavigatorTreeBase::OnCommonNotify(CTreeCtrl& tree, LPARAM lParam, LRESU
     case NM_CUSTOMDRAW: *answer = OnCustomDraw(tree, *reinterpret_cast<NMTVCUSTOMDRAW*>(lParam)); return true;
     default: return false;
   }
+}
+
+void CKluNavigatorTreeBase::RunContextMenu(CTreeCtrl& tree, POINT screen, HTREEITEM unmarked,
+                                           const std::function<UINT(POINT)>& track) {
+  HTREEITEM marked = nullptr;
+  if (screen.x == -1 && screen.y == -1) {
+    RECT label{};
+    const HTREEITEM item = HighlightedItemOf(tree);
+    if (item && tree.GetItemRect(item, &label, TRUE)) {
+      screen = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+      tree.ClientToScreen(&screen);
+    }
+  } else {
+    POINT client = screen;
+    tree.ScreenToClient(&client);
+    const HTREEITEM item = tree.HitTest(client);
+    if (item && item != unmarked) {
+      tree.SelectDropTarget(item);
+      marked = item;
+    }
+  }
+  const UINT command = track(screen);
+  if (command != 0 && command != static_cast<UINT>(-1)) tree.SendMessage(WM_COMMAND, command, 0);
+  if (marked && tree.GetDropHilightItem() == marked) tree.SelectDropTarget(nullptr);
+}
+
+UINT CKluNavigatorTreeBase::TrackTreeMenu(CTreeCtrl& tree, UINT menuId, uint32_t hotkeyContext, UINT removed,
+                                          POINT screen) {
+  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId), nullptr, nullptr,
+                                             hotkeyContext, 0);
+  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
+  UINT command = 0;
+  if (menu) {
+    if (removed != 0) DeleteMenu(menu, removed, MF_BYCOMMAND);
+    UpdateMenuCommands(menu, tree.m_hWnd);
+    command =
+        ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, tree.m_hWnd, nullptr, TRUE);
+  }
+  if (root) DestroyMenu(root);
+  return command;
 }
 
 LRESULT CKluNavigatorTreeBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -61,6 +61,15 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
   // Custom drawing and the right click turned into a context menu: TRUE with the answer when
   // the notification was handled here.
   static bool OnCommonNotify(CTreeCtrl& tree, LPARAM lParam, LRESULT* answer);
+  // The context menu at the screen point, (-1, -1) from the keyboard: then on the label of the
+  // drop target or the selected item. From the mouse the item under the pointer, unless it is
+  // `unmarked`, is the drop target while the menu is open, so that the commands act on it.
+  // The command chosen in the menu `track` shows is sent to the tree.
+  static void RunContextMenu(CTreeCtrl& tree, POINT screen, HTREEITEM unmarked,
+                             const std::function<UINT(POINT)>& track);
+  // Shows the first popup of the menu resource with its commands updated by the tree, `removed`
+  // (0: none) taken out; the chosen command, 0 for none.
+  static UINT TrackTreeMenu(CTreeCtrl& tree, UINT menuId, uint32_t hotkeyContext, UINT removed, POINT screen);
 
  protected:
   // Selects the first node below the first root (depth first, in item order) whose location

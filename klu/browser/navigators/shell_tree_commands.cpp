@@ -13,12 +13,10 @@
 #include "klu/browser/catalogue/index_folders_dialog.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/navigators/navigator_tree_base.h"
 #include "klu/browser/navigators/shell_navigator.h"
 #include "klu/browser/operations/clipboard_operations.h"
 #include "klu/browser/operations/shell_verbs.h"
-#include "klu/dialogs/command_table/command_table.h"
-#include "klu/dialogs/command_table/menu_commands.h"
-#include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/customize_folder/customize_folder_dialog.h"
 #include "klu/dialogs/favorites/favorite_add_dialog.h"
@@ -287,41 +285,10 @@ BOOL CKluNavigatorShell::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHAND
 
 // ---- The context menu ----
 
-// From the keyboard (-1, -1) the menu opens on the target's label; from the mouse the clicked
-// item carries the drop highlight while the menu is shown, so that the commands act on it.
+// The menu acts on the target: the clicked item when it is not the target already.
 void CKluNavigatorShell::OnContextMenu(POINT screen) {
-  HTREEITEM marked = nullptr;
-  if (screen.x == -1 && screen.y == -1) {
-    RECT label{};
-    const HTREEITEM target = GetTargetItem();
-    if (target && GetItemRect(target, &label, TRUE)) {
-      screen = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
-      ClientToScreen(&screen);
-    }
-  } else {
-    POINT client = screen;
-    ScreenToClient(&client);
-    const HTREEITEM item = HitTest(client);
-    if (item && item != GetTargetItem()) {
-      SelectDropTarget(item);
-      marked = item;
-    }
-  }
-  m_contextPoint = screen;
-  const UINT command = TrackContextMenu(screen);
-  if (command != 0 && command != static_cast<UINT>(-1)) SendMessage(WM_COMMAND, command, 0);
-  if (marked && GetDropHilightItem() == marked) SelectDropTarget(nullptr);
-}
-
-UINT CKluNavigatorShell::TrackContextMenu(POINT screen) {
-  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr,
-                                             kShellTreeHotkeyContext, 0);
-  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
-  UINT command = 0;
-  if (menu) {
-    UpdateMenuCommands(menu, m_hWnd);
-    command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr, TRUE);
-  }
-  if (root) DestroyMenu(root);
-  return command;
+  CKluNavigatorTreeBase::RunContextMenu(*this, screen, GetTargetItem(), [this](POINT at) {
+    m_contextPoint = at;
+    return CKluNavigatorTreeBase::TrackTreeMenu(*this, kContextMenu, kShellTreeHotkeyContext, 0, at);
+  });
 }
