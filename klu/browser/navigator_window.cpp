@@ -307,6 +307,12 @@ bool CKluNavigator::ForwardBrowserCommand(UINT id, int code) {
   return true;
 }
 
+bool CKluNavigator::RouteBrowserCommand(UINT id, int code, const AFX_CMDHANDLERINFO* handlerInfo) {
+  // A question whether a handler exists is answered without running the command.
+  if (handlerInfo != nullptr) return code == CN_COMMAND && BrowserForCommand(id) != nullptr;
+  return ForwardBrowserCommand(id, code);
+}
+
 void CKluNavigator::SaveState(const wchar_t* key) const {
   for (int kind : {kShellKind, kTimelineKind, kFavoritesKind}) {
     KbaSaveRegObjectW(key, kPathValues[kind], m_slots[kind].path.Get(), 0);
@@ -342,12 +348,7 @@ BOOL CKluNavigator::PreTranslateMessage(MSG* message) {
 }
 
 BOOL CKluNavigator::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  // A question whether a handler exists is answered without running the command.
-  if (pHandlerInfo != nullptr) {
-    if (nCode == CN_COMMAND && BrowserForCommand(nID)) return TRUE;
-  } else if (ForwardBrowserCommand(nID, nCode)) {
-    return TRUE;
-  }
+  if (RouteBrowserCommand(nID, nCode, pHandlerInfo)) return TRUE;
   if (const int mode = ModeOfCommand(nID); mode != 0 && pHandlerInfo == nullptr) {
     if (nCode == CN_UPDATE_COMMAND_UI) {
       auto* update = static_cast<CCmdUI*>(pExtra);

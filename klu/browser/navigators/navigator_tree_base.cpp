@@ -321,6 +321,11 @@ LRESULT CKluNavigatorTreeBase::WindowProc(UINT message, WPARAM wParam, LPARAM lP
   return CTreeCtrl::WindowProc(message, wParam, lParam);
 }
 
+BOOL CKluNavigatorTreeBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (m_pOwner && m_pOwner->RouteBrowserCommand(nID, nCode, pHandlerInfo)) return TRUE;
+  return CTreeCtrl::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 BOOL CKluNavigatorTreeBase::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (message != WM_NOTIFY || !header) return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);

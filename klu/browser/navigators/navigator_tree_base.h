@@ -87,6 +87,8 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
   KluJournalMonitor* m_pMonitor = nullptr;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The host's browser commands go to the current browser first.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
   int m_nClosedFolderIcon = -1;

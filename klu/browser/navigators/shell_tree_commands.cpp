@@ -13,6 +13,7 @@
 #include "klu/browser/catalogue/index_folders_dialog.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/navigator_window.h"
 #include "klu/browser/navigators/navigator_tree_base.h"
 #include "klu/browser/navigators/shell_navigator.h"
 #include "klu/browser/operations/clipboard_operations.h"
@@ -270,6 +271,8 @@ bool CKluNavigatorShell::HandlesCommand(UINT id) {
 }
 
 BOOL CKluNavigatorShell::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The host's browser commands go to the current browser first.
+  if (m_pOwner && m_pOwner->RouteBrowserCommand(nID, nCode, pHandlerInfo)) return TRUE;
   if (pHandlerInfo == nullptr && HandlesCommand(nID)) {
     if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
       static_cast<CCmdUI*>(pExtra)->Enable(IsCommandEnabled(nID) ? TRUE : FALSE);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The navigator window's commands on the headless host with a real browser on a folder of real
-// photos: the browser commands it hands over run there, while an update request or a question
-// whether a handler exists leaves the browser as it was; the mode commands switch the mode and
-// mark it, and the tree-mode toggle goes round the timeline, the favourites and the tree.
+// photos: the browser commands it hands over run there, also when one of its trees gets them,
+// while an update request or a question whether a handler exists leaves the browser as it was;
+// the mode commands switch the mode and mark it, and the tree-mode toggle goes round the
+// timeline, the favourites and the tree.
 #include "klu/browser/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,21 @@ TEST_F(NavigatorCommandsTest, OnlyAHandedOverCommandReachesTheBrowser) {
                                                  : host_.OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(Selected(), c.selectedAfter);
+  }
+}
+
+TEST_F(NavigatorCommandsTest, ATreeHandsTheBrowserCommandsItGetsToTheBrowser) {
+  ASSERT_TRUE(host_.Init());
+  const struct {
+    const char* name;
+    CWnd* tree;
+  } cases[] = {{"folder tree", &host_.Shell()}, {"timeline", &host_.Timeline()}, {"favourites", &host_.Favorites()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    browser_.Folder().DeselectAll();
+    // As a hot key of the tree sends it.
+    c.tree->SendMessage(WM_COMMAND, kSelectAll, 0);
+    EXPECT_EQ(Selected(), 2u);
   }
 }
 
