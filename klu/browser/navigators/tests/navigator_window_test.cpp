@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The navigator window's commands on the headless host with a real browser on a folder of real
-// photos: the browser commands it hands over run there, also when one of its trees gets them,
-// while an update request or a question whether a handler exists leaves the browser as it was;
-// the mode commands switch the mode and mark it, and the tree-mode toggle goes round the
-// timeline, the favourites and the tree.
+// The navigator window with its real trees on the headless host, a real browser on a folder of
+// real photos and real folders for the folder tree's modes: the browser commands it hands over
+// run there, also when one of its trees gets them, while an update request or a question
+// whether a handler exists leaves the browser as it was; the mode commands switch the mode and
+// mark it; the tree-mode toggle goes round the timeline, the favourites and the tree; and a
+// changed folder option rebuilds the tree of the mode that shows that folder.
 #include "klu/browser/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,10 @@ constexpr UINT kSelectAll = 10087;
 // A browser command the navigator keeps out of (it selects the photos by shape).
 constexpr UINT kSelectLandscape = 10090;
 
-class NavigatorCommandsTest : public BrowserWindowTest {
+class NavigatorWindowTest : public BrowserWindowTest {
  protected:
-  NavigatorCommandsTest()
-      : BrowserWindowTest("Software\\KelvoNavigatorCommandsTest", L"NavigatorCommandsMain", "navcmd") {}
+  NavigatorWindowTest()
+      : BrowserWindowTest("Software\\KelvoNavigatorWindowTest", L"NavigatorWindowMain", "navwnd") {}
 
   void SetUp() override {
     BrowserWindowTest::SetUp();
@@ -54,6 +55,20 @@ class NavigatorCommandsTest : public BrowserWindowTest {
     BrowserWindowTest::TearDown();
   }
 
+  void SetFolders(const char* pictures, const char* data) {
+    coordinator_.SetMyPicturesFolder(kp::Utf8ToWide((root_ / pictures).string()).c_str());
+    coordinator_.SetDataFolder(kp::Utf8ToWide((root_ / data).string()).c_str());
+  }
+  // The folder the folder tree is rooted at; empty without one.
+  fs::path RootFolder() {
+    CKluNavigatorShell& tree = host_.Shell();
+    kp::ComPtr<IKdaItem> root;
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(tree.GetItemObject(tree.GetRootItem(), root.Put(), 0)) || FAILED(root->GetFilePath(path, MAX_PATH))) {
+      return {};
+    }
+    return fs::path(kp::WideToUtf8(path));
+  }
   size_t Selected() const { return browser_.Folder().GetItemArray(KDA_LIST_SELECTION).size(); }
   // The mode commands as a menu shows them after the host's update handlers ran: for each, "on"
   // when enabled and marked, "enabled" or "off".
@@ -73,7 +88,7 @@ class NavigatorCommandsTest : public BrowserWindowTest {
   CKluNavigator host_;
 };
 
-TEST_F(NavigatorCommandsTest, OnlyAHandedOverCommandReachesTheBrowser) {
+TEST_F(NavigatorWindowTest, OnlyAHandedOverCommandReachesTheBrowser) {
   enum Ask { kRun, kUpdate, kHandlerQuery };
   struct Case {
     const char* name;
@@ -103,7 +118,7 @@ TEST_F(NavigatorCommandsTest, OnlyAHandedOverCommandReachesTheBrowser) {
   }
 }
 
-TEST_F(NavigatorCommandsTest, ATreeHandsTheBrowserCommandsItGetsToTheBrowser) {
+TEST_F(NavigatorWindowTest, ATreeHandsTheBrowserCommandsItGetsToTheBrowser) {
   ASSERT_TRUE(host_.Init());
   const struct {
     const char* name;
@@ -118,7 +133,35 @@ TEST_F(NavigatorCommandsTest, ATreeHandsTheBrowserCommandsItGetsToTheBrowser) {
   }
 }
 
-TEST_F(NavigatorCommandsTest, ModeCommandsSwitchToTheirModeAndMarkIt) {
+TEST_F(NavigatorWindowTest, AChangedFolderOptionRebuildsTheTreeOfTheModeShowingIt) {
+  ASSERT_TRUE(host_.Init());
+  for (const char* name : {"pictures1", "pictures2", "data1", "data2"}) fs::create_directories(root_ / name);
+  const struct {
+    const char* name;
+    int mode;
+    uint32_t changed;  // the option flags the coordinator reports
+    const char* rootAfter;
+  } cases[] = {
+      {"the pictures folder under its mode", 3, OC_MYPICTURES, "pictures2"},
+      {"the data folder's flag leaves the pictures mode", 3, OC_DATA_FOLDER, "pictures1"},
+      {"the data folder under its mode", 6, OC_DATA_FOLDER, "data2"},
+      {"the pictures folder's flag leaves the data mode", 6, OC_MYPICTURES, "data1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.SetMode(1, 0);
+    SetFolders("pictures1", "data1");
+    host_.SetMode(c.mode, 0);
+    ASSERT_EQ(RootFolder(), root_ / (c.mode == 3 ? "pictures1" : "data1"));
+    SetFolders("pictures2", "data2");
+    coordinator_.ChangeMask = c.changed;
+    host_.SendMessage(WM_KLU_OPTIONSCHANGED, 0, 0);
+    EXPECT_EQ(host_.GetMode(), c.mode);
+    EXPECT_EQ(RootFolder(), root_ / c.rootAfter);
+  }
+}
+
+TEST_F(NavigatorWindowTest, ModeCommandsSwitchToTheirModeAndMarkIt) {
   for (size_t index = 0; index < std::size(CKluNavigator::kModeCommands); ++index) {
     const UINT id = CKluNavigator::kModeCommands[index];
     SCOPED_TRACE(id);
@@ -130,7 +173,7 @@ TEST_F(NavigatorCommandsTest, ModeCommandsSwitchToTheirModeAndMarkIt) {
   }
 }
 
-TEST_F(NavigatorCommandsTest, TheTreeModeToggleGoesRoundTimelineFavouritesAndTree) {
+TEST_F(NavigatorWindowTest, TheTreeModeToggleGoesRoundTimelineFavouritesAndTree) {
   const struct {
     int from;
     int to;
