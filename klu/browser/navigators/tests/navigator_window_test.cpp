@@ -3,8 +3,9 @@
 // real photos and real folders for the folder tree's modes: the browser commands it hands over
 // run there, also when one of its trees gets them, while an update request or a question
 // whether a handler exists leaves the browser as it was; the mode commands switch the mode and
-// mark it; the tree-mode toggle goes round the timeline, the favourites and the tree; and a
-// changed folder option rebuilds the tree of the mode that shows that folder.
+// mark it; the tree-mode toggle goes round the timeline, the favourites and the tree; a changed
+// folder option rebuilds the tree of the mode that shows that folder; and a reset forgets the
+// remembered paths.
 #include "klu/browser/navigator_window.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog/catalogue_query_path.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/browser/tests/browser_window_test.h"
@@ -159,6 +161,26 @@ TEST_F(NavigatorWindowTest, AChangedFolderOptionRebuildsTheTreeOfTheModeShowingI
     EXPECT_EQ(host_.GetMode(), c.mode);
     EXPECT_EQ(RootFolder(), root_ / c.rootAfter);
   }
+}
+
+TEST_F(NavigatorWindowTest, AResetForgetsTheRememberedPathsAndShowsTheBrowsersFolderInTheWholeTree) {
+  ASSERT_TRUE(host_.Init());
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://*", query.Put()), S_OK);
+  for (const int mode : {CKluNavigator::kTimelineMode, CKluNavigator::kFavoritesMode}) {
+    host_.SetMode(mode, 0);
+    host_.EnterBusy();
+    host_.GetActiveNavigator()->NotifyPathSelected(query.Get());
+    host_.LeaveBusy();
+    ASSERT_NE(host_.GetRememberedPath(CKluNavigator::KindOf(mode)), nullptr);
+  }
+  host_.ResetState(nullptr);
+  EXPECT_EQ(host_.GetMode(), 1);
+  EXPECT_EQ(host_.GetRememberedPath(CKluNavigator::kTimelineKind), nullptr);
+  EXPECT_EQ(host_.GetRememberedPath(CKluNavigator::kFavoritesKind), nullptr);
+  IKluPath* shown = host_.GetRememberedPath(CKluNavigator::kShellKind);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->IsEqual(browser_.GetCurrentFolder()), S_OK);
 }
 
 TEST_F(NavigatorWindowTest, ModeCommandsSwitchToTheirModeAndMarkIt) {
