@@ -79,8 +79,6 @@ CKluNavigatorTreeBase::NavigatorNodeBase* CKluNavigatorTreeBase::NodeOf(HTREEITE
   return item ? reinterpret_cast<NavigatorNodeBase*>(GetItemData(item)) : nullptr;
 }
 
-HTREEITEM CKluNavigatorTreeBase::GetHighlightedItem() const { return HighlightedItemOf(*this); }
-
 HTREEITEM CKluNavigatorTreeBase::InsertNode(std::unique_ptr<NavigatorNodeBase> node, const wchar_t* text,
                                             HTREEITEM parent, HTREEITEM after) {
   if (!node || (!node->path && !text)) return nullptr;

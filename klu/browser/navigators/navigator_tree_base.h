@@ -75,8 +75,6 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
   // Selects the first node below the first root (depth first, in item order) whose location
   // equals the path, or clears the selection when none does.
   virtual bool SelectPathInTree(IKluPath* path);
-  // The drop target while there is one, else the selected item.
-  HTREEITEM GetHighlightedItem() const;
   // Activation of a tree that follows the journal location: unless active, fills the tree under
   // a wait cursor, opens the location's monitor (none when it cannot be opened) and starts the
   // watch timer.
