@@ -33,7 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -128,8 +128,8 @@ struct Press {
 
 struct TreeViewState {
   CaptionBasics basics;
-  std::vector<std::unique_ptr<Item>> owned;
-  std::unordered_set<const Item*> live;
+  // Every live item by its handle, so that removing an item costs the same however many there are.
+  std::unordered_map<const Item*, std::unique_ptr<Item>> owned;
   std::vector<Item*> roots;
   Item* caret = nullptr;
   Item* drop = nullptr;
@@ -154,7 +154,7 @@ struct TreeViewState {
 };
 
 HTREEITEM Handle(Item* item) { return item; }
-bool IsLive(const TreeViewState& state, HTREEITEM item) { return item && state.live.count(item) != 0; }
+bool IsLive(const TreeViewState& state, HTREEITEM item) { return item && state.owned.count(item) != 0; }
 bool HasCheckBoxes(HWND hwnd) { return (WindowStyle(hwnd) & TVS_CHECKBOXES) != 0; }
 UINT StateIndex(const Item& item) { return (item.state & TVIS_STATEIMAGEMASK) >> 12; }
 bool HasChildren(const Item& item) { return !item.children.empty() || item.children_flag > 0; }
@@ -539,8 +539,7 @@ LRESULT InsertItem(HWND hwnd, TreeViewState& state, const TVINSERTSTRUCTW* inser
   item->parent = parent;
   std::vector<Item*>& siblings = parent ? parent->children : state.roots;
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(InsertPosition(siblings, insert->hInsertAfter, item->text)), item);
-  state.live.insert(item);
-  state.owned.push_back(std::move(owned));
+  state.owned.emplace(item, std::move(owned));
   // An item under a collapsed parent (a parent being filled as it expands) moves no row and
   // needs no layout, only a repaint for its parent's button.
   if (IsShown(*item)) {
@@ -574,18 +573,17 @@ LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
   } else if (IsLive(state, which)) {
     if (IsShown(*which)) state.shown_rows -= RowsOf(*which);
     std::vector<Item*>& siblings = SiblingsOf(state, *which);
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), which), siblings.end());
+    siblings.erase(std::find(siblings.begin(), siblings.end(), which));
   }
   for (Item* item : doomed) {
-    state.live.erase(item);
     if (state.caret == item) state.caret = nullptr;
     if (state.drop == item) state.drop = nullptr;
     if (state.pressed == item) state.pressed = nullptr;
     if (state.press.item == item) state.press = Press{};
     if (state.edit_pending == item) state.edit_pending = nullptr;
     if (state.hot == item) state.hot = nullptr;
+    state.owned.erase(item);
   }
-  std::erase_if(state.owned, [&](const std::unique_ptr<Item>& owned) { return !state.live.count(owned.get()); });
   Relayout(hwnd, state);
   return TRUE;
 }
@@ -1041,7 +1039,7 @@ void OnStyleChanged(HWND hwnd, TreeViewState& state, WPARAM which, LPARAM lParam
   if (which == static_cast<WPARAM>(GWL_STYLE) && change &&
       ((change->styleOld ^ change->styleNew) & TVS_CHECKBOXES)) {
     const bool on = (change->styleNew & TVS_CHECKBOXES) != 0;
-    for (const std::unique_ptr<Item>& item : state.owned) {
+    for (const auto& [handle, item] : state.owned) {
       item->state = (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(on ? 1 : 0);
     }
   }
