@@ -355,7 +355,10 @@ void CAudioDlg::OnEditOutside() {
   DeleteOwnFile(file.c_str());
 }
 
+// A report from a thread the panel has ended already (closed before it was read) names a
+// window that is gone.
 LRESULT CAudioDlg::OnSoundReady(WPARAM wParam, LPARAM) {
+  if (!thread_) return 0;
   sound_window_ = reinterpret_cast<HWND>(wParam);
   ::PostMessageW(sound_window_, WM_SOUND_SETUP, 0, reinterpret_cast<LPARAM>(&setup_));
   RedrawWaveform();
