@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kim.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tests/dialog_steps.h"
 #include "platform/ui/trackbar.h"
 #include "platform/ui/updown.h"
 #include "platform/ui/user.h"
@@ -87,21 +89,8 @@ class EffectDialogsOpen : public StartedLibrary {
     StartedLibrary::TearDown();
   }
 
-  // The open dialog: the top-level window with an OK button.
-  static HWND Dialog() {
-    HWND dialog = nullptr;
-    for (const HWND window : null_host::TopLevelWindows()) {
-      if (GetDlgItem(window, IDOK)) dialog = window;
-    }
-    return dialog;
-  }
-  static void Step(std::function<void(HWND)> step) {
-    null_host::WhenIdle([step] {
-      const HWND dialog = Dialog();
-      if (!dialog) return ADD_FAILURE() << "the dialog is not open";
-      step(dialog);
-    });
-  }
+  // Steps run with the open dialog, the window with an OK button.
+  static void Step(std::function<void(HWND)> step) { WhenDialogWaits(IDOK, std::move(step)); }
   static void Do(const Action& action) {
     Step([action](HWND dialog) {
       if (action.kind == Action::kText) SetDlgItemTextW(dialog, action.id, action.text);
