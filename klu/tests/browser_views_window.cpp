@@ -190,7 +190,7 @@ int RunProgram(const std::string& screenshot) {
     const auto navigator = [] { return theModuleTabSet.GetNavigator(); };
     fs::path catalogue;
     HTREEITEM month = nullptr;
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows the photos, all of them in the catalogue",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
@@ -265,12 +265,7 @@ int RunProgram(const std::string& screenshot) {
          [&] { return window_program::RowNames(*browser) == byIso; }},
         {"a second click on it reverses them", [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
          [&] { return window_program::RowNames(*browser) == byIsoDown; }},
-        {"the thumbnails have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    }, 20);
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_browser_views_window", failures);

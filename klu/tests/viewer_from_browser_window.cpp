@@ -128,7 +128,7 @@ int Run(const std::string& screenshot) {
       return changed;
     };
     int stillTicks = 0;
-    steps.SetSteps({
+    const std::vector<std::string> unfinished = RunAndClose(app, main, steps, {
         {"the Manager opened at the green photo shows the three photos and the video, the green one focused",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
@@ -175,11 +175,7 @@ int Run(const std::string& screenshot) {
         {"the play/pause button plays the video again, its picture changing", [&] { clickPlay(kPlaying); },
          [&] { return plays(kPlaying); }},
     });
-    const std::vector<std::string> unfinished = steps.RunWithin(main);
     failures.insert(failures.end(), unfinished.begin(), unfinished.end());
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
   }
   std::error_code gone;
   fs::remove_all(root, gone);
