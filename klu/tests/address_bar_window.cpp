@@ -126,12 +126,7 @@ int Run(const std::string& screenshot) {
     };
     failures = RunAndClose(app, main, steps, {
         {"the browser opens the photos and its address bar shows their folder",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(photos.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, photos); },
          [&] { return ::IsWindowVisible(main) && browser != nullptr && shows(photos, 3); }},
         {"the subfolder opens and the bar follows", [&] { browser->BrowseToPath(harbour.c_str()); },
          [&] { return shows(harbour, 4); }},

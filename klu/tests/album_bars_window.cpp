@@ -146,10 +146,7 @@ int Run(const std::string& screenshot) {
     failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos",
          [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           first = theModuleTabSet.GetActiveBrowser();
-           if (first != nullptr) first->BrowseToPath(photoFolder.c_str());
+           first = OnlyBrowserOn(main, photoFolder);
            discs = fs::path(kp::WideToUtf8(GetCoordinator()->GetCDBurnFolder(true))).parent_path();
            sites = fs::path(kp::WideToUtf8(GetCoordinator()->GetHtmlSitesFolder(true))).parent_path();
          },

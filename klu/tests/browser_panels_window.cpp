@@ -227,9 +227,7 @@ int Run(const std::string& screenshot) {
       std::vector<ScriptStep> script{
           {"the photos are indexed and the browser opens the catalogue query of their folder",
            [&] {
-             ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-             theModuleTabSet.SetActiveSplitMode(0);
-             browser = theModuleTabSet.GetActiveBrowser();
+             browser = OnlyBrowser(main);
              if (browser == nullptr) return;
              IndexPhotos(photos);
              open(folderQuery);

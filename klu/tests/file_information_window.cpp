@@ -61,12 +61,7 @@ int Run(const std::string& screenshot) {
     const std::string typed = screenshot.substr(0, screenshot.size() - 4) + "_typed.png";
     std::vector<ScriptStep> script{
         {"the Manager shows its information view and the browser opens the photos",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(folder.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, folder); },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
                   browser->Folder().GetCounts().items == 3 && information_panel::View() != nullptr;

@@ -105,12 +105,7 @@ int Run(const std::string& screenshot) {
     };
     failures = RunAndClose(app, main, steps, {
         {"the Manager shows a preview panel with the preview in it and the browser opens the photos",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(photos.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, photos); },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == photos &&
                   browser->Folder().GetCounts().items == 3 && PreviewPanel() != nullptr;

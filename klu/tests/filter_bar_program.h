@@ -18,8 +18,6 @@
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/app/klu_app.h"
-#include "klu/shell/frame/module_tab_set.h"
-#include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
@@ -90,9 +88,7 @@ class Program {
   ScriptStep Opening(const char* what, std::function<bool()> shown) {
     return {what,
             [this] {
-              ::SendMessageW(main_, WM_COMMAND, workspaces::kResetCommand, 0);
-              theModuleTabSet.SetActiveSplitMode(0);
-              browser_ = theModuleTabSet.GetActiveBrowser();
+              browser_ = OnlyBrowser(main_);
               if (browser_ != nullptr) browser_->BrowseToFolder(query_.Get());
             },
             [this, shown = std::move(shown)] {

@@ -13,7 +13,9 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 
@@ -46,6 +48,20 @@ inline HWND StartedMainWindow(CKluApp& app) {
   if (!app.InitInstance()) throw std::runtime_error("the application did not start");
   GetCoordinator()->SetShowTimelineIndexingMessage(FALSE);
   return app.GetFrame()->GetSafeHwnd();
+}
+
+// Resets the Manager to its default layout with one browser; answers that browser, null for none.
+inline CKluBrowser* OnlyBrowser(HWND main) {
+  ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
+  theModuleTabSet.SetActiveSplitMode(0);
+  return theModuleTabSet.GetActiveBrowser();
+}
+
+// The Manager's only browser, as OnlyBrowser makes it, opening the folder at `path`.
+inline CKluBrowser* OnlyBrowserOn(HWND main, const std::wstring& path) {
+  CKluBrowser* browser = OnlyBrowser(main);
+  if (browser != nullptr) browser->BrowseToPath(path.c_str());
+  return browser;
 }
 
 // Runs the script over the application's main window, its last step giving the windows

@@ -82,12 +82,7 @@ int Run(const std::string& screenshot) {
     const auto progress = [&] { return copy ? copy->ProgressWindow() : nullptr; };
     failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           first = theModuleTabSet.GetActiveBrowser();
-           if (first != nullptr) first->BrowseToPath(photos.c_str());
-         },
+         [&] { first = OnlyBrowserOn(main, photos); },
          [&] {
            return ::IsWindowVisible(main) && BrowserCount() == 1 && ManagerSteps::FolderOf(first) == photos &&
                   first->Folder().GetCounts().items == 3;

@@ -68,12 +68,7 @@ int Run(const std::string& screenshot) {
     CKluBrowser* first = nullptr;
     failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos: two photos and the subfolder",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           first = theModuleTabSet.GetActiveBrowser();
-           if (first != nullptr) first->BrowseToPath(photos.c_str());
-         },
+         [&] { first = OnlyBrowserOn(main, photos); },
          [&] {
            const auto* browsers = SecondBrowserSteps::Browsers();
            return ::IsWindowVisible(main) && browsers != nullptr && browsers->size() == 1 &&

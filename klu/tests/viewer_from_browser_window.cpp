@@ -130,12 +130,7 @@ int Run(const std::string& screenshot) {
     int stillTicks = 0;
     const std::vector<std::string> unfinished = RunAndClose(app, main, steps, {
         {"the Manager opened at the green photo shows the three photos and the video, the green one focused",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(green.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, green); },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
                   browser->Folder().GetCounts().items == 4 && FocusedPath(browser) == green;
