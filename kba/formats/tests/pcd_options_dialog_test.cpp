@@ -140,11 +140,7 @@ TEST_F(PcdOptions, CancelTakesTheHighestLevel) {
 
 TEST_F(PcdOptions, HelpGoesToTheOwnerAsTheDialogsContext) {
   HELPINFO help{};
-  Step([&](HWND dialog) {
-    help.cbSize = sizeof help;
-    help.iCtrlId = IDC_PCD_GREY;
-    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  });
+  Step(HelpRequestOf(IDC_PCD_GREY, help));
   ClickOn(IDCANCEL);
   Run(15, 768, 512);
   EXPECT_EQ(help.dwContextId, static_cast<DWORD_PTR>(IDD_PHOTO_CD_OPTIONS));

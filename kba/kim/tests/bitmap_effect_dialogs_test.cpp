@@ -378,11 +378,7 @@ TEST_F(EffectDialogsOpen, HelpGoesToTheOwner) {
   const HWND owner = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 400,
                                      nullptr, nullptr, nullptr, nullptr);
   HELPINFO help{};
-  Step([&](HWND dialog) {
-    help.cbSize = sizeof help;
-    help.iCtrlId = IDC_MOSAIC_EDIT;
-    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  });
+  Step(HelpRequestOf(IDC_MOSAIC_EDIT, help));
   Press(IDCANCEL);
   KimImageRef(KIMBitmapEffect(owner, image_.Get(), KIM_EFFECT_MOSAIC, 0, nullptr));
   EXPECT_EQ(help.dwContextId, static_cast<DWORD_PTR>(IDD_EFFECT_MOSAIC));

@@ -30,3 +30,13 @@ inline void WhenDialogWaits(int item, std::function<void(HWND)> step) {
     step(dialog);
   });
 }
+
+// A step that sends the dialog the help request (WM_HELP) of one of its controls; `help` holds
+// the request as the dialog's procedure leaves it.
+inline std::function<void(HWND)> HelpRequestOf(int control, HELPINFO& help) {
+  return [control, &help](HWND dialog) {
+    help.cbSize = sizeof help;
+    help.iCtrlId = control;
+    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  };
+}
