@@ -171,12 +171,14 @@ HRESULT CKluFolderSource_ThreadSafePathList::StartThread(LPTHREAD_START_ROUTINE 
   if (thread_) return E_UNEXPECTED;
   ReleaseList();
   sequence_ = 0;
-  stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!stop_) return E_OUTOFMEMORY;
+  procedure_ = procedure;
+  argument_ = argument;
+  stop_ = false;
+  finished_ = false;
   // Suspended until the handle is kept, so that the worker's first ShouldContinue finds it.
-  thread_ = CreateThread(nullptr, 0, procedure, argument, CREATE_SUSPENDED, nullptr);
+  thread_ = CreateThread(nullptr, 0, &CKluFolderSource_ThreadSafePathList::RunWorker, this, CREATE_SUSPENDED, nullptr);
   if (!thread_) {
-    CloseHandle(std::exchange(stop_, nullptr));
+    finished_ = true;
     return E_FAIL;
   }
   SetThreadPriority(thread_, priority);
@@ -184,22 +186,28 @@ HRESULT CKluFolderSource_ThreadSafePathList::StartThread(LPTHREAD_START_ROUTINE 
   return S_OK;
 }
 
+DWORD CKluFolderSource_ThreadSafePathList::RunWorker(void* argument) {
+  auto* source = static_cast<CKluFolderSource_ThreadSafePathList*>(argument);
+  const DWORD result = source->procedure_(source->argument_);
+  source->finished_.store(true, std::memory_order_release);
+  return result;
+}
+
 HRESULT CKluFolderSource_ThreadSafePathList::StopThread() {
   if (!thread_) return S_FALSE;
-  SetEvent(stop_);
+  stop_.store(true, std::memory_order_relaxed);
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(std::exchange(thread_, nullptr));
-  CloseHandle(std::exchange(stop_, nullptr));
   return S_OK;
 }
 
 HRESULT CKluFolderSource_ThreadSafePathList::ShouldContinue() {
-  if (!thread_ || !stop_) return E_UNEXPECTED;
-  return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0 ? 0 : 1;
+  if (!thread_) return E_UNEXPECTED;
+  return stop_.load(std::memory_order_relaxed) ? 0 : 1;
 }
 
 BOOL CKluFolderSource_ThreadSafePathList::IsThreadIdle() {
-  return !thread_ || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0;
+  return !thread_ || finished_.load(std::memory_order_acquire);
 }
 
 HRESULT CKluFolderSource_ThreadSafePathList::Clear() {
