@@ -220,6 +220,7 @@ HRESULT CKluFolderSource_ThreadSafePathList::Clear() {
 void CKluFolderSource_ThreadSafePathList::ReleaseList() {
   while (!paths_.empty()) paths_.pop_back();
   delivered_ = 0;
+  relisted_ = false;
 }
 
 void CKluFolderSource_ThreadSafePathList::SetBatchFlags(uint32_t, uint32_t markFlags, uint32_t foundFlags,
@@ -270,7 +271,13 @@ HRESULT CKluFolderSource_ThreadSafePathList::Enumerate(IKluFolderUpdater* update
   if (!updater) return E_INVALIDARG;
   MergePending(FALSE);
   if (paths_.empty() && !cleared_) return S_FALSE;
+  // While the worker still lists, the folder holds what was delivered since the start, just
+  // made: only the paths that came since go, and the full listing waits for the worker's end.
+  if (!cleared_ && relisted_ && !IsThreadIdle()) {
+    return delivered_ < paths_.size() ? Deliver(updater, delivered_, false) : S_FALSE;
+  }
   cleared_ = false;
+  relisted_ = true;
   return Deliver(updater, 0, true);
 }
 

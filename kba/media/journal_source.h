@@ -58,6 +58,8 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
 
   BOOL IsComplete() override;
   HRESULT CheckForChanges(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override;
+  // Lists every path again, after MarkAllRemoved; while the worker runs and a full listing
+  // has been delivered since its start, only the paths that came since.
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override;
 
   // From any thread: queues the path (with a reference) for the folder.
@@ -101,6 +103,7 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   std::vector<kp::ComPtr<IKluPath>> paths_;
   size_t delivered_ = 0;
   bool cleared_ = false;
+  bool relisted_ = false;  // a full listing reached the folder since the list was released
   HANDLE thread_ = nullptr;
   LPTHREAD_START_ROUTINE procedure_ = nullptr;
   void* argument_ = nullptr;
