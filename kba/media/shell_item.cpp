@@ -22,6 +22,7 @@
 #include "platform/win/file_handles.h"
 #include "platform/win/files.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace flags = kba::media::item_flags;
 
@@ -180,9 +181,10 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->label.clear();
   }
   if (record->target.empty() || !(record->flags & flags::kMetadataReadable)) return;
-  const std::wstring extension = Extension(record->target);
+  // The table is in lower case: the extension is lowered once, not at every entry.
+  const std::wstring extension = kp::ToLowerSimple(Extension(record->target));
   for (const wchar_t* raw : kRawExtensions) {
-    if (EqualsNoCase(extension, raw)) {
+    if (extension == raw) {
       record->flags |= flags::kCamera;
       return;
     }
