@@ -9,6 +9,7 @@
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_execution.h"
 #include "kba/catalog/catalogue_result_info.h"
+#include "kba/catalog/file_status_reads.h"
 #include "kba/folder_filter.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
 constexpr int kBelowNormalPriority = -1;
+// The threads that read the found photos' file statuses ahead of the listing.
+constexpr int kStatusThreads = 3;
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -151,18 +154,23 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
           }
         },
         text_.c_str(), sort_mode_);
+    std::vector<const wchar_t*> files;
+    files.reserve(rows.size());
+    for (const Found& found : rows) files.push_back(found.path.c_str());
+    KluFileStatusReads statuses(std::move(files), kStatusThreads);
     std::vector<int64_t> gone;
     std::optional<kba::media::MountTable> mounted;  // read at the first missing photo
-    for (const Found& found : rows) {
+    for (size_t at = 0; at < rows.size(); ++at) {
       if (ShouldContinue() != 1) break;
+      const Found& found = rows[at];
       kp::ComPtr<IKluPath> location;
       if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put()))) {
         gone.push_back(found.id);
         continue;
       }
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      const bool there = GetFileAttributesExW(found.path.c_str(), GetFileExInfoStandard, &data) != FALSE;
-      if (there) HandOnAttributes(location.Get(), data);
+      const KluFileStatusReads::Status& status = statuses.At(at);
+      const bool there = status.there;
+      if (there) HandOnAttributes(location.Get(), status.data);
       kp::ComPtr<IKdaItem> item;
       if (there && SUCCEEDED(location->CreateItem(context, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr))) {
         // The row's one item goes to the folder with its path, free of this thread's context,
