@@ -97,7 +97,7 @@ const InfoItemSpec kItems[] = {
     {69, kInfoTypeSRational, kInfoFormatPlain, 0, P::kExif, 37379, 0, X::kSimple, NS_EXIF, "BrightnessValue"},
     {70, kInfoTypeFloat, kInfoFormatPlain, 0, P::kExif, 37378, 0, X::kSimple, NS_EXIF, "ApertureValue"},
     {71, kInfoTypeInteger, kInfoFormatEnum, kRO, P::kExif, 41729, 0, X::kNone, "", ""},
-    {72, kInfoTypeText, kInfoFormatPlain, kRO, P::kGps, 0, 0, X::kSimple, NS_EXIF, "GPSVersionID"},
+    {72, kInfoTypeText, kInfoFormatPlain, kRO, P::kExif, 36864, 0, X::kSimple, NS_EXIF, "ExifVersion"},
     {73, kInfoTypeInteger, kInfoFormatEnum, 0, P::kExif, 41996, 0, X::kSimple, NS_EXIF, "SubjectDistanceRange"},
     {74, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 7, X::kNone, "", ""},
     {75, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 22, X::kNone, "", ""},

@@ -77,6 +77,7 @@ TEST_F(InfoTexts, ItemsHaveDisplayNames) {
                                                        {61, L"Flash Details"},
                                                        {63, L"Flash Energy"},
                                                        {71, L"Scene Type"},
+                                                       {72, L"EXIF Version"},
                                                        {73, L"Subject Distance Range"},
                                                        {76, L"Quality"},
                                                        {77, L"Firmware"},
