@@ -13,7 +13,9 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'I', 'M', 'C'};
-constexpr uint16_t kVersion = 1;
+// Version 2 holds the item ids of the current item table; blocks of the earlier numbering are
+// refused, so that the disk cache reads their files again.
+constexpr uint16_t kVersion = 2;
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kEntryHeaderSize = 12;
 constexpr uint32_t kFormatItem = 95;

@@ -2,7 +2,7 @@
 // The cache block of an image's metadata: every cacheable item value, so that the disk cache
 // can give back an image's metadata without reading its file.
 //
-// Layout (little-endian): "KIMC", u16 version (1), u16 0, u32 entry count, u32 block length;
+// Layout (little-endian): "KIMC", u16 version (2), u16 0, u32 entry count, u32 block length;
 // then per entry u32 id, u8 value type, three zero bytes, u32 payload length and the payload.
 // Inline values take 8 bytes, texts UTF-16LE with a terminator, lists their members so with
 // one more terminator, GPS coordinates seven u32, byte blocks themselves. Entries of items

@@ -29,6 +29,8 @@ namespace {
 
 enum : uint32_t {
   kItemVoiceNote = 1,
+  kItemHasCameraData = 2,
+  kItemHasTextData = 3,
   kItemKeywords = 9,
   kItemDateTaken = 12,
   kItemDateDigitized = 13,
@@ -46,14 +48,14 @@ enum : uint32_t {
   kItemFileCreated = 174,
   kItemFileModified = 175,
   kItemCaptureTime = 176,
-  kItemIptcDateCreated = 71,
+  kItemIptcDateCreated = 97,
   kItemXmpCreateDate = 98,
-  kItemPixelWidth = 60,
-  kItemPixelHeight = 61,
 };
 
 constexpr uint16_t kTagXResolution = 282;
 constexpr uint16_t kTagResolutionUnit = 296;
+constexpr uint16_t kTagPixelWidth = 40962;
+constexpr uint16_t kTagPixelHeight = 40963;
 constexpr char kSignatureHeader[] = "Kelvo";  // with its zero byte
 constexpr uint32_t kApp14 = 0xEE;
 
@@ -157,16 +159,23 @@ std::optional<InfoValue> CaptureTime(const InfoDataAccessContainer& container, c
   return std::nullopt;
 }
 
+// A whole number of the EXIF directory (the pixel dimensions).
+std::optional<InfoValue> ExifNumber(const CExifData* exif, uint16_t tag) {
+  const ExifEntry* entry = exif ? exif->FindExifTag(tag) : nullptr;
+  if (!entry || entry->count == 0) return std::nullopt;
+  return PositiveInteger(static_cast<int>(entry->Number(0)));
+}
+
 // The image's size, depth or page count from the container, else from the image itself; an
-// image without pixels takes its size from the EXIF pixel dimensions (items 60 and 61).
+// image without pixels takes its size from the EXIF pixel dimensions.
 std::optional<InfoValue> ImageNumber(uint32_t id, const InfoDataAccessContainer& container, const tagKimImage* image) {
   const BITMAPINFOHEADER* header = image ? image->header : nullptr;
   switch (id) {
     case kItemWidth:
-      if (!container.width && !header) return InfoReadItem(container, image, kItemPixelWidth);
+      if (!container.width && !header) return ExifNumber(container.exif, kTagPixelWidth);
       return PositiveInteger(container.width ? container.width : header->biWidth);
     case kItemHeight:
-      if (!container.height && !header) return InfoReadItem(container, image, kItemPixelHeight);
+      if (!container.height && !header) return ExifNumber(container.exif, kTagPixelHeight);
       return PositiveInteger(container.height ? container.height : std::abs(header->biHeight));
     case kItemDepth:
       return PositiveInteger(container.bits_per_pixel ? container.bits_per_pixel : header ? header->biBitCount : 0);
@@ -180,6 +189,10 @@ std::optional<InfoValue> ComputedItem(uint32_t id, const InfoDataAccessContainer
   switch (id) {
     case kItemVoiceNote:
       return PositiveInteger(container.voice_note ? 1 : 0);
+    case kItemHasCameraData:
+      return PositiveInteger(container.exif ? 1 : 0);
+    case kItemHasTextData:
+      return PositiveInteger(container.iptc || container.xmp ? 1 : 0);
     case kItemDpi:
       return Dpi(container.exif);
     case kItemThumbnail:

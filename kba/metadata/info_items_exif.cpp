@@ -18,7 +18,6 @@ constexpr uint16_t kTagUserComment = 37510;
 constexpr uint16_t kTagXPKeywords = 0x9C9E;
 constexpr uint16_t kTagGpsAltitudeRef = 5;
 constexpr uint16_t kTagGpsAltitude = 6;
-constexpr uint16_t kTagGpsVersion = 0;
 constexpr size_t kCommentPrefix = 8;
 // A tag of a real-valued item that EXIF stores as a whole number (SHORT).
 constexpr uint16_t kTagFocalLength35mm = 41989;
@@ -83,11 +82,6 @@ std::wstring CommentText(const ExifEntry& entry, bool big_endian) {
 std::optional<InfoValue> ReadText(const InfoItemSpec& item, const ExifEntry& entry, bool big_endian) {
   if (item.exif_tag == kTagUserComment && item.exif_place == ExifPlace::kExif)
     return InfoValue::Text(CommentText(entry, big_endian));
-  if (item.exif_place == ExifPlace::kGps && item.exif_tag == kTagGpsVersion) {
-    std::wstring version;
-    for (uint32_t i = 0; i < entry.count; ++i) version += (i ? L"." : L"") + std::to_wstring(entry.Number(i));
-    return InfoValue::Text(version);
-  }
   return InfoValue::Text(InfoDecodeText(entry.data.data(), entry.data.size()));
 }
 
@@ -252,7 +246,7 @@ std::optional<ExifEntry> EntryFor(const InfoItemSpec& item, const ExifEntry* exi
 }  // namespace
 
 bool InfoExifHolds(const InfoItemSpec& item) {
-  return item.exif_place != ExifPlace::kNone && (item.exif_tag != 0 || item.exif_place == ExifPlace::kGps);
+  return item.exif_place != ExifPlace::kNone && item.exif_tag != 0;
 }
 
 std::optional<InfoValue> InfoReadExif(const InfoItemSpec& item, const CExifData& exif) {

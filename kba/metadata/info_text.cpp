@@ -30,11 +30,11 @@ enum : UINT {
   kTextHigh = 18,
   kTextSoft = 19,
   kTextHard = 20,
-  kTextExposureProgram = 21,  // 0 to 8
-  kTextMeteringMode = 30,     // 0 to 6, 255 at 7
-  kTextWhiteBalance = 40,     // 0 and 1
-  kTextExposureMode = 42,     // 0 to 2
-  kTextSceneType = 45,        // 0 to 3
+  kTextExposureProgram = 21,   // 0 to 8
+  kTextMeteringMode = 30,      // 0 to 6, 255 at 7
+  kTextWhiteBalance = 40,      // 0 and 1
+  kTextExposureMode = 42,      // 0 to 2
+  kTextSceneCaptureType = 45,  // 0 to 3
   kTextSrgb = 50,
   kTextUncalibrated = 51,
   kTextResolutionUnit = 52,  // 1 to 3 at 52 to 54
@@ -92,15 +92,16 @@ std::wstring LevelWord(int value, bool soft_hard) {
 std::wstring EnumText(uint32_t id, int value) {
   switch (id) {
     case 15:
+    case 61:
       return ValueWord(value & 1 ? kTextFlashFired : kTextFlashNotFired);
-    case 18:
-      return EnumWord(kTextExposureProgram, value, 9);
-    case 22:
-      return value == 255 ? ValueWord(kTextMeteringMode + 7) : EnumWord(kTextMeteringMode, value, 7);
     case 24:
+      return value == 255 ? ValueWord(kTextMeteringMode + 7) : EnumWord(kTextMeteringMode, value, 7);
+    case 25:
+      return EnumWord(kTextExposureMode, value, 3);
+    case 26:
       return EnumWord(kTextWhiteBalance, value, 2);
     case 27:
-      return EnumWord(kTextExposureMode, value, 3);
+      return EnumWord(kTextExposureProgram, value, 9);
     case 28:
     case 96:
       return value >= 1 && value <= 8 ? ValueWord(kTextOrientation + static_cast<UINT>(value)) : std::to_wstring(value);
@@ -109,12 +110,12 @@ std::wstring EnumText(uint32_t id, int value) {
     case 30:
     case 31:
       return LevelWord(value, false);
-    case 32:
-      return EnumWord(kTextSceneType, value, 4);
+    case 33:
+      return EnumWord(kTextSceneCaptureType, value, 4);
     case 56:
       return value >= 1 && value <= 3 ? ValueWord(kTextResolutionUnit + static_cast<UINT>(value) - 1)
                                       : std::to_wstring(value);
-    case 59:
+    case 58:
       return value == 1        ? ValueWord(kTextSrgb)
              : value == 0xFFFF ? ValueWord(kTextUncalibrated)
                                : std::to_wstring(value);

@@ -163,6 +163,7 @@ TEST_F(CacheData, DamagedBlocksAreRefused) {
   cases.push_back({"truncated", std::vector<BYTE>(good.begin(), good.end() - 1)});
   cases.push_back({"magic", changed(0, 'X')});
   cases.push_back({"version", changed(4, 9)});
+  cases.push_back({"earlier item numbering", changed(4, 1)});
   cases.push_back({"count", changed(8, static_cast<BYTE>(good[8] + 1))});
   cases.push_back({"id out of range", changed(16, 0xF0)});
   cases.push_back({"type of the item", changed(20, kInfoTypeBlock)});

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kTitleEdit = 1001;
 constexpr int kHeadlineCombo = 1002;
-constexpr uint32_t kTitle = 4, kHeadline = 48, kExifVersion = 63;
+constexpr uint32_t kTitle = 4, kHeadline = 48, kFlashpixVersion = 64;
 
 std::vector<std::byte> PageTemplate() {
   kp::ui::DialogSpec spec;
@@ -70,7 +70,7 @@ class PropertiesPageTest : public PhotoPageTest {
 };
 
 TEST_F(PropertiesPageTest, TextValuesShowInTheirControlsAndAbsentOnesLeaveThemEmpty) {
-  const fs::path photo = Photo("harbour.jpg", {"-XMP-dc:Title=Hafen bei Dämmerung", "-ExifIFD:ExifVersion=0232"});
+  const fs::path photo = Photo("harbour.jpg", {"-XMP-dc:Title=Hafen bei Dämmerung", "-ExifIFD:FlashpixVersion=0100"});
   kp::ComPtr<IKdaItem> item = Item(photo);
   ASSERT_TRUE(item);
   const HWND title = page_.Control(kTitleEdit), headline = page_.Control(kHeadlineCombo);
@@ -87,8 +87,8 @@ TEST_F(PropertiesPageTest, TextValuesShowInTheirControlsAndAbsentOnesLeaveThemEm
   EXPECT_TRUE(::IsWindowEnabled(headline));
 
   // A value every photo keeps as it is, and any value on a read-only page, cannot be edited.
-  LoadTextField(&page_, item.Get(), kExifVersion, kHeadlineCombo);
-  EXPECT_EQ(TextOf(headline), L"0232");
+  LoadTextField(&page_, item.Get(), kFlashpixVersion, kHeadlineCombo);
+  EXPECT_EQ(TextOf(headline), L"0100");
   EXPECT_FALSE(::IsWindowEnabled(headline));
   page_.bReadOnly = TRUE;
   LoadTextField(&page_, item.Get(), kTitle, kTitleEdit);
