@@ -6,10 +6,10 @@
 // information panel's settings dialog, opened by the panel's settings button, a click hides the
 // file name row, which the panel stops showing as soon as OK is clicked; the folder tree hidden
 // under the timeline stays hidden while the folders it holds change. The application is closed
-// and started again on the same settings: the navigator shows the timeline, the header has the
-// same columns in the same order and, with the folder opened again, the file name row is still
-// hidden. A double click on the preview panel then opens the focused photo in a viewer tab. Exits
-// 0 only when every check passes.
+// and started again on the same settings: the navigator shows the timeline with the browser on
+// its catalogue photos, the header has the same columns in the same order and the file name row
+// is still hidden. A double click on the preview panel then opens the focused photo in a viewer
+// tab, among the catalogue photos. Exits 0 only when every check passes.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -232,8 +232,8 @@ int Run(const std::string& screenshot) {
            }},
           {"the header has the columns in the order they were left in",
            [] {}, [&] { return browser != nullptr && !order.empty() && ColumnOrder(*browser) == order; }},
-          {"the browser opens the folder of the photos", [&] { browser->BrowseToPath(folder.c_str()); },
-           [&] { return ManagerSteps::FolderOf(browser) == folder && browser->Folder().GetCounts().items == 3; }},
+          {"the browser shows the photos of the timeline's node again", [] {},
+           [&] { return browser->Folder().IsCatalogueLocation() && browser->Folder().GetCounts().items == 3; }},
           {"a click on the thumbnail view and the focused photo: the panel still hides its file name",
            [&] {
              qt::FakeClick(CentreOf(browser->Thumbs().GetSafeHwnd()));
