@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Manager's choices surviving a restart, on a real desktop: the application starts in this
 // process with a home of its own and its browser on a folder of photos made here, in the details
-// view. Through the X server F8 switches the navigator to the timeline, a column shown from the
-// column menu's command is then dragged by its caption to the front of the header, and in the
-// information panel's settings dialog, opened by the panel's settings button, a click hides the
+// view. Through the X server F8 switches the navigator to the timeline, a click on its first node
+// lists the photos from the catalogue, a column shown from the column menu's command is then
+// dragged by its caption to the front of the header, and in the information panel's settings dialog, opened by the panel's settings button, a click hides the
 // file name row, which the panel stops showing as soon as OK is clicked; the folder tree hidden
 // under the timeline stays hidden while the folders it holds change. The application is closed
 // and started again on the same settings: the navigator shows the timeline with the browser on
@@ -175,6 +175,14 @@ int Run(const std::string& screenshot) {
              return Navigator()->GetMode() == CKluNavigator::kTimelineMode &&
                     ::IsWindowVisible(Navigator()->Timeline().GetSafeHwnd());
            }},
+          {"a click on the timeline's first node lists every photo of the catalogue",
+           [] {
+             CKluNavigatorTimeline& tree = Navigator()->Timeline();
+             RECT label{};
+             tree.GetItemRect(tree.GetRootItem(), &label, TRUE);
+             qt::FakeClick(ScreenPoint(tree.GetSafeHwnd(), (label.left + label.right) / 2, (label.top + label.bottom) / 2));
+           },
+           [&] { return browser->Folder().IsCatalogueLocation() && browser->Folder().GetCounts().items == 3; }},
           {"the column menu's command shows a hidden column after the one of the nearest lower id",
            [&] {
              added = HiddenColumn(*browser);
