@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder tree navigator on the headless host expanding a folder of 5,000 sub-folders: the
 // master tree makes the folder's node, lists it and the tree inserts an item per sub-folder;
-// between rounds the node is dropped again (not timed), so every round lists the folder afresh.
+// then the node is dropped again and the tree collapses the folder, deleting its 5,000 items one
+// by one, so every round lists the folder afresh.
 // The floor is readdir of the same folder in the same run; the master tree making and listing
 // the node without any tree listening shows the folder model's share. Best of five; prints
-// milliseconds and ours/floor. The goal is under 200 ms. Run from the optimised build:
+// milliseconds and ours/floor. The goal is under 200 ms for the expansion and under 100 ms for
+// the collapse. Run from the optimised build:
 // build-release/bench/folder_tree_bench.
 #include <dirent.h>
 
@@ -80,8 +82,8 @@ int main() {
   const fs::path big = root / "big";
   for (int i = 0; i < kFolders; ++i) fs::create_directories(big / ("folder_" + std::to_string(i)));
   KdaInit();
-  double ours = 0, floor = 0, model = 0;
-  int shown = 0, read = 0;
+  double ours = 0, collapse = 0, floor = 0, model = 0;
+  int shown = 0, left = 0, read = 0;
   {
     kp::ui::null_host::Scope host;
     kp::ui::RegisterStandardControlClasses();
@@ -102,16 +104,20 @@ int main() {
       tree.SetRoot(3);
       const HTREEITEM item = tree.GetChildItem(tree.GetRootItem());
       IKdaTree* master = KdaContextGetMasterTree(context);
-      ours = 1e30;
+      ours = collapse = 1e30;
       for (int round = 0; round < kRounds; ++round) {
-        if (const CKluNavigatorShell::ItemRecord* record = tree.RecordOf(item); record && record->node) {
-          master->RemoveNode(record->node);
-        }
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         tree.Expand(item, TVE_EXPAND);
         ours = std::min(ours, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        shown = CountChildren(tree, item);
+        const CKluNavigatorShell::ItemRecord* record = tree.RecordOf(item);
+        if (!record || !record->node) break;
+        start = std::chrono::steady_clock::now();
+        master->RemoveNode(record->node);
+        collapse =
+            std::min(collapse, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        left = CountChildren(tree, item);
       }
-      shown = CountChildren(tree, item);
       tree.DestroyWindow();
       navigator.DestroyWindow();
     }
@@ -124,10 +130,12 @@ int main() {
   }
   KdaDone();
 
-  std::printf("expanding a folder of %d sub-folders (%d items shown, %d read), best of %d, milliseconds\n", kFolders,
-              shown, read, kRounds);
+  std::printf("expanding a folder of %d sub-folders (%d items shown, %d read, %d left after the collapse), best of %d, "
+              "milliseconds\n",
+              kFolders, shown, read, left, kRounds);
   std::printf("  readdir                  %8.1f\n", floor);
   std::printf("  master tree listing      %8.1f  (%.1f x readdir)\n", model, model / floor);
   std::printf("  tree expansion           %8.1f  (%.1f x readdir; goal under 200 ms)\n", ours, ours / floor);
+  std::printf("  tree collapse            %8.1f  (%.1f x readdir; goal under 100 ms)\n", collapse, collapse / floor);
   return 0;
 }

@@ -9,11 +9,13 @@
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_execution.h"
 #include "kba/catalog/catalogue_result_info.h"
+#include "kba/catalog/file_status_reads.h"
 #include "kba/folder_filter.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
 #include "kba/media/removable_media_volumes.h"
+#include "kba/media/shell_item.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder.h"
@@ -28,8 +30,9 @@ namespace {
 
 constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
-constexpr int32_t kItemOptions = 37;
 constexpr int kBelowNormalPriority = -1;
+// The threads that read the found photos' file statuses ahead of the listing.
+constexpr int kStatusThreads = 3;
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -74,8 +77,8 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
   std::wstring name_;
 };
 
-// The attributes just read for a photo's file go to the next item made from its path, which then
-// reads no file; a folder reads its own, since whether it lies in an album is not known here.
+// The attributes just read for a photo's file go to the item made from its path, which then reads
+// no file; a folder reads its own, since whether it lies in an album is not known here.
 void HandOnAttributes(IKluPath* path, const WIN32_FILE_ATTRIBUTE_DATA& data) {
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
   if (CKluPath_Shell* shell = KluShellPathOf(path)) shell->SetListedAttributes(data, false);
@@ -151,25 +154,30 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
           }
         },
         text_.c_str(), sort_mode_);
+    std::vector<const wchar_t*> files;
+    files.reserve(rows.size());
+    for (const Found& found : rows) files.push_back(found.path.c_str());
+    KluFileStatusReads statuses(std::move(files), kStatusThreads);
     std::vector<int64_t> gone;
     std::optional<kba::media::MountTable> mounted;  // read at the first missing photo
-    for (const Found& found : rows) {
+    for (size_t at = 0; at < rows.size(); ++at) {
       if (ShouldContinue() != 1) break;
+      const Found& found = rows[at];
       kp::ComPtr<IKluPath> location;
       if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put()))) {
         gone.push_back(found.id);
         continue;
       }
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      const bool there = GetFileAttributesExW(found.path.c_str(), GetFileExInfoStandard, &data) != FALSE;
-      if (there) HandOnAttributes(location.Get(), data);
+      const KluFileStatusReads::Status& status = statuses.At(at);
+      const bool there = status.there;
+      if (there) HandOnAttributes(location.Get(), status.data);
       kp::ComPtr<IKdaItem> item;
-      if (there && SUCCEEDED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
-        // The item is the worker's context's and stays on this thread: the folder makes its own,
-        // from the same attributes.
+      if (there && SUCCEEDED(location->CreateItem(context, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr))) {
+        // The row's one item goes to the folder with its path, free of this thread's context,
+        // which the folder's replaces.
         if (!filter_ || filter_->MatchItem(~0u, item.Get()) == S_OK) {
-          HandOnAttributes(location.Get(), data);
-          AddPath(location.Get());
+          item->DetachContext();
+          AddItem(location.Get(), KDA_ITEM_OPTIONS_FOLDER, item.Get());
         }
         continue;
       }

@@ -171,12 +171,14 @@ HRESULT CKluFolderSource_ThreadSafePathList::StartThread(LPTHREAD_START_ROUTINE 
   if (thread_) return E_UNEXPECTED;
   ReleaseList();
   sequence_ = 0;
-  stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!stop_) return E_OUTOFMEMORY;
+  procedure_ = procedure;
+  argument_ = argument;
+  stop_ = false;
+  finished_ = false;
   // Suspended until the handle is kept, so that the worker's first ShouldContinue finds it.
-  thread_ = CreateThread(nullptr, 0, procedure, argument, CREATE_SUSPENDED, nullptr);
+  thread_ = CreateThread(nullptr, 0, &CKluFolderSource_ThreadSafePathList::RunWorker, this, CREATE_SUSPENDED, nullptr);
   if (!thread_) {
-    CloseHandle(std::exchange(stop_, nullptr));
+    finished_ = true;
     return E_FAIL;
   }
   SetThreadPriority(thread_, priority);
@@ -184,22 +186,28 @@ HRESULT CKluFolderSource_ThreadSafePathList::StartThread(LPTHREAD_START_ROUTINE 
   return S_OK;
 }
 
+DWORD CKluFolderSource_ThreadSafePathList::RunWorker(void* argument) {
+  auto* source = static_cast<CKluFolderSource_ThreadSafePathList*>(argument);
+  const DWORD result = source->procedure_(source->argument_);
+  source->finished_.store(true, std::memory_order_release);
+  return result;
+}
+
 HRESULT CKluFolderSource_ThreadSafePathList::StopThread() {
   if (!thread_) return S_FALSE;
-  SetEvent(stop_);
+  stop_.store(true, std::memory_order_relaxed);
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(std::exchange(thread_, nullptr));
-  CloseHandle(std::exchange(stop_, nullptr));
   return S_OK;
 }
 
 HRESULT CKluFolderSource_ThreadSafePathList::ShouldContinue() {
-  if (!thread_ || !stop_) return E_UNEXPECTED;
-  return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0 ? 0 : 1;
+  if (!thread_) return E_UNEXPECTED;
+  return stop_.load(std::memory_order_relaxed) ? 0 : 1;
 }
 
 BOOL CKluFolderSource_ThreadSafePathList::IsThreadIdle() {
-  return !thread_ || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0;
+  return !thread_ || finished_.load(std::memory_order_acquire);
 }
 
 HRESULT CKluFolderSource_ThreadSafePathList::Clear() {
@@ -212,6 +220,7 @@ HRESULT CKluFolderSource_ThreadSafePathList::Clear() {
 void CKluFolderSource_ThreadSafePathList::ReleaseList() {
   while (!paths_.empty()) paths_.pop_back();
   delivered_ = 0;
+  relisted_ = false;
 }
 
 void CKluFolderSource_ThreadSafePathList::SetBatchFlags(uint32_t, uint32_t markFlags, uint32_t foundFlags,
@@ -262,7 +271,13 @@ HRESULT CKluFolderSource_ThreadSafePathList::Enumerate(IKluFolderUpdater* update
   if (!updater) return E_INVALIDARG;
   MergePending(FALSE);
   if (paths_.empty() && !cleared_) return S_FALSE;
+  // While the worker still lists, the folder holds what was delivered since the start, just
+  // made: only the paths that came since go, and the full listing waits for the worker's end.
+  if (!cleared_ && relisted_ && !IsThreadIdle()) {
+    return delivered_ < paths_.size() ? Deliver(updater, delivered_, false) : S_FALSE;
+  }
   cleared_ = false;
+  relisted_ = true;
   return Deliver(updater, 0, true);
 }
 

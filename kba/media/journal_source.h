@@ -58,6 +58,8 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
 
   BOOL IsComplete() override;
   HRESULT CheckForChanges(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override;
+  // Lists every path again, after MarkAllRemoved; while the worker runs and a full listing
+  // has been delivered since its start, only the paths that came since.
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override;
 
   // From any thread: queues the path (with a reference) for the folder.
@@ -71,8 +73,10 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   // Asks the worker to stop and waits for it: S_FALSE when there is none.
   HRESULT StopThread();
   // For the worker between its steps: 1 until it is asked to stop, then 0; E_UNEXPECTED
-  // without a thread.
+  // without a thread. Reads a flag only, so that the worker may ask at every step.
   HRESULT ShouldContinue();
+  // Nonzero when there is no worker or its procedure has returned; reads a flag only, so that
+  // a folder polling it does not hold up the worker.
   BOOL IsThreadIdle();
   // Releases the paths of the list; the next listing tells the folder. S_FALSE when empty.
   HRESULT Clear();
@@ -91,14 +95,20 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   // Reports the paths from `first` on in one batch, after MarkAllRemoved when `relist`.
   HRESULT Deliver(IKluFolderUpdater* updater, size_t first, bool relist);
   void ReleaseList();
+  // The worker thread: runs the procedure, then marks the worker finished as its last act.
+  static DWORD RunWorker(void* source);
 
   std::atomic<PendingPath*> pending_{nullptr};
   DWORD last_merge_ = 0;
   std::vector<kp::ComPtr<IKluPath>> paths_;
   size_t delivered_ = 0;
   bool cleared_ = false;
+  bool relisted_ = false;  // a full listing reached the folder since the list was released
   HANDLE thread_ = nullptr;
-  HANDLE stop_ = nullptr;
+  LPTHREAD_START_ROUTINE procedure_ = nullptr;
+  void* argument_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{true};
   std::atomic<uint32_t> sequence_{0};
   uint32_t mark_flags_ = 0;
   uint32_t found_flags_ = 0;

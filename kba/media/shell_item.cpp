@@ -5,6 +5,7 @@
 
 #include <cwctype>
 #include <new>
+#include <string_view>
 
 #include "kba/album.h"
 #include "kba/kim_formats.h"
@@ -22,15 +23,16 @@
 #include "platform/win/file_handles.h"
 #include "platform/win/files.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace flags = kba::media::item_flags;
 
 namespace {
 
 // Extensions of camera RAW files: such a file carries camera data before its metadata is read.
-constexpr const wchar_t* kRawExtensions[] = {L".crw", L".raw", L".orf", L".nef", L".mrw", L".cr2", L".pef", L".dng",
-                                             L".raf", L".arw", L".thm", L".sr2", L".srf", L".kdc", L".erf", L".mef",
-                                             L".3fr", L".x3f", L".rw2", L".nrw", L".fff", L".rwz", L".rwl", L".srw"};
+constexpr std::wstring_view kRawExtensions[] = {L".crw", L".raw", L".orf", L".nef", L".mrw", L".cr2", L".pef", L".dng",
+                                                L".raf", L".arw", L".thm", L".sr2", L".srf", L".kdc", L".erf", L".mef",
+                                                L".3fr", L".x3f", L".rw2", L".nrw", L".fff", L".rwz", L".rwl", L".srw"};
 
 uint32_t AttributeFlags(DWORD attributes) {
   uint32_t answer = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? flags::kFolder : 0;
@@ -180,9 +182,10 @@ void CKluShellItem::ApplyRawTable(Record* record) {
     record->label.clear();
   }
   if (record->target.empty() || !(record->flags & flags::kMetadataReadable)) return;
-  const std::wstring extension = Extension(record->target);
-  for (const wchar_t* raw : kRawExtensions) {
-    if (EqualsNoCase(extension, raw)) {
+  // The table is in lower case: the extension is lowered once, not at every entry.
+  const std::wstring extension = kp::ToLowerSimple(Extension(record->target));
+  for (const std::wstring_view raw : kRawExtensions) {
+    if (extension == raw) {
       record->flags |= flags::kCamera;
       return;
     }

@@ -110,8 +110,10 @@ const InfoItemSpec kItems[] = {
     {82, kInfoTypeGPS, kInfoFormatPlain, 0, P::kGps, 4, 0, X::kGps, NS_EXIF, "GPSLongitude"},
     {83, kInfoTypeGPS, kInfoFormatPlain, 0, P::kGps, 2, 0, X::kGps, NS_EXIF, "GPSLatitude"},
     {84, kInfoTypeSRational, kInfoFormatMetres, 0, P::kGps, 6, 0, X::kSimple, NS_EXIF, "GPSAltitude"},
-    {85, kInfoTypeFloat, kInfoFormatPlain, 0, P::kGps, 13, 0, X::kSimple, NS_EXIF, "GPSSpeed"},
-    {86, kInfoTypeFloat, kInfoFormatPlain, 0, P::kGps, 15, 0, X::kSimple, NS_EXIF, "GPSTrack"},
+    // The name and volume serial number of the archived medium that holds the item, which the
+    // offline archive answers; no file carries them.
+    {85, kInfoTypeText, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
+    {86, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {87, kInfoTypeText, kInfoFormatPlain, 0, P::kGps, 10, 0, X::kSimple, NS_EXIF, "GPSMeasureMode"},
     {88, kInfoTypeFloat, kInfoFormatPlain, 0, P::kGps, 11, 0, X::kSimple, NS_EXIF, "GPSDOP"},
     {89, kInfoTypeInteger, kInfoFormatYesNo, kRO, P::kNone, 0, 0, X::kNone, "", ""},

@@ -33,6 +33,20 @@ void DeleteOwnFile(const wchar_t* name) {
   if (GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES) KluJournalNotifyChangeOrAddFileOrFolder(name, 0, nullptr);
 }
 
+// Waits for the thread to end, answering the messages it sends meanwhile: the sound thread's
+// window is a child of the panel and tells it of its coming and going, so a panel that only
+// waited would never see the thread end. The queue is looked at again every kLookMs too, for a
+// message sent between a look and the wait.
+void WaitForThreadEnd(HANDLE thread) {
+  constexpr DWORD kLookMs = 50;
+  for (;;) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, kLookMs, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) return;
+  }
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAudioDlg, CDialog)
@@ -97,7 +111,7 @@ void CAudioDlg::EndSoundThread() {
     }
   }
   thread_->PostThreadMessage(WM_QUIT, 0, 0);
-  WaitForSingleObject(thread_->m_hThread, INFINITE);
+  WaitForThreadEnd(thread_->m_hThread);
   // The thread no longer uses the samples, even when its last answer was not read.
   if (sound_ && sound_->IsBusy()) sound_->UnlockData();
   delete thread_;
@@ -341,7 +355,10 @@ void CAudioDlg::OnEditOutside() {
   DeleteOwnFile(file.c_str());
 }
 
+// A report from a thread the panel has ended already (closed before it was read) names a
+// window that is gone.
 LRESULT CAudioDlg::OnSoundReady(WPARAM wParam, LPARAM) {
+  if (!thread_) return 0;
   sound_window_ = reinterpret_cast<HWND>(wParam);
   ::PostMessageW(sound_window_, WM_SOUND_SETUP, 0, reinterpret_cast<LPARAM>(&setup_));
   RedrawWaveform();

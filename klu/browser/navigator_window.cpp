@@ -293,15 +293,24 @@ LRESULT CKluNavigator::OnOptionsChanged() {
   return 0;
 }
 
+CKluBrowser* CKluNavigator::BrowserForCommand(UINT id) const {
+  const bool handedOver = std::find(std::begin(kBrowserCommands), std::end(kBrowserCommands), id) !=
+                          std::end(kBrowserCommands);
+  return handedOver ? CurrentBrowser() : nullptr;
+}
+
 bool CKluNavigator::ForwardBrowserCommand(UINT id, int code) {
-  CKluBrowser* browser = CurrentBrowser();
-  if (!browser || code != 0 || std::find(std::begin(kBrowserCommands), std::end(kBrowserCommands), id) ==
-                                   std::end(kBrowserCommands)) {
-    return false;
-  }
+  CKluBrowser* browser = code == 0 ? BrowserForCommand(id) : nullptr;
+  if (!browser) return false;
   ::SetFocus(browser->GetSafeHwnd());
   browser->SendMessage(WM_COMMAND, id, 0);
   return true;
+}
+
+bool CKluNavigator::RouteBrowserCommand(UINT id, int code, const AFX_CMDHANDLERINFO* handlerInfo) {
+  // A question whether a handler exists is answered without running the command.
+  if (handlerInfo != nullptr) return code == CN_COMMAND && BrowserForCommand(id) != nullptr;
+  return ForwardBrowserCommand(id, code);
 }
 
 void CKluNavigator::SaveState(const wchar_t* key) const {
@@ -339,7 +348,7 @@ BOOL CKluNavigator::PreTranslateMessage(MSG* message) {
 }
 
 BOOL CKluNavigator::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  if (ForwardBrowserCommand(nID, nCode)) return TRUE;
+  if (RouteBrowserCommand(nID, nCode, pHandlerInfo)) return TRUE;
   if (const int mode = ModeOfCommand(nID); mode != 0 && pHandlerInfo == nullptr) {
     if (nCode == CN_UPDATE_COMMAND_UI) {
       auto* update = static_cast<CCmdUI*>(pExtra);

@@ -86,6 +86,9 @@ class CKluNavigator : public CWnd, private CKluCoordinator::Events {
   LRESULT OnOptionsChanged();
   // The browser commands the navigator hands to the current browser (a command, not an update).
   bool ForwardBrowserCommand(UINT id, int code);
+  // The routing of those commands for the window and its trees: TRUE when the command is handed
+  // over; a question whether a handler exists (`handlerInfo` set) is answered without running it.
+  bool RouteBrowserCommand(UINT id, int code, const AFX_CMDHANDLERINFO* handlerInfo);
   // How the current browser treats the paths the active navigator hands it.
   uint32_t GetBrowseFlags() const { return static_cast<uint32_t>(GetActiveNavigator()->GetBrowseFlags()); }
 
@@ -126,6 +129,8 @@ class CKluNavigator : public CWnd, private CKluCoordinator::Events {
   void OnBrowserFolderOpened(CWnd* browser, IKluPath* location) override;
 
   CKluBrowser* CurrentBrowser() const;
+  // The current browser when the navigator hands the command to it; else null.
+  CKluBrowser* BrowserForCommand(UINT id) const;
   int ActiveKind() const;
   void SynchroniseWithBrowser();
   void SelectShownPath(IKluPath* path, bool allowSwitch);

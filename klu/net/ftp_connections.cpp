@@ -2,6 +2,7 @@
 #include "klu/net/ftp_connections.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kba/registry.h"
 #include "klu/shell/options/registry_values.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr UINT kDefaultNameText = 30649;
+// Read in place of an ID that is not stored: no saved connection has it, as the list hands out
+// identifiers from 1 upwards.
+constexpr int kNoStoredId = INT_MIN;
 
 }  // namespace
 
@@ -23,11 +27,15 @@ CFtpConnMan::~CFtpConnMan() = default;
 
 void CFtpConnMan::Load() {
   connections_.clear();
+  // The list is saved without gaps, so the stored count cannot outgrow the positions stored:
+  // a damaged count ends at the first position that holds no connection.
   const int count = KbaLoadRegIntW(kKey, L"CountOfConnections", 0, 0, 0, 0);
   for (int position = 0; position < count; ++position) {
     const std::wstring key = std::wstring(kKey) + L"\\" + std::to_wstring(position);
+    const int id = KbaLoadRegIntW(key.c_str(), L"ID", kNoStoredId, 0, 0, 0);
+    if (id == kNoStoredId) break;
     SFtpConnection& connection = connections_.emplace_back();
-    connection.ID = KbaLoadRegIntW(key.c_str(), L"ID", 0, 0, 0, 0);
+    connection.ID = id;
     connection.Name = LoadRegString(key.c_str(), L"Name", L"");
     connection.URL = LoadRegString(key.c_str(), L"URL", L"");
   }

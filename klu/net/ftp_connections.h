@@ -42,7 +42,8 @@ class CFtpConnMan {
   virtual ~CFtpConnMan();
 
   // Replaces the list by the stored connections, in their stored order: their identifiers,
-  // names and web addresses. The passwords are never read here.
+  // names and web addresses. The passwords are never read here. The list ends at the stored
+  // count or at the first position that holds no connection, whichever comes first.
   void Load();
   // Fills the record whose ID is set from the connection with that ID; FALSE, leaving the
   // record as it was, when no connection has it.

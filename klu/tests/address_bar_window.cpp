@@ -124,14 +124,9 @@ int Run(const std::string& screenshot) {
       return ManagerSteps::FolderOf(browser) == folder && browser->Folder().GetCounts().items == items &&
              Shown(AddressBarOf(browser)) == folder;
     };
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the browser opens the photos and its address bar shows their folder",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(photos.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, photos); },
          [&] { return ::IsWindowVisible(main) && browser != nullptr && shows(photos, 3); }},
         {"the subfolder opens and the bar follows", [&] { browser->BrowseToPath(harbour.c_str()); },
          [&] { return shows(harbour, 4); }},
@@ -178,12 +173,7 @@ int Run(const std::string& screenshot) {
          [&] { theToolBarLayouts.SetVisible(CKluBrowserReBar::kNavigateToolBar, TRUE); },
          [&] { return ::IsWindowVisible(AddressBarOf(browser)->GetSafeHwnd()) && ThumbsBelowRebar(browser); }},
         // The thumbnails arrive from the media worker; two seconds let them be drawn.
-        {"the photos have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    }, 20);
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_address_bar_window", failures);

@@ -143,13 +143,10 @@ int Run(const std::string& screenshot) {
     fs::path discs;
     fs::path sites;
     const fs::path photo = kp::WideToUtf8(photos.front());
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos",
          [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           first = theModuleTabSet.GetActiveBrowser();
-           if (first != nullptr) first->BrowseToPath(photoFolder.c_str());
+           first = OnlyBrowserOn(main, photoFolder);
            discs = fs::path(kp::WideToUtf8(GetCoordinator()->GetCDBurnFolder(true))).parent_path();
            sites = fs::path(kp::WideToUtf8(GetCoordinator()->GetHtmlSitesFolder(true))).parent_path();
          },
@@ -263,12 +260,7 @@ int Run(const std::string& screenshot) {
                   bar.SiteLink().GetURL() == L"https://photos.example.org/walks/";
          }},
         // The thumbnails arrive from the media worker; two seconds let them be drawn.
-        {"the thumbnails have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    }, 20);
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_album_bars_window", failures);

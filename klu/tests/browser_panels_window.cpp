@@ -188,20 +188,7 @@ std::vector<std::string> RunApplication(const std::string& screenshot, MakeSteps
   const HWND main = StartedMainWindow(app);
   ManagerSteps steps(screenshot);
   steps.Create(L"Browser panel steps");
-  // The last step marks the end: a loop that stops before it has not run the steps.
-  bool ended = false;
-  std::vector<ScriptStep> script = makeSteps(main, steps);
-  script.push_back({"the panels have time to be drawn", [] {}, [&ended, ticks = 0]() mutable { return ended = ++ticks >= 10; }});
-  steps.SetSteps(std::move(script));
-  // The quit message an earlier run's main window left ends no loop of this one.
-  for (MSG left{}; ::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
-  }
-  std::vector<std::string> failures = steps.RunWithin(main);
-  if (!ended) failures.push_back("the steps did not run to their end");
-  steps.DestroyWindow();
-  ::SendMessageW(main, WM_CLOSE, 0, 0);
-  app.ExitInstance();
-  return failures;
+  return RunAndClose(app, main, steps, makeSteps(main, steps), 10);
 }
 
 int Run(const std::string& screenshot) {
@@ -240,9 +227,7 @@ int Run(const std::string& screenshot) {
       std::vector<ScriptStep> script{
           {"the photos are indexed and the browser opens the catalogue query of their folder",
            [&] {
-             ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-             theModuleTabSet.SetActiveSplitMode(0);
-             browser = theModuleTabSet.GetActiveBrowser();
+             browser = OnlyBrowser(main);
              if (browser == nullptr) return;
              IndexPhotos(photos);
              open(folderQuery);

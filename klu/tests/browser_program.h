@@ -63,6 +63,18 @@ class ScriptedBrowserFrame : public ScriptedFrame {
 
   CKluBrowser browser;
 
+  // The step of a click on the thumbnails' empty space, which makes the window active and gives
+  // them the keyboard; beside the photos, as a click on the selected one begins renaming it.
+  ScriptStep ClickIntoThumbnails() {
+    return {"a click on the thumbnails' empty space makes the window active and gives them the keyboard",
+            [this] {
+              RECT area{};
+              ::GetWindowRect(browser.Thumbs().m_hWnd, &area);
+              kp::ui::qt_host::FakeClick({area.right - 30, area.bottom - 30});
+              browser.SetFocus();
+            },
+            [this] { return ::GetFocus() == browser.Thumbs().m_hWnd && !::GetCapture(); }};
+  }
   // The focused photo's cell centre on the screen.
   POINT FocusedCellCentre() { return CellCentre(browser.Folder().GetFocusItem()); }
   // The middle of the focused photo's name (the cell's label part) on the screen.

@@ -31,6 +31,7 @@
 #include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/browser_program.h"
 #include "klu/tests/manager_steps.h"
+#include "klu/tests/tree_label_centre.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -139,14 +140,6 @@ POINT CaptionCentre(CKluBrowser& browser, int id) {
   return centre;
 }
 
-POINT ScreenCentreOf(CTreeCtrl& tree, HTREEITEM item) {
-  RECT place{};
-  tree.GetItemRect(item, &place, TRUE);
-  POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-  ::ClientToScreen(tree.GetSafeHwnd(), &centre);
-  return centre;
-}
-
 int RunProgram(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("klu-browser-views-window");
   if (root.empty()) throw std::runtime_error("no scratch folder");
@@ -190,18 +183,16 @@ int RunProgram(const std::string& screenshot) {
     const auto navigator = [] { return theModuleTabSet.GetNavigator(); };
     fs::path catalogue;
     HTREEITEM month = nullptr;
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows the photos, all of them in the catalogue",
          [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
+           browser = OnlyBrowser(main);
            GetCoordinator()->SetShowTimelineIndexingMessage(FALSE);
            kp::ComPtr<IKluIndex> index;
            KdaContextGetIndex(GetCoordinator()->GetMediaContext(), index.Put());
            for (const std::wstring& photo : made) {
              if (index) index->RefreshFile(GetCoordinator()->GetMediaContext(), photo.c_str());
            }
-           browser = theModuleTabSet.GetActiveBrowser();
            if (browser) browser->BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
            for (const auto& entry : fs::recursive_directory_iterator(root)) {
              if (entry.path().filename() == "data.kelvo-index-cache") catalogue = entry.path();
@@ -238,7 +229,7 @@ int RunProgram(const std::string& screenshot) {
            month = FindMonth(tree, tree.GetRootItem(), 2021, 5);
            if (!month) return;
            tree.EnsureVisible(month);
-           qt::FakeClick(ScreenCentreOf(tree, month));
+           qt::FakeClick(TreeLabelCentre(tree, month));
          },
          [&] {
            // The node, not its handle: the timeline may be built again while the catalogue settles.
@@ -254,7 +245,7 @@ int RunProgram(const std::string& screenshot) {
          [&] {
            CKluNavigatorTimeline& tree = navigator()->Timeline();
            browser->SetListMode(kViewDetails);
-           qt::FakeClick(ScreenCentreOf(tree, tree.GetRootItem()));
+           qt::FakeClick(TreeLabelCentre(tree, tree.GetRootItem()));
          },
          [&] {
            return window_program::RowNames(*browser).size() == made.size() &&
@@ -265,12 +256,7 @@ int RunProgram(const std::string& screenshot) {
          [&] { return window_program::RowNames(*browser) == byIso; }},
         {"a second click on it reverses them", [&] { qt::FakeClick(CaptionCentre(*browser, kIsoColumn)); },
          [&] { return window_program::RowNames(*browser) == byIsoDown; }},
-        {"the thumbnails have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    }, 20);
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_browser_views_window", failures);

@@ -15,7 +15,7 @@
 #include "kba/kim_saving.h"
 #include "kba/registry.h"
 #include "klu/dialogs/exif_replace/exif_replace_dialog.h"
-#include "klu/tests/scripted_window.h"
+#include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
 #include "klu/viewer/slide_show_pages.h"
 #include "klu/viewer/slide_show_sheet.h"
@@ -30,8 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
-constexpr int kMaxTicks = 240, kPatience = 12, kMinColours = 16;
 using Page = CSlideshowHeaderPage;
 using Editor = CExifReplaceDlg;
 
@@ -41,30 +39,10 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-class SheetWindow : public ScriptedWindow<CSlideshowSheet> {
+class SheetWindow : public ScriptedModal<CSlideshowSheet> {
  public:
   SheetWindow(IKdaItem* sample, SlideShowSettings* settings, std::string screenshot)
-      : ScriptedWindow(nullptr, sample, settings, FALSE, TRUE), script_(kMaxTicks, kPatience),
-        screenshot_(std::move(screenshot)) {}
-
-  BOOL OnInitDialog() override {
-    const BOOL result = CSlideshowSheet::OnInitDialog();
-    script_.SetSteps(Steps());
-    StartTicks(kTickMs);
-    return result;
-  }
-  std::vector<std::string> failures;
-
- protected:
-  void OnScriptTick() override {
-    if (finished_) return;
-    if (script_.Tick()) return;
-    finished_ = true;
-    StopTicks();
-    failures = script_.Unfinished();
-    failures.insert(failures.end(), photoFailures_.begin(), photoFailures_.end());
-    ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  }
+      : ScriptedModal(std::move(screenshot), IDOK, nullptr, sample, settings, FALSE, TRUE) {}
 
  private:
   HWND Control(int id) { return ::GetDlgItem(PropertySheet().GetPage(0)->m_hWnd, id); }
@@ -85,7 +63,7 @@ class SheetWindow : public ScriptedWindow<CSlideshowSheet> {
     return root ? next(root, TVGN_CHILD) : nullptr;
   }
 
-  std::vector<ScriptStep> Steps() {
+  std::vector<ScriptStep> Steps() override {
     return {
         {"the caption page shows", [] {}, [this] { return ::IsWindowVisible(Control(Page::kHeaderTokenId)) != FALSE; }},
         {"a click on the header's button opens the dialog on the header text",
@@ -106,19 +84,14 @@ class SheetWindow : public ScriptedWindow<CSlideshowSheet> {
          }},
         {"the preview shows the photo's name", [] {},
          [this] { return TextOf(EditorItem(Editor::kPreviewId)).find(L"lighthouse") != std::wstring::npos; }},
-        {"the dialog photographed", [this] { PhotographScreen(screenshot_, kMinColours, photoFailures_); },
-         [] { return true; }},
+        PhotographStep(),
         {"a click on OK writes the text into the header edit",
          [this] { qt::FakeClick(CentreOf(EditorItem(IDOK))); },
          [this] { return !Dialog() && TextOf(Control(Page::kHeaderTemplateId)) == inserted_; }},
     };
   }
 
-  StepScript script_;
-  const std::string screenshot_;
-  std::vector<std::string> photoFailures_;
   std::wstring header_, inserted_;
-  bool finished_ = false;
 };
 
 int Run(const std::string& screenshot) {

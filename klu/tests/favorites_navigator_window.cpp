@@ -13,6 +13,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/shell/favorite_folders.h"
 #include "klu/tests/scripted_frame.h"
+#include "klu/tests/tree_label_centre.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -63,14 +64,6 @@ std::vector<std::wstring> ShownNames(const CTreeCtrl& tree) {
   return names;
 }
 
-POINT ScreenCentre(const CTreeCtrl& tree, HTREEITEM item) {
-  RECT text{};
-  tree.GetItemRect(item, &text, TRUE);
-  POINT point{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
-  ::ClientToScreen(tree.GetSafeHwnd(), &point);
-  return point;
-}
-
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_favorites_navigator_window");
   const window_program::Session session(
@@ -103,8 +96,8 @@ int Run(const std::string& screenshot) {
          [&] { return ShownNames(tree) == kFavourites && tree.GetSelectedItem() == nullptr; }},
         {"a right click on the middle favourite through the X server opens the menu with the removal enabled",
          [&] {
-           qt::FakeMouse(ScreenCentre(tree, family()), 3, true);
-           qt::FakeMouse(ScreenCentre(tree, family()), 3, false);
+           qt::FakeMouse(TreeLabelCentre(tree, family()), 3, true);
+           qt::FakeMouse(TreeLabelCentre(tree, family()), 3, false);
          },
          [&] { return OpenMenu() != nullptr && OffersEnabled(kRemoveFavoriteCommand); }},
         {"the screen photographed with the menu open",

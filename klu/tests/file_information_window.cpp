@@ -61,12 +61,7 @@ int Run(const std::string& screenshot) {
     const std::string typed = screenshot.substr(0, screenshot.size() - 4) + "_typed.png";
     std::vector<ScriptStep> script{
         {"the Manager shows its information view and the browser opens the photos",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(folder.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, folder); },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
                   browser->Folder().GetCounts().items == 3 && information_panel::View() != nullptr;
@@ -81,13 +76,8 @@ int Run(const std::string& screenshot) {
         {"the screen photographed with the city typed", [&] { steps.Photograph(typed); }, [] { return true; }},
         {"focusing another photo writes the city into the first", [&] { focus(L"photo2.jpg"); },
          [&] { return information_panel::Text(kCity).empty() && ExiftoolCity(photos / "photo1.jpg") == kp::WideToUtf8(kNewCity); }},
-        {"the panel has time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
     });
-    steps.SetSteps(std::move(script));
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    failures = RunAndClose(app, main, steps, std::move(script), 10);
   }
   if (ExiftoolCity(photos / "photo2.jpg") != "") failures.push_back("the second photo got a city");
   fs::remove_all(root);

@@ -103,14 +103,9 @@ int Run(const std::string& screenshot) {
     const auto shows = [&](const std::wstring& name) {
       return Shown() == name && Caption() == name && PreviewColours(root) >= kPhotoColours;
     };
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows a preview panel with the preview in it and the browser opens the photos",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(photos.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, photos); },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == photos &&
                   browser->Folder().GetCounts().items == 3 && PreviewPanel() != nullptr;
@@ -132,12 +127,7 @@ int Run(const std::string& screenshot) {
            return ::FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr) == nullptr && panel &&
                   panel->GetPreview().GetPreviewCtrl().IsHistogramVisible();
          }},
-        {"the photo has time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    }, 10);
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_file_panels_window", failures);

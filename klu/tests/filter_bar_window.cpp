@@ -7,30 +7,18 @@
 // moves the thumbnails down by the panel's height; clicks on its "at most" button and on the
 // third star give the query its rating condition, and the refilter keeps the words. The screen
 // is photographed at the end. Exits 0 only when every check passes.
-#include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "kba/catalog/catalogue_query_path.h"
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/bars/filter_bar_attr.h"
 #include "klu/browser/bars/filter_bar_text.h"
-#include "klu/browser/browser_frame.h"
-#include "klu/shell/app/klu_app.h"
-#include "klu/shell/frame/main_frame.h"
-#include "klu/shell/frame/module_tab_set.h"
-#include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/filter_bar_program.h"
-#include "klu/tests/manager_steps.h"
-#include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 using Attr = CKluBrowserFilterBar_Attr;
@@ -44,77 +32,54 @@ constexpr int kAttrToggle = 1;
 constexpr int kNoneToggle = 3;
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::TakeOwnUserFolders("klu-filter-bar-window");
-  if (root.empty()) throw std::runtime_error("no scratch folder");
-  std::vector<std::string> failures;
-  {
-    const qt::Scope desktop;
-    CKluApp app;
-    const HWND main = StartedMainWindow(app);
-    ManagerSteps steps(screenshot);
-    steps.Create(L"Filter bar steps");
-    CKluBrowser* browser = nullptr;
-    kp::ComPtr<IKluPath> query;
-    if (FAILED(KluCreateIndexQueryPath(L"index://ft:harbour", query.Put()))) throw std::runtime_error("no query");
-    RECT thumbsBefore{};
-    const auto bar = [&]() -> CKluBrowserFilterBar& { return browser->FilterBar(); };
-    const auto toggle = [&](int index) -> CThemeToolBarButton& { return bar().MainPanel().Button(index); };
-    const auto place = [&](CWnd& window) { return ScreenRect(window.GetSafeHwnd()); };
-    const auto thumbs = [&] { return ScreenRect(browser->Thumbs().GetSafeHwnd()); };
-    steps.SetSteps({
-        {"the browser opens the catalogue query; the bar shows its main panel and the text panel with the words",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToFolder(query.Get());
-         },
-         [&] {
-           if (browser == nullptr || !browser->Folder().IsCatalogueLocation() || !bar().IsWindowVisible()) return false;
-           Text& text = bar().TextPanel();
-           thumbsBefore = thumbs();
-           return place(bar().MainPanel()).top == place(bar()).top && place(text).top == place(bar().MainPanel()).bottom &&
-                  place(bar()).bottom == thumbsBefore.top && text.IsWindowVisible() &&
-                  TextOf(::GetDlgItem(text.GetSafeHwnd(), Text::kEditId)) == L"harbour" &&
-                  toggle(kTextToggle).GetCheck() && !toggle(kNoneToggle).GetCheck() &&
-                  !bar().AttrPanel().IsWindowVisible();
-         }},
-        {"a click on the attribute toggle shows its panel under the text panel and moves the thumbnails down",
-         [&] { qt::FakeClick(CentreOf(toggle(kAttrToggle).GetSafeHwnd())); },
-         [&] {
-           const RECT shown = place(bar().AttrPanel());
-           return bar().AttrPanel().IsWindowVisible() && toggle(kAttrToggle).GetCheck() &&
-                  toggle(kTextToggle).GetCheck() && shown.top == place(bar().TextPanel()).bottom &&
-                  thumbs().top - thumbsBefore.top == shown.bottom - shown.top;
-         }},
-        {"a click on \"at most\" checks it and enables the stars",
-         [&] { qt::FakeClick(CentreOf(bar().AttrPanel().ComparisonButton(Attr::kAtMost).GetSafeHwnd())); },
-         [&] {
-           Attr& attr = bar().AttrPanel();
-           return attr.Comparison() == Attr::kAtMost && attr.ComparisonButton(Attr::kAtMost).GetCheck() &&
-                  attr.RatingControl().IsWindowEnabled() && !bar().IsRefilterPending();
-         }},
-        {"a click on the third star gives the query its rating condition and keeps the words",
-         [&] {
-           CExtRatingCtrl& stars = bar().AttrPanel().RatingControl();
-           const RECT cell = stars.CellRect(3);
-           POINT centre{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-           ::ClientToScreen(stars.GetSafeHwnd(), &centre);
-           qt::FakeClick(centre);
-         },
-         [&] {
-           return bar().AttrPanel().RatingValue() == 3 && !bar().IsRefilterPending() &&
-                  OpenQuery(browser) == L"index://rating: <=3;ft:harbour";
-         }},
-        {"the panels have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
-  }
-  fs::remove_all(root);
-  return window_program::ReportFailures("klu_filter_bar_window", failures);
+  filter_bar_program::Program program("klu_filter_bar_window", screenshot, L"Filter bar steps", L"index://ft:harbour");
+  RECT thumbsBefore{};
+  const auto bar = [&]() -> CKluBrowserFilterBar& { return program.Bar(); };
+  const auto toggle = [&](int index) -> CThemeToolBarButton& { return bar().MainPanel().Button(index); };
+  const auto place = [&](CWnd& window) { return ScreenRect(window.GetSafeHwnd()); };
+  const auto thumbs = [&] { return ScreenRect(program.Browser()->Thumbs().GetSafeHwnd()); };
+  return program.Run({
+      program.Opening("the browser opens the catalogue query; the bar shows its main panel and the text panel with "
+                      "the words",
+                      [&] {
+                        if (!bar().IsWindowVisible()) return false;
+                        Text& text = bar().TextPanel();
+                        thumbsBefore = thumbs();
+                        return place(bar().MainPanel()).top == place(bar()).top &&
+                               place(text).top == place(bar().MainPanel()).bottom &&
+                               place(bar()).bottom == thumbsBefore.top && text.IsWindowVisible() &&
+                               TextOf(::GetDlgItem(text.GetSafeHwnd(), Text::kEditId)) == L"harbour" &&
+                               toggle(kTextToggle).GetCheck() && !toggle(kNoneToggle).GetCheck() &&
+                               !bar().AttrPanel().IsWindowVisible();
+                      }),
+      {"a click on the attribute toggle shows its panel under the text panel and moves the thumbnails down",
+       [&] { qt::FakeClick(CentreOf(toggle(kAttrToggle).GetSafeHwnd())); },
+       [&] {
+         const RECT shown = place(bar().AttrPanel());
+         return bar().AttrPanel().IsWindowVisible() && toggle(kAttrToggle).GetCheck() &&
+                toggle(kTextToggle).GetCheck() && shown.top == place(bar().TextPanel()).bottom &&
+                thumbs().top - thumbsBefore.top == shown.bottom - shown.top;
+       }},
+      {"a click on \"at most\" checks it and enables the stars",
+       [&] { qt::FakeClick(CentreOf(bar().AttrPanel().ComparisonButton(Attr::kAtMost).GetSafeHwnd())); },
+       [&] {
+         Attr& attr = bar().AttrPanel();
+         return attr.Comparison() == Attr::kAtMost && attr.ComparisonButton(Attr::kAtMost).GetCheck() &&
+                attr.RatingControl().IsWindowEnabled() && !bar().IsRefilterPending();
+       }},
+      {"a click on the third star gives the query its rating condition and keeps the words",
+       [&] {
+         CExtRatingCtrl& stars = bar().AttrPanel().RatingControl();
+         const RECT cell = stars.CellRect(3);
+         POINT centre{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+         ::ClientToScreen(stars.GetSafeHwnd(), &centre);
+         qt::FakeClick(centre);
+       },
+       [&] {
+         return bar().AttrPanel().RatingValue() == 3 && !bar().IsRefilterPending() &&
+                OpenQuery(program.Browser()) == L"index://rating: <=3;ft:harbour";
+       }},
+  });
 }
 
 }  // namespace

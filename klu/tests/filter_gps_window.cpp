@@ -6,29 +6,17 @@
 // buttons, and the refilter that follows adds no GPS condition; a position taken from two
 // coordinate records then shows in the panel and the refilter opens the query with its area.
 // The screen is photographed at the end. Exits 0 only when every check passes.
-#include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "kba/catalog/catalogue_query_path.h"
 #include "klu/browser/bars/filter_bar.h"
-#include "klu/browser/browser_frame.h"
-#include "klu/shell/app/klu_app.h"
-#include "klu/shell/frame/main_frame.h"
-#include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/filter_bar_program.h"
-#include "klu/tests/manager_steps.h"
-#include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 using Gps = CKluBrowserFilterBar_GPS;
 using filter_bar_program::OpenQuery;
@@ -38,62 +26,37 @@ using filter_bar_program::TextOf;
 constexpr int kGpsToggle = 2;
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::TakeOwnUserFolders("klu-filter-gps-window");
-  if (root.empty()) throw std::runtime_error("no scratch folder");
-  std::vector<std::string> failures;
-  {
-    const qt::Scope desktop;
-    CKluApp app;
-    const HWND main = StartedMainWindow(app);
-    ManagerSteps steps(screenshot);
-    steps.Create(L"GPS panel steps");
-    CKluBrowser* browser = nullptr;
-    kp::ComPtr<IKluPath> query;
-    if (FAILED(KluCreateIndexQueryPath(L"index://rating: >=3", query.Put()))) throw std::runtime_error("no query");
-    const auto bar = [&]() -> CKluBrowserFilterBar& { return browser->FilterBar(); };
-    const auto panel = [&]() -> Gps& { return bar().GpsPanel(); };
-    const auto item = [&](int id) { return ::GetDlgItem(panel().GetSafeHwnd(), id); };
-    const std::wstring caption = LoadText(Gps::kPositionText);
-    steps.SetSteps({
-        {"the browser opens the catalogue query with its rating condition in the attribute panel; the GPS panel "
-         "stays hidden",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToFolder(query.Get());
-         },
-         [&] {
-           return browser != nullptr && browser->Folder().IsCatalogueLocation() && bar().IsWindowVisible() &&
-                  bar().AttrPanel().IsWindowVisible() && !panel().IsWindowVisible();
-         }},
-        {"a click on the GPS toggle shows the panel under the attribute panel without a position",
-         [&] { qt::FakeClick(CentreOf(bar().MainPanel().Button(kGpsToggle).GetSafeHwnd())); },
-         [&] {
-           return panel().IsWindowVisible() && bar().MainPanel().Button(kGpsToggle).GetCheck() &&
-                  ScreenRect(panel().GetSafeHwnd()).top == ScreenRect(bar().AttrPanel().GetSafeHwnd()).bottom &&
-                  TextOf(item(Gps::kPositionId)) == caption + L" \u2014" &&
-                  TextOf(panel().RadiusSpin().GetEditWindow()).find(L"1.0 km") != std::wstring::npos;
-         }},
-        {"the refilter adds no GPS condition", [] {},
-         [&] { return !bar().IsRefilterPending() && OpenQuery(browser) == L"index://rating: >=3"; }},
-        {"a position of two coordinate records shows and the refilter opens its area",
-         [&] {
-           panel().TakePosition({48, 1, 8, 1, 15, 1, 'N'}, {11, 1, 34, 1, 30, 1, 'E'});
-         },
-         [&] {
-           return TextOf(item(Gps::kPositionId)) == caption + L" 48\u00b0 08' 15\" N, 11\u00b0 34' 30\" E" &&
-                  OpenQuery(browser) == L"index://gps:48-8-15.00-N,11-34-30.00-E,1000m;rating: >=3";
-         }},
-        {"the panels have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 10; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
-  }
-  fs::remove_all(root);
-  return window_program::ReportFailures("klu_filter_gps_window", failures);
+  filter_bar_program::Program program("klu_filter_gps_window", screenshot, L"GPS panel steps", L"index://rating: >=3");
+  const auto bar = [&]() -> CKluBrowserFilterBar& { return program.Bar(); };
+  const auto panel = [&]() -> Gps& { return bar().GpsPanel(); };
+  const auto item = [&](int id) { return ::GetDlgItem(panel().GetSafeHwnd(), id); };
+  const std::wstring caption = LoadText(Gps::kPositionText);
+  return program.Run({
+      program.Opening("the browser opens the catalogue query with its rating condition in the attribute panel; the "
+                      "GPS panel stays hidden",
+                      [&] {
+                        return bar().IsWindowVisible() && bar().AttrPanel().IsWindowVisible() &&
+                               !panel().IsWindowVisible();
+                      }),
+      {"a click on the GPS toggle shows the panel under the attribute panel without a position",
+       [&] { qt::FakeClick(CentreOf(bar().MainPanel().Button(kGpsToggle).GetSafeHwnd())); },
+       [&] {
+         return panel().IsWindowVisible() && bar().MainPanel().Button(kGpsToggle).GetCheck() &&
+                ScreenRect(panel().GetSafeHwnd()).top == ScreenRect(bar().AttrPanel().GetSafeHwnd()).bottom &&
+                TextOf(item(Gps::kPositionId)) == caption + L" \u2014" &&
+                TextOf(panel().RadiusSpin().GetEditWindow()).find(L"1.0 km") != std::wstring::npos;
+       }},
+      {"the refilter adds no GPS condition", [] {},
+       [&] { return !bar().IsRefilterPending() && OpenQuery(program.Browser()) == L"index://rating: >=3"; }},
+      {"a position of two coordinate records shows and the refilter opens its area",
+       [&] {
+         panel().TakePosition({48, 1, 8, 1, 15, 1, 'N'}, {11, 1, 34, 1, 30, 1, 'E'});
+       },
+       [&] {
+         return TextOf(item(Gps::kPositionId)) == caption + L" 48\u00b0 08' 15\" N, 11\u00b0 34' 30\" E" &&
+                OpenQuery(program.Browser()) == L"index://gps:48-8-15.00-N,11-34-30.00-E,1000m;rating: >=3";
+       }},
+  });
 }
 
 }  // namespace

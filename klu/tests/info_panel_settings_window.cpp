@@ -13,7 +13,7 @@
 #include "klu/browser/info/info_panel_display_modes.h"
 #include "klu/browser/info/info_panel_fields.h"
 #include "klu/browser/info/info_panel_settings.h"
-#include "klu/tests/scripted_window.h"
+#include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -23,34 +23,13 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
-constexpr int kMaxTicks = 240, kPatience = 12, kMinColours = 16;
 constexpr int kFileSizeRow = 4, kNameRow = 1;
 using Dialog = CInformationPanelSettings;
 
-class SettingsWindow : public ScriptedWindow<Dialog> {
+class SettingsWindow : public ScriptedModal<Dialog> {
  public:
   SettingsWindow(IKdaItem* photo, std::string screenshot)
-      : ScriptedWindow(photo, nullptr), script_(kMaxTicks, kPatience), screenshot_(std::move(screenshot)) {}
-
-  BOOL OnInitDialog() override {
-    const BOOL result = Dialog::OnInitDialog();
-    script_.SetSteps(Steps());
-    StartTicks(kTickMs);
-    return result;
-  }
-  std::vector<std::string> failures;
-
- protected:
-  void OnScriptTick() override {
-    if (finished_) return;
-    if (script_.Tick()) return;
-    finished_ = true;
-    StopTicks();
-    failures = script_.Unfinished();
-    failures.insert(failures.end(), photoFailures_.begin(), photoFailures_.end());
-    if (::IsWindow(m_hWnd)) ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  }
+      : ScriptedModal(std::move(screenshot), IDCANCEL, photo, nullptr) {}
 
  private:
   int LineMode(int row) { return List().GetAllItem(row)->check; }
@@ -62,7 +41,7 @@ class SettingsWindow : public ScriptedWindow<Dialog> {
     return centre;
   }
 
-  std::vector<ScriptStep> Steps() {
+  std::vector<ScriptStep> Steps() override {
     return {
         {"the list shows the photo's captions without their colons", [] {},
          [this] {
@@ -71,17 +50,11 @@ class SettingsWindow : public ScriptedWindow<Dialog> {
          }},
         {"a click on the file size line's box hides it", [this] { qt::FakeClick(BoxOnScreen(kFileSizeRow)); },
          [this] { return LineMode(kFileSizeRow) == kInfoModeHidden && !::GetCapture(); }},
-        {"the dialog photographed", [this] { PhotographScreen(screenshot_, kMinColours, photoFailures_); },
-         [] { return true; }},
+        PhotographStep(),
         {"a click on OK closes the dialog", [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, IDOK))); },
          [this] { return !::IsWindowVisible(m_hWnd); }},
     };
   }
-
-  StepScript script_;
-  const std::string screenshot_;
-  std::vector<std::string> photoFailures_;
-  bool finished_ = false;
 };
 
 // The stored last used record against the expected modes: the file size hidden, the rest

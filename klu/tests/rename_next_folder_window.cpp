@@ -68,14 +68,7 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the photos' folder lists three photos, photo2 focused", [] {},
          [&] { return shows(photos, 3) && shown.GetFocusItem() != nullptr; }},
-        {"a click on the thumbnails' empty space makes the window active and gives them the keyboard",
-         [&] {
-           RECT area{};
-           ::GetWindowRect(thumbs, &area);
-           qt::FakeClick({area.right - 30, area.bottom - 30});
-           frame.browser.SetFocus();
-         },
-         [&] { return ::GetFocus() == thumbs && !::GetCapture(); }},
+        frame.ClickIntoThumbnails(),
         {"photo2 focused and selected again", [&] { shown.FocusItemByName(L"photo2.jpg"); },
          [&] { return shown.GetCounts().selected == 1 && shown.GetFocusItem() != nullptr; }},
         {"a click on the focused photo's name opens the rename edit over it after the click delay",

@@ -80,14 +80,9 @@ int Run(const std::string& screenshot) {
     CKluBrowser *first = nullptr, *second = nullptr;
     std::shared_ptr<CFileOperationProgress> copy;
     const auto progress = [&] { return copy ? copy->ProgressWindow() : nullptr; };
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           first = theModuleTabSet.GetActiveBrowser();
-           if (first != nullptr) first->BrowseToPath(photos.c_str());
-         },
+         [&] { first = OnlyBrowserOn(main, photos); },
          [&] {
            return ::IsWindowVisible(main) && BrowserCount() == 1 && ManagerSteps::FolderOf(first) == photos &&
                   first->Folder().GetCounts().items == 3;
@@ -133,10 +128,6 @@ int Run(const std::string& screenshot) {
          },
          [&] { return BrowserCount() == 1 && Browsers()->front() == first && !::GetCapture(); }},
     });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_running_copy_close_window", failures);

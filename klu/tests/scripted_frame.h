@@ -53,6 +53,9 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
     if (!script_.Tick()) Finish();
   }
 
+  // Whether the steps have ended (done, or given up on when the ticks ran out).
+  bool Finished() const { return finished_; }
+
   std::vector<std::string> failures_;
 
  private:
@@ -62,6 +65,7 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
   static constexpr int kMinColours = 200;
 
   void Finish() {
+    finished_ = true;
     StopTicks();
     for (const std::string& failure : script_.Unfinished()) failures_.push_back(failure);
     Check();
@@ -71,5 +75,6 @@ class ScriptedFrame : public ScriptedWindow<CWnd> {
 
   const std::string screenshot_;
   const int min_colours_;
+  bool finished_ = false;
   StepScript script_{kMaxTicks, kPatience};
 };

@@ -66,14 +66,9 @@ int Run(const std::string& screenshot) {
     SecondBrowserSteps steps(screenshot);
     steps.Create(L"Second browser steps");
     CKluBrowser* first = nullptr;
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows one browser on the photos: two photos and the subfolder",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           first = theModuleTabSet.GetActiveBrowser();
-           if (first != nullptr) first->BrowseToPath(photos.c_str());
-         },
+         [&] { first = OnlyBrowserOn(main, photos); },
          [&] {
            const auto* browsers = SecondBrowserSteps::Browsers();
            return ::IsWindowVisible(main) && browsers != nullptr && browsers->size() == 1 &&
@@ -95,12 +90,7 @@ int Run(const std::string& screenshot) {
                   ::IsWindowVisible(second->GetSafeHwnd()) && SecondBrowserSteps::FolderOf(first) == photos;
          }},
         // The thumbnails arrive from the media worker; two seconds let them be drawn.
-        {"the harbour photos have time to be drawn", [] {}, [&, ticks = 0]() mutable { return ++ticks >= 20; }},
-    });
-    failures = steps.RunWithin(main);
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
+    }, 20);
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_second_browser_window", failures);

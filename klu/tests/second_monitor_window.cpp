@@ -60,7 +60,7 @@ int Run(const std::string& screenshot) {
     CKluBrowser* browser = nullptr;
     CSecondMonitorWnd window;
     RECT monitor{};
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows the two photos",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
@@ -107,15 +107,10 @@ int Run(const std::string& screenshot) {
            qt::FakeClick({bar.left + 12, (bar.top + bar.bottom) / 2});
          },
          [&] { return CExtMenuMaster::ActiveMaster() == &window.MenuBar() && window.MenuBar().OpenLevel() != nullptr; }},
-        // The menu has time to be drawn before the photograph.
-        {"the open menu is drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 5; }},
+    }, 5, [&] {
+      window.MenuBar().CloseMenus();
+      window.DestroyWindow();
     });
-    failures = steps.RunWithin(main);
-    window.MenuBar().CloseMenus();
-    window.DestroyWindow();
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_second_monitor_window", failures);

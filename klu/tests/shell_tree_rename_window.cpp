@@ -15,6 +15,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/shell_tree_frame.h"
+#include "klu/tests/tree_label_centre.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -37,14 +38,6 @@ HTREEITEM ChildNamed(const CTreeCtrl& tree, HTREEITEM parent, const wchar_t* nam
   HTREEITEM item = tree.GetChildItem(parent);
   while (item && tree.GetItemText(item) != name) item = tree.GetNextSiblingItem(item);
   return item;
-}
-
-POINT LabelCentre(const CTreeCtrl& tree, HTREEITEM item) {
-  RECT label{};
-  tree.GetItemRect(item, &label, TRUE);
-  POINT point{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
-  ::ClientToScreen(tree.GetSafeHwnd(), &point);
-  return point;
 }
 
 std::wstring EditText(const CTreeCtrl& tree) {
@@ -81,7 +74,7 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the tree opens on the pictures folder", [&] { tree.SetRoot(kPicturesMode); },
          [&] { return family() != nullptr; }},
-        {"a click through the X server selects a folder", [&] { qt::FakeClick(LabelCentre(tree, family())); },
+        {"a click through the X server selects a folder", [&] { qt::FakeClick(TreeLabelCentre(tree, family())); },
          [&] { return tree.GetSelectedItem() == family() && ::GetFocus() == tree.GetSafeHwnd(); }},
         {"F2 opens the rename edit on its name", [&] { qt::FakeKey(kKeyF2); },
          [&] { return tree.IsEditing() && EditText(tree) == L"Family"; }},

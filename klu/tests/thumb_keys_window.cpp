@@ -57,14 +57,7 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the six photos listed, date focused", [] {},
          [&] { return shown.GetCounts().items == 6 && focused(L"date.jpg"); }},
-        {"a click on the thumbnails' empty space makes the window active and gives them the keyboard",
-         [&] {
-           RECT area{};
-           ::GetWindowRect(thumbs, &area);
-           qt::FakeClick({area.right - 30, area.bottom - 30});
-           frame.browser.SetFocus();
-         },
-         [&] { return ::GetFocus() == thumbs && !::GetCapture(); }},
+        frame.ClickIntoThumbnails(),
         {"date focused and selected again", [&] { shown.FocusItemByName(L"date.jpg"); },
          [&] { return focused(L"date.jpg"); }},
         {"b then l focus blueberry", [] {

@@ -74,15 +74,7 @@ int Run(const std::string& screenshot) {
     frame.SetSteps({
         {"the trash's folder lists the trashed photo, focused", [] {},
          [&] { return shown.GetCounts().items == 1 && focusedIs(trashFiles / "photo2.jpg"); }},
-        // A click beside the photos, not on it: one on the selected photo would begin renaming it.
-        {"a click on the thumbnails' empty space makes the window active and gives them the keyboard",
-         [&] {
-           RECT area{};
-           ::GetWindowRect(frame.browser.Thumbs().m_hWnd, &area);
-           qt::FakeClick({area.right - 30, area.bottom - 30});
-           frame.browser.SetFocus();
-         },
-         [&] { return ::GetFocus() == frame.browser.Thumbs().m_hWnd && !::GetCapture(); }},
+        frame.ClickIntoThumbnails(),
         {"Ctrl+A selects the trashed photo", [&] { qt::FakeKeyChord('a', {kKeyControl}); },
          [&] { return shown.GetCounts().selected == 1; }},
         {"Ctrl+X cuts the photo to the clipboard", [&] { qt::FakeKeyChord('x', {kKeyControl}); },

@@ -128,14 +128,9 @@ int Run(const std::string& screenshot) {
       return changed;
     };
     int stillTicks = 0;
-    steps.SetSteps({
+    const std::vector<std::string> unfinished = RunAndClose(app, main, steps, {
         {"the Manager opened at the green photo shows the three photos and the video, the green one focused",
-         [&] {
-           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-           theModuleTabSet.SetActiveSplitMode(0);
-           browser = theModuleTabSet.GetActiveBrowser();
-           if (browser != nullptr) browser->BrowseToPath(green.c_str());
-         },
+         [&] { browser = OnlyBrowserOn(main, green); },
          [&] {
            return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
                   browser->Folder().GetCounts().items == 4 && FocusedPath(browser) == green;
@@ -175,11 +170,7 @@ int Run(const std::string& screenshot) {
         {"the play/pause button plays the video again, its picture changing", [&] { clickPlay(kPlaying); },
          [&] { return plays(kPlaying); }},
     });
-    const std::vector<std::string> unfinished = steps.RunWithin(main);
     failures.insert(failures.end(), unfinished.begin(), unfinished.end());
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
   }
   std::error_code gone;
   fs::remove_all(root, gone);

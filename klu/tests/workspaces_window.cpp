@@ -20,7 +20,6 @@
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/manager_steps.h"
-#include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -38,9 +37,9 @@ constexpr UINT kPreviewCommand = 10537;
 constexpr UINT kInformationCommand = 10536;
 
 // Runs the steps on a hidden window beside the application's main window.
-class WorkspaceSteps : public ScriptedFrame {
+class WorkspaceSteps : public ManagerSteps {
  public:
-  using ScriptedFrame::ScriptedFrame;
+  using ManagerSteps::ManagerSteps;
 
   static CManagerTabBar* Manager() { return theModuleTabSet.GetActiveManagerBar(); }
   // The top-level window of the name dialog while it is open.
@@ -55,12 +54,8 @@ class WorkspaceSteps : public ScriptedFrame {
   }
   static bool Shows(int type) { return Manager() != nullptr && Manager()->FindPanelViewOfType(type) != nullptr; }
   static std::wstring BrowserFolder() {
-    wchar_t text[MAX_PATH] = {};
     const CManagerTabBar* bar = Manager();
-    if (bar == nullptr || bar->Browsers().empty() || !bar->Browsers()[0]->GetCurrentFolderText(text, MAX_PATH)) {
-      return L"";
-    }
-    return text;
+    return bar == nullptr || bar->Browsers().empty() ? L"" : FolderOf(bar->Browsers()[0]);
   }
 };
 
@@ -78,7 +73,7 @@ int Run(const std::string& screenshot) {
     const auto command = [main](UINT id) { ::PostMessageW(main, WM_COMMAND, id, 0); };
     WorkspaceSteps steps(base + ".png");
     steps.Create(L"Workspace steps");
-    steps.SetSteps({
+    failures = RunAndClose(app, main, steps, {
         {"the Manager shows its default layout with the browser on a folder",
          [&] {
            ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
@@ -117,10 +112,6 @@ int Run(const std::string& screenshot) {
                   WorkspaceSteps::BrowserFolder() == folder;
          }},
     });
-    failures = steps.Run();
-    steps.DestroyWindow();
-    ::SendMessageW(main, WM_CLOSE, 0, 0);
-    app.ExitInstance();
   }
   fs::remove_all(root);
   return window_program::ReportFailures("klu_workspaces_window", failures);

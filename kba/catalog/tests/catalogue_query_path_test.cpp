@@ -7,12 +7,14 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_result_info.h"
+#include "kba/catalog/file_status_reads.h"
 #include "kba/catalog/tests/catalog_test_support.h"
 #include "kba/catalog/tests/catalogue_test_item.h"
 #include "kba/catalog/tests/context_catalogue.h"
@@ -305,3 +307,27 @@ TEST_F(CatalogueQueryResults, MatchedWordsWaitForTheIndexingThread) {
 }
 
 }  // namespace
+
+// Among more photos than one batch of file status reads, a query that the catalogue sorts lists
+// the photos whose files are there in the catalogue's order, and the gone photos' rows leave it.
+TEST_F(CatalogueQueryResults, GoneFilesAmongManyLeaveTheCatalogueAndTheRestKeepTheirOrder) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < 2 * kFileStatusBatch + 10; ++i) {
+    const std::string name = "IMG_" + std::to_string(10000 + i) + ".jpg";
+    const fs::path file = photos_ / name;
+    std::ofstream(file) << 'x';
+    CatalogueTestItem item(file.wstring());
+    ASSERT_EQ(index_->WriteItem(&item), S_OK);
+    if (i % 7 == 3) {
+      fs::remove(file);
+    } else {
+      kept.insert(kept.begin(), name);  // listed by name, last first
+    }
+  }
+  const kp::ComPtr<IKdaFolder> folder =
+      FinishedQueryFolder(context_, L"index://folder: " + photos_.wstring(),
+                          [](IKdaFolder* opened) { EXPECT_EQ(opened->SetSortMode(-2), S_OK); });
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(ListedNames(folder.Get()), kept);
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM CatImages"), std::to_string(kept.size()));
+}

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/formats/pcd_codec.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tests/dialog_steps.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 #include "tests/support/test_support.h"
@@ -54,23 +56,8 @@ class PcdOptions : public StartedLibrary {
     StartedLibrary::TearDown();
   }
 
-  // The open dialog: the top-level window that holds the memory text.
-  static HWND Dialog() {
-    HWND dialog = nullptr;
-    for (const HWND window : null_host::TopLevelWindows()) {
-      if (GetDlgItem(window, IDC_PCD_MEMORY)) dialog = window;
-    }
-    return dialog;
-  }
-  // Steps run one at a time whenever the dialog's loop waits: input is injected there and read
-  // by the loop, as a user's would be.
-  static void Step(std::function<void(HWND)> step) {
-    null_host::WhenIdle([step] {
-      const HWND dialog = Dialog();
-      if (!dialog) return ADD_FAILURE() << "the dialog is not open";
-      step(dialog);
-    });
-  }
+  // Steps run with the open dialog, the window that holds the memory text.
+  static void Step(std::function<void(HWND)> step) { WhenDialogWaits(IDC_PCD_MEMORY, std::move(step)); }
   static void ClickOn(int id) {
     Step([id](HWND dialog) {
       const POINT centre = CentreOf(GetDlgItem(dialog, id));
@@ -153,11 +140,7 @@ TEST_F(PcdOptions, CancelTakesTheHighestLevel) {
 
 TEST_F(PcdOptions, HelpGoesToTheOwnerAsTheDialogsContext) {
   HELPINFO help{};
-  Step([&](HWND dialog) {
-    help.cbSize = sizeof help;
-    help.iCtrlId = IDC_PCD_GREY;
-    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  });
+  Step(HelpRequestOf(IDC_PCD_GREY, help));
   ClickOn(IDCANCEL);
   Run(15, 768, 512);
   EXPECT_EQ(help.dwContextId, static_cast<DWORD_PTR>(IDD_PHOTO_CD_OPTIONS));

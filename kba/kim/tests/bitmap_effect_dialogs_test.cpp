@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kim.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tests/dialog_steps.h"
 #include "platform/ui/trackbar.h"
 #include "platform/ui/updown.h"
 #include "platform/ui/user.h"
@@ -87,21 +89,8 @@ class EffectDialogsOpen : public StartedLibrary {
     StartedLibrary::TearDown();
   }
 
-  // The open dialog: the top-level window with an OK button.
-  static HWND Dialog() {
-    HWND dialog = nullptr;
-    for (const HWND window : null_host::TopLevelWindows()) {
-      if (GetDlgItem(window, IDOK)) dialog = window;
-    }
-    return dialog;
-  }
-  static void Step(std::function<void(HWND)> step) {
-    null_host::WhenIdle([step] {
-      const HWND dialog = Dialog();
-      if (!dialog) return ADD_FAILURE() << "the dialog is not open";
-      step(dialog);
-    });
-  }
+  // Steps run with the open dialog, the window with an OK button.
+  static void Step(std::function<void(HWND)> step) { WhenDialogWaits(IDOK, std::move(step)); }
   static void Do(const Action& action) {
     Step([action](HWND dialog) {
       if (action.kind == Action::kText) SetDlgItemTextW(dialog, action.id, action.text);
@@ -389,11 +378,7 @@ TEST_F(EffectDialogsOpen, HelpGoesToTheOwner) {
   const HWND owner = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 400,
                                      nullptr, nullptr, nullptr, nullptr);
   HELPINFO help{};
-  Step([&](HWND dialog) {
-    help.cbSize = sizeof help;
-    help.iCtrlId = IDC_MOSAIC_EDIT;
-    SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  });
+  Step(HelpRequestOf(IDC_MOSAIC_EDIT, help));
   Press(IDCANCEL);
   KimImageRef(KIMBitmapEffect(owner, image_.Get(), KIM_EFFECT_MOSAIC, 0, nullptr));
   EXPECT_EQ(help.dwContextId, static_cast<DWORD_PTR>(IDD_EFFECT_MOSAIC));

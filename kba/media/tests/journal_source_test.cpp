@@ -269,3 +269,29 @@ TEST(JournalSourceTest, RestartTellsTheFolderTheOldResultsAreGone) {
   EXPECT_EQ(updater.Take(), (std::vector<std::string>{"begin", "mark 4", "end 2"}));
   EXPECT_EQ(source->Enumerate(&updater, nullptr, 0), S_FALSE);
 }
+
+// A refresh while the worker lists delivers only the paths that came since the last delivery;
+// once the worker has finished, a refresh lists everything again.
+TEST(JournalSourceTest, ARefreshWhileListingDeliversOnlyTheNewPaths) {
+  const auto source = Make<ListTestSource>();
+  RecordingUpdater updater;
+  ASSERT_EQ(source->StartThread(WaitForStop, source.Get(), THREAD_PRIORITY_BELOW_NORMAL), S_OK);
+  const struct {
+    const wchar_t* added;  // null: nothing comes
+    HRESULT answer;
+    std::vector<std::string> calls;
+  } refreshes[] = {
+      {L"one", S_OK, {"begin", "mark 0", "found one 0", "end 0"}},
+      {L"two", S_OK, {"begin", "found two 0", "end 0"}},
+      {nullptr, S_FALSE, {}},
+  };
+  for (const auto& refresh : refreshes) {
+    if (refresh.added) source->AddPath(Make<TestPath>(refresh.added).Get());
+    source->MergePending(TRUE);
+    EXPECT_EQ(source->Enumerate(&updater, nullptr, 0), refresh.answer);
+    EXPECT_EQ(updater.Take(), refresh.calls);
+  }
+  ASSERT_EQ(source->StopThread(), S_OK);
+  EXPECT_EQ(source->Enumerate(&updater, nullptr, 0), S_OK);
+  EXPECT_EQ(updater.Take(), (std::vector<std::string>{"begin", "mark 0", "found one 0", "found two 0", "end 0"}));
+}

@@ -115,7 +115,8 @@ TEST(InfoItemTable, DescribesEachItemByItsStorage) {
       {4, kInfoTypeText, 0, 0},       {9, kInfoTypeTextList, 0, 0},   {12, kInfoTypeFileTime, 0, 8},
       {14, kInfoTypeFileTime, 1, 8},  {16, kInfoTypeRational, 0, 8},  {17, kInfoTypeFloat, 0, 4},
       {21, kInfoTypeInteger, 0, 4},   {23, kInfoTypeSRational, 0, 8}, {82, kInfoTypeGPS, 0, 0},
-      {84, kInfoTypeSRational, 0, 8}, {99, kInfoTypeInteger, 1, 4},   {108, kInfoTypeBlock, 0, 0},
+      {84, kInfoTypeSRational, 0, 8}, {85, kInfoTypeText, 1, 0},     {86, kInfoTypeInteger, 1, 4},
+      {99, kInfoTypeInteger, 1, 4},   {108, kInfoTypeBlock, 0, 0},
       {109, kInfoTypeText, 0, 0},     {172, kInfoTypeText, 0, 0},     {178, kInfoTypeInteger, 3, 4},
   };
   for (const Case& c : cases) {
@@ -129,7 +130,7 @@ TEST(InfoItemTable, DescribesEachItemByItsStorage) {
     EXPECT_FALSE(GetInfoFormatSpecification(unknown, nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST(InfoItemTable, HoldsEveryIdThePartsName) {
+TEST(InfoItemTable, HoldsEveryItemIdOfTheRange) {
   for (uint32_t id = kInfoFirstItem; id <= kInfoLastItem; ++id)
     EXPECT_TRUE(GetInfoFormatSpecification(id, nullptr, nullptr, nullptr, nullptr)) << id;
 }

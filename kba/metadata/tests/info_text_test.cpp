@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
@@ -53,10 +54,13 @@ decltype(InfoItemDetails::value) Integer(int32_t value) {
 }
 
 TEST_F(InfoTexts, ItemsHaveDisplayNames) {
-  EXPECT_EQ(Name(4), L"Title");
-  EXPECT_EQ(Name(16), L"Exposure Time");
-  EXPECT_EQ(Name(83), L"GPS Latitude");
-  EXPECT_EQ(Name(107), L"Label");
+  const std::pair<uint32_t, const wchar_t*> names[] = {{4, L"Title"},
+                                                       {16, L"Exposure Time"},
+                                                       {83, L"GPS Latitude"},
+                                                       {85, L"Medium Name"},
+                                                       {86, L"Medium Serial Number"},
+                                                       {107, L"Label"}};
+  for (const auto& [id, name] : names) EXPECT_EQ(Name(id), name) << id;
   for (uint32_t id = kInfoFirstItem; id <= kInfoLastItem; ++id) {
     if (id < kInfoFirstCustomField || id > kInfoLastCustomField) {
       EXPECT_FALSE(Name(id).empty()) << id;

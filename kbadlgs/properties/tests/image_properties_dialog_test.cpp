@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,43 @@ POINT ScreenCentre(HWND window, const RECT& r) {
   ::ClientToScreen(window, &point);
   return point;
 }
+
+// Acts on the dialog on the first idle turn that finds it shown. Its modal loop shows it on the
+// loop's first idle turn; a wait in its set-up may run idle turns before that, which are passed
+// over up to a bound: a dialog still hidden then fails the test and is ended, so that a hidden
+// dialog cannot hold the test for ever.
+class WhenShown {
+ public:
+  static constexpr int kHiddenTurns = 1000;
+
+  WhenShown(CDialog& dialog, std::function<void()> act)
+      : state_(std::make_shared<State>(State{&dialog, std::move(act)})) {
+    Queue(state_);
+  }
+  ~WhenShown() { state_->dialog = nullptr; }
+  WhenShown(const WhenShown&) = delete;
+  WhenShown& operator=(const WhenShown&) = delete;
+
+ private:
+  struct State {
+    CDialog* dialog;
+    std::function<void()> act;
+    int turns = 0;
+  };
+  static void Queue(const std::shared_ptr<State>& state) {
+    null_host::WhenIdle([state] { Look(state); });
+  }
+  static void Look(const std::shared_ptr<State>& state) {
+    CDialog* const dialog = state->dialog;
+    if (!dialog) return;
+    if (dialog->m_hWnd && ::IsWindowVisible(dialog->m_hWnd)) return state->act();
+    if (++state->turns < kHiddenTurns) return Queue(state);
+    ADD_FAILURE() << "the dialog was still hidden after " << kHiddenTurns << " idle turns";
+    if (dialog->m_hWnd) ::EndDialog(dialog->m_hWnd, IDCANCEL);
+  }
+
+  std::shared_ptr<State> state_;
+};
 
 void Answer(int button) {
   null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, static_cast<WPARAM>(button), 0); });
@@ -440,13 +478,7 @@ TEST_F(ImagePropertiesDialog, TheCustomInformationPageComesOnlyWithItsFile) {
     std::vector<IKdaItem*> items{photos[0].Get()};
     CKbaDlgsEntry entry;
     CImagePropertiesDlg dialog(nullptr, context_, items.data(), 1, L"", L"", L"", 0, 0);
-    // The dialog is read once its modal loop shows it: a wait of its set-up for a slow photo
-    // (a busy machine) may come idle before that, and is passed over.
-    std::function<void()> readAndCancel = [&] {
-      if (dialog.m_hWnd == nullptr || !::IsWindowVisible(dialog.m_hWnd)) {
-        null_host::WhenIdle(readAndCancel);
-        return;
-      }
+    const WhenShown readAndCancel(dialog, [&] {
       jumpEnabled = ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_IP_JUMP_LAST));
       const HWND selector = ::GetDlgItem(dialog.m_hWnd, IDC_IP_PAGE_SELECTOR);
       const int count = static_cast<int>(::SendMessageW(selector, CB_GETCOUNT, 0, 0));
@@ -454,8 +486,7 @@ TEST_F(ImagePropertiesDialog, TheCustomInformationPageComesOnlyWithItsFile) {
       ::SendMessageW(selector, CB_GETLBTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(text));
       lastCaption = text;
       dialog.OnCancel();
-    };
-    null_host::WhenIdle(readAndCancel);
+    });
     dialog.DoModal();
     EXPECT_EQ(jumpEnabled, c.page) << c.file;
     EXPECT_EQ(lastCaption == L"Custom Information", c.page) << c.file;

@@ -119,6 +119,19 @@ TEST_F(VoicePanelTest, StopEndsPlaybackAndCloseWhilePlayingEndsTheThread) {
   EXPECT_FALSE(panel_.Sound()->IsBusy());
 }
 
+// Closed before its sound thread's window has been reported (nothing pumped since it was
+// made): the thread's window, a child of the panel, tells the panel as it comes and goes, and the
+// panel answers that while it waits for the thread to end; the report that comes after is
+// passed over.
+TEST_F(VoicePanelTest, ClosingBeforeTheSoundThreadReportsEndsTheThread) {
+  ASSERT_TRUE(panel_.Create(IDD_AUDIO_PANEL, &owner_));
+  panel_.Close();
+  EXPECT_EQ(panel_.SoundWindow(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(panel_.m_hWnd));
+  null_host::PumpMessages();
+  EXPECT_EQ(panel_.SoundWindow(), nullptr) << "the ended thread's late report is not taken";
+}
+
 // A new note in the format chosen: 8 bits chosen still records 16-bit samples, into a file of
 // the private runtime folder that the panel reads and deletes.
 TEST_F(VoicePanelTest, RecordsANewNoteIntoAFileUntilStopped) {

@@ -19,6 +19,19 @@ constexpr wchar_t kClassName[] = L"KLU_WND_BROWSERFILTERBAR";
 
 bool Exists(const CWnd* panel) { return panel != nullptr && panel->GetSafeHwnd() != nullptr; }
 
+// Raises the depth for its life, so that a panel failing while it loads cannot leave the bar
+// ignoring every refilter from then on.
+class SyncScope {
+ public:
+  explicit SyncScope(int& depth) : depth_(depth) { ++depth_; }
+  ~SyncScope() { --depth_; }
+  SyncScope(const SyncScope&) = delete;
+  SyncScope& operator=(const SyncScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
 int HeightOf(const CWnd* panel) {
   RECT place{};
   ::GetWindowRect(panel->GetSafeHwnd(), &place);
@@ -90,16 +103,17 @@ void CKluBrowserFilterBar::SyncWithQuery(IKluIndexQuery* query, BOOL load, BOOL 
   std::vector<const CKluBrowserFilterBar_PanelBase*> loaded;
   if (load) {
     bool shown = false;
-    ++syncDepth_;
-    ForEachPanel([&](CKluBrowserFilterBar_PanelBase* panel) {
-      if (!panel->LoadFromQuery(query, reset)) return;
-      loaded.push_back(panel);
-      if (!IsPanelShown(panel)) {
-        panel->ShowWindow(SW_SHOW);
-        shown = true;
-      }
-    });
-    --syncDepth_;
+    {
+      const SyncScope loading(syncDepth_);
+      ForEachPanel([&](CKluBrowserFilterBar_PanelBase* panel) {
+        if (!panel->LoadFromQuery(query, reset)) return;
+        loaded.push_back(panel);
+        if (!IsPanelShown(panel)) {
+          panel->ShowWindow(SW_SHOW);
+          shown = true;
+        }
+      });
+    }
     if (shown) {
       RecalcLayout();
       main_.UpdateButtons(FALSE);

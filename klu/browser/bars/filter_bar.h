@@ -58,8 +58,9 @@ class CKluBrowserFilterBar : public CWnd {
   // absent clear themselves).
   void ApplyToPath(IKluPath* source, IKluPath** out, BOOL load, BOOL reset);
   // With load, the panels take their conditions from the query and each one whose kind it holds
-  // is shown; then every shown panel writes its condition into the query and, without load,
-  // every hidden one removes its kind.
+  // is shown; then every other shown panel writes its condition into the query (one that has
+  // just taken its conditions from it leaves them there) and, without load, every hidden one
+  // removes its kind.
   void SyncWithQuery(IKluIndexQuery* query, BOOL load, BOOL reset);
   // Timer 1 of the panel's bar runs `delay` milliseconds from now, in place of an earlier
   // request; nothing while the bar loads its panels from a query, or when the panel is no bar's.

@@ -137,28 +137,38 @@ void CKluBrowserFilterBar_Attr::RefilterNow() {
 
 BOOL CKluBrowserFilterBar_Attr::LoadFromQuery(IKluIndexQuery* query, BOOL reset) {
   if (query == nullptr) return FALSE;
-  BOOL result = FALSE;
+  const bool labels = LoadLabels(query, reset);
+  const bool rating = LoadRating(query, reset);
+  return labels || rating ? TRUE : FALSE;
+}
+
+bool CKluBrowserFilterBar_Attr::LoadLabels(IKluIndexQuery* query, BOOL reset) {
   BOOL includeNone = FALSE, excludeNone = FALSE;
   std::wstring included, excluded;
-  const HRESULT labels = query->GetLabels(&includeNone, &excludeNone, &included, &excluded);
-  if (labels == S_OK) {
-    picker_.ClearChecked();
-    const bool shown = !excludeNone && excluded[0] == L'\0' && picker_.SetCheckedLabels(included.c_str());
-    if (shown) {
-      picker_.checked[0] = includeNone ? 1 : 0;
-      picker_.Invalidate(FALSE);
-      CollectLabels();
-    } else {
+  if (query->GetLabels(&includeNone, &excludeNone, &included, &excluded) != S_OK) {
+    if (reset) {
       picker_.ClearChecked();
+      CollectLabels();
+      EnableLabelControls(true);
     }
-    EnableLabelControls(shown);
-    result = TRUE;
-  } else if (reset) {
-    picker_.ClearChecked();
-    CollectLabels();
-    EnableLabelControls(true);
+    return false;
   }
+  picker_.ClearChecked();
+  const bool shown = !excludeNone && excluded[0] == L'\0' && picker_.SetCheckedLabels(included.c_str());
+  if (shown) {
+    picker_.checked[0] = includeNone ? 1 : 0;
+    picker_.Invalidate(FALSE);
+  } else {
+    // The labels of an earlier query go with their squares: the next refilter writes what
+    // the picker shows.
+    picker_.ClearChecked();
+  }
+  CollectLabels();
+  EnableLabelControls(shown);
+  return true;
+}
 
+bool CKluBrowserFilterBar_Attr::LoadRating(IKluIndexQuery* query, BOOL reset) {
   int32_t count = 0;
   if (FAILED(query->GetRatingCount(&count))) count = 0;
   int32_t mode = 1, value = 0;
@@ -168,19 +178,20 @@ BOOL CKluBrowserFilterBar_Attr::LoadFromQuery(IKluIndexQuery* query, BOOL reset)
     UpdateButtonChecks();
     UpdateData(FALSE);
     EnableRatingControls(true);
-    result = TRUE;
-  } else if (count > 0) {
+    return true;
+  }
+  if (count > 0) {
     EnableRatingControls(false);
-    if (ratingCtrl_.GetSafeHwnd() != nullptr) ratingCtrl_.EnableWindow(FALSE);
-    result = TRUE;
-  } else if (reset) {
+    return true;
+  }
+  if (reset) {
     rating_ = 0;
     comparison_ = kNoRating;
     UpdateButtonChecks();
     UpdateData(FALSE);
     EnableRatingControls(true);
   }
-  return result;
+  return false;
 }
 
 void CKluBrowserFilterBar_Attr::Reset() {

@@ -59,6 +59,9 @@ class CKluBrowserFilterBar_Attr : public CKluBrowserFilterBar_PanelBase {
   void CollectLabels();
   // Collects the labels, then refilters at once unless the bar is loading its panels.
   void LabelsChanged();
+  // The query's label and rating conditions into the controls; true when it holds that kind.
+  bool LoadLabels(IKluIndexQuery* query, BOOL reset);
+  bool LoadRating(IKluIndexQuery* query, BOOL reset);
   void UpdateButtonChecks();
   void EnableRatingControls(bool enable);
   void EnableLabelControls(bool enable);

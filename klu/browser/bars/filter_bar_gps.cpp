@@ -208,7 +208,11 @@ BOOL CKluBrowserFilterBar_GPS::LoadFromQuery(IKluIndexQuery* query, BOOL reset) 
   int32_t areas = 0;
   const bool counted = SUCCEEDED(query->GetGpsPositionCount(&areas));
   if (!counted) areas = 0;
+  // A position from an earlier query is not this query's: kept, the next refilter would write
+  // it over the conditions the panel cannot show.
   if (query->HasNoGps() == S_OK || query->HasAnyGps() == S_OK || areas >= 2) {
+    positionSet_ = 0;
+    ShowPosition();
     EnableControls(false);
     return TRUE;
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "kba/album.h"
@@ -93,9 +94,8 @@ std::wstring FirstDroppedFile(HGLOBAL drop) {
   const auto* block = static_cast<const DROPFILES*>(::GlobalLock(drop));
   if (block == nullptr) return L"";
   std::wstring first;
-  if (DROPFILES* wide = Kda::DuplicateDROPFILESInUnicode(block, ::GlobalSize(drop))) {
-    first = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide) + wide->pFiles);
-    delete[] reinterpret_cast<BYTE*>(wide);
+  if (const std::unique_ptr<DROPFILES[]> wide(Kda::DuplicateDROPFILESInUnicode(block, ::GlobalSize(drop))); wide) {
+    first = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide.get()) + wide[0].pFiles);
   }
   ::GlobalUnlock(drop);
   return first;
@@ -146,6 +146,10 @@ BOOL CKluBrowserHtmlSiteBar::OnInitDialog() {
 }
 
 void CKluBrowserHtmlSiteBar::MakeControls() {
+  // Every control draws in the theme's colours, as the bar does.
+  m_title.useScheme = 1;
+  m_description.useScheme = 1;
+  m_ownSettings.useScheme = 1;
   m_title.SubclassDlgItem(kTitleId, this);
   m_description.SubclassDlgItem(kDescriptionId, this);
   m_divider.SubclassDlgItem(kDividerId, this);
@@ -179,6 +183,7 @@ void CKluBrowserHtmlSiteBar::MakeControls() {
                  {m_gallerySettings, kGallerySettingsId}, {m_siteSettings, kSiteSettingsId},
                  {m_publish, kPublishId},                 {m_newGallery, kNewGalleryId}};
   for (const auto& entry : buttons) {
+    entry.button.useScheme = 1;
     entry.button.SubclassDlgItem(entry.id, this);
   }
   m_choose.SetBitmap(kChooseBitmap, kChooseBitmapMask, TRUE);
@@ -204,11 +209,11 @@ void CKluBrowserHtmlSiteBar::AddToolTips() {
   }
 }
 
-void CKluBrowserHtmlSiteBar::ResolveContext() {
-  m_context = {};
-  if (m_pBrowser == nullptr) return;
-  Context context;
-  const CBrowserFolder& folder = m_pBrowser->Folder();
+namespace {
+
+// The gallery: the single selected item when it is a folder (with the browser's folder and the
+// item kept), else the open folder.
+void SelectGallery(const CBrowserFolder& folder, CKluBrowserHtmlSiteBar::Context& context) {
   const std::vector<KDAITEM> selected = folder.GetItemArray(KDA_LIST_SELECTION_ORDERED);
   if (selected.size() == 1) {
     kp::ComPtr<IKdaItem> item = ItemOf(folder, selected.front());
@@ -223,6 +228,15 @@ void CKluBrowserHtmlSiteBar::ResolveContext() {
     }
   }
   if (context.current.empty()) context.current = WithSlash(folder.GetFolderText());
+}
+
+}  // namespace
+
+void CKluBrowserHtmlSiteBar::ResolveContext() {
+  m_context = {};
+  if (m_pBrowser == nullptr) return;
+  Context context;
+  SelectGallery(m_pBrowser->Folder(), context);
 
   std::wstring root = WithoutTrailingSlash(context.current);
   if (context.current.size() <= 1 || root.size() >= MAX_PATH) return;
@@ -375,7 +389,9 @@ void CKluBrowserHtmlSiteBar::SwitchOwnSettings() {
   }
   KdaAlbumSetAttrW(gallery.c_str(), kSection, L"Title", title.empty() ? nullptr : title.c_str());
   KdaAlbumSetAttrW(gallery.c_str(), kSection, L"Description", description.empty() ? nullptr : description.c_str());
-  KdaAlbumSetAttrW(gallery.c_str(), kSection, L"ConfigVer", std::to_wstring(version + 1).c_str());
+  // A count at the largest number stays there: it still says that settings were made.
+  const int raised = version < INT_MAX ? version + 1 : version;
+  KdaAlbumSetAttrW(gallery.c_str(), kSection, L"ConfigVer", std::to_wstring(raised).c_str());
   KdaAlbumSetAttrW(gallery.c_str(), kSection, L"LocalConfig", own ? L"true" : L"false");
   ResolveContext();
   UpdateControlStates();

@@ -11,7 +11,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/user.h"
-#include "platform/win/clock.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/global_memory.h"
 
 namespace {
@@ -267,7 +267,8 @@ void CKdaCtrlDropTarget::AutoScrollAt(POINT client, DWORD* effect) {
   }
   if (!CanAutoScroll(step)) return;
   *effect |= DROPEFFECT_SCROLL;
-  const DWORD now = GetTickCount();
+  // The host's clock, which the headless host runs virtually.
+  const DWORD now = static_cast<DWORD>(kp::ui::HostNowMs());
   if (m_autoScrollStart == 0) m_autoScrollStart = now;
   if (now - m_autoScrollStart > kAutoScrollDelayMs) {
     HideInternalMark(FALSE);

@@ -35,7 +35,6 @@ struct InfoPanelField {
   BYTE displayMode;     // the user's setting
   BYTE shown;           // the mode in effect for the current file category
   BYTE modified;        // edited since the values were filled
-  int32_t templateSlot; // index of the row's caption and value in the formatted lists
   int32_t panelItemId;  // the row's item in the panel's container (row index + 1), 0 if none
 };
 

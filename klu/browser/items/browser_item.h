@@ -230,8 +230,8 @@ class CKluBrowserItem {
   // A click on the information text: its scroll arrows, then its links. `swallow` counts a
   // click on an arrow that cannot move as handled.
   int ClickInfoText(KDAITEM entry, IKdaItem* item, int x, int y, bool swallow);
-  // What a double click on the part of `kind` does; false when nothing ran.
-  bool RunPartAction(int kind, UINT keys, IKdaItem* item);
+  // What a double click on the part of `kind` does: every part has an action.
+  void RunPartAction(int kind, UINT keys, IKdaItem* item);
   void SendBrowserCommand(UINT command) const;
   void EndTextDrag();
   int ShowRatingMenu(IKdaItem* item, int x, int y, KDAITEM entry, HWND window);

@@ -115,20 +115,20 @@ int CKluBrowserItem::OnLButtonUp(UINT keys, int x, int y, KDAITEM entry, BOOL se
   return 1;
 }
 
-bool CKluBrowserItem::RunPartAction(int kind, UINT keys, IKdaItem* item) {
+void CKluBrowserItem::RunPartAction(int kind, UINT keys, IKdaItem* item) {
   CKluBrowser* browser = control->GetBrowser();
   switch (kind) {
-    case kPartCameraMark: SendBrowserCommand(kCameraPageCommand); return true;
-    case kPartVoiceNoteMark: SendBrowserCommand(kVoiceNoteCommand); return true;
-    case kPartKeywordsMark: SendBrowserCommand(kKeywordsPageCommand); return true;
-    case kPartBackupMark: SendBrowserCommand(kRestoreBackupCommand); return true;
-    case kPartSignatureMark: SendBrowserCommand(kSignatureCommand); return true;
+    case kPartCameraMark: SendBrowserCommand(kCameraPageCommand); break;
+    case kPartVoiceNoteMark: SendBrowserCommand(kVoiceNoteCommand); break;
+    case kPartKeywordsMark: SendBrowserCommand(kKeywordsPageCommand); break;
+    case kPartBackupMark: SendBrowserCommand(kRestoreBackupCommand); break;
+    case kPartSignatureMark: SendBrowserCommand(kSignatureCommand); break;
     case kPartTextMark:
     case kPartRating:
-    case kPartColorLabel: SendBrowserCommand(kTextPageCommand); return true;
+    case kPartColorLabel: SendBrowserCommand(kTextPageCommand); break;
     case kPartGpsMark:
       SendBrowserCommand(coordinator && coordinator->nGPSViewer ? kGpsViewerCommand : kGpsPositionsCommand);
-      return true;
+      break;
     case kPartFileTypeIcon: {
       wchar_t path[MAX_PATH] = {};
       if (FAILED(item->GetFilePath(path, MAX_PATH))) path[0] = 0;
@@ -137,13 +137,13 @@ bool CKluBrowserItem::RunPartAction(int kind, UINT keys, IKdaItem* item) {
         browser->OpenFocusedItem(TRUE, FALSE, FALSE);
       else
         browser->ShellExecuteItem(item, 0, FALSE);
-      return true;
+      break;
     }
     default:
       // The background, the focus rectangle, the label, the picture, the text, a column value,
       // the separator and the two-state mark open the entry; Ctrl opens it elsewhere.
       browser->OpenItem(item, (keys & MK_CONTROL) ? FALSE : TRUE, FALSE, FALSE, TRUE);
-      return true;
+      break;
   }
 }
 
@@ -152,7 +152,8 @@ int CKluBrowserItem::OnLButtonDblClk(UINT keys, int x, int y, KDAITEM entry, HWN
   const kp::ComPtr<IKdaItem> item = ItemObject(entry, kItemForDrawing);
   if (!item) return 0;
   if (ClickInfoText(entry, item.Get(), x, y, true)) return 1;
-  return RunPartAction(HitTestPart(x, y, item.Get()), keys, item.Get()) ? 1 : 0;
+  RunPartAction(HitTestPart(x, y, item.Get()), keys, item.Get());
+  return 1;
 }
 
 int CKluBrowserItem::OnMButtonDown(UINT /*keys*/, int x, int y, KDAITEM entry, BOOL /*selected*/,

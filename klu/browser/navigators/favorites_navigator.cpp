@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/wait_cursor.h"
-#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -36,26 +32,11 @@ int SiblingIndex(const CTreeCtrl& tree, HTREEITEM item) {
 
 }  // namespace
 
-CKluNavigatorFavorites::~CKluNavigatorFavorites() {
-  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
-}
-
 void CKluNavigatorFavorites::Activate() {
-  if (m_bActive) return;
-  WaitCursor wait;
-  Fill();
-  if (FAILED(KluJournalOpenMonitor(kFavoritesLocation, &m_pMonitor, 0))) m_pMonitor = nullptr;
-  SetTimer(kRebuildTimer, kRebuildInterval, nullptr);
-  CKluNavigatorTreeBase::Activate();
+  ActivateWatching(kFavoritesLocation, [this] { Fill(); });
 }
 
-void CKluNavigatorFavorites::Deactivate() {
-  if (!m_bActive) return;
-  KillTimer(kRebuildTimer);
-  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
-  m_pMonitor = nullptr;
-  CKluNavigatorTreeBase::Deactivate();
-}
+void CKluNavigatorFavorites::Deactivate() { DeactivateWatching(); }
 
 HTREEITEM CKluNavigatorFavorites::Fill() {
   CFavoriteFolders favorites;
@@ -90,45 +71,12 @@ void CKluNavigatorFavorites::Rebuild() {
   if (root) Expand(root, expanded ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
-// From the keyboard (-1, -1) the menu opens on the highlighted item's text; from the mouse the
-// item under the pointer is the drop target while the menu is open.
+// The right-clicked item is the one the menu acts on, the selected one included: unless the
+// control marked it already, it is the drop target while the menu is open.
 void CKluNavigatorFavorites::OnContextMenu(POINT screen) {
-  HTREEITEM marked = nullptr;
-  if (screen.x == -1 && screen.y == -1) {
-    RECT text{};
-    const HTREEITEM item = GetHighlightedItem();
-    if (item && GetItemRect(item, &text, TRUE)) {
-      screen = POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
-      ClientToScreen(&screen);
-    }
-  } else {
-    POINT client = screen;
-    ScreenToClient(&client);
-    // The right-clicked item is the one the menu acts on, the selected one included: unless the
-    // control marked it already, it is the drop target while the menu is open.
-    const HTREEITEM item = HitTest(client);
-    if (item && item != GetDropHilightItem()) {
-      SelectDropTarget(item);
-      marked = item;
-    }
-  }
-  const UINT command = TrackFavoritesMenu(screen);
-  if (command != 0) SendMessage(WM_COMMAND, command, 0);
-  if (marked && GetDropHilightItem() == marked) SelectDropTarget(nullptr);
-}
-
-UINT CKluNavigatorFavorites::TrackFavoritesMenu(POINT screen) {
-  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFavoritesMenu), nullptr,
-                                             nullptr, kContextNavigator, 0);
-  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
-  UINT command = 0;
-  if (menu) {
-    DeleteMenu(menu, kAddFavoriteCommand, MF_BYCOMMAND);
-    UpdateMenuCommands(menu, m_hWnd);
-    command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr, TRUE);
-  }
-  if (root) DestroyMenu(root);
-  return command;
+  RunContextMenu(*this, screen, GetDropHilightItem(), [this](POINT at) {
+    return TrackTreeMenu(*this, kFavoritesMenu, kContextNavigator, kAddFavoriteCommand, at);
+  });
 }
 
 // The list entry at the node's place goes when it still is the node's location.

@@ -4,7 +4,6 @@
 // list was saved (by any window); its context menu removes the favourite under the pointer.
 #pragma once
 
-#include "kba/directory_monitor.h"
 #include "klu/browser/navigators/navigator_tree_base.h"
 
 // The favourites' context menu and its commands.
@@ -15,10 +14,8 @@ constexpr UINT kOrganizeFavoritesCommand = 10357;
 
 class CKluNavigatorFavorites : public CKluNavigatorTreeBase {
  public:
-  static constexpr UINT_PTR kRebuildTimer = 1;
-  static constexpr UINT kRebuildInterval = 500;
-
-  ~CKluNavigatorFavorites() override;
+  static constexpr UINT_PTR kRebuildTimer = kWatchTimer;
+  static constexpr UINT kRebuildInterval = kWatchInterval;
 
   // Fills the tree, opens the journal monitor and starts the rebuild timer; nothing when
   // already active.
@@ -40,8 +37,5 @@ class CKluNavigatorFavorites : public CKluNavigatorTreeBase {
   void OnRebuildTimer();
   void Rebuild();
   void OnContextMenu(POINT screen);
-  UINT TrackFavoritesMenu(POINT screen);
   void RemoveFavorite();
-
-  KluJournalMonitor* m_pMonitor = nullptr;
 };

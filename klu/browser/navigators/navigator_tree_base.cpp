@@ -6,13 +6,18 @@
 
 #include "kba/folder_api.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/gdi_drawing.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/shell/file_info.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/image_list.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
@@ -73,8 +78,6 @@ void CKluNavigatorTreeBase::ApplyColors(CTreeCtrl& tree) {
 CKluNavigatorTreeBase::NavigatorNodeBase* CKluNavigatorTreeBase::NodeOf(HTREEITEM item) const {
   return item ? reinterpret_cast<NavigatorNodeBase*>(GetItemData(item)) : nullptr;
 }
-
-HTREEITEM CKluNavigatorTreeBase::GetHighlightedItem() const { return HighlightedItemOf(*this); }
 
 HTREEITEM CKluNavigatorTreeBase::InsertNode(std::unique_ptr<NavigatorNodeBase> node, const wchar_t* text,
                                             HTREEITEM parent, HTREEITEM after) {
@@ -146,6 +149,27 @@ HTREEITEM CKluNavigatorTreeBase::FindPathNode(HTREEITEM first, IKluPath* path, u
     if (const HTREEITEM below = FindPathNode(GetChildItem(item), path, kindData)) return below;
   }
   return nullptr;
+}
+
+CKluNavigatorTreeBase::~CKluNavigatorTreeBase() {
+  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
+}
+
+void CKluNavigatorTreeBase::ActivateWatching(const wchar_t* location, const std::function<void()>& fill) {
+  if (m_bActive) return;
+  WaitCursor wait;
+  fill();
+  if (FAILED(KluJournalOpenMonitor(location, &m_pMonitor, 0))) m_pMonitor = nullptr;
+  SetTimer(kWatchTimer, kWatchInterval, nullptr);
+  CKluNavigatorTreeBase::Activate();
+}
+
+void CKluNavigatorTreeBase::DeactivateWatching() {
+  if (!m_bActive) return;
+  KillTimer(kWatchTimer);
+  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
+  m_pMonitor = nullptr;
+  CKluNavigatorTreeBase::Deactivate();
 }
 
 void CKluNavigatorTreeBase::Deactivate() {
@@ -240,6 +264,46 @@ bool CKluNavigatorTreeBase::OnCommonNotify(CTreeCtrl& tree, LPARAM lParam, LRESU
   }
 }
 
+void CKluNavigatorTreeBase::RunContextMenu(CTreeCtrl& tree, POINT screen, HTREEITEM unmarked,
+                                           const std::function<UINT(POINT)>& track) {
+  HTREEITEM marked = nullptr;
+  if (screen.x == -1 && screen.y == -1) {
+    RECT label{};
+    const HTREEITEM item = HighlightedItemOf(tree);
+    if (item && tree.GetItemRect(item, &label, TRUE)) {
+      screen = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+      tree.ClientToScreen(&screen);
+    }
+  } else {
+    POINT client = screen;
+    tree.ScreenToClient(&client);
+    const HTREEITEM item = tree.HitTest(client);
+    if (item && item != unmarked) {
+      tree.SelectDropTarget(item);
+      marked = item;
+    }
+  }
+  const UINT command = track(screen);
+  if (command != 0 && command != static_cast<UINT>(-1)) tree.SendMessage(WM_COMMAND, command, 0);
+  if (marked && tree.GetDropHilightItem() == marked) tree.SelectDropTarget(nullptr);
+}
+
+UINT CKluNavigatorTreeBase::TrackTreeMenu(CTreeCtrl& tree, UINT menuId, uint32_t hotkeyContext, UINT removed,
+                                          POINT screen) {
+  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId), nullptr, nullptr,
+                                             hotkeyContext, 0);
+  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
+  UINT command = 0;
+  if (menu) {
+    if (removed != 0) DeleteMenu(menu, removed, MF_BYCOMMAND);
+    UpdateMenuCommands(menu, tree.m_hWnd);
+    command =
+        ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, tree.m_hWnd, nullptr, TRUE);
+  }
+  if (root) DestroyMenu(root);
+  return command;
+}
+
 LRESULT CKluNavigatorTreeBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   const auto control = [&] { return CTreeCtrl::WindowProc(message, wParam, lParam); };
@@ -253,6 +317,11 @@ LRESULT CKluNavigatorTreeBase::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     default: break;
   }
   return CTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+BOOL CKluNavigatorTreeBase::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (m_pOwner && m_pOwner->RouteBrowserCommand(nID, nCode, pHandlerInfo)) return TRUE;
+  return CTreeCtrl::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CKluNavigatorTreeBase::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

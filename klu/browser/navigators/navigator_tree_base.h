@@ -9,11 +9,18 @@
 #include <functional>
 #include <memory>
 
+#include "kba/directory_monitor.h"
 #include "klu/browser/navigators/navigator_base.h"
 #include "platform/ui/afx/afxtree.h"
 
 class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
  public:
+  // While active a tree may follow a location of the journal: its timer reads the changes.
+  static constexpr UINT_PTR kWatchTimer = 1;
+  static constexpr UINT kWatchInterval = 500;
+
+  ~CKluNavigatorTreeBase() override;
+
   // The item data of every tree item; deleted with its item.
   struct NavigatorNodeBase {
     // Takes a reference to the path (none for plain nodes) and its comparison key.
@@ -54,15 +61,32 @@ class CKluNavigatorTreeBase : public CTreeCtrl, public CKluNavigatorBase {
   // Custom drawing and the right click turned into a context menu: TRUE with the answer when
   // the notification was handled here.
   static bool OnCommonNotify(CTreeCtrl& tree, LPARAM lParam, LRESULT* answer);
+  // The context menu at the screen point, (-1, -1) from the keyboard: then on the label of the
+  // drop target or the selected item. From the mouse the item under the pointer, unless it is
+  // `unmarked`, is the drop target while the menu is open, so that the commands act on it.
+  // The command chosen in the menu `track` shows is sent to the tree.
+  static void RunContextMenu(CTreeCtrl& tree, POINT screen, HTREEITEM unmarked,
+                             const std::function<UINT(POINT)>& track);
+  // Shows the first popup of the menu resource with its commands updated by the tree, `removed`
+  // (0: none) taken out; the chosen command, 0 for none.
+  static UINT TrackTreeMenu(CTreeCtrl& tree, UINT menuId, uint32_t hotkeyContext, UINT removed, POINT screen);
 
  protected:
   // Selects the first node below the first root (depth first, in item order) whose location
   // equals the path, or clears the selection when none does.
   virtual bool SelectPathInTree(IKluPath* path);
-  // The drop target while there is one, else the selected item.
-  HTREEITEM GetHighlightedItem() const;
+  // Activation of a tree that follows the journal location: unless active, fills the tree under
+  // a wait cursor, opens the location's monitor (none when it cannot be opened) and starts the
+  // watch timer.
+  void ActivateWatching(const wchar_t* location, const std::function<void()>& fill);
+  // Stops the timer, closes the monitor and empties the tree; nothing when inactive.
+  void DeactivateWatching();
+
+  KluJournalMonitor* m_pMonitor = nullptr;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The host's browser commands go to the current browser first.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
   int m_nClosedFolderIcon = -1;

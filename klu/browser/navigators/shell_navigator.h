@@ -164,7 +164,6 @@ class CKluNavigatorShell : public CTreeCtrl, public CKluNavigatorBase {
   static bool HandlesCommand(UINT id);
   void RunCommand(UINT id);
   void OnContextMenu(POINT screen);
-  UINT TrackContextMenu(POINT screen);
   bool HasParentAndIsReal(HTREEITEM item) const;
   // The item object of the target made through the folder tree (kind 0).
   kp::ComPtr<IKdaItem> TargetObject(HTREEITEM item) const;

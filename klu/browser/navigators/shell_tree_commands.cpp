@@ -5,7 +5,6 @@
 // item and is enabled by the same rule the menu shows.
 #include <cwchar>
 #include <string>
-#include <vector>
 
 #include "kba/drag_drop.h"
 #include "kba/album.h"
@@ -14,12 +13,11 @@
 #include "klu/browser/catalogue/index_folders_dialog.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/navigator_window.h"
+#include "klu/browser/navigators/navigator_tree_base.h"
 #include "klu/browser/navigators/shell_navigator.h"
 #include "klu/browser/operations/clipboard_operations.h"
 #include "klu/browser/operations/shell_verbs.h"
-#include "klu/dialogs/command_table/command_table.h"
-#include "klu/dialogs/command_table/menu_commands.h"
-#include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/customize_folder/customize_folder_dialog.h"
 #include "klu/dialogs/favorites/favorite_add_dialog.h"
@@ -56,14 +54,6 @@ constexpr UINT kMoveRefused = 30512;
 
 // The item object every item of the tree is asked for.
 constexpr uint32_t kEntryObjectKind = 5;
-
-// The text with its "%s" replaced by the argument.
-std::wstring FormatWith(UINT id, const wchar_t* argument) {
-  const std::wstring format = LoadText(id);
-  std::vector<wchar_t> text(format.size() + std::wcslen(argument) + 1);
-  std::swprintf(text.data(), text.size(), format.c_str(), argument);
-  return text.data();
-}
 
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
@@ -156,7 +146,7 @@ void CKluNavigatorShell::CopyOrMoveTo(bool copy) {
   const std::wstring files = FileListOf(target, &effects);
   if (files.empty()) return;
   if (!(effects & (copy ? DROPEFFECT_COPY : DROPEFFECT_MOVE))) {
-    AppMessageBox(m_hWnd, FormatWith(copy ? kCopyRefused : kMoveRefused, files.c_str()).c_str(), MB_OK, nullptr);
+    AppMessageBox(m_hWnd, LoadTextFilled(copy ? kCopyRefused : kMoveRefused, {files.c_str()}).c_str(), MB_OK, nullptr);
     return;
   }
   RunFileOperation(m_hWnd, folder, files.c_str(), copy ? FileOperationCopy : FileOperationMove, FALSE, FALSE);
@@ -281,6 +271,8 @@ bool CKluNavigatorShell::HandlesCommand(UINT id) {
 }
 
 BOOL CKluNavigatorShell::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The host's browser commands go to the current browser first.
+  if (m_pOwner && m_pOwner->RouteBrowserCommand(nID, nCode, pHandlerInfo)) return TRUE;
   if (pHandlerInfo == nullptr && HandlesCommand(nID)) {
     if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
       static_cast<CCmdUI*>(pExtra)->Enable(IsCommandEnabled(nID) ? TRUE : FALSE);
@@ -296,41 +288,10 @@ BOOL CKluNavigatorShell::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHAND
 
 // ---- The context menu ----
 
-// From the keyboard (-1, -1) the menu opens on the target's label; from the mouse the clicked
-// item carries the drop highlight while the menu is shown, so that the commands act on it.
+// The menu acts on the target: the clicked item when it is not the target already.
 void CKluNavigatorShell::OnContextMenu(POINT screen) {
-  HTREEITEM marked = nullptr;
-  if (screen.x == -1 && screen.y == -1) {
-    RECT label{};
-    const HTREEITEM target = GetTargetItem();
-    if (target && GetItemRect(target, &label, TRUE)) {
-      screen = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
-      ClientToScreen(&screen);
-    }
-  } else {
-    POINT client = screen;
-    ScreenToClient(&client);
-    const HTREEITEM item = HitTest(client);
-    if (item && item != GetTargetItem()) {
-      SelectDropTarget(item);
-      marked = item;
-    }
-  }
-  m_contextPoint = screen;
-  const UINT command = TrackContextMenu(screen);
-  if (command != 0 && command != static_cast<UINT>(-1)) SendMessage(WM_COMMAND, command, 0);
-  if (marked && GetDropHilightItem() == marked) SelectDropTarget(nullptr);
-}
-
-UINT CKluNavigatorShell::TrackContextMenu(POINT screen) {
-  const HMENU root = CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu), nullptr, nullptr,
-                                             kShellTreeHotkeyContext, 0);
-  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
-  UINT command = 0;
-  if (menu) {
-    UpdateMenuCommands(menu, m_hWnd);
-    command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr, TRUE);
-  }
-  if (root) DestroyMenu(root);
-  return command;
+  CKluNavigatorTreeBase::RunContextMenu(*this, screen, GetTargetItem(), [this](POINT at) {
+    m_contextPoint = at;
+    return CKluNavigatorTreeBase::TrackTreeMenu(*this, kContextMenu, kShellTreeHotkeyContext, 0, at);
+  });
 }

@@ -11,7 +11,6 @@
 #include "kba/catalog/catalogue_query_path.h"
 #include "kba/media_context.h"
 #include "klu/utils/app_media_context.h"
-#include "klu/utils/wait_cursor.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -65,26 +64,11 @@ CKluNavigatorTimeline::Node::Node(IKluPath* path, TimelineNodeType type, int cou
       fromTime(ToFileTime(period.from)),
       toTime(ToFileTime(period.to)) {}
 
-CKluNavigatorTimeline::~CKluNavigatorTimeline() {
-  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
-}
-
 void CKluNavigatorTimeline::Activate() {
-  if (m_bActive) return;
-  WaitCursor wait;
-  Rebuild();
-  if (FAILED(KluJournalOpenMonitor(kIndexLocation, &m_pMonitor, 0))) m_pMonitor = nullptr;
-  SetTimer(kChangesTimer, kChangesInterval, nullptr);
-  CKluNavigatorTreeBase::Activate();
+  ActivateWatching(kIndexLocation, [this] { Rebuild(); });
 }
 
-void CKluNavigatorTimeline::Deactivate() {
-  if (!m_bActive) return;
-  KillTimer(kChangesTimer);
-  if (m_pMonitor) KluJournalCloseMonitor(m_pMonitor);
-  m_pMonitor = nullptr;
-  CKluNavigatorTreeBase::Deactivate();
-}
+void CKluNavigatorTimeline::Deactivate() { DeactivateWatching(); }
 
 bool CKluNavigatorTimeline::CanShowPath(IKluPath* path) {
   CLSID clsid{};

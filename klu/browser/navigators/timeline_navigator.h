@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "kba/directory_monitor.h"
 #include "klu/browser/navigators/navigator_tree_base.h"
 #include "klu/browser/navigators/timeline_nodes.h"
 
@@ -15,8 +14,8 @@ struct IKluIndex;
 
 class CKluNavigatorTimeline : public CKluNavigatorTreeBase {
  public:
-  static constexpr UINT_PTR kChangesTimer = 1;
-  static constexpr UINT kChangesInterval = 500;
+  static constexpr UINT_PTR kChangesTimer = kWatchTimer;
+  static constexpr UINT kChangesInterval = kWatchInterval;
 
   struct Node : NavigatorNodeBase {
     Node(IKluPath* path, TimelineNodeType type, int count, const TimelinePeriod& period);
@@ -28,8 +27,6 @@ class CKluNavigatorTimeline : public CKluNavigatorTreeBase {
     int64_t fromTime;
     int64_t toTime;
   };
-
-  ~CKluNavigatorTimeline() override;
 
   // Builds the tree, opens the catalogue's journal monitor and starts the timer; nothing when
   // already active.
@@ -68,6 +65,4 @@ class CKluNavigatorTimeline : public CKluNavigatorTreeBase {
   HTREEITEM SpanItem() const;
   HTREEITEM NoDateItem() const;
   void ClearDateSelections(HTREEITEM first, const int64_t* from, const int64_t* to, HTREEITEM* matched);
-
-  KluJournalMonitor* m_pMonitor = nullptr;
 };

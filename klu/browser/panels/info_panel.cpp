@@ -97,7 +97,7 @@ BOOL ApplyInfoPanelCategory(int category) {
   const int end = InfoPanelCategoryEnd(category);
   BOOL changed = FALSE;
   for (int i = 0; i < InfoPanelFieldCount(); ++i) {
-    const BYTE shown = i < end ? fields[i].displayMode : kInfoModeHidden;
+    const BYTE shown = i < end ? fields[i].displayMode : static_cast<BYTE>(kInfoModeHidden);
     if (fields[i].shown != shown) changed = TRUE;
     fields[i].shown = shown;
   }
@@ -229,7 +229,6 @@ void CKluFileInformationPanelNew::UpdateValues() {
   for (int i = 0; i < count; ++i) {
     fields[i].modified = 0;
     if (fields[i].kind != kInfoFieldToken && fields[i].kind != kInfoFieldCaption) continue;
-    fields[i].templateSlot = static_cast<int32_t>(rows.size());
     templates.push_back(ValueTemplate(fields[i]));
     capacities.push_back(fields[i].maxLength);
     rows.push_back(i);
@@ -264,17 +263,20 @@ void CKluFileInformationPanelNew::OnImageReady(Entry* entry) {
   histogram->SetImage(picture && loaded ? entry->image : 0, 0);
 }
 
-void CKluFileInformationPanelNew::OnClear(BOOL redraw) {
+void CKluFileInformationPanelNew::CommitPendingEdits() {
   const InfoPanelField* fields = InfoPanelFields();
   const bool modified = std::any_of(fields, fields + InfoPanelFieldCount(),
                                     [](const InfoPanelField& field) { return field.panelItemId && field.modified; });
-  if (modified) {
-    lastCommit = CommitEdits();
-    if (FAILED(lastCommit)) {
-      Kba::DebugLogPrintFW(Kba::DltGeneral, L"Information panel: the edits were not written (0x%08X)",
-                           static_cast<unsigned>(lastCommit));
-    }
+  if (!modified) return;
+  lastCommit = CommitEdits();
+  if (FAILED(lastCommit)) {
+    Kba::DebugLogPrintFW(Kba::DltGeneral, L"Information panel: the edits were not written (0x%08X)",
+                         static_cast<unsigned>(lastCommit));
   }
+}
+
+void CKluFileInformationPanelNew::OnClear(BOOL redraw) {
+  CommitPendingEdits();
   if (!redraw || !container) return;
   container->SetItemChanged(kHistogramId, 0);
   HideAllRows();
@@ -358,6 +360,9 @@ LRESULT CKluFileInformationPanelNew::WindowProc(UINT message, WPARAM wParam, LPA
       return result;
     }
     case WM_DESTROY:
+      // Switching to the other panel or closing the view ends the panel without the cache
+      // clearing its photo first: the edits still in the fields are written now.
+      if (container) CommitPendingEdits();
       if (panelCtrl.m_hWnd) panelCtrl.DestroyWindow();
       container = nullptr;
       break;

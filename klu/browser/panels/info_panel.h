@@ -3,7 +3,7 @@
 // facts, image details, camera data, GPS, descriptive texts) with a histogram of its preview.
 // Which rows show follows each row's display mode and the kind of the file; the descriptive
 // fields can be edited in place and are written into the file when the photo stops being
-// current. A button copies the rows as plain text, another opens the display-mode settings.
+// current or the panel goes. A button copies the rows as plain text, another opens the display-mode settings.
 #pragma once
 
 #include <string>
@@ -88,6 +88,8 @@ class CKluFileInformationPanelNew : public CKluFilePanelBase {
   void HideAllRows();
   void Relayout();
   void MarkModified(int row);
+  // CommitEdits when a built row is modified; a failure is logged and kept as the last result.
+  void CommitPendingEdits();
   std::wstring RowCaption(int row) const;
   std::wstring RowValue(int row) const;
 

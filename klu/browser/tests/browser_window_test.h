@@ -3,12 +3,14 @@
 // standard controls, a registry root of its own (emptied before and after), the theme manager
 // when asked, the application's texts, the coordinator and media context as the shell's
 // objects, a scratch folder (removed afterwards) and the browser made inside a visible
-// 800 x 600 main window whose messages are logged.
+// 800 x 600 main window whose messages are logged. The browser goes before the media services
+// stop, so that the thumbnails it holds are released while the image library still runs.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "kba/registry.h"
@@ -48,6 +50,7 @@ class BrowserWindowTest : public StartedMediaTest {
   }
   void TearDown() override {
     browser_.DestroyWindow();
+    browserObject_.reset();
     DestroyWindow(main_);
     SetAppMediaContext(nullptr);
     SetShellObjects({});
@@ -67,5 +70,11 @@ class BrowserWindowTest : public StartedMediaTest {
   CKluCoordinator coordinator_;
   std::filesystem::path root_;
   HWND main_ = nullptr;
-  CKluBrowser browser_;
+
+ private:
+  std::optional<CKluBrowser> browserObject_;
+
+ protected:
+  // Valid until TearDown.
+  CKluBrowser& browser_ = browserObject_.emplace();
 };

@@ -113,8 +113,6 @@ class CKluBrowserThumbCtrl : public CWnd, public IBrowserColumnsClient {
   // other views while the header flag is set. The view starts below it.
   CKluBrowserColumns& GetColumns() { return columns_; }
   const CKluBrowserColumns& GetColumns() const { return columns_; }
-  // The header's height while it is shown, else 0.
-  int GetHeaderHeight() const { return headerHeight_; }
   void OnColumnsChanged() override;
   // The widest cell of the header position over the folder's items in the theme's font; -1
   // outside the details view, without a folder, or when no item has a text there.

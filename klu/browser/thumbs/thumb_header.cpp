@@ -6,7 +6,7 @@
 #include "klu/browser/items/details_view.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "platform/gdi/bitmap_dc.h"
+#include "platform/com/unknown.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -54,10 +54,9 @@ int CKluBrowserThumbCtrl::MeasureColumnWidth(int position) {
   KDAITEM entry = nullptr;
   KDAPOSITION cursor = nullptr;
   while (folder_->GetNextItem(&entry, &cursor, KDA_LIST_ITEMS) == S_OK && entry) {
-    IKdaItem* object = nullptr;
-    if (FAILED(folder_->GetItem(entry, &object, 5)) || !object) continue;
-    widest = std::max(widest, details->MeasureCellText(dc, position, object));
-    object->Release();
+    kp::ComPtr<IKdaItem> object;
+    if (FAILED(folder_->GetItem(entry, object.Put(), 5)) || !object) continue;
+    widest = std::max(widest, details->MeasureCellText(dc, position, object.Get()));
   }
   ::SetTextAlign(dc, oldAlign);
   ::SelectObject(dc, oldFont);

@@ -18,6 +18,7 @@
 #include "kba/media/notify.h"
 #include "kba/media_events.h"
 #include "kba/media_loader.h"
+#include "kba/media/tests/stub_item.h"
 #include "platform/com/object.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/host_null.h"
@@ -70,7 +71,9 @@ class FakeMediaService {
     bool delivered;
   };
 
-  class FakeItem final : public kp::ComObject<IKdaItem, IID_IKdaItem> {
+  // A made-up photo's item: its path, times, picture size and loads; the code under test asks
+  // nothing else of it.
+  class FakeItem final : public StubItem {
    public:
     FakeItem(FakeMediaService* service, std::string name) : service_(service), name_(std::move(name)) {}
     HRESULT GetFilePath(wchar_t* buffer, size_t length) override {
@@ -108,33 +111,6 @@ class FakeMediaService {
       *out = this;
       return S_FALSE;
     }
-    // Nothing else is asked of an item by the code under test.
-    HRESULT Clone(IKdaItem**) override { return E_NOTIMPL; }
-    HRESULT AttachContext(tagKdaContext*) override { return E_NOTIMPL; }
-    HRESULT DetachContext() override { return E_NOTIMPL; }
-    HRESULT GetPath(IKluPath**) override { return E_NOTIMPL; }
-    HRESULT GetKind(int32_t*) override { return E_NOTIMPL; }
-    HRESULT TestFlags(uint32_t, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT GetTargetPath(wchar_t*, size_t, BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetDisplayName(wchar_t*, size_t) override { return E_NOTIMPL; }
-    HRESULT GetTypeName(wchar_t*, size_t) override { return E_NOTIMPL; }
-    HRESULT GetFileSize(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT GetIconInfo(int32_t*, int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
-    HRESULT GetDetailValue(void*, InfoItemDetails*) override { return E_NOTIMPL; }
-    HRESULT SetDetailValue(const void*, InfoItemDetails*) override { return E_NOTIMPL; }
-    HRESULT CommitChanges() override { return E_NOTIMPL; }
-    HRESULT DiscardChanges() override { return E_NOTIMPL; }
-    HRESULT LoadImage(tagKdaContext*, int32_t, KdaLoadedImage*) override { return E_NOTIMPL; }
-    HRESULT GetRating(int32_t*, BOOL) override { return E_NOTIMPL; }
-    HRESULT GetLabel(wchar_t*, size_t, BOOL) override { return E_NOTIMPL; }
-    HRESULT Reconcile(IKluPath*, IKdaItem**, IKdaItem*, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT GetDriveType(int32_t*) override { return E_NOTIMPL; }
-    HRESULT RefreshInfo() override { return E_NOTIMPL; }
-    HRESULT Rename(const wchar_t*, BOOL) override { return E_NOTIMPL; }
-    HRESULT CheckValid(uintptr_t) override { return E_NOTIMPL; }
-    HRESULT CopyToFolder(uintptr_t, const wchar_t*, wchar_t**) override { return E_NOTIMPL; }
-    HRESULT GetOwnDetailValue(void*, InfoItemDetails*, int32_t) override { return E_NOTIMPL; }
-    HRESULT GetRuntimeText(wchar_t*, size_t) override { return E_NOTIMPL; }
 
    private:
     FakeMediaService* service_;

@@ -79,6 +79,22 @@ TEST_F(FilterBarAttrTest, QueryConditionsComeIntoTheControlsAndTheNextRefilterWr
   }
 }
 
+TEST_F(FilterBarAttrTest, LabelsTheNextQueryCannotShowAreReplacedByTheClearedPickerNotByEarlierOnes) {
+  const std::wstring first = Panel().LabelPicker().names[1].GetString();
+  ASSERT_FALSE(first.empty()) << "the label table names its first label";
+  for (const wchar_t* unshown : {L"index://label:-none -red", L"index://label:nosuchlabel"}) {
+    SCOPED_TRACE(kp::WideToUtf8(unshown));
+    Panel().Reset();
+    Pass((L"index://label:+none " + first).c_str(), TRUE);
+    ASSERT_TRUE(Panel().NoLabel());
+    ASSERT_NE(Panel().LabelList(), nullptr);
+    Pass(unshown, TRUE);
+    EXPECT_FALSE(Panel().NoLabel());
+    EXPECT_EQ(Panel().LabelList(), nullptr);
+    EXPECT_EQ(Pass(unshown, FALSE), "index://*");
+  }
+}
+
 TEST_F(FilterBarAttrTest, ButtonsAndLabelPicksDecideTheConditions) {
   Pass(L"index://rating: >=4", TRUE);
   ASSERT_EQ(Panel().Comparison(), Attr::kAtLeast);

@@ -154,6 +154,29 @@ TEST_F(FilterBarGpsTest, QueryConditionsComeIntoThePanelOrLeaveItDisabledAndUnto
   }
 }
 
+TEST_F(FilterBarGpsTest, AnEarlierQuerysPositionIsNotWrittenOverConditionsThePanelCannotShow) {
+  const std::wstring unset = LoadText(Gps::kPositionText) + L" \u2014";
+  const struct {
+    const wchar_t* query;
+    const char* refiltered;
+  } rows[] = {
+      {L"index://gps: any", "index://gps: any"},
+      {L"index://gps: none", "index://gps: none"},
+      {L"index://gps:1-0-0.00-N,2-0-0.00-E,1km;gps:3-0-0.00-N,4-0-0.00-E,1km",
+       "index://gps:1-0-0.00-N,2-0-0.00-E,1000m;gps:3-0-0.00-N,4-0-0.00-E,1000m"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(kp::WideToUtf8(row.query));
+    Panel().Reset();
+    Pass(L"index://gps:50-5-15.00-N,14-25-16.68-E,2km", TRUE);
+    ASSERT_TRUE(Panel().HasPosition());
+    Pass(row.query, TRUE);
+    EXPECT_FALSE(Panel().HasPosition());
+    EXPECT_EQ(Shown(), unset);
+    EXPECT_EQ(Pass(row.query, FALSE), row.refiltered);
+  }
+}
+
 TEST_F(FilterBarGpsTest, TheSouthernAndWesternHalvesComeBackFromTheQuerySigned) {
   Pass(L"index://gps:33-52-30.00-S,70-15-0.00-W,12.5km", TRUE);
   const Gps::Angle& lat = Panel().Latitude();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,7 @@ class KindPanel : public CKluBrowserFilterBar_PanelBase {
     return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), parent);
   }
   BOOL LoadFromQuery(IKluIndexQuery* query, BOOL reset) override {
+    if (failLoad) throw std::bad_alloc();
     CKluBrowserFilterBar::ScheduleRefilter(this, 10);
     if (CKluBrowserFilterBar* bar = CKluBrowserFilterBar::FromPanel(this)) bar->RefilterNow();
     Condition found;
@@ -101,6 +103,8 @@ class KindPanel : public CKluBrowserFilterBar_PanelBase {
     return CKluBrowserFilterBar_PanelBase::WindowProc(message, wParam, lParam);
   }
 
+  // Loading runs out of memory.
+  bool failLoad = false;
   // How often an opening wrote or removed this panel's kind.
   int passes = 0;
   int stateUpdates = 0;
@@ -268,6 +272,18 @@ TEST_F(FilterBarTest, RefilterRequestsWhileThePanelsLoadAreIgnored) {
   EXPECT_EQ(Passes(), 0) << "the two panels took their conditions from the opened query and write none back";
   null_host::AdvanceClock(1000);
   EXPECT_EQ(Passes(), 0);
+}
+
+TEST_F(FilterBarTest, APanelThatFailsWhileLoadingLeavesTheBarTakingRefilterRequests) {
+  kp::ComPtr<IKluPath> path;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:harbour", path.Put()), S_OK);
+  kp::ComPtr<IKluIndexQuery> query;
+  ASSERT_TRUE(SUCCEEDED(path->BindToObject(GetAppMediaContext(), IID_IKluIndexQuery, query.PutVoid())));
+  attr_.failLoad = true;
+  EXPECT_THROW(Bar().SyncWithQuery(query.Get(), TRUE, FALSE), std::bad_alloc);
+  EXPECT_FALSE(Bar().IsSyncing());
+  CKluBrowserFilterBar::ScheduleRefilter(&text_, 10);
+  EXPECT_TRUE(Bar().IsRefilterPending());
 }
 
 TEST_F(FilterBarTest, EscapeClosesTheConditionPanelsAndTheNextOpeningDropsTheirConditions) {

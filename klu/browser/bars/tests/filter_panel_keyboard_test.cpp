@@ -50,7 +50,10 @@ TEST_F(FilterPanelKeyboardTest, EnterInTheFieldRefiltersAndEscapeClosesTheCondit
     const HWND edit = ::GetDlgItem(panel.GetSafeHwnd(), CKluBrowserFilterBar_Text::kEditId);
     ::SetFocus(edit);
     ::SetWindowTextW(edit, L"boats");
-    MSG typed{edit, WM_KEYDOWN, key.code, 0};
+    MSG typed{};
+    typed.hwnd = edit;
+    typed.message = WM_KEYDOWN;
+    typed.wParam = key.code;
     EXPECT_TRUE(CWnd::WalkPreTranslateTree(main_, &typed)) << "the panel takes the key";
     EXPECT_EQ(::GetFocus(), browser_.Thumbs().GetSafeHwnd()) << "the browser hands the keyboard to its thumbnails";
     EXPECT_EQ(CKluBrowserFilterBar::IsPanelShown(&panel), key.panelShown);

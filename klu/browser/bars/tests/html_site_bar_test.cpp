@@ -15,7 +15,8 @@
 #include "kba/registry.h"
 #include "kba/kim.h"
 #include "klu/browser/bars/tests/album_bars_test.h"
-#include "klu/net/ftp_connections.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/tests/themed_paint.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
@@ -25,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bar = CKluBrowserHtmlSiteBar;
+
+constexpr int kDarkScheme = 3;
 
 std::wstring Preview(const fs::path& folder) {
   wchar_t picture[MAX_PATH] = {};
@@ -108,6 +111,42 @@ TEST_F(HtmlSiteBarTest, TheSingleSelectedFolderIsTheGalleryElseTheOpenFolder) {
   Open(root_, false, false);
 }
 
+TEST_F(HtmlSiteBarTest, EveryControlIsDrawnInTheThemesColours) {
+  // A dark scheme, so that the theme's colours differ from the plain ones.
+  ASSERT_TRUE(theThemeManager.Initialize(kDarkScheme, 0, 100, 0));
+  const ColorScheme* themed = theThemeManager.GetColorScheme(TRUE);
+  ASSERT_NE(themed->clrFace, theThemeManager.GetColorScheme(FALSE)->clrFace);
+  OpenAndSelect(site_, {L"Harbour"});
+  // A button's face at the left end of its middle row, clear of its caption or picture.
+  for (const int id : {Bar::kSiteSettingsId, Bar::kPublishId, Bar::kChoosePictureId, Bar::kRemovePictureId,
+                       Bar::kNewGalleryId}) {
+    const HWND button = ::GetDlgItem(BarWindow(), id);
+    RECT client{};
+    ::GetClientRect(button, &client);
+    const int middle = client.bottom / 2;
+    const std::vector<COLORREF> face = themed_test::Shown(button, RECT{2, middle, 3, middle + 1});
+    ASSERT_EQ(face.size(), 1u) << id;
+    EXPECT_TRUE(themed_test::Near(face[0], themed->clrFace, 24)) << "button " << id << " face " << std::hex << face[0];
+  }
+  for (const int id : {Bar::kTitleId, Bar::kDescriptionId}) {
+    const HWND edit = ::GetDlgItem(BarWindow(), id);
+    const HDC dc = ::GetDC(edit);
+    const auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessageW(BarWindow(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit)));
+    LOGBRUSH logged{};
+    ::GetObjectW(brush, sizeof logged, &logged);
+    EXPECT_EQ(logged.lbColor, themed->clrWindow) << "edit " << id;
+    EXPECT_EQ(::GetTextColor(dc), themed->clrWindowText) << "edit " << id;
+    ::ReleaseDC(edit, dc);
+  }
+  const HWND own = ::GetDlgItem(BarWindow(), Bar::kOwnSettingsId);
+  RECT caption{};
+  ::GetClientRect(own, &caption);
+  EXPECT_GT(themed_test::ShownNear(own, caption, themed->clrButtonText, themed_test::kTextTolerance), 0);
+  Open(root_, false, false);
+  theThemeManager.Release();
+}
+
 TEST_F(HtmlSiteBarTest, TheRootAndTheGeneratedPagesLimitWhatCanBeEdited) {
   const struct {
     fs::path folder;
@@ -168,25 +207,39 @@ TEST_F(HtmlSiteBarTest, OwnSettingsCopyTheSitesWithoutItsConnectionAndSwitchingO
   const struct {
     bool own;
     std::wstring version, theme, gallerySettingsEnabled;
-  } steps[] = {
+  } switches[] = {
       {true, L"1", L"Dark", L"yes"},
       {false, L"2", kUnset, L"no"},
       {true, L"3", L"Dark", L"yes"},
   };
-  for (const auto& step : steps) {
+  for (const auto& turn : switches) {
     Click(Bar::kOwnSettingsId);
-    const std::string label = step.own ? "on" : "off";
-    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"LocalConfig"), step.own ? L"true" : L"false") << label;
-    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), step.version) << label;
-    EXPECT_EQ(Value(harbour_, L"HtmlSite_PublishSettings", L"Theme"), step.theme) << label;
+    const std::string label = turn.own ? "on" : "off";
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"LocalConfig"), turn.own ? L"true" : L"false") << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), turn.version) << label;
+    EXPECT_EQ(Value(harbour_, L"HtmlSite_PublishSettings", L"Theme"), turn.theme) << label;
     EXPECT_EQ(Value(harbour_, L"HtmlSite", L"FtpConnID"), kUnset) << label;
     // The gallery's own texts stay its own either way.
     EXPECT_EQ(Value(harbour_, L"HtmlSite", L"Title"), L"Boats") << label;
     EXPECT_EQ(Value(harbour_, L"HtmlSite", L"Description"), L"At dawn") << label;
-    EXPECT_EQ(browser_.HtmlSiteBar().GetContext().ownSettings, step.own) << label;
-    EXPECT_EQ(Enabled(Bar::kGallerySettingsId) ? L"yes" : L"no", step.gallerySettingsEnabled) << label;
+    EXPECT_EQ(browser_.HtmlSiteBar().GetContext().ownSettings, turn.own) << label;
+    EXPECT_EQ(Enabled(Bar::kGallerySettingsId) ? L"yes" : L"no", turn.gallerySettingsEnabled) << label;
   }
   EXPECT_EQ(Value(site_, L"HtmlSite", L"ConfigVer"), L"4");
+  Open(root_, false, false);
+}
+
+TEST_F(HtmlSiteBarTest, EachSwitchRaisesTheGallerysStoredConfigurationCountByOneUpToTheLargest) {
+  const struct {
+    const wchar_t* stored;
+    std::wstring raised;
+  } cases[] = {{L"7", L"8"}, {L"2147483647", L"2147483647"}, {L"seven", L"1"}, {L"99999999999", L"1"}};
+  OpenAndSelect(site_, {L"Harbour"});
+  for (const auto& c : cases) {
+    SetValue(harbour_, L"HtmlSite", L"ConfigVer", c.stored);
+    Click(Bar::kOwnSettingsId);
+    EXPECT_EQ(Value(harbour_, L"HtmlSite", L"ConfigVer"), c.raised) << kp::WideToUtf8(c.stored);
+  }
   Open(root_, false, false);
 }
 
@@ -222,28 +275,6 @@ TEST_F(HtmlSiteBarTest, TheLinkShowsTheAddressOfTheSitesStoredConnection) {
     }
   }
   Open(root_, false, false);
-}
-
-TEST_F(HtmlSiteBarTest, StoredConnectionsAreFoundByTheirIdWithoutTheirPasswords) {
-  const wchar_t key[] = L"Dialogs\\FtpConnMan\\0";
-  KbaSaveRegIntW(L"Dialogs\\FtpConnMan", L"CountOfConnections", 1, 0);
-  KbaSaveRegIntW(key, L"ID", 5, 0);
-  KbaSaveRegStringW(key, L"Name", L"Club server", 0);
-  KbaSaveRegStringW(key, L"Pass", L"secret", 0);
-  CFtpConnMan connections;
-  connections.Load();
-  SFtpConnection found;
-  found.ID = 5;
-  ASSERT_TRUE(connections.FindById(found));
-  EXPECT_EQ(found.Name, L"Club server");
-  EXPECT_EQ(found.Pass, L"");
-  SFtpConnection missing;
-  missing.ID = 6;
-  EXPECT_FALSE(connections.FindById(missing));
-  EXPECT_EQ(missing.Name, LoadText(30649)) << "a record not found stays as it was";
-  EXPECT_EQ(missing.Port, 21);
-  EXPECT_EQ(missing.ProxyPort, 2121);
-  EXPECT_EQ(missing.URLType, 2);
 }
 
 TEST_F(HtmlSiteBarTest, ADroppedPictureBecomesThePictureAndTheGallerysOwnFolderRemovesIt) {

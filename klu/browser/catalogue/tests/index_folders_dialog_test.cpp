@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue folders dialog on the headless host over real folders, with the worker thread
 // and its progress dialog: the controls for the ways it is opened, the list's additions and
-// removals and what the registry keeps of them, a cancelled run that leaves the dialog open
-// and a later OK that runs the whole list again on the worker's own media context.
+// removals and what the registry keeps of them, OK on the folder it was opened for, which runs
+// that folder alone, a cancelled run that leaves the dialog open and a later OK that runs the
+// whole list again on the worker's own media context.
 #include "klu/browser/catalogue/index_folders_dialog.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,19 @@ TEST_F(IndexFoldersDialog, ACancelledRunLeavesTheDialogOpenAndOkRunsTheWholeList
   EXPECT_EQ(Prefetched(), Found({stored[0], stored[1], added}));
   storedTexts.push_back(added.wstring());
   EXPECT_EQ(Stored(), storedTexts);
+}
+
+TEST_F(IndexFoldersDialog, OkOnTheCurrentFolderRunsItAloneAndKeepsTheList) {
+  const fs::path listed = PhotoTree("listed");
+  Store({listed});
+  const fs::path current = PhotoTree("current");
+  kp::ComPtr<IKluPath> location;
+  ASSERT_EQ(KluCreateShellPathFromPath(current.wstring().c_str(), location.Put()), S_OK);
+  Dlg dialog(Owner(), location.Get());
+  null_host::WhenIdle([&] { Press(dialog.GetSafeHwnd(), IDOK); });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(Prefetched(), Found({current}));
+  EXPECT_EQ(Stored(), std::vector<std::wstring>{listed.wstring()});
 }
 
 TEST_F(IndexFoldersDialog, WithTheCacheOffOkClosesWithoutWork) {

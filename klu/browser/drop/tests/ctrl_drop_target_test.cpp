@@ -601,7 +601,11 @@ TEST_F(CtrlDropTarget, TheCursorNearAnEdgeScrollsWhereTheBarCan) {
   effect = kSourceAllows;
   target_->DragOver(0, Screen({60, 195}), &effect);
   EXPECT_EQ(scrolls(), 0u) << "the cursor has not rested half a second yet";
-  std::this_thread::sleep_for(std::chrono::milliseconds(520));
+  null_host::AdvanceClock(500);
+  effect = kSourceAllows;
+  target_->DragOver(0, Screen({60, 195}), &effect);
+  EXPECT_EQ(scrolls(), 0u) << "half a second is not yet more than half a second";
+  null_host::AdvanceClock(1);
   for (size_t over = 1; over <= 2; ++over) {
     effect = kSourceAllows;
     target_->DragOver(0, Screen({60, 195}), &effect);

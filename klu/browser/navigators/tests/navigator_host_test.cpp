@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
+#include "kba/catalog/tests/context_catalogue.h"
 #include "kba/registry.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/user.h"
@@ -97,10 +97,8 @@ class NavigatorHostTest : public BrowserWindowTest {
 
   void SetUp() override {
     BrowserWindowTest::SetUp();
-    ASSERT_EQ(KdaContextEnableIndex(context_), S_OK);
-    kp::ComPtr<IKluCacheManager> manager;
-    ASSERT_EQ(KdaContextGetCacheManager(context_, manager.Put()), S_OK);
-    ASSERT_EQ(manager->Open(cache_.wstring().c_str(), FALSE, 10), S_OK);
+    kp::ComPtr<IKluIndex> index;
+    ASSERT_NO_FATAL_FAILURE(OpenContextCatalogue(context_, cache_, index));
     for (const char* name : {"a", "b", "pictures"}) fs::create_directories(root_ / name);
     named_ = {{"A", Shell(root_ / "a")}, {"B", Shell(root_ / "b")}, {"P", Shell(root_ / "pictures")},
               {"Q", Query(L"index://*")}};

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/tests/catalog_test_support.h"
+#include "kba/catalog/tests/context_catalogue.h"
 #include "kba/change_journal.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/browser/tests/browser_window_test.h"
@@ -51,11 +51,7 @@ class TimelineNavigatorTest : public BrowserWindowTest {
 
   void SetUp() override {
     BrowserWindowTest::SetUp();
-    ASSERT_EQ(KdaContextEnableIndex(context_), S_OK);
-    kp::ComPtr<IKluCacheManager> manager;
-    ASSERT_EQ(KdaContextGetCacheManager(context_, manager.Put()), S_OK);
-    ASSERT_EQ(manager->Open(cache_.wstring().c_str(), FALSE, 10), S_OK);
-    ASSERT_EQ(KdaContextGetIndex(context_, index_.Put()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenContextCatalogue(context_, cache_, index_));
     ASSERT_TRUE(host_.CreateIn(CWnd::FromHandle(main_), 2));
     ASSERT_TRUE(tree_.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 500}, &host_, 1));
     tree_.SetOwner(&host_);

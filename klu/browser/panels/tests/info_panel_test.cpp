@@ -2,8 +2,9 @@
 // The information panel on the headless host inside a real file panel holder, over photos that
 // ImageMagick makes and exiftool tags at test time: which groups a folder, a file, an image and
 // a camera raw file show and which rows can be edited; the rows' values against exiftool; an
-// edited city reaches the file when another photo becomes current, and an edit that cannot be
-// written stays modified and is reported; the copied text line by line and on the clipboard.
+// edited city reaches the file when another photo becomes current or the panel goes, edited
+// numbers are written by their storage, and an edit that cannot be written stays modified and
+// is reported; the copied text line by line and on the clipboard.
 #include "klu/browser/panels/info_panel.h"
 
 #include <gtest/gtest.h>
@@ -122,8 +123,10 @@ TEST_F(InfoPanel, TheKindOfFileDecidesTheGroupsShown) {
         if (i < end) lastGroup = i;
         EXPECT_EQ(HeaderShown(field.name), i < end) << i;
       }
-      EXPECT_EQ(field.shown, i < end ? field.displayMode : kInfoModeHidden) << i;
-      if (field.panelItemId && field.shown == kInfoModeHidden) EXPECT_FALSE(Shown(i)) << i;
+      EXPECT_EQ(field.shown, i < end ? field.displayMode : static_cast<BYTE>(kInfoModeHidden)) << i;
+      if (field.panelItemId && field.shown == kInfoModeHidden) {
+        EXPECT_FALSE(Shown(i)) << i;
+      }
     }
     EXPECT_STREQ(InfoPanelFields()[lastGroup].name, c.lastGroupShown);
     EXPECT_TRUE(::IsWindowEnabled(Container().GetItemWnd(CKluFileInformationPanelNew::kCopyButton)->m_hWnd));
@@ -207,6 +210,66 @@ TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenAnotherPhotoBecomesCurrent) {
   EXPECT_EQ(Text(L"IMG_CITY"), L"");
 }
 
+TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenThePanelGoes) {
+  struct Case {
+    const char* what;
+    void (*end)(CKluFilePanelHolder&);
+  };
+  const Case cases[] = {
+      {"preview panel chosen",
+       [](CKluFilePanelHolder& holder) {
+         ::SendMessageW(holder.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kPreviewCommand, 0);
+       }},
+      {"holder closed", [](CKluFilePanelHolder& holder) { holder.DestroyWindow(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path photo = photos_ / "edited.jpg";
+    fs::remove(photo);
+    MakeTaggedPhoto(photo, {"-IPTC:City=Bergen"});
+    if (!holder_.m_hWnd) {
+      ASSERT_TRUE(holder_.Create(&view_, RECT{0, 0, 400, 600}, 0));
+    }
+    ::SendMessageW(holder_.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kInformationCommand, 0);
+    Show(photo);
+    Type(L"IMG_CITY", L"Trondheim");
+    c.end(holder_);
+    EXPECT_EQ(ExifValue(photo, "City"), "Trondheim");
+  }
+}
+
+TEST_F(InfoPanel, EditedNumbersAreReadByTheirStorageAndTextThatIsNoneIsNotWritten) {
+  struct Case {
+    const wchar_t* row;
+    const wchar_t* typed;
+    const char* tag;
+    const char* read;  // what exiftool reads afterwards
+    bool written;
+  };
+  const Case cases[] = {
+      {L"ISO", L"400", "ISO", "400", true},
+      {L"F", L"8", "FNumber", "8.0", true},
+      {L"ET", L"1/250", "ExposureTime", "1/250", true},
+      {L"FL", L"35", "FocalLength", "35.0 mm", true},
+      {L"IMG_CITY", L"", "XMP-photoshop:City", "", true},
+      {L"ISO", L"many", "ISO", "200", false},
+      {L"ET", L"fast", "ExposureTime", "1/125", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kp::WideToUtf8(c.row) + " typed \"" + kp::WideToUtf8(c.typed) + "\"");
+    const fs::path photo = photos_ / "numbers.jpg";
+    fs::remove(photo);
+    MakeTaggedPhoto(photo, {"-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=50",
+                            "-XMP-photoshop:City=Bergen"});
+    Show(photo);
+    ASSERT_FALSE(ReadOnly(c.row));
+    Type(c.row, c.typed);
+    EXPECT_EQ(SUCCEEDED(Panel()->CommitEdits()), c.written);
+    EXPECT_EQ(InfoPanelFields()[Row(c.row)].modified, c.written ? 0 : 1);
+    EXPECT_EQ(ExifValue(photo, c.tag), c.read);
+    Panel()->OnSelect(nullptr);
+  }
+}
+
 TEST_F(InfoPanel, TheHistogramCountsOnlyTheLoadedPhotosPreview) {
   Open("harbour.jpg", L"quay.jpg");
   Focus(L"harbour.jpg");
@@ -248,7 +311,9 @@ TEST_F(InfoPanel, AnEditThatCannotBeWrittenStaysModifiedAndIsReported) {
     Panel()->OnClear(FALSE);
     EXPECT_TRUE(FAILED(Panel()->GetLastCommitResult()));
     EXPECT_EQ(InfoPanelFields()[Row(L"IMG_CITY")].modified, 1);
-    if (fs::is_regular_file(photo)) EXPECT_EQ(ExifValue(photo, "City"), "Bergen");
+    if (fs::is_regular_file(photo)) {
+      EXPECT_EQ(ExifValue(photo, "City"), "Bergen");
+    }
   }
 }
 

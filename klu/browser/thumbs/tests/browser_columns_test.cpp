@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/media/tests/stub_item.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
@@ -552,7 +552,7 @@ TEST_F(BrowserColumnCellsTest, FileCellsFollowTheFile) {
 
 
 // A photo's item whose own search-hit value the test chooses; metadata comes from the real item.
-class HitsItem final : public COrvUnknown<IKdaItem, IID_IKdaItem> {
+class HitsItem final : public StubItem {
  public:
   HitsItem(IKdaItem* real, HRESULT answer, std::wstring tokens) : real_(real), answer_(answer), tokens_(tokens) {}
   HRESULT GetDetailValue(void* buffer, InfoItemDetails* details) override {
@@ -567,35 +567,6 @@ class HitsItem final : public COrvUnknown<IKdaItem, IID_IKdaItem> {
     }
     return answer_;
   }
-  HRESULT Clone(IKdaItem**) override { return E_NOTIMPL; }
-  HRESULT AttachContext(tagKdaContext*) override { return E_NOTIMPL; }
-  HRESULT DetachContext() override { return E_NOTIMPL; }
-  HRESULT GetPath(IKluPath**) override { return E_NOTIMPL; }
-  HRESULT GetKind(int32_t*) override { return E_NOTIMPL; }
-  HRESULT TestFlags(uint32_t, uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetFilePath(wchar_t*, size_t) override { return E_NOTIMPL; }
-  HRESULT GetTargetPath(wchar_t*, size_t, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetDisplayName(wchar_t*, size_t) override { return E_NOTIMPL; }
-  HRESULT GetTypeName(wchar_t*, size_t) override { return E_NOTIMPL; }
-  HRESULT GetFileSize(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetFileTimes(FILETIME*, FILETIME*) override { return E_NOTIMPL; }
-  HRESULT GetImageInfo(int32_t*, int32_t*, int32_t*, int32_t*, uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetIconInfo(int32_t*, int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
-  HRESULT SetDetailValue(const void*, InfoItemDetails*) override { return E_NOTIMPL; }
-  HRESULT CommitChanges() override { return E_NOTIMPL; }
-  HRESULT DiscardChanges() override { return E_NOTIMPL; }
-  HRESULT RequestImage(tagKdaContext*, int32_t, KdaNotify*, KdaOperation**) override { return E_NOTIMPL; }
-  HRESULT LoadImage(tagKdaContext*, int32_t, KdaLoadedImage*) override { return E_NOTIMPL; }
-  HRESULT GetRating(int32_t*, BOOL) override { return E_NOTIMPL; }
-  HRESULT GetLabel(wchar_t*, size_t, BOOL) override { return E_NOTIMPL; }
-  HRESULT Reconcile(IKluPath*, IKdaItem**, IKdaItem*, uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetDriveType(int32_t*) override { return E_NOTIMPL; }
-  HRESULT RefreshInfo() override { return E_NOTIMPL; }
-  HRESULT Rename(const wchar_t*, BOOL) override { return E_NOTIMPL; }
-  HRESULT CheckValid(uintptr_t) override { return E_NOTIMPL; }
-  HRESULT CopyToFolder(uintptr_t, const wchar_t*, wchar_t**) override { return E_NOTIMPL; }
-  HRESULT GetRuntimeText(wchar_t*, size_t) override { return E_NOTIMPL; }
-  HRESULT Rebind(IKdaItem**) override { return E_NOTIMPL; }
 
  private:
   IKdaItem* real_;

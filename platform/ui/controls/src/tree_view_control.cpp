@@ -33,7 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +65,7 @@ struct TreeItemHandle {
   int children_flag = 0;  // TVIF_CHILDREN: shows a button before any child exists
   TreeItemHandle* parent = nullptr;
   std::vector<TreeItemHandle*> children;
+  bool going = false;  // the parent has been told of its deletion
 };
 
 namespace kp::ui {
@@ -128,8 +129,12 @@ struct Press {
 
 struct TreeViewState {
   CaptionBasics basics;
-  std::vector<std::unique_ptr<Item>> owned;
-  std::unordered_set<const Item*> live;
+  // Every live item by its handle, so that removing an item costs the same however many there are.
+  std::unordered_map<const Item*, std::unique_ptr<Item>> owned;
+  // Items deleted while a deletion is told, kept until the outermost deletion ends: its list
+  // of doomed items stays readable, and no new item takes the address of a doomed one.
+  int deleting = 0;
+  std::vector<std::unique_ptr<Item>> deleted;
   std::vector<Item*> roots;
   Item* caret = nullptr;
   Item* drop = nullptr;
@@ -154,7 +159,7 @@ struct TreeViewState {
 };
 
 HTREEITEM Handle(Item* item) { return item; }
-bool IsLive(const TreeViewState& state, HTREEITEM item) { return item && state.live.count(item) != 0; }
+bool IsLive(const TreeViewState& state, HTREEITEM item) { return item && state.owned.count(item) != 0; }
 bool HasCheckBoxes(HWND hwnd) { return (WindowStyle(hwnd) & TVS_CHECKBOXES) != 0; }
 UINT StateIndex(const Item& item) { return (item.state & TVIS_STATEIMAGEMASK) >> 12; }
 bool HasChildren(const Item& item) { return !item.children.empty() || item.children_flag > 0; }
@@ -539,8 +544,7 @@ LRESULT InsertItem(HWND hwnd, TreeViewState& state, const TVINSERTSTRUCTW* inser
   item->parent = parent;
   std::vector<Item*>& siblings = parent ? parent->children : state.roots;
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(InsertPosition(siblings, insert->hInsertAfter, item->text)), item);
-  state.live.insert(item);
-  state.owned.push_back(std::move(owned));
+  state.owned.emplace(item, std::move(owned));
   // An item under a collapsed parent (a parent being filled as it expands) moves no row and
   // needs no layout, only a repaint for its parent's button.
   if (IsShown(*item)) {
@@ -557,35 +561,53 @@ void CollectSubtree(Item* item, std::vector<Item*>& out) {
   for (Item* child : item->children) CollectSubtree(child, out);
 }
 
-LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
-  std::vector<Item*> doomed;
+std::vector<Item*> Subtree(const TreeViewState& state, HTREEITEM which) {
+  std::vector<Item*> items;
   if (which == TVI_ROOT || which == nullptr) {
-    for (Item* root : state.roots) CollectSubtree(root, doomed);
+    for (Item* root : state.roots) CollectSubtree(root, items);
   } else if (IsLive(state, which)) {
-    CollectSubtree(which, doomed);
-  } else {
-    return FALSE;
+    CollectSubtree(which, items);
   }
-  if (std::find(doomed.begin(), doomed.end(), state.edited) != doomed.end()) EndEdit(hwnd, state, true);
-  for (Item* item : doomed) NotifyTree(hwnd, state, TVN_DELETEITEMW, 0, item, nullptr);
-  if (which == TVI_ROOT || which == nullptr) {
+  return items;
+}
+
+void Forget(TreeViewState& state, Item* item) {
+  if (state.caret == item) state.caret = nullptr;
+  if (state.drop == item) state.drop = nullptr;
+  if (state.pressed == item) state.pressed = nullptr;
+  if (state.press.item == item) state.press = Press{};
+  if (state.edit_pending == item) state.edit_pending = nullptr;
+  if (state.hot == item) state.hot = nullptr;
+  auto node = state.owned.extract(item);
+  state.deleted.push_back(std::move(node.mapped()));
+}
+
+// The parent hears once of every doomed item while it still stands, and may delete items as
+// it hears (the label edit's end first): those go then, and the rest after the last notice.
+void DeleteTold(HWND hwnd, TreeViewState& state, HTREEITEM which) {
+  const bool all = which == TVI_ROOT || which == nullptr;
+  if (state.edited && (all || state.edited == which || IsBelow(*state.edited, *which))) EndEdit(hwnd, state, true);
+  for (Item* item : Subtree(state, which)) {
+    if (!IsLive(state, item) || std::exchange(item->going, true)) continue;
+    NotifyTree(hwnd, state, TVN_DELETEITEMW, 0, item, nullptr);
+  }
+  const std::vector<Item*> doomed = Subtree(state, which);
+  if (all) {
     state.roots.clear();
     state.shown_rows = 0;
   } else if (IsLive(state, which)) {
     if (IsShown(*which)) state.shown_rows -= RowsOf(*which);
     std::vector<Item*>& siblings = SiblingsOf(state, *which);
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), which), siblings.end());
+    siblings.erase(std::find(siblings.begin(), siblings.end(), which));
   }
-  for (Item* item : doomed) {
-    state.live.erase(item);
-    if (state.caret == item) state.caret = nullptr;
-    if (state.drop == item) state.drop = nullptr;
-    if (state.pressed == item) state.pressed = nullptr;
-    if (state.press.item == item) state.press = Press{};
-    if (state.edit_pending == item) state.edit_pending = nullptr;
-    if (state.hot == item) state.hot = nullptr;
-  }
-  std::erase_if(state.owned, [&](const std::unique_ptr<Item>& owned) { return !state.live.count(owned.get()); });
+  for (Item* item : doomed) Forget(state, item);
+}
+
+LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
+  if (which != TVI_ROOT && which != nullptr && !IsLive(state, which)) return FALSE;
+  ++state.deleting;
+  DeleteTold(hwnd, state, which);
+  if (--state.deleting == 0) state.deleted.clear();
   Relayout(hwnd, state);
   return TRUE;
 }
@@ -1041,7 +1063,7 @@ void OnStyleChanged(HWND hwnd, TreeViewState& state, WPARAM which, LPARAM lParam
   if (which == static_cast<WPARAM>(GWL_STYLE) && change &&
       ((change->styleOld ^ change->styleNew) & TVS_CHECKBOXES)) {
     const bool on = (change->styleNew & TVS_CHECKBOXES) != 0;
-    for (const std::unique_ptr<Item>& item : state.owned) {
+    for (const auto& [handle, item] : state.owned) {
       item->state = (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(on ? 1 : 0);
     }
   }

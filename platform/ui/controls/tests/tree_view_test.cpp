@@ -483,6 +483,51 @@ TEST_F(TreeViewTest, DeletingTheEditedItemCancelsTheEditFirst) {
   EXPECT_EQ(EditControl(), nullptr);
 }
 
+// The parent may delete items of a subtree while it hears that the subtree goes: each item is
+// still told once, and the tree keeps only what was not deleted.
+TEST_F(TreeViewTest, AParentDeletingItemsWhileADeletionIsToldGetsEachToldOnce) {
+  const struct {
+    const char* what;
+    UINT heard;
+    bool edit_summer;
+    const HTREEITEM* heard_for;  // the item whose notice makes the parent act
+    const HTREEITEM* deleted;    // the item the parent deletes then
+  } cases[] = {
+      {"the cancelled edit's item, as the edit ends", TVN_ENDLABELEDITW, true, &summer_, &summer_},
+      {"a child, as its parent is told", TVN_DELETEITEMW, false, &y2024_, &winter_},
+      {"the item itself, as it is told", TVN_DELETEITEMW, false, &y2024_, &y2024_},
+  };
+  for (const auto& c : cases) {
+    Make(TVS_HASBUTTONS | TVS_EDITLABELS);
+    std::vector<HTREEITEM> told;
+    bool acted = false;
+    answer_ = [&](const NMHDR& header) -> LRESULT {
+      const HTREEITEM item = header.code == TVN_ENDLABELEDITW
+                                 ? reinterpret_cast<const NMTVDISPINFOW&>(header).item.hItem
+                                 : header.code == TVN_DELETEITEMW ? reinterpret_cast<const NMTREEVIEWW&>(header).itemOld.hItem
+                                                                  : nullptr;
+      if (header.code == TVN_DELETEITEMW) told.push_back(item);
+      if (header.code == c.heard && item == *c.heard_for && !std::exchange(acted, true)) {
+        SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(*c.deleted));
+      }
+      return -1;
+    };
+    if (c.edit_summer) {
+      ASSERT_TRUE(SendMessageW(tree_, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(summer_))) << c.what;
+    }
+    SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(y2024_));
+    answer_ = nullptr;
+    EXPECT_TRUE(acted) << c.what;
+    std::sort(told.begin(), told.end());
+    std::vector<HTREEITEM> doomed{y2024_, summer_, winter_};
+    std::sort(doomed.begin(), doomed.end());
+    EXPECT_EQ(told, doomed) << c.what;
+    EXPECT_EQ(SendMessageW(tree_, TVM_GETCOUNT, 0, 0), 2) << c.what;
+    EXPECT_EQ(Next(root_, TVGN_CHILD), y2025_) << c.what;
+    EXPECT_EQ(Next(y2025_, TVGN_NEXT), nullptr) << c.what;
+  }
+}
+
 // TVS_EDITLABELS: only a single click on the label of the item that was selected already
 // opens the edit, and only once the double-click time has passed.
 TEST_F(TreeViewTest, AClickOnTheSelectedLabelEditsOnceTheDoubleClickTimeHasPassed) {
