@@ -27,7 +27,6 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/panels/manager_tab_bar.h"
-#include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/browser_program.h"
 #include "klu/tests/information_panel_steps.h"
 #include "klu/tests/manager_steps.h"
@@ -119,21 +118,7 @@ std::vector<std::string> RunApplication(const std::string& screenshot, MakeSteps
   const HWND main = StartedMainWindow(app);
   ManagerSteps steps(screenshot);
   steps.Create(L"Manager restart steps");
-  // The last step marks the end: a loop that stops before it has not run the steps.
-  bool ended = false;
-  std::vector<ScriptStep> script = makeSteps(main, steps);
-  script.push_back(
-      {"the windows have time to be drawn", [] {}, [&ended, ticks = 0]() mutable { return ended = ++ticks >= 10; }});
-  steps.SetSteps(std::move(script));
-  // The quit message the first run's main window left ends no loop of the second.
-  for (MSG left{}; ::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
-  }
-  std::vector<std::string> failures = steps.RunWithin(main);
-  if (!ended) failures.push_back("the steps did not run to their end");
-  steps.DestroyWindow();
-  ::SendMessageW(main, WM_CLOSE, 0, 0);
-  app.ExitInstance();
-  return failures;
+  return RunAndClose(app, main, steps, makeSteps(main, steps), 10);
 }
 
 int Run(const std::string& screenshot) {
@@ -154,12 +139,8 @@ int Run(const std::string& screenshot) {
       return std::vector<ScriptStep>{
           {"the Manager shows the photos in the details view with the folder tree",
            [&] {
-             ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
-             theModuleTabSet.SetActiveSplitMode(0);
-             browser = theModuleTabSet.GetActiveBrowser();
-             if (browser == nullptr) return;
-             browser->BrowseToPath(folder.c_str());
-             browser->SetListMode(kViewDetails);
+             browser = OnlyBrowserOn(main, folder);
+             if (browser != nullptr) browser->SetListMode(kViewDetails);
            },
            [&] {
              return browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&

@@ -23,6 +23,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/shell_tree_frame.h"
+#include "klu/tests/tree_label_centre.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -57,14 +58,6 @@ HTREEITEM ChildNamed(const CTreeCtrl& tree, HTREEITEM parent, const wchar_t* nam
   HTREEITEM item = tree.GetChildItem(parent);
   while (item && tree.GetItemText(item) != name) item = tree.GetNextSiblingItem(item);
   return item;
-}
-
-POINT LabelCentre(const CTreeCtrl& tree, HTREEITEM item) {
-  RECT label{};
-  tree.GetItemRect(item, &label, TRUE);
-  POINT point{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
-  ::ClientToScreen(tree.GetSafeHwnd(), &point);
-  return point;
 }
 
 // The open context menu, null when none is open.
@@ -172,8 +165,8 @@ int Run(const std::string& screenshot) {
       steps.insert(steps.end(), {
           {what(": a right click on the folder opens the tree's menu with the entry enabled"),
            [folder, &tree] {
-             qt::FakeMouse(LabelCentre(tree, folder()), 3, true);
-             qt::FakeMouse(LabelCentre(tree, folder()), 3, false);
+             qt::FakeMouse(TreeLabelCentre(tree, folder()), 3, true);
+             qt::FakeMouse(TreeLabelCentre(tree, folder()), 3, false);
            },
            [&c, &tree] {
              HTREEITEM d = tree.GetDropHilightItem(); HTREEITEM sel = tree.GetSelectedItem();
