@@ -75,8 +75,9 @@ int CViewerFolderWalk::CollectFolder(IUnknown* folder, SlideShowSettings* settin
 bool CViewerFolderWalk::Enter(IKdaFolder* folder) {
   kp::ComPtr<IKdaItem> own;
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(folder->GetItem(nullptr, own.Put(), kItemAccess)) || FAILED(own->GetFilePath(path, MAX_PATH))) {
-    return true;  // not a file-system folder: nothing can lead back to it
+  if (FAILED(folder->GetItem(nullptr, own.Put(), kItemAccess)) || FAILED(own->GetFilePath(path, MAX_PATH)) ||
+      path[0] == L'\0') {
+    return true;  // not a file-system folder (a catalogue query): nothing can lead back to it
   }
   const std::optional<FolderIdentity> identity = FolderIdentityOf(path);
   return identity && walked_.insert(*identity).second;

@@ -175,7 +175,9 @@ void CKluNavigatorShell::SortChildren(HTREEITEM item, bool recursive) {
   IKdaFolder* folder = record ? FolderOf(record->node) : nullptr;
   if (!folder) return;
   const HTREEITEM firstVisible = GetFirstVisibleItem();
-  SendMessage(WM_SETREDRAW, FALSE);
+  // Turning the drawing back on shows the window: a tree hidden under another navigator stays as it is.
+  const bool shown = IsWindowVisible() != FALSE;
+  if (shown) SendMessage(WM_SETREDRAW, FALSE);
   FolderOrder order;
   for (KDAITEM entry = KdaFolderGetNextItem(folder, nullptr); entry; entry = KdaFolderGetNextItem(folder, entry)) {
     order.emplace(entry, order.size());
@@ -185,6 +187,6 @@ void CKluNavigatorShell::SortChildren(HTREEITEM item, bool recursive) {
   if (recursive) {
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) SortChildren(child, true);
   }
-  SendMessage(WM_SETREDRAW, TRUE);
+  if (shown) SendMessage(WM_SETREDRAW, TRUE);
   if (firstVisible && GetRootItem()) Select(firstVisible, TVGN_FIRSTVISIBLE);
 }

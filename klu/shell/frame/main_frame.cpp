@@ -10,6 +10,7 @@
 #include "klu/browser/navigator_window.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_fs_bar.h"
@@ -31,6 +32,7 @@
 #include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -442,6 +444,19 @@ void CMainFrame::OnSize(WPARAM type, int cx, int cy) {
   const auto fits = [](int size) { return size >= 51 && size <= 65500; };
   if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.RecalcLayout();
   theModuleTabSet.FollowFrameMinimized(type == SIZE_MINIMIZED);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  const UINT message = pMsg->message;
+  const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  // A key typed into a text field stays there.
+  wchar_t focusClass[16] = {};
+  if (const HWND focus = ::GetFocus()) ::GetClassNameW(focus, focusClass, 16);
+  if (key && IsWindowEnabled() && !kp::EqualsNoCase(focusClass, WC_EDITW) &&
+      CCommandTable::TranslateHotkey(m_hWnd, pMsg, kContextMainFrame)) {
+    return TRUE;
+  }
+  return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
 // The menu and accelerator commands of the frame itself; FALSE for the others.

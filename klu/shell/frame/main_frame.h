@@ -163,6 +163,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  // The frame's own hot keys, for the keys no window below it took.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -44,6 +44,9 @@ constexpr UINT kNextFilePageCommand = 10540;
 // The active tab's content in the viewer, reusing a viewer or in a new one.
 constexpr UINT kShowInViewerCommand = 10114;
 constexpr UINT kShowInNewViewerCommand = 10115;
+// A file panel's double click: the Manager's current browser opens its focused item through a
+// module tab.
+constexpr UINT kOpenFocusedThroughTabCommand = 10031;
 constexpr wchar_t kBrowseKey[] = L"Windows\\Browse";
 // The caption of an editor tab whose document was never saved.
 constexpr UINT kUntitledDocument = 30417;
@@ -594,6 +597,10 @@ BOOL CModuleTabSet::OnManagerCommand(UINT command) {
   }
   if (const int mode = SplitModeOfCommand(command); mode >= 0) {
     SetActiveSplitMode(mode);
+    return TRUE;
+  }
+  if (command == kOpenFocusedThroughTabCommand) {
+    if (CKluBrowser* browser = GetActiveBrowser()) browser->SendMessage(WM_COMMAND, command, 0);
     return TRUE;
   }
   return FALSE;

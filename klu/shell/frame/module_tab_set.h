@@ -159,7 +159,8 @@ class CModuleTabSet : public IPanelMenuHost,
   // Shows the panel type, or closes it when it is shown.
   void TogglePanel(int panelType);
   void ShowNextFilePage();
-  // The panel and split commands of the Manager; FALSE for other commands.
+  // The panel and split commands of the Manager, and the opening of its focused item that a file
+  // panel asks for; FALSE for other commands.
   BOOL OnManagerCommand(UINT command);
   // How a second browser joins a Manager tab: 1 one above the other, 2 side by side.
   int GetBrowseSplitMode() const { return m_nBrowseSplitMode; }

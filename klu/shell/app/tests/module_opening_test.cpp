@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/panels/file_preview_panel.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/shell/app/klu_app.h"
@@ -333,7 +334,7 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
 
 // The Manager's viewer button hands the browser's own list to the viewer: what the browser
 // shows, a video included, from its focused item on. A file's folder alone lists only images.
-TEST_F(ModuleOpening, TheViewerButtonShowsTheBrowsersListFromItsFocusedItem) {
+TEST_F(ModuleOpening, TheViewerButtonAndTheOpenCommandShowTheBrowsersListFromItsFocusedItem) {
   const std::wstring photo = MadePhoto("mixed/b.jpg");
   MadePhoto("mixed/a.jpg");
   const fs::path folder = fs::path(photo).parent_path();
@@ -342,18 +343,28 @@ TEST_F(ModuleOpening, TheViewerButtonShowsTheBrowsersListFromItsFocusedItem) {
                                                      (folder / "clip.mp4").string()})
                 .exit_code,
             0);
-  theModuleTabSet.ShowInManager(photo.c_str());
-  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
-  ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(browser_test::WaitUntil(
-      [&] { return KdaFolderGetItemCount(browser->Folder().GetFolderHandle()) == 3; }, true));
-  ASSERT_TRUE(browser->Folder().FocusItemByName(L"b.jpg"));
-  ASSERT_EQ(browser->GetFocusedFilePath(), photo);
-  ::SendMessageW(theModuleTabSet.GetMainBar()->GetSafeHwnd(), WM_COMMAND, 2, 0);
-  auto* viewer = ActiveModule<CKluViewer>();
-  ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(viewer->GetCurrentFile(), photo);
-  EXPECT_EQ(viewer->GetListedCount(), 3) << "the browser's photos and its video";
+  // The main bar's viewer button, and the command a file panel's double click sends the main
+  // window to open the focused photo through a module tab.
+  const struct {
+    const char* what;
+    HWND target;
+    UINT command;
+  } routes[] = {{"the viewer button", theModuleTabSet.GetMainBar()->GetSafeHwnd(), 2},
+                {"the open command to the main window", frame_->GetSafeHwnd(), CKluFilePreviewPanel_Preview::kOpenCommand}};
+  for (const auto& route : routes) {
+    theModuleTabSet.ShowInManager(photo.c_str());
+    CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+    ASSERT_NE(browser, nullptr) << route.what;
+    ASSERT_TRUE(browser_test::WaitUntil(
+        [&] { return KdaFolderGetItemCount(browser->Folder().GetFolderHandle()) == 3; }, true));
+    ASSERT_TRUE(browser->Folder().FocusItemByName(L"b.jpg"));
+    ASSERT_EQ(browser->GetFocusedFilePath(), photo);
+    ::SendMessageW(route.target, WM_COMMAND, route.command, 0);
+    auto* viewer = ActiveModule<CKluViewer>();
+    ASSERT_NE(viewer, nullptr) << route.what;
+    EXPECT_EQ(viewer->GetCurrentFile(), photo) << route.what;
+    EXPECT_EQ(viewer->GetListedCount(), 3) << route.what << ": the browser's photos and its video";
+  }
   // The same photo opened by its path: its folder's images only.
   CKluViewer* byPath = frame_->OpenInViewerTab(photo.c_str());
   ASSERT_NE(byPath, nullptr);
