@@ -54,7 +54,10 @@ inline std::wstring Text(const wchar_t* name) {
   return text;
 }
 
-inline bool Modified(const wchar_t* name) { return Row(name) >= 0 && InfoPanelFields()[Row(name)].modified == 1; }
+inline bool Modified(const wchar_t* name) {
+  const CKluFileInformationPanelNew* panel = Panel();
+  return panel && Row(name) >= 0 && panel->IsRowModified(Row(name));
+}
 
 // The file's value of the tag as `exiftool -s3` prints it, without the line end; empty for none.
 inline std::string ExiftoolValue(const std::filesystem::path& file, const std::string& tag) {

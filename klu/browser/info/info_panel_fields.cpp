@@ -7,7 +7,7 @@ namespace {
 
 constexpr InfoPanelField Row(BYTE kind, int32_t id, const wchar_t* name, uint16_t maxLength, BYTE defaultMode,
                              BYTE editable, BYTE lines) {
-  InfoPanelField field{kind, id, {}, maxLength, defaultMode, editable, lines, defaultMode, 0, 0, 0};
+  InfoPanelField field{kind, id, {}, maxLength, defaultMode, editable, lines, defaultMode, 0, 0};
   for (int i = 0; i < 31 && name[i]; ++i) field.name[i] = name[i];
   return field;
 }

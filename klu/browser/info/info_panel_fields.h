@@ -2,7 +2,8 @@
 // The information panel's field table: one process-wide record per row of the panel (group
 // headers, template tokens, metadata items and the dimensions caption) ended by a record of
 // the end kind. The panel and its settings dialog share it: the dialog writes the user's
-// display modes into it, the panel shows its rows by them.
+// display modes into it, the panel shows its rows by them. Which rows were edited is each
+// panel's own: two panels may show the same photo.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,6 @@ struct InfoPanelField {
   BYTE lines;           // height of the row's edit field in text lines
   BYTE displayMode;     // the user's setting
   BYTE shown;           // the mode in effect for the current file category
-  BYTE modified;        // edited since the values were filled
   int32_t panelItemId;  // the row's item in the panel's container (row index + 1), 0 if none
 };
 

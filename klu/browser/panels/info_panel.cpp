@@ -104,7 +104,10 @@ BOOL ApplyInfoPanelCategory(int category) {
   return changed;
 }
 
-CKluFileInformationPanelNew::CKluFileInformationPanelNew() { ApplyInfoPanelCategory(kInfoCategoryNone); }
+CKluFileInformationPanelNew::CKluFileInformationPanelNew()
+    : modifiedRows(static_cast<size_t>(InfoPanelFieldCount()), 0) {
+  ApplyInfoPanelCategory(kInfoCategoryNone);
+}
 
 CKluFileInformationPanelNew::~CKluFileInformationPanelNew() {
   if (m_hWnd) DestroyWindow();
@@ -161,9 +164,9 @@ void CKluFileInformationPanelNew::BuildContent() {
   container->hWndNotify = m_hWnd;
   InfoPanelField* fields = InfoPanelFields();
   captions = FormatInfoPanelCaptions(item.Get());
+  std::fill(modifiedRows.begin(), modifiedRows.end(), 0);
   for (int i = 0; i < InfoPanelFieldCount(); ++i) {
     fields[i].panelItemId = 0;
-    fields[i].modified = 0;
     if (fields[i].kind == kInfoFieldGroup) {
       container->BeginGroup(LoadText(static_cast<UINT>(fields[i].id)).c_str(), fields[i].name, TRUE);
       continue;
@@ -226,8 +229,8 @@ void CKluFileInformationPanelNew::UpdateValues() {
   std::vector<std::wstring> templates;
   std::vector<size_t> capacities;
   std::vector<int> rows;
+  std::fill(modifiedRows.begin(), modifiedRows.end(), 0);
   for (int i = 0; i < count; ++i) {
-    fields[i].modified = 0;
     if (fields[i].kind != kInfoFieldToken && fields[i].kind != kInfoFieldCaption) continue;
     templates.push_back(ValueTemplate(fields[i]));
     capacities.push_back(fields[i].maxLength);
@@ -264,9 +267,8 @@ void CKluFileInformationPanelNew::OnImageReady(Entry* entry) {
 }
 
 void CKluFileInformationPanelNew::CommitPendingEdits() {
-  const InfoPanelField* fields = InfoPanelFields();
-  const bool modified = std::any_of(fields, fields + InfoPanelFieldCount(),
-                                    [](const InfoPanelField& field) { return field.panelItemId && field.modified; });
+  bool modified = false;
+  for (int i = 0; i < InfoPanelFieldCount(); ++i) modified = modified || IsRowModified(i);
   if (!modified) return;
   lastCommit = CommitEdits();
   if (FAILED(lastCommit)) {
@@ -292,7 +294,12 @@ BOOL CKluFileInformationPanelNew::GetTitle(wchar_t* buffer, int size) {
 }
 
 void CKluFileInformationPanelNew::MarkModified(int row) {
-  if (row >= 0 && row < InfoPanelFieldCount()) InfoPanelFields()[row].modified = 1;
+  if (row >= 0 && row < InfoPanelFieldCount()) modifiedRows[static_cast<size_t>(row)] = 1;
+}
+
+BOOL CKluFileInformationPanelNew::IsRowModified(int row) const {
+  return built && row >= 0 && row < InfoPanelFieldCount() && InfoPanelFields()[row].panelItemId &&
+         modifiedRows[static_cast<size_t>(row)];
 }
 
 std::wstring CKluFileInformationPanelNew::RowCaption(int row) const {
@@ -318,7 +325,7 @@ HRESULT CKluFileInformationPanelNew::CommitEdits() {
   InfoPanelField* fields = InfoPanelFields();
   std::vector<int> rows;
   for (int i = 0; i < InfoPanelFieldCount(); ++i) {
-    if (fields[i].panelItemId && fields[i].modified) rows.push_back(i);
+    if (IsRowModified(i)) rows.push_back(i);
   }
   if (rows.empty()) return S_FALSE;
   wchar_t path[kFilePathCharacters] = {};
@@ -337,7 +344,7 @@ HRESULT CKluFileInformationPanelNew::CommitEdits() {
   if (written.empty()) return E_FAIL;
   const HRESULT committed = target->CommitChanges();
   if (FAILED(committed)) return committed;
-  for (int row : written) fields[row].modified = 0;
+  for (int row : written) modifiedRows[static_cast<size_t>(row)] = 0;
   return written.size() == rows.size() ? S_OK : E_FAIL;
 }
 

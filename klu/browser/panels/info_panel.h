@@ -75,6 +75,8 @@ class CKluFileInformationPanelNew : public CKluFilePanelBase {
   CFileInformationPanelCtrl& GetPanelCtrl() { return panelCtrl; }
   // What the last commit answered (S_OK before any).
   HRESULT GetLastCommitResult() const { return lastCommit; }
+  // The row was edited in this panel since its values were filled and is not written yet.
+  BOOL IsRowModified(int row) const;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -99,5 +101,6 @@ class CKluFileInformationPanelNew : public CKluFilePanelBase {
   BOOL built = 0;
   int category = kInfoCategoryNone;
   std::vector<std::wstring> captions;
+  std::vector<BYTE> modifiedRows;  // one flag per table row
   HRESULT lastCommit = S_OK;
 };

@@ -91,8 +91,9 @@ class InfoPanel : public FilePanelTest<CWnd, CKluFilePanelHolder> {
     return (::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0;
   }
   // Types into the row's edit field as the user would: the field reports the change.
-  void Type(const wchar_t* name, const wchar_t* text) {
-    ::SetWindowTextW(Container().GetItemWnd(static_cast<UINT>(Row(name) + 1))->m_hWnd, text);
+  void Type(const wchar_t* name, const wchar_t* text, CKluFileInformationPanelNew* panel = nullptr) {
+    CExtPanelContainer& container = *(panel ? panel : Panel())->GetContainer();
+    ::SetWindowTextW(container.GetItemWnd(static_cast<UINT>(Row(name) + 1))->m_hWnd, text);
   }
   Entry entry_;
 };
@@ -203,7 +204,7 @@ TEST_F(InfoPanel, AnEditedCityReachesTheFileWhenAnotherPhotoBecomesCurrent) {
   Focus(L"harbour.jpg");
   ASSERT_EQ(Text(L"IMG_CITY"), L"Bergen");
   Type(L"IMG_CITY", L"Trondheim");
-  EXPECT_EQ(InfoPanelFields()[Row(L"IMG_CITY")].modified, 1);
+  EXPECT_TRUE(Panel()->IsRowModified(Row(L"IMG_CITY")));
   Focus(L"quay.jpg");
   EXPECT_EQ(Panel()->GetLastCommitResult(), S_OK);
   EXPECT_EQ(ExifValue(photos_ / "harbour.jpg", "City"), "Trondheim");
@@ -264,10 +265,35 @@ TEST_F(InfoPanel, EditedNumbersAreReadByTheirStorageAndTextThatIsNoneIsNotWritte
     ASSERT_FALSE(ReadOnly(c.row));
     Type(c.row, c.typed);
     EXPECT_EQ(SUCCEEDED(Panel()->CommitEdits()), c.written);
-    EXPECT_EQ(InfoPanelFields()[Row(c.row)].modified, c.written ? 0 : 1);
+    EXPECT_EQ(Panel()->IsRowModified(Row(c.row)), c.written ? FALSE : TRUE);
     EXPECT_EQ(ExifValue(photo, c.tag), c.read);
     Panel()->OnSelect(nullptr);
   }
+}
+
+TEST_F(InfoPanel, AnEditInEitherOfTwoPanelsReachesTheFile) {
+  CWnd otherView;
+  CKluFilePanelHolder otherHolder;
+  const RECT rect{0, 0, 400, 600};
+  ASSERT_TRUE(CreateControlWindow(otherView, viewClass_, 0, WS_CHILD | WS_VISIBLE, rect, CWnd::FromHandle(main_), 0));
+  ASSERT_TRUE(otherHolder.Create(&otherView, rect, 0));
+  ::SendMessageW(otherHolder.m_hWnd, WM_COMMAND, CKluFilePanelHolder::kInformationCommand, 0);
+  Open("harbour.jpg", L"quay.jpg");
+  struct Case {
+    CKluFilePanelHolder* holder;
+    const wchar_t* city;
+  };
+  for (const Case& c : {Case{&holder_, L"Trondheim"}, Case{&otherHolder, L"Stavanger"}}) {
+    SCOPED_TRACE(kp::WideToUtf8(c.city));
+    Focus(L"harbour.jpg");
+    auto* panel = dynamic_cast<CKluFileInformationPanelNew*>(c.holder->GetActivePanel());
+    ASSERT_NE(panel, nullptr);
+    Type(L"IMG_CITY", c.city, panel);
+    Focus(L"quay.jpg");
+    EXPECT_EQ(ExifValue(photos_ / "harbour.jpg", "City"), kp::WideToUtf8(c.city));
+  }
+  otherHolder.DestroyWindow();
+  otherView.DestroyWindow();
 }
 
 TEST_F(InfoPanel, TheHistogramCountsOnlyTheLoadedPhotosPreview) {
@@ -307,10 +333,10 @@ TEST_F(InfoPanel, AnEditThatCannotBeWrittenStaysModifiedAndIsReported) {
     Type(L"IMG_CITY", L"Trondheim");
     c.spoil(photo);
     EXPECT_TRUE(FAILED(Panel()->CommitEdits()));
-    EXPECT_EQ(InfoPanelFields()[Row(L"IMG_CITY")].modified, 1);
+    EXPECT_TRUE(Panel()->IsRowModified(Row(L"IMG_CITY")));
     Panel()->OnClear(FALSE);
     EXPECT_TRUE(FAILED(Panel()->GetLastCommitResult()));
-    EXPECT_EQ(InfoPanelFields()[Row(L"IMG_CITY")].modified, 1);
+    EXPECT_TRUE(Panel()->IsRowModified(Row(L"IMG_CITY")));
     if (fs::is_regular_file(photo)) {
       EXPECT_EQ(ExifValue(photo, "City"), "Bergen");
     }
