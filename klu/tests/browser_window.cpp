@@ -93,14 +93,19 @@ class BrowserWindowRun {
     return QImage(QString::fromStdString(Grab(name))).copy(c.left, c.top, c.right - c.left, c.bottom - c.top);
   }
   // The column once it stayed the same for two seconds (the folder listed, the timers run).
+  // Counted in time, not in looks: on a loaded machine each look at the screen takes long.
   QImage Settled(const std::string& name) {
     QImage last;
-    int same = 0;
+    auto since = std::chrono::steady_clock::now();
     WaitFor(kPatience, [&] {
       const QImage now = Column(name);
-      same = now == last ? same + 1 : 0;
-      last = now;
-      return same >= 20;
+      const auto at = std::chrono::steady_clock::now();
+      if (now != last) {
+        last = now;
+        since = at;
+        return false;
+      }
+      return at - since >= std::chrono::seconds(2);
     });
     return last;
   }
@@ -226,11 +231,12 @@ class BrowserWindowRun {
     }, [&] { return Column("wheel") != beforeWheel; });
     if (!scrolled) Fail("the wheel did not scroll the thumbnails");
     // On to the end of the folder, one notch at a time while the view still moves.
-    for (QImage last = Column("wheel-start"); scrolled;) {
+    QImage last = Column("wheel-start");
+    for (int notch = 0; scrolled && notch < 400; ++notch) {
       kp::ui::qt_host::FakeMouse(inside, kWheelDown, true);
       kp::ui::qt_host::FakeMouse(inside, kWheelDown, false);
       if (!WaitFor(std::chrono::seconds(5), [&] { return Column("wheel-more") != last; })) break;
-      last = Settled("wheel-settled");
+      last = Column("wheel-moved");
     }
     fs::copy_file(Grab("end-shot"), fs::path(screenshot_).replace_filename("browser_window_end.png"),
                   fs::copy_options::overwrite_existing);
