@@ -267,10 +267,9 @@ void CKluFileInformationPanelNew::OnImageReady(Entry* entry) {
 }
 
 void CKluFileInformationPanelNew::CommitPendingEdits() {
-  bool modified = false;
-  for (int i = 0; i < InfoPanelFieldCount(); ++i) modified = modified || IsRowModified(i);
-  if (!modified) return;
-  lastCommit = CommitEdits();
+  const HRESULT committed = CommitEdits();
+  if (committed == S_FALSE) return;  // nothing was edited
+  lastCommit = committed;
   if (FAILED(lastCommit)) {
     Kba::DebugLogPrintFW(Kba::DltGeneral, L"Information panel: the edits were not written (0x%08X)",
                          static_cast<unsigned>(lastCommit));

@@ -77,6 +77,13 @@ void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A key typed into a text field stays there.
+bool FocusIsTextField() {
+  wchar_t focusClass[16] = {};
+  if (const HWND focus = ::GetFocus()) ::GetClassNameW(focus, focusClass, 16);
+  return kp::EqualsNoCase(focusClass, WC_EDITW);
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame() : m_pRawLink(std::make_unique<CRawConverterLink>()) { SetPanePathCarrier(this); }
@@ -449,11 +456,7 @@ void CMainFrame::OnSize(WPARAM type, int cx, int cy) {
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   const UINT message = pMsg->message;
   const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
-  // A key typed into a text field stays there.
-  wchar_t focusClass[16] = {};
-  if (const HWND focus = ::GetFocus()) ::GetClassNameW(focus, focusClass, 16);
-  if (key && IsWindowEnabled() && !kp::EqualsNoCase(focusClass, WC_EDITW) &&
-      CCommandTable::TranslateHotkey(m_hWnd, pMsg, kContextMainFrame)) {
+  if (key && IsWindowEnabled() && !FocusIsTextField() && CCommandTable::TranslateHotkey(m_hWnd, pMsg, kContextMainFrame)) {
     return TRUE;
   }
   return CFrameWnd::PreTranslateMessage(pMsg);
