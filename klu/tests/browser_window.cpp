@@ -40,6 +40,8 @@ constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr auto kPatience = std::chrono::seconds(60);
+// How long the browser's column stays the same before it counts as settled.
+constexpr auto kQuiet = std::chrono::seconds(6);
 // X key symbol of Backspace; X pointer button of "back".
 constexpr unsigned kBackSpace = 0xFF08;
 constexpr unsigned kLetterA = 0x61;
@@ -92,8 +94,9 @@ class BrowserWindowRun {
     const RECT& c = kBrowserColumn;
     return QImage(QString::fromStdString(Grab(name))).copy(c.left, c.top, c.right - c.left, c.bottom - c.top);
   }
-  // The column once it stayed the same for two seconds (the folder listed, the timers run).
-  // Counted in time, not in looks: on a loaded machine each look at the screen takes long.
+  // The column once it stayed the same for six seconds (the folder listed, the timers run; on
+  // a loaded machine thumbnails can come seconds apart). Counted in time, not in looks: there
+  // each look at the screen takes long.
   QImage Settled(const std::string& name) {
     QImage last;
     auto since = std::chrono::steady_clock::now();
@@ -105,7 +108,7 @@ class BrowserWindowRun {
         since = at;
         return false;
       }
-      return at - since >= std::chrono::seconds(2);
+      return at - since >= kQuiet;
     });
     return last;
   }
