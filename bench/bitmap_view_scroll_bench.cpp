@@ -19,9 +19,9 @@
 #include "bench/qt_peer.h"
 #include "klu/controls/batch/ext_bitmap_view.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

@@ -26,9 +26,9 @@
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

@@ -12,8 +12,8 @@
 
 #include "bench/bench_main.h"
 #include "bench/qt_peer.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/user.h"

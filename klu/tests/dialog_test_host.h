@@ -13,8 +13,8 @@
 #include "kba/runtime.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 class DialogTestHost : public testing::Test {

@@ -13,9 +13,9 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 class OwnedDialogTest : public testing::Test {

@@ -27,8 +27,8 @@
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
 

@@ -13,10 +13,10 @@
 #include "kba/res/resource_ids.h"
 #include "kba/runtime.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 

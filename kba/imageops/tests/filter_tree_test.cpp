@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kba/imageops/tests/pe_test_files.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"

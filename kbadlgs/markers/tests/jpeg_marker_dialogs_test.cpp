@@ -11,10 +11,10 @@
 #include "kbadlgs/res/markers_ids.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 

@@ -12,10 +12,10 @@
 #include "kbadlgs/res/markers_ids.h"
 #include "kbadlgs/tests/window_script.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 

@@ -22,11 +22,11 @@
 #include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/monitor.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

@@ -15,9 +15,9 @@
 #include "kbadlgs/res/keyword_page_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 

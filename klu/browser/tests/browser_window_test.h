@@ -22,8 +22,8 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "tests/support/test_support.h"
 
 class BrowserWindowTest : public StartedMediaTest {

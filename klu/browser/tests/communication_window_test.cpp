@@ -17,9 +17,9 @@
 #include "kba/registry.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 

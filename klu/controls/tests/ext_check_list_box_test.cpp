@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/gdi/blit.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/listbox.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/static_control.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"

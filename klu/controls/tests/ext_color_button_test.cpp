@@ -14,9 +14,9 @@
 #include "klu/utils/gdi_drawing.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_dialog.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/gdi/blit.h"
 #include "platform/ui/combobox.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 

@@ -10,8 +10,8 @@
 #include "platform/com/hresult.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/objects.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"

@@ -36,10 +36,10 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/viewer/preview_ctrl.h"
 #include "platform/gdi/blit.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/tests/desktop_test_support.h"
 #include "platform/ui/opengl.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {

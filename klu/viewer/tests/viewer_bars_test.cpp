@@ -26,11 +26,11 @@
 #include "klu/viewer/viewer_fs_bar.h"
 #include "klu/viewer/viewer_rebar.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/rebar.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 

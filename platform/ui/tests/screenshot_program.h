@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

@@ -27,7 +27,6 @@
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/afx/afxdlg.h"

@@ -19,8 +19,8 @@
 #include "kba/runtime.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

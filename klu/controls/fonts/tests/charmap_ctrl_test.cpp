@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "klu/controls/theme/theme_manager.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {

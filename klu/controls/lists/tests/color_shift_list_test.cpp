@@ -14,11 +14,11 @@
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {

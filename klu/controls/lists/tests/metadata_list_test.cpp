@@ -14,11 +14,11 @@
 
 #include "kba/kim_info.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
 #include "platform/win/text.h"

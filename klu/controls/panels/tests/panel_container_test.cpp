@@ -18,9 +18,9 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_static.h"
 #include "klu/controls/values/color_label_ctrl.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

@@ -11,10 +11,10 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 

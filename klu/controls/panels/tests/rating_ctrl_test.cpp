@@ -14,9 +14,9 @@
 #include "klu/tests/control_pixels.h"
 #include "klu/utils/image_drawing.h"
 #include "platform/gdi/draw.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {

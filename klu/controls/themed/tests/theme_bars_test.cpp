@@ -12,10 +12,10 @@
 #include "klu/controls/themed/theme_progress_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/utils/gdi_drawing.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/progress.h"
+#include "platform/ui/standard_controls.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "klu/controls/themed/tests/themed_paint.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 
 namespace {
 

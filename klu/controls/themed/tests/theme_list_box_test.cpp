@@ -7,8 +7,8 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/gdi/blit.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {

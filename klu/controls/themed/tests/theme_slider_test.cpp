@@ -13,9 +13,9 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
 #include "klu/utils/gdi_drawing.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "klu/controls/themed/tip_button.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "tests/support/test_support.h"
 

@@ -15,8 +15,8 @@
 #include "klu/tests/language_module.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 

@@ -18,11 +18,11 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/language_loader.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/rebar.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "kba/runtime.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kba/change_journal.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 

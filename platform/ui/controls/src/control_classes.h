@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The standard control classes ("Button", "Static", "ScrollBar", "Edit", "ListBox",
-// "tooltips_class32", "ComboBox" and its list's "ComboLBox", "msctls_progress32"), registered once per process as global classes, as a program finds
-// them already there on Windows, and what their window procedures share: the state each
-// control keeps behind its window and the notifications it sends its parent.
+// What the window procedures of the standard controls share: their registration as global
+// classes (RegisterStandardControlClasses of platform/ui/standard_controls.h registers them
+// all), the state each control keeps behind its window and the notifications it sends its
+// parent.
 #pragma once
 
 #include <memory>
@@ -11,16 +11,11 @@
 
 #include "platform/ui/controls/src/control_paint.h"
 #include "platform/ui/notify.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
-#include "platform/win/export.h"
 #include "platform/win/types.h"
 
 namespace kp::ui {
-
-// Registers every standard control class the first time it is called; later calls (from
-// any thread) answer the first call's result. FALSE when a class could not be registered;
-// the last error says why. Call it before creating a standard control by its class name.
-KPLATFORM_API BOOL RegisterStandardControlClasses();
 
 // The window extra bytes of a standard control: one pointer to its state object.
 constexpr int kControlExtraBytes = sizeof(void*);

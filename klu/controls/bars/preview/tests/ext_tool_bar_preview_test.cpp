@@ -18,8 +18,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
