@@ -80,8 +80,9 @@ const Ids kTestedPastes = {10420, 10069};
 // adding a favourite waits for the favourites: shown, but never enabled.
 const Ids kWithoutCounterpart = {10424, 10438, 10355};
 // The rule of the commands that are always enabled. Most of them are still on the list below, which
-// shows them grey until their operation lands; the rule is theirs from then on.
-const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357};
+// shows them grey until their operation lands; the rule is theirs from then on. The close command of
+// the Manager's File menu (10509) goes to the main frame.
+const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357, 10509};
 
 // Commands whose rules stand but whose operations nothing here answers yet: a button, key, menu
 // item or task link that looks ready and does nothing would tell the user it worked. They stay

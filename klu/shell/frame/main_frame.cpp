@@ -20,6 +20,7 @@
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/tasks/how_to_panel.h"
+#include "klu/shell/workspaces/workspaces.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
@@ -486,14 +487,31 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kToggleTreeModeCommand:
       if (CKluNavigator* navigator = theModuleTabSet.GetNavigator()) navigator->ToggleTreeMode();
       return TRUE;
-    // The second-monitor window's close button and the main bar's command.
+    // The close item of the Manager's File menu and of the main menu.
     case kCloseCommand:
+      ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+      return TRUE;
+    // The main bar's command and the second-monitor window's close button.
     case kSecondMonitorCommand:
       theModuleTabSet.ToggleSecondMonitor();
       return TRUE;
     default:
       return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
   }
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nCode == CN_UPDATE_COMMAND_UI && pHandlerInfo == nullptr) {
+    if (nID == workspaces::kDeleteCommand) {
+      static_cast<CCmdUI*>(pExtra)->Enable(workspaces::GetCount() > 0);
+      return TRUE;
+    }
+    if (nID == kCloseCommand) {
+      static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+      return TRUE;
+    }
+  }
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CMainFrame::ShowJournalWatch() {

@@ -102,7 +102,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // A menu that holds the workspace marker lists the stored workspaces, then every item
   // gets its state.
   void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) override;
-  // The delete command is available only while workspaces are stored.
+  // The workspaces' delete command is available only while workspaces are stored; the close
+  // command always is.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   BOOL IsFullScreenMode(int mode) const { return m_bFullScreen && m_nFullScreenMode == mode; }

@@ -188,10 +188,11 @@ LRESULT CSecondMonitorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       DestroyHostedBar();
       break;
     case WM_COMMAND:
-      // The close button (the main bar's close command) asks the main frame, which closes the window through the module tab
-      // set once the viewer agrees; posted, so that the window is not deleted under its button.
+      // The close button (the main bar's close command) asks the main frame for the second-monitor toggle, which closes
+      // the window through the module tab set once the viewer agrees: the main frame's own close command closes the main
+      // window. Posted, so that the window is not deleted under its button.
       if (LOWORD(wParam) == kCloseCommand) {
-        if (const HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::PostMessageW(owner, WM_COMMAND, kCloseCommand, 0);
+        if (const HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::PostMessageW(owner, WM_COMMAND, kSecondMonitorCommand, 0);
         return 0;
       }
       break;

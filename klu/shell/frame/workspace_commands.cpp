@@ -107,11 +107,3 @@ BOOL CMainFrame::OnWorkspaceCommand(UINT command) {
       return TRUE;
   }
 }
-
-BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  if (nCode == CN_UPDATE_COMMAND_UI && nID == workspaces::kDeleteCommand && pHandlerInfo == nullptr) {
-    static_cast<CCmdUI*>(pExtra)->Enable(workspaces::GetCount() > 0);
-    return TRUE;
-  }
-  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}

@@ -90,19 +90,36 @@ class MainBar : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(app_.InitInstance());
     frame_ = app_.GetFrame();
+    frameWindow_ = frame_->GetSafeHwnd();
     if (frame_->IsFullScreen()) frame_->LeaveFullScreen();
     bar_ = theModuleTabSet.GetMainBar();
   }
   void TearDown() override {
-    ::SendMessageW(frame_->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    // A test may have closed the main window already.
+    if (::IsWindow(frameWindow_)) ::SendMessageW(frameWindow_, WM_CLOSE, 0, 0);
     app_.ExitInstance();
   }
 
   kp::ui::null_host::Scope host_;
   CKluApp app_;
   CMainFrame* frame_ = nullptr;
+  HWND frameWindow_ = nullptr;
   CMainBar* bar_ = nullptr;
 };
+
+// Drops down the first menu of the bar and chooses its close item as a click on the row does;
+// answers whether the item was there to choose (present and enabled).
+bool ChooseCloseItem(CExtMenuMaster& menu) {
+  if (!menu.OpenBarItem(0) || menu.OpenLevel() == nullptr) return false;
+  const CExtMenuPopup& level = *menu.OpenLevel();
+  for (int index = 0; index < level.ItemCount(); ++index) {
+    if (level.Item(index).nCommand != kCloseCommand || level.Item(index).bGrayed) continue;
+    menu.OpenLevel()->ActivateItem(index);
+    return true;
+  }
+  menu.CancelMenu();
+  return false;
+}
 
 TEST(MainBarRows, TheLowerRowFollowsTheMenuFont) {
   const std::pair<int, int> cases[] = {{10, 28}, {24, 28}, {25, 29}, {30, 34}};
@@ -190,6 +207,25 @@ TEST_F(MainBar, EachModuleKindShowsItsMenuBarAndMarksItsButton) {
   ASSERT_EQ(bar_->MainMenu().BarItemCount(), 2);
   EXPECT_EQ(bar_->MainMenu().BarItem(0).pszText, L"&Settings");
   EXPECT_EQ(bar_->MainMenu().BarItem(1).pszText, L"&Help");
+}
+
+// The close item of the Manager's File menu, whose commands go to the active browser, and of the
+// main menu's first picture, whose commands go to the frame, closes the main window.
+TEST_F(MainBar, TheManagersFileMenuClosesTheMainWindow) {
+  theModuleTabSet.Activate(0, FALSE);
+  CExtMenuMaster* menu = bar_->GetActiveMenuBar();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetOwner(), theModuleTabSet.GetActiveBrowserWindow());
+  ASSERT_TRUE(ChooseCloseItem(*menu));
+  kp::ui::null_host::PumpMessages();
+  EXPECT_FALSE(::IsWindow(frameWindow_));
+}
+
+TEST_F(MainBar, TheMainMenuClosesTheMainWindow) {
+  ASSERT_EQ(bar_->MainMenu().GetOwner(), frameWindow_);
+  ASSERT_TRUE(ChooseCloseItem(bar_->MainMenu()));
+  kp::ui::null_host::PumpMessages();
+  EXPECT_FALSE(::IsWindow(frameWindow_));
 }
 
 TEST_F(MainBar, TheFullScreenMenuChecksTheSwitchAndTheModeThatIsOn) {

@@ -147,7 +147,7 @@ TEST_F(SecondMonitor, ItCoversTheOtherMonitorAndItsViewerFollowsTheFocusedPhoto)
     // The viewer is no tab of the main window's.
     EXPECT_EQ(theModuleTabSet.CountTabsOfKind(ModuleTab::kViewer), 0);
 
-    // Its close button closes it through the main window.
+    // Its close button closes it through the main window, which stays open.
     RECT button{};
     ::GetWindowRect(window->GetCloseButton(), &button);
     host::Click({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
@@ -155,6 +155,7 @@ TEST_F(SecondMonitor, ItCoversTheOtherMonitorAndItsViewerFollowsTheFocusedPhoto)
     EXPECT_FALSE(theModuleTabSet.IsSecondMonitorShown());
     EXPECT_EQ(theModuleTabSet.GetSecondMonitor(), nullptr);
     EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(::IsWindow(frame_));
   }
 }
 
