@@ -14,7 +14,7 @@
 
 #include "kba/catalog/archive_medium.h"
 #include "kba/catalog/sqlite_statement.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 // A WHERE condition on Images with its values: the text holds a `?` for each value, in order.
 struct ArchiveCondition {

@@ -19,7 +19,7 @@
 #include "kba/catalog/sqlite_transaction.h"
 
 #include "kba/kim.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/hresult.h"
 #include "platform/shell/idlist.h"
 

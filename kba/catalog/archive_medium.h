@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kba/catalog/archive_records.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 class ArchiveMedium final : public COrvUnknown<IUnknown, IID_IUnknown> {
  public:

@@ -7,7 +7,7 @@
 
 #include "kba/catalog/sqlite_transaction.h"
 #include "kba/change_journal.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 // The detached copy itself stays inside the library: a caller that saw it could have calls
 // through the interface bound straight to its members, which the library does not export.

@@ -14,7 +14,7 @@
 
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/sqlite_statement.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 struct KluJournalTransaction;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kba/catalog/catalogue_query_language.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/unknown.h"
 
 struct IKluPath;

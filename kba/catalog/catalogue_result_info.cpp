@@ -9,7 +9,7 @@
 
 #include "kba/catalog/catalogue_indexing_thread.h"
 #include "kba/kim_info.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/unknown.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Right-angle geometry of pictures: flips in place, crops to a rectangle, the eight transform
-// codes (flips and quarter turns) with their combinations and their mapping to and from the
-// orientation values 1 to 8, and the crop that removes the empty corners of a turned picture.
+// Right-angle geometry of pictures: flips in place, the eight transform codes (flips and
+// quarter turns) with their combinations and their mapping to and from the orientation values
+// 1 to 8, and the crop that removes the empty corners of a turned picture; crops to a
+// rectangle are exported (kba/image_crop.h).
 // Rectangles are in picture coordinates (y downwards) and include all four edges.
 //
 // Transform codes: 0 none, 1 flip top to bottom, 2 mirror left to right, 3 quarter turn
@@ -9,18 +10,11 @@
 // (transpose), 7 quarter turn clockwise then flip (transverse).
 #pragma once
 
-#include "kba/export.h"
+#include "kba/image_crop.h"
 #include "kba/image_rotation.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
-// A new picture of the rectangle's pixels. The rectangle is put in order and each coordinate
-// cut to the picture, in place; `transfer` copies the picture's format settings, metadata,
-// special data and colour profile to the result. 0 for an invalid picture or no memory.
-KBA_API HIMAGE KIMCropImage(HIMAGE image, RECT& rect, int transfer);
-// KIMCropImage of a copy of the rectangle, always transferring; with `transparency` the crop
-// also gets the colour keys and the attached mask cropped alike.
-KBA_API HIMAGE KIMCropImageEx(HIMAGE image, const RECT* rect, int transparency);
 // Flips in place: flag 1 mirrors the columns, flag 2 reverses the rows, 3 both (a half turn);
 // the key mask, the attached mask and the kept turned copy are flipped alike, and a change of
 // pixels resets the checksum. 1 done, 0 for an invalid picture.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kba/kim.h"
+#include "kba/kim_image_ref.h"
 #include "platform/win/sync.h"
 #include "platform/win/types.h"
 
@@ -145,29 +146,3 @@ inline int KimColorTableRoom(const tagKimImage& object) {
 }
 
 inline HIMAGE KimHandleOf(const tagKimImage* object) { return reinterpret_cast<HIMAGE>(object); }
-
-// Owns one reference of an image until Detach(): an image under construction is released when
-// a later step fails.
-class KimImageRef {
- public:
-  explicit KimImageRef(HIMAGE image = 0) : image_(image) {}
-  ~KimImageRef() { KIMDeleteImage(image_); }
-  KimImageRef(const KimImageRef&) = delete;
-  KimImageRef& operator=(const KimImageRef&) = delete;
-
-  HIMAGE Get() const { return image_; }
-  explicit operator bool() const { return image_ != 0; }
-  HIMAGE Detach() {
-    const HIMAGE image = image_;
-    image_ = 0;
-    return image;
-  }
-  // Releases the image held and holds another.
-  void Reset(HIMAGE image = 0) {
-    KIMDeleteImage(image_);
-    image_ = image;
-  }
-
- private:
-  HIMAGE image_;
-};

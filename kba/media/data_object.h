@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kba/drag_drop.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 namespace Kda {
 

@@ -5,7 +5,7 @@
 #include "kba/drag_drop.h"
 #include "kba/media/clipboard_formats.h"
 #include "kba/media/drag_image.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kba/folder_filter.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 class CEDOMW;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kba/folder_items.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/unknown.h"
 
 struct KluUpdateBatch;  // a batch of reports, interpreted by the updater alone

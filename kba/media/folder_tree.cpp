@@ -12,7 +12,7 @@
 #include "kba/media/notify.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media/walk_list.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/win/text.h"
 
 namespace {

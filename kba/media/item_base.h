@@ -6,7 +6,7 @@
 #pragma once
 
 #include "kba/folder_items.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 class CKluItem_Base : public COrvUnknown<IKdaItem, IID_IKdaItem> {
  public:

@@ -9,7 +9,7 @@
 #include "kba/directory_monitor.h"
 #include "kba/media/image_side_files.h"
 #include "kba/media/shell_path.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "kba/media/walk_list.h"
 #include "platform/win/text.h"
 

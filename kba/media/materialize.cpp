@@ -10,7 +10,7 @@
 
 #include "kba/materialize.h"
 #include "kba/media_util.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/malloc.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"

@@ -18,7 +18,7 @@ extern "C" {
 #include "kba/kim_flic.h"
 #include "kba/media/media_player.h"
 #include "kba/media_loader.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/win/text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "kba/kim.h"
 #include "kba/media/media_video_surface.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/media/player.h"
 #include "platform/media/sound_server.h"
 

@@ -12,8 +12,8 @@
 #include "kba/media/journal_source.h"
 #include "kba/media/prebinded_path.h"
 #include "kba/media_context.h"
+#include "kba/orv_unknown.h"
 #include "kba/paths.h"
-#include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/com.h"
 #include "platform/win/text.h"
 

@@ -204,11 +204,6 @@
 #define IDS_PCD_STANDARD_SIZE 4461
 #define IDS_PCD_MEMORY 4462
 
-// The dialogs library's open dialog: the file types offered when no format is, and the row of
-// every supported format (its patterns, then the other rows).
-#define IDS_OPEN_NO_FORMATS 1495
-#define IDS_OPEN_ALL_FORMATS 2073
-
 // The bitmap-effect dialogs and their controls.
 #define IDD_EFFECT_BRIGHTNESS_CONTRAST 1441
 #define IDD_EFFECT_TINTED_GREY 1442

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/unknown.h"
 
 namespace kba::runtime {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "kba/tie/referenceable.h"
 #include "kba/tie/thread_pool.h"
 #include "kba/tie/tiled.h"
+#include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 

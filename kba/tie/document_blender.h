@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cstdint>
 
-#include "kba/tie/document_events.h"
 #include "kba/tie/layers.h"
 #include "kba/tie/thread_pool.h"
 #include "kba/tie/tile_view.h"
 #include "kba/tie/version_info.h"
+#include "kba/tie_document.h"
 
 // What a tile kernel composes: one sublayer into the output views of one tile.
 struct STIEBlendTileJob {

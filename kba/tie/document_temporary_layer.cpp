@@ -267,6 +267,10 @@ HRESULT CTIEDocument::TemporaryLayer_Discard() {
 
 int CTIEDocument::Zoomed_Exists() { return zoomed_image_ ? 1 : 0; }
 
+ITIETiled* CTIEDocument::ZoomedImage() const { return zoomed_image_; }
+
+ITIETiled* CTIEDocument::ZoomedAlpha() const { return zoomed_alpha_; }
+
 HRESULT CTIEDocument::Zoomed_Query(ITIETiled** image, ITIETiled** alpha) {
   std::lock_guard guard(lock_);
   if (!image || !alpha) return E_INVALIDARG;

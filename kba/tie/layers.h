@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "kba/tie/blend_modes.h"
-#include "kba/tie/document_events.h"
 #include "kba/tie/image.h"
-#include "kba/tie/object_bases.h"
-#include "kba/tie/referenceable.h"
 #include "kba/tie/version_info.h"
+#include "kba/tie_document.h"
+#include "kba/tie_objects.h"
 
 class CTIEMemoryManager;
 class CTIETemporaryLayer;

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "kba/tie/referenceable.h"
+#include "kba/tie_objects.h"
 #include "platform/win/types.h"
 
 struct STIEMemoryStatistics {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/tie/object_bases.h"
+#include "kba/tie_objects.h"
 
 #include <new>
 

@@ -15,7 +15,7 @@
 #include "kba/tie/layers.h"
 #include "kba/tie/linear_buffer.h"
 #include "kba/tie/memory_manager.h"
-#include "kba/tie/referenceable.h"
+#include "kba/tie_objects.h"
 #include "kba/tie/tiled.h"
 #include "kba/tie/tile_manager.h"
 

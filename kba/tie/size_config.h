@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kba/tie/buffer_types.h"
-#include "kba/tie/referenceable.h"
+#include "kba/tie_objects.h"
 
 // One source position along an axis with its byte offset in a row of each integer layout.
 struct STIEResampleTap {

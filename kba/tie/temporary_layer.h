@@ -13,8 +13,7 @@
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/color.h"
 #include "kba/tie/image.h"
-#include "kba/tie/object_bases.h"
-#include "kba/tie/referenceable.h"
+#include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "kba/tie/image.h"
-#include "kba/tie/referenceable.h"
 #include "kba/tie/temporary_layer.h"
 #include "kba/tie/thread_pool.h"
 #include "kba/tie/version_info.h"
+#include "kba/tie_objects.h"
 
 class CTIETemporaryLayerBlenderVersionInfo : public CTIEReferenceable {
  public:

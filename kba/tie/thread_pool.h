@@ -19,7 +19,7 @@
 
 #include "kba/media/util.h"
 #include "kba/tie/aligned_memory.h"
-#include "kba/tie/referenceable.h"
+#include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 

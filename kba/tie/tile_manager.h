@@ -11,8 +11,7 @@
 #include <mutex>
 
 #include "kba/tie/buffer_types.h"
-#include "kba/tie/object_bases.h"
-#include "kba/tie/referenceable.h"
+#include "kba/tie_objects.h"
 
 // A tile handle: 0 none; positive (group × 256) + slot of a stored tile; negative a constant
 // tile, bit 31 set, bits 16-23 which constant (0 zero, 1 full) and bits 0-15 the format.

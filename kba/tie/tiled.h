@@ -14,9 +14,8 @@
 #include <new>
 
 #include "kba/tie/buffer_types.h"
-#include "kba/tie/object_bases.h"
-#include "kba/tie/referenceable.h"
 #include "kba/tie/tile_manager.h"
+#include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 
 constexpr int kTIETileSide = 64;

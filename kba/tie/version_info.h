@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "kba/tie/referenceable.h"
 #include "kba/tie/tiled.h"
+#include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 
 // A rectangle's tile columns and rows (edges divided by 64, truncating), clamped into a grid.

@@ -10,31 +10,11 @@
 
 #include "kba/kim.h"
 #include "kba/kim_icm.h"
-#include "kba/tie/document_events.h"
+#include "kba/tie_document.h"
 #include "kba/tie/linear_buffer.h"
 #include "kba/tie/size_config.h"
 #include "kba/tie/thread_pool.h"
 #include "kba/tie/zoomer_version_info.h"
-
-enum ETIEInterpolation : int32_t {
-  TIEInterpolation_Nearest = 0,
-  TIEInterpolation_Bilinear = 1,
-  TIEInterpolation_Box = 2,  // reduction only; enlarging takes bilinear
-};
-
-struct STIEBlowoutDetectionConfig {
-  int32_t bEnabled;  // while on, colour management is not applied
-  int32_t bGrayOthers;
-  int32_t bShowShadows;
-  int32_t bShowChannels;
-};
-
-struct STIEColorManagementConfig {
-  int32_t bEnabled;
-  HIMAGE hImage;  // its colour space and profile describe the document's colours
-  HWND hWnd;      // its device context gives the monitor profile
-  int32_t bSoftProof;
-};
 
 // What the zoomed tiles show besides the pixels: blow-out marks or the monitor transform.
 class CTIEZoomDisplay {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "kba/tie/referenceable.h"
 #include "kba/tie/tiled.h"
+#include "kba/tie_objects.h"
 
 class CTIEZoomerVersionInfoEx : public CTIEReferenceable {
  public:

@@ -15,10 +15,10 @@
 
 #include "kba/paths.h"
 #include "kba/registry.h"
-#include "kba/res/resource_ids.h"
 #include "kbadlgs/filedlg/file_filters.h"
 #include "kbadlgs/library/library_helpers.h"
 #include "kbadlgs/library/library_object.h"
+#include "kbadlgs/res/filedlg_ids.h"
 #include "platform/shell/shell_settings.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxfiledlg.h"

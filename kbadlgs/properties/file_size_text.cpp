@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kbadlgs/properties/file_size_text.h"
 
-#include "kba/res/resource_ids.h"
 #include "kba/strings.h"
 #include "kbadlgs/library/library_helpers.h"
-#include "klu/utils/text_helpers.h"
 
 namespace kbadlgs {
 
@@ -15,9 +13,7 @@ constexpr int kSizeTextLength = 64;
 }  // namespace
 
 int FormatByteCount(int64_t count, wchar_t* buffer, int length) {
-  std::wstring unit;
-  Kba::LoadStringExW(nullptr, IDS_SIZE_UNIT_BYTES, unit);
-  return FormatGroupedCount(count, unit.c_str(), buffer, length);
+  return Kba::GenerateFileSizeBytes(count, buffer, length);
 }
 
 std::wstring FileSizeText(int64_t bytes) {

@@ -12,6 +12,7 @@
 
 #include "kba/kim_streams.h"
 #include "kbadlgs/voice/sound_conversion.h"
+#include "klu/utils/byte_order.h"
 #include "platform/media/decoder.h"
 #include "platform/win/text.h"
 
@@ -35,10 +36,6 @@ bool SameIdIgnoringCase(const BYTE* bytes, const char* id) {
   for (int i = 0; i < 4; ++i)
     if (std::tolower(bytes[i]) != std::tolower(static_cast<unsigned char>(id[i]))) return false;
   return true;
-}
-
-uint32_t ReadLe32(const BYTE* bytes) {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void StoreLe32(BYTE* at, uint32_t value) {
@@ -184,7 +181,7 @@ BOOL CWaveFileText::Read(tagSTREAMCB* stream) {
   try {
     // Everything is read into a new sound first, so a failed read leaves this one as it was.
     CWaveFileText loaded;
-    const uint64_t fmt_length = (uint64_t{ReadLe32(header + 16)} + 1) & ~uint64_t{1};
+    const uint64_t fmt_length = (uint64_t{LoadLE32(header + 16)} + 1) & ~uint64_t{1};
     const StreamCursor cursor{stream, end};
     if (fmt_length < kPcmFormatBytes || fmt_length > cursor.Left() ||
         fmt_length > sizeof(WAVEFORMATEX) + std::numeric_limits<WORD>::max())
@@ -218,7 +215,7 @@ bool CWaveFileText::ReadChunks(tagSTREAMCB* stream, uint64_t stream_end) {
     const size_t got = cursor.Read(header, sizeof header);
     if (got == 0) break;
     if (got < sizeof header) return false;
-    const uint64_t length = ReadLe32(header + 4);
+    const uint64_t length = LoadLE32(header + 4);
     const uint64_t padded = (length + 1) & ~uint64_t{1};
     const uint64_t left = cursor.Left();
     if (SameIdIgnoringCase(header, "data")) {
@@ -275,7 +272,7 @@ void CWaveFileText::ParseList(const BYTE* body, int32_t length) {
   const uint64_t size = static_cast<uint64_t>(length);
   uint64_t offset = 4;
   while (offset + 8 < size) {
-    const uint64_t chunk_length = ReadLe32(body + offset + 4);
+    const uint64_t chunk_length = LoadLE32(body + offset + 4);
     if (chunk_length > size - offset - 8) break;
     AddChunk(info_chunks_, reinterpret_cast<const char*>(body + offset), body + offset + 8,
              static_cast<int32_t>(chunk_length));

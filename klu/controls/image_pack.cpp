@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kba/formats/codec_stream.h"
 #include "kba/kim_loading.h"
+#include "klu/utils/byte_order.h"
 #include "platform/win/stdio_files.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "klu/controls/puzzle_combo.h"
 
 #include "kba/image_scaling.h"
-#include "kba/imageops/kim/fills.h"
+#include "kba/kim_fills.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/combobox.h"

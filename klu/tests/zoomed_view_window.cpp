@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
+#include "kba/kim_fills.h"
 #include "klu/browser/zoom/zoomed_image.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/gdi/draw.h"

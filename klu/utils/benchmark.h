@@ -3,7 +3,7 @@
 // that is written to the debugger output when the program ends.
 #pragma once
 
-#include "kba/runtime/benchmark_table.h"
+#include "kba/benchmark_table.h"
 
 using BenchmarkEntry = KbaBenchmarkSlot;
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "kba/tie/document.h"
 #include "kba/kim_settings.h"
+#include "kba/tie_document.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "klu/utils/byte_order.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -23,11 +24,6 @@ constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23},
 
 constexpr uint32_t Rotate(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-uint32_t LittleEndian(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -39,7 +35,7 @@ CMD5Checksum::CMD5Checksum()
 
 void CMD5Checksum::Transform(const uint8_t block[64]) {
   uint32_t x[16];
-  for (int i = 0; i < 16; ++i) x[i] = LittleEndian(block + 4 * i);
+  for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
   uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
   // Unrolled, every step's function, word and shift become constants.
 #pragma GCC unroll 64

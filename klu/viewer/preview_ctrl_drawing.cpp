@@ -5,7 +5,7 @@
 // a large photo is not resampled at every paint.
 #include <cstdint>
 
-#include "kba/imageops/kim/fills.h"
+#include "kba/kim_fills.h"
 #include "kba/image_scaling.h"
 #include "kba/kim_blowouts.h"
 #include "kba/kim_depth.h"
@@ -14,7 +14,7 @@
 #include "kba/kim_icm.h"
 #include "kba/kim_stretch.h"
 #include "kba/kim_transparency.h"
-#include "kba/imageops/kim/transparent_blits.h"
+#include "kba/transparent_blits.h"
 #include "klu/browser/zoom/opengl_drawing.h"
 #include "klu/browser/zoom/zoomed_image.h"
 #include "klu/controls/theme/theme_manager.h"

@@ -11,9 +11,9 @@
 
 #include "kba/folder_api.h"
 #include "kba/image_scaling.h"
-#include "kba/imageops/kim/fills.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_pages.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/viewer/preview_ctrl.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "kba/catalog/catalogue_query.h"
-#include "kba/kim/tests/started_library.h"
 #include "platform/com/unknown.h"
 #include "platform/win/clock.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

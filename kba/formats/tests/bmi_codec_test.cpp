@@ -11,8 +11,8 @@
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/imageops/transparency.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_saving.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "kba/kim/codec_texts.h"
 #include "kba/kim/current_stream.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "platform/com/stream.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kba/formats/tests/bmp_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

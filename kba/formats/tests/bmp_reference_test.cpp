@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kba/formats/tests/bmp_test_support.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

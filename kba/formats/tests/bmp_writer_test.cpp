@@ -7,8 +7,8 @@
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tests/bmp_test_support.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_flic.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

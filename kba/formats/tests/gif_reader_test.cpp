@@ -13,9 +13,9 @@
 #include "kba/formats/gif_data.h"
 #include "kba/formats/tests/gif_test_support.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_pages.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "kba/formats/tests/gif_test_support.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_gif.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

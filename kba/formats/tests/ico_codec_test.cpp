@@ -11,10 +11,10 @@
 #include "kba/formats/ico_codec.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_png.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

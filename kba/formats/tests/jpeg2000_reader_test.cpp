@@ -10,7 +10,7 @@
 
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/tests/reader_test_support.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

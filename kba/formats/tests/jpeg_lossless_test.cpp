@@ -9,10 +9,10 @@
 #include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/jpeg_write_test_support.h"
 #include "kba/formats/tests/memory_stream.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_jpeg_rewrite.h"
 #include "kba/kim_metadata.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

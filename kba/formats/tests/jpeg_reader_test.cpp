@@ -14,13 +14,13 @@
 #include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/memory_stream.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/jpeg_write_test_support.h"
 #include "kba/formats/tests/memory_stream.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_saving.h"
@@ -19,6 +18,7 @@
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

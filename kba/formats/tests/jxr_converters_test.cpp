@@ -8,8 +8,8 @@
 
 #include "kba/formats/jxr_converters.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jxr_codec.h"
 #include "kba/formats/tests/jxr_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "kba/formats/jxr_container_rewriter.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/kim/load_context.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_metadata.h"
 #include "kba/metadata/exif_data.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

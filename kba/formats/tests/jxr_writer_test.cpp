@@ -12,7 +12,7 @@
 #include "kba/formats/jxr_codec.h"
 #include "kba/formats/tests/jxr_test_support.h"
 #include "kba/kim/load_context.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"

@@ -9,8 +9,8 @@
 #include "kba/formats/mpo_codec.h"
 #include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/reader_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_pages.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

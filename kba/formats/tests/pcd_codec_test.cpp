@@ -14,9 +14,9 @@
 #include "kba/formats/tests/memory_stream.h"
 #include "kba/formats/tests/pcd_test_pack.h"
 #include "kba/formats/tests/reader_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/runtime/last_error.h"
 #include "platform/win/global_memory.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "kba/formats/pcd_engine.h"
 #include "kba/formats/tests/pcd_test_pack.h"
 #include "kba/formats/tests/reader_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "platform/win/global_memory.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/older_loader.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/res/resource_ids.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/tests/dialog_steps.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

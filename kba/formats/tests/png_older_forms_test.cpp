@@ -9,8 +9,8 @@
 
 #include "kba/formats/tests/png_test_support.h"
 #include "kba/kim/codec_texts.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/res/resource_ids.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

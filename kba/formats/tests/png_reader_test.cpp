@@ -13,8 +13,8 @@
 #include "kba/formats/tests/png_test_support.h"
 #include "kba/imageops/transparency_masks.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

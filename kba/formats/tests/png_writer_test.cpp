@@ -12,7 +12,7 @@
 
 #include "kba/formats/tests/png_test_support.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"

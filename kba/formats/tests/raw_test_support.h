@@ -13,7 +13,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim/load_context.h"
 #include "kba/kim_settings.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_streams.h"
 #include "tests/support/test_support.h"
 

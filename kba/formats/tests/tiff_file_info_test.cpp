@@ -9,9 +9,9 @@
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/kim/codec_texts.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_settings.h"
 #include "kba/res/resource_ids.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

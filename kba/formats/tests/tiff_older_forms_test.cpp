@@ -12,7 +12,7 @@
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/kim/older_loader.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

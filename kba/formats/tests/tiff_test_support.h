@@ -16,11 +16,11 @@
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_pages.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace tiff_test {

@@ -18,7 +18,7 @@
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_pages.h"

@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The per-pixel arithmetic on pictures: each export wraps its pictures in layer headers over
-// their own rows and runs one layer operation. Source and destination may be one picture.
-// Pictures have 1, 8, 16, 24, 32 or 48 bits per pixel (4 bits are refused) and the formats
-// the operation compares must agree. Results: 1 done, 0 refused or failed (a refused layer
-// operation leaves the destination untouched).
+// their own rows and runs one layer operation. The rules of pictures and results, and the
+// operations that the programs call, are in kba/ipl_arithmetic.h.
 #pragma once
 
-#include "kba/export.h"
+#include "kba/ipl_arithmetic.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
 // Two sources and a destination, each with an optional rectangle (picture coordinates, every
 // edge included; null: the whole picture); the three regions must have one size.
 int IPLAdd(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB, const RECT* rectDst);
-KBA_API int IPLSubtract(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB,
-                        const RECT* rectDst);
 // a x b / full scale.
 int IPLMultiply(HIMAGE srcA, HIMAGE srcB, HIMAGE dst, const RECT* rectA, const RECT* rectB, const RECT* rectDst);
 // Whole pictures of one size and format.
@@ -24,6 +20,4 @@ int IPLAddS(HIMAGE src, HIMAGE dst, int value);
 int IPLMultiplySScale(HIMAGE src, HIMAGE dst, int value);
 int IPLMultiplyS(HIMAGE src, HIMAGE dst, int value);
 int IPLThreshold(HIMAGE src, HIMAGE dst, int level);
-KBA_API int IPLErode(HIMAGE src, HIMAGE dst, int iterations);
 int IPLSubtractS(HIMAGE src, HIMAGE dst, int value, int fromValue);
-KBA_API int IPLNot(HIMAGE src, HIMAGE dst);

@@ -19,14 +19,11 @@
 // and its picture's. `transfer` copies the source's extended data afterwards.
 int IPLResize(HIMAGE source, HIMAGE destination, int destination_width, int source_width, int destination_height,
               int source_height, int mode, int transfer);
-// The whole source into the destination's bottom-left width x height: kba/image_scaling.h.
-// The same for one-channel alpha images (8 or 16 bits per pixel), without transfer.
+// The whole source into the destination's bottom-left width x height, for pictures and alpha
+// images, and a rectangle of the source into the whole destination: kba/image_scaling.h.
+// As IPLResize, for one-channel alpha images (8 or 16 bits per pixel), without transfer.
 int IPLResizeAlpha(HIMAGE source, HIMAGE destination, int destination_width, int source_width,
                    int destination_height, int source_height, int mode);
-KBA_API int IPLResizeAlpha(HIMAGE source, HIMAGE destination, int width, int height, int mode);
-// The source rectangle (picture coordinates, edges included, cut to the source) into the whole
-// destination; a nonzero `scale` zooms by it instead of filling the destination.
-KBA_API int IPLResizeROI(HIMAGE source, HIMAGE destination, RECT rectangle, int mode, int transfer, float scale);
 // A new picture of width x height with the image's transparency resized alongside (colours
 // premultiplied by the opacity while they are resampled, so no dark fringe appears); palette
 // images other than grey come back in true colour. 0 on failure.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

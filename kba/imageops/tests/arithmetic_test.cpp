@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kba/imageops/ipl/arithmetic_exports.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

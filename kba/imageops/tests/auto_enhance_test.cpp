@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kba/imageops/adjust/work_image.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_exposure.h"
 #include "kba/kim_icm.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

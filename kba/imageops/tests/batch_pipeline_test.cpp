@@ -12,13 +12,13 @@
 #include "kba/imageops/kim/batch_resize.h"
 #include "kba/imageops/kim/border_step.h"
 #include "kba/imageops/kim/picture_overlays.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

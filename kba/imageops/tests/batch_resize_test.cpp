@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "kba/imageops/filters/box_blur.h"
 #include "kba/imageops/filters/gaussian_blur.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kba/imageops/adjust/clarity.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_local_contrast.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "kba/imageops/kim/header_conversions.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_depth.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

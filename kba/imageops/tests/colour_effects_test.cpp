@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_colour_effects.h"
 #include "kba/kim_decolorize.h"
 #include "kba/kim_tone_filters.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "kba/imageops/kim/fills.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

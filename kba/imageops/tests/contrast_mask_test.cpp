@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_local_contrast.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_equalize.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

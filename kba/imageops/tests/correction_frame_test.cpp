@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kba/imageops/adjust/work_image.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_levels.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kba/imageops/adjust/work_image.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_equalize.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -11,13 +11,13 @@
 
 #include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/imageops/geometric_transforms.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/crash_points.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_file_transforms.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
+#include "tests/support/picture_files.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

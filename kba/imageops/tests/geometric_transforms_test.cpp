@@ -10,12 +10,12 @@
 
 #include "kba/imageops/auto_rotation.h"
 #include "kba/imageops/kim/image_rotation.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_checksum.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_info.h"
 #include "kba/metadata/exif_data.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_resample.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

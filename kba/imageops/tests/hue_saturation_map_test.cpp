@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_hue_saturation_map.h"
 #include "kba/kim_icm.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

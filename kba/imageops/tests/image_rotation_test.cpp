@@ -9,11 +9,11 @@
 
 #include "kba/imageops/grey_palette.h"
 #include "kba/imageops/kim/fills.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/transparency.h"
 #include "kba/imageops/transparency_masks.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

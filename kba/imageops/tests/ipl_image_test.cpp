@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "kba/imageops/ipl/export_frame.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 std::array<size_t, 22> LegacyIplImageOffsets();
 

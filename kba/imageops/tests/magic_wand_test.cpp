@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

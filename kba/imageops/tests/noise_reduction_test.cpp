@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_noise_reduction.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

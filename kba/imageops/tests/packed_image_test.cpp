@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kba/imageops/grey_palette.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

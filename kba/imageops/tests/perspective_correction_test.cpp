@@ -8,8 +8,8 @@
 
 #include "kba/imageops/grey_palette.h"
 #include "kba/imageops/ipl/perspective.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "kba/imageops/ipl/quad_geometry.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

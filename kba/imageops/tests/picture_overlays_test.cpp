@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

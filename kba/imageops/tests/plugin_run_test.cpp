@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kpi_plugin.h"
 #include "kba/registry.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/queue.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

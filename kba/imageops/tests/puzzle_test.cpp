@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_exposure.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_unsharp.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_resample.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_blur.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_tone_tools.h"
 #include "kba/tie/mersenne_twister.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_morph.h"
 #include "kba/media_util.h"
 #include "kba/metadata/morph_points.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {

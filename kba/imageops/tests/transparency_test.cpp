@@ -6,12 +6,12 @@
 #include <array>
 
 #include "kba/imageops/grey_palette.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/transparency_masks.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_loading.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "kba/imageops/ipl/ipl_image.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "kba/imageops/kim/image_rotation.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

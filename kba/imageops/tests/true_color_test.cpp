@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "kba/imageops/grey_palette.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/extended_data.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

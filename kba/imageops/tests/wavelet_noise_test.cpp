@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kba/imageops/filters/wavelet.h"
-#include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_noise_reduction.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whole-image operations: fills through a mask, inversion, the average colour of a
-// rectangle, an adaptive threshold, colour separation into a grey plate, and resizing.
-// Colours are COLORREF values (red in the low byte); rows lie bottom-up.
+// Whole-image operations: solid, indexed and chessboard fills, fills through a mask,
+// inversion, the average colour of a rectangle, an adaptive threshold, colour separation into
+// a grey plate, and resizing. Colours are COLORREF values (red in the low byte); rows lie
+// bottom-up, and the chessboard counts them from the top of the picture.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,16 @@
 // Progress of the threshold: begin (user, 1, 0, range), a step (user, 0, 0, 0) every 100 rows
 // (a negative answer stops), end (user, range, 0, 0).
 using KimProgressCallbackEx = int (*)(void* user, int code, int position, int range);
+
+// 1 when filled: 24, 48 and 16 bits (grey 0.3 R + 0.59 G + 0.11 B), and palette depths by
+// the nearest entry (the grey value for grey-ramp images); 0 for 32 bits and null images.
+KBA_API int KIMFillImageByRGBColor(HIMAGE image, COLORREF color);
+// Every pixel (padding included) of a 1- to 8-bit image set to the index; 0 for other depths.
+KBA_API int KIMFillImageByIndexColor(HIMAGE image, int index);
+// A two-colour chessboard into a 24-bit image: pixel (x, y) gets color1 when
+// (x + offsetX) / cellWidth + (y + offsetY) / cellHeight is even; cellHeight 0 paints solid.
+KBA_API int KIMFillImageByChessBoard(HIMAGE image, int cellWidth, int cellHeight, int offsetX, int offsetY,
+                                     COLORREF color1, COLORREF color2);
 
 // Fills the pixels a 1-bit or 8-bit mask of the same size selects: palette targets take the
 // red byte as an index, 16-bit grey the red byte x 257, 24-, 32- and 48-bit targets the colour

@@ -14,7 +14,6 @@
 #include "kba/kim/bitmap_effects.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/tests/image_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_bitmap_effects.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_effects.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/trackbar.h"
 #include "platform/ui/updown.h"
 #include "platform/ui/user.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "kba/kim.h"
 #include "kba/kim/bitmap_effects.h"
 #include "kba/kim/tests/image_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_bitmap_effects.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_prepare.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/messages.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

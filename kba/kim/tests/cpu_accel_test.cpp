@@ -9,7 +9,7 @@
 
 #include "kba/kim/fast_memory.h"
 #include "kba/kim_settings.h"
-#include "started_library.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

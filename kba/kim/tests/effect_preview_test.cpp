@@ -10,7 +10,7 @@
 #include "kba/kim.h"
 #include "kba/kim/bitmap_effects.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_loading.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/host_null.h"

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_settings.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

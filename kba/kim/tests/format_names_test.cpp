@@ -10,12 +10,12 @@
 
 #include "kba/kim/codec_texts.h"
 #include "kba/kim/format_table.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/res/resource_ids.h"
 #include "kba/runtime/library_frame.h"
 #include "platform/win/resource.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

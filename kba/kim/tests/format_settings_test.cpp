@@ -4,9 +4,9 @@
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/tests/image_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_settings.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kba/kim/format_table.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace kim_test {

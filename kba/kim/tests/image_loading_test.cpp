@@ -11,7 +11,7 @@
 #include "kba/kba_error.h"
 #include "kba/kim/older_loader.h"
 #include "kba/kim/tests/memory_stream.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_streams.h"

@@ -17,7 +17,7 @@
 #include "kba/runtime.h"
 #include "platform/gdi/palette.h"
 #include "platform/win/text.h"
-#include "started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/last_error.h"
 #include "image_test_support.h"
-#include "started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

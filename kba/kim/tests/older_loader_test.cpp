@@ -15,10 +15,10 @@
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/older_loader.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "platform/com/stream.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

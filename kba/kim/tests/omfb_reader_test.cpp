@@ -7,10 +7,10 @@
 #include <string>
 
 #include "kba/kim/tests/image_test_support.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
 #include "platform/win/file_handles.h"
 #include "platform/win/sync.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

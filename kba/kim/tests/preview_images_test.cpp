@@ -17,7 +17,7 @@
 #include "kba/kim_settings.h"
 #include "kba/metadata/exif_data.h"
 #include "image_test_support.h"
-#include "started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "kba/kim/kim_init.h"
 #include "kba/kim_settings.h"
-#include "started_library.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
 #include "kba/media/tests/cache_test_support.h"
 #include "platform/win/file_ops.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

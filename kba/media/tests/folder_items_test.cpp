@@ -20,7 +20,7 @@
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/stream.h"
 #include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"

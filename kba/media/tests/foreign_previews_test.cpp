@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/media/tests/byte_fields.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"

@@ -16,7 +16,7 @@
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_flic.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_loading.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"

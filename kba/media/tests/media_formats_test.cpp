@@ -10,7 +10,6 @@
 #include <string>
 
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_gif.h"
 #include "kba/kim_pages.h"
@@ -20,6 +19,7 @@
 #include "kba/multimedia_formats.h"
 #include "kba/vector_formats.h"
 #include "platform/win/files.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

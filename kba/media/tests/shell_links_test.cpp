@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kba/album.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/media/media_context.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/media_context.h"
+#include "tests/support/started_library.h"
 
 class StartedMedia : public StartedLibrary {
  protected:

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
@@ -26,6 +25,7 @@
 #include "kba/strings.h"
 #include "platform/win/locale.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

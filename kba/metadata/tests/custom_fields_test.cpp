@@ -9,10 +9,10 @@
 
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

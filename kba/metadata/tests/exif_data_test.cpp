@@ -12,12 +12,12 @@
 #include "kba/kba_error.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_metadata.h"
 #include "kba/metadata/exif_io.h"
 #include "kba/metadata/image_records.h"
 #include "kba/metadata/memory_stream.h"
 #include "kba/metadata/tests/metadata_test_support.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

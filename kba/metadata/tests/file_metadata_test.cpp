@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info_files.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kba/kba_error.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_info_support.h"
 #include "kba/metadata/side_files.h"
 #include "kba/metadata/exif_data.h"

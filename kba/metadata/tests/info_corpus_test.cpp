@@ -17,7 +17,6 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/kba_error.h"
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
@@ -28,6 +27,7 @@
 #include "kba/runtime/last_error.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

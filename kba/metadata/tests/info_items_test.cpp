@@ -15,7 +15,6 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/exif_data.h"
@@ -23,6 +22,7 @@
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/win/clock.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
 #include "kba/metadata/info_items.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

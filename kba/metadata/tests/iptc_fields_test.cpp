@@ -8,13 +8,13 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/metadata/tests/metadata_test_support.h"
 #include "platform/win/clock.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_streams.h"
@@ -17,6 +16,7 @@
 #include "kba/metadata/tests/metadata_test_support.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_ops.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

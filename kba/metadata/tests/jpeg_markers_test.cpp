@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/metadata/tests/metadata_test_support.h"
 #include "platform/win/file_ops.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

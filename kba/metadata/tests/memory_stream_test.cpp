@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kba/kba_error.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_streams.h"
 #include "kba/runtime/last_error.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "kba/kba_error.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"

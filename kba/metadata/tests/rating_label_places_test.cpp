@@ -14,7 +14,6 @@
 
 #include "kba/kba_error.h"
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
@@ -22,6 +21,7 @@
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/runtime/last_error.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

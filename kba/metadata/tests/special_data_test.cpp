@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_metadata.h"
 #include "kba/metadata/exif_data.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

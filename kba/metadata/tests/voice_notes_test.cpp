@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_audio_notes.h"
 #include "kba/metadata/tests/metadata_test_support.h"
 #include "platform/win/file_ops.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

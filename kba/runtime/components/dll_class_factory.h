@@ -3,7 +3,7 @@
 // factory counts in the library's module lock count.
 #pragma once
 
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kba/html_text.h"
-#include "kba/runtime/tests/text_canvas.h"
+#include "tests/support/text_canvas.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "kba/orv_unknown.h"
 #include "kba/registry.h"
 #include "kba/runtime/components/component_engine.h"
-#include "kba/runtime/components/orv_unknown.h"
 #include "kba/runtime/tests/registry_test_support.h"
 #include "platform/com/persist.h"
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
+#include "kba/kim_fills.h"
 #include "kba/runtime.h"
 #include "klu/utils/tests/canvas.h"
 #include "platform/ui/sysmetrics.h"

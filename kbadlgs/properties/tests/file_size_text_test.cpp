@@ -10,8 +10,6 @@
 #include <string>
 
 #include "kba/media/tests/started_media.h"
-#include "kba/res/resource_ids.h"
-#include "kba/strings.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -20,11 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Unit() {
-  std::wstring unit;
-  Kba::LoadStringExW(nullptr, IDS_SIZE_UNIT_BYTES, unit);
-  return unit;
-}
+// The byte unit of the default language module.
+std::wstring Unit() { return L"bytes"; }
 
 std::string Tool(const std::string& program, const std::vector<std::string>& args) {
   const auto run = kelvo::test::RunProgram(program, args);
@@ -37,7 +32,6 @@ std::string Tool(const std::string& program, const std::vector<std::string>& arg
 using FileSizeTextTest = StartedMedia;
 
 TEST_F(FileSizeTextTest, ByteCountsAreGroupedByThreeWithTheLibrarysUnit) {
-  ASSERT_FALSE(Unit().empty());
   struct Row {
     int64_t count;
     const wchar_t* digits;

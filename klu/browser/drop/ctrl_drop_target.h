@@ -16,7 +16,7 @@
 
 #include "kba/drag_drop.h"
 #include "kba/folder_items.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "klu/browser/drop/drop_effect_rules.h"
 #include "klu/browser/drop/own_drag_block.h"
 #include "platform/ui/dialog.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kba/folder_items.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 
 namespace klu::browser {
 

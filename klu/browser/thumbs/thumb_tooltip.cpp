@@ -6,15 +6,15 @@
 #include <algorithm>
 
 #include "kba/folder_items.h"
-#include "kba/imageops/kim/fills.h"
-#include "kba/imageops/kim/transparent_blits.h"
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_stretch.h"
 #include "kba/kim_transparency.h"
 #include "kba/media_events.h"
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
+#include "kba/transparent_blits.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/zoom/edge_mask.h"
 
-#include "kba/imageops/ipl/arithmetic_exports.h"
+#include "kba/ipl_arithmetic.h"
 
 namespace klu::zoom {
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/pictures/ext_image_preview.h"
 
-#include "kba/imageops/kim/fills.h"
-#include "kba/imageops/kim/transparent_blits.h"
-#include "kba/imageops/transparency_masks.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_transparency.h"
+#include "kba/transparent_blits.h"
 #include "klu/browser/image_painting.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/control_window.h"

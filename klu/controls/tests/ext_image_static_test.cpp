@@ -136,6 +136,10 @@ TEST(ImagePackHeader, AcceptsOnlyAWholeHeaderOfVersion200AndAnIndexInsideTheTabl
   uint32_t offset = 0;
   ASSERT_TRUE(ReadImagePackOffset(reinterpret_cast<const uint8_t*>(good.data()), good.size(), 1000, 1, &offset));
   EXPECT_EQ(600u, offset);
+  // All four bytes of an offset count, the least significant first.
+  const std::string far = PackHeader(1, {0x01020304});
+  ASSERT_TRUE(ReadImagePackOffset(reinterpret_cast<const uint8_t*>(far.data()), far.size(), 0x02000000, 0, &offset));
+  EXPECT_EQ(0x01020304u, offset);
 }
 
 TEST_F(ImagePackTest, LoadsEachImageByItsContentAndKeepsThePictureOnFailure) {

@@ -9,6 +9,7 @@
 #include "klu/browser/command_numbers.h"
 #include "klu/dialogs/command_table/command_catalogue.h"
 #include "klu/dialogs/command_table/command_table_state.h"
+#include "klu/utils/byte_order.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ struct StoredHotkey {
 
 void PutWord(std::vector<BYTE>& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<BYTE>(value >> shift));
-}
-
-uint32_t WordAt(const BYTE* data, size_t offset) {
-  return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
-         static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
 }
 
 uint32_t TopicOfRecord(int record) {
@@ -103,11 +99,11 @@ int CopyValue(const std::vector<BYTE>& value, BYTE* buffer, int size) {
 // the value's length cannot hold refuses the value.
 bool ReadHotkeys(const BYTE* value, size_t size, size_t offset, std::vector<StoredHotkey>& out) {
   if (offset + 4 > size) return false;
-  const uint64_t count = WordAt(value, offset);
+  const uint64_t count = LoadLE32(value + offset);
   if (count > (size - offset - 4) / 12) return false;
   for (uint64_t index = 0; index < count; ++index) {
     const size_t at = offset + 4 + static_cast<size_t>(index) * 12;
-    out.push_back({WordAt(value, at), WordAt(value, at + 4), WordAt(value, at + 8)});
+    out.push_back({LoadLE32(value + at), LoadLE32(value + at + 4), LoadLE32(value + at + 8)});
   }
   return true;
 }
@@ -136,7 +132,7 @@ int CCommandTable::SerializeHiddenCommands(BYTE* buffer, int size) { return Copy
 
 bool CCommandTable::ApplyCustomHotkeys(const BYTE* value, int size) {
   if (!ResetHotkeys()) return false;
-  if (!value || size < 8 || WordAt(value, 0) != kHotkeysMagic) return false;
+  if (!value || size < 8 || LoadLE32(value) != kHotkeysMagic) return false;
   std::vector<StoredHotkey> added, removed;
   const size_t length = static_cast<size_t>(size);
   if (!ReadHotkeys(value, length, 4, added)) return false;
@@ -154,14 +150,14 @@ bool CCommandTable::ApplyCustomHotkeys(const BYTE* value, int size) {
 
 bool CCommandTable::ApplyHiddenCommands(const BYTE* value, int size) {
   ShowAllCommands();
-  if (!value || size < 4 || WordAt(value, 0) != kHiddenMagic) return false;
+  if (!value || size < 4 || LoadLE32(value) != kHiddenMagic) return false;
   if (size < 8) return true;
-  const int32_t count = static_cast<int32_t>(WordAt(value, 4));
+  const int32_t count = static_cast<int32_t>(LoadLE32(value + 4));
   if (count <= 0) return true;
   // A count that the value's length cannot hold refuses the value: everything stays visible.
   if (static_cast<size_t>(count) > (static_cast<size_t>(size) - 8) / 4) return false;
   for (size_t index = 0; index < static_cast<size_t>(count); ++index) {
-    const uint32_t topic = WordAt(value, 8 + 4 * index);
+    const uint32_t topic = LoadLE32(value + 8 + 4 * index);
     if (topic == 0) continue;
     const int id = CommandFromHelpTopic(static_cast<int>(topic));
     if (id != 0) SetVisible(id, false);

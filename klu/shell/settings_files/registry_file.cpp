@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "klu/shell/settings_files/preset_file_entries.h"
+#include "klu/utils/byte_order.h"
 #include "platform/win/text.h"
 
 const wchar_t* const kSettingsExportExcludedKeys[] = {
@@ -132,7 +133,7 @@ class RegistryWriter {
       value.resize(std::wcslen(value.c_str()));
       text_ += (name.empty() ? L"@" : quotedName) + L"=\"" + Escaped(value) + L"\"\r\n";
     } else if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
-      const DWORD number = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
+      const DWORD number = LoadLE32(data.data());
       wchar_t digits[9];
       std::swprintf(digits, 9, L"%08x", number);
       text_ += quotedName + L"=dword:" + digits + L"\r\n";

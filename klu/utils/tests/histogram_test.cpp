@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/tie/document.h"
+#include "kba/tie_document.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
+#include "kba/kim_fills.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/imageops/kim/fills.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_blowouts.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_loading.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_loading.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "tests/support/colour_reference.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

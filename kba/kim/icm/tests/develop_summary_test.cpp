@@ -7,7 +7,7 @@
 #include <clocale>
 #include <string>
 
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
@@ -18,6 +17,7 @@
 #include "kba/kim_settings.h"
 #include "kba/metadata/exif_io.h"
 #include "platform/win/text.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

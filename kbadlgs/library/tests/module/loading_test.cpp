@@ -8,7 +8,6 @@
 #include "kba/folder_items.h"
 #include "kba/kim_jpeg_markers.h"
 #include "kba/media_context.h"
-#include "kba/res/resource_ids.h"
 #include "kba/runtime.h"
 #include "kbadlgs/include/kbadlgs/interface_record.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -189,8 +188,9 @@ TEST_F(DialogsLibrary, EntryPointsRunOnTheLibrarysResourcesAndGiveTheCallersBack
   // library's texts too.
   ASSERT_NE(g_resources_in_callback, nullptr);
   ASSERT_NE(g_resources_in_callback, callers);
+  constexpr UINT kByteUnitText = 2088;
   wchar_t text[32] = {};
-  ASSERT_GT(LoadStringW(g_resources_in_callback, IDS_SIZE_UNIT_BYTES, text, 32), 0);
+  ASSERT_GT(LoadStringW(g_resources_in_callback, kByteUnitText, text, 32), 0);
   EXPECT_EQ(std::wstring(text), L"bytes");
 
   // A message that no window of the library takes and no callback answers is left alone.

@@ -24,7 +24,7 @@
 #include "kba/drag_drop.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/tests/started_media.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/fileops/run_file_operation.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kba/html_text.h"
-#include "kba/runtime/tests/text_canvas.h"
 #include "klu/browser/items/tests/item_photos.h"
+#include "tests/support/text_canvas.h"
 
 namespace {
 

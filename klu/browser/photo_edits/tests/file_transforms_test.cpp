@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim/tests/started_library.h"
+#include "tests/support/started_library.h"
 #include "kba/media/tests/folder_names.h"
 #include "kba/media_context.h"
 #include "kba/kim_settings.h"

@@ -8,8 +8,7 @@
 
 #include <GL/gl.h>
 
-#include "kba/imageops/kim/fills.h"
-#include "kba/imageops/tests/picture_files.h"
+#include "kba/kim_fills.h"
 #include "kba/opengl_support.h"
 #include "klu/browser/zoom/opengl_drawing.h"
 #include "klu/browser/zoom/zoomed_image.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/tests/desktop_test_support.h"
 #include "platform/ui/user.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

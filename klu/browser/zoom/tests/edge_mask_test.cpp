@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kba/imageops/tests/picture_files.h"
-#include "kba/kim/image_object.h"
+#include "kba/kim_image_ref.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/imageops/tests/picture_files.h"
-#include "kba/imageops/kim/fills.h"
+#include "tests/support/picture_files.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_blowouts.h"
 #include "kba/kim_transparency.h"
 #include "klu/shell/options/options_record.h"

@@ -12,7 +12,7 @@
 
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
-#include "kba/imageops/transparency_masks.h"
+#include "kba/kim_transparency.h"
 #include "kba/runtime.h"
 #include "klu/controls/pictures/bitmap_static.h"
 #include "klu/controls/pictures/droste_image_preview.h"

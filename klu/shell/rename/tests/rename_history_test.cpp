@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/registry.h"
+#include "tests/support/started_library.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // DllGetClassObject and agrees to be unloaded when no object and no lock of it is left.
 #include <atomic>
 
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/orv_unknown.h"
 #include "kba/runtime/components/tests/helpers/test_component.h"
 #include "platform/com/hresult.h"
 

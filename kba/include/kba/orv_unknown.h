@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `COrvUnknown`, the reference-counting base of the support library's COM-style objects that
-// implement one interface. A new object starts with no reference; the Release that takes the
-// count to 0 deletes it. Counts may move on any thread.
+// `COrvUnknown`, the reference-counting base of the COM-style objects that implement one
+// interface, in the support library and in the programs that hand objects to it. A new object
+// starts with no reference; the Release that takes the count to 0 deletes it. Counts may move
+// on any thread.
 #pragma once
 
 #include <atomic>
