@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 // Camera JPEGs large enough to be analysed (one of them a single colour), and a camera RAW file.
 std::vector<fs::path> Photos() {
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) return {};
   return {corpora / "exiftool-images" / "GPS.jpg", corpora / "exiftool-images" / "NikonD70.jpg",
           corpora / "raw-samples" / "colorchart.dng"};
 }
@@ -33,11 +32,8 @@ class RealPhotos : public StartedLibrary {
   void SetUp() override {
     StartedLibrary::SetUp();
     KimSetOperatingMode(1);  // camera RAW files load as pictures
+    KELVO_NEED_CORPORA();
     photos_ = Photos();
-    if (photos_.empty()) {
-      if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-      GTEST_SKIP() << kelvo::test::CorporaAbsence();
-    }
   }
   void TearDown() override {
     KimSetOperatingMode(0);
