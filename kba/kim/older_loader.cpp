@@ -240,23 +240,18 @@ void AddBmiTransparency(HIMAGE image, int32_t start, KimOldProgressFunction prog
   if (mask && !KIMSetImageTransparentEx(image, mask)) KIMDeleteImage(mask);
 }
 
-// Loads the image at the current stream's position through the older reader of the format;
-// frame data the reader left goes to the image as in a load from a file.
+// Loads the image at the current stream's position through the older reader of the format
+// (BMP or BMI: their readers leave no frame data in the record, unlike the GIF reader's).
 HIMAGE LoadCurrentStream(WORD format, KimOldProgressFunction progress) {
   const KimCodecEntries* entries = KimFindCodecEntries(format);
   if (!entries || !entries->info || !entries->load) return 0;
   tagKimFileRecord record{};
   record.frameCount = 1;
   const int32_t start = KimCurStreamTell(nullptr);
-  if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) {
-    ReleaseReaderGifData(record);
-    return 0;
-  }
+  if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) return 0;
   const HIMAGE image = ReadRecordImage(&record, CurrentStreamBytes(), progress, [&](KimRowCallback per_row) {
     return entries->load(&record, nullptr, 0, per_row);
   });
-  KeepReaderFrameData(image, record);
-  ReleaseReaderGifData(record);
   if (image && format == kKimFormatBMI) AddBmiTransparency(image, start, progress);
   return image;
 }

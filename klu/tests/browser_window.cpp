@@ -15,7 +15,6 @@
 #include <QImage>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,6 +27,7 @@
 #include "klu/tests/program_folder.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "tests/support/corpora.h"
 
 namespace fs = std::filesystem;
 
@@ -135,11 +135,14 @@ class BrowserWindowRun {
   }
 
   // Camera files of the corpora (makers' JPEGs with their maker notes, RAW files), named to sort
-  // after the photos made here; without the corpora the folder has none.
-  static void CopyCorpusCameraFiles(const fs::path& photos) {
-    const char* corpora = std::getenv("KELVO_CORPORA_DIR");
-    if (corpora == nullptr || !fs::is_directory(corpora)) {
-      std::fprintf(stderr, "browser_window: KELVO_CORPORA_DIR not set, the folder holds no camera files\n");
+  // after the photos made here; without the corpora the folder has none, and the run fails
+  // when the corpora are required.
+  void CopyCorpusCameraFiles(const fs::path& photos) {
+    const fs::path corpora = kelvo::test::CorporaDir();
+    if (corpora.empty()) {
+      if (kelvo::test::CorporaRequired()) return Fail(kelvo::test::CorporaAbsence());
+      std::fprintf(stderr, "browser_window: %s; the folder holds no camera files\n",
+                   kelvo::test::CorporaAbsence().c_str());
       return;
     }
     const std::pair<const char*, const char*> files[] = {{"exiftool-images/Canon.jpg", "jpeg-canon.jpg"},
@@ -150,7 +153,7 @@ class BrowserWindowRun {
                                                          {"exiftool-images/Nikon.nef", "raw-camera.nef"}};
     for (const auto& [from, to] : files) {
       std::error_code error;
-      fs::copy_file(fs::path(corpora) / from, photos / to, error);
+      fs::copy_file(corpora / from, photos / to, error);
       if (!error) fs::permissions(photos / to, fs::perms::owner_write, fs::perm_options::add, error);
     }
   }

@@ -148,10 +148,9 @@ inline HIMAGE VipsRounded(const std::filesystem::path& dir, const std::string& o
   return ReadPicture(out);
 }
 
-// The PngSuite logo as a 24-bit image, or 0 (the test skips) without the corpora.
+// The PngSuite logo as a 24-bit image (the caller asks for the corpora first).
 inline HIMAGE CorpusPicture(const std::filesystem::path& dir) {
   const auto corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) return 0;
   RunTool({"convert", (corpora / "pngsuite" / "PngSuite.png").string(), "-alpha", "off", "-depth", "8",
            (dir / "logo.ppm").string()});
   return ReadPicture(dir / "logo.ppm");

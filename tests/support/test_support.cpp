@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <string_view>
 
 extern char** environ;
 
@@ -82,23 +81,6 @@ std::filesystem::path BinDir() { return KELVO_BIN_DIR; }
 std::filesystem::path TestBinDir() { return KELVO_TEST_DIR; }
 
 std::filesystem::path SourceDir() { return EnvPath("KELVO_SOURCE_DIR"); }
-
-std::filesystem::path CorporaDir() {
-  const auto dir = EnvPath("KELVO_CORPORA_DIR");
-  std::error_code ec;
-  return !dir.empty() && std::filesystem::is_directory(dir, ec) ? dir : std::filesystem::path();
-}
-
-std::string CorporaAbsence() {
-  if (!CorporaDir().empty()) return {};
-  return "the test corpora are absent (KELVO_CORPORA_DIR is \"" + EnvPath("KELVO_CORPORA_DIR").string() +
-         "\"); the tests that read them are skipped";
-}
-
-bool CorporaRequired() {
-  const char* value = getenv("KELVO_REQUIRE_CORPORA");
-  return value && *value && std::string_view(value) != "0";
-}
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/corpora.h"
+
 namespace kelvo::test {
 
 // The fresh temporary folder of this test process (HOME, XDG folders and TMPDIR lie in it).
@@ -27,16 +29,6 @@ std::filesystem::path TestBinDir();
 
 // The source tree (KELVO_SOURCE_DIR).
 std::filesystem::path SourceDir();
-
-// The independent test corpora; empty when they are absent (the caller skips, saying so).
-std::filesystem::path CorporaDir();
-
-// Why tests that read the corpora cannot run; empty when the corpora are there.
-std::string CorporaAbsence();
-
-// Whether absent corpora fail the tests that read them instead of skipping them: continuous
-// integration sets KELVO_REQUIRE_CORPORA=1 so that they never pass without running.
-bool CorporaRequired();
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
@@ -66,7 +58,7 @@ RunResult CompileResources(const std::filesystem::path& dir, const std::string& 
 }  // namespace kelvo::test
 
 // Ends the calling test (or fixture set-up) when the corpora are absent: skipped with the
-// reason, or failed when the corpora are required.
+// reason, or failed when the corpora are required. The one way a test asks for the corpora.
 #define KELVO_NEED_CORPORA()                                                \
   do {                                                                     \
     if (const std::string absence = ::kelvo::test::CorporaAbsence(); !absence.empty()) { \

@@ -167,11 +167,8 @@ class CatalogueRealPhotos : public ContextCatalogue {
 
   void SetUp() override {
     ContextCatalogue::SetUp();
+    KELVO_NEED_CORPORA();
     corpora_ = kelvo::test::CorporaDir();
-    if (corpora_.empty()) {
-      if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-      GTEST_SKIP() << kelvo::test::CorporaAbsence();
-    }
   }
 
   void MakePhoto(const fs::path& path, const std::vector<std::string>& tags) {

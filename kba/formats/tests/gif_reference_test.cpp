@@ -96,25 +96,28 @@ fs::path MakeAnimation(const fs::path& folder) {
   return file;
 }
 
+// The file loads with as many frames as ImageMagick lists, each with ImageMagick's pixels.
+void ExpectReadLikeImageMagick(const fs::path& file) {
+  SCOPED_TRACE(file.string());
+  const KimImageRef image = Load(file);
+  ASSERT_TRUE(image);
+  const std::string lines = FrameLines(file);
+  EXPECT_EQ(KIMGetImageFramesNum(image.Get()), std::count(lines.begin(), lines.end(), '\n'));
+  ExpectSameFrames(image.Get(), file);
+}
+
 TEST_F(GifReference, ReadsImageMagickFilesToItsPixels) {
   const fs::path folder = MakeTempDir();
   const fs::path interlaced = folder / "interlaced.gif";
   RunTool(kConvert, {"-size", "37x29", "gradient:red-blue", "-colors", "13", "-interlace", "GIF", interlaced.string()});
   const fs::path transparent = folder / "transparent.gif";
   RunTool(kConvert, {"-size", "11x7", "xc:none", "-fill", "orange", "-draw", "rectangle 2,1 8,4", transparent.string()});
-  std::vector<fs::path> files = {interlaced, transparent, MakeAnimation(folder)};
-  if (!CorporaDir().empty()) {
-    files.push_back(CorporaDir() / "exiftool-images" / "GIF.gif");
-  } else if (kelvo::test::CorporaRequired()) {
-    ADD_FAILURE() << kelvo::test::CorporaAbsence();
-  }
-  for (const fs::path& file : files) {
-    const KimImageRef image = Load(file);
-    ASSERT_TRUE(image) << file;
-    const std::string lines = FrameLines(file);
-    EXPECT_EQ(KIMGetImageFramesNum(image.Get()), std::count(lines.begin(), lines.end(), '\n'));
-    ExpectSameFrames(image.Get(), file);
-  }
+  for (const fs::path& file : {interlaced, transparent, MakeAnimation(folder)}) ExpectReadLikeImageMagick(file);
+}
+
+TEST_F(GifReference, ReadsTheCorpusGifToImageMagicksPixels) {
+  KELVO_NEED_CORPORA();
+  ExpectReadLikeImageMagick(CorporaDir() / "exiftool-images" / "GIF.gif");
 }
 
 TEST_F(GifReference, AnimationKeepsFramesThroughLoadAndSave) {

@@ -55,7 +55,7 @@ class RawDevelop : public RawTest {
  protected:
   void SetUp() override {
     RawTest::SetUp();
-    if (kelvo::test::CorporaAbsence().empty()) decoder_.reset(KimDNGSDKBeginDecode(FullSample().wstring().c_str()));
+    if (!kelvo::test::CorporaDir().empty()) decoder_.reset(KimDNGSDKBeginDecode(FullSample().wstring().c_str()));
   }
   void TearDown() override {
     decoder_.reset();

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch steps one after the other on real photos, as the batch engine runs them: each
 // photo is renamed from its date taken, resized to fit, put on a larger canvas, given a text
-// and a logo and framed, then written as a JPEG file that the reference tools read back.
+// and a logo and framed, then written as a JPEG file that the reference tools read back: the
+// frame, the text's pixels and the logo's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kba/imageops/kim/batch_rename.h"
 #include "kba/imageops/kim/batch_resize.h"
@@ -33,7 +35,11 @@ std::string Tool(const std::vector<std::string>& arguments) {
 TEST(BatchSteps, RenameResizeCanvasTextLogoAndBorderOnPhotos) {
   KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("batch");
-  const KimImageRef logo(CorpusPicture(dir));
+  // The logo: the PngSuite picture cut down by ImageMagick to 48 x 48, small enough to stay whole.
+  const auto logo_file = dir / "logo.ppm";
+  RunTool({"convert", (kelvo::test::CorporaDir() / "pngsuite" / "PngSuite.png").string(), "-alpha", "off", "-resize",
+           "48x48", "-depth", "8", logo_file.string()});
+  const KimImageRef logo(ReadPicture(logo_file));
   ASSERT_TRUE(logo);
   LOGFONTW font{};
   font.lfHeight = -14;
@@ -81,6 +87,25 @@ TEST(BatchSteps, RenameResizeCanvasTextLogoAndBorderOnPhotos) {
     EXPECT_GT(sample("%[fx:int(255*p{0,0}.r)]"), 200);
     EXPECT_LT(sample("%[fx:int(255*p{0,0}.b)]"), 60);
     EXPECT_GT(sample("%[fx:int(255*p{5,110}.g)]"), 200);
+    // The canvas lies 10 pixels in. The text's first letters stand on the dark margin left of
+    // the photo, 20 pixels wide whatever the photo's shape: white at 80 per cent over 0x202020.
+    const auto text_area = [&](const std::vector<std::string>& operations) {
+      std::vector<std::string> command{"convert", out.string(), "-crop", "16x32+14+14", "+repage", "-colorspace", "Gray"};
+      command.insert(command.end(), operations.begin(), operations.end());
+      command.emplace_back("info:");
+      return std::stod(Tool(command));
+    };
+    EXPECT_GT(text_area({"-threshold", "50%", "-format", "%[fx:mean]"}), 0.05) << "no text on the margin";
+    EXPECT_NEAR(text_area({"-format", "%[fx:maxima]"}), 0.8 + 0.2 * 0x20 / 255.0, 0.05);
+    // The logo in the bottom right corner, 4 pixels in: ImageMagick's 48 x 48 logo, give or take
+    // the JPEG's losses.
+    const auto corner = dir / "corner.ppm";
+    Tool({"convert", out.string(), "-crop", "48x48+158+158", "+repage", "-depth", "8", corner.string()});
+    const auto compared =
+        kelvo::test::RunProgram("/usr/bin/compare", {"-metric", "MAE", corner.string(), logo_file.string(), "null:"});
+    const auto figure = compared.err.find('(');
+    ASSERT_NE(figure, std::string::npos) << compared.err;
+    EXPECT_LT(std::stod(compared.err.substr(figure + 1)), 0.04) << "the corner is not the logo";
     ++counter;
   }
 }

@@ -243,9 +243,10 @@ TEST_F(ColourDepth, MaskedPixelsTakeTheTransparentEntry) {
 // reduction, less half a decibel. (A quantizer that refines its palette by k-means, as pngquant
 // does, reaches more; the figures are printed for the record.)
 TEST_F(ColourDepth, QuantizerQualityMatchesTheReferenceTools) {
+  KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("quantize");
   const KimImageRef picture(CorpusPicture(dir));
-  if (!picture) GTEST_SKIP() << "KELVO_CORPORA_DIR is not set: no real picture to quantize";
+  ASSERT_TRUE(picture);
   const auto psnr = [&picture](HIMAGE other) {
     double sum = 0;
     for (int y = 0; y < KIMHeight(other); ++y) {

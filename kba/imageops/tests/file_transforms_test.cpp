@@ -237,8 +237,8 @@ TEST_F(FileTransforms, KilledOrFailingTransformsKeepThePhoto) {
 
 // A camera RAW file keeps its bytes; its side file takes the new orientation.
 TEST_F(FileTransforms, RawFilesChangeOnlyTheirSideFile) {
+  KELVO_NEED_CORPORA();
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) GTEST_SKIP() << kelvo::test::CorporaAbsence();
   KimSetOperatingMode(KimGetOperatingMode());  // the start that makes camera RAW names known
   const fs::path raw = dir_ / "photo.dng";
   fs::copy_file(corpora / "raw-samples" / "colorchart.dng", raw);

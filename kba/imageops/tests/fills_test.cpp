@@ -104,9 +104,10 @@ TEST(Fills, NearestPaletteEntries) {
 
 // At tolerance 0 the flood fill marks what ImageMagick's floodfill reaches from the same seed.
 TEST(FloodFill, AgreesWithImageMagickAtToleranceZero) {
+  KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("flood");
   const KimImageRef image(imageops_test::CorpusPicture(dir));
-  if (!image) GTEST_SKIP() << "the test corpora are missing (KELVO_CORPORA_DIR)";
+  ASSERT_TRUE(image);
   WritePicture(image.Get(), dir / "in.ppm");
   for (const auto& [x, y] : {std::pair{3, 3}, {128, 40}, {60, 200}, {200, 120}}) {
     tagKimTransparentKey key{

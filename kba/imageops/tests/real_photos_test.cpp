@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 // Camera JPEGs large enough to be analysed (one of them a single colour), and a camera RAW file.
 std::vector<fs::path> Photos() {
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) return {};
   return {corpora / "exiftool-images" / "GPS.jpg", corpora / "exiftool-images" / "NikonD70.jpg",
           corpora / "raw-samples" / "colorchart.dng"};
 }
@@ -33,11 +33,8 @@ class RealPhotos : public StartedLibrary {
   void SetUp() override {
     StartedLibrary::SetUp();
     KimSetOperatingMode(1);  // camera RAW files load as pictures
+    KELVO_NEED_CORPORA();
     photos_ = Photos();
-    if (photos_.empty()) {
-      if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-      GTEST_SKIP() << kelvo::test::CorporaAbsence();
-    }
   }
   void TearDown() override {
     KimSetOperatingMode(0);
@@ -82,8 +79,21 @@ double Detail(HIMAGE image) {
   return sum / (6.0 * KIMWidth(image) * KIMHeight(image));
 }
 
-// The enhancement runs on every photo, stays within reason, and the exposure step's strengths
-// 40, 70 and 100 move the picture further from the original one after the other.
+// Whether every pixel of the picture has the colour of its first.
+bool OneColour(HIMAGE image) {
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    for (int x = 0; x < KIMWidth(image); ++x) {
+      for (int c = 0; c < 3; ++c) {
+        if (Sample(image, x, y, c) != Sample(image, 0, 0, c)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The enhancement changes every photo with detail, within reason, and leaves a single-colour
+// photo a single colour. The exposure step's tone weights are its strength, so strengths 40
+// and 70 move a photo 0.4 and 0.7 times as far as strength 100 does.
 TEST_F(RealPhotos, AutomaticEnhancementRunsAndFollowsTheStrength) {
   for (const fs::path& photo : photos_) {
     SCOPED_TRACE(photo.filename().string());
@@ -92,15 +102,21 @@ TEST_F(RealPhotos, AutomaticEnhancementRunsAndFollowsTheStrength) {
     ASSERT_TRUE(KIMbpp(original.Get()) == 24 || KIMbpp(original.Get()) == 48) << KIMbpp(original.Get());
     const KimImageRef enhanced(KimCreateImageFromEx(original.Get(), 1));
     ASSERT_EQ(KimAIPAutoEnhance(enhanced.Get(), 1, nullptr, nullptr), 1);
-    EXPECT_LT(MeanDifference(original.Get(), enhanced.Get()), 60);
-    double previous = 0;
+    if (OneColour(original.Get())) {
+      EXPECT_TRUE(OneColour(enhanced.Get()));
+      continue;
+    }
+    const double changed = MeanDifference(original.Get(), enhanced.Get());
+    EXPECT_GT(changed, 1);
+    EXPECT_LT(changed, 60);
+    std::map<int, double> moved;
     for (const int strength : {40, 70, 100}) {
       const KimImageRef exposed(KimCreateImageFromEx(original.Get(), 1));
       ASSERT_EQ(KimAIPEnhanceExposureEx(exposed.Get(), 1, 1, 0, strength, -1, nullptr, nullptr), 1);
-      const double moved = MeanDifference(original.Get(), exposed.Get());
-      EXPECT_GE(moved, previous) << strength;
-      previous = moved;
+      moved[strength] = MeanDifference(original.Get(), exposed.Get());
     }
+    EXPECT_GT(moved[100], 1);
+    for (const int strength : {40, 70}) EXPECT_NEAR(moved[strength] / moved[100], strength / 100.0, 0.03) << strength;
   }
 }
 

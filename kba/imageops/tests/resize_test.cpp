@@ -37,9 +37,10 @@ HIMAGE Textured(int width, int height, int bits) {
 // overshoot at hard edges is clamped between the two passes, and the tool runs its passes in
 // another order there, so single pixels beside the logo's hard edges differ more.
 TEST(IplResize, FiltersAgreeWithImageMagick) {
+  KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("magick");
   const KimImageRef source(CorpusPicture(dir));
-  if (!source) GTEST_SKIP() << "the test corpora are missing (KELVO_CORPORA_DIR)";
+  ASSERT_TRUE(source);
   WritePicture(source.Get(), dir / "in.ppm");
   struct Case {
     int mode;
@@ -64,9 +65,10 @@ TEST(IplResize, FiltersAgreeWithImageMagick) {
 // The same filters against libvips' resize, which reduces in its own steps and places the
 // samples of enlargements a little differently.
 TEST(IplResize, FiltersAgreeWithVips) {
+  KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("vips");
   const KimImageRef source(CorpusPicture(dir));
-  if (!source) GTEST_SKIP() << "the test corpora are missing (KELVO_CORPORA_DIR)";
+  ASSERT_TRUE(source);
   WritePicture(source.Get(), dir / "in.ppm");
   for (const auto& [mode, kernel] : {std::pair{1, "linear"}, {2, "cubic"}}) {
     for (const int width : {160, 448}) {
@@ -83,9 +85,10 @@ TEST(IplResize, FiltersAgreeWithVips) {
 
 // Supersampling by whole factors gives the block means that libvips' shrink gives.
 TEST(IplResize, SupersamplingAgreesWithVipsShrink) {
+  KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("shrink");
   const KimImageRef source(CorpusPicture(dir));
-  if (!source) GTEST_SKIP() << "the test corpora are missing (KELVO_CORPORA_DIR)";
+  ASSERT_TRUE(source);
   WritePicture(source.Get(), dir / "in.ppm");
   for (const int factor : {2, 4, 8}) {
     RunTool({"vips", "shrink", (dir / "in.ppm").string(), (dir / "out.ppm").string(), std::to_string(factor),

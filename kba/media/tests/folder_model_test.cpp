@@ -20,6 +20,7 @@
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
 #include "kba/media/media_context.h"
+#include "kba/media/media_worker.h"
 #include "kba/media/notify.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media/tests/started_media.h"
@@ -175,7 +176,9 @@ TEST_F(FolderModel, OpensListsFiltersSortsSelectsShowsThumbnailsAndFollowsAnothe
   int capacity = 0, used = 0;
   ASSERT_EQ(KdaContextCacheManager(context_)->GetCounts(&capacity, &used), S_OK);
   EXPECT_GE(used, 3);
-  // A second folder on the same place takes them from the cache alone.
+  // A second folder on the same place takes them from the cache alone: the worker is paused,
+  // so a thumbnail that missed the cache could not come.
+  KdaThreadPause(TRUE, FALSE);
   IUnknown* twin = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
   ASSERT_NE(twin, nullptr);
   kp::ComPtr<IKdaFolder> twinObject;
@@ -191,7 +194,11 @@ TEST_F(FolderModel, OpensListsFiltersSortsSelectsShowsThumbnailsAndFollowsAnothe
   KdaFolderAdvise(twin, sink_);
   const std::vector<std::string> fromCache = WaitFor({"203 b.jpg"});
   EXPECT_NE(std::find(fromCache.begin(), fromCache.end(), "203 b.jpg"), fromCache.end());
+  HIMAGE fromTwin = 0;
+  EXPECT_EQ(twinObject->GetItemThumbnail(cached, &fromTwin), S_OK);
+  EXPECT_EQ(KIMWidth(fromTwin), 160);
   KdaFolderClose(twin);
+  KdaThreadPause(FALSE, FALSE);
 
   // Another process adds, renames and deletes files.
   const auto shell = kelvo::test::RunProgram(

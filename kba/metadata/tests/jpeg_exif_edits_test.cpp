@@ -39,7 +39,7 @@ class ExifEdits : public StartedLibrary {
  protected:
   void SetUp() override {
     StartedLibrary::SetUp();
-    if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+    KELVO_NEED_CORPORA();
     folder_ = kelvo::test::MakeTempDir("edits");
   }
   fs::path Copy(const std::string& name, const std::string& as = "") {

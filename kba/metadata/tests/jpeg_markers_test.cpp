@@ -80,7 +80,7 @@ class JpegMarkers : public StartedLibrary {
 };
 
 TEST_F(JpegMarkers, BackupThenRestoreGivesBackEverySegment) {
-  if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const char* name : {"ExifTool.jpg", "Kodak.jpg", "IPTC.jpg", "ExtendedXMP.jpg", "Canon.jpg"}) {
     SCOPED_TRACE(name);
     const fs::path photo = CopyOfCorpus(name);
@@ -114,7 +114,7 @@ TEST_F(JpegMarkers, RestoreReplacesTheSegmentsThePhotoHasNow) {
 }
 
 TEST_F(JpegMarkers, BackupOfAnotherFormatIsBuiltFromItsMetadata) {
-  if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   const fs::path tiff = CopyOfCorpus("ExifTool.tif");
   ASSERT_EQ(Exiftool({"-XMP-dc:Title=Backed up", tiff.string()}), 0);
   const fs::path backup = folder_ / "tif.jmb";
@@ -241,7 +241,7 @@ TEST_F(JpegMarkers, ExifSegmentMovesToItsPlace) {
 }
 
 TEST_F(JpegMarkers, ExifRemovalChangesOnlyTheExif) {
-  if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   const fs::path photo = CopyOfCorpus("ExifTool.jpg");
   const std::string original = ReadFileBytes(photo);
   ASSERT_EQ(KbaExifRemoveW(photo.wstring().c_str()), 1);
@@ -266,7 +266,7 @@ TEST_F(JpegMarkers, ExifRemovalChangesOnlyTheExif) {
 }
 
 TEST_F(JpegMarkers, ExifRemovalHandlesEveryCorpusJpeg) {
-  if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const fs::path& source : metadata_test::CorporaJpegs()) {
     SCOPED_TRACE(source.filename().string());
     const fs::path photo = Write("every.jpg", ReadFileBytes(source));

@@ -26,7 +26,7 @@ struct Edit {
 };
 
 TEST(KilledRewrite, LeavesTheOldOrTheNewFileWhole) {
-  if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   const std::string original = ReadFileBytes(kelvo::test::CorporaDir() / "exiftool-images" / "ExifTool.jpg");
   const Edit edits[] = {{"integrate-audio", "note.wav"}, {"restore-markers", "saved.jmb"}, {"remove-exif", ""},
                         {"set-orientation", "8"}};

@@ -50,7 +50,7 @@ class VoiceNotes : public StartedLibrary {
  protected:
   void SetUp() override {
     StartedLibrary::SetUp();
-    if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+    KELVO_NEED_CORPORA();
     folder_ = kelvo::test::MakeTempDir("notes");
   }
   fs::path Copy(const std::string& name) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -412,17 +414,19 @@ TEST_F(CrossThreadCalls, TwoThreadsCallingEachOtherSynchronouslyDoNotDeadlock) {
   EXPECT_EQ(static_cast<DWORD>(inner_ran_on), main_id_);
 }
 
+// The two wait functions: their answer for a signalled handle, and the limit of the timed one.
+struct WaitCase {
+  const char* name;
+  int (*wait)(HANDLE);
+  int answer;
+};
+constexpr WaitCase kWaitCases[] = {
+    {"without limit", tcWaitForObjectAndProcessCalls, 0},
+    {"with limit", [](HANDLE handle) { return tcWaitForObjectAndProcessCallsTimeOut(handle, 30000); }, 1},
+};
+
 TEST_F(CrossThreadCalls, WaitFunctionsRunQueuedCallsUntilTheHandleIsSignalled) {
-  struct Case {
-    const char* name;
-    int (*wait)(HANDLE);
-    int answer;
-  };
-  const Case cases[] = {
-      {"without limit", tcWaitForObjectAndProcessCalls, 0},
-      {"with limit", [](HANDLE handle) { return tcWaitForObjectAndProcessCallsTimeOut(handle, 30000); }, 1},
-  };
-  for (const Case& test : cases) {
+  for (const WaitCase& test : kWaitCases) {
     SCOPED_TRACE(test.name);
     kp::Event finished(kp::Event::Mode::kManualReset);
     int ran_on = 0;
@@ -436,17 +440,30 @@ TEST_F(CrossThreadCalls, WaitFunctionsRunQueuedCallsUntilTheHandleIsSignalled) {
   }
 }
 
-TEST_F(CrossThreadCalls, TimedWaitLastsAtLeastItsSlices) {
+// A call slower than a slice that counts itself and ends the run of calls it is part of.
+int SlowCountAndBreak(void* counter, void*) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  return CountAndBreak(counter, nullptr);
+}
+
+// The timed wait runs the queued calls once before its first slice and once after each; every
+// call here breaks its run, so the calls that ran count the runs. The limit is counted at 50 ms
+// a slice whatever the calls took: calls slower than a slice do not end the wait sooner.
+TEST_F(CrossThreadCalls, TimedWaitCountsItsSlicesNotTheTimeItsCallsTook) {
   struct Case {
     DWORD limit;
-    int slices;  // (limit / 50) + 1 waits of 50 ms
+    int runs;  // 1 + (limit / 50) + 1 slices
   };
   const kp::Event never(kp::Event::Mode::kManualReset);
-  for (const Case test : {Case{0, 1}, Case{50, 2}, Case{120, 3}}) {
+  for (const Case test : {Case{0, 2}, Case{50, 3}, Case{120, 4}}) {
     SCOPED_TRACE(test.limit);
-    const auto start = std::chrono::steady_clock::now();
+    Counter runs{0};
+    std::thread([&] {
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(tcAsyncCall(main_id_, SlowCountAndBreak, &runs, nullptr), 1);
+    }).join();
     EXPECT_EQ(tcWaitForObjectAndProcessCallsTimeOut(never.Handle(), test.limit), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50 * test.slices));
+    EXPECT_EQ(runs, test.runs);
+    while (tcCallAvaiable(0)) tcProcessCalls(0);  // the calls left over
   }
 }
 
@@ -456,8 +473,10 @@ TEST_F(CrossThreadCalls, WaitEndsAtOnceForAHandleThatCannotBeWaitedFor) {
 }
 
 // A window that needs painting keeps its WM_PAINT at the head of the queue until something
-// dispatches it: a wait that took messages would see it again and again and never end.
-TEST_F(CrossThreadCalls, TimedWaitEndsBesideAWindowThatNeedsPaintingAndLeavesMessagesQueued) {
+// dispatches it: a wait that took messages would see it again and again and never return, not
+// even for a handle signalled before it started. A watchdog ends the process, saying so, when a
+// wait has not returned after a generous time.
+TEST_F(CrossThreadCalls, WaitsBesideAWindowThatNeedsPaintingReturnAndLeaveMessagesQueued) {
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.lpszClassName = L"CrossThreadCallsTestWindow";
@@ -467,11 +486,19 @@ TEST_F(CrossThreadCalls, TimedWaitEndsBesideAWindowThatNeedsPaintingAndLeavesMes
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(InvalidateRect(window, nullptr, TRUE));
   ASSERT_TRUE(PostThreadMessageW(main_id_, kOpenModal, 0, 0));
+  const kp::Event signalled(kp::Event::Mode::kManualReset, true);
   const kp::Event never(kp::Event::Mode::kManualReset);
+  kp::Event returned(kp::Event::Mode::kManualReset);
+  std::thread watchdog([&returned] {
+    if (returned.Wait(120000)) return;
+    std::fprintf(stderr, "a cross-thread wait beside a window that needs painting did not return\n");
+    std::_Exit(1);
+  });
 
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(tcWaitForObjectAndProcessCallsTimeOut(never.Handle(), 1000), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  for (const WaitCase& test : kWaitCases) EXPECT_EQ(test.wait(signalled.Handle()), test.answer) << test.name;
+  EXPECT_EQ(tcWaitForObjectAndProcessCallsTimeOut(never.Handle(), 0), 0);
+  returned.Set();
+  watchdog.join();
 
   EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
   MSG message;

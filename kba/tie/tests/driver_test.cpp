@@ -45,7 +45,7 @@ int LargestDifference(const std::string& a, const std::string& b) {
 
 TEST(TIEDriver, ScriptsOverARealPhoto) {
   KELVO_NEED_CORPORA();
-  const fs::path dng = fs::path(std::getenv("KELVO_CORPORA_DIR")) / "raw-samples" / "colorchart.dng";
+  const fs::path dng = kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng";
   const fs::path scripts = fs::path(std::getenv("KELVO_SOURCE_DIR")) / "kba/tie/driver/scripts";
   const fs::path dir = kelvo::test::MakeTempDir("tie-driver");
   // Developed at half size (867 × 578); the crop of 864 × 576 divides by three.

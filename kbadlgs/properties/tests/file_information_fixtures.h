@@ -166,11 +166,7 @@ class FileInformationTest : public StartedMedia {
   }
   // Skips the test, or fails it where the corpora are required, when they are absent; the test
   // returns when IsSkipped() or HasFatalFailure() says so.
-  static void RequireCorpora() {
-    if (!kelvo::test::CorporaDir().empty()) return;
-    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-    GTEST_SKIP() << kelvo::test::CorporaAbsence();
-  }
+  static void RequireCorpora() { KELVO_NEED_CORPORA(); }
 
   std::wstring Text(int controlId) const {
     wchar_t text[512] = {};

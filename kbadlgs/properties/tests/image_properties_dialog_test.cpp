@@ -365,10 +365,9 @@ TEST_F(ImagePropertiesDialog, TheSelectorAndTheJumpButtonsShowTheirPages) {
 }
 
 TEST_F(ImagePropertiesDialog, ACameraRawPhotoWithoutSideFilesAndAFileWithoutWritePermissionAreReadOnly) {
-  const char* corpora = std::getenv("KELVO_CORPORA_DIR");
-  if (!corpora) GTEST_SKIP() << "KELVO_CORPORA_DIR is not set: no camera RAW photo";
+  KELVO_NEED_CORPORA();
   const fs::path raw = dir_ / "chart.dng";
-  fs::copy_file(fs::path(corpora) / "raw-samples/colorchart.dng", raw);
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples/colorchart.dng", raw);
   fs::permissions(raw, fs::perms::owner_write, fs::perm_options::add);
   enum Kind { kJpeg, kRaw, kLocked };
   struct Case {

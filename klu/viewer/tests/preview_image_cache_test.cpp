@@ -497,11 +497,8 @@ TEST_F(PreviewImageCache, TheFirstTurnCanStartFromTheStoredOrientation) {
 }
 
 TEST_F(PreviewImageCache, PhotosWithTheirOwnProfileAreShownInSrgb) {
+  KELVO_NEED_CORPORA();
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) {
-    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-    GTEST_SKIP() << kelvo::test::CorporaAbsence();
-  }
   const fs::path profiles = corpora / "icc-compact" / "profiles";
   const std::string srgb = (profiles / "sRGB-v4.icc").string();
   struct Case {

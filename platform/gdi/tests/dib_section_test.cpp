@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
@@ -77,20 +78,36 @@ TEST(DibSection, MakesEachDepthWithPaddedRowsAndItsColourTable) {
   }
 }
 
-TEST(DibSection, NewSectionsStartZeroedWhenTheirMemoryIsReused) {
-  // Photo-sized pixel memory is kept after a section goes and handed to the next one of
-  // the same size: it must arrive as zeroed as fresh memory.
+// Whether the pages from `data` on are mapped in this process.
+bool Mapped(void* data, size_t size) { return msync(data, size, MS_ASYNC) == 0; }
+
+bool AllZero(const void* data, size_t size) {
+  const auto* bytes = static_cast<const BYTE*>(data);
+  return std::all_of(bytes, bytes + size, [](BYTE b) { return b == 0; });
+}
+
+TEST(DibSection, PhotoSizedPixelMemoryIsKeptAndHandedZeroedToTheNextSectionOfItsSize) {
+  // After a photo-sized section goes its pixel memory stays mapped; a section of another size
+  // gets other memory, the next one of the same size gets that block, as zeroed as fresh memory.
   constexpr LONG kSide = 1024;
   constexpr size_t kBytes = size_t{kSide} * kSide * 4;
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(testing::Message() << "round " << round);
-    void* bits = nullptr;
-    const auto dib = MakeDib(PackedDib(InfoHeader(kSide, kSide, 32)), &bits);
+  void* first = nullptr;
+  {
+    const auto dib = MakeDib(PackedDib(InfoHeader(kSide, kSide, 32)), &first);
     ASSERT_TRUE(dib);
-    const auto* bytes = static_cast<const BYTE*>(bits);
-    EXPECT_EQ(std::count(bytes, bytes + kBytes, BYTE{0}), static_cast<std::ptrdiff_t>(kBytes));
-    std::fill_n(static_cast<BYTE*>(bits), kBytes, BYTE{0xA5});
+    ASSERT_TRUE(AllZero(first, kBytes));
+    std::fill_n(static_cast<BYTE*>(first), kBytes, BYTE{0xA5});
   }
+  EXPECT_TRUE(Mapped(first, kBytes)) << "the pixel block was given back to the system";
+  void* other = nullptr;
+  const auto half = MakeDib(PackedDib(InfoHeader(kSide, kSide / 2, 32)), &other);
+  ASSERT_TRUE(half);
+  EXPECT_NE(other, first);
+  void* again = nullptr;
+  const auto dib = MakeDib(PackedDib(InfoHeader(kSide, kSide, 32)), &again);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(AllZero(again, kBytes));
 }
 
 TEST(DibSection, KeepsTheSignOfATopDownHeight) {

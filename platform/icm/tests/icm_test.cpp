@@ -52,7 +52,7 @@ LOGCOLORSPACEW FileSource(const fs::path& path) {
 class IcmTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (CorporaDir().empty()) GTEST_SKIP() << "no corpora: the profile tests need icc-compact";
+    KELVO_NEED_CORPORA();
   }
 };
 
@@ -252,9 +252,8 @@ TEST(IcmFolders, ColourFolderStandardProfileAndDevices) {
   EXPECT_EQ(tiny, size);
 
   fs::create_directories(expected);
-  fs::copy_file(CorporaDir().empty() ? fs::path("/usr/share/color/icc/ghostscript/default_rgb.icc")
-                                     : CompactProfile("sRGB-v2-micro.icc"),
-                expected / "sRGB.icc");
+  // Any RGB profile does: the folder functions only find and copy the file.
+  fs::copy_file("/usr/share/color/icc/ghostscript/default_rgb.icc", expected / "sRGB.icc");
   wchar_t standard[MAX_PATH_ICM] = {};
   size = sizeof standard / 2;
   ASSERT_TRUE(GetStandardColorSpaceProfileW(nullptr, kStandardSRGB, standard, &size));

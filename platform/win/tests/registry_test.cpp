@@ -576,24 +576,36 @@ TEST(RegistryHives, MachineHiveInAReadOnlyFolderIsReadButNotWritten) {
   EXPECT_EQ(run.out, "drop-privileges 0\nget-dword 0 42\nset-dword 5\ncreate 5\nget-dword 0 42\n");
 }
 
+// How many descriptors of this process are open on the file.
+int DescriptorsOn(const std::filesystem::path& file) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
-// A child forked after the parent used the registry opens its own connection: its write
-// reaches the database, which the parent then reads, and the parent's connection still works.
+// A child forked after the parent used the registry opens its own connection (a descriptor of
+// its own on the database besides the one it inherited): its write reaches the database, which
+// the parent then reads, and the parent's connection still works.
 TEST_F(RegistryTest, ForkedChildUsesAConnectionOfItsOwn) {
   ASSERT_EQ(SetDword(key_, L"parent", 1), ERROR_SUCCESS);
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
+    const int inherited = DescriptorsOn(UserHiveFile());
     HKEY key = nullptr;
     const bool written = CreateKey(HKEY_CURRENT_USER, path_, &key) == ERROR_SUCCESS &&
                          SetDword(key, L"child", 2) == ERROR_SUCCESS && Query(key, L"parent").result == ERROR_SUCCESS;
-    _exit(written ? 0 : 1);
+    _exit(!written ? 1 : DescriptorsOn(UserHiveFile()) > inherited ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child's write failed; 2: it used its parent's connection";
   EXPECT_EQ(Query(key_, L"child").data, BytesOf(DWORD{2}));
   EXPECT_EQ(SetDword(key_, L"parent", 3), ERROR_SUCCESS);
   EXPECT_EQ(Query(key_, L"parent").data, BytesOf(DWORD{3}));

@@ -34,7 +34,7 @@ class CodecColour : public StartedLibrary {
  protected:
   void SetUp() override {
     StartedLibrary::SetUp();
-    if (CorporaDir().empty()) GTEST_SKIP() << "no corpora: the codec colour tests need icc-compact";
+    KELVO_NEED_CORPORA();
     ASSERT_TRUE(fs::exists(kCmykProfile)) << "the CMYK profile of the install script is missing";
     folder_ = kelvo::test::MakeTempDir("codec-colour");
   }

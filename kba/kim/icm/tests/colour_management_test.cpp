@@ -59,7 +59,7 @@ class ColourManagement : public testing::Test {
  protected:
   void SetUp() override {
     KimICMInitColorProfiles();
-    if (CorporaDir().empty()) GTEST_SKIP() << "no corpora: the colour tests need icc-compact";
+    KELVO_NEED_CORPORA();
   }
   void TearDown() override { KimICMDeInitColorProfiles(); }
 };

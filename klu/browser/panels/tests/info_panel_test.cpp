@@ -138,11 +138,8 @@ TEST_F(InfoPanel, TheKindOfFileDecidesTheGroupsShown) {
 }
 
 TEST_F(InfoPanel, RowsAreReadOnlyWhenTheItemsMetadataCannotBeWrittenBack) {
+  KELVO_NEED_CORPORA();
   const fs::path raw = kelvo::test::CorporaDir() / "exiftool-images" / "Nikon.nef";
-  if (!fs::exists(raw)) {
-    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-    GTEST_SKIP() << kelvo::test::CorporaAbsence();
-  }
   fs::copy_file(raw, photos_ / "camera.nef");
   fs::permissions(photos_ / "camera.nef", fs::perms::owner_write, fs::perm_options::add);
   const auto bitmap = kelvo::test::RunProgram("/usr/local/bin/convert",

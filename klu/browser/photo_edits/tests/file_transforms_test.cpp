@@ -257,8 +257,8 @@ TEST_F(BrowserFileTransforms, ProportionsTurnOnlyTheMatchingShapeAndCancelStops)
 }
 
 TEST_F(BrowserFileTransforms, CameraRawFilesTurnInTheirSideFile) {
+  KELVO_NEED_CORPORA();
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) GTEST_SKIP() << kelvo::test::CorporaAbsence();
   KimSetOperatingMode(KimGetOperatingMode());
   const fs::path raw = dir_ / "photo.dng";
   fs::copy_file(corpora / "raw-samples" / "colorchart.dng", raw);
