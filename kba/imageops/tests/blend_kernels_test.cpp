@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 
 #include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
+#include "tests/support/pixman_blend.h"
 
 namespace {
 
@@ -228,28 +228,17 @@ TEST(BlendKernels, SeparableModesAgreeWithImageMagick) {
   }
 }
 
-// Where our blend functions and pixman's PDF operators are defined alike: `alike` looks at
-// the source pixel, the backdrop pixel and the channel (bytes blue, green, red).
-struct PdfOperator {
-  int mode;
-  pixman_op_t op;
-  double tolerance;  // levels of 8-bit scale
-  bool (*alike)(const uint8_t* s, const uint8_t* b, int c);
-};
+using kelvo::test::AnyPixel;
+using kelvo::test::GreyBackdrop;
+using kelvo::test::GreySource;
+using PdfOperator = kelvo::test::PdfOperator<int>;
 
-bool AnyPixel(const uint8_t*, const uint8_t*, int) { return true; }
-bool Grey(const uint8_t* p) { return p[0] == p[1] && p[1] == p[2]; }
 // Colour burn divides by s + 1 and 256 where the PDF divides by s and 255: (255 - b)(255 - s)
 // / (s (s + 1)) levels apart, below two from the middle up.
 bool BurnUpperHalf(const uint8_t* s, const uint8_t*, int c) { return s[c] >= 128; }
 // Our soft light mixes multiply and screen by the backdrop; the PDF's is the same polynomial
 // for a source up to one half and takes a square root above it.
 bool SoftLowerHalf(const uint8_t* s, const uint8_t*, int c) { return s[c] <= 128; }
-// The non-separable modes take hue, saturation (chroma over the largest channel) and luma
-// (0.299, 0.587, 0.114) where the PDF takes saturation as chroma and luminosity with weights
-// 0.3, 0.59, 0.11: they meet where the colour whose saturation is kept is grey.
-bool GreyBackdrop(const uint8_t*, const uint8_t* b, int) { return Grey(b); }
-bool GreySource(const uint8_t* s, const uint8_t*, int) { return Grey(s); }
 
 // Multiply rounds to the nearest level and dodge down; screen, overlay, hard light and soft
 // light divide by 256 or 128 where the PDF divides by 255 (up to one level) and round down;
@@ -267,51 +256,27 @@ const PdfOperator kPdfOperators[] = {
 };
 
 // The modes pixman has, on opaque pixels, against pixman's operators computed in floating
-// point. Every source value meets every backdrop value in each channel; every fourth column
-// of the source and every fourth row of the backdrop is grey.
+// point, wherever the two definitions meet.
 TEST(BlendKernels, PdfModesAgreeWithPixman) {
-  constexpr int kSide = 256;
-  std::vector<uint8_t> source(3 * kSide * kSide), backdrop(3 * kSide * kSide);
-  std::vector<float> source_floats(4 * kSide * kSide), backdrop_floats(4 * kSide * kSide);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const size_t at = static_cast<size_t>(y) * kSide + x;
-      const int s[3] = {x, 255 - x, x * 7 % 256}, b[3] = {y * 5 % 256, y, 255 - y};
-      for (int c = 0; c < 3; ++c) {
-        source[3 * at + c] = static_cast<uint8_t>(x % 4 == 0 ? x : s[c]);
-        backdrop[3 * at + c] = static_cast<uint8_t>(y % 4 == 0 ? y : b[c]);
-      }
-      for (int c = 0; c < 3; ++c) {  // red, green, blue, alpha
-        source_floats[4 * at + c] = source[3 * at + 2 - c] / 255.0f;
-        backdrop_floats[4 * at + c] = backdrop[3 * at + 2 - c] / 255.0f;
-      }
-      source_floats[4 * at + 3] = backdrop_floats[4 * at + 3] = 1.0f;
-    }
-  }
+  const kelvo::test::BlendPictures pictures = kelvo::test::MakeBlendPictures();
+  const size_t pixels = pictures.source.size() / 3;
   for (const PdfOperator& op : kPdfOperators) {
-    std::vector<float> theirs = backdrop_floats, copy = source_floats;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_rgba_float, kSide, kSide,
-                                                   reinterpret_cast<uint32_t*>(copy.data()), 16 * kSide);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_rgba_float, kSide, kSide,
-                                                   reinterpret_cast<uint32_t*>(theirs.data()), 16 * kSide);
-    ASSERT_TRUE(src && dst);
-    pixman_image_composite32(op.op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    const std::vector<double> theirs = kelvo::test::PixmanBlend(op.op, pictures);
+    ASSERT_EQ(theirs.size(), 3 * pixels);
     const KimBlendKernel kernel = KimBlendModeKernel(op.mode, KimBlendFormat::k24A8);
     const uint8_t opaque = 255;
     double worst = 0;
     size_t compared = 0;
-    for (size_t at = 0; at < static_cast<size_t>(kSide) * kSide; ++at) {
+    for (size_t at = 0; at < 3 * pixels; at += 3) {
       uint8_t ours[3];
-      kernel(&source[3 * at], &backdrop[3 * at], ours, &opaque, nullptr, nullptr, 3, KimAlphaWeightAtop);
+      kernel(&pictures.source[at], &pictures.backdrop[at], ours, &opaque, nullptr, nullptr, 3, KimAlphaWeightAtop);
       for (int c = 0; c < 3; ++c) {
-        if (!op.alike(&source[3 * at], &backdrop[3 * at], c)) continue;
-        worst = std::max(worst, std::fabs(ours[c] - 255.0 * theirs[4 * at + 2 - c]));
+        if (!op.alike(&pictures.source[at], &pictures.backdrop[at], c)) continue;
+        worst = std::max(worst, std::fabs(ours[c] - theirs[at + c]));
         ++compared;
       }
     }
-    EXPECT_GT(compared, 3u * kSide * 16) << "mode " << op.mode;
+    EXPECT_GT(compared, pixels / 8) << "mode " << op.mode;
     EXPECT_LE(worst, op.tolerance + 1e-3) << "mode " << op.mode;
   }
 }
