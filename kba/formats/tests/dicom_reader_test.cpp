@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The DICOM reader: data sets built here in every transfer syntax the reader decodes (native
 // little- and big-endian, implicit and explicit, run-length, baseline JPEG and JPEG 2000
-// fragments made by ImageMagick) with their pixels checked against what was stored or against
-// ImageMagick's decoding of the embedded stream; the 16-bit stretch; the walk's rules; the
-// header-only corpus sample; damaged files.
+// fragments made by ImageMagick, JPEG-LS and 12-bit JPEG made by DCMTK and GDCM) with their
+// pixels checked against what was stored, against ImageMagick's decoding of the embedded stream
+// or against gdcmraw's; the 16-bit stretch; the walk's rules; the header-only corpus sample;
+// damaged files.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -313,9 +314,10 @@ TEST_F(DicomReader, HandsJpegFragmentsToTheirReaders) {
   ExpectPixelsLikeImageMagick(joined.image(), folder / "big.j2k", 0);
 }
 
-// JPEG-LS, lossless and extended JPEG data sets are made by DCMTK from native ones: the decoded
-// image is the native image, stretch and reduction included (within the loss of extended JPEG).
-TEST_F(DicomReader, DecodesJpegLsAndTwelveBitJpegFragmentsLikeTheNativeData) {
+// JPEG-LS, lossless and extended JPEG data sets are made by DCMTK (and one JPEG-LS set by
+// GDCM) from native ones. Every pixel of the decoded image is that of the native data set that
+// carries gdcmraw's decoding of the same coded file, so stretch and reduction are the same.
+TEST_F(DicomReader, DecodesJpegLsAndTwelveBitJpegFragmentsLikeGdcm) {
   const fs::path folder = MakeTempDir();
   std::string grey12;
   std::string rgb;
@@ -325,81 +327,73 @@ TEST_F(DicomReader, DecodesJpegLsAndTwelveBitJpegFragmentsLikeTheNativeData) {
       rgb += std::string{static_cast<char>(x * 6), static_cast<char>(y * 8), static_cast<char>((x + y) * 3)};
     }
   }
-  struct Case {
-    const char* name;
-    std::string native;
-    const char* command;   // turns native.dcm into coded.dcm
-    uint32_t flags;
-    int tolerance = 0;     // in 16-bit steps
-  };
-  // The image elements DCMTK needs besides the size.
-  const auto grey_set = [&] {
-    return DataSet(kExplicit)
+  // The image elements the coders need besides the size, and the class GDCM needs (secondary
+  // capture).
+  const auto image_set = [] { return DataSet(kExplicit).Add(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7\0"s); };
+  const auto grey_set = [&](const std::string& pixels) {
+    return image_set()
         .Add(0x0028, 0x0004, "CS", "MONOCHROME2 ")
         .Size(30, 40, 1, 16, 12)
         .Us(0x0028, 0x0102, 11)
         .Us(0x0028, 0x0103, 0)
-        .Pixels(grey12)
+        .Pixels(pixels)
         .bytes();
   };
-  const auto rgb_set = [&] {
-    return DataSet(kExplicit)
+  const auto rgb_set = [&](const std::string& pixels) {
+    return image_set()
         .Add(0x0028, 0x0004, "CS", "RGB ")
         .Size(30, 40, 3, 8)
         .Us(0x0028, 0x0006, 0)
         .Us(0x0028, 0x0102, 7)
         .Us(0x0028, 0x0103, 0)
-        .Pixels(rgb)
+        .Pixels(pixels)
         .bytes();
   };
+  struct Case {
+    const char* name;
+    bool colour;
+    const char* command;  // turns native.dcm into coded.dcm
+    uint32_t flags;
+  };
   const Case cases[] = {
-      {"ls grey12", grey_set(), "dcmcjpls", kDecodeFlags | KIMLOAD_16BIT},
-      {"ls grey8", grey_set(), "dcmcjpls", kDecodeFlags},
-      {"ls rgb line", rgb_set(), "dcmcjpls +il", kDecodeFlags},
-      {"ls rgb sample", rgb_set(), "dcmcjpls +is", kDecodeFlags},
-      {"ls rgb none", rgb_set(), "dcmcjpls +in", kDecodeFlags},
-      {"lossless sv1 grey12", grey_set(), "dcmcjpeg +e1", kDecodeFlags | KIMLOAD_16BIT},
-      {"lossless grey12", grey_set(), "dcmcjpeg +el", kDecodeFlags | KIMLOAD_16BIT},
-      {"lossless rgb", rgb_set(), "dcmcjpeg +e1", kDecodeFlags},
-      {"extended grey12", grey_set(), "dcmcjpeg +ee +q 100", kDecodeFlags, 3 * 257},
+      {"ls grey12", false, "dcmcjpls", kDecodeFlags | KIMLOAD_16BIT},
+      {"ls grey8", false, "dcmcjpls", kDecodeFlags},
+      {"ls rgb line", true, "dcmcjpls +il", kDecodeFlags},
+      {"ls rgb sample", true, "dcmcjpls +is", kDecodeFlags},
+      {"ls rgb none", true, "dcmcjpls +in", kDecodeFlags},
+      {"gdcm ls grey12", false, "gdcmconv --jpegls", kDecodeFlags | KIMLOAD_16BIT},
+      {"lossless sv1 grey12", false, "dcmcjpeg +e1", kDecodeFlags | KIMLOAD_16BIT},
+      {"lossless grey12", false, "dcmcjpeg +el", kDecodeFlags | KIMLOAD_16BIT},
+      {"lossless rgb", true, "dcmcjpeg +e1", kDecodeFlags},
+      {"extended grey12", false, "dcmcjpeg +ee +q 100", kDecodeFlags | KIMLOAD_16BIT},
+      {"extended grey12 to 8 bits", false, "dcmcjpeg +ee +q 100", kDecodeFlags},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kelvo::test::WriteFileBytes(folder / "native.dcm", c.native);
-    RunShell(folder, std::string(c.command) + " native.dcm ls.dcm");
-    ReaderResult native;
-    Read(c.native, native, c.flags);
-    ReaderResult ls;
-    Read(ReadFileBytes(folder / "ls.dcm"), ls, c.flags);
-    ASSERT_EQ(ls.code, kKbaOk);
-    ASSERT_NE(ls.image(), 0u);
-    ASSERT_EQ(KIMbpp(ls.image()), KIMbpp(native.image()));
-    EXPECT_EQ(ls.context.width, 40);
-    for (int y = 0; y < 30; y += 7) {
-      for (int x = 0; x < 40; x += 3) {
-        const std::array<int, 3> coded = PixelRgb16(ls.image(), x, y);
-        const std::array<int, 3> plain = PixelRgb16(native.image(), x, y);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(coded[k], plain[k], c.tolerance) << x << "," << y;
+    kelvo::test::WriteFileBytes(folder / "native.dcm", c.colour ? rgb_set(rgb) : grey_set(grey12));
+    RunShell(folder, std::string(c.command) + " native.dcm coded.dcm && gdcmraw -P -i coded.dcm -o gdcm.raw");
+    const std::string samples = ReadFileBytes(folder / "gdcm.raw");
+    ASSERT_EQ(samples.size(), c.colour ? rgb.size() : grey12.size());
+    ReaderResult expected;
+    Read(c.colour ? rgb_set(samples) : grey_set(samples), expected, c.flags);
+    ReaderResult coded;
+    Read(ReadFileBytes(folder / "coded.dcm"), coded, c.flags);
+    ASSERT_EQ(coded.code, kKbaOk);
+    ASSERT_NE(coded.image(), 0u);
+    ASSERT_EQ(KIMbpp(coded.image()), KIMbpp(expected.image()));
+    ASSERT_EQ(coded.context.width, 40);
+    ASSERT_EQ(coded.context.height, 30);
+    int differences = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const std::array<int, 3> ours = PixelRgb16(coded.image(), x, y), theirs = PixelRgb16(expected.image(), x, y);
+        if (ours != theirs && differences++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
       }
     }
   }
-  // GDCM's JPEG-LS coder gives the same pixels as the native data set it coded.
-  std::string raw;
-  for (int i = 0; i < 64 * 48; ++i) raw += Le16Samples({(i * 53) % 4000});
-  kelvo::test::WriteFileBytes(folder / "samples.raw", raw);
-  RunShell(folder, "gdcmimg -i samples.raw -o gdcm-native.dcm --size 64,48 --depth 16 && "
-                   "gdcmconv --jpegls gdcm-native.dcm gdcm-ls.dcm");
-  ReaderResult gdcm_native;
-  Read(ReadFileBytes(folder / "gdcm-native.dcm"), gdcm_native, kDecodeFlags | KIMLOAD_16BIT);
-  ReaderResult gdcm_ls;
-  Read(ReadFileBytes(folder / "gdcm-ls.dcm"), gdcm_ls, kDecodeFlags | KIMLOAD_16BIT);
-  ASSERT_EQ(gdcm_ls.code, kKbaOk);
-  ASSERT_NE(gdcm_ls.image(), 0u);
-  EXPECT_EQ(PixelRgb16(gdcm_ls.image(), 63, 47), PixelRgb16(gdcm_native.image(), 63, 47));
-  EXPECT_EQ(PixelRgb16(gdcm_ls.image(), 10, 20), PixelRgb16(gdcm_native.image(), 10, 20));
 
   // A stream without its JPEG-LS frame header decodes to no image.
-  kelvo::test::WriteFileBytes(folder / "native.dcm", cases[0].native);
+  kelvo::test::WriteFileBytes(folder / "native.dcm", grey_set(grey12));
   RunShell(folder, "dcmcjpls native.dcm ls.dcm");
   std::string damaged = ReadFileBytes(folder / "ls.dcm");
   const size_t frame = damaged.find("\xFF\xF7");

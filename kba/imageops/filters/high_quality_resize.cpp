@@ -83,11 +83,11 @@ Kernel KernelOf(int mode) {
   }
 }
 
-// How the table is sampled and which lists add up to one: the plain form, or the form with
-// double-precision arguments, adjusted vertical lists and single-precision sums.
+// How the table is sampled and how three-channel sums are formed: the plain form, or the form
+// with double-precision arguments and single-precision sums.
 struct Variant {
   bool double_arguments;
-  bool adjust_vertical;
+  bool single_sums;
 };
 
 struct Tap {
@@ -117,20 +117,22 @@ class ListBuilder {
 
   int Width() const { return static_cast<int>(2 * support_ + 1); }
 
-  TapLists Build(int destination, float ratio, int n, bool adjust) const {
+  TapLists Build(int destination, float ratio, int n) const {
     TapLists lists;
     lists.width = Width();
     lists.taps.resize(static_cast<size_t>(destination) * lists.width);
     lists.counts.resize(static_cast<size_t>(destination));
     for (int i = 0; i < destination; ++i) {
       Tap* taps = lists.taps.data() + static_cast<size_t>(i) * lists.width;
-      lists.counts[i] = List(i, ratio, n, adjust, taps);
+      lists.counts[i] = List(i, ratio, n, taps);
     }
     return lists;
   }
 
  private:
-  int List(int i, float ratio, int n, bool adjust, Tap* taps) const {
+  // With the Lanczos kernels the last weight is one less the others, so that every list, of
+  // rows as of columns, adds up to one and flat areas keep their level.
+  int List(int i, float ratio, int n, Tap* taps) const {
     const float centre = static_cast<float>(i) * ratio;
     const int lo = static_cast<int>(std::ceil(centre - support_));
     const int hi = static_cast<int>(std::floor(centre + support_));
@@ -138,7 +140,7 @@ class ListBuilder {
     for (int k = lo; k <= hi && count < Width(); ++k) {
       taps[count++] = Tap{Mirror(k, n), Weight(centre, k)};
     }
-    if (adjust && support_ >= 3.0f && count > 0) {
+    if (support_ >= 3.0f && count > 0) {
       float last = 1.0f;
       for (int t = 0; t < count - 1; ++t) last -= taps[t].weight;
       taps[count - 1].weight = last;
@@ -294,10 +296,10 @@ int ResizeInto(HIMAGE source, HIMAGE destination, int mode, const Variant& varia
   }
   const ListBuilder builder(kernel, variant);
   const TapLists columns = builder.Build(planes.destination_width, Ratio(planes.source_width, planes.destination_width),
-                                         planes.source_width, true);
+                                         planes.source_width);
   const TapLists rows = builder.Build(planes.destination_height, Ratio(planes.source_height, planes.destination_height),
-                                      planes.source_height, variant.adjust_vertical);
-  if (variant.adjust_vertical && (from == 24 || from == 48)) {
+                                      planes.source_height);
+  if (variant.single_sums && (from == 24 || from == 48)) {
     ResampleDepth<float>(from, to, planes, columns, rows);
   } else {
     ResampleDepth<double>(from, to, planes, columns, rows);

@@ -12,6 +12,7 @@
 
 #include "kba/kim/image_object.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/pixman_blend.h"
 
 namespace {
 
@@ -224,6 +225,59 @@ TEST(BlendKernels, SeparableModesAgreeWithImageMagick) {
       }
     }
     EXPECT_LE(worst, op.tolerance) << "mode " << mode << " " << (op.name ? op.name : "formula");
+  }
+}
+
+using kelvo::test::AnyPixel;
+using kelvo::test::GreyBackdrop;
+using kelvo::test::GreySource;
+using PdfOperator = kelvo::test::PdfOperator<int>;
+
+// Colour burn divides by s + 1 and 256 where the PDF divides by s and 255: (255 - b)(255 - s)
+// / (s (s + 1)) levels apart, below two from the middle up.
+bool BurnUpperHalf(const uint8_t* s, const uint8_t*, int c) { return s[c] >= 128; }
+// Our soft light mixes multiply and screen by the backdrop; the PDF's is the same polynomial
+// for a source up to one half and takes a square root above it.
+bool SoftLowerHalf(const uint8_t* s, const uint8_t*, int c) { return s[c] <= 128; }
+
+// Multiply rounds to the nearest level and dodge down; screen, overlay, hard light and soft
+// light divide by 256 or 128 where the PDF divides by 255 (up to one level) and round down;
+// exclusion doubles that; the luma weights of the two definitions part by up to one level,
+// and the result is rounded.
+const PdfOperator kPdfOperators[] = {
+    {12, PIXMAN_OP_DARKEN, 0, AnyPixel},           {13, PIXMAN_OP_MULTIPLY, 0.5, AnyPixel},
+    {14, PIXMAN_OP_COLOR_BURN, 2, BurnUpperHalf},   {16, PIXMAN_OP_LIGHTEN, 0, AnyPixel},
+    {17, PIXMAN_OP_SCREEN, 2, AnyPixel},           {18, PIXMAN_OP_COLOR_DODGE, 1, AnyPixel},
+    {20, PIXMAN_OP_OVERLAY, 2, AnyPixel},          {21, PIXMAN_OP_SOFT_LIGHT, 2, SoftLowerHalf},
+    {22, PIXMAN_OP_HARD_LIGHT, 2, AnyPixel},       {26, PIXMAN_OP_DIFFERENCE, 0, AnyPixel},
+    {27, PIXMAN_OP_EXCLUSION, 3, AnyPixel},        {29, PIXMAN_OP_HSL_HUE, 0, GreyBackdrop},
+    {30, PIXMAN_OP_HSL_SATURATION, 0, GreyBackdrop}, {31, PIXMAN_OP_HSL_COLOR, 1.5, GreySource},
+    {32, PIXMAN_OP_HSL_LUMINOSITY, 1.5, GreyBackdrop},
+};
+
+// The modes pixman has, on opaque pixels, against pixman's operators computed in floating
+// point, wherever the two definitions meet.
+TEST(BlendKernels, PdfModesAgreeWithPixman) {
+  const kelvo::test::BlendPictures pictures = kelvo::test::MakeBlendPictures();
+  const size_t pixels = pictures.source.size() / 3;
+  for (const PdfOperator& op : kPdfOperators) {
+    const std::vector<double> theirs = kelvo::test::PixmanBlend(op.op, pictures);
+    ASSERT_EQ(theirs.size(), 3 * pixels);
+    const KimBlendKernel kernel = KimBlendModeKernel(op.mode, KimBlendFormat::k24A8);
+    const uint8_t opaque = 255;
+    double worst = 0;
+    size_t compared = 0;
+    for (size_t at = 0; at < 3 * pixels; at += 3) {
+      uint8_t ours[3];
+      kernel(&pictures.source[at], &pictures.backdrop[at], ours, &opaque, nullptr, nullptr, 3, KimAlphaWeightAtop);
+      for (int c = 0; c < 3; ++c) {
+        if (!op.alike(&pictures.source[at], &pictures.backdrop[at], c)) continue;
+        worst = std::max(worst, std::fabs(ours[c] - theirs[at + c]));
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, pixels / 8) << "mode " << op.mode;
+    EXPECT_LE(worst, op.tolerance + 1e-3) << "mode " << op.mode;
   }
 }
 

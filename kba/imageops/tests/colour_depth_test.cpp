@@ -239,9 +239,10 @@ TEST_F(ColourDepth, MaskedPixelsTakeTheTransparentEntry) {
   EXPECT_EQ((std::vector<int>{slot.rgbRed, slot.rgbGreen, slot.rgbBlue}), (std::vector<int>{255, 0, 0}));
 }
 
-// Quality on a real picture, without dithering: at least that of the reference tool's colour
-// reduction, less half a decibel. (A quantizer that refines its palette by k-means, as pngquant
-// does, reaches more; the figures are printed for the record.)
+// Quality on a real picture, without dithering, against the two reference tools' reductions
+// to 256 colours: at least ImageMagick's, less half a decibel. pngquant refines its palette by
+// k-means after the cut, which our median cut does not (its boxes' means are the palette):
+// 2.8 dB better on this picture, so ours is held within 3 dB of it.
 TEST_F(ColourDepth, QuantizerQualityMatchesTheReferenceTools) {
   KELVO_NEED_CORPORA();
   const auto dir = kelvo::test::MakeTempDir("quantize");
@@ -264,17 +265,31 @@ TEST_F(ColourDepth, QuantizerQualityMatchesTheReferenceTools) {
   const tagKimConvertColorsStruct options{256, 0, 0, nullptr};
   ASSERT_EQ(KimConvertColors(picture.Get(), indexed.Get(), 0, 8, 0, &options, nullptr, 0), 1);
   const KimImageRef ours(KimConvertColors(indexed.Get(), 0, 24, nullptr, 0));
+  const double our_psnr = psnr(ours.Get());
   WritePicture(picture.Get(), dir / "picture.ppm");
-  RunTool({"convert", (dir / "picture.ppm").string(), "+dither", "-colors", "256", (dir / "magick.ppm").string()});
   RunTool({"convert", (dir / "picture.ppm").string(), (dir / "picture.png").string()});
-  RunTool({"pngquant", "--nofs", "--force", "--output", (dir / "quant.png").string(), "256", (dir / "picture.png").string()});
-  RunTool({"convert", (dir / "quant.png").string(), "-alpha", "off", "-depth", "8", "-type", "TrueColor",
-           (dir / "quant.ppm").string()});
-  const KimImageRef magick(ReadPicture(dir / "magick.ppm")), quant(ReadPicture(dir / "quant.ppm"));
-  ASSERT_TRUE(magick && quant);
-  EXPECT_GE(psnr(ours.Get()), psnr(magick.Get()) - 0.5);
-  std::printf("PSNR of 256 colours: ours %.2f dB, convert -colors %.2f dB, pngquant %.2f dB\n", psnr(ours.Get()),
-              psnr(magick.Get()), psnr(quant.Get()));
+  struct Case {
+    const char* tool;
+    std::vector<std::vector<std::string>> commands;  // from picture.ppm or .png to reduced.ppm
+    double below;                                    // decibels ours may lie under the tool's
+  };
+  const std::string in = (dir / "picture.ppm").string(), png = (dir / "picture.png").string();
+  const std::string quant = (dir / "quant.png").string(), out = (dir / "reduced.ppm").string();
+  const Case cases[] = {
+      {"convert -colors", {{"convert", in, "+dither", "-colors", "256", out}}, 0.5},
+      {"pngquant",
+       {{"pngquant", "--nofs", "--force", "--output", quant, "256", png},
+        {"convert", quant, "-alpha", "off", "-depth", "8", "-type", "TrueColor", out}},
+       3.0},
+  };
+  for (const Case& c : cases) {
+    for (const auto& command : c.commands) RunTool(command);
+    const KimImageRef theirs(ReadPicture(out));
+    ASSERT_TRUE(theirs) << c.tool;
+    const double their_psnr = psnr(theirs.Get());
+    EXPECT_GE(our_psnr, their_psnr - c.below) << c.tool;
+    std::printf("PSNR of 256 colours: ours %.2f dB, %s %.2f dB\n", our_psnr, c.tool, their_psnr);
+  }
 }
 
 // The palette utilities and the small pixel operations.

@@ -143,9 +143,8 @@ TEST(J58ResizeImage, Lanczos4MatchesOpenCv) {
         }
       }
     }
-    // The rows are rounded to whole levels between the passes and the vertical weights do not
-    // add up to exactly one (OpenCV's do): two levels apart at most.
-    EXPECT_LE(largest, 2) << c.width << "x" << c.height;
+    // The rows are rounded to whole levels between the passes: one level apart at most.
+    EXPECT_LE(largest, 1) << c.width << "x" << c.height;
   }
 }
 
@@ -223,9 +222,13 @@ TEST(J58ResizeImage, KernelsAgreeWithImageMagick) {
     int mode;
     const char* filter;
     const char* lobes;
+    int largest = 1;  // levels apart at most
   };
-  const Case cases[] = {{10, "Box", ""},      {11, "Hermite", ""},  {12, "Triangle", ""}, {13, "Quadratic", ""},
-                        {14, "Spline", ""},   {15, "Mitchell", ""}, {16, "Lanczos", "3"}, {17, "Lanczos", "4"},
+  // We round the rows between the passes as well as the result: one level apart. A tap after
+  // the centre reads the table entry one step nearer, which moves Hermite's steep weights at
+  // thirds of a pixel (they add up to 1.0013 there) by one level more where both passes round up.
+  const Case cases[] = {{10, "Box", ""},      {11, "Hermite", "", 2}, {12, "Triangle", ""}, {13, "Quadratic", ""},
+                        {14, "Spline", ""},   {15, "Mitchell", ""},   {16, "Lanczos", "3"}, {17, "Lanczos", "4"},
                         {18, "Lanczos", "5"}, {19, "Lanczos", "6"}};
   for (const Case& c : cases) {
     std::vector<std::string> command{"convert", (dir / "in.ppm").string(), "-filter", c.filter};
@@ -235,10 +238,8 @@ TEST(J58ResizeImage, KernelsAgreeWithImageMagick) {
     const FloatPicture expected = ReadPfm(dir / "out.pfm", 255.0f);
     ASSERT_EQ(expected.width, 180);
     const imageops_test::Difference d = AgainstThreefold(source.Get(), expected, c.mode);
-    // We round the rows between the passes as well as the result, and our vertical weights of
-    // the ringing kernels need not add up to one (ImageMagick's do).
-    EXPECT_LE(d.largest, 2) << c.filter << c.lobes;
-    EXPECT_LT(d.mean, 0.35) << c.filter << c.lobes;
+    EXPECT_LE(d.largest, c.largest) << c.filter << c.lobes;
+    EXPECT_LT(d.mean, 0.2) << c.filter << c.lobes;
   }
 }
 

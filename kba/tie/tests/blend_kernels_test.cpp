@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pixman_blend.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -93,6 +94,73 @@ TEST(BlendKernels, SeparableModesAgreeWithImageMagickWhereDefinedAlike) {
       }
     }
     EXPECT_LE(worst, c.tolerance) << c.name;
+  }
+}
+
+// pixman's operators take the layer as their source and the base as their backdrop.
+using kelvo::test::AnyPixel;
+using kelvo::test::GreyBackdrop;
+using kelvo::test::GreySource;
+using PdfOperator = kelvo::test::PdfOperator<ETIEImageBlendMode>;
+
+// Colour burn divides by the layer plus 1/255 where the PDF divides by the layer: (1 - b) /
+// (l (l + 1/255)) levels apart, below two from three quarters up.
+bool BurnTopQuarter(const uint8_t* layer, const uint8_t*, int c) { return layer[c] >= 192; }
+// The engine's colour dodge of a white layer is white over every base, the PDF's keeps a black
+// base black.
+bool DodgeBesideBlackUnderWhite(const uint8_t* layer, const uint8_t* base, int c) {
+  return layer[c] < 255 || base[c] > 0;
+}
+// The engine's soft light mixes multiply and screen by the base; the PDF's is the same
+// polynomial for a layer up to one half and takes a square root above it.
+bool SoftLowerHalf(const uint8_t* layer, const uint8_t*, int c) { return layer[c] <= 128; }
+
+// The modes pixman has, on opaque pixels, against pixman's operators computed in floating
+// point (the layer as pixman's source, the base as its destination), wherever the two
+// definitions meet. The engine rounds each result to the nearest level; the luma weights of
+// the two definitions part by up to one level.
+TEST(BlendKernels, PdfModesAgreeWithPixman) {
+  const PdfOperator operators[] = {
+      {TIEBlend_Darken, PIXMAN_OP_DARKEN, 0.5, AnyPixel},
+      {TIEBlend_Multiply, PIXMAN_OP_MULTIPLY, 0.5, AnyPixel},
+      {TIEBlend_ColorBurn, PIXMAN_OP_COLOR_BURN, 2, BurnTopQuarter},
+      {TIEBlend_Lighten, PIXMAN_OP_LIGHTEN, 0.5, AnyPixel},
+      {TIEBlend_Screen, PIXMAN_OP_SCREEN, 0.5, AnyPixel},
+      {TIEBlend_ColorDodge, PIXMAN_OP_COLOR_DODGE, 0.5, DodgeBesideBlackUnderWhite},
+      {TIEBlend_Overlay, PIXMAN_OP_OVERLAY, 0.5, AnyPixel},
+      {TIEBlend_SoftLight, PIXMAN_OP_SOFT_LIGHT, 0.5, SoftLowerHalf},
+      {TIEBlend_HardLight, PIXMAN_OP_HARD_LIGHT, 0.5, AnyPixel},
+      {TIEBlend_Difference, PIXMAN_OP_DIFFERENCE, 0.5, AnyPixel},
+      {TIEBlend_Exclusion, PIXMAN_OP_EXCLUSION, 0.5, AnyPixel},
+      {TIEBlend_Hue, PIXMAN_OP_HSL_HUE, 0.5, GreyBackdrop},
+      {TIEBlend_Saturation, PIXMAN_OP_HSL_SATURATION, 0.5, GreyBackdrop},
+      {TIEBlend_Color, PIXMAN_OP_HSL_COLOR, 1.5, GreySource},
+      {TIEBlend_Luminosity, PIXMAN_OP_HSL_LUMINOSITY, 1.5, GreyBackdrop},
+  };
+  const kelvo::test::BlendPictures pictures = kelvo::test::MakeBlendPictures();
+  constexpr int n = kelvo::test::BlendPictures::kSide;
+  for (const PdfOperator& op : operators) {
+    const std::vector<double> theirs = kelvo::test::PixmanBlend(op.op, pictures);
+    ASSERT_EQ(theirs.size(), pictures.source.size());
+    double worst = 0;
+    size_t compared = 0;
+    for (int y = 0; y < n; ++y) {
+      Row8 row(n);
+      const size_t first = static_cast<size_t>(y) * n * 3;
+      std::copy_n(pictures.backdrop.begin() + first, n * 3, row.base.begin());
+      std::copy_n(pictures.source.begin() + first, n * 3, row.layer.begin());
+      row.job.nBlendMode = op.mode;
+      BlendOp_Rows8u(row.job);
+      for (int i = 0; i < n * 3; i += 3) {
+        for (int c = 0; c < 3; ++c) {
+          if (!op.alike(&row.layer[i], &row.base[i], c)) continue;
+          worst = std::max(worst, std::fabs(row.out[i + c] - theirs[first + i + c]));
+          ++compared;
+        }
+      }
+    }
+    EXPECT_GT(compared, pictures.source.size() / 24) << op.mode;
+    EXPECT_LE(worst, op.tolerance + 1e-3) << op.mode;
   }
 }
 

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Glyph images and kerning pairs, checked against FreeType's own renderer and kerning.
+// Glyph images checked against FreeType's own renderer; kerning pairs against fontTools'
+// reading of the font's 'kern' table.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/tests/text_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace kelvo::test {
 namespace {
@@ -178,31 +183,56 @@ TEST(GetGlyphOutlineW, BlankCharactersHaveNoInkInAnyForm) {
   }
 }
 
-TEST(GetKerningPairsW, PairsOfTheKernTableAgreeWithFreeType) {
+// Every pair of the font's 'kern' table as fontTools reads it, through the font's Unicode map,
+// in pixels of an em of kEm: "first second amount" a line.
+std::map<std::pair<WORD, WORD>, double> KernTableOfFontTools(const std::string& file) {
+  const auto run = RunProgram("/usr/bin/python3", {"-c", R"(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+scale = float(sys.argv[2]) / font['head'].unitsPerEm
+codes = {}
+for code, glyph in font.getBestCmap().items():
+    if code <= 0xFFFF: codes.setdefault(glyph, []).append(code)
+for table in font['kern'].kernTables:
+    if table.format != 0 or table.coverage & 0x0F != 1: continue
+    for (left, right), value in table.kernTable.items():
+        for first in codes.get(left, []):
+            for second in codes.get(right, []): print(first, second, value * scale)
+)", file, std::to_string(kEm)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::map<std::pair<WORD, WORD>, double> pairs;
+  std::istringstream lines(run.out);
+  for (unsigned first = 0, second = 0; lines >> first >> second;) {
+    lines >> pairs[{static_cast<WORD>(first), static_cast<WORD>(second)}];
+  }
+  return pairs;
+}
+
+// The pairs answered are the pairs of the font's 'kern' table read by fontTools, all of them
+// and no others, each amount the table's value at the em size rounded to whole pixels.
+TEST(GetKerningPairsW, PairsAreThoseOfTheKernTableAsFontToolsReadsIt) {
   Canvas canvas;
-  Reference reference;
   const HDC dc = canvas.text.dc();
+  const std::map<std::pair<WORD, WORD>, double> expected = KernTableOfFontTools(ArialFile());
+  ASSERT_GT(expected.size(), 100u);
   const DWORD count = GetKerningPairsW(dc, 0, nullptr);
-  ASSERT_GT(count, 0u);
   std::vector<KERNINGPAIR> pairs(count);
   ASSERT_EQ(GetKerningPairsW(dc, count, pairs.data()), count);
   EXPECT_EQ(GetKerningPairsW(dc, 3, pairs.data()), 3u);
-  int checked = 0;
-  for (const KERNINGPAIR& p : pairs) {
-    if (p.wFirst > 0x7E || p.wSecond > 0x7E) continue;
-    FT_Vector kern{};
-    FT_Get_Kerning(reference.face, FT_Get_Char_Index(reference.face, p.wFirst),
-                   FT_Get_Char_Index(reference.face, p.wSecond), FT_KERNING_UNSCALED, &kern);
-    const double pixels = kern.x * static_cast<double>(kEm) / reference.face->units_per_EM;
-    EXPECT_NEAR(p.iKernAmount, pixels, 0.5) << char(p.wFirst) << char(p.wSecond);
-    ++checked;
+  std::map<std::pair<WORD, WORD>, int> answered;
+  for (const KERNINGPAIR& p : pairs) answered[{p.wFirst, p.wSecond}] = p.iKernAmount;
+  EXPECT_EQ(answered.size(), pairs.size()) << "a pair listed twice";
+  EXPECT_EQ(answered.size(), expected.size());
+  for (const auto& [pair, amount] : expected) {
+    const auto found = answered.find(pair);
+    if (found == answered.end()) {
+      ADD_FAILURE() << "missing pair " << pair.first << " " << pair.second;
+      continue;
+    }
+    EXPECT_NEAR(found->second, amount, 0.5) << pair.first << " " << pair.second;
   }
-  EXPECT_GT(checked, 10);
-  const auto av = std::find_if(pairs.begin(), pairs.end(), [](const KERNINGPAIR& p) {
-    return p.wFirst == L'A' && p.wSecond == L'V';
-  });
-  ASSERT_NE(av, pairs.end());
-  EXPECT_LT(av->iKernAmount, 0);
+  EXPECT_LT((answered[{L'A', L'V'}]), 0);
   EXPECT_EQ(GetKerningPairsW(nullptr, 0, nullptr), 0u);
 }
 
