@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "kba/media/tests/started_media.h"
 #include "kba/res/resource_ids.h"
 #include "kba/strings.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -4,20 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "kba/kim/tests/started_library.h"
 #include "kba/media_context.h"
+#include "kba/runtime.h"
 
-class StartedMedia : public StartedLibrary {
+class StartedMedia : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartedLibrary::SetUp();
+    KbaInit();
     ASSERT_EQ(KdaInit(), 1);
     context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
   }
   void TearDown() override {
     KdaContextClose(context_);
     KdaDone();
-    StartedLibrary::TearDown();
+    KbaDone();
   }
   tagKdaContext* context_ = nullptr;
 };
