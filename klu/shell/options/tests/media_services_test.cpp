@@ -25,6 +25,7 @@
 #include "platform/ui/opengl.h"
 #include "platform/win/text.h"
 #include "tests/support/sqlite_cli.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -46,13 +47,10 @@ class OneFormatGlHost final : public kp::ui::GlSurfaceHost {
   FARPROC ProcAddress(void*, const char*) override { return nullptr; }
 };
 
-class MediaServices : public testing::Test {
+class MediaServices : public StartedMedia {
  protected:
   void SetUp() override {
-    KbaInit();
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
+    StartedMedia::SetUp();
     KbaSetRegRoot("Software\\KelvoMediaServicesTest");
     KbaDeleteRegKeyW(nullptr, nullptr);
     WriteRegPath(L"Preferences\\Cache", L"CachePathEx", folder_.wstring().c_str());
@@ -64,9 +62,7 @@ class MediaServices : public testing::Test {
   void TearDown() override {
     cache_ = nullptr;
     options_.reset();
-    KdaContextClose(context_);
-    KdaDone();
-    KbaDone();
+    StartedMedia::TearDown();
   }
 
   // Stores a thumbnail and information (a title) for a photo that need not exist.
@@ -94,7 +90,6 @@ class MediaServices : public testing::Test {
 
   std::filesystem::path folder_ = kelvo::test::MakeTempDir("cache");
   std::filesystem::path store_ = folder_ / "KLUCache.dat";
-  tagKdaContext* context_ = nullptr;
   std::unique_ptr<CKluCoordinator> options_;
   kp::ComPtr<IKluCacheManager> cache_;
 };
