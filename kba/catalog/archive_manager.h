@@ -28,78 +28,7 @@ struct IKluPath;
 struct KdaNotify;
 struct KdaOperation;
 struct tagKdaContext;
-
-constexpr HRESULT KDA_E_ARCHIVE_NO_MEDIUM = static_cast<HRESULT>(0xE0000480);
-constexpr HRESULT KDA_E_ARCHIVE_OTHER_MEDIUM = static_cast<HRESULT>(0xE0000481);
-constexpr HRESULT KDA_E_ARCHIVE_NAME_TAKEN = static_cast<HRESULT>(0xE0000482);
-constexpr HRESULT KDA_E_ARCHIVE_READ_ONLY = static_cast<HRESULT>(0xE0000483);
-constexpr HRESULT KDA_E_ARCHIVE_MEDIUM_ABSENT = static_cast<HRESULT>(0xE0000484);
-constexpr HRESULT KDA_E_ARCHIVE_FOREIGN_PATH = static_cast<HRESULT>(0xE0000487);
-
-// The scan of a medium was cancelled by its progress callback; nothing was added.
-constexpr HRESULT KDA_S_ARCHIVE_CANCELLED = static_cast<HRESULT>(0x20000400);
-
-struct KdaExtFilter;
 struct WIN32_FIND_DATAW;
-
-// One folder of a medium being described: the root is named by the whole path given, every
-// other folder by its own name.
-struct tagKdaArchiveFolderNode {
-  std::wstring name;
-  int32_t included = 1;   // the folder goes into the archive
-  int32_t takeFiles = 1;  // and its files with it
-  std::vector<tagKdaArchiveFolderNode> children;  // in listing order
-  int32_t fileCount = 0;  // files that count (all, or those passing the filter of a recount)
-};
-
-// A medium described before it is added.
-struct tagKdaArchiveMediumInfo {
-  DWORD volumeSerialNumber = 0;
-  std::wstring volumeLabel;
-  std::wstring suggestedName;  // empty when there is none
-  int32_t mediumType = 0;      // 1 removable, 2 fixed, 3 remote, 4 optical, 5 RAM disk
-  tagKdaArchiveFolderNode root;
-  int32_t folderTotal = 0;     // included folders
-  int32_t fileTotal = 0;       // files of included folders that take theirs
-  int32_t alreadyArchived = 0; // a medium of the same type, serial number and path is archived
-};
-
-// The state of a scan handed to its progress callback; the image and name live for the call.
-struct tagKdaArchiveProgress {
-  uint64_t user;
-  int32_t folderTotal;
-  int32_t foldersDone;
-  int32_t fileTotal;
-  int32_t filesDone;
-  HIMAGE preview;
-  const wchar_t* fileName;
-  float elapsedSeconds;
-  float filesPerSecond;
-  float secondsRemaining;
-  DWORD startTick;
-};
-// Nonzero cancels the scan.
-using KdaArchiveProgressCallback = BOOL (*)(tagKdaArchiveProgress* progress);
-
-struct tagKdaArchivePreviewSpec;
-
-// What to add: the medium as described, under a free display name.
-struct tagKdaArchiveAddMedium {
-  const wchar_t* displayName = nullptr;  // required; 259 characters are kept
-  int32_t recount = 0;                   // count the tree again through the filter first
-  int32_t prune = 0;                     // the recount leaves out folders without files
-  tagKdaArchiveMediumInfo* info = nullptr;
-  const KdaExtFilter* filter = nullptr;  // none: every file
-  const tagKdaArchivePreviewSpec* thumbnail = nullptr;     // none: no thumbnails
-  const tagKdaArchivePreviewSpec* largePreview = nullptr;  // none: no large previews
-  int32_t createTimeFromMetadata = 0;
-  int32_t modifyTimeFromMetadata = 0;
-  KdaArchiveProgressCallback progress = nullptr;
-  uint64_t user = 0;
-  int32_t eject = 0;            // eject a removable or optical medium afterwards
-  int32_t previewsAsFiles = 0;  // previews as JPEG files beside the database
-};
-
 
 // Codes of the archive's change notices.
 constexpr int32_t kArchiveMediumAdded = 1;
@@ -120,15 +49,6 @@ struct ArchiveListener {
   ArchiveListenerCallback callback;
   void* context;
   bool deleted;
-};
-
-// The size and encoding of one kind of stored preview: a box, the block format (90 JPEG, 0 an
-// uncompressed picture) and the encoder's quality.
-struct tagKdaArchivePreviewSpec {
-  int32_t maxWidth;
-  int32_t maxHeight;
-  int32_t format;
-  int32_t quality;
 };
 
 // Saves a preview as the JPEG file of the archive's preview layout; false when it cannot.

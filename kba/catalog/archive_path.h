@@ -7,9 +7,6 @@
 #include "platform/com/unknown.h"
 #include "platform/shell/idlist.h"
 
-inline constexpr CLSID CLSID_KluPath_OfflineArchive = {
-    0x1AD2A0F9, 0xC1CD, 0x4259, {0xA6, 0x91, 0x8E, 0xD5, 0xFF, 0xCF, 0x4C, 0x24}};
-
 // A location of the archive folder and list: with `copy` 0 it takes the list (from the task
 // allocator), otherwise it copies it. One reference. E_INVALIDARG for an empty folder, a null
 // list or out.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/catalog/catalogue_configuration.h"
+#include "kba/catalog/catalogue_database.h"
 
 #include <cstring>
 #include <cwchar>

@@ -7,46 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog.h"
 #include "kba/catalog/catalogue_query_language.h"
 #include "kba/orv_unknown.h"
 #include "platform/com/unknown.h"
-
-struct IKluPath;
-
-inline constexpr IID IID_IKluIndexQuery = {0xF76D7389, 0xDF52, 0x47D1, {0xB8, 0x75, 0x9B, 0x75, 0xE3, 0x05, 0xB3, 0x36}};
-
-// Texts come back in the caller's strings; label lists as names each ended by a zero, with
-// one more zero at the end.
-struct IKluIndexQuery : IUnknown {
-  virtual HRESULT Parse(const wchar_t* text) = 0;
-  virtual HRESULT Clear() = 0;
-  virtual HRESULT HasAll() = 0;
-  virtual HRESULT GetFullText(std::wstring* text, std::wstring* field) = 0;
-  virtual HRESULT SetFullText(const wchar_t* text, const wchar_t* field) = 0;
-  virtual HRESULT HasNoCaptureTime() = 0;
-  virtual HRESULT HasAnyCaptureTime() = 0;
-  virtual HRESULT GetCaptureTimeRangeCount(int32_t* count) = 0;
-  virtual HRESULT GetCaptureTimeRange(int32_t index, int64_t* from, int64_t* to) = 0;
-  virtual HRESULT GetLabels(BOOL* includeNone, BOOL* excludeNone, std::wstring* included, std::wstring* excluded) = 0;
-  virtual HRESULT SetLabels(BOOL reset, BOOL includeNone, BOOL excludeNone, const wchar_t* included,
-                            const wchar_t* excluded) = 0;
-  virtual HRESULT GetRatingCount(int32_t* count) = 0;
-  virtual HRESULT GetRating(int32_t index, int32_t* mode, int32_t* value) = 0;
-  virtual HRESULT SetRating(BOOL reset, int32_t mode, int32_t value) = 0;
-  virtual HRESULT HasNoGps() = 0;
-  virtual HRESULT HasAnyGps() = 0;
-  virtual HRESULT GetGpsPositionCount(int32_t* count) = 0;
-  virtual HRESULT GetGpsPosition(int32_t index, double* latitude, double* longitude, double* radius) = 0;
-  virtual HRESULT SetGpsPosition(BOOL remove, double latitude, double longitude, double radius) = 0;
-  // The line that names the query in the browser; S_FALSE and an empty text for none.
-  virtual HRESULT GetDisplayText(std::wstring* text) = 0;
-  virtual HRESULT GetQueryText(std::wstring* text) = 0;
-  // A catalogue-query location for the query text, with one reference.
-  virtual HRESULT CreatePath(IKluPath** out) = 0;
-
- protected:
-  ~IKluIndexQuery() = default;
-};
 
 // An empty query with one reference: E_INVALIDARG for a null out.
 HRESULT KluCreateIndexQuery(IKluIndexQuery** query);

@@ -9,9 +9,6 @@
 #include "kba/folder_items.h"
 #include "kba/media/item_base.h"
 
-inline constexpr CLSID CLSID_KluPath_IndexQuery = {
-    0x022255CA, 0x2614, 0x49E8, {0x9E, 0x6F, 0x9F, 0xA3, 0x41, 0x3E, 0xE8, 0xD4}};
-
 class CKluPath_IndexQuery final : public CKluPath_Base {
  public:
   const std::wstring& text() const { return text_; }

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "kba/export.h"
 #include "kba/kim.h"
 #include "kba/media_events.h"
-#include "platform/win/types.h"
+#include "kba/media_worker.h"
 #include "platform/com/unknown.h"
+#include "platform/win/types.h"
 
 // Runs on the worker with its transfer context for the request's context; sets *busy when
 // the file is busy (the request is tried again at least 300 ms later, at most 10 times).
@@ -49,16 +49,3 @@ int KdaThreadCheckCancel();
 // Delivers finished results in order while `expired()` is false; answers false when it
 // stopped for the deadline.
 bool KdaThreadDeliverFinished(bool (*expired)(DWORD), DWORD deadline);
-
-// When `thread` is the worker's, posts the release of `object` to the worker and answers 1;
-// otherwise does nothing and answers 0. Media objects made on the worker are released there.
-extern "C" KBA_API int KdaThreadReleaseObject(IUnknown* object, DWORD thread);
-
-// Pause 1 raises the worker's pause counter, 0 lowers it (asynchronously with `async`);
-// while it is above zero no request starts.
-extern "C" KBA_API void KdaThreadPause(BOOL pause, BOOL async);
-// Waits in 50 ms steps while the worker's current batch lasts: 0 when it changed (or the
-// worker is idle, or on the worker), else the batch id when the time-out passed first.
-extern "C" KBA_API DWORD KdaThreadSpeculativeWaitForRequestChangeFirst(DWORD timeout, DWORD* elapsed);
-extern "C" KBA_API DWORD KdaThreadSpeculativeWaitForRequestChangeNext(DWORD timeout, DWORD batch, DWORD* elapsed);
-extern "C" KBA_API DWORD KdaThreadSpeculativeWaitForRequestChange(DWORD timeout, DWORD* elapsed);

@@ -16,15 +16,6 @@
 class CKluPath_Shell;
 struct IKluCacheManager;
 
-// Creation options of a file-system item.
-constexpr int32_t KDA_ITEM_CACHED_INFO_OK = 0x1;
-constexpr int32_t KDA_ITEM_READ_ONLY = 0x4;
-constexpr int32_t KDA_ITEM_LOAD_INFO = 0x8;
-constexpr int32_t KDA_ITEM_NEVER_CACHE = 0x10;
-constexpr int32_t KDA_ITEM_NEVER_INDEX = 0x20;
-// The options of the items a folder lists.
-constexpr int32_t KDA_ITEM_OPTIONS_FOLDER = 5;
-
 // The medium kinds an item adds to those of the drives: a folder without a file-system path,
 // and a folder standing for a medium of the offline archive.
 constexpr int32_t KDA_MEDIUM_SHELL_FOLDER = 7;

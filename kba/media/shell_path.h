@@ -16,9 +16,6 @@
 #include "kba/media/item_base.h"
 #include "platform/com/unknown.h"
 
-inline constexpr CLSID CLSID_KluPath_Shell = {
-    0x6FE57907, 0x6495, 0x46DD, {0xB8, 0xD1, 0x77, 0xCE, 0xED, 0x95, 0x10, 0xE1}};
-
 // Answered by BindToObject when the folder to bind does not exist.
 constexpr HRESULT KDA_E_FOLDER_MISSING = static_cast<HRESULT>(0xE0000487);
 

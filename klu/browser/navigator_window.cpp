@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "kba/catalog/archive_path.h"
-#include "kba/catalog/catalogue_query_path.h"
-#include "kba/media/shell_path.h"
+#include "kba/folder_items.h"
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/catalogue/index_folders_dialog.h"

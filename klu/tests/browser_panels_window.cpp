@@ -22,8 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "kba/catalog/catalogue_index.h"
-#include "kba/catalog/catalogue_query_path.h"
+#include "kba/catalog.h"
 #include "kba/folder_items.h"
 #include "kba/media_context.h"
 #include "klu/browser/bars/filter_bar.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_index.h"
+#include "kba/catalog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/browser/thumbs/view_modes.h"

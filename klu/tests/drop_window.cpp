@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_items.h"
 #include "kba/kim_drawing.h"
-#include "platform/gdi/blit.h"
-#include "platform/gdi/draw.h"
-#include "platform/gdi/text.h"
-#include "kba/media/shell_item.h"
 #include "kba/media_events.h"
 #include "klu/browser/drop/ctrl_drop_target.h"
 #include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "kba/catalog/catalogue_query.h"
-#include "kba/catalog/catalogue_query_path.h"
+#include "kba/catalog.h"
+#include "kba/folder_items.h"
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/app/klu_app.h"

@@ -86,6 +86,9 @@ class CKluPreviewImageCache {
     int resizeQuality = 1;
     BOOL completed = 0;
 
+    // The callback of the entry's notification object: the media layer calls it with the entry.
+    static HRESULT Notified(void* entry, tagKdaContext*, int32_t code, KdaOperation* operation, void* data);
+
    private:
     friend class CKluPreviewImageCache;
     // Stamps the use and rebinds the item; `fresh`, when given, is an item just made for the
@@ -99,7 +102,6 @@ class CKluPreviewImageCache {
     bool TurnBy(int degrees);
     void Prepare(HIMAGE delivered);
     HRESULT OnNotify(int32_t code, KdaOperation* operation, void* data);
-    static HRESULT Notified(void* entry, tagKdaContext*, int32_t code, KdaOperation* operation, void* data);
 
     CKluPreviewImageCache* owner = nullptr;
   };

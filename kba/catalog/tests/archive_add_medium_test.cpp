@@ -18,18 +18,18 @@
 #include "kba/media/filter_std.h"
 #include "kba/media/media_context.h"
 #include "kba/media/removable_media.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
 using kba_archive_test::RecordingUpdater;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 using kelvo::test::RunProgram;
 namespace fs = std::filesystem;
 
@@ -133,7 +133,7 @@ class ArchiveAddMediumTest : public StartedMedia {
     for (const auto& medium : manager_->mediums()) medium->ClearMountPath();
   }
   std::string Rows(const std::string& table) {
-    return Sqlite3(database_, "SELECT count(*) FROM " + table);
+    return SqliteCli(database_, "SELECT count(*) FROM " + table);
   }
 
   fs::path folder_ = NewArchiveFolder("archive_add");
@@ -201,13 +201,13 @@ TEST_F(ArchiveAddMediumTest, AnAddedCardIsBrowsedWhileAwayFoundAgainWhenBackAndC
   // What the archive holds, read back with sqlite3 and checked against exiftool and identify.
   DWORD serial = 0;
   KdaMediumGetTypeW(card_.wstring().c_str(), &serial, nullptr, 0);
-  EXPECT_EQ(Sqlite3(database_, "SELECT MED_ID, MED_DisplayName, MED_VolumeSerialNumber, MED_Path FROM Mediums"),
+  EXPECT_EQ(SqliteCli(database_, "SELECT MED_ID, MED_DisplayName, MED_VolumeSerialNumber, MED_Path FROM Mediums"),
             "1|Holiday card|" + std::to_string(static_cast<int32_t>(serial)) + "|" + card_.string() + "/");
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(PTH_PathName, ',') FROM (SELECT PTH_PathName FROM Paths "
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(PTH_PathName, ',') FROM (SELECT PTH_PathName FROM Paths "
                                "ORDER BY PTH_ID)"),
             "DCIM,100,101,Empty");  // the medium's own folder has no name
   const fs::path harbour = card_ / "DCIM/100/harbour.jpg";
-  EXPECT_EQ(Sqlite3(database_, "SELECT IMG_ImageWidth, IMG_ImageHeight, IMG_FileSize, IMG_TextName, AUT_Name, "
+  EXPECT_EQ(SqliteCli(database_, "SELECT IMG_ImageWidth, IMG_ImageHeight, IMG_FileSize, IMG_TextName, AUT_Name, "
                                "IMG_TextDescription, IMG_CamHwMaker, IMG_CamHwModel, IMG_CamExposureTimeNum || '/' || "
                                "IMG_CamExposureTimeDenom, round(IMG_CamAperture, 1), IMG_CamISO FROM Images JOIN "
                                "Authors ON AUT_ID=IMG_TextAuthorID WHERE IMG_FileName='harbour.jpg'"),
@@ -215,16 +215,16 @@ TEST_F(ArchiveAddMediumTest, AnAddedCardIsBrowsedWhileAwayFoundAgainWhenBackAndC
                 std::to_string(fs::file_size(harbour)) + "|" + Exif(harbour, "ObjectName") + "|" +
                 Exif(harbour, "By-line") + "|" + Exif(harbour, "Caption-Abstract") + "|" + Exif(harbour, "Make") +
                 "|" + Exif(harbour, "Model") + "|1/250|" + Exif(harbour, "FNumber") + "|" + Exif(harbour, "ISO"));
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name || ':' || IKJ_joinType, ',') FROM (SELECT KEY_Name, "
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(KEY_Name || ':' || IKJ_joinType, ',') FROM (SELECT KEY_Name, "
                                "IKJ_joinType FROM ImageKeywordJoin JOIN Keywords ON KEY_ID=IKJ_KeywordID JOIN Images "
                                "ON IMG_ID=IKJ_ImageID WHERE IMG_FileName='harbour.jpg' ORDER BY KEY_Name)"),
             "Boats:1,Harbour:1");
   EXPECT_EQ(Rows("Authors"), "1");  // the name with an apostrophe was found again
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(IMG_FileName, ',') FROM (SELECT IMG_FileName FROM Images WHERE "
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(IMG_FileName, ',') FROM (SELECT IMG_FileName FROM Images WHERE "
                                "IMG_ImagePreviewID>0 AND IMG_ImageLargePreviewID>0 ORDER BY IMG_FileName)"),
             "boats.jpg,field.png,harbour.jpg,SHIP.JPG");
   const std::string thumbnailFile =
-      (folder_ / "1" / (Sqlite3(database_, "SELECT IMG_ImagePreviewID FROM Images WHERE IMG_FileName='boats.jpg'") +
+      (folder_ / "1" / (SqliteCli(database_, "SELECT IMG_ImagePreviewID FROM Images WHERE IMG_FileName='boats.jpg'") +
                         ".jpg"))
           .string();
   EXPECT_EQ(RunProgram("/usr/bin/identify", {"-format", "%w %h", thumbnailFile}).out, "80 120");
@@ -247,7 +247,7 @@ TEST_F(ArchiveAddMediumTest, AnAddedCardIsBrowsedWhileAwayFoundAgainWhenBackAndC
   filter->SetKeywordMode(2);
   filter->SetKeywords(L"Sea\0");
   ASSERT_EQ(source->Enumerate(updater.Get(), filter.Get(), 0), S_OK);
-  const std::string boatsId = Sqlite3(database_, "SELECT IMG_ID FROM Images WHERE IMG_FileName='boats.jpg'");
+  const std::string boatsId = SqliteCli(database_, "SELECT IMG_ID FROM Images WHERE IMG_FileName='boats.jpg'");
   EXPECT_EQ(updater->reports, (std::vector<std::string>{"+" + boatsId}));
 
   PIDLIST_RELATIVE list = nullptr;
@@ -283,7 +283,7 @@ TEST_F(ArchiveAddMediumTest, AnAddedCardIsBrowsedWhileAwayFoundAgainWhenBackAndC
   manager_.Reset();
   ASSERT_EQ(CKdaArchiveManager::Find(database_.wstring()), nullptr);
   ASSERT_EQ(KdaArchiveADOCompactJetDatabase(nullptr, database_.wstring().c_str()), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Previews WHERE PRV_Data IS NOT NULL"), "0");
+  EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Previews WHERE PRV_Data IS NOT NULL"), "0");
   EXPECT_EQ(Rows("Images"), "6");
   manager_ = kp::ComPtr<CKdaArchiveManager>(KdaArchiveOpen(context_, folder_.wstring().c_str()));
   ASSERT_TRUE(manager_);
@@ -309,7 +309,7 @@ TEST_F(ArchiveAddMediumTest, ACancelOrAFailureLeavesTheArchiveAsItWas) {
   g_progress = &progress;
   EXPECT_EQ(manager_->AddMedium(&request), KDA_S_ARCHIVE_CANCELLED);  // after the third file
   EXPECT_EQ(progress.calls, 3);
-  EXPECT_EQ(Sqlite3(database_, kState), kEmpty);
+  EXPECT_EQ(SqliteCli(database_, kState), kEmpty);
   EXPECT_FALSE(fs::exists(folder_ / "1"));
 
   // A statement made to fail rolls the addition back whole; a failure that only costs one
@@ -318,7 +318,7 @@ TEST_F(ArchiveAddMediumTest, ACancelOrAFailureLeavesTheArchiveAsItWas) {
   int failed = 0;
   for (const int failing : {2, 3, 5, 9, 14, 20, 27, 35}) {
     progress = Progress{};
-    const std::string before = Sqlite3(database_, kState);
+    const std::string before = SqliteCli(database_, kState);
     archive_rows::FailNthStatementForTesting(failing);
     const HRESULT added = manager_->AddMedium(&request);
     archive_rows::FailNthStatementForTesting(0);
@@ -326,11 +326,11 @@ TEST_F(ArchiveAddMediumTest, ACancelOrAFailureLeavesTheArchiveAsItWas) {
       int32_t ids[1] = {};
       ASSERT_EQ(manager_->GetMediumIds(ids, 1), S_OK);
       ASSERT_EQ(manager_->DeleteMedium(ids[0]), S_OK);
-      EXPECT_EQ(Sqlite3(database_, kState).substr(0, 9), kEmpty.substr(0, 9)) << failing;  // its author stays
+      EXPECT_EQ(SqliteCli(database_, kState).substr(0, 9), kEmpty.substr(0, 9)) << failing;  // its author stays
       continue;
     }
     ++failed;
-    EXPECT_EQ(Sqlite3(database_, kState), before) << failing;
+    EXPECT_EQ(SqliteCli(database_, kState), before) << failing;
   }
   EXPECT_GE(failed, 4);
   progress = Progress{};
@@ -348,7 +348,7 @@ TEST_F(ArchiveAddMediumTest, AFileOfMoreThan4GiBIsRecordedWithoutASize) {
   tagKdaArchiveAddMedium request = Request(L"Disk", info, false);
   request.thumbnail = nullptr;
   ASSERT_EQ(manager_->AddMedium(&request), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT IMG_FileName, IMG_FileSize, IMG_ImagePreviewID FROM Images"), "video.bin|-1|");
+  EXPECT_EQ(SqliteCli(database_, "SELECT IMG_FileName, IMG_FileSize, IMG_ImagePreviewID FROM Images"), "video.bin|-1|");
 }
 
 TEST_F(ArchiveAddMediumTest, CameraPhotosKeepTheirCameraValues) {
@@ -368,18 +368,18 @@ TEST_F(ArchiveAddMediumTest, CameraPhotosKeepTheirCameraValues) {
     const std::string exposure = Exif(file, "EXIF:ExposureTime");
     const std::string expected = Exif(file, "Make").substr(0, 31) + "|" + Exif(file, "Model").substr(0, 31) + "|" +
                                  Exif(file, "EXIF:ISO") + "|" + Exif(file, "EXIF:FNumber");
-    EXPECT_EQ(Sqlite3(database_, "SELECT IMG_CamHwMaker, IMG_CamHwModel, IMG_CamISO, printf('%g', round(IMG_CamAperture, 2)) "
+    EXPECT_EQ(SqliteCli(database_, "SELECT IMG_CamHwMaker, IMG_CamHwModel, IMG_CamISO, printf('%g', round(IMG_CamAperture, 2)) "
                                  "FROM Images WHERE IMG_FileName='" + name + "'"),
               expected)
         << name;
-    const std::string stored = Sqlite3(database_, "SELECT 1.0 * IMG_CamExposureTimeNum / IMG_CamExposureTimeDenom "
+    const std::string stored = SqliteCli(database_, "SELECT 1.0 * IMG_CamExposureTimeNum / IMG_CamExposureTimeDenom "
                                                   "FROM Images WHERE IMG_FileName='" + name + "'");
     if (exposure.empty()) {
       EXPECT_EQ(stored, "") << name;
     } else {
       EXPECT_NEAR(std::stod(stored), std::stod(exposure), 1e-6 + std::stod(exposure) * 1e-3) << name;
     }
-    EXPECT_NE(Sqlite3(database_, "SELECT IMG_ImagePreviewID FROM Images WHERE IMG_FileName='" + name + "'"), "")
+    EXPECT_NE(SqliteCli(database_, "SELECT IMG_ImagePreviewID FROM Images WHERE IMG_FileName='" + name + "'"), "")
         << name;
   }
 }
@@ -394,7 +394,7 @@ TEST_F(ArchiveAddMediumTest, APhotoDecodedForItsPreviewsKeepsItsMetadata) {
   ASSERT_NO_FATAL_FAILURE(Photo(card / "small.png", "200x150", tags));   // fits the large preview's box
   ASSERT_NO_FATAL_FAILURE(AddCard(card, L"Fields", true));
   for (const char* name : {"wide.png", "small.png"}) {
-    EXPECT_EQ(Sqlite3(database_, "SELECT IMG_ImageWidth || 'x' || IMG_ImageHeight || ' ' || (IMG_ImagePreviewID > 0) || "
+    EXPECT_EQ(SqliteCli(database_, "SELECT IMG_ImageWidth || 'x' || IMG_ImageHeight || ' ' || (IMG_ImagePreviewID > 0) || "
                                  "(IMG_ImageLargePreviewID > 0) || ' ' || (SELECT group_concat(KEY_Name, ',') FROM "
                                  "(SELECT KEY_Name FROM ImageKeywordJoin JOIN Keywords ON KEY_ID=IKJ_KeywordID WHERE "
                                  "IKJ_ImageID=IMG_ID ORDER BY KEY_Name)) FROM Images WHERE IMG_FileName='" +
@@ -414,7 +414,7 @@ TEST_F(ArchiveAddMediumTest, KeywordsFoundOnlyInIptcAreKept) {
   ASSERT_NO_FATAL_FAILURE(Photo(card / "utf8.jpg", "64x48", utf8));
   ASSERT_NO_FATAL_FAILURE(AddCard(card, L"Keywords", false));
   for (const char* name : {"legacy.jpg", "utf8.jpg"}) {
-    EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM ImageKeywordJoin JOIN "
+    EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM ImageKeywordJoin JOIN "
                                  "Keywords ON KEY_ID=IKJ_KeywordID JOIN Images ON IMG_ID=IKJ_ImageID WHERE "
                                  "IMG_FileName='" + std::string(name) + "' ORDER BY IKJ_KeywordID)"),
               Exif(card / name, "IPTC:Keywords"))

@@ -19,7 +19,7 @@
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 namespace fs = std::filesystem;
 
 // A stored preview block of a small image, as hex for an SQL blob literal.
@@ -44,7 +44,7 @@ std::string PreviewHex(uint32_t form, int width, int height) {
 class ArchiveCompactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Sqlite3(database_,
+    SqliteCli(database_,
             "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
             "(4, 1, 'Card', 1, '/media/card');"
             "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (1, -1, 'CARD', 4);"
@@ -71,9 +71,9 @@ TEST_F(ArchiveCompactionTest, PreviewsMoveOutAndTheCompactedFileTakesThePlace) {
   EXPECT_EQ(Identify(folder_ / "4" / "10.jpg"), "JPEG 16x12");
   EXPECT_EQ(Identify(folder_ / "4" / "11.lp.jpg"), "JPEG 64x48");
   EXPECT_FALSE(fs::exists(folder_ / "4" / "12.jpg"));  // a block that does not decode stays
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(PRV_ID || ':' || (PRV_Data IS NULL)) FROM Previews"),
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(PRV_ID || ':' || (PRV_Data IS NULL)) FROM Previews"),
             "10:1,11:1,12:0");
-  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Images"), "2");
+  EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Images"), "2");
   EXPECT_FALSE(fs::exists(folder_ / "kdadb.mdb.backup.mdb"));
   EXPECT_FALSE(fs::exists(folder_ / "kdadb.mdb.defrag.mdb"));
   const DWORD attributes = GetFileAttributesW(database_.wstring().c_str());
@@ -98,12 +98,12 @@ TEST_F(ArchiveCompactionTest, AFailureLeavesTheDatabaseAsItWas) {
     archive_rows::FailNthStatementForTesting(failing);
     EXPECT_EQ(KdaArchiveADOCompactJetDatabase(nullptr, database_.wstring().c_str()), E_FAIL) << failing;
     archive_rows::FailNthStatementForTesting(0);
-    EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Previews WHERE PRV_Data IS NULL"), failing < 8 ? "0" : "2")
+    EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Previews WHERE PRV_Data IS NULL"), failing < 8 ? "0" : "2")
         << failing;
     EXPECT_FALSE(fs::exists(folder_ / "kdadb.mdb.defrag.mdb")) << failing;
     EXPECT_FALSE(fs::exists(folder_ / "kdadb.mdb.backup.mdb")) << failing;
   }
-  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Images"), "2");
+  EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Images"), "2");
 }
 
 }  // namespace

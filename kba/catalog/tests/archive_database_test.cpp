@@ -8,24 +8,24 @@
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_records.h"
 #include "kba/catalog/tests/archive_test_support.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
+#include "tests/support/started_media.h"
 
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 namespace fs = std::filesystem;
 
 TEST(ArchiveDatabase, CreationMakesTheTablesAndRefusesMissingFoldersAndExistingFiles) {
   const fs::path folder = NewArchiveFolder("archive_create");
   const fs::path database = folder / "kdadb.mdb";
-  EXPECT_EQ(Sqlite3(database, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+  EXPECT_EQ(SqliteCli(database, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                               "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name)"),
             "Authors ImageKeywordJoin Images Keywords Mediums Paths Previews Version");
-  EXPECT_EQ(Sqlite3(database, "SELECT count(*) FROM pragma_table_info('Images')"), "49");
-  EXPECT_EQ(Sqlite3(database, "SELECT count(*) FROM Version"), "0");  // written by the first opening
+  EXPECT_EQ(SqliteCli(database, "SELECT count(*) FROM pragma_table_info('Images')"), "49");
+  EXPECT_EQ(SqliteCli(database, "SELECT count(*) FROM Version"), "0");  // written by the first opening
 
   const std::string before = kelvo::test::ReadFileBytes(database);
   EXPECT_EQ(KdaArchiveCreateDatabase(folder.wstring().c_str()), E_UNEXPECTED);
@@ -45,9 +45,9 @@ TEST(ArchiveDatabase, ACreationThatFailsLeavesNoFile) {
 
 TEST(ArchiveDatabase, TextColumnsCompareWithoutCase) {
   const fs::path database = NewArchiveFolder("archive_nocase") / "kdadb.mdb";
-  Sqlite3(database, "INSERT INTO Keywords (KEY_Name) VALUES ('Sunset')");
-  EXPECT_EQ(Sqlite3(database, "SELECT count(*) FROM Keywords WHERE KEY_Name='SUNSET'"), "1");
-  EXPECT_EQ(Sqlite3(database, "SELECT KEY_Name FROM Keywords ORDER BY KEY_Name LIMIT 1"), "Sunset");
+  SqliteCli(database, "INSERT INTO Keywords (KEY_Name) VALUES ('Sunset')");
+  EXPECT_EQ(SqliteCli(database, "SELECT count(*) FROM Keywords WHERE KEY_Name='SUNSET'"), "1");
+  EXPECT_EQ(SqliteCli(database, "SELECT KEY_Name FROM Keywords ORDER BY KEY_Name LIMIT 1"), "Sunset");
 }
 
 TEST(ArchiveDatabase, TheDatabasePathIsTheFolderAndTheFileName) {
@@ -89,7 +89,7 @@ TEST_F(ArchiveOpenTest, TheFirstOpeningWritesOneVersionRowAndPassesTheWriteTest)
   EXPECT_EQ(path, nullptr);
 
   ASSERT_NE(Open(folder), nullptr);  // a second opening adds no second row
-  EXPECT_EQ(Sqlite3(folder / "kdadb.mdb", "SELECT VER_DBVersion, VER_Creator, VER_CreatorVersion, VER_WriteTest "
+  EXPECT_EQ(SqliteCli(folder / "kdadb.mdb", "SELECT VER_DBVersion, VER_Creator, VER_CreatorVersion, VER_WriteTest "
                                           "FROM Version"),
             "1|Kelvo Lumiva 13|13.0.1.5|1");
 }
@@ -109,9 +109,9 @@ TEST_F(ArchiveOpenTest, EverySpellingOfOneFileSharesOneManager) {
 TEST_F(ArchiveOpenTest, DatabasesOfAnotherVersionOrNoneDoNotOpen) {
   for (const char* version : {"2", "NULL"}) {
     const fs::path folder = NewArchiveFolder("archive_version");
-    Sqlite3(folder / "kdadb.mdb", std::string("INSERT INTO Version (VER_DBVersion) VALUES (") + version + ")");
+    SqliteCli(folder / "kdadb.mdb", std::string("INSERT INTO Version (VER_DBVersion) VALUES (") + version + ")");
     EXPECT_EQ(Open(folder), nullptr) << version;
-    EXPECT_EQ(Sqlite3(folder / "kdadb.mdb", "SELECT VER_WriteTest FROM Version"), "0") << version;
+    EXPECT_EQ(SqliteCli(folder / "kdadb.mdb", "SELECT VER_WriteTest FROM Version"), "0") << version;
   }
   const fs::path notADatabase = kelvo::test::MakeTempDir("archive_garbage");
   kelvo::test::WriteFileBytes(notADatabase / "kdadb.mdb", "not a database at all");

@@ -7,30 +7,30 @@
 
 #include <filesystem>
 
+#include "kba/archive.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_item.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_path.h"
+#include "kba/catalog/tests/archive_test_support.h"
 #include "kba/kim.h"
 #include "kba/kim_info.h"
+#include "kba/materialize.h"
+#include "kba/media/item_base.h"
+#include "kba/media/media_context.h"
+#include "kba/media/removable_media.h"
+#include "kba/media_context.h"
+#include "kba/media_events.h"
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
-#include "kba/catalog/tests/archive_test_support.h"
-#include "kba/media/tests/started_media.h"
-#include "kba/media/media_context.h"
-#include "kba/media_context.h"
-#include "kba/archive.h"
-#include "kba/media/item_base.h"
-#include "platform/win/files.h"
-#include "kba/materialize.h"
-#include "kba/media/removable_media.h"
-#include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
+#include "platform/win/files.h"
+#include "tests/support/started_media.h"
 
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 namespace fs = std::filesystem;
 
 // The details that set an item's keywords to the multi-string.
@@ -48,7 +48,7 @@ class ArchiveEntryTest : public StartedMedia {
     ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // Image 1 carries every value; image 2 only what a row must have.
-    Sqlite3(database_,
+    SqliteCli(database_,
             "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
             "(1, 11, 'Card', 1, '/media/u/CARD');"
             "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES "
@@ -269,7 +269,7 @@ TEST_F(ArchiveEntryTest, ItemsOfArchiveLocationsAnswerFromTheRowsWithTheMediumAb
   EXPECT_EQ(medium->Rename(nullptr, TRUE), S_OK);
   EXPECT_EQ(medium->Rename(L"", FALSE), E_INVALIDARG);
   ASSERT_EQ(medium->Rename(L"Trip", FALSE), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT MED_DisplayName FROM Mediums WHERE MED_ID=1"), "Trip");
+  EXPECT_EQ(SqliteCli(database_, "SELECT MED_DisplayName FROM Mediums WHERE MED_ID=1"), "Trip");
 
   PIDLIST_RELATIVE missing = nullptr;
   ASSERT_EQ(CKdaArchiveManager::MakeIdList(42, &missing), S_OK);
@@ -281,7 +281,7 @@ TEST_F(ArchiveEntryTest, ItemsOfArchiveLocationsAnswerFromTheRowsWithTheMediumAb
 }
 
 TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArchive) {
-  Sqlite3(database_, "INSERT INTO Authors (AUT_ID, AUT_Name) VALUES (3, 'Ann');"
+  SqliteCli(database_, "INSERT INTO Authors (AUT_ID, AUT_Name) VALUES (3, 'Ann');"
                      "UPDATE Images SET IMG_TextDescription='Low tide' WHERE IMG_ID=1");
   kp::ComPtr<IKdaItem> image;
   ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
@@ -330,7 +330,7 @@ TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArch
   const std::wstring keywords(L"Sea\0Rock\0\0", 10);
   InfoItemDetails set = KeywordDetails(keywords);
   ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM Keywords JOIN "
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM Keywords JOIN "
                                "ImageKeywordJoin ON IKJ_KeywordID=KEY_ID WHERE IKJ_ImageID=1 ORDER BY KEY_Name)"),
             "Rock,Sea");
   wchar_t list[64] = {};
@@ -366,7 +366,7 @@ TEST_F(ArchiveEntryTest, ItemsLoadStoredPreviewsWithTheMediumAbsentAndTheFileWhe
   int32_t previewId = -1;
   ASSERT_EQ(manager_->StorePreview(picture, spec, 1, &previewId, false, false), S_OK);
   KIMDeleteImage(picture);
-  Sqlite3(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(previewId) +
+  SqliteCli(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(previewId) +
                          ", IMG_ImageLargePreviewID=NULL WHERE IMG_ID=1");
   kp::ComPtr<IKdaItem> image;
   ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
@@ -437,7 +437,7 @@ TEST_F(ArchiveEntryTest, RequestsDeliverStoredPreviewsWhileTheMediumIsAwayAndThe
   ASSERT_EQ(manager_->StorePreview(picture, {400, 400, 90, 80}, 1, &thumbnailId, false, false), S_OK);
   ASSERT_EQ(manager_->StorePreview(picture, {400, 400, 90, 80}, 1, &largeId, true, true), S_OK);
   KIMDeleteImage(picture);
-  Sqlite3(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(thumbnailId) +
+  SqliteCli(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(thumbnailId) +
                          ", IMG_ImageLargePreviewID=" + std::to_string(largeId) + " WHERE IMG_ID=1");
   std::vector<Delivery> received;
   KdaNotify* notify = KdaNotifyCreateFromCallback(context_, Receive, &received);
@@ -530,7 +530,7 @@ TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheAr
   fs::create_directories(media / "CARD/Photos");
   DWORD serial = 0;
   ASSERT_NE(KdaMediumGetTypeW(media.wstring().c_str(), &serial, nullptr, 0), 0);
-  Sqlite3(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
+  SqliteCli(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
                          ", MED_VolumeLabel='CARD' WHERE MED_ID=1");
   ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
   for (const auto& medium : manager_->mediums()) medium->ClearMountPath();  // the card is out
@@ -578,7 +578,7 @@ TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheAr
 }
 
 TEST_F(ArchiveEntryTest, IconsTellMediumsByKindFoldersAndImagesByExtension) {
-  Sqlite3(database_, "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) "
+  SqliteCli(database_, "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) "
                      "VALUES (2, 12, 'Disc', 4, '/media/u/DISC');"
                      "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, -1, '', 2);"
                      "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_AudioDataPresent, IMG_CameraDataPresent, "
@@ -667,7 +667,7 @@ TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveNeverReachesAFileBesideTheArchivedO
   kelvo::test::WriteFileBytes(media / "outside.txt", "beside the card");
   // Names a database may hold: climbing out of the folder, absolute, with a NUL, overlong, and a
   // folder named "..".
-  Sqlite3(database_, "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, 2, '..', 1);"
+  SqliteCli(database_, "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, 2, '..', 1);"
                      "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_AudioDataPresent, "
                      "IMG_CameraDataPresent, IMG_TextDataPresent) VALUES "
                      "(3, 2, '../secret.txt', 0, 0, 0), (4, 2, '/etc/hostname', 0, 0, 0), "
@@ -730,7 +730,7 @@ TEST_F(ArchiveEntryTest, MaterialisingAsksForAnAbsentMediumAndCopiesOnlyOnceItIs
   const fs::path media = CardWithPhoto("archive_materialise_media");
   DWORD serial = 0;
   ASSERT_NE(KdaMediumGetTypeW(media.wstring().c_str(), &serial, nullptr, 0), 0);
-  Sqlite3(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
+  SqliteCli(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
                          ", MED_VolumeLabel='CARD' WHERE MED_ID=1; DELETE FROM Images WHERE IMG_ID=2");
   ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
   for (const auto& medium : manager_->mediums()) medium->ClearMountPath();  // the card is out

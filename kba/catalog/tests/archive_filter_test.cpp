@@ -13,14 +13,14 @@
 
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/tests/archive_test_support.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 namespace fs = std::filesystem;
 
 constexpr int64_t kSecond = 10000000;
@@ -37,7 +37,7 @@ class ArchiveFilterTest : public StartedMedia {
     ASSERT_NE(context_, nullptr);
     const std::string t = std::to_string(kDay2020);
     const std::string later = std::to_string(kDay2020 + 10 * kSecond + kSecond / 2);
-    Sqlite3(database_,
+    SqliteCli(database_,
             "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
             "(3, 1, 'A', 1, '/a'), (7, 2, 'B', 1, '/b'), (8, 3, 'C', 1, '/c');"
             "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES "
@@ -152,7 +152,7 @@ TEST_F(ArchiveFilterTest, EachConditionSelectsExactlyItsImages) {
       {"hostile text", [](CKdaArchiveFilter& f) { f.SetName(L"x' OR 1=1; DROP TABLE Images; --"); }, {}},
   };
   for (const Case& test : cases) EXPECT_EQ(Matches(test.set), test.expected) << test.what;
-  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Images"), "5");
+  EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Images"), "5");
 }
 
 TEST_F(ArchiveFilterTest, TheConditionsKeepTheirOrderAndTheirValues) {

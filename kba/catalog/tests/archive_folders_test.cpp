@@ -9,26 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/archive_manager.h"
 #include "kba/album.h"
 #include "kba/catalog/archive_folder_source.h"
+#include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_path.h"
-#include "kba/kim.h"
-#include "kba/offline_archive.h"
-#include "kba/media/filter_std.h"
-#include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
-#include "kba/media/tests/started_media.h"
+#include "kba/kim.h"
+#include "kba/media/filter_std.h"
 #include "kba/media/media_strings.h"
 #include "kba/media_context.h"
+#include "kba/offline_archive.h"
 #include "platform/com/malloc.h"
+#include "platform/com/stream.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
 using kba_archive_test::RecordingUpdater;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 namespace fs = std::filesystem;
 
 std::vector<std::wstring> ChildNames(const ArchiveFolder* folder) {
@@ -102,7 +102,7 @@ class ArchiveFoldersTest : public StartedMedia {
     ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // Two mediums, Beta with Photos/2005 and alpha, and a root row of a medium that is gone.
-    Sqlite3(database_,
+    SqliteCli(database_,
             "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
             "(1, 11, 'Beta', 1, '/media/u/BETA'), (2, 22, 'alpha', 1, '/media/u/ALPHA');"
             "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES "
@@ -387,7 +387,7 @@ TEST_F(ArchiveFoldersTest, TheFolderSourceListsUnderTheFilterAndUpdatesIncrement
   kp::ComPtr<IKdaArchive> engine;
   EXPECT_EQ(folders->GetSearchEngine(IID_IKdaArchive, engine.PutVoid()), S_OK);
 
-  Sqlite3(database_, "DELETE FROM Paths WHERE PTH_ID IN (2, 3)");
+  SqliteCli(database_, "DELETE FROM Paths WHERE PTH_ID IN (2, 3)");
   ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
   EXPECT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), KDA_E_ARCHIVE_FOLDER_GONE);
 }
@@ -475,7 +475,7 @@ TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {
   EXPECT_EQ(manager_->GetPathMediumId(foreign.Get(), &medium), KDA_E_ARCHIVE_FOREIGN_PATH);
 
   // Medium 1 with previews, keywords and preview files; medium 2 keeps everything.
-  Sqlite3(database_, "INSERT INTO Previews (PRV_ID, PRV_Data) VALUES (1, X'01'), (2, X'02'), (3, X'03');"
+  SqliteCli(database_, "INSERT INTO Previews (PRV_ID, PRV_Data) VALUES (1, X'01'), (2, X'02'), (3, X'03');"
                      "UPDATE Images SET IMG_ImagePreviewID=1, IMG_ImageLargePreviewID=2 WHERE IMG_ID=1;"
                      "UPDATE Images SET IMG_ImagePreviewID=3 WHERE IMG_ID=4;"
                      "INSERT INTO ImageKeywordJoin (IKJ_KeywordID, IKJ_ImageID, IKJ_joinType) VALUES (1, 1, 1), (1, 4, 1);");
@@ -485,12 +485,12 @@ TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {
   const char* kState = "SELECT (SELECT count(*) FROM Mediums) || (SELECT count(*) FROM Paths) || "
                        "(SELECT count(*) FROM Images) || (SELECT count(*) FROM Previews) || "
                        "(SELECT count(*) FROM ImageKeywordJoin)";
-  EXPECT_EQ(Sqlite3(database_, kState), "25432");
+  EXPECT_EQ(SqliteCli(database_, kState), "25432");
   for (int failing = 1; failing <= 6; ++failing) {
     archive_rows::FailNthStatementForTesting(failing);
     EXPECT_EQ(manager_->DeleteMedium(1), E_FAIL) << failing;
     archive_rows::FailNthStatementForTesting(0);
-    EXPECT_EQ(Sqlite3(database_, kState), "25432") << failing;
+    EXPECT_EQ(SqliteCli(database_, kState), "25432") << failing;
     EXPECT_TRUE(fs::exists(folder_ / "1" / "5.jpg")) << failing;
   }
   // The folder trees read anew after the deletion fail (the seventh statement): the medium is
@@ -499,21 +499,21 @@ TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {
   ASSERT_EQ(manager_->DeleteMedium(1), S_OK);
   archive_rows::FailNthStatementForTesting(0);
   EXPECT_EQ(manager_->browseRoot(), nullptr) << "the trees were not read anew";
-  EXPECT_EQ(Sqlite3(database_, kState), "12111");
+  EXPECT_EQ(SqliteCli(database_, kState), "12111");
   EXPECT_FALSE(fs::exists(folder_ / "1"));
   ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
   EXPECT_EQ(manager_->browseRoot()->FindChild(L"Gamma"), nullptr);
   EXPECT_EQ(heard, (std::vector<int32_t>{kArchiveMediumRenamed, kArchiveMediumDeleted}));
   EXPECT_EQ(manager_->DeleteMedium(1), E_INVALIDARG);
 
-  Sqlite3(database_, "INSERT INTO Previews (PRV_ID, PRV_Data) VALUES (4, X'04');"
+  SqliteCli(database_, "INSERT INTO Previews (PRV_ID, PRV_Data) VALUES (4, X'04');"
                      "UPDATE Images SET IMG_ImageLargePreviewID=4 WHERE IMG_ID=4;");
   fs::create_directories(folder_ / "2");
   kelvo::test::WriteFileBytes(folder_ / "2" / "9.jpg", "a preview");
   kelvo::test::WriteFileBytes(folder_ / "2" / "9.lp.jpg", "a large preview");
   ASSERT_EQ(manager_->RemoveAllLargePreviews(), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(PRV_ID) FROM Previews"), "3");
-  EXPECT_EQ(Sqlite3(database_, "SELECT IMG_ImageLargePreviewID IS NULL FROM Images WHERE IMG_ID=4"), "1");
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(PRV_ID) FROM Previews"), "3");
+  EXPECT_EQ(SqliteCli(database_, "SELECT IMG_ImageLargePreviewID IS NULL FROM Images WHERE IMG_ID=4"), "1");
   EXPECT_TRUE(fs::exists(folder_ / "2" / "9.jpg"));
   EXPECT_FALSE(fs::exists(folder_ / "2" / "9.lp.jpg"));
   EXPECT_EQ(heard.back(), kArchiveLargePreviewsRemoved);
@@ -529,8 +529,8 @@ TEST_F(ArchiveFoldersTest, PreviewsAreStoredAsBlocksOrFilesAndLoadedBackToFit) {
   KIMDeleteImage(picture);
   ASSERT_NE(inRow, -1);
   ASSERT_NE(inFile, -1);
-  EXPECT_EQ(Sqlite3(database_, "SELECT length(PRV_Data) > 12 FROM Previews WHERE PRV_ID=" + std::to_string(inRow)), "1");
-  EXPECT_EQ(Sqlite3(database_, "SELECT PRV_Data IS NULL FROM Previews WHERE PRV_ID=" + std::to_string(inFile)), "1");
+  EXPECT_EQ(SqliteCli(database_, "SELECT length(PRV_Data) > 12 FROM Previews WHERE PRV_ID=" + std::to_string(inRow)), "1");
+  EXPECT_EQ(SqliteCli(database_, "SELECT PRV_Data IS NULL FROM Previews WHERE PRV_ID=" + std::to_string(inFile)), "1");
   const fs::path file = folder_ / "1" / (std::to_string(inFile) + ".lp.jpg");
   const kelvo::test::RunResult identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %wx%h", file.string()});
   EXPECT_EQ(identify.out, "JPEG 400x200");

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "kba/catalog/tests/archive_test_support.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 namespace fs = std::filesystem;
 
 TEST(ArchiveMedium, AVolumeThatComesBackElsewhereIsMountedWhereItsFoldersAre) {
@@ -73,7 +73,7 @@ class ArchiveManagerTest : public StartedMedia {
     StartedMedia::TearDown();
   }
   void AddMedium(int serial, const std::string& name, const std::string& path) {
-    Sqlite3(database_, "INSERT INTO Mediums (MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES (" +
+    SqliteCli(database_, "INSERT INTO Mediums (MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES (" +
                            std::to_string(serial) + ", '" + name + "', 1, '" + path + "')");
   }
   std::vector<std::wstring> MediumNames() const {
@@ -90,7 +90,7 @@ class ArchiveManagerTest : public StartedMedia {
 TEST_F(ArchiveManagerTest, TheMediumListIsReadOnceAndAgainOnlyOnReload) {
   EXPECT_EQ(MediumNames(), (std::vector<std::wstring>{L"Holiday", L"Scans"}));
   AddMedium(7, "Later", "/media/user/LATER");
-  Sqlite3(database_, "INSERT INTO Mediums (MED_VolumeSerialNumber, MED_DisplayName) VALUES (NULL, 'Broken')");
+  SqliteCli(database_, "INSERT INTO Mediums (MED_VolumeSerialNumber, MED_DisplayName) VALUES (NULL, 'Broken')");
   EXPECT_EQ(manager_->LoadMediums(false), S_OK);
   EXPECT_EQ(MediumNames().size(), 2u);
   EXPECT_EQ(manager_->LoadMediums(true), S_OK);
@@ -150,7 +150,7 @@ TEST_F(ArchiveManagerTest, AChangeThatFailsAtAnyStatementRollsBackWhole) {
       manager_->EndTransaction(true);
     }
     archive_rows::FailNthStatementForTesting(0);
-    EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Keywords"), "0") << failing;
+    EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Keywords"), "0") << failing;
   }
   manager_->BeginTransaction();
   EXPECT_THROW(manager_->BeginTransaction(), SqliteException);
@@ -160,13 +160,13 @@ TEST_F(ArchiveManagerTest, AChangeThatFailsAtAnyStatementRollsBackWhole) {
   keyword.PrepareForWrite();
   keyword.AddNew(manager_->GetConnection());
   manager_->EndTransaction(false);
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name) FROM Keywords"), "kept");
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(KEY_Name) FROM Keywords"), "kept");
   EXPECT_THROW(manager_->EndTransaction(false), SqliteException);
 }
 
 TEST_F(ArchiveManagerTest, TheDescriptionIsReadOnItsOwn) {
-  Sqlite3(database_, "INSERT INTO Images (IMG_FileName, IMG_TextDescription) VALUES ('a.jpg', 'Evening ''light''')");
-  Sqlite3(database_, "INSERT INTO Images (IMG_FileName) VALUES ('b.jpg')");
+  SqliteCli(database_, "INSERT INTO Images (IMG_FileName, IMG_TextDescription) VALUES ('a.jpg', 'Evening ''light''')");
+  SqliteCli(database_, "INSERT INTO Images (IMG_FileName) VALUES ('b.jpg')");
   EXPECT_EQ(manager_->GetImageTextDescription(1), L"Evening 'light'");
   EXPECT_EQ(manager_->GetImageTextDescription(2), L"");
   EXPECT_EQ(manager_->GetImageTextDescription(-1), L"");
@@ -206,8 +206,8 @@ TEST_F(ArchiveKeywordsTest, KeywordsAreFoundWithoutCaseAndKeptToTheirLength) {
   const std::wstring sixty(60, L'k');
   const int32_t cut = Keyword(sixty.c_str());
   EXPECT_EQ(Keyword(sixty.c_str()), cut);  // the long name finds the row it made
-  EXPECT_EQ(Sqlite3(database_, "SELECT length(KEY_Name) FROM Keywords WHERE KEY_ID=" + std::to_string(cut)), "49");
-  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Keywords"), "4");
+  EXPECT_EQ(SqliteCli(database_, "SELECT length(KEY_Name) FROM Keywords WHERE KEY_ID=" + std::to_string(cut)), "49");
+  EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Keywords"), "4");
   int32_t none = 0;
   EXPECT_EQ(manager_->FindOrAddKeyword(nullptr, &none), E_INVALIDARG);
   EXPECT_EQ(none, -1);
@@ -219,7 +219,7 @@ TEST_F(ArchiveKeywordsTest, KeywordsAreFoundWithoutCaseAndKeptToTheirLength) {
 }
 
 TEST_F(ArchiveKeywordsTest, JoinTypesDecideWhichKeywordsAnImageHas) {
-  Sqlite3(database_, "INSERT INTO Images (IMG_FileName) VALUES ('a.jpg'), ('b.jpg'), ('c.jpg')");
+  SqliteCli(database_, "INSERT INTO Images (IMG_FileName) VALUES ('a.jpg'), ('b.jpg'), ('c.jpg')");
   const int32_t b = Keyword(L"b");
   const int32_t a = Keyword(L"A");
   ASSERT_EQ(manager_->SetImageKeyword(1, b, kArchiveJoinFromFile), S_OK);
@@ -235,15 +235,15 @@ TEST_F(ArchiveKeywordsTest, JoinTypesDecideWhichKeywordsAnImageHas) {
   EXPECT_TRUE(manager_->ImageHasChangedKeywords(2));
 
   ASSERT_EQ(manager_->SetImageKeyword(3, a, 0), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT ifnull(IKJ_joinType, 'NULL') FROM ImageKeywordJoin WHERE IKJ_ImageID=3"), "NULL");
+  EXPECT_EQ(SqliteCli(database_, "SELECT ifnull(IKJ_joinType, 'NULL') FROM ImageKeywordJoin WHERE IKJ_ImageID=3"), "NULL");
   EXPECT_TRUE(manager_->ImageHasKeywords(3));
   ASSERT_EQ(manager_->SetImageKeyword(3, a, 0), S_OK);
-  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM ImageKeywordJoin"), "4");  // one row per pair
+  EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM ImageKeywordJoin"), "4");  // one row per pair
   EXPECT_EQ(manager_->SetImageKeyword(-1, a, 1), E_INVALIDARG);
 }
 
 TEST_F(ArchiveKeywordsTest, SettingAnImagesKeywordsAddsAndMarksAsOneChange) {
-  Sqlite3(database_, "INSERT INTO Images (IMG_FileName) VALUES ('a.jpg')");
+  SqliteCli(database_, "INSERT INTO Images (IMG_FileName) VALUES ('a.jpg')");
   manager_->SetImageKeyword(1, Keyword(L"Beach"), kArchiveJoinFromFile);
   manager_->SetImageKeyword(1, Keyword(L"Dog"), kArchiveJoinFromFile);
   std::vector<intptr_t> heard;
@@ -255,7 +255,7 @@ TEST_F(ArchiveKeywordsTest, SettingAnImagesKeywordsAddsAndMarksAsOneChange) {
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(manager_->SetImageKeywords(1, L"Beach\0Sea\0"), S_OK);
   EXPECT_EQ(Keywords(1), std::wstring(L"Beach\0Sea\0\0", 11));
-  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name || '=' || IKJ_joinType, ' ') FROM (SELECT * FROM "
+  EXPECT_EQ(SqliteCli(database_, "SELECT group_concat(KEY_Name || '=' || IKJ_joinType, ' ') FROM (SELECT * FROM "
                                "ImageKeywordJoin JOIN Keywords ON KEY_ID=IKJ_KeywordID ORDER BY KEY_Name)"),
             "Beach=1 Dog=3 Sea=2");
   EXPECT_EQ(heard, (std::vector<intptr_t>{1}));
@@ -267,7 +267,7 @@ TEST_F(ArchiveKeywordsTest, SettingAnImagesKeywordsAddsAndMarksAsOneChange) {
     archive_rows::FailNthStatementForTesting(0);
     ASSERT_EQ(result, E_FAIL) << failing;
     EXPECT_EQ(Keywords(1), std::wstring(L"Beach\0Sea\0\0", 11)) << failing;
-    EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Keywords"), "3") << failing;
+    EXPECT_EQ(SqliteCli(database_, "SELECT count(*) FROM Keywords"), "3") << failing;
   }
   EXPECT_EQ(heard.size(), 1u);
   EXPECT_EQ(manager_->SetImageKeywords(1, L"Sky\0Sand\0"), S_OK);

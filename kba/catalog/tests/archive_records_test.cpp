@@ -15,7 +15,7 @@
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
-using kba_archive_test::Sqlite3;
+using kelvo::test::SqliteCli;
 using kba_catalog_test::Database;
 namespace fs = std::filesystem;
 
@@ -39,7 +39,7 @@ class ArchiveRecordsTest : public ::testing::Test {
     return record.imageId;
   }
   std::string Column(int32_t id, const std::string& expression) {
-    return Sqlite3(database_, "SELECT " + expression + " FROM Images WHERE IMG_ID=" + std::to_string(id));
+    return SqliteCli(database_, "SELECT " + expression + " FROM Images WHERE IMG_ID=" + std::to_string(id));
   }
 
   fs::path database_ = NewArchiveFolder("archive_records") / "kdadb.mdb";
@@ -114,7 +114,7 @@ TEST_F(ArchiveRecordsTest, RowsThatBreakTheirRulesFailTheReadCheck) {
   };
   for (const Case& test : cases) {
     const int32_t id = AddImage(L"row.jpg");
-    Sqlite3(database_, std::string("UPDATE Images SET ") + test.change + " WHERE IMG_ID=" + std::to_string(id));
+    SqliteCli(database_, std::string("UPDATE Images SET ") + test.change + " WHERE IMG_ID=" + std::to_string(id));
     ADOBImageRecord read;
     EXPECT_FALSE(ReadImage(id, read)) << test.change;
   }
@@ -130,7 +130,7 @@ TEST_F(ArchiveRecordsTest, MediumAndPathRowsRoundTripAndUpdateInPlace) {
   medium.PrepareForWrite();
   medium.AddNew(db_);
   ASSERT_GT(medium.mediumId, 0);
-  EXPECT_EQ(Sqlite3(database_, "SELECT MED_VolumeSerialNumber || '|' || ifnull(MED_VolumeLabel, 'NULL') FROM Mediums"),
+  EXPECT_EQ(SqliteCli(database_, "SELECT MED_VolumeSerialNumber || '|' || ifnull(MED_VolumeLabel, 'NULL') FROM Mediums"),
             "0|NULL");
 
   std::wcscpy(medium.volumeLabel, L"CARD");
@@ -147,7 +147,7 @@ TEST_F(ArchiveRecordsTest, MediumAndPathRowsRoundTripAndUpdateInPlace) {
   EXPECT_EQ(std::wstring(read.path), L"/media/card/DCIM");
   EXPECT_EQ(row.Step(), SQLITE_DONE);
 
-  Sqlite3(database_, "INSERT INTO Paths (PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (NULL, 'DCIM', 1)");
+  SqliteCli(database_, "INSERT INTO Paths (PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (NULL, 'DCIM', 1)");
   KluSqliteStatement path;
   path.Prepare(db_, "SELECT * FROM Paths");
   ASSERT_EQ(path.Step(), SQLITE_ROW);

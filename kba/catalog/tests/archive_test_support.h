@@ -12,18 +12,10 @@
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_path.h"
 #include "kba/media/folder_source.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/test_support.h"
 
 namespace kba_archive_test {
-
-// The output of one statement run by the sqlite3 command on the file, without its last line end.
-inline std::string Sqlite3(const std::filesystem::path& database, const std::string& sql) {
-  const kelvo::test::RunResult run = kelvo::test::RunProgram("/usr/bin/sqlite3", {database.string(), sql});
-  EXPECT_EQ(run.exit_code, 0) << sql << ": " << run.err;
-  std::string out = run.out;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
 
 // A new folder holding a freshly created archive database.
 inline std::filesystem::path NewArchiveFolder(const std::string& stem) {

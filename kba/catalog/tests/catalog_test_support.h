@@ -8,10 +8,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <string>
 
 #include "kba/catalog/sqlite_statement.h"
-#include "tests/support/test_support.h"
 
 namespace kba_catalog_test {
 
@@ -47,16 +45,6 @@ inline int64_t QueryInt(sqlite3* db, const char* sql) {
   statement.Prepare(db, sql);
   EXPECT_EQ(statement.Step(), SQLITE_ROW) << sql;
   return statement.ColumnInt64(0);
-}
-
-// What the sqlite3 program prints for the SQL on the file, without the last line end: an
-// oracle for the catalogue's file that shares none of its code.
-inline std::string SqliteCli(const std::filesystem::path& file, const std::string& sql) {
-  const kelvo::test::RunResult run = kelvo::test::RunProgram("/usr/bin/sqlite3", {file.string(), sql});
-  EXPECT_EQ(run.exit_code, 0) << sql << ": " << run.err;
-  std::string out = run.out;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
 }
 
 }  // namespace kba_catalog_test

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/catalog/catalogue_configuration.h"
+#include "kba/catalog/catalogue_database.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include "kba/catalog/tests/catalog_test_support.h"
 #include "kba/catalog/tests/catalogue_test_item.h"
 #include "platform/com/unknown.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
-using kba_catalog_test::SqliteCli;
+using kelvo::test::SqliteCli;
 
 namespace {
 

@@ -18,10 +18,11 @@
 #include "kba/catalog/tokenizers.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
-using kba_catalog_test::SqliteCli;
+using kelvo::test::SqliteCli;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/com/unknown.h"
 #include "platform/win/clock.h"
 #include "platform/win/text.h"
+#include "tests/support/sqlite_cli.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ class CatalogueQueries : public ::testing::Test {
     // A catalogue with the English stemmer: the file is rebuilt with the stored tokenizer.
     ASSERT_EQ(KluCreateIndex(index_.Put(), folder_.wstring().c_str()), S_OK);
     index_ = nullptr;
-    kba_catalog_test::SqliteCli(folder_ / "data.kelvo-index-cache",
+    kelvo::test::SqliteCli(folder_ / "data.kelvo-index-cache",
                                 "UPDATE ActiveTokenizer SET AT_Tokenizer='snowball_english'");
     ASSERT_EQ(KluCreateIndex(index_.Put(), folder_.wstring().c_str()), S_OK);
 

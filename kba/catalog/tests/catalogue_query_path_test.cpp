@@ -21,11 +21,11 @@
 #include "kba/catalog/tests/query_folder_names.h"
 #include "kba/folder_filter.h"
 #include "kba/media/path_data.h"
-#include "kba/media/tests/folder_names.h"
-#include "kba/media/tests/started_media.h"
-#include "platform/com/unknown.h"
 #include "platform/com/stream.h"
+#include "platform/com/unknown.h"
 #include "platform/win/process.h"
+#include "tests/support/folder_names.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -14,13 +14,14 @@
 #include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/tests/catalog_test_support.h"
 #include "kba/catalog/tests/catalogue_test_item.h"
-#include "kba/media/tests/started_media.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
-using kba_catalog_test::SqliteCli;
+using kelvo::test::SqliteCli;
 
 namespace {
 

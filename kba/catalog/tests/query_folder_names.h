@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "kba/catalog/catalogue_query_path.h"
-#include "kba/media/tests/folder_names.h"
 #include "platform/com/unknown.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "tests/support/folder_names.h"
 
 // The folder of a catalogue query, once its source has finished (null when it cannot be bound);
 // `set_up` may set its sort mode and filter before it lists.

@@ -30,6 +30,16 @@ inline constexpr IID IID_IKdaFolderEnum = {
 inline constexpr IID IID_IKluItemRuntimeInfoSource = {
     0x17175293, 0x2B48, 0x43DB, {0x9A, 0x25, 0x8C, 0xB0, 0xDA, 0xBC, 0xD3, 0xF6}};
 
+// The kinds of location, as IKluPath::GetClassID answers them.
+inline constexpr CLSID CLSID_KluPath_Shell = {
+    0x6FE57907, 0x6495, 0x46DD, {0xB8, 0xD1, 0x77, 0xCE, 0xED, 0x95, 0x10, 0xE1}};
+inline constexpr CLSID CLSID_KluPath_OfflineArchive = {
+    0x1AD2A0F9, 0xC1CD, 0x4259, {0xA6, 0x91, 0x8E, 0xD5, 0xFF, 0xCF, 0x4C, 0x24}};
+inline constexpr CLSID CLSID_KluPath_IndexQuery = {
+    0x022255CA, 0x2614, 0x49E8, {0x9E, 0x6F, 0x9F, 0xA3, 0x41, 0x3E, 0xE8, 0xD4}};
+inline constexpr CLSID CLSID_KluPath_Aggregator = {
+    0x2C408587, 0xFA59, 0x4714, {0x92, 0xCD, 0x15, 0x2A, 0x79, 0xF6, 0x4E, 0x0C}};
+
 // Status codes of the folder model.
 constexpr HRESULT KDA_E_NO_REAL_FILE = static_cast<HRESULT>(0xE0000484);
 constexpr HRESULT KDA_E_LOCATION_GONE = static_cast<HRESULT>(0xE0000489);
@@ -266,6 +276,20 @@ extern "C" KBA_API HRESULT KluGetPathStringFromShellPathObjHack(IKluPath* path, 
 // argument, E_NOTIMPL for another kind of path, E_UNEXPECTED when `create` is 0 (the path
 // keeps no list), 0xE0000489 when no list can be made from its string. The caller frees it.
 extern "C" KBA_API HRESULT KluGetPidlFromShellPathObjHack(IKluPath* path, PIDLIST_ABSOLUTE* out, int create);
+// An aggregator of the paths (a reference each); E_INVALIDARG without paths or out.
+extern "C" KBA_API HRESULT KluCreateAggregatorPath(IKluPath* const* paths, int count, IKluPath** out);
+// An aggregator of the root and every folder below it, depth first, hidden folders left out.
+extern "C" KBA_API HRESULT KluCreateFlatAggregatorPath(tagKdaContext* context, IKluPath* root, IKluPath** out);
+
+// Creation options of a file-system item.
+constexpr int32_t KDA_ITEM_CACHED_INFO_OK = 0x1;
+constexpr int32_t KDA_ITEM_READ_ONLY = 0x4;
+constexpr int32_t KDA_ITEM_LOAD_INFO = 0x8;
+constexpr int32_t KDA_ITEM_NEVER_CACHE = 0x10;
+constexpr int32_t KDA_ITEM_NEVER_INDEX = 0x20;
+// The options of the items a folder lists.
+constexpr int32_t KDA_ITEM_OPTIONS_FOLDER = 5;
+
 // The item of a file-system path for the string, with one reference; null when either fails.
 extern "C" KBA_API IKdaItem* KdaCreateShellItem(tagKdaContext* context, const wchar_t* path, int32_t creationOptions);
 

@@ -10,14 +10,14 @@
 
 #include "kba/components.h"
 #include "kba/media/aggregator_path.h"
-#include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media/tests/persisted_bytes.h"
-#include "kba/media/tests/started_media.h"
 #include "platform/com/com.h"
 #include "platform/shell/file_info.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
+#include "tests/support/folder_names.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

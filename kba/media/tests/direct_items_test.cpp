@@ -22,7 +22,7 @@
 #include "platform/win/global_memory.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
-#include "kba/media/tests/started_media.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {

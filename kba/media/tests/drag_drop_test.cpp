@@ -23,7 +23,7 @@
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
-#include "kba/media/tests/started_media.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

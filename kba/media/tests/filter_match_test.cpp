@@ -12,9 +12,9 @@
 
 #include "kba/folder_filter.h"
 #include "kba/folder_items.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media/tests/template_item.h"
 #include "platform/com/unknown.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {

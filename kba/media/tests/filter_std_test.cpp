@@ -12,10 +12,10 @@
 
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
+#include "tests/support/started_media.h"
 
 namespace {
 

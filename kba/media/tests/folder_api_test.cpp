@@ -15,7 +15,6 @@
 #include "kba/media/clipboard_formats.h"
 #include "kba/media/folder_handles.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/ole.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

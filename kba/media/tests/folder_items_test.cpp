@@ -10,16 +10,15 @@
 
 #include "kba/album.h"
 #include "kba/folder_items.h"
-#include "kba/offline_archive.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/media_context.h"
-#include "kba/media/shell_item.h"
 #include "kba/media/prebinded_path.h"
+#include "kba/media/shell_item.h"
 #include "kba/media/shell_path.h"
-#include "kba/media/zombie_path.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
+#include "kba/media/zombie_path.h"
 #include "kba/media_context.h"
+#include "kba/offline_archive.h"
 #include "kba/orv_unknown.h"
 #include "platform/com/stream.h"
 #include "platform/shell/file_info.h"
@@ -27,6 +26,7 @@
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -23,13 +23,13 @@
 #include "kba/media/media_worker.h"
 #include "kba/media/notify.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -13,10 +13,10 @@
 
 #include "kba/folder_api.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -10,12 +10,12 @@
 
 #include "kba/media/media_context.h"
 #include "kba/media/notify.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
+#include "tests/support/started_media.h"
 
 namespace {
 

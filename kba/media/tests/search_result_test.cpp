@@ -12,14 +12,14 @@
 
 #include "kba/components.h"
 #include "kba/folder_search.h"
-#include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media/tests/persisted_bytes.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/strings.h"
 #include "platform/com/com.h"
 #include "platform/win/text.h"
+#include "tests/support/folder_names.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

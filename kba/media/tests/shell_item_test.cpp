@@ -17,11 +17,11 @@
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
 #include "platform/shell/file_info.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -9,11 +9,11 @@
 #include "kba/components.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/snapshot_path.h"
-#include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
 #include "platform/com/com.h"
 #include "platform/win/text.h"
+#include "tests/support/folder_names.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -17,13 +17,13 @@
 #include "kba/media/notify.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/tests/journal_listener.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media_context.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

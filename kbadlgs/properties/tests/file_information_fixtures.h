@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "kba/media/tests/started_media.h"
 #include "kbadlgs/res/file_information_ids.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/button.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 // The labels of the block as a template gives them: a '&' and a label of more than 32 characters.

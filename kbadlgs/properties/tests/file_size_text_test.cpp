@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "kba/media/tests/started_media.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

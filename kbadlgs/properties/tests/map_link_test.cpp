@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "kba/media/tests/started_media.h"
 #include "klu/utils/tests/recording_opener.h"
 #include "platform/com/unknown.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

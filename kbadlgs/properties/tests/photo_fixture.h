@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kba/folder_items.h"
-#include "kba/media/tests/started_media.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 class PhotoFixture : public StartedMedia {

@@ -14,7 +14,6 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
-#include "kba/media/tests/started_media.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

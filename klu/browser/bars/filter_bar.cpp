@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "kba/catalog/catalogue_query.h"
-#include "kba/catalog/catalogue_query_path.h"
+#include "kba/catalog.h"
+#include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/control_window.h"

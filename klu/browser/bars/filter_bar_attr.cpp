@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "kba/catalog/catalogue_query.h"
+#include "kba/catalog.h"
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kba/catalog/catalogue_query.h"
+#include "kba/catalog.h"
 #include "kba/kim.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_info_support.h"

@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "kba/catalog/catalogue_index.h"
-#include "kba/catalog/catalogue_query.h"
+#include "kba/catalog.h"
 #include "kba/media_context.h"
 #include "klu/browser/bars/filter_bar.h"
 #include "klu/utils/app_media_context.h"

@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kba/catalog/archive_path.h"
 #include "kba/folder_api.h"
-#include "kba/media/shell_path.h"
+#include "kba/folder_items.h"
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "klu/browser/navigators/navigator_tree_base.h"

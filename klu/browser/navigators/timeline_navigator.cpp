@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_index.h"
-#include "kba/catalog/catalogue_query.h"
-#include "kba/catalog/catalogue_query_path.h"
+#include "kba/catalog.h"
+#include "kba/folder_items.h"
 #include "kba/media_context.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/user.h"

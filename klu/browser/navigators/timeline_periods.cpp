@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kba/calendar.h"
-#include "kba/catalog/catalogue_index.h"
+#include "kba/catalog.h"
 #include "platform/win/clock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "kba/media/media_worker.h"
+#include "kba/media_worker.h"
 #include "klu/browser/safe_file_names.h"
 #include "klu/browser/web/bad_name_dialogs.h"
 #include "klu/shell/options/options_record.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kba/media/aggregator_path.h"
+#include "kba/folder_items.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/win/text.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kba/cache_manager.h"
-#include "kba/catalog/catalogue_configuration.h"
+#include "kba/catalog.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/media_formats.h"

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A media service for tests of what asks the media layer for images: locations and items of
 // made-up photos whose loads take a scripted time on the headless host's virtual clock. Each
-// request is logged ("name:kind"); a load that is due is delivered to its notification object
-// as the media layer does (code 101, a loaded-image record of a blank 24-bit picture at the
-// photo's size), unless it was cancelled. Operations stay allocated until the service goes,
-// so that a cancelled handle is never reused while a test runs.
+// request is logged ("name:kind"); a load that is due is handed, with the notification object
+// it was asked for, to the listener the test names, which calls that object's owner as the
+// media layer would (code 101, a loaded-image record of a blank 24-bit picture at the photo's
+// size), unless it was cancelled. Operations stay allocated until the service goes, so that a
+// cancelled handle is never reused while a test runs.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,15 +17,14 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
-#include "kba/media/notify.h"
 #include "kba/media_events.h"
 #include "kba/media_loader.h"
-#include "kba/media/tests/stub_item.h"
 #include "platform/com/object.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "tests/support/stub_item.h"
 
 class FakeMediaService {
  public:
@@ -32,6 +33,12 @@ class FakeMediaService {
     int height;
     uint32_t loadMs;  // how long each load takes on the virtual clock
   };
+
+  // Calls the owner of the notification object as the media layer would with the code, the
+  // operation and the data.
+  using Listener = std::function<void(KdaNotify* notify, int32_t code, KdaOperation* operation, void* data)>;
+
+  explicit FakeMediaService(Listener listener) : listener_(std::move(listener)) {}
 
   void Add(const std::string& name, Photo photo) { photos_[name] = photo; }
   // A new location of the photo; the caller owns the reference.
@@ -49,8 +56,7 @@ class FakeMediaService {
       const Photo& photo = photos_.at(load.name);
       KdaLoadedImage record{KDA_LOADED_IMAGE, reinterpret_cast<void*>(KIMCreateImage(photo.width, photo.height, 24)),
                             GetCurrentThreadId()};
-      KdaNotify* notify = load.operation->notify;
-      if (!notify->closed) notify->callback(notify->userData, notify->context, KDA_EVENT_LOADED, load.operation.get(), &record);
+      listener_(load.operation->notify, KDA_EVENT_LOADED, load.operation.get(), &record);
       KdaFreeLoadedImage(&record);
     }
   }
@@ -143,6 +149,7 @@ class FakeMediaService {
     const std::string name_;
   };
 
+  Listener listener_;
   std::map<std::string, Photo> photos_;
   std::vector<Load> loads_;
   std::vector<std::string> asked_;

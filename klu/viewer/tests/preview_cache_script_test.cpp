@@ -32,7 +32,21 @@ class PreviewCacheScript : public StartedMediaTest {
     StartedMediaTest::TearDown();
   }
 
-  FakeMediaService media_;
+  // Hands a load to the entry whose notification object it was asked for, as the media layer does.
+  void Notify(KdaNotify* notify, int32_t code, KdaOperation* operation, void* data) {
+    for (int i = 0; i < cache_.GetCount(); ++i) {
+      Cache::Entry* entry = cache_.GetEntry(i);
+      if (entry->notify == notify) {
+        Cache::Entry::Notified(entry, context_, code, operation, data);
+        return;
+      }
+    }
+    ADD_FAILURE() << "a load asked for with no entry's notification object";
+  }
+
+  FakeMediaService media_{[this](KdaNotify* notify, int32_t code, KdaOperation* operation, void* data) {
+    Notify(notify, code, operation, data);
+  }};
   CKluCoordinator coordinator_;
   Cache cache_;
   RecordingCacheWindow window_{cache_};

@@ -24,6 +24,7 @@
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/preview_ctrl.h"
 #include "klu/viewer/tests/recording_cache_window.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ using Cache = CKluPreviewImageCache;
 
 using RecordingWindow = RecordingCacheWindow;
 
-class PreviewImageCache : public ::testing::Test {
+class PreviewImageCache : public StartedMedia {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(kelvo::test::MakeTempDir("preview_cache"));
@@ -50,16 +51,9 @@ class PreviewImageCache : public ::testing::Test {
                          (*dir_ / (name + ".jpg")).string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
-  void SetUp() override {
-    KbaInit();
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
-  }
   void TearDown() override {
     cache_.Release();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
   }
   void Start(int count) {
     ASSERT_TRUE(cache_.Init(context_, &coordinator_, count, 1));
@@ -107,7 +101,6 @@ class PreviewImageCache : public ::testing::Test {
   }
 
   static fs::path* dir_;
-  tagKdaContext* context_ = nullptr;
   CKluCoordinator coordinator_;
   Cache cache_;
   RecordingWindow window_{cache_};

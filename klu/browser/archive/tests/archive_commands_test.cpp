@@ -22,17 +22,16 @@
 #include <vector>
 
 #include "kba/archive.h"
-#include "kba/catalog/archive_manager.h"
 #include "kba/registry.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/plugins/item_paths.h"
+#include "klu/browser/tests/browser_window_test.h"
 #include "klu/controls/ext_check_list_box.h"
 #include "klu/dialogs/search/search_archive_page.h"
 #include "klu/dialogs/search/tests/sheet_page.h"
-#include "klu/browser/tests/browser_window_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/malloc.h"
 #include "platform/win/text.h"

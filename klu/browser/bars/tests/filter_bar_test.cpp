@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "kba/catalog/catalogue_query.h"
-#include "kba/catalog/catalogue_query_path.h"
+#include "kba/catalog.h"
+#include "kba/folder_items.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"

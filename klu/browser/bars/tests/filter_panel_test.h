@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_query.h"
-#include "kba/catalog/catalogue_query_path.h"
-#include "kba/catalog/tests/context_catalogue.h"
-#include "klu/browser/frame/tests/photo_folder.h"
+#include "kba/catalog.h"
+#include "kba/folder_items.h"
 #include "klu/browser/bars/filter_bar.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/context_catalogue.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/started_media.h"
 
 // The query text of a catalogue-query location; empty for none.
 inline std::string QueryText(IKluPath* path) {
@@ -49,7 +51,7 @@ class FilterPanelTest : public BrowserWindowTest {
   }
   // What the sqlite3 program prints for the SQL on the catalogue's file.
   std::string CatalogueRows(const std::string& sql) {
-    return kba_catalog_test::SqliteCli(cache_ / "data.kelvo-index-cache", sql);
+    return kelvo::test::SqliteCli(cache_ / "data.kelvo-index-cache", sql);
   }
   // The file names of the photos the browser shows, sorted, one a line.
   std::string ShownNames() {

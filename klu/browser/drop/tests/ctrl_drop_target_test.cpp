@@ -22,8 +22,7 @@
 
 #include "kba/album.h"
 #include "kba/drag_drop.h"
-#include "kba/media/shell_item.h"
-#include "kba/media/tests/started_media.h"
+#include "kba/folder_items.h"
 #include "kba/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
 #include "klu/browser/drop/tests/drop_data.h"
@@ -34,9 +33,9 @@
 #include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/standard_controls.h"
@@ -45,6 +44,7 @@
 #include "platform/win/global_memory.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

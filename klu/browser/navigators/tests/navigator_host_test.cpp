@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_index.h"
-#include "kba/catalog/tests/context_catalogue.h"
+#include "kba/catalog.h"
 #include "kba/registry.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/context_catalogue.h"
+#include "tests/support/started_media.h"
 
 namespace {
 

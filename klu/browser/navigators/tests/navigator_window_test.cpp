@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_query_path.h"
+#include "kba/folder_items.h"
 #include "klu/browser/frame/tests/photo_folder.h"
-#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/browser/tests/browser_window_test.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/menu.h"
 #include "platform/win/text.h"

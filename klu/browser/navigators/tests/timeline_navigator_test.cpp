@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "kba/catalog/catalogue_index.h"
-#include "kba/catalog/tests/catalog_test_support.h"
-#include "kba/catalog/tests/context_catalogue.h"
+#include "kba/catalog.h"
 #include "kba/change_journal.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/text.h"
+#include "tests/support/context_catalogue.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -126,7 +127,7 @@ class TimelineNavigatorTest : public BrowserWindowTest {
     }
     return lines;
   }
-  std::string Sql(const std::string& sql) { return kba_catalog_test::SqliteCli(cache_ / "data.kelvo-index-cache", sql); }
+  std::string Sql(const std::string& sql) { return kelvo::test::SqliteCli(cache_ / "data.kelvo-index-cache", sql); }
 
   kp::ComPtr<IKluPath> Query(const wchar_t* text) {
     kp::ComPtr<IKluPath> path;

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/started_library.h"
-#include "kba/media/tests/folder_names.h"
-#include "kba/media_context.h"
 #include "kba/kim_settings.h"
+#include "kba/media_context.h"
 #include "kba/registry.h"
+#include "klu/shell/files/file_access.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/text.h"
+#include "tests/support/folder_names.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
-#include "klu/shell/files/file_access.h"
 
 namespace fs = std::filesystem;
 

@@ -15,12 +15,12 @@
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
-#include "kba/media/tests/folder_names.h"
-#include "kba/media/tests/started_media.h"
 #include "klu/shell/files/file_access.h"
 #include "platform/com/unknown.h"
-#include "platform/win/text.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/text.h"
+#include "tests/support/folder_names.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "kba/media/tests/stub_item.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "platform/ui/header.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/stub_item.h"
 #include "tests/support/test_support.h"
 
 namespace {

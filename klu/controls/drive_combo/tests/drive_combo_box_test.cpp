@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/media/aggregator_path.h"
+#include "kba/folder_items.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -27,9 +27,9 @@
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
-#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "kba/folder_items.h"
-#include "kba/media/tests/started_media.h"
 #include "kba/registry.h"
 #include "klu/tests/language_module.h"
 #include "platform/com/unknown.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -5,7 +5,6 @@
 // context following the two OpenGL options.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
@@ -18,32 +17,21 @@
 #include "kba/media_context.h"
 #include "kba/media_formats.h"
 #include "kba/opengl_support.h"
-#include "platform/ui/opengl.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/opengl.h"
 #include "platform/win/text.h"
+#include "tests/support/sqlite_cli.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 constexpr HRESULT kCacheNotReset = static_cast<HRESULT>(0xE0000483);
 const FILETIME kWritten{0x12345678, 0x01D00000};
-
-// What the sqlite3 program prints for the query on the database file, lines joined by "\n".
-std::string Sqlite(const std::filesystem::path& db, const std::string& query) {
-  FILE* pipe = popen(("sqlite3 -separator '|' '" + db.string() + "' \"" + query + "\"").c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string out;
-  if (!pipe) return out;
-  char line[4096];
-  while (fgets(line, sizeof line, pipe)) out += line;
-  EXPECT_EQ(pclose(pipe), 0);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
 
 // A window layer with OpenGL: one pixel format, and contexts that draw nowhere. Enough for the
 // coordinator to hold the shared context, as on a display with OpenGL.
@@ -59,13 +47,10 @@ class OneFormatGlHost final : public kp::ui::GlSurfaceHost {
   FARPROC ProcAddress(void*, const char*) override { return nullptr; }
 };
 
-class MediaServices : public testing::Test {
+class MediaServices : public StartedMedia {
  protected:
   void SetUp() override {
-    KbaInit();
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
+    StartedMedia::SetUp();
     KbaSetRegRoot("Software\\KelvoMediaServicesTest");
     KbaDeleteRegKeyW(nullptr, nullptr);
     WriteRegPath(L"Preferences\\Cache", L"CachePathEx", folder_.wstring().c_str());
@@ -77,9 +62,7 @@ class MediaServices : public testing::Test {
   void TearDown() override {
     cache_ = nullptr;
     options_.reset();
-    KdaContextClose(context_);
-    KdaDone();
-    KbaDone();
+    StartedMedia::TearDown();
   }
 
   // Stores a thumbnail and information (a title) for a photo that need not exist.
@@ -107,7 +90,6 @@ class MediaServices : public testing::Test {
 
   std::filesystem::path folder_ = kelvo::test::MakeTempDir("cache");
   std::filesystem::path store_ = folder_ / "KLUCache.dat";
-  tagKdaContext* context_ = nullptr;
   std::unique_ptr<CKluCoordinator> options_;
   kp::ComPtr<IKluCacheManager> cache_;
 };
@@ -164,7 +146,7 @@ TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreview
   EXPECT_EQ(KIMWidth(options_->GetFolderPreviewFrame()), 200);
   EXPECT_EQ(KIMHeight(options_->GetFolderPreviewFrame()), 150);
   // The catalogue keeps an excluded folder with behaviour 0.
-  EXPECT_EQ(Sqlite(store_ / "data.kelvo-index-cache",
+  EXPECT_EQ(kelvo::test::SqliteCli(store_ / "data.kelvo-index-cache",
                    "SELECT CCF_PathWithBackslash, CCF_BehaviorMode FROM CatConfigFolders;"),
             kp::WideToUtf8(skipped) + "|0");
 
@@ -176,7 +158,7 @@ TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreview
   // Saving takes the catalogue's own list over the record's.
   options_->indexExclusionList = {L"/elsewhere/"};
   options_->Save();
-  const std::string hex = Sqlite(std::string(std::getenv("XDG_CONFIG_HOME")) + "/kelvo/registry.db",
+  const std::string hex = kelvo::test::SqliteCli(std::string(std::getenv("XDG_CONFIG_HOME")) + "/kelvo/registry.db",
                                  "SELECT hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id JOIN keys p ON "
                                  "k.parent = p.id WHERE p.name = 'Preferences' AND k.name = 'Cache' AND "
                                  "v.name = 'IndexExclusionList';");

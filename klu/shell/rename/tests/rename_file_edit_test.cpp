@@ -11,7 +11,6 @@
 #include "kba/album.h"
 #include "kba/folder_items.h"
 #include "kba/registry.h"
-#include "kba/media/tests/started_media.h"
 #include "klu/shell/rename/rename_file_edit.h"
 #include "klu/shell/rename/rename_history.h"
 #include "klu/utils/language_loader.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -13,6 +13,7 @@ class StartedMedia : public StartedLibrary {
     StartedLibrary::SetUp();
     ASSERT_EQ(KdaInit(), 1);
     context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
   }
   void TearDown() override {
     KdaContextClose(context_);
