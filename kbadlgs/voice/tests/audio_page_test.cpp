@@ -15,7 +15,6 @@
 
 #include "kba/kim_audio_notes.h"
 #include "kba/media/tests/started_media.h"
-#include "kbadlgs/properties/tests/photo_tools.h"
 #include "kbadlgs/voice/tests/panel_fixture.h"
 #include "kbadlgs/voice/voice_files.h"
 #include "platform/com/unknown.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/win/text.h"
+#include "tests/support/photo_tools.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include "kba/kim.h"
 #include "kba/media/media_worker.h"
 #include "kba/media_context.h"
-#include "kbadlgs/properties/tests/recording_item.h"
 #include "klu/browser/items/glass_views.h"
-#include "klu/browser/items/thumbnail_view.h"
 #include "klu/browser/items/tests/item_photos.h"
+#include "klu/browser/items/thumbnail_view.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "tests/support/recording_item.h"
 
 namespace {
 
