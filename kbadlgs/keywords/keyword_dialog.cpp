@@ -72,7 +72,7 @@ void CKwgKeywordsNewDlg::OnOK() {
   const int selected = categories_.GetCurSel();
   const auto category = static_cast<KwgCategoryHandle>(selected >= 0 ? categories_.GetItemDataPtr(selected) : nullptr);
   // Any keyword of the name, placed in the tree or not, holds it.
-  const KwgKeywordSet::Entry* named = keywords_->Set().FindKeyword(name_.c_str());
+  const KwgKeywordSet::Entry* named = SetOf(*keywords_).FindKeyword(name_.c_str());
   const wchar_t* description = description_.empty() ? nullptr : description_.c_str();
   KwgKeywordHandle added = nullptr;
   if (keyword_) {

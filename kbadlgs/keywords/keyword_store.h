@@ -14,18 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/keyword_hierarchy.h"
+#include "kbadlgs/keyword_tree.h"
 #include "platform/win/types.h"
-
-// The state of a place in the tree: four flags in this order.
-struct KwgNodeData {
-  int32_t collapsed = 1;
-  int32_t selected = 0;
-  int32_t grayed = 0;
-  int32_t clipped = 0;  // the name did not fit when drawn: it asks for a tooltip
-};
-
-using KwgKeywordSet = CKdaKeywordSet<KwgNodeData>;
 
 // What the directory listing says of "keywords.xml": all zero when there is no such file.
 struct KwgFileStamp {

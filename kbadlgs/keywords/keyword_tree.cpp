@@ -22,6 +22,8 @@
 
 namespace {
 
+using Node = KwgKeywordSet::PlaceNode;
+
 constexpr UINT kWindowTextId = 1777;
 constexpr UINT kButtonTipId = 3253;
 constexpr WORD kButtonBitmapId = 172;
@@ -62,25 +64,29 @@ SIZE TextSize(HDC dc, const std::wstring& text, size_t count) {
 
 }  // namespace
 
-struct CKwgKeywords::Colours {
+struct CKwgKeywordTree::Colours {
   COLORREF window, face, shadow, highlightEdge, highlight, buttonText, grayText, highlightText;
 };
 
 CKwgKeywords::CKwgKeywords() = default;
 
-CKwgKeywords::~CKwgKeywords() {
+CKwgKeywords::~CKwgKeywords() = default;
+
+CKwgKeywordTree::CKwgKeywordTree() = default;
+
+CKwgKeywordTree::~CKwgKeywordTree() {
   if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   if (boldFont_) DeleteObject(boldFont_);
 }
 
 HRESULT CKwgKeywords::Create(const RECT& rect, CWnd* parent, DWORD style, DWORD extendedStyle) {
   CKbaDlgsEntry entry;
-  extendedStyle_ = extendedStyle;
+  TreeOf(*this).extendedStyle_ = extendedStyle;
   const BOOL made = CWnd::Create(AfxWndClassName(), nullptr, style, rect, parent, static_cast<UINT>(-1), nullptr);
   return made ? S_OK : E_FAIL;
 }
 
-BOOL CKwgKeywords::PreCreateWindow(CREATESTRUCTW& cs) {
+BOOL CKwgKeywordTree::PreCreateWindow(CREATESTRUCTW& cs) {
   cs.style |= WS_CHILD | WS_CLIPCHILDREN;
   cs.dwExStyle |= extendedStyle_;
   return CWnd::PreCreateWindow(cs);
@@ -88,16 +94,16 @@ BOOL CKwgKeywords::PreCreateWindow(CREATESTRUCTW& cs) {
 
 // ---- Metrics ----
 
-HFONT CKwgKeywords::Font() const {
+HFONT CKwgKeywordTree::Font() const {
   return dialogFont_ ? theThemeManager.GetDialogFont() : theThemeManager.GetMessageFont();
 }
 
-int CKwgKeywords::RowHeight() const {
+int CKwgKeywordTree::RowHeight() const {
   const int line = dialogFont_ ? theThemeManager.GetDialogFontHeight() : theThemeManager.GetMessageFontHeight();
   return std::max(line + 4, 21);
 }
 
-RECT CKwgKeywords::TreeRect() const {
+RECT CKwgKeywordTree::TreeRect() const {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   if (editBar_) client.bottom -= RowHeight();
@@ -107,16 +113,16 @@ RECT CKwgKeywords::TreeRect() const {
   return client;
 }
 
-int CKwgKeywords::RowRight(const RECT& tree) const { return std::max<int>(tree.right, minRowWidth_ - 1); }
+int CKwgKeywordTree::RowRight(const RECT& tree) const { return std::max<int>(tree.right, minRowWidth_ - 1); }
 
-int CKwgKeywords::ScrollPosition() const {
+int CKwgKeywordTree::ScrollPosition() const {
   if (!scrollBarShown_) return 0;
   SCROLLINFO info{};
   scrollBar_.GetBarInfo(&info, SIF_POS);
   return info.nPos;
 }
 
-CKwgKeywords::Colours CKwgKeywords::SchemeColours() const {
+CKwgKeywordTree::Colours CKwgKeywordTree::SchemeColours() const {
   const ColorScheme& s = *theThemeManager.GetColorScheme(themeColours_);
   // A selected row takes the selection colour under the selection text colour; the scheme's
   // highlight is the light edge of raised faces, on which that text would not show.
@@ -124,11 +130,11 @@ CKwgKeywords::Colours CKwgKeywords::SchemeColours() const {
           s.clrSelection, s.clrButtonText, s.clrGrayText, s.clrSelectionText};
 }
 
-int CKwgKeywords::CaptionHeight() const { return theThemeManager.GetMenuFontHeight() + 6; }
+int CKwgKeywordTree::CaptionHeight() const { return theThemeManager.GetMenuFontHeight() + 6; }
 
 // ---- Creation and the edit bar ----
 
-int CKwgKeywords::OnCreate() {
+int CKwgKeywordTree::OnCreate() {
   scrollBar_.useScheme = themeColours_;
   if (!scrollBar_.Create(this, RECT{0, 0, 0, 0}, 1, TRUE)) return 0;
   ::ShowWindow(scrollBar_.m_hWnd, SW_HIDE);
@@ -145,7 +151,7 @@ int CKwgKeywords::OnCreate() {
   return 0;
 }
 
-void CKwgKeywords::OnDestroy() {
+void CKwgKeywordTree::OnDestroy() {
   KillTimer(kTimerId);
   if (::IsWindow(edit_.m_hWnd)) edit_.DestroyWindow();
   if (::IsWindow(button_.m_hWnd)) button_.DestroyWindow();
@@ -159,14 +165,15 @@ void CKwgKeywords::OnDestroy() {
 
 void CKwgKeywords::EnableEditBar(int on) {
   CKbaDlgsEntry entry;
-  editBar_ = on != 0;
+  CKwgKeywordTree& self = TreeOf(*this);
+  self.editBar_ = on != 0;
   if (!::IsWindow(m_hWnd)) return;
-  SetUpEditBar();
-  Layout();
+  self.SetUpEditBar();
+  self.Layout();
   Invalidate();
 }
 
-void CKwgKeywords::SetUpEditBar() {
+void CKwgKeywordTree::SetUpEditBar() {
   if (!editBar_) {
     if (::IsWindow(edit_.m_hWnd)) edit_.DestroyWindow();
     if (::IsWindow(button_.m_hWnd)) button_.DestroyWindow();
@@ -193,7 +200,7 @@ void CKwgKeywords::SetUpEditBar() {
 
 // A read-only keyword file takes no edits: the field and its button are
 // disabled then.
-void CKwgKeywords::EnableEditBarFields() {
+void CKwgKeywordTree::EnableEditBarFields() {
   const BOOL enable = !store_.ReadOnly();
   if (::IsWindow(edit_.m_hWnd)) ::EnableWindow(edit_.m_hWnd, enable);
   if (::IsWindow(button_.m_hWnd)) ::EnableWindow(button_.m_hWnd, enable);
@@ -201,7 +208,7 @@ void CKwgKeywords::EnableEditBarFields() {
 
 // ---- Layout and scrolling ----
 
-void CKwgKeywords::Layout() {
+void CKwgKeywordTree::Layout() {
   if (!::IsWindow(m_hWnd)) return;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
@@ -219,7 +226,7 @@ void CKwgKeywords::Layout() {
   }
 }
 
-void CKwgKeywords::RecomputeScrollRange() {
+void CKwgKeywordTree::RecomputeScrollRange() {
   if (!::IsWindow(scrollBar_.m_hWnd)) return;
   int visible = 0;
   KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kVisible);
@@ -246,7 +253,7 @@ void CKwgKeywords::RecomputeScrollRange() {
 }
 
 // The tip window stays; only its tools change, so a scroll does not make the window anew.
-void CKwgKeywords::RebuildRowTips() {
+void CKwgKeywordTree::RebuildRowTips() {
   if (!rowTip_ || !::IsWindow(rowTip_->m_hWnd)) return;
   for (const UINT_PTR id : rowTools_) {
     TTTOOLINFOW tool{};
@@ -273,7 +280,7 @@ void CKwgKeywords::RebuildRowTips() {
   }
 }
 
-LRESULT CKwgKeywords::OnRowTipNotify(NMHDR* header) {
+LRESULT CKwgKeywordTree::OnRowTipNotify(NMHDR* header) {
   Node* node = reinterpret_cast<Node*>(header->idFrom);
   if (header->code == TTN_NEEDTEXTW) {
     if (!node->value.payload.clipped) return 0;
@@ -294,14 +301,14 @@ LRESULT CKwgKeywords::OnRowTipNotify(NMHDR* header) {
   return TRUE;
 }
 
-void CKwgKeywords::ScrollTo(int position) {
+void CKwgKeywordTree::ScrollTo(int position) {
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, position, 0};
   scrollBar_.SetBarInfo(&info, TRUE);
   Invalidate(FALSE);
   RebuildRowTips();
 }
 
-void CKwgKeywords::OnVScroll(int code) {
+void CKwgKeywordTree::OnVScroll(int code) {
   if (!scrollBarShown_) return;
   SCROLLINFO info{};
   scrollBar_.GetBarInfo(&info, SIF_ALL);
@@ -336,7 +343,7 @@ void CKwgKeywords::OnVScroll(int code) {
   ScrollTo(position);
 }
 
-void CKwgKeywords::OnMouseWheel(int distance) {
+void CKwgKeywordTree::OnMouseWheel(int distance) {
   if (!scrollBarShown_) return;
   SCROLLINFO info{};
   scrollBar_.GetBarInfo(&info, SIF_ALL);
@@ -346,12 +353,12 @@ void CKwgKeywords::OnMouseWheel(int distance) {
 
 // ---- Rows ----
 
-CKwgKeywords::Hit CKwgKeywords::HitTest(POINT client) const {
+CKwgKeywordTree::Hit CKwgKeywordTree::HitTest(POINT client) const {
   const RECT tree = TreeRect();
   const int row = RowHeight();
   const int right = RowRight(tree);
   int top = -ScrollPosition();
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kVisible);
+  KwgKeywordSet::Walker walker(SetOf(*this), KdaKeywordWalk::kVisible);
   for (Node* node = walker.Next(); node && top <= client.y; node = walker.Next(), top += row) {
     const RECT rect{tree.left, top, right, top + row - 1};
     if (!PtInRect(&rect, client)) continue;
@@ -362,11 +369,11 @@ CKwgKeywords::Hit CKwgKeywords::HitTest(POINT client) const {
   return {};
 }
 
-bool CKwgKeywords::RowRect(const Node* node, RECT* rect) const {
+bool CKwgKeywordTree::RowRect(const Node* node, RECT* rect) const {
   const RECT tree = TreeRect();
   const int row = RowHeight();
   int top = -ScrollPosition();
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kVisible);
+  KwgKeywordSet::Walker walker(SetOf(*this), KdaKeywordWalk::kVisible);
   for (Node* at = walker.Next(); at && top < tree.bottom; at = walker.Next(), top += row) {
     if (at != node) continue;
     if (top + row - 1 < tree.top) return false;
@@ -378,25 +385,26 @@ bool CKwgKeywords::RowRect(const Node* node, RECT* rect) const {
 
 void CKwgKeywords::EnsureVisible(Node* node) {
   CKbaDlgsEntry entry;
+  CKwgKeywordTree& self = TreeOf(*this);
   if (!node) return;
   ExpandTo(node);
-  RecomputeScrollRange();
+  self.RecomputeScrollRange();
   Invalidate(FALSE);
-  if (!scrollBarShown_) return;
-  const RECT tree = TreeRect();
+  if (!self.scrollBarShown_) return;
+  const RECT tree = self.TreeRect();
   RECT rect{};
-  const bool inView = RowRect(node, &rect) && rect.top > tree.top && rect.bottom < tree.bottom;
+  const bool inView = self.RowRect(node, &rect) && rect.top > tree.top && rect.bottom < tree.bottom;
   if (inView) return;
-  const int row = RowHeight();
+  const int row = self.RowHeight();
   int y = 0;
-  KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kVisible);
+  KwgKeywordSet::Walker walker(self.Set(), KdaKeywordWalk::kVisible);
   for (Node* at = walker.Next(); at; at = walker.Next(), y += row) {
     if (at != node) continue;
     SCROLLINFO info{};
-    scrollBar_.GetBarInfo(&info, SIF_ALL);
+    self.scrollBar_.GetBarInfo(&info, SIF_ALL);
     const int treeHeight = tree.bottom - tree.top;
     const int position = info.nPos < y ? y + row - treeHeight - 1 : y;
-    ScrollTo(std::clamp(position, info.nMin, info.nMax));
+    self.ScrollTo(std::clamp(position, info.nMin, info.nMax));
     return;
   }
 }
@@ -406,7 +414,7 @@ void CKwgKeywords::SaveToRegistry(const wchar_t* path) const {
   if (!path || !*path) return;
   try {
     const std::wstring key = PanelKey(path);
-    KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kEvery);
+    KwgKeywordSet::Walker walker(SetOf(*this), KdaKeywordWalk::kEvery);
     while (const Node* node = walker.Next()) {
       const auto& keyword = *node->value.keyword->value;
       if (keyword.IsCategory()) KbaSaveRegBOOLW(key.c_str(), keyword.name.c_str(), !node->value.payload.collapsed, 0);
@@ -418,28 +426,29 @@ void CKwgKeywords::SaveToRegistry(const wchar_t* path) const {
 
 void CKwgKeywords::LoadFromRegistry(const wchar_t* path) {
   CKbaDlgsEntry entry;
+  CKwgKeywordTree& self = TreeOf(*this);
   if (!path || !*path) return;
   try {
     const std::wstring key = PanelKey(path);
-    KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
+    KwgKeywordSet::Walker walker(self.Set(), KdaKeywordWalk::kEvery);
     while (Node* node = walker.Next()) {
       const auto& keyword = *node->value.keyword->value;
       if (keyword.IsCategory()) node->value.payload.collapsed = !KbaLoadRegBOOLW(key.c_str(), keyword.name.c_str(), 0, 0);
     }
-    Layout();
+    self.Layout();
     Invalidate(FALSE);
   } catch (const std::bad_alloc&) {
     // Without memory for the key's name nothing more is read or written.
   }
 }
 
-void CKwgKeywords::SetTypeAhead(Node* match, const std::wstring& text) {
+void CKwgKeywordTree::SetTypeAhead(Node* match, const std::wstring& text) {
   typeAheadMatch_ = match;
   typeAheadText_ = text;
   Invalidate(FALSE);
 }
 
-void CKwgKeywords::OnBatchEnd() {
+void CKwgKeywordTree::OnBatchEnd() {
   int selected = 0;
   KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kSelected);
   while (walker.Next()) ++selected;
@@ -453,12 +462,12 @@ void CKwgKeywords::OnBatchEnd() {
 
 // ---- Painting ----
 
-bool CKwgKeywords::FocusInside() const {
+bool CKwgKeywordTree::FocusInside() const {
   const HWND focus = ::GetFocus();
   return focus && (focus == m_hWnd || focus == edit_.m_hWnd || focus == button_.m_hWnd);
 }
 
-void CKwgKeywords::Paint(HDC target) {
+void CKwgKeywordTree::Paint(HDC target) {
   const RECT tree = TreeRect();
   if (tree.right > tree.left && tree.bottom > tree.top) {
     const ScopedMemDCBuffer buffer(target, tree);
@@ -477,7 +486,7 @@ void CKwgKeywords::Paint(HDC target) {
   }
 }
 
-void CKwgKeywords::DrawRow(HDC dc, Node* node, size_t depth, const RECT& row, const RECT& tree,
+void CKwgKeywordTree::DrawRow(HDC dc, Node* node, size_t depth, const RECT& row, const RECT& tree,
                            const Colours& colours) {
   const NodeData& state = node->value.payload;
   COLORREF fill = colours.face;
@@ -503,7 +512,7 @@ void CKwgKeywords::DrawRow(HDC dc, Node* node, size_t depth, const RECT& row, co
   if (inner.left < inner.right) DrawName(dc, node, inner, tree, row, colour);
 }
 
-void CKwgKeywords::DrawMarker(HDC dc, const Node* node, const RECT& inner, COLORREF colour) const {
+void CKwgKeywordTree::DrawMarker(HDC dc, const Node* node, const RECT& inner, COLORREF colour) const {
   const int h = inner.bottom - inner.top;
   const int l = inner.left, t = inner.top;
   if (!node->value.keyword->value->IsCategory()) {
@@ -520,7 +529,7 @@ void CKwgKeywords::DrawMarker(HDC dc, const Node* node, const RECT& inner, COLOR
   }
 }
 
-void CKwgKeywords::DrawName(HDC dc, Node* node, const RECT& inner, const RECT& tree, const RECT& row, COLORREF colour) {
+void CKwgKeywordTree::DrawName(HDC dc, Node* node, const RECT& inner, const RECT& tree, const RECT& row, COLORREF colour) {
   const std::wstring& name = node->value.keyword->value->name;
   const HGDIOBJ oldFont = SelectObject(dc, Font());
   SetBkMode(dc, TRANSPARENT);
@@ -561,7 +570,7 @@ void CKwgKeywords::DrawName(HDC dc, Node* node, const RECT& inner, const RECT& t
 
 // The strip in the colours of the dark scheme whatever the tree's own: a two-band gradient,
 // the keyword icon and the window text in bold.
-void CKwgKeywords::PaintCaption() {
+void CKwgKeywordTree::PaintCaption() {
   const HDC dc = ::GetWindowDC(m_hWnd);
   if (!dc) return;
   RECT window{};
@@ -584,7 +593,7 @@ void CKwgKeywords::PaintCaption() {
   ::ReleaseDC(m_hWnd, dc);
 }
 
-void CKwgKeywords::RedrawFrame() {
+void CKwgKeywordTree::RedrawFrame() {
   if (caption_) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
@@ -592,7 +601,7 @@ void CKwgKeywords::RedrawFrame() {
 
 // The window's messages run in the library's state, as its entry points do: menus, texts and
 // dialogs come from the library's resources.
-LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CKwgKeywordTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CKbaDlgsEntry entry;
   if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && rowTip_ && ::IsWindow(rowTip_->m_hWnd)) {
     MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyword tree control: a child window that draws the keyword store's
-// hierarchy as rows of raised bars (categories with a triangle, keywords with a
-// dot), indented by depth, scrolled with the themed scroll bar, with an
-// optional edit bar (a field and a button) under the rows. Selected rows take
-// the highlight colour, grayed rows the grey text colour. The store's timer
-// poll loads the file again when another writer changed it; every batch of
-// changes ends in one layout and one repaint.
+// The keyword tree control inside the library: the exported class's state and its window. It
+// draws the keyword store's hierarchy as rows of raised bars (categories with a triangle,
+// keywords with a dot), indented by depth, scrolled with the themed scroll bar, with an
+// optional edit bar (a field and a button) under the rows. Selected rows take the highlight
+// colour, grayed rows the grey text colour. The store's timer poll loads the file again when
+// another writer changed it; every batch of changes ends in one layout and one repaint.
 #pragma once
 
 #include <new>
 #include <string>
 #include <vector>
 
-#include "kbadlgs/export.h"
+#include "kbadlgs/keyword_tree.h"
 #include "kbadlgs/keywords/keyword_store.h"
 #include "kbadlgs/keywords/multiline_tooltip.h"
 #include "klu/controls/themed/theme_button.h"
@@ -21,14 +20,9 @@
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
-// A node of the tree (one shown keyword), and a keyword of the set's name table (as a parent,
-// a category; null names the top level). Callers only pass them back.
-using KwgKeywordHandle = KwgKeywordSet::PlaceNode*;
-using KwgCategoryHandle = KwgKeywordSet::Entry*;
-
-struct AFX_MODULE_STATE;
-
-class CKwgKeywords : public CWnd {
+// Every control the library makes is one of these; the exported methods reach its state
+// through TreeOf.
+class CKwgKeywordTree final : public CKwgKeywords {
  public:
   using NodeData = KwgNodeData;
   using Node = KwgKeywordSet::PlaceNode;
@@ -46,139 +40,10 @@ class CKwgKeywords : public CWnd {
   // A pause in typing this long ends the type-ahead search.
   static constexpr DWORD kTypeAheadPauseMs = 1000;
   static constexpr int kIndent = 15;  // pixels per ancestor
-
-  // The commands of the tree's menu; the six forwarded ones go to the owner under its own ids.
-  enum Command : UINT {
-    kNew = 40032,
-    kEdit = 40033,
-    kDelete = 40034,
-    kExpand = 40035,
-    kMakeCategory = 40039,
-    kMakeKeyword = 40043,
-    kCollapse = 40044,
-    kAddToBrowseSelection = 40045,
-    kBrowseFilterAnd = 40046,
-    kBrowseFilterOr = 40047,
-    kBrowseFilterNot = 40048,
-    kBrowseFilterNone = 40049,
-    kBrowseFilterWithout = 40050,
-    kCollapseAll = 40051,
-  };
   static constexpr int kForwardedCount = 6;
 
-  KBADLGS_API CKwgKeywords();
-  KBADLGS_API ~CKwgKeywords() override;
-
-  // ---- The window and the options ----
-
-  // Creates the window (a child clipping its children) with the extended style:
-  // 0 or E_FAIL, which leaves no window.
-  KBADLGS_API HRESULT Create(const RECT& rect, CWnd* parent, DWORD style, DWORD extendedStyle);
-  // Destroys the window; the object lives on.
-  KBADLGS_API void Destroy();
-
-  // Options: set before Create or, for the edit bar, at any time.
-  KBADLGS_API void EnableDragDropSource(int on);
-  KBADLGS_API void EnableFocusMonitor(int on);
-  // A caption strip (an icon and the window text) above the rows, in the non-client area.
-  KBADLGS_API void EnableCaption(int on);
-  KBADLGS_API void EnableEditBar(int on);
-  KBADLGS_API void UseDialogFont(int on);
-  KBADLGS_API void UseTheme(int on);
-  // The command sent to the owner on a double click; 0 toggles a category instead.
-  KBADLGS_API void SetCmdNotify_LButtonDblClk(UINT command);
-  // The owner's id for a forwarded menu command, the module state its update handler runs
-  // under, and whether the item leaves the menu while disabled.
-  KBADLGS_API void SetCmdNotify_IDM_KEYWORDS_ADDTOBROWSESELECTION(UINT command, AFX_MODULE_STATE* state, int remove);
-  KBADLGS_API void SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_AND(UINT command, AFX_MODULE_STATE* state, int remove);
-  KBADLGS_API void SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_OR(UINT command, AFX_MODULE_STATE* state, int remove);
-  KBADLGS_API void SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_NOT(UINT command, AFX_MODULE_STATE* state, int remove);
-  KBADLGS_API void SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_NONE(UINT command, AFX_MODULE_STATE* state, int remove);
-  KBADLGS_API void SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_WO(UINT command, AFX_MODULE_STATE* state, int remove);
-
-  // ---- The store and the registry ----
-
-  // Takes the folder (or the one its redirect file names) and loads its keywords; nothing for
-  // no folder or the current one.
-  KBADLGS_API void SetKeywordStorage(const wchar_t* folder);
-  // Each category's expansion as a value of its name under "<path>\\KeywordPanel" below the
-  // application's registry root; nothing for a null or empty path. Loading leaves the values
-  // of names the tree does not hold alone and collapses a category that has no value.
-  KBADLGS_API void SaveToRegistry(const wchar_t* path) const;
-  KBADLGS_API void LoadFromRegistry(const wchar_t* path);
-  // 1 when the store file cannot be written.
-  KBADLGS_API int IsReadOnly() const;
-
-  // ---- Queries, finding and walking (a null handle gives null or 0) ----
-
-  KBADLGS_API int HasInplaceEditFocus() const;
-  KBADLGS_API int IsSelection() const;
-  KBADLGS_API int GetSelectionCount() const;
-  // The node of the keyword of that name (without regard to case); null when none is placed.
-  KBADLGS_API KwgKeywordHandle FindKeyword(const wchar_t* name) const;
-  KBADLGS_API KwgKeywordHandle GetParentKeyword(KwgKeywordHandle node) const;
-  KBADLGS_API KwgCategoryHandle GetKeywordCategory(KwgKeywordHandle node) const;
-  KBADLGS_API KwgCategoryHandle Resolve(KwgKeywordHandle node) const;
-  // For null: the first (last) top-level node.
-  KBADLGS_API KwgKeywordHandle GetFirstChildKeyword(KwgKeywordHandle node) const;
-  KBADLGS_API KwgKeywordHandle GetLastChildKeyword(KwgKeywordHandle node) const;
-  KBADLGS_API KwgKeywordHandle GetNextKeyword(KwgKeywordHandle node) const;
-  KBADLGS_API KwgKeywordHandle GetPrevKeyword(KwgKeywordHandle node) const;
-  // The next (previous) shown node in tree order; for null the first (last) shown node.
-  KBADLGS_API KwgKeywordHandle GetNextExpandedKeyword(KwgKeywordHandle node) const;
-  KBADLGS_API KwgKeywordHandle GetPrevExpandedKeyword(KwgKeywordHandle node) const;
-  // Moves the handle to the next category of the name table (from null: the first), in the
-  // order the keywords were added: 0 found, 1 at the end (null then), E_INVALIDARG for no
-  // pointer.
-  KBADLGS_API HRESULT EnumCategoryNext(KwgCategoryHandle* category) const;
-  KBADLGS_API const wchar_t* GetCategoryName(KwgCategoryHandle category) const;
-
-  KBADLGS_API const wchar_t* GetKeywordName(KwgKeywordHandle node) const;
-  // Null when the keyword has no description.
-  KBADLGS_API const wchar_t* GetKeywordDescription(KwgKeywordHandle node) const;
-  KBADLGS_API int IsKeywordCategory(KwgKeywordHandle node) const;
-  KBADLGS_API int IsKeywordCollapsed(KwgKeywordHandle node) const;
-  KBADLGS_API int IsKeywordSelected(KwgKeywordHandle node) const;
-  KBADLGS_API int IsKeywordGrayed(KwgKeywordHandle node) const;
-
-  // ---- State changes: each a batch of changes that does not write the file ----
-
-  KBADLGS_API void ExpandKeyword(KwgKeywordHandle node);
-  KBADLGS_API void CollapseKeyword(KwgKeywordHandle node);
-  KBADLGS_API void ToggleKeywordExpand(KwgKeywordHandle node);
-  // Expands the node's ancestors (the node itself unchanged).
-  KBADLGS_API void ExpandTo(KwgKeywordHandle node);
-  // Expands the node's ancestors and scrolls its row into view.
-  KBADLGS_API void EnsureVisible(KwgKeywordHandle node);
-  KBADLGS_API void SelectKeyword(KwgKeywordHandle node);
-  KBADLGS_API void DeselectKeyword(KwgKeywordHandle node);
-  KBADLGS_API void ToggleKeywordSelect(KwgKeywordHandle node);
-  KBADLGS_API void DeselectAllKeywords();
-  KBADLGS_API void GrayKeyword(KwgKeywordHandle node);
-  KBADLGS_API void UngrayKeyword(KwgKeywordHandle node);
-  KBADLGS_API void UngrayAll();
-
-  // ---- Editing: a result that is not negative writes the file at the end of the batch ----
-
-  KBADLGS_API HRESULT AddKeyword(KwgCategoryHandle parent, const wchar_t* name, const wchar_t* description,
-                                 const wchar_t* imagePath, int category, KwgKeywordHandle* node);
-  KBADLGS_API HRESULT UpdateKeyword(KwgKeywordHandle node, KwgCategoryHandle parent, const wchar_t* name,
-                                    const wchar_t* description, const wchar_t* imagePath, int category,
-                                    int deleteChildren);
-  // 1 when the node was deleted.
-  KBADLGS_API int DeleteKeyword(KwgKeywordHandle node, int withChildren);
-  // Asks the user, then deletes the selection.
-  KBADLGS_API void DeleteSelectedKeywords();
-  KBADLGS_API HRESULT TestKeywordLink(KwgKeywordHandle node, KwgCategoryHandle target) const;
-
-  // With an array and a count above 0: the array cleared, then at most count selected nodes in
-  // tree order, and their number; otherwise the selection count.
-  KBADLGS_API int DumpSelection(KwgKeywordHandle* nodes, int count) const;
-  // The selected names in tree order, each ended by a zero and the list by one more, in a
-  // movable global block the caller owns; null without a selection or memory.
-  KBADLGS_API HGLOBAL DumpSelectionAsStringList() const;
-
-  // ---- Within the library ----
+  CKwgKeywordTree();
+  ~CKwgKeywordTree() override;
 
   CKwgKeywordStore& Store() { return store_; }
   KwgKeywordSet& Set() { return store_.Set(); }
@@ -224,17 +89,19 @@ class CKwgKeywords : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  friend class CKwgKeywords;
+
   // The store of the tree: the end of every batch lays the rows out and
   // repaints.
   class TreeStore : public CKwgKeywordStore {
    public:
-    explicit TreeStore(CKwgKeywords& tree) : tree_(tree) {}
+    explicit TreeStore(CKwgKeywordTree& tree) : tree_(tree) {}
 
    protected:
     void OnBatchEnd() override { tree_.OnBatchEnd(); }
 
    private:
-    CKwgKeywords& tree_;
+    CKwgKeywordTree& tree_;
   };
 
   struct Colours;
@@ -343,12 +210,13 @@ class CKwgKeywords : public CWnd {
   std::vector<UINT_PTR> rowTools_;  // the row tip's tools now  // the bold form of the font, made for the type-ahead match
 };
 
-extern "C" {
+// The control's state behind the exported class.
+inline CKwgKeywordTree& TreeOf(CKwgKeywords& control) { return static_cast<CKwgKeywordTree&>(control); }
+inline const CKwgKeywordTree& TreeOf(const CKwgKeywords& control) {
+  return static_cast<const CKwgKeywordTree&>(control);
+}
 
-// A control with the default options and an empty tree, without a window; null when memory
-// runs out.
-KBADLGS_API CKwgKeywords* KwgAllocateKeywordsCtrl();
-// Deletes the control (and its window); null does nothing.
-KBADLGS_API void KwgFreeKeywordsCtrl(CKwgKeywords* keywords);
-
-}  // extern "C"
+// The keyword set behind a control; the const queries walk it without changing it.
+inline KwgKeywordSet& SetOf(const CKwgKeywords& control) {
+  return const_cast<CKwgKeywordTree&>(TreeOf(control)).Set();
+}

@@ -88,12 +88,12 @@ void AppendItem(HMENU menu, UINT id, const wchar_t* text, KwgKeywordSet::Entry* 
 
 // ---- Selection ----
 
-Node* CKwgKeywords::FirstSelected() const {
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kSelected);
+Node* CKwgKeywordTree::FirstSelected() const {
+  KwgKeywordSet::Walker walker(SetOf(*this), KdaKeywordWalk::kSelected);
   return walker.Next();
 }
 
-void CKwgKeywords::SelectOnly(Node* node) {
+void CKwgKeywordTree::SelectOnly(Node* node) {
   StateBatch([this, node] {
     DeselectAllKeywords();
     SelectKeyword(node);
@@ -102,7 +102,7 @@ void CKwgKeywords::SelectOnly(Node* node) {
 
 // ---- The mouse ----
 
-void CKwgKeywords::OnButtonDown(POINT point, bool left, UINT keys) {
+void CKwgKeywordTree::OnButtonDown(POINT point, bool left, UINT keys) {
   ::SetFocus(m_hWnd);
   tracking_[left ? 0 : 1] = true;
   const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
@@ -153,7 +153,7 @@ void CKwgKeywords::OnButtonDown(POINT point, bool left, UINT keys) {
   ::SetCapture(m_hWnd);
 }
 
-void CKwgKeywords::Release() {
+void CKwgKeywordTree::Release() {
   if ((tracking_[0] || tracking_[1]) && pressed_) {
     if (deselectOnRelease_) DeselectKeyword(pressed_);
     if (selectOnlyOnRelease_) SelectOnly(pressed_);
@@ -165,14 +165,14 @@ void CKwgKeywords::Release() {
   if (::IsWindow(m_hWnd) && ::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 
-void CKwgKeywords::OnMouseMove(POINT point) {
+void CKwgKeywordTree::OnMouseMove(POINT point) {
   if (!(tracking_[0] || tracking_[1]) || !pressed_ || PtInRect(&pressedRect_, point)) return;
   deselectOnRelease_ = selectOnlyOnRelease_ = false;
   Release();
   if (dragSource_) StartDrag();
 }
 
-void CKwgKeywords::StartDrag() {
+void CKwgKeywordTree::StartDrag() {
   IDataObject* data = nullptr;
   if (FAILED(Kda::CreateDataObject(&data)) || !data) return;
   const HGLOBAL block = DumpSelectionAsStringList();
@@ -195,7 +195,7 @@ void CKwgKeywords::StartDrag() {
   data->Release();
 }
 
-void CKwgKeywords::OnDoubleClick(POINT point) {
+void CKwgKeywordTree::OnDoubleClick(POINT point) {
   Release();
   if (doubleClickCommand_ != 0) {
     ::SendMessageW(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(doubleClickCommand_, 0),
@@ -208,7 +208,7 @@ void CKwgKeywords::OnDoubleClick(POINT point) {
 
 // ---- The keyboard ----
 
-BOOL CKwgKeywords::PreTranslateMessage(MSG* msg) {
+BOOL CKwgKeywordTree::PreTranslateMessage(MSG* msg) {
   CKbaDlgsEntry entry;
   if (CWnd::PreTranslateMessage(msg)) return TRUE;
   const bool editFocus = editBar_ && ::IsWindow(edit_.m_hWnd) && ::GetFocus() == edit_.m_hWnd;
@@ -229,7 +229,7 @@ BOOL CKwgKeywords::PreTranslateMessage(MSG* msg) {
   return FALSE;
 }
 
-bool CKwgKeywords::OnKey(UINT key) {
+bool CKwgKeywordTree::OnKey(UINT key) {
   Node* selected = FirstSelected();
   Node* choice = nullptr;
   switch (key) {
@@ -290,7 +290,7 @@ bool CKwgKeywords::OnKey(UINT key) {
 // ---- Type-ahead ----
 
 // Times are those of the messages: when the key was typed, on the clock the queue keeps.
-void CKwgKeywords::OnChar(wchar_t character, DWORD now) {
+void CKwgKeywordTree::OnChar(wchar_t character, DWORD now) {
   if (typeAheadText_.empty() || now - typeAheadTick_ > kTypeAheadPauseMs) typeAheadText_.clear();
   typeAheadText_ += character;
   typeAheadTick_ = now;
@@ -298,7 +298,7 @@ void CKwgKeywords::OnChar(wchar_t character, DWORD now) {
   SearchTypeAhead();
 }
 
-void CKwgKeywords::SearchTypeAhead() {
+void CKwgKeywordTree::SearchTypeAhead() {
   if (typeAheadText_.empty()) return;
   Node* selected = selectionCount_ == 1 ? FirstSelected() : nullptr;
   const wchar_t first = selected && !NameOf(selected).empty() ? NameOf(selected)[0] : L'\0';
@@ -342,7 +342,7 @@ void CKwgKeywords::SearchTypeAhead() {
   Invalidate(FALSE);
 }
 
-void CKwgKeywords::ClearTypeAhead() {
+void CKwgKeywordTree::ClearTypeAhead() {
   const bool shown = typeAheadMatch_ != nullptr;
   typeAheadText_.clear();
   typeAheadTick_ = 0;
@@ -352,7 +352,7 @@ void CKwgKeywords::ClearTypeAhead() {
 
 // ---- The edit bar ----
 
-void CKwgKeywords::OnEditChange() {
+void CKwgKeywordTree::OnEditChange() {
   if (!editBar_ || !::IsWindow(edit_.m_hWnd)) return;
   const std::wstring text = WindowTextOf(edit_.m_hWnd);
   if (text.empty() || text == typeAheadText_) return;
@@ -361,7 +361,7 @@ void CKwgKeywords::OnEditChange() {
   SearchTypeAhead();
 }
 
-void CKwgKeywords::OnEditBarButton() {
+void CKwgKeywordTree::OnEditBarButton() {
   if (!editBar_ || !::IsWindow(edit_.m_hWnd)) return;
   const std::wstring text = WindowTextOf(edit_.m_hWnd);
   if (text.empty()) return;
@@ -372,7 +372,7 @@ void CKwgKeywords::OnEditBarButton() {
   }
 }
 
-void CKwgKeywords::OpenKeywordDialog(Node* node, KwgCategoryHandle category, const wchar_t* name) {
+void CKwgKeywordTree::OpenKeywordDialog(Node* node, KwgCategoryHandle category, const wchar_t* name) {
   StateBatch([&] {
     CKwgKeywordsNewDlg dialog(this, node, category, name, this);
     dialog.DoModal();
@@ -382,7 +382,7 @@ void CKwgKeywords::OpenKeywordDialog(Node* node, KwgCategoryHandle category, con
 
 // ---- Commands ----
 
-bool CKwgKeywords::CommandEnabled(UINT id) const {
+bool CKwgKeywordTree::CommandEnabled(UINT id) const {
   const bool writable = !store_.ReadOnly();
   const bool one = selectionCount_ == 1;
   Node* selected = one ? FirstSelected() : nullptr;
@@ -408,7 +408,7 @@ bool CKwgKeywords::CommandEnabled(UINT id) const {
   }
 }
 
-BOOL CKwgKeywords::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+BOOL CKwgKeywordTree::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   const int forward = ForwardIndex(id);
   const bool own = forward >= 0 || IsTreeCommand(id);
   if (code == CN_UPDATE_COMMAND_UI && own && id != kCollapseAll) {
@@ -446,7 +446,7 @@ BOOL CKwgKeywords::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
   return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
-void CKwgKeywords::RunCommand(UINT id) {
+void CKwgKeywordTree::RunCommand(UINT id) {
   const int forward = ForwardIndex(id);
   if (forward >= 0) {
     if (forwards_[forward].ownerId != 0) {
@@ -482,7 +482,7 @@ void CKwgKeywords::RunCommand(UINT id) {
   }
 }
 
-void CKwgKeywords::MakeKind(bool category) {
+void CKwgKeywordTree::MakeKind(bool category) {
   StateBatch([this, category] {
     Node* node = selectionCount_ == 1 ? FirstSelected() : nullptr;
     if (!node) return;
@@ -492,13 +492,13 @@ void CKwgKeywords::MakeKind(bool category) {
   });
 }
 
-void CKwgKeywords::ExpandSelection(bool expand) {
+void CKwgKeywordTree::ExpandSelection(bool expand) {
   StateBatch([this, expand] {
     for (Node* node : Selection()) node->value.payload.collapsed = expand ? 0 : 1;
   });
 }
 
-void CKwgKeywords::CollapseAllShown() {
+void CKwgKeywordTree::CollapseAllShown() {
   StateBatch([this] {
     std::vector<Node*> shown;
     KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kVisible);
@@ -509,25 +509,26 @@ void CKwgKeywords::CollapseAllShown() {
 
 void CKwgKeywords::DeleteSelectedKeywords() {
   CKbaDlgsEntry entry;
-  StateBatch([this] {
-    const std::vector<Node*> selection = Selection();
+  CKwgKeywordTree& self = TreeOf(*this);
+  self.StateBatch([this, &self] {
+    const std::vector<Node*> selection = self.Selection();
     if (selection.empty()) return;
     const auto hasChildren = [](const Node* node) {
       return IsCategory(node) && !node->value.keyword->value->children->Empty();
     };
     bool withChildren = false;
     if (std::any_of(selection.begin(), selection.end(), hasChildren)) {
-      const int answer = Ask(kDeleteCategoryQuestionId, MB_YESNOCANCEL | MB_ICONQUESTION);
+      const int answer = self.Ask(kDeleteCategoryQuestionId, MB_YESNOCANCEL | MB_ICONQUESTION);
       if (answer == IDCANCEL) return;
       withChildren = answer == IDYES;
-    } else if (Ask(kDeleteQuestionId, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    } else if (self.Ask(kDeleteQuestionId, MB_YESNO | MB_ICONQUESTION) != IDYES) {
       return;
     }
     // Deleting a node may free or remake others of the selection: each is found again
     // through its keyword, whose entry stays readable (marked) while the list is walked.
     std::vector<KwgKeywordSet::Entry*> entries;
     for (const Node* node : selection) entries.push_back(node->value.keyword);
-    KwgKeywordSet::KeywordList& keywords = Set().Keywords();
+    KwgKeywordSet::KeywordList& keywords = self.Set().Keywords();
     keywords.BeginWalk();
     for (KwgKeywordSet::Entry* keyword : entries) {
       if (!keyword->Removed() && keyword->value->place) DeleteKeyword(keyword->value->place, withChildren ? 1 : 0);
@@ -536,11 +537,11 @@ void CKwgKeywords::DeleteSelectedKeywords() {
   });
 }
 
-void CKwgKeywords::DeleteSelection() {
+void CKwgKeywordTree::DeleteSelection() {
   if (!store_.ReadOnly()) DeleteSelectedKeywords();
 }
 
-int CKwgKeywords::Ask(UINT textId, UINT buttons) {
+int CKwgKeywordTree::Ask(UINT textId, UINT buttons) {
   const UINT kind = buttons & 0x0F;
   const bool plain = (buttons & 0xF0) == 0 &&
                      (kind == MB_OK || kind == MB_OKCANCEL || kind == MB_YESNOCANCEL || kind == MB_YESNO);
@@ -553,7 +554,7 @@ int CKwgKeywords::Ask(UINT textId, UINT buttons) {
 
 // ---- The right-button menu ----
 
-void CKwgKeywords::MoveSelectionTo(KwgCategoryHandle category) {
+void CKwgKeywordTree::MoveSelectionTo(KwgCategoryHandle category) {
   StateBatch([this, category] {
     std::vector<KwgKeywordSet::Entry*> entries;
     for (const Node* node : Selection()) entries.push_back(node->value.keyword);
@@ -567,7 +568,7 @@ void CKwgKeywords::MoveSelectionTo(KwgCategoryHandle category) {
   });
 }
 
-void CKwgKeywords::AddMoveToMenu(HMENU menu, UINT firstId, const std::vector<Node*>& selection) {
+void CKwgKeywordTree::AddMoveToMenu(HMENU menu, UINT firstId, const std::vector<Node*>& selection) {
   Node* parent = selection.front()->value.parent;
   const bool sameParent = std::all_of(selection.begin(), selection.end(),
                                       [parent](const Node* node) { return node->value.parent == parent; });
@@ -590,7 +591,7 @@ void CKwgKeywords::AddMoveToMenu(HMENU menu, UINT firstId, const std::vector<Nod
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), CString(MAKEINTRESOURCEW(kMoveToTextId)).GetString());
 }
 
-void CKwgKeywords::OnContextMenu(POINT client) {
+void CKwgKeywordTree::OnContextMenu(POINT client) {
   const HMENU root = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kMenuId));
   const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
   if (!menu) {

@@ -32,7 +32,7 @@ bool IsExpandedCategoryWithChildren(const Node* node) {
 
 CKwgKeywords* KwgAllocateKeywordsCtrl() {
   CKbaDlgsEntry entry;
-  return new (std::nothrow) CKwgKeywords;
+  return new (std::nothrow) CKwgKeywordTree;
 }
 
 void KwgFreeKeywordsCtrl(CKwgKeywords* keywords) { kbadlgs::DeleteWindowObject(keywords); }
@@ -46,61 +46,61 @@ void CKwgKeywords::Destroy() {
 
 void CKwgKeywords::EnableDragDropSource(int on) {
   CKbaDlgsEntry entry;
-  dragSource_ = on != 0;
+  TreeOf(*this).dragSource_ = on != 0;
 }
 
 void CKwgKeywords::EnableFocusMonitor(int on) {
   CKbaDlgsEntry entry;
-  focusMonitor_ = on != 0;
+  TreeOf(*this).focusMonitor_ = on != 0;
 }
 
 void CKwgKeywords::EnableCaption(int on) {
   CKbaDlgsEntry entry;
-  caption_ = on != 0;
+  TreeOf(*this).caption_ = on != 0;
   if (::IsWindow(m_hWnd)) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE |
                                                                          SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CKwgKeywords::UseDialogFont(int on) {
   CKbaDlgsEntry entry;
-  dialogFont_ = on != 0;
+  TreeOf(*this).dialogFont_ = on != 0;
 }
 
 void CKwgKeywords::UseTheme(int on) {
   CKbaDlgsEntry entry;
-  themeColours_ = on != 0;
+  TreeOf(*this).themeColours_ = on != 0;
 }
 
 void CKwgKeywords::SetCmdNotify_LButtonDblClk(UINT command) {
   CKbaDlgsEntry entry;
-  doubleClickCommand_ = command;
+  TreeOf(*this).doubleClickCommand_ = command;
 }
 
-void CKwgKeywords::SetForward(int index, UINT command, AFX_MODULE_STATE* state, int remove) {
+void CKwgKeywordTree::SetForward(int index, UINT command, AFX_MODULE_STATE* state, int remove) {
   CKbaDlgsEntry entry;
   forwards_[index] = Forward{command, state, remove};
 }
 
 void CKwgKeywords::SetCmdNotify_IDM_KEYWORDS_ADDTOBROWSESELECTION(UINT command, AFX_MODULE_STATE* state, int remove) {
-  SetForward(0, command, state, remove);
+  TreeOf(*this).SetForward(0, command, state, remove);
 }
 void CKwgKeywords::SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_AND(UINT command, AFX_MODULE_STATE* state, int remove) {
-  SetForward(1, command, state, remove);
+  TreeOf(*this).SetForward(1, command, state, remove);
 }
 void CKwgKeywords::SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_OR(UINT command, AFX_MODULE_STATE* state, int remove) {
-  SetForward(2, command, state, remove);
+  TreeOf(*this).SetForward(2, command, state, remove);
 }
 void CKwgKeywords::SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_NOT(UINT command, AFX_MODULE_STATE* state, int remove) {
-  SetForward(3, command, state, remove);
+  TreeOf(*this).SetForward(3, command, state, remove);
 }
 void CKwgKeywords::SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_NONE(UINT command, AFX_MODULE_STATE* state, int remove) {
-  SetForward(4, command, state, remove);
+  TreeOf(*this).SetForward(4, command, state, remove);
 }
 void CKwgKeywords::SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_WO(UINT command, AFX_MODULE_STATE* state, int remove) {
-  SetForward(5, command, state, remove);
+  TreeOf(*this).SetForward(5, command, state, remove);
 }
 
-int CKwgKeywords::ForwardIndex(UINT id) {
+int CKwgKeywordTree::ForwardIndex(UINT id) {
   return id >= kAddToBrowseSelection && id <= kBrowseFilterWithout ? static_cast<int>(id - kAddToBrowseSelection) : -1;
 }
 
@@ -109,32 +109,33 @@ int CKwgKeywords::ForwardIndex(UINT id) {
 void CKwgKeywords::SetKeywordStorage(const wchar_t* folder) {
   CKbaDlgsEntry entry;
   try {
-    store_.SetKeywordStorage(folder);
+    TreeOf(*this).store_.SetKeywordStorage(folder);
   } catch (const std::bad_alloc&) {
     // The folder's names did not fit in memory: the store stays as it was.
   }
 }
 
-int CKwgKeywords::IsReadOnly() const { return store_.ReadOnly() ? 1 : 0; }
+int CKwgKeywords::IsReadOnly() const { return TreeOf(*this).store_.ReadOnly() ? 1 : 0; }
 
 // ---- Queries, finding and walking ----
 
 int CKwgKeywords::HasInplaceEditFocus() const {
-  return editBar_ && ::IsWindow(edit_.m_hWnd) && ::GetFocus() == edit_.m_hWnd ? 1 : 0;
+  const CKwgKeywordTree& self = TreeOf(*this);
+  return self.editBar_ && ::IsWindow(self.edit_.m_hWnd) && ::GetFocus() == self.edit_.m_hWnd ? 1 : 0;
 }
 
 int CKwgKeywords::IsSelection() const {
   CKbaDlgsEntry entry;
-  return selectionCount_ > 0 ? 1 : 0;
+  return TreeOf(*this).selectionCount_ > 0 ? 1 : 0;
 }
 
 int CKwgKeywords::GetSelectionCount() const {
   CKbaDlgsEntry entry;
-  return selectionCount_;
+  return TreeOf(*this).selectionCount_;
 }
 
 KwgKeywordHandle CKwgKeywords::FindKeyword(const wchar_t* name) const {
-  const KwgKeywordSet::Entry* found = const_cast<CKwgKeywords*>(this)->Set().FindKeyword(name);
+  const KwgKeywordSet::Entry* found = SetOf(*this).FindKeyword(name);
   return found ? found->value->place : nullptr;
 }
 
@@ -155,31 +156,31 @@ KwgCategoryHandle CKwgKeywords::Resolve(KwgKeywordHandle node) const {
 
 KwgKeywordHandle CKwgKeywords::GetFirstChildKeyword(KwgKeywordHandle node) const {
   CKbaDlgsEntry entry;
-  if (!node) return const_cast<CKwgKeywords*>(this)->Set().TopList().First();
+  if (!node) return SetOf(*this).TopList().First();
   const KwgKeywordSet::PlaceList* children = ChildrenOf(node);
   return children ? children->First() : nullptr;
 }
 
 KwgKeywordHandle CKwgKeywords::GetLastChildKeyword(KwgKeywordHandle node) const {
   CKbaDlgsEntry entry;
-  if (!node) return const_cast<CKwgKeywords*>(this)->Set().TopList().Last();
+  if (!node) return SetOf(*this).TopList().Last();
   const KwgKeywordSet::PlaceList* children = ChildrenOf(node);
   return children ? children->Last() : nullptr;
 }
 
 KwgKeywordHandle CKwgKeywords::GetNextKeyword(KwgKeywordHandle node) const {
   CKbaDlgsEntry entry;
-  return node ? const_cast<CKwgKeywords*>(this)->Set().ListOf(node).Next(node) : nullptr;
+  return node ? SetOf(*this).ListOf(node).Next(node) : nullptr;
 }
 
 KwgKeywordHandle CKwgKeywords::GetPrevKeyword(KwgKeywordHandle node) const {
   CKbaDlgsEntry entry;
-  return node ? const_cast<CKwgKeywords*>(this)->Set().ListOf(node).Previous(node) : nullptr;
+  return node ? SetOf(*this).ListOf(node).Previous(node) : nullptr;
 }
 
 KwgKeywordHandle CKwgKeywords::GetNextExpandedKeyword(KwgKeywordHandle node) const {
   CKbaDlgsEntry entry;
-  KwgKeywordSet& set = const_cast<CKwgKeywords*>(this)->Set();
+  KwgKeywordSet& set = SetOf(*this);
   if (!node) return set.TopList().First();
   if (IsExpandedCategoryWithChildren(node)) return ChildrenOf(node)->First();
   for (Node* at = node; at; at = at->value.parent) {
@@ -190,7 +191,7 @@ KwgKeywordHandle CKwgKeywords::GetNextExpandedKeyword(KwgKeywordHandle node) con
 
 KwgKeywordHandle CKwgKeywords::GetPrevExpandedKeyword(KwgKeywordHandle node) const {
   CKbaDlgsEntry entry;
-  KwgKeywordSet& set = const_cast<CKwgKeywords*>(this)->Set();
+  KwgKeywordSet& set = SetOf(*this);
   Node* at = node ? set.ListOf(node).Previous(node) : set.TopList().Last();
   if (node && !at) return node->value.parent;
   while (at && IsExpandedCategoryWithChildren(at)) at = ChildrenOf(at)->Last();
@@ -200,7 +201,7 @@ KwgKeywordHandle CKwgKeywords::GetPrevExpandedKeyword(KwgKeywordHandle node) con
 HRESULT CKwgKeywords::EnumCategoryNext(KwgCategoryHandle* category) const {
   CKbaDlgsEntry entry;
   if (!category) return E_INVALIDARG;
-  KwgKeywordSet::KeywordList& keywords = const_cast<CKwgKeywords*>(this)->Set().Keywords();
+  KwgKeywordSet::KeywordList& keywords = SetOf(*this).Keywords();
   KwgKeywordSet::Entry* at = *category ? keywords.Next(*category) : keywords.First();
   while (at && !at->value->IsCategory()) at = keywords.Next(at);
   *category = at;
@@ -247,42 +248,44 @@ int CKwgKeywords::IsKeywordGrayed(KwgKeywordHandle node) const {
 
 void CKwgKeywords::ExpandKeyword(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
-  if (node) StateBatch([node] { node->value.payload.collapsed = 0; });
+  if (node) TreeOf(*this).StateBatch([node] { node->value.payload.collapsed = 0; });
 }
 
 void CKwgKeywords::CollapseKeyword(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
-  if (node) StateBatch([node] { node->value.payload.collapsed = 1; });
+  if (node) TreeOf(*this).StateBatch([node] { node->value.payload.collapsed = 1; });
 }
 
 void CKwgKeywords::ToggleKeywordExpand(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
-  if (node) StateBatch([node] { node->value.payload.collapsed = !node->value.payload.collapsed; });
+  if (node) TreeOf(*this).StateBatch([node] { node->value.payload.collapsed = !node->value.payload.collapsed; });
 }
 
 void CKwgKeywords::ExpandTo(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
   if (!node) return;
-  StateBatch([node] {
+  TreeOf(*this).StateBatch([node] {
     for (Node* parent = node->value.parent; parent; parent = parent->value.parent) parent->value.payload.collapsed = 0;
   });
 }
 
 void CKwgKeywords::SelectKeyword(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
+  CKwgKeywordTree& self = TreeOf(*this);
   if (!node || node->value.payload.selected) return;
-  StateBatch([this, node] {
+  self.StateBatch([&self, node] {
     node->value.payload.selected = 1;
-    ++selectionCount_;
+    ++self.selectionCount_;
   });
 }
 
 void CKwgKeywords::DeselectKeyword(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
+  CKwgKeywordTree& self = TreeOf(*this);
   if (!node || !node->value.payload.selected) return;
-  StateBatch([this, node] {
+  self.StateBatch([&self, node] {
     node->value.payload.selected = 0;
-    --selectionCount_;
+    --self.selectionCount_;
   });
 }
 
@@ -298,27 +301,29 @@ void CKwgKeywords::ToggleKeywordSelect(KwgKeywordHandle node) {
 
 void CKwgKeywords::DeselectAllKeywords() {
   CKbaDlgsEntry entry;
-  if (selectionCount_ == 0) return;
-  StateBatch([this] {
-    for (Node* node : Selection()) node->value.payload.selected = 0;
-    selectionCount_ = 0;
+  CKwgKeywordTree& self = TreeOf(*this);
+  if (self.selectionCount_ == 0) return;
+  self.StateBatch([&self] {
+    for (Node* node : self.Selection()) node->value.payload.selected = 0;
+    self.selectionCount_ = 0;
   });
 }
 
 void CKwgKeywords::GrayKeyword(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
-  if (node && !node->value.payload.grayed) StateBatch([node] { node->value.payload.grayed = 1; });
+  if (node && !node->value.payload.grayed) TreeOf(*this).StateBatch([node] { node->value.payload.grayed = 1; });
 }
 
 void CKwgKeywords::UngrayKeyword(KwgKeywordHandle node) {
   CKbaDlgsEntry entry;
-  if (node && node->value.payload.grayed) StateBatch([node] { node->value.payload.grayed = 0; });
+  if (node && node->value.payload.grayed) TreeOf(*this).StateBatch([node] { node->value.payload.grayed = 0; });
 }
 
 void CKwgKeywords::UngrayAll() {
   CKbaDlgsEntry entry;
-  StateBatch([this] {
-    KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
+  CKwgKeywordTree& self = TreeOf(*this);
+  self.StateBatch([&self] {
+    KwgKeywordSet::Walker walker(self.Set(), KdaKeywordWalk::kEvery);
     while (Node* node = walker.Next()) node->value.payload.grayed = 0;
   });
 }
@@ -328,40 +333,41 @@ void CKwgKeywords::UngrayAll() {
 HRESULT CKwgKeywords::AddKeyword(KwgCategoryHandle parent, const wchar_t* name, const wchar_t* description,
                                  const wchar_t* imagePath, int category, KwgKeywordHandle* node) {
   CKbaDlgsEntry entry;
-  return store_.AddKeyword(parent, name, description, imagePath, category != 0, nullptr, node);
+  return TreeOf(*this).store_.AddKeyword(parent, name, description, imagePath, category != 0, nullptr, node);
 }
 
 HRESULT CKwgKeywords::UpdateKeyword(KwgKeywordHandle node, KwgCategoryHandle parent, const wchar_t* name,
                                     const wchar_t* description, const wchar_t* imagePath, int category,
                                     int deleteChildren) {
   CKbaDlgsEntry entry;
-  return store_.UpdateKeyword(node, parent, name, description, imagePath, category != 0, deleteChildren != 0);
+  return TreeOf(*this).store_.UpdateKeyword(node, parent, name, description, imagePath, category != 0, deleteChildren != 0);
 }
 
 int CKwgKeywords::DeleteKeyword(KwgKeywordHandle node, int withChildren) {
   CKbaDlgsEntry entry;
+  CKwgKeywordTree& self = TreeOf(*this);
   if (!node) return 0;
   const bool selected = node->value.payload.selected != 0;
   bool deleted = false;
-  StateBatch([&] {
-    deleted = SUCCEEDED(store_.DeleteKeyword(node, withChildren != 0));
-    if (deleted && selected) --selectionCount_;
+  self.StateBatch([&] {
+    deleted = SUCCEEDED(self.store_.DeleteKeyword(node, withChildren != 0));
+    if (deleted && selected) --self.selectionCount_;
   });
   return deleted ? 1 : 0;
 }
 
 HRESULT CKwgKeywords::TestKeywordLink(KwgKeywordHandle node, KwgCategoryHandle target) const {
   CKbaDlgsEntry entry;
-  return const_cast<CKwgKeywords*>(this)->Set().TestLink(node, target);
+  return SetOf(*this).TestLink(node, target);
 }
 
 // ---- Selection dumps ----
 
-std::vector<Node*> CKwgKeywords::Selection() const {
+std::vector<Node*> CKwgKeywordTree::Selection() const {
   std::vector<Node*> nodes;
   try {
     nodes.reserve(static_cast<size_t>(std::max(selectionCount_, 0)));
-    KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kSelected);
+    KwgKeywordSet::Walker walker(SetOf(*this), KdaKeywordWalk::kSelected);
     while (Node* node = walker.Next()) nodes.push_back(node);
   } catch (const std::bad_alloc&) {
     nodes.clear();  // no memory: no selection to work on
@@ -371,17 +377,17 @@ std::vector<Node*> CKwgKeywords::Selection() const {
 
 int CKwgKeywords::DumpSelection(KwgKeywordHandle* nodes, int count) const {
   CKbaDlgsEntry entry;
-  if (!nodes || count <= 0) return selectionCount_;
+  if (!nodes || count <= 0) return TreeOf(*this).selectionCount_;
   std::fill_n(nodes, count, nullptr);
   int written = 0;
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kSelected);
+  KwgKeywordSet::Walker walker(SetOf(*this), KdaKeywordWalk::kSelected);
   for (Node* node = walker.Next(); node && written < count; node = walker.Next()) nodes[written++] = node;
   return written;
 }
 
 HGLOBAL CKwgKeywords::DumpSelectionAsStringList() const {
   CKbaDlgsEntry entry;
-  const std::vector<Node*> selection = Selection();
+  const std::vector<Node*> selection = TreeOf(*this).Selection();
   if (selection.empty()) return nullptr;
   size_t characters = 1;
   for (const Node* node : selection) characters += node->value.keyword->value->name.size() + 1;

@@ -9,10 +9,10 @@
 #include "kba/kim_info.h"
 #include "kba/strings.h"
 #include "kbadlgs/properties/file_information.h"
-#include "kbadlgs/properties/file_information_details.h"
-#include "kbadlgs/properties/report_clipboard.h"
 #include "kbadlgs/properties/report_lines.h"
 #include "kbadlgs/res/file_information_ids.h"
+#include "klu/utils/clipboard_text.h"
+#include "klu/utils/item_detail.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -75,7 +75,7 @@ std::wstring BuildInformationReport(HWND dialog, IKdaItem* item) {
 
 bool CopyInformationReport(HWND dialog, IKdaItem* item) {
   try {
-    return PutReportOnClipboard(dialog, BuildInformationReport(dialog, item));
+    return PutTextOnClipboard(dialog, BuildInformationReport(dialog, item));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "kbadlgs/properties/file_information_details.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "klu/controls/lists/metadata_list.h"
+#include "klu/utils/item_detail.h"
 
 // The background of a heading row.
 inline constexpr COLORREF kInformationHeadingColour = 0xD2FFFF;

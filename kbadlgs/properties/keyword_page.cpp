@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "kba/kim_info.h"
-#include "kbadlgs/properties/file_information_details.h"
 #include "kbadlgs/res/keyword_page_ids.h"
 #include "klu/utils/control_messages.h"
+#include "klu/utils/item_detail.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/list_view.h"

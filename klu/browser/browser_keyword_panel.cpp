@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kbadlgs/keywords/keyword_tree.h"
+#include "kbadlgs/keyword_tree.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"

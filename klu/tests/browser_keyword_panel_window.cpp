@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kba/keywords_file.h"
-#include "kbadlgs/keywords/keyword_tree.h"
+#include "kbadlgs/keyword_tree.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -20,6 +20,7 @@
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -67,10 +68,18 @@ class KeywordPanelFrame : public window_program::ScriptedBrowserFrame {
     ::GetClientRect(splitter, &client);
     return Centre(splitter, client);
   }
+  // A keyword's row as the panel's row tip holds it: a tool for each row in view, with the
+  // keyword's node as its id.
   POINT RowCentre(const wchar_t* keyword) {
-    RECT row{};
-    Panel().RowRect(Panel().FindKeyword(keyword), &row);
-    return Centre(Panel().GetSafeHwnd(), row);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = Panel().GetSafeHwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(Panel().FindKeyword(keyword));
+    for (HWND tip = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
+         tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+      if (::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) break;
+    }
+    return Centre(tool.hwnd, tool.rect);
   }
   // The thumbnails' left edge in the browser's client area.
   int ThumbsLeft() {

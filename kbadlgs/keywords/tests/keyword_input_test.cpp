@@ -142,7 +142,7 @@ TEST_F(KeywordInput, ClicksWithCtrlAndShiftSelect) {
   // The marker toggles the category; a click below the rows deselects everything.
   RECT row{};
   tree_.RowRect(Node(L"Europe"), &row);
-  POINT marker{row.left + 2 + CKwgKeywords::kIndent + 5, (row.top + row.bottom) / 2};
+  POINT marker{row.left + 2 + CKwgKeywordTree::kIndent + 5, (row.top + row.bottom) / 2};
   ClientToScreen(tree_.m_hWnd, &marker);
   null_host::Click(marker);
   EXPECT_EQ(tree_.IsKeywordCollapsed(Node(L"Europe")), 1);

@@ -171,7 +171,7 @@ class TreeDialog : public ScriptedWindow<CDialog> {
   const fs::path folder_;
   const std::string screenshot_;
   StepScript script_;
-  CKwgKeywords tree_;
+  CKwgKeywordTree tree_;
   bool photographed_ = false;
   std::vector<std::string> failures_;
 };

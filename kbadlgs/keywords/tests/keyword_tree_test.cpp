@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-using Node = CKwgKeywords::Node;
+using Node = CKwgKeywordTree::Node;
 
 // Places { Europe { Prague }, Asia }, zoo; sorted: Places { Asia, Europe {
 // Prague } }, zoo.
@@ -100,7 +100,7 @@ class KeywordTree : public testing::Test {
     return client;
   }
   std::wstring NameAt(POINT point) const {
-    const CKwgKeywords::Hit hit = tree_.HitTest(point);
+    const CKwgKeywordTree::Hit hit = tree_.HitTest(point);
     return hit.node ? hit.node->value.keyword->value->name : L"";
   }
 
@@ -108,7 +108,7 @@ class KeywordTree : public testing::Test {
   null_host::MessageLog log_{L"TreeOwner"};
   HWND owner_ = nullptr;
   CWnd parent_;
-  CKwgKeywords tree_;
+  CKwgKeywordTree tree_;
 };
 
 TEST_F(KeywordTree, RowsAreRaisedBarsIndentedByDepthWithTheirMarkers) {
@@ -187,16 +187,16 @@ TEST_F(KeywordTree, HitTestsGiveTheRowAndItsMarkerZone) {
     const wchar_t* name;
     int zone;
   } cases[] = {
-      {"the first row's marker", {3, 5}, L"Places", CKwgKeywords::kMarker},
-      {"the first row's name", {60, 5}, L"Places", CKwgKeywords::kRow},
-      {"the last line of a row belongs to none", {60, rh - 1}, L"", CKwgKeywords::kNoRow},
-      {"left of an indented marker", {10, rh + 3}, L"Asia", CKwgKeywords::kRow},
-      {"an indented marker", {15, rh + 3}, L"Asia", CKwgKeywords::kMarker},
-      {"the last column of the indented marker", {15 + rh - 5, rh + 3}, L"Asia", CKwgKeywords::kMarker},
-      {"just past it", {15 + rh - 4, rh + 3}, L"Asia", CKwgKeywords::kRow},
-      {"the last row", {100, 3 * rh + 1}, L"zoo", CKwgKeywords::kRow},
-      {"below the rows", {100, 4 * rh + 1}, L"", CKwgKeywords::kNoRow},
-      {"the rows reach on to the minimum width", {290, 5}, L"Places", CKwgKeywords::kRow},
+      {"the first row's marker", {3, 5}, L"Places", CKwgKeywordTree::kMarker},
+      {"the first row's name", {60, 5}, L"Places", CKwgKeywordTree::kRow},
+      {"the last line of a row belongs to none", {60, rh - 1}, L"", CKwgKeywordTree::kNoRow},
+      {"left of an indented marker", {10, rh + 3}, L"Asia", CKwgKeywordTree::kRow},
+      {"an indented marker", {15, rh + 3}, L"Asia", CKwgKeywordTree::kMarker},
+      {"the last column of the indented marker", {15 + rh - 5, rh + 3}, L"Asia", CKwgKeywordTree::kMarker},
+      {"just past it", {15 + rh - 4, rh + 3}, L"Asia", CKwgKeywordTree::kRow},
+      {"the last row", {100, 3 * rh + 1}, L"zoo", CKwgKeywordTree::kRow},
+      {"below the rows", {100, 4 * rh + 1}, L"", CKwgKeywordTree::kNoRow},
+      {"the rows reach on to the minimum width", {290, 5}, L"Places", CKwgKeywordTree::kRow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,7 +362,7 @@ TEST_F(KeywordTree, AReadOnlyFileDisablesTheEditBar) {
     SCOPED_TRACE(readOnly ? "read-only" : "writable");
     const auto folder = FolderWith(kSample);
     if (readOnly) chmod((folder / "keywords.xml").c_str(), 0444);
-    CKwgKeywords tree;
+    CKwgKeywordTree tree;
     ASSERT_EQ(tree.Create(RECT{0, 0, 250, 200}, &parent_, WS_VISIBLE, 0), S_OK);
     tree.EnableEditBar(true);
     tree.Store().SetKeywordStorage(folder.wstring().c_str());

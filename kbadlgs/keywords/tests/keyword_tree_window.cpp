@@ -83,7 +83,7 @@ class TreeDialog : public ScriptedWindow<CDialog> {
   }
 
  private:
-  CKwgKeywords::Node* Place(const wchar_t* name) {
+  CKwgKeywordTree::Node* Place(const wchar_t* name) {
     KwgKeywordSet::Entry* entry = tree_.Set().FindKeyword(name);
     if (!entry || !entry->value->place) throw std::runtime_error("a keyword of the file is missing");
     return entry->value->place;
@@ -136,7 +136,7 @@ class TreeDialog : public ScriptedWindow<CDialog> {
   const fs::path folder_;
   const std::string screenshot_;
   StepScript script_;
-  CKwgKeywords tree_;
+  CKwgKeywordTree tree_;
   bool photographed_ = false;
   std::vector<std::string> failures_;
 };

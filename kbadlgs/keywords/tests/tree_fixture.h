@@ -64,7 +64,7 @@ class TreeTest : public testing::Test {
   // The selected names in tree order, joined by blanks.
   std::string Selected() const {
     std::string names;
-    KwgKeywordSet::Walker walker(const_cast<CKwgKeywords&>(tree_).Set(), KdaKeywordWalk::kSelected);
+    KwgKeywordSet::Walker walker(const_cast<CKwgKeywordTree&>(tree_).Set(), KdaKeywordWalk::kSelected);
     while (const KwgKeywordHandle node = walker.Next()) {
       names += (names.empty() ? "" : " ") + kp::WideToUtf8(tree_.GetKeywordName(node));
     }
@@ -111,7 +111,7 @@ class TreeTest : public testing::Test {
   kp::ui::null_host::MessageLog log_{L"TreeOwner"};
   HWND owner_ = nullptr;
   CWnd parent_;
-  CKwgKeywords tree_;
+  CKwgKeywordTree tree_;
   fs::path folder_;
 };
 

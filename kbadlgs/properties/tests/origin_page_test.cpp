@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "kbadlgs/properties/tests/place_name_fixture.h"
-#include "kbadlgs/properties/tests/recording_item.h"
 #include "kbadlgs/res/text_origin_ids.h"
 #include "klu/utils/tests/recording_opener.h"
 #include "platform/ui/styles.h"
 #include "platform/win/process.h"
+#include "tests/support/recording_item.h"
 
 namespace fs = std::filesystem;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "kbadlgs/properties/tests/photo_page_fixture.h"
-#include "kbadlgs/properties/tests/recording_item.h"
 #include "kbadlgs/res/text_origin_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
+#include "tests/support/recording_item.h"
 
 namespace fs = std::filesystem;
 

@@ -113,7 +113,7 @@ std::wstring ProjectTyped(CImagePropertiesDlg& dialog) {
 
 POINT RowPoint(CKwgKeywords& tree, const wchar_t* name) {
   RECT row{};
-  tree.RowRect(tree.FindKeyword(name), &row);
+  TreeOf(tree).RowRect(tree.FindKeyword(name), &row);
   return ScreenPoint(tree.m_hWnd, 60, (row.top + row.bottom) / 2);
 }
 
@@ -205,7 +205,7 @@ int Run(const std::string& screenshot) {
             {"the pointer resting on a keyword too long for its row shows the whole name in the tip",
              [&, d, page, title] { qt::FakeMouse(RowPoint(*page->Tree(), kLongKeyword), 0, false); },
              [&, d, page, title] {
-               CKwgMultiLineToolTip* tip = page->Tree()->RowTip();
+               CKwgMultiLineToolTip* tip = TreeOf(*page->Tree()).RowTip();
                return tip && ::IsWindowVisible(tip->m_hWnd);
              }},
             {"the dialog is photographed",

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "kba/kim_audio_notes.h"
-#include "kbadlgs/properties/tests/photo_tools.h"
 #include "kbadlgs/voice/tests/panel_fixture.h"
 #include "kbadlgs/voice/voice_files.h"
 #include "platform/com/unknown.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/win/text.h"
+#include "tests/support/photo_tools.h"
 #include "tests/support/started_media.h"
 
 namespace {

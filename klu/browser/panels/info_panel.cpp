@@ -8,7 +8,6 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
-#include "kbadlgs/properties/file_information_details.h"
 #include "klu/browser/info/info_panel_captions.h"
 #include "klu/browser/info/info_panel_display_modes.h"
 #include "klu/browser/info/info_panel_fields.h"
@@ -17,6 +16,7 @@
 #include "klu/controls/panels/histogram_panel.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/utils/item_detail.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/datetime_picker.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/panels/info_panel_clipboard.h"
 
-#include "kbadlgs/properties/report_clipboard.h"
 #include "klu/browser/info/info_panel_fields.h"
 #include "klu/browser/panels/info_panel.h"
+#include "klu/utils/clipboard_text.h"
 
 namespace {
 
@@ -46,5 +46,5 @@ std::wstring CKluFileInformationPanelNew::CopyText() const {
 
 BOOL CKluFileInformationPanelNew::CopyToClipboard() {
   const std::wstring text = CopyText();
-  return !text.empty() && PutReportOnClipboard(m_hWnd, text);
+  return !text.empty() && PutTextOnClipboard(m_hWnd, text);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kba/keywords_file.h"
-#include "kbadlgs/keywords/keyword_tree.h"
+#include "kbadlgs/keyword_tree.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
@@ -20,6 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The control id of the edit field in the panel's edit bar.
+constexpr UINT kPanelEditId = 104;
 
 class Request : public CCmdUI {
  public:
@@ -165,7 +168,7 @@ TEST_F(KeywordPanel, SelectedKeywordsGoIntoTheSelectedPhotoAndFilterTheFolder) {
 TEST_F(KeywordPanel, ThePanelsEditorKeepsTheHotKeys) {
   browser_.SetKeywordPanel(TRUE);
   EXPECT_FALSE(browser_.IsTextInputActive());
-  panel_->EditField().SetFocus();
+  ::SetFocus(::GetDlgItem(panel_->GetSafeHwnd(), kPanelEditId));
   EXPECT_TRUE(browser_.IsTextInputActive());
   browser_.Thumbs().SetFocus();
   EXPECT_FALSE(browser_.IsTextInputActive());

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kba/folder_filter.h"
-#include "kbadlgs/keywords/keyword_tree.h"
+#include "kbadlgs/keyword_tree.h"
 #include "klu/controls/values/history_combo_box.h"
 #include "klu/dialogs/search/check_property_page.h"
 

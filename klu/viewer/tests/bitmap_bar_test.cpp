@@ -19,7 +19,6 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/tests/canvas.h"
 #include "klu/viewer/preview_wnd.h"
-#include "kbadlgs/properties/tests/recording_item.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -29,6 +28,7 @@
 #include "platform/win/locale.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
+#include "tests/support/recording_item.h"
 #include "tests/support/test_support.h"
 
 namespace {

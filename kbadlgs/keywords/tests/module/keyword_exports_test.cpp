@@ -9,7 +9,7 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "kbadlgs/keywords/keyword_tree.h"
+#include "kbadlgs/keyword_tree.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/win/global_memory.h"
@@ -31,22 +31,20 @@ TEST(KeywordControlExports, TheInterfaceIsExportedAndTheInternalsAreNot) {
                            "_ZN12CKwgKeywords6CreateERK4RECTP4CWndjj", "_ZNK12CKwgKeywords11FindKeywordEPKw",
                            "_ZNK12CKwgKeywords25DumpSelectionAsStringListEv", "_ZN12CKwgKeywords16LoadFromRegistryEPKw",
                            "_ZNK12CKwgKeywords14SaveToRegistryEPKw", "_ZN12CKwgKeywords22DeleteSelectedKeywordsEv",
-                           "_ZN12CKwgKeywords42SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_ANDEjP16AFX_MODULE_STATEi"}) {
+                           "_ZN12CKwgKeywords42SetCmdNotify_IDM_KEYWORDS_BROWSEFILTER_ANDEjP16AFX_MODULE_STATEi",
+                           "_ZTI12CKwgKeywords"}) {
     EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
   }
-  for (const char* name : {"_ZNK12CKwgKeywords7HitTestE5POINT", "_ZN12CKwgKeywords6LayoutEv",
-                           "_ZN12CKwgKeywords12OnButtonDownE5POINTbj", "_ZN12CKwgKeywords10RunCommandEj"}) {
+  for (const char* name : {"_ZNK15CKwgKeywordTree7HitTestE5POINT", "_ZN15CKwgKeywordTree6LayoutEv",
+                           "_ZN15CKwgKeywordTree12OnButtonDownE5POINTbj", "_ZN15CKwgKeywordTree10RunCommandEj",
+                           "_ZTI15CKwgKeywordTree"}) {
     EXPECT_EQ(GetProcAddress(library, name), nullptr) << name;
   }
 }
 
-// The module keeps the class's type information to itself, which the sanitizer's check of
-// dynamic types asks for at each call through the pointer; the calls themselves are plain.
-__attribute__((no_sanitize("vptr"))) void DriveTheControl();
-
-TEST(KeywordControlExports, ACallerMakesTheControlEditsTheTreeAndFreesIt) { DriveTheControl(); }
-
-void DriveTheControl() {
+// Each call through the pointer also checks the object's dynamic type against the exported
+// class's type information.
+TEST(KeywordControlExports, ACallerMakesTheControlEditsTheTreeAndFreesIt) {
   kp::ui::null_host::Scope host;
   kp::ui::null_host::MessageLog log(L"KeywordOwner");
   KbaSetRegRoot("Software\\Kelvo\\KeywordExportsTest");

@@ -16,7 +16,6 @@
 #include "kba/kim.h"
 #include "kba/media_context.h"
 #include "kba/media_worker.h"
-#include "kbadlgs/properties/tests/recording_item.h"
 #include "klu/browser/items/glass_views.h"
 #include "klu/browser/items/tests/item_photos.h"
 #include "klu/browser/items/thumbnail_view.h"
@@ -26,6 +25,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "tests/support/recording_item.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <string>
 
 #include "kba/kim_settings.h"
-#include "kbadlgs/properties/tests/clipboard_bytes.h"
-#include "kbadlgs/properties/tests/photo_tools.h"
-#include "klu/controls/panels/histogram_panel.h"
 #include "klu/browser/info/info_panel_captions.h"
 #include "klu/browser/info/info_panel_fields.h"
 #include "klu/browser/panels/info_panel_clipboard.h"
 #include "klu/browser/panels/tests/file_panel_test.h"
+#include "klu/controls/panels/histogram_panel.h"
 #include "platform/win/text.h"
+#include "tests/support/clipboard_bytes.h"
+#include "tests/support/photo_tools.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading one metadata value of a photo for display: the item is asked for the value's type and
 // size first, then for the value itself, in a buffer of that size when its type lives in one.
-// The information report and the information pages show values this way.
+// The information report and the information pages of the image properties dialog and the
+// browser's information panel show values this way.
 #pragma once
 
 #include <cstdint>

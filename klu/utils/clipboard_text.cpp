@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kbadlgs/properties/report_clipboard.h"
+#include "klu/utils/clipboard_text.h"
 
 #include <cstring>
 
@@ -25,8 +25,8 @@ HGLOBAL UnicodeBlock(const std::wstring& text) {
 
 }  // namespace
 
-bool PutReportOnClipboard(HWND owner, const std::wstring& report) {
-  const HGLOBAL block = UnicodeBlock(report);
+bool PutTextOnClipboard(HWND owner, const std::wstring& text) {
+  const HGLOBAL block = UnicodeBlock(text);
   if (!block) return false;
   if (!OpenClipboard(owner)) {
     GlobalFree(block);

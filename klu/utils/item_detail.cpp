@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kbadlgs/properties/file_information_details.h"
+#include "klu/utils/item_detail.h"
 
 #include <algorithm>
 #include <cwchar>
