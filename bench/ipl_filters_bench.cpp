@@ -175,6 +175,6 @@ BENCHMARK(OursMedian)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsMedian)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FftwPlan)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(NumpyFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(NumpyFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(1));
 
 int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 100000;
-constexpr int kRounds = 5;
+const int kRounds = BenchWork(5, 1);
 
 double BestMs(const std::function<void()>& work) { return BestOfMs(kRounds, work); }
 

@@ -230,7 +230,7 @@ void QtListViewScroll(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* bench) {
-  bench->Arg(kRow)->Arg(kPage)->Arg(kJump)->ArgName("step")->Iterations(1)->Unit(benchmark::kMillisecond);
+  bench->Arg(kRow)->Arg(kPage)->Arg(kJump)->ArgName("step")->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(ThumbCtrlScroll)->Apply(Arguments);
 BENCHMARK(QtListViewScroll)->Apply(Arguments);
