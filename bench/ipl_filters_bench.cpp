@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchWork(6000, 600);  // 600 x 400 in the smallest-work mode
+const int kHeight = BenchWork(4000, 400);
 
 struct Photo : BenchPhoto {
   Photo() : BenchPhoto(kWidth, kHeight) {}
