@@ -193,15 +193,6 @@ bool ReadAt(FILE* file, int64_t offset, void* buffer, size_t count) {
          std::fread(buffer, 1, count, file) == count;
 }
 
-// The bytes of the file from `offset` on, at most `wanted`: a frame is never given more room
-// than the file holds, whatever its header claims. The file stays where it was.
-size_t BytesHeld(FILE* file, int64_t offset, size_t wanted) {
-  const long at = std::ftell(file);
-  const int64_t length = KimOlderFileLength(file);
-  if (at < 0 || std::fseek(file, at, SEEK_SET) != 0 || length <= offset) return 0;
-  return static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(wanted), length - offset));
-}
-
 // Reads the file header into the handle; 0, 1 for a file that is not a FLIC, 2 for a depth
 // other than 8.
 int ReadFileHeader(FLICFile& flic) {
@@ -305,7 +296,7 @@ int FLICStreamGetNextFrame(FLICFile* flic) {
     }
     if (type != kFrameType) return 1;
     const size_t claimed = size - kFrameHeaderBytes;
-    std::vector<uint8_t> data(BytesHeld(flic->file, flic->nextFrameOffset + kFrameHeaderBytes, claimed));
+    std::vector<uint8_t> data(KimBytesLeft(flic->file, claimed));
     const size_t got = std::fread(data.data(), 1, data.size(), flic->file);
     data.resize(got);
     const bool whole = DecodeFrame(data, LoadLE16(header + 6), *flic) && got == claimed;
