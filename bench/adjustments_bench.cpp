@@ -43,8 +43,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchWork(6000, 600);  // 600 x 400 in the smallest-work mode
+const int kHeight = BenchWork(4000, 400);
 
 // The photo at 24 bits, or its 48-bit twin (each level v as 257 v).
 HIMAGE MakePicture(int bits) {
@@ -327,17 +327,17 @@ BENCH_MS(OursGaussianDirect)->ArgsProduct({{3, 4, 5, 6, 8, 10, 20, 40}, {24, 48}
 BENCH_MS(OursGaussianFft)->ArgsProduct({{3, 4, 5, 6, 8, 10, 20, 40}, {24, 48}});
 BENCH_MS(VipsGaussian)->ArgsProduct({{1, 3, 4, 5, 6, 8, 10, 20, 30, 40}, {24, 48}});
 BENCH_MS(OpenCvGaussian)->ArgsProduct({{1, 3, 10, 30}, {24, 48}});
-BENCH_MS(MagickGaussian3)->Iterations(1);
-BENCH_MS(MagickRead)->Iterations(2);
+BENCH_MS(MagickGaussian3)->Iterations(BenchIterations(1));
+BENCH_MS(MagickRead)->Iterations(BenchIterations(2));
 BENCH_MS(OursBox)->Arg(5)->Arg(50);
 BENCH_MS(OpenCvBox)->Arg(5)->Arg(50);
 BENCH_MS(OursUnsharp)->Arg(0)->Arg(1);
 BENCH_MS(VipsSharpen);
-BENCH_MS(MagickUnsharp)->Iterations(1);
+BENCH_MS(MagickUnsharp)->Iterations(BenchIterations(1));
 BENCH_MS(OursLevels)->Arg(24)->Arg(48);
 BENCH_MS(VipsMaplut)->Arg(24)->Arg(48);
 BENCH_MS(OursAutoEnhance)->Arg(24)->Arg(48);
-BENCH_MS(MagickAutoLevel)->Iterations(1);
+BENCH_MS(MagickAutoLevel)->Iterations(BenchIterations(1));
 BENCH_MS(OursSharpen)->Arg(1)->Arg(0);
 BENCH_MS(OpenCvFilter3x3);
 BENCH_MS(OursContrastMask)->Arg(24)->Arg(48);
@@ -345,9 +345,9 @@ BENCH_MS(OursClarity);
 BENCH_MS(OursConvolve7x7);
 BENCH_MS(VipsConvolve7x7);
 BENCH_MS(OursWavelet48)->ArgsProduct({{1, 0}, {0, 1}});
-BENCHMARK(SkimageWavelet48)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCH_MS(GmicWavelet)->Iterations(1);
-BENCH_MS(GmicRead)->Iterations(2);
+BENCHMARK(SkimageWavelet48)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(1));
+BENCH_MS(GmicWavelet)->Iterations(BenchIterations(1));
+BENCH_MS(GmicRead)->Iterations(BenchIterations(2));
 
 }  // namespace
 

@@ -88,8 +88,8 @@ void VipsPreviews(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPhotos);
 }
 
-BENCHMARK(ArchiveAddMedium)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(VipsPreviews)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ArchiveAddMedium)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(VipsPreviews)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 }  // namespace
 

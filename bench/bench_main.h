@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_smoke.h"
 #include "kba/runtime.h"
 
 // The run's temporary folder, made on first use.
@@ -23,13 +24,15 @@ inline const std::filesystem::path& BenchFolder() {
   return folder;
 }
 
-// `prepare`, when given, runs once the library has started and before any timing.
-inline int RunLibraryBenchmarks(int argc, char** argv, void (*prepare)() = nullptr) {
+// `prepare`, when given, runs once the library has started and before any timing; `finish`
+// after the benchmarks, before the library stops.
+inline int RunLibraryBenchmarks(int argc, char** argv, void (*prepare)() = nullptr, void (*finish)() = nullptr) {
   KbaInit();
   if (prepare) prepare();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (finish) finish();
   KbaDone();
   std::error_code ignored;
   std::filesystem::remove_all(BenchFolder(), ignored);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_spawn.h"
+#include "bench/bench_smoke.h"
 #include "kba/runtime.h"
 
 inline const std::filesystem::path& BenchFolder() {

@@ -97,7 +97,7 @@ void QtListViewScroll(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* bench) {
-  bench->Arg(1000)->Arg(10000)->ArgNames({"files"})->Iterations(1)->Unit(benchmark::kMillisecond);
+  bench->Arg(1000)->Arg(10000)->ArgNames({"files"})->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BitmapViewScroll)->Apply(Arguments);
 BENCHMARK(QtListViewScroll)->Apply(Arguments);

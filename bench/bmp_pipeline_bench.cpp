@@ -98,7 +98,7 @@ BENCHMARK(LoadBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConvertTo8Bits)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveBmpFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadConvertSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImageMagickLoadConvertSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ImageMagickLoadConvertSave)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 }  // namespace
 

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 3;
+const int kRounds = BenchWork(3, 1);
 constexpr int kBlock = 8;
 constexpr int kPhotoBlockColours = 40;  // of 64 pixels
 constexpr int kPeerFiles = 240;

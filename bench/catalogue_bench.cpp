@@ -28,10 +28,10 @@
 
 namespace {
 
-int kPhotos = 100000;  // a smaller number may be given on the command line, for profiling
+int kPhotos = BenchWork(100000, 1000);  // a smaller number may be given on the command line, for profiling
 constexpr int kWords = 20000;
 constexpr int kKeywords = 2000;
-constexpr int kRuns = 41;
+const int kRuns = BenchWork(41, 1);
 using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }

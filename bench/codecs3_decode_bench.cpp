@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Decodes a 24-megapixel photo-like JPEG 2000 file and JPEG XR file through the stream
-// readers, beside the reference decoders opj_decompress and JxrDecApp (child processes,
-// timed whole, writing their output to a file) on the same files.
+// Decodes a 24-megapixel photo-like JPEG 2000 file and JPEG XR file into a PPM file, as whole
+// processes on both sides: this program started again to read the file through our stream
+// reader and write the PPM, beside the reference decoders opj_decompress and JxrDecApp doing
+// the same with the same files.
 // Run from the optimised build: build-release/bench/codecs3_decode_bench.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
+#include "bench/decode_process.h"
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
 #include "kba/kim.h"
@@ -49,21 +51,20 @@ const std::filesystem::path& JpegXrFile() {
 
 std::string Threads() { return std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)); }
 
-void Decode(benchmark::State& state, const std::filesystem::path& file, KimStreamReader reader) {
-  const std::wstring path = file.wstring();
+constexpr ProcessDecoder kDecoders[] = {
+    {"jpeg2000", &KimLoadJPEG2000FromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
+    {"jpegxr", &KimLoadJXRFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
+};
+
+void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const ProcessDecoder& decoder) {
+  const std::string out = (Folder() / "ours.ppm").string();
   for (auto _ : state) {
-    tagSTREAMCB stream{};
-    if (!KimOpenFileStream(path.c_str(), L"rb", 0, &stream, 1)) state.SkipWithError("open failed");
-    tagKimLoadContext context{};
-    context.flags = KIMLOAD_PIXELS;
-    if (reader(&stream, &context, nullptr, nullptr) != 0) state.SkipWithError("decode failed");
-    KIMDeleteImage(context.image);
-    KimCloseFileStream(&stream, 1);
+    if (!DecodeAsProcess(decoder, file.string(), out)) state.SkipWithError("decode process failed");
   }
 }
 
-void DecodeJpeg2000(benchmark::State& state) { Decode(state, Jpeg2000File(), &KimLoadJPEG2000FromStream); }
-void DecodeJpegXr(benchmark::State& state) { Decode(state, JpegXrFile(), &KimLoadJXRFromStream); }
+void DecodeJpeg2000(benchmark::State& state) { DecodeProcess(state, Jpeg2000File(), kDecoders[0]); }
+void DecodeJpegXr(benchmark::State& state) { DecodeProcess(state, JpegXrFile(), kDecoders[1]); }
 
 // opj_decompress with as many threads as the reader gives OpenJPEG.
 void OpjDecompress(benchmark::State& state) {
@@ -78,17 +79,17 @@ void OpjDecompress(benchmark::State& state) {
 
 void JxrDecApp(benchmark::State& state) {
   const std::string file = JpegXrFile().string();
-  const std::string out = (Folder() / "jxr.bmp").string();
+  const std::string out = (Folder() / "jxr.ppm").string();
   for (auto _ : state) {
     if (!RunReference({"JxrDecApp", "-i", file, "-o", out})) state.SkipWithError("JxrDecApp failed");
   }
 }
 
-BENCHMARK(DecodeJpeg2000)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(OpjDecompress)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(DecodeJpegXr)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(JxrDecApp)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(DecodeJpeg2000)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(3));
+BENCHMARK(OpjDecompress)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(3));
+BENCHMARK(DecodeJpegXr)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(3));
+BENCHMARK(JxrDecApp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(3));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunDecoderBenchmarks(argc, argv, kDecoders); }

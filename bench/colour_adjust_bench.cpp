@@ -1,40 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// White balance and the hue and saturation map on a 24-megapixel 48-bit picture, beside the
-// reference tificc (a child process, timed whole: reading, converting and writing a 16-bit TIFF)
-// doing the colour transforms the same work needs: one for the white balance's linear matrix
-// pass, the way into the linear working space and back for the hue map.
+// White balance and the hue and saturation map on a 24-megapixel 48-bit picture in memory,
+// beside Little CMS in the same process doing the colour transforms the same work needs on the
+// same pixels: one for the white balance's linear matrix pass, the way into the linear working
+// space and back for the hue map.
 // Run from the optimised build: build-rel/bench/colour_adjust_bench.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/bench_run.h"
+#include "bench/bench_main.h"
+#include "bench/lcms_peer.h"
 #include "kba/kim.h"
 #include "kba/kim/icm/builtin_profiles.h"
-#include "kba/kim/image_object.h"
-#include "kba/kim_codecs.h"
 #include "kba/kim_colour_temperature.h"
-#include "kba/kim_formats.h"
 #include "kba/kim_hue_saturation_map.h"
 #include "kba/kim_icm.h"
-#include "kba/kim_saving.h"
 
 namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-const std::filesystem::path& Folder() { return BenchFolder(); }
-
-void WriteProfile(const std::filesystem::path& path, BYTE* bytes, int size) {
-  const std::unique_ptr<BYTE[]> owned(bytes);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), size);
+// A built-in profile's bytes.
+std::vector<uint8_t> Profile(BYTE* (*builtin)(int& size)) {
+  int size = 0;
+  const std::unique_ptr<BYTE[]> bytes(builtin(size));
+  return std::vector<uint8_t>(bytes.get(), bytes.get() + size);
 }
 
 // Smooth 16-bit shading with grain, tagged with Adobe RGB.
@@ -56,30 +50,15 @@ HIMAGE MakePicture() {
   return image;
 }
 
-// Made once the library runs, and released before it stops.
+// Made on first use once the library runs, and released before it stops.
+HIMAGE thePicture = 0;
+
 HIMAGE Picture() {
-  Folder();
-  static const KimImageRef picture(MakePicture());
-  return picture.Get();
+  if (!thePicture) thePicture = MakePicture();
+  return thePicture;
 }
 
-// The picture as an uncompressed TIFF and the profiles tificc converts between.
-const std::filesystem::path& PictureFile() {
-  static const std::filesystem::path path = [] {
-    const auto file = Folder() / "adobe16.tif";
-    tagKbaFormatInfo settings{};
-    settings.format_id = 30;
-    settings.compression = 1;
-    if (KimSaveImageToFileW(file.wstring().c_str(), Picture(), &settings, nullptr, nullptr, nullptr) != 1) std::abort();
-    int size = 0;
-    BYTE* adobe = KimICMGetProfileAdobeRGB(size);
-    WriteProfile(Folder() / "adobe.icc", adobe, size);
-    BYTE* linear = KimICMGetLinearProPhotoProfileData(size);
-    WriteProfile(Folder() / "linear.icc", linear, size);
-    return file;
-  }();
-  return path;
-}
+void ReleasePicture() { KIMDeleteImage(std::exchange(thePicture, HIMAGE{0})); }
 
 std::vector<sHSMapEntry> Entries() {
   return {{200, 40, 40, 0, 0, 0, 40, 1.3f, 0.9f}, {40, 90, 220, 0, 0, 0, -60, 0.7f, 1.2f}, {120, 200, 60, 0, 0, 0, 15, 1, 0.8f}};
@@ -102,36 +81,41 @@ void HueSaturation48(benchmark::State& state) {
   KIMDeleteImage(out);
 }
 
-bool Tificc(const std::string& from, const std::string& to, const std::filesystem::path& input,
-            const std::filesystem::path& output) {
-  std::filesystem::remove(output);
-  return RunReference({"tificc", "-t1", "-c2", "-w16", "-i" + from, "-o" + to, input.string(), output.string()});
+// The transforms through Little CMS (relative colorimetric, high-resolution tables), each made
+// on every round as our own passes make theirs, from the picture into a second image.
+void LcmsTransforms(benchmark::State& state, const std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>>& steps) {
+  const HIMAGE out = KimCreateImageEx(kWidth, kHeight, 48, 1, 1);
+  const int stride = KIMGetScanBytes(out);
+  for (auto _ : state) {
+    const BYTE* from = KIMGetBits(Picture());
+    for (const auto& [source, target] : steps) {
+      const LcmsTransform48 transform(source, target, INTENT_RELATIVE_COLORIMETRIC);
+      if (stride != KIMGetScanBytes(Picture()) || !transform.Apply(from, KIMGetBits(out), kWidth, kHeight, stride)) {
+        state.SkipWithError("failed");
+      }
+      from = KIMGetBits(out);
+    }
+  }
+  KIMDeleteImage(out);
 }
 
 // One 16-bit matrix-shaper transform, as the white balance's single pass over linear values.
-void TificcOneTransform(benchmark::State& state) {
-  const auto input = PictureFile(), output = Folder() / "one.tif";
-  for (auto _ : state) {
-    if (!Tificc((Folder() / "adobe.icc").string(), "*sRGB", input, output)) state.SkipWithError("tificc failed");
-  }
+void LcmsOneTransform(benchmark::State& state) {
+  LcmsTransforms(state, {{Profile(&KimICMGetProfileAdobeRGB), {}}});
 }
 
 // Into the linear working space and back, the hue map's two transforms.
-void TificcThereAndBack(benchmark::State& state) {
-  const auto input = PictureFile(), linear = Folder() / "linear.tif", back = Folder() / "back.tif";
-  const std::string adobe = (Folder() / "adobe.icc").string(), working = (Folder() / "linear.icc").string();
-  for (auto _ : state) {
-    if (!Tificc(adobe, working, input, linear) || !Tificc(working, adobe, linear, back)) {
-      state.SkipWithError("tificc failed");
-    }
-  }
+void LcmsThereAndBack(benchmark::State& state) {
+  const std::vector<uint8_t> adobe = Profile(&KimICMGetProfileAdobeRGB);
+  const std::vector<uint8_t> working = Profile(&KimICMGetLinearProPhotoProfileData);
+  LcmsTransforms(state, {{adobe, working}, {working, adobe}});
 }
 
-BENCHMARK(Temperature48)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(HueSaturation48)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(TificcOneTransform)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(TificcThereAndBack)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(Temperature48)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(HueSaturation48)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(LcmsOneTransform)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(LcmsThereAndBack)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv, nullptr, &ReleasePicture); }

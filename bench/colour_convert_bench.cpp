@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Converts a 24-megapixel 16-bit Adobe RGB TIFF to sRGB: the translation of the pixels alone,
-// and the whole load with colour management on, beside the reference tificc (a child process,
-// timed whole: reading, converting and writing) on the same file.
+// Converts a 24-megapixel 16-bit Adobe RGB TIFF to sRGB: the translation of the pixels alone
+// (perceptual, high-resolution tables) beside Little CMS translating the same pixels in this
+// process, and the whole load with colour management on beside the load alone.
 // Run from the optimised build: build-release/bench/colour_convert_bench.
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "bench/bench_run.h"
+#include "bench/bench_main.h"
+#include "bench/lcms_peer.h"
 #include "kba/kim.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_formats.h"
@@ -59,8 +59,6 @@ const std::filesystem::path& SourceFile() {
     settings.compression = 1;
     if (KimSaveImageToFileW(file.wstring().c_str(), image, &settings, nullptr, nullptr, nullptr) != 1) std::abort();
     KIMDeleteImage(image);
-    std::ofstream(Folder() / "adobe.icc", std::ios::binary)
-        .write(reinterpret_cast<const char*>(profile.data()), static_cast<std::streamsize>(profile.size()));
     return file;
   }();
   return path;
@@ -72,17 +70,35 @@ HIMAGE LoadSource(int use_icm) {
   return KdaLoadImageW(SourceFile().wstring().c_str(), nullptr, 1, 0, KIMLOAD_16BIT, nullptr, nullptr);
 }
 
-void TranslatePixels(benchmark::State& state) {
+// Translates the loaded pixels from their embedded profile to sRGB into a second image.
+using PixelTranslation = bool (*)(HIMAGE source, HIMAGE target, const BYTE* profile, int size);
+
+void Translate(benchmark::State& state, PixelTranslation translate) {
   HIMAGE source = LoadSource(0);
   HIMAGE target = KimCreateImageEx(kWidth, kHeight, 48, 1, 1);
   int size = 0;
   const BYTE* profile = KimICMGetImageICCProfile(source, size);
   for (auto _ : state) {
-    if (!KimICMColorProfileImage(source, target, profile, size, nullptr, 0, 1, 0)) state.SkipWithError("failed");
+    if (!translate(source, target, profile, size)) state.SkipWithError("failed");
   }
   KIMDeleteImage(source);
   KIMDeleteImage(target);
 }
+
+bool OurTranslation(HIMAGE source, HIMAGE target, const BYTE* profile, int size) {
+  return KimICMColorProfileImage(source, target, profile, size, nullptr, 0, 1, 0) != 0;
+}
+
+// The peer: Little CMS over the same pixels, perceptual with high-resolution tables as ours,
+// its transform made on each call as ours is.
+bool LcmsTranslation(HIMAGE source, HIMAGE target, const BYTE* profile, int size) {
+  const LcmsTransform48 transform(std::vector<uint8_t>(profile, profile + size), {}, INTENT_PERCEPTUAL);
+  return KIMGetScanBytes(source) == KIMGetScanBytes(target) &&
+         transform.Apply(KIMGetBits(source), KIMGetBits(target), kWidth, kHeight, KIMGetScanBytes(source));
+}
+
+void TranslatePixels(benchmark::State& state) { Translate(state, &OurTranslation); }
+void LcmsTranslatePixels(benchmark::State& state) { Translate(state, &LcmsTranslation); }
 
 void LoadConverted(benchmark::State& state) {
   SourceFile();
@@ -98,22 +114,11 @@ void LoadOnly(benchmark::State& state) {
   for (auto _ : state) KIMDeleteImage(LoadSource(0));
 }
 
-// The reference: tificc converts the same file into another TIFF; the whole process is timed.
-void Tificc(benchmark::State& state) {
-  const std::string input = SourceFile().string();
-  const std::string profile = "-i" + (Folder() / "adobe.icc").string();
-  const std::filesystem::path output = Folder() / "tificc.tif";
-  for (auto _ : state) {
-    std::filesystem::remove(output);
-    if (!RunReference({"tificc", profile, "-o*sRGB", input, output.string()})) state.SkipWithError("tificc failed");
-  }
-}
-
-BENCHMARK(TranslatePixels)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(LoadOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(LoadConverted)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(Tificc)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(TranslatePixels)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(LcmsTranslatePixels)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(LoadOnly)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(LoadConverted)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchWork(6000, 600);  // 600 x 400 in the smallest-work mode
+const int kHeight = BenchWork(4000, 400);
 
 // The photo and the maze as files for the tools, written once.
 struct Files {
@@ -122,14 +122,14 @@ void ImageMagickRead(benchmark::State& state) {
   }
 }
 
-BENCHMARK(OursFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(ImageMagickFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(PngquantFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(OursFloodFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ImageMagickFloodFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(OursMagicWand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ImageMagickOpaque)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(OursFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(ImageMagickFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(PngquantFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(OursFloodFill)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ImageMagickFloodFill)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(OursMagicWand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ImageMagickOpaque)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 }  // namespace
 

@@ -255,8 +255,8 @@ void QtFusionPaint(benchmark::State& state) {
   times.Report(state);
 }
 
-BENCHMARK(OurControlsPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QtFusionPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OurControlsPaint)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
+BENCHMARK(QtFusionPaint)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

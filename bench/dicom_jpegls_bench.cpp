@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads a 16-bit 2048 x 2048 grey DICOM image coded as lossless JPEG-LS through the DICOM
-// stream reader (16 bits kept), beside GDCM's gdcmraw decoding the same file's pixel data (a
-// child process, timed whole). Run from the optimised build: build-release/bench/dicom_jpegls_bench.
+// Decodes a 16-bit 2048 x 2048 grey DICOM image coded as lossless JPEG-LS and writes its
+// samples away, as whole processes on both sides: this program started again to read the file
+// through the DICOM stream reader (16 bits kept), beside GDCM's gdcmraw doing the same with the
+// same file. Run from the optimised build: build-release/bench/dicom_jpegls_bench.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_run.h"
+#include "bench/decode_process.h"
 #include "kba/formats/dicom_codec.h"
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
@@ -53,18 +55,12 @@ const std::filesystem::path& SourceFile() {
   return path;
 }
 
+constexpr ProcessDecoder kDecoders[] = {{"dicom", &KimLoadDICOMFromStream, KIMLOAD_PIXELS | KIMLOAD_16BIT, &WriteRawSamples}};
+
 void DecodeDicom(benchmark::State& state) {
-  const std::wstring path = SourceFile().wstring();
+  const std::string file = SourceFile().string();
   for (auto _ : state) {
-    tagSTREAMCB stream{};
-    if (!KimOpenFileStream(path.c_str(), L"rb", 0, &stream, 1)) state.SkipWithError("open failed");
-    tagKimLoadContext context{};
-    context.flags = KIMLOAD_PIXELS | KIMLOAD_16BIT;
-    if (KimLoadDICOMFromStream(&stream, &context, nullptr, nullptr) != 0 || !context.image) {
-      state.SkipWithError("decode failed");
-    }
-    KIMDeleteImage(context.image);
-    KimCloseFileStream(&stream, 1);
+    if (!DecodeAsProcess(kDecoders[0], file, "/dev/null")) state.SkipWithError("decode process failed");
   }
 }
 
@@ -76,9 +72,9 @@ void Gdcmraw(benchmark::State& state) {
   }
 }
 
-BENCHMARK(DecodeDicom)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Gdcmraw)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(DecodeDicom)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(Gdcmraw)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunDecoderBenchmarks(argc, argv, kDecoders); }

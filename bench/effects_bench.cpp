@@ -86,14 +86,14 @@ void GmicRead(benchmark::State& state) { Gmic(state, ""); }
 
 #define BENCH_MS(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCH_MS(OursBarrel)->Arg(1)->Arg(2);
-BENCH_MS(MagickBarrel)->Args({6000, 4000})->Iterations(1);
-BENCH_MS(MagickRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(2);
+BENCH_MS(MagickBarrel)->Args({6000, 4000})->Iterations(BenchIterations(1));
+BENCH_MS(MagickRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(BenchIterations(2));
 BENCH_MS(OursOilPaint)->Args({2000, 1500});
-BENCH_MS(MagickOilPaint)->Args({2000, 1500})->Iterations(1);
-BENCH_MS(GmicOilPaint)->Args({2000, 1500})->Iterations(1);
+BENCH_MS(MagickOilPaint)->Args({2000, 1500})->Iterations(BenchIterations(1));
+BENCH_MS(GmicOilPaint)->Args({2000, 1500})->Iterations(BenchIterations(1));
 BENCH_MS(OursSpinBlur)->Args({10, 0})->Args({10, 1});
-BENCH_MS(GmicSpinBlur)->Args({6000, 4000})->Iterations(1);
-BENCH_MS(GmicRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(2);
+BENCH_MS(GmicSpinBlur)->Args({6000, 4000})->Iterations(BenchIterations(1));
+BENCH_MS(GmicRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(BenchIterations(2));
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_corpus.h"
+#include "bench/bench_smoke.h"
 #include "kba/kim_jpeg_markers.h"
 #include "kba/runtime.h"
 
@@ -62,8 +63,8 @@ void ExiftoolExifRemove(benchmark::State& state) {
 }
 
 // The child process runs outside this process's CPU time: both are timed by the clock.
-BENCHMARK(ExifRemove)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(ExiftoolExifRemove)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ExifRemove)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(ExiftoolExifRemove)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 }  // namespace
 

@@ -169,7 +169,7 @@ void Arguments(benchmark::internal::Benchmark* bench) {
   for (const int whole : {0, 1}) {
     for (const int code : {SB_LINEDOWN, SB_PAGEDOWN}) bench->Args({code, whole});
   }
-  bench->ArgNames({"code", "whole"})->Iterations(1)->Unit(benchmark::kMillisecond);
+  bench->ArgNames({"code", "whole"})->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(ExtListScroll)->Apply(Arguments);
 BENCHMARK(QtListViewScroll)->Apply(Arguments);

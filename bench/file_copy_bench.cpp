@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_smoke.h"
 #include "bench/bench_spawn.h"
 #include "klu/browser/fileops/file_transfer.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPhotos = 200;
+const int kPhotos = BenchWork(200, 2);
 constexpr size_t kPhotoBytes = 5 << 20;  // camera JPEGs are incompressible like these bytes
 
 void MakePhotos(const fs::path& folder) {
@@ -64,7 +65,7 @@ double TimePeer(const fs::path& from, const fs::path& to) {
 
 int main(int argc, char** argv) {
   const fs::path work = (argc > 1 ? fs::path(argv[1]) : fs::current_path()) / "file_copy_bench.work";
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : BenchWork(3, 1);
   const fs::path photos = work / "photos", ours = work / "ours", peer = work / "peer";
   fs::remove_all(work);
   MakePhotos(photos);

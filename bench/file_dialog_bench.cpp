@@ -88,7 +88,7 @@ void OpenDialogFirstPaint(benchmark::State& state) {
   }
   DestroyWindow(owner);
 }
-BENCHMARK(OpenDialogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(OpenDialogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
 // The suite's dialog has no owner to tell its idle: a thread timer of the shortest period fires
 // at its first wait for input. Once the dialog is shown with nothing left to paint: the time and
@@ -122,7 +122,7 @@ void SuiteOpenDialogFirstPaint(benchmark::State& state) {
   }
   KbaDeleteRegKeyW(nullptr, kKey);
 }
-BENCHMARK(SuiteOpenDialogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(SuiteOpenDialogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
 void LsLongListing(benchmark::State& state) {
   const std::string folder = PhotoFolder().string();
@@ -130,7 +130,7 @@ void LsLongListing(benchmark::State& state) {
     if (SpawnAndWait({"ls", "-l", folder}, true) != 0) state.SkipWithError("ls failed");
   }
 }
-BENCHMARK(LsLongListing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(LsLongListing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 
 }  // namespace
 

@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFiles = 10000;
-constexpr int kRounds = 5;
+const int kFiles = BenchWork(10000, 100);
+const int kRounds = BenchWork(5, 1);
 constexpr int kPhotos = 80;
 constexpr int kVisible = 60;
 constexpr int kPhotoWidth = 6000;

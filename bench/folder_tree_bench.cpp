@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFolders = 5000;
-constexpr int kRounds = 5;
+const int kFolders = BenchWork(5000, 50);
+const int kRounds = BenchWork(5, 1);
 
 // The sub-folders readdir finds, as the floor's work.
 int ReadSubFolders(const fs::path& folder) {

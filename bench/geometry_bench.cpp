@@ -167,14 +167,14 @@ BENCHMARK(OursQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursRotate7)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsRotate7)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MagickRotate7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(MagickRotate7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 BENCHMARK(OursPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenCvPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursFit2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsFit2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MagickText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(MagickRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(MagickText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(MagickRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 
 }  // namespace
 

@@ -70,7 +70,7 @@ void FfmpegImaAdpcm(benchmark::State& state) {
 // Rates and channels: a mono voice note and a stereo one at CD rate.
 void Layouts(benchmark::internal::Benchmark* bench) {
   bench->Args({22050, 1})->Args({44100, 2})->ArgNames({"rate", "channels"});
-  bench->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+  bench->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(3));
 }
 
 }  // namespace

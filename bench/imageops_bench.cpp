@@ -198,8 +198,8 @@ BENCHMARK(OursResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->Unit(be
 BENCHMARK(VipsResize)->Args({1, 1920})->Args({2, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsShrink)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ImageMagickResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->UseRealTime();
-BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 // Mode 0 over, 13 multiply.
 BENCHMARK(OursBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PixmanBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();

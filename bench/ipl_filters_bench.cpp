@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+const int kWidth = BenchWork(6000, 600);  // 600 x 400 in the smallest-work mode
+const int kHeight = BenchWork(4000, 400);
 
 struct Photo : BenchPhoto {
   Photo() : BenchPhoto(kWidth, kHeight) {}
@@ -175,6 +175,6 @@ BENCHMARK(OursMedian)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsMedian)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FftwPlan)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(NumpyFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(NumpyFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(1));
 
 int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a 24-megapixel camera-like JPEG at full size and at 1/8 scale through the stream
-// reader, beside the reference decoder djpeg (a child process, timed whole) on the same file.
-// The full-size decode is also timed as a whole process of our own (this program started
-// again to decode the file once), so that library start and fresh memory count as for djpeg.
+// reader, in this process, and as whole processes on both sides: this program started again
+// to decode the file once and write the PPM djpeg writes, beside the reference decoder djpeg
+// doing the same with the same file, so that program start, fresh memory and the output count
+// alike.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
+#include "bench/decode_process.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
@@ -71,16 +73,22 @@ void DecodeEighth(benchmark::State& state) {
   Decode(state, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, kPreviewWidth, kPreviewHeight);
 }
 
-constexpr char kDecodeOnceFlag[] = "--decode-once=";
+constexpr ProcessDecoder kDecoders[] = {
+    {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
+    {"jpeg-eighth", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
+     kPreviewWidth, kPreviewHeight},
+};
 
-// This program started again to decode the file once at full size, timed whole.
-void DecodeFullSizeProcess(benchmark::State& state) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string flag = kDecodeOnceFlag + SourceFile().string();
+// This program started again to decode the file once into a discarded PPM, timed whole.
+void DecodeProcess(benchmark::State& state, const ProcessDecoder& decoder) {
+  const std::string file = SourceFile().string();
   for (auto _ : state) {
-    if (!RunReference({self, flag})) state.SkipWithError("decode process failed");
+    if (!DecodeAsProcess(decoder, file, "/dev/null")) state.SkipWithError("decode process failed");
   }
 }
+
+void DecodeFullSizeProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[0]); }
+void DecodeEighthProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[1]); }
 
 // The reference: djpeg decodes the same file to a discarded PPM; the whole child process is timed.
 void Djpeg(benchmark::State& state, const char* scale) {
@@ -93,21 +101,13 @@ void Djpeg(benchmark::State& state, const char* scale) {
 void DjpegFullSize(benchmark::State& state) { Djpeg(state, "1/1"); }
 void DjpegEighth(benchmark::State& state) { Djpeg(state, "1/8"); }
 
-BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]).rfind(kDecodeOnceFlag, 0) == 0) {
-    const std::filesystem::path file = argv[1] + sizeof kDecodeOnceFlag - 1;
-    return DecodeOnce(file.wstring(), KIMLOAD_PIXELS, 0, 0) ? 0 : 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunDecoderBenchmarks(argc, argv, kDecoders); }

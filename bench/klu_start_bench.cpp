@@ -94,8 +94,8 @@ fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 void BM_KluStart(benchmark::State& state) { TimeStarts(state, (BenchBin().parent_path() / "bin/klu").string()); }
 void BM_QtWindowStart(benchmark::State& state) { TimeStarts(state, (BenchBin() / "qt_window_peer").string()); }
 
-BENCHMARK(BM_KluStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_QtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KluStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_QtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 }  // namespace
 

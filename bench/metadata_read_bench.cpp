@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_corpus.h"
+#include "bench/bench_smoke.h"
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
 #include "kba/kim_info.h"
@@ -83,8 +84,8 @@ void Exiv2PrintAll(benchmark::State& state) {
 }
 
 // The child process runs outside this process's CPU time: both are timed by the clock.
-BENCHMARK(MetadataReader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(Exiv2PrintAll)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(MetadataReader)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(Exiv2PrintAll)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
 
 }  // namespace
 

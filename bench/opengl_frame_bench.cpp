@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_smoke.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/opengl.h"
 #include "platform/ui/user.h"
@@ -24,7 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kFrames = 600;
+const int kFrames = BenchWork(600, 2);
 constexpr int kWidth = 640, kHeight = 480;
 
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

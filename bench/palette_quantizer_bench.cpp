@@ -56,8 +56,8 @@ void ImageMagickColors256(benchmark::State& state) {
   }
 }
 
-BENCHMARK(FineColorConvert)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(ImageMagickColors256)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(FineColorConvert)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
+BENCHMARK(ImageMagickColors256)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 }  // namespace
 

@@ -96,8 +96,8 @@ void Load(benchmark::State& state, const char* side) {
 void PngWithAlphaByKelvo(benchmark::State& state) { Load(state, "kelvo"); }
 void PngWithAlphaByVips(benchmark::State& state) { Load(state, "vips"); }
 
-BENCHMARK(PngWithAlphaByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(PngWithAlphaByVips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(PngWithAlphaByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(PngWithAlphaByVips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 
 }  // namespace
 

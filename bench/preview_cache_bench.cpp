@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;  // 24 megapixels
-constexpr int kRounds = 7;
-constexpr int kHits = 2000;
+const int kRounds = BenchWork(7, 1);
+const int kHits = BenchWork(2000, 2);
 
 // Remembers that the current entry's image is there.
 class ReadyWindow : public CKluPreviewImageCache::Customize {

@@ -53,8 +53,8 @@ void ImageMagick(benchmark::State& state) {
   }
 }
 
-BENCHMARK(DecodeMerged)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ImageMagick)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(DecodeMerged)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(ImageMagick)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Camera RAW work beside LibRaw's and dcraw's own programs, in the same run: developing a
-// 24-megapixel DNG of our own at full and half size (camera white balance, sRGB, 8 bits) by
-// the library and by dcraw_emu with the same settings, and the embedded previews of 100 RAW
-// files loaded by the library and extracted by dcraw -e.
+// Camera RAW work beside LibRaw, both in this process: developing a 24-megapixel DNG of our
+// own at full and half size (camera white balance, sRGB, 8 bits) into an image in memory by
+// the library and by LibRaw with the same settings, and the embedded previews of 100 RAW files
+// loaded into pixels by the library and by LibRaw (extracted, and decoded by libjpeg-turbo when
+// they are JPEG).
 // Run from the optimised build: build-release/bench/raw_bench.
 #include <benchmark/benchmark.h>
+#include <libraw/libraw.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,18 +100,33 @@ void DevelopHalfByKelvo(benchmark::State& state) {
   }
 }
 
-void DevelopByDcrawEmu(benchmark::State& state, bool half) {
+// LibRaw's development into an image in memory, with the settings of ours: camera white
+// balance, sRGB, 8 bits, half size when asked.
+bool DevelopByLibRaw(const std::string& file, bool half) {
+  LibRaw raw;
+  raw.imgdata.params.use_camera_wb = 1;
+  raw.imgdata.params.output_color = 1;
+  raw.imgdata.params.output_bps = 8;
+  raw.imgdata.params.half_size = half ? 1 : 0;
+  if (raw.open_file(file.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS ||
+      raw.dcraw_process() != LIBRAW_SUCCESS) {
+    return false;
+  }
+  int error = 0;
+  libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
+  LibRaw::dcraw_clear_mem(image);
+  return image && error == LIBRAW_SUCCESS;
+}
+
+void DevelopByLibRaw(benchmark::State& state, bool half) {
   const std::string file = SourceDng().string();
   for (auto _ : state) {
-    std::vector<std::string> args = {"dcraw_emu", "-w", "-o", "1", "-Z", "-"};
-    if (half) args.push_back("-h");
-    args.push_back(file);
-    if (!RunQuietly(args)) state.SkipWithError("dcraw_emu failed");
+    if (!DevelopByLibRaw(file, half)) state.SkipWithError("LibRaw failed");
   }
 }
 
-void DevelopFullByDcrawEmu(benchmark::State& state) { DevelopByDcrawEmu(state, false); }
-void DevelopHalfByDcrawEmu(benchmark::State& state) { DevelopByDcrawEmu(state, true); }
+void DevelopFullByLibRaw(benchmark::State& state) { DevelopByLibRaw(state, false); }
+void DevelopHalfByLibRaw(benchmark::State& state) { DevelopByLibRaw(state, true); }
 
 // Copies, taken in turn, of RAW files whose embedded preview both sides read: two camera
 // files of the corpus with JPEG previews and a DNG converted from its camera DNG, whose preview
@@ -147,19 +165,45 @@ void PreviewsByKelvo(benchmark::State& state) {
   state.counters["per_file"] = PerFile(kPreviewFiles);
 }
 
-void PreviewsByDcraw(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const std::filesystem::path& file : PreviewFiles()) RunQuietly({"dcraw", "-e", "-c", file.string()});
+// A JPEG preview decoded into RGB pixels, as our loader hands it back.
+bool DecodeJpegPreview(tjhandle decoder, const libraw_processed_image_t& preview) {
+  int width = 0, height = 0, subsampling = 0, colours = 0;
+  if (tjDecompressHeader3(decoder, preview.data, preview.data_size, &width, &height, &subsampling, &colours) != 0) {
+    return false;
   }
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+  return tjDecompress2(decoder, preview.data, preview.data_size, pixels.data(), width, 0, height, TJPF_RGB, 0) == 0;
+}
+
+// LibRaw's embedded preview of one file in pixels: a bitmap preview as it stands, a JPEG one
+// decoded.
+bool PreviewByLibRaw(tjhandle decoder, const std::string& file) {
+  LibRaw raw;
+  if (raw.open_file(file.c_str()) != LIBRAW_SUCCESS || raw.unpack_thumb() != LIBRAW_SUCCESS) return false;
+  int error = 0;
+  libraw_processed_image_t* preview = raw.dcraw_make_mem_thumb(&error);
+  const bool done = preview && (preview->type == LIBRAW_IMAGE_BITMAP || DecodeJpegPreview(decoder, *preview));
+  LibRaw::dcraw_clear_mem(preview);
+  return done;
+}
+
+void PreviewsByLibRaw(benchmark::State& state) {
+  const tjhandle decoder = tjInitDecompress();
+  for (auto _ : state) {
+    for (const std::filesystem::path& file : PreviewFiles()) {
+      if (!PreviewByLibRaw(decoder, file.string())) state.SkipWithError("a preview failed");
+    }
+  }
+  tjDestroy(decoder);
   state.counters["per_file"] = PerFile(kPreviewFiles);
 }
 
-BENCHMARK(DevelopFullByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(DevelopFullByDcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(DevelopHalfByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(DevelopHalfByDcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(PreviewsByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(PreviewsByDcraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(DevelopFullByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(DevelopFullByLibRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(DevelopHalfByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(DevelopHalfByLibRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(PreviewsByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(PreviewsByLibRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 
 }  // namespace
 

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPhotos = 14000;
 constexpr int kFound = 10000;  // the photos of one to three stars
-constexpr int kRounds = 21;
+const int kRounds = BenchWork(21, 1);
 constexpr double kFloorRatio = 3.0;
 constexpr double kFloorMs = 100.0;
 

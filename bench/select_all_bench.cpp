@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kItems = 100000;
-constexpr int kRounds = 5;
+const int kItems = BenchWork(100000, 1000);
+const int kRounds = BenchWork(5, 1);
 
 double BestMs(const std::function<void()>& work) { return BestOfMs(kRounds, work); }
 

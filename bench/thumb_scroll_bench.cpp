@@ -48,8 +48,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kRowFrames = 300;
-constexpr int kPageFrames = 150;  // about the whole folder once
+const int kRowFrames = BenchWork(300, 3);
+const int kPageFrames = BenchWork(150, 2);  // about the whole folder once
 constexpr int kThumbWidth = 160, kThumbHeight = 120;
 constexpr auto kThumbnailPatience = std::chrono::seconds(30);
 
@@ -230,7 +230,7 @@ void QtListViewScroll(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* bench) {
-  bench->Arg(kRow)->Arg(kPage)->Arg(kJump)->ArgName("step")->Iterations(1)->Unit(benchmark::kMillisecond);
+  bench->Arg(kRow)->Arg(kPage)->Arg(kJump)->ArgName("step")->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(ThumbCtrlScroll)->Apply(Arguments);
 BENCHMARK(QtListViewScroll)->Apply(Arguments);

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;  // 24 megapixels
-constexpr int kFiles = 256;
+const int kFiles = BenchWork(256, 2);
 constexpr int kParallel = 32;
 constexpr int kThumbnail = 256;
 

@@ -239,7 +239,7 @@ void IdleDocumentOf100MP(benchmark::State& state) {
   document->Document_Close();
   document->Release();
 }
-BENCHMARK(IdleDocumentOf100MP)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleDocumentOf100MP)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 // A 24-megapixel document shown at 1920 × 1280.
 struct OpenDocument {
@@ -276,7 +276,7 @@ void BrushDabOn24MP(benchmark::State& state) {
   }
   open.document->TemporaryLayer_Discard();
 }
-BENCHMARK(BrushDabOn24MP)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BrushDabOn24MP)->Iterations(BenchIterations(1000))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A filter result as large as the document, handed over and committed into the background.
 void FilterResultCommitOf24MP(benchmark::State& state) {

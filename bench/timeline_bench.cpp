@@ -24,8 +24,8 @@
 
 namespace {
 
-int kPhotos = 100000;  // a smaller number may be given on the command line, for profiling
-constexpr int kRuns = 15;
+int kPhotos = BenchWork(100000, 1000);  // a smaller number may be given on the command line, for profiling
+const int kRuns = BenchWork(15, 1);
 constexpr double kMaxRatio = 4.0;
 constexpr double kMaxMilliseconds = 300.0;
 void WriteCatalogue(IKluIndex& index) {
@@ -88,5 +88,6 @@ int main(int argc, char** argv) {
               "ratio %.2f (floor: at most %.0f and under %.0f ms): %s\n",
               kPhotos, periods, rebuild, kRuns, days, grouped, ratio, kMaxRatio, kMaxMilliseconds, met ? "met" : "MISSED");
   index = nullptr;
-  return met ? 0 : 1;
+  // The smallest-work mode's figures judge nothing.
+  return met || BenchSmoke() ? 0 : 1;
 }

@@ -1,30 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The application's utilities beside their peers in the same run: the MD5 digest of a 1 GB file
-// against md5sum, and the fast memory copy and fill against the C library's from 64 bytes to
-// 64 MiB. Run from the optimised build: build-rel/bench/utils_bench.
+// The application's MD5 digest of a 1 GB file beside OpenSSL's, both in this process and both
+// reading the file through the C library in blocks of 1 KiB. Run from the optimised build:
+// build-release/bench/utils_bench.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <openssl/evp.h>
+
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "bench/bench_spawn.h"
-#include "klu/utils/fast_memory.h"
 #include "klu/utils/md5_checksum.h"
 
 namespace {
 
-constexpr size_t kGigabyte = size_t{1} << 30;
+// 1 GB; 1 MiB in the smallest-work mode.
+const size_t kFileBytes = BenchWork(size_t{1} << 30, size_t{1} << 20);
 
-// A 1 GB file of varied bytes, written once and read from the page cache afterwards.
+// A file of varied bytes, written once and read from the page cache afterwards.
 const std::filesystem::path& LargeFile() {
   static const std::filesystem::path file = [] {
     const auto path = BenchFolder() / "large.bin";
     std::vector<char> block(1 << 20);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 13);
     std::ofstream out(path, std::ios::binary);
-    for (size_t written = 0; written < kGigabyte; written += block.size()) {
+    for (size_t written = 0; written < kFileBytes; written += block.size()) {
       block[written / block.size() % block.size()] ^= 0x5A;
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
@@ -38,51 +40,33 @@ void Md5OfFile_Ours(benchmark::State& state) {
   for (auto _ : state) {
     if (CMD5Checksum::GetMD5(path.c_str()).size() != 32) state.SkipWithError("no digest");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kGigabyte));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
-void Md5OfFile_Md5sum(benchmark::State& state) {
+// OpenSSL's digest over the same reads as ours.
+bool OpenSslMd5OfFile(const std::string& path) {
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+  const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!file || !digest || !EVP_DigestInit_ex(digest.get(), EVP_md5(), nullptr)) return false;
+  unsigned char block[1024];
+  size_t read;
+  while ((read = std::fread(block, 1, sizeof block, file.get())) > 0) EVP_DigestUpdate(digest.get(), block, read);
+  unsigned char value[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  return !std::ferror(file.get()) && EVP_DigestFinal_ex(digest.get(), value, &length) && length == 16;
+}
+
+void Md5OfFile_OpenSsl(benchmark::State& state) {
   const std::string path = LargeFile().string();
   for (auto _ : state) {
-    if (SpawnAndWait({"md5sum", path}, true) != 0) state.SkipWithError("md5sum failed");
+    if (!OpenSslMd5OfFile(path)) state.SkipWithError("no digest");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kGigabyte));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
-
-template <void* (*Copy)(void*, const void*, size_t)>
-void CopyBlock(benchmark::State& state) {
-  const size_t size = static_cast<size_t>(state.range(0));
-  std::vector<unsigned char> from(size, 7), to(size);
-  for (auto _ : state) {
-    Copy(to.data(), from.data(), size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-}
-
-template <void* (*Fill)(void*, int, size_t)>
-void FillBlock(benchmark::State& state) {
-  const size_t size = static_cast<size_t>(state.range(0));
-  std::vector<unsigned char> to(size);
-  for (auto _ : state) {
-    Fill(to.data(), 0x5A, size);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-}
-
-void* LibraryCopy(void* dst, const void* src, size_t length) { return std::memcpy(dst, src, length); }
-void* LibraryFill(void* dst, int value, size_t length) { return std::memset(dst, value, length); }
 
 }  // namespace
 
-BENCHMARK(Md5OfFile_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Md5OfFile_Md5sum)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(CopyBlock<FastMemCpy>)->Name("FastMemCpy")->RangeMultiplier(8)->Range(64, 64 << 20);
-BENCHMARK(CopyBlock<LibraryCopy>)->Name("memcpy")->RangeMultiplier(8)->Range(64, 64 << 20);
-BENCHMARK(FillBlock<FastMemSet>)->Name("FastMemSet")->RangeMultiplier(8)->Range(64, 64 << 20);
-BENCHMARK(FillBlock<LibraryFill>)->Name("memset")->RangeMultiplier(8)->Range(64, 64 << 20);
+BENCHMARK(Md5OfFile_Ours)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(Md5OfFile_OpenSsl)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

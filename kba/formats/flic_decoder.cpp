@@ -295,10 +295,11 @@ int FLICStreamGetNextFrame(FLICFile* flic) {
       continue;
     }
     if (type != kFrameType) return 1;
-    std::vector<uint8_t> data(size - kFrameHeaderBytes);
+    const size_t claimed = size - kFrameHeaderBytes;
+    std::vector<uint8_t> data(KimBytesLeft(flic->file, claimed));
     const size_t got = std::fread(data.data(), 1, data.size(), flic->file);
     data.resize(got);
-    const bool whole = DecodeFrame(data, LoadLE16(header + 6), *flic) && got == size - kFrameHeaderBytes;
+    const bool whole = DecodeFrame(data, LoadLE16(header + 6), *flic) && got == claimed;
     if (!whole) return 1;
     flic->nextFrameOffset += static_cast<int32_t>(size);
     break;

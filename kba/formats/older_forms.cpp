@@ -19,6 +19,14 @@ int32_t KimOlderFileLength(FILE* file) {
   return static_cast<int32_t>(std::min<long>(length, std::numeric_limits<int32_t>::max()));
 }
 
+size_t KimBytesLeft(FILE* file, size_t wanted) {
+  const long at = std::ftell(file);
+  if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(file);
+  if (std::fseek(file, at, SEEK_SET) != 0 || end < at) return 0;
+  return static_cast<size_t>(std::min<uint64_t>(wanted, static_cast<uint64_t>(end - at)));
+}
+
 WORD KimOlderCode(int32_t code) {
   switch (code) {
     case kKbaOk: return KIM_OLD_OK;

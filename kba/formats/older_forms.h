@@ -17,6 +17,10 @@ using KimOwnedFile = kp::OwnedFile;
 // the end.
 int32_t KimOlderFileLength(FILE* file);
 
+// The bytes from the file's position to its end, at most `wanted`; the position stays. A block
+// that a header claims is never given more room than the file holds.
+size_t KimBytesLeft(FILE* file, size_t wanted);
+
 // The older code for a result code of the stream readers and writers.
 WORD KimOlderCode(int32_t code);
 

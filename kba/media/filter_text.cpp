@@ -287,11 +287,16 @@ HRESULT CKdaFilterStd::ApplyDocument(CEDOMW& document) {
   std::vector<KdaInfoTextCondition> texts;
   ForEachChild(document, L"iit-condition", [&] {
     const std::wstring word = attrib(L"mode");
-    const std::wstring data = attrib(L"data");
+    KdaInfoTextCondition condition{0, 0, {}};
+    // The text as the condition keeps it, up to a zero character and within its room: a text
+    // that keeps nothing is no condition, as it would be when written and read again.
+    std::wstring data = attrib(L"data");
+    data.resize(wcsnlen(data.c_str(), std::min(data.size(), std::size(condition.text) - 1)));
     const auto id = ReadInt(attrib(L"id"));
     if (word.empty() || data.empty() || !id) return true;
-    KdaInfoTextCondition condition{*id, ComparisonMode(word), {}};
-    std::wmemcpy(condition.text, data.c_str(), std::min(data.size(), std::size(condition.text) - 1));
+    condition.infoId = *id;
+    condition.mode = ComparisonMode(word);
+    std::wmemcpy(condition.text, data.c_str(), data.size());
     texts.push_back(condition);
     return true;
   });
@@ -310,8 +315,9 @@ HRESULT CKdaFilterStd::ApplyDocument(CEDOMW& document) {
 
   HRESULT result = S_OK;
   ForEachChild(document, L"extra-property", [&] {
-    const std::wstring name = attrib(L"name");
-    const std::wstring value = attrib(L"value");
+    // The texts as the property keeps them, up to a zero character.
+    const std::wstring name = attrib(L"name").c_str();
+    const std::wstring value = attrib(L"value").c_str();
     if (name.empty() || value.empty()) return true;
     if (FAILED(SetExtraProperty(name.c_str(), value.c_str()))) result = E_FAIL;
     return SUCCEEDED(result);

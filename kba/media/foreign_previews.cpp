@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/formats/older_forms.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_effects.h"
@@ -78,6 +79,7 @@ HIMAGE ImageOfPackedDib(const std::vector<uint8_t>& dib) {
 }
 
 std::optional<std::vector<uint8_t>> ReadBlock(std::FILE* file, uint32_t size) {
+  if (KimBytesLeft(file, size) < size) return std::nullopt;
   std::vector<uint8_t> block;
   block.resize(size);
   if (!ReadExactly(file, block.data(), size)) return std::nullopt;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Memory copy and fill of the hot paths. They are the C library's own, called inline: its
-// copy and fill already choose the widest instructions the processor has, and measured beside
-// it a block-wise path of our own, or even asking for the processor's acceleration first, made
-// small and middle-sized blocks slower.
+// copy and fill already choose the widest instructions the processor has.
 #pragma once
 
 #include <cstddef>

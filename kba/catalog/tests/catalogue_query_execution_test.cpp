@@ -71,23 +71,23 @@ class CatalogueQueries : public ::testing::Test {
       item.positions[83] = Coordinate(kCentreLatitude, 'N', 'S');
       item.positions[82] = Coordinate(kCentreLongitude, 'E', 'W');
     });
-    const auto [north_latitude, north_longitude] = PointFrom(0, 990);
+    const std::pair<double, double> north = PointFrom(0, 990);
     Add(L"/P/Garden/Roses/roses.jpg", [&](CatalogueTestItem& item) {
       item.texts[4] = L"Roses";
       item.texts[6] = L"A garden of roses";
       item.integers[91] = 3;
       item.texts[107] = L"Dark Blue";
       item.times[176] = CatalogueFileTime(2010, 5, 31, 23);
-      item.positions[83] = Coordinate(north_latitude, 'N', 'S');
-      item.positions[82] = Coordinate(north_longitude, 'E', 'W');
+      item.positions[83] = Coordinate(north.first, 'N', 'S');
+      item.positions[82] = Coordinate(north.second, 'E', 'W');
     });
-    const auto [east_latitude, east_longitude] = PointFrom(90, 1010);
+    const std::pair<double, double> east = PointFrom(90, 1010);
     Add(L"/P/City/city.jpg", [&](CatalogueTestItem& item) {
       item.texts[4] = L"Old town";
       item.texts[5] = L"Jana";
       item.times[176] = CatalogueFileTime(2011, 1, 1, 0);
-      item.positions[83] = Coordinate(east_latitude, 'N', 'S');
-      item.positions[82] = Coordinate(east_longitude, 'E', 'W');
+      item.positions[83] = Coordinate(east.first, 'N', 'S');
+      item.positions[82] = Coordinate(east.second, 'E', 'W');
     });
     Add(L"/P/Scans/scan.jpg", [](CatalogueTestItem& item) {
       item.texts[4] = L"Tulip field";

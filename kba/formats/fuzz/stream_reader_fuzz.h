@@ -7,15 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "kba/formats/codec_contract.h"
-#include "kba/formats/tests/memory_stream.h"
+#include "kba/formats/tests/fuzz_load.h"
 
 inline int FuzzStreamReader(KimStreamReader reader, const uint8_t* data, size_t size, uint32_t extra_flags = 0) {
-  MemoryStream source(std::string(reinterpret_cast<const char*>(data), size));
-  tagKimLoadContext context{};
-  context.flags = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT | KIMLOAD_PIXELS | KIMLOAD_16BIT |
-                  KIMLOAD_PLAIN_MEMORY | extra_flags;
-  reader(source.stream(), &context, nullptr, nullptr);
-  KIMDeleteImage(context.image);
+  FuzzLoad(reader, std::string(reinterpret_cast<const char*>(data), size),
+           KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT | KIMLOAD_PIXELS | KIMLOAD_16BIT |
+               KIMLOAD_PLAIN_MEMORY | extra_flags,
+           0, 0);
   return 0;
 }

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PngWriter, WritesTransparentPaletteIndexesUpToTheHighestOne) {
   struct Case {
-    uint32_t index;
+    int32_t index;
     std::string trns;
     int loadedBits;
   };

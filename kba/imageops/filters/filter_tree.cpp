@@ -142,14 +142,19 @@ bool CanWriteTree(const KPIFilterTree& tree) {
   return true;
 }
 
+// The text's every byte (a zero byte among them too, as it was read), then CR LF.
+bool WriteLine(FILE* file, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputs("\r\n", file) >= 0;
+}
+
 bool WriteTree(const KPIFilterTree& tree, FILE* file) {
   bool ok = std::fprintf(file, "[%s]\r\n%s\r\n[PlugInPath]\r\n", kHeader, kVersion) > 0;
-  for (const std::string& folder : tree.folders) ok = ok && std::fprintf(file, "%s\r\n", folder.c_str()) > 0;
+  for (const std::string& folder : tree.folders) ok = ok && WriteLine(file, folder);
   for (const KPITreeCategory& category : tree.categories) {
-    ok = ok && std::fprintf(file, "[%s]\r\n", category.name.c_str()) > 0;
+    ok = ok && WriteLine(file, "[" + category.name + "]");
     for (const KPITreeFilter& filter : category.filters) {
-      ok = ok && std::fprintf(file, "%s\r\n%s\r\n%u\r\n", filter.name.c_str(), filter.path.c_str(),
-                              static_cast<unsigned>(filter.index)) > 0;
+      ok = ok && WriteLine(file, filter.name) && WriteLine(file, filter.path) &&
+           WriteLine(file, std::to_string(static_cast<unsigned>(filter.index)));
     }
   }
   return ok;

@@ -67,7 +67,7 @@ void ColourEffects(Input& in, HIMAGE source, HIMAGE target, int& answer) {
   ColorBalance(source, target, r, in.Between(-300, 300), in.Between(-300, 300), in.Between(-300, 300), Answer, &answer);
   Sepia(source, in.Byte() & 1 ? source : target, r, in.Between(-300, 300), Answer, &answer);
   sGradientMapColorPos stops[4];
-  for (sGradientMapColorPos& stop : stops) stop = {static_cast<COLORREF>(in.Byte() * 0x10101u), in.Byte()};
+  for (sGradientMapColorPos& stop : stops) stop = {static_cast<COLORREF>(in.Byte() * 0x10101u), static_cast<BYTE>(in.Byte())};
   const dsDynArray<sGradientMapColorPos> list{stops, in.Between(-1, 4)};
   GradientMap(source, target, r, &list, Answer, &answer);
   AlphaCompositeLimit(source, target, target, Weight(in));

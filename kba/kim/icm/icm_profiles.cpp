@@ -154,7 +154,9 @@ BYTE* KimICMLoadProfile(const wchar_t* path, int& size) {
     if (library) FreeLibrary(library);
     if (!converter) return nullptr;
   }
-  if (bytes.size() > 4 && KimIccProfileHeaderSize(bytes.data()) != bytes.size()) return nullptr;
+  // A loaded profile is later read without its length (its size field and the XML mark, five
+  // bytes), so a shorter file is no profile; an ICC profile states its own length.
+  if (bytes.size() < 5 || KimIccProfileHeaderSize(bytes.data()) != bytes.size()) return nullptr;
   BYTE* profile = NewCopy(bytes);
   if (profile) size = static_cast<int>(bytes.size());
   return profile;

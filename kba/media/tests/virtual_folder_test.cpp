@@ -3,6 +3,7 @@
 // notifications, navigation, caller data, sorting with the user's order, and selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -441,9 +442,14 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
   EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_OK);
   EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_FALSE);
   EXPECT_EQ(folder_->SetItemVisible(c, TRUE, FALSE), S_OK);
-  auto waitFor = [&](size_t count) {
+  // The events that came until every wanted one had (30 s at most), sorted.
+  auto waitFor = [&](const std::vector<std::string>& wanted) {
     std::vector<std::string> seen;
-    for (int round = 0; round < 300 && seen.size() < count; ++round) {
+    const auto complete = [&] {
+      return std::all_of(wanted.begin(), wanted.end(),
+                         [&](const std::string& event) { return std::count(seen.begin(), seen.end(), event) > 0; });
+    };
+    for (int round = 0; round < 300 && !complete(); ++round) {
       tcWaitForCall(100);
       KdaCheckForEvents(0);
       for (const std::string& event : recorder_.Take()) seen.push_back(event);
@@ -451,7 +457,8 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
     std::sort(seen.begin(), seen.end());
     return seen;
   };
-  EXPECT_EQ(waitFor(3), (std::vector<std::string>{"203 a.jpg", "203 b.jpg", "203 c.jpg"}));
+  const std::vector<std::string> arrived{"203 a.jpg", "203 b.jpg", "203 c.jpg"};
+  EXPECT_EQ(waitFor(arrived), arrived);
   ASSERT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_OK);
   EXPECT_EQ(KIMWidth(thumbnail), 160);
   ASSERT_EQ(folder_->GetItemThumbnail(b, &thumbnail), S_OK);
@@ -464,13 +471,13 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
   EXPECT_EQ(folder_->SetItemVisible(a, FALSE, FALSE), S_OK);
   EXPECT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_FALSE);
   EXPECT_EQ(folder_->SetItemVisible(a, TRUE, TRUE), S_OK);
-  EXPECT_EQ(waitFor(1), (std::vector<std::string>{"203 a.jpg"}));
+  EXPECT_EQ(waitFor({"203 a.jpg"}), (std::vector<std::string>{"203 a.jpg"}));
 
   // A changed file drops its old thumbnail and brings a new one of its new shape.
   SavePicture(dir_ / "a.jpg", 240, 320);
   folder_->Refresh();
   folder_->CheckForEvents();
-  const std::vector<std::string> changed = waitFor(2);
+  const std::vector<std::string> changed = waitFor({"202 a.jpg", "203 a.jpg"});
   EXPECT_NE(std::find(changed.begin(), changed.end(), "202 a.jpg"), changed.end());
   EXPECT_NE(std::find(changed.begin(), changed.end(), "203 a.jpg"), changed.end());
   ASSERT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_OK);

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -997,6 +998,9 @@ TEST_F(FloatingImageTest, MovesAndUnchangedSettingsKeepTheRenderedPixels) {
   };
   ITIETiled* first = rendered();
   ASSERT_NE(first, nullptr);
+  // Held, so that a new rendering cannot be made at the address of a released one.
+  first->AddRef();
+  const std::unique_ptr<ITIETiled, void (*)(ITIETiled*)> held(first, [](ITIETiled* image) { image->Release(); });
   ASSERT_EQ(layer.UpdateWarpInfo(Placed({33, 25}, {55, 29}, {53, 40}, {31, 35}, 0)), S_OK);
   EXPECT_EQ(rendered(), first);
   ASSERT_EQ(layer.UpdateWarpInfo(Placed({33.0005, 25}, {55, 29}, {53, 40}, {31, 35}, 0)), S_OK);

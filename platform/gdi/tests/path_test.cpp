@@ -23,7 +23,9 @@ size_t CountMarked(const std::vector<std::string>& rows) {
 // A circle of radius r about (cx, cy) as four cubic quarter arcs.
 void CircleFigure(HDC dc, double cx, double cy, double r) {
   const double k = r * 4.0 / 3.0 * (std::numbers::sqrt2 - 1);
-  const auto at = [&](double x, double y) { return POINT{std::lround(cx + x), std::lround(cy + y)}; };
+  const auto at = [&](double x, double y) {
+    return POINT{static_cast<LONG>(std::lround(cx + x)), static_cast<LONG>(std::lround(cy + y))};
+  };
   MoveToEx(dc, at(r, 0).x, at(r, 0).y, nullptr);
   const POINT arcs[] = {at(r, k),   at(k, r),   at(0, r),  at(-k, r), at(-r, k), at(-r, 0),
                         at(-r, -k), at(-k, -r), at(0, -r), at(k, -r), at(r, -k), at(r, 0)};

@@ -94,6 +94,11 @@ extern "C" KPLATFORM_API BOOL GetFileVersionInfoW(LPCWSTR file, DWORD /*handle*/
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // A copy too short for the block's own length could not be queried inside its bounds.
+  if (length < 2) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
   HMODULE module = nullptr;
   const std::optional<std::span<const std::byte>> resource = VersionResource(file, module);
   if (resource) {

@@ -122,6 +122,10 @@ TEST(VersionInfo, DamagedAndShortenedBlocksAndModulesWithoutOne) {
   ASSERT_TRUE(GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(block.size() / 2), part.data()));
   EXPECT_TRUE(VerQueryValueW(part.data(), L"\\", &value, &length));
   EXPECT_FALSE(VerQueryValueW(part.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  // A copy too short to hold the block's length is refused.
+  SetLastError(0);
+  EXPECT_FALSE(GetFileVersionInfoW(file.c_str(), 0, 1, part.data()));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   // A child whose length runs past its parent ends the walk instead of being read.
   std::vector<unsigned char> damaged = block;
   const size_t first_child = 92;  // 40 + 52

@@ -128,6 +128,7 @@ TEST_F(ColourManagement, ProfileFilesAndNames) {
   kelvo::test::WriteFileBytes(folder / "good.icc", srgb);
   kelvo::test::WriteFileBytes(folder / "short.icc", srgb.substr(0, 132));  // header says more
   kelvo::test::WriteFileBytes(folder / "wcs.cdmp", "<?XML version=\"1.0\"?><ColorDeviceModel/>");
+  kelvo::test::WriteFileBytes(folder / "tiny.icc", std::string("\0\0\0\4", 4));  // too short to be read
   Bytes good;
   good.data = KimICMLoadProfile((folder / "good.icc").wstring().c_str(), good.size);
   ASSERT_NE(good.data, nullptr);
@@ -135,6 +136,7 @@ TEST_F(ColourManagement, ProfileFilesAndNames) {
   int size = -1;
   EXPECT_EQ(KimICMLoadProfile((folder / "short.icc").wstring().c_str(), size), nullptr);
   EXPECT_EQ(size, 0);
+  EXPECT_EQ(KimICMLoadProfile((folder / "tiny.icc").wstring().c_str(), size), nullptr) << "its own size is right";
   EXPECT_EQ(KimICMLoadProfile((folder / "wcs.cdmp").wstring().c_str(), size), nullptr) << "no WCS converter here";
   EXPECT_EQ(KimICMLoadProfile(folder.wstring().c_str(), size), nullptr) << "a folder is no profile";
   EXPECT_EQ(KimICMIsColorProfile((folder / "good.icc").wstring().c_str()), 1);

@@ -421,7 +421,7 @@ TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTh
   // Card's alone. The browser that asked stays in the archive.
   for (const auto& [leaveDiscOut, found] : {std::pair{false, 2}, std::pair{true, 1}}) {
     search(leaveDiscOut);
-    EXPECT_TRUE(browser_test::WaitUntil([&] { return other.Folder().GetCounts().items == found; }, true))
+    EXPECT_TRUE(browser_test::WaitUntil([&, wanted = found] { return other.Folder().GetCounts().items == wanted; }, true))
         << "found " << other.Folder().GetCounts().items << " leaving Disc out " << leaveDiscOut;
     EXPECT_TRUE(ShowsRoot(archive.Get()));
   }

@@ -762,9 +762,9 @@ TEST_F(KluApp, TheTopEdgeShowsTheFullScreenBarAndMovingDownHidesIt) {
   GetWindowMonitorRect(&monitor, hwnd, FALSE);
   // One tick of the auto-hide timer at the mouse's new place (the frame runs the timer; the
   // tick is sent, as the thread's virtual clock may hold timers of earlier tests).
-  const auto mouseAt = [hwnd](int y) {
+  const auto mouseAt = [window = hwnd](int y) {
     host::MoveMouse(POINT{300, y});
-    ::SendMessageW(hwnd, WM_TIMER, 1, 0);
+    ::SendMessageW(window, WM_TIMER, 1, 0);
   };
   // In mode 0 the top edge shows nothing, though the timer runs.
   host::PressKey(VK_F11);

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Our side of a decoder benchmark timed as whole processes: the benchmark program started
+// again to read one file through a stream reader and write its pixels to a file, as the peer
+// program it is timed beside does with the same input and output.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/bench_spawn.h"
+#include "kba/formats/codec_contract.h"
+#include "kba/kim.h"
+#include "kba/kim_streams.h"
+
+// One way this program decodes as a process: the reader, its load flags and how the image's
+// pixels are written out; the size wanted of a preview, if any.
+struct ProcessDecoder {
+  const char* name;
+  KimStreamReader reader;
+  uint32_t flags;
+  bool (*write)(HIMAGE image, FILE* out);
+  int width = 0;
+  int height = 0;
+};
+
+constexpr char kDecodeProcessFlag[] = "--decode-to";
+
+// Each row of the image from the top, through `row` (the row's bytes, its length); false when
+// a write fails.
+template <typename WriteRow>
+bool WriteRowsFromTop(HIMAGE image, int64_t row_bytes, WriteRow row) {
+  const int stride = KIMGetScanBytes(image);
+  const BYTE* bits = KIMGetBits(image);
+  for (int y = KIMHeight(image) - 1; y >= 0; --y) {
+    if (!row(bits + static_cast<size_t>(y) * stride, row_bytes)) return false;
+  }
+  return true;
+}
+
+// A 24-bit image as a binary PPM, as opj_decompress and JxrDecApp write one.
+inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
+  if (KIMbpp(image) != 24) return false;
+  const int width = KIMWidth(image);
+  std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
+  std::vector<BYTE> rgb(static_cast<size_t>(width) * 3);
+  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t length) {
+    for (int64_t i = 0; i < length; i += 3) {
+      rgb[i] = row[i + 2];
+      rgb[i + 1] = row[i + 1];
+      rgb[i + 2] = row[i];
+    }
+    return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+  });
+}
+
+// The samples of a 16-bit grey image as they stand, as gdcmraw writes the pixel data.
+inline bool WriteRawSamples(HIMAGE image, FILE* out) {
+  if (KIMbpp(image) != 16) return false;
+  return WriteRowsFromTop(image, int64_t{KIMWidth(image)} * 2, [&](const BYTE* row, int64_t length) {
+    return std::fwrite(row, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
+  });
+}
+
+// Decodes `input` and writes its pixels to `output`; true when both went through.
+inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::path& input,
+                         const std::filesystem::path& output) {
+  tagSTREAMCB stream{};
+  if (!KimOpenFileStream(input.wstring().c_str(), L"rb", 0, &stream, 1)) return false;
+  tagKimLoadContext context{};
+  context.flags = decoder.flags;
+  context.width = decoder.width;
+  context.height = decoder.height;
+  const bool decoded = decoder.reader(&stream, &context, nullptr, nullptr) == 0 && context.image;
+  KimCloseFileStream(&stream, 1);
+  const std::unique_ptr<FILE, int (*)(FILE*)> out(decoded ? std::fopen(output.c_str(), "wb") : nullptr, &std::fclose);
+  const bool written = out && decoder.write(context.image, out.get());
+  KIMDeleteImage(context.image);
+  return written;
+}
+
+// The main of such a program: one decode when the command line asks for one
+// (--decode-to <name> <input> <output>), else the benchmarks.
+inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDecoder> decoders) {
+  if (argc == 5 && std::strcmp(argv[1], kDecodeProcessFlag) == 0) {
+    for (const ProcessDecoder& decoder : decoders) {
+      if (std::strcmp(decoder.name, argv[2]) == 0) return DecodeToFile(decoder, argv[3], argv[4]) ? 0 : 1;
+    }
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+// The benchmark's side: this program started again to decode `input` into `output` once.
+inline bool DecodeAsProcess(const ProcessDecoder& decoder, const std::string& input, const std::string& output) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return SpawnAndWait({self, kDecodeProcessFlag, decoder.name, input, output}, false) == 0;
+}
