@@ -10,9 +10,9 @@
 
 #include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/media/preview_settings.h"
 #include "kba/media_context.h"
+#include "tests/support/started_library.h"
 #include "tests/support/started_media.h"
 #include "tests/support/test_support.h"
 
