@@ -21,7 +21,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -205,7 +204,6 @@ class BrowserWindowRun {
     const bool up = Retried([&] {
       kp::ui::qt_host::FakeMouse(inside, kBackButton, true);
       kp::ui::qt_host::FakeMouse(inside, kBackButton, false);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
       kp::ui::qt_host::FakeKey(kBackSpace);
     }, [&] { return Column("up") != atPhotos; });
     if (!up) {
