@@ -81,6 +81,19 @@ endfunction()
 # plain ctest run judges leaks as the test command does.
 set(KELVO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
 
+# The window-program pool: each test that needs a display runs under an X server of its own
+# (kelvo_xvfb_test) and takes one of its places, so at most one such test per two cores runs
+# at once and each still gets the processor time its waits assume. The pool is CTest's
+# resource description, written beside the build and named in the build's top test file, so a
+# plain `ctest -j` keeps to it as tools/test does; `ctest --resource-spec-file <file>` sets
+# another size for one run.
+cmake_host_system_information(RESULT kelvo_cores QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR kelvo_window_places "(${kelvo_cores} + 1) / 2")
+set(CTEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/window_programs.json)
+file(CONFIGURE OUTPUT ${CTEST_RESOURCE_SPEC_FILE} CONTENT
+     "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"xvfb\": [{\"id\": \"pool\", \"slots\": @kelvo_window_places@}]}]}\n"
+     @ONLY)
+
 # Test programs link at a fixed address: they need no address randomisation, and the
 # relocation tables of a position-independent link take about a quarter of each one's size.
 function(kelvo_fixed_address_program name)

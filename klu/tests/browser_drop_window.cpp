@@ -20,11 +20,11 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
+#include "klu/tests/screen_area.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -42,6 +42,7 @@ constexpr auto kPatience = std::chrono::seconds(60);
 // browser's empty space below the first row of thumbnails.
 constexpr POINT kPeerPlace{1060, 760};
 constexpr POINT kDropPlace{640, 700};
+constexpr RECT kScreen{0, 0, 1280, 1024};
 // The picture of a thumbnail cell, four to a row.
 RECT Cell(int index) {
   const int left = 262 + index % 4 * 170;
@@ -76,13 +77,7 @@ int Difference(const QImage& a, const QImage& b) {
   return static_cast<int>(sum / (3 * int64_t{a.width()} * a.height()));
 }
 
-int Colours(const QImage& image) {
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
-  }
-  return static_cast<int>(colours.size());
-}
+using screen_area::Colours;
 
 class BrowserDropRun {
  public:
@@ -121,10 +116,12 @@ class BrowserDropRun {
   }
   int CellColours(const std::string& name) { return Colours(Cells(name, kFifthCell + 1)[kFifthCell]); }
 
-  // The other program shows its window, drags the paths from it to `place` one step at a time
-  // (so that its drag sees every move) and drops there; its exit code, its output in `said`.
-  int DragFromPeer(const std::vector<std::string>& options, const std::vector<std::string>& paths, POINT place,
-                   const std::map<std::string, std::string>& env, std::string* said) {
+  // The other program shows its window and drags the paths from it: the pointer goes to each
+  // place in turn once the drag runs, the drop comes at the last one. At the first place the
+  // browser must have taken the drag before the pointer goes on. Answers the other program's
+  // exit code, its output in `said`.
+  int DragFromPeer(const std::vector<std::string>& options, const std::vector<std::string>& paths,
+                   const std::vector<POINT>& places, const std::map<std::string, std::string>& env, std::string* said) {
     std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(std::to_string(kPeerPlace.x));
@@ -132,19 +129,19 @@ class BrowserDropRun {
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     Child peer(arguments, {.environment = env, .keepOutput = true});
     if (!peer.Started()) return -1;
-    if (!WaitFor(kPatience, [&] { return peer.Output().find("ready") != std::string::npos; })) return -1;
+    const auto says = [&peer](const char* line) {
+      return [&peer, line] { return peer.Output().find(line) != std::string::npos; };
+    };
+    if (!WaitFor(kPatience, says("ready"))) return -1;
     const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
     kp::ui::qt_host::FakeMouse(start, 0, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kp::ui::qt_host::FakeMouse(start, 1, true);
-    constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps; ++step) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      kp::ui::qt_host::FakeMouse(
-          {start.x + (place.x - start.x) * step / kSteps, start.y + (place.y - start.y) * step / kSteps}, 0, false);
+    if (WaitFor(kPatience, says("dragging"))) {
+      kp::ui::qt_host::FakeMouse(places.front(), 0, false);
+      if (!WaitFor(kPatience, says("taken"))) Fail("the browser did not take the drag over its empty space");
+      for (const POINT& place : places) kp::ui::qt_host::FakeMouse(place, 0, false);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kp::ui::qt_host::FakeMouse(place, 1, false);
+    kp::ui::qt_host::FakeMouse(places.back(), 1, false);
     const int code = peer.ExitCodeWithin(kPatience);
     *said = peer.Output();
     return code;
@@ -178,12 +175,14 @@ class BrowserDropRun {
       return Fail("no window titled " + std::string(kTitle));
     }
     // The three photos are shown (their third thumbnail drawn) before anything is dragged.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    if (!WaitFor(kPatience, [&] { return Colours(Cells("shown", kFifthCell)[2]) > 1000; })) {
+      Fail("the browser does not show the folder's third photo");
+    }
     const int before = CellColours("before");
     if (before > 200) Fail("the fifth cell shows something before the drop (" + std::to_string(before) + " colours)");
 
     std::string said;
-    if (DragFromPeer({}, dragged, kDropPlace, env, &said) != 0) Fail("the drop was not taken: " + said);
+    if (DragFromPeer({}, dragged, {kDropPlace}, env, &said) != 0) Fail("the drop was not taken: " + said);
     const bool arrived = WaitFor(kPatience, [&] {
       for (const std::string& source : dragged) {
         if (Bytes(photos / fs::path(source).filename()) != Bytes(source)) return false;
@@ -209,13 +208,17 @@ class BrowserDropRun {
   // The browser in user order; another program's drag with a block in the browser's own format
   // onto the first thumbnail is a copy of its file or refused, and the photos stay as they were.
   void ForeignBlockDrop(const fs::path& photos, const std::map<std::string, std::string>& env) {
+    // Each input once the menu has answered the one before: the menu, its sort rows, the order.
+    const std::string menus = (root_ / "menus.png").string();
+    QImage shown = screen_area::Now(menus, kScreen);
     kp::ui::qt_host::FakeMouse(kDropPlace, 3, true);
     kp::ui::qt_host::FakeMouse(kDropPlace, 3, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kp::ui::qt_host::FakeKey(kSortByKey);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kp::ui::qt_host::FakeKey(kUserOrderKey);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (const unsigned key : {kSortByKey, kUserOrderKey}) {
+      if (!screen_area::Changes(menus, kScreen, shown, kPatience)) return Fail("the context menu did not answer");
+      shown = screen_area::Of(menus, kScreen);
+      kp::ui::qt_host::FakeKey(key);
+    }
+    if (!screen_area::Changes(menus, kScreen, shown, kPatience)) return Fail("the menu did not close on user order");
     std::map<fs::path, std::string> before;
     for (const auto& entry : fs::directory_iterator(photos)) before[entry.path()] = Bytes(entry.path());
     const std::vector<QImage> shownBefore = Cells("user-order", 5);
@@ -224,7 +227,8 @@ class BrowserDropRun {
     const RECT first = Cell(0);
     std::string said;
     const int code = DragFromPeer({"--block", "0"}, {extra.string()},
-                                  {(first.left + first.right) / 2, (first.top + first.bottom) / 2}, env, &said);
+                                  {kDropPlace, {(first.left + first.right) / 2, (first.top + first.bottom) / 2}}, env,
+                                  &said);
     const bool copied = code == 0 && said.find("copy") != std::string::npos;
     if (!copied && !(code == 1 && said.find("none") != std::string::npos)) {
       return Fail("a foreign block was neither copied as a file nor refused: " + said);
@@ -244,8 +248,11 @@ class BrowserDropRun {
     if (files != (copied ? std::set<fs::path>{arrived} : std::set<fs::path>{})) {
       Fail("the folder holds other files than the photos before and the copy");
     }
-    // Each photo shown before is shown after, in the same order (the copy may stand among them).
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Each photo shown before is shown after, in the same order (the copy may stand among them,
+    // shown before the look).
+    if (copied && !WaitFor(kPatience, [&] { return Colours(Cells("copy-shown", 6)[5]) > 1000; })) {
+      Fail("the browser shows no sixth thumbnail after the copy");
+    }
     const std::vector<QImage> shownAfter = Cells("after-block", 6);
     fs::copy_file(root_ / "after-block.png", fs::path(screenshot_).replace_filename("browser_drop_block.png"),
                   fs::copy_options::overwrite_existing);

@@ -18,13 +18,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
+#include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "tests/support/corpora.h"
@@ -40,8 +39,6 @@ constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr auto kPatience = std::chrono::seconds(60);
-// How long the browser's column stays the same before it counts as settled.
-constexpr auto kQuiet = std::chrono::seconds(6);
 // X key symbol of Backspace; X pointer button of "back".
 constexpr unsigned kBackSpace = 0xFF08;
 constexpr unsigned kLetterA = 0x61;
@@ -56,6 +53,10 @@ constexpr RECT kBrowserColumn{kScreenWidth / 2 - 200, 120, kScreenWidth / 2 + 20
 // the browser's status bar.
 constexpr RECT kPhotoCell{433, 118, 590, 234};
 constexpr RECT kStatusBar{262, kScreenHeight - 29, 1010, kScreenHeight - 8};
+// The photos folder's cells in the browser, four to a row ("damaged.jpg" first, then the
+// camera photos): the thumbnail part of cell `index`, and how many cells the first five rows hold.
+QRect ThumbnailOf(int index) { return QRect(270 + index % 4 * 170, 180 + index / 4 * 147, 140, 90); }
+constexpr int kShownCells = 20;
 // The arrow of the sort button in the browser's navigation bar, and where its menu drops down.
 constexpr POINT kSortArrow{442, 154};
 constexpr RECT kBelowSortButton{425, 164, 625, 420};
@@ -94,23 +95,27 @@ class BrowserWindowRun {
     const RECT& c = kBrowserColumn;
     return QImage(QString::fromStdString(Grab(name))).copy(c.left, c.top, c.right - c.left, c.bottom - c.top);
   }
-  // The column once it stayed the same for six seconds (the folder listed, the timers run; on
-  // a loaded machine thumbnails can come seconds apart). Counted in time, not in looks: there
-  // each look at the screen takes long.
+  // The column once it stands drawn: a later grab finds it as the one before.
   QImage Settled(const std::string& name) {
-    QImage last;
-    auto since = std::chrono::steady_clock::now();
-    WaitFor(kPatience, [&] {
-      const QImage now = Column(name);
-      const auto at = std::chrono::steady_clock::now();
-      if (now != last) {
-        last = now;
-        since = at;
-        return false;
+    const std::string png = (root_ / (name + ".png")).string();
+    screen_area::Stands(png, kBrowserColumn, kPatience, [](const QImage&) { return true; });
+    return screen_area::Of(png, kBrowserColumn);
+  }
+  // The column once every photo of the folder's first rows shows its thumbnail and it stands
+  // drawn: what the browser shows of the folder when it is done.
+  QImage PhotosShown(const std::string& name) {
+    const std::string png = (root_ / (name + ".png")).string();
+    const auto thumbnailsShown = [&png](const QImage&) {
+      const QImage screen(QString::fromStdString(png));
+      for (int cell = 1; cell < kShownCells; ++cell) {
+        if (screen_area::Colours(screen.copy(ThumbnailOf(cell))) < 1000) return false;
       }
-      return at - since >= kQuiet;
-    });
-    return last;
+      return true;
+    };
+    if (!screen_area::Stands(png, kBrowserColumn, kPatience, thumbnailsShown)) {
+      Fail("the browser did not show the thumbnails of the folder's first rows");
+    }
+    return screen_area::Of(png, kBrowserColumn);
   }
 
   // Sends the input, then waits for its answer; three tries, each with a long patience.
@@ -125,14 +130,7 @@ class BrowserWindowRun {
   QImage Part(const std::string& name, const RECT& r) {
     return QImage(QString::fromStdString(Grab(name))).copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }
-  // How many colours a part of the screen shows: a photo's thumbnail many, an empty cell few.
-  static int Colours(const QImage& image) {
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
-  }
+
 
   // Camera files of the corpora (makers' JPEGs with their maker notes, RAW files), named to sort
   // after the photos made here; without the corpora the folder has none, and the run fails
@@ -195,10 +193,10 @@ class BrowserWindowRun {
     Child klu({(program / "klu").string(), "/b", photos.string()}, {.environment = env});
     if (!klu.Started()) return Fail("klu did not start");
     if (!WaitFor(kPatience, HasWindowWithTitle)) return Fail("no window titled " + std::string(kTitle));
-    const QImage atPhotos = Settled("photos");
+    const QImage atPhotos = PhotosShown("photos");
     fs::copy_file(Grab("thumbnails"), fs::path(screenshot_).replace_filename("browser_window_thumbnails.png"),
                   fs::copy_options::overwrite_existing);
-    const int colours = Colours(Part("photo-cell", kPhotoCell));
+    const int colours = screen_area::Colours(Part("photo-cell", kPhotoCell));
     if (colours < 1000) Fail("the first photo shows no thumbnail (" + std::to_string(colours) + " colours)");
 
     // The mouse's back button (with nothing to go back to yet) gives the browser the keyboard;
@@ -208,7 +206,6 @@ class BrowserWindowRun {
     const bool up = Retried([&] {
       kp::ui::qt_host::FakeMouse(inside, kBackButton, true);
       kp::ui::qt_host::FakeMouse(inside, kBackButton, false);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
       kp::ui::qt_host::FakeKey(kBackSpace);
     }, [&] { return Column("up") != atPhotos; });
     if (!up) {

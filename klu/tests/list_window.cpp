@@ -81,11 +81,15 @@ class Script {
     step_ = 0;
   }
   void Finish(ListFrame& frame);
+  // Goes on to `next` (kDone: the end) once the list has told its parent that the drag let go
+  // ended, or after the patience with a failure.
+  void AwaitDragEnd(ListFrame& frame, Stage next);
 
   const std::string screenshot_;
   const std::vector<std::vector<std::string>> drops_;
   Stage stage_ = Stage::kAwaitThumbnails;
   int ticks_ = 0, waited_ = 0, step_ = 0;
+  int endsBefore_ = 0;   // the drag ends the parent had heard of when this drag began
   size_t round_ = 0;     // which of the drops runs
   size_t expected_ = 0;  // the pictures dropped so far and in this round
   std::unique_ptr<window_program::Child> peer_;
@@ -218,6 +222,7 @@ void Script::Tick(ListFrame& frame) {
       if (step_ == 0) {
         list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
         before_ = frame.Order();
+        endsBefore_ = frame.dragsEnded;
         const POINT from = frame.ScreenCentre(0);
         kp::ui::qt_host::FakeMouse(from, 0, false);
         kp::ui::qt_host::FakeMouse(from, 1, true);
@@ -234,8 +239,8 @@ void Script::Tick(ListFrame& frame) {
         POINT to{r.right - 8, (r.top + r.bottom) / 2};
         ::ClientToScreen(list.m_hWnd, &to);
         kp::ui::qt_host::FakeMouse(to, 1, false);
-      } else if (step_ == 5) {
-        return Next(Stage::kDragOut);
+      } else if (step_ > 3) {
+        return AwaitDragEnd(frame, Stage::kDragOut);
       }
       ++step_;
       return;
@@ -244,6 +249,7 @@ void Script::Tick(ListFrame& frame) {
       // The current cell is dragged below the list and let go outside it.
       if (step_ == 0) {
         before_ = frame.Order();
+        endsBefore_ = frame.dragsEnded;
         const POINT from = frame.ScreenCentre(list.GetCurSel());
         kp::ui::qt_host::FakeMouse(from, 0, false);
         kp::ui::qt_host::FakeMouse(from, 1, true);
@@ -254,8 +260,8 @@ void Script::Tick(ListFrame& frame) {
         kp::ui::qt_host::FakeMouse(POINT{kFramePlace.x + 40, kFramePlace.y + kFrameSize.cy - 12}, 0, false);
       } else if (step_ == 3) {
         kp::ui::qt_host::FakeMouse(POINT{kFramePlace.x + 40, kFramePlace.y + kFrameSize.cy - 10}, 1, false);
-      } else if (step_ == 5) {
-        return Finish(frame);
+      } else if (step_ > 3) {
+        return AwaitDragEnd(frame, Stage::kDone);
       }
       ++step_;
       return;
@@ -263,6 +269,14 @@ void Script::Tick(ListFrame& frame) {
     case Stage::kDone:
       return;
   }
+}
+
+void Script::AwaitDragEnd(ListFrame& frame, Stage next) {
+  const bool ended = frame.dragsEnded > endsBefore_;
+  if (!ended && ++waited_ <= kPatience) return;
+  if (!ended) failures_.push_back("the list's own drag did not end");
+  if (next == Stage::kDone) return Finish(frame);
+  Next(next);
 }
 
 void Script::Finish(ListFrame& frame) {

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -24,6 +23,8 @@ namespace fs = std::filesystem;
 using std::chrono::seconds;
 using window_program::Child;
 using window_program::WaitFor;
+// The browser's window drawn has at least this many colours; the bare screen has one.
+constexpr int kDrawnColours = 1000;
 
 using window_program::FrameStateInStore;
 using window_program::OutputOf;
@@ -55,10 +56,9 @@ std::vector<std::string> Steps(const std::string& screenshot) {
   if (!WaitFor(seconds(120), windowStands)) {
     failures.push_back("the browser's window did not appear on the test's own X server");
   } else {
-    // The folder's thumbnails are being made while the server ends.
-    std::this_thread::sleep_for(seconds(3));
-    if (Child({"import", "-display", display, "-window", "root", screenshot}).ExitCodeWithin(seconds(60)) != 0) {
-      failures.push_back("ImageMagick's import did not photograph the screen");
+    // The browser has drawn its window before the server ends.
+    if (!window_program::PhotographedWithColours(screenshot, display, kDrawnColours)) {
+      failures.push_back("ImageMagick's import did not photograph the browser's window");
     }
   }
   if (!FrameStateInStore(store).empty()) {

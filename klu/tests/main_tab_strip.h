@@ -4,6 +4,8 @@
 // new-tab button, 22 square at y 9, after the last tab.
 #pragma once
 
+#include "platform/ui/user.h"
+
 namespace main_tab_strip {
 
 constexpr int kTabLeft = 5;
@@ -12,5 +14,10 @@ constexpr int kTabTop = 6;
 constexpr int kTabHeight = 26;
 constexpr int kNewTabTop = 9;
 constexpr int kNewTabSize = 22;
+
+// The strip with its first tabs on the screen, the main window maximised over it, and the
+// module in front below it.
+constexpr RECT kStripOnScreen{0, 0, 700, 60};
+constexpr RECT kModuleOnScreen{0, 60, 1280, 1024};
 
 }  // namespace main_tab_strip

@@ -17,14 +17,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/main_tab_strip.h"
+#include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -36,6 +35,9 @@ using window_program::Child;
 using window_program::WaitFor;
 using std::chrono::seconds;
 constexpr int kMinColours = 8;
+constexpr auto kPatience = seconds(60);
+constexpr RECT kTabStrip = main_tab_strip::kStripOnScreen;
+constexpr RECT kModule = main_tab_strip::kModuleOnScreen;
 // The middle of the tab at the index on the screen, for the main window maximised over it.
 POINT TabCentre(int index) {
   namespace strip = main_tab_strip;
@@ -81,23 +83,27 @@ std::vector<POINT> ModuleButtonCentres(const std::string& png) {
   return centres;
 }
 
-// One click, one input at a time with time for the program to take each: the pointer rests on
-// the point first (a button takes a click only while hot), and moves off at the end, so that
-// nothing stays hot.
+// One click on a tab, the pointer then moved off, so that nothing stays hot.
 void Click(POINT point) {
-  constexpr auto kSettle = std::chrono::milliseconds(700);
-  kp::ui::qt_host::FakeMouse(point, 0, false);
-  std::this_thread::sleep_for(kSettle);
   kp::ui::qt_host::FakeMouse(point, 1, true);
-  std::this_thread::sleep_for(kSettle);
   kp::ui::qt_host::FakeMouse(point, 1, false);
-  std::this_thread::sleep_for(kSettle);
   kp::ui::qt_host::FakeMouse(POINT{point.x, 600}, 0, false);
 }
 
-std::string FileBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+// One click on a main bar button, which takes a click only while hot and acts on the release
+// of a press it has shown: each input once the button has drawn its answer to the one before
+// (grabbed into `png`); false when it did not.
+bool ClickButton(POINT point, const std::string& png) {
+  const RECT button{point.x - 16, point.y - 8, point.x + 16, point.y + 8};
+  const QImage cold = screen_area::Now(png, button);
+  kp::ui::qt_host::FakeMouse(point, 0, false);
+  const bool hot = screen_area::Changes(png, button, cold, kPatience);
+  const QImage hotLook = screen_area::Of(png, button);
+  kp::ui::qt_host::FakeMouse(point, 1, true);
+  const bool pressed = hot && screen_area::Changes(png, button, hotLook, kPatience);
+  kp::ui::qt_host::FakeMouse(point, 1, false);
+  kp::ui::qt_host::FakeMouse(POINT{point.x, 600}, 0, false);
+  return pressed;
 }
 
 // The steps; answers what failed.
@@ -121,36 +127,43 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     Child first({klu}, {.folder = files});
     if (!WaitFor(seconds(120), found)) {
       failures.push_back("the first instance's communication window was not found");
+    } else if (!screen_area::Drawn(screenshot, kTabStrip, kMinColours, kPatience)) {
+      failures.push_back("the first instance's tab strip was not drawn");
     } else {
       for (const char* file : {"plan.kvp", "photo.jpg"}) {
+        const QImage before = screen_area::Now(screenshot, kTabStrip);
         const int code = Child({klu, "/e", file}, {.folder = files}).ExitCodeWithin(seconds(60));
         if (code != 0) failures.push_back(std::string("the start for ") + file + " ended with " + std::to_string(code));
-        // The new tab paints once the first instance has handled the hand-off; give it a moment.
-        std::this_thread::sleep_for(seconds(2));
+        // The new tab shows once the first instance has handled the hand-off.
+        if (!screen_area::Changes(screenshot, kTabStrip, before, kPatience)) {
+          failures.push_back(std::string("no tab showed for ") + file);
+        }
       }
       if (first.ExitCode() != -1) failures.push_back("the first instance ended");
       PhotographScreen(screenshot, kMinColours, failures);
       // The vector editor's tab, clicked, shows the page document instead of the photo.
       Click(TabCentre(1));
-      std::this_thread::sleep_for(seconds(2));
       const fs::path vector = fs::path(screenshot).replace_filename("module_opening_vector.png");
+      if (!screen_area::Changes(vector.string(), kModule, screen_area::Of(screenshot, kModule), kPatience)) {
+        failures.push_back("the click on the vector editor's tab changed nothing");
+      }
       PhotographScreen(vector.string(), kMinColours, failures);
-      if (FileBytes(vector) == FileBytes(screenshot)) failures.push_back("the click on the vector editor's tab changed nothing");
       // The photo's editor again, then the Viewer button: the photo leaves the editor for a viewer.
       Click(TabCentre(2));
-      std::this_thread::sleep_for(seconds(2));
+      if (!screen_area::Changes((root / "again.png").string(), kModule, screen_area::Of(vector.string(), kModule), kPatience)) {
+        failures.push_back("the click on the photo editor's tab changed nothing");
+      }
       const std::vector<POINT> buttons = ModuleButtonCentres(vector.string());
       if (buttons.size() != 4) {
         failures.push_back("the main bar shows " + std::to_string(buttons.size()) + " module buttons, not 4");
       } else {
-        Click(buttons[1]);
-        std::this_thread::sleep_for(seconds(2));
-        const fs::path switched = fs::path(screenshot).replace_filename("module_opening_switch.png");
-        PhotographScreen(switched.string(), kMinColours, failures);
+        if (!ClickButton(buttons[1], (root / "hot.png").string())) failures.push_back("the Viewer button did not show itself hot and pressed");
         // The tab strip: the third tab is now the viewer's, drawn active like the editor's was.
-        const QImage before = QImage(QString::fromStdString(screenshot)).copy(0, 0, 700, 60);
-        const QImage after = QImage(QString::fromStdString(switched.string())).copy(0, 0, 700, 60);
-        if (before == after) failures.push_back("the Viewer button left the tabs as they were");
+        const fs::path switched = fs::path(screenshot).replace_filename("module_opening_switch.png");
+        if (!screen_area::Changes(switched.string(), kTabStrip, screen_area::Of(screenshot, kTabStrip), kPatience)) {
+          failures.push_back("the Viewer button left the tabs as they were");
+        }
+        PhotographScreen(switched.string(), kMinColours, failures);
       }
     }
     if (!first.Stop(seconds(10))) std::fprintf(stderr, "module_opening_window: the first instance did not end\n");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +37,20 @@ inline std::string OutputOf(const std::vector<std::string>& argv) {
   Child child(argv, {.keepOutput = true});
   if (child.ExitCodeWithin(std::chrono::seconds(30)) != 0) return {};
   return child.Output();
+}
+
+// Photographs the screen of the X display (the test's own when empty) into `png` with
+// ImageMagick's import until ImageMagick counts at least `colours` colours on it; answers
+// whether it did within two minutes. The browser's bare window has under two thousand colours,
+// the thumbnails of a few photos bring tens of thousands.
+inline bool PhotographedWithColours(const std::string& png, const std::string& display, int colours) {
+  std::vector<std::string> import{"import"};
+  if (!display.empty()) import.insert(import.end(), {"-display", display});
+  import.insert(import.end(), {"-window", "root", png});
+  return WaitFor(std::chrono::seconds(120), [&] {
+    if (Child(import).ExitCodeWithin(std::chrono::seconds(60)) != 0) return false;
+    return std::atoi(OutputOf({"convert", png, "-format", "%k", "info:"}).c_str()) >= colours;
+  });
 }
 
 inline std::string FileText(const std::filesystem::path& path) {

@@ -13,18 +13,23 @@
 
 namespace window_program {
 
+// Links the archives and modules of the folder `from` (its .res, .ksi and .dat files) into `to`.
+inline void LinkResourceFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".res" || extension == ".ksi" || extension == ".dat") {
+      std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+    }
+  }
+}
+
 inline std::filesystem::path MakeProgramFolder(const std::filesystem::path& root, const std::string& logSwitches = {}) {
   namespace fs = std::filesystem;
   const fs::path bin = KELVO_BIN_DIR;
   const fs::path folder = root / "program";
   fs::create_directories(folder);
   fs::copy_file(bin / "klu", folder / "klu");
-  for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".res" || extension == ".ksi" || extension == ".dat") {
-      fs::create_symlink(entry.path(), folder / entry.path().filename());
-    }
-  }
+  LinkResourceFiles(bin, folder);
   if (!logSwitches.empty()) std::ofstream(folder / "logfile.ini") << logSwitches;
   return folder;
 }

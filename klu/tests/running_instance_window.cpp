@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/main_tab_strip.h"
+#include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -27,6 +28,7 @@ using window_program::Child;
 using window_program::WaitFor;
 using std::chrono::seconds;
 constexpr int kMinColours = 8;
+constexpr auto kPatience = seconds(60);
 
 // The steps; answers what failed.
 std::vector<std::string> Steps(const std::string& screenshot) {
@@ -51,11 +53,17 @@ std::vector<std::string> Steps(const std::string& screenshot) {
     if (!WaitFor(seconds(120), found)) {
       failures.push_back("the first instance's communication window was not found");
     } else {
+      constexpr RECT strip = main_tab_strip::kStripOnScreen;
+      const bool drawn = screen_area::Drawn(screenshot, strip, kMinColours, kPatience);
+      if (!drawn) failures.push_back("the first instance's tab strip was not drawn");
+      const QImage before = screen_area::Of(screenshot, strip);
       const int code = Child({klu, "/v", "photo.jpg"}, {.folder = photos}).ExitCodeWithin(seconds(60));
       if (code != 0) failures.push_back("the later start ended with " + std::to_string(code) + ", not 0");
       if (first.ExitCode() != -1) failures.push_back("the first instance ended");
-      // The viewer tab paints once the first instance has handled the hand-off; give it a moment.
-      std::this_thread::sleep_for(seconds(2));
+      // The viewer tab shows once the first instance has handled the hand-off.
+      if (drawn && !screen_area::Changes(screenshot, strip, before, kPatience)) {
+        failures.push_back("no viewer tab showed for the handed photo");
+      }
       PhotographScreen(screenshot, kMinColours, failures);
     }
     if (!first.Stop(seconds(10))) std::fprintf(stderr, "running_instance_window: the first instance did not end\n");

@@ -4,13 +4,16 @@
 // button mails the support address with the configuration report as "sysinfo.txt"; with the
 // check box cleared the next mail goes without it; Close ends the dialog. The dialog is
 // photographed. Exits 0 only when every check passes.
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "klu/shell/services/tests/xdg_email_stand_in.h"
+#include "klu/tests/child_program.h"
 #include "klu/tests/mail_scratch.h"
+#include "klu/tests/program_folder.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/support_dialog.h"
@@ -141,4 +144,26 @@ int Run(const std::string& screenshot) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_support_dialog_window", Run); }
+// The dialog's report lists the running program's folder with a checksum of each file; beside
+// the other test programs that is gigabytes to read. Run from the test folder, the program runs
+// as a link (or copy) of itself in a folder of its own, with the resource files beside it (linked), and
+// answers that run's status.
+int RunFromOwnFolder(char** argv) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const window_program::ScratchFolder own("klu_support_dialog_program");
+  window_program::LinkResourceFiles(self.parent_path(), own.path());
+  const fs::path copy = own.path() / self.filename();
+  std::error_code unlinked;
+  fs::create_hard_link(self, copy, unlinked);
+  if (unlinked) fs::copy_file(self, copy);
+  std::vector<std::string> arguments{copy.string()};
+  for (char** argument = argv + 1; *argument; ++argument) arguments.emplace_back(*argument);
+  window_program::Child run(arguments);
+  window_program::WaitFor(std::chrono::hours(1), [&run] { return run.ExitCode() != -1; });
+  return run.ExitCode();
+}
+
+int main(int argc, char** argv) {
+  if (fs::read_symlink("/proc/self/exe").parent_path() == fs::path(KELVO_TEST_DIR)) return RunFromOwnFolder(argv);
+  return RunScreenshotProgram(argc, argv, "klu_support_dialog_window", Run);
+}

@@ -63,6 +63,9 @@ class MailFrame : public ScriptedFrame {
       ++sends;
       SystemReportSources sources;
       sources.programCaption = kCaption;
+      // The report lists the program's folder with a checksum of each file: the stand-in's
+      // small folder, not the folder of every test program.
+      sources.programPath = (tools_ / "klu").wstring();
       const std::string subject = kp::WideToUtf8(Text(30209));
       sending = true;
       SendSupportMail(m_hWnd, "support@example.org", subject.c_str(), TRUE, "sysinfo.txt", sources);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -23,6 +22,8 @@ using window_program::Child;
 using window_program::FrameStateInStore;
 using window_program::OutputOf;
 using window_program::WaitFor;
+// The screen with the photos' thumbnails has at least this many colours.
+constexpr int kThumbnailColours = 10000;
 
 std::vector<std::string> Steps(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-terminate");
@@ -44,10 +45,9 @@ std::vector<std::string> Steps(const std::string& screenshot) {
   if (!WaitFor(seconds(120), windowStands)) {
     failures.push_back("the browser's window did not appear");
   } else {
-    // The thumbnails arrive before the picture is taken.
-    std::this_thread::sleep_for(seconds(3));
-    if (Child({"import", "-window", "root", screenshot}).ExitCodeWithin(seconds(60)) != 0) {
-      failures.push_back("ImageMagick's import did not photograph the screen");
+    // The thumbnails arrive before the signal.
+    if (!window_program::PhotographedWithColours(screenshot, "", kThumbnailColours)) {
+      failures.push_back("ImageMagick's import did not photograph the photos' thumbnails");
     }
   }
   if (!FrameStateInStore(store).empty()) failures.push_back("the frame's state was stored before the signal");

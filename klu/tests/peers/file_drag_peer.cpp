@@ -6,8 +6,11 @@
 // (text/uri-list and x-special/gnome-copied-files, or only the latter), with one address that
 // is no local file among them. With --block the drag offers as well the block the browser's
 // controls drag their own items in, under its registered name, with the marker given and one
-// item handle (1, 2...) a path: handles that mean nothing outside this program. Prints the action the drop took ("copy", "move", "link" or "none") and exits 0
-// when the drop was taken, 1 when not, 3 when nobody pressed within 30 s.
+// item handle (1, 2...) a path: handles that mean nothing outside this program. While the drag
+// runs it prints "dragging" once its loop reads the pointer, and "taken" or "refused" whenever
+// the window under the pointer changes what a drop there would do. Prints the action the drop
+// took ("copy", "move", "link" or "none") and exits 0 when the drop was taken, 1 when not, 3
+// when nobody pressed within 30 s.
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -37,6 +40,12 @@ QByteArray OwnBlock(uint32_t marker, int count) {
   return block;
 }
 
+// One line for the test that drives this program, which reads it at once.
+void Say(const char* line) {
+  std::puts(line);
+  std::fflush(stdout);
+}
+
 struct Options {
   bool copiedOnly = false;
   bool block = false;
@@ -55,8 +64,7 @@ class DragWindow : public QRasterWindow {
     painter.drawText(QRect(QPoint(0, 0), size()), Qt::AlignCenter, QStringLiteral("files"));
     if (!ready_) {
       ready_ = true;
-      std::puts("ready");
-      std::fflush(stdout);
+      Say("ready");
     }
   }
   void mousePressEvent(QMouseEvent* event) override {
@@ -72,13 +80,15 @@ class DragWindow : public QRasterWindow {
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
+    QTimer::singleShot(0, drag, [] { Say("dragging"); });
+    QObject::connect(drag, &QDrag::actionChanged,
+                     [](Qt::DropAction now) { Say(now == Qt::IgnoreAction ? "refused" : "taken"); });
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
     const char* name = action == Qt::CopyAction   ? "copy"
                        : action == Qt::MoveAction ? "move"
                        : action == Qt::LinkAction ? "link"
                                                   : "none";
-    std::puts(name);
-    std::fflush(stdout);
+    Say(name);
     QCoreApplication::exit(action == Qt::IgnoreAction ? 1 : 0);
   }
 

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,9 +275,14 @@ int Run(const std::string& png) {
     wc.lpszClassName = L"KelvoWindowManagerTest";
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassW(&wc);
-    // The manager needs a moment before it manages new windows.
-    std::string ignored;
-    for (int i = 0; i < 100 && !OutputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, ignored); ++i) usleep(50000);
+    // The manager manages new windows once it has taken the screen: the root then names its
+    // check window (xprop answers 0 before that too).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (std::string check; !OutputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, check) ||
+                            check.find("window id") == std::string::npos;) {
+      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox did not take the screen");
+      usleep(50000);
+    }
     g_window = CreateWindowExW(0, wc.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
                                kNormal.left, kNormal.top, kNormal.right - kNormal.left, kNormal.bottom - kNormal.top,
                                nullptr, nullptr, nullptr, nullptr);

@@ -169,6 +169,9 @@ TEST_F(MailSenderTest, TheSupportMailCarriesTheReportAndLeavesNoTemporaryFile) {
   InstallStandIn();
   SystemReportSources sources;
   sources.programCaption = L"Kelvo Lumiva 13 x64";
+  // The report lists the program's folder with a checksum of each file: the stand-in's small
+  // folder, not the folder of every test program.
+  sources.programPath = (tools_ / "klu").wstring();
   SendSupportMail(owner_, "support@example.org", "Support request", TRUE, "sysinfo.txt", sources);
   const std::vector<std::string> got = stand_in::Recorded(tools_);
   ASSERT_EQ(got.size(), 7u);
