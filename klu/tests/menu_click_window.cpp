@@ -46,7 +46,7 @@ constexpr POINT kInformationCaption{1026, 100};
 constexpr RECT kContextMenu{1026, 100, 1226, 230};
 constexpr POINT kFirstContextRow{1066, 112};
 // X key symbols.
-constexpr unsigned kEscape = 0xFF1B, kF4 = 0xFFC1, kAlt = 0xFFE9;
+constexpr unsigned kF4 = 0xFFC1, kAlt = 0xFFE9;
 
 std::string Output(const std::vector<std::string>& argv) {
   std::string out;
@@ -128,11 +128,10 @@ class MenuClickRun {
     return WaitFor(kPatience, [&] { return (open = Settled(name, menu)) != before; }) ? open : QImage();
   }
 
-  // Escape closes the drop-down and a second one leaves the bar.
+  // A second click on the View item takes the drop-down away again.
   void CloseTheBarMenu() {
-    kp::ui::qt_host::FakeKey(kEscape);
-    kp::ui::qt_host::FakeKey(kEscape);
-    if (!WaitFor(kPatience, [] { return !MenuLevelShows(); })) Fail("Escape left the View menu open");
+    Click(kViewItem, 1);
+    if (!WaitFor(kPatience, [] { return !MenuLevelShows(); })) Fail("a click on the View item left its menu open");
   }
 
   // The Navigator row's check mark as the View menu shows it once its rows' texts show as they
