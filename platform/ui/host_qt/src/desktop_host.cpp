@@ -510,9 +510,6 @@ void DesktopHost::SyncActivation() {
   }
   if (active == requested_active_) return;
   requested_active_ = active;
-  // A pop-up active in the core keeps the desktop's focus where it is: its keys still come
-  // through the focused window.
-  if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) return;
   if (QGuiApplication::focusWindow() != window) window->requestActivate();
 }
 
