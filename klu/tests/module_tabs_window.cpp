@@ -16,6 +16,7 @@
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/main_tab_strip.h"
+#include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -25,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using window_program::Child;
+using window_program::Region;
+using window_program::Uniform;
 using window_program::WaitFor;
 using namespace main_tab_strip;
 
@@ -44,20 +47,6 @@ std::string Output(const std::vector<std::string>& argv) {
 
 bool HasMainWindow() {
   return Output({"xwininfo", "-root", "-tree"}).find("\"" + std::string(kTitle) + "\"") != std::string::npos;
-}
-
-QImage Region(const std::string& png, const RECT& area) {
-  return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
-}
-
-// Whether every pixel has one colour, as a region not painted yet has.
-bool Uniform(const QImage& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (image.pixel(x, y) != image.pixel(0, 0)) return false;
-    }
-  }
-  return true;
 }
 
 class ModuleTabsRun {

@@ -78,10 +78,19 @@ HostScreen ToHostScreen(const QScreen& screen, bool primary) {
                     static_cast<int>(std::lround(screen.logicalDotsPerInch())), primary};
 }
 
-// Windows that never take the focus, tool windows and popups of an owner, and the rest.
+// A pop-up: a window that never takes the activation, or an owned popup without a caption or
+// a sizing frame (a menu level, a tip, a drop-down list, a drag image). The desktop shows it
+// outside the window manager, which would otherwise give it the focus on a click: its owner
+// would lose the activation and end the menu the click was meant for before the press arrives.
+bool IsPopUp(DWORD style, DWORD ex_style, bool owned) {
+  if (ex_style & WS_EX_NOACTIVATE) return true;
+  return owned && (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION && !(style & WS_THICKFRAME);
+}
+
+// Pop-ups, tool windows and the other popups of an owner, and the rest.
 Qt::WindowFlags FlagsForStyle(DWORD style, DWORD ex_style, bool owned) {
   Qt::WindowFlags flags = Qt::Window;
-  if (ex_style & WS_EX_NOACTIVATE) {
+  if (IsPopUp(style, ex_style, owned)) {
     flags = Qt::ToolTip | Qt::WindowDoesNotAcceptFocus;
   } else if ((ex_style & WS_EX_TOOLWINDOW) || ((style & WS_POPUP) && owned)) {
     flags = Qt::Tool;

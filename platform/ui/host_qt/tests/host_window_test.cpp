@@ -445,9 +445,14 @@ TEST_F(DesktopHost, PopupsAndToolWindowsGetTheirKindOfDesktopWindow) {
     bool takes_focus;
     bool on_top;
   } cases[] = {
-      {WS_POPUP, 0, Qt::Tool, true, false},
-      {WS_OVERLAPPED | WS_CAPTION, WS_EX_TOOLWINDOW, Qt::Tool, true, false},
+      // A pop-up (a menu level, a tip, a drop-down list) shows outside the window manager.
+      {WS_POPUP, 0, Qt::ToolTip, false, false},
+      {WS_POPUP | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, Qt::ToolTip, false, true},
       {WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOPMOST, Qt::ToolTip, false, true},
+      // A popup with a caption or a sizing frame is a window the manager moves and focuses.
+      {WS_POPUP | WS_CAPTION, 0, Qt::Tool, true, false},
+      {WS_POPUP | WS_THICKFRAME, 0, Qt::Tool, true, false},
+      {WS_OVERLAPPED | WS_CAPTION, WS_EX_TOOLWINDOW, Qt::Tool, true, false},
   };
   int offset = 0;
   for (const auto& c : cases) {
@@ -457,7 +462,7 @@ TEST_F(DesktopHost, PopupsAndToolWindowsGetTheirKindOfDesktopWindow) {
     ASSERT_NE(popup, nullptr);
     QWindow* window = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (window = DesktopWindowOf(popup)) != nullptr; }));
-    EXPECT_EQ(window->type(), c.type) << c.ex_style;
+    EXPECT_EQ(window->type(), c.type) << c.style << " " << c.ex_style;
     EXPECT_EQ(!window->flags().testFlag(Qt::WindowDoesNotAcceptFocus), c.takes_focus);
     EXPECT_EQ(window->flags().testFlag(Qt::WindowStaysOnTopHint), c.on_top);
     EXPECT_EQ(window->transientParent(), owner);
