@@ -331,7 +331,9 @@ class MainWindowRun {
     const std::string name = keys.name;
     const int clientWidth = kScreenWidth - 2 * client_.x;
     const RECT framedEnd{client_.x + clientWidth - 120, client_.y, client_.x + clientWidth, client_.y + 32};
-    const RECT top{0, 0, 600, 60};
+    // The top of the screen right of the navigator: its folder tree shows the temporary folder,
+    // which other programs change while this one runs.
+    const RECT top{260, 0, 860, 60};
     const std::string framedPng = Grab(("framed-before-" + name).c_str());
     const QImage framed = Region(framedPng, top);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
