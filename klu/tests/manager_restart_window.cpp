@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "kba/catalog.h"
+#include "kba/media_context.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/info/info_panel_display_modes.h"
 #include "klu/browser/info/info_panel_settings.h"
@@ -31,6 +33,7 @@
 #include "klu/tests/information_panel_steps.h"
 #include "klu/tests/manager_steps.h"
 #include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -50,6 +53,14 @@ constexpr wchar_t kFocusedPhoto[] = L"photo2.jpg";
 constexpr int kSettleTicks = 40;
 
 CKluNavigator* Navigator() { return theModuleTabSet.GetNavigator(); }
+
+// The number of photos the application's catalogue holds; -1 when it cannot tell.
+int CataloguePhotos() {
+  kp::ComPtr<IKluIndex> index;
+  int32_t count = -1;
+  if (KdaContextGetIndex(GetAppMediaContext(), index.Put()) != S_OK || index->GetImageCount(&count) != S_OK) return -1;
+  return count;
+}
 
 CKluBrowserColumns& Columns(CKluBrowser& browser) { return browser.Thumbs().GetColumns(); }
 
@@ -151,6 +162,10 @@ int Run(const std::string& screenshot) {
           {"a click on the thumbnail view gives the application the keyboard",
            [&] { qt::FakeClick(CentreOf(browser->Thumbs().GetSafeHwnd())); },
            [&] { return ::GetFocus() == browser->Thumbs().GetSafeHwnd(); }},
+          // The browser indexes the folder's photos in the background; the timeline, shown,
+          // lists the catalogue at once, and a query made before that ends lists only the photos
+          // indexed so far.
+          {"the catalogue has taken the folder's photos", [] {}, [] { return CataloguePhotos() == 3; }},
           {"F8 through the X server switches the navigator to the timeline", [] { qt::FakeKey(kKeyF8); },
            [] {
              return Navigator()->GetMode() == CKluNavigator::kTimelineMode &&
