@@ -59,6 +59,18 @@ xcb_connection_t* TestConnection() {
   return extension && extension->present ? connection : nullptr;
 }
 
+// Sends the requests and waits until the server has answered one made after them: the
+// server handles a connection's requests in order, so the input has then become events sent
+// to the window that had the focus. A script that waits for the input's effect and sends it
+// again when that is slow to show would otherwise type twice on a loaded server.
+bool Delivered(xcb_connection_t* connection) {
+  xcb_get_input_focus_reply_t* const reply =
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  const bool answered = reply != nullptr;
+  free(reply);
+  return answered;
+}
+
 void Fake(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) {
   FakeInputRequest request;
   request.type = type;
@@ -132,7 +144,7 @@ bool FakeClick(POINT screen) {
   Fake(connection, kMotionNotify, 0, static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y));
   Fake(connection, kButtonPress, kLeftButton);
   Fake(connection, kButtonRelease, kLeftButton);
-  return xcb_flush(connection) > 0;
+  return Delivered(connection);
 }
 
 bool FakeMouse(POINT screen, int button, bool press) {
@@ -140,7 +152,7 @@ bool FakeMouse(POINT screen, int button, bool press) {
   if (!connection) return false;
   Fake(connection, kMotionNotify, 0, static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y));
   if (button > 0) Fake(connection, press ? kButtonPress : kButtonRelease, static_cast<uint8_t>(button));
-  return xcb_flush(connection) > 0;
+  return Delivered(connection);
 }
 
 bool FakeKey(unsigned keysym, unsigned held_keysym) {
@@ -163,7 +175,7 @@ bool FakeKeyChord(unsigned keysym, const std::vector<unsigned>& held_keysyms) {
   Fake(connection, kKeyPress, key->keycode);
   Fake(connection, kKeyRelease, key->keycode);
   for (auto code = held.rbegin(); code != held.rend(); ++code) Fake(connection, kKeyRelease, *code);
-  return xcb_flush(connection) > 0;
+  return Delivered(connection);
 }
 
 bool FakeTyping(std::wstring_view text) {
@@ -179,7 +191,7 @@ bool FakeTyping(std::wstring_view text) {
     Fake(connection, kKeyRelease, key->keycode);
     if (key->shift) Fake(connection, kKeyRelease, shift->keycode);
   }
-  return xcb_flush(connection) > 0;
+  return Delivered(connection);
 }
 
 }  // namespace kp::ui::qt_host

@@ -40,7 +40,7 @@ KPLATFORM_API bool GrabScreenPng(const std::string& path);
 // reaches the windows the way real input does (through the server's focus and pointer).
 // False when the server lacks the extension or no host is installed; call them on the
 // host's thread. A click moves the pointer to the screen point and presses and releases the
-// left button there.
+// left button there. Each returns once the server has turned the input into events.
 KPLATFORM_API bool FakeClick(POINT screen);
 // Types each character with the key of the server's keyboard map that makes it (with Shift
 // where needed); false when a character has no key.
