@@ -122,7 +122,7 @@ uint32_t CheckChain(X509* signer, STACK_OF(X509) * certificates, uint32_t flags)
 }
 
 bool DataMatches(CMS_ContentInfo* cms, const Signer& signer, const BYTE* data, uint32_t length) {
-  openssl::Bio content = openssl::MemoryBio(data, length);
+  const openssl::BioChain content = openssl::FilteredMemoryBio(data, length);
   const bool matches = content && CMS_verify(cms, signer.certificates.get(), nullptr, content.get(), nullptr,
                                              kDetachedBinary | CMS_NO_SIGNER_CERT_VERIFY) == 1;
   return matches;
