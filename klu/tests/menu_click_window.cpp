@@ -3,8 +3,10 @@
 // (openbox), as a user does: a click on the main bar's View item drops its menu down, and a
 // click on its Navigator row closes the navigator (the row's check mark is gone when the menu
 // drops down again); a right click on the information panel's caption opens the panel menu,
-// whose Navigator row shows the navigator again (the check mark is back). Every press and
-// release goes through the X server, where the window manager sees it before the program does.
+// whose Navigator row shows the navigator again (the check mark is back); the View menu dropped
+// down by a click takes the keys: Down and Return choose its Navigator row, which closes the
+// navigator again. Every press, release and key goes through the X server, where the window
+// manager sees it before the program does.
 #include <unistd.h>
 
 #include <QImage>
@@ -46,7 +48,7 @@ constexpr POINT kInformationCaption{1026, 100};
 constexpr RECT kContextMenu{1026, 100, 1226, 230};
 constexpr POINT kFirstContextRow{1066, 112};
 // X key symbols.
-constexpr unsigned kF4 = 0xFFC1, kAlt = 0xFFE9;
+constexpr unsigned kF4 = 0xFFC1, kAlt = 0xFFE9, kDown = 0xFF54, kReturn = 0xFF0D;
 
 std::string Output(const std::vector<std::string>& argv) {
   std::string out;
@@ -173,6 +175,7 @@ class MenuClickRun {
     }
     ChooseFromTheBarMenu();
     if (failures_.empty()) ChooseFromTheContextMenu();
+    if (failures_.empty()) ChooseWithKeys();
     PhotographScreen(screenshot_, 8, failures_);
     kp::ui::qt_host::FakeKey(kF4, kAlt);
     const int code = klu.ExitCodeWithin(kPatience);
@@ -203,6 +206,18 @@ class MenuClickRun {
                   fs::copy_options::overwrite_existing);
     Click(kFirstContextRow, 1);
     if (!MarkBecomes(true)) Fail("a click on the panel menu's Navigator row did not show the navigator again");
+  }
+
+  // A drop-down opened with the mouse goes on with the keys: the first Down makes its first row
+  // hot and Return chooses it.
+  void ChooseWithKeys() {
+    if (Opened(kViewItem, 1, kViewMenu, "view-menu-keys").isNull()) {
+      return Fail("a click on the main bar's View item dropped no menu down for the keys");
+    }
+    kp::ui::qt_host::FakeKey(kDown);
+    kp::ui::qt_host::FakeKey(kReturn);
+    if (!WaitFor(kPatience, [] { return !MenuLevelShows(); })) return Fail("Return left the View menu open");
+    if (!MarkBecomes(false)) Fail("Down and Return in the View menu did not close the navigator");
   }
 
   const std::string screenshot_;

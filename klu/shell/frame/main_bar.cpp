@@ -284,7 +284,9 @@ void CMainBar::SetActiveModule(CWnd* module, HWND barWindow) {
   m_moduleMenuHost.pMaster = m_pActiveMenuBar;
   if (m_pActiveMenuBar != nullptr) {
     const HWND frame = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
-    m_pActiveMenuBar->EndMenu(frame != nullptr && ::GetActiveWindow() == frame);
+    // The state the frame last told the modules: at start the frame counts as active before
+    // it is shown, and the window system's active window is not yet the frame.
+    m_pActiveMenuBar->EndMenu(m_pFrame != nullptr && m_pFrame->IsActive());
     m_pActiveMenuBar->SetBarWindow(m_moduleMenuHost.GetSafeHwnd());
     auto* tabBar = dynamic_cast<CMasterTabBar*>(module);
     const HWND single = tabBar != nullptr ? tabBar->GetSinglePanelWindow() : nullptr;

@@ -77,6 +77,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // Leaves when full screen is on in that mode, else enters in it.
   void ToggleFullScreen(int mode);
   BOOL IsFullScreen() const { return m_bFullScreen; }
+  // The last activation state told to the modules (active until the first change is seen).
+  BOOL IsActive() const { return m_bActive; }
   // The display went away under the running program: stores what the frame stores when it is
   // destroyed (its placement, full screen, the Manager layout and the split mode), leaving every
   // window as it is.
