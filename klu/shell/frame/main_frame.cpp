@@ -506,7 +506,10 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
       static_cast<CCmdUI*>(pExtra)->Enable(workspaces::GetCount() > 0);
       return TRUE;
     }
-    if (nID == kCloseCommand) {
+    // Commands the frame always carries out, which no message-map entry names: the framework
+    // would grey them.
+    if (nID == kCloseCommand || nID == kDefaultSettingsCommand || nID == kImportSettingsCommand ||
+        nID == kExportSettingsCommand) {
       static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
       return TRUE;
     }

@@ -228,6 +228,17 @@ TEST_F(MainBar, TheMainMenuClosesTheMainWindow) {
   EXPECT_FALSE(::IsWindow(frameWindow_));
 }
 
+TEST_F(MainBar, TheMainMenuOffersTheSettingsCommandsTheFrameCarriesOut) {
+  const HMENU menu = LoadBarMenu(2026);  // the main menu
+  ASSERT_NE(menu, nullptr);
+  const HMENU settings = GetSubMenu(GetSubMenu(menu, 0), 0);
+  UpdateMenuCommands(settings, frameWindow_);
+  for (const UINT command : {10534u, 10532u, 10531u, static_cast<UINT>(kCloseCommand)}) {
+    EXPECT_TRUE(StateOf(settings, command).enabled) << command;
+  }
+  DestroyMenu(menu);
+}
+
 TEST_F(MainBar, TheFullScreenMenuChecksTheSwitchAndTheModeThatIsOn) {
   struct Case {
     BOOL on;
