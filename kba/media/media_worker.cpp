@@ -313,21 +313,6 @@ KdaMediaPool* Pool() {
   return g_worker.pool && g_worker.pool->threads() > 0 ? g_worker.pool.get() : nullptr;
 }
 
-// Hands the request to a free pool thread: false when the pool is busy with as many requests
-// as it has threads (the request then waits at its place), true when it was handed over or,
-// without a pool, served here.
-bool HandToPool(Request* request) {
-  KdaMediaPool* pool = Pool();
-  if (!pool) {
-    Serve(request);
-    return true;
-  }
-  if (g_worker.pooled.size() >= static_cast<size_t>(pool->threads())) return false;
-  g_worker.pooled.push_back(request);
-  pool->Hand(request);
-  return true;
-}
-
 // Waits until every request handed to the pool came back.
 void WaitForPool() {
   while (!g_worker.pooled.empty()) {
@@ -353,17 +338,19 @@ void ServeQueue() {
       continue;
     }
     Request* request = *ready;
-    if (request->anyThread) {
-      // A pool thread runs it; when none is free, the pooled requests' return wakes the worker.
-      const auto at = ready - queue.begin();
-      queue.erase(ready);
-      if (!HandToPool(request)) {
-        queue.insert(queue.begin() + at, request);
-        return;
-      }
+    // A pool request waits at its place while every pool thread is busy. The worker serves a
+    // request itself only once the pool's are back: their answers then never wait for one of
+    // its loads, and the pool has the processors meanwhile. The return of a pool request
+    // wakes the worker again.
+    KdaMediaPool* pool = request->anyThread ? Pool() : nullptr;
+    const size_t pooled = g_worker.pooled.size();
+    if (pool ? pooled >= static_cast<size_t>(pool->threads()) : pooled > 0) return;
+    queue.erase(ready);
+    if (pool) {
+      g_worker.pooled.push_back(request);
+      pool->Hand(request);
       continue;
     }
-    queue.erase(ready);
     Serve(request);
     if (tcCallAvaiable(0)) return;
   }

@@ -40,13 +40,14 @@ HRESULT Listen(void* user, tagKdaContext*, int32_t code, KdaOperation* operation
   return S_OK;
 }
 
-// Requests that meet: those that join it wait until `count` of them run at once, the others
-// until they run; each notes whether that came about.
+// Requests that meet: those that join it wait until `count` of them run at once; the others
+// note whether all of those had ended when they began.
 struct Meeting {
   int count = 0;
   std::atomic<int> running{0};
-  std::atomic<int> met{0};       // joiners that saw all of them run
-  std::atomic<int> watched{0};   // others that saw all of them run
+  std::atomic<int> ended{0};
+  std::atomic<int> met{0};      // joiners that saw all of them run
+  std::atomic<int> watched{0};  // others that began after all of them ended
 };
 
 // A request of the tests: its id, how often its file is busy, and where the worker notes it.
@@ -81,10 +82,12 @@ void Work(tagKdaContext* transfer, void*, void* data, BOOL* busy) {
   EXPECT_NE(transfer, nullptr);
   if (request->worker) *request->worker = GetCurrentThreadId();
   if (request->started) return WaitToBeCancelled(request);
-  if (Meeting* meeting = request->meeting) {
-    if (request->joins) ++meeting->running;
-    const bool all = AwaitCondition([&] { return meeting->running >= meeting->count; });
-    if (all) ++(request->joins ? meeting->met : meeting->watched);
+  if (Meeting* meeting = request->meeting; meeting && request->joins) {
+    ++meeting->running;
+    if (AwaitCondition([&] { return meeting->running >= meeting->count; })) ++meeting->met;
+    ++meeting->ended;
+  } else if (meeting && meeting->ended == meeting->count) {
+    ++meeting->watched;
   }
   if (request->served) {
     const std::lock_guard<std::mutex> hold(g_servedLock);
@@ -256,8 +259,8 @@ TEST_P(MediaWorkerRetries, BusyFileIsRetriedThenGivenUp) {
 INSTANTIATE_TEST_SUITE_P(OnTheWorkerAndOnThePool, MediaWorkerRetries, testing::Bool());
 
 TEST_F(MediaWorker, PoolRequestsRunSideBySideAheadOfLaterClassesAndAnswerOnTheMainThread) {
-  // The two requests of class 1 wait for each other; the background requests, made first,
-  // wait until both run: each waits in vain when the worker serves in another order or alone.
+  // The two requests of class 1 wait for each other, in vain when they do not run at once; the
+  // background requests, made first, are served on the worker once both have ended.
   Meeting inView;
   inView.count = 2;  // the pool has at least two threads
   DWORD workers[5] = {};
@@ -271,7 +274,7 @@ TEST_F(MediaWorker, PoolRequestsRunSideBySideAheadOfLaterClassesAndAnswerOnTheMa
   KdaThreadPause(FALSE, TRUE);
   WaitForCalls(5);
   EXPECT_EQ(inView.met, 2) << "both requests of class 1 ran at once";
-  EXPECT_EQ(inView.watched, 3) << "the background requests ran after both had started";
+  EXPECT_EQ(inView.watched, 3) << "the background requests ran after both had ended";
   {
     const std::lock_guard<std::mutex> hold(g_servedLock);
     std::vector<int> background;
