@@ -323,7 +323,8 @@ void WaitForPool() {
 // Serves queued requests until a call waits for the worker or the queue is empty.
 void ServeQueue() {
   auto& queue = g_worker.queue;
-  while (!queue.empty() && g_worker.run && g_worker.pause == 0) {
+  // A handshake waits for the pool to be idle: nothing more is handed out until it is answered.
+  while (!queue.empty() && g_worker.run && g_worker.pause == 0 && !g_worker.handshake) {
     const DWORD now = GetTickCount();
     DWORD soonest = kRetryGapMs + 1;
     const auto ready = std::find_if(queue.begin(), queue.end(), [&](const Request* r) {
@@ -363,17 +364,21 @@ DWORD WorkerMain(LPVOID started) {
   tcAttachThread();
   SetEvent(static_cast<HANDLE>(started));
   while (g_worker.run) {
-    // The worker is between requests only when the pool is too.
+    // The worker is between requests only when the pool is too. A handshake that waited for
+    // the pool finds requests queued meanwhile, which no call may come to announce: the loop
+    // then runs only the calls that wait and goes on serving.
+    bool resume = false;
     if (g_worker.handshake && g_worker.pooled.empty()) {
       g_worker.handshake = false;
       tcAsyncCall(g_main.mainThread, ConfirmOnMain, nullptr, nullptr);
+      resume = !g_worker.queue.empty();
     }
     MatchQueueEvent();
     // A batch lasts while pool threads run its requests.
     if (g_worker.pooled.empty()) {
       if (const DWORD old = g_batch.exchange(0); old != 0) g_lastBatch = old;
     }
-    tcProcessCalls(1);
+    tcProcessCalls(resume ? 0 : 1);
     if (g_worker.run && g_worker.pause == 0 && !g_worker.queue.empty()) {
       const DWORD last = g_lastBatch.load();
       g_batch = last + 1 == 0 ? 1 : last + 1;

@@ -346,4 +346,25 @@ TEST_F(MediaWorker, ClosingAContextWaitsForTheWorkerBetweenRequests) {
   WaitForCalls(1);
 }
 
+// A pool request that tells its start, takes a while and notes its end.
+void SlowWork(tagKdaContext*, void*, void* data, BOOL*) {
+  auto* request = static_cast<TestRequest*>(data);
+  SetEvent(request->started);
+  Sleep(300);
+  *request->sawCancel = true;
+}
+
+TEST_F(MediaWorker, ClosingAContextWaitsForThePoolToo) {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> ended{false};
+  auto* request = new TestRequest{1, 0, nullptr, started, nullptr, nullptr, false, &ended};
+  ASSERT_NE(KdaThreadSubmit(context_, notify_, 1, request, nullptr, SlowWork, Discard, Complete, true), nullptr);
+  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0);
+  tagKdaContext* other = KdaContextCreate_V6W(0, 0);
+  EXPECT_EQ(KdaContextClose(other), 1);
+  EXPECT_TRUE(ended) << "the worker answered while a pool thread still ran a request";
+  WaitForCalls(1);
+  CloseHandle(started);
+}
+
 }  // namespace
