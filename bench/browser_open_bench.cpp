@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "klu /b <folder>" on a folder of 10,000 camera-size JPEGs, on a real desktop: the time from
-// the start of the program to the first thumbnails painted on the screen, and to "ready" (every
-// thumbnail of the visible page painted), beside vipsthumbnail's throughput on the same files
-// in the same run. The screen is read through the X server while klu starts; a photo's
-// thumbnail shows as 8x8 blocks of many colours, which the suite's own drawing never paints.
-// Each round starts klu with a home of its own (empty settings and thumbnail cache). Run under
-// a virtual X server: tools/with-xvfb build-rel/bench/browser_open_bench.
+// the start of the program to its window on the screen, to the first thumbnails painted, and
+// to "ready" (every thumbnail of the visible page painted), beside vipsthumbnail's throughput
+// on the same files in the same run. The screen is read through the X server while klu starts;
+// a photo's thumbnail shows as 8x8 blocks of many colours, which the suite's own drawing never
+// paints. Each round starts klu twice with a home of its own: first with empty settings and an
+// empty thumbnail cache (cold), then again on the cache the first start filled (warm). Run
+// under a virtual X server: tools/with-xvfb build-rel/bench/browser_open_bench.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +124,7 @@ int Thumbnails(std::vector<bool> photo, int columns) {
 }
 
 struct Opening {
+  double shownMs = -1;  // the first change of the screen: the window
   double firstMs = -1;  // the first thumbnail painted
   double readyMs = -1;  // the visible page painted
   int thumbnails = 0;   // thumbnails of the visible page
@@ -145,11 +147,25 @@ void UseNewHome(int round) {
   setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
 }
 
+// Waits until no photo shows on the screen: the window of the round before lingers for a moment
+// after its program ended.
+void AwaitClearScreen(const Screen& screen) {
+  const auto start = Clock::now();
+  while (Clock::now() - start < kSettled) {
+    const std::vector<uint32_t> pixels = screen.Grab();
+    const std::vector<bool> photo = PhotoBlocks(pixels, screen.width(), screen.height());
+    if (pixels.empty() || std::none_of(photo.begin(), photo.end(), [](bool block) { return block; })) return;
+    usleep(20000);
+  }
+}
+
 // Starts klu on the folder and reads the screen until it has stayed the same for a while.
 Opening Open(const Screen& screen, const std::string& klu, const fs::path& folder) {
+  AwaitClearScreen(screen);
   struct Sample {
     double ms;
     int blocks;
+    bool changed;  // the screen differs from the first sample
   };
   std::vector<Sample> samples;
   std::vector<bool> last;
@@ -157,13 +173,15 @@ Opening Open(const Screen& screen, const std::string& klu, const fs::path& folde
   const auto start = Clock::now();
   const pid_t child = SpawnProgram({klu, "/b", folder.string()});
   if (child == 0) return {};
+  std::vector<uint32_t> firstPixels;
   auto sameSince = Clock::now();
   while (Clock::now() - start < kPatience) {
     std::vector<uint32_t> pixels = screen.Grab();
     const double ms = MsSince(start);
     if (pixels.empty()) break;
+    if (firstPixels.empty()) firstPixels = pixels;
     last = PhotoBlocks(pixels, screen.width(), screen.height());
-    samples.push_back({ms, static_cast<int>(std::count(last.begin(), last.end(), true))});
+    samples.push_back({ms, static_cast<int>(std::count(last.begin(), last.end(), true)), pixels != firstPixels});
     if (pixels != lastPixels) {
       sameSince = Clock::now();
       lastPixels = std::move(pixels);
@@ -178,6 +196,7 @@ Opening Open(const Screen& screen, const std::string& klu, const fs::path& folde
   result.thumbnails = Thumbnails(last, screen.width() / kBlock);
   const int perThumbnail = (kThumbWidth / kBlock) * (kThumbHeight / kBlock);
   for (const Sample& sample : samples) {
+    if (result.shownMs < 0 && sample.changed) result.shownMs = sample.ms;
     if (result.firstMs < 0 && sample.blocks >= perThumbnail / 2) result.firstMs = sample.ms;
     if (result.readyMs < 0 && sample.blocks >= final - perThumbnail / 4) result.readyMs = sample.ms;
   }
@@ -202,6 +221,36 @@ double Median(std::vector<double> values) {
   return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// The openings of one kind (cold or warm cache) over the rounds.
+struct Openings {
+  std::vector<double> shown, first, ready;
+  int thumbnails = 0;
+
+  // Notes the opening of the round; false when it painted no thumbnails.
+  bool Add(int round, const char* kind, const Opening& opening) {
+    if (opening.readyMs < 0) {
+      std::fprintf(stderr, "round %d (%s): klu painted no thumbnails\n", round, kind);
+      return false;
+    }
+    shown.push_back(opening.shownMs);
+    first.push_back(opening.firstMs);
+    ready.push_back(opening.readyMs);
+    thumbnails = opening.thumbnails;
+    std::printf("round %d, %s: window %.0f ms, first thumbnails %.0f ms, ready %.0f ms (%d thumbnails in view)\n",
+                round, kind, opening.shownMs, opening.firstMs, opening.readyMs, opening.thumbnails);
+    return true;
+  }
+  void Print(const char* kind) const {
+    if (ready.empty()) return;
+    const double shownMs = Median(shown);
+    std::printf("  %s: window on the screen    %8.0f ms\n", kind, shownMs);
+    std::printf("  %s: first thumbnails painted %7.0f ms (%.0f ms after the window)\n", kind, Median(first),
+                Median(first) - shownMs);
+    std::printf("  %s: ready (%2d in view)      %8.0f ms (%.0f ms after the window)\n", kind, thumbnails,
+                Median(ready), Median(ready) - shownMs);
+  }
+};
+
 }  // namespace
 
 int main() {
@@ -222,34 +271,24 @@ int main() {
   sleep(2);
 
   const double peerRate = PeerFilesPerSecond(folder);
-  std::vector<double> first, ready;
-  int thumbnails = 0;
+  Openings cold, warm;
   for (int round = 1; round <= kRounds; ++round) {
     UseNewHome(round);
-    const Opening opening = Open(screen, klu, folder);
-    if (opening.readyMs < 0) {
-      std::fprintf(stderr, "round %d: klu painted no thumbnails\n", round);
-      continue;
-    }
-    first.push_back(opening.firstMs);
-    ready.push_back(opening.readyMs);
-    thumbnails = opening.thumbnails;
-    std::printf("round %d: first thumbnails %.0f ms, ready %.0f ms (%d thumbnails in view)\n", round,
-                opening.firstMs, opening.readyMs, opening.thumbnails);
+    if (!cold.Add(round, "cold", Open(screen, klu, folder))) continue;
+    warm.Add(round, "warm", Open(screen, klu, folder));
   }
   if (manager != 0) End(manager);
   std::error_code ignored;
   fs::remove_all(BenchFolder(), ignored);
-  if (ready.empty() || peerRate <= 0) return 1;
+  if (cold.ready.empty() || peerRate <= 0) return 1;
 
-  const double peerMs = thumbnails * 1000 / peerRate;
-  const double readyMs = Median(ready);
+  const double peerMs = cold.thumbnails * 1000 / peerRate;
   std::printf("klu /b on %d JPEGs of %dx%d, screen %dx%d, median of %zu rounds\n", kBrowserPhotos,
-              kBrowserPhotoWidth, kBrowserPhotoHeight, screen.width(), screen.height(), ready.size());
-  std::printf("  first thumbnails painted  %8.0f ms\n", Median(first));
-  std::printf("  ready (%2d in view)        %8.0f ms\n", thumbnails, readyMs);
-  std::printf("  vipsthumbnail             %8.1f files/s (%d files), %d files in %.0f ms\n", peerRate, kPeerFiles,
-              thumbnails, peerMs);
-  std::printf("  ours/peer (ready / vipsthumbnail on the visible page)  %.2f\n", readyMs / peerMs);
+              kBrowserPhotoWidth, kBrowserPhotoHeight, screen.width(), screen.height(), cold.ready.size());
+  cold.Print("cold cache");
+  warm.Print("warm cache");
+  std::printf("  vipsthumbnail                     %8.1f files/s (%d files), %d files in %.0f ms\n", peerRate,
+              kPeerFiles, cold.thumbnails, peerMs);
+  std::printf("  ours/peer (cold ready / vipsthumbnail on the visible page)  %.2f\n", Median(cold.ready) / peerMs);
   return 0;
 }

@@ -415,10 +415,13 @@ bool CCacheDriverDisk::CreateCacheFile(const wchar_t* path, bool recreate, uint3
     HANDLE file = KdaCacheOpenFile(temporary, false);
     CacheHeader header = KdaCacheNewHeader(capacity, recordSize_, nodeType_);
     const std::vector<int32_t> entries(capacity, kCacheFreeEntry);
-    const std::vector<BYTE> nodes(static_cast<size_t>(capacity) * recordSize_ + 1, 0);
+    // The node area starts as zeros: writing its last byte makes the file that long, and the
+    // file system gives the bytes before it as zeros without their being written.
+    const uint64_t nodesEnd = header.nodeOffset + static_cast<uint64_t>(capacity) * recordSize_;
+    const BYTE zero = 0;
     const bool written = file && KdaCacheWriteAt(file, 0, &header, sizeof(header)) &&
                          KdaCacheWriteAt(file, header.hashOffset, entries.data(), entries.size() * 4) &&
-                         KdaCacheWriteAt(file, header.nodeOffset, nodes.data(), nodes.size());
+                         KdaCacheWriteAt(file, nodesEnd, &zero, 1);
     if (file) CloseHandle(file);
     if (!written || !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
       DeleteFileW(temporary.c_str());

@@ -102,5 +102,9 @@ KdaOperation* KdaThreadRequestItemImage(tagKdaContext* context, IKluPath* path, 
   auto* request = new (std::nothrow)
       ImageRequest{kp::ComPtr<IKluPath>(path), kp::ComPtr<IKdaItem>(item), loadFlag, loadKind, {}, requestedKind};
   if (!request) return nullptr;
-  return KdaThreadSubmit(context, notify, priority, request, Check, cacheOnly ? nullptr : Work, Discard, Complete);
+  // The thumbnails of files in view are decoded side by side; the rest keep the worker's one
+  // thread, and so do folders, whose previews open many files.
+  const bool inView = loadKind == KDA_LOAD_THUMBNAIL && priority == 1;
+  return KdaThreadSubmit(context, notify, priority, request, Check, cacheOnly ? nullptr : Work, Discard, Complete,
+                         inView);
 }

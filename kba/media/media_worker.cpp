@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <list>
+#include <memory>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "kba/media/media_context.h"
+#include "kba/media/media_pool.h"
 #include "kba/media/notify.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
@@ -24,6 +27,7 @@ constexpr DWORD kRetryGapMs = 300;
 constexpr DWORD kStopWaitMs = 30000;
 constexpr DWORD kWaitStepMs = 50;
 constexpr DWORD kHandshakeStepMs = 100;
+constexpr unsigned kMostPoolThreads = 8;
 
 struct Request {
   tagKdaContext* context;
@@ -33,8 +37,11 @@ struct Request {
   KdaWorkProc work;
   KdaRequestProc discard;
   KdaRequestProc complete;
+  bool anyThread = false;  // the work may run on a pool thread
   int retries = 0;
   DWORD lastAttempt = 0;
+  BOOL busy = FALSE;                 // what the last run of the work reported
+  std::atomic<bool> cancelled{false};  // withdrawn while on a pool thread
 };
 
 // The requests done and waiting for the main thread, in the order they finished; each found by
@@ -83,7 +90,8 @@ struct WorkerState {
   KdaOperation* inProgress = nullptr;
   bool cancelled = false;
   bool handshake = false;
-  tagKdaContext* transfer = nullptr;
+  std::unique_ptr<KdaMediaPool> pool;  // made when the first request that may use it comes
+  std::vector<Request*> pooled;         // handed to the pool and not back yet
 };
 
 MainState g_main;
@@ -91,6 +99,10 @@ WorkerState g_worker;
 std::atomic<DWORD> g_batch{0};
 std::atomic<DWORD> g_lastBatch{0};
 std::atomic<HANDLE> g_queueEmpty{nullptr};
+// The transfer context of the thread that runs work (the worker or a pool thread), and on a
+// pool thread the request whose work it runs.
+thread_local tagKdaContext* t_transfer = nullptr;
+thread_local Request* t_pooled = nullptr;
 
 // ---- Main thread ----
 
@@ -144,7 +156,7 @@ void PostToMain(TcCallProc proc, Request* request) { tcAsyncCall(g_main.mainThre
 
 void MatchQueueEvent() {
   if (HANDLE event = g_queueEmpty.load()) {
-    if (g_worker.queue.empty()) {
+    if (g_worker.queue.empty() && g_worker.pooled.empty()) {
       SetEvent(event);
     } else {
       ResetEvent(event);
@@ -152,9 +164,11 @@ void MatchQueueEvent() {
   }
 }
 
-// Ends the worker's wait for calls when there is queued work and no further call waits.
+// Ends the worker's wait for calls when there is queued work, or a handshake that waited for
+// the pool, and no further call waits.
 void WakeForQueue() {
-  if (!tcCallAvaiable(0) && !g_worker.queue.empty()) tcBreakPC();
+  const bool due = !g_worker.queue.empty() || (g_worker.handshake && g_worker.pooled.empty());
+  if (!tcCallAvaiable(0) && due) tcBreakPC();
   MatchQueueEvent();
 }
 
@@ -170,17 +184,22 @@ int QueueOnWorker(void* first, void*) {
   return 0;
 }
 
+Request* FindByOperation(const std::vector<Request*>& requests, KdaOperation* operation) {
+  const auto matches = [&](const Request* request) { return request->operation == operation; };
+  const auto found = std::find_if(requests.begin(), requests.end(), matches);
+  return found == requests.end() ? nullptr : *found;
+}
+
 int CancelOnWorker(void* first, void*) {
   auto* operation = static_cast<KdaOperation*>(first);
   if (g_worker.inProgress == operation) {
     g_worker.cancelled = true;
-  } else {
+  } else if (Request* pooled = FindByOperation(g_worker.pooled, operation)) {
+    pooled->cancelled = true;
+  } else if (Request* queued = FindByOperation(g_worker.queue, operation)) {
     auto& queue = g_worker.queue;
-    const auto found = std::find_if(queue.begin(), queue.end(), [&](const Request* r) { return r->operation == operation; });
-    if (found != queue.end()) {
-      PostToMain(DiscardOnMain, *found);
-      queue.erase(found);
-    }
+    queue.erase(std::find(queue.begin(), queue.end(), queued));
+    PostToMain(DiscardOnMain, queued);
   }
   WakeForQueue();
   return 0;
@@ -205,11 +224,11 @@ int HandshakeOnWorker(void*, void*) {
   return 0;
 }
 
-// The worker's transfer context for the request's context, made anew when the request comes
-// from another context or a newer settings generation.
+// The calling thread's transfer context for the request's context, made anew when the request
+// comes from another context or a newer settings generation.
 tagKdaContext* TransferFor(tagKdaContext* context) {
   if (!context) return nullptr;
-  tagKdaContext*& transfer = g_worker.transfer;
+  tagKdaContext*& transfer = t_transfer;
   if (transfer && (!KdaContextSameOrigin(transfer, context) || !KdaContextSameGeneration(transfer, context))) {
     KdaContextRelease(transfer);
     transfer = nullptr;
@@ -218,31 +237,94 @@ tagKdaContext* TransferFor(tagKdaContext* context) {
   return transfer;
 }
 
-void Serve(Request* request) {
-  g_worker.cancelled = false;
-  g_worker.inProgress = request->operation;
-  BOOL busy = FALSE;
-  if (request->work) {
-    request->work(TransferFor(request->context), nullptr, request->data, &busy);
-    if (busy && request->retries >= kMaxRetries) {
-      busy = FALSE;
-      KdaOperationChangeFlags(request->operation, KDA_OPERATION_GAVE_UP, 0);
-    }
+void ReleaseTransfer() {
+  if (t_transfer) KdaContextRelease(std::exchange(t_transfer, nullptr));
+}
+
+// Runs the request's work on the calling thread: the worker or a pool thread.
+void RunWork(Request* request) {
+  request->busy = FALSE;
+  if (request->work) request->work(TransferFor(request->context), nullptr, request->data, &request->busy);
+}
+
+// On the worker once the work ran: posts the result back to the main thread (to be discarded
+// when the request was cancelled meanwhile), or queues the request again behind every class
+// while its file is busy and it has retries left.
+void Settle(Request* request, bool cancelled) {
+  bool busy = request->busy != FALSE;
+  if (busy && request->retries >= kMaxRetries) {
+    busy = false;
+    KdaOperationChangeFlags(request->operation, KDA_OPERATION_GAVE_UP, 0);
   }
-  if (!busy) PostToMain(g_worker.cancelled ? DiscardOnMain : FinishOnMain, request);
-  g_worker.inProgress = nullptr;
-  g_worker.cancelled = false;
-  if (!busy) return;
+  if (!busy) {
+    PostToMain(cancelled ? DiscardOnMain : FinishOnMain, request);
+    return;
+  }
   ++request->retries;
   request->lastAttempt = GetTickCount();
   KdaOperationChangeFlags(request->operation, KDA_OPERATION_BUSY_RETRY, 0);
   g_worker.queue.push_back(request);
 }
 
+void Serve(Request* request) {
+  g_worker.cancelled = false;
+  g_worker.inProgress = request->operation;
+  RunWork(request);
+  const bool cancelled = g_worker.cancelled;
+  g_worker.inProgress = nullptr;
+  g_worker.cancelled = false;
+  Settle(request, cancelled);
+}
+
+// ---- Pool threads ----
+
+void BeginPoolThread() { CoInitializeEx(nullptr, 0); }
+
+void EndPoolThread() {
+  ReleaseTransfer();
+  CoUninitialize();
+}
+
+int PooledDoneOnWorker(void* first, void*) {
+  auto* request = static_cast<Request*>(first);
+  auto& pooled = g_worker.pooled;
+  pooled.erase(std::find(pooled.begin(), pooled.end(), request));
+  Settle(request, request->cancelled.exchange(false));
+  WakeForQueue();
+  return 0;
+}
+
+void RunPooled(void* job) {
+  auto* request = static_cast<Request*>(job);
+  t_pooled = request;
+  RunWork(request);
+  t_pooled = nullptr;
+  tcAsyncCall(g_main.workerThread, PooledDoneOnWorker, request, nullptr);
+}
+
+// The pool, made on first use: half the processors, at least two threads and at most eight.
+// Null when no thread of it started; the worker then serves every request itself.
+KdaMediaPool* Pool() {
+  if (!g_worker.pool) {
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 2u, kMostPoolThreads);
+    g_worker.pool.reset(new (std::nothrow)
+                            KdaMediaPool(static_cast<int>(threads), {BeginPoolThread, RunPooled, EndPoolThread}));
+  }
+  return g_worker.pool && g_worker.pool->threads() > 0 ? g_worker.pool.get() : nullptr;
+}
+
+// Waits until every request handed to the pool came back.
+void WaitForPool() {
+  while (!g_worker.pooled.empty()) {
+    if (tcWaitForCall(kWaitStepMs)) tcProcessCalls(0);
+  }
+}
+
 // Serves queued requests until a call waits for the worker or the queue is empty.
 void ServeQueue() {
   auto& queue = g_worker.queue;
-  while (!queue.empty() && g_worker.run && g_worker.pause == 0) {
+  // A handshake waits for the pool to be idle: nothing more is handed out until it is answered.
+  while (!queue.empty() && g_worker.run && g_worker.pause == 0 && !g_worker.handshake) {
     const DWORD now = GetTickCount();
     DWORD soonest = kRetryGapMs + 1;
     const auto ready = std::find_if(queue.begin(), queue.end(), [&](const Request* r) {
@@ -257,7 +339,19 @@ void ServeQueue() {
       continue;
     }
     Request* request = *ready;
+    // A pool request waits at its place while every pool thread is busy. The worker serves a
+    // request itself only once the pool's are back: their answers then never wait for one of
+    // its loads, and the pool has the processors meanwhile. The return of a pool request
+    // wakes the worker again.
+    KdaMediaPool* pool = request->anyThread ? Pool() : nullptr;
+    const size_t pooled = g_worker.pooled.size();
+    if (pool ? pooled >= static_cast<size_t>(pool->threads()) : pooled > 0) return;
     queue.erase(ready);
+    if (pool) {
+      g_worker.pooled.push_back(request);
+      pool->Hand(request);
+      continue;
+    }
     Serve(request);
     if (tcCallAvaiable(0)) return;
   }
@@ -270,13 +364,21 @@ DWORD WorkerMain(LPVOID started) {
   tcAttachThread();
   SetEvent(static_cast<HANDLE>(started));
   while (g_worker.run) {
-    if (g_worker.handshake) {
+    // The worker is between requests only when the pool is too. A handshake that waited for
+    // the pool finds requests queued meanwhile, which no call may come to announce: the loop
+    // then runs only the calls that wait and goes on serving.
+    bool resume = false;
+    if (g_worker.handshake && g_worker.pooled.empty()) {
       g_worker.handshake = false;
       tcAsyncCall(g_main.mainThread, ConfirmOnMain, nullptr, nullptr);
+      resume = !g_worker.queue.empty();
     }
     MatchQueueEvent();
-    if (const DWORD old = g_batch.exchange(0); old != 0) g_lastBatch = old;
-    tcProcessCalls(1);
+    // A batch lasts while pool threads run its requests.
+    if (g_worker.pooled.empty()) {
+      if (const DWORD old = g_batch.exchange(0); old != 0) g_lastBatch = old;
+    }
+    tcProcessCalls(resume ? 0 : 1);
     if (g_worker.run && g_worker.pause == 0 && !g_worker.queue.empty()) {
       const DWORD last = g_lastBatch.load();
       g_batch = last + 1 == 0 ? 1 : last + 1;
@@ -286,10 +388,14 @@ DWORD WorkerMain(LPVOID started) {
     if (g_worker.pause > 0) continue;
     ServeQueue();
   }
+  // The pool's requests come back first: one whose file was busy is queued again, and then
+  // abandoned with the rest.
+  WaitForPool();
+  g_worker.pool.reset();
   g_batch = 0;
   for (Request* request : g_worker.queue) PostToMain(AbandonOnMain, request);
   g_worker.queue.clear();
-  if (g_worker.transfer) KdaContextRelease(std::exchange(g_worker.transfer, nullptr));
+  ReleaseTransfer();
   tcDetachThread();
   CoUninitialize();
   return 0;
@@ -365,7 +471,7 @@ void KdaThreadWaitBetweenRequests(DWORD milliseconds) {
 }
 
 KdaOperation* KdaThreadSubmit(tagKdaContext* context, KdaNotify* notify, int priority, void* data, KdaCheckProc check,
-                              KdaWorkProc work, KdaRequestProc discard, KdaRequestProc complete) {
+                              KdaWorkProc work, KdaRequestProc discard, KdaRequestProc complete, bool anyThread) {
   const bool allowed = context && notify && KdaContextCheckThread(context) == S_OK && g_main.mainThread != 0 &&
                        GetCurrentThreadId() == g_main.mainThread;
   auto* request = allowed ? new (std::nothrow) Request{context, nullptr, priority, data, work, discard, complete} : nullptr;
@@ -376,6 +482,7 @@ KdaOperation* KdaThreadSubmit(tagKdaContext* context, KdaNotify* notify, int pri
     return nullptr;
   }
   request->operation = operation;
+  request->anyThread = anyThread;
   KdaContextAddRef(context);
   if (check && check(context, operation, data)) {
     g_main.finished.Add(request);
@@ -451,6 +558,7 @@ int KdaThreadReleaseObject(IUnknown* object, DWORD thread) {
 }
 
 int KdaThreadCheckCancel() {
+  if (t_pooled) return t_pooled->cancelled ? 1 : 0;
   if (!Running() || GetCurrentThreadId() != g_main.workerThread || !g_worker.inProgress) return 0;
   tcProcessCalls(0);
   return g_worker.cancelled ? 1 : 0;

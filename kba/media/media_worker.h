@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The media worker: the one background thread of the process that serves requests of the
 // user-interface threads. Requests travel to it and back as cross-thread calls; the main
-// thread (that of KdaInit) owns the finished and cancelled lists, the worker its queue.
+// thread (that of KdaInit) owns the finished and cancelled lists, the worker its queue. The
+// worker hands the requests that allow it to a small pool of threads behind it, so that the
+// thumbnails of a page in view are decoded side by side.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +33,12 @@ void KdaThreadWaitBetweenRequests(DWORD milliseconds);
 
 // Main thread, context owner only: submits a request of the priority class (0 first .. 3) and
 // returns its operation handle, or null. The request data is the layer's from here on: a
-// refused request is discarded at once.
+// refused request is discarded at once. The work of an `anyThread` request may run on one of
+// the pool threads behind the worker, several at once: the worker still takes it in its turn,
+// retries it, cancels it (KdaThreadCheckCancel answers on the pool thread) and posts its answer.
 KdaOperation* KdaThreadSubmit(tagKdaContext* context, KdaNotify* notify, int priority, void* data, KdaCheckProc check,
-                              KdaWorkProc work, KdaRequestProc discard, KdaRequestProc complete);
+                              KdaWorkProc work, KdaRequestProc discard, KdaRequestProc complete,
+                              bool anyThread = false);
 // Submits an image that is already loaded as a finished thumbnail (code 100 at the next
 // dispatch); the image is the listener's then.
 KdaOperation* KdaThreadPostImage(tagKdaContext* context, HIMAGE image, KdaNotify* notify);
@@ -44,7 +49,8 @@ BOOL KdaThreadHasRequests();
 // Completes the request of the handle now when it waits on the finished list.
 void KdaThreadDeliverNow(KdaOperation* operation);
 // On the worker while a request is served: runs the worker's queued calls and answers whether
-// the request was cancelled; 0 elsewhere.
+// the request was cancelled; on a pool thread it answers for the request that thread runs; 0
+// elsewhere.
 int KdaThreadCheckCancel();
 // Delivers finished results in order while `expired()` is false; answers false when it
 // stopped for the deadline.

@@ -122,7 +122,9 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
   // when the folder does or when it is an album root itself.
   const bool inAlbum = KdaAlbumIsAlbumPathW(folder_.c_str()) != FALSE;
   WIN32_FIND_DATAW entry{};
-  HANDLE find = FindFirstFileW((prefix + L"*").c_str(), &entry);
+  // A listing of folders alone (a folder tree's) need not read the status of every file.
+  HANDLE find = FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &entry,
+                                 files ? FindExSearchNameMatch : FindExSearchLimitToDirectories, nullptr, 0);
   for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
     const std::wstring_view name = entry.cFileName;
     if (name == L"." || name == L"..") continue;

@@ -3,7 +3,7 @@
 // list, the updater through which sources report, and the record of an open batch.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 
 #include "kba/media/filter_std.h"
 #include "kba/media/virtual_folder.h"
@@ -151,7 +151,7 @@ class CKluVirtualFolder::XUpdater final : public IKluFolderUpdater {
 struct CKluVirtualFolder::Batch {
   int32_t changes = 0;
   kp::ComPtr<IKdaItem> parent;
-  std::multimap<uint64_t, KdaFolderItemRecord*> locations;
+  std::unordered_multimap<uint64_t, KdaFolderItemRecord*> locations;  // by the hash of the path
   bool firstRename = true;
   KdaFolderItemRecord* renamed = nullptr;
   kp::ComPtr<IKluPath> renameTarget;

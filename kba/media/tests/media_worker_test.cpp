@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,16 +27,28 @@ struct Received {
   std::vector<int> ids;         // of code 101: the request's id
   std::vector<HIMAGE> images;   // of code 100
   std::vector<uint32_t> flags;  // the handle's flags at delivery
+  std::vector<DWORD> threads;   // the thread of each call
 };
 
 HRESULT Listen(void* user, tagKdaContext*, int32_t code, KdaOperation* operation, void* data) {
   auto* received = static_cast<Received*>(user);
   received->codes.push_back(code);
+  received->threads.push_back(GetCurrentThreadId());
   received->flags.push_back(operation ? operation->flags : 0);
   if (code == KDA_EVENT_THUMBNAIL) received->images.push_back(reinterpret_cast<HIMAGE>(data));
   if (code == KDA_EVENT_LOADED) received->ids.push_back(*static_cast<int*>(data));
   return S_OK;
 }
+
+// Requests that meet: those that join it wait until `count` of them run at once; the others
+// note whether all of those had ended when they began.
+struct Meeting {
+  int count = 0;
+  std::atomic<int> running{0};
+  std::atomic<int> ended{0};
+  std::atomic<int> met{0};      // joiners that saw all of them run
+  std::atomic<int> watched{0};  // others that began after all of them ended
+};
 
 // A request of the tests: its id, how often its file is busy, and where the worker notes it.
 struct TestRequest {
@@ -43,18 +57,42 @@ struct TestRequest {
   std::vector<int>* served = nullptr;
   HANDLE started = nullptr;  // set when the work begins; the work then waits to be cancelled
   DWORD* worker = nullptr;   // where the work notes the thread it runs on
+  Meeting* meeting = nullptr;
+  bool joins = false;
+  std::atomic<bool>* sawCancel = nullptr;
 };
+
+std::mutex g_servedLock;  // pool threads note their requests side by side
+
+// Waits at most 30 s for the condition; true when it held.
+template <typename Condition>
+bool AwaitCondition(Condition holds) {
+  for (int round = 0; round < 3000 && !holds(); ++round) Sleep(10);
+  return holds();
+}
+
+void WaitToBeCancelled(TestRequest* request) {
+  SetEvent(request->started);
+  const bool cancelled = AwaitCondition([] { return KdaThreadCheckCancel() != 0; });
+  if (request->sawCancel) *request->sawCancel = cancelled;
+}
 
 void Work(tagKdaContext* transfer, void*, void* data, BOOL* busy) {
   auto* request = static_cast<TestRequest*>(data);
   EXPECT_NE(transfer, nullptr);
   if (request->worker) *request->worker = GetCurrentThreadId();
-  if (request->started) {
-    SetEvent(request->started);
-    while (!KdaThreadCheckCancel()) tcWaitForCall(1000);
-    return;
+  if (request->started) return WaitToBeCancelled(request);
+  if (Meeting* meeting = request->meeting; meeting && request->joins) {
+    ++meeting->running;
+    if (AwaitCondition([&] { return meeting->running >= meeting->count; })) ++meeting->met;
+    ++meeting->ended;
+  } else if (meeting && meeting->ended == meeting->count) {
+    ++meeting->watched;
   }
-  if (request->served) request->served->push_back(request->id);
+  if (request->served) {
+    const std::lock_guard<std::mutex> hold(g_servedLock);
+    request->served->push_back(request->id);
+  }
   if (request->busyTimes != 0) {
     *busy = TRUE;
     if (request->busyTimes > 0) --request->busyTimes;
@@ -81,8 +119,10 @@ class MediaWorker : public StartedMedia {
     StartedMedia::TearDown();
   }
   KdaOperation* Submit(int id, int priority, int busyTimes = 0, HANDLE started = nullptr, DWORD* worker = nullptr) {
-    auto* request = new TestRequest{id, busyTimes, &served_, started, worker};
-    return KdaThreadSubmit(context_, notify_, priority, request, nullptr, Work, Discard, Complete);
+    return SubmitRequest(new TestRequest{id, busyTimes, &served_, started, worker}, priority, false);
+  }
+  KdaOperation* SubmitRequest(TestRequest* request, int priority, bool anyThread) {
+    return KdaThreadSubmit(context_, notify_, priority, request, nullptr, Work, Discard, Complete, anyThread);
   }
   // Delivers events as results come back until `count` calls were received.
   void WaitForCalls(size_t count) {
@@ -201,15 +241,64 @@ TEST_F(MediaWorker, QueueServesByClassThenInOrder) {
   EXPECT_EQ(received_.ids, served_);
 }
 
-TEST_F(MediaWorker, BusyFileIsRetriedThenGivenUp) {
-  Submit(1, 1, 2);  // busy twice, then served
-  Submit(2, 1, -1);  // busy for good
+// Retries are the worker's whether it runs the work itself or a pool thread runs it.
+class MediaWorkerRetries : public MediaWorker, public testing::WithParamInterface<bool> {};
+
+TEST_P(MediaWorkerRetries, BusyFileIsRetriedThenGivenUp) {
+  const bool anyThread = GetParam();
+  SubmitRequest(new TestRequest{1, 2, &served_}, 1, anyThread);   // busy twice, then served
+  SubmitRequest(new TestRequest{2, -1, &served_}, 1, anyThread);  // busy for good
   WaitForCalls(2);
   EXPECT_EQ(received_.ids, (std::vector<int>{1, 2}));
   EXPECT_EQ(received_.flags[0] & KDA_OPERATION_GAVE_UP, 0u);
   EXPECT_NE(received_.flags[0] & KDA_OPERATION_BUSY_RETRY, 0u);
   EXPECT_EQ(received_.flags[1] & KDA_OPERATION_GAVE_UP, KDA_OPERATION_GAVE_UP);
   EXPECT_EQ(std::count(served_.begin(), served_.end(), 2), 11);  // the first try and 10 retries
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheWorkerAndOnThePool, MediaWorkerRetries, testing::Bool());
+
+TEST_F(MediaWorker, PoolRequestsRunSideBySideAheadOfLaterClassesAndAnswerOnTheMainThread) {
+  // The two requests of class 1 wait for each other, in vain when they do not run at once; the
+  // background requests, made first, are served on the worker once both have ended.
+  Meeting inView;
+  inView.count = 2;  // the pool has at least two threads
+  DWORD workers[5] = {};
+  KdaThreadPause(TRUE, FALSE);
+  for (int id = 1; id <= 3; ++id) {
+    SubmitRequest(new TestRequest{id, 0, &served_, nullptr, &workers[id - 1], &inView}, 3, false);
+  }
+  for (int id = 4; id <= 5; ++id) {
+    SubmitRequest(new TestRequest{id, 0, &served_, nullptr, &workers[id - 1], &inView, true}, 1, true);
+  }
+  KdaThreadPause(FALSE, TRUE);
+  WaitForCalls(5);
+  EXPECT_EQ(inView.met, 2) << "both requests of class 1 ran at once";
+  EXPECT_EQ(inView.watched, 3) << "the background requests ran after both had ended";
+  {
+    const std::lock_guard<std::mutex> hold(g_servedLock);
+    std::vector<int> background;
+    std::copy_if(served_.begin(), served_.end(), std::back_inserter(background), [](int id) { return id <= 3; });
+    EXPECT_EQ(background, (std::vector<int>{1, 2, 3}));
+  }
+  EXPECT_NE(workers[3], workers[4]);
+  EXPECT_EQ(workers[0], workers[2]) << "the background requests keep the worker's one thread";
+  EXPECT_NE(workers[3], workers[0]);
+  for (const DWORD thread : received_.threads) EXPECT_EQ(thread, GetCurrentThreadId());
+}
+
+TEST_F(MediaWorker, CancellingAPoolRequestInProgressStopsItsWorkAndDropsItsResult) {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> sawCancel{false};
+  KdaOperation* operation =
+      SubmitRequest(new TestRequest{1, 0, &served_, started, nullptr, nullptr, false, &sawCancel}, 1, true);
+  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0);
+  KdaNotifyCancelOperation(operation);
+  SubmitRequest(new TestRequest{2, 0, &served_}, 1, true);
+  WaitForCalls(1);
+  EXPECT_EQ(received_.ids, std::vector<int>{2});
+  EXPECT_TRUE(AwaitCondition([&] { return sawCancel.load(); })) << "the work learnt of its cancellation";
+  CloseHandle(started);
 }
 
 TEST_F(MediaWorker, CancellingTheRequestInProgressDropsItsResult) {
@@ -255,6 +344,27 @@ TEST_F(MediaWorker, ClosingAContextWaitsForTheWorkerBetweenRequests) {
   tagKdaContext* other = KdaContextCreate_V6W(0, 0);
   EXPECT_EQ(KdaContextClose(other), 1);
   WaitForCalls(1);
+}
+
+// A pool request that tells its start, takes a while and notes its end.
+void SlowWork(tagKdaContext*, void*, void* data, BOOL*) {
+  auto* request = static_cast<TestRequest*>(data);
+  SetEvent(request->started);
+  Sleep(300);
+  *request->sawCancel = true;
+}
+
+TEST_F(MediaWorker, ClosingAContextWaitsForThePoolToo) {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> ended{false};
+  auto* request = new TestRequest{1, 0, nullptr, started, nullptr, nullptr, false, &ended};
+  ASSERT_NE(KdaThreadSubmit(context_, notify_, 1, request, nullptr, SlowWork, Discard, Complete, true), nullptr);
+  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0);
+  tagKdaContext* other = KdaContextCreate_V6W(0, 0);
+  EXPECT_EQ(KdaContextClose(other), 1);
+  EXPECT_TRUE(ended) << "the worker answered while a pool thread still ran a request";
+  WaitForCalls(1);
+  CloseHandle(started);
 }
 
 }  // namespace

@@ -326,7 +326,14 @@ struct DirectoryCloser {
   void operator()(DIR* directory) const { closedir(directory); }
 };
 
-DWORD ListMatches(const std::string& folder, std::string_view pattern, std::vector<std::string>& names) {
+// Whether the listing's own type of an entry leaves it possibly a folder: a folder, a link
+// (which may lead to one) or a type the file system does not tell.
+bool MayBeFolder(const dirent& entry) {
+  return entry.d_type == DT_DIR || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
+}
+
+DWORD ListMatches(const std::string& folder, std::string_view pattern, bool foldersOnly,
+                  std::vector<std::string>& names) {
   const std::string path = folder.empty() ? "." : folder;
   std::unique_ptr<DIR, DirectoryCloser> directory(opendir(path.c_str()));
   if (!directory) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno);
@@ -335,19 +342,20 @@ DWORD ListMatches(const std::string& folder, std::string_view pattern, std::vect
   while (const dirent* entry = readdir(directory.get())) {
     const std::string_view name = entry->d_name;
     if (root && IsDotEntry(name)) continue;  // a root folder has no "." and ".." entries on Windows
+    if (foldersOnly && !MayBeFolder(*entry)) continue;
     if (matcher.Matches(name)) names.emplace_back(name);
   }
   SortEntries(names);
   return names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
-DWORD StartSearch(const std::string& pattern, FindSearch& search) {
+DWORD StartSearch(const std::string& pattern, bool foldersOnly, FindSearch& search) {
   if (pattern.empty()) return ERROR_PATH_NOT_FOUND;
   const size_t slash = pattern.rfind('/');
   search.folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (last.empty()) return ERROR_FILE_NOT_FOUND;
-  if (HasWildcards(last)) return ListMatches(search.folder, last, search.names);
+  if (HasWildcards(last)) return ListMatches(search.folder, last, foldersOnly, search.names);
   if (!StatPath(pattern)) return MissingPathError(pattern, errno);
   search.names.push_back(last);
   return ERROR_SUCCESS;
@@ -390,14 +398,14 @@ bool ReportNext(FindSearch& search, Data& data) {
 }
 
 template <typename Char, typename Data>
-HANDLE FindFirst(const Char* pattern, Data* data) {
+HANDLE FindFirst(const Char* pattern, Data* data, bool foldersOnly = false) {
   if (!pattern || !data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   try {
     auto search = std::make_shared<FindSearch>();
-    DWORD error = StartSearch(ToUtf8(pattern), *search);
+    DWORD error = StartSearch(ToUtf8(pattern), foldersOnly, *search);
     if (error == ERROR_SUCCESS && !ReportNext(*search, *data)) error = ERROR_FILE_NOT_FOUND;
     if (error != ERROR_SUCCESS) {
       SetLastError(error);
@@ -497,6 +505,18 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
 
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   return FindFirst(lpFileName, lpFindFileData);
+}
+
+HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, LPVOID lpFindFileData,
+                        FINDEX_SEARCH_OPS fSearchOp, LPVOID lpSearchFilter, DWORD dwAdditionalFlags) {
+  const bool level = fInfoLevelId == FindExInfoStandard || fInfoLevelId == FindExInfoBasic;
+  const bool operation = fSearchOp == FindExSearchNameMatch || fSearchOp == FindExSearchLimitToDirectories;
+  if (!level || !operation || lpSearchFilter || dwAdditionalFlags != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return FindFirst(lpFileName, static_cast<LPWIN32_FIND_DATAW>(lpFindFileData),
+                   fSearchOp == FindExSearchLimitToDirectories);
 }
 
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) { return FindNext(hFindFile, lpFindFileData); }

@@ -180,6 +180,68 @@ TEST_F(FilesTest, FindDataDescribesTheEntry) {
   EXPECT_TRUE(FindClose(search));
 }
 
+TEST_F(FilesTest, SearchLimitedToFoldersLeavesOutWhatTheListingShowsIsNoFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(folder_ / "dir", folder_ / "to-dir");
+  fs::create_symlink(folder_ / "a.jpg", folder_ / "to-file");
+  fs::create_symlink(folder_ / "missing", folder_ / "dangling");
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+  // What a folder listing shows as a folder or as a link, in the search's order.
+  std::vector<std::string> expected;
+  for (const std::string& name : FindAll(Path("*"))) {
+    const fs::file_status status = fs::symlink_status(folder_ / name);
+    if (fs::is_directory(status) || fs::is_symlink(status)) expected.push_back(name);
+  }
+  ASSERT_EQ(expected.size(), 7u);  // ".", "..", "dir", ".config" and the three links
+  for (const FINDEX_INFO_LEVELS level : {FindExInfoStandard, FindExInfoBasic}) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileExW(kp::Utf8ToWide(Path("*")).c_str(), level, &data, FindExSearchLimitToDirectories,
+                                     nullptr, 0);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+      found.push_back(kp::WideToUtf8(data.cFileName));
+      const DWORD folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      if (found.back() == "to-dir") EXPECT_EQ(folder, FILE_ATTRIBUTE_DIRECTORY);
+      if (found.back() == "to-file") EXPECT_EQ(folder, 0u);
+    } while (FindNextFileW(search, &data));
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_EQ(found, expected);
+  }
+}
+
+TEST_F(FilesTest, ExtendedSearchRefusesWhatItDoesNotKnow) {
+  struct Case {
+    FINDEX_INFO_LEVELS level;
+    FINDEX_SEARCH_OPS operation;
+    bool filter;
+    DWORD flags;
+  };
+  const Case cases[] = {
+      {FindExInfoMaxInfoLevel, FindExSearchNameMatch, false, 0},
+      {FindExInfoStandard, FindExSearchLimitToDevices, false, 0},
+      {FindExInfoStandard, FindExSearchNameMatch, true, 0},
+      {FindExInfoStandard, FindExSearchNameMatch, false, 2},
+  };
+  const std::wstring pattern = kp::Utf8ToWide(Path("*"));
+  WIN32_FIND_DATAW data;
+  int filter = 0;
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(FindFirstFileExW(pattern.c_str(), c.level, &data, c.operation, c.filter ? &filter : nullptr, c.flags),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  size_t count = 0;
+  do {
+    ++count;
+  } while (FindNextFileW(search, &data));
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(count, FindAll(Path("*")).size()) << "matching by name alone finds what FindFirstFileW finds";
+}
+
 TEST_F(FilesTest, ClosedSearchIsAnInvalidHandle) {
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA(Path("*").c_str(), &data);

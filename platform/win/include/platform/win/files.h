@@ -74,6 +74,21 @@ extern "C" KPLATFORM_API DWORD GetFileAttributesA(LPCSTR lpFileName);
 // ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND when the folder is missing).
 extern "C" KPLATFORM_API HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 extern "C" KPLATFORM_API HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
+enum FINDEX_INFO_LEVELS { FindExInfoStandard = 0, FindExInfoBasic = 1, FindExInfoMaxInfoLevel = 2 };
+enum FINDEX_SEARCH_OPS {
+  FindExSearchNameMatch = 0,
+  FindExSearchLimitToDirectories = 1,
+  FindExSearchLimitToDevices = 2
+};
+// FindFirstFileW with a search operation: FindExSearchLimitToDirectories leaves out the
+// entries the folder listing itself shows to be no folders, without reading their status; a
+// symbolic link is still reported whatever it leads to, so the caller checks the attributes,
+// as the limit is only a hint. Both information levels fill the same data (there are no short
+// names). The search filter must be null; no additional flags are known.
+// ERROR_INVALID_PARAMETER for other levels, operations, a filter or flags.
+extern "C" KPLATFORM_API HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId,
+                                                 LPVOID lpFindFileData, FINDEX_SEARCH_OPS fSearchOp,
+                                                 LPVOID lpSearchFilter, DWORD dwAdditionalFlags);
 // FALSE with ERROR_NO_MORE_FILES after the last entry.
 extern "C" KPLATFORM_API BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 extern "C" KPLATFORM_API BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
