@@ -77,7 +77,9 @@ class CFilterFileObject {
   void SetRemoved(int flag) { removed_ = flag; }
 
   // Writes the result: 0 failure, 1 written, 2 nothing to write or skipped, 3 cancelled.
-  int SaveResult(CFilterQueue* queue, void* mediaContext, HWND ownerWnd, int* overwriteMode, int force);
+  // `saveFlags` is the save routine's flags word kept for the run (save_image_as.h).
+  int SaveResult(CFilterQueue* queue, void* mediaContext, HWND ownerWnd, int* overwriteMode, int force,
+                 int* saveFlags = nullptr);
   // Settles an existing output file: 1 go on (path may have changed), 0 do not write (path
   // emptied when skipped), -1 the folder cannot be made.
   static int CheckTargetPath(HWND ownerWnd, std::wstring& path, int* mode);
@@ -89,8 +91,10 @@ class CFilterFileObject {
   static int EnsureFolderPath(const wchar_t* path);
 
  private:
+  // The same, `*reserved` set when the name was taken for this item by creating it empty.
+  static int CheckTargetPath(HWND ownerWnd, std::wstring& path, int* mode, bool* reserved);
   int LoadSource();
-  int WriteTarget(const std::wstring& path, void* mediaContext, HWND ownerWnd, int* overwriteMode);
+  int WriteTarget(const std::wstring& path, void* mediaContext, HWND ownerWnd, int* overwriteMode, int* saveFlags);
   int MoveSourceTo(const std::wstring& path);
   void ProtectLaterSources(CFilterQueue* queue);
 

@@ -166,6 +166,8 @@ class CFilterQueue {
   std::atomic<int32_t> cancel_{0};
   std::recursive_mutex lock_;
   int32_t overwriteMode_ = 0;
+  // The save routine's flags word, kept for all files of a run (save_image_as.h).
+  int saveFlags_ = 0;
   HANDLE thread_ = nullptr;
   DWORD threadId_ = 0;
   HWND ownerWnd_ = nullptr;

@@ -18,6 +18,10 @@ constexpr int kSaveAnswerMask = 0xFF;      // remembered answer: 1 convert, 2 ch
 // 0 failed (or declined), 1 saved, 3 cancelled by the user. `context` is not used.
 int SaveImageAs(HIMAGE image, const wchar_t* path, HWND parent, void* context, int* flags, std::wstring* savedPath);
 
+// The path SaveImageAs writes for `path`: its extension becomes that of the image's format
+// when the two differ.
+std::wstring SaveImageAsPath(HIMAGE image, const wchar_t* path);
+
 // The editor's and the GPS dialogs' names of the same routine.
 constexpr auto& SaveImageInPlace = SaveImageAs;
 constexpr auto& SaveImageToOriginalFile = SaveImageAs;

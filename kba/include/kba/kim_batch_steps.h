@@ -51,9 +51,9 @@ KBA_API int KimConvertAddOverlayImage(HIMAGE base, HIMAGE base_alpha, HIMAGE ove
 KBA_API wchar_t* KimConvertRenameW(const wchar_t* path, const wchar_t* name_template,
                                    const wchar_t* extension_template, int counter, int counter_width,
                                    int use_file_time, const wchar_t* source);
-// Removes the image's special-data section and its EXIF block (and the metadata source that
-// read from it). `flag` is reserved (0).
-KBA_API void KimDropExifAndSpecialData(HIMAGE image, int flag);
+// Removes the image's special-data section and, unless `keep` is set, its EXIF block (and the
+// metadata source that read from it).
+KBA_API void KimDropExifAndSpecialData(HIMAGE image, int keep);
 
 // True for an 8-bit image whose 256 colour-table entries are (i, i, i) for i = 0 to 255.
 KBA_API bool KimIsGrey8(HIMAGE image);
