@@ -154,6 +154,10 @@ class CFilterBaseClass {
   void RestoreParams(int move);
 
   const std::list<sFilterParam>& Params() const { return params_; }
+  // The subclass's default tables (each ends with an empty name), or null.
+  const sFilterIntDefault* IntDefaults() const { return intDefaults_; }
+  const sFilterFloatDefault* FloatDefaults() const { return floatDefaults_; }
+  const sFilterStringDefault* StringDefaults() const { return stringDefaults_; }
 
   // The page itself or a converted copy in a depth of `mask` (GetSupportedDepths); 0 when
   // nothing could be made.

@@ -55,5 +55,10 @@ HIMAGE CombineMasks(HIMAGE alpha, HIMAGE selection);
 // the run, or ask when the preference allows it.
 int ConfirmOutputNames(HWND owner, CFilterQueue* queue, int currentFirst);
 
+// counter + step, wrapping around at the ends of the int range as the stored counter does.
+inline int AddToCounter(int counter, int step) {
+  return static_cast<int>(static_cast<unsigned>(counter) + static_cast<unsigned>(step));
+}
+
 // Appends the suffix to the name and takes the extension of the writable format `formatId`.
 void SetExtensionForFormat(std::wstring& path, const wchar_t* suffix, unsigned formatId);

@@ -86,7 +86,7 @@ int CFilterBaseClass::BuildOutputPath(const wchar_t* sourcePath, std::wstring* o
   if (rename == 1 && nameTemplate != nullptr && extTemplate != nullptr) {
     std::wstring name = ExpandedName(parts, *outputPath, sourcePath, nameTemplate, extTemplate,
                                      counter != nullptr ? *counter : 0, digits, dateSource);
-    if (counter != nullptr) *counter += step;
+    if (counter != nullptr) *counter = AddToCounter(*counter, step);
     if (webSafe != 0 && !name.empty()) {
       wchar_t safe[MAX_PATH + 1] = {};
       if (!MakeSafeFileName(name.c_str(), safe, MAX_PATH + 1)) name = safe;

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "klu/filters/filter_element_factories.h"
+#include "klu/filters/filter_helpers.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -55,7 +56,7 @@ int CFE_Path::MakeOutputName(const wchar_t* sourcePath, std::wstring* name) {
 int CFE_Path::AdvanceCounter() {
   if (Int(L"PPRename") == 0) return 0;
   const int step = Int(L"PPCounterStep");
-  SetInt(L"PPCounterStart", Int(L"PPCounterStart") + step);
+  SetInt(L"PPCounterStart", AddToCounter(Int(L"PPCounterStart"), step));
   return step != 0 ? 1 : 0;
 }
 

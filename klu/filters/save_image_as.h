@@ -23,5 +23,5 @@ int SaveImageAs(HIMAGE image, const wchar_t* path, HWND parent, void* context, i
 std::wstring SaveImageAsPath(HIMAGE image, const wchar_t* path);
 
 // The editor's and the GPS dialogs' names of the same routine.
-constexpr auto& SaveImageInPlace = SaveImageAs;
-constexpr auto& SaveImageToOriginalFile = SaveImageAs;
+inline constexpr auto& SaveImageInPlace = SaveImageAs;
+inline constexpr auto& SaveImageToOriginalFile = SaveImageAs;
