@@ -40,7 +40,3 @@ KBA_API int KIMIsImageTransparent(HIMAGE image);
 // 8-bit image with the grey ramp (*owned 1). Null without transparency or for another size.
 KBA_API HIMAGE KimGetTransparencyAsAlpha(HIMAGE image, int keep_16_bits, int* owned);
 
-// Sets up to 10 colour keys (more are cut to 10); a count of 0 or no keys clears them. The mask
-// built from the previous keys is dropped. 1 on success, 0 (nothing changed) for an invalid
-// image or a negative count with keys.
-KBA_API int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* keys, int count);
