@@ -128,6 +128,41 @@ TEST_F(ElementBehaviour, GreyMixesAndTheDefaultGradient) {
   }
 }
 
+// Automatic levels per channel on a picture with a blue cast: each channel gets its own black
+// and white points from the page's histogram, written back into the element, and the result
+// spans the whole range in every channel.
+TEST_F(ElementBehaviour, LevelsFromTheHistogramPerChannel) {
+  const Image cast(KIMCreateImage(64, 48, 24));
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      BYTE* pixel = imageops_test::PixelAt(cast.Get(), x, y);
+      pixel[0] = static_cast<BYTE>(120 + x);      // blue 120 ... 183
+      pixel[1] = static_cast<BYTE>(40 + x + y);   // green 40 ... 150
+      pixel[2] = static_cast<BYTE>(20 + y);       // red 20 ... 67
+    }
+  }
+  const auto element = Element(L"Levels", {{L"AutoCorrection", 1}, {L"AutoMethod", 1}, {L"ClipShadows", 0.0f},
+                                           {L"ClipHighlights", 0.0f}});
+  const Image levelled(RunElement(*element, cast.Get()));
+  EXPECT_EQ(element->Int(L"InputMinValueR"), 20);
+  EXPECT_EQ(element->Int(L"InputMaxValueR"), 67);
+  EXPECT_EQ(element->Int(L"InputMinValueG"), 40);
+  EXPECT_EQ(element->Int(L"InputMaxValueG"), 150);
+  EXPECT_EQ(element->Int(L"InputMinValueB"), 120);
+  EXPECT_EQ(element->Int(L"InputMaxValueB"), 183);
+  for (int c = 0; c < 3; ++c) {
+    int low = 255, high = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        low = std::min(low, At(levelled.Get(), x, y, c));
+        high = std::max(high, At(levelled.Get(), x, y, c));
+      }
+    }
+    EXPECT_EQ(low, 0) << c;
+    EXPECT_EQ(high, 255) << c;
+  }
+}
+
 // A stored tone curve from white down to black on the master channel is the negative.
 TEST_F(ElementBehaviour, CurvesApplyTheStoredPoints) {
   const auto element = Element(L"Curves", {{L"Linear", 1}});
