@@ -169,7 +169,8 @@ int CFE_Overlay::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInf
       KIMDeleteImage(image_);
       image_ = watermark = colour;
     }
-    uint32_t w = static_cast<uint32_t>(width * percent / 100 + 0.5), h = static_cast<uint32_t>(height * percent / 100 + 0.5);
+    uint32_t w = static_cast<uint32_t>(width * percent / 100 + 0.5);
+    uint32_t h = static_cast<uint32_t>(height * percent / 100 + 0.5);
     KimConvertResizeTransparent(watermark, 0, w, h, 1, 3, 0, 0);
     scaled = KimCreateImageEx(static_cast<int>(w), static_cast<int>(h), KIMbpp(watermark), 1, 1);
     if (scaled && KimConvertResizeTransparent(watermark, scaled, w, h, 4, 3, 0, 0)) {

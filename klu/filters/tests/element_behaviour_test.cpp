@@ -114,7 +114,8 @@ TEST_F(ElementBehaviour, ColourLightnessAndSaturation) {
 // gradient map's default black-to-white ramp over the luma.
 TEST_F(ElementBehaviour, GreyMixesAndTheDefaultGradient) {
   const Image blue(Run(L"MixChannels", {{L"Method", 3}}));
-  const Image equal(Run(L"Decolorize", {{L"MethodN", 9}, {L"GreenChannel", 100}, {L"BlueChannel", 100}, {L"Normalize", 1}}));
+  const Image equal(
+      Run(L"Decolorize", {{L"MethodN", 9}, {L"GreenChannel", 100}, {L"BlueChannel", 100}, {L"Normalize", 1}}));
   const Image ramp(Run(L"Gradient", {})), luma(Run(L"Decolorize", {{L"MethodN", 0}}));
   for (int y = 0; y < 48; y += 3) {
     for (int x = 0; x < 64; x += 3) {
@@ -248,7 +249,11 @@ TEST_F(ElementBehaviour, CanvasAndBorderSizes) {
   EXPECT_EQ(KIMHeight(smaller.Get()), 1);
   const Image page(KIMCreateImage(1000, 500, 24));
   const Image framed(Run(L"Border",
-                         {{L"PBUnits", 1}, {L"CanvasL", 10.0f}, {L"CanvasR", 10.0f}, {L"CanvasT", 10.0f}, {L"CanvasB", 10.0f}},
+                         {{L"PBUnits", 1},
+                          {L"CanvasL", 10.0f},
+                          {L"CanvasR", 10.0f},
+                          {L"CanvasT", 10.0f},
+                          {L"CanvasB", 10.0f}},
                          page.Get()));
   EXPECT_EQ(KIMWidth(framed.Get()), 1200);
   EXPECT_EQ(KIMHeight(framed.Get()), 600);

@@ -37,7 +37,9 @@ TEST(EnvelopeFrameRect, ProportionsOffsetsAndStretch) {
 TEST(EnvelopeFramePath, CountedByPreviewFiles) {
   const auto dir = kelvo::test::MakeTempDir("frames");
   std::filesystem::create_directories(dir / "Classic");
-  for (const char* name : {"x.png", "preview_x.png", "other.png"}) kelvo::test::WriteFileBytes(dir / "Classic" / name, "");
+  for (const char* name : {"x.png", "preview_x.png", "other.png"}) {
+    kelvo::test::WriteFileBytes(dir / "Classic" / name, "");
+  }
   kelvo::test::WriteFileBytes(dir / "notes.txt", "");
   EXPECT_EQ(CFE_Envelope::FramePath(dir.wstring(), 0, 0), (dir / "Classic" / "x.png").wstring());
   EXPECT_EQ(CFE_Envelope::FramePath(dir.wstring(), 0, 1), L"");
@@ -91,7 +93,8 @@ TEST_F(EnvelopeFrames, StampByDefault) {
 // Notepaper style 4 punches only the left edge; 85 all four.
 TEST_F(EnvelopeFrames, NotepaperHolesByStyle) {
   for (const int style : {4, 85}) {
-    const Image note(Frame({{L"EnvelopeSelCategoryID", 103}, {L"EnvelopeNoteStyle", style}, {L"EnvelopeNoteColor", 0xEEEEEE}}));
+    const Image note(
+        Frame({{L"EnvelopeSelCategoryID", 103}, {L"EnvelopeNoteStyle", style}, {L"EnvelopeNoteColor", 0xEEEEEE}}));
     const int W = KIMWidth(note.Get()), H = KIMHeight(note.Get()), margin = (W - 96) / 2;
     ASSERT_GT(margin, 6);
     const RECT top{margin, 6, W - 1 - margin, margin - 1}, left{6, margin, margin - 1, H - 1 - margin};
@@ -108,7 +111,9 @@ TEST_F(EnvelopeFrames, FilmStripOrientation) {
     const int across = KIMWidth(strip.Get()) - 96, down = KIMHeight(strip.Get()) - 72;
     EXPECT_EQ(across > down, upright == 1) << across << " " << down;
     // The picture sits inside both margins.
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(At(strip.Get(), across / 2, down / 2, c), imageops_test::Sample(page_, 0, 0, c));
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(At(strip.Get(), across / 2, down / 2, c), imageops_test::Sample(page_, 0, 0, c));
+    }
   }
 }
 

@@ -67,8 +67,12 @@ TEST_F(Watermarks, PictureByAnchorAndOffsets) {
       {1, -5, 0, 1, {0, 0, 9, 9}},       {0, 0, 0, 0, {90, 45, 109, 54}},    {3, 10, 10, 0, {170, 10, 189, 19}},
   };
   for (const PlacementCase& c : cases) {
-    const auto element = Element(L"Overlay", {{L"PIImage", path.c_str()}, {L"PIPosition", c.position}, {L"PIOffsetX", c.x},
-                                              {L"PIOffsetY", c.y}, {L"Units", c.units}, {L"AxisMode", 2}});
+    const auto element = Element(L"Overlay", {{L"PIImage", path.c_str()},
+                                              {L"PIPosition", c.position},
+                                              {L"PIOffsetX", c.x},
+                                              {L"PIOffsetY", c.y},
+                                              {L"Units", c.units},
+                                              {L"AxisMode", 2}});
     const Image marked(RunElement(*element, page.Get()));
     ASSERT_TRUE(marked.Get());
     const RECT box = BoxOf(marked.Get(), IsRed);
