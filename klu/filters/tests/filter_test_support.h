@@ -22,6 +22,7 @@
 #include "platform/ui/message_log.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace filters_test {
@@ -94,6 +95,15 @@ class NotifyWindow {
   }
   HWND Handle() const { return hwnd_; }
   void Pump() { PumpMessages(nullptr, 0, 0); }
+  // Pumps until the message has come (a minute at most): whether it came.
+  bool WaitFor(UINT message) {
+    for (int i = 0; i < 6000; ++i) {
+      Pump();
+      if (!Received(message).empty()) return true;
+      Sleep(10);
+    }
+    return false;
+  }
   std::vector<null_host::LoggedMessage> Received(UINT message) const {
     std::vector<null_host::LoggedMessage> found;
     for (const auto& m : received_)
