@@ -50,6 +50,14 @@ inline std::string Identify(const fs::path& path, const std::string& format = "%
   return tool.exit_code == 0 ? tool.out : std::string();
 }
 
+// The value exiftool reads for the tag, without its line end.
+inline std::string ExifTag(const fs::path& file, const std::string& tag) {
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-" + tag, file.string()});
+  std::string out = tool.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 // Every file of a folder (not below it), by name.
 inline std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
