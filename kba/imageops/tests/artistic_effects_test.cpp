@@ -2,6 +2,7 @@
 #include "kba/kim_artistic_effects.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstring>
 #include <functional>
@@ -21,7 +22,6 @@ using imageops_test::Row;
 using Effect = std::function<void(HIMAGE, HIMAGE, RECT, KimProgressCallback, void*)>;
 
 const RECT kAll{0, 0, 1 << 20, 1 << 20};
-
 
 Effect Oil(int mask) {
   return [=](HIMAGE s, HIMAGE d, RECT r, KimProgressCallback p, void* u) { OilifyRGB(s, d, r, mask, p, u); };
@@ -219,7 +219,8 @@ struct StopCase {
 
 // A stop at the second report: the first 64 rows of the pass are written, the rest are left
 // as they were. The oil paints start at the rectangle's bottom row, the wave and the mosaic at
-// the top.
+// the top. The oil paints share their rows among the threads: a row that another thread took
+// before the stop still runs, so only the rows from 64 and the thread count on are sure to be left.
 TEST(ArtisticEffects, AStoppedRunLeavesTheRestUntouched) {
   const int height = 150;
   const std::vector<StopCase> cases = {
@@ -236,11 +237,13 @@ TEST(ArtisticEffects, AStoppedRunLeavesTheRestUntouched) {
     EXPECT_EQ(reports, 2);
     const int rowBytes = 20 * c.bits / 8;
     const bool topDown = c.name == "wave" || c.name == "mosaic";
+    const int threads = topDown ? 0 : omp_get_max_threads();
     for (int y = 0; y < height; ++y) {
-      const bool untouched = topDown ? y >= c.stoppedFromRow : y < c.stoppedFromRow;
+      const bool untouched = topDown ? y >= c.stoppedFromRow : y < c.stoppedFromRow - threads;
+      const bool written = topDown ? y < c.stoppedFromRow : y >= c.stoppedFromRow;
       const BYTE* row = Row(destination.Get(), y);
       const bool allA5 = std::all_of(row, row + rowBytes, [](BYTE b) { return b == 0xA5; });
-      ASSERT_EQ(allA5, untouched) << "row " << y;
+      if (untouched || written) ASSERT_EQ(allA5, untouched) << "row " << y;
     }
   }
 }

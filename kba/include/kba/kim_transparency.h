@@ -39,3 +39,4 @@ KBA_API int KIMIsImageTransparent(HIMAGE image);
 // keep_16_bits); a 1-bit mask (the transparency image, else the colour-key mask) as a new
 // 8-bit image with the grey ramp (*owned 1). Null without transparency or for another size.
 KBA_API HIMAGE KimGetTransparencyAsAlpha(HIMAGE image, int keep_16_bits, int* owned);
+

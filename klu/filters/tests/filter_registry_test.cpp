@@ -8,7 +8,6 @@
 
 #include <cwchar>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "klu/filters/filter_helpers.h"
@@ -17,17 +16,6 @@
 namespace {
 
 using filters_test::FilterTest;
-
-// Kinds whose element classes are still being written; their rows make no element yet.
-const std::set<std::wstring> kNotYetBuilt = {
-    L"QuickFix",   L"Levels",     L"Curves",       L"Color",     L"Temperature", L"Exposure",  L"Enhancement",
-    L"Unsharp",    L"Blur",       L"ContrastMask", L"Noise",     L"ChromAberr",  L"Distort",   L"Threshold",
-    L"Vignetting", L"Deinterlace", L"Decolorize",  L"MixChannels", L"ColorShift", L"Gradient", L"Sepia",
-    L"Explosion",  L"Oilify",     L"Waves",        L"Pencil",    L"Pixelize",    L"Emboss",    L"Edge",
-    L"Negative",   L"Equalize",   L"Convolve",     L"SoftFocus", L"HLSL",        L"Text",      L"Overlay",
-    L"Envelope",   L"FadeBorder", L"SoftShadow",   L"Crop",      L"Rotate",      L"Canvas",    L"Border",
-    L"ICCProfile",
-};
 
 // Gives every parameter of the element's default tables a value other than its default.
 void SetEveryParameter(CFilterBaseClass& e) {
@@ -39,9 +27,18 @@ void SetEveryParameter(CFilterBaseClass& e) {
     e.SetString(d->name, (std::wstring(d->value) + L"-set").c_str());
 }
 
+bool HasFloatDefault(CFilterBaseClass& e, const wchar_t* name) {
+  for (const sFilterFloatDefault* d = e.FloatDefaults(); d != nullptr && d->name[0] != L'\0'; ++d)
+    if (std::wstring(d->name) == name) return true;
+  return false;
+}
+
+// A name with defaults in both tables (the text's size) holds the float set last; read as an
+// integer it answers the integer default.
 void ExpectEveryParameterSet(CFilterBaseClass& e, const std::wstring& uid) {
   for (const sFilterIntDefault* d = e.IntDefaults(); d != nullptr && d->name[0] != L'\0'; ++d)
-    EXPECT_EQ(e.Int(d->name), d->value + 7) << filters_test::Narrow(uid + L"." + d->name);
+    EXPECT_EQ(e.Int(d->name), d->value + (HasFloatDefault(e, d->name) ? 0 : 7))
+        << filters_test::Narrow(uid + L"." + d->name);
   for (const sFilterFloatDefault* d = e.FloatDefaults(); d != nullptr && d->name[0] != L'\0'; ++d)
     EXPECT_FLOAT_EQ(e.Float(d->name), d->value + 0.25f);
   for (const sFilterStringDefault* d = e.StringDefaults(); d != nullptr && d->name[0] != L'\0'; ++d)
@@ -55,10 +52,6 @@ TEST_F(FilterTest, EveryRowMakesItsElementAndItsParametersRoundTrip) {
     const std::wstring uid = entry->uid;
     SCOPED_TRACE(filters_test::Narrow(uid));
     std::unique_ptr<CFilterBaseClass> made(CreateFilterElement(nullptr, uid.c_str()));
-    if (kNotYetBuilt.count(uid) != 0) {
-      EXPECT_EQ(made, nullptr);
-      continue;
-    }
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetRegistryIndex(), row);
     EXPECT_EQ(made->GetUid(), uid);
