@@ -109,6 +109,39 @@ TEST_F(BatchTest, OverwriteModesSettleAnExistingOutput) {
   EXPECT_EQ(check.exit_code, 0) << check.out;
 }
 
+TEST_F(BatchTest, TheNameWrittenIsTheOneChecked) {
+  // The image keeps its own format, so the save gives the name that format's extension: an
+  // existing file of that final name is what the overwrite mode settles.
+  const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
+  const fs::path photo = MakePhoto(in / "x.png", "40x30");
+  const std::string taken = kelvo::test::ReadFileBytes(MakePhoto(out / "x.png", "8x8"));
+  const std::wstring chain = L"Size PSRadio=2 PSPercent=50 | Path PPFolderR=1 PPRename=1 PPExt=jpg PPFolder=" + Wide(out);
+  EXPECT_EQ(Run(chain + L" PPOverwrite=1", {photo}).saveResults, std::vector<int>{2});
+  EXPECT_EQ(kelvo::test::ReadFileBytes(out / "x.png"), taken);
+  EXPECT_EQ(FileNames(out), std::vector<std::string>{"x.png"});  // no name left taken
+  EXPECT_EQ(Run(chain + L" PPOverwrite=3", {photo}).saveResults, std::vector<int>{1});
+  EXPECT_EQ(Identify(out / "x (1).png"), "PNG 20x15");
+  EXPECT_EQ(kelvo::test::ReadFileBytes(out / "x.png"), taken);
+}
+
+TEST_F(BatchTest, ResultsElsewhereAreWrittenWholeWhateverTheOverwriteMode) {
+  // Unchanged pixels go to another file whole (metadata alone only fits the file that holds
+  // the pixels), and a format that cannot hold the result converts it: the overwrite mode is
+  // not the save routine's remembered answer.
+  const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
+  const fs::path jpeg = MakePhoto(in / "same.jpg", "40x30");
+  const fs::path gif = MakePhoto(in / "anim.gif", "40x30");
+  for (const int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    const fs::path folder = kelvo::test::MakeTempDir("out");
+    const std::wstring path = L" | Path PPFolderR=1 PPFolder=" + Wide(folder) + L" PPOverwrite=" + std::to_wstring(mode);
+    EXPECT_EQ(Run(L"Size2 Resample=0" + path, {jpeg}).saveResults, std::vector<int>{1});
+    EXPECT_EQ(Identify(folder / "same.jpg"), "JPEG 40x30");
+    EXPECT_EQ(Run(L"Size PSRadio=2 PSPercent=50" + path, {gif}).saveResults, std::vector<int>{1});
+    EXPECT_EQ(Identify(folder / "anim.gif"), "GIF 20x15");
+  }
+}
+
 TEST_F(BatchTest, AFileOfNoKnownFormatIsNeverOpenedButStillMoves) {
   const fs::path notes = dir_ / "notes.xyz";
   kelvo::test::WriteFileBytes(notes, "not a picture");
