@@ -142,6 +142,23 @@ TEST_F(BatchTest, ResultsElsewhereAreWrittenWholeWhateverTheOverwriteMode) {
   }
 }
 
+TEST_F(BatchTest, ANameSettledForOneWriterIsTakenAtOnce) {
+  // Two writers settling the same new name one after the other never get the same file.
+  const std::wstring wanted = Wide(dir_ / "new.jpg");
+  int mode = CFilterFileObject::kNewName;
+  std::wstring first = wanted, second = wanted;
+  EXPECT_EQ(CFilterFileObject::CheckTargetPath(nullptr, first, &mode), 1);
+  EXPECT_EQ(CFilterFileObject::CheckTargetPath(nullptr, second, &mode), 1);
+  EXPECT_EQ(first, wanted);
+  EXPECT_EQ(second, Wide(dir_ / "new (1).jpg"));
+  EXPECT_EQ(FileNames(dir_), (std::vector<std::string>{"new (1).jpg", "new.jpg"}));
+  mode = CFilterFileObject::kSkip;
+  EXPECT_EQ(CFilterFileObject::CheckTargetPath(nullptr, second, &mode), 0);
+  EXPECT_TRUE(second.empty());
+  std::wstring unmakeable = L"/proc/no-such-folder/x.jpg";
+  EXPECT_EQ(CFilterFileObject::CheckTargetPath(nullptr, unmakeable, &mode), -1);
+}
+
 TEST_F(BatchTest, AFileOfNoKnownFormatIsNeverOpenedButStillMoves) {
   const fs::path notes = dir_ / "notes.xyz";
   kelvo::test::WriteFileBytes(notes, "not a picture");
