@@ -77,19 +77,25 @@ TEST_F(QueueTest, TheWorkerRunsOnItsOwnThreadFiveNiceStepsBelow) {
 
 TEST_F(QueueTest, EachQueueKeepsItsOwnWorkerRunning) {
   MakeFiles(1);
-  CFilterQueue first, second;
-  second.SetFileList(&files_);
-  second.AddElement(kRowSize, -1);
+  CFilterQueue first, second, third;
+  for (CFilterQueue* queue : {&second, &third}) {
+    queue->SetFileList(&files_);
+    queue->AddElement(kRowSize, -1);
+  }
   ASSERT_EQ(first.StartWorker(nullptr, nullptr), 1);
   ASSERT_EQ(second.StartWorker(nullptr, nullptr), 1);
   first.StopWorker();
-  // Stopping one queue leaves the other's worker taking calls.
-  EXPECT_EQ(second.RequestProcess(1, 0), 1);
-  HIMAGE preview = second.GetPreviewImage();
-  ASSERT_NE(preview, 0u);
-  EXPECT_EQ(KIMWidth(preview), 1024);  // fitted into the default box
-  KIMDeleteImage(preview);
-  second.StopWorker();
+  // Stopping one queue leaves the others' workers taking calls, started before or after.
+  ASSERT_EQ(third.StartWorker(nullptr, nullptr), 1);
+  for (CFilterQueue* queue : {&second, &third}) {
+    EXPECT_EQ(queue->RequestProcess(1, 0), 1);
+    HIMAGE preview = queue->GetPreviewImage();
+    ASSERT_NE(preview, 0u);
+    EXPECT_EQ(KIMWidth(preview), 1024);  // fitted into the default box
+    KIMDeleteImage(preview);
+    queue->StopWorker();
+    queue->SetFileList(nullptr);
+  }
   ASSERT_EQ(first.StartWorker(nullptr, nullptr), 1);  // and a stopped queue starts again
   first.StopWorker();
 }
