@@ -125,9 +125,8 @@ TEST_F(BatchTest, TheNameWrittenIsTheOneChecked) {
 }
 
 TEST_F(BatchTest, ResultsElsewhereAreWrittenWholeWhateverTheOverwriteMode) {
-  // Unchanged pixels go to another file whole (metadata alone only fits the file that holds
-  // the pixels), and a format that cannot hold the result converts it: the overwrite mode is
-  // not the save routine's remembered answer.
+  // A result goes to another file whole, and a format that cannot hold the result converts it:
+  // the overwrite mode is not the save routine's remembered answer.
   const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
   const fs::path jpeg = MakePhoto(in / "same.jpg", "40x30");
   const fs::path gif = MakePhoto(in / "anim.gif", "40x30");
