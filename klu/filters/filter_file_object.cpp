@@ -349,8 +349,7 @@ int CFilterFileObject::WriteTarget(const std::wstring& given, void* mediaContext
   } else {
     // The save routine keeps its own flags word for the run: the overwrite mode is not one.
     int flags = saveFlags != nullptr ? *saveFlags : 0;
-    // Metadata alone can go only into the file that already holds these pixels.
-    if ((flags_ & kPixelsUnchanged) != 0 && path == sourcePath_) flags |= kSaveMetadataOnly;
+    if ((flags_ & kPixelsUnchanged) != 0) flags |= kSaveMetadataOnly;
     result = SaveImageAs(target_, path.c_str(), ownerWnd, mediaContext, &flags, nullptr);
     if (saveFlags != nullptr) *saveFlags = flags & ~kSaveMetadataOnly;
   }

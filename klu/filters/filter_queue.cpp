@@ -369,8 +369,12 @@ void CFilterQueue::CollectOverwriteMode() {
 }
 
 // ---- Parameters ----
+// A write waits for the worker to be idle (the running job gives up), so that no job reads an
+// element while its parameters change; reads go beside a job, which only reads them too.
 
 int CFilterQueue::SetIntParam(int index, const wchar_t* name, int value) {
+  WaitIdle();
+  std::lock_guard lock(lock_);
   chain_[index]->SetInt(name, value);
   return 1;
 }
@@ -381,6 +385,8 @@ int CFilterQueue::GetUIntParam(int index, const wchar_t* name, unsigned* out, in
   return chain_[index]->GetUInt(name, out, useDefault);
 }
 int CFilterQueue::SetFloatParam(int index, const wchar_t* name, float value) {
+  WaitIdle();
+  std::lock_guard lock(lock_);
   chain_[index]->SetFloat(name, value);
   return 1;
 }
@@ -388,6 +394,8 @@ int CFilterQueue::GetFloatParam(int index, const wchar_t* name, float* out, int 
   return chain_[index]->GetFloat(name, out, useDefault);
 }
 int CFilterQueue::SetStringParam(int index, const wchar_t* name, const wchar_t* text) {
+  WaitIdle();
+  std::lock_guard lock(lock_);
   chain_[index]->SetString(name, text);
   return 1;
 }
@@ -395,6 +403,8 @@ void CFilterQueue::GetStringParam(int index, const wchar_t* name, const wchar_t*
   chain_[index]->GetString(name, out, useDefault);
 }
 void* CFilterQueue::SetBinaryParam(int index, const wchar_t* name, const void* data, int length) {
+  WaitIdle();
+  std::lock_guard lock(lock_);
   return chain_[index]->SetBinary(name, data, length);
 }
 void CFilterQueue::GetBinaryParam(int index, const wchar_t* name, void** data, int* length, int useDefault) {

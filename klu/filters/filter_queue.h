@@ -98,7 +98,8 @@ class CFilterQueue {
   int LoadElement(int index, const wchar_t* key, int reset);
   void SaveElement(int index, const wchar_t* key);
 
-  // Element parameters by chain position (no lock; the position must be valid).
+  // Element parameters by chain position (the position must be valid). Writes wait idle
+  // first; reads take no lock.
   int SetIntParam(int index, const wchar_t* name, int value);
   int GetIntParam(int index, const wchar_t* name, int* out, int useDefault = 0);
   int GetUIntParam(int index, const wchar_t* name, unsigned* out, int useDefault = 0);

@@ -303,6 +303,10 @@ HIMAGE CFE_Format::Convert(HIMAGE source, sFilterProcessInfo* info) {
     info->alphaMask = copies.bitMask;
     copies.bitMask = 0;
     if (format == 20) {
+      // A one-frame animation record of the picture's own size; the frame keeps its colour key.
+      KimFrameInfo frame{};
+      frame.keep_transparency = 1;
+      KIMSetImageFramesInfo(result, &frame);
       KimAnimateInfo animation{static_cast<uint32_t>(KIMWidth(result)), static_cast<uint32_t>(KIMHeight(result)), 0,
                                -1, nullptr};
       KIMSetAnimateInfo(result, &animation);

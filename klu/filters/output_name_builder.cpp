@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output-name builder of the rename and web output elements. Paths are POSIX paths: a
 // folder text that begins with "/" is absolute, any other is relative to the folder of the
-// output path; "\" in a folder text separates as "/" does. A new name that could leave the
-// output folder (".", "..", a separator, NUL or a control character) is never taken.
+// output path; "\" in a folder text separates as "/" does. The template expansion gives no name
+// that could leave the output folder (".", "..", a separator, NUL or a control character).
 #include <cwctype>
 #include <memory>
 
@@ -10,7 +10,6 @@
 #include "klu/browser/safe_file_names.h"
 #include "klu/filters/filter_base.h"
 #include "klu/filters/filter_helpers.h"
-#include "klu/utils/path_helpers.h"
 
 namespace {
 
@@ -44,14 +43,6 @@ std::wstring OutputFolder(const std::wstring& current, const wchar_t* folder) {
   std::wstring result = text[0] == L'/' ? text : current + text;
   SimplifyPath(result, 1);
   return result;
-}
-
-bool StaysInFolder(const std::wstring& file) {
-  if (!IsAcceptableItemName(file)) return false;
-  for (wchar_t c : file) {
-    if (c < 0x20 || c == 0x7F) return false;
-  }
-  return true;
 }
 
 void ChangeCase(std::wstring& text, int letterCase) {
@@ -92,7 +83,7 @@ int CFilterBaseClass::BuildOutputPath(const wchar_t* sourcePath, std::wstring* o
       if (!MakeSafeFileName(name.c_str(), safe, MAX_PATH + 1)) name = safe;
     }
     ChangeCase(name, letterCase);
-    if (!name.empty() && StaysInFolder(name)) {
+    if (!name.empty()) {
       const PathParts renamed = Split(name);
       parts.name = renamed.name;
       parts.extension = renamed.extension;

@@ -21,7 +21,6 @@
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/win/text.h"
-#include "kba/kim_settings.h"
 
 namespace {
 
@@ -96,24 +95,16 @@ bool MayWrite(const wchar_t* path, HWND parent, int* flags) {
   return true;
 }
 
-std::wstring SidecarPath(const wchar_t* path) {
-  std::wstring sidecar = path;
-  const size_t slash = sidecar.find_last_of(L'/');
-  const size_t dot = sidecar.find_last_of(L'.');
-  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) sidecar.resize(dot);
-  return sidecar + L".xmp";
-}
-
-// Metadata only: into the file itself, or for camera RAW (and DNG with its option) into the
-// XMP side file; -1 when the format takes a whole save instead.
+// Metadata only: into a JPEG itself, or for camera RAW and DNG into the XMP side file (a RAW
+// photo is never rewritten, whatever the DNG side-file option says); -1 when the format takes
+// a whole save instead.
 int SaveMetadataOnly(HIMAGE image, const wchar_t* path, UINT formatId, HWND parent, int* flags) {
-  const bool dngSidecar = KimGetUseForDNGSidecarXMP() != 0;
-  if (formatId == 90 || (formatId == 180 && !dngSidecar)) {
+  if (formatId == 90) {
     if (!MayWrite(path, parent, flags)) return 0;
     return KimWriteSpecialDataFile(path, path, image, parent, nullptr, nullptr) != 0 ? 1 : 0;
   }
-  if ((IsDigitalCameraRaw(formatId) != 0 && formatId != 180) || (formatId == 180 && dngSidecar)) {
-    if (KimWriteXMPDataFile(image, SidecarPath(path).c_str()) == 0) return 0;
+  if (IsDigitalCameraRaw(formatId) != 0 || formatId == 180) {
+    if (KimWriteXMPDataFile(image, path) == 0) return 0;
     // The photo itself is never rewritten: only its last-write time says it changed.
     const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {

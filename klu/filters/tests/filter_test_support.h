@@ -22,6 +22,7 @@
 #include "platform/ui/message_log.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace filters_test {
@@ -47,6 +48,14 @@ inline fs::path MakePhoto(const fs::path& path, const std::string& size = "64x48
 inline std::string Identify(const fs::path& path, const std::string& format = "%m %wx%h") {
   const auto tool = kelvo::test::RunProgram("/usr/bin/identify", {"-format", format, path.string()});
   return tool.exit_code == 0 ? tool.out : std::string();
+}
+
+// The value exiftool reads for the tag, without its line end.
+inline std::string ExifTag(const fs::path& file, const std::string& tag) {
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-" + tag, file.string()});
+  std::string out = tool.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
 }
 
 // Every file of a folder (not below it), by name.
@@ -94,6 +103,15 @@ class NotifyWindow {
   }
   HWND Handle() const { return hwnd_; }
   void Pump() { PumpMessages(nullptr, 0, 0); }
+  // Pumps until the message has come (a minute at most): whether it came.
+  bool WaitFor(UINT message) {
+    for (int i = 0; i < 6000; ++i) {
+      Pump();
+      if (!Received(message).empty()) return true;
+      Sleep(10);
+    }
+    return false;
+  }
   std::vector<null_host::LoggedMessage> Received(UINT message) const {
     std::vector<null_host::LoggedMessage> found;
     for (const auto& m : received_)
