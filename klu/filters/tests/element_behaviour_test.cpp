@@ -173,6 +173,24 @@ TEST_F(ElementBehaviour, CurvesApplyTheStoredPoints) {
   EXPECT_LE(LargestDifference(curved.Get(), negative.Get()), 1);
 }
 
+// The negative of an 8-bit grey page inverts its indices and keeps the grey ramp, which
+// inverts the picture; a 16-bit grey page stays 16-bit.
+TEST_F(ElementBehaviour, NegativeOfGreyPages) {
+  const Image grey(imageops_test::RandomPicture(30, 20, 8, 2));
+  const Image negative(Run(L"Negative", {}, grey.Get()));
+  ASSERT_EQ(KIMbpp(negative.Get()), 8);
+  const QIMAGE view = HIMAGE2QIMAGE(negative.Get());
+  ASSERT_TRUE(view.palette);
+  for (int i = 0; i < 256; i += 17) EXPECT_EQ(view.palette[i].rgbGreen, i);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(At(negative.Get(), x, y, 0), 255 - At(grey.Get(), x, y, 0));
+  }
+  const Image deep(KIMCreateImage(30, 20, 16));
+  const Image deepNegative(Run(L"Negative", {}, deep.Get()));
+  ASSERT_EQ(KIMbpp(deepNegative.Get()), 16);
+  EXPECT_EQ(At(deepNegative.Get(), 3, 3, 0), 65535);
+}
+
 // Sepia warms every pixel: red at least green, green at least blue.
 TEST_F(ElementBehaviour, SepiaIsWarm) {
   const Image page(imageops_test::RandomPicture(40, 30, 24, 3));
