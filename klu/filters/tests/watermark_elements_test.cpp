@@ -10,6 +10,7 @@
 
 #include "kba/kim_fills.h"
 #include "klu/filters/tests/element_test_support.h"
+#include "klu/filters/watermark_elements.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
@@ -139,6 +140,20 @@ TEST_F(Watermarks, TextSizedByThePage) {
                                 page.Get()));
   const RECT large = BoxOf(bigger.Get(), IsDark);
   EXPECT_NEAR(large.bottom - large.top + 1, 2 * capital, 3);
+}
+
+// A source file's text is expanded also on a thread without a media context (the file's own
+// item cannot be made there): from the item made from the page, not to nothing.
+TEST_F(Watermarks, TextOfAFileWithoutAMediaContext) {
+  const auto photo = dir_ / "photo.jpg";
+  imageops_test::RunTool({"convert", "-size", "40x30", "xc:gray", photo.string()});
+  CFE_Text text;
+  text.SetString(L"OverlayText", L"Kelvo");
+  sFilterProcessInfo info;
+  const std::wstring path = photo.wstring();
+  info.sourcePath = path.c_str();
+  const Image page(WhitePage(40, 30));
+  EXPECT_EQ(text.ExpandedText(page.Get(), &info), L"Kelvo");
 }
 
 }  // namespace
