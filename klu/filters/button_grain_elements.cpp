@@ -12,9 +12,9 @@ namespace {
 const sFilterIntDefault kButtonInts[] = {
     {L"3DButtonWidth", 20},        {L"3DButtonHeight", 20},     {L"3DButtonOpacity", 50},
     {L"3DButtonSolidEdge", 0},     {L"3DButtonColor", 16777215}, {L"3DButtonLightSource", 0},
-    {L""},
+    {L"", 0},
 };
-const sFilterIntDefault kGrainInts[] = {{L"GrainType", 1}, {L"GrainAmount", 25}, {L"ColorGrain", 0}, {L""}};
+const sFilterIntDefault kGrainInts[] = {{L"GrainType", 1}, {L"GrainAmount", 25}, {L"ColorGrain", 0}, {L"", 0}};
 
 int Half(int side) { return static_cast<int>(side * 0.5 + 0.5); }
 

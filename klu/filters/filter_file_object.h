@@ -58,23 +58,18 @@ class CFilterFileObject {
   const std::wstring& GetFinalPath() const { return finalPath_; }
   const wchar_t* GetSourcePath() const { return sourcePath_.empty() ? nullptr : sourcePath_.c_str(); }
   const wchar_t* GetDisplayName() const;
-  const std::wstring& GetNote() const { return note_; }
   int IsSourceBorrowed() const { return sourceBorrowed_; }
 
   int GetFlags() const { return flags_; }
   void SetFlags(int flags) { flags_ = flags; }
   int GetImageFlags() const { return imageFlags_; }
   int GetPagesMode() const { return pagesMode_; }
-  void SetPagesMode(int mode) { pagesMode_ = mode; }
   int GetSourceSize() const { return sourceSize_; }
   int GetOutputSize() const { return outputSize_; }
   void SetOutputSize(int size) { outputSize_ = size; }
   int LoadFailed() const { return loadFailed_; }
   int NeedsFullRun() const { return needsFullRun_; }
   void SetNeedsFullRun(int flag) { needsFullRun_ = flag; }
-  // Marked while somebody walks the list it belongs to (the queue then unlinks it later).
-  int IsRemoved() const { return removed_; }
-  void SetRemoved(int flag) { removed_ = flag; }
 
   // Writes the result: 0 failure, 1 written, 2 nothing to write or skipped, 3 cancelled.
   // `saveFlags` is the save routine's flags word kept for the run (save_image_as.h).
@@ -120,5 +115,4 @@ class CFilterFileObject {
   int pagesMode_ = 0;
   int loadFailed_ = 0;
   int needsFullRun_ = 1;
-  int removed_ = 0;
 };

@@ -67,7 +67,6 @@ class CFilterQueue {
   int RemoveFile(int index);
   void SetNotifyWindow(HWND hwnd);
   CFilterFileObject* GetCurrentFile() const { return current_; }
-  int GetCurrentIndex() const { return currentIndex_; }
   FilterFileList* GetFileList() const { return fileList_; }
 
   // Chain editing.
@@ -87,8 +86,6 @@ class CFilterQueue {
   int IsPlainChain();
   int AdvanceCounters();
   void CollectOverwriteMode();
-  int GetOverwriteMode() const { return overwriteMode_; }
-  void SetOverwriteMode(int mode) { overwriteMode_ = mode; }
   // The element at a chain position (no lock), null outside the chain.
   CFilterBaseClass* GetElement(int index) const;
 
@@ -133,9 +130,6 @@ class CFilterQueue {
   int CommitPendingMoves();
   int CheckOutputNameCollisions(int currentFirst, std::wstring& first, std::wstring& second);
 
-  // The queue's lock, for the helpers that walk its chain.
-  std::recursive_mutex& Lock() { return lock_; }
-
  private:
   struct Job;
   struct Progress;
@@ -162,7 +156,6 @@ class CFilterQueue {
   FilterFileList* fileList_ = nullptr;
   FilterFileList pendingMoves_;
   std::vector<std::unique_ptr<CFilterBaseClass>> chain_;
-  CFilterQueue* self_ = this;
   tagKdaContext* workerContext_ = nullptr;
   std::atomic<int32_t> cancel_{0};
   std::recursive_mutex lock_;

@@ -27,15 +27,15 @@ const sFilterIntDefault kFormatInts[] = {
     {L"PreserveAlpha", 1},     {L"BGTranspColor", 0xFFFFFF}, {L"PFInfo", 0},      {L"PFInverted", 0},
     {L"PFJPGProgressive", 0},  {L"PFJPGOptimized", 0},   {L"PFJPGSampling", 0},   {L"PFHDPSampling", 3},
     {L"PFLZWInterlace", 0},    {L"PFPNGQuality", 6},     {L"PFTIFColorConfig", 0}, {L"PFTIFCompression", 1},
-    {L"PFCMYK", 0},            {L"PFDropData", 0},       {L""},
+    {L"PFCMYK", 0},            {L"PFDropData", 0},       {L"", 0},
 };
 
 const sFilterIntDefault kWebInts[] = {
     {L"MinQ", 20},   {L"MaxQ", 100}, {L"SizeKB", 100}, {L"Optimized", 1}, {L"Progressive", 1}, {L"JPGSampling", 0},
-    {L"Exif", 0},    {L"Thumbnail", 0}, {L"ICC", 0},   {L"Grey", 0},      {L"Rename", 0},      {L""},
+    {L"Exif", 0},    {L"Thumbnail", 0}, {L"ICC", 0},   {L"Grey", 0},      {L"Rename", 0},      {L"", 0},
 };
 
-const sFilterIntDefault kBppInts[] = {{L"BPP", 24}, {L""}};
+const sFilterIntDefault kBppInts[] = {{L"BPP", 24}, {L"", 0}};
 
 constexpr UINT kFlagInterlaced = 0x80, kFlagOptimized = 0x400, kFlagProgressive = 0x800;
 constexpr BYTE kBlackWhite[8] = {0, 0, 0, 0, 255, 255, 255, 0};

@@ -13,13 +13,13 @@ namespace {
 const sFilterIntDefault kPathInts[] = {
     {L"PPFolderR", 0},       {L"PPRename", 0},         {L"PPCounterStart", 1}, {L"PPCounterDigits", 1},
     {L"PPCounterStep", 1},   {L"PPCase", 0},           {L"PPLastChangeDate", 0}, {L"PPFTPName", 0},
-    {L"PPOverwrite", 0},     {L""},
+    {L"PPOverwrite", 0},     {L"", 0},
 };
 const sFilterStringDefault kPathStrings[] = {
     {L"PPFolder", L""},
     {L"PPName", L"{N}"},
     {L"PPExt", L"{E}"},
-    {L""},
+    {L"", L""},
 };
 
 const std::wstring& HomeFolder() {

@@ -17,15 +17,15 @@ const sFilterIntDefault kSizeInts[] = {
     {L"PSRadio", 0},          {L"PSBNoCropWidth", 1}, {L"PSBNoCropHeight", 1}, {L"PSNoCropWidth", 1024},
     {L"PSNoCropHeight", 768}, {L"PSIResizeMode", 0},  {L"PSCropWidth", 1024},  {L"PSCropHeight", 768},
     {L"PSICropSizeMode", 0},  {L"PSICropMode", 0},    {L"PSPercent", 100},     {L"PSIQuality", 7},
-    {L"PSBgColor", 0xFFFFFF}, {L"PSDropData", 0},     {L""},
+    {L"PSBgColor", 0xFFFFFF}, {L"PSDropData", 0},     {L"", 0},
 };
 
 const sFilterIntDefault kSize2Ints[] = {
     {L"Resample", 1}, {L"KeepProportions", 1}, {L"Width", 1024}, {L"Height", 768}, {L"ScrUnit", 0},
     {L"Quality", 7},  {L"Sharpen", 0},         {L"LSharpen", 0}, {L"ResUnit", 0},  {L"DropData", 0},
-    {L""},
+    {L"", 0},
 };
-const sFilterFloatDefault kSize2Floats[] = {{L"Resolution", 72.0f}, {L""}};
+const sFilterFloatDefault kSize2Floats[] = {{L"Resolution", 72.0f}, {L"", 0}};
 
 // The mode, box and crop anchor of CFE_Size's parameters; mode 0 only copies.
 struct Fit {

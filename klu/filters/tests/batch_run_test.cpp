@@ -158,6 +158,34 @@ TEST_F(BatchTest, ANameSettledForOneWriterIsTakenAtOnce) {
   EXPECT_EQ(CFilterFileObject::CheckTargetPath(nullptr, unmakeable, &mode), -1);
 }
 
+TEST_F(BatchTest, ARenameAloneMovesThePhotoAsItIs) {
+  const fs::path photo = MakePhoto(dir_ / "old.jpg", "40x30");
+  const std::string bytes = kelvo::test::ReadFileBytes(photo);
+  EXPECT_EQ(Run(L"Path PPRename=1 PPName=new_{N}", {photo}).saveResults, std::vector<int>{1});
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(dir_ / "new_old.jpg"), bytes);  // moved, not written again
+  EXPECT_EQ(Run(L"Path", {dir_ / "new_old.jpg"}).saveResults, std::vector<int>{2});  // nothing to do
+}
+
+TEST_F(BatchTest, TheDriverRunsAStoredChainOverPhotos) {
+  const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
+  std::vector<std::string> args{"--key", "Chains\\Driver", "--root", "Software\\KelvoFilterTest"};
+  for (const char* name : {"a.jpg", "b.png"}) args.push_back(MakePhoto(in / name, "120x90").string());
+  {
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, L"Size PSNoCropWidth=60 PSNoCropHeight=60 | Format PFPalette=90 | Path "
+                                     L"PPFolderR=1 PPRename=1 PPName=small_{N} PPFolder=" + Wide(out)));
+    queue.SaveChain(L"Chains\\Driver");
+  }
+  const auto run = kelvo::test::RunProgram(kelvo::test::TestBinDir() / "filter_chain_driver", args);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(Identify(out / "small_a.jpg"), "JPEG 60x45");
+  EXPECT_EQ(Identify(out / "small_b.jpg"), "JPEG 60x45");
+  const auto bad = kelvo::test::RunProgram(kelvo::test::TestBinDir() / "filter_chain_driver",
+                                           {"--chain", "Nothing X=1", (in / "a.jpg").string()});
+  EXPECT_EQ(bad.exit_code, 1);
+}
+
 TEST_F(BatchTest, AFileOfNoKnownFormatIsNeverOpenedButStillMoves) {
   const fs::path notes = dir_ / "notes.xyz";
   kelvo::test::WriteFileBytes(notes, "not a picture");
@@ -250,8 +278,12 @@ TEST_F(BatchTest, FailedWritesLoseNoPhotoAndLeaveNoPartialFile) {
     const bool roomy = limit > 1000000;
     ASSERT_EQ(copies.saveResults.size(), 3u);
     ASSERT_EQ(inPlace.saveResults.size(), 3u);
-    if (roomy) EXPECT_EQ(copies.saveResults, std::vector<int>(3, 1));
-    if (limit < 1000) EXPECT_EQ(inPlace.saveResults, std::vector<int>(3, 0));
+    if (roomy) {
+      EXPECT_EQ(copies.saveResults, std::vector<int>(3, 1));
+    }
+    if (limit < 1000) {
+      EXPECT_EQ(inPlace.saveResults, std::vector<int>(3, 0));
+    }
     for (size_t i = 0; i < photos.size(); ++i) {
       // A written file is whole; a failed one leaves the source as it was and no output.
       const fs::path copy = out / photos[i].filename().replace_extension(".png");

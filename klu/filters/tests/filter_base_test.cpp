@@ -23,9 +23,9 @@ namespace {
 
 using filters_test::FilterTest;
 
-const sFilterIntDefault kProbeInts[] = {{L"Level", 5}, {L""}};
-const sFilterFloatDefault kProbeFloats[] = {{L"Amount", 1.5f}, {L""}};
-const sFilterStringDefault kProbeStrings[] = {{L"Label", L"probe"}, {L""}};
+const sFilterIntDefault kProbeInts[] = {{L"Level", 5}, {L"", 0}};
+const sFilterFloatDefault kProbeFloats[] = {{L"Amount", 1.5f}, {L"", 0}};
+const sFilterStringDefault kProbeStrings[] = {{L"Label", L"probe"}, {L"", L""}};
 
 // An element that inverts every byte and writes down what each page looked like.
 class ProbeElement : public CFilterBaseClass {

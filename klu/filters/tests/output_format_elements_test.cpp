@@ -215,7 +215,8 @@ TEST_F(FilterTest, TheWebQualitySearchStaysWithinItsEncodingsInAPrivateFolder) {
     e.SetInt(L"SizeKB", c.sizeKB);
     e.SetInt(L"MinQ", c.minQ);
     e.SetInt(L"MaxQ", c.maxQ);
-    TrialWatch watch{temp};
+    TrialWatch watch;
+    watch.temp = temp;
     e.SetProgress(WatchTrials, &watch);
     HIMAGE out = RunElement(e, source);
     ASSERT_NE(out, 0u);
