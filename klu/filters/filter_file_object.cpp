@@ -13,6 +13,7 @@
 #include "kba/kim_files.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
+#include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/save_image_as.h"
@@ -21,7 +22,6 @@
 #include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/text.h"
-#include "kba/kim_saving.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/shell/shell_helpers.h"
-#include "platform/ui/queue.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/queue.h"
 
 namespace {
 

@@ -2,10 +2,12 @@
 #include "klu/filters/output_format_elements.h"
 
 #include <sys/stat.h>
-#include <cstdlib>
-#include <cwchar>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cwchar>
+
+#include "kba/image_scaling.h"
 #include "kba/kim_batch_steps.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
@@ -18,7 +20,6 @@
 #include "kba/kim_transparency.h"
 #include "klu/filters/filter_element_factories.h"
 #include "platform/win/text.h"
-#include "kba/image_scaling.h"
 
 namespace {
 

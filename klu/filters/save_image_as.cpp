@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "kba/change_journal.h"
+#include "kba/kim_batch_steps.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
@@ -16,7 +17,6 @@
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
-#include "kba/kim_batch_steps.h"
 #include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/shell_helpers.h"

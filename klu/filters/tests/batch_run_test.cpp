@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <memory>
+#include <sstream>
 
 #include "kba/directory_monitor.h"
 #include "kba/kim_pages.h"
@@ -184,6 +185,44 @@ TEST_F(BatchTest, TheDriverRunsAStoredChainOverPhotos) {
   const auto bad = kelvo::test::RunProgram(kelvo::test::TestBinDir() / "filter_chain_driver",
                                            {"--chain", "Nothing X=1", (in / "a.jpg").string()});
   EXPECT_EQ(bad.exit_code, 1);
+}
+
+// exiftool's listing of the file's tags by group, without the groups that describe the file
+// itself rather than the photo.
+std::vector<std::string> PhotoTags(const fs::path& file) {
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-a", "-G1", "-s", file.string()});
+  std::vector<std::string> tags;
+  std::istringstream lines(tool.out);
+  for (std::string line; std::getline(lines, line);) {
+    bool ownGroup = false;
+    for (const char* group : {"[System]", "[ExifTool]", "[File]", "[Composite]", "[JFIF]"})
+      ownGroup = ownGroup || line.rfind(group, 0) == 0;
+    if (!ownGroup) tags.push_back(line);
+  }
+  return tags;
+}
+
+TEST_F(BatchTest, AResizedPhotoKeepsEveryTagButItsSize) {
+  const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
+  const fs::path photo = MakePhoto(in / "t.jpg", "96x64", "plasma:");
+  const auto tagged = kelvo::test::RunProgram(
+      "/usr/bin/exiftool", {"-q", "-overwrite_original", "-Artist=Ann", "-Make=Kelvo", "-Model=Probe",
+                            "-DateTimeOriginal=2024:05:06 07:08:09", "-XMP-dc:Title=Kept", "-IPTC:Keywords=sea",
+                            photo.string()});
+  ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
+  ASSERT_EQ(Run(L"Size PSRadio=2 PSPercent=50 | Path PPFolderR=1 PPFolder=" + Wide(out), {photo}).saveResults,
+            std::vector<int>{1});
+  // The writer puts EXIF where the JFIF segment was; the photo's own tags stay, and the size
+  // its EXIF now gives is the new one.
+  std::vector<std::string> before = PhotoTags(photo), after = PhotoTags(out / "t.jpg");
+  const auto sizeTag = [](const std::string& line) { return line.find("ExifImage") != std::string::npos; };
+  std::vector<std::string> sizes;
+  std::copy_if(after.begin(), after.end(), std::back_inserter(sizes), sizeTag);
+  after.erase(std::remove_if(after.begin(), after.end(), sizeTag), after.end());
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_NE(sizes[0].find(": 48"), std::string::npos) << sizes[0];
+  EXPECT_NE(sizes[1].find(": 32"), std::string::npos) << sizes[1];
 }
 
 TEST_F(BatchTest, AFileOfNoKnownFormatIsNeverOpenedButStillMoves) {

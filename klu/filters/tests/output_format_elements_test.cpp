@@ -155,6 +155,7 @@ TEST_F(FilterTest, WrittenFormatsPassTheirCheckers) {
       {L"Format PFPalette=30 PFTIFColorConfig=1", "tagged.tif", "TIFF 96x64", {"/usr/bin/tiffinfo", "separated"}},
       {L"Format PFPalette=90 PFInfo=2", "tagged.jpg", "JPEG 96x64", {}},
       {L"Format PFPalette=20 PFFormat=8", "tagged.gif", "GIF 96x64", {}},
+      {L"Format PFPalette=290", "tagged.jxr", "", {"/usr/bin/JxrDecApp", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -162,8 +163,16 @@ TEST_F(FilterTest, WrittenFormatsPassTheirCheckers) {
     CFilterQueue queue;
     ASSERT_TRUE(LoadChainText(queue, c.chain + L" | Path PPFolderR=1 PPFolder=" + Wide(out)));
     ASSERT_EQ(RunChainOverFiles(queue, {Wide(photo)}).saveResults, std::vector<int>{1});
-    EXPECT_EQ(Identify(out / c.file), c.identified);
-    if (!c.checker.empty()) {
+    if (!c.identified.empty()) {
+      EXPECT_EQ(Identify(out / c.file), c.identified);
+    }
+    if (c.checker.size() == 2 && c.checker[1].empty()) {
+      // The JPEG XR reference decoder reads the file back into a bitmap of the picture's size.
+      const auto decoded = kelvo::test::RunProgram(
+          c.checker[0], {"-i", (out / c.file).string(), "-o", (out / "decoded.bmp").string()});
+      EXPECT_EQ(decoded.exit_code, 0) << decoded.out << decoded.err;
+      EXPECT_EQ(Identify(out / "decoded.bmp", "%wx%h"), "96x64");
+    } else if (!c.checker.empty()) {
       const auto check = kelvo::test::RunProgram(c.checker[0], {(out / c.file).string()});
       EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
       EXPECT_NE(check.out.find(c.checker[1]), std::string::npos) << check.out;
