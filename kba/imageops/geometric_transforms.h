@@ -15,11 +15,6 @@
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
-// Flips in place: flag 1 mirrors the columns, flag 2 reverses the rows, 3 both (a half turn);
-// the key mask, the attached mask and the kept turned copy are flipped alike, and a change of
-// pixels resets the checksum. 1 done, 0 for an invalid picture.
-int KIMFlipImage(HIMAGE image, int flags);
-
 // The code that the orientation value 2 to 8 names (0 for other values), and back (1 for
 // codes outside 1 to 7); 5 and 7 map to 7 and 6 in both directions.
 int KimGetTransformFromOrientation(int orientation);
@@ -47,6 +42,3 @@ void KimMarkUpright(HIMAGE image);
 // The largest upright rectangle inside a picture of width x height turned by `angle` degrees,
 // in the coordinates of the turned picture's bounding box.
 RECT KimGetAutoCropRectForRotated(double angle, int width, int height);
-// The turned picture cropped to that rectangle, with its colour keys and attached mask; 0 on
-// failure.
-HIMAGE KimAutoCropRotatedImage(HIMAGE rotated, double angle, int width, int height);

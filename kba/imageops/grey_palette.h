@@ -3,9 +3,8 @@
 #pragma once
 
 #include "kba/kim.h"
+#include "kba/kim_batch_steps.h"
 
-// True for an 8-bit image whose 256 colour-table entries are (i, i, i) for i = 0 to 255.
-bool KimIsGrey8(HIMAGE image);
 // The same test on a 256-entry palette (the reserved bytes ignored); false for null.
 bool KimIsGrey8(const RGBQUAD* palette);
 // 1 for a 1-bit image whose two entries are black and white in either order, else 0.

@@ -8,10 +8,6 @@
 #include "kba/kim.h"
 #include "kba/kim_transparency.h"
 
-// Sets up to 10 colour keys (more are cut to 10); a count of 0 or no keys clears them. The mask
-// built from the previous keys is dropped. 1 on success, 0 (nothing changed) for an invalid
-// image or a negative count with keys.
-int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* keys, int count);
 // The image's colour keys (no copy; valid while the image keeps them) with their number in
 // *count, or null with *count 0 when it has none or the image is invalid.
 const tagKimTransparentKey* KIMGetImageTransparentData(HIMAGE image, int* count);

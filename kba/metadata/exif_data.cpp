@@ -250,10 +250,11 @@ CExifData* KbaExifGetDataPtr(HIMAGE image) {
   return object ? object->exif_data : nullptr;
 }
 
-void KimDropExifAndSpecialData(HIMAGE image, int) {
+void KimDropExifAndSpecialData(HIMAGE image, int keep) {
   KimImageLock object(image, kKimLockWrite);
   if (!object) return;
   KimFreeSpecialDataSection(&object->special_data, 1);
+  if (keep != 0) return;
   delete object->exif_data;
   object->exif_data = nullptr;
   if (object->metadata_container) object->metadata_container->exif = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kba/kim.h"
+#include "kba/kim_batch_steps.h"
 #include "platform/win/types.h"
 
 struct tagSTREAMCB;
@@ -241,9 +242,6 @@ ExifPreview ExifPreviewJpeg(HIMAGE image, int box_width, int box_height);
 bool ExifSetPreview(CExifData& exif, HIMAGE image, int box_width, int box_height);
 // Fills missing exposure tags from the image's information items (built with the items).
 void KimExifCompleteFromInfo(HIMAGE image);
-// Removes the image's special-data section and its EXIF block (and the metadata source that
-// read from it). `flag` is reserved (0).
-void KimDropExifAndSpecialData(HIMAGE image, int flag);
 // Sets the first-directory fields that the EXIF block holds on a TIFF being written
 // (descriptions, make, model, software, date, artist, copyright, resolution, orientation).
 void KimExifWriteTiffTags(tiff* handle, const CExifData* exif);

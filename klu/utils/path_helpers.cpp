@@ -189,7 +189,10 @@ BOOL CreateFolderPathEx(const wchar_t* path, BOOL trimBlanks, BOOL isFilePath) {
 
 BOOL MakeUniqueFileName(const wchar_t* path, BOOL asFolder, wchar_t* out, size_t size, BOOL reserve) {
   SafeWcsNCpy(out, path, size);
-  if (!PathExists(path)) return TRUE;
+  const bool exclusive = reserve && !asFolder;
+  bool failed = false;
+  if (IsFreeName(path, exclusive, failed)) return TRUE;
+  if (failed) return FALSE;
   const std::wstring whole = path;
   const wchar_t* slash = FindLastSlash(path);
   const size_t name_start = slash ? static_cast<size_t>(slash - path) + 1 : 0;
@@ -200,12 +203,10 @@ BOOL MakeUniqueFileName(const wchar_t* path, BOOL asFolder, wchar_t* out, size_t
   const std::wstring extension = whole.substr(name_end);
   int n = 2;
   SplitCounter(name, n);
-  const bool exclusive = reserve && !asFolder;
   for (;; ++n) {
     wchar_t numbered[MAX_PATH];
     SafeFormatW(numbered, MAX_PATH, L"%ls (%i)", name.c_str(), n);
     const std::wstring candidate = folder + numbered + extension;
-    bool failed = false;
     if (IsFreeName(candidate, exclusive, failed)) {
       SafeWcsNCpy(out, candidate.c_str(), size);
       return TRUE;

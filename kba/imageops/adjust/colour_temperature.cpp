@@ -118,7 +118,19 @@ int ApplyXyzMatrix(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback pr
   return rows.Stopped() ? 0 : 1;
 }
 
+// Gains of 1 (a neutral grey picked, or the same temperature without tint) leave every pixel as
+// it is: the listed way back from XYZ is not the inverse of ToXyz and would move saturated
+// colours by up to 20 levels under a correction that corrects nothing.
+bool IsIdentity(const AIPMatrix& m) {
+  for (int i = 0; i < 16; ++i) {
+    const double expected = i % 5 == 0 && i < 15 ? 1.0 : 0.0;
+    if (std::fabs(m[i] - expected) > 1e-9) return false;
+  }
+  return true;
+}
+
 int ApplyToDepth(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback progress, void* user) {
+  if (IsIdentity(matrix)) return 1;
   if (KIMbpp(image) == 48) return AIPApplyXYZMatrix48(image, matrix, progress, user);
   return AIPApplyXYZMatrix24(image, matrix, progress, user);
 }

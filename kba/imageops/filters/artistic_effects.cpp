@@ -64,20 +64,27 @@ void WriteChannels(BYTE* destination, int destinationBytes, const BYTE* channels
   for (int k = 0; k < destinationBytes; ++k) destination[k] = k < sourceBytes ? channels[k] : 0;
 }
 
-// The oil-paint walk of every destination pixel; `paint` fills the pixel from its window.
+// The oil-paint walk of every destination pixel, rows shared among all threads; `paint` fills
+// the pixel from its window, each thread with its own copy of it (its counts).
 template <typename Paint>
 void OilPaint(HIMAGE source, HIMAGE destination, RECT rectangle, int maskSize, bool allowGrey,
-              KimProgressCallback progress, void* user, Paint paint) {
+              KimProgressCallback progress, void* user, const Paint& paint) {
   GuardedFilter([&] {
     auto pass = EffectPass(source, destination, rectangle, allowGrey, false);
     if (!pass) return;
     const auto copy = DetachSource(*pass, source, destination);
     const int c = std::max(maskSize, 0) / 2;
-    for (int y = 0; y < pass->rows; ++y) {
-      if (y % 64 == 0 && !ContinueAfterReport(progress, user, y, pass->rows - 1)) return;
-      BYTE* out = pass->DestinationRow(y);
-      for (int x = 0; x < pass->columns; ++x, out += pass->destinationPixelBytes) {
-        paint(*pass, WindowAround(*pass, x, y, c), out);
+    ParallelRowProgress rows(progress, user, pass->rows - 1);
+#pragma omp parallel
+    {
+      Paint local = paint;
+#pragma omp for schedule(dynamic, 1)
+      for (int y = 0; y < pass->rows; ++y) {
+        if (!rows.BeginRow()) continue;
+        BYTE* out = pass->DestinationRow(y);
+        for (int x = 0; x < pass->columns; ++x, out += pass->destinationPixelBytes) {
+          local(*pass, WindowAround(*pass, x, y, c), out);
+        }
       }
     }
   });
@@ -220,14 +227,12 @@ int ScatterOffset(int draw, int shift, int outside) {
 
 void OilifyRGB(HIMAGE source, HIMAGE destination, RECT rectangle, int maskSize, KimProgressCallback progress,
                void* user) {
-  ChannelModes modes;
-  OilPaint(source, destination, rectangle, maskSize, true, progress, user, std::ref(modes));
+  OilPaint(source, destination, rectangle, maskSize, true, progress, user, ChannelModes{});
 }
 
 void OilifyIntensity(HIMAGE source, HIMAGE destination, RECT rectangle, int maskSize, KimProgressCallback progress,
                      void* user) {
-  IntensityMode mode;
-  OilPaint(source, destination, rectangle, maskSize, false, progress, user, std::ref(mode));
+  OilPaint(source, destination, rectangle, maskSize, false, progress, user, IntensityMode{});
 }
 
 void Wave(HIMAGE source, HIMAGE destination, RECT, double amplitude, double waveLength, double phaseDegrees,

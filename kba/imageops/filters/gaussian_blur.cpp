@@ -30,35 +30,21 @@ double Gauss(int i, double sigma) {
 }
 
 // Filters `n` samples whose neighbours lie `step` apart; `in` holds `taps` x `step` samples of
-// margin before the first and after the last. 8-bit sums add the products of the left side from
-// the farthest tap inwards, then the centre and the right side outwards; 16-bit sums add each
-// pair of samples as integers first.
+// margin before the first and after the last. Every depth sums alike: the centre's product first,
+// then each pair of samples at one distance added as integers and weighted, from the nearest pair
+// outwards, so that 8-bit samples round exactly as the same values held in 16 bits do.
 template <typename Sample>
 void FilterSamples(const Sample* in, int64_t n, int step, const float* weights, int taps, float* sums, Sample* out) {
   const Sample* centre = in + static_cast<int64_t>(taps) * step;
   for (int64_t begin = 0; begin < n; begin += kChunk) {
     const int64_t count = std::min<int64_t>(kChunk, n - begin);
     const Sample* c = centre + begin;
-    if constexpr (sizeof(Sample) == 1) {
-      for (int64_t q = 0; q < count; ++q) sums[q] = 0;
-      for (int i = taps - 1; i >= 1; --i) {
-        const float w = weights[i];
-        const Sample* left = c - static_cast<int64_t>(i) * step;
-        for (int64_t q = 0; q < count; ++q) sums[q] += static_cast<float>(left[q]) * w;
-      }
-      for (int i = 0; i < taps; ++i) {
-        const float w = weights[i];
-        const Sample* right = c + static_cast<int64_t>(i) * step;
-        for (int64_t q = 0; q < count; ++q) sums[q] += static_cast<float>(right[q]) * w;
-      }
-    } else {
-      for (int64_t q = 0; q < count; ++q) sums[q] = weights[0] * static_cast<float>(c[q]);
-      for (int j = 1; j < taps; ++j) {
-        const float w = weights[j];
-        const Sample* left = c - static_cast<int64_t>(j) * step;
-        const Sample* right = c + static_cast<int64_t>(j) * step;
-        for (int64_t q = 0; q < count; ++q) sums[q] += w * static_cast<float>(int32_t{left[q]} + int32_t{right[q]});
-      }
+    for (int64_t q = 0; q < count; ++q) sums[q] = weights[0] * static_cast<float>(c[q]);
+    for (int j = 1; j < taps; ++j) {
+      const float w = weights[j];
+      const Sample* left = c - static_cast<int64_t>(j) * step;
+      const Sample* right = c + static_cast<int64_t>(j) * step;
+      for (int64_t q = 0; q < count; ++q) sums[q] += w * static_cast<float>(int32_t{left[q]} + int32_t{right[q]});
     }
     for (int64_t q = 0; q < count; ++q) out[begin + q] = RoundedSample<Sample>(sums[q]);
   }

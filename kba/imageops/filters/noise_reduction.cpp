@@ -89,7 +89,7 @@ void Median3x3Rows(HIMAGE image, const Channels& channels) {
     }
     Sample* row = ScanLine<Sample>(image, line);
     const Sample* rows[3] = {previous.data(), current.data(), next.data()};
-#pragma omp parallel for schedule(static) num_threads(4)
+#pragma omp parallel for schedule(static)
     for (int x = 1; x < width - 1; ++x) {
       for (int c = 0; c < 3; ++c) {
         if (!channels.on[c]) continue;

@@ -7,19 +7,14 @@
 #pragma once
 
 #include "kba/kim.h"
+#include "kba/kim_ipl_filters.h"
 #include "platform/win/types.h"
 
-// The whole source with its top-left corner at (x, y) of the destination. A source that would
-// begin left of the destination or reach below its bottom row draws nothing (0); rows above
-// the top and columns past the right edge are left out.
-int IPLBlt(HIMAGE source, HIMAGE destination, int x, int y);
 // The source rectangle into the destination rectangle: the destination rectangle is clipped to
 // the destination (the source rectangle's edges move alike); the source rectangle must lie in
 // the source. Of rectangles of different sizes the smaller width and height are copied, from
 // each rectangle's bottom-left corner. A destination rectangle wholly outside draws nothing (1).
 int IPLBlt2(HIMAGE source, HIMAGE destination, const RECT& sourceRect, const RECT& destinationRect);
-// The bitwise inverse of the source rectangle into the destination rectangle (note the order).
-int IPLNot2(HIMAGE source, HIMAGE destination, const RECT& destinationRect, const RECT& sourceRect);
 // The pixels the mask selects (mask 0: every pixel) set to the colour: 24 and 48 bits take the
 // RGB colour, 16, 8 and 1 bit every byte its low byte; other depths stay. Always 1.
 int IPLImageFillByColor(HIMAGE image, HIMAGE mask, COLORREF colour);

@@ -11,6 +11,7 @@
 
 #include "kba/imageops/ipl/ipl_image.h"
 #include "kba/kim.h"
+#include "kba/kim_ipl_filters.h"
 #include "platform/win/types.h"
 
 // Layer conversions of three- (or four-) channel headers of 8 or 16 bits in pixel order; the
@@ -24,17 +25,10 @@ void iplHLS2RGB(IplImage* srcImage, IplImage* dstImage);
 // rectangle is not used.
 int IPLRGB2HLS(HIMAGE source, HIMAGE destination, const RECT& rect);
 int IPLRGB2HSV(HIMAGE source, HIMAGE destination, const RECT& rect);
-// Hue shift in degrees, lightness and saturation in per cent (-100..100), inside the
-// rectangle; outside it the destination gets the source's colours.
-int IPLHLSColorBalance(HIMAGE source, HIMAGE destination, const RECT& rect, int hue, int lightness, int saturation);
 // The same with lightness and saturation only for hues from rangeStart to rangeEnd degrees
 // (a start above the end wraps through 0); the hue shift applies to every pixel.
 int IPLHLSColorBalanceEx(HIMAGE source, HIMAGE destination, const RECT& rect, int rangeStart, int rangeEnd, int hue,
                          int lightness, int saturation);
-// The saturation of hues in the range scaled, fading towards the range's ends over
-// `smoothness` per cent of half the range.
-int IPLHLSDesaturateSmoothEdge(HIMAGE source, HIMAGE destination, const RECT& rect, int rangeStart, int rangeEnd,
-                               int saturation, int smoothness);
 // The source's pixels as H, S, V into the destination (same size and bits per pixel; 24 or 48
 // bits convert, others are left). 1, or 0 for pictures that do not match.
 int IPPRGB2HSV(HIMAGE source, HIMAGE destination);

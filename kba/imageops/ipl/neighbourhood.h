@@ -7,6 +7,7 @@
 
 #include "kba/imageops/ipl/ipl_image.h"
 #include "kba/kim.h"
+#include "kba/kim_ipl_filters.h"
 
 // Box mean into the destination's region (8 and 16 bits; a 1 x 1 window copies). Refusals are
 // reported under "iplBlur".
@@ -14,12 +15,6 @@ void iplBlur(IplImage* srcImage, IplImage* dstImage, int nCols, int nRows, int a
 // Median (8 and 16 bits); an even side grows by one, the anchor stays. Refusals are reported
 // under "iplMedianFilter"; the source and destination must be two headers.
 void iplMedianFilter(IplImage* srcImage, IplImage* dstImage, int nCols, int nRows, int anchorX, int anchorY);
-
-// Box mean of a picture into another of its size and bits per pixel, edges repeated.
-// 1 done, 0 refused (an anchor outside the window, pictures that differ) or failed.
-int IPLBlur(HIMAGE source, HIMAGE destination, int nCols, int nRows, int anchorX, int anchorY);
-// IPLBlur with a size x size window anchored at size / 2.
-int IPLBlurCenter(HIMAGE source, HIMAGE destination, int size);
 
 // The kinds of fixed filter; no kind names a filter yet.
 enum KIMIplFilter : int;

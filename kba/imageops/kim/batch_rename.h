@@ -11,20 +11,11 @@
 #pragma once
 
 #include "kba/kim.h"
+#include "kba/kim_batch_steps.h"
 #include "platform/win/types.h"
 
 struct IKdaItem;
 
-// The name for `path` (only its file name counts): name template and extension template
-// expanded, joined by a dot (just the name for an empty extension), each cut at 255
-// characters; allocated with new[], freed by the caller with delete[]. `source` names the file
-// whose metadata and date are used (null: the path); `use_file_time` takes the date from its
-// last write, else from the picture's date taken (or the file's creation). The counter is
-// padded to `counter_width` digits (held to 1..10). Null for a null argument, an empty name,
-// or a name that could leave the folder: made only of dots and blanks, or holding a slash
-// or a control character.
-wchar_t* KimConvertRenameW(const wchar_t* path, const wchar_t* name_template, const wchar_t* extension_template,
-                           int counter, int counter_width, int use_file_time, const wchar_t* source);
 
 // The two expansions into `output` (room for `size` characters and the terminator's).
 void KimRenameExpandTemplate(IKdaItem* item, HIMAGE picture, wchar_t* output, size_t size,

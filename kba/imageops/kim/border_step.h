@@ -6,16 +6,9 @@
 #include <cstdint>
 
 #include "kba/kim.h"
+#include "kba/kim_overlay_steps.h"
 #include "platform/win/types.h"
 
-// `total`, `outer` and `inner` hold four widths each (left, top, right, bottom). From the edge
-// inwards: the outer band (outer widths, `outer_colour`), the middle band (the rest,
-// `middle_colour`), the inner band (inner widths, `inner_colour`), then the picture. Modes:
-// 1 inside the picture, 2 on a canvas of the picture's aspect ratio, others outside. A new
-// picture, or 0 with the thread's error code -3 (a null picture, or a total narrower than
-// outer and inner together on some side) or -2 (no memory, or a paste refused).
-HIMAGE KimConvertAddBorder(HIMAGE image, RECT total, RECT outer, RECT inner, uint32_t middle_colour,
-                           uint32_t inner_colour, uint32_t outer_colour, int mode);
 // The status form: 0, -2 or -3; *result gets the new picture.
 int KimAddBorderCore(HIMAGE image, HIMAGE* result, RECT total, RECT outer, RECT inner, uint32_t middle_colour,
                      uint32_t inner_colour, uint32_t outer_colour, int mode);

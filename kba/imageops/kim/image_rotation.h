@@ -11,13 +11,6 @@
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
-// The source turned by whole degrees: kba/image_rotation.h.
-// The source turned by any angle onto a canvas holding the whole turned picture, the corners
-// filled with the colour (and transparent when the source has transparency); `fast` samples the
-// nearest pixel, else cubic with smooth edges. 24-bit canvases, except grey (8 bits with a grey
-// fill) and 16- or 48-bit sources. 0 on failure.
-HIMAGE KIMRotateImageEx(HIMAGE source, double angle, COLORREF fill_color, int fast);
-
 // The stored display angle (-359..359), 0 for none or an invalid image.
 int KIMGetImageRotateAngle(HIMAGE image);
 // Stores angle % 360 and drops the turned copies made for the previous angle. 1, or 0 for an

@@ -15,6 +15,8 @@
 
 #include "kba/imageops/kim/text_image.h"
 #include "kba/kim.h"
+#include "kba/kim_batch_steps.h"
+#include "kba/kim_overlay_steps.h"
 
 // 0, -1 (a failed conversion, turn or blit), -2 (no private copy for the emboss) or -3 (a
 // null picture or overlay, an overlay alpha that is not 8 bits of the overlay's size, a
@@ -23,13 +25,3 @@
 int KimAddOverlayCore(HIMAGE base, HIMAGE base_alpha, HIMAGE overlay, int use_transparency, HIMAGE overlay_alpha,
                       int x, int y, uint32_t anchor, uint32_t rotation, int fit, int emboss, uint32_t direction,
                       uint32_t blend_mode);
-// 1 when the composite succeeded, else 0.
-int KimConvertAddOverlayImage(HIMAGE base, HIMAGE base_alpha, HIMAGE overlay, int use_transparency,
-                              HIMAGE overlay_alpha, int x, int y, uint32_t anchor, uint32_t rotation, int fit,
-                              int emboss, uint32_t direction, uint32_t blend_mode);
-// The text drawn as KimCreateTextImage draws it and composited with the opacity (per cent),
-// on a box of the box colour when `box` is set. 1 done (also for an empty text), 0 failed.
-int KimConvertAddOverlayText(HIMAGE base, HIMAGE base_alpha, const wchar_t* text, const LOGFONTW* font, int opacity,
-                             int x, int y, uint32_t anchor, uint32_t rotation, uint32_t colour, int kerning,
-                             int anti_alias, int box, uint32_t box_colour, int alignment, float line_spacing,
-                             KimTextProgress progress, void* user);

@@ -164,18 +164,33 @@ void Stamp(HIMAGE target, const std::vector<BYTE>& glyph, const GLYPHMETRICS& m,
   }
 }
 
-void Underline(HIMAGE target, const KimTextLineList& lines, const TEXTMETRICW& m) {
+// Ink rows across each line, as many as the thickness (ascent + descent) / 20 but at least one,
+// the first placed by `top_of` from the line's baseline and the thickness.
+template <typename Top>
+void Rule(HIMAGE target, const KimTextLineList& lines, const TEXTMETRICW& m, Top top_of) {
   const int thickness = (m.tmAscent + m.tmDescent) / 20;
   const int rows = thickness == 0 ? 1 : thickness;
   const int width = KIMWidth(target), height = KIMHeight(target);
   for (const KimTextLine& line : lines) {
-    const int top = line.baseline + (thickness == 0 ? 1 : thickness + 1);
+    const int top = top_of(line.baseline, thickness);
     for (int row = top; row < top + rows; ++row) {
       if (row < 0 || row >= height) continue;
       BYTE* out = KIMGetBits(target) + static_cast<int64_t>(height - 1 - row) * KIMGetScanBytes(target);
       for (int x = std::max(line.first, 0); x < std::min(line.right, width); ++x) out[x] = 0;
     }
   }
+}
+
+// The underline starts a row below the baseline, or its thickness and one more.
+void Underline(HIMAGE target, const KimTextLineList& lines, const TEXTMETRICW& m) {
+  Rule(target, lines, m, [](int baseline, int thickness) { return baseline + (thickness == 0 ? 1 : thickness + 1); });
+}
+
+// The strike-out is centred a third of the cell's ascent (less its internal leading) above the
+// baseline: the middle of the lower-case letters, where the fonts' own strike-out lies.
+void StrikeOut(HIMAGE target, const KimTextLineList& lines, const TEXTMETRICW& m) {
+  const int middle = (m.tmAscent - m.tmInternalLeading) / 3;
+  Rule(target, lines, m, [middle](int baseline, int thickness) { return baseline - middle - thickness / 2; });
 }
 
 // Owns a memory DC with a font selected.
@@ -205,7 +220,7 @@ class FontDC {
 
 }  // namespace
 
-uint64_t KimRenderTextGlyphs(HDC dc, HIMAGE target, int x, int y, const wchar_t* text, int underline, int,
+uint64_t KimRenderTextGlyphs(HDC dc, HIMAGE target, int x, int y, const wchar_t* text, int underline, int strike_out,
                              UINT format, int kerning, int margin, int alignment, float line_spacing,
                              KimTextProgress progress, void* user) {
   if (!text || !*text) return 0;
@@ -250,6 +265,7 @@ uint64_t KimRenderTextGlyphs(HDC dc, HIMAGE target, int x, int y, const wchar_t*
     done += 2;  // the line break
   }
   if (underline && target) Underline(target, lines, l.metrics);
+  if (strike_out && target) StrikeOut(target, lines, l.metrics);
   const int64_t width = int64_t{widest_pen} - l.x0 + 8 + q;
   const int64_t height = int64_t{static_cast<int64_t>(lines.size()) - 1} * l.step + ht + 4 + q;
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return 0;

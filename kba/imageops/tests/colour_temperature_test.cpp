@@ -143,18 +143,20 @@ TEST(KimAIPConvertTemperature, RelightsKeepingWhiteAndLuma) {
   }
 }
 
-// A grey pick leaves greys as they were within a level; picking a coloured patch turns that
-// patch grey. (The listed way back from XYZ is not the exact inverse, so saturated colours move
-// a little even under gains of 1.)
+// A neutral pick (a grey, or white) gives gains of 1 and leaves every pixel, saturated colours
+// too, exactly as it was, as does the same temperature without tint (the listed way back from
+// XYZ is not the exact inverse and would move them); picking a coloured patch turns it grey.
 TEST(KimAIPConvertTemperatureRGB, PickedColourTurnsGrey) {
-  const auto greys = [] {
-    const HIMAGE image = RandomPicture(64, 16, 24, 4);
-    for (DWORD i = 0; i < KIMSizeImage(image); ++i) KIMGetBits(image)[i] = KIMGetBits(image)[i - i % 3];
-    return image;
-  };
-  const KimImageRef picture(greys()), copy(greys());
-  ASSERT_EQ(KimAIPConvertTemperatureRGB(picture.Get(), 90, 90, 90, 1, 2, 3, nullptr, nullptr), 1);
-  EXPECT_LE(imageops_test::Compare(picture.Get(), copy.Get(), 0).largest, 1);
+  for (const int bits : {24, 48}) {
+    for (const int grey : {90, 255}) {
+      const KimImageRef picture(RandomPicture(64, 16, bits, 4)), copy(RandomPicture(64, 16, bits, 4));
+      ASSERT_EQ(KimAIPConvertTemperatureRGB(picture.Get(), grey, grey, grey, 1, 2, 3, nullptr, nullptr), 1);
+      EXPECT_EQ(imageops_test::Compare(picture.Get(), copy.Get(), 0).largest, 0) << bits << " " << grey;
+    }
+    const KimImageRef picture(RandomPicture(64, 16, bits, 5)), copy(RandomPicture(64, 16, bits, 5));
+    ASSERT_EQ(KimAIPConvertTemperature(picture.Get(), 5600, 5600, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(imageops_test::Compare(picture.Get(), copy.Get(), 0).largest, 0) << bits;
+  }
 
   const KimImageRef patch(Patches({{150, 120, 90}, {255, 255, 255}}, 48));
   ASSERT_EQ(KimAIPConvertTemperatureRGB(patch.Get(), 150, 120, 90, 0, 0, 0, nullptr, nullptr), 1);

@@ -134,6 +134,33 @@ TEST(KimGaussianBlur, InPlaceFlatAndThinPictures) {
   EXPECT_EQ(Row(thin.Get(), 7)[0], 0);
 }
 
+// One rounding at every depth: the 8-bit passes give exactly the samples that the 16-bit passes
+// give for the same values (each 8-bit sample held as a 16-bit one), for every kernel length.
+// Pictures of 256 x 256 stay with the direct passes; sums that lie within a float's rounding
+// of a half are rare, so the pictures are large enough to hold some.
+TEST(KimGaussianBlur, EightBitsRoundAsSixteen) {
+  constexpr int kSide = 256;
+  for (const auto& [eight, sixteen] : {std::pair{8, 16}, {24, 48}}) {
+    const KimImageRef picture(RandomPicture(kSide, kSide, eight, 9)), wide(KIMCreateImage(kSide, kSide, sixteen));
+    const int samples = kSide * (eight / 8);
+    for (int y = 0; y < kSide; ++y) {
+      for (int i = 0; i < samples; ++i) reinterpret_cast<uint16_t*>(Row(wide.Get(), y))[i] = Row(picture.Get(), y)[i];
+    }
+    for (const double sigma : {0.7, 1.3, 2.5, 6.0, 15.0}) {
+      const KimImageRef narrow(KIMCreateImage(kSide, kSide, eight)), deep(KIMCreateImage(kSide, kSide, sixteen));
+      ASSERT_EQ(KimGaussianBlur(picture.Get(), narrow.Get(), sigma, nullptr, nullptr), 1);
+      ASSERT_EQ(KimGaussianBlur(wide.Get(), deep.Get(), sigma, nullptr, nullptr), 1);
+      int differing = 0;
+      for (int y = 0; y < kSide; ++y) {
+        for (int i = 0; i < samples; ++i) {
+          differing += Row(narrow.Get(), y)[i] != reinterpret_cast<const uint16_t*>(Row(deep.Get(), y))[i];
+        }
+      }
+      EXPECT_EQ(differing, 0) << eight << " " << sigma;
+    }
+  }
+}
+
 // Refusals leave the destination as it was; a negative progress answer still answers 1 and
 // stops each pass at its first report.
 TEST(KimGaussianBlur, RefusesAndStops) {

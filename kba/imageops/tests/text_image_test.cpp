@@ -18,11 +18,12 @@ namespace {
 
 using namespace imageops_test;  // the picture helpers of these tests
 
-LOGFONTW Font(LONG height, BYTE underline = 0) {
+LOGFONTW Font(LONG height, BYTE underline = 0, BYTE strike_out = 0) {
   LOGFONTW font{};
   font.lfHeight = height;
   font.lfWeight = 400;
   font.lfUnderline = underline;
+  font.lfStrikeOut = strike_out;
   std::wcscpy(font.lfFaceName, L"Arial");
   return font;
 }
@@ -77,15 +78,26 @@ TEST(KimCreateTextImage, LinesAndUnderline) {
   EXPECT_GT(step, 30);
   EXPECT_EQ(KIMHeight(trailing.Get()), KIMHeight(one.Get()));
   EXPECT_EQ(KIMHeight(three.Get()), KIMHeight(one.Get()) + 2 * step);
-  // Underlined text has ink rows under the baseline across the line.
-  const KimImageRef plain(Text(L"mmm", 0)), lined(Text(L"mmm", 0, Font(-40, 1)));
-  int full_rows = 0;
-  for (int y = 0; y < KIMHeight(lined.Get()); ++y) {
-    int ink = 0;
-    for (int x = 0; x < KIMWidth(lined.Get()); ++x) ink += Row(lined.Get(), y)[x];
-    if (ink > KIMWidth(lined.Get()) * 3 / 4) ++full_rows;
+  // Underlined text has ink rows under the baseline across the line, struck-out text across the
+  // middle of the letters: "mmm" has no full row of its own.
+  struct RuleCase {
+    BYTE underline, strike_out;
+    int full_rows;
+  };
+  for (const RuleCase& c : {RuleCase{0, 0, 0}, {1, 0, 2}, {0, 1, 2}, {1, 1, 4}}) {
+    const KimImageRef lined(Text(L"mmm", 0, Font(-40, c.underline, c.strike_out)));
+    const int baseline = KIMHeight(lined.Get()) - 12;  // the descent and the margin lie below it
+    int full_rows = 0, above_baseline = 0;
+    for (int y = 0; y < KIMHeight(lined.Get()); ++y) {
+      int ink = 0;
+      for (int x = 0; x < KIMWidth(lined.Get()); ++x) ink += Row(lined.Get(), y)[x];
+      if (ink <= KIMWidth(lined.Get()) * 3 / 4) continue;
+      ++full_rows;
+      if (y < baseline) ++above_baseline;
+    }
+    EXPECT_EQ(full_rows, c.full_rows) << int{c.underline} << int{c.strike_out};  // (ascent + descent) / 20 each
+    EXPECT_EQ(above_baseline, c.strike_out ? 2 : 0) << int{c.underline} << int{c.strike_out};
   }
-  EXPECT_EQ(full_rows, 2);  // (ascent + descent) / 20 rows for a 40-pixel font
 }
 
 // The layout's pen positions follow the advances and bearings of HarfBuzz's shaper, with and

@@ -5,6 +5,7 @@
 
 #include "kba/export.h"
 #include "kba/kim.h"
+#include "platform/win/types.h"
 
 // Called once per row or column moved; the work then stays on the calling thread.
 using KimRotateProgress = void (*)();
@@ -18,3 +19,9 @@ KBA_API HIMAGE KIMRotateImage(HIMAGE source, int angle, int white_background, Ki
 // 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
 // (3: 180, 6: 90, 8: 270; every other value 0).
 KBA_API int KimGetRotateAngleFromFlag(HIMAGE image);
+
+// The source turned by any angle onto a canvas holding the whole turned picture, the corners
+// filled with the colour (and transparent when the source has transparency); `fast` samples the
+// nearest pixel, else cubic with smooth edges. 24-bit canvases, except grey (8 bits with a grey
+// fill) and 16- or 48-bit sources. 0 on failure.
+KBA_API HIMAGE KIMRotateImageEx(HIMAGE source, double angle, COLORREF fill_color, int fast);

@@ -20,6 +20,10 @@ struct tagKimTransparentKey {
 };
 static_assert(sizeof(tagKimTransparentKey) == 28);
 
+// Sets up to 10 colour keys (more are cut to 10); a count of 0 or no keys clears them. The mask
+// built from the previous keys is dropped. 1 on success, 0 (nothing changed) for an invalid
+// image or a negative count with keys.
+KBA_API int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* keys, int count);
 // Attaches a transparency image of 1, 8 or 16 bits per pixel (or none, for mask 0); the image
 // takes over the caller's reference and gives back the one of its previous transparency
 // image. A mask of another depth is refused (0, the caller keeps it) after the previous one
@@ -35,3 +39,4 @@ KBA_API int KIMIsImageTransparent(HIMAGE image);
 // keep_16_bits); a 1-bit mask (the transparency image, else the colour-key mask) as a new
 // 8-bit image with the grey ramp (*owned 1). Null without transparency or for another size.
 KBA_API HIMAGE KimGetTransparencyAsAlpha(HIMAGE image, int keep_16_bits, int* owned);
+

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/filters/filter_registry.h"
+
+#include <cmath>
+#include <cwchar>
+#include <memory>
+
+#include "klu/filters/filter_element_factories.h"
+
+namespace {
+
+// The setting pages come with the filter pages; until then no row makes one.
+CFilterPage2* CreateNoFilterPage() { return nullptr; }
+
+const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
+    {10425, 3150, L"QuickFix", CreateNoFilterPage, CreateFE_QuickFix, L"Dialogs\\Filters\\QuickFix", 0, 1},
+    {10410, 3143, L"Levels", CreateNoFilterPage, CreateFE_Levels, L"Dialogs\\Filters\\Levels", 0, 1},
+    {10389, 3118, L"Curves", CreateNoFilterPage, CreateFE_Curves, L"Dialogs\\Filters\\Curves", 0, 1},
+    {10379, 3112, L"Color", CreateNoFilterPage, CreateFE_Color, L"Dialogs\\Filters\\Colors", 0, 1},
+    {10444, 3155, L"Temperature", CreateNoFilterPage, CreateFE_Temperature, L"Dialogs\\Filters\\Temperature", 0, 1},
+    {10402, 3138, L"Exposure", CreateNoFilterPage, CreateFE_Exposure, L"Dialogs\\Filters\\Exposure", 0, 1},
+    {10398, 3129, L"Enhancement", CreateNoFilterPage, CreateFE_Enhancement, L"Dialogs\\Filters\\Enhancement", 0, 1},
+    {10469, 3157, L"Unsharp", CreateNoFilterPage, CreateFE_Unsharp, L"Dialogs\\Filters\\Unsharp", 0, 1},
+    {10374, 3108, L"Blur", CreateNoFilterPage, CreateFE_Blur, L"Dialogs\\Filters\\Blur", 0, 1},
+    {10382, 3115, L"ContrastMask", CreateNoFilterPage, CreateFE_ContrastMask, L"Dialogs\\Filters\\ContrastMask", 0, 1},
+    {10417, 3146, L"Noise", CreateNoFilterPage, CreateFE_Noise, L"Dialogs\\Filters\\Noise", 1, 1},
+    {10377, 3111, L"ChromAberr", CreateNoFilterPage, CreateFE_ChromAberr, L"Dialogs\\Filters\\ChromAberr", 1, 1},
+    {10396, 3126, L"Distort", CreateNoFilterPage, CreateFE_Distort, L"Dialogs\\Filters\\Distort", 1, 1},
+    {10446, 3156, L"Threshold", CreateNoFilterPage, CreateFE_Threshold, L"Dialogs\\Filters\\Threshold", 1, 1},
+    {10470, 3158, L"Vignetting", CreateNoFilterPage, CreateFE_Vignetting, L"Dialogs\\Filters\\Vignetting", 1, 1},
+    {10392, 3125, L"Deinterlace", CreateNoFilterPage, CreateFE_Deinterlace, L"Dialogs\\Filters\\Deinterlace", 1, 1},
+    {10395, 3124, L"Decolorize", CreateNoFilterPage, CreateFE_Decolorize, L"Dialogs\\Filters\\Decolorize", 2, 1},
+    {10411, 3144, L"MixChannels", CreateNoFilterPage, CreateFE_MixChannels, L"Dialogs\\Filters\\MixChannels", 2, 1},
+    {10380, 3114, L"ColorShift", CreateNoFilterPage, CreateFE_ColorShift, L"Dialogs\\Filters\\ColorShift", 2, 1},
+    {10404, 3141, L"Gradient", CreateNoFilterPage, CreateFE_Gradient, L"Dialogs\\Filters\\GradientMap", 2, 1},
+    {10435, 3152, L"Sepia", CreateNoFilterPage, CreateFE_Sepia, L"Dialogs\\Filters\\Sepia", 2, 1},
+    {10370, 3107, L"AddGrain", CreateNoFilterPage, CreateFE_AddGrain, L"Dialogs\\Filters\\AddGrain", 2, 1},
+    {10401, 3137, L"Explosion", CreateNoFilterPage, CreateFE_Explosion, L"Dialogs\\Filters\\Explosion", 2, 1},
+    {10418, 3147, L"Oilify", CreateNoFilterPage, CreateFE_Oilify, L"Dialogs\\Filters\\Oilify", 2, 1},
+    {10471, 3159, L"Waves", CreateNoFilterPage, CreateFE_Waves, L"Dialogs\\Filters\\Waves", 2, 1},
+    {10421, 3148, L"Pencil", CreateNoFilterPage, CreateFE_Pencil, L"Dialogs\\Filters\\PencilDraw", 2, 1},
+    {10422, 3149, L"Pixelize", CreateNoFilterPage, CreateFE_Pixelize, L"Dialogs\\Filters\\Pixelize", 2, 1},
+    {10397, 3128, L"Emboss", CreateNoFilterPage, CreateFE_Emboss, L"Dialogs\\Filters\\Emboss", 2, 1},
+    {10381, 3127, L"Edge", CreateNoFilterPage, CreateFE_Edge, L"Dialogs\\Filters\\Edge", 2, 1},
+    {10414, 3145, L"Negative", CreateNoFilterPage, CreateFE_Negative, L"Dialogs\\Filters\\Negative", 2, 1},
+    {10400, 3136, L"Equalize", CreateNoFilterPage, CreateFE_Equalize, L"Dialogs\\Filters\\Equalize", 2, 1},
+    {10385, 3116, L"Convolve", CreateNoFilterPage, CreateFE_Convolve, L"Dialogs\\Filters\\Convolve", 2, 1},
+    {10442, 3153, L"SoftFocus", CreateNoFilterPage, CreateFE_SoftFocus, L"Dialogs\\Filters\\SoftFocus", 2, 1},
+    {10405, 3142, L"HLSL", CreateNoFilterPage, CreateFE_HLSL, L"Dialogs\\Filters\\HLSL", 2, 1},
+    {10445, 3060, L"Text", CreateNoFilterPage, CreateFE_Text, L"Dialogs\\Convert\\TextOverlay", 3, 0},
+    {10408, 3054, L"Overlay", CreateNoFilterPage, CreateFE_Overlay, L"Dialogs\\Convert\\ImageOverlay", 3, 0},
+    {10399, 3130, L"Envelope", CreateNoFilterPage, CreateFE_Envelope, L"Dialogs\\Filters\\Envelope", 3, 0},
+    {10403, 3139, L"FadeBorder", CreateNoFilterPage, CreateFE_FadeBorder, L"Dialogs\\Filters\\FadeBorder", 3, 0},
+    {10443, 3154, L"SoftShadow", CreateNoFilterPage, CreateFE_SoftShadow, L"Dialogs\\Filters\\Soft Shadow", 3, 0},
+    {10368, 3106, L"3DButton", CreateNoFilterPage, CreateFE_3DButton, L"Dialogs\\Filters\\3DButton", 3, 0},
+    {10388, 3117, L"Crop", CreateNoFilterPage, CreateFE_Crop, L"Dialogs\\Filters\\Crop", 3, 0},
+    {10468, 3151, L"Rotate", CreateNoFilterPage, CreateFE_Rotate, L"Dialogs\\Filters\\Rotate", 3, 0},
+    {10406, 3059, L"Size2", CreateNoFilterPage, CreateFE_Size2, L"Dialogs\\Convert\\Size2", 4, 0},
+    {10407, 3058, L"Size", CreateNoFilterPage, CreateFE_Size, L"Dialogs\\Convert\\Size", 4, 0},
+    {10376, 3110, L"Canvas", CreateNoFilterPage, CreateFE_Canvas, L"Dialogs\\Filters\\Canvas", 4, 0},
+    {10375, 3052, L"Border", CreateNoFilterPage, CreateFE_Border, L"Dialogs\\Convert\\Borders", 4, 0},
+    {10144, 3109, L"BPP", CreateNoFilterPage, CreateFE_BPP, L"Dialogs\\Filters\\BPP", 4, 0},
+    {10383, 3113, L"ICCProfile", CreateNoFilterPage, CreateFE_ICCProfile, L"Dialogs\\Filters\\ICCProfile", 4, 0},
+    {10020, 3053, L"Format", CreateNoFilterPage, CreateFE_Format, L"Dialogs\\Convert\\Format", 4, 0},
+    {10384, 3140, L"FormatWeb", CreateNoFilterPage, CreateFE_FormatWeb, L"Dialogs\\Filters\\FormatWeb", 4, 0},
+    {10058, 3057, L"Path", CreateNoFilterPage, CreateFE_Path, L"Dialogs\\Convert\\Rename", 4, 0},
+    {0, 0, L"", nullptr, nullptr, L"", 0, 0},
+};
+
+CFilterBaseClass* Made(CFilterBaseClass* element, int row, const wchar_t* uid) {
+  if (element == nullptr) return nullptr;
+  element->SetRegistryIndex(row);
+  element->SetUid(uid);
+  return element;
+}
+
+// The stored element of a retired kind, its values read from `key`.
+std::unique_ptr<CFilterBaseClass> LoadRetired(CFilterBaseClass* element, const wchar_t* uid, const wchar_t* key) {
+  std::unique_ptr<CFilterBaseClass> old(element);
+  if (old == nullptr) return old;
+  old->SetUid(uid);
+  CFilterBaseClass::LoadFromRegistry(old.get(), key, 0, 0);
+  return old;
+}
+
+// Single-precision product rounded to the nearest integer, halves away from zero.
+int Scaled(float value, float factor) { return static_cast<int>(std::lround(value * factor)); }
+
+CFilterBaseClass* FromSharpen(const wchar_t* key) {
+  auto old = LoadRetired(CreateFE_Sharpen(), L"Sharpen", key);
+  if (old == nullptr) return nullptr;
+  const int blur = old->Int(L"IPLBlur"), fine = old->Int(L"FineSharpen"), luminosity = old->Int(L"LumOnly");
+  CFilterBaseClass* result = nullptr;
+  if (blur > 0) {
+    result = CreateFilterElement(nullptr, L"Blur");
+    if (result != nullptr) {
+      result->SetInt(L"Blur", std::max(1, (blur - 1) / 2));
+      result->SetInt(L"Type", 2);
+    }
+  } else if (fine > 0) {
+    result = CreateFilterElement(nullptr, L"Unsharp");
+    if (result != nullptr) {
+      result->SetInt(L"Strength", fine);
+      result->SetInt(L"Type", 0);
+      result->SetInt(L"Luminosity", luminosity);
+    }
+  } else if (fine < 0) {
+    result = CreateFilterElement(nullptr, L"Blur");
+    if (result != nullptr) {
+      result->SetInt(L"Blur", -fine);
+      result->SetInt(L"Type", 0);
+    }
+  }
+  if (result != nullptr) result->SetEnabled(old->IsEnabled());
+  return result;
+}
+
+CFilterBaseClass* FromWiener(const wchar_t* key) {
+  auto old = LoadRetired(CreateWienerFilterElement(), L"Wiener", key);
+  if (old == nullptr) return nullptr;
+  CFilterBaseClass* result = CreateFilterElement(nullptr, L"Unsharp");
+  if (result == nullptr) return nullptr;
+  result->SetInt(L"Strength", Scaled(old->Float(L"Amount"), 100.0f));
+  result->SetInt(L"Type", old->Int(L"Type") == 1 ? 3 : 2);
+  result->SetInt(L"Radius", Scaled(old->Float(L"Radius"), 10.0f));
+  result->SetInt(L"Treshold", Scaled(old->Float(L"Noise"), 100.0f));
+  result->SetEnabled(old->IsEnabled());
+  return result;
+}
+
+}  // namespace
+
+const sFilterRegistryEntry* GetFilterRegistry() { return kRegistry; }
+
+const sFilterRegistryEntry* GetFilterRegistryEntry(int index) {
+  return index >= 0 && index < kFilterRegistryRows ? &kRegistry[index] : nullptr;
+}
+
+CFilterBaseClass* CreateFilterElement(CFilterQueue*, const wchar_t* uid) {
+  if (uid == nullptr) return nullptr;
+  for (int row = 0; kRegistry[row].commandId != 0; ++row) {
+    if (std::wcscmp(kRegistry[row].uid, uid) != 0) continue;
+    if (kRegistry[row].createElement == nullptr) return nullptr;
+    return Made(kRegistry[row].createElement(), row, uid);
+  }
+  return nullptr;
+}
+
+CFilterBaseClass* CreateFilterElementByRow(int row) {
+  const sFilterRegistryEntry* entry = GetFilterRegistryEntry(row);
+  if (entry == nullptr || entry->createElement == nullptr) return nullptr;
+  return Made(entry->createElement(), row, entry->uid);
+}
+
+CFilterBaseClass* ConvertLegacyFilterElement(CFilterQueue*, const wchar_t* oldUid, const wchar_t* key) {
+  if (oldUid == nullptr || key == nullptr) return nullptr;
+  if (wcscasecmp(oldUid, L"Sharpen") == 0) return FromSharpen(key);
+  if (wcscasecmp(oldUid, L"Wiener") == 0) return FromWiener(key);
+  return nullptr;
+}

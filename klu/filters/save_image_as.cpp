@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The read-only state of a file is its owner's write permission.
+#include "klu/filters/save_image_as.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kba/change_journal.h"
+#include "kba/kim_batch_steps.h"
+#include "kba/kim_codecs.h"
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_info_support.h"
+#include "kba/kim_jpeg_exif.h"
+#include "kba/kim_pages.h"
+#include "kba/kim_prepare.h"
+#include "kba/kim_saving.h"
+#include "kba/kim_transparency.h"
+#include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
+#include "klu/filters/filter_helpers.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr UINT kReadOnlyQuestion = 31353;
+
+bool HasPixels(HIMAGE image) { return image != 0 && KIMWidth(image) > 0 && KIMGetBits(image) != nullptr; }
+
+bool IsGrey8(HIMAGE image) { return KIMbpp(image) == 8 && KimIsGrey8(image); }
+
+bool IsWritable(UINT formatId) {
+  KimFormatEnumRecord record{};
+  for (int i = 0; KIMEnumerateExportFormatsW(i, &record) != 0; ++i) {
+    if (record.format_id == formatId) return true;
+  }
+  return false;
+}
+
+// Whether a writable format can hold the image as it is.
+bool CanHold(UINT formatId, HIMAGE image, bool transparent) {
+  const int bpp = KIMbpp(image);
+  switch (formatId) {
+    case 90:
+      return (bpp == 24 || IsGrey8(image)) && !transparent;
+    case 20:
+    case 50:
+      return bpp != 16 && bpp != 24 && bpp != 48 && !transparent;
+    case 80:
+      return bpp != 4 && bpp != 16 && bpp != 48 && !transparent;
+    case 30: {
+      if (!transparent) return true;
+      for (int i = 1; i <= KimGetPageCount(image); ++i) {
+        HIMAGE page = KimGetPage(image, i);
+        if (HasPixels(KIMGetImageTransparentImageEx(page)) && KIMbpp(page) != 24 && KIMbpp(page) != 48) return false;
+      }
+      return true;
+    }
+    case 100:
+      return !transparent || bpp == 16 || bpp == 24 || bpp == 48 || IsGrey8(image);
+    case 210:
+      return (bpp == 16 || bpp == 24 || bpp == 48 || IsGrey8(image)) && !transparent;
+    case 290:
+      return transparent ? bpp == 24 || bpp == 48 : bpp == 16 || bpp == 24 || bpp == 48 || IsGrey8(image);
+    default:
+      return bpp != 16 && bpp != 48 && !transparent;
+  }
+}
+
+std::string Narrow(const wchar_t* path) { return kp::WideToUtf8(path); }
+
+bool IsReadOnlyFile(const wchar_t* path) {
+  struct stat info {};
+  return stat(Narrow(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+void ClearReadOnly(const wchar_t* path) {
+  struct stat info {};
+  if (stat(Narrow(path).c_str(), &info) == 0) chmod(Narrow(path).c_str(), (info.st_mode & 07777) | S_IWUSR);
+}
+
+// The read-only rule: false when the user keeps the file as it is.
+bool MayWrite(const wchar_t* path, HWND parent, int* flags) {
+  if (!IsReadOnlyFile(path)) return true;
+  if (flags != nullptr && (*flags & kSaveClearReadOnly) != 0) {
+    ClearReadOnly(path);
+    return true;
+  }
+  COverwriteReadonlyFileDlg question(CWnd::FromHandle(parent), FALSE, flags == nullptr);
+  question.m_strMessage = LoadTextFilled(kReadOnlyQuestion, {path});
+  if (question.DoModal() != IDYES) return false;
+  ClearReadOnly(path);
+  if (flags != nullptr && question.m_bApplyToAll) *flags |= kSaveClearReadOnly;
+  return true;
+}
+
+// Metadata only: into a JPEG itself, or for camera RAW and DNG into the XMP side file (a RAW
+// photo is never rewritten, whatever the DNG side-file option says); -1 when the format takes
+// a whole save instead.
+int SaveMetadataOnly(HIMAGE image, const wchar_t* path, UINT formatId, HWND parent, int* flags) {
+  if (formatId == 90) {
+    if (!MayWrite(path, parent, flags)) return 0;
+    return KimWriteSpecialDataFile(path, path, image, parent, nullptr, nullptr) != 0 ? 1 : 0;
+  }
+  if (IsDigitalCameraRaw(formatId) != 0 || formatId == 180) {
+    if (KimWriteXMPDataFile(image, path) == 0) return 0;
+    // The photo itself is never rewritten: only its last-write time says it changed.
+    const int fd = open(Narrow(path).c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      futimens(fd, nullptr);
+      close(fd);
+    }
+    KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
+    return 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::wstring SaveImageAsPath(HIMAGE image, const wchar_t* path) {
+  std::wstring target = path != nullptr ? path : L"";
+  tagKbaFormatInfo info{};
+  if (image == 0 || KbaGetFormatInfo(image, info) == 0 || info.format_id == 0 || !IsWritable(info.format_id))
+    return target;
+  if (KIMGetFormatFileNDAW(target.c_str()) != info.format_id) SetExtensionForFormat(target, nullptr, info.format_id);
+  return target;
+}
+
+int SaveImageAs(HIMAGE image, const wchar_t* path, HWND parent, void*, int* flags, std::wstring* savedPath) {
+  if (image == 0 || path == nullptr) return 0;
+  const bool transparent = HasPixels(KIMGetImageTransparentImageEx(image));
+  tagKbaFormatInfo info{};
+  KbaGetFormatInfo(image, info);
+  if (flags != nullptr && (*flags & kSaveMetadataOnly) != 0) {
+    const int written = SaveMetadataOnly(image, path, info.format_id, parent, flags);
+    if (written >= 0) return written;
+  }
+  // A format that is not writable needs the format choice of the filter dialog, which is not
+  // connected here: the save counts as cancelled, and nothing is written.
+  if (info.format_id == 0 || !IsWritable(info.format_id)) return 3;
+  HIMAGE saved = image;
+  if (!CanHold(info.format_id, image, transparent)) {
+    int answer = flags != nullptr ? (*flags & kSaveAnswerMask) : 1;
+    // Until the question is connected, asking converts as its first choice does.
+    if (answer == 0) answer = 1;
+    if (answer == 2) return 3;
+    saved = KimConvertImageToProperDepth(image, info);
+    if (saved == 0) return 0;
+  }
+  const std::wstring target = SaveImageAsPath(image, path);
+  int result = 0;
+  if (MayWrite(target.c_str(), parent, flags)) {
+    result = KimSaveImageWithExifW(parent, target.c_str(), saved, &info) != 0 ? 1 : 0;
+  }
+  if (saved != image) {
+    tagKbaFormatInfo used{};
+    if (KbaGetFormatInfo(saved, used) != 0) KbaSetFormatInfo(image, used);
+    KIMDeleteImage(saved);
+  }
+  if (result == 1 && savedPath != nullptr) *savedPath = target;
+  return result;
+}
