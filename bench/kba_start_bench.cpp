@@ -10,16 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/median_times.h"
 
 extern char** environ;
 
@@ -64,19 +62,6 @@ ChildRun RunChild(std::vector<std::string> args, bool keep_output) {
 
 fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// The iteration times of each side, in seconds.
-std::vector<double>& Times(const std::string& name) {
-  static std::map<std::string, std::vector<double>> all;
-  return all[name];
-}
-
-double MedianMs(const std::string& name) {
-  std::vector<double> times = Times(name);
-  if (times.empty()) return 0;
-  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-  return times[times.size() / 2] * 1000;
-}
-
 // Times whole runs of `args`; the first run (not timed) warms the caches and gives the counters.
 void TimeProcess(benchmark::State& state, const std::string& name, std::vector<std::string> args,
                  std::vector<std::string> count_args) {
@@ -92,7 +77,7 @@ void TimeProcess(benchmark::State& state, const std::string& name, std::vector<s
       return;
     }
     state.SetIterationTime(run.seconds);
-    Times(name).push_back(run.seconds);
+    SideTimes(name).push_back(run.seconds);
   }
   if (!count_args.empty()) {
     std::istringstream counts(first.output);
@@ -106,21 +91,15 @@ void TimeProcess(benchmark::State& state, const std::string& name, std::vector<s
 void BM_KbaInitDone(benchmark::State& state) {
   const std::string child = (BenchBin() / "kba_start_child").string();
   const std::string library = (BenchBin().parent_path() / "bin/libkba.so").string();
-  TimeProcess(state, "kba", {child, library}, {child, library, "--count"});
+  TimeProcess(state, "libkba.so", {child, library}, {child, library, "--count"});
 }
 
-void BM_TrueProcess(benchmark::State& state) { TimeProcess(state, "true", {"/bin/true"}, {}); }
+void BM_TrueProcess(benchmark::State& state) { TimeProcess(state, "/bin/true", {"/bin/true"}, {}); }
 
 BENCHMARK(BM_KbaInitDone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 BENCHMARK(BM_TrueProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(50));
 
-void PrintRatio() {
-  const double ours = MedianMs("kba"), floor = MedianMs("true");
-  if (ours > 0 && floor > 0) {
-    std::printf("KbaInit+KbaDone in a fresh process: median %.2f ms, /bin/true %.2f ms: %.2f ms more, ratio %.2f\n",
-                ours, floor, ours - floor, ours / floor);
-  }
-}
+void PrintRatio() { PrintMedianRatio("KbaInit+KbaDone in a fresh process", "libkba.so", "/bin/true"); }
 
 }  // namespace
 
