@@ -4,6 +4,7 @@
 // answer and nothing crashes; what needs no such library still works. The files are made by
 // the real tools; the ordinary tests of each reader decode the same kinds of files.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 #include <link.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "kba/formats/jpeg12_module.h"
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
+#include "kba/imageops/kim/blend_kernels.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
 #include "platform/media/convert.h"
@@ -35,7 +37,8 @@ class MissingLibraries : public ::testing::Environment {
  public:
   void SetUp() override {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
-                                L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE}) {
+                                L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
+                                L"" KBA_TEST_HWY_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -125,6 +128,26 @@ TEST_F(MissingLibrary, NoSoundServerAnswersWithoutTheClientLibrary) {
   EXPECT_EQ(kp::media::ConnectSoundServer("kelvo-test", &status), nullptr);
   EXPECT_EQ(status, kp::media::Status::kNoServer);
   EXPECT_FALSE(Mapped(KBA_TEST_PULSE_FILE));
+}
+
+// Highway's kernels run as compiled for the baseline vector unit, with the scalar reference's
+// bytes, and the library is never mapped.
+TEST_F(MissingLibrary, VectorKernelsRunForTheBaselineUnitWithoutHighway) {
+  EXPECT_EQ(hwy::SupportedTargets(), HWY_STATIC_TARGET);
+  constexpr int kWidth = 37;
+  std::vector<uint8_t> source(3 * kWidth), alpha(kWidth), backdrop(3 * kWidth);
+  for (int i = 0; i < 3 * kWidth; ++i) {
+    source[i] = static_cast<uint8_t>(i * 7);
+    backdrop[i] = static_cast<uint8_t>(255 - i * 5);
+  }
+  for (int i = 0; i < kWidth; ++i) alpha[i] = static_cast<uint8_t>(i * 13);
+  for (const int mode : {0, 12, kKimLastSeparableMode}) {
+    std::vector<uint8_t> ours(3 * kWidth), reference(3 * kWidth);
+    KimBlendRow8(mode, source.data(), alpha.data(), backdrop.data(), ours.data(), kWidth);
+    KimBlendRow8Scalar(mode, source.data(), alpha.data(), backdrop.data(), reference.data(), 0, kWidth);
+    EXPECT_EQ(ours, reference) << "mode " << mode;
+  }
+  EXPECT_FALSE(Mapped(KBA_TEST_HWY_FILE));
 }
 
 }  // namespace
