@@ -22,6 +22,8 @@
 #include "platform/media/convert.h"
 #include "platform/media/decoder.h"
 #include "platform/media/sound_server.h"
+#include "platform/shell/file_info.h"
+#include "platform/win/files.h"
 #include "platform/win/library_functions.h"
 #include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
@@ -38,7 +40,7 @@ class MissingLibraries : public ::testing::Environment {
   void SetUp() override {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
-                                L"" KBA_TEST_HWY_FILE}) {
+                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -93,7 +95,9 @@ TEST_F(MissingLibrary, ReadersAnswerNotPresentForPixelsAndStillTellTheSizeWhereT
     ReaderResult size;
     ReadWith(c.reader, bytes, size, KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE);
     EXPECT_EQ(size.code, c.size_code);
-    if (c.size_code == kKbaOk) EXPECT_EQ(size.context.width, 40);
+    if (c.size_code == kKbaOk) {
+      EXPECT_EQ(size.context.width, 40);
+    }
     ReaderResult pixels;
     ReadWith(c.reader, bytes, pixels);
     EXPECT_EQ(pixels.code, c.pixels_code);
@@ -148,6 +152,17 @@ TEST_F(MissingLibrary, VectorKernelsRunForTheBaselineUnitWithoutHighway) {
     EXPECT_EQ(ours, reference) << "mode " << mode;
   }
   EXPECT_FALSE(Mapped(KBA_TEST_HWY_FILE));
+}
+
+// A file's type has no name without GIO; the rest of the answer stands.
+TEST_F(MissingLibrary, FileTypesHaveNoNameWithoutGio) {
+  SHFILEINFOW info{};
+  EXPECT_EQ(SHGetFileInfoW(L"/photos/a.jpg", FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                           SHGFI_USEFILEATTRIBUTES | SHGFI_DISPLAYNAME | SHGFI_TYPENAME),
+            1u);
+  EXPECT_STREQ(info.szDisplayName, L"a.jpg");
+  EXPECT_STREQ(info.szTypeName, L"");
+  EXPECT_FALSE(Mapped(KBA_TEST_GIO_FILE));
 }
 
 }  // namespace
