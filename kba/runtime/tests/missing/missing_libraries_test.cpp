@@ -5,7 +5,6 @@
 // the real tools; the ordinary tests of each reader decode the same kinds of files.
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
-#include <link.h>
 
 #include <filesystem>
 #include <string>
@@ -33,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using kelvo::test::MakeTempDir;
 using kelvo::test::ReadFileBytes;
+using kelvo::test::SharedObjectMapped;
 
 // Before the first test, and so before any first use in this program.
 class MissingLibraries : public ::testing::Environment {
@@ -46,22 +46,6 @@ class MissingLibraries : public ::testing::Environment {
   }
 };
 ::testing::Environment* const kMissing = ::testing::AddGlobalTestEnvironment(new MissingLibraries);
-
-// Whether a shared object of that file name is mapped into this process.
-bool Mapped(const std::string& file) {
-  struct Search {
-    const std::string& file;
-    bool found = false;
-  } search{file};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* search = static_cast<Search*>(data);
-        search->found = search->found || fs::path(info->dlpi_name).filename() == search->file;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
 
 class MissingLibrary : public StartedLibrary {
  protected:
@@ -108,7 +92,7 @@ TEST_F(MissingLibrary, ReadersAnswerNotPresentForPixelsAndStillTellTheSizeWhereT
   const std::string jpeg = ReadFileBytes(folder_ / "base.jpg");
   EXPECT_EQ(KimDecodeJpeg12(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), true), 0u);
   for (const char* file : {KBA_OPENJPEG_FILE, KBA_CHARLS_FILE, KBA_JXR_FILE, KBA_JPEG12_MODULE}) {
-    EXPECT_FALSE(Mapped(file)) << file;
+    EXPECT_FALSE(SharedObjectMapped(file)) << file;
   }
 }
 
@@ -124,14 +108,14 @@ TEST_F(MissingLibrary, VideoFramesAndSoundFilesDoNotOpen) {
   EXPECT_EQ(kp::media::ConvertPcm({1, 8000, 8}, samples.data(), samples.size(), {2, 44100, 16}, &converted),
             kp::media::Status::kBadArgument);
   EXPECT_TRUE(converted.empty());
-  EXPECT_FALSE(Mapped(KBA_TEST_AVUTIL_FILE));
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_AVUTIL_FILE));
 }
 
 TEST_F(MissingLibrary, NoSoundServerAnswersWithoutTheClientLibrary) {
   kp::media::Status status = kp::media::Status::kOk;
   EXPECT_EQ(kp::media::ConnectSoundServer("kelvo-test", &status), nullptr);
   EXPECT_EQ(status, kp::media::Status::kNoServer);
-  EXPECT_FALSE(Mapped(KBA_TEST_PULSE_FILE));
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_PULSE_FILE));
 }
 
 // Highway's kernels run as compiled for the baseline vector unit, with the scalar reference's
@@ -151,7 +135,7 @@ TEST_F(MissingLibrary, VectorKernelsRunForTheBaselineUnitWithoutHighway) {
     KimBlendRow8Scalar(mode, source.data(), alpha.data(), backdrop.data(), reference.data(), 0, kWidth);
     EXPECT_EQ(ours, reference) << "mode " << mode;
   }
-  EXPECT_FALSE(Mapped(KBA_TEST_HWY_FILE));
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_HWY_FILE));
 }
 
 // A file's type has no name without GIO; the rest of the answer stands.
@@ -162,7 +146,7 @@ TEST_F(MissingLibrary, FileTypesHaveNoNameWithoutGio) {
             1u);
   EXPECT_STREQ(info.szDisplayName, L"a.jpg");
   EXPECT_STREQ(info.szTypeName, L"");
-  EXPECT_FALSE(Mapped(KBA_TEST_GIO_FILE));
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_GIO_FILE));
 }
 
 }  // namespace
