@@ -2,8 +2,9 @@
 // A warm start of klu to its mapped main window on the X server, beside a minimal Qt program
 // that shows one window (the floor), in the same run. Each iteration starts the program with a
 // settings folder of its own, waits for the X server to map its first top-level window and
-// ends it. Run under a virtual X server: tools/with-xvfb build-release/bench/klu_start_bench.
-// The goal is a start under 1 s.
+// ends it; the run ends with both medians and their ratio. Run under a virtual X server:
+// tools/with-xvfb build-release/bench/klu_start_bench. The goal is a start within twice the
+// bare Qt window's.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/median_times.h"
 
 extern char** environ;
 
@@ -74,7 +76,7 @@ double SecondsToFirstMap(const std::string& program) {
 }
 
 // Each iteration reports its own time; the first start of a program warms the caches.
-void TimeStarts(benchmark::State& state, const std::string& program) {
+void TimeStarts(benchmark::State& state, const std::string& side, const std::string& program) {
   if (SecondsToFirstMap(program) < 0) {
     state.SkipWithError(("no window from " + program).c_str());
     return;
@@ -86,13 +88,20 @@ void TimeStarts(benchmark::State& state, const std::string& program) {
       return;
     }
     state.SetIterationTime(seconds);
+    SideTimes(side).push_back(seconds);
   }
 }
 
 fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-void BM_KluStart(benchmark::State& state) { TimeStarts(state, (BenchBin().parent_path() / "bin/klu").string()); }
-void BM_QtWindowStart(benchmark::State& state) { TimeStarts(state, (BenchBin() / "qt_window_peer").string()); }
+void BM_KluStart(benchmark::State& state) {
+  TimeStarts(state, "klu", (BenchBin().parent_path() / "bin/klu").string());
+}
+void BM_QtWindowStart(benchmark::State& state) {
+  TimeStarts(state, "a bare Qt window", (BenchBin() / "qt_window_peer").string());
+}
+
+void PrintRatio() { PrintMedianRatio("klu to its first window", "klu", "a bare Qt window"); }
 
 BENCHMARK(BM_KluStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 BENCHMARK(BM_QtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
@@ -109,5 +118,5 @@ int main(int argc, char** argv) {
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  return RunLibraryBenchmarks(argc, argv);
+  return RunLibraryBenchmarks(argc, argv, nullptr, &PrintRatio);
 }

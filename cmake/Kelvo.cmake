@@ -159,3 +159,21 @@ function(kelvo_fuzz_folder prefix)
                       LIBS ${ARG_LIBS} CORPUS ${ARG_DIR}/corpus/${corpus})
   endforeach()
 endfunction()
+
+# kelvo_library_file(<variable> <library>): the file name under which the dynamic linker finds
+# the shared library <library> (a path to its development link or a pkg-config name such as
+# "libavcodec"), its SONAME, for a library that the code loads on first use instead of linking.
+function(kelvo_library_file variable library)
+  if(NOT IS_ABSOLUTE ${library})
+    pkg_get_variable(libdir ${library} libdir)
+    string(REGEX REPLACE "^lib" "" stem ${library})
+    find_library(path NAMES ${stem} HINTS ${libdir} NO_CACHE REQUIRED)
+    set(library ${path})
+  endif()
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+  string(REGEX MATCH "SONAME +([^\n ]+)" soname "${headers}")
+  if(failed OR NOT soname)
+    message(FATAL_ERROR "kelvo_library_file: no SONAME in ${library}")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The frame header is read here to size the output and choose the decoder; DCMTK's decoder
-// then writes interleaved samples (one or two bytes each), which are laid out as bitmap rows.
+// The frame header is read here to size the output and choose the decoder; DCMTK's decoder, in
+// a module loaded on first use, then writes interleaved samples (one or two bytes each), which
+// are laid out as bitmap rows.
 #include "kba/formats/jpeg12_decoder.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmjpeg/djcparam.h>
-#include <dcmtk/dcmjpeg/djdijg12.h>
-#include <dcmtk/dcmjpeg/djdijg16.h>
-#include <dcmtk/dcmjpeg/djdijg8.h>
-
-#include <memory>
 #include <vector>
 
 #include "kba/formats/codec_stream.h"
+#include "kba/formats/jpeg12_module.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "platform/win/library_functions.h"
 
 namespace {
 
@@ -57,11 +53,13 @@ FrameHeader ReadFrameHeader(const uint8_t* bytes, size_t size) {
   return frame;
 }
 
-std::unique_ptr<DJDecoder> DecoderFor(int precision, const DJCodecParameter& parameters) {
-  if (precision <= 8) return std::make_unique<DJDecompressIJG8Bit>(parameters, OFFalse);
-  if (precision <= 12) return std::make_unique<DJDecompressIJG12Bit>(parameters, OFFalse);
-  return std::make_unique<DJDecompressIJG16Bit>(parameters, OFFalse);
-}
+#define KBA_JPEG12_FUNCTIONS(X) X(KbaDecodeJpeg12)
+struct Jpeg12Functions {
+  KBA_JPEG12_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+
+// Null when the decoders' module (or DCMTK under it) is not present.
+KP_FUNCTION_TABLE(Jpeg12Functions, Jpeg12, KBA_JPEG12_FUNCTIONS, L"" KBA_JPEG12_MODULE)
 
 // Copies interleaved samples into the image, the first row at the top; colour samples stored
 // red, green, blue go to blue, green, red.
@@ -93,14 +91,11 @@ HIMAGE KimDecodeJpeg12(const uint8_t* bytes, size_t size, bool plain_memory) {
   if (KimCheckImageLimit(frame.width, frame.height, depth, static_cast<int64_t>(size)) != kKbaOk) return 0;
   const size_t output = static_cast<size_t>(frame.width) * frame.height * frame.components * sample_bytes;
   if (output > UINT32_MAX) return 0;
+  const Jpeg12Functions* const jpeg12 = Jpeg12();
+  if (!jpeg12) return 0;
   std::vector<uint8_t> decoded(output);
-  std::vector<uint8_t> input(bytes, bytes + size);
-  const DJCodecParameter parameters(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_default, EPC_default);
-  const std::unique_ptr<DJDecoder> decoder = DecoderFor(frame.precision, parameters);
-  if (decoder->bytesPerSample() != sample_bytes || decoder->init().bad() ||
-      decoder->decode(input.data(), static_cast<Uint32>(input.size()), decoded.data(), static_cast<Uint32>(output),
-                      OFFalse)
-          .bad()) {
+  if (!jpeg12->KbaDecodeJpeg12(frame.precision, bytes, static_cast<uint32_t>(size), decoded.data(),
+                               static_cast<uint32_t>(output), static_cast<uint32_t>(sample_bytes))) {
     return 0;
   }
   KimImageRef image(KimCreateImageEx(frame.width, frame.height, depth, 1, plain_memory ? 1 : 0));

@@ -2,8 +2,6 @@
 // The JPEG 2000 reader: the JP2 box walk and the code-stream marker walk answer format, size
 // and profile questions; OpenJPEG decodes through callbacks over the stream, and the
 // components become grey or colour images here (YCbCr to RGB included).
-#include <openjpeg.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg2000_codec.h"
+#include "kba/formats/openjpeg_functions.h"
 #include "kba/imageops/kim/true_color.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
@@ -180,13 +179,13 @@ OPJ_BOOL SeekSource(OPJ_OFF_T position, void* user) {
 void Quiet(const char*, void*) {}
 
 struct CodecDeleter {
-  void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+  void operator()(opj_codec_t* codec) const { OpenJpeg()->opj_destroy_codec(codec); }
 };
 struct StreamDeleter {
-  void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+  void operator()(opj_stream_t* stream) const { OpenJpeg()->opj_stream_destroy(stream); }
 };
 struct ImageDeleter {
-  void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+  void operator()(opj_image_t* image) const { OpenJpeg()->opj_image_destroy(image); }
 };
 using OwnedImage = std::unique_ptr<opj_image_t, ImageDeleter>;
 
@@ -200,13 +199,13 @@ int PreviewLevels(int64_t width, int64_t height) {
 
 // The least number of resolution levels among the components of the main header.
 int CodedLevels(opj_codec_t* codec) {
-  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+  opj_codestream_info_v2_t* info = OpenJpeg()->opj_get_cstr_info(codec);
   if (!info) return 0;
   int levels = INT32_MAX;
   for (OPJ_UINT32 c = 0; c < info->nbcomps && info->m_default_tile_info.tccp_info; ++c) {
     levels = std::min<int>(levels, static_cast<int>(info->m_default_tile_info.tccp_info[c].numresolutions));
   }
-  opj_destroy_cstr_info(&info);
+  OpenJpeg()->opj_destroy_cstr_info(&info);
   return levels == INT32_MAX ? 0 : levels;
 }
 
@@ -228,39 +227,42 @@ void CheckDecodable(const opj_image_t& image, uint32_t flags, int64_t source_byt
 }
 
 OwnedImage Decode(CodecStream& stream, int64_t start, const Jp2Header& header, uint32_t flags, int64_t source_bytes) {
+  // Without OpenJPEG the reader still answers format and size questions.
+  const OpenJpegFunctions* const opj = OpenJpeg();
+  if (!opj) KimFail(kKbaUnsupported);
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(
-      opj_create_decompress(header.kind == Jp2Kind::kJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+      opj->opj_create_decompress(header.kind == Jp2Kind::kJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   if (!codec) KimFail(kKbaOutOfMemory);
-  opj_set_error_handler(codec.get(), &Quiet, nullptr);
-  opj_set_warning_handler(codec.get(), &Quiet, nullptr);
-  opj_set_info_handler(codec.get(), &Quiet, nullptr);
+  opj->opj_set_error_handler(codec.get(), &Quiet, nullptr);
+  opj->opj_set_warning_handler(codec.get(), &Quiet, nullptr);
+  opj->opj_set_info_handler(codec.get(), &Quiet, nullptr);
   opj_dparameters_t parameters;
-  opj_set_default_decoder_parameters(&parameters);
+  opj->opj_set_default_decoder_parameters(&parameters);
   const bool reduced = (flags & KIMLOAD_PREVIEW) && (header.width > kPreviewSide || header.height > kPreviewSide);
   if (reduced) parameters.cp_layer = header.bitsPerPixel <= 8 ? 2 : 5;
-  if (!opj_setup_decoder(codec.get(), &parameters)) KimFail(kKbaFailed);
-  opj_codec_set_threads(codec.get(), static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+  if (!opj->opj_setup_decoder(codec.get(), &parameters)) KimFail(kKbaFailed);
+  opj->opj_codec_set_threads(codec.get(), static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
 
   StreamSource source{&stream, start};
-  std::unique_ptr<opj_stream_t, StreamDeleter> input(opj_stream_create(1 << 16, OPJ_TRUE));
+  std::unique_ptr<opj_stream_t, StreamDeleter> input(opj->opj_stream_create(1 << 16, OPJ_TRUE));
   if (!input) KimFail(kKbaOutOfMemory);
-  opj_stream_set_user_data(input.get(), &source, nullptr);
-  opj_stream_set_user_data_length(input.get(), static_cast<OPJ_UINT64>(std::max<int64_t>(source_bytes, 0)));
-  opj_stream_set_read_function(input.get(), &ReadSource);
-  opj_stream_set_skip_function(input.get(), &SkipSource);
-  opj_stream_set_seek_function(input.get(), &SeekSource);
+  opj->opj_stream_set_user_data(input.get(), &source, nullptr);
+  opj->opj_stream_set_user_data_length(input.get(), static_cast<OPJ_UINT64>(std::max<int64_t>(source_bytes, 0)));
+  opj->opj_stream_set_read_function(input.get(), &ReadSource);
+  opj->opj_stream_set_skip_function(input.get(), &SkipSource);
+  opj->opj_stream_set_seek_function(input.get(), &SeekSource);
   stream.SeekTo(start);
 
   opj_image_t* raw_image = nullptr;
-  if (!opj_read_header(input.get(), codec.get(), &raw_image)) KimFail(kKbaFailed);
+  if (!opj->opj_read_header(input.get(), codec.get(), &raw_image)) KimFail(kKbaFailed);
   OwnedImage image(raw_image);
   CheckDecodable(*image, flags, source_bytes);
   if (reduced && header.bitsPerPixel > 8) {
     const int levels = CodedLevels(codec.get());
     const int keep = PreviewLevels(header.width, header.height);
-    if (levels > keep) opj_set_decoded_resolution_factor(codec.get(), static_cast<OPJ_UINT32>(levels - keep));
+    if (levels > keep) opj->opj_set_decoded_resolution_factor(codec.get(), static_cast<OPJ_UINT32>(levels - keep));
   }
-  if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
+  if (!opj->opj_decode(codec.get(), input.get(), image.get()) || !opj->opj_end_decompress(codec.get(), input.get())) {
     KimFail(kKbaFailed);
   }
   return image;

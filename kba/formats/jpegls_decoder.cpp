@@ -4,12 +4,11 @@
 // for line- and sample-interleaved streams, one plane after another for uninterleaved ones.
 #include "kba/formats/jpegls_decoder.h"
 
-#include <charls/charls.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "kba/formats/charls_functions.h"
 #include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/kim/image_layout.h"
@@ -21,7 +20,7 @@ namespace {
 constexpr charls::jpegls_errc kCharlsOk = charls::jpegls_errc::success;
 
 struct DecoderRelease {
-  void operator()(charls_jpegls_decoder* decoder) const { charls_jpegls_decoder_destroy(decoder); }
+  void operator()(charls_jpegls_decoder* decoder) const { Charls()->charls_jpegls_decoder_destroy(decoder); }
 };
 using CharlsDecoder = std::unique_ptr<charls_jpegls_decoder, DecoderRelease>;
 
@@ -32,12 +31,13 @@ struct Frame {
 
 // A CharLS decoder over the bytes with its header read; null when the header is refused.
 CharlsDecoder OpenDecoder(const std::vector<uint8_t>& bytes, Frame& frame) {
-  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return nullptr;
-  CharlsDecoder decoder(charls_jpegls_decoder_create());
-  if (!decoder || charls_jpegls_decoder_set_source_buffer(decoder.get(), bytes.data(), bytes.size()) != kCharlsOk ||
-      charls_jpegls_decoder_read_header(decoder.get()) != kCharlsOk ||
-      charls_jpegls_decoder_get_frame_info(decoder.get(), &frame.info) != kCharlsOk ||
-      charls_jpegls_decoder_get_interleave_mode(decoder.get(), &frame.interleave) != kCharlsOk) {
+  // Without CharLS no header is read, and the image is not decoded.
+  if (!Charls() || bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return nullptr;
+  CharlsDecoder decoder(Charls()->charls_jpegls_decoder_create());
+  if (!decoder || Charls()->charls_jpegls_decoder_set_source_buffer(decoder.get(), bytes.data(), bytes.size()) != kCharlsOk ||
+      Charls()->charls_jpegls_decoder_read_header(decoder.get()) != kCharlsOk ||
+      Charls()->charls_jpegls_decoder_get_frame_info(decoder.get(), &frame.info) != kCharlsOk ||
+      Charls()->charls_jpegls_decoder_get_interleave_mode(decoder.get(), &frame.interleave) != kCharlsOk) {
     return nullptr;
   }
   return decoder;
@@ -137,9 +137,9 @@ HIMAGE KimJlsDecodeImage(KimJlsDecoder* decoder, tagSTREAMCB* stream, int plain_
     return 0;
   }
   size_t size = 0;
-  if (charls_jpegls_decoder_get_destination_size(charls.get(), 0, &size) != kCharlsOk) return 0;
+  if (Charls()->charls_jpegls_decoder_get_destination_size(charls.get(), 0, &size) != kCharlsOk) return 0;
   std::vector<uint8_t> decoded(size);
-  if (charls_jpegls_decoder_decode_to_buffer(charls.get(), decoded.data(), decoded.size(), 0) != kCharlsOk) return 0;
+  if (Charls()->charls_jpegls_decoder_decode_to_buffer(charls.get(), decoded.data(), decoded.size(), 0) != kCharlsOk) return 0;
   KimImageRef image(KimCreateImageEx(static_cast<int>(frame.info.width), static_cast<int>(frame.info.height), depth,
                                      1, plain_memory));
   if (!image) return 0;

@@ -23,7 +23,21 @@
 #undef FailIf
 #undef Report
 
+#include "platform/win/library_functions.h"
+
 namespace {
+
+// ---- The library, loaded on first use ----------------------------------------------------------
+
+#define KBA_JXR_FUNCTIONS(X)                                                                            \
+  X(CreateWS_Memory) X(ImageStrDecDecode) X(ImageStrDecGetInfo) X(ImageStrDecInit) X(ImageStrEncEncode) \
+  X(ImageStrEncInit) X(ImageStrEncTerm)
+struct JxrFunctions {
+  KBA_JXR_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+
+// Null when jxrlib is not present.
+KP_FUNCTION_TABLE(JxrFunctions, Jxr, KBA_JXR_FUNCTIONS, L"" KBA_JXR_FILE)
 
 // ---- Library streams --------------------------------------------------------------------------
 
@@ -145,7 +159,7 @@ uint8_t* AlignedBytes(int64_t count) {
 }
 
 struct EncoderEnd {
-  void operator()(void* context) const { ImageStrEncTerm(context); }
+  void operator()(void* context) const { Jxr()->ImageStrEncTerm(context); }
 };
 
 }  // namespace
@@ -160,6 +174,8 @@ void JxrRows::Allocate(int64_t length) {
 }
 
 bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInfo& info) {
+  // Without jxrlib no codestream is read; its decoding, in a child, needs the table loaded here.
+  if (!Jxr()) return false;
   uint8_t header[12];
   stream.SeekTo(offset);
   if (stream.ReadSome(header, sizeof header) != sizeof header || std::memcmp(header, kSignature, 8) != 0) return false;
@@ -170,7 +186,7 @@ bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInf
   CWMIStrCodecParam codec{};
   codec.pWStream = &source.base;
   codec.sbSubband = SB_ALL;
-  if (ImageStrDecGetInfo(&image, &codec) != ICERR_OK || image.cWidth == 0 || image.cHeight == 0) return false;
+  if (Jxr()->ImageStrDecGetInfo(&image, &codec) != ICERR_OK || image.cWidth == 0 || image.cHeight == 0) return false;
   info.width = static_cast<int64_t>(image.cWidth);
   info.height = static_cast<int64_t>(image.cHeight);
   info.colour = static_cast<JxrColour>(codec.cfColorFormat);
@@ -205,12 +221,12 @@ std::vector<uint8_t> ReadToEnd(CodecStream& stream, int64_t offset) {
 bool DecodeInChild(std::vector<uint8_t>& codestream, const JxrRowLayout& layout, const JxrCodestreamInfo& info,
                    int64_t width, int64_t height, uint8_t* target, int64_t stride, bool bottom_up) {
   WMPStream* source = nullptr;
-  if (CreateWS_Memory(&source, codestream.data(), codestream.size()) != WMP_errSuccess) return false;
+  if (Jxr()->CreateWS_Memory(&source, codestream.data(), codestream.size()) != WMP_errSuccess) return false;
   CWMImageInfo image{};
   CWMIStrCodecParam codec{};
   codec.pWStream = source;
   codec.sbSubband = SB_ALL;
-  if (ImageStrDecGetInfo(&image, &codec) != ICERR_OK) return false;
+  if (Jxr()->ImageStrDecGetInfo(&image, &codec) != ICERR_OK) return false;
   source->SetPos(source, 0);
   image.cfColorFormat = static_cast<COLORFORMAT>(layout.colour);
   image.bdBitDepth = static_cast<BITDEPTH_BITS>(layout.depth);
@@ -225,7 +241,7 @@ bool DecodeInChild(std::vector<uint8_t>& codestream, const JxrRowLayout& layout,
   image.oOrientation = bottom_up ? O_FLIPV : O_NONE;
   codec.uAlphaMode = layout.withAlpha ? 2 : 0;
   CTXSTRCODEC context = nullptr;
-  if (ImageStrDecInit(&image, &codec, &context) != ICERR_OK || !context) return false;
+  if (Jxr()->ImageStrDecInit(&image, &codec, &context) != ICERR_OK || !context) return false;
   CWMImageBufferInfo buffer{};
   buffer.pv = target;
   buffer.cLine = static_cast<size_t>(height);
@@ -233,7 +249,7 @@ bool DecodeInChild(std::vector<uint8_t>& codestream, const JxrRowLayout& layout,
   buffer.uiFirstMBRow = 0;
   buffer.uiLastMBRow = static_cast<unsigned>((info.height + 15) / 16);
   size_t decoded = 0;
-  return ImageStrDecDecode(context, &buffer, &decoded) == ICERR_OK;
+  return Jxr()->ImageStrDecDecode(context, &buffer, &decoded) == ICERR_OK;
 }
 
 // Decodes the codestream at `offset` into `target` (shared memory holding the output size, rows
@@ -286,6 +302,7 @@ int JxrDecodeIntoImage(CodecStream& stream, int64_t offset, const JxrRowLayout& 
 }
 
 int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source, std::vector<uint8_t>& codestream) {
+  if (!Jxr()) return WMP_errFail;
   WriteStream output;
   OpenWriteStream(output, codestream);
   CWMImageInfo image{};
@@ -316,7 +333,7 @@ int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source,
   codec.pWStream = &output.base;
 
   CTXSTRCODEC raw_context = nullptr;
-  if (ImageStrEncInit(&image, &codec, &raw_context) != ICERR_OK || !raw_context) return WMP_errFail;
+  if (Jxr()->ImageStrEncInit(&image, &codec, &raw_context) != ICERR_OK || !raw_context) return WMP_errFail;
   std::unique_ptr<void, EncoderEnd> context(raw_context);
   const int64_t stride = AlignedStride(settings.width, settings.rows.bitsPerPixel);
   const std::unique_ptr<uint8_t[], AlignedFree> group(AlignedBytes(16 * stride));
@@ -327,9 +344,9 @@ int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source,
     buffer.pv = group.get();
     buffer.cLine = static_cast<size_t>(count);
     buffer.cbStride = static_cast<size_t>(stride);
-    if (ImageStrEncEncode(context.get(), &buffer) != ICERR_OK) return WMP_errFail;
+    if (Jxr()->ImageStrEncEncode(context.get(), &buffer) != ICERR_OK) return WMP_errFail;
   }
   // Ending the encoder finishes the bitstream.
-  if (ImageStrEncTerm(context.release()) != ICERR_OK) return WMP_errFail;
+  if (Jxr()->ImageStrEncTerm(context.release()) != ICERR_OK) return WMP_errFail;
   return 0;
 }

@@ -1,13 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/media_files.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,59 +12,57 @@ extern "C" {
 #include "kba/media/media_player.h"
 #include "kba/media_loader.h"
 #include "kba/orv_unknown.h"
+#include "platform/media/ffmpeg_functions.h"
 #include "platform/win/text.h"
+
+using kp::media::Ffmpeg;
 
 namespace {
 
 struct InputClose {
-  void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
+  void operator()(AVFormatContext* input) const { Ffmpeg()->avformat_close_input(&input); }
 };
 struct CodecFree {
-  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+  void operator()(AVCodecContext* codec) const { Ffmpeg()->avcodec_free_context(&codec); }
 };
 struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { Ffmpeg()->av_frame_free(&frame); }
 };
 struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { Ffmpeg()->av_packet_free(&packet); }
 };
 struct ScalerFree {
-  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+  void operator()(SwsContext* scaler) const { Ffmpeg()->sws_freeContext(scaler); }
 };
 using Input = std::unique_ptr<AVFormatContext, InputClose>;
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
-// The libraries stay silent: a file they cannot read is an answer, not a message.
-void Quiet() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
+// Null also when FFmpeg is not present.
 Input OpenInput(const std::string& path) {
-  Quiet();
+  if (!Ffmpeg()) return nullptr;
   AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (Ffmpeg()->avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return nullptr;
   Input input(raw);
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
+  if (Ffmpeg()->avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
   return input;
 }
 
 // The stream of the type that has a decoder, or -1.
 int DecodableStream(AVFormatContext* input, AVMediaType type, const AVCodec** decoder) {
-  const int index = av_find_best_stream(input, type, -1, -1, decoder, 0);
+  const int index = Ffmpeg()->av_find_best_stream(input, type, -1, -1, decoder, 0);
   return index >= 0 && *decoder ? index : -1;
 }
 
 int64_t DurationMs(AVFormatContext* input) {
-  return input->duration > 0 ? av_rescale(input->duration, 1000, AV_TIME_BASE) : 0;
+  return input->duration > 0 ? Ffmpeg()->av_rescale(input->duration, 1000, AV_TIME_BASE) : 0;
 }
 
 // The frame's pixels as a bottom-up 24-bit image.
 HIMAGE ImageOfFrame(const AVFrame* frame) {
   const std::unique_ptr<SwsContext, ScalerFree> scaler(
-      sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+      Ffmpeg()->sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
                      frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
   const HIMAGE image = scaler ? KIMCreateImage(frame->width, frame->height, 24) : 0;
   if (!image) return 0;
@@ -79,7 +70,7 @@ HIMAGE ImageOfFrame(const AVFrame* frame) {
   uint8_t* bottomRow = KIMGetBits(image) + static_cast<ptrdiff_t>(frame->height - 1) * stride;
   uint8_t* rows[4] = {bottomRow, nullptr, nullptr, nullptr};
   const int strides[4] = {-stride, 0, 0, 0};
-  sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
+  Ffmpeg()->sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
   return image;
 }
 
@@ -91,34 +82,34 @@ HIMAGE DecodeFrameAt(const std::string& path, int64_t milliseconds) {
   const int index = input ? DecodableStream(input.get(), AVMEDIA_TYPE_VIDEO, &decoder) : -1;
   if (index < 0) return 0;
   const AVStream* stream = input->streams[index];
-  const Codec codec(avcodec_alloc_context3(decoder));
-  if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
-      avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+  const Codec codec(Ffmpeg()->avcodec_alloc_context3(decoder));
+  if (!codec || Ffmpeg()->avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
+      Ffmpeg()->avcodec_open2(codec.get(), decoder, nullptr) < 0) {
     return 0;
   }
-  const int64_t target = av_rescale_q(milliseconds, AVRational{1, 1000}, stream->time_base);
-  if (milliseconds > 0) av_seek_frame(input.get(), index, target, AVSEEK_FLAG_BACKWARD);
-  const Packet packet(av_packet_alloc());
-  const Frame frame(av_frame_alloc());
-  const Frame kept(av_frame_alloc());
+  const int64_t target = Ffmpeg()->av_rescale_q(milliseconds, AVRational{1, 1000}, stream->time_base);
+  if (milliseconds > 0) Ffmpeg()->av_seek_frame(input.get(), index, target, AVSEEK_FLAG_BACKWARD);
+  const Packet packet(Ffmpeg()->av_packet_alloc());
+  const Frame frame(Ffmpeg()->av_frame_alloc());
+  const Frame kept(Ffmpeg()->av_frame_alloc());
   if (!packet || !frame || !kept) return 0;
   bool have = false;
   bool draining = false;
   while (true) {
     if (!draining) {
-      const int read = av_read_frame(input.get(), packet.get());
+      const int read = Ffmpeg()->av_read_frame(input.get(), packet.get());
       if (read < 0) {
         draining = true;
-        avcodec_send_packet(codec.get(), nullptr);
+        Ffmpeg()->avcodec_send_packet(codec.get(), nullptr);
       } else {
-        if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());
-        av_packet_unref(packet.get());
+        if (packet->stream_index == index) Ffmpeg()->avcodec_send_packet(codec.get(), packet.get());
+        Ffmpeg()->av_packet_unref(packet.get());
       }
     }
     int received = 0;
-    while ((received = avcodec_receive_frame(codec.get(), frame.get())) == 0) {
-      av_frame_unref(kept.get());
-      av_frame_move_ref(kept.get(), frame.get());
+    while ((received = Ffmpeg()->avcodec_receive_frame(codec.get(), frame.get())) == 0) {
+      Ffmpeg()->av_frame_unref(kept.get());
+      Ffmpeg()->av_frame_move_ref(kept.get(), frame.get());
       have = true;
       if (kept->best_effort_timestamp == AV_NOPTS_VALUE || kept->best_effort_timestamp >= target) {
         return ImageOfFrame(kept.get());

@@ -12,6 +12,7 @@
 #include "kba/media_util.h"
 #include "kba/runtime/opengl_texts.h"
 #include "platform/ui/user.h"
+#include "platform/win/library_functions.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
@@ -28,6 +29,20 @@ constexpr DWORD kPathLength = 260;
 int g_verdict = -1;  // 0 OpenGL may be used, 1 it must not; -1 not asked yet
 int g_ten_bit_format = -1;  // the format, 0 when there is none; -1 not asked yet
 OglProvider g_provider = static_cast<OglProvider>(0);
+
+// The system's OpenGL library, loaded on first use: of its functions the support library calls
+// only the vendor question itself (contexts come from the window layer).
+#define KBA_OPENGL_FUNCTIONS(X) X(glGetString)
+struct OpenGLFunctions {
+  KBA_OPENGL_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(OpenGLFunctions, OpenGL, KBA_OPENGL_FUNCTIONS, L"" KBA_OPENGL_FILE)
+
+// The vendor of the current context; null without one or without the library.
+const char* CurrentVendor() {
+  const OpenGLFunctions* const gl = OpenGL();
+  return gl ? reinterpret_cast<const char*>(gl->glGetString(GL_VENDOR)) : nullptr;
+}
 
 struct OpenGLLock {
   HWND window;
@@ -146,7 +161,7 @@ OglProvider DetermineCardProvider() {
   if (g_provider == 0) {
     g_provider = OglProviderOther;
     WithCheckContext([](HDC) {
-      g_provider = ProviderOfVendor(reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+      g_provider = ProviderOfVendor(CurrentVendor());
     });
   }
   return g_provider;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
@@ -339,6 +340,8 @@ void TIEBlendPixel8u(ETIEImageBlendMode mode, uint8_t* out, const uint8_t* base,
   if (mode >= TIEBlend_Hue && mode <= TIEBlend_Luminosity) {
     WholePixel8u(mode, out, base, layer);
   } else if (mode >= TIEBlend_Darken && mode <= TIEBlend_Negation) {
+    // Without memory for the tables the engine cannot blend, as it cannot start without the others.
+    if (!STIELookupTables::BuildBlendTables()) std::abort();
     const STIEByteTable& table = TIELookupTables.BlendTables[mode - 1];
     for (int c = 0; c < 3; ++c) out[c] = table[base[c]][layer[c]];
   } else {

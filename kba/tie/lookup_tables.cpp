@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
 
 #include "kba/tie/aligned_memory.h"
@@ -15,6 +16,7 @@ STIELookupTables TIELookupTables{};
 namespace {
 
 constexpr int kOddSide = 1999;
+constexpr int kFirstBlendTable = 5;  // the byte table number of blend mode 1
 constexpr int kEvenSide = 2000;
 
 template <typename T>
@@ -79,12 +81,16 @@ bool BuildMaps(STIELookupTables& tables) {
          BuildMap(tables.SquareEvenMap, kEvenSide, square);
 }
 
-// A table formula's value scaled to a byte: rounded to nearest with ties to even, anything
-// outside 0..255 (infinity and NaN too) stored as 255.
+// A table formula's value scaled to a byte: rounded to nearest with ties to even (as
+// std::nearbyint rounds in the default mode), anything outside 0..255 (infinity and NaN too)
+// stored as 255. The value rounds into 0..255 exactly when it lies in [-0.5, 255.5); there,
+// adding and taking away 1.5 * 2^23 leaves no fraction bits, which rounds it without the
+// library call that took most of the tables' building at every library start.
 uint8_t UnitToByte(float value) {
-  const float scaled = std::nearbyint(value * 255.0f);
-  if (!(scaled >= 0.0f && scaled <= 255.0f)) return 255;
-  return static_cast<uint8_t>(scaled);
+  constexpr float kRoundingShift = 12582912.0f;
+  const float scaled = value * 255.0f;
+  if (!(scaled >= -0.5f && scaled < 255.5f)) return 255;
+  return static_cast<uint8_t>((scaled + kRoundingShift) - kRoundingShift);
 }
 
 uint8_t UnionEntry(int a, int d) {
@@ -93,33 +99,53 @@ uint8_t UnionEntry(int a, int d) {
   return static_cast<uint8_t>(u);
 }
 
-// The entry of table `number` at row a, column d; b and e are their unit values.
-uint8_t ByteEntry(int number, int a, int d, float b, float e) {
-  switch (number) {
-    case 0: return UnitToByte(e * b);
-    case 1: return UnitToByte((1.0f - e) * b);
-    case 2: return d == 0 ? 0 : UnitToByte(b / e);
-    case 3: return a == 0 ? 0 : UnitToByte(e / b);
-    case 4: return UnionEntry(a, d);
-    default: return UnitToByte(TIEBlendChannel(static_cast<ETIEImageBlendMode>(number - 4), b, e));
+// Fills one table: `entry(a, d, b, e)` at row a, column d, where b and e are their unit values.
+template <typename Entry>
+void FillTable(STIEByteTable& table, const float* unit, Entry entry) {
+  for (int a = 0; a < 256; ++a) {
+    table[a] = table[0] + 256 * a;
+    for (int d = 0; d < 256; ++d) table[a][d] = entry(a, d, unit[a], unit[d]);
   }
 }
 
-bool BuildByteTables(STIELookupTables& tables) {
-  for (int number = 0; number < STIELookupTables::kByteTableCount; ++number) {
+// Allocates and fills the byte tables numbered first to last - 1; false when memory for one
+// cannot be had.
+template <typename Fill>
+bool BuildByteTables(STIELookupTables& tables, int first, int last, Fill fill) {
+  for (int number = first; number < last; ++number) {
     tables.ByteTable(number)[0] = AllocateArray<uint8_t>(256 * 256);
     if (!tables.ByteTable(number)[0]) return false;
   }
-  for (int a = 0; a < 256; ++a) {
-    const float b = tables.ByteToUnit[a];
-    for (int number = 0; number < STIELookupTables::kByteTableCount; ++number) {
-      STIEByteTable& table = tables.ByteTable(number);
-      table[a] = table[0] + 256 * a;
-      for (int d = 0; d < 256; ++d) table[a][d] = ByteEntry(number, a, d, b, tables.ByteToUnit[d]);
-    }
-  }
+  fill(tables.ByteToUnit);
   return true;
 }
+
+bool BuildArithmeticTables(STIELookupTables& tables) {
+  return BuildByteTables(tables, 0, kFirstBlendTable, [&tables](const float* unit) {
+    FillTable(tables.MulTable, unit, [](int, int, float b, float e) { return UnitToByte(e * b); });
+    FillTable(tables.MulComplementTable, unit, [](int, int, float b, float e) { return UnitToByte((1.0f - e) * b); });
+    FillTable(tables.RatioTable, unit, [](int, int d, float b, float e) { return d == 0 ? 0 : UnitToByte(b / e); });
+    FillTable(tables.QuotientTable, unit, [](int a, int, float b, float e) { return a == 0 ? 0 : UnitToByte(e / b); });
+    FillTable(tables.UnionTable, unit, [](int a, int d, float, float) { return UnionEntry(a, d); });
+  });
+}
+
+bool BuildModeTables(STIELookupTables& tables) {
+  return BuildByteTables(tables, kFirstBlendTable, STIELookupTables::kByteTableCount, [&tables](const float* unit) {
+    for (int mode = 1; mode <= STIELookupTables::kBlendTableCount; ++mode) {
+      FillTable(tables.BlendTables[mode - 1], unit, [mode](int, int, float b, float e) {
+        return UnitToByte(TIEBlendChannel(static_cast<ETIEImageBlendMode>(mode), b, e));
+      });
+    }
+  });
+}
+
+void FreeByteTables(STIELookupTables& tables, int first, int last) {
+  for (int number = first; number < last; ++number) FreeArray(tables.ByteTable(number)[0]);
+}
+
+std::mutex g_blend_tables_lock;
+std::atomic<bool> g_blend_tables_built{false};
 
 // The tables are a precondition of every blend, brush and conversion: a library that cannot
 // build them does not start.
@@ -147,8 +173,21 @@ STIEByteTable& STIELookupTables::ByteTable(int number) {
 
 bool STIELookupTables::Build() {
   STIELookupTables& tables = TIELookupTables;
-  if (BuildFloatTables(tables) && BuildByteTables(tables)) return true;
+  if (BuildFloatTables(tables) && BuildArithmeticTables(tables)) return true;
   Free();
+  return false;
+}
+
+bool STIELookupTables::BuildBlendTables() {
+  if (g_blend_tables_built.load(std::memory_order_acquire)) return true;
+  std::lock_guard lock(g_blend_tables_lock);
+  STIELookupTables& tables = TIELookupTables;
+  if (g_blend_tables_built.load(std::memory_order_relaxed)) return true;
+  if (tables.ByteToUnit && BuildModeTables(tables)) {
+    g_blend_tables_built.store(true, std::memory_order_release);
+    return true;
+  }
+  FreeByteTables(tables, kFirstBlendTable, kByteTableCount);
   return false;
 }
 
@@ -168,5 +207,9 @@ void STIELookupTables::Free() {
   FreeArray(tables.ByteToFloat);
   FreeArray(tables.WordToUnit);
   FreeMaps(tables);
-  for (int number = 0; number < kByteTableCount; ++number) FreeArray(tables.ByteTable(number)[0]);
+  {
+    std::lock_guard lock(g_blend_tables_lock);
+    g_blend_tables_built.store(false, std::memory_order_relaxed);
+  }
+  FreeByteTables(tables, 0, kByteTableCount);
 }

@@ -42,12 +42,17 @@ struct STIELookupTables {
   STIEByteTable QuotientTable;
   // Coverage d accumulated over coverage a; a non-zero d always raises a coverage below 255.
   STIEByteTable UnionTable;
-  // Blend modes 1 to 17: row the base value, column the layer value.
+  // Blend modes 1 to 17: row the base value, column the layer value. Empty until
+  // BuildBlendTables.
   STIEByteTable BlendTables[kBlendTableCount];
 
-  // Fills every table of the one instance but the distance maps; false when memory for one
-  // cannot be had (what was built is freed again).
+  // Fills every table of the one instance but the blend mode tables and the distance maps;
+  // false when memory for one cannot be had (what was built is freed again).
   static bool Build();
+  // Fills the blend mode tables unless they are there (only blending by mode reads them, and
+  // they took most of the library's start); safe from any thread. False when memory for them
+  // cannot be had (the tables stay empty).
+  static bool BuildBlendTables();
   // Fills the distance maps unless they are there; safe from any thread. False when memory
   // for them cannot be had (the maps stay empty).
   static bool BuildDistanceMaps();

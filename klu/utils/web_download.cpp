@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/win/library_functions.h"
 #include "platform/win/text.h"
 
 namespace klu::web {
@@ -19,6 +20,23 @@ namespace {
 constexpr char kDownloadAgent[] = "KLU Download";
 constexpr long kMaxRedirects = 8;
 constexpr size_t kMaxHeaderBytes = 65536;
+
+// libcurl, loaded on the first download (LoadWinInet): a program that never downloads never
+// maps it nor its TLS, SSH, LDAP and name libraries. Null when it is not present.
+#define KLU_CURL_FUNCTIONS(X)                                                                             \
+  X(curl_easy_cleanup) X(curl_easy_getinfo) X(curl_easy_init) X(curl_easy_perform) X(curl_easy_setopt) \
+  X(curl_global_init) X(curl_slist_append) X(curl_slist_free_all)
+struct CurlFunctions {
+  KLU_CURL_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(CurlFunctions, Curl, KLU_CURL_FUNCTIONS, L"" KLU_CURL_FILE)
+
+// One option of a transfer. The parentheses keep libcurl's checking macro of the same name off
+// the call through the table.
+template <typename Value>
+void SetOption(CURL* curl, CURLoption option, Value value) {
+  (Curl()->curl_easy_setopt)(curl, option, value);
+}
 
 struct Transfer {
   const HttpGetOptions* options;
@@ -69,46 +87,46 @@ bool IsHttp(const std::string& url) { return HasScheme(url, "http://"); }
 bool Configure(CURL* curl, Transfer& transfer, curl_slist** headers) {
   const HttpGetOptions& options = *transfer.options;
   const bool tls = IsHttps(options.url);
-  curl_easy_setopt(curl, CURLOPT_URL, options.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  SetOption(curl, CURLOPT_URL, options.url.c_str());
+  SetOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   // Credentials never follow a redirect to plain HTTP, and a TLS request stays on TLS.
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, tls ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, options.agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(BodyCap(options)));
-  if (options.limits.timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.limits.timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, tls ? "https" : "http,https");
+  SetOption(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  SetOption(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  SetOption(curl, CURLOPT_USERAGENT, options.agent.c_str());
+  SetOption(curl, CURLOPT_NOSIGNAL, 1L);
+  SetOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(BodyCap(options)));
+  if (options.limits.timeout_seconds > 0) SetOption(curl, CURLOPT_TIMEOUT, options.limits.timeout_seconds);
+  SetOption(curl, CURLOPT_WRITEFUNCTION, KeepBody);
+  SetOption(curl, CURLOPT_WRITEDATA, &transfer);
   if (options.keep_headers) {
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, KeepHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    SetOption(curl, CURLOPT_HEADERFUNCTION, KeepHeader);
+    SetOption(curl, CURLOPT_HEADERDATA, &transfer);
   }
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  SetOption(curl, CURLOPT_NOPROGRESS, 0L);
+  SetOption(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+  SetOption(curl, CURLOPT_XFERINFODATA, &transfer);
+  SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (const char* trust = std::getenv("SSL_CERT_FILE"); trust != nullptr && *trust != '\0') {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, trust);
+    SetOption(curl, CURLOPT_CAINFO, trust);
   }
-  if (options.http10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  if (options.http10) SetOption(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
   if (!options.accept.empty()) {
-    *headers = curl_slist_append(*headers, ("Accept: " + options.accept).c_str());
+    *headers = Curl()->curl_slist_append(*headers, ("Accept: " + options.accept).c_str());
     if (*headers == nullptr) return false;
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, *headers);
+    SetOption(curl, CURLOPT_HTTPHEADER, *headers);
   }
   if (!options.user.empty() || !options.password.empty()) {
     if (!tls) return false;
-    curl_easy_setopt(curl, CURLOPT_USERNAME, options.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, options.password.c_str());
+    SetOption(curl, CURLOPT_USERNAME, options.user.c_str());
+    SetOption(curl, CURLOPT_PASSWORD, options.password.c_str());
   }
   return true;
 }
 
 bool GlobalInit() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  static const bool ready = Curl() && Curl()->curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
 }
 
@@ -132,20 +150,22 @@ HttpGetResult HttpGet(const HttpGetOptions& options) {
     result.transfer_error = CURLE_UNSUPPORTED_PROTOCOL;
     return result;
   }
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const CurlFunctions& library = *Curl();  // there once GlobalInit answered true
+  const std::unique_ptr<CURL, decltype(library.curl_easy_cleanup)> curl(library.curl_easy_init(),
+                                                                         library.curl_easy_cleanup);
   curl_slist* headers = nullptr;
   if (!curl) {
     result.transfer_error = CURLE_FAILED_INIT;
     return result;
   }
   if (!Configure(curl.get(), transfer, &headers)) {
-    curl_slist_free_all(headers);
+    library.curl_slist_free_all(headers);
     result.transfer_error = CURLE_LOGIN_DENIED;
     return result;
   }
-  result.transfer_error = curl_easy_perform(curl.get());
-  curl_slist_free_all(headers);
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  result.transfer_error = library.curl_easy_perform(curl.get());
+  library.curl_slist_free_all(headers);
+  (library.curl_easy_getinfo)(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
   result.stopped = StopRaised(transfer) && result.transfer_error != CURLE_OK;
   if (transfer.over_cap) result.transfer_error = CURLE_FILESIZE_EXCEEDED;
   if (result.transfer_error != CURLE_OK) result.body.clear();

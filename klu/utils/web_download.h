@@ -60,8 +60,8 @@ BOOL HttpGetToMemoryAt(const wchar_t* host, unsigned port, const wchar_t* object
 
 }  // namespace klu::web
 
-// Makes the transfer library ready for the process (once; later calls answer the same).
-// FALSE when it cannot start.
+// Loads the transfer library and makes it ready for the process (once; later calls answer the
+// same). FALSE when it is not present or cannot start.
 BOOL LoadWinInet();
 
 // One GET of `object` (the request path with its query, starting with "/") from `host` on port

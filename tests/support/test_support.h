@@ -30,6 +30,9 @@ std::filesystem::path TestBinDir();
 // The source tree (KELVO_SOURCE_DIR).
 std::filesystem::path SourceDir();
 
+// Whether a shared object of that file name ("libfoo.so.1") is mapped into this process.
+bool SharedObjectMapped(const std::string& file_name);
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 

@@ -24,6 +24,7 @@ TEST(TIELookupTables, FloatTables) {
 
 // Tables that equal their exactly rounded integer formula in every entry.
 TEST(TIELookupTables, ExactTablesMatchIntegerFormulas) {
+  ASSERT_TRUE(STIELookupTables::BuildBlendTables());
   struct Case {
     const char* name;
     const STIEByteTable& table;
@@ -86,6 +87,7 @@ TEST(TIELookupTables, UnionAccumulatesCoverage) {
 }
 
 TEST(TIELookupTables, ModeTableEdges) {
+  ASSERT_TRUE(STIELookupTables::BuildBlendTables());
   const STIEByteTable& overlay = T.BlendTables[8];
   const STIEByteTable& color_burn = T.BlendTables[2];
   const STIEByteTable& color_dodge = T.BlendTables[6];
@@ -144,6 +146,11 @@ TEST(TIELookupTables, FreeTwiceThenBuildAgain) {
   ASSERT_TRUE(STIELookupTables::Build());
   EXPECT_EQ(T.MulTable[128][255], 128);
   EXPECT_EQ(T.SquareEvenMap.entries, nullptr);  // until a caller asks for them
+  EXPECT_EQ(T.BlendTables[4][0], nullptr);      // the same
+  ASSERT_TRUE(STIELookupTables::BuildBlendTables());
+  EXPECT_EQ(T.BlendTables[4][10][200], 200);  // lighten
+  ASSERT_TRUE(STIELookupTables::BuildBlendTables());  // finds them there
+  EXPECT_EQ(T.BlendTables[4][200][10], 200);
   ASSERT_TRUE(STIELookupTables::BuildDistanceMaps());
   EXPECT_EQ(T.SquareEvenMap.entries[0], 9995);
 }

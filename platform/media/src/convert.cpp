@@ -12,23 +12,23 @@ namespace {
 // made explicit: mono to stereo copies, stereo to mono averages.
 Resampler MakeResampler(const PcmFormat& from, const PcmFormat& to) {
   AVChannelLayout in_layout, out_layout;
-  av_channel_layout_default(&in_layout, from.channels);
-  av_channel_layout_default(&out_layout, to.channels);
+  Ffmpeg()->av_channel_layout_default(&in_layout, from.channels);
+  Ffmpeg()->av_channel_layout_default(&out_layout, to.channels);
   SwrContext* raw = nullptr;
-  const int made = swr_alloc_set_opts2(&raw, &out_layout, SampleFormatOf(to.bits), static_cast<int>(to.rate),
+  const int made = Ffmpeg()->swr_alloc_set_opts2(&raw, &out_layout, SampleFormatOf(to.bits), static_cast<int>(to.rate),
                                        &in_layout, SampleFormatOf(from.bits), static_cast<int>(from.rate), 0, nullptr);
-  av_channel_layout_uninit(&in_layout);
-  av_channel_layout_uninit(&out_layout);
+  Ffmpeg()->av_channel_layout_uninit(&in_layout);
+  Ffmpeg()->av_channel_layout_uninit(&out_layout);
   Resampler swr(raw);
   if (made < 0 || !swr) return nullptr;
   if (from.channels == 1 && to.channels == 2) {
     const double copy[2] = {1.0, 1.0};
-    if (swr_set_matrix(swr.get(), copy, 1) < 0) return nullptr;
+    if (Ffmpeg()->swr_set_matrix(swr.get(), copy, 1) < 0) return nullptr;
   } else if (from.channels == 2 && to.channels == 1) {
     const double average[2] = {0.5, 0.5};
-    if (swr_set_matrix(swr.get(), average, 2) < 0) return nullptr;
+    if (Ffmpeg()->swr_set_matrix(swr.get(), average, 2) < 0) return nullptr;
   }
-  if (swr_init(swr.get()) < 0) return nullptr;
+  if (Ffmpeg()->swr_init(swr.get()) < 0) return nullptr;
   return swr;
 }
 
@@ -41,7 +41,7 @@ Status ConvertPcm(const PcmFormat& from, const uint8_t* data, size_t length, con
   if (!data || !IsSupported(from) || !IsSupported(to)) return Status::kBadArgument;
   const size_t frames = length / from.BlockAlign();
   if (frames == 0 || frames > size_t(std::numeric_limits<int>::max())) return Status::kBadArgument;
-  SilenceFfmpegLog();
+  if (!Ffmpeg()) return Status::kBadArgument;  // nothing converts without FFmpeg
   const Resampler swr = MakeResampler(from, to);
   if (!swr) return Status::kNoMemory;
   try {

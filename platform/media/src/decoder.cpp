@@ -11,8 +11,8 @@ struct Decoder::State {
   Input input;
   Codec codec;
   Resampler swr;
-  Packet packet{av_packet_alloc()};
-  Frame frame{av_frame_alloc()};
+  Packet packet{Ffmpeg()->av_packet_alloc()};
+  Frame frame{Ffmpeg()->av_frame_alloc()};
   int stream = -1;
   PcmFormat format;
   uint64_t duration_ms = 0;
@@ -36,12 +36,12 @@ namespace {
 
 Status OpenCodec(AVFormatContext* input, int* stream, Codec* codec) {
   const AVCodec* decoder = nullptr;
-  *stream = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  *stream = Ffmpeg()->av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (*stream < 0 || !decoder) return Status::kNoSound;
-  codec->reset(avcodec_alloc_context3(decoder));
+  codec->reset(Ffmpeg()->avcodec_alloc_context3(decoder));
   if (!*codec) return Status::kNoMemory;
-  if (avcodec_parameters_to_context(codec->get(), input->streams[*stream]->codecpar) < 0 ||
-      avcodec_open2(codec->get(), decoder, nullptr) < 0) {
+  if (Ffmpeg()->avcodec_parameters_to_context(codec->get(), input->streams[*stream]->codecpar) < 0 ||
+      Ffmpeg()->avcodec_open2(codec->get(), decoder, nullptr) < 0) {
     return Status::kDecodeFailed;
   }
   return Status::kOk;
@@ -50,25 +50,25 @@ Status OpenCodec(AVFormatContext* input, int* stream, Codec* codec) {
 // The resampler from the decoder's samples to interleaved 16-bit PCM of the same layout and rate.
 Resampler MakeToS16(AVCodecContext* codec) {
   SwrContext* raw = nullptr;
-  if (swr_alloc_set_opts2(&raw, &codec->ch_layout, AV_SAMPLE_FMT_S16, codec->sample_rate, &codec->ch_layout,
+  if (Ffmpeg()->swr_alloc_set_opts2(&raw, &codec->ch_layout, AV_SAMPLE_FMT_S16, codec->sample_rate, &codec->ch_layout,
                           codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0) {
     return nullptr;
   }
   Resampler swr(raw);
-  if (!swr || swr_init(swr.get()) < 0) return nullptr;
+  if (!swr || Ffmpeg()->swr_init(swr.get()) < 0) return nullptr;
   return swr;
 }
 
 }  // namespace
 
 Status Decoder::Open(const std::string& path, const DecodeLimits& limits) {
-  SilenceFfmpegLog();
+  if (!Ffmpeg()) return Status::kCannotOpen;
   auto state = std::make_unique<State>();
   if (!state->packet || !state->frame) return Status::kNoMemory;
   AVFormatContext* raw = nullptr;
-  if (path.empty() || avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return Status::kCannotOpen;
+  if (path.empty() || Ffmpeg()->avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return Status::kCannotOpen;
   state->input.reset(raw);
-  if (avformat_find_stream_info(raw, nullptr) < 0) return Status::kDecodeFailed;
+  if (Ffmpeg()->avformat_find_stream_info(raw, nullptr) < 0) return Status::kDecodeFailed;
   if (const Status opened = OpenCodec(raw, &state->stream, &state->codec); opened != Status::kOk) return opened;
   AVCodecContext* codec = state->codec.get();
   state->format = PcmFormat{uint16_t(std::clamp(codec->ch_layout.nb_channels, 0, 0xFFFF)),
@@ -78,9 +78,9 @@ Status Decoder::Open(const std::string& path, const DecodeLimits& limits) {
   if (!state->swr) return Status::kDecodeFailed;
   const AVStream* stream = raw->streams[state->stream];
   if (stream->duration > 0) {
-    state->duration_ms = uint64_t(av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000}));
+    state->duration_ms = uint64_t(Ffmpeg()->av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000}));
   } else if (raw->duration > 0) {
-    state->duration_ms = uint64_t(av_rescale(raw->duration, 1000, AV_TIME_BASE));
+    state->duration_ms = uint64_t(Ffmpeg()->av_rescale(raw->duration, 1000, AV_TIME_BASE));
   }
   const uint64_t byte_rate = state->format.ByteRate();
   const uint64_t cap_by_time = limits.max_milliseconds > UINT64_MAX / byte_rate
@@ -105,11 +105,11 @@ Status Decoder::Read(std::vector<uint8_t>* out, bool* finished) {
   const size_t start = out->size();
   try {
     while (out->size() == start) {
-      const int received = avcodec_receive_frame(s.codec.get(), s.frame.get());
+      const int received = Ffmpeg()->avcodec_receive_frame(s.codec.get(), s.frame.get());
       if (received == 0) {
         const bool converted = AppendResampled(s.swr.get(), const_cast<const uint8_t**>(s.frame->extended_data),
                                                s.frame->nb_samples, s.format.BlockAlign(), out);
-        av_frame_unref(s.frame.get());
+        Ffmpeg()->av_frame_unref(s.frame.get());
         if (!converted) return Status::kDecodeFailed;
       } else if (received == AVERROR_EOF) {
         if (!AppendResampled(s.swr.get(), nullptr, 0, s.format.BlockAlign(), out)) return Status::kDecodeFailed;
@@ -119,13 +119,13 @@ Status Decoder::Read(std::vector<uint8_t>* out, bool* finished) {
         return Status::kDecodeFailed;
       } else if (s.input_ended) {
         return Status::kDecodeFailed;
-      } else if (av_read_frame(s.input.get(), s.packet.get()) < 0) {
+      } else if (Ffmpeg()->av_read_frame(s.input.get(), s.packet.get()) < 0) {
         s.input_ended = true;
-        avcodec_send_packet(s.codec.get(), nullptr);
+        Ffmpeg()->avcodec_send_packet(s.codec.get(), nullptr);
       } else {
         // A damaged packet is skipped, as players do; the decoder reports it through missing frames.
-        if (s.packet->stream_index == s.stream) avcodec_send_packet(s.codec.get(), s.packet.get());
-        av_packet_unref(s.packet.get());
+        if (s.packet->stream_index == s.stream) Ffmpeg()->avcodec_send_packet(s.codec.get(), s.packet.get());
+        Ffmpeg()->av_packet_unref(s.packet.get());
       }
     }
   } catch (const std::bad_alloc&) {

@@ -7,30 +7,25 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
-
+#include "platform/media/ffmpeg_functions.h"
 #include "platform/media/sound.h"
 
 namespace kp::media {
 
 struct InputCloser {
-  void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
+  void operator()(AVFormatContext* input) const { Ffmpeg()->avformat_close_input(&input); }
 };
 struct CodecFreer {
-  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+  void operator()(AVCodecContext* codec) const { Ffmpeg()->avcodec_free_context(&codec); }
 };
 struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { Ffmpeg()->av_frame_free(&frame); }
 };
 struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { Ffmpeg()->av_packet_free(&packet); }
 };
 struct ResamplerFreer {
-  void operator()(SwrContext* swr) const { swr_free(&swr); }
+  void operator()(SwrContext* swr) const { Ffmpeg()->swr_free(&swr); }
 };
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
@@ -44,8 +39,5 @@ AVSampleFormat SampleFormatOf(uint16_t bits);
 // Runs `frames` input frames through the resampler (null `planes`: its tail) and appends
 // the output frames of `align` bytes to `out`; false when the resampler fails.
 bool AppendResampled(SwrContext* swr, const uint8_t** planes, int frames, uint32_t align, std::vector<uint8_t>* out);
-
-// FFmpeg logs nothing: failures come back as statuses.
-void SilenceFfmpegLog();
 
 }  // namespace kp::media

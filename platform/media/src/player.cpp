@@ -24,7 +24,7 @@ using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 struct ScalerFreer {
-  void operator()(SwsContext* sws) const { sws_freeContext(sws); }
+  void operator()(SwsContext* sws) const { Ffmpeg()->sws_freeContext(sws); }
 };
 
 // How far the reader runs ahead: frames and sound it keeps queued before it waits, and the
@@ -48,18 +48,18 @@ struct DecodedFrame {
 
 // The stream's position of a timestamp, from the file's start, in microseconds.
 int64_t MicrosOf(int64_t timestamp, AVRational base, int64_t file_start_us) {
-  return av_rescale_q(timestamp, base, AVRational{1, 1000000}) - file_start_us;
+  return Ffmpeg()->av_rescale_q(timestamp, base, AVRational{1, 1000000}) - file_start_us;
 }
 
 Status OpenStreamCodec(AVFormatContext* input, AVMediaType type, int* index, Codec* codec) {
   const AVCodec* decoder = nullptr;
-  *index = av_find_best_stream(input, type, -1, -1, &decoder, 0);
+  *index = Ffmpeg()->av_find_best_stream(input, type, -1, -1, &decoder, 0);
   if (*index < 0 || !decoder) return Status::kNoSound;
-  codec->reset(avcodec_alloc_context3(decoder));
+  codec->reset(Ffmpeg()->avcodec_alloc_context3(decoder));
   if (!*codec) return Status::kNoMemory;
   (*codec)->thread_count = 0;  // as many as the machine has
-  if (avcodec_parameters_to_context(codec->get(), input->streams[*index]->codecpar) < 0 ||
-      avcodec_open2(codec->get(), decoder, nullptr) < 0) {
+  if (Ffmpeg()->avcodec_parameters_to_context(codec->get(), input->streams[*index]->codecpar) < 0 ||
+      Ffmpeg()->avcodec_open2(codec->get(), decoder, nullptr) < 0) {
     codec->reset();
     *index = -1;
     return Status::kDecodeFailed;
@@ -174,11 +174,11 @@ struct Player::State : PlaybackListener {
   void Restart(int64_t at_us, PlayState next) {
     StopThreads();
     const int64_t seek_to = file_start_us + at_us;
-    av_seek_frame(input.get(), -1, av_rescale_q(seek_to, AVRational{1, 1000000}, AV_TIME_BASE_Q),
+    Ffmpeg()->av_seek_frame(input.get(), -1, Ffmpeg()->av_rescale_q(seek_to, AVRational{1, 1000000}, AV_TIME_BASE_Q),
                   AVSEEK_FLAG_BACKWARD);
-    if (video) avcodec_flush_buffers(video.get());
-    if (sound) avcodec_flush_buffers(sound.get());
-    if (resampler) swr_init(resampler.get());
+    if (video) Ffmpeg()->avcodec_flush_buffers(video.get());
+    if (sound) Ffmpeg()->avcodec_flush_buffers(sound.get());
+    if (resampler) Ffmpeg()->swr_init(resampler.get());
     quit = false;
     play = next;
     target_us = at_us;
@@ -222,8 +222,8 @@ struct Player::State : PlaybackListener {
   // --- Reading and decoding -------------------------------------------------------------
 
   void ReadLoop() {
-    const Packet packet(av_packet_alloc());
-    const Frame decoded(av_frame_alloc());
+    const Packet packet(Ffmpeg()->av_packet_alloc());
+    const Frame decoded(Ffmpeg()->av_frame_alloc());
     if (!packet || !decoded) return FinishInput();
     while (true) {
       bool want_sound = false;
@@ -233,7 +233,7 @@ struct Player::State : PlaybackListener {
         if (quit) return;
         want_sound = !sound_done;
       }
-      if (av_read_frame(input.get(), packet.get()) < 0) {
+      if (Ffmpeg()->av_read_frame(input.get(), packet.get()) < 0) {
         if (video) DecodeVideo(nullptr, decoded.get());
         if (stream) DecodeSound(nullptr, decoded.get());
         return FinishInput();
@@ -243,7 +243,7 @@ struct Player::State : PlaybackListener {
       } else if (packet->stream_index == sound_index && want_sound) {
         DecodeSound(packet.get(), decoded.get());
       }
-      av_packet_unref(packet.get());
+      Ffmpeg()->av_packet_unref(packet.get());
     }
   }
 
@@ -258,19 +258,19 @@ struct Player::State : PlaybackListener {
   // Sends the packet (null: the end) and queues the frames from the restart's time on. A damaged
   // packet is skipped, as players do.
   void DecodeVideo(const AVPacket* packet, AVFrame* decoded) {
-    avcodec_send_packet(video.get(), packet);
+    Ffmpeg()->avcodec_send_packet(video.get(), packet);
     const AVRational base = input->streams[video_index]->time_base;
-    while (avcodec_receive_frame(video.get(), decoded) == 0) {
+    while (Ffmpeg()->avcodec_receive_frame(video.get(), decoded) == 0) {
       const int64_t stamp = decoded->best_effort_timestamp;
       const int64_t start = stamp == AV_NOPTS_VALUE ? target_us : MicrosOf(stamp, base, file_start_us);
       // Frames before the time only lead the decoder up to it.
       if (start + 500 < target_us) {
-        av_frame_unref(decoded);
+        Ffmpeg()->av_frame_unref(decoded);
         continue;
       }
-      DecodedFrame entry{start, Frame(av_frame_alloc())};
+      DecodedFrame entry{start, Frame(Ffmpeg()->av_frame_alloc())};
       if (!entry.frame) return;
-      av_frame_move_ref(entry.frame.get(), decoded);
+      Ffmpeg()->av_frame_move_ref(entry.frame.get(), decoded);
       {
         std::lock_guard hold(lock);
         frames.push_back(std::move(entry));
@@ -280,16 +280,16 @@ struct Player::State : PlaybackListener {
   }
 
   void DecodeSound(const AVPacket* packet, AVFrame* decoded) {
-    avcodec_send_packet(sound.get(), packet);
+    Ffmpeg()->avcodec_send_packet(sound.get(), packet);
     const AVRational base = input->streams[sound_index]->time_base;
     const uint32_t align = pcm.BlockAlign();
-    while (avcodec_receive_frame(sound.get(), decoded) == 0) {
+    while (Ffmpeg()->avcodec_receive_frame(sound.get(), decoded) == 0) {
       SoundChunk chunk;
       const int64_t stamp = decoded->best_effort_timestamp;
       chunk.start_us = stamp == AV_NOPTS_VALUE ? target_us : MicrosOf(stamp, base, file_start_us);
       const bool made = AppendResampled(resampler.get(), const_cast<const uint8_t**>(decoded->extended_data),
                                         decoded->nb_samples, align, &chunk.pcm);
-      av_frame_unref(decoded);
+      Ffmpeg()->av_frame_unref(decoded);
       if (!made) continue;
       // Samples before the time are cut off.
       if (chunk.start_us < target_us) {
@@ -402,7 +402,7 @@ struct Player::State : PlaybackListener {
   void Show(const DecodedFrame& decoded, std::unique_ptr<SwsContext, ScalerFreer>* scaler,
             std::vector<uint8_t>* pixels) {
     const AVFrame* frame = decoded.frame.get();
-    scaler->reset(sws_getCachedContext(scaler->release(), frame->width, frame->height,
+    scaler->reset(Ffmpeg()->sws_getCachedContext(scaler->release(), frame->width, frame->height,
                                        static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!*scaler) return;
@@ -414,7 +414,7 @@ struct Player::State : PlaybackListener {
     }
     uint8_t* rows[4] = {pixels->data(), nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};
-    sws_scale(scaler->get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
+    Ffmpeg()->sws_scale(scaler->get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
     std::lock_guard hold(target_lock);
     if (target) {
       target->OnFrame(VideoFrame{pixels->data(), frame->width, frame->height, stride, decoded.start_us / 1000});
@@ -426,13 +426,13 @@ Player::Player(Device* device) : state_(std::make_unique<State>()) { state_->dev
 Player::~Player() = default;
 
 Status Player::Open(const std::string& path) {
-  SilenceFfmpegLog();
+  if (!Ffmpeg()) return Status::kCannotOpen;
   auto state = std::make_unique<State>();
   state->device = state_->device;
   AVFormatContext* raw = nullptr;
-  if (path.empty() || avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return Status::kCannotOpen;
+  if (path.empty() || Ffmpeg()->avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return Status::kCannotOpen;
   state->input.reset(raw);
-  if (avformat_find_stream_info(raw, nullptr) < 0) return Status::kDecodeFailed;
+  if (Ffmpeg()->avformat_find_stream_info(raw, nullptr) < 0) return Status::kDecodeFailed;
   state->file_start_us = raw->start_time == AV_NOPTS_VALUE ? 0 : raw->start_time;
   state->duration_us = raw->duration > 0 ? raw->duration : 0;
   const Status video = OpenStreamCodec(raw, AVMEDIA_TYPE_VIDEO, &state->video_index, &state->video);
@@ -440,21 +440,21 @@ Status Player::Open(const std::string& path) {
   if (video == Status::kNoMemory || sound == Status::kNoMemory) return Status::kNoMemory;
   if (!state->video && !state->sound) return Status::kNoSound;
   if (state->video) {
-    const AVRational rate = av_guess_frame_rate(raw, raw->streams[state->video_index], nullptr);
-    if (rate.num > 0 && rate.den > 0) state->frame_us = av_rescale(1000000, rate.den, rate.num);
+    const AVRational rate = Ffmpeg()->av_guess_frame_rate(raw, raw->streams[state->video_index], nullptr);
+    if (rate.num > 0 && rate.den > 0) state->frame_us = Ffmpeg()->av_rescale(1000000, rate.den, rate.num);
   }
   if (state->sound) {
     AVCodecContext* codec = state->sound.get();
     state->pcm = PcmFormat{uint16_t(std::clamp(codec->ch_layout.nb_channels, 0, int{kMaxChannels})),
                            uint32_t(std::max(codec->sample_rate, 0)), 16};
     AVChannelLayout layout;
-    av_channel_layout_default(&layout, state->pcm.channels);
+    Ffmpeg()->av_channel_layout_default(&layout, state->pcm.channels);
     SwrContext* swr = nullptr;
     if (IsSupported(state->pcm) &&
-        swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, int(state->pcm.rate), &codec->ch_layout,
+        Ffmpeg()->swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, int(state->pcm.rate), &codec->ch_layout,
                             codec->sample_fmt, codec->sample_rate, 0, nullptr) == 0) {
       state->resampler.reset(swr);
-      if (swr_init(swr) < 0) state->resampler.reset();
+      if (Ffmpeg()->swr_init(swr) < 0) state->resampler.reset();
     }
   }
   // The previous file's threads end with its state.

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound server device over PulseAudio's client library with its threaded main loop: every
 // call into the library runs under the loop's lock, listeners run on the loop's thread.
-#include <pulse/pulseaudio.h>
-
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "platform/media/sound_server.h"
+#include "platform/media/src/pulse_functions.h"
 #include "platform/media/src/stream_buffers.h"
 
 namespace kp::media {
@@ -19,8 +18,8 @@ constexpr pa_usec_t kPositionTick = 10 * PA_USEC_PER_MSEC;  // how often played 
 // Holds the main loop's lock for a scope (not on the loop's own thread).
 class LoopLock {
  public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { Pulse()->pa_threaded_mainloop_lock(loop_); }
+  ~LoopLock() { Pulse()->pa_threaded_mainloop_unlock(loop_); }
   LoopLock(const LoopLock&) = delete;
   LoopLock& operator=(const LoopLock&) = delete;
 
@@ -39,10 +38,10 @@ pa_sample_spec SpecOf(const PcmFormat& format) {
 // Waits under the lock until `done` holds; the callbacks that change it signal the loop.
 template <typename Done>
 void WaitFor(pa_threaded_mainloop* loop, Done done) {
-  while (!done()) pa_threaded_mainloop_wait(loop);
+  while (!done()) Pulse()->pa_threaded_mainloop_wait(loop);
 }
 
-void SignalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
+void SignalLoop(pa_threaded_mainloop* loop) { Pulse()->pa_threaded_mainloop_signal(loop, 0); }
 
 // The end of a stream operation that a caller waits for: wakes it.
 void SignalStreamDone(pa_stream*, int, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); }
@@ -50,8 +49,8 @@ void SignalStreamDone(pa_stream*, int, void* loop) { SignalLoop(static_cast<pa_t
 // Runs an operation to its end, under the lock.
 void Complete(pa_threaded_mainloop* loop, pa_operation* operation) {
   if (!operation) return;
-  WaitFor(loop, [&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-  pa_operation_unref(operation);
+  WaitFor(loop, [&] { return Pulse()->pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+  Pulse()->pa_operation_unref(operation);
 }
 
 // What both stream kinds share: the stream, its connection and its periodic position tick.
@@ -63,34 +62,34 @@ class PulseStream {
   // Under the lock: creates the stream and waits until it is ready or failed.
   bool Create(const char* name, const std::function<int(pa_stream*)>& connect) {
     const pa_sample_spec spec = SpecOf(format_);
-    stream_ = pa_stream_new(context_, name, &spec, nullptr);
+    stream_ = Pulse()->pa_stream_new(context_, name, &spec, nullptr);
     if (!stream_) return false;
-    pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
+    Pulse()->pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
                                  loop_);
     if (connect(stream_) < 0) return false;
     WaitFor(loop_, [&] {
-      const pa_stream_state_t state = pa_stream_get_state(stream_);
+      const pa_stream_state_t state = Pulse()->pa_stream_get_state(stream_);
       return state == PA_STREAM_READY || state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;
     });
-    if (pa_stream_get_state(stream_) != PA_STREAM_READY) return false;
+    if (Pulse()->pa_stream_get_state(stream_) != PA_STREAM_READY) return false;
     Tick();
     return true;
   }
 
   // Under the lock: ends the tick and the stream; no callback of ours runs afterwards.
   void Destroy() {
-    if (timer_) pa_threaded_mainloop_get_api(loop_)->time_free(timer_);
+    if (timer_) Pulse()->pa_threaded_mainloop_get_api(loop_)->time_free(timer_);
     timer_ = nullptr;
     if (!stream_) return;
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    if (pa_stream_get_state(stream_) == PA_STREAM_READY) pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
+    Pulse()->pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    Pulse()->pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    Pulse()->pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    if (Pulse()->pa_stream_get_state(stream_) == PA_STREAM_READY) Pulse()->pa_stream_disconnect(stream_);
+    Pulse()->pa_stream_unref(stream_);
     stream_ = nullptr;
   }
 
-  bool Ready() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+  bool Ready() const { return stream_ && Pulse()->pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
   // Called on the loop's thread every position tick.
   virtual void OnTick() = 0;
@@ -106,9 +105,9 @@ class PulseStream {
     const auto fire = [](pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* self) {
       auto* stream = static_cast<PulseStream*>(self);
       stream->OnTick();
-      pa_context_rttime_restart(stream->context_, event, pa_rtclock_now() + kPositionTick);
+      Pulse()->pa_context_rttime_restart(stream->context_, event, Pulse()->pa_rtclock_now() + kPositionTick);
     };
-    timer_ = pa_context_rttime_new(context_, pa_rtclock_now() + kPositionTick, fire, this);
+    timer_ = Pulse()->pa_context_rttime_new(context_, Pulse()->pa_rtclock_now() + kPositionTick, fire, this);
   }
 
   pa_time_event* timer_ = nullptr;
@@ -130,7 +129,7 @@ class PulsePlayback : public PlaybackStream, PulseStream {
   // Under the lock.
   bool Open() {
     return Create("Playback", [this](pa_stream* stream) {
-      pa_stream_set_write_callback(stream, [](pa_stream*, size_t, void* self) { static_cast<PulsePlayback*>(self)->Feed(); },
+      Pulse()->pa_stream_set_write_callback(stream, [](pa_stream*, size_t, void* self) { static_cast<PulsePlayback*>(self)->Feed(); },
                                    this);
       pa_buffer_attr attr{};
       attr.maxlength = uint32_t(-1);
@@ -140,7 +139,7 @@ class PulsePlayback : public PlaybackStream, PulseStream {
       attr.fragsize = uint32_t(-1);
       const auto flags =
           pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
-      return pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
+      return Pulse()->pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
     });
   }
 
@@ -171,7 +170,7 @@ class PulsePlayback : public PlaybackStream, PulseStream {
 
   void Pause(bool pause) override {
     LoopLock hold(loop_);
-    if (Ready()) Complete(loop_, pa_stream_cork(stream_, pause, SignalStreamDone, loop_));
+    if (Ready()) Complete(loop_, Pulse()->pa_stream_cork(stream_, pause, SignalStreamDone, loop_));
   }
 
   // The server drops what it holds too; its write index then marks where the next write will
@@ -184,9 +183,9 @@ class PulsePlayback : public PlaybackStream, PulseStream {
     queue_.Clear();
     written_ = segment_played_ = played_;
     drain_asked_ = drain_sent_ = drained_ = drained_told_ = false;
-    Complete(loop_, pa_stream_flush(stream_, SignalStreamDone, loop_));
-    Complete(loop_, pa_stream_update_timing_info(stream_, SignalStreamDone, loop_));
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    Complete(loop_, Pulse()->pa_stream_flush(stream_, SignalStreamDone, loop_));
+    Complete(loop_, Pulse()->pa_stream_update_timing_info(stream_, SignalStreamDone, loop_));
+    const pa_timing_info* timing = Pulse()->pa_stream_get_timing_info(stream_);
     segment_start_ = timing ? timing->write_index : 0;
   }
 
@@ -215,21 +214,21 @@ class PulsePlayback : public PlaybackStream, PulseStream {
   // asked, the server is told to drain.
   void Feed() {
     if (!Ready()) return;
-    std::vector<uint8_t> piece(std::min(queue_.size(), pa_stream_writable_size(stream_)));
+    std::vector<uint8_t> piece(std::min(queue_.size(), Pulse()->pa_stream_writable_size(stream_)));
     piece.resize(queue_.Pop(piece.data(), piece.size()));
-    if (!piece.empty()) pa_stream_write(stream_, piece.data(), piece.size(), nullptr, 0, PA_SEEK_RELATIVE);
+    if (!piece.empty()) Pulse()->pa_stream_write(stream_, piece.data(), piece.size(), nullptr, 0, PA_SEEK_RELATIVE);
     if (drain_asked_ && queue_.size() == 0 && !drain_sent_) {
       drain_sent_ = true;
       const auto drained = [](pa_stream*, int, void* self) { static_cast<PulsePlayback*>(self)->drained_ = true; };
-      drain_operation_ = pa_stream_drain(stream_, drained, this);
+      drain_operation_ = Pulse()->pa_stream_drain(stream_, drained, this);
     }
   }
 
   // Under the lock: a drain asked of the server tells nothing any more.
   void CancelDrain() {
     if (!drain_operation_) return;
-    pa_operation_cancel(drain_operation_);
-    pa_operation_unref(drain_operation_);
+    Pulse()->pa_operation_cancel(drain_operation_);
+    Pulse()->pa_operation_unref(drain_operation_);
     drain_operation_ = nullptr;
   }
 
@@ -238,7 +237,7 @@ class PulsePlayback : public PlaybackStream, PulseStream {
     pa_usec_t time = 0;
     if (drained_) {
       played_ = written_;
-    } else if (pa_stream_get_time(stream_, &time) == 0) {
+    } else if (Pulse()->pa_stream_get_time(stream_, &time) == 0) {
       const uint64_t handed = written_ - queue_.size();
       const int64_t heard = int64_t(time * format_.rate / PA_USEC_PER_SEC * format_.BlockAlign()) - segment_start_;
       played_ = std::clamp<uint64_t>(segment_played_ + uint64_t(std::max<int64_t>(heard, 0)), played_, handed);
@@ -274,13 +273,13 @@ class PulseCapture : public CaptureStream, PulseStream {
   // Under the lock. Small fragments keep what a stop leaves in the server small.
   bool Open() {
     return Create("Capture", [this](pa_stream* stream) {
-      pa_stream_set_read_callback(stream, [](pa_stream*, size_t, void* self) { static_cast<PulseCapture*>(self)->Take(); },
+      Pulse()->pa_stream_set_read_callback(stream, [](pa_stream*, size_t, void* self) { static_cast<PulseCapture*>(self)->Take(); },
                                   this);
       pa_buffer_attr attr{};
       attr.maxlength = uint32_t(-1);
       attr.fragsize = WholePeriod(format_, std::min(period_ / 10, format_.ByteRate() / 1000 * kFragmentMs));
       attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-      return pa_stream_connect_record(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY);
+      return Pulse()->pa_stream_connect_record(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY);
     });
   }
 
@@ -301,7 +300,7 @@ class PulseCapture : public CaptureStream, PulseStream {
   void Stop() override {
     LoopLock hold(loop_);
     if (stopped_ || !Ready()) return;
-    Complete(loop_, pa_stream_cork(stream_, 1, SignalStreamDone, loop_));
+    Complete(loop_, Pulse()->pa_stream_cork(stream_, 1, SignalStreamDone, loop_));
     Take();
     stopped_ = true;
   }
@@ -333,7 +332,7 @@ class PulseCapture : public CaptureStream, PulseStream {
   void Take() {
     const void* data = nullptr;
     size_t length = 0;
-    while (!stopped_ && pa_stream_readable_size(stream_) > 0 && pa_stream_peek(stream_, &data, &length) == 0 &&
+    while (!stopped_ && Pulse()->pa_stream_readable_size(stream_) > 0 && Pulse()->pa_stream_peek(stream_, &data, &length) == 0 &&
            length > 0) {
       const size_t kept = size_t(std::min<uint64_t>(length, stop_at_ - captured_));
       if (data) {
@@ -343,7 +342,7 @@ class PulseCapture : public CaptureStream, PulseStream {
         ring_.Push(silence.data(), kept);
       }
       captured_ += kept;
-      pa_stream_drop(stream_);
+      Pulse()->pa_stream_drop(stream_);
       if (captured_ >= stop_at_) End();
     }
   }
@@ -351,7 +350,7 @@ class PulseCapture : public CaptureStream, PulseStream {
   // Under the lock: the total asked for is reached.
   void End() {
     stopped_ = ended_ = true;
-    if (pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(operation);
+    if (pa_operation* operation = Pulse()->pa_stream_cork(stream_, 1, nullptr, nullptr)) Pulse()->pa_operation_unref(operation);
   }
 
   void OnTick() override {
@@ -374,29 +373,29 @@ class PulseCapture : public CaptureStream, PulseStream {
 
 class PulseDevice : public Device {
  public:
-  PulseDevice() : loop_(pa_threaded_mainloop_new()) {}
+  PulseDevice() : loop_(Pulse()->pa_threaded_mainloop_new()) {}
   ~PulseDevice() override {
     if (!loop_) return;
     if (context_) {
       {
         LoopLock hold(loop_);
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
+        Pulse()->pa_context_set_state_callback(context_, nullptr, nullptr);
+        Pulse()->pa_context_disconnect(context_);
       }
-      pa_threaded_mainloop_stop(loop_);
-      pa_context_unref(context_);
+      Pulse()->pa_threaded_mainloop_stop(loop_);
+      Pulse()->pa_context_unref(context_);
     }
-    pa_threaded_mainloop_free(loop_);
+    Pulse()->pa_threaded_mainloop_free(loop_);
   }
 
   Status Connect(const std::string& program) {
     if (!loop_) return Status::kNoMemory;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), program.c_str());
-    if (!context_ || pa_threaded_mainloop_start(loop_) < 0) return Status::kNoMemory;
+    context_ = Pulse()->pa_context_new(Pulse()->pa_threaded_mainloop_get_api(loop_), program.c_str());
+    if (!context_ || Pulse()->pa_threaded_mainloop_start(loop_) < 0) return Status::kNoMemory;
     LoopLock hold(loop_);
-    pa_context_set_state_callback(context_, [](pa_context*, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
+    Pulse()->pa_context_set_state_callback(context_, [](pa_context*, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
                                   loop_);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return Status::kNoServer;
+    if (Pulse()->pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return Status::kNoServer;
     struct Deadline {
       pa_threaded_mainloop* loop;
       bool passed = false;
@@ -406,13 +405,13 @@ class PulseDevice : public Device {
       deadline->passed = true;
       SignalLoop(deadline->loop);
     };
-    pa_time_event* timeout = pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeout, pass, &deadline);
+    pa_time_event* timeout = Pulse()->pa_context_rttime_new(context_, Pulse()->pa_rtclock_now() + kConnectTimeout, pass, &deadline);
     WaitFor(loop_, [&] {
-      const pa_context_state_t state = pa_context_get_state(context_);
+      const pa_context_state_t state = Pulse()->pa_context_get_state(context_);
       return deadline.passed || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
-    return pa_context_get_state(context_) == PA_CONTEXT_READY ? Status::kOk : Status::kNoServer;
+    Pulse()->pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
+    return Pulse()->pa_context_get_state(context_) == PA_CONTEXT_READY ? Status::kOk : Status::kNoServer;
   }
 
   Status OpenPlayback(const PcmFormat& format, uint32_t period_bytes, PlaybackListener* listener,
@@ -447,6 +446,10 @@ class PulseDevice : public Device {
 }  // namespace
 
 std::unique_ptr<Device> ConnectSoundServer(const std::string& program, Status* status) {
+  if (!Pulse()) {
+    if (status) *status = Status::kNoServer;
+    return nullptr;
+  }
   auto device = std::make_unique<PulseDevice>();
   const Status connected = device->Connect(program);
   if (status) *status = connected;

@@ -37,20 +37,15 @@ AVSampleFormat SampleFormatOf(uint16_t bits) {
 }
 
 bool AppendResampled(SwrContext* swr, const uint8_t** planes, int frames, uint32_t align, std::vector<uint8_t>* out) {
-  const int room = swr_get_out_samples(swr, frames);
+  const int room = Ffmpeg()->swr_get_out_samples(swr, frames);
   if (room <= 0) return room == 0;
   const size_t start = out->size();
   out->resize(start + size_t(room) * align);
   uint8_t* target = out->data() + start;
-  const int made = swr_convert(swr, &target, room, planes, frames);
+  const int made = Ffmpeg()->swr_convert(swr, &target, room, planes, frames);
   if (made < 0) return false;
   out->resize(start + size_t(made) * align);
   return true;
-}
-
-void SilenceFfmpegLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 }  // namespace kp::media

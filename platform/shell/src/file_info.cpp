@@ -10,9 +10,18 @@
 #include "platform/shell/namespace.h"
 #include "platform/shell/system_image_list.h"
 #include "platform/win/files.h"
+#include "platform/win/library_functions.h"
 #include "platform/win/text.h"
 
 namespace {
+
+// GIO, loaded on the first type question: the type names come from the shared MIME database
+// through it, and nothing else of the platform library needs it or the libraries under it.
+#define KP_GIO_FUNCTIONS(X) X(g_content_type_guess) X(g_content_type_get_description) X(g_free)
+struct GioFunctions {
+  KP_GIO_FUNCTIONS(KP_FUNCTION_SLOT)
+};
+KP_FUNCTION_TABLE(GioFunctions, Gio, KP_GIO_FUNCTIONS, L"" KP_GIO_FILE, L"" KP_GLIB_FILE)
 
 template <size_t N>
 void CopyCut(const std::wstring& text, WCHAR (&field)[N]) {
@@ -28,19 +37,18 @@ std::wstring LastComponent(const std::wstring& path) {
   return path.substr(slash == std::wstring::npos ? 0 : slash + 1, end - (slash == std::wstring::npos ? 0 : slash + 1) + 1);
 }
 
-// The description of the file's type from its name alone (folders are "inode/directory").
+// The description of the file's type from its name alone (folders are "inode/directory");
+// empty when the type is not known, also without GIO.
 std::wstring TypeDescription(const std::wstring& path, bool folder) {
-  gchar* type = nullptr;
-  if (folder) {
-    type = g_strdup("inode/directory");
-  } else {
-    const std::string name = kp::WideToUtf8(LastComponent(path));
-    type = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
-  }
-  gchar* description = type ? g_content_type_get_description(type) : nullptr;
+  const GioFunctions* const gio = Gio();
+  if (!gio) return std::wstring();
+  gchar* guessed = nullptr;
+  if (!folder) guessed = gio->g_content_type_guess(kp::WideToUtf8(LastComponent(path)).c_str(), nullptr, 0, nullptr);
+  const gchar* type = folder ? "inode/directory" : guessed;
+  gchar* description = type ? gio->g_content_type_get_description(type) : nullptr;
   std::wstring text = description ? kp::Utf8ToWide(description) : std::wstring();
-  g_free(description);
-  g_free(type);
+  gio->g_free(description);
+  gio->g_free(guessed);
   return text;
 }
 

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every library that loads on first use, made missing before anything loads it (the loader is
+// pointed at a file name that does not exist): each caller gives its usual "not present"
+// answer and nothing crashes; what needs no such library still works. The files are made by
+// the real tools; the ordinary tests of each reader decode the same kinds of files.
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/formats/dicom_codec.h"
+#include "kba/formats/jpeg12_decoder.h"
+#include "kba/formats/jpeg12_module.h"
+#include "kba/formats/jpeg2000_codec.h"
+#include "kba/formats/jxr_codec.h"
+#include "kba/imageops/kim/blend_kernels.h"
+#include "kba/formats/tests/reader_test_support.h"
+#include "kba/media/media_files.h"
+#include "platform/media/convert.h"
+#include "platform/media/decoder.h"
+#include "platform/media/sound_server.h"
+#include "platform/shell/file_info.h"
+#include "platform/win/files.h"
+#include "platform/win/library_functions.h"
+#include "tests/support/started_library.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::MakeTempDir;
+using kelvo::test::ReadFileBytes;
+using kelvo::test::SharedObjectMapped;
+
+// Before the first test, and so before any first use in this program.
+class MissingLibraries : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
+                                L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
+                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE}) {
+      kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
+    }
+  }
+};
+::testing::Environment* const kMissing = ::testing::AddGlobalTestEnvironment(new MissingLibraries);
+
+class MissingLibrary : public StartedLibrary {
+ protected:
+  const fs::path folder_ = MakeTempDir("missing-libraries");
+};
+
+struct ReaderCase {
+  const char* name;
+  const char* make;  // shell line in the test folder that makes `file` from src.ppm
+  const char* file;
+  KimStreamReader reader;
+  int32_t size_code;    // the answer to a size question, which needs no codec library
+  int32_t pixels_code;  // the answer to a decode
+};
+
+TEST_F(MissingLibrary, ReadersAnswerNotPresentForPixelsAndStillTellTheSizeWhereTheyCan) {
+  RunShell(folder_, "convert -size 40x30 -seed 3 plasma: -depth 8 src.ppm && convert src.ppm BMP3:src.bmp");
+  const ReaderCase cases[] = {
+      {"JPEG 2000", "opj_compress -i src.ppm -o a.jp2 -n 3", "a.jp2", &KimLoadJPEG2000FromStream, kKbaOk, kKbaUnsupported},
+      {"JPEG XR", "JxrEncApp -i src.bmp -o a.jxr", "a.jxr", &KimLoadJXRFromStream, kKbaOk, kKbaFailed},
+      // The size of a JPEG-LS fragment comes from its own header, which CharLS reads.
+      {"DICOM JPEG-LS", "img2dcm -i BMP src.bmp n.dcm && dcmcjpls n.dcm a.dcm", "a.dcm", &KimLoadDICOMFromStream,
+       kKbaNoImageData, kKbaNoImageData},
+      {"DICOM lossless JPEG", "img2dcm -i BMP src.bmp n.dcm && dcmcjpeg +e1 n.dcm b.dcm", "b.dcm",
+       &KimLoadDICOMFromStream, kKbaOk, kKbaFailed},
+  };
+  for (const ReaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunShell(folder_, c.make);
+    const std::string bytes = ReadFileBytes(folder_ / c.file);
+    ReaderResult size;
+    ReadWith(c.reader, bytes, size, KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE);
+    EXPECT_EQ(size.code, c.size_code);
+    if (c.size_code == kKbaOk) {
+      EXPECT_EQ(size.context.width, 40);
+    }
+    ReaderResult pixels;
+    ReadWith(c.reader, bytes, pixels);
+    EXPECT_EQ(pixels.code, c.pixels_code);
+    EXPECT_EQ(pixels.image(), 0u);
+  }
+  // The 12-bit decoder itself, on a stream the DICOM reader would hand it.
+  RunShell(folder_, "convert src.ppm -colorspace gray src.pgm && cjpeg -grayscale src.pgm > base.jpg");
+  const std::string jpeg = ReadFileBytes(folder_ / "base.jpg");
+  EXPECT_EQ(KimDecodeJpeg12(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), true), 0u);
+  for (const char* file : {KBA_OPENJPEG_FILE, KBA_CHARLS_FILE, KBA_JXR_FILE, KBA_JPEG12_MODULE}) {
+    EXPECT_FALSE(SharedObjectMapped(file)) << file;
+  }
+}
+
+TEST_F(MissingLibrary, VideoFramesAndSoundFilesDoNotOpen) {
+  RunShell(folder_, "ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -pix_fmt yuv420p v.mp4 && "
+                    "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=0.5 -ac 1 s.wav");
+  EXPECT_EQ(KdaLoadVideoFrameW((folder_ / "v.mp4").wstring().c_str(), 32, 24), 0u);
+  EXPECT_EQ(KdaOpenMediaFileW((folder_ / "v.mp4").wstring().c_str(), 6), nullptr);
+  kp::media::Decoder decoder;
+  EXPECT_EQ(decoder.Open((folder_ / "s.wav").string()), kp::media::Status::kCannotOpen);
+  const std::vector<uint8_t> samples(400, 0x80);
+  std::vector<uint8_t> converted;
+  EXPECT_EQ(kp::media::ConvertPcm({1, 8000, 8}, samples.data(), samples.size(), {2, 44100, 16}, &converted),
+            kp::media::Status::kBadArgument);
+  EXPECT_TRUE(converted.empty());
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_AVUTIL_FILE));
+}
+
+TEST_F(MissingLibrary, NoSoundServerAnswersWithoutTheClientLibrary) {
+  kp::media::Status status = kp::media::Status::kOk;
+  EXPECT_EQ(kp::media::ConnectSoundServer("kelvo-test", &status), nullptr);
+  EXPECT_EQ(status, kp::media::Status::kNoServer);
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_PULSE_FILE));
+}
+
+// Highway's kernels run as compiled for the baseline vector unit, with the scalar reference's
+// bytes, and the library is never mapped.
+TEST_F(MissingLibrary, VectorKernelsRunForTheBaselineUnitWithoutHighway) {
+  EXPECT_EQ(hwy::SupportedTargets(), HWY_STATIC_TARGET);
+  constexpr int kWidth = 37;
+  std::vector<uint8_t> source(3 * kWidth), alpha(kWidth), backdrop(3 * kWidth);
+  for (int i = 0; i < 3 * kWidth; ++i) {
+    source[i] = static_cast<uint8_t>(i * 7);
+    backdrop[i] = static_cast<uint8_t>(255 - i * 5);
+  }
+  for (int i = 0; i < kWidth; ++i) alpha[i] = static_cast<uint8_t>(i * 13);
+  for (const int mode : {0, 12, kKimLastSeparableMode}) {
+    std::vector<uint8_t> ours(3 * kWidth), reference(3 * kWidth);
+    KimBlendRow8(mode, source.data(), alpha.data(), backdrop.data(), ours.data(), kWidth);
+    KimBlendRow8Scalar(mode, source.data(), alpha.data(), backdrop.data(), reference.data(), 0, kWidth);
+    EXPECT_EQ(ours, reference) << "mode " << mode;
+  }
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_HWY_FILE));
+}
+
+// A file's type has no name without GIO; the rest of the answer stands.
+TEST_F(MissingLibrary, FileTypesHaveNoNameWithoutGio) {
+  SHFILEINFOW info{};
+  EXPECT_EQ(SHGetFileInfoW(L"/photos/a.jpg", FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                           SHGFI_USEFILEATTRIBUTES | SHGFI_DISPLAYNAME | SHGFI_TYPENAME),
+            1u);
+  EXPECT_STREQ(info.szDisplayName, L"a.jpg");
+  EXPECT_STREQ(info.szTypeName, L"");
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_GIO_FILE));
+}
+
+}  // namespace
