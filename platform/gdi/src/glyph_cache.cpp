@@ -181,9 +181,10 @@ std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const Fon
   return RenderAndKeep(font, face, glyph);
 }
 
-std::vector<std::shared_ptr<const GlyphMask>> RenderGlyphs(const ResolvedFont& font, const std::vector<FaceGlyphIndex>& glyphs) {
+void RenderGlyphs(const ResolvedFont& font, const std::vector<FaceGlyphIndex>& glyphs,
+                  std::vector<std::shared_ptr<const GlyphMask>>& masks) {
   MaskCache& cache = MaskCache::Shared();
-  std::vector<std::shared_ptr<const GlyphMask>> masks(glyphs.size());
+  masks.assign(glyphs.size(), nullptr);
   {
     const auto lock = cache.Lock();
     for (size_t i = 0; i < glyphs.size(); ++i) masks[i] = cache.Find(KeyOf(font, *glyphs[i].face, glyphs[i].glyph));
@@ -191,7 +192,6 @@ std::vector<std::shared_ptr<const GlyphMask>> RenderGlyphs(const ResolvedFont& f
   for (size_t i = 0; i < glyphs.size(); ++i) {
     if (!masks[i]) masks[i] = RenderAndKeep(font, *glyphs[i].face, glyphs[i].glyph);
   }
-  return masks;
 }
 
 }  // namespace kp::gdi

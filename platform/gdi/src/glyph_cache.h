@@ -33,9 +33,10 @@ struct FaceGlyphIndex {
   const FontFace* face;
   uint32_t glyph;
 };
-// The masks of `glyphs` in order, looked up under one hold of the cache's lock, so that a
-// line of kept glyphs takes it once; missing ones are rendered and kept.
-std::vector<std::shared_ptr<const GlyphMask>> RenderGlyphs(const ResolvedFont& font, const std::vector<FaceGlyphIndex>& glyphs);
+// The masks of `glyphs` in order into `masks`, looked up under one hold of the cache's lock,
+// so that a line of kept glyphs takes it once; missing ones are rendered and kept.
+void RenderGlyphs(const ResolvedFont& font, const std::vector<FaceGlyphIndex>& glyphs,
+                  std::vector<std::shared_ptr<const GlyphMask>>& masks);
 
 // The mask of `glyph` with its outline transformed (16.16 matrix, y up), rendered each time.
 GlyphMask RenderTransformedGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph,

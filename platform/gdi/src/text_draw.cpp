@@ -52,6 +52,21 @@ struct PlacedMask {
   int64_t y;
 };
 
+// The buffers of a thread's line drawing, kept from line to line so that drawing a caption
+// allocates nothing once they have grown.
+struct LineBuffers {
+  std::vector<const ShapedGlyph*> drawn;
+  std::vector<FaceGlyphIndex> wanted;
+  std::vector<std::shared_ptr<const GlyphMask>> masks;
+  std::vector<PlacedMask> placed;
+  std::vector<CoverageSpan> spans;
+};
+
+LineBuffers& ThreadLineBuffers() {
+  thread_local LineBuffers buffers;
+  return buffers;
+}
+
 // Blends coverage masks in one colour into a DC's pixels, for the glyphs of one line.
 class GlyphPainter {
  public:
@@ -76,7 +91,7 @@ class GlyphPainter {
   // line's rows go one at a time, each with the pieces of all the masks that reach it: the
   // pixels are visited along their rows, as they lie in memory, and a pixel that two masks
   // cover still takes the first before the second.
-  void Masks(const std::vector<PlacedMask>& placed) {
+  void Masks(const std::vector<PlacedMask>& placed, std::vector<CoverageSpan>& spans) {
     const bool whole = direct_ && std::all_of(placed.begin(), placed.end(), [&](const PlacedMask& p) {
                          return WhollyDrawn(p.x, p.y, p.mask->width, p.mask->height);
                        });
@@ -100,7 +115,6 @@ class GlyphPainter {
       __builtin_prefetch(row + right - 1, 1);
     };
     for (int64_t y = top; y < top + kRowsAhead; ++y) ask(y);
-    std::vector<CoverageSpan> spans;
     for (int64_t y = top; y < bottom; ++y) {
       ask(y + kRowsAhead);
       spans.clear();
@@ -254,9 +268,12 @@ void DrawShapedLine(DeviceContext& dc, const ResolvedFont& font, const ShapedTex
   const uint32_t rgb = ColorRefToRgb(state.text_color);
   const POINT baseline = dc.ToSurface(POINT{cell.x, ClampCoordinate(int64_t{cell.y} + font.metrics.tmAscent)});
   GlyphPainter painter(dc, box, rgb);
-  // The glyphs that may reach the box, with their origins on the surface.
-  std::vector<const ShapedGlyph*> drawn;
-  std::vector<FaceGlyphIndex> wanted;
+  // The glyphs that may reach the box.
+  LineBuffers& buffers = ThreadLineBuffers();
+  std::vector<const ShapedGlyph*>& drawn = buffers.drawn;
+  std::vector<FaceGlyphIndex>& wanted = buffers.wanted;
+  drawn.clear();
+  wanted.clear();
   const FontFace* bounds_face = nullptr;
   RECT bounds{};
   for (const ShapedGlyph& glyph : shaped.glyphs) {
@@ -282,8 +299,10 @@ void DrawShapedLine(DeviceContext& dc, const ResolvedFont& font, const ShapedTex
     }
   } else {
     // All masks first, so that the blending runs without taking a lock between glyphs.
-    const auto masks = RenderGlyphs(font, wanted);
-    std::vector<PlacedMask> placed;
+    std::vector<std::shared_ptr<const GlyphMask>>& masks = buffers.masks;
+    RenderGlyphs(font, wanted, masks);
+    std::vector<PlacedMask>& placed = buffers.placed;
+    placed.clear();
     for (size_t i = 0; i < drawn.size(); ++i) {
       const GlyphMask& mask = *masks[i];
       const auto [origin_x, origin_y] = origin(*drawn[i]);
@@ -292,7 +311,8 @@ void DrawShapedLine(DeviceContext& dc, const ResolvedFont& font, const ShapedTex
       if (x >= box.right || x + mask.width <= box.left || y >= box.bottom || y + mask.height <= box.top) continue;
       placed.push_back({&mask, x, y});
     }
-    painter.Masks(placed);
+    painter.Masks(placed, buffers.spans);
+    masks.clear();  // the masks are the cache's to let go
   }
   DrawLines(dc, font, box, baseline, shaped.width, rgb);
 }
