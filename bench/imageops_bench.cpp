@@ -4,8 +4,9 @@
 // shrink and ImageMagick's resize and scale (whose times include reading the photo's file,
 // timed alone as ImageMagickRead); a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply)
 // against pixman's operators and libvips' composite; a 24-megapixel Porter-Duff over against
-// pixman's. Run from the optimised build:
+// pixman's, on one thread and on all. Run from the optimised build:
 // build-release/bench/imageops_bench.
+#include <omp.h>
 #include <pixman.h>
 #include <vips/vips.h>
 
@@ -163,7 +164,8 @@ void VipsBlit(benchmark::State& state) {
 }
 
 // A 24-megapixel Porter-Duff over of four-channel pixels, each with its own alpha: the
-// primitive (plain alphas, type 0, and premultiplied, type 6) beside pixman's premultiplied over.
+// primitive (plain alphas, type 0, and premultiplied, type 6) on one thread and on all,
+// beside pixman's premultiplied over, which runs on one.
 constexpr int kPorterDuffPixels = kPhotoWidth * kPhotoHeight;
 
 std::vector<uint8_t> FourChannelPixels(int seed) {
@@ -172,12 +174,18 @@ std::vector<uint8_t> FourChannelPixels(int seed) {
   return pixels;
 }
 
+// Arguments: the alpha type, threads (0 all). The result goes over B, as pixman's goes over
+// its destination, so both read two pictures and write one.
 void OursPorterDuff(benchmark::State& state) {
-  const std::vector<uint8_t> a = FourChannelPixels(1), b = FourChannelPixels(2);
-  std::vector<uint8_t> d(a.size());
+  const std::vector<uint8_t> a = FourChannelPixels(1);
+  std::vector<uint8_t> b = FourChannelPixels(2);
   const int step = 4 * kPhotoWidth;
   const auto type = static_cast<IppiAlphaType>(state.range(0));
-  for (auto _ : state) ippiAlphaComp_8u_AC4R(a.data(), step, b.data(), step, d.data(), step, {kPhotoWidth, kPhotoHeight}, type);
+  const int threads = static_cast<int>(state.range(1));
+  const int all = omp_get_max_threads();
+  if (threads > 0) omp_set_num_threads(threads);
+  for (auto _ : state) ippiAlphaComp_8u_AC4R(a.data(), step, b.data(), step, b.data(), step, {kPhotoWidth, kPhotoHeight}, type);
+  omp_set_num_threads(all);
 }
 
 void PixmanPorterDuff(benchmark::State& state) {
@@ -204,7 +212,7 @@ BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(BenchItera
 BENCHMARK(OursBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PixmanBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OursPorterDuff)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursPorterDuff)->Args({0, 1})->Args({6, 1})->Args({0, 0})->Args({6, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PixmanPorterDuff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using DF = hn::ScalableTag<float>;
 using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
 using D8 = hn::Rebind<uint8_t, DF>;
 using VF = hn::Vec<DF>;
 using VI = hn::Vec<DI>;
@@ -98,26 +99,27 @@ void RowOf(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* ba
   const D8 d8;
   const int lanes = static_cast<int>(hn::Lanes(df));
   const auto one = hn::Set(df, 1.0f);
-  const auto zero = hn::Zero(df);
-  const auto half = hn::Set(df, Mode == 0 ? 0.0f : 0.5f);
+  const auto half = hn::Set(df, 0.5f);
   const auto scale = hn::Set(df, 1.0f / 255.0f);
   const auto widen = [&](Bytes v) { return hn::PromoteTo(di, v); };
   int x = 0;
   for (; x + lanes <= width; x += lanes) {
-    // The kernels' frame without backdrop alpha (over and atop alike): the source weight, the
-    // backdrop weight (1 - it) x 1, their sum and its inverse.
+    // The kernels' frame without backdrop alpha (over and atop alike): the source weight and
+    // the backdrop weight (1 - it) x 1. Their sum is exactly 1 in single precision for each of
+    // the 256 alphas, so the kernels' division by it changes nothing and is left out.
     const auto ws = hn::Mul(Float(widen(hn::LoadU(d8, source_alpha + x))), scale);
-    const auto wb = hn::Mul(hn::Sub(one, ws), one);
-    const auto sum = hn::Add(ws, wb);
-    const auto k = hn::IfThenElse(hn::Eq(sum, zero), one, hn::Div(one, sum));
+    const auto wb = hn::Sub(one, ws);  // times the backdrop's alpha of 1, which changes nothing
     Bytes s0, s1, s2, b0, b1, b2;
     hn::LoadInterleaved3(d8, source + 3 * x, s0, s1, s2);
     hn::LoadInterleaved3(d8, backdrop + 3 * x, b0, b1, b2);
     const auto channel = [&](Bytes s, Bytes b) {
       const VI backdrop_value = widen(b);
       const auto blended = Blend<Mode>(widen(s), backdrop_value);
-      const auto value = hn::Mul(hn::Add(hn::Mul(blended, ws), hn::Mul(Float(backdrop_value), wb)), k);
-      return hn::DemoteTo(d8, hn::ConvertTo(di, hn::Add(value, half)));  // truncated toward zero
+      auto value = hn::Add(hn::Mul(blended, ws), hn::Mul(Float(backdrop_value), wb));
+      // Normal blending truncates the sum itself; the other modes add one half first.
+      if constexpr (Mode != 0) value = hn::Add(value, half);
+      // Truncated toward zero; the value lies in [0, 256), so its low byte is the result.
+      return hn::U8FromU32(hn::BitCast(DU(), hn::ConvertTo(di, value)));
     };
     hn::StoreInterleaved3(channel(s0, b0), channel(s1, b1), channel(s2, b2), d8, destination + 3 * x);
   }

@@ -4,6 +4,7 @@
 // row loop that samples, converts, combines by ROP3 and writes under the DC's clip.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -95,6 +96,16 @@ template <class Run>
 void ForEachRun(const Region& area, Run&& run) {
   for (const RECT& rect : area.Rects()) {
     for (LONG y = rect.top; y < rect.bottom; ++y) run(y, rect.left, rect.right);
+  }
+}
+
+// Calls `run(y, x0, x1)` for every row run of `area` cut to `limit`, without making a region.
+template <class Run>
+void ForEachRunWithin(const Region& area, const RECT& limit, Run&& run) {
+  for (const RECT& rect : area.Rects()) {
+    const LONG left = std::max(rect.left, limit.left), right = std::min(rect.right, limit.right);
+    if (left >= right) continue;
+    for (LONG y = std::max(rect.top, limit.top); y < std::min(rect.bottom, limit.bottom); ++y) run(y, left, right);
   }
 }
 

@@ -328,8 +328,7 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
   const AxisWindow rows{bounds.top, bounds.bottom};
   const AxisMap xs = with_source ? AxisMap(x, source_x, source->surface.width, box, columns) : AxisMap(x, columns);
   const AxisMap ys = with_source ? AxisMap(y, source_y, source->surface.height, box, rows) : AxisMap(y, rows);
-  const Region area = dc.Clip().Intersected(RECT{xs.Begin(), ys.Begin(), xs.End(), ys.End()});
-  if (area.Empty()) return true;
+  const RECT reach{xs.Begin(), ys.Begin(), xs.End(), ys.End()};
 
   // Whole-byte pixels copied unscaled into the same format need no conversion: each run is
   // one copy from the source row.
@@ -341,12 +340,16 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
                  source->surface.Row(ys.First(line)) + bytes * static_cast<size_t>(xs.First(x0)),
                  bytes * static_cast<size_t>(x1 - x0));
   };
-  if (as_they_are && source->in_place) {
-    CopyInPlace(area, xs.First(xs.Begin()) - xs.Begin(), ys.First(ys.Begin()) - ys.Begin(), copy_run);
+  if (as_they_are && !source->in_place) {
+    // The usual block transfer: each clip rectangle's part is copied row by row, with nothing
+    // allocated.
+    ForEachRunWithin(dc.Clip(), reach, copy_run);
     return true;
   }
+  const Region area = dc.Clip().Intersected(reach);
+  if (area.Empty()) return true;
   if (as_they_are) {
-    ForEachRun(area, copy_run);
+    CopyInPlace(area, xs.First(xs.Begin()) - xs.Begin(), ys.First(ys.Begin()) - ys.Begin(), copy_run);
     return true;
   }
   // Unscaled copies between 24-bit pixels and 32-bit 0x00RRGGBB pixels only move the colour

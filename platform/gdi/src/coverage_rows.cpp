@@ -38,28 +38,40 @@ hn::Vec<D> BlendQuad(D du, hn::Vec<D> paper, const uint8_t* coverage, hn::Vec<D>
 }
 
 // Glyph masks are narrow, so rows go four pixels at a time whatever the vector unit's width;
-// a row's last pixels are the last four again, with the lanes already done kept as they are.
+// a row's last four pixels are blended from what they held before any of the row is written
+// and stored last, so pixels that two stores cover get the same value from both, and no load
+// waits on a store that only partly covers it.
+template <class D>
+void BlendRow(D du, uint32_t* pixels, const uint8_t* coverage, int width, uint32_t ink, hn::Vec<D> ink_rb,
+              hn::Vec<D> ink_g) {
+  const int lanes = static_cast<int>(hn::Lanes(du));
+  if (width < lanes) {
+    BlendCoverageRowScalar(pixels, coverage, width, ink);
+    return;
+  }
+  const int last = width - lanes;
+  const auto tail = BlendQuad(du, hn::LoadU(du, pixels + last), coverage + last, ink_rb, ink_g);
+  for (int x = 0; x < last; x += lanes) {
+    hn::StoreU(BlendQuad(du, hn::LoadU(du, pixels + x), coverage + x, ink_rb, ink_g), du, pixels + x);
+  }
+  hn::StoreU(tail, du, pixels + last);
+}
+
+using D4 = hn::CappedTag<uint32_t, 4>;
+
 void BlendCoverageRowsTarget(uint32_t* pixels, ptrdiff_t stride, const uint8_t* coverage, int width, int height,
                              uint32_t ink) {
-  const hn::CappedTag<uint32_t, 4> du;
-  const int lanes = static_cast<int>(hn::Lanes(du));
+  const D4 du;
   const auto ink_rb = hn::Set(du, ink & 0x00FF00FFu);
   const auto ink_g = hn::Set(du, (ink >> 8) & 0x00FF00FFu);
-  for (int y = 0; y < height; ++y, pixels += stride, coverage += width) {
-    if (width < lanes) {
-      BlendCoverageRowScalar(pixels, coverage, width, ink);
-      continue;
-    }
-    int x = 0;
-    for (; x + lanes <= width; x += lanes) {
-      hn::StoreU(BlendQuad(du, hn::LoadU(du, pixels + x), coverage + x, ink_rb, ink_g), du, pixels + x);
-    }
-    if (x == width) continue;
-    const int last = width - lanes;
-    const auto paper = hn::LoadU(du, pixels + last);
-    const auto blended = BlendQuad(du, paper, coverage + last, ink_rb, ink_g);
-    hn::StoreU(hn::IfThenElse(hn::FirstN(du, static_cast<size_t>(x - last)), paper, blended), du, pixels + last);
-  }
+  for (int y = 0; y < height; ++y, pixels += stride, coverage += width) BlendRow(du, pixels, coverage, width, ink, ink_rb, ink_g);
+}
+
+void BlendCoverageSpansTarget(uint32_t* row, const CoverageSpan* spans, size_t count, uint32_t ink) {
+  const D4 du;
+  const auto ink_rb = hn::Set(du, ink & 0x00FF00FFu);
+  const auto ink_g = hn::Set(du, (ink >> 8) & 0x00FF00FFu);
+  for (size_t i = 0; i < count; ++i) BlendRow(du, row + spans[i].x, spans[i].coverage, spans[i].width, ink, ink_rb, ink_g);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -89,9 +101,14 @@ void BlendCoverageRowScalar(uint32_t* pixels, const uint8_t* coverage, int count
 }
 
 HWY_EXPORT(BlendCoverageRowsTarget);
+HWY_EXPORT(BlendCoverageSpansTarget);
 
 void BlendCoverageRows(uint32_t* pixels, ptrdiff_t stride, const uint8_t* coverage, int width, int height, uint32_t ink) {
   HWY_DYNAMIC_DISPATCH(BlendCoverageRowsTarget)(pixels, stride, coverage, width, height, ink);
+}
+
+void BlendCoverageSpans(uint32_t* row, const CoverageSpan* spans, size_t count, uint32_t ink) {
+  HWY_DYNAMIC_DISPATCH(BlendCoverageSpansTarget)(row, spans, count, ink);
 }
 
 }  // namespace kp::gdi

@@ -18,6 +18,13 @@ uint32_t BlendCoverage(uint32_t ink, uint32_t paper, uint32_t coverage);
 // `coverage` (rows `width` values apart); the pixels' alpha byte becomes zero, as a write of
 // the colour leaves it.
 void BlendCoverageRows(uint32_t* pixels, ptrdiff_t stride, const uint8_t* coverage, int width, int height, uint32_t ink);
+// Pieces of one row of pixels, each blended as a row of BlendCoverageRows, one after the other.
+struct CoverageSpan {
+  int x;  // the first pixel, from the row's start
+  int width;
+  const uint8_t* coverage;
+};
+void BlendCoverageSpans(uint32_t* row, const CoverageSpan* spans, size_t count, uint32_t ink);
 // The scalar form of one row of `count` pixels.
 void BlendCoverageRowScalar(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t ink);
 

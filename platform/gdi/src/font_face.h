@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -70,6 +71,15 @@ class SizedFace {
   // The glyph of a character, 0 when the face has none. Shaping asks through it too.
   uint32_t GlyphOf(char32_t character) const;
 
+  // The characters below 256 that shaping leaves as they are (each its own glyph at its own
+  // advance) in text of one script, with their advances (26.6 pixels); the text shaping code
+  // finds them on first use and keeps them here, with the lock held.
+  struct PlainCharacters {
+    std::bitset<256> plain;
+    std::array<hb_position_t, 256> advances{};
+  };
+  std::unique_ptr<const PlainCharacters>& PlainSlot(bool latin) const { return plain_characters_[latin ? 1 : 0]; }
+
  private:
   friend class FontFace;
   SizedFace(FT_Face face, FT_F26Dot6 em);
@@ -83,6 +93,8 @@ class SizedFace {
   // captions are mostly Latin text, and each character is asked for twice (to choose the
   // face, then to shape).
   mutable std::array<uint32_t, 256> latin_glyphs_;
+  // Text without a script (digits, punctuation) and Latin text.
+  mutable std::array<std::unique_ptr<const PlainCharacters>, 2> plain_characters_;
 };
 
 }  // namespace kp::gdi

@@ -190,12 +190,6 @@ std::shared_ptr<const ResolvedFont> FontObject::Resolved() const {
   return resolved_;
 }
 
-std::shared_ptr<SizedFace> SizedFaceOf(const ResolvedFont& font, const FontFace& face) {
-  if (&face == font.face.get()) return font.sized;
-  const auto lock = FaceLock();
-  return face.Sized(font.em);
-}
-
 std::shared_ptr<const ResolvedFont> SelectedFont(const DeviceContext& dc) {
   const auto font = dc.SelectedAs<FontObject>(Slot::kFont);
   auto resolved = font ? font->Resolved() : nullptr;

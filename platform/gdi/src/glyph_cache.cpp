@@ -125,27 +125,73 @@ GlyphMask RenderTransformedGlyph(const ResolvedFont& font, const FontFace& face,
   return Render(font, face, glyph, &transform);
 }
 
+namespace {
+
+// The masks rendered so far, by face, size, glyph and style.
+class MaskCache {
+ public:
+  static MaskCache& Shared() {
+    static auto* const cache = new MaskCache();
+    return *cache;
+  }
+
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+  // With the lock held: the kept mask, null when there is none.
+  std::shared_ptr<const GlyphMask> Find(const GlyphKey& key) const {
+    const auto found = masks_.find(key);
+    return found == masks_.end() ? nullptr : found->second;
+  }
+  // Keeps a mask rendered outside the lock, so other threads find their glyphs meanwhile;
+  // answers the mask kept, which is another thread's when it rendered the same glyph first.
+  std::shared_ptr<const GlyphMask> Keep(const GlyphKey& key, std::shared_ptr<const GlyphMask> mask) {
+    const size_t bytes = mask->coverage.size() + sizeof(GlyphMask);
+    const std::lock_guard lock(mutex_);
+    if (bytes_ + bytes > kMaxCachedBytes) {
+      masks_.clear();
+      bytes_ = 0;
+    }
+    const auto [entry, added] = masks_.emplace(key, std::move(mask));
+    if (added) bytes_ += bytes;
+    return entry->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<GlyphKey, std::shared_ptr<const GlyphMask>> masks_;
+  size_t bytes_ = 0;
+};
+
+GlyphKey KeyOf(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+  return GlyphKey{&face, font.em, glyph, font.mono, font.synthetic_bold, font.synthetic_italic};
+}
+
+std::shared_ptr<const GlyphMask> RenderAndKeep(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+  return MaskCache::Shared().Keep(KeyOf(font, face, glyph),
+                                  std::make_shared<const GlyphMask>(Render(font, face, glyph, nullptr)));
+}
+
+}  // namespace
+
 std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
-  static auto* const mutex = new std::mutex();
-  static auto* const cache = new std::map<GlyphKey, std::shared_ptr<const GlyphMask>>();
-  static size_t cached_bytes = 0;
-  const GlyphKey key{&face, font.em, glyph, font.mono, font.synthetic_bold, font.synthetic_italic};
+  MaskCache& cache = MaskCache::Shared();
   {
-    const std::lock_guard lock(*mutex);
-    if (const auto found = cache->find(key); found != cache->end()) return found->second;
+    const auto lock = cache.Lock();
+    if (auto found = cache.Find(KeyOf(font, face, glyph))) return found;
   }
-  // Rendered outside the cache's lock, so other threads find their glyphs meanwhile; a
-  // thread that rendered the same glyph first has its mask kept.
-  auto mask = std::make_shared<const GlyphMask>(Render(font, face, glyph, nullptr));
-  const size_t bytes = mask->coverage.size() + sizeof(GlyphMask);
-  const std::lock_guard lock(*mutex);
-  if (cached_bytes + bytes > kMaxCachedBytes) {
-    cache->clear();
-    cached_bytes = 0;
+  return RenderAndKeep(font, face, glyph);
+}
+
+void RenderGlyphs(const ResolvedFont& font, const std::vector<FaceGlyphIndex>& glyphs,
+                  std::vector<std::shared_ptr<const GlyphMask>>& masks) {
+  MaskCache& cache = MaskCache::Shared();
+  masks.assign(glyphs.size(), nullptr);
+  {
+    const auto lock = cache.Lock();
+    for (size_t i = 0; i < glyphs.size(); ++i) masks[i] = cache.Find(KeyOf(font, *glyphs[i].face, glyphs[i].glyph));
   }
-  const auto [entry, added] = cache->emplace(key, mask);
-  if (added) cached_bytes += bytes;
-  return entry->second;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    if (!masks[i]) masks[i] = RenderAndKeep(font, *glyphs[i].face, glyphs[i].glyph);
+  }
 }
 
 }  // namespace kp::gdi

@@ -28,6 +28,16 @@ RECT GlyphBounds(const ResolvedFont& font, const FontFace& face);
 // cannot be rendered.
 std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph);
 
+// A glyph of a face.
+struct FaceGlyphIndex {
+  const FontFace* face;
+  uint32_t glyph;
+};
+// The masks of `glyphs` in order into `masks`, looked up under one hold of the cache's lock,
+// so that a line of kept glyphs takes it once; missing ones are rendered and kept.
+void RenderGlyphs(const ResolvedFont& font, const std::vector<FaceGlyphIndex>& glyphs,
+                  std::vector<std::shared_ptr<const GlyphMask>>& masks);
+
 // The mask of `glyph` with its outline transformed (16.16 matrix, y up), rendered each time.
 GlyphMask RenderTransformedGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph,
                                  const FT_Matrix& transform);

@@ -32,7 +32,8 @@ std::wstring_view TextOf(LPCWSTR text, size_t count) { return count ? std::wstri
 // The text's extent after each character (in logical order) and in all.
 BOOL Extents(HDC dc, std::wstring_view text, int max_extent, INT* fit, INT* dx, SIZE* size) {
   return WithFont(dc, FALSE, [&](DeviceContext&, const ResolvedFont& font) {
-    const kp::gdi::ShapedText shaped = kp::gdi::ShapeText(font, text, false);
+    const auto kept = kp::gdi::ShapeText(font, text, false);
+    const kp::gdi::ShapedText& shaped = *kept;
     LONG sum = 0;
     int fitting = 0;
     for (size_t i = 0; i < text.size(); ++i) {

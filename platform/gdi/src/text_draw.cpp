@@ -45,6 +45,28 @@ void FillSurfaceBox(const DeviceContext& dc, const RECT& area, const RECT& box, 
   }
 }
 
+// A glyph's mask and the surface pixel of its top left corner.
+struct PlacedMask {
+  const GlyphMask* mask;
+  int64_t x;
+  int64_t y;
+};
+
+// The buffers of a thread's line drawing, kept from line to line so that drawing a caption
+// allocates nothing once they have grown.
+struct LineBuffers {
+  std::vector<const ShapedGlyph*> drawn;
+  std::vector<FaceGlyphIndex> wanted;
+  std::vector<std::shared_ptr<const GlyphMask>> masks;
+  std::vector<PlacedMask> placed;
+  std::vector<CoverageSpan> spans;
+};
+
+LineBuffers& ThreadLineBuffers() {
+  thread_local LineBuffers buffers;
+  return buffers;
+}
+
 // Blends coverage masks in one colour into a DC's pixels, for the glyphs of one line.
 class GlyphPainter {
  public:
@@ -63,6 +85,47 @@ class GlyphPainter {
         BlendThroughRow(left, row_y, right - left, values);
       }
     });
+  }
+
+  // Blends the masks in order. When the box and the clip hold every one of them whole, the
+  // line's rows go one at a time, each with the pieces of all the masks that reach it: the
+  // pixels are visited along their rows, as they lie in memory, and a pixel that two masks
+  // cover still takes the first before the second.
+  void Masks(const std::vector<PlacedMask>& placed, std::vector<CoverageSpan>& spans) {
+    const bool whole = direct_ && std::all_of(placed.begin(), placed.end(), [&](const PlacedMask& p) {
+                         return WhollyDrawn(p.x, p.y, p.mask->width, p.mask->height);
+                       });
+    if (!whole || placed.empty()) {
+      for (const PlacedMask& p : placed) Mask(*p.mask, p.x, p.y);
+      return;
+    }
+    int64_t top = INT64_MAX, bottom = INT64_MIN, left = INT64_MAX, right = INT64_MIN;
+    for (const PlacedMask& p : placed) {
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y + p.mask->height);
+      left = std::min(left, p.x);
+      right = std::max(right, p.x + p.mask->width);
+    }
+    // Rows are asked for a few ahead of their blending, which then finds them in the cache.
+    constexpr int64_t kRowsAhead = 4;
+    const auto ask = [&](int64_t y) {
+      if (y >= bottom) return;
+      const auto* row = reinterpret_cast<const uint32_t*>(surface_.Row(static_cast<LONG>(y)));
+      for (int64_t x = left; x < right; x += 16) __builtin_prefetch(row + x, 1);
+      __builtin_prefetch(row + right - 1, 1);
+    };
+    for (int64_t y = top; y < top + kRowsAhead; ++y) ask(y);
+    for (int64_t y = top; y < bottom; ++y) {
+      ask(y + kRowsAhead);
+      spans.clear();
+      for (const PlacedMask& p : placed) {
+        const GlyphMask& mask = *p.mask;
+        if (y < p.y || y >= p.y + mask.height || mask.width == 0) continue;
+        spans.push_back({static_cast<int>(p.x), mask.width,
+                         mask.coverage.data() + static_cast<size_t>(y - p.y) * static_cast<size_t>(mask.width)});
+      }
+      BlendCoverageSpans(reinterpret_cast<uint32_t*>(surface_.Row(static_cast<LONG>(y))), spans.data(), spans.size(), rgb_);
+    }
   }
 
   // Blends a glyph mask whose top left pixel lies at surface (x, y).
@@ -205,6 +268,12 @@ void DrawShapedLine(DeviceContext& dc, const ResolvedFont& font, const ShapedTex
   const uint32_t rgb = ColorRefToRgb(state.text_color);
   const POINT baseline = dc.ToSurface(POINT{cell.x, ClampCoordinate(int64_t{cell.y} + font.metrics.tmAscent)});
   GlyphPainter painter(dc, box, rgb);
+  // The glyphs that may reach the box.
+  LineBuffers& buffers = ThreadLineBuffers();
+  std::vector<const ShapedGlyph*>& drawn = buffers.drawn;
+  std::vector<FaceGlyphIndex>& wanted = buffers.wanted;
+  drawn.clear();
+  wanted.clear();
   const FontFace* bounds_face = nullptr;
   RECT bounds{};
   for (const ShapedGlyph& glyph : shaped.glyphs) {
@@ -217,15 +286,33 @@ void DrawShapedLine(DeviceContext& dc, const ResolvedFont& font, const ShapedTex
     const bool outside = origin_x + bounds.left >= box.right || origin_x + bounds.right <= box.left ||
                          origin_y - bounds.bottom >= box.bottom || origin_y - bounds.top <= box.top;
     if (outside) continue;
-    if (!KeepsMasks(font)) {
-      BlendLargeGlyph(painter, box, font, glyph, origin_x, origin_y);
-      continue;
+    drawn.push_back(&glyph);
+    wanted.push_back({glyph.face, glyph.glyph});
+  }
+  const auto origin = [&](const ShapedGlyph& glyph) {
+    return std::pair{int64_t{baseline.x} + glyph.x, int64_t{baseline.y} - glyph.y_offset};
+  };
+  if (!KeepsMasks(font)) {
+    for (const ShapedGlyph* glyph : drawn) {
+      const auto [origin_x, origin_y] = origin(*glyph);
+      BlendLargeGlyph(painter, box, font, *glyph, origin_x, origin_y);
     }
-    const auto mask = RenderGlyph(font, *glyph.face, glyph.glyph);
-    const int64_t x = origin_x + mask->left;
-    const int64_t y = origin_y - mask->top;
-    if (x >= box.right || x + mask->width <= box.left || y >= box.bottom || y + mask->height <= box.top) continue;
-    painter.Mask(*mask, x, y);
+  } else {
+    // All masks first, so that the blending runs without taking a lock between glyphs.
+    std::vector<std::shared_ptr<const GlyphMask>>& masks = buffers.masks;
+    RenderGlyphs(font, wanted, masks);
+    std::vector<PlacedMask>& placed = buffers.placed;
+    placed.clear();
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const GlyphMask& mask = *masks[i];
+      const auto [origin_x, origin_y] = origin(*drawn[i]);
+      const int64_t x = origin_x + mask.left;
+      const int64_t y = origin_y - mask.top;
+      if (x >= box.right || x + mask.width <= box.left || y >= box.bottom || y + mask.height <= box.top) continue;
+      placed.push_back({&mask, x, y});
+    }
+    painter.Masks(placed, buffers.spans);
+    masks.clear();  // the masks are the cache's to let go
   }
   DrawLines(dc, font, box, baseline, shaped.width, rgb);
 }
@@ -243,8 +330,15 @@ bool ExtTextOut(DeviceContext& dc, POINT reference, UINT options, const RECT* re
   if (!font) return false;
   DcState& state = dc.State();
   const bool rtl = (options & ETO_RTLREADING) || (state.text_align & TA_RTLREADING);
-  ShapedText shaped = (options & ETO_GLYPH_INDEX) ? LayOutGlyphs(*font, text) : ShapeText(*font, text, rtl);
-  if (dx) ApplyAdvances(shaped, dx, (options & ETO_PDY) ? 2 : 1);
+  std::shared_ptr<const ShapedText> kept = (options & ETO_GLYPH_INDEX) ? nullptr : ShapeText(*font, text, rtl);
+  // Glyph indexes and the caller's advances change a shaped text of its own.
+  std::optional<ShapedText> own;
+  if (!kept) own = LayOutGlyphs(*font, text);
+  if (dx) {
+    if (!own) own = *kept;
+    ApplyAdvances(*own, dx, (options & ETO_PDY) ? 2 : 1);
+  }
+  const ShapedText& shaped = own ? *own : *kept;
   const bool update = state.text_align & TA_UPDATECP;
   if (update) reference = state.current_position;
   const RECT* clip = (options & ETO_CLIPPED) && rect ? rect : nullptr;

@@ -59,7 +59,7 @@ LONG NextTabStop(const Layout& layout, LONG x) {
 // The advance of each character; tabs that expand count 0 here and are resolved by
 // position (Advance).
 std::vector<LONG> Advances(const Layout& layout, std::wstring_view text) {
-  return ShapeText(layout.font, text, layout.rtl).advances;
+  return ShapeText(layout.font, text, layout.rtl)->advances;
 }
 
 LONG Advance(const Layout& layout, wchar_t c, LONG advance, LONG x) {
@@ -243,7 +243,8 @@ void DrawLine(DeviceContext& dc, const Layout& layout, const Line& line, POINT c
   while (begin <= text.size()) {
     size_t end = begin;
     while (end < text.size() && !IsTab(layout, text[end])) ++end;
-    const ShapedText shaped = ShapeText(layout.font, text.substr(begin, end - begin), layout.rtl);
+    const auto kept = ShapeText(layout.font, text.substr(begin, end - begin), layout.rtl);
+    const ShapedText& shaped = *kept;
     const POINT at{ClampCoordinate(int64_t{cell.x} + x), cell.y};
     if (!prefix_only) DrawShapedLine(dc, layout.font, shaped, at, clip);
     if (underline && line.mnemonic >= begin && line.mnemonic < end) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +33,16 @@ struct ShapedText {
   LONG width = 0;
 };
 
-// `rtl` makes the paragraph right to left (DT_RTLREADING, ETO_RTLREADING).
-ShapedText ShapeText(const ResolvedFont& font, std::wstring_view text, bool rtl);
+// `rtl` makes the paragraph right to left (DT_RTLREADING, ETO_RTLREADING). Texts shaped
+// before with the same face, size, fallback request and direction are answered from a cache.
+std::shared_ptr<const ShapedText> ShapeText(const ResolvedFont& font, std::wstring_view text, bool rtl);
+// The two ways ShapeText takes. Text of characters below 256 that the font's own face has and
+// that none of its layout lookups for the text's script can change (file names, dates and
+// most Latin captions) is laid out without shaping, each character its glyph at its advance:
+// ShapePlain, none for any other text. Other text is shaped by HarfBuzz (ShapeThroughHarfBuzz,
+// uncached), which ShapePlain equals wherever it answers.
+std::optional<ShapedText> ShapePlain(const ResolvedFont& font, std::wstring_view text, bool rtl);
+ShapedText ShapeThroughHarfBuzz(const ResolvedFont& font, std::wstring_view text, bool rtl);
 // Glyph indexes of the font's face laid out one after the other with their own advances.
 ShapedText LayOutGlyphs(const ResolvedFont& font, std::wstring_view glyphs);
 // The face that draws a character: the font's own, or a fallback face that has it.

@@ -45,6 +45,44 @@ TEST(CoverageRows, EveryTargetMatchesTheScalarRows) {
   }
 }
 
+// Spans of a row on every target equal the scalar row run over each span in turn: edge
+// coverages (none, one, half, all but one, full) and edge colours, spans of one pixel to a
+// few vectors starting on and off vector boundaries, and spans that overlap, whose shared
+// pixels take the first span before the second.
+TEST(CoverageRows, EveryTargetMatchesTheScalarRowsOverSpans) {
+  constexpr uint8_t kCoverages[] = {0, 1, 127, 128, 254, 255};
+  constexpr uint32_t kPapers[] = {0xFF000000u, 0x00FFFFFFu, 0x80FF0001u, 0x01807F7Eu};
+  constexpr int kRow = 96;
+  std::vector<uint32_t> paper(kRow);
+  std::vector<uint8_t> coverage(kRow);
+  for (int i = 0; i < kRow; ++i) {
+    paper[static_cast<size_t>(i)] = kPapers[i % 4] ^ static_cast<uint32_t>(i / 4);
+    coverage[static_cast<size_t>(i)] = kCoverages[(i * 5) % 6];
+  }
+  const std::vector<std::vector<kp::gdi::CoverageSpan>> cases = {
+      {{0, 1, coverage.data()}},
+      {{1, 3, coverage.data() + 1}, {5, 4, coverage.data() + 7}},
+      {{3, 7, coverage.data()}, {8, 9, coverage.data() + 20}},  // overlapping
+      {{2, 33, coverage.data() + 3}, {30, 17, coverage.data() + 40}, {60, 2, coverage.data() + 90}},
+      {{0, kRow, coverage.data()}},
+  };
+  for (const uint32_t ink : {0x000000u, 0xFFFFFFu, 0x3A7FC1u}) {
+    for (const auto& spans : cases) {
+      std::vector<uint32_t> expected = paper;
+      for (const kp::gdi::CoverageSpan& span : spans) {
+        kp::gdi::BlendCoverageRowScalar(expected.data() + span.x, span.coverage, span.width, ink);
+      }
+      for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<uint32_t> row = paper;
+        kp::gdi::BlendCoverageSpans(row.data(), spans.data(), spans.size(), ink);
+        EXPECT_EQ(row, expected) << hwy::TargetName(target) << ", " << spans.size() << " spans from " << spans[0].x;
+      }
+      hwy::SetSupportedTargetsForTest(0);
+    }
+  }
+}
+
 // No coverage leaves the colour, full coverage gives the ink; both clear the alpha byte.
 TEST(CoverageRows, EndsOfTheCoverageScale) {
   EXPECT_EQ(kp::gdi::BlendCoverage(0x102030, 0x405060, 0), 0x405060u);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <hwy/aligned_allocator.h>
 #include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "platform/ipp/ippi_alpha.h"
@@ -86,6 +88,83 @@ TEST(IppiAlphaComp, EveryTargetMatchesTheScalarRow) {
       EXPECT_EQ(d.back(), 7) << "wrote beyond the row";
       EXPECT_EQ(in_place, expected) << hwy::TargetName(target) << " in place, type " << type;
     }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Every vector target against the scalar row over edge values (alphas and samples of 0, 1,
+// 127, 128, 254 and 255 in every pairing), for rows of a few pixels to a few vectors that
+// start on and off vector and pixel boundaries, out of place and in place; nothing beyond
+// the row is written.
+TEST(IppiAlphaComp, EveryTargetMatchesTheScalarRowAtEdges) {
+  constexpr Ipp8u kEdges[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+  constexpr int kEdgeCount = static_cast<int>(std::size(kEdges));
+  constexpr int kPixels = kEdgeCount * kEdgeCount * kEdgeCount;
+  constexpr int kGuard = 64;
+  // Byte offsets from a 64-byte boundary and widths in pixels.
+  const struct {
+    int offset;
+    int width;
+  } cases[] = {{0, 1}, {4, 2}, {8, 3}, {12, 5}, {0, 15}, {4, 16}, {60, 17}, {1, 31}, {2, 33}, {3, 64},
+               {0, 65}, {20, 257}, {0, kPixels}, {4, kPixels - 1}, {1, kPixels - 2}};
+  const auto a = hwy::AllocateAligned<Ipp8u>(4 * kPixels + 2 * kGuard);
+  const auto b = hwy::AllocateAligned<Ipp8u>(4 * kPixels + 2 * kGuard);
+  const auto d = hwy::AllocateAligned<Ipp8u>(4 * kPixels + 2 * kGuard);
+  const auto expected = hwy::AllocateAligned<Ipp8u>(4 * kPixels + 2 * kGuard);
+  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  for (const auto& [offset, width] : cases) {
+    // Pixel i pairs A's alpha, B's alpha and one sample value of each in turn.
+    for (int i = 0; i < kPixels + 2 * kGuard / 4; ++i) {
+      const int e0 = i % kEdgeCount, e1 = i / kEdgeCount % kEdgeCount, e2 = i / (kEdgeCount * kEdgeCount) % kEdgeCount;
+      const Ipp8u pa[4] = {kEdges[e2], kEdges[(e2 + 3) % kEdgeCount], kEdges[e1], kEdges[e0]};
+      const Ipp8u pb[4] = {kEdges[e0], kEdges[e2], kEdges[(e0 + 5) % kEdgeCount], kEdges[e1]};
+      for (int c = 0; c < 4 && 4 * i + c < 4 * kPixels + 2 * kGuard - offset; ++c) {
+        a[static_cast<size_t>(offset + 4 * i + c)] = pa[c];
+        b[static_cast<size_t>(offset + 4 * i + c)] = pb[c];
+      }
+    }
+    for (int type = ippAlphaOver; type <= ippAlphaPlusPremul; ++type) {
+      std::fill_n(expected.get(), 4 * kPixels + 2 * kGuard, Ipp8u{7});
+      kp::ipp::AlphaCompRow8Scalar(a.get() + offset, b.get() + offset, expected.get() + offset, 0, width, type);
+      for (const int64_t target : targets) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::fill_n(d.get(), 4 * kPixels + 2 * kGuard, Ipp8u{7});
+        kp::ipp::AlphaCompRow8(a.get() + offset, b.get() + offset, d.get() + offset, width, type);
+        EXPECT_TRUE(std::equal(expected.get(), expected.get() + 4 * kPixels + 2 * kGuard, d.get()))
+            << hwy::TargetName(target) << " type " << type << " offset " << offset << " width " << width;
+        std::copy_n(b.get(), 4 * kPixels + 2 * kGuard, d.get());
+        kp::ipp::AlphaCompRow8(a.get() + offset, d.get() + offset, d.get() + offset, width, type);
+        std::vector<Ipp8u> in_place(b.get(), b.get() + 4 * kPixels + 2 * kGuard);
+        std::copy_n(expected.get() + offset, 4 * width, in_place.begin() + offset);
+        EXPECT_TRUE(std::equal(in_place.begin(), in_place.end(), d.get()))
+            << hwy::TargetName(target) << " in place, type " << type << " offset " << offset << " width " << width;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// The premultiplied over of every pair of a byte and an alpha, which its vector rows compute
+// in 16-bit lanes, on every target.
+TEST(IppiAlphaComp, PremultipliedOverOfEveryByteAndAlpha) {
+  constexpr int kWidth = 256 * 256;
+  std::vector<Ipp8u> a(4 * kWidth), b(4 * kWidth);
+  for (int i = 0; i < kWidth; ++i) {
+    const auto alpha = static_cast<Ipp8u>(i >> 8), sample = static_cast<Ipp8u>(i);
+    const Ipp8u pa[4] = {alpha, static_cast<Ipp8u>(255 - alpha), static_cast<Ipp8u>(alpha / 2), alpha};
+    for (int c = 0; c < 4; ++c) a[4 * i + c] = pa[c], b[4 * i + c] = sample;
+  }
+  std::vector<Ipp8u> expected(4 * kWidth);
+  kp::ipp::AlphaCompRow8Scalar(a.data(), b.data(), expected.data(), 0, kWidth, ippAlphaOverPremul);
+  for (int i = 0; i < kWidth; ++i) {
+    const int alpha = i >> 8, sample = i & 255;
+    ASSERT_EQ(expected[4 * i + 3], std::min(255L, alpha + std::lround((255 - alpha) * sample / 255.0))) << i;
+  }
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    std::vector<Ipp8u> d(4 * kWidth);
+    kp::ipp::AlphaCompRow8(a.data(), b.data(), d.data(), kWidth, ippAlphaOverPremul);
+    EXPECT_EQ(d, expected) << hwy::TargetName(target);
   }
   hwy::SetSupportedTargetsForTest(0);
 }
