@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <variant>
@@ -30,6 +31,13 @@ namespace {
 constexpr size_t kLongestPath = 260;
 constexpr size_t kTextBufferBytes = 520;
 constexpr int32_t kMassDeleteThreshold = 10;
+// Every photo written adds a small index segment to each full-text table, and SQLite merges
+// them only sixteen at a time, which leaves a search dozens of segments to read. After this
+// many photos the writer merges every level that holds kMergedLevel segments or more into
+// the next, so that a search reads a few segments a level without a merge asked for by hand,
+// while each photo's words are rewritten only a few times as the catalogue grows.
+constexpr int kMergeBatch = 64;
+constexpr int kMergedLevel = 4;
 
 // Metadata item ids that the catalogue stores.
 enum : uint32_t {
@@ -232,7 +240,8 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
   if (const HRESULT timed = item->GetFileTimes(nullptr, &modified); FAILED(timed)) return timed;
   facts.last_write = FileTimeValue(modified);
 
-  return Locked(
+  bool merge_due = false;
+  const HRESULT written = Locked(
       [&]() -> HRESULT {
         KluJournalTransaction notices;
         KluSqliteTransaction transaction(db_, kKluTransactionImmediate, &broken_);
@@ -253,9 +262,23 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
         transaction.Commit();
         KimCrashPoint("index-after-commit");
         KluJournalNotifyFlushTransaction(&notices);
+        merge_due = CountWrittenPhoto();
         return S_OK;
       },
       true);
+  // The photo is in; a merge that fails (another writer kept the file busy) is tried again
+  // after the next photo.
+  if (merge_due && FAILED(MergeFullTextSegments(kMergedLevel))) {
+    const std::lock_guard hold(lock());
+    written_since_merge_ = kMergeBatch - 1;
+  }
+  return written;
+}
+
+bool CKluIndex::CountWrittenPhoto() {
+  if (++written_since_merge_ < kMergeBatch) return false;
+  written_since_merge_ = 0;
+  return true;
 }
 
 int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const std::wstring& folder, int64_t size,
