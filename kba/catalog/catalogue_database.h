@@ -33,6 +33,12 @@ struct KluIndexConfigState {
   const char* tokenizer = nullptr;
 };
 
+// The merges that follow a batch of photos written (the writer's after every few dozen, the
+// indexing thread's after each pass) merge every level of the full-text segments that holds
+// this many or more into the next: a search reads a few segments a level, while each photo's
+// words are rewritten only a few times as the catalogue grows.
+inline constexpr int kKluMergedLevel = 4;
+
 // The name of the catalogue file in the cache folder.
 inline constexpr wchar_t kKluIndexFileName[] = L"data.kelvo-index-cache";
 

@@ -33,11 +33,9 @@ constexpr size_t kTextBufferBytes = 520;
 constexpr int32_t kMassDeleteThreshold = 10;
 // Every photo written adds a small index segment to each full-text table, and SQLite merges
 // them only sixteen at a time, which leaves a search dozens of segments to read. After this
-// many photos the writer merges every level that holds kMergedLevel segments or more into
-// the next, so that a search reads a few segments a level without a merge asked for by hand,
-// while each photo's words are rewritten only a few times as the catalogue grows.
+// many photos the writer merges them (kKluMergedLevel), so that a search needs no merge asked
+// for by hand.
 constexpr int kMergeBatch = 64;
-constexpr int kMergedLevel = 4;
 
 // Metadata item ids that the catalogue stores.
 enum : uint32_t {
@@ -268,7 +266,7 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
       true);
   // The photo is in; a merge that fails (another writer kept the file busy) is tried again
   // after the next photo.
-  if (merge_due && FAILED(MergeFullTextSegments(kMergedLevel))) {
+  if (merge_due && FAILED(MergeFullTextSegments(kKluMergedLevel))) {
     const std::lock_guard hold(lock());
     written_since_merge_ = kMergeBatch - 1;
   }
