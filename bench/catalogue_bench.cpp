@@ -3,9 +3,12 @@
 // Zipf-distributed vocabularies, authors, capture dates with some photos undated, GPS
 // positions around twenty places, ratings and labels) written one photo at a time through
 // the catalogue writer, counting the pages each adds to the write-ahead log, then a mix of
-// catalogue queries, each run many times and every result row read. The same texts go into a
-// plain SQLite FTS5 table, and the same text queries run there side by side. One run; prints
-// the figures as a table.
+// catalogue queries on the catalogue as indexed (no merge is asked for), each run many times
+// and every result row read. Two peers in the same run: the same rows written one photo a
+// transaction into plain SQLite tables of the catalogue's own schema with FTS5 tables for the
+// texts (the writing rate), and the same texts in an FTS5 table written in one transaction
+// and optimized, where the same text queries run side by side. One run; prints the figures
+// as a table.
 // Run from the optimised build: build-rel/bench/catalogue_bench.
 #include <sqlite3.h>
 
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -22,6 +26,7 @@
 #include "bench/bench_run.h"
 #include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/catalogue_query_execution.h"
+#include "kba/catalog/catalogue_sql_functions.h"
 #include "kba/catalog/tests/catalogue_test_item.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
@@ -33,8 +38,6 @@ constexpr int kWords = 20000;
 constexpr int kKeywords = 2000;
 const int kRuns = BenchWork(41, 1);
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
 
 // Word i of a vocabulary: syllables spelled from its digits in base 16, so every word is distinct.
 std::string Word(int i, const char* tail = "") {
@@ -116,19 +119,26 @@ void SetPosition(CatalogueTestItem& item, uint32_t id, double degrees, char posi
                    degrees < 0 ? negative : positive);
 }
 
-// Pages written to the write-ahead log, counted at every commit.
+// Pages written to the write-ahead log, counted at every commit. A log hook takes the place of
+// SQLite's own checkpointing, so it checkpoints as that does, at the connection's threshold.
 struct LogPages {
   long in_log = 0, written = 0;
-  static int Count(void* data, sqlite3*, const char*, int pages) {
+  int threshold = 1000;
+  static int Count(void* data, sqlite3* db, const char* name, int pages) {
     auto* count = static_cast<LogPages*>(data);
     count->written += pages >= count->in_log ? pages - count->in_log : pages;  // fewer: a checkpoint emptied it
     count->in_log = pages;
+    if (count->threshold > 0 && pages >= count->threshold) sqlite3_wal_checkpoint(db, name);
     return SQLITE_OK;
   }
 };
 
 // Writes every photo through WriteItem, one write (and transaction) each; the rate in photos a second.
 double WriteCatalogue(CKluIndex& index, const std::vector<Photo>& photos, LogPages& pages) {
+  sqlite3_stmt* threshold = nullptr;
+  sqlite3_prepare_v2(index.connection(), "PRAGMA wal_autocheckpoint", -1, &threshold, nullptr);
+  if (sqlite3_step(threshold) == SQLITE_ROW) pages.threshold = sqlite3_column_int(threshold, 0);
+  sqlite3_finalize(threshold);
   sqlite3_wal_hook(index.connection(), &LogPages::Count, &pages);
   const auto start = Clock::now();
   for (const Photo& p : photos) {
@@ -147,7 +157,7 @@ double WriteCatalogue(CKluIndex& index, const std::vector<Photo>& photos, LogPag
     if (index.WriteItem(&item) != S_OK) std::fprintf(stderr, "a write failed\n");
   }
   const double rate = photos.size() / std::chrono::duration<double>(Clock::now() - start).count();
-  sqlite3_wal_hook(index.connection(), nullptr, nullptr);
+  sqlite3_wal_autocheckpoint(index.connection(), pages.threshold);
   return rate;
 }
 
@@ -171,6 +181,136 @@ double WriteFts5(sqlite3* db, const std::vector<Photo>& photos) {
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT; INSERT INTO texts(texts) VALUES('optimize')", nullptr, nullptr, nullptr);
   return photos.size() / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The catalogue's own tables and indexes, read from its file, in a peer file of their own with
+// FTS5 tables in place of the full-text ones, the same pragmas (checkpoints at the same log
+// size) and the same collation.
+sqlite3* OpenPlainPeer(sqlite3* catalogue, int checkpoint_pages) {
+  sqlite3* db = nullptr;
+  sqlite3_open((BenchFolder() / "plain.db").c_str(), &db);
+  KluRegisterIndexFunctions(db);
+  sqlite3_wal_autocheckpoint(db, checkpoint_pages);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA cache_size=20000;"
+               "CREATE VIRTUAL TABLE CatImageFTS USING fts5(Name,Author,Description,Keywords,Path);"
+               "CREATE VIRTUAL TABLE CatImageSimpleFTS USING fts5(Name,Author,Description,Keywords,Path)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* schema = nullptr;
+  sqlite3_prepare_v2(catalogue,
+                     "SELECT sql FROM sqlite_master WHERE sql NOT NULL AND name NOT LIKE '%FTS%' AND "
+                     "name NOT LIKE 'CatImageGPS_%' ORDER BY rowid",
+                     -1, &schema, nullptr);
+  while (sqlite3_step(schema) == SQLITE_ROW) {
+    const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema, 0));
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::fprintf(stderr, "peer: %s\n", sqlite3_errmsg(db));
+  }
+  sqlite3_finalize(schema);
+  return db;
+}
+
+// The writer's statements of one photo, prepared once.
+struct PlainStatements {
+  static constexpr const char* kTexts[] = {
+      "BEGIN IMMEDIATE",
+      "COMMIT",
+      "SELECT CIM_ID,CIM_Size,CIM_LastWriteTime,CIM_CaptureTime FROM CatImages WHERE CIM_Path=?",
+      "SELECT CIP_ID FROM CatImagePaths WHERE CIP_NormalizedPath=?",
+      "INSERT INTO CatImagePaths (CIP_NormalizedPath) VALUES (?)",
+      "INSERT INTO CatImageFTS (Name,Author,Description,Keywords,Path) VALUES (?,?,?,?,?)",
+      "INSERT INTO CatImageSimpleFTS (Name,Author,Description,Keywords,Path) VALUES (?,?,?,?,?)",
+      "INSERT INTO CatImageGPS (CIG_LongitudeMin,CIG_LongitudeMax,CIG_LatitudeMin,CIG_LatitudeMax) VALUES (?,?,?,?)",
+      "INSERT INTO CatImages (CIM_Path,CIM_OriginalPath,CIM_DisplayNameWithExt,CIM_Extension,CIM_Size,"
+      "CIM_LastWriteTime,CIM_CaptureTime,CIM_ImageWidth,CIM_ImageHeight,CIM_ImageBpp,CIM_ImageDimesionsSort,"
+      "CIM_ImageSizeSort,CIM_DataRating,CIM_DataLabel,CIM_FTS_ID,CIM_SimpleFTS_ID,CIM_GPS_ID,CIM_CIP_ID) "
+      "VALUES (?,?,?,?,?,?,?,640,480,24,307200,7372800,?,?,?,?,?,?)",
+  };
+  enum { kBegin, kCommit, kLookup, kFolder, kNewFolder, kFts, kSimpleFts, kGps, kImage, kCount };
+  sqlite3_stmt* at[kCount] = {};
+  explicit PlainStatements(sqlite3* db) {
+    for (int i = 0; i < kCount; ++i) sqlite3_prepare_v2(db, kTexts[i], -1, &at[i], nullptr);
+  }
+  ~PlainStatements() {
+    for (sqlite3_stmt* statement : at) sqlite3_finalize(statement);
+  }
+  // Runs statement i to its end; the row id it inserted.
+  int64_t Run(sqlite3* db, int i) {
+    while (sqlite3_step(at[i]) == SQLITE_ROW) {
+    }
+    sqlite3_reset(at[i]);
+    return sqlite3_last_insert_rowid(db);
+  }
+};
+
+void BindUtf16(sqlite3_stmt* statement, int index, const std::wstring& text) {
+  if (text.empty()) {
+    sqlite3_bind_null(statement, index);
+    return;
+  }
+  const std::u16string units = kp::WideToUtf16(text);
+  sqlite3_bind_text16(statement, index, units.data(), int(units.size() * 2), SQLITE_TRANSIENT);
+}
+
+// One transaction a photo, as the writer commits them: the path looked up, the folder found or
+// added, the two full-text rows, the GPS row and the image row. The rate in photos a second.
+double WritePlainPeer(CKluIndex& index, const std::vector<Photo>& photos, int checkpoint_pages) {
+  sqlite3* db = OpenPlainPeer(index.connection(), checkpoint_pages);
+  PlainStatements sql(db);
+  const auto start = Clock::now();
+  for (const Photo& p : photos) {
+    std::wstring upper = p.path;
+    for (wchar_t& c : upper) c = std::towupper(c);
+    const std::wstring folder = upper.substr(0, upper.find_last_of(L'/') + 1);
+    const std::wstring name = p.path.substr(p.path.find_last_of(L'/') + 1);
+    std::wstring keywords = p.keywords;
+    if (!keywords.empty()) keywords.pop_back();
+    std::replace(keywords.begin(), keywords.end(), L'\0', L',');
+    sql.Run(db, PlainStatements::kBegin);
+    BindUtf16(sql.at[PlainStatements::kLookup], 1, upper);
+    sql.Run(db, PlainStatements::kLookup);
+    BindUtf16(sql.at[PlainStatements::kFolder], 1, folder);
+    int64_t folder_id = 0;
+    if (sqlite3_step(sql.at[PlainStatements::kFolder]) == SQLITE_ROW) {
+      folder_id = sqlite3_column_int64(sql.at[PlainStatements::kFolder], 0);
+      sqlite3_reset(sql.at[PlainStatements::kFolder]);
+    } else {
+      sqlite3_reset(sql.at[PlainStatements::kFolder]);
+      BindUtf16(sql.at[PlainStatements::kNewFolder], 1, folder);
+      folder_id = sql.Run(db, PlainStatements::kNewFolder);
+    }
+    int64_t fts_ids[2] = {};
+    for (int table = 0; table < 2; ++table) {
+      sqlite3_stmt* insert = sql.at[PlainStatements::kFts + table];
+      const std::wstring* texts[] = {&p.title, &p.author, &p.description, &keywords, &upper};
+      for (int c = 0; c < 5; ++c) BindUtf16(insert, c + 1, *texts[c]);
+      fts_ids[table] = sql.Run(db, PlainStatements::kFts + table);
+    }
+    int64_t gps_id = 0;
+    if (p.gps) {
+      sqlite3_stmt* gps = sql.at[PlainStatements::kGps];
+      const double values[] = {p.longitude, p.longitude, p.latitude, p.latitude};
+      for (int c = 0; c < 4; ++c) sqlite3_bind_double(gps, c + 1, values[c] * 3.141592653589793 / 180);
+      gps_id = sql.Run(db, PlainStatements::kGps);
+    }
+    sqlite3_stmt* image = sql.at[PlainStatements::kImage];
+    BindUtf16(image, 1, upper);
+    BindUtf16(image, 2, p.path);
+    BindUtf16(image, 3, name);
+    BindUtf16(image, 4, L".JPG");
+    sqlite3_bind_int64(image, 5, 1);
+    sqlite3_bind_int64(image, 6, 130000000000000000);
+    if (p.taken) sqlite3_bind_int64(image, 7, int64_t(p.taken)); else sqlite3_bind_null(image, 7);
+    if (p.rating) sqlite3_bind_int64(image, 8, p.rating); else sqlite3_bind_null(image, 8);
+    BindUtf16(image, 9, p.label);
+    sqlite3_bind_int64(image, 10, fts_ids[0]);
+    sqlite3_bind_int64(image, 11, fts_ids[1]);
+    sqlite3_bind_int64(image, 12, gps_id);
+    sqlite3_bind_int64(image, 13, folder_id);
+    sql.Run(db, PlainStatements::kImage);
+    sql.Run(db, PlainStatements::kCommit);
+  }
+  const double rate = photos.size() / std::chrono::duration<double>(Clock::now() - start).count();
+  sqlite3_close(db);
+  return rate;
 }
 
 struct Timing {
@@ -258,17 +398,16 @@ int main(int argc, char** argv) {
   CKluIndex& ours = *static_cast<CKluIndex*>(index.Get());
   LogPages pages;
   const double rate = WriteCatalogue(ours, photos, pages);
-  const auto merge_start = Clock::now();
-  const HRESULT merged = ours.MergeFullTextSegments();
-  const double merge_ms = Milliseconds(Clock::now() - merge_start);
+  const double plain_rate = WritePlainPeer(ours, photos, pages.threshold);
 
   sqlite3* peer = nullptr;
   sqlite3_open((BenchFolder() / "fts5.db").c_str(), &peer);
   const double peer_rate = WriteFts5(peer, photos);
 
-  std::printf("%d photos: %.0f a second through WriteItem, one transaction each, %.1f log pages a photo (FTS5 "
-              "table, one transaction: %.0f a second)\nsegments merged after the load in %.0f ms (%s)\n\n",
-              kPhotos, rate, double(pages.written) / kPhotos, peer_rate, merge_ms, merged == S_OK ? "ok" : "failed");
+  std::printf("%d photos: %.0f a second through WriteItem, one transaction each, %.1f log pages a photo\n"
+              "  the same rows into plain SQLite tables and FTS5, one transaction each: %.0f a second (our "
+              "rate / the peer's %.2f)\n  the texts into one FTS5 table in one transaction: %.0f a second\n\n",
+              kPhotos, rate, double(pages.written) / kPhotos, plain_rate, rate / plain_rate, peer_rate);
   std::printf("%-22s %7s %9s %9s | %9s %9s %7s\n", "query", "rows", "median ms", "p99 ms", "FTS5 med", "FTS5 p99",
               "ours/FTS5");
   std::vector<double> text_medians;

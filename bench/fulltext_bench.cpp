@@ -2,8 +2,8 @@
 // Builds a full-text index of 100,000 catalogue-like rows (file names, keywords and captions,
 // some with accented and Cyrillic words) in an FTS4 table with the catalogue's own
 // language-neutral tokenizer, and with the snowball English one and its noise words, beside
-// the same table with SQLite's own unicode61 tokenizer. Each build is one transaction in an
-// in-memory database.
+// the same table with SQLite's own unicode61 tokenizer, and, as the peer, an FTS5 table with its
+// unicode61 tokenizer over the same rows. Each build is one transaction in an in-memory database.
 // Run from the optimised build: build-release/bench/fulltext_bench.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,12 +49,12 @@ void Check(benchmark::State& state, int code) {
   if (code != SQLITE_OK && code != SQLITE_DONE) state.SkipWithError(sqlite3_errstr(code));
 }
 
-void BuildIndex(benchmark::State& state, const std::string& tokenizer) {
+void BuildIndex(benchmark::State& state, const std::string& module, const std::string& tokenizer) {
   for (auto _ : state) {
     sqlite3* db = nullptr;
     Check(state, sqlite3_open(":memory:", &db));
     if (KluRegisterTokenizers(db) != S_OK) state.SkipWithError("the tokenizers could not be registered");
-    const std::string create = "CREATE VIRTUAL TABLE texts USING fts4(body, tokenize=" + tokenizer + ")";
+    const std::string create = "CREATE VIRTUAL TABLE texts USING " + module + "(body, tokenize=" + tokenizer + ")";
     Check(state, sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr));
     Check(state, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     sqlite3_stmt* insert = nullptr;
@@ -70,13 +70,15 @@ void BuildIndex(benchmark::State& state, const std::string& tokenizer) {
   }
 }
 
-void IndexByNeutralTokenizer(benchmark::State& state) { BuildIndex(state, "kelvo_neutral"); }
-void IndexByEnglishTokenizer(benchmark::State& state) { BuildIndex(state, "snowball_english"); }
-void IndexByUnicode61(benchmark::State& state) { BuildIndex(state, "unicode61"); }
+void IndexByNeutralTokenizer(benchmark::State& state) { BuildIndex(state, "fts4", "kelvo_neutral"); }
+void IndexByEnglishTokenizer(benchmark::State& state) { BuildIndex(state, "fts4", "snowball_english"); }
+void IndexByUnicode61(benchmark::State& state) { BuildIndex(state, "fts4", "unicode61"); }
+void IndexByFts5Peer(benchmark::State& state) { BuildIndex(state, "fts5", "unicode61"); }
 
 BENCHMARK(IndexByNeutralTokenizer)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexByEnglishTokenizer)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexByUnicode61)->Unit(benchmark::kMillisecond);
+BENCHMARK(IndexByFts5Peer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,8 +28,11 @@ constexpr std::string_view kPlainTokenizer = "simple";
 constexpr char kNeutralTokenizer[] = "kelvo_neutral";
 
 // Write-ahead logging with normal syncing: a crash or a power loss can lose the last
-// transactions but never leaves a damaged file.
-constexpr char kPragmas[] = "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA cache_size=20000;";
+// transactions but never leaves a damaged file. Every commit stays a commit; the log is
+// copied into the file (and both synced) once it holds 10,000 pages, a few hundred photos,
+// rather than every forty photos at SQLite's default.
+constexpr char kPragmas[] =
+    "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA cache_size=20000;PRAGMA wal_autocheckpoint=10000;";
 
 constexpr const char* kFullTextTables[] = {"CatImageFTS", "CatImageSimpleFTS"};
 
@@ -251,6 +254,7 @@ void CKluIndex::CreateSchema() {
 
 void CKluIndex::Close() {
   statements_.Clear();
+  queries_.Clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -278,9 +282,10 @@ HRESULT CKluIndex::Locked(const std::function<HRESULT()>& body, bool writer) {
   }
 }
 
-HRESULT CKluIndex::MergeFullTextSegments() {
+HRESULT CKluIndex::MergeFullTextSegments(int per_level) {
   for (const char* table : kFullTextTables) {
-    const std::string merge = "INSERT INTO " + std::string(table) + "(" + table + ") VALUES('merge=1000,2')";
+    const std::string merge = "INSERT INTO " + std::string(table) + "(" + table + ") VALUES('merge=1000," +
+                              std::to_string(per_level) + "')";
     // A slice that changes fewer than two rows found nothing more to merge.
     for (int changed = 2; changed >= 2;) {
       const HRESULT merged = Locked(
@@ -305,7 +310,8 @@ std::wstring CKluIndex::NoticeText(const std::wstring& rest) const {
 
 void CKluIndex::LoadConfigState() {
   KluSqliteStatement version;
-  version.Prepare(db_, "SELECT VER_ConfigVersion FROM Version WHERE VER_ID=1");
+  // Asked before every photo written: prepared once.
+  version.Prepare(statements_, db_, "SELECT VER_ConfigVersion FROM Version WHERE VER_ID=1");
   if (version.Step() != SQLITE_ROW) throw SqliteException(SQLITE_ERROR);
   const int64_t stored = version.ColumnInt64(0);
   if (stored == config_.version) return;

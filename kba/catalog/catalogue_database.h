@@ -33,6 +33,12 @@ struct KluIndexConfigState {
   const char* tokenizer = nullptr;
 };
 
+// The merges that follow a batch of photos written (the writer's after every few dozen, the
+// indexing thread's after each pass) merge every level of the full-text segments that holds
+// this many or more into the next: a search reads a few segments a level, while each photo's
+// words are rewritten only a few times as the catalogue grows.
+inline constexpr int kKluMergedLevel = 4;
+
 // The name of the catalogue file in the cache folder.
 inline constexpr wchar_t kKluIndexFileName[] = L"data.kelvo-index-cache";
 
@@ -73,9 +79,10 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   void DeleteFolderImages(int64_t folder_id);
   // Takes the lock and a transaction of its own: S_FALSE for an empty list.
   HRESULT DeleteImages(const std::vector<int64_t>& ids);
-  // Merges the full-text tables' index segments after a bulk load, a slice per transaction so
-  // that other writers get their turn, until nothing is left to merge.
-  HRESULT MergeFullTextSegments();
+  // Merges the full-text tables' index segments, a slice per transaction so that other writers
+  // get their turn, until no level holds `per_level` segments or more (at least 2): with 2,
+  // every level holds one at most.
+  HRESULT MergeFullTextSegments(int per_level = 2);
 
   // The configuration as the preferences edit it: a copy of the cache, and the saving of an
   // edited copy (rules, tokenizer, images of folders no longer indexed, configuration version).
@@ -87,6 +94,8 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   const KluIndexConfigState& config() const { return config_; }
 
   std::recursive_mutex& lock() { return lock_; }
+  // The statements of the catalogue queries run lately, by their SQL text; lock held.
+  KluStatementCache& query_statements() { return queries_; }
   sqlite3* connection() const { return db_; }
   bool* broken_flag() { return &broken_; }
   // Reopens a file whose rollback was given up; false when it cannot be opened. Lock held.
@@ -113,6 +122,8 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   int64_t InsertImage(IKdaItem* item, const std::wstring& path, const std::wstring& folder, int64_t size,
                       int64_t last_write);
   void MassDeleteImages(const std::vector<int64_t>& ids, KluJournalTransaction* buffer);
+  // Counts a photo written; true when a batch of them is full and the segments are due a merge.
+  bool CountWrittenPhoto();
 
   std::recursive_mutex lock_;
   std::wstring folder_;
@@ -122,6 +133,11 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   int32_t cookie_ = 0;
   sqlite3* db_ = nullptr;
   KluStatementCache statements_;  // the writer's, used again for every photo written
+  // A query's SQL depends on the kinds of its conditions only, so a few shapes cover what a
+  // user runs again; their values are bound.
+  static constexpr size_t kKeptQueries = 32;
+  KluStatementCache queries_{kKeptQueries};
+  int written_since_merge_ = 0;   // photos written since the segments were last merged
   bool broken_ = false;
   KluIndexConfigState config_;
 };

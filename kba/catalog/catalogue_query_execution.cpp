@@ -294,7 +294,7 @@ HRESULT KluRunIndexQuery(CKluIndex& index, const char* select_list, const KluQue
   }
   const HRESULT ran = index.Locked([&]() -> HRESULT {
     KluSqliteStatement statement;
-    statement.Prepare(index.connection(), built.sql.c_str());
+    statement.Prepare(index.query_statements(), index.connection(), built.sql.c_str());
     BindParameters(statement, built.parameters);
     handler(index, statement, built.ranked, built.search_text);
     return S_OK;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/catalog/catalogue_query_path.h"
 
+#include <deque>
 #include <new>
 #include <optional>
 #include <vector>
@@ -136,9 +137,10 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     kp::ComPtr<IKluItemRuntimeInfoSource> info;
   };
 
+  // The files' statuses are read on other threads while the rows are still coming in.
   void List(tagKdaContext* context, CKluIndex& index) {
-    std::vector<Found> rows;
-    rows.reserve(1024);
+    std::deque<Found> rows;  // a row stays where it is, so that its path may be read meanwhile
+    KluFileStatusReads statuses(kStatusThreads);
     KluRunIndexQuery(
         index, nullptr,
         [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
@@ -151,13 +153,11 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
               continue;
             }
             rows.push_back(std::move(found));
+            statuses.Add(rows.back().path.c_str());
           }
         },
         text_.c_str(), sort_mode_);
-    std::vector<const wchar_t*> files;
-    files.reserve(rows.size());
-    for (const Found& found : rows) files.push_back(found.path.c_str());
-    KluFileStatusReads statuses(std::move(files), kStatusThreads);
+    statuses.Finish();
     std::vector<int64_t> gone;
     std::optional<kba::media::MountTable> mounted;  // read at the first missing photo
     for (size_t at = 0; at < rows.size(); ++at) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <variant>
@@ -30,6 +31,11 @@ namespace {
 constexpr size_t kLongestPath = 260;
 constexpr size_t kTextBufferBytes = 520;
 constexpr int32_t kMassDeleteThreshold = 10;
+// Every photo written adds a small index segment to each full-text table, and SQLite merges
+// them only sixteen at a time, which leaves a search dozens of segments to read. After this
+// many photos the writer merges them (kKluMergedLevel), so that a search needs no merge asked
+// for by hand.
+constexpr int kMergeBatch = 64;
 
 // Metadata item ids that the catalogue stores.
 enum : uint32_t {
@@ -232,7 +238,8 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
   if (const HRESULT timed = item->GetFileTimes(nullptr, &modified); FAILED(timed)) return timed;
   facts.last_write = FileTimeValue(modified);
 
-  return Locked(
+  bool merge_due = false;
+  const HRESULT written = Locked(
       [&]() -> HRESULT {
         KluJournalTransaction notices;
         KluSqliteTransaction transaction(db_, kKluTransactionImmediate, &broken_);
@@ -253,9 +260,23 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
         transaction.Commit();
         KimCrashPoint("index-after-commit");
         KluJournalNotifyFlushTransaction(&notices);
+        merge_due = CountWrittenPhoto();
         return S_OK;
       },
       true);
+  // The photo is in; a merge that fails (another writer kept the file busy) is tried again
+  // after the next photo.
+  if (merge_due && FAILED(MergeFullTextSegments(kKluMergedLevel))) {
+    const std::lock_guard hold(lock());
+    written_since_merge_ = kMergeBatch - 1;
+  }
+  return written;
+}
+
+bool CKluIndex::CountWrittenPhoto() {
+  if (++written_since_merge_ < kMergeBatch) return false;
+  written_since_merge_ = 0;
+  return true;
 }
 
 int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const std::wstring& folder, int64_t size,

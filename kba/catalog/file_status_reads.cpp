@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/catalog/file_status_reads.h"
 
-#include <algorithm>
 #include <system_error>
-#include <utility>
 
-KluFileStatusReads::KluFileStatusReads(std::vector<const wchar_t*> paths, int threads)
-    : paths_(std::move(paths)),
-      statuses_(paths_.size()),
-      batches_((paths_.size() + kFileStatusBatch - 1) / kFileStatusBatch),
-      read_(new std::atomic<bool>[batches_]()) {
-  const size_t wanted = std::min(batches_, static_cast<size_t>(std::max(threads, 0)));
-  for (size_t i = 0; i < wanted; ++i) {
+KluFileStatusReads::KluFileStatusReads(int threads) {
+  for (int i = 0; i < threads; ++i) {
     try {
       threads_.emplace_back([this] {
-        while (ReadNextBatch()) {
-        }
+        while (Batch* batch = Take(true)) Read(*batch);
       });
     } catch (const std::system_error&) {
       break;
@@ -23,30 +15,67 @@ KluFileStatusReads::KluFileStatusReads(std::vector<const wchar_t*> paths, int th
   }
 }
 
+KluFileStatusReads::KluFileStatusReads(const std::vector<const wchar_t*>& paths, int threads)
+    : KluFileStatusReads(threads) {
+  for (const wchar_t* path : paths) Add(path);
+  Finish();
+}
+
 KluFileStatusReads::~KluFileStatusReads() {
-  stop_.store(true, std::memory_order_relaxed);
+  {
+    const std::lock_guard hold(mutex_);
+    stop_ = true;
+  }
+  opened_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
-bool KluFileStatusReads::ReadNextBatch() {
-  if (stop_.load(std::memory_order_relaxed)) return false;
-  const size_t batch = next_.fetch_add(1, std::memory_order_relaxed);
-  if (batch >= batches_) return false;
-  const size_t end = std::min(paths_.size(), (batch + 1) * kFileStatusBatch);
-  for (size_t at = batch * kFileStatusBatch; at < end; ++at) {
-    Status& status = statuses_[at];
-    status.there = GetFileAttributesExW(paths_[at], GetFileExInfoStandard, &status.data) != FALSE;
+void KluFileStatusReads::Add(const wchar_t* path) {
+  if (batches_.empty() || batches_.back().count == kFileStatusBatch) {
+    const std::lock_guard hold(mutex_);
+    batches_.emplace_back();
   }
-  read_[batch].store(true, std::memory_order_release);
-  read_[batch].notify_all();
-  return true;
+  Batch& last = batches_.back();
+  last.paths[last.count++] = path;
+  if (last.count == kFileStatusBatch) Publish(false);
+}
+
+void KluFileStatusReads::Finish() { Publish(true); }
+
+void KluFileStatusReads::Publish(bool last) {
+  {
+    const std::lock_guard hold(mutex_);
+    open_ = batches_.size();
+    finished_ = finished_ || last;
+  }
+  opened_.notify_all();
+}
+
+KluFileStatusReads::Batch* KluFileStatusReads::Take(bool wait) {
+  std::unique_lock hold(mutex_);
+  if (wait) opened_.wait(hold, [this] { return stop_ || next_ < open_ || finished_; });
+  if (stop_ || next_ >= open_) return nullptr;
+  return &batches_[next_++];
+}
+
+void KluFileStatusReads::Read(Batch& batch) {
+  for (size_t at = 0; at < batch.count; ++at) {
+    Status& status = batch.statuses[at];
+    status.there = GetFileAttributesExW(batch.paths[at], GetFileExInfoStandard, &status.data) != FALSE;
+  }
+  batch.read.store(true, std::memory_order_release);
+  batch.read.notify_all();
 }
 
 const KluFileStatusReads::Status& KluFileStatusReads::At(size_t at) {
-  std::atomic<bool>& read = read_[at / kFileStatusBatch];
-  while (!read.load(std::memory_order_acquire)) {
-    // Every batch up to this one is taken once none is left to read here.
-    if (!ReadNextBatch()) read.wait(false, std::memory_order_acquire);
+  Batch& batch = batches_[at / kFileStatusBatch];
+  while (!batch.read.load(std::memory_order_acquire)) {
+    // Every open batch up to this one is taken once none is left to read here.
+    if (Batch* next = Take(false)) {
+      Read(*next);
+    } else {
+      batch.read.wait(false, std::memory_order_acquire);
+    }
   }
-  return statuses_[at];
+  return batch.statuses[at % kFileStatusBatch];
 }

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The statuses of many files read ahead on a few threads and handed out in the files' order:
-// a listing that checks every file goes on with one while the next ones are being read.
+// the files may still be coming in (a query's rows, as they are read) while the first batches
+// are being read, and a listing that checks every file goes on with one while the next ones
+// are being read.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
-#include <memory>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/win/file_ops.h"
 
-// The files are read in batches of this many: a thread takes the next batch as a whole.
+// The files are read in batches of this many: a thread takes the next batch as a whole, once
+// it is full or no file follows.
 inline constexpr size_t kFileStatusBatch = 256;
 
 class KluFileStatusReads {
@@ -22,27 +27,45 @@ class KluFileStatusReads {
     WIN32_FILE_ATTRIBUTE_DATA data{};
   };
 
-  // Starts reading the files' statuses on up to `threads` threads; the paths must outlive the
-  // reads. Threads that cannot be started leave their batches to At.
-  KluFileStatusReads(std::vector<const wchar_t*> paths, int threads);
+  // Starts up to `threads` threads that wait for the files. Threads that cannot be started
+  // leave their batches to At.
+  explicit KluFileStatusReads(int threads);
+  // The same with every file given at once.
+  KluFileStatusReads(const std::vector<const wchar_t*>& paths, int threads);
   // Lets the threads finish the batches they hold and waits for them.
   ~KluFileStatusReads();
   KluFileStatusReads(const KluFileStatusReads&) = delete;
   KluFileStatusReads& operator=(const KluFileStatusReads&) = delete;
 
-  // The status of the file at `at`: reads the batches no thread has taken yet until its batch
-  // is read, or waits for the thread that holds it.
+  // One more file, from the thread that asks for the statuses, before Finish; the path must
+  // outlive the reads.
+  void Add(const wchar_t* path);
+  // No file follows: the last batch is read too, full or not.
+  void Finish();
+  // The status of the file added at `at` (its batch full or Finish called): reads the batches
+  // no thread has taken yet until its batch is read, or waits for the thread that holds it.
   const Status& At(size_t at);
 
  private:
-  // Takes the next batch and reads it: false when every batch is taken or the reads stop.
-  bool ReadNextBatch();
+  struct Batch {
+    const wchar_t* paths[kFileStatusBatch] = {};
+    Status statuses[kFileStatusBatch];
+    size_t count = 0;
+    std::atomic<bool> read{false};
+  };
+  // Opens the batches added so far to the threads; `last` when no file follows.
+  void Publish(bool last);
+  // The next open batch, taken; null when none is open (after waiting for one, when asked, as
+  // long as files may follow) or the reads stop.
+  Batch* Take(bool wait);
+  static void Read(Batch& batch);
 
-  std::vector<const wchar_t*> paths_;
-  std::vector<Status> statuses_;
-  size_t batches_;
-  std::unique_ptr<std::atomic<bool>[]> read_;  // per batch: its statuses are there
-  std::atomic<size_t> next_{0};                // the first batch that no one has taken
-  std::atomic<bool> stop_{false};
+  std::deque<Batch> batches_;  // grows under the lock; a batch stays where it is
+  std::mutex mutex_;           // guards the growth of the batches and the four fields below
+  std::condition_variable opened_;
+  size_t open_ = 0;  // the batches open to the threads
+  size_t next_ = 0;  // the first open batch that no one has taken
+  bool finished_ = false;
+  bool stop_ = false;
   std::vector<std::thread> threads_;
 };

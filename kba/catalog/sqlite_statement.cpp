@@ -60,7 +60,7 @@ sqlite3_stmt* KluStatementCache::Take(const char* sql) {
 
 void KluStatementCache::Keep(const char* sql, sqlite3_stmt* statement) {
   try {
-    if (kept_.emplace(sql, statement).second) return;
+    if (kept_.size() < limit_ && kept_.emplace(sql, statement).second) return;
   } catch (const std::bad_alloc&) {
   }
   sqlite3_finalize(statement);  // one of the text is kept already, or there is no room

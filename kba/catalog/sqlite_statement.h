@@ -84,10 +84,10 @@ class KluSqliteStatement {
 };
 
 // The prepared statements of one connection that a frequent operation uses again, by their
-// text. Cleared before the connection closes.
+// text, at most `limit` of them. Cleared before the connection closes.
 class KluStatementCache {
  public:
-  KluStatementCache() = default;
+  explicit KluStatementCache(size_t limit = SIZE_MAX) : limit_(limit) {}
   ~KluStatementCache() { Clear(); }
   KluStatementCache(const KluStatementCache&) = delete;
   KluStatementCache& operator=(const KluStatementCache&) = delete;
@@ -99,6 +99,7 @@ class KluStatementCache {
   void Clear();
 
  private:
+  size_t limit_;
   std::unordered_map<std::string, sqlite3_stmt*> kept_;
 };
 

@@ -71,6 +71,27 @@ TEST_F(CatalogueIndexingThread, IndexesMarkedFilesAndFollowsTheJournal) {
   EXPECT_TRUE(Eventually([&] { return Rows("SELECT COUNT(*) FROM CatImages") == "0"; }));
 }
 
+// A pass that indexed a few marked photos merges the full-text levels that filled up, so that
+// their one-photo segments do not pile up until the writer's next batch.
+TEST_F(CatalogueIndexingThread, APassMergesTheSegmentsItsPhotosAdded) {
+  constexpr int kPhotos = 6;
+  MakePhoto(photos_ / "IMG_0.jpg", "32x24");
+  for (int i = 1; i < kPhotos; ++i) fs::copy_file(photos_ / "IMG_0.jpg", photos_ / ("IMG_" + std::to_string(i) + ".jpg"));
+  ASSERT_EQ(KluContextStartIndexingThread(context_), S_OK);
+  for (int i = 0; i < kPhotos; ++i) {
+    ASSERT_EQ(KluContextMarkForIndexing(context_, (photos_ / ("IMG_" + std::to_string(i) + ".jpg")).wstring().c_str()),
+              S_OK);
+  }
+  EXPECT_TRUE(Eventually([&] { return Rows("SELECT COUNT(*) FROM CatImages") == std::to_string(kPhotos); }));
+  for (const std::string table : {"CatImageFTS", "CatImageSimpleFTS"}) {
+    SCOPED_TRACE(table);
+    EXPECT_TRUE(Eventually([&] {
+      return std::stoi(Rows("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM " + table + "_segdir GROUP BY level)")) < 4;
+    }));
+  }
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM CatImageSimpleFTS WHERE CatImageSimpleFTS MATCH 'img'"), std::to_string(kPhotos));
+}
+
 TEST_F(CatalogueIndexingThread, CachePrefetchWritesTheItemToo) {
   const fs::path photo = photos_ / "prefetched.jpg";
   MakePhoto(photo, "40x30");

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -151,6 +153,88 @@ TEST_F(CatalogueWriter, CountsDeletionsAndClearing) {
   EXPECT_EQ(Sql("SELECT (SELECT COUNT(*) FROM CatImages),(SELECT COUNT(*) FROM CatImagePaths),"
                 "(SELECT VER_ConfigVersion FROM Version),(SELECT COUNT(*) FROM CatConfigFolders)>=3"),
             "0|0|7|1");
+}
+
+// The most segments any level of a full-text table holds.
+std::string FullestLevel(const std::function<std::string(const std::string&)>& sql, const std::string& table) {
+  return sql("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM " + table + "_segdir GROUP BY level)");
+}
+
+// Photos written one at a time, some deleted on the way, some written again: the writer merges
+// the segments by itself after each batch of photos, so that after three batches no level holds
+// four of them (SQLite alone would leave twelve on one), and every word still finds exactly the
+// photos that hold it, in both full-text tables.
+TEST_F(CatalogueWriter, WritesMergeTheSegmentsByThemselvesAndKeepEveryHitAndDeletion) {
+  auto* catalogue = static_cast<CKluIndex*>(index_.Get());
+  std::map<int, std::wstring> captions;  // photo number: its caption, for the photos kept
+  auto write = [&](int i, const std::wstring& caption) {
+    CatalogueTestItem item(Photo("IMG_" + std::to_string(i) + ".jpg"));
+    item.texts[4] = caption;
+    item.SetModified(130000000000000000 + uint64_t(captions.count(i)));  // a rewrite changes the file
+    ASSERT_EQ(index_->WriteItem(&item), S_OK);
+    captions[i] = caption;
+  };
+  for (int i = 0; i < 192; ++i) {
+    write(i, std::wstring(L"harbour ") + (i % 2 ? L"dusk" : L"dawn") + (i % 3 ? L"" : L" gull"));
+  }
+  for (const std::string table : {"CatImageFTS", "CatImageSimpleFTS"}) {
+    SCOPED_TRACE(table);
+    EXPECT_LT(std::stoi(FullestLevel([&](const std::string& q) { return Sql(q); }, table)), 4);
+  }
+  std::vector<int64_t> gone;
+  for (int i = 0; i < 192; i += 5) {
+    gone.push_back(std::stoll(Sql("SELECT CIM_ID FROM CatImages WHERE CIM_OriginalPath='" +
+                                  kp::WideToUtf8(Photo("IMG_" + std::to_string(i) + ".jpg")) + "'")));
+    captions.erase(i);
+  }
+  ASSERT_EQ(catalogue->DeleteImages(gone), S_OK);
+  for (int i = 1; i < 192; i += 7) {
+    if (captions.count(i)) write(i, L"harbour tern");  // the old row goes, a new one comes
+  }
+  for (int i = 192; i < 256; ++i) write(i, L"harbour dusk gull");
+  for (const std::wstring word : {L"harbour", L"dusk", L"dawn", L"gull", L"tern"}) {
+    SCOPED_TRACE(kp::WideToUtf8(word));
+    const auto holding = std::count_if(captions.begin(), captions.end(), [&](const auto& photo) {
+      return (L" " + photo.second + L" ").find(L" " + word + L" ") != std::wstring::npos;
+    });
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM CatImageSimpleFTS WHERE CatImageSimpleFTS MATCH '" + kp::WideToUtf8(word) + "'"),
+              std::to_string(holding));
+    int32_t found = -1;
+    index_->CountQuery((L"index://ft:" + word).c_str(), &found);
+    EXPECT_EQ(found, holding);
+  }
+}
+
+// A search that began before a merge reads its rows while the merge commits its slices, and
+// finds every photo; so does a search after it.
+TEST_F(CatalogueWriter, ASearchGoingOnWhileTheSegmentsMergeFindsEveryPhoto) {
+  constexpr int kPhotos = 200;
+  for (int i = 0; i < kPhotos; ++i) {
+    CatalogueTestItem item(Photo("IMG_" + std::to_string(i) + ".jpg"));
+    item.texts[4] = L"Harbour at dusk";
+    ASSERT_EQ(index_->WriteItem(&item), S_OK);
+  }
+  const auto fullest = [&] { return FullestLevel([&](const std::string& q) { return Sql(q); }, "CatImageSimpleFTS"); };
+  ASSERT_NE(fullest(), "1");  // something is left to merge
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Utf8(folder_ / "data.kelvo-index-cache").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  const auto search = [&](const std::function<void()>& meanwhile) {
+    sqlite3_stmt* select = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(reader, "SELECT rowid FROM CatImageSimpleFTS WHERE CatImageSimpleFTS MATCH 'dusk'",
+                                 -1, &select, nullptr),
+              SQLITE_OK);
+    int rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      if (rows++ == 0) meanwhile();
+    }
+    sqlite3_finalize(select);
+    return rows;
+  };
+  EXPECT_EQ(search([&] { EXPECT_EQ(static_cast<CKluIndex*>(index_.Get())->MergeFullTextSegments(), S_OK); }), kPhotos);
+  EXPECT_EQ(fullest(), "1");  // the merge went through beside the reader
+  EXPECT_EQ(search([] {}), kPhotos);
+  EXPECT_EQ(sqlite3_close(reader), SQLITE_OK);
 }
 
 // A write cut off at any of its steps leaves a file that opens, holds the image whole or not

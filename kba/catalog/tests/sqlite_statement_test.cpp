@@ -120,16 +120,19 @@ TEST(SqliteStatement, ResetKeepsBindingsAndRunsAgain) {
   EXPECT_EQ(statement.ColumnInt(0), 42);
 }
 
+// The statements prepared on the connection and not finalised.
+int PreparedStatements(sqlite3* db) {
+  int count = 0;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) ++count;
+  return count;
+}
+
 // A cached statement is prepared once; it comes back reset and without its bindings, and one
 // still in use is not handed out twice.
 TEST(SqliteStatement, CachedStatementsComeBackResetAndUnbound) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-  const auto statements = [db] {
-    int count = 0;
-    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) ++count;
-    return count;
-  };
+  const auto statements = [db] { return PreparedStatements(db); };
   {
     KluStatementCache cache;
     {
@@ -150,6 +153,27 @@ TEST(SqliteStatement, CachedStatementsComeBackResetAndUnbound) {
     EXPECT_EQ(sqlite3_column_type(again.handle(), 0), SQLITE_NULL);
   }
   EXPECT_EQ(statements(), 0);  // the cache finalised what it kept
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
+// A cache with a limit keeps that many statements; one more given back is finalised.
+TEST(SqliteStatement, CacheKeepsNoMoreStatementsThanItsLimit) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const auto statements = [db] { return PreparedStatements(db); };
+  {
+    KluStatementCache cache(2);
+    for (const char* sql : {"SELECT 1", "SELECT 2", "SELECT 3"}) {
+      KluSqliteStatement statement;
+      statement.Prepare(cache, db, sql);
+      ASSERT_EQ(statement.Step(), SQLITE_ROW);
+    }
+    EXPECT_EQ(statements(), 2);
+    KluSqliteStatement first;
+    first.Prepare(cache, db, "SELECT 1");
+    EXPECT_EQ(statements(), 2);  // taken from the cache, not prepared anew
+  }
+  EXPECT_EQ(statements(), 0);
   EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 
