@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Decodes a 24-megapixel camera-like JPEG at full size and at 1/8 scale through the stream
+// Decodes a 24-megapixel camera-like JPEG at full size, 1/8 and 1/2 scale through the stream
 // reader, in this process, and as whole processes on both sides: this program started again
 // to decode the file once and write the PPM djpeg writes, beside the reference decoder djpeg
 // doing the same with the same file, so that program start, fresh memory and the output count
-// alike.
+// alike. At full size also through the row-by-row path loader, whose rows go to the PPM as they
+// come, as djpeg's do, so the whole picture is never held.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,6 +33,10 @@ constexpr int kHeight = 4000;  // 24 megapixels
 // Wanted size of the preview: the image is more than 8 times larger, so it decodes at 1/8.
 constexpr int kPreviewWidth = 700;
 constexpr int kPreviewHeight = 450;
+// Wanted size of a screen-sized preview: between two and four times smaller, so 1/2.
+constexpr int kHalfWidth = 2000;
+constexpr int kHalfHeight = 1500;
+constexpr uint32_t kPreviewFlags = KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB;
 
 const std::filesystem::path& Folder() { return BenchFolder(); }
 
@@ -69,14 +74,16 @@ void Decode(benchmark::State& state, uint32_t flags, int wanted_width, int wante
 }
 
 void DecodeFullSize(benchmark::State& state) { Decode(state, KIMLOAD_PIXELS, 0, 0); }
-void DecodeEighth(benchmark::State& state) {
-  Decode(state, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, kPreviewWidth, kPreviewHeight);
-}
+void DecodeEighth(benchmark::State& state) { Decode(state, kPreviewFlags, kPreviewWidth, kPreviewHeight); }
+void DecodeHalf(benchmark::State& state) { Decode(state, kPreviewFlags, kHalfWidth, kHalfHeight); }
+
+constexpr OlderPathForms kOlderForms{&KimGetInfoJPEG, &KimLoadJPEGFromFile};
 
 constexpr ProcessDecoder kDecoders[] = {
     {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
-    {"jpeg-eighth", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
-     kPreviewWidth, kPreviewHeight},
+    {"jpeg-eighth", &KimLoadJPEGFromStream, kPreviewFlags, &WriteRgbPpm, kPreviewWidth, kPreviewHeight},
+    {"jpeg-rows", nullptr, 0, nullptr, 0, 0, &kOlderForms},
+    {"jpeg-half", &KimLoadJPEGFromStream, kPreviewFlags, &WriteRgbPpm, kHalfWidth, kHalfHeight},
 };
 
 // This program started again to decode the file once into a discarded PPM, timed whole.
@@ -89,24 +96,33 @@ void DecodeProcess(benchmark::State& state, const ProcessDecoder& decoder) {
 
 void DecodeFullSizeProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[0]); }
 void DecodeEighthProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[1]); }
+// The row-by-row path loader, each row written as it is decoded, as djpeg does: no image of the
+// whole picture is made.
+void DecodeRowsProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[2]); }
+void DecodeHalfProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[3]); }
 
 // The reference: djpeg decodes the same file to a discarded PPM; the whole child process is timed.
 void Djpeg(benchmark::State& state, const char* scale) {
   const std::string file = SourceFile().string();
   for (auto _ : state) {
-    if (!RunReference({"djpeg", "-scale", scale, "-outfile", "/dev/null", file})) state.SkipWithError("djpeg failed");
+    if (!RunReference({"djpeg", "-dct", "int", "-scale", scale, "-outfile", "/dev/null", file})) state.SkipWithError("djpeg failed");
   }
 }
 
 void DjpegFullSize(benchmark::State& state) { Djpeg(state, "1/1"); }
 void DjpegEighth(benchmark::State& state) { Djpeg(state, "1/8"); }
+void DjpegHalf(benchmark::State& state) { Djpeg(state, "1/2"); }
 
 BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeHalfProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 
 }  // namespace
 
