@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a 24-megapixel camera-like JPEG at full size, 1/8 and 1/2 scale through the stream
-// reader, in this process, and as whole processes on both sides: this program started again
+// reader, in this process beside a libjpeg loop with the same settings, and as whole processes
+// on both sides: this program started again
 // to decode the file once and write the PPM djpeg writes, beside the reference decoder djpeg
 // doing the same with the same file, so that program start, fresh memory and the output count
 // alike. At full size also through the row-by-row path loader, whose rows go to the PPM as they
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
@@ -77,6 +80,45 @@ void DecodeFullSize(benchmark::State& state) { Decode(state, KIMLOAD_PIXELS, 0, 
 void DecodeEighth(benchmark::State& state) { Decode(state, kPreviewFlags, kPreviewWidth, kPreviewHeight); }
 void DecodeHalf(benchmark::State& state) { Decode(state, kPreviewFlags, kHalfWidth, kHalfHeight); }
 
+// The in-process peer: libjpeg over the same file with the reader's settings (accurate integer
+// transform, smooth upsampling, blue-green-red rows) into one block of the output's size, made
+// once, as the reader's image memory is kept from one decode to the next.
+void LibjpegDecode(benchmark::State& state, unsigned scale_denom) {
+  const std::string file = SourceFile().string();
+  std::vector<JSAMPLE> block;
+  for (auto _ : state) {
+    FILE* input = std::fopen(file.c_str(), "rb");
+    if (!input) state.SkipWithError("cannot open");
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, input);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    info.scale_num = 1;
+    info.scale_denom = scale_denom;
+    jpeg_start_decompress(&info);
+    const size_t stride = static_cast<size_t>(info.output_width) * 3;
+    block.resize(stride * info.output_height);
+    std::vector<JSAMPROW> rows(info.output_height);
+    for (JDIMENSION y = 0; y < info.output_height; ++y) rows[y] = block.data() + stride * y;
+    while (info.output_scanline < info.output_height) {
+      jpeg_read_scanlines(&info, rows.data() + info.output_scanline, info.output_height - info.output_scanline);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(input);
+    benchmark::DoNotOptimize(block.data());
+  }
+}
+
+void LibjpegFullSize(benchmark::State& state) { LibjpegDecode(state, 1); }
+void LibjpegEighth(benchmark::State& state) { LibjpegDecode(state, 8); }
+void LibjpegHalf(benchmark::State& state) { LibjpegDecode(state, 2); }
+
 constexpr OlderPathForms kOlderForms{&KimGetInfoJPEG, &KimLoadJPEGFromFile};
 
 constexpr ProcessDecoder kDecoders[] = {
@@ -114,13 +156,16 @@ void DjpegEighth(benchmark::State& state) { Djpeg(state, "1/8"); }
 void DjpegHalf(benchmark::State& state) { Djpeg(state, "1/2"); }
 
 BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(LibjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(LibjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(LibjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeHalfProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 

@@ -4,13 +4,18 @@
 // the file through our stream reader and write its pixels uncompressed (a PPM file), beside
 // tiffcp decoding the same file and writing it uncompressed (a TIFF file); also through the
 // row-by-row path loader, whose rows go to the PPM file as they come, as tiffcp's strips do;
-// and in this process.
+// and in this process beside a libtiff loop decoding every strip.
 // Run from the optimised build: build-release/bench/tiff_decode_bench.
 #include <benchmark/benchmark.h>
 
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
@@ -63,6 +68,28 @@ void DecodeInProcess(benchmark::State& state, const std::filesystem::path& file)
   }
 }
 
+// The in-process peer: libtiff decoding every strip of the file into one block of the
+// picture's size, made once, as the reader's image memory is kept from one decode to the next.
+void LibtiffInProcess(benchmark::State& state, const std::filesystem::path& file) {
+  std::vector<uint8_t> block;
+  for (auto _ : state) {
+    TIFF* tiff = TIFFOpen(file.c_str(), "r");
+    if (!tiff) state.SkipWithError("cannot open");
+    const tmsize_t strip_size = TIFFStripSize(tiff);
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    block.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+    tmsize_t offset = 0;
+    for (uint32_t strip = 0; strip < strips; ++strip) {
+      const tmsize_t room = std::min<tmsize_t>(strip_size, static_cast<tmsize_t>(block.size()) - offset);
+      const tmsize_t got = TIFFReadEncodedStrip(tiff, strip, block.data() + offset, room);
+      if (got < 0) state.SkipWithError("strip failed");
+      offset += got;
+    }
+    TIFFClose(tiff);
+    benchmark::DoNotOptimize(block.data());
+  }
+}
+
 void DecodeProcess(benchmark::State& state, const std::filesystem::path& file, const ProcessDecoder& decoder) {
   const std::string out = (BenchFolder() / "ours.ppm").string();
   for (auto _ : state) {
@@ -78,19 +105,23 @@ void Tiffcp(benchmark::State& state, const std::filesystem::path& file) {
 }
 
 void LzwInProcess(benchmark::State& state) { DecodeInProcess(state, LzwFile()); }
+void LzwLibtiff(benchmark::State& state) { LibtiffInProcess(state, LzwFile()); }
 void LzwProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), kDecoders[0]); }
 void LzwRowsProcess(benchmark::State& state) { DecodeProcess(state, LzwFile(), kDecoders[1]); }
 void LzwTiffcp(benchmark::State& state) { Tiffcp(state, LzwFile()); }
 void DeflateInProcess(benchmark::State& state) { DecodeInProcess(state, DeflateFile()); }
+void DeflateLibtiff(benchmark::State& state) { LibtiffInProcess(state, DeflateFile()); }
 void DeflateProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[0]); }
 void DeflateRowsProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[1]); }
 void DeflateTiffcp(benchmark::State& state) { Tiffcp(state, DeflateFile()); }
 
 BENCHMARK(LzwInProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(LzwLibtiff)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LzwProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LzwRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LzwTiffcp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DeflateInProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateLibtiff)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DeflateProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DeflateRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DeflateTiffcp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
