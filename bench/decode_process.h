@@ -42,6 +42,9 @@ struct ProcessDecoder {
 };
 
 constexpr char kDecodeProcessFlag[] = "--decode-to";
+// The decoder name of a process that starts, loads its libraries and ends without decoding:
+// the part of every process figure that program start costs.
+constexpr char kStartOnly[] = "start-only";
 
 // Each row of the image from the top, through `row` (the row's bytes, its length); false when
 // a write fails.
@@ -68,7 +71,8 @@ inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   const int width = KIMWidth(image);
   std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
   std::vector<BYTE> rgb(static_cast<size_t>(width) * 3);
-  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t) { return WritePpmRow(row, rgb, out); });
+  return WriteRowsFromTop(image, int64_t{width} * 3,
+                          [&](const BYTE* row, int64_t) { return WritePpmRow(row, rgb, out); });
 }
 
 // The older path forms' rows of a 24-bit picture as a binary PPM, each row written as it comes.
@@ -121,6 +125,7 @@ inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::p
 // (--decode-to <name> <input> <output>), else the benchmarks.
 inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDecoder> decoders) {
   if (argc == 5 && std::strcmp(argv[1], kDecodeProcessFlag) == 0) {
+    if (std::strcmp(argv[2], kStartOnly) == 0) return 0;
     for (const ProcessDecoder& decoder : decoders) {
       if (std::strcmp(decoder.name, argv[2]) == 0) return DecodeToFile(decoder, argv[3], argv[4]) ? 0 : 1;
     }
@@ -132,8 +137,20 @@ inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDe
   return 0;
 }
 
+// This program started again as the decoder of that name (or kStartOnly), once.
+inline bool RunAsProcess(const char* name, const std::string& input, const std::string& output) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return SpawnAndWait({self, kDecodeProcessFlag, name, input, output}, false) == 0;
+}
+
 // The benchmark's side: this program started again to decode `input` into `output` once.
 inline bool DecodeAsProcess(const ProcessDecoder& decoder, const std::string& input, const std::string& output) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return SpawnAndWait({self, kDecodeProcessFlag, decoder.name, input, output}, false) == 0;
+  return RunAsProcess(decoder.name, input, output);
+}
+
+// The benchmark of program start alone, beside the decoding processes.
+inline void StartOnlyProcess(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!RunAsProcess(kStartOnly, "-", "-")) state.SkipWithError("start failed");
+  }
 }

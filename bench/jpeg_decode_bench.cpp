@@ -147,7 +147,9 @@ void DecodeHalfProcess(benchmark::State& state) { DecodeProcess(state, kDecoders
 void Djpeg(benchmark::State& state, const char* scale) {
   const std::string file = SourceFile().string();
   for (auto _ : state) {
-    if (!RunReference({"djpeg", "-dct", "int", "-scale", scale, "-outfile", "/dev/null", file})) state.SkipWithError("djpeg failed");
+    if (!RunReference({"djpeg", "-dct", "int", "-scale", scale, "-outfile", "/dev/null", file})) {
+      state.SkipWithError("djpeg failed");
+    }
   }
 }
 
@@ -155,19 +157,20 @@ void DjpegFullSize(benchmark::State& state) { Djpeg(state, "1/1"); }
 void DjpegEighth(benchmark::State& state) { Djpeg(state, "1/8"); }
 void DjpegHalf(benchmark::State& state) { Djpeg(state, "1/2"); }
 
+BENCHMARK(StartOnlyProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LibjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DecodeRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeRowsProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LibjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 BENCHMARK(DecodeHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LibjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DecodeHalfProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeHalfProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DjpegHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 
 }  // namespace
 

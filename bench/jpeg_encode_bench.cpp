@@ -133,8 +133,8 @@ void CjpegProcess(benchmark::State& state) {
 
 BENCHMARK(OursInProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LibjpegInProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(OursProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(CjpegProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(OursProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(CjpegProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 
 }  // namespace
 

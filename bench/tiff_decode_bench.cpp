@@ -115,16 +115,17 @@ void DeflateProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(
 void DeflateRowsProcess(benchmark::State& state) { DecodeProcess(state, DeflateFile(), kDecoders[1]); }
 void DeflateTiffcp(benchmark::State& state) { Tiffcp(state, DeflateFile()); }
 
+BENCHMARK(StartOnlyProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 BENCHMARK(LzwInProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(LzwLibtiff)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(LzwProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(LzwRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(LzwTiffcp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(LzwProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(LzwRowsProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(LzwTiffcp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 BENCHMARK(DeflateInProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
 BENCHMARK(DeflateLibtiff)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DeflateProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DeflateRowsProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DeflateTiffcp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateRowsProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
+BENCHMARK(DeflateTiffcp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2));
 
 }  // namespace
 
