@@ -265,6 +265,34 @@ TEST_F(QueueTest, AProcessedFilePostsProgressItsResultAndTheEnd) {
   queue.SetFileList(nullptr);
 }
 
+TEST_F(QueueTest, APreviewShowsTheOutputFormatAndIsNotFinal) {
+  MakeFiles(1, "200x150");
+  NotifyWindow window;
+  CFilterQueue queue;
+  queue.SetFileList(&files_);
+  ASSERT_EQ(queue.StartWorker(nullptr, nullptr), 1);
+  queue.SetNotifyWindow(window.Handle());
+  queue.AddElement(kRowFormat, -1);
+  queue.SetIntParam(0, L"PFJpegQuality", 30);
+  ASSERT_EQ(queue.RequestProcess(0, kFilterJobPreview | kFilterJobPostDone), 1);
+  ASSERT_TRUE(window.WaitFor(WM_FILTER_DONE));
+  const auto results = window.Received(WM_FILTER_RESULT);
+  ASSERT_EQ(results.size(), 1u);
+  const auto* result = reinterpret_cast<const sFilterResult*>(results[0].lParam);
+  ASSERT_NE(result, nullptr);
+  EXPECT_GT(result->outputSize, 0);  // the size of the trial JPEG
+  EXPECT_LT(result->outputSize, static_cast<int>(fs::file_size(files_.front()->GetSourcePath())));
+  EXPECT_EQ(KIMWidth(result->target), 200);
+  EXPECT_EQ(queue.HasFinalResult(), 0);  // a format preview is never the final result
+  EXPECT_EQ(queue.IsCurrentFinal(), 0);
+  std::vector<WPARAM> percents;
+  for (const auto& m : window.Received(WM_FILTER_PROGRESS))
+    if (m.lParam == 100) percents.push_back(m.wParam);
+  EXPECT_NE(std::find(percents.begin(), percents.end(), 50u), percents.end());  // a step for the format
+  queue.StopWorker();
+  queue.SetFileList(nullptr);
+}
+
 TEST_F(QueueTest, TheNewestPreviewRequestWins) {
   MakeFiles(1, "1600x1200");
   NotifyWindow window;

@@ -64,6 +64,21 @@ TEST_F(FilterTest, TheSavedNameTakesTheFormatsExtension) {
   KIMDeleteImage(image);
 }
 
+TEST_F(FilterTest, DeepImagesAreWrittenWithADeepMask) {
+  HIMAGE image = imageops_test::RandomPicture(20, 10, 48, 2);
+  HIMAGE alpha = KimCreateImageEx(20, 10, 8, 1, 1);
+  KimInitAlphaPalette(alpha);
+  std::memset(KIMGetBits(alpha), 200, KIMSizeImage(alpha));
+  KIMSetImageTransparentEx(image, alpha);
+  tagKbaFormatInfo info{100, 1, 6.0, 4, 0, 0, 0};
+  KbaSetFormatInfo(image, info);
+  const fs::path path = dir_ / "deep.png";
+  ASSERT_EQ(SaveImageAs(image, path.wstring().c_str(), nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(Identify(path, "%z %A"), "16 True");
+  EXPECT_EQ(Identify(path, "%[fx:int(255*minima.a+0.5)]"), "200");
+  KIMDeleteImage(image);
+}
+
 TEST_F(FilterTest, AReadOnlyTargetIsWrittenWhenTheRunSaysForAll) {
   HIMAGE image = imageops_test::SmoothPicture(20, 10);
   tagKbaFormatInfo info{90, 16, 85.0, 4, 0, 0, 0};
