@@ -55,17 +55,19 @@ void MagickBarrel(benchmark::State& state) {
 
 void MagickRead(benchmark::State& state) { Magick(state, ""); }
 
-// Arguments: width, height; a mask of 5 (two pixels each side).
+// Arguments: width, height, radius; the mask reaches `radius` pixels each side (5 for radius 2,
+// 11 for the filter element's default mask of 10).
 void OursOilPaint(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const int mask = 2 * static_cast<int>(state.range(2)) + 1;
   const HIMAGE photo = MakePhotoImage(width, height);
   const HIMAGE target = KIMCreateImage(width, height, 24);
-  for (auto _ : state) OilifyRGB(photo, target, RECT{0, 0, width - 1, height - 1}, 5, nullptr, nullptr);
+  for (auto _ : state) OilifyRGB(photo, target, RECT{0, 0, width - 1, height - 1}, mask, nullptr, nullptr);
   KIMDeleteImage(target);
   KIMDeleteImage(photo);
 }
 
-void MagickOilPaint(benchmark::State& state) { Magick(state, "-paint 2"); }
+void MagickOilPaint(benchmark::State& state) { Magick(state, "-paint " + std::to_string(state.range(2))); }
 // G'MIC has no oil paint: its Kuwahara filter of the same 5 x 5 window is the nearest painterly smoothing.
 void GmicOilPaint(benchmark::State& state) { Gmic(state, "kuwahara 5"); }
 
@@ -88,8 +90,8 @@ void GmicRead(benchmark::State& state) { Gmic(state, ""); }
 BENCH_MS(OursBarrel)->Arg(1)->Arg(2);
 BENCH_MS(MagickBarrel)->Args({6000, 4000})->Iterations(BenchIterations(1));
 BENCH_MS(MagickRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(BenchIterations(2));
-BENCH_MS(OursOilPaint)->Args({2000, 1500});
-BENCH_MS(MagickOilPaint)->Args({2000, 1500})->Iterations(BenchIterations(1));
+BENCH_MS(OursOilPaint)->Args({2000, 1500, 2})->Args({2000, 1500, 5});
+BENCH_MS(MagickOilPaint)->Args({2000, 1500, 2})->Args({2000, 1500, 5})->Iterations(BenchIterations(1));
 BENCH_MS(GmicOilPaint)->Args({2000, 1500})->Iterations(BenchIterations(1));
 BENCH_MS(OursSpinBlur)->Args({10, 0})->Args({10, 1});
 BENCH_MS(GmicSpinBlur)->Args({6000, 4000})->Iterations(BenchIterations(1));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,18 +162,16 @@ int CFE_ICCProfile::Process(HIMAGE source, HIMAGE* target, float, sFilterProcess
   const std::wstring path = String(L"Profile");
   if (path.empty() || !KimICMIsColorProfile(path.c_str())) return replaced;
   int size = 0;
-  BYTE* profile = KimICMLoadProfile(path.c_str(), size);
+  const std::unique_ptr<BYTE[]> profile(KimICMLoadProfile(path.c_str(), size));
   // The colour space signature of the profile header, at byte 16.
-  if (profile && size >= 20 && std::memcmp(profile + 16, "RGB ", 4) == 0) {
-    if (Int(L"Mode")) {
-      int embeddedSize = 0;
-      const BYTE* embedded = KimICMGetImageICCProfile(t, embeddedSize);
-      KimICMColorProfileImage(t, t, embedded, embeddedSize, profile, size, 1, Int(L"Intent"));
-    } else {
-      KimICMSetImageICCProfile(t, 2, profile, size, 1);
-    }
+  if (!profile || size < 20 || std::memcmp(profile.get() + 16, "RGB ", 4) != 0) return replaced;
+  if (Int(L"Mode")) {
+    int embeddedSize = 0;
+    const BYTE* embedded = KimICMGetImageICCProfile(t, embeddedSize);
+    KimICMColorProfileImage(t, t, embedded, embeddedSize, profile.get(), size, 1, Int(L"Intent"));
+  } else {
+    KimICMSetImageICCProfile(t, 2, profile.get(), size, 1);
   }
-  KimDelete(profile);
   return replaced;
 }
 

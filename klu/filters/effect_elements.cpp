@@ -66,16 +66,17 @@ CFE_Oilify::CFE_Oilify() : CFilterBaseClass(kOilifyInts, nullptr, nullptr) {}
 
 int CFE_Oilify::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInfo*) {
   const int mask = Int(L"OilifyMaskSize");
-  if (Int(L"OilifyIntensity")) OilifyIntensity(source, *target, WholePage(source), mask, GetProgressFn(), GetProgressData());
-  else OilifyRGB(source, *target, WholePage(source), mask, GetProgressFn(), GetProgressData());
+  const auto paint = Int(L"OilifyIntensity") ? OilifyIntensity : OilifyRGB;
+  paint(source, *target, WholePage(source), mask, GetProgressFn(), GetProgressData());
   return 0;
 }
 
 CFE_Pencil::CFE_Pencil() : CFilterBaseClass(kPencilInts, nullptr, nullptr) {}
 
 int CFE_Pencil::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInfo*) {
-  KimConvolve3x3(source, *target, WholePage(source), kPencilKernel, 255, 255, 255, Int(L"PencilDrawThin") / 10.0f * 0.25f,
-                 kBlackBeyond, GetProgressFn(), GetProgressData());
+  const float strength = Int(L"PencilDrawThin") / 10.0f * 0.25f;
+  KimConvolve3x3(source, *target, WholePage(source), kPencilKernel, 255, 255, 255, strength, kBlackBeyond,
+                 GetProgressFn(), GetProgressData());
   return 0;
 }
 

@@ -24,7 +24,9 @@ void CopySmallPalette(HIMAGE source, HIMAGE target) {
   if (from.palette && to.palette) std::memcpy(to.palette, from.palette, sizeof(RGBQUAD) << depth);
 }
 
-int RoundHalfAway(double value) { return static_cast<int>(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5)); }
+int RoundHalfAway(double value) {
+  return static_cast<int>(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5));
+}
 
 CElementSteps::CElementSteps(CFilterBaseClass& element, int steps) {
   record_.callback = element.GetProgressFn();
@@ -32,4 +34,6 @@ CElementSteps::CElementSteps(CFilterBaseClass& element, int steps) {
   record_.passCount = steps;
 }
 
-bool CElementSteps::Check(int step) { return !record_.callback || record_.callback(step, record_.passCount, record_.data) >= 0; }
+bool CElementSteps::Check(int step) {
+  return !record_.callback || record_.callback(step, record_.passCount, record_.data) >= 0;
+}

@@ -159,12 +159,15 @@ Sheet NewSheet(const DrawnFrame& f, int depth) {
   return s;
 }
 
+// Compositing modes of the transparent blit for the shadow (plus) and the paper (over).
+constexpr int kPlus = 5, kOver = 0;
+
 // A flat 24-bit image of the frame's size in the colour, painted through the mask.
-void PaintThrough(HIMAGE target, HIMAGE mask, unsigned colour) {
+void PaintThrough(HIMAGE target, HIMAGE mask, unsigned colour, int mode) {
   const HIMAGE flat = KIMCreateImage(KIMWidth(target), KIMHeight(target), 24);
   if (!flat) return;
   KIMFillImageByRGBColor(flat, colour);
-  IPLTransparentBlt(flat, target, mask, 0, 0, WholePage(target), 0);
+  IPLTransparentBlt(flat, target, mask, 0, 0, WholePage(target), mode);
   KIMDeleteImage(flat);
 }
 
@@ -175,12 +178,13 @@ void FinishSheet(CFilterBaseClass& e, const DrawnFrame& f, Sheet& s, HIMAGE pict
   const int S = f.shadow;
   const HIMAGE shadow = KIMCreateImageFrom(s.paper, 0);
   if (shadow && S > 0) {
-    const int ax = std::min(static_cast<int>(f.shiftX + S / 2), S - 1), ay = std::min(static_cast<int>(f.shiftY + S / 2), S - 1);
+    const int ax = std::min(static_cast<int>(f.shiftX + S / 2), S - 1);
+    const int ay = std::min(static_cast<int>(f.shiftY + S / 2), S - 1);
     IPLBlur(s.paper, shadow, S, S, std::max(ax, 0), std::max(ay, 0));
   }
   e.ReportProgress(1, 3);
-  if (shadow) PaintThrough(s.target, shadow, 0);
-  PaintThrough(s.target, s.paper, f.paper);
+  if (shadow) PaintThrough(s.target, shadow, 0, kPlus);
+  PaintThrough(s.target, s.paper, f.paper, kOver);
   if (shadow) KIMDeleteImage(shadow);
   e.ReportProgress(2, 3);
   const int w = KIMWidth(picture), h = KIMHeight(picture);
@@ -197,7 +201,9 @@ void FinishSheet(CFilterBaseClass& e, const DrawnFrame& f, Sheet& s, HIMAGE pict
       RECT crop = place;
       window = KIMCropImage(s.paper, crop, 0);
     }
-    if (window && KIMWidth(window) == w && KIMHeight(window) == h) IPLTransparentBlt(picture, s.target, window, 0, 0, place, 0);
+    if (window && KIMWidth(window) == w && KIMHeight(window) == h) {
+      IPLTransparentBlt(picture, s.target, window, 0, 0, place, kOver);
+    }
     if (window && window != s.paper) KIMDeleteImage(window);
   }
   KIMDeleteImage(s.paper);
@@ -425,8 +431,9 @@ HIMAGE CFE_Envelope::Puzzle(HIMAGE picture) {
   const int missing = Int(L"EnvelopePuzzlePiecesMissing"), pieces = Int(L"EnvelopePuzzlePieces");
   HIMAGE target = 0;
   KimCreatePuzzleImage(Int(L"EnvelopePuzzleShapeID"), picture, target, UInt(L"EnvelopePuzzleBkgndColor"), pieces,
-                       Int(L"EnvelopePuzzlePenWidth"), missing, Int(L"EnvelopePuzzleGenerate"), missing != puzzleMissing_,
-                       pieces != puzzlePieces_, &puzzleCells_, GetProgressFn(), GetProgressData());
+                       Int(L"EnvelopePuzzlePenWidth"), missing, Int(L"EnvelopePuzzleGenerate"),
+                       missing != puzzleMissing_, pieces != puzzlePieces_, &puzzleCells_, GetProgressFn(),
+                       GetProgressData());
   puzzleMissing_ = missing;
   puzzlePieces_ = pieces;
   return target;

@@ -101,7 +101,8 @@ int CFE_QuickFix::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessIn
     if (IsColourPage(depth)) ColourCensus(t, census);
     const HIMAGE loaded = info ? info->sourceImage : 0;
     const bool palette = loaded && KIMbpp(loaded) <= 8 && !KimIsGrey8(loaded);
-    const sQuickFixPlan plan = Decide(depth, palette, census[kWarmClass].fraction, sQuickFixExif::Read(loaded ? loaded : source));
+    const sQuickFixExif exif = sQuickFixExif::Read(loaded ? loaded : source);
+    const sQuickFixPlan plan = Decide(depth, palette, census[kWarmClass].fraction, exif);
     sFilterProgressRecord relay;
     relay.callback = GetProgressFn();
     relay.data = GetProgressData();

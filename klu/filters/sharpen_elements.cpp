@@ -56,7 +56,8 @@ int CFE_Unsharp::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInf
   const float radius = Float(L"Radius");
   const int type = Int(L"Type");
   if (type == 1) {
-    KimAIPUnsharp(t, strength, radius, threshold, luminosity, radius <= 600 ? 1 : 0, GetProgressFn(), GetProgressData());
+    const int gaussian = radius <= 600 ? 1 : 0;
+    KimAIPUnsharp(t, strength, radius, threshold, luminosity, gaussian, GetProgressFn(), GetProgressData());
   } else if (type == 2 || type == 3) {
     const float r = radius / 10, amount = strength / 100.0f;
     const unsigned size = static_cast<unsigned>(RoundHalfAway(r + 3));
@@ -138,8 +139,11 @@ int CFE_Wiener::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInfo
   const int type = Int(L"Type");
   const unsigned size = static_cast<unsigned>(RoundHalfAway(radius + 3));
   const float noise = Float(L"Noise") / 10, angle = Float(L"Angle"), correlation = Float(L"Corr");
-  if (type != 0) SharpenByMatrix(*this, source, *target, size, 0, 0, radius, amount, type == 2, angle, correlation, noise);
-  else SharpenByMatrix(*this, source, *target, size, radius, amount, 0, 0, 0, angle, correlation, noise);
+  if (type != 0) {
+    SharpenByMatrix(*this, source, *target, size, 0, 0, radius, amount, type == 2, angle, correlation, noise);
+  } else {
+    SharpenByMatrix(*this, source, *target, size, radius, amount, 0, 0, 0, angle, correlation, noise);
+  }
   return 0;
 }
 

@@ -35,8 +35,9 @@ const sFilterFloatDefault kCurvesFloats[] = {{L"ClipShadows", 0.5f}, {L"ClipHigh
 const sFilterIntDefault kExposureInts[] = {{L"AutoEnhance", 1}, {L"ColorCast", 0},         {L"ExposureType", 0},
                                            {L"Intensity", 1},   {L"ManualEnhancement", 0}, {L"", 0}};
 const sFilterIntDefault kEnhancementInts[] = {{L"ComboIndex", 0}, {L"LightType", 0}, {L"Strength", 100}, {L"", 0}};
-const sFilterIntDefault kContrastMaskInts[] = {{L"Strength", 50}, {L"Strength2", 0}, {L"Blur", 0},        {L"MaskType", 0},
-                                               {L"MidTone", 0},   {L"Strong", 0},    {L"AutoContrast", 0}, {L"", 0}};
+const sFilterIntDefault kContrastMaskInts[] = {{L"Strength", 50}, {L"Strength2", 0}, {L"Blur", 0},
+                                               {L"MaskType", 0},  {L"MidTone", 0},   {L"Strong", 0},
+                                               {L"AutoContrast", 0}, {L"", 0}};
 const sFilterIntDefault kChromAberrInts[] = {{L"PickColor", 0xFF8296}, {L"Tolerance", 30},     {L"Saturation", 50},
                                              {L"Desaturate", 0},       {L"EdgeSmoothness", 0}, {L"RCShift", 0},
                                              {L"BYShift", 0},          {L"", 0}};
@@ -125,7 +126,8 @@ int CFE_Color::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInfo*
   const bool balance = gamma != 100 || red != 100 || green != 100 || blue != 100 || autoContrast != 0;
   const bool hueLightness = hue != 0 || lightness != 100;
   const bool stages[] = {balance, hueLightness, saturation != 100, contrast != 0, brightness != 0};
-  CElementSteps steps(*this, std::max<int>(1, static_cast<int>(std::count(std::begin(stages), std::end(stages), true))));
+  const int active = static_cast<int>(std::count(std::begin(stages), std::end(stages), true));
+  CElementSteps steps(*this, std::max(1, active));
   int stage = 0;
   // Enters the next active stage, with a check between two stages; false to stop.
   const auto next = [&] {
@@ -170,9 +172,11 @@ int CFE_Curves::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInfo
   sFilterProgressAdapter adapter;
   MakeProgressAdapter(&adapter);
   if (KIMbpp(source) == 48) {
-    ApplyCurves<WORD>(source, *target, curves, linear, 65536, CurvesToTables16, FilterProgressAdapterCallback, &adapter);
+    ApplyCurves<WORD>(source, *target, curves, linear, 65536, CurvesToTables16, FilterProgressAdapterCallback,
+                      &adapter);
   } else {
-    ApplyCurves<BYTE>(source, *target, curves, linear, 256, CurvesToTables8, FilterProgressAdapterCallback, &adapter);
+    ApplyCurves<BYTE>(source, *target, curves, linear, 256, CurvesToTables8, FilterProgressAdapterCallback,
+                      &adapter);
   }
   return 0;
 }
@@ -187,8 +191,9 @@ int CFE_Exposure::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessIn
     return replaced;
   }
   const int type = Int(L"ExposureType"), intensity = Int(L"Intensity");
-  KimAIPEnhanceExposureEx(*target, type != 2, type != 1, Int(L"ColorCast"), intensity == 0 ? 40 : intensity == 2 ? 100 : 70,
-                          Int(L"ManualEnhancement"), GetProgressFn(), GetProgressData());
+  const int strength = intensity == 0 ? 40 : intensity == 2 ? 100 : 70;
+  KimAIPEnhanceExposureEx(*target, type != 2, type != 1, Int(L"ColorCast"), strength, Int(L"ManualEnhancement"),
+                          GetProgressFn(), GetProgressData());
   return replaced;
 }
 

@@ -72,6 +72,12 @@ void FillOpacity(HIMAGE mask, int transparency) {
   if (mask) std::memset(KIMGetBits(mask), static_cast<int>((100 - transparency) * 2.55 + 0.5), KIMSizeImage(mask));
 }
 
+// The text of a buffer up to its terminator.
+std::wstring TrimmedAtEnd(std::wstring& buffer) {
+  buffer.resize(std::wcslen(buffer.c_str()));
+  return buffer;
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 bool FileExists(const std::wstring& path) {
@@ -169,7 +175,8 @@ int CFE_Overlay::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInf
       KIMDeleteImage(image_);
       image_ = watermark = colour;
     }
-    uint32_t w = static_cast<uint32_t>(width * percent / 100 + 0.5), h = static_cast<uint32_t>(height * percent / 100 + 0.5);
+    uint32_t w = static_cast<uint32_t>(width * percent / 100 + 0.5);
+    uint32_t h = static_cast<uint32_t>(height * percent / 100 + 0.5);
     KimConvertResizeTransparent(watermark, 0, w, h, 1, 3, 0, 0);
     scaled = KimCreateImageEx(static_cast<int>(w), static_cast<int>(h), KIMbpp(watermark), 1, 1);
     if (scaled && KimConvertResizeTransparent(watermark, scaled, w, h, 4, 3, 0, 0)) {
@@ -204,10 +211,15 @@ std::wstring CFE_Text::ExpandedText(HIMAGE page, const sFilterProcessInfo* info)
   const wchar_t* sources[] = {text.c_str()};
   wchar_t* outputs[] = {expanded.data()};
   const size_t capacities[] = {expanded.size()};
+  // A file's own item needs the calling thread's media context; without one (the item cannot be
+  // made) the item made from the page and its path stands in, rather than no text at all.
+  const auto fromFile = [&] {
+    return path && FileExists(path) &&
+           Kda::ReplaceExifInStringsW(context, path, 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr) != 0;
+  };
   try {
-    if (path && FileExists(path)) {
-      Kda::ReplaceExifInStringsW(context, path, 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
-    } else if (IKdaItem* item = KdaCreateDirectKdaItem(page, path)) {
+    if (fromFile()) return TrimmedAtEnd(expanded);
+    if (IKdaItem* item = KdaCreateDirectKdaItem(page, path)) {
       Kda::ReplaceExifInStringsW(item, 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
       item->Release();
     } else {
@@ -217,8 +229,7 @@ std::wstring CFE_Text::ExpandedText(HIMAGE page, const sFilterProcessInfo* info)
   } catch (...) {
     return path ? path : L"";
   }
-  expanded.resize(std::wcslen(expanded.c_str()));
-  return expanded;
+  return TrimmedAtEnd(expanded);
 }
 
 int CFE_Text::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessInfo* info) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -217,10 +218,11 @@ struct StopCase {
   int stoppedFromRow;  // picture rows from the top: rows 0 ... this - 1 of the pass are left
 };
 
-// A stop at the second report: the first 64 rows of the pass are written, the rest are left
-// as they were. The oil paints start at the rectangle's bottom row, the wave and the mosaic at
-// the top. The oil paints share their rows among the threads: a row that another thread took
-// before the stop still runs, so only the rows from 64 and the thread count on are sure to be left.
+// A stop at the second report. The wave and the mosaic run their rows in order from the top:
+// the first 64 are written, the rest left as they were. The oil paints share the rectangle's
+// rows (from its bottom) among the threads: each row that began before the stop runs whole,
+// those are the 65 that began up to the report (the one that asked runs too) and at most one
+// more per thread, and a row handed out from 64 and the thread count on never begins.
 TEST(ArtisticEffects, AStoppedRunLeavesTheRestUntouched) {
   const int height = 150;
   const std::vector<StopCase> cases = {
@@ -237,13 +239,23 @@ TEST(ArtisticEffects, AStoppedRunLeavesTheRestUntouched) {
     EXPECT_EQ(reports, 2);
     const int rowBytes = 20 * c.bits / 8;
     const bool topDown = c.name == "wave" || c.name == "mosaic";
-    const int threads = topDown ? 0 : omp_get_max_threads();
+    const int threads = omp_get_max_threads();
+    int written = 0;
     for (int y = 0; y < height; ++y) {
-      const bool untouched = topDown ? y >= c.stoppedFromRow : y < c.stoppedFromRow - threads;
-      const bool written = topDown ? y < c.stoppedFromRow : y >= c.stoppedFromRow;
       const BYTE* row = Row(destination.Get(), y);
-      const bool allA5 = std::all_of(row, row + rowBytes, [](BYTE b) { return b == 0xA5; });
-      if (untouched || written) ASSERT_EQ(allA5, untouched) << "row " << y;
+      const int a5 = static_cast<int>(std::count(row, row + rowBytes, BYTE{0xA5}));
+      if (topDown) {
+        ASSERT_EQ(a5 == rowBytes, y >= c.stoppedFromRow) << "row " << y;
+        continue;
+      }
+      // A random row has few 0xA5 bytes of its own: a row is whole or untouched.
+      ASSERT_TRUE(a5 < rowBytes / 2 || a5 == rowBytes) << "row " << y;
+      written += a5 < rowBytes;
+      if (y < c.stoppedFromRow - threads) EXPECT_EQ(a5, rowBytes) << "row " << y;
+    }
+    if (!topDown) {
+      EXPECT_GE(written, 65);
+      EXPECT_LE(written, 64 + threads);
     }
   }
 }

@@ -80,6 +80,8 @@ extern "C" KBA_API int KimICMDisassociateProfile(DWORD role, const wchar_t* devi
 
 // ---- Profile files and bytes ----
 extern "C" KBA_API int KimICMIsColorProfile(const wchar_t* path);
+// The bytes of a profile file with their count in `size`, or null: an array the caller frees
+// with delete[] (not KimDelete, which frees single blocks).
 KBA_API BYTE* KimICMLoadProfile(const wchar_t* path, int& size);
 extern "C" KBA_API DWORD KimICMGetProfileSize(const BYTE* profile);
 extern "C" KBA_API BYTE* KimICMDuplicateProfile(const BYTE* profile);

@@ -114,7 +114,8 @@ TEST_F(ElementBehaviour, ColourLightnessAndSaturation) {
 // gradient map's default black-to-white ramp over the luma.
 TEST_F(ElementBehaviour, GreyMixesAndTheDefaultGradient) {
   const Image blue(Run(L"MixChannels", {{L"Method", 3}}));
-  const Image equal(Run(L"Decolorize", {{L"MethodN", 9}, {L"GreenChannel", 100}, {L"BlueChannel", 100}, {L"Normalize", 1}}));
+  const Image equal(
+      Run(L"Decolorize", {{L"MethodN", 9}, {L"GreenChannel", 100}, {L"BlueChannel", 100}, {L"Normalize", 1}}));
   const Image ramp(Run(L"Gradient", {})), luma(Run(L"Decolorize", {{L"MethodN", 0}}));
   for (int y = 0; y < 48; y += 3) {
     for (int x = 0; x < 64; x += 3) {
@@ -128,6 +129,41 @@ TEST_F(ElementBehaviour, GreyMixesAndTheDefaultGradient) {
   }
 }
 
+// Automatic levels per channel on a picture with a blue cast: each channel gets its own black
+// and white points from the page's histogram, written back into the element, and the result
+// spans the whole range in every channel.
+TEST_F(ElementBehaviour, LevelsFromTheHistogramPerChannel) {
+  const Image cast(KIMCreateImage(64, 48, 24));
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      BYTE* pixel = imageops_test::PixelAt(cast.Get(), x, y);
+      pixel[0] = static_cast<BYTE>(120 + x);      // blue 120 ... 183
+      pixel[1] = static_cast<BYTE>(40 + x + y);   // green 40 ... 150
+      pixel[2] = static_cast<BYTE>(20 + y);       // red 20 ... 67
+    }
+  }
+  const auto element = Element(L"Levels", {{L"AutoCorrection", 1}, {L"AutoMethod", 1}, {L"ClipShadows", 0.0f},
+                                           {L"ClipHighlights", 0.0f}});
+  const Image levelled(RunElement(*element, cast.Get()));
+  EXPECT_EQ(element->Int(L"InputMinValueR"), 20);
+  EXPECT_EQ(element->Int(L"InputMaxValueR"), 67);
+  EXPECT_EQ(element->Int(L"InputMinValueG"), 40);
+  EXPECT_EQ(element->Int(L"InputMaxValueG"), 150);
+  EXPECT_EQ(element->Int(L"InputMinValueB"), 120);
+  EXPECT_EQ(element->Int(L"InputMaxValueB"), 183);
+  for (int c = 0; c < 3; ++c) {
+    int low = 255, high = 0;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        low = std::min(low, At(levelled.Get(), x, y, c));
+        high = std::max(high, At(levelled.Get(), x, y, c));
+      }
+    }
+    EXPECT_EQ(low, 0) << c;
+    EXPECT_EQ(high, 255) << c;
+  }
+}
+
 // A stored tone curve from white down to black on the master channel is the negative.
 TEST_F(ElementBehaviour, CurvesApplyTheStoredPoints) {
   const auto element = Element(L"Curves", {{L"Linear", 1}});
@@ -135,6 +171,24 @@ TEST_F(ElementBehaviour, CurvesApplyTheStoredPoints) {
   element->SetBinary(L"RGB", points, sizeof points);
   const Image curved(RunElement(*element, page_)), negative(Run(L"Negative", {}));
   EXPECT_LE(LargestDifference(curved.Get(), negative.Get()), 1);
+}
+
+// The negative of an 8-bit grey page inverts its indices and keeps the grey ramp, which
+// inverts the picture; a 16-bit grey page stays 16-bit.
+TEST_F(ElementBehaviour, NegativeOfGreyPages) {
+  const Image grey(imageops_test::RandomPicture(30, 20, 8, 2));
+  const Image negative(Run(L"Negative", {}, grey.Get()));
+  ASSERT_EQ(KIMbpp(negative.Get()), 8);
+  const QIMAGE view = HIMAGE2QIMAGE(negative.Get());
+  ASSERT_TRUE(view.palette);
+  for (int i = 0; i < 256; i += 17) EXPECT_EQ(view.palette[i].rgbGreen, i);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(At(negative.Get(), x, y, 0), 255 - At(grey.Get(), x, y, 0));
+  }
+  const Image deep(KIMCreateImage(30, 20, 16));
+  const Image deepNegative(Run(L"Negative", {}, deep.Get()));
+  ASSERT_EQ(KIMbpp(deepNegative.Get()), 16);
+  EXPECT_EQ(At(deepNegative.Get(), 3, 3, 0), 65535);
 }
 
 // Sepia warms every pixel: red at least green, green at least blue.
@@ -213,7 +267,11 @@ TEST_F(ElementBehaviour, CanvasAndBorderSizes) {
   EXPECT_EQ(KIMHeight(smaller.Get()), 1);
   const Image page(KIMCreateImage(1000, 500, 24));
   const Image framed(Run(L"Border",
-                         {{L"PBUnits", 1}, {L"CanvasL", 10.0f}, {L"CanvasR", 10.0f}, {L"CanvasT", 10.0f}, {L"CanvasB", 10.0f}},
+                         {{L"PBUnits", 1},
+                          {L"CanvasL", 10.0f},
+                          {L"CanvasR", 10.0f},
+                          {L"CanvasT", 10.0f},
+                          {L"CanvasB", 10.0f}},
                          page.Get()));
   EXPECT_EQ(KIMWidth(framed.Get()), 1200);
   EXPECT_EQ(KIMHeight(framed.Get()), 600);

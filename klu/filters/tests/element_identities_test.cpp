@@ -48,6 +48,8 @@ TEST_F(ElementIdentities, NeutralSettingsGiveThePageBack) {
       {L"QuickFix", {{L"Fix", 0}}},
       {L"Overlay", {{L"PIImage", L"/nonexistent/watermark.png"}}},
       {L"Text", {{L"OverlayText", L""}}},
+      {L"Distort", {}},
+      {L"SoftFocus", {}},
   };
   for (const int bits : {24, 48}) {
     const Image page(imageops_test::RandomPicture(37, 23, bits, 11));

@@ -207,7 +207,8 @@ TEST_F(ElementOracles, ConvolveAgreesWithScipy) {
       "open(sys.argv[3], 'wb').write(b'P6\\n%d %d\\n255\\n' % (w, h) + out.tobytes())\n";
   kelvo::test::WriteFileBytes(dir_ / "correlate.py", script);
   const auto run = kelvo::test::RunProgram(
-      "/usr/bin/python3", {(dir_ / "correlate.py").string(), (dir_ / "in.ppm").string(), rows, (dir_ / "scipy.ppm").string()});
+      "/usr/bin/python3",
+      {(dir_ / "correlate.py").string(), (dir_ / "in.ppm").string(), rows, (dir_ / "scipy.ppm").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const Image theirs(imageops_test::ReadPicture(dir_ / "scipy.ppm"));
   EXPECT_LE(LargestDifference(ours.Get(), theirs.Get()), 1);

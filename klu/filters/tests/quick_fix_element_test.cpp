@@ -57,7 +57,8 @@ TEST_F(QuickFix, DecisionsFromExif) {
     }
     const Image loaded(KdaLoadImageW(file.wstring().c_str(), nullptr, 0, 0, 0, nullptr, nullptr));
     ASSERT_TRUE(loaded.Get());
-    const sQuickFixPlan plan = CFE_QuickFix::Decide(KIMbpp(loaded.Get()), false, 0.0f, sQuickFixExif::Read(loaded.Get()));
+    const sQuickFixExif exif = sQuickFixExif::Read(loaded.Get());
+    const sQuickFixPlan plan = CFE_QuickFix::Decide(KIMbpp(loaded.Get()), false, 0.0f, exif);
     EXPECT_TRUE(plan.clarity);
     EXPECT_EQ(plan.saturation, c.saturation);
     EXPECT_EQ(plan.noise, c.noise);

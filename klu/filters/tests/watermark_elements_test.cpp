@@ -10,6 +10,7 @@
 
 #include "kba/kim_fills.h"
 #include "klu/filters/tests/element_test_support.h"
+#include "klu/filters/watermark_elements.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
@@ -67,8 +68,12 @@ TEST_F(Watermarks, PictureByAnchorAndOffsets) {
       {1, -5, 0, 1, {0, 0, 9, 9}},       {0, 0, 0, 0, {90, 45, 109, 54}},    {3, 10, 10, 0, {170, 10, 189, 19}},
   };
   for (const PlacementCase& c : cases) {
-    const auto element = Element(L"Overlay", {{L"PIImage", path.c_str()}, {L"PIPosition", c.position}, {L"PIOffsetX", c.x},
-                                              {L"PIOffsetY", c.y}, {L"Units", c.units}, {L"AxisMode", 2}});
+    const auto element = Element(L"Overlay", {{L"PIImage", path.c_str()},
+                                              {L"PIPosition", c.position},
+                                              {L"PIOffsetX", c.x},
+                                              {L"PIOffsetY", c.y},
+                                              {L"Units", c.units},
+                                              {L"AxisMode", 2}});
     const Image marked(RunElement(*element, page.Get()));
     ASSERT_TRUE(marked.Get());
     const RECT box = BoxOf(marked.Get(), IsRed);
@@ -135,6 +140,20 @@ TEST_F(Watermarks, TextSizedByThePage) {
                                 page.Get()));
   const RECT large = BoxOf(bigger.Get(), IsDark);
   EXPECT_NEAR(large.bottom - large.top + 1, 2 * capital, 3);
+}
+
+// A source file's text is expanded also on a thread without a media context (the file's own
+// item cannot be made there): from the item made from the page, not to nothing.
+TEST_F(Watermarks, TextOfAFileWithoutAMediaContext) {
+  const auto photo = dir_ / "photo.jpg";
+  imageops_test::RunTool({"convert", "-size", "40x30", "xc:gray", photo.string()});
+  CFE_Text text;
+  text.SetString(L"OverlayText", L"Kelvo");
+  sFilterProcessInfo info;
+  const std::wstring path = photo.wstring();
+  info.sourcePath = path.c_str();
+  const Image page(WhitePage(40, 30));
+  EXPECT_EQ(text.ExpandedText(page.Get(), &info), L"Kelvo");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ const PixelCase kCases[] = {
     {{50, 50, 50}, 0, 0},       // grey: red brightest and darkest
     {{90, 90, 20}, 2, 2},       // red and green tie at the top: red
     {{40, 90, 90}, 4, 4},       // green and blue tie at the top: green (blue must exceed both)
+    {{90, 20, 90}, 1, 1},       // red and blue tie at the top: red; green darkest
     {{0, 0, 0}, 0, 0},
 };
 

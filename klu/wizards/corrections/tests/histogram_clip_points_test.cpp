@@ -62,8 +62,8 @@ TEST(FindHistogramClipPoints, AgreesWithCountedPixels) {
     // Clip values between the multiples of 0.1 percent that 1000 pixels make.
     const float clip = 0.05f + 0.1f * static_cast<float>(round % 7);
     const auto percentAtMost = [&](int level) {
-      return 100.0 * static_cast<double>(std::count_if(levels.begin(), levels.end(), [&](int v) { return v <= level; })) /
-             1000.0;
+      const auto atMost = std::count_if(levels.begin(), levels.end(), [&](int v) { return v <= level; });
+      return 100.0 * static_cast<double>(atMost) / 1000.0;
     };
     int expectedBlack = 0;
     while (expectedBlack < 255 && !(percentAtMost(expectedBlack) > clip)) ++expectedBlack;
