@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/win/module.h"
 
 #include "klu/filters/tests/filter_test_support.h"
 
@@ -132,6 +136,33 @@ TEST_F(FilterTest, CombinedMasksKeepTheVisibleSelectedPixels) {
   EXPECT_EQ(KIMGetBits(none), KIMGetBits(selection));
   for (HIMAGE image : {alpha, selection, both, visible, other, none}) KIMDeleteImage(image);
   EXPECT_EQ(CombineMasks(0, 0), 0u);
+}
+
+TEST_F(FilterTest, DialogCaptionsComeFromTheLanguageModule) {
+  const auto compiled = kelvo::test::CompileResources(
+      dir_,
+      "3058 DIALOGEX 0, 0, 100, 50\nCAPTION \"Resize\"\nBEGIN\nEND\n"
+      "3059 DIALOG 0, 0, 100, 50\nMENU 7\nCLASS \"Own\"\nCAPTION \"Größe\"\nBEGIN\nEND\n"
+      "3060 DIALOG 0, 0, 100, 50\nBEGIN\nEND\n",
+      "pages");
+  ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
+  const HMODULE module = LoadLibraryW((dir_ / "pages.res").wstring().c_str());
+  ASSERT_NE(module, nullptr);
+  AfxSetResourceHandle(module);
+  struct Case {
+    unsigned id;
+    const wchar_t* caption;  // null: no template
+  } const cases[] = {{3058, L"Resize"}, {3059, L"Größe"}, {3060, L""}, {3061, nullptr}};
+  for (const Case& c : cases) {
+    std::unique_ptr<wchar_t[]> caption(GetDialogCaption(c.id));
+    if (c.caption == nullptr) {
+      EXPECT_EQ(caption, nullptr) << c.id;
+    } else {
+      ASSERT_NE(caption, nullptr) << c.id;
+      EXPECT_STREQ(caption.get(), c.caption);
+    }
+  }
+  AfxSetResourceHandle(nullptr);
 }
 
 TEST_F(FilterTest, TheFormatsExtensionReplacesTheOldOne) {
