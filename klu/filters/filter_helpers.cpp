@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "kba/kim_formats.h"
 #include "kba/registry.h"
@@ -12,7 +13,9 @@
 #include "klu/filters/filter_registry.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/queue.h"
+#include "platform/win/resource.h"
 
 namespace {
 
@@ -241,6 +244,33 @@ HIMAGE CombineMasks(HIMAGE alpha, HIMAGE selection) {
     }
   }
   return mask;
+}
+
+namespace {
+
+// Skips a menu or class field of a dialog template: 0xFFFF and an ordinal, or a zero-ended text.
+size_t SkipNameField(const uint16_t* words, size_t count, size_t at) {
+  if (at < count && words[at] == 0xFFFF) return at + 2;
+  while (at < count && words[at] != 0) ++at;
+  return at + 1;
+}
+
+}  // namespace
+
+wchar_t* GetDialogCaption(unsigned templateId) {
+  const auto data = kp::FindResourceData(AfxGetResourceHandle(), RT_DIALOG, static_cast<WORD>(templateId));
+  if (!data.has_value()) return nullptr;
+  std::vector<uint16_t> words(data->size() / 2);
+  std::memcpy(words.data(), data->data(), words.size() * 2);
+  const bool extended = words.size() >= 2 && words[0] == 1 && words[1] == 0xFFFF;
+  size_t at = extended ? 13 : 9;
+  at = SkipNameField(words.data(), words.size(), at);  // the menu
+  at = SkipNameField(words.data(), words.size(), at);  // the window class
+  std::wstring caption;
+  for (; at < words.size() && words[at] != 0; ++at) caption += static_cast<wchar_t>(words[at]);
+  auto* copy = new wchar_t[caption.size() + 1];
+  std::wcscpy(copy, caption.c_str());
+  return copy;
 }
 
 int ConfirmOutputNames(HWND owner, CFilterQueue* queue, int currentFirst) {

@@ -51,6 +51,10 @@ int SimplifyPath(std::wstring& path, int keepTrailing);
 // A mask of the visible, selected pixels; the caller frees it.
 HIMAGE CombineMasks(HIMAGE alpha, HIMAGE selection);
 
+// A new copy (new[], freed by the caller with delete[]) of the caption of dialog template
+// `templateId` of the language module, or null when the module has no such template.
+wchar_t* GetDialogCaption(unsigned templateId);
+
 // 1 to go on, 0 to stop: two files of the queue's list that would get one output path stop
 // the run, or ask when the preference allows it.
 int ConfirmOutputNames(HWND owner, CFilterQueue* queue, int currentFirst);

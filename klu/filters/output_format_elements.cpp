@@ -145,6 +145,20 @@ HIMAGE Flatten(HIMAGE page, sFilterProcessInfo* info, COLORREF colour, bool keep
   return flat;
 }
 
+// The palette index the converted image gives its first transparent pixel (a clear bit of the
+// 1-bit mask of opaque pixels), or -1 when no pixel is transparent.
+int FirstTransparentIndex(HIMAGE image, HIMAGE opaque) {
+  const int width = KIMWidth(opaque), height = KIMHeight(opaque), stride = KIMGetScanBytes(opaque);
+  const BYTE* bits = KIMGetBits(opaque);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((bits[y * stride + x / 8] >> (7 - x % 8) & 1) == 0)
+        return KIMGetBits(image)[y * KIMGetScanBytes(image) + x];
+    }
+  }
+  return -1;
+}
+
 void SetTransparentIndex(HIMAGE image, int index) {
   tagKimTransparentKey key{};
   key.blue = index;
@@ -286,6 +300,9 @@ HIMAGE CFE_Format::Convert(HIMAGE source, sFilterProcessInfo* info) {
         KIMDeleteImage(result);
         result = 0;
       }
+      // The transparent entry takes the colour under transparency.
+      const int index = result != 0 ? FirstTransparentIndex(result, copies.bitMask) : -1;
+      if (index >= 0) KIMSetColorToPalette(result, static_cast<WORD>(index), background);
     }
     if (result == 0) {
       KIMInvert(copies.bitMask);

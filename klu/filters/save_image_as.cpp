@@ -9,6 +9,7 @@
 #include "kba/change_journal.h"
 #include "kba/kim_batch_steps.h"
 #include "kba/kim_codecs.h"
+#include "kba/kim_depth.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
@@ -117,6 +118,19 @@ int SaveMetadataOnly(HIMAGE image, const wchar_t* path, UINT formatId, HWND pare
   return -1;
 }
 
+// A 16- or 48-bit image is written with a 16-bit transparency mask.
+void WidenMask(HIMAGE image) {
+  const int bpp = KIMbpp(image);
+  const HIMAGE mask = KIMGetImageTransparentImageEx(image);
+  if ((bpp != 16 && bpp != 48) || !HasPixels(mask) || KIMbpp(mask) == 16) return;
+  HIMAGE wide = KimCreateImageEx(KIMWidth(mask), KIMHeight(mask), 16, 0, 1);
+  if (wide != 0 && KimConvertColors(mask, wide, 0, 16, 0, nullptr, nullptr, 0) != 0) {
+    KIMSetImageTransparentEx(image, wide);
+  } else if (wide != 0) {
+    KIMDeleteImage(wide);
+  }
+}
+
 }  // namespace
 
 std::wstring SaveImageAsPath(HIMAGE image, const wchar_t* path) {
@@ -152,6 +166,7 @@ int SaveImageAs(HIMAGE image, const wchar_t* path, HWND parent, void*, int* flag
   const std::wstring target = SaveImageAsPath(image, path);
   int result = 0;
   if (MayWrite(target.c_str(), parent, flags)) {
+    WidenMask(saved);
     result = KimSaveImageWithExifW(parent, target.c_str(), saved, &info) != 0 ? 1 : 0;
   }
   if (saved != image) {

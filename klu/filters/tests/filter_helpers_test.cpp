@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+
+#include "klu/filters/filter_queue.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/dialog.h"
+#include "platform/win/module.h"
 
 #include "klu/filters/tests/filter_test_support.h"
 
@@ -132,6 +138,73 @@ TEST_F(FilterTest, CombinedMasksKeepTheVisibleSelectedPixels) {
   EXPECT_EQ(KIMGetBits(none), KIMGetBits(selection));
   for (HIMAGE image : {alpha, selection, both, visible, other, none}) KIMDeleteImage(image);
   EXPECT_EQ(CombineMasks(0, 0), 0u);
+}
+
+TEST_F(FilterTest, DialogCaptionsComeFromTheLanguageModule) {
+  const auto compiled = kelvo::test::CompileResources(
+      dir_,
+      "3058 DIALOGEX 0, 0, 100, 50\nCAPTION \"Resize\"\nBEGIN\nEND\n"
+      "3059 DIALOG 0, 0, 100, 50\nMENU 7\nCLASS \"Own\"\nCAPTION \"Größe\"\nBEGIN\nEND\n"
+      "3060 DIALOG 0, 0, 100, 50\nBEGIN\nEND\n",
+      "pages");
+  ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
+  const HMODULE module = LoadLibraryW((dir_ / "pages.res").wstring().c_str());
+  ASSERT_NE(module, nullptr);
+  AfxSetResourceHandle(module);
+  struct Case {
+    unsigned id;
+    const wchar_t* caption;  // null: no template
+  } const cases[] = {{3058, L"Resize"}, {3059, L"Größe"}, {3060, L""}, {3061, nullptr}};
+  for (const Case& c : cases) {
+    std::unique_ptr<wchar_t[]> caption(GetDialogCaption(c.id));
+    if (c.caption == nullptr) {
+      EXPECT_EQ(caption, nullptr) << c.id;
+    } else {
+      ASSERT_NE(caption, nullptr) << c.id;
+      EXPECT_STREQ(caption.get(), c.caption);
+    }
+  }
+  AfxSetResourceHandle(nullptr);
+}
+
+// Presses a button of the message box that opens next; writes down that one opened.
+void PressInNextBox(int button, int* boxes) {
+  filters_test::null_host::WhenIdle([button, boxes] {
+    const HWND box = GetActiveWindow();
+    if (box == nullptr) return;
+    ++*boxes;
+    SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+  });
+}
+
+TEST_F(FilterTest, CollidingOutputNamesStopTheRunOrAskByThePreference) {
+  FilterFileList list;
+  for (const wchar_t* path : {L"/x/a.jpg", L"/y/a.jpg"}) {
+    list.push_back(std::make_unique<CFilterFileObject>());
+    list.back()->InitFromFile(path, nullptr);
+  }
+  CFilterQueue queue;
+  queue.SetFileList(&list);
+  queue.AddElement(50, -1);  // Path: both into one folder
+  queue.SetIntParam(0, L"PPFolderR", 1);
+  queue.SetStringParam(0, L"PPFolder", L"/out");
+  struct Case {
+    int allow;
+    int button;
+    int answer;
+  } const cases[] = {{0, IDOK, 0}, {1, IDYES, 1}, {1, IDNO, 0}};
+  for (const Case& c : cases) {
+    KbaSaveRegBOOLW(L"Preferences\\Filter", L"AllowNameCollision", c.allow, 0);
+    int boxes = 0;
+    PressInNextBox(c.button, &boxes);
+    EXPECT_EQ(ConfirmOutputNames(nullptr, &queue, 0), c.answer) << c.allow << " " << c.button;
+    EXPECT_EQ(boxes, 1);
+  }
+  queue.SetStringParam(0, L"PPFolder", L"");
+  int boxes = 0;
+  EXPECT_EQ(ConfirmOutputNames(nullptr, &queue, 0), 1);  // no collision: no question
+  EXPECT_EQ(boxes, 0);
+  queue.SetFileList(nullptr);
 }
 
 TEST_F(FilterTest, TheFormatsExtensionReplacesTheOldOne) {

@@ -60,6 +60,12 @@ class QueueTest : public FilterTest {
     files_.clear();
     FilterTest::TearDown();
   }
+  // The queue over the fixture's files with its worker started, posting to the window.
+  void Start(CFilterQueue& queue, NotifyWindow& window) {
+    queue.SetFileList(&files_);
+    ASSERT_EQ(queue.StartWorker(nullptr, nullptr), 1);
+    queue.SetNotifyWindow(window.Handle());
+  }
   FilterFileList files_;
 };
 
@@ -233,9 +239,7 @@ TEST_F(QueueTest, AProcessedFilePostsProgressItsResultAndTheEnd) {
   MakeFiles(1, "400x300");
   NotifyWindow window;
   CFilterQueue queue;
-  queue.SetFileList(&files_);
-  ASSERT_EQ(queue.StartWorker(nullptr, nullptr), 1);
-  queue.SetNotifyWindow(window.Handle());
+  Start(queue, window);
   queue.AddElement(kRowSize, -1);
   queue.AddElement(kRowSize2, -1);
   queue.AddElement(kRowBpp, -1);
@@ -252,9 +256,7 @@ TEST_F(QueueTest, AProcessedFilePostsProgressItsResultAndTheEnd) {
   EXPECT_EQ(result->sourcePath, files_.front()->GetSourcePath());
   EXPECT_EQ(result->outputPath, result->sourcePath);
   EXPECT_EQ(window.Received(WM_FILTER_DONE).size(), 1u);
-  std::vector<WPARAM> percents;
-  for (const auto& m : window.Received(WM_FILTER_PROGRESS))
-    if (m.lParam == 100) percents.push_back(m.wParam);
+  const std::vector<WPARAM> percents = window.Percents();
   // Three elements and no format: the bar stands at a third after each.
   EXPECT_NE(std::find(percents.begin(), percents.end(), 33u), percents.end());
   EXPECT_NE(std::find(percents.begin(), percents.end(), 67u), percents.end());
@@ -265,13 +267,35 @@ TEST_F(QueueTest, AProcessedFilePostsProgressItsResultAndTheEnd) {
   queue.SetFileList(nullptr);
 }
 
+TEST_F(QueueTest, APreviewShowsTheOutputFormatAndIsNotFinal) {
+  MakeFiles(1, "200x150");
+  NotifyWindow window;
+  CFilterQueue queue;
+  Start(queue, window);
+  queue.AddElement(kRowFormat, -1);
+  queue.SetIntParam(0, L"PFJpegQuality", 30);
+  ASSERT_EQ(queue.RequestProcess(0, kFilterJobPreview | kFilterJobPostDone), 1);
+  ASSERT_TRUE(window.WaitFor(WM_FILTER_DONE));
+  const auto results = window.Received(WM_FILTER_RESULT);
+  ASSERT_EQ(results.size(), 1u);
+  const auto* result = reinterpret_cast<const sFilterResult*>(results[0].lParam);
+  ASSERT_NE(result, nullptr);
+  EXPECT_GT(result->outputSize, 0);  // the size of the trial JPEG
+  EXPECT_LT(result->outputSize, static_cast<int>(fs::file_size(files_.front()->GetSourcePath())));
+  EXPECT_EQ(KIMWidth(result->target), 200);
+  EXPECT_EQ(queue.HasFinalResult(), 0);  // a format preview is never the final result
+  EXPECT_EQ(queue.IsCurrentFinal(), 0);
+  const std::vector<WPARAM> percents = window.Percents();
+  EXPECT_NE(std::find(percents.begin(), percents.end(), 50u), percents.end());  // a step for the format
+  queue.StopWorker();
+  queue.SetFileList(nullptr);
+}
+
 TEST_F(QueueTest, TheNewestPreviewRequestWins) {
   MakeFiles(1, "1600x1200");
   NotifyWindow window;
   CFilterQueue queue;
-  queue.SetFileList(&files_);
-  ASSERT_EQ(queue.StartWorker(nullptr, nullptr), 1);
-  queue.SetNotifyWindow(window.Handle());
+  Start(queue, window);
   queue.AddElement(kRowSize2, -1);
   queue.AddElement(kRowBpp, -1);
   queue.AddElement(kRowBpp, -1);

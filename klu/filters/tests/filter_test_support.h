@@ -118,6 +118,13 @@ class NotifyWindow {
       if (m.message == message) found.push_back(m);
     return found;
   }
+  // The percentages of the progress messages posted, in order.
+  std::vector<WPARAM> Percents() const {
+    std::vector<WPARAM> percents;
+    for (const auto& m : Received(WM_FILTER_PROGRESS))
+      if (m.lParam == 100) percents.push_back(m.wParam);
+    return percents;
+  }
   // The results posted with WM_FILTER_RESULT and WM_FILTER_NAMES belong to the receiver.
   void ReleaseResults() {
     for (auto& m : received_) {

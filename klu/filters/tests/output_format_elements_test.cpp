@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kba/kim_depth.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_saving.h"
@@ -81,6 +82,25 @@ TEST_F(FilterTest, TransparencyIsKeptWhereTheFormatCarriesIt) {
       EXPECT_EQ(info.screen_height, 16u);
       delete[] info.comment;
     }
+  }
+}
+
+TEST_F(FilterTest, APaletteOutputColoursItsTransparentEntry) {
+  for (const int fixed : {0, 1}) {
+    SCOPED_TRACE(fixed);
+    HalfTransparent picture;
+    CFE_Format e;
+    e.SetInt(L"PFPalette", 100);
+    e.SetInt(L"PFFormat", 8);
+    e.SetInt(L"PFBitDepth", fixed);
+    e.SetInt(L"BGTranspColor", 0x00FF00);
+    HIMAGE mask = 0;
+    const KimImageRef out(RunElement(e, picture.image, picture.alpha, &mask));
+    const KimImageRef heldMask(mask);
+    ASSERT_EQ(KIMbpp(out.Get()), 8);
+    const int transparent = pf::Row(out.Get(), 2)[2], opaque = pf::Row(out.Get(), 2)[20];
+    EXPECT_EQ(KIMGetColorFromPalette(out.Get(), static_cast<WORD>(transparent)), 0x00FF00u);
+    EXPECT_NE(transparent, opaque);
   }
 }
 

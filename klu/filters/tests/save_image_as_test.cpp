@@ -21,17 +21,18 @@ using filters_test::FilterTest;
 using filters_test::Identify;
 namespace fs = std::filesystem;
 
-// A 24-bit picture to be saved as JPEG, carrying an alpha image.
-HIMAGE TransparentJpegImage() {
-  HIMAGE image = imageops_test::SmoothPicture(40, 30);
-  HIMAGE alpha = KimCreateImageEx(40, 30, 8, 1, 1);
+// The image, given an 8-bit alpha image of one value and the save format.
+HIMAGE Prepared(HIMAGE image, BYTE opacity, const tagKbaFormatInfo& format) {
+  HIMAGE alpha = KimCreateImageEx(KIMWidth(image), KIMHeight(image), 8, 1, 1);
   KimInitAlphaPalette(alpha);
-  std::memset(KIMGetBits(alpha), 128, KIMSizeImage(alpha));
+  std::memset(KIMGetBits(alpha), opacity, KIMSizeImage(alpha));
   KIMSetImageTransparentEx(image, alpha);
-  tagKbaFormatInfo info{90, 16, 85.0, 4, 0, 0, 0};
-  KbaSetFormatInfo(image, info);
+  KbaSetFormatInfo(image, format);
   return image;
 }
+
+// A 24-bit picture to be saved as JPEG, carrying an alpha image.
+HIMAGE TransparentJpegImage() { return Prepared(imageops_test::SmoothPicture(40, 30), 128, {90, 16, 85.0, 4, 0, 0, 0}); }
 
 TEST_F(FilterTest, AFormatThatCannotHoldTheImageConvertsOrStopsByTheRemembered) {
   HIMAGE image = TransparentJpegImage();
@@ -61,6 +62,15 @@ TEST_F(FilterTest, TheSavedNameTakesTheFormatsExtension) {
   EXPECT_EQ(saved, (dir_ / "x.png").wstring());
   EXPECT_EQ(Identify(dir_ / "x.png"), "PNG 20x10");
   EXPECT_FALSE(fs::exists(dir_ / "x.jpg"));
+  KIMDeleteImage(image);
+}
+
+TEST_F(FilterTest, DeepImagesAreWrittenWithADeepMask) {
+  HIMAGE image = Prepared(imageops_test::RandomPicture(20, 10, 48, 2), 200, {100, 1, 6.0, 4, 0, 0, 0});
+  const fs::path path = dir_ / "deep.png";
+  ASSERT_EQ(SaveImageAs(image, path.wstring().c_str(), nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(Identify(path, "%z %A"), "16 True");
+  EXPECT_EQ(Identify(path, "%[fx:int(255*minima.a+0.5)]"), "200");
   KIMDeleteImage(image);
 }
 
