@@ -15,15 +15,25 @@ CObjBase& CObjBase::operator=(const CObjBase& source) {
 
 CObjBase::~CObjBase() = default;
 
-ULONG CObjBase::AddRef() { return ++references_; }
+ULONG CObjBase::AddRef() { return static_cast<ULONG>(++references_); }
 
 ULONG CObjBase::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
+  const int32_t left = --references_;
+  if (left == 0) {
+    delete this;
+    return 0;
+  }
+  return static_cast<ULONG>(left);
 }
 
 void CObjBase::SetParent(CObjBase* parent) { parent_ = parent; }
+
+CStdNode::CStdNode(CObjBase* data) : data_(data) {}
+
+CStdNode::~CStdNode() {
+  if (data_) data_->Release();
+  data_ = nullptr;
+}
 
 CServer::CServer() = default;
 
@@ -36,19 +46,14 @@ CServer& CServer::operator=(const CServer& source) {
 
 CServer::~CServer() = default;
 
-CStdServer::CStdServer(BOOL fast_index) : fast_index_(fast_index ? TRUE : FALSE) {}
+CStdServer::CStdServer(BOOL fast_index) : fast_index_(fast_index ? 1 : 0) {}
 
 CStdServer::~CStdServer() {
   while (CStdNode* node = first_) {
-    first_ = node->next_;
-    node->server_ = nullptr;
-    node->previous_ = node->next_ = nullptr;
-    node->flags_ |= CStdNode::kDetached;
-    --count_;
+    Detach(node);
     node->Release();
   }
-  last_ = nullptr;
-  delete[] index_;
+  DestroyFastIndex();
 }
 
 CStdNode* CStdServer::GetFirst() { return first_; }
@@ -59,65 +64,84 @@ CStdNode* CStdServer::GetPrev(CStdNode* node) { return node && node->server_ == 
 
 CStdNode* CStdServer::GetNext(CStdNode* node) { return node && node->server_ == this ? node->next_ : nullptr; }
 
-int CStdServer::Attach(CStdNode* node, CStdNode* after) {
-  if (!node || node->server_ || (after && after->server_ != this)) return 0;
-  node->server_ = this;
-  node->flags_ &= ~CStdNode::kDetached;
+// A node already in a list, or a place in another list, would tie two chains together.
+CStdNode* CStdServer::Attach(CStdNode* node, CStdNode* after) {
+  if (!node || node->server_ || (after && after->server_ != this)) return nullptr;
   node->previous_ = after;
   node->next_ = after ? after->next_ : first_;
   (node->next_ ? node->next_->previous_ : last_) = node;
   (after ? after->next_ : first_) = node;
   ++count_;
+  node->flags_ &= ~CStdNode::kDetached;
+  node->server_ = this;
   CreateFastIndex();
-  return 1;
+  return node;
 }
 
-int CStdServer::Detach(CStdNode* node) {
-  if (!node || node->server_ != this) return 0;
+CStdNode* CStdServer::Detach(CStdNode* node) {
+  if (!node || node->server_ != this) return nullptr;
   (node->previous_ ? node->previous_->next_ : first_) = node->next_;
   (node->next_ ? node->next_->previous_ : last_) = node->previous_;
+  --count_;
+  node->flags_ |= CStdNode::kDetached;
   node->server_ = nullptr;
   node->previous_ = node->next_ = nullptr;
-  --count_;
   CreateFastIndex();
-  return 1;
+  return node;
 }
 
-int CStdServer::FindNode(CStdNode* node) { return node && node->server_ == this ? 1 : 0; }
+CStdNode* CStdServer::FindNode(CObjBase* object) {
+  for (CStdNode* node = first_; node; node = node->next_) {
+    if (node->data_ == object) return node;
+  }
+  return nullptr;
+}
 
-void CStdServer::EnableFastIndex(BOOL enable) {
-  fast_index_ = enable ? TRUE : FALSE;
+void CStdServer::EnableFastIndex(int on) {
+  const int wanted = on ? 1 : 0;
+  if (wanted == fast_index_) return;
+  fast_index_ = wanted;
   CreateFastIndex();
 }
 
-// Rebuilds the position index; without memory for it the list is walked instead.
-void CStdServer::CreateFastIndex() {
+void CStdServer::DestroyFastIndex() {
   delete[] index_;
   index_ = nullptr;
+}
+
+void CStdServer::CreateFastIndex() {
+  DestroyFastIndex();
   if (!fast_index_ || count_ == 0) return;
   index_ = new (std::nothrow) CStdNode*[count_];
   if (!index_) return;
-  uint32_t at = 0;
-  for (CStdNode* node = first_; node; node = node->next_) index_[at++] = node;
+  int32_t at = 0;
+  for (CStdNode* node = first_; node; node = node->next_, ++at) {
+    index_[at] = node;
+    node->index_ = at;
+  }
 }
 
 CStdNode* CStdServer::GetNode(uint32_t position) {
   if (position >= count_) return nullptr;
   if (index_) return index_[position];
-  CStdNode* node = GetFirst();
-  for (uint32_t step = 0; node && step < position; ++step) node = GetNext(node);
+  CStdNode* node = first_;
+  for (uint32_t step = 0; node && step < position; ++step) node = node->next_;
   return node;
 }
 
-int32_t CStdServer::GetAbsIndex(CStdNode* node) {
-  if (!node || node->server_ != this) return -1;
-  int32_t position = 0;
-  for (CStdNode* walk = first_; walk && walk != node; walk = walk->next_) ++position;
-  return position;
+uint32_t CStdServer::GetAbsIndex(CStdNode* node) {
+  constexpr uint32_t kNotFound = 0xFFFFFFFFu;
+  if (!node || node->server_ != this) return kNotFound;
+  if (index_) return static_cast<uint32_t>(node->index_);
+  uint32_t position = 0;
+  for (CStdNode* walk = first_; walk; walk = walk->next_, ++position) {
+    if (walk == node) return position;
+  }
+  return kNotFound;
 }
 
 ULONG CStdServer::LockForRead() { return AddRef(); }
 
-ULONG CStdServer::LockForWrite() { return LockForRead(); }
+ULONG CStdServer::LockForWrite() { return AddRef(); }
 
 ULONG CStdServer::Unlock() { return Release(); }
