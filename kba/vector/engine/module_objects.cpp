@@ -4,6 +4,8 @@
 #include <atomic>
 #include <new>
 
+#include "kba/runtime/builtin_objects.h"
+#include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/user.h"
@@ -49,6 +51,11 @@ class CKvdLifeObject final : public IUnknown {
   std::atomic<ULONG> references_{0};
 };
 
+template <const CLSID& kClass>
+IUnknown* CreateBuiltIn() {
+  return KbaCreateBuiltInObject(kClass);
+}
+
 bool AttachWithScreenDC() {
   KvdSetFloatingPointControl();
   const HDC dc = KvdGetThreadScreenDC();
@@ -67,4 +74,9 @@ IUnknown* KvdConstructThreadInit(int) {
   auto* object = new (std::nothrow) CKvdLifeObject([] { KvdThreadDone(); });
   if (object) object->Began(AttachWithScreenDC());
   return object;
+}
+
+void KvdRegisterModuleClasses(bool registered) {
+  KgiRegisterClass(CLSID_CKvdModuleInit, registered ? &CreateBuiltIn<CLSID_CKvdModuleInit> : nullptr);
+  KgiRegisterClass(CLSID_CKvdThreadInit, registered ? &CreateBuiltIn<CLSID_CKvdThreadInit> : nullptr);
 }

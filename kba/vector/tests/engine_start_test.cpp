@@ -6,12 +6,15 @@
 
 #include <thread>
 
+#include "kba/components.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/library_frame.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/engine_state.h"
+#include "kba/vector/engine/module_objects.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/styles/font_manager.h"
+#include "platform/com/com.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/user.h"
@@ -85,12 +88,13 @@ TEST_F(EngineStart, AFailedStartUndoesItsStepsAndItsCount) {
   EXPECT_TRUE(EngineStopped());
 }
 
-// Made through the table of built-in classes, as the component engine makes it.
+// Made through the table of built-in classes and through the component engine.
 TEST_F(EngineStart, TheModuleObjectBracketsAStart) {
-  const CLSID module_init = {0xF49B545D, 0x0938, 0x462B, {0x8F, 0xAD, 0xB4, 0xD4, 0x46, 0x26, 0x93, 0x58}};
-  IUnknown* first = KbaCreateBuiltInObject(module_init);
+  IUnknown* first = KbaCreateBuiltInObject(CLSID_CKvdModuleInit);
   ASSERT_NE(first, nullptr);
-  IUnknown* second = KbaCreateBuiltInObject(module_init);
+  void* made = nullptr;  // and through the component engine, as the programs make it
+  ASSERT_EQ(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made), S_OK);
+  IUnknown* second = static_cast<IUnknown*>(made);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(g_kvd_engine.start_count, 2u);
   EXPECT_NE(g_kvd_engine.clipboard_viewer, nullptr);
@@ -118,9 +122,8 @@ TEST_F(EngineStart, ThreadAttachmentsNestAndKeepTheScreenDC) {
     EXPECT_EQ(KvdThreadDone(), S_OK);
     EXPECT_EQ(KvdThreadDone(), S_FALSE) << "not attached any more";
   }).join();
-  const CLSID thread_init = {0xDC4F7910, 0xCBE6, 0x4296, {0x95, 0x2B, 0xAA, 0x52, 0x4C, 0x3A, 0x30, 0x4D}};
   std::thread([&] {
-    IUnknown* attachment = KbaCreateBuiltInObject(thread_init);
+    IUnknown* attachment = KbaCreateBuiltInObject(CLSID_CKvdThreadInit);
     ASSERT_NE(attachment, nullptr);
     EXPECT_EQ(KvdThreadInit(0), S_OK);
     EXPECT_EQ(KvdThreadDone(), S_FALSE) << "the object's attachment remains";
