@@ -44,7 +44,7 @@ tagTRANSFORMMATRIX2D LineStretch(const POINT& p1, double from, double factor, do
   return Product(Product(Rotation(p1.x, p1.y, -from), stretch), Rotation(p1.x, p1.y, to));
 }
 
-double Length(const POINT& a, const POINT& b) { return std::hypot(double{b.x} - a.x, double{b.y} - a.y); }
+double Length(const POINT& a, const POINT& b) { return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y); }
 
 // Solves the three equations v_i = x_i·a + y_i·b + c (Cramer's rule).
 void SolveThree(const int* source, const int* values, double* a, double* b, double* c) {
@@ -90,8 +90,8 @@ Record* MappedCopy(const Source& source, Map map) {
 void mtMakeIdentityMatrix(tagTRANSFORMMATRIX2D* matrix) { Fill(matrix, kIdentity); }
 
 int mtMakeOffsetMatrix(tagTRANSFORMMATRIX2D* matrix, tagTRANSFORMMATRIX2D* inverse, int dx, int dy) {
-  Fill(matrix, {1, 0, 0, 1, double{dx}, double{dy}});
-  Fill(inverse, {1, 0, 0, 1, -double{dx}, -double{dy}});
+  Fill(matrix, {1, 0, 0, 1, static_cast<double>(dx), static_cast<double>(dy)});
+  Fill(inverse, {1, 0, 0, 1, -static_cast<double>(dx), -static_cast<double>(dy)});
   return 0;
 }
 
@@ -163,7 +163,7 @@ int mtInvertMatrix(tagTRANSFORMMATRIX2D* result, const tagTRANSFORMMATRIX2D* m) 
 }
 
 double mtGetAngleRad(int x1, int y1, int x2, int y2) {
-  const double dx = double{x2} - x1, dy = double{y2} - y1;
+  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
   if (dx == 0 && dy == 0) return 0;
   const double angle = std::atan2(-dy, dx);
   return angle < 0 ? angle + 2 * std::numbers::pi : angle;
