@@ -249,6 +249,8 @@ void CColor::AdjustBright(int amount) {
   SetRGB(Pack(adjust(GetRed()), adjust(GetGreen()), adjust(GetBlue())));
 }
 
+void CColor::Invert() { SetRGB(Pack(255 - GetRed(), 255 - GetGreen(), 255 - GetBlue())); }
+
 DWORD CColor::GetRGB(int kind) const {
   if (kind == 1) return display_;
   const DWORD cmyk = GetCMYK();
@@ -298,32 +300,24 @@ void CColor::TextNumbers(const char** tags, int* numbers) const {
   tags[3] = nullptr;
 }
 
-CKString CColor::GetColorString() const {
+// The numbers with their tags, each followed by `after` (the long form) or preceded by
+// `between` from the second on (the short form).
+CKString CColor::NumbersText(const char* after, const char* between) const {
   const char* tags[4];
   int numbers[4];
   TextNumbers(tags, numbers);
   CKString text;
   for (int i = 0; i < 4 && tags[i]; ++i) {
     CKString item;
-    item.Format("%s%i,", tags[i], numbers[i]);
+    item.Format("%s%s%i%s", i ? between : "", tags[i], numbers[i], after);
     text += item;
   }
-  text += name_;
   return text;
 }
 
-CKString CColor::GetColorStringShort() const {
-  const char* tags[4];
-  int numbers[4];
-  TextNumbers(tags, numbers);
-  CKString text;
-  for (int i = 0; i < 4 && tags[i]; ++i) {
-    CKString item;
-    item.Format("%s%s%i", i ? " " : "", tags[i], numbers[i]);
-    text += item;
-  }
-  return text;
-}
+CKString CColor::GetColorString() const { return NumbersText(",", "") + name_; }
+
+CKString CColor::GetColorStringShort() const { return NumbersText("", " "); }
 
 bool CColor::operator==(const CColor& other) const {
   return type_ == other.type_ && display_ == other.display_ && value_ == other.value_ && palette_ == other.palette_ &&

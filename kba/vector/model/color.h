@@ -66,6 +66,8 @@ class CColor : public CObjBase {
   void SetName(const CKString& name) { name_ = name; }
   // Lightens (positive per cent) or darkens; the colour becomes RGB.
   void AdjustBright(int amount);
+  // Its negative, as an RGB colour.
+  void Invert();
 
   BYTE GetType() const { return type_; }
   operator DWORD() const { return display_; }
@@ -101,6 +103,7 @@ class CColor : public CObjBase {
   static DWORD DisplayOf(BYTE type, DWORD value, DWORD previous);
   // The four numbers of the text forms, in this colour's model.
   void TextNumbers(const char** tags, int* numbers) const;
+  CKString NumbersText(const char* after, const char* between) const;
 
   BYTE type_ = kColorRGB;
   DWORD display_ = 0;
