@@ -14,6 +14,7 @@
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/units.h"
 #include "kba/vector/styles/font_manager.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/ole.h"
@@ -98,13 +99,18 @@ long StopThreadService() {
 HRESULT StartMainThread(uint32_t thread_flags) { return KvdThreadInit(thread_flags); }
 long StopMainThread() { return KvdThreadDone(); }
 
-// The stock objects whose classes the engine has: the font manager. Its release and that of
-// every other cached object, and of the UI manager, come with the stop.
+// The stock objects whose classes the engine has: the font manager and the unit manager, which
+// must initialise. Their release and that of every other cached object, and of the UI
+// manager, come with the stop.
 HRESULT StartStockObjects(uint32_t) {
   IUnknown* font_manager = KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 1);
   if (!font_manager) return E_OUTOFMEMORY;
   font_manager->Release();
-  return S_OK;
+  auto* units = static_cast<IOrvUnitManager*>(KvdGetStockClassObject(CLSID_OrvUnitManager, IID_IOrvUnitManager, 1));
+  if (!units) return E_OUTOFMEMORY;
+  const HRESULT initialised = units->Init();
+  units->Release();
+  return SUCCEEDED(initialised) ? S_OK : E_OUTOFMEMORY;
 }
 long StopStockObjects() {
   KvdFreeStockObjects();
