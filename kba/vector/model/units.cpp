@@ -118,7 +118,7 @@ LONG OriginCoordinate(const POINT* origin, unsigned i, unsigned flags) {
   return is_y ? origin->y : origin->x;
 }
 
-class COrvUnit final : public IOrvUnit {
+class COrvUnit final : public COrvUnknown<IOrvUnit, IID_IOrvUnit> {
  public:
   explicit COrvUnit(unsigned type) : type_(Known(type) ? type : kMillimetre) {
     const UnitType& row = kUnitTypes[type_ - 1];
@@ -127,23 +127,6 @@ class COrvUnit final : public IOrvUnit {
     Copy(CKString(reinterpret_cast<const char*>(uintptr_t{row.name_text})), name_, sizeof name_);
     Copy(CKString(reinterpret_cast<const char*>(uintptr_t{row.abbreviation_text})), abbreviation_,
          sizeof abbreviation_);
-  }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvUnit)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IOrvUnit*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT GetId(GUID* id) override {
@@ -207,8 +190,6 @@ class COrvUnit final : public IOrvUnit {
   }
 
  private:
-  ~COrvUnit() = default;
-
   static void Copy(const char* text, char* buffer, size_t size) {
     std::strncpy(buffer, text, size - 1);
     buffer[size - 1] = '\0';
@@ -219,7 +200,6 @@ class COrvUnit final : public IOrvUnit {
     return S_OK;
   }
 
-  std::atomic<ULONG> references_{0};
   unsigned type_;
   char name_[32] = {};
   char abbreviation_[16] = {};
