@@ -2,8 +2,8 @@
 // The page engine's node lists beside std::list and its matrix family beside cairo, in the same
 // run: 100,000 reference-counted items appended to a list, walked, every other one deleted
 // during a walk, and the list destroyed (the node list, and std::list holding the same items
-// by pointer and releasing them); and 1,000,000 points through one affine matrix (the
-// engine's array transform with its rounding to integers, and cairo_matrix_transform_point on
+// by pointer and releasing them); and 1,000,000 points through one affine matrix (a view
+// mapper's array transform with its rounding to integers, and cairo_matrix_transform_point on
 // doubles); and 100,000 random cubics flattened (the engine's fixed 1/32 grid, and
 // cairo_copy_path_flat of a path of the same curves, its tolerance set to the largest distance
 // of the engine's runs from their curves, measured beforehand). Run from the optimised build:
@@ -21,6 +21,7 @@
 #include "kba/node_database.h"
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/geometry/flattening.h"
+#include "kba/vector/model/mapper.h"
 
 namespace {
 
@@ -80,22 +81,29 @@ std::vector<POINT> Points() {
   return points;
 }
 
+// The view's mapping (a zoom with its origins) after a rotation given as the mapper's `pre`.
 void OursTransformPoints(benchmark::State& state) {
   const std::vector<POINT> source = Points();
   std::vector<POINT> target(kPoints);
-  tagTRANSFORMMATRIX2D matrix;
-  mtMakeRotationMatrix(&matrix, nullptr, 1000, -2000, 33);
+  tagTRANSFORMMATRIX2D rotation;
+  mtMakeRotationMatrix(&rotation, nullptr, 1000, -2000, 33);
+  auto* mapper = new COrvMapper;
+  mapper->AddRef();
+  mapper->Apply(0.0375, POINT{400, 300}, POINT{-127000, -127000}, 0);
   for (auto _ : state) {
-    mtTransformPoint(source.data(), target.data(), kPoints, &matrix);
+    mapper->TransformPoints(source.data(), target.data(), kPoints, &rotation, nullptr, 0);
     benchmark::DoNotOptimize(target.data());
   }
+  mapper->Release();
 }
 
 void CairoTransformPoints(benchmark::State& state) {
   const std::vector<POINT> source = Points();
   std::vector<double> x(kPoints), y(kPoints);
-  tagTRANSFORMMATRIX2D m;
-  mtMakeRotationMatrix(&m, nullptr, 1000, -2000, 33);
+  tagTRANSFORMMATRIX2D rotation, m;
+  mtMakeRotationMatrix(&rotation, nullptr, 1000, -2000, 33);
+  const tagTRANSFORMMATRIX2D view{0.0375, 0, 0, 0.0375, 400 + 127000 * 0.0375, 300 + 127000 * 0.0375};
+  mtCombineTransformMatrix2D(&m, &rotation, &view);
   cairo_matrix_t matrix;
   cairo_matrix_init(&matrix, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
   for (auto _ : state) {
