@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -73,12 +73,7 @@ TEST(Colors, ConversionsAgreeWithColorsys) {
       }
     }
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("colors") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult python =
-      kelvo::test::RunProgram("/usr/bin/python3", {"-c", kColorsysCheck, file.string()});
-  ASSERT_EQ(python.exit_code, 0) << python.err;
-  EXPECT_EQ(python.out, "checked 0\n");
+  EXPECT_EQ(PythonVerdict(kColorsysCheck, cases.str()), "checked 0\n");
 }
 
 TEST(Colors, EdgeCasesOfTheConversions) {

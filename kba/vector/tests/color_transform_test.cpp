@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -73,11 +73,7 @@ TEST(ColorTransform, ColoursFollowTheNumpyModel) {
       }
     }
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("transform") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult numpy = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kNumpyModel, file.string()});
-  ASSERT_EQ(numpy.exit_code, 0) << numpy.err;
-  EXPECT_EQ(numpy.out, "bad 0\n");
+  EXPECT_EQ(PythonVerdict(kNumpyModel, cases.str()), "bad 0\n");
 }
 
 TEST(ColorTransform, EdgeCasesOfTheSettings) {

@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -115,17 +116,12 @@ TEST(Expression, AgreesWithPython) {
     ++written;
   }
   ASSERT_GT(written, 300);
-  const std::filesystem::path file = kelvo::test::MakeTempDir("expressions") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult python = kelvo::test::RunProgram(
-      "/usr/bin/python3", {"-c",
-                           "import sys, math\n"
-                           "bad = [l for l in open(sys.argv[1]) if not math.isclose(eval(l.split()[0]), "
-                           "float(l.split()[1]), rel_tol=1e-9, abs_tol=1e-9)]\n"
-                           "print(''.join(bad) + 'ok')",
-                           file.string()});
-  ASSERT_EQ(python.exit_code, 0) << python.err;
-  EXPECT_EQ(python.out, "ok\n");
+  EXPECT_EQ(PythonVerdict("import sys, math\n"
+                          "bad = [l for l in open(sys.argv[1]) if not math.isclose(eval(l.split()[0]), "
+                          "float(l.split()[1]), rel_tol=1e-9, abs_tol=1e-9)]\n"
+                          "print(''.join(bad) + 'ok')",
+                          cases.str()),
+            "ok\n");
 }
 
 }  // namespace

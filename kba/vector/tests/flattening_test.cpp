@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -56,11 +56,7 @@ TEST(Flattening, CubicsAgreeWithADenseEvaluation) {
     for (int k = 0; k < count; ++k) cases << out[k].x << ' ' << out[k].y << ' ';
     cases << '\n';
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("flattening") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult numpy = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kDense, file.string()});
-  ASSERT_EQ(numpy.exit_code, 0) << numpy.err;
-  EXPECT_EQ(numpy.out, "bad 0\n");
+  EXPECT_EQ(PythonVerdict(kDense, cases.str()), "bad 0\n");
 }
 
 // A cubic along x whose control polygon measures m.

@@ -10,7 +10,7 @@
 
 #include "kba/spline_geometry.h"
 #include "kba/vector/geometry/line_geometry.h"
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -72,11 +72,7 @@ TEST(GeometryAgainstShapely, CrossingsAndHitTests) {
     for (int k = 0; k < count; ++k) cases << ' ' << points[k].x << ' ' << points[k].y;
     cases << '\n';
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("shapely") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult python = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kShapely, file.string()});
-  ASSERT_EQ(python.exit_code, 0) << python.err;
-  EXPECT_EQ(python.out, "bad 0\n");
+  EXPECT_EQ(PythonVerdict(kShapely, cases.str()), "bad 0\n");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/com/hresult.h"
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -57,11 +57,7 @@ TEST(Mapper, ConversionsAgreeWithFractions) {
       }
     }
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("mapper") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult python = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kFractions, file.string()});
-  ASSERT_EQ(python.exit_code, 0) << python.err;
-  EXPECT_EQ(python.out, "bad 0\n");
+  EXPECT_EQ(PythonVerdict(kFractions, cases.str()), "bad 0\n");
 }
 
 // Single conversions round half away from zero; point transforms add 0.5 and cut toward zero.

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -91,11 +91,7 @@ TEST(Matrices, AgreeWithNumpy) {
     cases << "rotate " << cx << ' ' << cy << ' ' << degrees << ' ' << p.x << ' ' << p.y << ' ' << gx << ' ' << gy
           << '\n';
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("matrices") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult numpy = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kNumpyCheck, file.string()});
-  ASSERT_EQ(numpy.exit_code, 0) << numpy.err;
-  EXPECT_EQ(numpy.out, "checked ok\n");
+  EXPECT_EQ(PythonVerdict(kNumpyCheck, cases.str()), "checked ok\n");
 }
 
 POINT Mapped(const tagTRANSFORMMATRIX2D& m, POINT p) {

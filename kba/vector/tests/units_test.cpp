@@ -14,7 +14,7 @@
 #include "kba/runtime.h"
 #include "kba/vector/engine/engine.h"
 #include "platform/com/hresult.h"
-#include "tests/support/test_support.h"
+#include "kba/vector/tests/python_oracle.h"
 
 namespace {
 
@@ -108,11 +108,7 @@ TEST_F(Units, ConversionsAndExpressionsAgreeWithFractions) {
       cases << "expr|" << target << '|' << text << '|' << result << "|width=1.5,gap=0.25\n";
     }
   }
-  const std::filesystem::path file = kelvo::test::MakeTempDir("units") / "cases.txt";
-  kelvo::test::WriteFileBytes(file, cases.str());
-  const kelvo::test::RunResult python = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kFractions, file.string()});
-  ASSERT_EQ(python.exit_code, 0) << python.err;
-  EXPECT_EQ(python.out, "bad 0\n");
+  EXPECT_EQ(PythonVerdict(kFractions, cases.str()), "bad 0\n");
 }
 
 TEST_F(Units, EdgeCasesOfTheConversions) {
