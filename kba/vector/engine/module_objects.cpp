@@ -7,6 +7,7 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/model/units.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/user.h"
@@ -81,4 +82,5 @@ void KvdRegisterModuleClasses(bool registered) {
   KgiRegisterClass(CLSID_CKvdModuleInit, registered ? &CreateBuiltIn<CLSID_CKvdModuleInit> : nullptr);
   KgiRegisterClass(CLSID_CKvdThreadInit, registered ? &CreateBuiltIn<CLSID_CKvdThreadInit> : nullptr);
   KgiRegisterClass(CLSID_OrvUnitManager, registered ? &CreateBuiltIn<CLSID_OrvUnitManager> : nullptr);
+  KgiRegisterClass(CLSID_UIManager, registered ? &CreateBuiltIn<CLSID_UIManager> : nullptr);
 }

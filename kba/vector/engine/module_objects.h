@@ -15,6 +15,6 @@ IUnknown* KvdConstructModuleInit(int unit_kind);
 // Attaches the calling thread with a screen device context; its final Release detaches it.
 // A thread whose device context cannot be had stays unattached.
 IUnknown* KvdConstructThreadInit(int unit_kind);
-// Makes both classes, and the unit manager's, known to the component engine (or withdraws
+// Makes both classes, and the unit and UI managers', known to the component engine (or withdraws
 // them), so that creating them by class identifier reaches these objects.
 void KvdRegisterModuleClasses(bool registered);
