@@ -54,6 +54,19 @@ int32_t GetMPPLinePointCount(const tagMEGAPPLINE_RT* mppl);
 // 1 when both have the same lines, closures and kinds and every coordinate matches (exactly for
 // tolerance 0, else each difference below the tolerance), else 0.
 int ComparePPLines(const tagMEGAPPLINE_RT* a, const tagMEGAPPLINE_RT* b, int tolerance);
+int ComparePPLines(const tagFMEGAPPLINE_RT* a, const tagFMEGAPPLINE_RT* b, float tolerance);
+
+// Copies between the point forms, keeping polylines of at least 2 points; to integers each
+// coordinate plus 0.5, toward zero. Null for null.
+tagFMEGAPPLINE_RT* MegaPPLineToFMegaPPLine(const tagMEGAPPLINE_RT* mppl);
+tagMEGAPPLINE_RT* FMegaPPLineToMegaPPLine(const tagFMEGAPPLINE_RT* mppl);
+// One polyline of the points (at least 1): kinds 1, the last 100, closed when the first and last
+// points are equal.
+tagFMEGAPPLINE_RT* CreateFMegaPPLineFromPoints(const POINT* points, int32_t count);
+tagFMEGAPPLINE_RT* CreateFMegaPPLineFromFPoints(const tagFPOINT* points, int32_t count);
+// One polyline per count, each taking the next points of the array in turn.
+tagFMEGAPPLINE_RT* CreateFMegaPPLineFromPointCounts(const POINT* points, const int32_t* counts, int32_t lines);
+tagFMEGAPPLINE_RT* CreateFMegaPPLineFromFPointCounts(const tagFPOINT* points, const int32_t* counts, int32_t lines);
 
 // ---- The packed block (the float form shares the layout: both point forms take 8 bytes) ----
 

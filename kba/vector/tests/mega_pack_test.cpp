@@ -177,3 +177,37 @@ TEST(MegaPack, TheCheckedEntryTrustsOnlyTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PolyPolylines, ConversionsBetweenThePointForms) {
+  const tagFPOINT floats[4] = {{2.5f, -2.5f}, {0.4f, -0.6f}, {7, 7}, {2.5f, -2.5f}};
+  tagFMEGAPPLINE_RT* made = CreateFMegaPPLineFromFPoints(floats, 4);
+  ASSERT_EQ(made->count, 1);
+  EXPECT_EQ(made->lines[0].flags, 1u) << "first and last equal";
+  EXPECT_EQ(made->lines[0].kinds[2], kKindLine);
+  EXPECT_EQ(made->lines[0].kinds[3], kKindEnd);
+  tagMEGAPPLINE_RT* whole = FMegaPPLineToMegaPPLine(made);
+  EXPECT_EQ(whole->lines[0].points[0].x, 3) << "2.5 + 0.5";
+  EXPECT_EQ(whole->lines[0].points[0].y, -2) << "-2.5 + 0.5, toward zero";
+  EXPECT_EQ(whole->lines[0].points[1].y, 0);
+  tagFMEGAPPLINE_RT* back = MegaPPLineToFMegaPPLine(whole);
+  EXPECT_FLOAT_EQ(back->lines[0].points[0].x, 3);
+  EXPECT_EQ(ComparePPLines(back, made, 0.7f), 1);
+  EXPECT_EQ(ComparePPLines(back, made, 0.55f), 0) << "-0.6 became 0";
+  EXPECT_EQ(ComparePPLines(back, made, 0.0f), 0);
+  const POINT points[5] = {{0, 0}, {5, 0}, {0, 0}, {1, 1}, {2, 2}};
+  const int32_t counts[2] = {3, 2};
+  tagFMEGAPPLINE_RT* two = CreateFMegaPPLineFromPointCounts(points, counts, 2);
+  ASSERT_EQ(two->count, 2);
+  EXPECT_EQ(two->lines[0].flags, 1u);
+  EXPECT_EQ(two->lines[1].flags, 0u);
+  EXPECT_FLOAT_EQ(two->lines[1].points[1].x, 2);
+  tagFMEGAPPLINE_RT* single = CreateFMegaPPLineFromPoints(points, 2);
+  EXPECT_EQ(single->lines[0].flags, 0u);
+  for (tagFMEGAPPLINE_RT* mppl : {made, back, two, single}) Delete(mppl);
+  Delete(whole);
+  EXPECT_EQ(MegaPPLineToFMegaPPLine(nullptr), nullptr);
+}
+
+}  // namespace
