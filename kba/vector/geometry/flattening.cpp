@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -128,33 +129,63 @@ int32_t LineSize(const Line& line) {
   return size;
 }
 
-// Walks one integer line into `out` (room for LineSize points). With `skip_repeated_end` the
-// end point is written only after a point it does not repeat, as a polygon wants it.
-int32_t WalkLine(const tagMEGAPLINE_RT& line, POINT* out, bool skip_repeated_end) {
+tagFPOINT Midpoint(const tagFPOINT& a, const tagFPOINT& b) { return tagFPOINT{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
+
+// How a run treats its line and end points.
+enum class Ends {
+  kAll,           // every line and end point is written
+  kPolygon,       // the end point only after a point it does not repeat
+  kRoundedNews,   // the first point first, then line and end points whose rounded form is new
+};
+
+POINT RoundedOf(const POINT& p) { return p; }
+POINT RoundedOf(const tagFPOINT& p) { return POINT{Rounded(p.x), Rounded(p.y)}; }
+
+// Walks one line into `out` (room for LineSize points, one more for kRoundedNews). Cubics from
+// float points into integers always write their end point.
+template <typename Line, typename Out>
+int32_t WalkLine(const Line& line, Out* out, Ends ends) {
+  using In = std::remove_cv_t<std::remove_pointer_t<decltype(line.points)>>;
   int32_t written = 0;
-  POINT remembered{};
+  In remembered{};
+  auto same_rounded = [&](const In& p) { return written > 0 && Same(RoundedOf(out[written - 1]), RoundedOf(p)); };
+  if (ends == Ends::kRoundedNews && line.count > 0) out[written++] = Make<Out>(X(line.points[0]), Y(line.points[0]));
   for (int32_t i = 0; i < line.count; ++i) {
     const int32_t kind = line.kinds[i];
-    const POINT* p = line.points + i;
-    if (kind == kKindEnd && skip_repeated_end) {
-      if (written > 0 && !Same(out[written - 1], *p)) out[written++] = *p;
-    } else if (kind == kKindLine || kind == kKindEnd) {
-      out[written++] = *p;
+    const In* p = line.points + i;
+    if (kind == kKindLine || kind == kKindEnd) {
+      const bool skip = (ends == Ends::kRoundedNews && same_rounded(*p)) ||
+                        (ends == Ends::kPolygon && kind == kKindEnd && (written == 0 || same_rounded(*p)));
+      if (!skip) out[written++] = Make<Out>(X(*p), Y(*p));
     } else if (kind == kKindCubic && i + 3 < line.count) {
-      if (written > 0 && Same(out[written - 1], *p)) --written;  // the curve's start replaces it
-      written += RenderBezierInt(p, out + written);
+      if (same_rounded(*p)) --written;  // the curve's start replaces it
+      constexpr bool kFloatToInteger = std::is_same_v<In, tagFPOINT> && std::is_same_v<Out, POINT>;
+      written += Cubic(p, out + written, kFloatToInteger);
       i += 2;
     } else if (kind == kKindQuadratic && i + 2 < line.count) {
       remembered = line.kinds[i + 2] == kKindQuadraticControl ? Midpoint(p[1], p[2]) : p[2];
       written += Quadratic(p[0], p[1], remembered, out + written);
       i += 1;
     } else if (kind == kKindQuadraticControl && i + 1 < line.count) {
-      const POINT end = line.kinds[i + 1] == kKindQuadraticControl ? Midpoint(p[0], p[1]) : p[1];
+      const In end = line.kinds[i + 1] == kKindQuadraticControl ? Midpoint(p[0], p[1]) : p[1];
       written += Quadratic(remembered, p[0], end, out + written);
       remembered = end;
     }
   }
   return written;
+}
+
+// Every line of a poly-polyline into one point array back to back.
+template <typename Record>
+void WalkAll(const Record& mppl, MSPPOLY* out, int32_t size) {
+  out->points = new POINT[static_cast<size_t>(size) + 1];
+  out->counts = new int32_t[static_cast<size_t>(mppl.count) + 1];
+  out->count = mppl.count;
+  POINT* at = out->points;
+  for (int32_t i = 0; i < mppl.count; ++i) {
+    out->counts[i] = WalkLine(mppl.lines[i], at, Ends::kAll);
+    at += out->counts[i];
+  }
 }
 
 }  // namespace
@@ -189,27 +220,54 @@ int32_t GetFMPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl, int32_t index) {
 POLYGON MEGAPLINEToPOLYGON(const tagMEGAPLINE_RT* line) {
   if (!line) return POLYGON{nullptr, 0};
   POLYGON polygon{new POINT[static_cast<size_t>(GetMEGAPLINEPolygonSize(line)) + 1], 0};
-  polygon.count = WalkLine(*line, polygon.points, true);
+  polygon.count = WalkLine(*line, polygon.points, Ends::kPolygon);
   return polygon;
 }
 
 MSPPOLY* MegaPPLineToMSPPOLY(MSPPOLY* out, const tagMEGAPPLINE_RT* mppl) {
   *out = MSPPOLY{nullptr, nullptr, 0};
-  if (!mppl) return out;
-  out->points = new POINT[static_cast<size_t>(GetMPPLinePolygonSize(mppl)) + 1];
-  out->counts = new int32_t[static_cast<size_t>(mppl->count) + 1];
-  out->count = mppl->count;
-  POINT* at = out->points;
-  for (int32_t i = 0; i < mppl->count; ++i) {
-    out->counts[i] = WalkLine(mppl->lines[i], at, false);
-    at += out->counts[i];
-  }
+  if (mppl) WalkAll(*mppl, out, GetMPPLinePolygonSize(mppl));
   return out;
+}
+
+MSPPOLY* FMegaPPLineToMSPPOLY(const tagFMEGAPPLINE_RT* mppl) {
+  if (!mppl || mppl->count == 0) return nullptr;
+  int32_t size = 0;
+  for (int32_t i = 0; i < mppl->count; ++i) size += GetFMPLinePolygonSize(mppl, i);
+  auto* out = new MSPPOLY{nullptr, nullptr, 0};
+  WalkAll(*mppl, out, size);
+  return out;
+}
+
+FPPOLY FMegaPPLineToFPPOLY(const tagFMEGAPPLINE_RT* mppl) {
+  FPPOLY polygons{nullptr, nullptr, 0};
+  if (!mppl) return polygons;
+  polygons.count = mppl->count;
+  polygons.contours = new tagFPOINT*[static_cast<size_t>(mppl->count) + 1]();
+  polygons.counts = new int32_t[static_cast<size_t>(mppl->count) + 1]();
+  for (int32_t i = 0; i < mppl->count; ++i) {
+    polygons.contours[i] = new tagFPOINT[static_cast<size_t>(GetFMPLinePolygonSize(mppl, i)) + 1];
+    const int32_t count = WalkLine(mppl->lines[i], polygons.contours[i], Ends::kRoundedNews);
+    polygons.counts[i] = count < 2 ? 0 : count;
+  }
+  return polygons;
 }
 
 void Delete(POLYGON& polygon) {
   delete[] polygon.points;
   polygon.points = nullptr;
+}
+
+void DestroyMSPPOLY(MSPPOLY* polygons) {
+  if (!polygons) return;
+  FreeMSPPOLY(*polygons);
+  delete polygons;
+}
+
+void Delete(FPPOLY polygons) {
+  for (int32_t i = 0; i < polygons.count; ++i) delete[] polygons.contours[i];
+  delete[] polygons.contours;
+  delete[] polygons.counts;
 }
 
 void FreeMSPPOLY(MSPPOLY& polygons) {

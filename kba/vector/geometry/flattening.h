@@ -15,6 +15,11 @@ struct POLYGON {
   POINT* points;
   int32_t count;
 };
+struct FPPOLY {
+  tagFPOINT** contours;  // one array per contour
+  int32_t* counts;
+  int32_t count;
+};
 struct MSPPOLY {
   POINT* points;    // all contours back to back
   int32_t* counts;  // one per contour
@@ -43,4 +48,14 @@ POLYGON MEGAPLINEToPOLYGON(const tagMEGAPLINE_RT* line);
 MSPPOLY* MegaPPLineToMSPPOLY(MSPPOLY* out, const tagMEGAPPLINE_RT* mppl);
 
 void Delete(POLYGON& polygon);
+// Every float polyline flattened into a new heap record of integer points; null for null input or
+// no lines; freed with DestroyMSPPOLY.
+MSPPOLY* FMegaPPLineToMSPPOLY(const tagFMEGAPPLINE_RT* mppl);
+// Every float polyline into a float contour of its own: its first point, then only points whose
+// rounded coordinates differ from the last one's; contours under 2 points count 0. Freed with
+// Delete(FPPOLY).
+FPPOLY FMegaPPLineToFPPOLY(const tagFMEGAPPLINE_RT* mppl);
+
 void FreeMSPPOLY(MSPPOLY& polygons);
+void DestroyMSPPOLY(MSPPOLY* polygons);
+void Delete(FPPOLY polygons);

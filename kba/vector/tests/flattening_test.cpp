@@ -128,3 +128,35 @@ TEST(Flattening, PolyPolylinesWalkTheirKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flattening, FloatPolyPolylinesIntoPolygonSets) {
+  // One contour whose points all round to (1, 1), and one line into a cubic.
+  tagFPOINT tiny[3] = {{1.1f, 1.2f}, {0.9f, 1.4f}, {1.3f, 0.8f}};
+  int32_t tiny_kinds[3] = {1, 1, 100};
+  tagFPOINT curve[5] = {{0, 0}, {100.2f, 0}, {130, 50}, {170, 50}, {200, 0}};
+  int32_t curve_kinds[5] = {1, 2, 3, 4, 100};
+  tagFMEGAPLINE_RT lines[2] = {{tiny, tiny_kinds, 3, 0}, {curve, curve_kinds, 5, 0}};
+  const tagFMEGAPPLINE_RT mppl{lines, 2};
+  FPPOLY polygons = FMegaPPLineToFPPOLY(&mppl);
+  ASSERT_EQ(polygons.count, 2);
+  EXPECT_EQ(polygons.counts[0], 0) << "one point kept, under 2";
+  EXPECT_FLOAT_EQ(polygons.contours[0][0].x, 1.1f);
+  ASSERT_GT(polygons.counts[1], 3);
+  EXPECT_LE(polygons.counts[1], GetFMPLinePolygonSize(&mppl, 1) + 1);
+  EXPECT_FLOAT_EQ(polygons.contours[1][1].x, 100.2f) << "the curve's start replaced the line's end";
+  EXPECT_FLOAT_EQ(polygons.contours[1][polygons.counts[1] - 1].x, 200);
+  Delete(polygons);
+
+  MSPPOLY* whole = FMegaPPLineToMSPPOLY(&mppl);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->counts[0], 3) << "integer runs keep every point";
+  EXPECT_EQ(whole->points[3 + whole->counts[1] - 1].x, 200) << "a float cubic always writes its end";
+  DestroyMSPPOLY(whole);
+  const tagFMEGAPPLINE_RT empty{lines, 0};
+  EXPECT_EQ(FMegaPPLineToMSPPOLY(&empty), nullptr);
+  EXPECT_EQ(FMegaPPLineToFPPOLY(nullptr).count, 0);
+}
+
+}  // namespace
