@@ -119,6 +119,13 @@ tagFMEGAPPLINE_RT* DuplicateFMEGAPPLINE(const tagFMEGAPPLINE_RT* mppl) {
   return DuplicateRecord<tagFMEGAPPLINE_RT, tagFMEGAPLINE_RT, tagFPOINT>(mppl, true);
 }
 
+void DuplicateMEGAPLINE(tagMEGAPLINE_RT* target, const tagMEGAPLINE_RT* line) {
+  const auto count = static_cast<size_t>(std::max(line->count, 0));
+  *target = tagMEGAPLINE_RT{new POINT[count], new int32_t[count], line->count, line->flags};
+  std::copy(line->points, line->points + count, target->points);
+  std::copy(line->kinds, line->kinds + count, target->kinds);
+}
+
 tagFMEGAPPLINE_RT* MegaPPLineToFMegaPPLine(const tagMEGAPPLINE_RT* mppl) {
   return DuplicateRecord<tagFMEGAPPLINE_RT, tagFMEGAPLINE_RT, tagFPOINT>(mppl, true);
 }

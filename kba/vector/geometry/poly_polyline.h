@@ -49,6 +49,8 @@ void Delete(tagFMEGAPPLINE_RT* mppl);
 // Deep copies that keep only polylines of at least 2 points; null for null.
 tagMEGAPPLINE_RT* DuplicateMEGAPPLINE(const tagMEGAPPLINE_RT* mppl);
 tagFMEGAPPLINE_RT* DuplicateFMEGAPPLINE(const tagFMEGAPPLINE_RT* mppl);
+// A deep copy of one polyline into the caller's record.
+void DuplicateMEGAPLINE(tagMEGAPLINE_RT* target, const tagMEGAPLINE_RT* line);
 // The total of the lines' points; 0 for null.
 int32_t GetMPPLinePointCount(const tagMEGAPPLINE_RT* mppl);
 // 1 when both have the same lines, closures and kinds and every coordinate matches (exactly for

@@ -123,6 +123,13 @@ TEST(MegaPack, CopiesKeepLinesOfTwoPointsAndCompareWithinTheTolerance) {
   shifted[0].points[3].y = 0;
   shifted_records[0].flags = 1;
   EXPECT_EQ(ComparePPLines(copy, &other, 0), 0) << "closed against open";
+  tagMEGAPLINE_RT single{};
+  DuplicateMEGAPLINE(&single, &records[2]);
+  EXPECT_NE(single.points, records[2].points);
+  EXPECT_EQ(single.points[4].x, 4);
+  EXPECT_EQ(single.kinds[4], kKindEnd);
+  delete[] single.points;
+  delete[] single.kinds;
   Delete(copy);
   EXPECT_EQ(DuplicateMEGAPPLINE(nullptr), nullptr);
 }
