@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kba/components.h"
+#include "kba/vector/engine/module_objects.h"
 
 class KdaVectorBinding {
  public:
@@ -22,6 +23,3 @@ class KdaVectorBinding {
   KgiInterface table_{};
   IUnknown* object_ = nullptr;
 };
-
-// The vector engine's module-initialisation class.
-DEFINE_GUID(CLSID_CKvdModuleInit, 0xF49B545D, 0x0938, 0x462B, 0x8F, 0xAD, 0xB4, 0xD4, 0x46, 0x26, 0x93, 0x58);

@@ -18,8 +18,9 @@
 #include "kba/runtime/resource_modules.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
-#include "kba/vector/font_manager.h"
-#include "kba/vector/global_state.h"
+#include "kba/vector/engine/module_objects.h"
+#include "kba/vector/styles/font_manager.h"
+#include "kba/vector/engine/engine_state.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
 #include "platform/shell/change_notify.h"
@@ -61,6 +62,7 @@ void KbaInit() {
   KgiSetModuleHandle(self);
   KgiInitialize();
   KvdRegisterFontManagerClass(true);
+  KvdRegisterModuleClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -89,6 +91,7 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterModuleClasses(false);
   KvdRegisterFontManagerClass(false);
   KgiUninitialize();
   resFreeModule(g_resource_module);

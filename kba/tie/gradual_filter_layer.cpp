@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kba/tie/document.h"
-#include "kba/vector/line_geometry.h"
+#include "kba/vector/geometry/line_geometry.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ inline std::filesystem::path MakeProgramFolder(const std::filesystem::path& root
 // The standard output of a command run without a shell, whatever its exit status.
 inline std::string CommandOutput(const std::vector<std::string>& argv) {
   std::string out;
-  OutputOf(argv, out);
+  ::OutputOf(argv, out);  // the screenshot program's runner, also where program_end.h has its own
   return out;
 }
 

@@ -12,7 +12,7 @@ TEST(NodeDatabase, GetNodeFindsPositionsWithAndWithoutTheIndex) {
     CStdNode* nodes[3] = {new CStdNode, new CStdNode, new CStdNode};
     CStdNode* after = nullptr;
     for (CStdNode* node : nodes) {
-      ASSERT_EQ(server->Attach(node, after), 1);
+      ASSERT_EQ(server->Attach(node, after), node);
       after = node;
     }
     for (int64_t position = 0; position < 3; ++position) {
@@ -31,7 +31,7 @@ TEST(NodeDatabase, DestroyGivesBackOneReference) {
   KDBEDestroyServer(nullptr);
   auto* server = new CStdServer(FALSE);
   auto* node = new CStdNode;
-  ASSERT_EQ(server->Attach(node, nullptr), 1);
+  ASSERT_EQ(server->Attach(node, nullptr), node);
   node->AddRef();  // the test keeps the node to see it released by the server
   server->LockForRead();
   KDBEDestroyServer(server);  // the lock's reference keeps it alive

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kba/runtime/library_frame.h"
+#include "kba/vector/engine/engine.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(ResourceLanguage, TheExtensionOfTheModulesFileNameNamesTheLanguageExceptThe
 }
 
 TEST(ResourceLanguage, NoModuleLoadedGivesNoLanguage) {
-  ASSERT_EQ(KbaGetResourceModule(), nullptr) << "this test program does not start the support library";
+  ASSERT_EQ(KvdGetResourceInstExt(), nullptr) << "the page engine does not run";
   EXPECT_EQ(KvdGetResourceLngExt(), nullptr);
   EXPECT_EQ(KvdGetResourceLngExtW(), nullptr);
 }

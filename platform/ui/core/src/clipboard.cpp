@@ -297,10 +297,15 @@ BOOL CloseClipboard() {
       return true;
     });
   }
-  const std::lock_guard guard(clipboard.lock);
-  clipboard.opener = std::thread::id();
-  clipboard.opening_window = nullptr;
-  clipboard.emptied = false;
+  bool changed = false;
+  {
+    const std::lock_guard guard(clipboard.lock);
+    changed = clipboard.emptied;
+    clipboard.opener = std::thread::id();
+    clipboard.opening_window = nullptr;
+    clipboard.emptied = false;
+  }
+  if (changed) kp::ui::NotifyClipboardViewers();
   return TRUE;
 }
 

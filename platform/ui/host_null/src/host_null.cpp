@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/host.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
@@ -301,5 +302,10 @@ void UseTwoMonitors() {
 }
 
 void UseOneMonitor() { Host().SetScreens({HostScreen{kScreen, kScreen, kDpi, true}}); }
+
+void DesktopClipboardChanged() {
+  NotifyClipboardViewers();
+  PumpMessages();
+}
 
 }  // namespace kp::ui::null_host

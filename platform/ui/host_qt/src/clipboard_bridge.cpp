@@ -22,8 +22,12 @@ class DesktopClipboard final : public QObject, public ClipboardBridge {
   DesktopClipboard() {
     QClipboard* const clipboard = QGuiApplication::clipboard();
     foreign_ = !clipboard->ownsClipboard();
-    connect(clipboard, &QClipboard::dataChanged, this,
-            [this] { foreign_ = !QGuiApplication::clipboard()->ownsClipboard(); });
+    // Another program's contents are news for the clipboard viewers; the process's own
+    // publishing told them already when it closed the clipboard.
+    connect(clipboard, &QClipboard::dataChanged, this, [this] {
+      foreign_ = !QGuiApplication::clipboard()->ownsClipboard();
+      if (foreign_) NotifyClipboardViewers();
+    });
   }
 
   void Publish(std::vector<ClipboardItem> items) override {

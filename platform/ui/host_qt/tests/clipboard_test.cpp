@@ -21,6 +21,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
 #include "platform/ui/tests/clipboard_put.h"
 #include "platform/ui/tests/clipboard_read.h"
 #include "tests/support/test_support.h"
@@ -299,6 +301,50 @@ TEST_F(DesktopClipboardTest, AnEmptyDesktopClipboardHasNothingForThePeer) {
   for (const char* what : {"get-image", "get-files", "get-text"}) {
     EXPECT_NE(RunPeer({QString::fromLatin1(what), QStringLiteral("/dev/null")}).exit_code, 0) << what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+int g_viewer_told = 0;
+
+LRESULT ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWCLIPBOARD) ++g_viewer_told;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Dispatches what reached this thread's queue.
+void DispatchWaiting() {
+  for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
+}
+
+// A clipboard viewer hears of another program's new contents (the desktop may report one change
+// more than once).
+TEST_F(DesktopClipboardTest, AClipboardViewerHearsOfAnotherProgramsContents) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = ViewerProc;
+  window_class.lpszClassName = L"KelvoClipboardViewerTest";
+  RegisterClassW(&window_class);
+  const HWND viewer = CreateWindowExW(0, window_class.lpszClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      nullptr, nullptr);
+  const HWND next = SetClipboardViewer(viewer);
+  ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() && CloseClipboard());
+  DispatchWaiting();
+  g_viewer_told = 0;
+  QProcess peer;
+  peer.start(Peer(), {QStringLiteral("put-text"), QStringLiteral("for the viewer")});
+  bool ready = false;
+  EXPECT_TRUE(ServeUntil(peer, [&] {
+    ready = ready || peer.readAll().contains("ready");
+    return ready && IsClipboardFormatAvailable(CF_UNICODETEXT);
+  }));
+  DispatchWaiting();
+  EXPECT_GE(g_viewer_told, 1);
+  peer.kill();
+  peer.waitForFinished();
+  ASSERT_TRUE(ChangeClipboardChain(viewer, next));
+  DestroyWindow(viewer);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ constexpr UINT CF_DIBV5 = 17;
 
 constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
+constexpr UINT WM_DRAWCLIPBOARD = 0x0308;
+constexpr UINT WM_CHANGECBCHAIN = 0x030D;
+
 // Opens the clipboard for the calling thread; FALSE (ERROR_ACCESS_DENIED) while another
 // thread has it open. The window becomes the owner at EmptyClipboard. Contents that another
 // program put on the desktop's clipboard replace the process's (with no owner window).
@@ -67,7 +70,26 @@ extern "C" KPLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);
 // format that is not registered.
 extern "C" KPLATFORM_API int GetClipboardFormatNameW(UINT format, LPWSTR name, int length);
 
+// The clipboard viewer chain: windows told of every change of the clipboard's contents. Each
+// viewer keeps the next one (the answer of SetClipboardViewer) and passes WM_DRAWCLIPBOARD and
+// WM_CHANGECBCHAIN on to it. The change notice is posted to the first viewer, never sent, so
+// that no window procedure runs inside the clipboard's calls or inside a desktop host's
+// handler: when the process closes the clipboard after emptying it, when a host reports that
+// another program put something on the desktop's clipboard, and once to a viewer that joins.
+//
+// Makes the window the first viewer and answers the previous first one (null when none).
+extern "C" KPLATFORM_API HWND SetClipboardViewer(HWND viewer);
+// Takes `remove` out of the chain, `next` being the viewer it kept. When it is the first viewer
+// `next` becomes the first; otherwise the first viewer is sent WM_CHANGECBCHAIN (wParam remove,
+// lParam next) to pass along the chain. Answers TRUE; FALSE for a null window.
+extern "C" KPLATFORM_API BOOL ChangeClipboardChain(HWND remove, HWND next);
+// The first viewer, or null.
+extern "C" KPLATFORM_API HWND GetClipboardViewer();
+
 namespace kp::ui {
+
+// Posts WM_DRAWCLIPBOARD to the first viewer (when there is one): the contents changed.
+KPLATFORM_API void NotifyClipboardViewers();
 
 // One format of the clipboard's contents as bytes: the global block's bytes (CF_BITMAP is
 // handed over as CF_DIB); `name` is the registered name of a format 0xC000-0xFFFF, else empty.

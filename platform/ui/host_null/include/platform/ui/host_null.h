@@ -84,6 +84,10 @@ KPLATFORM_API WindowStates StatesOf(HWND hwnd);
 KPLATFORM_API void UseTwoMonitors();
 KPLATFORM_API void UseOneMonitor();
 
+// Another program put something on the desktop's clipboard: the clipboard viewers are told
+// (WM_DRAWCLIPBOARD to the first one), then the calling thread's messages are pumped.
+KPLATFORM_API void DesktopClipboardChanged();
+
 // Writes a top-level window's surface as an 8-bit RGB PNG; false when the window has none
 // or the file cannot be written.
 KPLATFORM_API bool DumpSurfacePng(HWND hwnd, const std::string& path);

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "kba/runtime/library_frame.h"
+#include "kba/vector/engine/engine.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
 
@@ -19,10 +19,10 @@ HMODULE g_module = nullptr;  // the module the kept texts were read from
 std::string g_narrow;
 std::wstring g_wide;
 
-// Reads the loaded module's language into the kept texts; false when there is none. The texts
+// Reads the language of the engine's language module into the kept texts into the kept texts; false when there is none. The texts
 // are read again only when another module is loaded, so an answer given stays valid meanwhile.
 bool ReadLoadedLanguage() {
-  const HMODULE module = KbaGetResourceModule();
+  const HMODULE module = KvdGetResourceInstExt();
   if (module == nullptr) return false;
   if (module == g_module) return !g_narrow.empty();
   char path[4096] = {};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/vector/font_manager.h"
+#include "kba/vector/styles/font_manager.h"
 
 #include <algorithm>
 #include <array>
@@ -146,6 +146,12 @@ class COrvFontManager final : public IOrvFontManager {
 IOrvFontManager* KvdFontManager() {
   static COrvFontManager* const manager = new COrvFontManager;
   manager->AddRef();
+  return manager;
+}
+
+IUnknown* KvdConstructFontManager(int) {
+  IOrvFontManager* manager = KvdFontManager();
+  manager->Release();  // the manager is never deleted
   return manager;
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/vector/line_geometry.h"
+#include "kba/vector/geometry/line_geometry.h"
 
 #include <initializer_list>
 

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The steps of the engine's start, each with the stop that undoes it. The first KvdInit runs
+// them in order; a failing step has the completed ones undone backwards, and the start count
+// lowered again. The last KvdDone undoes every step backwards. Each step is written to the
+// debug log as it starts and as it is undone.
+#include <array>
+
+#include "kba/components.h"
+#include "kba/debug_log.h"
+#include "kba/resource_modules.h"
+#include "kba/runtime.h"
+#include "kba/thread_calls.h"
+#include "kba/vector/engine/clipboard_viewer.h"
+#include "kba/vector/engine/engine.h"
+#include "kba/vector/engine/engine_state.h"
+#include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/units.h"
+#include "kba/vector/styles/font_manager.h"
+#include "platform/com/hresult.h"
+#include "platform/ui/ole.h"
+#include "platform/win/module.h"
+#include "platform/win/process.h"
+#include "platform/win/tls.h"
+
+namespace {
+
+constexpr uint32_t kRedrawQuality = 6;
+
+struct StartStep {
+  const wchar_t* name;
+  HRESULT (*start)(uint32_t thread_flags);
+  long (*stop)();  // S_OK, or the thread attachment's answer
+};
+
+HRESULT StartComponents(uint32_t) { return KgiInitialize(); }
+long StopComponents() {
+  KgiUninitialize();
+  return S_OK;
+}
+
+// Floating-point exceptions are masked on every engine thread, so none reaches the support
+// library's fault handler, which stands for the engine's exception filter; it stays installed
+// for the process.
+HRESULT StartFaultHandler(uint32_t) {
+  Kba::ErInstallFaultHandler();
+  KvdEngineState& engine = g_kvd_engine;
+  engine.ui_manager = nullptr;
+  engine.active_document = nullptr;
+  engine.redraw_quality = kRedrawQuality;
+  engine.main_thread = GetCurrentThreadId();
+  return S_OK;
+}
+long StopFaultHandler() {
+  g_kvd_engine.main_thread = 0;
+  return S_OK;
+}
+
+HRESULT StartLanguageModule(uint32_t) {
+  return SUCCEEDED(resLoadModule("KBARes", &g_kvd_engine.resource_module)) && g_kvd_engine.resource_module ? S_OK
+                                                                                                         : E_FAIL;
+}
+long StopLanguageModule() {
+  resFreeModule(g_kvd_engine.resource_module);
+  g_kvd_engine.resource_module = nullptr;
+  return S_OK;
+}
+
+// The support library's own module, found from an address of its code.
+HRESULT StartOwnModule(uint32_t) {
+  g_kvd_engine.kba_module = kp::ModuleOfAddress(reinterpret_cast<const void*>(&KvdInit));
+  return g_kvd_engine.kba_module ? S_OK : E_FAIL;
+}
+long StopOwnModule() {
+  g_kvd_engine.kba_module = nullptr;
+  return S_OK;
+}
+
+HRESULT StartClipboardViewer(uint32_t) { return KvdJoinClipboardChain() ? S_OK : E_OUTOFMEMORY; }
+long StopClipboardViewer() {
+  KvdLeaveClipboardChain();
+  return S_OK;
+}
+
+HRESULT StartThreadService(uint32_t) {
+  g_kvd_engine.dc_slot = TlsAlloc();
+  if (g_kvd_engine.dc_slot == TLS_OUT_OF_INDEXES) return E_OUTOFMEMORY;
+  if (tcInit()) return S_OK;
+  TlsFree(g_kvd_engine.dc_slot);
+  g_kvd_engine.dc_slot = TLS_OUT_OF_INDEXES;
+  return E_OUTOFMEMORY;
+}
+long StopThreadService() {
+  tcDone();
+  TlsFree(g_kvd_engine.dc_slot);
+  g_kvd_engine.dc_slot = TLS_OUT_OF_INDEXES;
+  return S_OK;
+}
+
+HRESULT StartMainThread(uint32_t thread_flags) { return KvdThreadInit(thread_flags); }
+long StopMainThread() { return KvdThreadDone(); }
+
+// The stock objects whose classes the engine has: the font manager and the unit manager, which
+// must initialise. Their release and that of every other cached object, and of the UI
+// manager, come with the stop.
+HRESULT StartStockObjects(uint32_t) {
+  IUnknown* font_manager = KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 1);
+  if (!font_manager) return E_OUTOFMEMORY;
+  font_manager->Release();
+  auto* units = static_cast<IOrvUnitManager*>(KvdGetStockClassObject(CLSID_OrvUnitManager, IID_IOrvUnitManager, 1));
+  if (!units) return E_OUTOFMEMORY;
+  const HRESULT initialised = units->Init();
+  units->Release();
+  return SUCCEEDED(initialised) ? S_OK : E_OUTOFMEMORY;
+}
+long StopStockObjects() {
+  KvdFreeStockObjects();
+  if (IUnknown* manager = g_kvd_engine.ui_manager) manager->Release();
+  g_kvd_engine.ui_manager = nullptr;
+  return S_OK;
+}
+
+constexpr std::array<StartStep, 7> kSteps{{
+    {L"component engine", StartComponents, StopComponents},
+    {L"fault handler", StartFaultHandler, StopFaultHandler},
+    {L"language module", StartLanguageModule, StopLanguageModule},
+    {L"own module", StartOwnModule, StopOwnModule},
+    {L"clipboard viewer", StartClipboardViewer, StopClipboardViewer},
+    {L"thread service", StartThreadService, StopThreadService},
+    {L"main thread", StartMainThread, StopMainThread},
+}};
+constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};
+
+const StartStep& Step(uint32_t index) { return index < kSteps.size() ? kSteps[index] : kStockStep; }
+constexpr uint32_t kStepCount = kSteps.size() + 1;
+
+// Undoes the steps in effect backwards; answers what undoing the main thread's attachment did.
+long UndoSteps() {
+  long result = S_OK;
+  while (g_kvd_engine.steps_done > 0) {
+    const StartStep& step = Step(--g_kvd_engine.steps_done);
+    Kba::DebugLogPrintFW(Kba::DltAppShutdown, L"Kvd::KvdDone - %ls\n", step.name);
+    const long stopped = step.stop();
+    if (stopped != S_OK) result = stopped;
+  }
+  return result;
+}
+
+}  // namespace
+
+long KvdInit(uint32_t thread_flags, void*, int32_t* message) {
+  KvdSetFloatingPointControl();
+  if (message) *message = 0;
+  KvdEngineState& engine = g_kvd_engine;
+  if (engine.start_count++ != 0) return S_FALSE;
+  for (engine.steps_done = 0; engine.steps_done < kStepCount; ++engine.steps_done) {
+    const StartStep& step = Step(engine.steps_done);
+    Kba::DebugLogPrintFW(Kba::DltStartUp, L"Kvd::KvdInit - %ls\n", step.name);
+    const HRESULT result = step.start(thread_flags);
+    if (FAILED(result)) {
+      Kba::DebugLogPrintFW(Kba::DltStartUp, L"Kvd::KvdInit - %ls failed (0x%08X)\n", step.name,
+                           static_cast<unsigned>(result));
+      UndoSteps();
+      engine.start_count = 0;
+      return result;
+    }
+  }
+  return S_OK;
+}
+
+long KvdDone(uint32_t flags) {
+  KvdEngineState& engine = g_kvd_engine;
+  if (engine.start_count == 0) return E_UNEXPECTED;
+  if (--engine.start_count != 0) return S_FALSE;
+  if (flags & kKvdDoneFlushClipboard) OleFlushClipboard();
+  return UndoSteps();
+}

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/vector/engine/ui_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "kba/components.h"
+#include "kba/orv_unknown.h"
+#include "kba/vector/engine/engine_state.h"
+#include "platform/com/com.h"
+#include "platform/com/hresult.h"
+#include "platform/win/process.h"
+
+namespace {
+
+constexpr uint32_t kInitialState = kUIStateEnabled | kUIStateShown;
+
+struct Group {
+  uint32_t count = 0;
+  GUID id{};
+  bool owns_states = false;
+  uint32_t* states = nullptr;  // null: the record is free
+  IOrvUICtrlObject** controls = nullptr;
+};
+
+// Holds a queried interface without keeping its reference.
+template <typename T>
+T* Borrowed(IUnknown* object, REFIID iid) {
+  void* found = nullptr;
+  if (!object || FAILED(object->QueryInterface(iid, &found)) || !found) return nullptr;
+  static_cast<IUnknown*>(found)->Release();
+  return static_cast<T*>(found);
+}
+
+class CUIManager final : public COrvUnknown<IOrvUIManager, IID_IOrvUIManager> {
+ public:
+  ~CUIManager() override {
+    for (uint32_t index = 0; index < kUIMostGroups; ++index) {
+      if (groups_[index].states) UnregisterGroup(index);
+    }
+  }
+
+  HRESULT SetContext(void* context, IUnknown* view, IUnknown* tool_host) override {
+    context_ = context;
+    view_ = Borrowed<IUnknown>(view, IID_IOrvView);
+    tool_host_ = Borrowed<IUnknown>(tool_host, IID_IOrvToolHost);
+    return S_OK;
+  }
+
+  HRESULT RegisterGroup(const GUID* id, uint32_t count, uint32_t* states, int clear, uint32_t* index) override {
+    const auto free = std::find_if(groups_.begin(), groups_.end(), [](const Group& g) { return !g.states; });
+    if (free == groups_.end()) return E_FAIL;
+    Group group;
+    group.count = count;
+    group.id = id ? *id : GUID{};
+    group.owns_states = !states;
+    group.states = states ? states : new (std::nothrow) uint32_t[std::max(count, 1u)];
+    group.controls = new (std::nothrow) IOrvUICtrlObject*[std::max(count, 1u)]();
+    if (!group.states || !group.controls) {
+      if (group.owns_states) delete[] group.states;
+      delete[] group.controls;
+      return E_OUTOFMEMORY;
+    }
+    const uint32_t initial = clear || group.owns_states ? 0 : kInitialState;
+    std::fill(group.states, group.states + count, initial);
+    *free = group;
+    if (index) *index = static_cast<uint32_t>(free - groups_.begin());
+    return S_OK;
+  }
+
+  HRESULT UnregisterGroup(uint32_t index) override {
+    if (index == kUINoGroup) return E_FAIL;
+    Group* group = Registered(index);
+    if (!group) return E_INVALIDARG;
+    for (uint32_t item = 0; item < group->count; ++item) {
+      if (group->controls[item]) group->controls[item]->Release();
+    }
+    delete[] group->controls;
+    if (group->owns_states) delete[] group->states;
+    *group = Group{};
+    return S_OK;
+  }
+
+  HRESULT FindGroup(const GUID* id, int32_t* index) override {
+    if (!id || !index) return E_INVALIDARG;
+    for (uint32_t i = 0; i < kUIMostGroups; ++i) {
+      if (groups_[i].states && IsEqualGUID(groups_[i].id, *id)) {
+        *index = static_cast<int32_t>(i);
+        return S_OK;
+      }
+    }
+    *index = -1;
+    return E_FAIL;
+  }
+
+  HRESULT GetStateArray(uint32_t index, uint32_t** states) override {
+    if (index == kUINoGroup) return E_FAIL;
+    Group* group = Registered(index);
+    if (!group || !states) return E_INVALIDARG;
+    *states = group->states;
+    return S_OK;
+  }
+
+  HRESULT SetControl(uint32_t index, uint32_t item, IOrvUICtrlObject* control) override {
+    if (index == kUINoGroup) return E_FAIL;
+    IOrvUICtrlObject** slot = ControlSlot(index, item);
+    if (!slot) return E_INVALIDARG;
+    if (control) control->AddRef();
+    if (*slot) (*slot)->Release();
+    *slot = control;
+    return S_OK;
+  }
+
+  // The tool events that carry commands come with the tool host; until then no host is set.
+  HRESULT FireCommand(uint32_t index, uint32_t item) override {
+    if (index == kUINoGroup) return E_FAIL;
+    uint32_t* state = State(index, item);
+    if (!state) return E_INVALIDARG;
+    if (!(*state & kUIStateEnabled) || !tool_host_) return S_FALSE;
+    return E_NOTIMPL;
+  }
+
+  HRESULT SetState(uint32_t index, uint32_t item, uint32_t value, int notify) override {
+    return Change(index, item, notify, value, [value](uint32_t) { return value; });
+  }
+  HRESULT SetStateBits(uint32_t index, uint32_t item, uint32_t bits, int notify) override {
+    return Change(index, item, notify, bits, [bits](uint32_t s) { return s | bits; });
+  }
+  HRESULT ClearStateBits(uint32_t index, uint32_t item, uint32_t bits, int notify) override {
+    return Change(index, item, notify, bits, [bits](uint32_t s) { return s & ~bits; });
+  }
+  HRESULT GetState(uint32_t index, uint32_t item, uint32_t* value) override {
+    if (index == kUINoGroup) return E_FAIL;
+    uint32_t* state = State(index, item);
+    if (!state || !value) return E_INVALIDARG;
+    *value = *state;
+    return S_OK;
+  }
+
+  HRESULT Invoke(uint32_t index, uint32_t item, intptr_t value, int refresh) override {
+    IOrvUICtrlObject* control = nullptr;
+    if (const HRESULT usable = Control(index, item, &control); usable != S_OK) return usable;
+    const HRESULT result = control->Invoke(index, item, value);
+    if (result == S_OK && refresh) control->StateChanged(index, item, *State(index, item));
+    return result;
+  }
+  HRESULT Query(uint32_t index, uint32_t item, intptr_t value) override {
+    IOrvUICtrlObject* control = nullptr;
+    if (const HRESULT usable = Control(index, item, &control); usable != S_OK) return usable;
+    return control->Query(index, item, value);
+  }
+  HRESULT Refresh(uint32_t index) override {
+    if (index == kUINoGroup) return E_INVALIDARG;
+    Group* group = Registered(index);
+    if (!group) return E_INVALIDARG;
+    if (!OnOwnerThread()) return S_FALSE;
+    HRESULT last = S_FALSE;
+    for (uint32_t item = 0; item < group->count; ++item) {
+      if (!group->controls[item]) continue;
+      last = group->controls[item]->StateChanged(index, item, group->states[item]);
+      if (last < 0) break;
+    }
+    return last;
+  }
+
+ private:
+  bool OnOwnerThread() const { return GetCurrentThreadId() == owner_; }
+  Group* Registered(uint32_t index) {
+    return index < kUIMostGroups && groups_[index].states ? &groups_[index] : nullptr;
+  }
+  uint32_t* State(uint32_t index, uint32_t item) {
+    Group* group = Registered(index);
+    return group && item < group->count ? &group->states[item] : nullptr;
+  }
+  IOrvUICtrlObject** ControlSlot(uint32_t index, uint32_t item) {
+    Group* group = Registered(index);
+    return group && item < group->count ? &group->controls[item] : nullptr;
+  }
+  // The item's control when it may be called now: S_OK; E_FAIL without one; 1 off the thread.
+  HRESULT Control(uint32_t index, uint32_t item, IOrvUICtrlObject** control) {
+    if (index == kUINoGroup) return E_FAIL;
+    IOrvUICtrlObject** slot = ControlSlot(index, item);
+    if (!slot || !*slot) return E_FAIL;
+    if (!OnOwnerThread()) return S_FALSE;
+    *control = *slot;
+    return S_OK;
+  }
+  template <typename Rule>
+  HRESULT Change(uint32_t index, uint32_t item, int notify, uint32_t told, Rule rule) {
+    if (index == kUINoGroup) return E_FAIL;
+    uint32_t* state = State(index, item);
+    if (!state) return E_INVALIDARG;
+    const uint32_t changed = rule(*state);
+    if (changed == *state) return S_FALSE;
+    *state = changed;
+    IOrvUICtrlObject* control = groups_[index].controls[item];
+    if (notify && control && OnOwnerThread()) control->StateChanged(index, item, told);
+    return S_OK;
+  }
+
+  std::array<Group, kUIMostGroups> groups_{};
+  void* context_ = nullptr;
+  IUnknown* view_ = nullptr;       // not counted
+  IUnknown* tool_host_ = nullptr;  // not counted
+  const DWORD owner_ = GetCurrentThreadId();
+};
+
+}  // namespace
+
+IUnknown* KvdConstructUIManager(int) { return new (std::nothrow) CUIManager; }
+
+IOrvUIManager* KvdGetGlobalUIManager(int create) {
+  IUnknown*& global = g_kvd_engine.ui_manager;
+  if (!global && create) {
+    void* made = nullptr;
+    if (SUCCEEDED(KgiCreateInstance(CLSID_UIManager, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvUIManager, &made))) {
+      global = static_cast<IUnknown*>(made);
+    }
+  }
+  if (!global) return nullptr;
+  global->AddRef();
+  return static_cast<IOrvUIManager*>(static_cast<IUnknown*>(global));
+}
+
+int64_t KvdGetDialogData(uint32_t item) {
+  IOrvUIManager* manager = KvdGetGlobalUIManager(0);
+  if (!manager) return 0;
+  int64_t value = 0;
+  int32_t group = -1;
+  if (manager->FindGroup(&GUID_UIDialogData, &group) == S_OK) {
+    manager->Query(static_cast<uint32_t>(group), item, reinterpret_cast<intptr_t>(&value));
+  }
+  manager->Release();
+  return value;
+}
