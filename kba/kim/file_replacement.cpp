@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/kim/file_replacement.h"
 
+#include <filesystem>
+
 #include "kba/catalog/indexing_delete_queue.h"
 #include "kba/change_journal.h"
 #include "kba/kim/crash_points.h"
@@ -9,6 +11,7 @@
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 #include "platform/win/format.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -46,6 +49,15 @@ std::wstring MakeTemporaryBeside(const wchar_t* target) {
   return temporary;
 }
 
+// The temporary file is made for its owner alone; the file it replaces keeps the permissions it
+// had, so that a photo others could read stays readable after its content changed.
+void TakePermissionsOf(const wchar_t* target, const std::wstring& temporary) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::perms mode = fs::status(kp::WideToUtf8(target), error).permissions();
+  if (!error && mode != fs::perms::unknown) fs::permissions(kp::WideToUtf8(temporary), mode, error);
+}
+
 // Deletes a file even when it is read-only; true when no file of that name is left.
 bool RemoveFile(const std::wstring& path) {
   if (path.empty() || !Exists(path.c_str())) return true;
@@ -78,6 +90,7 @@ KimReplaceResult KimReplaceFileContent(const wchar_t* target, const std::functio
     return KimReplaceResult::kCannotOpen;
   }
   const bool written = write(temporary.c_str());
+  if (written && !backup.empty()) TakePermissionsOf(target, temporary);
   KimCrashPoint(kKimStepWritten);
   if (!written || !MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) {
     RemoveFile(temporary);

@@ -156,6 +156,18 @@ TEST_F(ImageSaving, ReplacesAnExistingFileAndLeavesNoBackup) {
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
 }
 
+TEST_F(ImageSaving, AReplacedFileKeepsItsPermissions) {
+  const fs::path target = dir_ / "shared.bmp";
+  const KimImageRef image(PatternImage(24));
+  const tagKbaFormatInfo settings = Settings(kKimFormatBMP);
+  for (const fs::perms mode : {fs::perms(0644), fs::perms(0664), fs::perms(0640)}) {
+    WriteFileBytes(target, kOriginal);
+    fs::permissions(target, mode);
+    ASSERT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(fs::status(target).permissions(), mode) << std::oct << static_cast<unsigned>(mode);
+  }
+}
+
 TEST_F(ImageSaving, UnwritableFormatFailsAndLeavesTheDiskAsItWas) {
   const KimImageRef image(PatternImage(24));
   const fs::path existing = dir_ / "existing.pcd";
