@@ -17,20 +17,11 @@
 
 #include "bench/bench_spawn.h"
 #include "kba/formats/codec_contract.h"
-#include "kba/formats/codec_pixel_order.h"
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
 
-// The older path forms of a codec: its information reader and its row-by-row loader, whose
-// rows can go to the output as they come, without an image of the whole picture.
-struct OlderPathForms {
-  WORD (*info)(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
-  WORD (*load)(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
-};
-
 // One way this program decodes as a process: the reader, its load flags and how the image's
-// pixels are written out; the size wanted of a preview, if any. With `rows`, the older path
-// forms decode instead, each 24-bit row written to a PPM file as it comes.
+// pixels are written out; the size wanted of a preview, if any.
 struct ProcessDecoder {
   const char* name;
   KimStreamReader reader;
@@ -38,13 +29,9 @@ struct ProcessDecoder {
   bool (*write)(HIMAGE image, FILE* out);
   int width = 0;
   int height = 0;
-  const OlderPathForms* rows = nullptr;
 };
 
 constexpr char kDecodeProcessFlag[] = "--decode-to";
-// The decoder name of a process that starts, loads its libraries and ends without decoding:
-// the part of every process figure that program start costs.
-constexpr char kStartOnly[] = "start-only";
 
 // Each row of the image from the top, through `row` (the row's bytes, its length); false when
 // a write fails.
@@ -58,38 +45,20 @@ bool WriteRowsFromTop(HIMAGE image, int64_t row_bytes, WriteRow row) {
   return true;
 }
 
-// Writes one row of blue, green, red pixels to a PPM file as red, green, blue through `rgb`
-// (as long as the row's pixel bytes); false when the write fails.
-inline bool WritePpmRow(const BYTE* row, std::vector<BYTE>& rgb, FILE* out) {
-  KimSwapFirstAndThird(row, rgb.data(), static_cast<int64_t>(rgb.size() / 3));
-  return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-}
-
 // A 24-bit image as a binary PPM, as opj_decompress and JxrDecApp write one.
 inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   if (KIMbpp(image) != 24) return false;
   const int width = KIMWidth(image);
   std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
   std::vector<BYTE> rgb(static_cast<size_t>(width) * 3);
-  return WriteRowsFromTop(image, int64_t{width} * 3,
-                          [&](const BYTE* row, int64_t) { return WritePpmRow(row, rgb, out); });
-}
-
-// The older path forms' rows of a 24-bit picture as a binary PPM, each row written as it comes.
-inline bool WriteRowsAsPpm(const OlderPathForms& forms, const std::filesystem::path& input, FILE* out) {
-  tagKimFileRecord record{};
-  if (forms.info(&record, input.wstring().c_str(), 0) != KIM_OLD_OK || record.bitsPerPixel != 24) return false;
-  std::fprintf(out, "P6\n%d %d\n255\n", record.width, record.height);
-  struct Sink {
-    FILE* out;
-    std::vector<BYTE> rgb;
-  } sink{out, std::vector<BYTE>(static_cast<size_t>(record.width) * 3)};
-  record.rowUser = &sink;
-  record.rowSink = [](tagKimFileRecord* owner, const BYTE* row, int32_t) -> WORD {
-    Sink& target = *static_cast<Sink*>(owner->rowUser);
-    return WritePpmRow(row, target.rgb, target.out) ? KIM_OLD_OK : KIM_OLD_CANCELLED;
-  };
-  return forms.load(&record, input.c_str(), 0, nullptr) == KIM_OLD_OK;
+  return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t length) {
+    for (int64_t i = 0; i < length; i += 3) {
+      rgb[i] = row[i + 2];
+      rgb[i + 1] = row[i + 1];
+      rgb[i + 2] = row[i];
+    }
+    return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+  });
 }
 
 // The samples of a 16-bit grey image as they stand, as gdcmraw writes the pixel data.
@@ -103,10 +72,6 @@ inline bool WriteRawSamples(HIMAGE image, FILE* out) {
 // Decodes `input` and writes its pixels to `output`; true when both went through.
 inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::path& input,
                          const std::filesystem::path& output) {
-  if (decoder.rows) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(output.c_str(), "wb"), &std::fclose);
-    return out && WriteRowsAsPpm(*decoder.rows, input, out.get());
-  }
   tagSTREAMCB stream{};
   if (!KimOpenFileStream(input.wstring().c_str(), L"rb", 0, &stream, 1)) return false;
   tagKimLoadContext context{};
@@ -125,7 +90,6 @@ inline bool DecodeToFile(const ProcessDecoder& decoder, const std::filesystem::p
 // (--decode-to <name> <input> <output>), else the benchmarks.
 inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDecoder> decoders) {
   if (argc == 5 && std::strcmp(argv[1], kDecodeProcessFlag) == 0) {
-    if (std::strcmp(argv[2], kStartOnly) == 0) return 0;
     for (const ProcessDecoder& decoder : decoders) {
       if (std::strcmp(decoder.name, argv[2]) == 0) return DecodeToFile(decoder, argv[3], argv[4]) ? 0 : 1;
     }
@@ -137,20 +101,8 @@ inline int RunDecoderBenchmarks(int argc, char** argv, std::span<const ProcessDe
   return 0;
 }
 
-// This program started again as the decoder of that name (or kStartOnly), once.
-inline bool RunAsProcess(const char* name, const std::string& input, const std::string& output) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return SpawnAndWait({self, kDecodeProcessFlag, name, input, output}, false) == 0;
-}
-
 // The benchmark's side: this program started again to decode `input` into `output` once.
 inline bool DecodeAsProcess(const ProcessDecoder& decoder, const std::string& input, const std::string& output) {
-  return RunAsProcess(decoder.name, input, output);
-}
-
-// The benchmark of program start alone, beside the decoding processes.
-inline void StartOnlyProcess(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!RunAsProcess(kStartOnly, "-", "-")) state.SkipWithError("start failed");
-  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  return SpawnAndWait({self, kDecodeProcessFlag, decoder.name, input, output}, false) == 0;
 }

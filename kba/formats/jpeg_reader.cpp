@@ -7,7 +7,6 @@
 
 #include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_palette.h"
-#include "kba/formats/codec_pixel_order.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim/image_layout.h"
@@ -98,6 +97,10 @@ void WantedPreviewSize(const tagKimLoadContext& context, int& width, int& height
       height = kVgaHeight;
     }
   }
+}
+
+void SwapFirstAndThird(uint8_t* row, int64_t pixels) {
+  for (int64_t x = 0; x < pixels; ++x, row += 3) std::swap(row[0], row[2]);
 }
 
 class StreamReader {
@@ -237,7 +240,7 @@ void StreamReader::DecodeStraight(HIMAGE image, bool swap) {
     Call([&] { got = jpeg_read_scanlines(&info, rows, wanted); });
     if (got == 0) KimFail(kKbaFailed);
     if (swap) {
-      for (JDIMENSION i = 0; i < got; ++i) KimSwapFirstAndThird(rows[i], rows[i], info.output_width);
+      for (JDIMENSION i = 0; i < got; ++i) SwapFirstAndThird(rows[i], info.output_width);
     }
     ReportRows(first, first + got);
   }

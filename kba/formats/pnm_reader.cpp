@@ -10,7 +10,6 @@
 
 #include "kba/formats/codec_file_info.h"
 #include "kba/formats/codec_palette.h"
-#include "kba/formats/codec_pixel_order.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/pnm_codec.h"
 #include "kba/imageops/kim/true_color.h"
@@ -233,21 +232,6 @@ class RowWriter {
   BYTE* Row(int64_t row_from_top) const {
     return KIMGetBits(image_) + (KIMHeight(image_) - 1 - row_from_top) * static_cast<int64_t>(KIMGetScanBytes(image_));
   }
-  // One-byte samples of a row in file order that the image keeps as they are (grey into 8
-  // bits, red, green, blue into 24 bits as blue, green, red), written straight from the file's
-  // bytes; false, with nothing written, for any other row.
-  bool PutBytes(int64_t row_from_top, const uint8_t* bytes, int64_t channels) const {
-    if (rule_.bits > 8 || rule_.imageDepth != 8 * channels) return false;
-    BYTE* row = Row(row_from_top);
-    const int64_t width = KIMWidth(image_);
-    if (channels == 1) {
-      std::memcpy(row, bytes, static_cast<size_t>(width));
-      return true;
-    }
-    if (channels != 3) return false;
-    KimSwapFirstAndThird(bytes, row, width);
-    return true;
-  }
   // Samples of one row in file order (red, green, blue for colour).
   void Put(int64_t row_from_top, const std::vector<uint32_t>& samples, int64_t channels) const {
     BYTE* row = Row(row_from_top);
@@ -302,7 +286,6 @@ void DecodeRaw(CodecStream& stream, const PnmHeader& header, const RowWriter& wr
       for (int64_t i = 0; i < row_bytes; ++i) row[i] = static_cast<BYTE>(~bytes[static_cast<size_t>(i)]);
       continue;
     }
-    if (writer.PutBytes(y, bytes.data(), channels)) continue;
     for (size_t i = 0; i < samples.size(); ++i) {
       samples[i] = sample_bytes == 2 ? LoadBE16(bytes.data() + 2 * i) : bytes[i];
     }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "kba/formats/codec_pixel_order.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_decode.h"
 #include "kba/kim/float_formats.h"
@@ -23,7 +22,6 @@ void CopyBGR8(const TiffRow& row) {
   const bool wide = WideSamples(row);
   const uint8_t* source = row.source;
   uint8_t* target = row.target;
-  if (!wide && row.pixelBytes == 3) return KimSwapFirstAndThird(source, target, row.pixels);
   for (int64_t x = 0; x < row.pixels; ++x, source += row.pixelBytes, target += 3) {
     target[0] = ByteOfSample(source, 2, wide);
     target[1] = ByteOfSample(source, 1, wide);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "kba/formats/codec_pixel_order.h"
 #include "kba/formats/older_forms.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_decode.h"
@@ -87,7 +86,6 @@ void ConvertIndexedRow(const RowPlan& plan, const tagKimFileRecord& record, cons
 }
 
 void ConvertRgbRow(const RowPlan& plan, const BYTE* stored, BYTE* row) {
-  if (plan.d.pixelBytes == 3 && plan.target == 24) return KimSwapFirstAndThird(stored, row, plan.d.width);
   const int high = plan.d.highByte;
   for (uint32_t x = 0; x < plan.d.width; ++x) {
     const BYTE* pixel = stored + static_cast<size_t>(x) * plan.d.pixelBytes;
