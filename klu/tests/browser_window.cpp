@@ -138,9 +138,9 @@ class BrowserWindowRun {
   void CopyCorpusCameraFiles(const fs::path& photos) {
     const fs::path corpora = kelvo::test::CorporaDir();
     if (corpora.empty()) {
-      if (kelvo::test::CorporaRequired()) return Fail(kelvo::test::CorporaAbsence());
-      std::fprintf(stderr, "browser_window: %s; the folder holds no camera files\n",
-                   kelvo::test::CorporaAbsence().c_str());
+      const kelvo::test::CorporaVerdict verdict = kelvo::test::JudgeCorpora();
+      if (verdict.fail) return Fail(verdict.reason);
+      std::fprintf(stderr, "browser_window: %s; the folder holds no camera files\n", verdict.reason.c_str());
       return;
     }
     const std::pair<const char*, const char*> files[] = {{"exiftool-images/Canon.jpg", "jpeg-canon.jpg"},

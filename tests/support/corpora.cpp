@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace kelvo::test {
 namespace {
@@ -42,6 +43,12 @@ std::string CorporaAbsence() {
   return "the test corpora are absent (KELVO_CORPORA_DIR \"" + folder.string() + "\" lacks " + missing +
          (CorporaRequired() ? "); KELVO_REQUIRE_CORPORA=1 makes that a failure"
                             : "); the tests that read them are skipped");
+}
+
+CorporaVerdict JudgeCorpora() {
+  std::string absence = CorporaAbsence();
+  const bool fail = !absence.empty() && CorporaRequired();
+  return {std::move(absence), fail};
 }
 
 bool CorporaRequired() {

@@ -21,4 +21,12 @@ std::string CorporaAbsence();
 // integration sets KELVO_REQUIRE_CORPORA=1 so that they never pass without running.
 bool CorporaRequired();
 
+// What a test that reads the corpora does: goes on when `reason` is empty, else skips saying
+// why, or fails when `fail` is set (the corpora are absent and required).
+struct CorporaVerdict {
+  std::string reason;
+  bool fail = false;
+};
+CorporaVerdict JudgeCorpora();
+
 }  // namespace kelvo::test

@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = kelvo::test::CorporaDir();
     if (folder.empty()) {
-      std::printf("%s\n", kelvo::test::CorporaAbsence().c_str());
-      return kelvo::test::CorporaRequired() ? 1 : kSkipped;
+      const kelvo::test::CorporaVerdict verdict = kelvo::test::JudgeCorpora();
+      std::printf("%s\n", verdict.reason.c_str());
+      return verdict.fail ? 1 : kSkipped;
     }
     inputs.push_back(folder / argv[i]);
   }

@@ -62,10 +62,9 @@ RunResult CompileResources(const std::filesystem::path& dir, const std::string& 
 
 // Ends the calling test (or fixture set-up) when the corpora are absent: skipped with the
 // reason, or failed when the corpora are required. The one way a test asks for the corpora.
-#define KELVO_NEED_CORPORA()                                                \
-  do {                                                                     \
-    if (const std::string absence = ::kelvo::test::CorporaAbsence(); !absence.empty()) { \
-      if (::kelvo::test::CorporaRequired()) FAIL() << absence;             \
-      GTEST_SKIP() << absence;                                             \
-    }                                                                      \
+#define KELVO_NEED_CORPORA()                                                      \
+  do {                                                                           \
+    const ::kelvo::test::CorporaVerdict kelvo_verdict = ::kelvo::test::JudgeCorpora(); \
+    if (kelvo_verdict.fail) FAIL() << kelvo_verdict.reason;                      \
+    if (!kelvo_verdict.reason.empty()) GTEST_SKIP() << kelvo_verdict.reason;     \
   } while (false)
