@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/user.h"
@@ -25,6 +28,16 @@ inline QWindow* DesktopWindowOf(HWND hwnd) {
     if (window->isVisible() && window->geometry() == wanted) return window;
   }
   return nullptr;
+}
+
+// Where a test writes its screenshot `name`: the build's screenshot folder, a file for each
+// screen depth. One test program runs on screens of 24 and 30 bits at the same time, and a
+// screenshot read back while the other run rewrites it would be a half-written file.
+inline std::string ScreenshotPath(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const int depth = QGuiApplication::primaryScreen()->depth();
+  return (folder / (name + "-" + std::to_string(depth) + "bit.png")).string();
 }
 
 // Reads and dispatches messages until `done` holds; a thread timer every `tick_ms` makes

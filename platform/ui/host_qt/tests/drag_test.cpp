@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,9 +129,7 @@ TEST(DesktopDrag, DropsOntoAnotherWindowWithTheImageUnderThePointer) {
   ASSERT_TRUE(desktop_test::PumpUntil([] { return g_pressed; }));
 
   // While the desktop runs the drag: moves onto the target, a picture, the release.
-  const std::string screenshot =
-      (std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots" / "drag_onto_window.png").string();
-  std::filesystem::create_directories(std::filesystem::path(screenshot).parent_path());
+  const std::string screenshot = desktop_test::ScreenshotPath("drag_onto_window");
   bool grabbed = false;
   QTimer::singleShot(200, [] { kp::ui::qt_host::FakeMouse({300, 230}, 0, false); });
   QTimer::singleShot(400, [] { kp::ui::qt_host::FakeMouse({520, 230}, 0, false); });

@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,9 +181,7 @@ TEST_F(DesktopOpenGL, TheSwappedBufferShowsOverTheClientArea) {
   ASSERT_TRUE(SwapBuffers(dc_));
   glFinish();
 
-  const std::filesystem::path folder = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "opengl_view.png").string();
+  const std::string path = desktop_test::ScreenshotPath("opengl_view");
   // The view's client area starts at (140, 110) on the screen; rows count downwards there.
   const QColor clear(51, 102, 204), quad(250, 200, 0);
   QImage shot;
@@ -206,9 +203,7 @@ TEST_F(DesktopOpenGL, TheSurfaceFollowsItsViewWhenItMovesOrHides) {
   const QColor clear(51, 102, 204);
   const COLORREF faceRef = GetSysColor(COLOR_BTNFACE);
   const QColor face(GetRValue(faceRef), GetGValue(faceRef), GetBValue(faceRef));
-  const std::filesystem::path folder = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "opengl_follow.png").string();
+  const std::string path = desktop_test::ScreenshotPath("opengl_follow");
   const auto frameShows = [&](std::initializer_list<std::pair<QPoint, QColor>> expected) {
     glClearColor(0.2f, 0.4f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
