@@ -209,26 +209,25 @@ template void KimBlendFinish<uint16_t, uint8_t>(const void*, const void*, void*,
 template void KimBlendFinish<uint16_t, uint16_t>(const void*, const void*, void*, const void*, const void*, void*,
                                                  int32_t, KimAlphaWeight);
 
+// Over an opaque backdrop: source × a + backdrop × (1 - a), rounded to nearest, in integers, so
+// that a 48-bit picture composites as its 24-bit form does.
 void KimBlendNormalFast16A8(const void* source, const void* backdrop, void* destination, const void* source_alpha,
                             const void*, void*, int32_t channels, KimAlphaWeight) {
   const uint32_t a = *static_cast<const uint8_t*>(source_alpha);
-  const uint32_t ws = 255 * a;
-  const uint32_t wb = (255 - a) * (255 - a);
   const auto* s = static_cast<const uint16_t*>(source);
   const auto* b = static_cast<const uint16_t*>(backdrop);
   auto* d = static_cast<uint16_t*>(destination);
-  for (int c = 0; c < channels; ++c) d[c] = static_cast<uint16_t>((s[c] * ws + b[c] * wb) / (ws + wb));
+  for (int c = 0; c < channels; ++c) d[c] = static_cast<uint16_t>((s[c] * a + b[c] * (255 - a) + 127) / 255);
 }
 
 void KimBlendNormalFast16A16(const void* source, const void* backdrop, void* destination, const void* source_alpha,
                              const void*, void*, int32_t channels, KimAlphaWeight) {
-  const float alpha = AlphaOf<uint16_t>(source_alpha);
-  const float w = (1.0f - alpha) * (1.0f - alpha);
+  const uint64_t a = *static_cast<const uint16_t*>(source_alpha);
   const auto* s = static_cast<const uint16_t*>(source);
   const auto* b = static_cast<const uint16_t*>(backdrop);
   auto* d = static_cast<uint16_t*>(destination);
   for (int c = 0; c < channels; ++c) {
-    d[c] = static_cast<uint16_t>((static_cast<float>(s[c]) * alpha + static_cast<float>(b[c]) * w) / (alpha + w));
+    d[c] = static_cast<uint16_t>((s[c] * a + b[c] * (65535 - a) + 32767) / 65535);
   }
 }
 

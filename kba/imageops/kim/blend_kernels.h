@@ -32,9 +32,8 @@ void KimBlendNormal(const void* source, const void* backdrop, void* destination,
 inline constexpr KimBlendKernel KimBlendNormal8 = KimBlendNormal<uint8_t, uint8_t>;
 inline constexpr KimBlendKernel KimBlendNormal16A8 = KimBlendNormal<uint16_t, uint8_t>;
 inline constexpr KimBlendKernel KimBlendNormal16A16 = KimBlendNormal<uint16_t, uint16_t>;
-// Over without backdrop or destination alpha, with the source weight full scale x alpha and
-// the backdrop weight (full scale - alpha) squared; the weighting is not called, no alpha is
-// written. The 8-bit-alpha form is integer arithmetic only.
+// Over without backdrop or destination alpha: source x alpha + backdrop x (1 - alpha), rounded
+// to nearest in integer arithmetic; the weighting is not called, no alpha is written.
 void KimBlendNormalFast16A8(const void*, const void*, void*, const void*, const void*, void*, int32_t,
                             KimAlphaWeight);
 void KimBlendNormalFast16A16(const void*, const void*, void*, const void*, const void*, void*, int32_t,

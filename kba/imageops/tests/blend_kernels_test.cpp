@@ -55,11 +55,9 @@ TEST(BlendKernels, ThePartsExamples) {
   EXPECT_EQ((Blend<uint8_t, uint8_t>(KimBlendNormal8, s, b, 255, 255, &alpha, KimAlphaWeightPlus)),
             (Pixel8{130, 101, 102}));
   EXPECT_EQ(alpha, 255);
-  // Fast over with 8-bit alpha 128: weights 32640 and 16129.
-  const Pixel16 s16 = {60000, 0, 30000}, b16 = {0, 60000, 30000};
-  EXPECT_EQ((Blend<uint16_t, uint8_t>(KimBlendNormalFast16A8, s16, b16, 128)),
-            (Pixel16{static_cast<uint16_t>(60000ull * 32640 / 48769), static_cast<uint16_t>(60000ull * 16129 / 48769),
-                     30000}));
+  // Fast over with 8-bit alpha 128 on an opaque backdrop: source x 128/255 + backdrop x 127/255.
+  const Pixel16 s16 = {51400, 0, 30000}, b16 = {0, 60000, 30000};
+  EXPECT_EQ((Blend<uint16_t, uint8_t>(KimBlendNormalFast16A8, s16, b16, 128)), (Pixel16{25801, 29882, 30000}));
 
   // A blend mode with source alpha 0 keeps the backdrop and its alpha.
   const auto multiply = KimBlendModeKernel(13, KimBlendFormat::k24A8);

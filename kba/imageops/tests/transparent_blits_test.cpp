@@ -133,3 +133,76 @@ TEST(IPLTransparentBlt3, BackdropAndShadow) {
   EXPECT_EQ(Rgb(target.Get(), 1, 1), (std::array<int, 3>{0, 0, 0}));  // the shadow's transparent corner
   EXPECT_EQ(Rgb(target.Get(), 0, 1), (std::array<int, 3>{0, 0, 0}));
 }
+
+namespace {
+
+// 16-bit samples as a PNM file of maximum 65535: three channels red, green, blue of a 48-bit
+// picture, or the one channel of a 16-bit grey picture.
+void WriteWidePicture(HIMAGE image, const std::filesystem::path& path) {
+  const int channels = KIMbpp(image) == 48 ? 3 : 1;
+  std::string bytes = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(KIMWidth(image)) + " " +
+                      std::to_string(KIMHeight(image)) + "\n65535\n";
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    const auto* samples = reinterpret_cast<const uint16_t*>(Row(image, y));
+    for (int x = 0; x < KIMWidth(image); ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const uint16_t v = samples[x * channels + (channels == 3 ? 2 - c : 0)];
+        bytes += static_cast<char>(v >> 8);
+        bytes += static_cast<char>(v & 0xFF);
+      }
+    }
+  }
+  kelvo::test::WriteFileBytes(path, bytes);
+}
+
+// Sample c (0 red) of pixel (x, y) of a 16-bit-per-channel PPM file's pixel bytes.
+int WideSample(const std::string& pixels, int width, int x, int y, int c) {
+  const size_t at = (static_cast<size_t>(y) * width + x) * 6 + c * 2;
+  return (static_cast<uint8_t>(pixels[at]) << 8) | static_cast<uint8_t>(pixels[at + 1]);
+}
+
+}  // namespace
+
+// Over at 48 bits with an 8- or 16-bit alpha and no destination alpha weighs the backdrop by
+// 1 - alpha, as ImageMagick's 16-bit composite does, within one level of 65535.
+TEST(IPLTransparentBlt2, OverAt48BitsAgreesWithImageMagick) {
+  const auto dir = kelvo::test::MakeTempDir("wide-over");
+  constexpr int kWidth = 256, kHeight = 6;
+  const KimImageRef source(RandomPicture(kWidth, kHeight, 48, 7));
+  const KimImageRef backdrop(RandomPicture(kWidth, kHeight, 48, 8));
+  WriteWidePicture(source.Get(), dir / "source.ppm");
+  WriteWidePicture(backdrop.Get(), dir / "backdrop.ppm");
+  for (const int alpha_bits : {8, 16}) {
+    // Every 8-bit alpha along the rows; 16-bit ones spread over the whole range.
+    const KimImageRef alpha(KIMCreateImage(kWidth, kHeight, alpha_bits));
+    if (alpha_bits == 8) KimInitAlphaPalette(alpha.Get());
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (alpha_bits == 8) Row(alpha.Get(), y)[x] = static_cast<BYTE>(x);
+        else reinterpret_cast<uint16_t*>(Row(alpha.Get(), y))[x] = static_cast<uint16_t>(x * 257 + y * 37);
+      }
+    }
+    if (alpha_bits == 8) WritePicture(alpha.Get(), dir / "alpha.pgm");
+    else WriteWidePicture(alpha.Get(), dir / "alpha.pgm");
+    const KimImageRef destination(CopyPixels(backdrop.Get()));
+    const RECT whole{0, 0, kWidth - 1, kHeight - 1};
+    ASSERT_EQ(IPLTransparentBlt2(source.Get(), destination.Get(), alpha.Get(), 0, 0, whole, whole, 0), 1);
+
+    RunTool({"convert", (dir / "source.ppm").string(), (dir / "alpha.pgm").string(), "-alpha", "off", "-compose",
+             "CopyOpacity", "-composite", (dir / "source.png").string()});
+    RunTool({"convert", (dir / "backdrop.ppm").string(), (dir / "source.png").string(), "-compose", "Over",
+             "-composite", "-alpha", "off", "-depth", "16", (dir / "out.ppm").string()});
+    const std::string out = kelvo::test::ReadFileBytes(dir / "out.ppm");
+    const std::string pixels = out.substr(out.size() - static_cast<size_t>(kWidth) * kHeight * 6);
+    int largest = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const auto* ours = reinterpret_cast<const uint16_t*>(Row(destination.Get(), y));
+      for (int x = 0; x < kWidth; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          largest = std::max(largest, std::abs(ours[3 * x + 2 - c] - WideSample(pixels, kWidth, x, y, c)));
+        }
+      }
+    }
+    EXPECT_LE(largest, 1) << alpha_bits << "-bit alpha";
+  }
+}
