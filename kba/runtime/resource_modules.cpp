@@ -58,17 +58,25 @@ std::string ModuleFileName(HMODULE module) {
   return std::string(buffer, length < sizeof buffer ? length : 0);
 }
 
-HRESULT LoadFromPath(const std::string& path, HMODULE* out) {
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) resReportError(kFailedLoad, 1, path.c_str());
-  *out = module;
-  return S_OK;
+// What a failed lookup does: the program's own start ends the process after an error box; a
+// library function that only wants a text gets E_FAIL, with no box and no setup run.
+enum class OnFailure { kReportAndEnd, kAnswer };
+
+HRESULT Fail(OnFailure on_failure, int kind, const char* argument) {
+  if (on_failure == OnFailure::kReportAndEnd) resReportError(kind, 1, argument);
+  return E_FAIL;
 }
 
-bool TryLanguageModule(const char* name, HMODULE* out) {
+HRESULT LoadFromPath(const std::string& path, HMODULE* out, OnFailure on_failure) {
+  *out = LoadLibraryA(path.c_str());
+  return *out ? S_OK : Fail(on_failure, kFailedLoad, path.c_str());
+}
+
+// The module of the language the guide file names, when that file exists.
+bool TryLanguageModule(const char* name, HMODULE* out, OnFailure on_failure, HRESULT* result) {
   char path[MAX_PATH];
   if (FAILED(resGetLanguageModulePath(name, path, sizeof path)) || !FileExists(path)) return false;
-  LoadFromPath(path, out);
+  *result = LoadFromPath(path, out, on_failure);
   return true;
 }
 
@@ -210,22 +218,32 @@ void resReportError(int kind, int end_process, const char* argument) {
   if (end_process) ExitProcess(static_cast<UINT>(-1));
 }
 
-HRESULT resLoadModule(const char* name, HMODULE* out) {
+namespace {
+
+HRESULT LoadModule(const char* name, HMODULE* out, OnFailure on_failure) {
   *out = nullptr;
   const std::string base = BasePath();
   char guide[MAX_PATH];
   if (FAILED(resFindGuideFile(guide, 1))) {
     const std::string path = base + name + kDefaultModuleExtension;
-    if (!FileExists(path)) resReportError(kNothingFound, 1, path.c_str());
-    return LoadFromPath(path, out);
+    if (!FileExists(path)) return Fail(on_failure, kNothingFound, path.c_str());
+    return LoadFromPath(path, out, on_failure);
   }
-  if (TryLanguageModule(name, out)) return S_OK;
-  if (FAILED(resRunLanguageSetup(1))) resReportError(kSetupNotStarted, 1, "");
-  if (TryLanguageModule(name, out)) return S_OK;
+  HRESULT result = E_FAIL;
+  if (TryLanguageModule(name, out, on_failure, &result)) return result;
+  if (on_failure == OnFailure::kReportAndEnd) {
+    if (FAILED(resRunLanguageSetup(1))) resReportError(kSetupNotStarted, 1, "");
+    if (TryLanguageModule(name, out, on_failure, &result)) return result;
+  }
   if (TryAnyExtension(base, name, out)) return S_OK;
-  resReportError(kNoResources, 1, "");
-  return E_FAIL;
+  return Fail(on_failure, kNoResources, "");
 }
+
+}  // namespace
+
+HRESULT resLoadModule(const char* name, HMODULE* out) { return LoadModule(name, out, OnFailure::kReportAndEnd); }
+
+HRESULT resFindModule(const char* name, HMODULE* out) { return LoadModule(name, out, OnFailure::kAnswer); }
 
 int resFreeModule(HMODULE module) {
   if (module) FreeLibrary(module);

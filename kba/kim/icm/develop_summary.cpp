@@ -95,7 +95,7 @@ struct ModuleCloser {
 int KimFormatDevelopSummary(const InfoItemDetails* details, const void* data, wchar_t* buffer, int length) try {
   if (!details || details->size == 0 || !data || !buffer || length <= 0) return 0;
   HMODULE loaded = nullptr;
-  if (FAILED(resLoadModule("KLURes", &loaded)) || !loaded) return 0;
+  if (FAILED(resFindModule("KLURes", &loaded)) || !loaded) return 0;
   const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser> module(loaded);
   const auto xml = SettingsXml(data, static_cast<int>(details->size));
   if (!xml) return 0;

@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/registry.h"
 #include "tests/support/test_support.h"
@@ -48,7 +50,9 @@ class ResourceModules : public testing::Test {
     RegCloseKey(key);
   }
 
-  kelvo::test::RunResult RunProbe() { return kelvo::test::RunProgram(dir_ / "kba_res_probe"); }
+  kelvo::test::RunResult RunProbe(const std::vector<std::string>& arguments = {}) {
+    return kelvo::test::RunProgram(dir_ / "kba_res_probe", arguments);
+  }
 
   std::string Loaded(const std::string& name) { return "loaded " + (dir_ / name).string() + "\n"; }
 
@@ -129,4 +133,42 @@ TEST_F(ResourceModules, EndsProcessWhenModuleIsNotLoadable) {
   const auto run = RunProbe();
   EXPECT_EQ(run.exit_code, kExitAfterErrorBox);
   EXPECT_NE(run.err.find("Failed to load resource file: " + (dir_ / "KBARes.res").string()), std::string::npos);
+}
+
+// Library functions look the module up without an error box, a setup run or the end of the
+// process: whatever is missing, they answer that there is none and the program goes on.
+TEST_F(ResourceModules, TheQuietLookupAnswersNoneWhereTheLoaderWouldEndTheProcess) {
+  struct Case {
+    const char* name;
+    std::function<void()> layout;
+  };
+  const Case cases[] = {
+      {"neither guide nor default module", [] {}},
+      {"a default module that does not load", [this] { WriteFileBytes(dir_ / "KBARes.res", "not a module"); }},
+      {"a guide and no module",
+       [this] {
+         AddGuide("LanguageValue");
+         AddSetupProgram();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.layout();
+    const auto run = RunProbe({"--find"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "none\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(SetupRuns(), "");
+  }
+  SetUp();
+  AddModule("KBARes.res");
+  EXPECT_EQ(RunProbe({"--find"}).out, Loaded("KBARes.res"));
+}
+
+// A develop summary without the program's resource module is empty, and the program goes on.
+TEST_F(ResourceModules, ADevelopSummaryWithoutTheModuleIsEmpty) {
+  const auto run = RunProbe({"--summary"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "summary 0\n");
 }
