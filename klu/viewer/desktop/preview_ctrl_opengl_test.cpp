@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -319,11 +318,7 @@ TEST_F(PreviewCtrlOpenGl, TheScreenShowsTheOpenGlFrameLikeTheGdiPicture) {
   }
   Show(picture);
   ASSERT_NE(withOpenGl_.GetDisplayImage(), 0u);
-  // Beside the test programs' folder, where the window programs put theirs.
-  const std::filesystem::path folder =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "preview_opengl.png").string();
+  const std::string path = desktop_test::ScreenshotPath("preview_opengl");
   // The controls' client areas start at (50, 50) and (260, 50) on the screen.
   const auto same = [](const QImage& shot) {
     for (int y = 0; y < kHeight; y += 3) {

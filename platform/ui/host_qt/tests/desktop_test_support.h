@@ -30,11 +30,13 @@ inline QWindow* DesktopWindowOf(HWND hwnd) {
   return nullptr;
 }
 
-// Where a test writes its screenshot `name`: the build's screenshot folder, a file for each
-// screen depth. One test program runs on screens of 24 and 30 bits at the same time, and a
-// screenshot read back while the other run rewrites it would be a half-written file.
+// Where a test writes its screenshot `name`: the build's screenshot folder beside the test
+// programs' folder, a file for each screen depth. One test program runs on screens of 24 and
+// 30 bits at the same time, and a screenshot read back while the other run rewrites it would
+// be a half-written file.
 inline std::string ScreenshotPath(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   const int depth = QGuiApplication::primaryScreen()->depth();
   return (folder / (name + "-" + std::to_string(depth) + "bit.png")).string();
