@@ -21,6 +21,7 @@
 #include "kba/export.h"
 #include "kba/walk_list.h"
 #include "platform/com/hresult.h"
+#include "platform/win/locale.h"
 #include "platform/win/text.h"
 #include "platform/win/types.h"
 
@@ -271,8 +272,8 @@ class CKdaKeywordSet {
     keywords_.EndWalk();
   }
 
-  // Orders the top list and every category's list: categories first, then by name without
-  // regard to case; equal names keep their order.
+  // Orders the top list and every category's list: categories first, then by name in the
+  // user's locale without regard to case; equal names keep their order.
   void Sort() {
     const auto less = [](const Place& a, const Place& b) {
       const Keyword& first = *a.keyword->value;
@@ -287,13 +288,10 @@ class CKdaKeywordSet {
   }
 
  private:
-  // The order of lstrcmpiW, on names already in upper case: by code point, a prefix first.
+  // The user's locale's collation order without regard to case.
   static bool NameBefore(const std::wstring& a, const std::wstring& b) {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-      if (a[i] != b[i]) return static_cast<uint32_t>(a[i]) < static_cast<uint32_t>(b[i]);
-    }
-    return a.size() < b.size();
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
   }
 
   static PlaceList& ChildrenOf(PlaceNode* node) { return *node->value.keyword->value->children; }

@@ -158,3 +158,59 @@ TEST(KeywordHierarchy, PlacementChecksAndRemovals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of `names` as GNU sort orders them without regard to case, keeping equal ones in
+// their order, in a locale built by localedef into a folder of the test's own.
+std::vector<std::wstring> SortedBySort(const std::vector<std::wstring>& names, const std::string& locale) {
+  const auto folder = kelvo::test::MakeTempDir("locales");
+  const std::string base = locale.substr(0, locale.find('.'));
+  const auto built =
+      kelvo::test::RunProgram("/usr/bin/localedef", {"-i", base, "-f", "UTF-8", (folder / locale).string()});
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  std::string input;
+  for (const std::wstring& name : names) input += kp::WideToUtf8(name) + "\n";
+  kelvo::test::WriteFileBytes(folder / "names.txt", input);
+  const auto sorted = kelvo::test::RunProgram("/usr/bin/sort", {"-f", "-s", (folder / "names.txt").string()},
+                                              {{"LOCPATH", folder.string()}, {"LC_ALL", locale}});
+  EXPECT_EQ(sorted.exit_code, 0) << sorted.err;
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  for (size_t end; (end = sorted.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(kp::Utf8ToWide(sorted.out.substr(start, end - start)));
+  }
+  return lines;
+}
+
+// Keywords of the top list, none a category, in the order given.
+std::vector<std::wstring> SortedBySet(const std::vector<std::wstring>& names) {
+  std::string elements;
+  for (const std::wstring& name : names) {
+    elements += "<keyword name=\"" + kp::WideToUtf8(name) + "\" category=\"no\"/>";
+  }
+  const auto folder = WriteKeywords("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<keywords version=\"2.0\"><hierarchy>" +
+                                    elements + "</hierarchy></keywords>");
+  KeywordSet set;
+  EXPECT_EQ(KdaLoadKeywordHierarchy(set, kp::Utf8ToWide(folder.string()).c_str()), 1);
+  return Names(set.TopList());
+}
+
+}  // namespace
+
+// Keywords sort in the collation order of the user's locale without regard to case: German
+// puts umlauts with their base letters, Swedish puts å, ä and ö after z.
+TEST(KeywordHierarchy, KeywordsSortInTheUsersLocaleWithoutRegardToCase) {
+  const std::vector<std::wstring> names = {L"Zürich", L"ödla", L"Äpfel", L"zebra", L"Åsa",  L"Baum",
+                                           L"apfelbaum", L"Öl", L"bäcker", L"Ostern", L"ängel", L"Zander"};
+  const char* const before = getenv("LC_ALL");
+  const std::string kept = before ? before : "";
+  for (const std::string locale : {"de_DE.UTF-8", "sv_SE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const std::vector<std::wstring> expected = SortedBySort(names, locale);
+    setenv("LC_ALL", locale.c_str(), 1);
+    EXPECT_EQ(SortedBySet(names), expected);
+  }
+  if (before) setenv("LC_ALL", kept.c_str(), 1);
+  else unsetenv("LC_ALL");
+}

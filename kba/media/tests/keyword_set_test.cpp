@@ -77,7 +77,7 @@ TEST(KeywordSet, AddingChecksTheNameAndTheParentAndKeepsEveryListSorted) {
   }
   EXPECT_EQ(set.FindKeyword(L"seeds"), nullptr);  // no entry left behind
   EXPECT_EQ(KeywordCount(set), 7);
-  // Plain keywords stand in the order of lstrcmpiW, also beyond ASCII.
+  // Plain keywords stand in the user's collation order without regard to case, also beyond ASCII.
   for (const wchar_t* name : {L"\u00e4pfel", L"Zebra", L"\u0161t\u00edt", L"apples", L"\u00c4", L"_x", L"appleS2", L"\u03a9"}) {
     Add(set, nullptr, name, false);
   }
@@ -86,7 +86,8 @@ TEST(KeywordSet, AddingChecksTheNameAndTheParentAndKeepsEveryListSorted) {
     const auto& first = *node->value.keyword->value;
     const auto& second = *top.Next(node)->value.keyword->value;
     if (first.IsCategory() != second.IsCategory()) continue;
-    EXPECT_LT(lstrcmpiW(first.name.c_str(), second.name.c_str()), 0);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, first.name.c_str(), -1, second.name.c_str(), -1),
+              CSTR_LESS_THAN);
   }
   // A name taken by a keyword outside the tree is taken too.
   set.AddKeyword(L"Loose", nullptr, nullptr, false);

@@ -4,6 +4,7 @@
 // or daylight saving rule of the machine can shift them.
 #include "platform/win/locale.h"
 
+#include <unicode/coll.h>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,10 +43,12 @@ int Fail(DWORD error) {
   return 0;
 }
 
-// The locale that the environment names for times, as POSIX programs choose it.
-icu::Locale EnvironmentLocale() {
+// The locale name the environment gives for one category, as POSIX programs choose it: the
+// first of `variables` that is set and not empty, without its code set and modifier; empty for
+// "C", "POSIX" or none.
+std::string EnvironmentLocaleName(std::initializer_list<const char*> variables) {
   std::string name;
-  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+  for (const char* variable : variables) {
     const char* value = getenv(variable);
     if (value && *value) {
       name = value;
@@ -52,29 +56,26 @@ icu::Locale EnvironmentLocale() {
     }
   }
   name = name.substr(0, name.find_first_of(".@"));
-  if (name.empty() || name == "C" || name == "POSIX") return icu::Locale("en", "US");
-  return icu::Locale(name.c_str());
+  return name == "C" || name == "POSIX" ? std::string() : name;
+}
+
+// The locale of a category (LC_TIME, LC_COLLATE); US English where none is named.
+icu::Locale EnvironmentLocale(const char* category) {
+  const std::string name = EnvironmentLocaleName({"LC_ALL", category, "LANG"});
+  return name.empty() ? icu::Locale("en", "US") : icu::Locale(name.c_str());
 }
 
 // The language the environment names for messages: LC_ALL, LC_MESSAGES, then LANG.
 LANGID EnvironmentUiLanguage() {
-  std::string name;
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = getenv(variable);
-    if (value && *value) {
-      name = value;
-      break;
-    }
-  }
-  name = name.substr(0, name.find_first_of(".@"));
+  const std::string name = EnvironmentLocaleName({"LC_ALL", "LC_MESSAGES", "LANG"});
   constexpr LANGID kUsEnglish = 0x0409;
-  if (name.empty() || name == "C" || name == "POSIX") return kUsEnglish;
+  if (name.empty()) return kUsEnglish;
   const uint32_t lcid = uloc_getLCID(name.c_str());
   return lcid != 0 ? static_cast<LANGID>(lcid & 0xFFFF) : kUsEnglish;
 }
 
-std::optional<icu::Locale> LocaleOf(LCID lcid) {
-  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale();
+std::optional<icu::Locale> LocaleOf(LCID lcid, const char* category = "LC_TIME") {
+  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale(category);
   char name[ULOC_FULLNAME_CAPACITY];
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = uloc_getLocaleForLCID(lcid, name, sizeof name, &status);
@@ -342,5 +343,52 @@ LANGID GetUserDefaultUILanguage() {
     return EnvironmentUiLanguage();
   } catch (...) {
     return 0x0409;
+  }
+}
+
+namespace {
+
+// The collator of a locale at the strength the flags ask for, kept for the thread's next
+// comparison in the same locale: sorting compares many pairs.
+const icu::Collator* CollatorFor(const icu::Locale& locale, bool ignore_case) {
+  struct Kept {
+    std::string name;
+    bool ignore_case = false;
+    std::unique_ptr<icu::Collator> collator;
+  };
+  thread_local Kept kept;
+  if (kept.collator && kept.name == locale.getName() && kept.ignore_case == ignore_case) return kept.collator.get();
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !collator) return nullptr;
+  // The secondary strength tells letters and accents apart but not case.
+  collator->setStrength(ignore_case ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+  kept = Kept{locale.getName(), ignore_case, std::move(collator)};
+  return kept.collator.get();
+}
+
+icu::UnicodeString UnicodeOf(LPCWSTR text, int length) {
+  const std::wstring_view view = length < 0 ? std::wstring_view(text) : std::wstring_view(text, length);
+  return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(view.data()), static_cast<int32_t>(view.size()));
+}
+
+}  // namespace
+
+int CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1, LPCWSTR lpString2,
+                   int cchCount2) {
+  if (!lpString1 || !lpString2) return Fail(ERROR_INVALID_PARAMETER);
+  if (dwCmpFlags & ~NORM_IGNORECASE) return Fail(ERROR_INVALID_FLAGS);
+  try {
+    const std::optional<icu::Locale> locale = LocaleOf(Locale, "LC_COLLATE");
+    if (!locale) return Fail(ERROR_INVALID_PARAMETER);
+    const icu::Collator* collator = CollatorFor(*locale, (dwCmpFlags & NORM_IGNORECASE) != 0);
+    if (!collator) return Fail(ERROR_INVALID_PARAMETER);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult order =
+        collator->compare(UnicodeOf(lpString1, cchCount1), UnicodeOf(lpString2, cchCount2), status);
+    if (U_FAILURE(status)) return Fail(ERROR_INVALID_PARAMETER);
+    return order == UCOL_LESS ? CSTR_LESS_THAN : order == UCOL_EQUAL ? CSTR_EQUAL : CSTR_GREATER_THAN;
+  } catch (...) {
+    return Fail(ERROR_OUTOFMEMORY);
   }
 }

@@ -17,6 +17,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class ScopedLocaleEnvironment {
   }
 
  private:
-  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"};
+  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LC_COLLATE", "LANG"};
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -261,4 +262,35 @@ TEST(LocaleTest, PicturesUseTheWindowsCodes) {
     EXPECT_GT(c.function(LOCALE_USER_DEFAULT, 0, &kMoment, c.picture, buffer, 64), 0) << GetLastError();
     EXPECT_EQ(std::wstring(buffer), c.expected) << c.picture;
   }
+}
+
+// Texts compare in the collation of LC_COLLATE's locale; without regard to case only with
+// NORM_IGNORECASE; counted lengths cut the texts; bad arguments are refused.
+TEST(LocaleTest, TextsCompareInTheCollationLocale) {
+  struct Case {
+    const char* collate;
+    DWORD flags;
+    const wchar_t* a;
+    int a_length;
+    const wchar_t* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", NORM_IGNORECASE, L"\u00E4rger", -1, L"zaun", CSTR_LESS_THAN},   // ä with a
+      {"sv_SE.UTF-8", NORM_IGNORECASE, L"\u00E4rger", -1, L"zaun", CSTR_GREATER_THAN},  // ä after z
+      {"de_DE.UTF-8", NORM_IGNORECASE, L"abc", -1, L"ABC", CSTR_EQUAL},
+      {"de_DE.UTF-8", 0, L"abc", -1, L"ABC", CSTR_LESS_THAN},
+      {"de_DE.UTF-8", NORM_IGNORECASE, L"ab\u00E9", -1, L"ABE", CSTR_GREATER_THAN},  // accents still count
+      {"de_DE.UTF-8", NORM_IGNORECASE, L"abcX", 3, L"abc", CSTR_EQUAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.collate) + " " + kp::WideToUtf8(c.a));
+    const ScopedLocaleEnvironment scope({{"LC_COLLATE", c.collate}, {"LANG", "en_US.UTF-8"}});
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, c.flags, c.a, c.a_length, c.b, -1), c.expected);
+  }
+  SetLastError(0);
+  EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, nullptr, -1, L"a", -1), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0x2, L"a", -1, L"a", -1), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
 }

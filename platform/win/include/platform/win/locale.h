@@ -61,3 +61,15 @@ extern "C" KPLATFORM_API LANGID GetUserDefaultUILanguage();
 constexpr WORD LANG_ENGLISH = 0x09;
 constexpr WORD LANG_JAPANESE = 0x11;
 constexpr WORD PRIMARYLANGID(LANGID language) { return static_cast<WORD>(language & 0x3FF); }
+
+// Compares two texts in a locale's collation order (the user's default: LC_ALL, LC_COLLATE,
+// then LANG, as for the formats). A length of -1 reads up to the terminator. NORM_IGNORECASE
+// tells letters and accents apart but not case. Returns CSTR_LESS_THAN, CSTR_EQUAL or
+// CSTR_GREATER_THAN; 0 with the last error ERROR_INVALID_PARAMETER (a null text, an unknown
+// LCID) or ERROR_INVALID_FLAGS (another flag).
+constexpr DWORD NORM_IGNORECASE = 0x00000001;
+constexpr int CSTR_LESS_THAN = 1;
+constexpr int CSTR_EQUAL = 2;
+constexpr int CSTR_GREATER_THAN = 3;
+extern "C" KPLATFORM_API int CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCount1,
+                                           LPCWSTR lpString2, int cchCount2);
