@@ -318,7 +318,7 @@ struct ProfileFile {
   const char* profile;               // under kProfiles
 };
 
-// Colour, deep colour, grey and palette files; the first one's pixels are converted on load.
+// Colour, deep colour, grey and palette files.
 const ProfileFile kProfileFiles[] = {
     {"rgb8.png", "PNG24", {"-size", "13x9", "gradient:red-blue", "-depth", "8"}, "a98.icc"},
     {"rgb16.png", "PNG48", {"-size", "13x9", "gradient:red-blue", "-depth", "16"}, "a98.icc"},
@@ -360,7 +360,7 @@ TEST_F(PngWriter, KeepsTheProfileOfPixelsThatWereNotConverted) {
     WriteFileBytes(saved, SaveLoaded(source, kPngPixelFlags | KIMLOAD_16BIT));
     EXPECT_NE(Output("pngcheck", {"-v", saved.string()}).find("chunk iCCP"), std::string::npos);
     const std::string profile = ReadFileBytes(kProfiles / c.profile);
-    EXPECT_EQ(Output("exiftool", {"-icc_profile", "-b", saved.string()}), profile);
+    EXPECT_TRUE(Output("exiftool", {"-icc_profile", "-b", saved.string()}) == profile);
     const std::string named = ProfileLines(saved);
     EXPECT_NE(named.find("Profile-icc: " + std::to_string(profile.size()) + " bytes"), std::string::npos) << named;
     EXPECT_EQ(named, ProfileLines(source));
@@ -368,15 +368,26 @@ TEST_F(PngWriter, KeepsTheProfileOfPixelsThatWereNotConverted) {
   }
 }
 
-// Pixels converted to sRGB on load no longer match the file's profile: none is written.
-TEST_F(PngWriter, WritesNoProfileForPixelsConvertedOnLoad) {
+// With colour management on, colour pixels are converted to sRGB on load and no longer match
+// the file's profile: none is written. Colour palettes are not converted, so a palette file
+// keeps its profile.
+TEST_F(PngWriter, WritesTheProfileOnlyOfPixelsThatLoadingLeftInIt) {
   const ColourManagement on(true);
   const fs::path folder = MakeTempDir();
-  const fs::path saved = folder / "saved.png";
-  WriteFileBytes(saved, SaveLoaded(ProfilePng(folder, kProfileFiles[0]), kPngPixelFlags));
-  EXPECT_FALSE(HasChunk(ReadFileBytes(saved), "iCCP"));
-  EXPECT_EQ(Output("pngcheck", {"-v", saved.string()}).find("iCCP"), std::string::npos);
-  EXPECT_EQ(ProfileLines(saved), "");
+  struct Case {
+    const ProfileFile& file;
+    bool kept;
+  };
+  const Case cases[] = {{kProfileFiles[0], false}, {kProfileFiles[3], true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    const fs::path saved = folder / (std::string("saved-") + c.file.name);
+    WriteFileBytes(saved, SaveLoaded(ProfilePng(folder, c.file), kPngPixelFlags));
+    EXPECT_EQ(HasChunk(ReadFileBytes(saved), "iCCP"), c.kept);
+    EXPECT_EQ(Output("pngcheck", {"-v", saved.string()}).find("iCCP") != std::string::npos, c.kept);
+    const std::string profile = c.kept ? ReadFileBytes(kProfiles / c.file.profile) : "";
+    EXPECT_TRUE(Output("exiftool", {"-icc_profile", "-b", saved.string()}) == profile);
+  }
 }
 
 // A profile libpng refuses for the file's colour type, or a damaged one, is left out; the save
