@@ -4,6 +4,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <string>
 
 #include "kba/kim_streams.h"
 
@@ -13,6 +15,17 @@ namespace {
 [[noreturn]] void JumpToRecoveryPoint(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+// Runs inside libpng's frames, so no exception may leave it: a reason that cannot be stored
+// is lost.
+void CollectWarning(png_structp png, png_const_charp message) noexcept {
+  auto* into = static_cast<std::string*>(png_get_error_ptr(png));
+  try {
+    if (!into->empty()) into->append("; ");
+    into->append(message ? message : "");
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 bool FitsCount(size_t length) { return length <= static_cast<size_t>(std::numeric_limits<int32_t>::max()); }
 
@@ -69,6 +82,10 @@ bool PngRunGuarded(png_structp png, void (*step)(void* context), void* context) 
   if (setjmp(png_jmpbuf(png))) return false;
   step(context);
   return true;
+}
+
+void PngCollectWarnings(png_structp png, std::string* into) {
+  png_set_error_fn(png, into, &JumpToRecoveryPoint, into ? &CollectWarning : &IgnoreWarning);
 }
 
 void PngReadFromStream(png_structp png, tagSTREAMCB* stream) { png_set_read_fn(png, stream, &ReadThroughStream); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The libpng set-up that the PNG reader, writer and older forms share: read and write
-// structures whose errors jump back to one recovery point and whose warnings are dropped,
+// structures whose errors jump back to one recovery point and whose warnings are dropped
+// unless a caller collects them,
 // data exchanged with a tagSTREAMCB stream, and the one boundary function that turns a libpng
 // error into a plain result, so that no C++ exception ever crosses libpng's frames.
 #pragma once
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "kba/formats/codec_contract.h"
 
@@ -80,6 +82,10 @@ struct PngRowReading {
 // the progress callback gets (pass × height + row, passes × height); a negative answer stops
 // the reading with `cancelled` set.
 void PngReadPasses(PngRowReading& reading);
+
+// From now on libpng's warnings are appended to *into, separated by "; "; a null `into` drops
+// them again. Errors still jump back to the recovery point.
+void PngCollectWarnings(png_structp png, std::string* into);
 
 // Data comes from the stream; a short read raises libpng's error "Read Error!".
 void PngReadFromStream(png_structp png, tagSTREAMCB* stream);

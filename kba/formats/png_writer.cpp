@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG stream writer: palette, grey and colour images of 8 or 16 bits a sample, with an
 // alpha channel from the image's alpha mask, transparent palette indexes as a tRNS chunk, the
-// resolution as pHYs and the XMP packet as an iTXt chunk.
+// resolution as pHYs, the profile the pixels are in as an iCCP chunk and the XMP packet as an
+// iTXt chunk.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,7 +17,9 @@
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_icm.h"
 #include "kba/metadata/dib_layout.h"
+#include "platform/win/debug_output.h"
 
 namespace {
 
@@ -142,7 +145,60 @@ struct PngChunks {
   png_uint_32 yPixelsPerMetre;
   png_text xmp;
   bool hasXmp;
+  const BYTE* profile;  // the ICC profile the pixels are in, or null
+  png_uint_32 profileSize;
 };
+
+// The image's profile when its colour-management state says the pixels are still in it;
+// pixels converted on load carry none.
+void CollectProfile(HIMAGE image, PngChunks& chunks) {
+  if (KimICMGetImageColorspace(image) != KIM_ICM_EMBEDDED) return;
+  int size = 0;
+  const BYTE* profile = KimICMGetImageICCProfile(image, size);
+  if (!profile || size <= 0) return;
+  chunks.profile = profile;
+  chunks.profileSize = static_cast<png_uint_32>(size);
+}
+
+constexpr const char* kProfileName = "ICC profile";
+
+// Hands the profile to libpng for the chunk. It is written as it is, not replaced by the
+// chunks of a standard space it may match.
+void SetProfile(png_structp png, png_infop info, const PngChunks& chunks) {
+  png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+  png_set_iCCP(png, info, kProfileName, PNG_COMPRESSION_TYPE_BASE, chunks.profile, chunks.profileSize);
+}
+
+// Why libpng refuses the profile for the file's colour type and depth; empty when it takes
+// it. libpng raises a refusal as an error, which would end the save, so a structure of its
+// own is asked first, with its errors about the profile turned into collected warnings.
+std::string ProfileRefusal(const WriteLayout& layout, const PngChunks& chunks) {
+  PngStructs probe(PngStructs::Kind::kWrite);
+  if (!probe.png() || !probe.CreateInfo()) return "there is no memory to check it";
+  std::string reasons;
+  bool taken = false;
+  auto check = [&] {
+    PngCollectWarnings(probe.png(), &reasons);
+    png_set_benign_errors(probe.png(), 1);
+    png_set_IHDR(probe.png(), probe.info(), 1, 1, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    SetProfile(probe.png(), probe.info(), chunks);
+    taken = png_get_valid(probe.png(), probe.info(), PNG_INFO_iCCP) != 0;
+  };
+  if (PngGuarded(probe.png(), check) && taken) return {};
+  return reasons.empty() ? "libpng refuses it" : reasons;
+}
+
+// Leaves out a profile libpng refuses; the file is written without it and the debug output
+// says why.
+void CheckProfile(const WriteLayout& layout, PngChunks& chunks) {
+  if (!chunks.profile) return;
+  const std::string refusal = ProfileRefusal(layout, chunks);
+  if (refusal.empty()) return;
+  chunks.profile = nullptr;
+  const std::string line = "PNG writer: the ICC profile is left out of the file: " + refusal + "\n";
+  OutputDebugStringA(line.c_str());
+}
 
 void CollectResolution(HIMAGE image, PngChunks& chunks) {
   const KimImageLock object(image, kKimLockRead);
@@ -161,6 +217,7 @@ void WriteHeaderChunks(png_structp png, png_infop info, HIMAGE image, const Writ
   if (chunks.xPixelsPerMetre > 0 && chunks.yPixelsPerMetre > 0) {
     png_set_pHYs(png, info, chunks.xPixelsPerMetre, chunks.yPixelsPerMetre, PNG_RESOLUTION_METER);
   }
+  if (chunks.profile) SetProfile(png, info, chunks);
   if (chunks.hasXmp) png_set_text(png, info, &chunks.xmp, 1);
   png_write_info(png, info);
 }
@@ -239,6 +296,8 @@ int32_t WritePng(tagSTREAMCB& stream, HIMAGE image, bool interlaced, bool transp
     if (transparency) chunks.transparentCount = TransparentIndexes(image, layout.paletteEntries, chunks.transparent);
   }
   CollectResolution(image, chunks);
+  CollectProfile(image, chunks);
+  CheckProfile(layout, chunks);
   const std::string xmp = PngImageXmpPacket(image);
   chunks.hasXmp = !xmp.empty();
   if (chunks.hasXmp) chunks.xmp = PngXmpText(xmp);

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG stream writer: every image depth with and without alpha, plain and interlaced, read
 // back by our reader and by ImageMagick; transparent palette indexes, compression levels,
-// resolution and the XMP chunk.
+// resolution, the XMP chunk and the ICC profile, checked with pngcheck, exiftool and ImageMagick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kba/formats/tests/png_test_support.h"
 #include "kba/kim/image_object.h"
 #include "tests/support/started_library.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "kba/metadata/xmp_packet.h"
@@ -270,6 +273,154 @@ TEST_F(PngWriter, FailsForNullArgumentsAndShortWrites) {
   stream.set_write_limit(100);
   EXPECT_EQ(KimSavePNGToStream(stream.stream(), image.Get(), 0, 1, 0, nullptr, nullptr), kKbaWriteError);
   EXPECT_EQ(KbaGetLastError(), kKbaWriteError);
+}
+
+const fs::path kProfiles = "/usr/share/color/icc/ghostscript";
+
+// The text of a program's run, which must succeed.
+std::string Output(const char* tool, const std::vector<std::string>& arguments) {
+  const fs::path program = ReferenceTool(tool);
+  EXPECT_FALSE(program.empty()) << tool << " is missing";
+  if (program.empty()) return {};
+  const auto run = RunProgram(program, arguments);
+  EXPECT_EQ(run.exit_code, 0) << tool << ": " << run.out << run.err;
+  return run.out;
+}
+
+// The lines of ImageMagick's description of a file that name its ICC profile.
+std::string ProfileLines(const fs::path& file) {
+  std::istringstream lines(Output("identify", {"-verbose", file.string()}));
+  std::string named;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Profile-icc:") != std::string::npos || line.find("icc:description:") != std::string::npos) {
+      named += line + "\n";
+    }
+  }
+  return named;
+}
+
+// Colour management on or off for one test, as it was afterwards.
+class ColourManagement {
+ public:
+  explicit ColourManagement(bool on) : was_(KimICMGetUseICM()) { KimICMSetUseICM(on ? 1 : 0); }
+  ~ColourManagement() { KimICMSetUseICM(was_); }
+  ColourManagement(const ColourManagement&) = delete;
+  ColourManagement& operator=(const ColourManagement&) = delete;
+
+ private:
+  int was_;
+};
+
+struct ProfileFile {
+  const char* name;
+  const char* kind;                   // ImageMagick's PNG flavour
+  std::vector<std::string> picture;  // ImageMagick's arguments that draw the picture
+  const char* profile;               // under kProfiles
+};
+
+// Colour, deep colour, grey and palette files.
+const ProfileFile kProfileFiles[] = {
+    {"rgb8.png", "PNG24", {"-size", "13x9", "gradient:red-blue", "-depth", "8"}, "a98.icc"},
+    {"rgb16.png", "PNG48", {"-size", "13x9", "gradient:red-blue", "-depth", "16"}, "a98.icc"},
+    {"grey8.png", "PNG", {"-size", "13x9", "gradient:white-black", "-type", "Grayscale", "-depth", "8"}, "sgray.icc"},
+    {"palette.png", "PNG8", {"-size", "13x9", "gradient:red-blue"}, "a98.icc"},
+};
+
+// ImageMagick's PNG of the picture with the profile embedded as it is.
+fs::path ProfilePng(const fs::path& folder, const ProfileFile& c) {
+  std::vector<std::string> arguments = c.picture;
+  const std::string target = std::string(c.kind) + ":" + (folder / c.name).string();
+  arguments.insert(arguments.end(), {"-profile", (kProfiles / c.profile).string(), target});
+  Output("convert", arguments);
+  return folder / c.name;
+}
+
+std::string SaveLoaded(const fs::path& source, uint32_t flags) {
+  PngLoad load;
+  LoadPng(ReadFileBytes(source), flags, load);
+  EXPECT_EQ(load.code, kKbaOk);
+  if (!load.image()) return {};
+  return Save(load.image(), 0);
+}
+
+bool HasChunk(const std::string& file, const std::string& type) {
+  const std::vector<std::string> chunks = RawPngChunks(file);
+  return std::any_of(chunks.begin(), chunks.end(), [&](const std::string& c) { return ChunkType(c) == type; });
+}
+
+// Pixels loaded with colour management off are still in the file's profile: the saved file
+// carries the same profile bytes, and the same pixels.
+TEST_F(PngWriter, KeepsTheProfileOfPixelsThatWereNotConverted) {
+  const ColourManagement off(false);
+  const fs::path folder = MakeTempDir();
+  for (const ProfileFile& c : kProfileFiles) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = ProfilePng(folder, c);
+    const fs::path saved = folder / (std::string("saved-") + c.name);
+    WriteFileBytes(saved, SaveLoaded(source, kPngPixelFlags | KIMLOAD_16BIT));
+    EXPECT_NE(Output("pngcheck", {"-v", saved.string()}).find("chunk iCCP"), std::string::npos);
+    const std::string profile = ReadFileBytes(kProfiles / c.profile);
+    EXPECT_TRUE(Output("exiftool", {"-icc_profile", "-b", saved.string()}) == profile);
+    const std::string named = ProfileLines(saved);
+    EXPECT_NE(named.find("Profile-icc: " + std::to_string(profile.size()) + " bytes"), std::string::npos) << named;
+    EXPECT_EQ(named, ProfileLines(source));
+    EXPECT_EQ(DecodeWithImageMagick(saved), DecodeWithImageMagick(source));
+  }
+}
+
+// With colour management on, colour pixels are converted to sRGB on load and no longer match
+// the file's profile: none is written. Colour palettes are not converted, so a palette file
+// keeps its profile.
+TEST_F(PngWriter, WritesTheProfileOnlyOfPixelsThatLoadingLeftInIt) {
+  const ColourManagement on(true);
+  const fs::path folder = MakeTempDir();
+  struct Case {
+    const ProfileFile& file;
+    bool kept;
+  };
+  const Case cases[] = {{kProfileFiles[0], false}, {kProfileFiles[3], true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    const fs::path saved = folder / (std::string("saved-") + c.file.name);
+    WriteFileBytes(saved, SaveLoaded(ProfilePng(folder, c.file), kPngPixelFlags));
+    EXPECT_EQ(HasChunk(ReadFileBytes(saved), "iCCP"), c.kept);
+    EXPECT_EQ(Output("pngcheck", {"-v", saved.string()}).find("iCCP") != std::string::npos, c.kept);
+    const std::string profile = c.kept ? ReadFileBytes(kProfiles / c.file.profile) : "";
+    EXPECT_TRUE(Output("exiftool", {"-icc_profile", "-b", saved.string()}) == profile);
+  }
+}
+
+// A profile libpng refuses for the file's colour type, or a damaged one, is left out; the save
+// succeeds and the debug output says why.
+TEST_F(PngWriter, LeavesOutAProfileLibpngRefusesAndSaysWhy) {
+  std::string damaged = ReadFileBytes(kProfiles / "a98.icc");
+  damaged.replace(36, 4, "xxxx");  // the profile file signature
+  struct Case {
+    int bits;
+    bool greyRamp;
+    std::string profile;
+    const char* reason;  // part of libpng's message
+  };
+  Case cases[] = {{8, true, ReadFileBytes(kProfiles / "a98.icc"), "RGB color space not permitted"},
+                  {24, false, ReadFileBytes(kProfiles / "sgray.icc"), "Gray color space not permitted"},
+                  {24, false, damaged, "invalid signature"}};
+  const fs::path folder = MakeTempDir();
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const KimImageRef image(PatternImage(c.bits, c.greyRamp));
+    ASSERT_EQ(KimICMSetImageICCProfile(image.Get(), KIM_ICM_EMBEDDED, reinterpret_cast<BYTE*>(c.profile.data()),
+                                       static_cast<int>(c.profile.size()), 1),
+              1);
+    testing::internal::CaptureStderr();
+    const std::string bytes = Save(image.Get(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(HasChunk(bytes, "iCCP"));
+    EXPECT_NE(said.find("ICC profile is left out of the file: "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    const fs::path saved = folder / "refused.png";
+    WriteFileBytes(saved, bytes);
+    EXPECT_EQ(Output("pngcheck", {"-v", saved.string()}).find("iCCP"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -4,14 +4,20 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "platform/ui/monitor.h"
+#include "platform/ui/user.h"
 
 namespace kp::ui::qt_host {
 
@@ -22,13 +28,15 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 constexpr uint32_t kLongestProfileWords = 16 * 1024 * 1024 / 4;
 
-std::vector<char> RootProfileBytes() {
+const std::string kDesktopProperty = "_ICC_PROFILE";
+
+// The 8-bit property of screen 0's root window (the one Qt's display opens on), or nothing
+// when the property or its name is not there.
+std::vector<char> RootPropertyBytes(const std::string& name) {
   const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
   if (!connection) return {};
-  // Screen 0's root window, which Qt's display opens on a desktop without Xinerama.
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  const std::string name = "_ICC_PROFILE";
   const Reply<xcb_intern_atom_reply_t> atom(
       xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()),
                             nullptr),
@@ -44,11 +52,63 @@ std::vector<char> RootProfileBytes() {
   return std::vector<char>(bytes, bytes + xcb_get_property_value_length(property.get()));
 }
 
-std::filesystem::path CacheFile() {
+// How much of an area the monitors show, asked in the order of the host's screens: the
+// primary one first, as in the X server's monitor list, whose places the numbers of the
+// _ICC_PROFILE_n properties follow.
+struct MonitorSearch {
+  RECT area{};
+  int64_t shown = 0;
+  int best = -1;
+  int seen = 0;
+};
+
+BOOL WeighMonitor(HMONITOR, HDC, LPRECT monitor, LPARAM data) {
+  auto& search = *reinterpret_cast<MonitorSearch*>(data);
+  RECT common{};
+  if (monitor && IntersectRect(&common, monitor, &search.area)) {
+    const int64_t shown = int64_t{common.right - common.left} * (common.bottom - common.top);
+    // Of monitors that show as much, the first one stays.
+    if (shown > search.shown) {
+      search.shown = shown;
+      search.best = search.seen;
+    }
+  }
+  ++search.seen;
+  return TRUE;
+}
+
+// The monitor that shows most of the client area of the context's window; -1 for a context
+// without a window or one that no monitor shows.
+int MonitorShowing(HDC dc) {
+  const HWND window = dc ? WindowFromDC(dc) : nullptr;
+  MonitorSearch search;
+  if (!window || !GetClientRect(window, &search.area)) return -1;
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&search.area), 2);
+  if (!EnumDisplayMonitors(nullptr, nullptr, &WeighMonitor, reinterpret_cast<LPARAM>(&search))) return -1;
+  return search.best;
+}
+
+struct PublishedProfile {
+  int monitor;  // 0 for the desktop's profile
+  std::vector<char> bytes;
+};
+
+// The monitor's own profile when the desktop publishes one, else the desktop's.
+PublishedProfile ProfileFor(int monitor) {
+  if (monitor > 0) {
+    std::vector<char> bytes = RootPropertyBytes(kDesktopProperty + "_" + std::to_string(monitor));
+    if (!bytes.empty()) return {monitor, std::move(bytes)};
+  }
+  return {0, RootPropertyBytes(kDesktopProperty)};
+}
+
+// monitor.icc for the desktop's profile, monitor-n.icc for monitor n's, so that a path handed
+// out for one monitor keeps its bytes while another monitor's profile is asked for.
+std::filesystem::path CacheFile(int monitor) {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");
   const std::filesystem::path base = cache && *cache ? cache : std::filesystem::path(home ? home : "") / ".cache";
-  return base / "kelvo" / "monitor.icc";
+  return base / "kelvo" / (monitor > 0 ? "monitor-" + std::to_string(monitor) + ".icc" : "monitor.icc");
 }
 
 std::vector<char> FileBytes(const std::filesystem::path& path) {
@@ -60,19 +120,19 @@ std::mutex cache_lock;
 
 }  // namespace
 
-std::wstring MonitorProfilePath(HDC) {
-  const std::vector<char> bytes = RootProfileBytes();
-  if (bytes.empty()) return {};
+std::wstring MonitorProfilePath(HDC dc) {
+  const PublishedProfile profile = ProfileFor(MonitorShowing(dc));
+  if (profile.bytes.empty()) return {};
   const std::lock_guard guard(cache_lock);
-  const std::filesystem::path file = CacheFile();
+  const std::filesystem::path file = CacheFile(profile.monitor);
   std::error_code error;
-  if (FileBytes(file) != bytes) {
+  if (FileBytes(file) != profile.bytes) {
     // The copy is written beside the cache file and renamed over it, so readers never see half.
     std::filesystem::create_directories(file.parent_path(), error);
     const std::filesystem::path fresh = file.string() + ".new";
     {
       std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.write(profile.bytes.data(), static_cast<std::streamsize>(profile.bytes.size()));
       if (!out) return {};
     }
     std::filesystem::rename(fresh, file, error);

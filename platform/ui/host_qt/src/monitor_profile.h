@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The monitor's colour profile as the desktop publishes it: the _ICC_PROFILE property of the
-// root window, copied into the user's cache folder so that it can be named by a path.
+// The colour profile of the monitor that shows a device context, as the desktop publishes it
+// on the root window: monitor n above the first as _ICC_PROFILE_n, the first monitor and the
+// desktop as a whole as _ICC_PROFILE. The bytes are copied into the user's cache folder so
+// that they can be named by a path.
 #pragma once
 
 #include <string>
@@ -9,8 +11,10 @@
 
 namespace kp::ui::qt_host {
 
-// The cached copy of the desktop's monitor profile ($XDG_CACHE_HOME/kelvo/monitor.icc), or
-// empty when the root window carries none or it cannot be written.
+// The cached copy of the profile of the monitor that shows most of the context's window
+// ($XDG_CACHE_HOME/kelvo/monitor-n.icc for _ICC_PROFILE_n), else of the desktop's profile
+// ($XDG_CACHE_HOME/kelvo/monitor.icc); empty when the root window carries neither or the copy
+// cannot be written.
 std::wstring MonitorProfilePath(HDC dc);
 
 }  // namespace kp::ui::qt_host
