@@ -433,16 +433,18 @@ struct Carrier {
 };
 
 // Lab that the colour layer could not convert (a file's Lab profile it cannot use) is rendered
-// by the plain formula into a 24-bit image.
-bool LabByFormula(const Carrier& carrier, HIMAGE image) {
-  if (KIMbpp(image) != 24) return false;
+// by the plain formula, at 8 bits a channel (widened for 48-bit images).
+void LabByFormula(const Carrier& carrier, HIMAGE image) {
   const ImageRows rows(image);
+  const bool wide_image = rows.depth() == 48;
   const int bits = carrier.depth == kWideLabCarrier ? 16 : 8;
+  std::vector<uint8_t> narrow(wide_image ? static_cast<size_t>(carrier.width) * 3 : 0);
   for (int y = 0; y < carrier.height; ++y) {
-    TiffRowLabToBGR8Formula(TiffRow{carrier.rows.FromTop(y), rows.FromTop(y), nullptr, carrier.width, 3 * bits / 8,
-                                    bits, 0, 0});
+    uint8_t* target = wide_image ? narrow.data() : rows.FromTop(y);
+    TiffRowLabToBGR8Formula(TiffRow{carrier.rows.FromTop(y), target, nullptr, carrier.width, 3 * bits / 8, bits, 0, 0});
+    uint8_t* wide = rows.FromTop(y);
+    for (size_t i = 0; i < narrow.size(); ++i) StoreLE16(wide + 2 * i, static_cast<uint16_t>(narrow[i] * 257));
   }
-  return true;
 }
 
 // Converts the gathered samples into the image through the file's profile (CMYK input profile
@@ -452,7 +454,8 @@ bool TiffConvertSamples(TIFF* tiff, uint16_t photometric, const Carrier& carrier
   if (photometric == PHOTOMETRIC_CIELAB) {
     const BYTE* profile = ProfileOfSpace(tiff, kIccColourSpaceLab, size);
     const int lab_bits = carrier.depth == kWideLabCarrier ? 48 : 24;
-    return KimAdobeLab2RGB(carrier.bytes.data(), lab_bits, image, profile, size) != 0 || LabByFormula(carrier, image);
+    if (!KimAdobeLab2RGB(carrier.bytes.data(), lab_bits, image, profile, size)) LabByFormula(carrier, image);
+    return true;
   }
   const BYTE* profile = ProfileOfSpace(tiff, kIccColourSpaceCmyk, size);
   return KimCMYK2RGB(carrier.bytes.data(), 1, image, profile, size) != 0;

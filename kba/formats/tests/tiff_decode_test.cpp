@@ -287,7 +287,8 @@ fs::path SeparatePlanes(const fs::path& strips) {
 
 // The pixels of an image as bytes.
 std::string PixelBytes(HIMAGE image) {
-  return std::string(reinterpret_cast<const char*>(KIMGetBits(image)), static_cast<size_t>(KIMGetScanBytes(image)) * KIMHeight(image));
+  return std::string(reinterpret_cast<const char*>(KIMGetBits(image)),
+                     static_cast<size_t>(KIMGetScanBytes(image)) * KIMHeight(image));
 }
 
 // Every layout of 8-bit Lab goes through the colour layer (ICC Lab, D50): strips, tiles and
@@ -441,7 +442,8 @@ fs::path LabFileWithUnusableProfile(const fs::path& file, int bits, uint16_t pla
 }
 
 // Lab that the colour layer cannot convert (the file's Lab profile has no tables) is rendered
-// by the formula in every layout instead of failing over to libtiff's rendering.
+// by the formula in every layout, also into 48-bit images, instead of failing over to
+// libtiff's rendering.
 TEST_F(TiffDecode, RendersLabByTheFormulaWhenItsProfileCannotConvert) {
   for (const int bits : {8, 16}) {
     SCOPED_TRACE(bits);
@@ -451,16 +453,19 @@ TEST_F(TiffDecode, RendersLabByTheFormulaWhenItsProfileCannotConvert) {
     for (const fs::path& file : LabLayouts(strips, planes)) {
       SCOPED_TRACE(file.filename().string());
       LoadResult loaded;
-      LoadTiff(loaded, ReadFileBytes(file));
+      LoadTiff(loaded, ReadFileBytes(file), bits == 16 ? kPixels | KIMLOAD_16BIT : kPixels);
       ASSERT_EQ(loaded.code, kKbaOk);
-      ASSERT_EQ(KIMbpp(loaded.image()), 24);
+      ASSERT_EQ(KIMbpp(loaded.image()), bits == 16 ? 48 : 24);
       for (int y = 0; y < KIMHeight(loaded.image()); ++y) {
         for (int x = 0; x < KIMWidth(loaded.image()); ++x) {
           const std::array<int, 3> lab = LabAt(x, y);
           uint8_t rgb[3];
           TiffLabToSRGB(static_cast<uint8_t>(lab[0]), static_cast<int8_t>(lab[1]), static_cast<int8_t>(lab[2]), rgb);
-          ASSERT_EQ(ColourAt(loaded.image(), x, y), static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]))
-              << x << "," << y;
+          for (int c = 0; c < 3; ++c) {
+            const int ours = bits == 16 ? Sample16At(loaded.image(), x, y, c)
+                                        : static_cast<int>(ColourAt(loaded.image(), x, y) >> (16 - 8 * c) & 0xFF);
+            ASSERT_EQ(ours, bits == 16 ? rgb[c] * 257 : rgb[c]) << x << "," << y << " channel " << c;
+          }
         }
       }
     }

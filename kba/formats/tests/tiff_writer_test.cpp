@@ -415,7 +415,8 @@ TEST_F(TiffWriter, WritesBothResolutionsAndReopensAtItsOwnSize) {
     bool marked;
     const char* shown;
   };
-  for (const Case& c : {Case{150, true, "Resolution: 300, 150 pixels/inch"}, Case{300, false, "Resolution: 300, 300 pixels/inch"}}) {
+  for (const Case& c :
+       {Case{150, true, "Resolution: 300, 150 pixels/inch"}, Case{300, false, "Resolution: 300, 300 pixels/inch"}}) {
     SCOPED_TRACE(c.shown);
     const KimImageRef image(PatternImage(24));
     {
