@@ -18,6 +18,10 @@
 namespace {
 
 constexpr int kRgbProgressStep = 64;
+// Bits a pixel of the buffers handed to the colour layer: C, M, Y, K or 8-bit Lab in 32, 16-bit
+// Lab in 64.
+constexpr int kColourLayerCarrier = 32;
+constexpr int kWideLabCarrier = 64;
 
 // Rows of an image (or mask) counted from the top; null rows for no image.
 class ImageRows {
@@ -25,6 +29,9 @@ class ImageRows {
   explicit ImageRows(HIMAGE image)
       : bits_(image ? KIMGetBits(image) : nullptr), stride_(image ? KIMGetScanBytes(image) : 0),
         height_(image ? KIMHeight(image) : 0), depth_(image ? KIMbpp(image) : 0) {}
+  // Rows of a caller's buffer, bottom row first as in an image.
+  ImageRows(uint8_t* bits, int64_t stride, int64_t height, int depth)
+      : bits_(bits), stride_(stride), height_(height), depth_(depth) {}
 
   uint8_t* FromTop(int64_t y) const { return bits_ ? bits_ + (height_ - 1 - y) * stride_ : nullptr; }
   int64_t stride() const { return stride_; }
@@ -52,13 +59,13 @@ bool IsGrey(uint16_t photometric) {
 // when the rows do not hold what the converter reads.
 TiffRowConverter ChooseConverter(const TiffDirectory& d, uint16_t photometric, int depth, int mask_depth) {
   const int bytes = d.pixelBytes;
-  if (depth == 32) {
-    // The carrier of CMYK and Lab samples on their way to the colour layer.
-    if (photometric == PHOTOMETRIC_SEPARATED && (d.bits == 8 || d.bits == 16)) {
+  if (depth == kColourLayerCarrier || depth == kWideLabCarrier) {
+    // The carriers of CMYK and Lab samples on their way to the colour layer.
+    if (photometric == PHOTOMETRIC_SEPARATED && depth == kColourLayerCarrier && (d.bits == 8 || d.bits == 16)) {
       return bytes < d.bits / 2 ? nullptr : &TiffRowCMYKToQuads;
     }
-    if (photometric == PHOTOMETRIC_CIELAB && d.bits == 8) return bytes < 3 ? nullptr : &TiffRowLabToTriplets;
-    return nullptr;
+    if (photometric != PHOTOMETRIC_CIELAB || d.bits != (depth == kWideLabCarrier ? 16 : 8)) return nullptr;
+    return bytes < 3 * d.bits / 8 ? nullptr : &TiffRowLabToTriplets;
   }
   if (IsGrey(photometric)) {
     if (depth == 16) return bytes == 2 ? &TiffRowGrey16Copy : nullptr;
@@ -132,10 +139,8 @@ int32_t WalkStrips(const StripWalk& walk) {
   return decoded ? kKbaOk : kKbaUnsupported;
 }
 
-int32_t ReadInterleaved(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, HIMAGE image, HIMAGE mask,
-                        KimProgressCallback progress, void* user, int progress_step) {
-  const ImageRows rows(image);
-  const ImageRows mask_rows(mask);
+int32_t ReadInterleaved(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, const ImageRows& rows,
+                        const ImageRows& mask_rows, KimProgressCallback progress, void* user, int progress_step) {
   const TiffRowConverter convert = ChooseConverter(d, photometric, rows.depth(), mask_rows.depth());
   if (!convert) return kKbaUnsupported;
   return WalkStrips(StripWalk{tiff, d, convert, rows, mask_rows, progress, user, progress_step});
@@ -195,20 +200,30 @@ bool PlanesUsable(const TiffDirectory& d, bool wide) {
 }
 
 // Writes one gathered row into the image by the photometric interpretation.
+bool IsCarrier(int depth) { return depth == kColourLayerCarrier || depth == kWideLabCarrier; }
+
+// One gathered row for the colour layer: C, M, Y, K quads, or Lab triplets in its encoding.
+void WriteCarrierRow(const PlaneGather& gather, uint16_t photometric, const TiffDirectory& d, uint8_t* target,
+                     int depth) {
+  const bool lab = photometric == PHOTOMETRIC_CIELAB;
+  const int channels = lab ? 3 : 4;
+  for (int64_t x = 0; x < d.width; ++x) {
+    for (int c = 0; c < channels; ++c) {
+      const uint16_t value = c < d.samples ? gather.Slot(x, c) : 0;
+      if (depth == kWideLabCarrier) {
+        StoreLE16(target + 6 * x + 2 * c, TiffLabSampleForColourLayer(c, value, 16));
+        continue;
+      }
+      target[channels * x + c] = static_cast<uint8_t>(lab ? TiffLabSampleForColourLayer(c, value, 8) : value);
+    }
+  }
+}
+
 void WritePlaneRow(const PlaneGather& gather, uint16_t photometric, const TiffDirectory& d, uint8_t* target,
                    uint8_t* mask, int mask_depth, int depth) {
+  if (IsCarrier(depth)) return WriteCarrierRow(gather, photometric, d, target, depth);
   const bool wide = depth == 48;
   for (int64_t x = 0; x < d.width; ++x) {
-    if (depth == 32) {
-      // For the colour layer: C, M, Y, K quads, or L, a + 128, b + 128 triplets.
-      const bool lab = photometric == PHOTOMETRIC_CIELAB;
-      const int channels = lab ? 3 : 4;
-      for (int c = 0; c < channels; ++c) {
-        const uint8_t value = static_cast<uint8_t>(c < d.samples ? gather.Slot(x, c) : 0);
-        target[channels * x + c] = lab && c > 0 ? static_cast<uint8_t>(value ^ 0x80) : value;
-      }
-      continue;
-    }
     for (int c = 0; c < 3; ++c) {
       const uint16_t value = gather.Slot(x, 2 - c);
       if (wide) std::memcpy(target + 6 * x + 2 * c, &value, 2);
@@ -221,13 +236,13 @@ void WritePlaneRow(const PlaneGather& gather, uint16_t photometric, const TiffDi
   }
 }
 
-int32_t ReadPlanes(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, HIMAGE image, HIMAGE mask,
-                   KimProgressCallback progress, void* user) {
-  const ImageRows rows(image);
-  const ImageRows mask_rows(mask);
-  const bool wide = rows.depth() == 48;
+int32_t ReadPlanes(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, const ImageRows& rows,
+                   const ImageRows& mask_rows, KimProgressCallback progress, void* user) {
+  // 48-bit images and 16-bit Lab for the colour layer gather whole 16-bit samples.
+  const bool wide = rows.depth() == 48 || rows.depth() == kWideLabCarrier;
   if (rows.depth() < 24 || !PlanesUsable(d, wide)) return kKbaUnsupported;
-  if (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_YCBCR && (wide || (d.bits != 8 && d.bits != 16))) {
+  if (IsCarrier(rows.depth()) && d.bits != 8 && d.bits != 16) return kKbaUnsupported;
+  if (!IsCarrier(rows.depth()) && photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_YCBCR) {
     return kKbaUnsupported;
   }
   const int64_t strip_size = TIFFStripSize(tiff);
@@ -283,8 +298,8 @@ int32_t ReadTileGrid(TIFF* tiff, const TiffDirectory& d, TiffRowConverter conver
   if (tile_width == 0 || tile_length == 0 || tile_row <= 0 || d.width == 0 || d.height == 0) return kKbaNoImageData;
   if (rows.depth() == 1 && tile_width % 8 != 0) return kKbaUnsupported;
   const int pixel_bytes = static_cast<int>(tile_row / tile_width);
-  // Lab triplets for the colour layer lie packed, three bytes a pixel, from the row's start.
-  const int target_bits = convert == &TiffRowLabToTriplets ? 24 : rows.depth();
+  // Lab triplets for the colour layer lie packed, three samples a pixel, from the row's start.
+  const int target_bits = convert == &TiffRowLabToTriplets ? rows.depth() * 3 / 4 : rows.depth();
   std::vector<uint8_t> buffer = Buffer(tile_size);
   bool decoded = false;
   for (uint32_t y = 0; y < d.height; y += tile_length) {
@@ -318,7 +333,7 @@ int32_t RunReader(Body&& body) {
 // callback after every row.
 int32_t TiffReadYCbCrContigStrips(TIFF* tiff, const TiffDirectory& d, HIMAGE image, HIMAGE mask,
                                   KimProgressCallback progress, void* user) {
-  return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, image, mask, progress, user, 1);
+  return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, ImageRows(image), ImageRows(mask), progress, user, 1);
 }
 
 }  // namespace
@@ -352,7 +367,7 @@ int32_t TiffReadStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, v
   return RunReader([&]() -> int32_t {
     if (d.planar == PLANARCONFIG_SEPARATE && d.samples > 1) return kKbaUnsupported;
     if (!IsGrey(d.photometric)) return kKbaUnsupported;
-    return ReadInterleaved(tiff, d, d.photometric, image, 0, progress, user, 1);
+    return ReadInterleaved(tiff, d, d.photometric, ImageRows(image), ImageRows(0), progress, user, 1);
   });
 }
 
@@ -361,8 +376,10 @@ int32_t TiffReadRGBStrips(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCall
   return RunReader([&]() -> int32_t {
     const TiffDirectory d = TiffCurrentDirectory(tiff);
     if (d.photometric != PHOTOMETRIC_RGB && d.photometric != PHOTOMETRIC_YCBCR) return kKbaBadArgument;
-    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, image, mask, progress, user);
-    return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, image, mask, progress, user, kRgbProgressStep);
+    const ImageRows rows(image);
+    const ImageRows mask_rows(mask);
+    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, rows, mask_rows, progress, user);
+    return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, rows, mask_rows, progress, user, kRgbProgressStep);
   });
 }
 
@@ -375,7 +392,9 @@ int32_t TiffReadYCbCr(TIFF* tiff, HIMAGE image, KimProgressCallback progress, vo
     if (d.compression != COMPRESSION_JPEG) return kKbaUnsupported;
     TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     d = TiffCurrentDirectory(tiff);
-    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, image, 0, progress, user);
+    if (d.planar == PLANARCONFIG_SEPARATE) {
+      return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, ImageRows(image), ImageRows(0), progress, user);
+    }
     if (d.planar != PLANARCONFIG_CONTIG) return kKbaUnsupported;
     return TiffReadYCbCrContigStrips(tiff, d, image, 0, progress, user);
   });
@@ -397,27 +416,60 @@ const BYTE* ProfileOfSpace(TIFF* tiff, DWORD space, int& size) {
   return data;
 }
 
-// Converts the gathered samples (rows of 4 bytes a pixel) into the 24-bit image.
-bool TiffConvertSamples(TIFF* tiff, uint16_t photometric, const BYTE* samples, HIMAGE image) {
+// The gathered samples of one page on their way to the colour layer: rows of 4 bytes a pixel
+// (C, M, Y, K quads, or 8-bit Lab triplets) or 8 bytes a pixel (16-bit Lab triplets), bottom
+// row first as in the image.
+struct Carrier {
+  Carrier(HIMAGE image, int depth_bits)
+      : width(KIMWidth(image)), height(KIMHeight(image)), depth(depth_bits),
+        bytes(Buffer(static_cast<int64_t>(width) * height * depth / 8)),
+        rows(bytes.data(), static_cast<int64_t>(width) * depth / 8, height, depth) {}
+
+  int width;
+  int height;
+  int depth;
+  std::vector<uint8_t> bytes;
+  ImageRows rows;
+};
+
+// Lab that the colour layer could not convert (a file's Lab profile it cannot use) is rendered
+// by the plain formula, at 8 bits a channel (widened for 48-bit images).
+void LabByFormula(const Carrier& carrier, HIMAGE image) {
+  const ImageRows rows(image);
+  const bool wide_image = rows.depth() == 48;
+  const int bits = carrier.depth == kWideLabCarrier ? 16 : 8;
+  std::vector<uint8_t> narrow(wide_image ? static_cast<size_t>(carrier.width) * 3 : 0);
+  for (int y = 0; y < carrier.height; ++y) {
+    uint8_t* target = wide_image ? narrow.data() : rows.FromTop(y);
+    TiffRowLabToBGR8Formula(TiffRow{carrier.rows.FromTop(y), target, nullptr, carrier.width, 3 * bits / 8, bits, 0, 0});
+    uint8_t* wide = rows.FromTop(y);
+    for (size_t i = 0; i < narrow.size(); ++i) StoreLE16(wide + 2 * i, static_cast<uint16_t>(narrow[i] * 257));
+  }
+}
+
+// Converts the gathered samples into the image through the file's profile (CMYK input profile
+// or plain formula for CMYK; built-in Lab identity).
+bool TiffConvertSamples(TIFF* tiff, uint16_t photometric, const Carrier& carrier, HIMAGE image) {
   int size = 0;
   if (photometric == PHOTOMETRIC_CIELAB) {
     const BYTE* profile = ProfileOfSpace(tiff, kIccColourSpaceLab, size);
-    return KimAdobeLab2RGB(samples, 24, image, profile, size) != 0;
+    const int lab_bits = carrier.depth == kWideLabCarrier ? 48 : 24;
+    if (!KimAdobeLab2RGB(carrier.bytes.data(), lab_bits, image, profile, size)) LabByFormula(carrier, image);
+    return true;
   }
   const BYTE* profile = ProfileOfSpace(tiff, kIccColourSpaceCmyk, size);
-  return KimCMYK2RGB(samples, 1, image, profile, size) != 0;
+  return KimCMYK2RGB(carrier.bytes.data(), 1, image, profile, size) != 0;
 }
 
-// Reads CMYK or Lab samples through `read` into a carrier of 4 bytes a pixel (C, M, Y, K quads
-// or L, a + 128, b + 128 triplets) and converts them into the 24-bit image in one call through
-// the file's profile (CMYK input profile or plain formula for CMYK; built-in Lab identity).
+// Reads CMYK or Lab samples through `read` into a carrier and converts them into the image in
+// one call.
 template <typename Read>
-int32_t ReadThroughColourLayer(TIFF* tiff, uint16_t photometric, HIMAGE image, Read&& read) {
-  KimImageRef carrier(KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 32, 1, nullptr));
-  if (!carrier) return kKbaOutOfMemory;
-  const int32_t code = read(carrier.Get());
+int32_t ReadThroughColourLayer(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, HIMAGE image, Read&& read) {
+  const bool wide_lab = photometric == PHOTOMETRIC_CIELAB && d.bits == 16;
+  const Carrier carrier(image, wide_lab ? kWideLabCarrier : kColourLayerCarrier);
+  const int32_t code = read(carrier.rows);
   if (code != kKbaOk) return code;
-  return TiffConvertSamples(tiff, photometric, KIMGetBits(carrier.Get()), image) ? kKbaOk : kKbaFailed;
+  return TiffConvertSamples(tiff, photometric, carrier, image) ? kKbaOk : kKbaFailed;
 }
 
 }  // namespace
@@ -427,9 +479,11 @@ int32_t TiffReadCMYKLabStrips(TIFF* tiff, HIMAGE image, KimProgressCallback prog
   return RunReader([&]() -> int32_t {
     const TiffDirectory d = TiffCurrentDirectory(tiff);
     if (d.photometric != PHOTOMETRIC_SEPARATED && d.photometric != PHOTOMETRIC_CIELAB) return kKbaUnsupported;
-    return ReadThroughColourLayer(tiff, d.photometric, image, [&](HIMAGE carrier) {
-      return d.planar == PLANARCONFIG_SEPARATE ? ReadPlanes(tiff, d, d.photometric, carrier, 0, progress, user)
-                                               : ReadInterleaved(tiff, d, d.photometric, carrier, 0, progress, user, 1);
+    return ReadThroughColourLayer(tiff, d, d.photometric, image, [&](const ImageRows& carrier) {
+      const ImageRows no_mask(0);
+      return d.planar == PLANARCONFIG_SEPARATE
+                 ? ReadPlanes(tiff, d, d.photometric, carrier, no_mask, progress, user)
+                 : ReadInterleaved(tiff, d, d.photometric, carrier, no_mask, progress, user, 1);
     });
   });
 }
@@ -443,16 +497,15 @@ int32_t TiffReadTiles(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCallback
     if (photometric == PHOTOMETRIC_YCBCR && !PrepareTiledYCbCr(tiff, d, photometric)) return kKbaUnsupported;
     const TiffDirectory decoded = TiffCurrentDirectory(tiff);
     const ImageRows mask_rows(mask);
-    const auto read_grid = [&](HIMAGE target) -> int32_t {
-      const ImageRows rows(target);
+    const auto read_grid = [&](const ImageRows& rows) -> int32_t {
       const TiffRowConverter convert = ChooseConverter(decoded, photometric, rows.depth(), mask_rows.depth());
       if (!convert) return kKbaUnsupported;
       return ReadTileGrid(tiff, decoded, convert, rows, mask_rows, progress, user);
     };
     if (photometric == PHOTOMETRIC_SEPARATED || photometric == PHOTOMETRIC_CIELAB) {
-      return ReadThroughColourLayer(tiff, photometric, image, read_grid);
+      return ReadThroughColourLayer(tiff, decoded, photometric, image, read_grid);
     }
-    return read_grid(image);
+    return read_grid(ImageRows(image));
   });
 }
 

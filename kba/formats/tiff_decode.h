@@ -58,11 +58,25 @@ void TiffRowRGBAToBGR16A8(const TiffRow& row);
 void TiffRowFloatToBGR8(const TiffRow& row);
 void TiffRowFloatToBGR16(const TiffRow& row);
 void TiffRowYCbCrToBGR8(const TiffRow& row);
-// Rows for the colour-managed conversion, 4 bytes a pixel long: C, M, Y, K of each pixel
-// (16-bit samples give their high byte), or L, a + 128, b + 128 triplets of 8-bit CIE Lab from
-// the row's start (the last quarter of the row left alone).
+// Rows for the colour-managed conversion: C, M, Y, K of each pixel, 4 bytes a pixel (16-bit
+// samples give their high byte); or CIE Lab triplets packed from the row's start in the colour
+// layer's encoding (see TiffLabSampleForColourLayer), 3 bytes a pixel for 8-bit samples and
+// 6 for 16-bit ones, in rows of 4 or 8 bytes a pixel whose last quarter is left alone.
 void TiffRowCMYKToQuads(const TiffRow& row);
 void TiffRowLabToTriplets(const TiffRow& row);
+
+// One CIE Lab sample of a file (channel 0 lightness, 1 a, 2 b; `bits` 8 or 16) in the colour
+// layer's encoding: 8-bit lightness as it stands and signed a, b offset by 128; 16-bit
+// lightness rescaled from 100 at 0xFFFF to 100 at 0xFF00 and signed a, b (1/256 a unit) offset
+// by 32768.
+uint16_t TiffLabSampleForColourLayer(int channel, uint16_t value, int bits);
+
+// sRGB of an 8-bit Lab colour (lightness 0 to 255 for 0 to 100, signed a and b) relative to
+// the D65 white, into red, green, blue.
+void TiffLabToSRGB(uint8_t lightness, int8_t a, int8_t b, uint8_t rgb[3]);
+// Lab triplets as TiffRowLabToTriplets leaves them (bits 8 or 16, pixelBytes 3 or 6) to
+// 24-bit blue, green, red through TiffLabToSRGB; 16-bit samples give their high byte.
+void TiffRowLabToBGR8Formula(const TiffRow& row);
 
 // Takes `count` fields of `bits` (1 to 7) bits from `source`, most significant first, and
 // stores each as one byte every `step` bytes.

@@ -142,13 +142,60 @@ void TiffRowCMYKToQuads(const TiffRow& row) {
   }
 }
 
+uint16_t TiffLabSampleForColourLayer(int channel, uint16_t value, int bits) {
+  if (bits != 16) return static_cast<uint16_t>(channel == 0 ? value : (value ^ 0x80) & 0xFF);
+  if (channel != 0) return static_cast<uint16_t>(value ^ 0x8000);
+  // Lightness 100 lies at 0xFFFF in the file and at 0xFF00 in the colour layer's encoding.
+  return static_cast<uint16_t>((value * 65280u + 32767) / 65535);
+}
+
 void TiffRowLabToTriplets(const TiffRow& row) {
+  const bool wide = row.bits == 16;
   for (int64_t x = 0; x < row.pixels; ++x) {
     const uint8_t* pixel = row.source + x * row.pixelBytes;
+    for (int c = 0; c < 3; ++c) {
+      if (!wide) {
+        row.target[3 * x + c] = static_cast<uint8_t>(TiffLabSampleForColourLayer(c, pixel[c], 8));
+        continue;
+      }
+      StoreLE16(row.target + 6 * x + 2 * c, TiffLabSampleForColourLayer(c, LoadLE16(pixel + 2 * c), 16));
+    }
+  }
+}
+
+void TiffLabToSRGB(uint8_t lightness, int8_t a, int8_t b, uint8_t rgb[3]) {
+  // Lab relative to the D65 white, sRGB's own; every axis takes the linear part of the curve
+  // below the same break.
+  constexpr double kWhiteX = 0.95047;
+  constexpr double kWhiteZ = 1.08883;
+  const auto linear = [](double f) { return f > 0.206893 ? f * f * f : (f - 0.13793103) / 7.787; };
+  const double fy = (lightness / 2.55 + 16.0) / 116.0;
+  const double x = linear(a / 500.0 + fy) * kWhiteX;
+  const double y = linear(fy);
+  const double z = linear(fy - b / 200.0) * kWhiteZ;
+  // sRGB's matrix to enough digits that each row maps the white to 1, so greys stay neutral.
+  const double linear_rgb[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
+                                -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
+                                0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
+  for (int c = 0; c < 3; ++c) {
+    const double v = linear_rgb[c];
+    const double encoded = v > 0.00304 ? 1.055 * std::pow(v, 0.41666666) - 0.055 : 12.92 * v;
+    rgb[c] = static_cast<uint8_t>(std::clamp(std::floor(encoded * 255.0 + 0.5), 0.0, 255.0));
+  }
+}
+
+void TiffRowLabToBGR8Formula(const TiffRow& row) {
+  const bool wide = row.bits == 16;
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    // The high byte of each 16-bit sample: lightness 100 at 0xFF, a and b offset by 0x80.
+    const auto sample = [&](int c) { return wide ? pixel[2 * c + 1] : pixel[c]; };
+    uint8_t rgb[3];
+    TiffLabToSRGB(sample(0), static_cast<int8_t>(sample(1) ^ 0x80), static_cast<int8_t>(sample(2) ^ 0x80), rgb);
     uint8_t* target = row.target + 3 * x;
-    target[0] = pixel[0];
-    target[1] = static_cast<uint8_t>(pixel[1] ^ 0x80);  // signed a and b become offset by 128
-    target[2] = static_cast<uint8_t>(pixel[2] ^ 0x80);
+    target[0] = rgb[2];
+    target[1] = rgb[1];
+    target[2] = rgb[0];
   }
 }
 

@@ -137,6 +137,13 @@ void ReadSpecialData(TIFF* tiff, tagKimLoadContext& context, int wanted_width, i
   TiffTakeSpecialData(block, count, context, wanted_width, wanted_height);
 }
 
+// True for the suite's own files: only the suite writes the special-data field.
+bool HasSpecialData(TIFF* tiff) {
+  uint16_t count = 0;
+  const BYTE* block = nullptr;
+  return TIFFGetField(tiff, kTiffTagSpecialData, &count, &block) && block && count > 0;
+}
+
 // A Photoshop thumbnail as the preview, when one is asked for and large enough.
 void TakePreview(TIFF* tiff, tagKimLoadContext& context, int wanted_width, int wanted_height) {
   if (!(context.flags & KIMLOAD_PREVIEW) || context.image) return;
@@ -212,8 +219,12 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
   }
   context.image = image.Detach();
   KimCodecConvertLoadedImage(context);
-  TiffSquarePixels(context, d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_MINISBLACK,
-                   options.fileBytes);
+  // The suite's own files (marked by the special-data field) keep the size they were saved
+  // at; others with unequal resolutions, such as fax pages, get square pixels.
+  if (!HasSpecialData(tiff.get())) {
+    TiffSquarePixels(context, d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_MINISBLACK,
+                     options.fileBytes);
+  }
   return kKbaOk;
 }
 

@@ -44,6 +44,7 @@ int TargetDepth(TIFF* tiff, const TiffDirectory& d, const TiffDecodeOptions& opt
   if (!options.allow16 || d.bits <= 8 || reported < 48) return 24;
   const bool floating = d.sampleFormat == SAMPLEFORMAT_IEEEFP;
   if (d.photometric == PHOTOMETRIC_RGB && (reported == 48 || reported == 64 || floating)) return 48;
+  if (d.photometric == PHOTOMETRIC_CIELAB && reported == 48) return 48;
   return 24;
 }
 

@@ -331,8 +331,8 @@ void SetCompressionFields(TIFF* tiff, const PageLayout& layout, int bits, int qu
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
 }
 
-// Both resolutions are the horizontal one: readers, the suite's among them, stretch a page
-// whose resolutions differ to square pixels, and a saved image must reopen at its own size.
+// Both resolutions as the image has them; a first page whose resolutions differ carries the
+// special-data field, so that the suite's reader knows its own file and keeps its size.
 void SetResolution(TIFF* tiff, const PageFacts& facts) {
   if (!(facts.xResolution > 0 && facts.yResolution > 0)) return;
   double scale = 1.0;
@@ -344,7 +344,7 @@ void SetResolution(TIFF* tiff, const PageFacts& facts) {
     default: return;
   }
   TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(facts.xResolution * scale));
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(facts.xResolution * scale));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(facts.yResolution * scale));
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
 }
 
@@ -372,14 +372,27 @@ void SetExifFields(TIFF* tiff, HIMAGE image, const PageFacts& facts, const PageL
   TiffSetExifSubDirectories(tiff, exif, trees);
 }
 
+// True when the directory's resolutions, as written so far, differ.
+bool UnequalResolutions(TIFF* tiff) {
+  float x = 0;
+  float y = 0;
+  return TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x != y;
+}
+
 // The special-data block of the first page: its preview and, with the switch, the reserved
-// area. The field counts its bytes in 16 bits.
+// area. The field counts its bytes in 16 bits. A page with unequal resolutions and no block
+// gets an empty one (a directory without entries), the mark of the suite's own file.
 void SetSpecialData(TIFF* tiff, HIMAGE image, int reserve) {
+  static constexpr BYTE kEmptyBlock[6] = {};
   BYTE* data = nullptr;
   uint32_t size = 0;
-  if (!KimSpecialDataToIFD(&data, &size, image, reserve)) return;
+  const bool built = KimSpecialDataToIFD(&data, &size, image, reserve) != 0;
   const std::unique_ptr<BYTE[]> block(data);
-  if (size <= 0xFFFF) TIFFSetField(tiff, kTiffTagSpecialData, static_cast<uint16_t>(size), data);
+  if (built && size <= 0xFFFF) {
+    TIFFSetField(tiff, kTiffTagSpecialData, static_cast<uint16_t>(size), data);
+    return;
+  }
+  if (UnequalResolutions(tiff)) TIFFSetField(tiff, kTiffTagSpecialData, uint16_t{sizeof kEmptyBlock}, kEmptyBlock);
 }
 
 void SetPageMetadata(TIFF* tiff, const PageFacts& facts) {

@@ -184,6 +184,22 @@ TEST_F(TiffReader, StretchesPagesToSquarePixels) {
   EXPECT_EQ(kept.context.yResolution, 150.0);
 }
 
+// A fax page made by ImageMagick (204 x 98 pixels an inch, Group 4) is no file of the suite's:
+// it still gets square pixels.
+TEST_F(TiffReader, StretchesAFaxPageOfImageMagickToSquarePixels) {
+  const fs::path file = Make("fax.tif", {"-size", "64x32", "pattern:checkerboard", "-monochrome", "-units",
+                                         "PixelsPerInch", "-density", "204x98", "-compress", "Group4"});
+  const auto info = kelvo::test::RunProgram(FindTool("tiffinfo"), {file.string()});
+  EXPECT_NE(info.out.find("Resolution: 204, 98 pixels/inch"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("CCITT Group 4"), std::string::npos) << info.out;
+  LoadResult loaded;
+  LoadTiff(loaded, ReadFileBytes(file));
+  ASSERT_EQ(loaded.code, kKbaOk);
+  EXPECT_EQ(KIMWidth(loaded.image()), 64);
+  EXPECT_EQ(KIMHeight(loaded.image()), 67);
+  EXPECT_EQ(loaded.context.yResolution, 204.0);
+}
+
 // A blank bilevel file that libtiff writes with fax compression, so that even a large page
 // takes a few hundred bytes.
 std::string BlankFaxTiff(const fs::path& file, uint32_t width, uint32_t height, float x_resolution,

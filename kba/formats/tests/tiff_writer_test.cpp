@@ -14,6 +14,7 @@
 
 #include "kba/formats/tests/memory_stream.h"
 #include "kba/formats/tests/png_test_support.h"
+#include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_layout.h"
@@ -377,7 +378,7 @@ TEST_F(TiffWriter, WritesEveryPageWithItsOwnMetadataAndTheExifOfTheFirstOnly) {
     float y;
     uint16_t unit;
   } pages[] = {{true, true, false, 118.11f, 118.11f, RESUNIT_CENTIMETER},
-               {false, false, true, 300, 300, RESUNIT_INCH},  // the image holds 300 x 150
+               {false, false, true, 300, 150, RESUNIT_INCH},
                {false, true, false, 0, 0, RESUNIT_INCH}};
   for (int index = 0; index < 3; ++index) {
     SCOPED_TRACE(index);
@@ -403,6 +404,44 @@ TEST_F(TiffWriter, WritesEveryPageWithItsOwnMetadataAndTheExifOfTheFirstOnly) {
   EXPECT_FLOAT_EQ(tiff.Field<float>(EXIFTAG_EXPOSURETIME), 1.0f / 250);
   EXPECT_EQ(tiff.Field<uint16_t>(EXIFTAG_COLORSPACE), 0xFFFF);
   EXPECT_EQ(tiff.Field<uint32_t>(EXIFTAG_PIXELXDIMENSION), static_cast<uint32_t>(kWidth));
+}
+
+// Both resolutions are written as the image has them, as tiffinfo and exiftool read them; the
+// first directory of unequal ones carries the special-data field, so the file reopens at its
+// own size, while equal ones add no field.
+TEST_F(TiffWriter, WritesBothResolutionsAndReopensAtItsOwnSize) {
+  struct Case {
+    double y;
+    bool marked;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{150, true, "Resolution: 300, 150 pixels/inch"}, Case{300, false, "Resolution: 300, 300 pixels/inch"}}) {
+    SCOPED_TRACE(c.shown);
+    const KimImageRef image(PatternImage(24));
+    {
+      const KimImageLock object(image.Get(), kKimLockWrite);
+      object->resolution_unit = 1;
+      object->x_resolution = 300;
+      object->y_resolution = c.y;
+    }
+    const fs::path file = SaveFile({image.Get()}, 1);
+    const auto info = RunProgram(ReferenceTool("tiffinfo"), {file.string()});
+    EXPECT_NE(info.out.find(c.shown), std::string::npos) << info.out;
+    const auto exif = RunProgram(ReferenceTool("exiftool"), {"-s3", "-XResolution", "-YResolution", file.string()});
+    EXPECT_EQ(exif.out, "300\n" + std::to_string(static_cast<int>(c.y)) + "\n") << exif.err;
+    const auto dumped = RunProgram(ReferenceTool("tiffdump"), {file.string()});
+    EXPECT_EQ(dumped.out.find("50776 (0xc658)") != std::string::npos, c.marked) << dumped.out;
+
+    MemoryStream stream(ReadFileBytes(file));
+    tagKimLoadContext context{};
+    context.flags = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_PIXELS;
+    ASSERT_EQ(KimLoadTIFFFromStream(stream.stream(), &context, nullptr, nullptr), kKbaOk);
+    const KimImageRef reopened(context.image);
+    EXPECT_EQ(KIMWidth(reopened.Get()), kWidth);
+    EXPECT_EQ(KIMHeight(reopened.Get()), kHeight);
+    EXPECT_EQ(context.yResolution, c.y);
+  }
 }
 
 TEST_F(TiffWriter, SoftwareFallsBackToTheSuiteNameForAnEmptyApplicationName) {
