@@ -89,7 +89,10 @@ WORD InfoOfPack(tagKimFileRecord& record, const std::string& path) {
   }
   int level = kBaseLevel;
   if (record.resolutionSelection == kPcdSelectAll) {
-    record.resolutionSelection = static_cast<int16_t>(levels);
+    // Only the levels the file holds are offered: none for a pack cut before its images.
+    uint32_t held = 0;
+    if (PcdGetHeldLevels(pack.get(), &held) != kPcdOk) return KIM_OLD_WRONG_FORMAT;
+    record.resolutionSelection = static_cast<int16_t>(held);
   } else if (record.resolutionSelection == kPcdSelectLowest) {
     level = LowestLevel(levels);
     record.resolutionSelection = static_cast<int16_t>(1 << level);
@@ -157,12 +160,15 @@ WORD LoadPack(tagKimFileRecord& record, const char* path, KimRowCallback per_row
   return result;
 }
 
-// Decodes the highest level into the context's image.
+// Decodes the highest level that the file holds (the highest of the pack when it holds none,
+// which then fails to decode) into the context's image.
 int32_t DecodeHighest(PcdPackReader* pack, tagKimLoadContext& context) {
   uint32_t levels = 0;
+  uint32_t held = 0;
   PcdRect rect{};
   if (PcdSetFormat(pack, kPcdFormatRgb) != kPcdOk || !PrepareLevels(pack, levels) ||
-      !LevelRect(pack, kBaseLevel, rect) || !LevelRect(pack, HighestLevel(levels), rect)) {
+      PcdGetHeldLevels(pack, &held) != kPcdOk || !LevelRect(pack, kBaseLevel, rect) ||
+      !LevelRect(pack, HighestLevel(held ? held : levels), rect)) {
     return kKbaFailed;
   }
   if (context.flags & KIMLOAD_SIZE) {
