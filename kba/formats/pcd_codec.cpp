@@ -105,7 +105,7 @@ WORD InfoOfPack(tagKimFileRecord& record, const std::string& path) {
   record.height = rect.bottom - rect.top;
   record.bitsPerPixel = 24;
   kp::CopyTerminated(kDescription, record.description, std::size(record.description));
-  record.dataSize = (record.width + 7) / 8 * 24 * record.height;
+  record.dataSize = KimOlderDataSize(record.width, 24, record.height);
   return KIM_OLD_OK;
 }
 
