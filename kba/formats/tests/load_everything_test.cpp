@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -156,6 +157,15 @@ void ExpectEachLoadEnds(const std::vector<std::string>& files) {
   for (size_t next = 0; next < files.size();) next = RunFrom(files, next, errors);
 }
 
+// A test's name from the file or folder it reads: letters and digits kept, the rest '_'.
+std::string TestNameOf(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
 // ---- The corpora --------------------------------------------------------------------------------
 
 class CorpusFiles : public ::testing::TestWithParam<const char*> {};
@@ -174,11 +184,7 @@ TEST_P(CorpusFiles, EachLoadEnds) {
 INSTANTIATE_TEST_SUITE_P(Folders, CorpusFiles,
                          ::testing::Values("exiftool-images", "pngsuite", "icc-compact", "icc-profiles-free",
                                            "raw-samples"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         &TestNameOf);
 
 // ---- Damaged files ------------------------------------------------------------------------------
 
@@ -221,6 +227,18 @@ std::vector<std::string> DamagedForms(const std::string& bytes) {
   return forms;
 }
 
+// Writes the damaged forms of `valid` into `folder`, with its extension, and loads them.
+void ExpectDamagedFormsLoadEnd(const fs::path& valid, const fs::path& folder) {
+  const std::vector<std::string> forms = DamagedForms(ReadFileBytes(valid));
+  std::vector<std::string> files;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const fs::path file = folder / ("damaged" + std::to_string(i) + valid.extension().string());
+    WriteFileBytes(file, forms[i]);
+    files.push_back(file.string());
+  }
+  ExpectEachLoadEnds(files);
+}
+
 class DamagedFiles : public StartedLibrary, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFiles, EachLoadEnds) {
@@ -234,14 +252,7 @@ TEST_P(DamagedFiles, EachLoadEnds) {
     EXPECT_NE(image, 0u) << valid;
     return image;
   }());
-  const std::vector<std::string> forms = DamagedForms(ReadFileBytes(valid));
-  std::vector<std::string> files;
-  for (size_t i = 0; i < forms.size(); ++i) {
-    const fs::path file = folder / ("damaged" + std::to_string(i) + valid.extension().string());
-    WriteFileBytes(file, forms[i]);
-    files.push_back(file.string());
-  }
-  ExpectEachLoadEnds(files);
+  ExpectDamagedFormsLoadEnd(valid, folder);
 }
 
 const DamageCase kDamageCases[] = {
@@ -271,5 +282,20 @@ const DamageCase kDamageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamagedFiles, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Formats that no tool here writes are damaged from the samples of the corpora.
+class DamagedCorpusFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedCorpusFiles, EachLoadEnds) {
+  KELVO_NEED_CORPORA();
+  const fs::path sample = kelvo::test::CorporaDir() / "exiftool-images" / GetParam();
+  ExpectDamagedFormsLoadEnd(sample, MakeTempDir(sample.stem().string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DamagedCorpusFiles,
+                         ::testing::Values("DICOM.dcm", "WPG.wpg", "DNG.dng", "CanonRaw.cr2", "CanonRaw.crw",
+                                           "FujiFilm.raf", "Minolta.mrw", "Nikon.nef", "Sigma.x3f",
+                                           "Panasonic.rw2"),
+                         &TestNameOf);
 
 }  // namespace
