@@ -148,6 +148,24 @@ TEST_F(PcdCodec, StreamReaderDecodesTheHighestLevelThroughTheCore) {
   EXPECT_EQ(result.context.width, 3072);
 }
 
+TEST_F(PcdCodec, PackWhoseResidualsDoNotDecodeGivesItsBase) {
+  const fs::path whole = MakePack("whole.pcd");
+  std::string bytes = ReadFileBytes(whole);
+  // The attributes name 4Base, but the sectors after Base hold no residual row.
+  bytes[0xE02] = static_cast<char>(bytes[0xE02] | 4);
+  bytes.append(4 * pcdtest::kSector, '\0');
+  const fs::path damaged = folder_ / "damaged.pcd";
+  WriteFileBytes(damaged, bytes);
+  const KimImageRef image(
+      KimLoadImageFromFileW(damaged.wstring().c_str(), 0, 0, kDecodeFlags, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  const KimImageRef base(KimLoadImageFromFileW(whole.wstring().c_str(), 0, 0, kDecodeFlags, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(base);
+  ASSERT_EQ(KIMWidth(image.Get()), 768);
+  ASSERT_EQ(KIMHeight(image.Get()), 512);
+  EXPECT_EQ(std::memcmp(KIMGetBits(image.Get()), KIMGetBits(base.Get()), 768 * 3 * 512), 0);
+}
+
 TEST_F(PcdCodec, StreamWithoutAFileNameIsRefusedUnread) {
   MemoryStream stream(std::string(100, 'x'));
   tagKimLoadContext context{};
