@@ -19,6 +19,11 @@ int32_t KimOlderFileLength(FILE* file) {
   return static_cast<int32_t>(std::min<long>(length, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t KimOlderDataSize(int64_t width, int64_t bits_per_pixel, int64_t height) {
+  const int64_t size = (width + 7) / 8 * bits_per_pixel * height;
+  return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
 size_t KimBytesLeft(FILE* file, size_t wanted) {
   const long at = std::ftell(file);
   if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;

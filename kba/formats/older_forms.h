@@ -17,6 +17,10 @@ using KimOwnedFile = kp::OwnedFile;
 // the end.
 int32_t KimOlderFileLength(FILE* file);
 
+// The record's data size of an image, (width + 7) / 8 x bits per pixel x height, at most
+// INT32_MAX: a header may claim any size.
+int32_t KimOlderDataSize(int64_t width, int64_t bits_per_pixel, int64_t height);
+
 // The bytes from the file's position to its end, at most `wanted`; the position stays. A block
 // that a header claims is never given more room than the file holds.
 size_t KimBytesLeft(FILE* file, size_t wanted);

@@ -89,7 +89,10 @@ WORD InfoOfPack(tagKimFileRecord& record, const std::string& path) {
   }
   int level = kBaseLevel;
   if (record.resolutionSelection == kPcdSelectAll) {
-    record.resolutionSelection = static_cast<int16_t>(levels);
+    // Only the levels the file holds are offered: none for a pack cut before its images.
+    uint32_t held = 0;
+    if (PcdGetHeldLevels(pack.get(), &held) != kPcdOk) return KIM_OLD_WRONG_FORMAT;
+    record.resolutionSelection = static_cast<int16_t>(held);
   } else if (record.resolutionSelection == kPcdSelectLowest) {
     level = LowestLevel(levels);
     record.resolutionSelection = static_cast<int16_t>(1 << level);
@@ -102,7 +105,7 @@ WORD InfoOfPack(tagKimFileRecord& record, const std::string& path) {
   record.height = rect.bottom - rect.top;
   record.bitsPerPixel = 24;
   kp::CopyTerminated(kDescription, record.description, std::size(record.description));
-  record.dataSize = (record.width + 7) / 8 * 24 * record.height;
+  record.dataSize = KimOlderDataSize(record.width, 24, record.height);
   return KIM_OLD_OK;
 }
 
@@ -157,12 +160,35 @@ WORD LoadPack(tagKimFileRecord& record, const char* path, KimRowCallback per_row
   return result;
 }
 
-// Decodes the highest level into the context's image.
+// Decodes the highest of `levels` or, when its residuals do not decode, the highest below it
+// down to Base that does: a pack with damaged residuals still gives the image its file holds whole.
+uint16_t LoadDecodable(PcdPackReader* pack, uint32_t levels, HGLOBAL& block) {
+  uint16_t result = kPcdBadArgument;
+  for (int level = HighestLevel(levels); level >= 0; --level) {
+    if (!(levels >> level & 1)) continue;
+    result = PcdSetResolution(pack, level) == kPcdOk ? PcdLoadImage(pack, nullptr, &block) : kPcdBadArgument;
+    if (result == kPcdOk || result == kPcdNoMemory || level <= kBaseLevel) break;
+  }
+  return result;
+}
+
+// Decodes the highest level that the file holds (the highest of the pack when it holds none,
+// which then fails to decode) into the context's image; its size is the size of the level
+// decoded.
 int32_t DecodeHighest(PcdPackReader* pack, tagKimLoadContext& context) {
   uint32_t levels = 0;
+  uint32_t held = 0;
   PcdRect rect{};
   if (PcdSetFormat(pack, kPcdFormatRgb) != kPcdOk || !PrepareLevels(pack, levels) ||
-      !LevelRect(pack, kBaseLevel, rect) || !LevelRect(pack, HighestLevel(levels), rect)) {
+      PcdGetHeldLevels(pack, &held) != kPcdOk || !LevelRect(pack, kBaseLevel, rect)) {
+    return kKbaFailed;
+  }
+  const uint32_t offered = held ? held : levels;
+  if (!LevelRect(pack, HighestLevel(offered), rect)) return kKbaFailed;
+  HGLOBAL block = nullptr;
+  if ((context.flags & KIMLOAD_PIXELS) &&
+      (LoadDecodable(pack, offered, block) != kPcdOk || PcdGetImageRect(pack, &rect) != kPcdOk)) {
+    if (block) PcdFreeDib(block);
     return kKbaFailed;
   }
   if (context.flags & KIMLOAD_SIZE) {
@@ -171,8 +197,6 @@ int32_t DecodeHighest(PcdPackReader* pack, tagKimLoadContext& context) {
     context.height = rect.bottom - rect.top;
   }
   if (!(context.flags & KIMLOAD_PIXELS)) return kKbaOk;
-  HGLOBAL block = nullptr;
-  if (PcdLoadImage(pack, nullptr, &block) != kPcdOk) return kKbaFailed;
   const Dib dib(block);
   const auto* bytes = static_cast<const BYTE*>(GlobalLock(block));
   if (!bytes) return kKbaFailed;

@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 
+#include "kba/formats/older_forms.h"
 #include "kba/formats/pcd_colour.h"
 #include "kba/formats/pcd_residuals.h"
 #include "kba/kim_streams.h"
@@ -192,6 +193,27 @@ uint16_t LoadImage(PcdPackReader& reader, const PcdRect* asked, HGLOBAL* out) {
   return kPcdOk;
 }
 
+// The levels the pack's files hold: a stored image of Base or below only when the pack file
+// holds it whole; the levels above Base, in a chain that stops at the first missing one, only
+// with Base and their own residuals: in the pack, which must then reach past Base into its
+// residual sectors, or in the extension.
+uint32_t HeldLevels(PcdPackReader& reader) {
+  const int64_t bytes = KimOlderFileLength(reader.file.get());
+  uint32_t levels = 0;
+  for (int level = 0; level <= 3 && PcdBaseImageEnd(level) <= bytes; ++level) levels |= 1U << level;
+  if (!(levels & 8)) return levels;
+  const PcdPackHeader& header = reader.header;
+  const int64_t residuals =
+      PcdDataToPhysical(kPcdFourBaseStartSector, header.interleaveImage, header.interleaveOther) * kPcdSector;
+  const PcdExtension* extension = reader.extension.get();
+  for (int level = 4; level <= 8; ++level) {
+    const bool in_pack = level <= header.highestLevel && bytes > residuals;
+    if (!in_pack && !(extension && extension->Has(level))) break;
+    levels |= 1U << level;
+  }
+  return levels;
+}
+
 }  // namespace
 
 uint16_t PcdOpen(const char* path, PcdPackReader** out) {
@@ -253,6 +275,14 @@ uint16_t PcdGetResolutions(PcdPackReader* reader, uint32_t* mask, int* count) {
   *mask = levels;
   *count = std::popcount(levels);
   return kPcdOk;
+}
+
+uint16_t PcdGetHeldLevels(PcdPackReader* reader, uint32_t* mask) {
+  if (!reader || !mask) return kPcdBadArgument;
+  return Run([&]() -> uint16_t {
+    *mask = HeldLevels(*reader);
+    return kPcdOk;
+  });
 }
 
 uint16_t PcdGetExtensionInfo(PcdPackReader* reader, uint32_t* mask, int* count) {

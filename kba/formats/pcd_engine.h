@@ -34,6 +34,9 @@ uint16_t PcdSetResolution(PcdPackReader* reader, int level);
 uint16_t PcdSetTransform(PcdPackReader* reader, int orientation);
 uint16_t PcdGetTransform(PcdPackReader* reader, int* orientation);
 uint16_t PcdGetResolutions(PcdPackReader* reader, uint32_t* mask, int* count);
+// The levels of the pack whose data its files hold, whole for the stored images: a damaged or
+// cut pack offers and decodes no more than that.
+uint16_t PcdGetHeldLevels(PcdPackReader* reader, uint32_t* mask);
 uint16_t PcdGetExtensionInfo(PcdPackReader* reader, uint32_t* mask, int* count);
 uint16_t PcdGetImageRect(PcdPackReader* reader, PcdRect* rect);
 uint16_t PcdGetPackInfo(PcdPackReader* reader, PcdPackInfo* info);

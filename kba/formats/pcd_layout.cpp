@@ -106,6 +106,11 @@ int64_t PcdBaseImageOffset(int level) {
   }
 }
 
+int64_t PcdBaseImageEnd(int level) {
+  const int stored = std::max(level, 1);
+  return PcdBaseImageOffset(stored) + int64_t{PcdLevelWidth(stored)} * PcdLevelHeight(stored) * 3 / 2;
+}
+
 void PcdReadAt(FILE* file, int64_t offset, void* buffer, size_t size) {
   if (offset < 0 || fseeko(file, offset, SEEK_SET) != 0) PcdFail(kPcdSeekFailed);
   if (std::fread(buffer, 1, size, file) != size) PcdFail(kPcdShortRead);

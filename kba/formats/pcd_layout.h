@@ -40,6 +40,11 @@ constexpr int PcdLevelHeight(int level) { return 64 << level; }
 
 // Where the stored base images lie: levels 1 (Base/16), 2 (Base/4) and 3 (Base).
 int64_t PcdBaseImageOffset(int level);
+// Where the stored image of level 0 to 3 ends (level 0 is taken from level 1's).
+int64_t PcdBaseImageEnd(int level);
+
+// The data sector at which the pack's residuals of the levels above Base begin.
+constexpr int64_t kPcdFourBaseStartSector = 384;
 
 // Reads exactly `size` bytes at `offset`; 3009 when the seek fails, 3007 for a short read.
 void PcdReadAt(FILE* file, int64_t offset, void* buffer, size_t size);

@@ -17,7 +17,6 @@ constexpr int kSyncOnes = 23;
 constexpr int kMostHeaders = 9215;
 constexpr int kPaddingLimit = 64;
 constexpr int kBaseLevel = 3;
-constexpr int64_t kFourBaseStartSector = 384;
 constexpr int64_t kFourBaseLinePointers = 0xC1800;
 constexpr int64_t kFourBaseHuffman = 0xC2000;
 constexpr int kFourBaseRows = 1024;
@@ -55,7 +54,7 @@ void AddFourBaseFromPack(const PcdResidualSources& sources, PcdPlane& luma) {
   const PcdPackHeader& h = *sources.header;
   const std::vector<uint8_t> table_bytes = ReadUpTo(sources.pack, kFourBaseHuffman, kPcdSector);
   const PcdHuffman table = PcdParseHuffman(table_bytes.data(), table_bytes.size(), 0, nullptr);
-  const int64_t start = PcdDataToPhysical(kFourBaseStartSector, h.interleaveImage, h.interleaveOther);
+  const int64_t start = PcdDataToPhysical(kPcdFourBaseStartSector, h.interleaveImage, h.interleaveOther);
   const int64_t sector = PcdPhysicalToData(start + LinePointer(sources.pack, kFourBaseLinePointers, 0),
                                            h.interleaveImage, h.interleaveOther);
   PcdBitReader reader(sources.pack);

@@ -83,7 +83,7 @@ WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
   record.width = header.width;
   record.height = header.height;
   record.bitsPerPixel = static_cast<int16_t>(header.bitsPerPixel > 8 ? 24 : header.bitsPerPixel);
-  record.dataSize = (header.width + 7) / 8 * record.bitsPerPixel * header.height;
+  record.dataSize = KimOlderDataSize(header.width, record.bitsPerPixel, header.height);
   record.variantBits = (header.descriptor & kTgaTopDown) ? 0 : kVariantBottomUp;
   record.palette[0] = {0, 0, 0};
   record.palette[1] = {255, 255, 255};

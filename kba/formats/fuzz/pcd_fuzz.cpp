@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, as an image pack file, to the Photo CD access engine: opening, the
-// pack information, and every level it offers in colour and in dithered colour.
+// pack information, the levels its file holds, and every level it offers in colour and in
+// dithered colour.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t levels = 0;
     int count = 0;
     PcdGetResolutions(reader, &levels, &count);
+    uint32_t held = 0;
+    PcdGetHeldLevels(reader, &held);
     for (int level = 0; level <= 6; ++level) {
       if (!(levels >> level & 1)) continue;
       PcdSetResolution(reader, level);

@@ -4,6 +4,7 @@
 // through the bitmap core, which decodes the highest level.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,10 +49,11 @@ struct InfoCase {
 
 TEST_F(PcdCodec, InformationOfTheCorpusSample) {
   KELVO_NEED_CORPORA();
-  // A header-only pack stored turned by a quarter, with levels up to 16Base.
+  // A header-only pack stored turned by a quarter, with levels up to 16Base: it holds none of
+  // them, so none is offered.
   const fs::path sample = kelvo::test::CorporaDir() / "exiftool-images" / "PhotoCD.pcd";
   const InfoCase cases[] = {
-      {kPcdSelectLowest, 64, 96, 1}, {kPcdSelectBase, 512, 768, 8}, {kPcdSelectAll, 512, 768, 63}, {16, 512, 768, 16}};
+      {kPcdSelectLowest, 64, 96, 1}, {kPcdSelectBase, 512, 768, 8}, {kPcdSelectAll, 512, 768, 0}, {16, 512, 768, 16}};
   for (const InfoCase& c : cases) {
     SCOPED_TRACE(c.selection);
     tagKimFileRecord record{};
@@ -75,6 +77,36 @@ TEST_F(PcdCodec, InformationOfTheCorpusSample) {
   KimCloseFileStream(&stream, 0);
   EXPECT_EQ(context.image, 0u);
   EXPECT_EQ(context.formatId, static_cast<int32_t>(kKimFormatPCD));
+  // Nor does the older loader, which the full load falls back to, ask which level to read: it
+  // fails at once.
+  EXPECT_EQ(KimLoadImageFromFileW(sample.wstring().c_str(), 0, 0, kDecodeFlags, nullptr, nullptr, nullptr), 0u);
+}
+
+TEST_F(PcdCodec, CutPackOffersAndDecodesOnlyTheLevelsItHolds) {
+  const fs::path whole = MakePack("whole.pcd");
+  std::string bytes = ReadFileBytes(whole);
+  // Cut inside Base (which fills bytes 196,608 to 786,432): Base/16 and Base/4 are still whole.
+  bytes.resize(700000);
+  const fs::path cut = folder_ / "cut.pcd";
+  WriteFileBytes(cut, bytes);
+  tagKimFileRecord record{};
+  record.resolutionSelection = kPcdSelectAll;
+  ASSERT_EQ(KimGetInfoPCD(&record, cut.wstring().c_str(), 0), KIM_OLD_OK);
+  EXPECT_EQ(record.resolutionSelection, 7);
+  const KimImageRef image(KimLoadImageFromFileW(cut.wstring().c_str(), 0, 0, kDecodeFlags, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(KIMWidth(image.Get()), 384);
+  ASSERT_EQ(KIMHeight(image.Get()), 256);
+  // The level of the whole pack, pixel for pixel.
+  PcdPackReader* reader = nullptr;
+  ASSERT_EQ(PcdOpen(whole.c_str(), &reader), kPcdOk);
+  ASSERT_EQ(PcdSetResolution(reader, 2), kPcdOk);
+  HGLOBAL block = nullptr;
+  ASSERT_EQ(PcdLoadImage(reader, nullptr, &block), kPcdOk);
+  const BYTE* rows = static_cast<const BYTE*>(GlobalLock(block)) + 40 + 1024;
+  EXPECT_EQ(std::memcmp(rows, KIMGetBits(image.Get()), 384 * 3 * 256), 0);
+  PcdFreeDib(block);
+  PcdClose(reader);
 }
 
 TEST_F(PcdCodec, StreamReaderDecodesTheHighestLevelThroughTheCore) {
@@ -114,6 +146,24 @@ TEST_F(PcdCodec, StreamReaderDecodesTheHighestLevelThroughTheCore) {
   EXPECT_EQ(KIMWidth(result.image()), 3072);
   EXPECT_EQ(KIMHeight(result.image()), 2048);
   EXPECT_EQ(result.context.width, 3072);
+}
+
+TEST_F(PcdCodec, PackWhoseResidualsDoNotDecodeGivesItsBase) {
+  const fs::path whole = MakePack("whole.pcd");
+  std::string bytes = ReadFileBytes(whole);
+  // The attributes name 4Base, but the sectors after Base hold no residual row.
+  bytes[0xE02] = static_cast<char>(bytes[0xE02] | 4);
+  bytes.append(4 * pcdtest::kSector, '\0');
+  const fs::path damaged = folder_ / "damaged.pcd";
+  WriteFileBytes(damaged, bytes);
+  const KimImageRef image(
+      KimLoadImageFromFileW(damaged.wstring().c_str(), 0, 0, kDecodeFlags, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  const KimImageRef base(KimLoadImageFromFileW(whole.wstring().c_str(), 0, 0, kDecodeFlags, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(base);
+  ASSERT_EQ(KIMWidth(image.Get()), 768);
+  ASSERT_EQ(KIMHeight(image.Get()), 512);
+  EXPECT_EQ(std::memcmp(KIMGetBits(image.Get()), KIMGetBits(base.Get()), 768 * 3 * 512), 0);
 }
 
 TEST_F(PcdCodec, StreamWithoutAFileNameIsRefusedUnread) {

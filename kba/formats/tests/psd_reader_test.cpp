@@ -130,6 +130,24 @@ TEST_F(PsdReader, ReadsTheMergedImageOfALayeredDocument) {
   ExpectPixelsLikeImageMagick(result.image(), folder / "src.png", 0);
 }
 
+// ImageMagick writes even a single image as the merged image plus one layer of it; its odd
+// width gives padded run-length rows.
+TEST_F(PsdReader, ImageMagicksMergedImageAndLayerOpenAtTheHeadersSize) {
+  const fs::path folder = MakeTempDir();
+  RunShell(folder, "convert -size 157x101 -seed 3 plasma: -depth 8 src.ppm && "
+                   "convert src.ppm -compress none raw.psd && convert src.ppm -compress RLE rle.psd && "
+                   "test \"$(identify raw.psd | wc -l)\" = 2");
+  for (const char* file : {"raw.psd", "rle.psd"}) {
+    SCOPED_TRACE(file);
+    const KimImageRef image = OpenThroughCore(folder / file, kKimFormatPSD, 157, 101, 24);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(KIMWidth(image.Get()), 157);
+    ASSERT_EQ(KIMHeight(image.Get()), 101);
+    ExpectPixelsLikeImageMagick(image.Get(), MergedImage(folder, file), 0);
+    ExpectPixelsLikeImageMagick(image.Get(), folder / "src.ppm", 0);
+  }
+}
+
 TEST_F(PsdReader, OpensThroughTheBitmapCoreAndReportsItsInformation) {
   const fs::path folder = MakeTempDir();
   RunShell(folder, "convert -size 9x5 gradient:red-blue -depth 8 -compress RLE image.psd && cp image.psd image.cs1");

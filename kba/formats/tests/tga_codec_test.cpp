@@ -12,6 +12,7 @@
 #include "kba/formats/tests/older_form_test_support.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/formats/tga_codec.h"
+#include "kba/formats/tga_header.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
@@ -97,6 +98,35 @@ TEST_F(TgaCodec, OpensToolFilesThroughTheBitmapCoreWithTheToolsPixels) {
     ASSERT_TRUE(image);
     RunShell(folder, std::string("tgatoppm ") + c.file + " > " + c.file + ".ppm");
     ExpectPixelsLikeImageMagick(image.Get(), folder / (std::string(c.file) + ".ppm"), 0);
+  }
+}
+
+// Both origins, as ImageMagick writes them, against ImageMagick's reading that honours the
+// origin the file states; a bottom-up file that netpbm writes from its last line up is its
+// source the right way up.
+TEST_F(TgaCodec, RowsStandWhereTheFileOriginPutsThem) {
+  const fs::path folder = MakeTempDir();
+  RunShell(folder, "convert -size 37x23 -seed 5 plasma: -depth 8 src.ppm");
+  const struct {
+    const char* file;
+    const char* command;
+    int descriptor;
+    bool sourceUpright;  // the file holds the source the right way up
+  } cases[] = {
+      {"bottom_up.tga", "convert src.ppm -compress none bottom_up.tga", 0, false},
+      {"bottom_up_rle.tga", "convert src.ppm -compress RLE bottom_up_rle.tga", 0, false},
+      {"top_down.tga", "convert src.ppm -orient TopLeft -compress none top_down.tga", kTgaTopDown, true},
+      {"netpbm.tga", "pamtotga -rgb -norle src.ppm > netpbm.tga", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    RunShell(folder, std::string(c.command) + " && convert " + c.file + " -auto-orient " + c.file + ".png");
+    ASSERT_EQ(ReadFileBytes(folder / c.file).at(17) & kTgaTopDown, c.descriptor);
+    const KimImageRef image(KimLoadImageFromFileW((folder / c.file).wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr,
+                                                  nullptr, nullptr));
+    ASSERT_TRUE(image);
+    ExpectPixelsLikeImageMagick(image.Get(), folder / (std::string(c.file) + ".png"), 0);
+    if (c.sourceUpright) ExpectPixelsLikeImageMagick(image.Get(), folder / "src.ppm", 0);
   }
 }
 
