@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kba/album.h"
+#include "kba/media_context.h"
 #include "kba/media_util.h"
 #include "kba/strings.h"
 #include "klu/browser/keywords/keyword_store_setup.h"
@@ -94,6 +95,8 @@ void CKluCoordinator::DeriveFolders(const wchar_t* previous) {
   }
   strKeywordsFolder = strDataFolder + kKeywordsFolderName + L"/";
   if (previous) EnsureDataFolders(previous);
+  // Keyword filters of the media context expand categories through the tree kept here.
+  if (pMediaContext) KdaContextSetKeywordStorage(pMediaContext, strKeywordsFolder.c_str());
 }
 
 bool CKluCoordinator::EnsureDataFolders(const wchar_t* previous) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "kba/cache_manager.h"
+#include "kba/folder_filter.h"
+#include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/kim_info.h"
 #include "kba/media_context.h"
@@ -190,3 +192,51 @@ TEST_F(MediaServices, TheSharedOpenGLContextIsHeldWhileBothOpenGLOptionsAreOn) {
 }
 
 }  // namespace
+
+// The data folder's keywords folder is the media context's keyword storage, so a filter on a
+// category finds exactly the photos whose keywords hold one of its keywords, as exiftool reads
+// them from the files.
+TEST_F(MediaServices, AKeywordCategoryFilterFindsThePhotosOfItsKeywords) {
+  const auto data = kelvo::test::MakeTempDir("data");
+  options_->SetDataFolder(data.wstring().c_str());
+  ASSERT_NE(options_->GetKeywordsDataFolder(true), nullptr);
+  const std::filesystem::path keywords = options_->GetKeywordsDataFolder(false);
+  kelvo::test::WriteFileBytes(keywords / "keywords.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<keywords version=\"2.0\"><hierarchy>"
+                              "<keyword name=\"Pets\" category=\"yes\"><keyword name=\"Cat\" category=\"no\"/>"
+                              "<keyword name=\"Dog\" category=\"no\"/></keyword>"
+                              "<keyword name=\"Sea\" category=\"no\"/></hierarchy></keywords>");
+  const auto photos = kelvo::test::MakeTempDir("photos");
+  const std::pair<const char*, std::vector<std::string>> tagged[] = {
+      {"cat.jpg", {"Cat"}}, {"dog_sea.jpg", {"Sea", "Dog"}}, {"sea.jpg", {"Sea"}}, {"none.jpg", {}},
+      {"catalogue.jpg", {"Catalogue"}}, {"both.jpg", {"Dog", "Cat", "Sea"}}};
+  for (const auto& [name, words] : tagged) {
+    const auto file = photos / name;
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:gray", file.string()}).exit_code, 0);
+    std::vector<std::string> arguments = {"-q", "-overwrite_original"};
+    for (const std::string& word : words) arguments.push_back("-Keywords+=" + word);
+    arguments.push_back(file.string());
+    if (!words.empty()) ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", arguments).exit_code, 0);
+  }
+  // The photos exiftool lists with Cat or Dog among their keywords.
+  const auto listed = kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-r", "-j", "-Keywords", photos.string()});
+  ASSERT_EQ(listed.exit_code, 0);
+  IKdaFilter* filter = KdaCreateFilter(context_);
+  ASSERT_NE(filter, nullptr);
+  filter->SetKeywordMode(1);
+  filter->SetKeywordsText(L"Pets");
+  ASSERT_EQ(filter->Prepare(), S_OK);
+  for (const auto& [name, words] : tagged) {
+    SCOPED_TRACE(name);
+    const size_t at = listed.out.find(std::string("/") + name + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string record = listed.out.substr(at, listed.out.find('}', at) - at);
+    const bool pet = record.find("\"Cat\"") != std::string::npos || record.find("\"Dog\"") != std::string::npos;
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(KluCreateShellPathFromPath((photos / name).wstring().c_str(), path.Put()), S_OK);
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(path->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+    EXPECT_EQ(filter->MatchItem(~0u, item.Get()), pet ? S_OK : S_FALSE);
+  }
+  filter->Release();
+}
