@@ -185,11 +185,12 @@ TEST_F(CanonCorpus, SettingsChooseBetweenExifAndTheCorrectedMakerNote) {
 
 constexpr uint32_t kNoteAt = 1000;  // where the note stood, from the TIFF header
 
-void Put16(std::vector<BYTE>& bytes, size_t at, uint16_t value) { ExifPut16(bytes.data() + at, value, false); }
-void Put32(std::vector<BYTE>& bytes, size_t at, uint32_t value) { ExifPut32(bytes.data() + at, value, false); }
+bool g_big_endian = false;  // the byte order SoundNote writes
+void Put16(std::vector<BYTE>& bytes, size_t at, uint16_t value) { ExifPut16(bytes.data() + at, value, g_big_endian); }
+void Put32(std::vector<BYTE>& bytes, size_t at, uint32_t value) { ExifPut32(bytes.data() + at, value, g_big_endian); }
 
-// A little-endian note: entry 0 a SHORT array of four numbers after the directory, entry 1
-// an inline LONG, entry 2 an ASCII text after the array.
+// A note in the byte order of g_big_endian: entry 0 a SHORT array of four numbers after the
+// directory, entry 1 an inline LONG, entry 2 an ASCII text after the array.
 std::vector<BYTE> SoundNote() {
   std::vector<BYTE> note(2 + 3 * 12 + 4 + 8 + 6);
   Put16(note, 0, 3);
@@ -223,16 +224,30 @@ std::vector<int32_t> Ids(const std::vector<BYTE>& note, uint32_t note_at = kNote
   return ids;
 }
 
+// Numbers come out in host order from notes of either byte order.
+TEST(CanonMakerNote, NumbersOfBothByteOrdersAreRead) {
+  for (bool big : {false, true}) {
+    g_big_endian = big;
+    const std::vector<BYTE> note = SoundNote();
+    g_big_endian = false;
+    const std::unique_ptr<KimMakerNoteList> list = KimParseCanonMakerNote(note.data(), note.size(), kNoteAt, big);
+    ASSERT_EQ(list->size(), 3u) << big;
+    const KimMakerNoteItem* shorts = list->Find(KimMakerNotePropertyId(1, kExifTypeShort));
+    ASSERT_EQ(shorts->value_size(), 8u);
+    uint16_t third = 0;
+    std::memcpy(&third, shorts->value() + 4, 2);
+    EXPECT_EQ(third, 33) << big;
+    uint32_t model = 0;
+    std::memcpy(&model, list->Find(KimMakerNotePropertyId(0x10, kExifTypeLong))->value(), 4);
+    EXPECT_EQ(model, 0x80000189u) << big;
+    const KimMakerNoteItem* text = list->Find(KimMakerNotePropertyId(0x95, kExifTypeAscii));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->value())), "EF-50") << big;
+  }
+}
+
 TEST(CanonMakerNote, EntriesOutsideTheNoteAreLeftOut) {
   const std::vector<int32_t> all = {0x0001, 0x0010, 0x0095};
   EXPECT_EQ(Ids(SoundNote()), all);
-  const std::unique_ptr<KimMakerNoteList> list = KimParseCanonMakerNote(SoundNote().data(), SoundNote().size(),
-                                                                        kNoteAt, false);
-  const KimMakerNoteItem* shorts = list->Find(KimMakerNotePropertyId(1, kExifTypeShort));
-  ASSERT_EQ(shorts->value_size(), 8u);
-  uint16_t third = 0;
-  std::memcpy(&third, shorts->value() + 4, 2);
-  EXPECT_EQ(third, 33);
 
   struct Case {
     const char* what;
