@@ -2,7 +2,8 @@
 // Reading the maker note that Canon cameras write into the EXIF block: a TIFF directory
 // without a header of its own, in the block's byte order, whose value offsets count from the
 // block's TIFF header. Every entry is checked against the note's bytes: an entry whose type is
-// unknown or whose value lies outside the note is left out.
+// unknown or whose value lies outside the note is left out. A note that another program moved
+// inside the block, leaving its offsets as they were, is read where it stands now.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "kba/kim/maker_notes.h"
 #include "kba/kim_info.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_saving.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/canon_maker_note.h"
 #include "kba/metadata/exif_data.h"
@@ -181,6 +183,37 @@ TEST_F(CanonCorpus, SettingsChooseBetweenExifAndTheCorrectedMakerNote) {
   KIMDeleteImage(scaled);
 }
 
+// A photo saved again keeps its maker note readable, in place in a JPEG file and moved in a
+// TIFF file: the tool and the library read the same camera values from the new file.
+TEST_F(CanonCorpus, ASavedPhotoKeepsItsMakerNoteReadable) {
+  Use(true, true);
+  const std::filesystem::path source = CorpusFile("Canon1DmkIII.jpg");
+  const std::filesystem::path folder = kelvo::test::MakeTempDir("canon");
+  const HIMAGE image = KimLoadImageFromFileW(kp::Utf8ToWide(source.string()).c_str(), 0, 0,
+                                             KIMLOAD_PIXELS | KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO, nullptr,
+                                             nullptr, nullptr);
+  ASSERT_NE(image, 0u);
+  const std::vector<std::string> camera = {"-Canon:LensModel", "-Canon:FNumber", "-Canon:ExposureTime",
+                                           "-Canon:FocalLength"};
+  const auto before = iptc_xmp_test::ExiftoolTags(source, camera);
+  ASSERT_EQ(before.size(), 4u);
+  for (const auto& [name, format] : {std::pair{"saved.jpg", kKimFormatJPEG}, std::pair{"saved.tif", kKimFormatTIFF}}) {
+    const std::filesystem::path saved = folder / name;
+    const tagKbaFormatInfo settings{format, 0, 90, 0, 0, 0, 0};
+    ASSERT_TRUE(KimSaveImageToFileW(kp::Utf8ToWide(saved.string()).c_str(), image, &settings, nullptr, nullptr,
+                                    nullptr));
+    EXPECT_EQ(iptc_xmp_test::ExiftoolTags(saved, camera), before) << name;
+    const HIMAGE reread = LoadMetadata(saved);
+    ASSERT_NE(reread, 0u) << name;
+    EXPECT_EQ(ItemText(reread, kLens), before.at("Canon:LensModel")) << name;
+    ExpectClose(ItemNumber(reread, kAperture), Tag(before, "Canon:FNumber"), name);
+    ExpectClose(ItemNumber(reread, kExposureTime), Tag(before, "Canon:ExposureTime"), name);
+    KIMDeleteImage(reread);
+  }
+  KIMDeleteImage(image);
+  std::filesystem::remove_all(folder);
+}
+
 // ---- Damaged notes ----------------------------------------------------------------------
 
 constexpr uint32_t kNoteAt = 1000;  // where the note stood, from the TIFF header
@@ -258,7 +291,7 @@ TEST(CanonMakerNote, EntriesOutsideTheNoteAreLeftOut) {
   };
   const Case cases[] = {
       {"array before the note", 10, kNoteAt - 2, true, {0x0010, 0x0095}},
-      {"array past the end", 10, kNoteAt + 49, true, {0x0010, 0x0095}},
+      {"array past the end", 10, kNoteAt + 500, true, {0x0010, 0x0095}},
       {"offset that wraps", 10, 0xFFFFFFF0, true, {0x0010, 0x0095}},
       {"count whose length passes 4 GiB", 6, 0x80000001, true, {0x0010, 0x0095}},
       {"unknown type", 4, 99, false, {0x0010, 0x0095}},
@@ -271,6 +304,17 @@ TEST(CanonMakerNote, EntriesOutsideTheNoteAreLeftOut) {
     if (c.wide) Put32(note, c.at, c.value);
     else Put16(note, c.at, static_cast<uint16_t>(c.value));
     EXPECT_EQ(Ids(note), c.left) << c.what;
+  }
+  // A note moved inside its block without its offsets is read where it stands, whichever way
+  // it moved.
+  for (int64_t moved : {344, -30}) {
+    EXPECT_EQ(Ids(SoundNote(), static_cast<uint32_t>(kNoteAt + moved)), all) << moved;
+    const std::vector<BYTE> note = SoundNote();
+    const std::unique_ptr<KimMakerNoteList> list =
+        KimParseCanonMakerNote(note.data(), note.size(), static_cast<uint32_t>(kNoteAt + moved), false);
+    const KimMakerNoteItem* text = list->Find(KimMakerNotePropertyId(0x95, kExifTypeAscii));
+    ASSERT_NE(text, nullptr) << moved;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->value())), "EF-50") << moved;
   }
   // A directory cut inside its second entry keeps the first.
   std::vector<BYTE> cut = SoundNote();
