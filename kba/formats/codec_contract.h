@@ -75,7 +75,7 @@ struct tagKimLoadContext {
   PhotoInfo* iptc;            // KIMLOAD_IPTC
   KimXMPData* xmp;            // KIMLOAD_XMP
   wchar_t* iccProfileName;    // all of KIMLOAD_METADATA; new[] by the reader
-  KimMakerNoteList* makerNotes;  // KIMLOAD_EXIF
+  KimMakerNoteList* makerNotes;  // KIMLOAD_EXIF; read from `exif` by the dispatch when left null
   int32_t iccState;           // all of KIMLOAD_METADATA: 3 with an embedded profile
   uint32_t infoBits;          // bit 0 MCU-aligned JPEG, 1 FlashPix, 2 the suite's APP14, 3 16-bit samples
   uint32_t compression;       // KIMLOAD_FORMAT_INFO: KIM_COMPRESSION_*

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,34 +73,66 @@ HIMAGE LoadPixels(RawDecoder& decoder, const tagKimLoadContext& context, KimProg
   return decoder.Develop(settings, (context.flags & KIMLOAD_PLAIN_MEMORY) != 0, progress, user);
 }
 
+void ReadXmp(CodecStream& source, int64_t start, tagKimLoadContext& context) {
+  const std::vector<uint8_t> xmp = RawReadXmp(source, start);
+  if (!xmp.empty() && xmp.size() <= 0x7FFFFFFF) {
+    KimReplaceContextRecord(context.xmp, KimXMPData::Create(xmp.data(), static_cast<int32_t>(xmp.size())));
+  }
+}
+
+void ReadMetadata(CodecStream& source, int64_t start, tagKimLoadContext& context, RawKind kind) {
+  if (context.flags & KIMLOAD_EXIF) KimReplaceContextRecord(context.exif, RawReadExif(source, start, kind));
+  if (context.flags & KIMLOAD_XMP) ReadXmp(source, start, context);
+}
+
+// Whether a file carries the mark of a camera's RAW file in TIFF form after its TIFF header:
+// "CR" and the version 2 at bytes 8 to 10.
+bool HasTiffRawMark(CodecStream& source, int64_t start) {
+  uint8_t head[11] = {};
+  source.SeekTo(start);
+  if (source.ReadSome(head, sizeof head) != sizeof head) return false;
+  const bool tiff = std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0;
+  return tiff && std::memcmp(head + 8, "CR\x02", 3) == 0;
+}
+
+// A camera file whose sensor data LibRaw cannot read (a cut or damaged file) is still known by
+// its mark and its EXIF block: a request without pixels or a preview gets that block and the
+// XMP of its TIFF structure; its size stays unknown. Any other request fails as the decoder did.
+int32_t ReadMetadataAlone(CodecStream& source, int64_t start, tagKimLoadContext& context, RawKind wanted,
+                          int32_t failure) {
+  if (wanted != RawKind::kCamera || (context.flags & (KIMLOAD_PIXELS | KIMLOAD_PREVIEW))) return failure;
+  if (!HasTiffRawMark(source, start)) return failure;
+  std::unique_ptr<CExifData> exif = RawReadExif(source, start, wanted);
+  if (!exif) return failure;
+  context.formatId = FormatIdOf(wanted);
+  if (context.flags & KIMLOAD_EXIF) KimReplaceContextRecord(context.exif, std::move(exif));
+  if (context.flags & KIMLOAD_XMP) ReadXmp(source, start, context);
+  return kKbaOk;
+}
+
 int32_t ReadRaw(CodecStream& source, int64_t start, tagKimLoadContext& context, RawKind wanted,
                 KimProgressCallback progress, void* user) {
   const uint32_t flags = context.flags;
   if (flags == 0) return kKbaBadArgument;
-  RawDecoder decoder(source, start);
-  if (decoder.kind() != wanted) return kKbaWrongFormat;
+  std::optional<RawDecoder> decoder;
+  try {
+    decoder.emplace(source, start);
+  } catch (const KimCodecFailure& failure) {
+    return ReadMetadataAlone(source, start, context, wanted, failure.code);
+  }
+  if (decoder->kind() != wanted) return kKbaWrongFormat;
   context.formatId = FormatIdOf(wanted);
   if (flags == KIMLOAD_FORMAT_INFO) return kKbaOk;
   const int wanted_width = context.width;
   const int wanted_height = context.height;
-  ReportSize(decoder, source, start, context);
-  if (flags & KIMLOAD_EXIF) {
-    if (std::unique_ptr<CExifData> exif = RawReadExif(source, start, wanted)) {
-      KimReplaceContextRecord(context.exif, std::move(exif));
-    }
-  }
-  if (flags & KIMLOAD_XMP) {
-    const std::vector<uint8_t> xmp = RawReadXmp(source, start);
-    if (!xmp.empty() && xmp.size() <= 0x7FFFFFFF) {
-      KimReplaceContextRecord(context.xmp, KimXMPData::Create(xmp.data(), static_cast<int32_t>(xmp.size())));
-    }
-  }
+  ReportSize(*decoder, source, start, context);
+  ReadMetadata(source, start, context, wanted);
   if (flags & KIMLOAD_PREVIEW) {
-    context.image = decoder.LoadEmbeddedPreview(true, wanted_width, wanted_height);
-    if (!context.image) context.image = DevelopForPreview(decoder, context, wanted_width, wanted_height, progress, user);
+    context.image = decoder->LoadEmbeddedPreview(true, wanted_width, wanted_height);
+    if (!context.image) context.image = DevelopForPreview(*decoder, context, wanted_width, wanted_height, progress, user);
     return kKbaOk;
   }
-  if (flags & KIMLOAD_PIXELS) context.image = LoadPixels(decoder, context, progress, user);
+  if (flags & KIMLOAD_PIXELS) context.image = LoadPixels(*decoder, context, progress, user);
   return kKbaOk;
 }
 

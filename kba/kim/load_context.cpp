@@ -6,6 +6,7 @@
 
 #include "kba/kim/image_object.h"
 #include "kba/kim/maker_notes.h"
+#include "kba/metadata/canon_maker_note.h"
 #include "kba/metadata/image_records.h"
 #include "kba/metadata/info_container.h"
 
@@ -48,9 +49,7 @@ void MoveResolution(const tagKimLoadContext& context, tagKimImage& object) {
 void BuildMetadataContainer(const tagKimLoadContext& context, tagKimImage& object) {
   InfoDataAccessContainer* container = InfoDataAccessContainerCreate();
   if (container) {
-    InfoDataAccessContainerAddExif(container, object.exif_data);
-    InfoDataAccessContainerAddIPTC(container, object.iptc_data);
-    InfoDataAccessContainerAddXMP(container, object.xmp_data);
+    InfoDataAccessContainerAddRecords(container, object);
     if (!object.header && (context.flags & KIMLOAD_SIZE) && context.width > 0 && context.height > 0) {
       InfoDataAccessContainerSetImageSize(container, context.width, context.height, context.bitsPerPixel,
                                           std::max(context.frameCount, 1));
@@ -62,6 +61,11 @@ void BuildMetadataContainer(const tagKimLoadContext& context, tagKimImage& objec
 
 }  // namespace
 
+void KimReadContextMakerNotes(tagKimLoadContext& context) {
+  if (context.makerNotes || !context.exif) return;
+  context.makerNotes = KimReadMakerNotes(*context.exif).release();
+}
+
 void KimMoveContextToImage(tagKimLoadContext* context, HIMAGE image, UINT format_id) {
   KimImageLock object(image, kKimLockWrite);
   if (!object) return;
@@ -69,6 +73,7 @@ void KimMoveContextToImage(tagKimLoadContext* context, HIMAGE image, UINT format
   if (flags & KIMLOAD_FORMAT_INFO) MoveFormatSettings(*context, *object.Get(), format_id);
   if (flags & KIMLOAD_SIZE) MoveResolution(*context, *object.Get());
   if (flags & KIMLOAD_EXIF) {
+    KimReadContextMakerNotes(*context);
     MoveRecord(object->exif_data, context->exif);
     MoveRecord(object->maker_notes, context->makerNotes);
   }

@@ -10,6 +10,10 @@
 // RAW file replaces the XMP data of the file when XMP is wanted and reading it is switched on.
 void KimLoadSideFiles(const wchar_t* name, UINT format_id, tagKimLoadContext* context);
 
+// Reads the maker notes of the context's EXIF block when its reader left them unread, so that
+// every reader's EXIF block hands its maker note over the same way.
+void KimReadContextMakerNotes(tagKimLoadContext& context);
+
 // Moves the groups of data that the context's flags asked for into the image (format
 // settings with `format_id`, resolution, EXIF with the maker notes, IPTC, XMP) and, for a
 // whole metadata request, gives the image a new metadata access container. Moved pointers

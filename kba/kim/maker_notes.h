@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The maker-note list of an image: the camera maker's properties that the loaders found,
 // in the order they were found, read by the metadata layer.
+//
+// A property is one entry of the maker note's directory: its id holds the entry's tag in the
+// low 16 bits and its field type above them, so that a reader asks for a value in the form it
+// understands; the value holds the entry's numbers in host byte order.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +12,10 @@
 #include <memory>
 
 #include "platform/win/types.h"
+
+constexpr int32_t KimMakerNotePropertyId(uint16_t tag, uint16_t type) {
+  return static_cast<int32_t>(static_cast<uint32_t>(type) << 16 | tag);
+}
 
 // One property: values of up to 4 bytes are held in the item, longer ones in a block it owns.
 class KimMakerNoteItem {

@@ -6,6 +6,7 @@
 
 #include "kba/kba_error.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim/maker_notes.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_io.h"
@@ -257,5 +258,8 @@ void KimDropExifAndSpecialData(HIMAGE image, int keep) {
   if (keep != 0) return;
   delete object->exif_data;
   object->exif_data = nullptr;
-  if (object->metadata_container) object->metadata_container->exif = nullptr;
+  // The maker notes were read from the EXIF block and go with it.
+  delete object->maker_notes;
+  object->maker_notes = nullptr;
+  InfoDataAccessContainerAddRecords(object->metadata_container, *object.Get());
 }

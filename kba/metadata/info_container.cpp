@@ -61,6 +61,17 @@ void InfoDataAccessContainerAddXMP(InfoDataAccessContainer* container, const Kim
   if (container) container->xmp = xmp;
 }
 
+void InfoDataAccessContainerAddMakerNotes(InfoDataAccessContainer* container, const KimMakerNoteList* notes) {
+  if (container) container->maker_notes = CCanonImageDataSource(notes);
+}
+
+void InfoDataAccessContainerAddRecords(InfoDataAccessContainer* container, const tagKimImage& image) {
+  InfoDataAccessContainerAddExif(container, image.exif_data);
+  InfoDataAccessContainerAddIPTC(container, image.iptc_data);
+  InfoDataAccessContainerAddXMP(container, image.xmp_data);
+  InfoDataAccessContainerAddMakerNotes(container, image.maker_notes);
+}
+
 void InfoDataAccessContainerSetOption(InfoDataAccessContainer* container, int option) {
   if (container) container->option = option;
 }
@@ -134,9 +145,7 @@ int KimInfoInitDataAccessContainer(HIMAGE image) try {
   if (!object) return 0;
   auto container = std::make_unique<InfoDataAccessContainer>();
   if (const InfoDataAccessContainer* old = object->metadata_container) *container = *old;
-  InfoDataAccessContainerAddExif(container.get(), object->exif_data);
-  InfoDataAccessContainerAddIPTC(container.get(), object->iptc_data);
-  InfoDataAccessContainerAddXMP(container.get(), object->xmp_data);
+  InfoDataAccessContainerAddRecords(container.get(), *object.Get());
   InfoDataAccessContainerFree(object->metadata_container);
   object->metadata_container = container.release();
   return 1;

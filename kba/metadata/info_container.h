@@ -13,6 +13,7 @@
 
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
+#include "kba/metadata/canon_data_source.h"
 #include "kba/metadata/info_items.h"
 
 class CExifData;
@@ -23,6 +24,7 @@ struct InfoDataAccessContainer {
   const CExifData* exif = nullptr;
   const PhotoInfo* iptc = nullptr;
   const KimXMPData* xmp = nullptr;
+  CCanonImageDataSource maker_notes;
   int option = 0;
   int param = 0;
   int flag1 = 0;
@@ -47,6 +49,9 @@ void InfoDataAccessContainerFree(InfoDataAccessContainer* container);
 void InfoDataAccessContainerAddExif(InfoDataAccessContainer* container, const CExifData* exif);
 void InfoDataAccessContainerAddIPTC(InfoDataAccessContainer* container, const PhotoInfo* iptc);
 void InfoDataAccessContainerAddXMP(InfoDataAccessContainer* container, const KimXMPData* xmp);
+void InfoDataAccessContainerAddMakerNotes(InfoDataAccessContainer* container, const KimMakerNoteList* notes);
+// Points the container at every record of the image: EXIF, IPTC, XMP and the maker notes.
+void InfoDataAccessContainerAddRecords(InfoDataAccessContainer* container, const tagKimImage& image);
 // Settings kept for the sources: an option word, a parameter and two flags.
 void InfoDataAccessContainerSetOption(InfoDataAccessContainer* container, int option);
 void InfoDataAccessContainerSetParam(InfoDataAccessContainer* container, int param);
@@ -71,9 +76,7 @@ class InfoImageContainer {
  public:
   explicit InfoImageContainer(const tagKimImage& image) : container_(image.metadata_container) {
     if (container_) return;
-    own_.exif = image.exif_data;
-    own_.iptc = image.iptc_data;
-    own_.xmp = image.xmp_data;
+    InfoDataAccessContainerAddRecords(&own_, image);
     container_ = &own_;
   }
   InfoImageContainer(const InfoImageContainer&) = delete;

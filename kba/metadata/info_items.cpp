@@ -82,13 +82,22 @@ std::optional<InfoValue> ReadRecord(const InfoItemSpec& item, const InfoDataAcce
   return std::nullopt;
 }
 
+std::optional<InfoValue> Typed(const InfoItemSpec& item, const std::optional<InfoValue>& value) {
+  if (!value || IsBlank(*value)) return std::nullopt;
+  return InfoConvert(*value, item.type);
+}
+
+// The maker note answers where no record does, or first of all when it is preferred.
 std::optional<InfoValue> ReadRecords(const InfoItemSpec& item, const InfoDataAccessContainer& container) {
-  for (int source : ReadOrder()) {
-    const std::optional<InfoValue> value = ReadRecord(item, container, source);
-    if (!value || IsBlank(*value)) continue;
-    if (std::optional<InfoValue> typed = InfoConvert(*value, item.type)) return typed;
+  const bool maker_note_first = KimGetPreferMakernoteOverExif() != 0;
+  if (maker_note_first) {
+    if (std::optional<InfoValue> typed = Typed(item, container.maker_notes.Read(item.id))) return typed;
   }
-  return std::nullopt;
+  for (int source : ReadOrder()) {
+    if (std::optional<InfoValue> typed = Typed(item, ReadRecord(item, container, source))) return typed;
+  }
+  if (maker_note_first) return std::nullopt;
+  return Typed(item, container.maker_notes.Read(item.id));
 }
 
 std::optional<InfoValue> PositiveInteger(int value) {
@@ -288,9 +297,7 @@ bool WriteExisting(tagKimImage& image, const InfoItemSpec& item, const InfoValue
 InfoDataAccessContainer& EnsureContainer(tagKimImage& image) {
   if (!image.metadata_container) image.metadata_container = std::make_unique<InfoDataAccessContainer>().release();
   InfoDataAccessContainer& container = *image.metadata_container;
-  InfoDataAccessContainerAddExif(&container, image.exif_data);
-  InfoDataAccessContainerAddIPTC(&container, image.iptc_data);
-  InfoDataAccessContainerAddXMP(&container, image.xmp_data);
+  InfoDataAccessContainerAddRecords(&container, image);
   return container;
 }
 

@@ -31,9 +31,7 @@ bool RebuildContainer(tagKimImage& target, const tagKimImage& source) {
   if (!old && !cached && !target.exif_data && !target.iptc_data && !target.xmp_data) return true;
   try {
     auto container = old ? std::make_unique<InfoDataAccessContainer>(*old) : std::make_unique<InfoDataAccessContainer>();
-    InfoDataAccessContainerAddExif(container.get(), target.exif_data);
-    InfoDataAccessContainerAddIPTC(container.get(), target.iptc_data);
-    InfoDataAccessContainerAddXMP(container.get(), target.xmp_data);
+    InfoDataAccessContainerAddRecords(container.get(), target);
     container->prefetched_orientation.reset();
     container->cached = std::move(cached);
     InfoDataAccessContainerFree(target.metadata_container);

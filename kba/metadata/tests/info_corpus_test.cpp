@@ -24,6 +24,7 @@
 #include "kba/metadata/info_items.h"
 #include "kba/metadata/primary_sources.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
+#include "kba/metadata/tests/metadata_test_support.h"
 #include "kba/runtime/last_error.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -53,20 +54,9 @@ std::vector<std::filesystem::path> CameraJpegs() {
   return files;
 }
 
-// The metadata of a file in an image without pixels, or 0.
-HIMAGE LoadMetadata(const std::filesystem::path& path) {
-  return KimLoadImageFromFileW(kp::Utf8ToWide(path.string()).c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO,
-                               nullptr, nullptr, nullptr);
-}
+using metadata_test::LoadMetadata;
 
-std::optional<InfoValue> Item(HIMAGE image, uint32_t id) {
-  InfoItemDetails details = {};
-  details.id = id;
-  if (!KimInfoGetDataValue(image, nullptr, &details)) return std::nullopt;
-  std::vector<BYTE> buffer(details.size);
-  if (details.flags & kInfoFlagBuffered) KimInfoGetDataValue(image, buffer.data(), &details);
-  return InfoValueFromDetails(details, buffer.data());
-}
+using metadata_test::ReadItem;
 
 std::optional<double> Number(const std::map<std::string, std::string>& tags, const std::string& tag) {
   const auto found = tags.find(tag);
@@ -94,7 +84,7 @@ std::string DateText(FILETIME time) {
 void ExpectText(HIMAGE image, uint32_t id, const std::map<std::string, std::string>& tags, const std::string& tag,
                 const std::string& file) {
   const auto found = tags.find(tag);
-  const std::optional<InfoValue> value = Item(image, id);
+  const std::optional<InfoValue> value = ReadItem(image, id);
   std::string expected = found == tags.end() ? std::string() : found->second;
   expected.erase(expected.find_last_not_of(' ') + 1);
   if (expected.empty()) return;
@@ -105,7 +95,7 @@ void ExpectText(HIMAGE image, uint32_t id, const std::map<std::string, std::stri
 void ExpectNumber(HIMAGE image, uint32_t id, const std::map<std::string, std::string>& tags, const std::string& tag,
                   const std::string& file) {
   const std::optional<double> expected = Number(tags, tag);
-  const std::optional<InfoValue> value = Item(image, id);
+  const std::optional<InfoValue> value = ReadItem(image, id);
   if (!expected) return;
   ASSERT_TRUE(value) << file << " " << tag;
   const double read = value->Number().value_or(NAN);
@@ -119,7 +109,7 @@ void ExpectDate(HIMAGE image, const std::map<std::string, std::string>& tags, co
   const bool valid = std::sscanf(found->second.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute,
                                  &second) == 6 &&
                      InfoTimeFromParts(year, month, day, hour, minute, second).has_value();
-  const std::optional<InfoValue> value = Item(image, 12);
+  const std::optional<InfoValue> value = ReadItem(image, 12);
   ASSERT_EQ(value.has_value(), valid) << file << " " << found->second;
   if (valid) {
     EXPECT_EQ(DateText(value->inline_value.time), found->second.substr(0, 19)) << file;
@@ -130,7 +120,7 @@ void ExpectGps(HIMAGE image, uint32_t id, const std::map<std::string, std::strin
                const std::string& file) {
   const std::optional<double> expected = Number(tags, "GPS:" + tag);
   if (!expected) return;
-  const std::optional<InfoValue> value = Item(image, id);
+  const std::optional<InfoValue> value = ReadItem(image, id);
   ASSERT_TRUE(value) << file << " " << tag;
   EXPECT_NEAR(Degrees(value->gps), *expected, 1e-6) << file << " " << tag;
   const auto reference = tags.find("GPS:" + tag + "Ref");
@@ -166,7 +156,7 @@ TEST_F(CorpusItems, CameraValuesAgreeWithTheReferenceTool) {
 
 // The texts of an item as the tool lists them (members joined by its separator).
 std::string ItemText(HIMAGE image, uint32_t id) {
-  const std::optional<InfoValue> value = Item(image, id);
+  const std::optional<InfoValue> value = ReadItem(image, id);
   if (!value) return "<absent>";
   if (value->type != kInfoTypeTextList) {
     // A text item joins several members with "; "; the tool's list separator stands for it.
@@ -575,7 +565,7 @@ TEST_F(ItemPlaces, TagsTheReferenceToolWritesReadAsTheirItems) {
     ASSERT_NE(image, 0u) << source;
     for (const PlacedItem* item : placed) {
       const std::string where = "record " + std::to_string(source) + " item " + std::to_string(item->id);
-      const std::optional<InfoValue> value = Item(image, item->id);
+      const std::optional<InfoValue> value = ReadItem(image, item->id);
       EXPECT_TRUE(value) << where;
       if (!value) continue;
       if (value->type == kInfoTypeText || value->type == kInfoTypeTextList)

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kba/kim_info.h"
+#include "kba/kim_loading.h"
+#include "kba/metadata/info_items.h"
+#include "platform/win/text.h"
 #include "platform/win/types.h"
 #include "tests/support/test_support.h"
 
@@ -109,6 +114,22 @@ inline std::vector<std::string> IdentifyLines(const std::filesystem::path& file,
     if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+// The metadata of a file in an image without pixels, or 0.
+inline HIMAGE LoadMetadata(const std::filesystem::path& path) {
+  return KimLoadImageFromFileW(kp::Utf8ToWide(path.string()).c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO,
+                               nullptr, nullptr, nullptr);
+}
+
+// An item of an image as the library hands it to its callers, or nothing.
+inline std::optional<InfoValue> ReadItem(HIMAGE image, uint32_t id) {
+  InfoItemDetails details = {};
+  details.id = id;
+  if (!KimInfoGetDataValue(image, nullptr, &details)) return std::nullopt;
+  std::vector<BYTE> buffer(details.size);
+  if (details.flags & kInfoFlagBuffered) KimInfoGetDataValue(image, buffer.data(), &details);
+  return InfoValueFromDetails(details, buffer.data());
 }
 
 }  // namespace metadata_test

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Canon maker note keeps its exposure values in arrays of 16-bit numbers: the camera
+// settings (tag 1), the focal length (tag 2) and the shot information (tag 4). Exposure time
+// and aperture are stored as exposure values in 1/32 steps whose fractions 12 and 20 stand for
+// one and two thirds of a step; ISO speed as a base speed and an automatic factor.
+#include "kba/metadata/canon_data_source.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+#include "kba/kim/maker_notes.h"
+#include "kba/kim_settings.h"
+#include "kba/metadata/exif_data.h"
+
+namespace {
+
+enum : uint32_t {
+  kItemExposureTime = 16,
+  kItemAperture = 17,
+  kItemFocalLength = 19,
+  kItemIso = 21,
+  kItemLens = 81,
+};
+
+constexpr uint16_t kTagCameraSettings = 0x0001;
+constexpr uint16_t kTagFocalLength = 0x0002;
+constexpr uint16_t kTagShotInfo = 0x0004;
+constexpr uint16_t kTagModelId = 0x0010;
+constexpr uint16_t kTagLensModel = 0x0095;
+
+// Positions in the camera settings.
+constexpr uint32_t kMaxFocalLength = 23;
+constexpr uint32_t kMinFocalLength = 24;
+constexpr uint32_t kFocalUnits = 25;
+// Positions in the shot information.
+constexpr uint32_t kAutoIso = 1;
+constexpr uint32_t kBaseIso = 2;
+constexpr uint32_t kFNumber = 21;
+constexpr uint32_t kShotExposureTime = 22;
+constexpr uint32_t kBulbDuration = 24;  // tenths of a second; 0 outside bulb exposures
+// Position in the focal-length record.
+constexpr uint32_t kFocalLengthValue = 1;
+
+constexpr int16_t kNoValue = -32768;
+// The model (by the note's model id) whose shot information holds its exposure times at 32/1000
+// of their length.
+constexpr uint32_t kModelScaledExposureTime = 0x80000189;
+constexpr double kScaledExposureFactor = 1000.0 / 32.0;
+
+// An exposure value of the maker note's 1/32 steps, thirds read as thirds.
+double CanonEv(int16_t raw) {
+  const int magnitude = std::abs(static_cast<int>(raw));
+  const int fraction = magnitude & 0x1F;
+  double steps = magnitude - fraction;
+  if (fraction == 12) steps += 32.0 / 3.0;
+  else if (fraction == 20) steps += 64.0 / 3.0;
+  else steps += fraction;
+  return (raw < 0 ? -steps : steps) / 32.0;
+}
+
+bool Plausible(double value) { return std::isfinite(value) && value > 0 && value <= 1e6; }
+
+// A time in seconds as a rational: fractions of a second as 1000 over a whole number, so that
+// 1/128 stays 1/128.
+InfoValue TimeRational(double seconds) {
+  uint64_t numerator = 1000;
+  uint64_t denominator = static_cast<uint64_t>(std::llround(1000.0 / seconds));
+  if (seconds >= 1) {
+    numerator = static_cast<uint64_t>(std::llround(seconds * 1000.0));
+    denominator = 1000;
+  }
+  const uint64_t divisor = std::gcd(numerator, denominator);
+  return InfoValue::Rational(static_cast<uint32_t>(numerator / divisor), static_cast<uint32_t>(denominator / divisor));
+}
+
+std::wstring MillimetreText(double value) {
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<int16_t> CCanonImageDataSource::Number(uint16_t tag, uint32_t index) const {
+  const KimMakerNoteItem* item = notes_ ? notes_->Find(KimMakerNotePropertyId(tag, kExifTypeShort)) : nullptr;
+  if (!item || (static_cast<uint64_t>(index) + 1) * 2 > item->value_size()) return std::nullopt;
+  int16_t value;
+  std::memcpy(&value, item->value() + index * 2, sizeof value);
+  if (value == kNoValue) return std::nullopt;
+  return value;
+}
+
+std::optional<InfoValue> CCanonImageDataSource::Read(uint32_t item) const {
+  if (!notes_) return std::nullopt;
+  switch (item) {
+    case kItemExposureTime: return ExposureTime();
+    case kItemAperture: return Aperture();
+    case kItemIso: return Iso();
+    case kItemFocalLength: return FocalLength();
+    case kItemLens: return Lens();
+    default: return std::nullopt;
+  }
+}
+
+std::optional<InfoValue> CCanonImageDataSource::ExposureTime() const {
+  const std::optional<int16_t> raw = Number(kTagShotInfo, kShotExposureTime);
+  if (!raw) return std::nullopt;
+  double seconds = std::exp2(-CanonEv(*raw));
+  if (KimGetFixCanonExpositionValues()) {
+    const KimMakerNoteItem* model = notes_->Find(KimMakerNotePropertyId(kTagModelId, kExifTypeLong));
+    uint32_t model_id = 0;
+    if (model && model->value_size() >= sizeof model_id) std::memcpy(&model_id, model->value(), sizeof model_id);
+    if (model_id == kModelScaledExposureTime) seconds *= kScaledExposureFactor;
+    // In a bulb exposure the shot information holds no time; the bulb duration does.
+    const std::optional<int16_t> bulb = Number(kTagShotInfo, kBulbDuration);
+    if (bulb && *bulb > 0) seconds = *bulb / 10.0;
+  }
+  if (!Plausible(seconds)) return std::nullopt;
+  return TimeRational(seconds);
+}
+
+std::optional<InfoValue> CCanonImageDataSource::Aperture() const {
+  const std::optional<int16_t> raw = Number(kTagShotInfo, kFNumber);
+  if (!raw) return std::nullopt;
+  const double f_number = std::exp2(CanonEv(*raw) / 2);
+  if (!Plausible(f_number)) return std::nullopt;
+  return InfoValue::Float(static_cast<float>(f_number));
+}
+
+// The base speed (100 at the exposure value 5) times the automatic factor (1 at 0).
+std::optional<InfoValue> CCanonImageDataSource::Iso() const {
+  const std::optional<int16_t> base = Number(kTagShotInfo, kBaseIso);
+  const std::optional<int16_t> automatic = Number(kTagShotInfo, kAutoIso);
+  if (!base || !automatic) return std::nullopt;
+  const double speed = std::exp2(*base / 32.0) * 100.0 / 32.0 * std::exp2(*automatic / 32.0);
+  if (!Plausible(speed)) return std::nullopt;
+  return InfoValue::Integer(static_cast<int32_t>(std::lround(speed)));
+}
+
+double CCanonImageDataSource::FocalUnits() const {
+  const std::optional<int16_t> units = Number(kTagCameraSettings, kFocalUnits);
+  return units && *units > 0 ? *units : 1.0;
+}
+
+std::optional<InfoValue> CCanonImageDataSource::FocalLength() const {
+  const std::optional<int16_t> raw = Number(kTagFocalLength, kFocalLengthValue);
+  if (!raw) return std::nullopt;
+  const double millimetres = static_cast<uint16_t>(*raw) / FocalUnits();
+  if (!Plausible(millimetres)) return std::nullopt;
+  return InfoValue::Float(static_cast<float>(millimetres));
+}
+
+// The lens's name where the camera states it, else its focal range.
+std::optional<InfoValue> CCanonImageDataSource::Lens() const {
+  if (const KimMakerNoteItem* model = notes_->Find(KimMakerNotePropertyId(kTagLensModel, kExifTypeAscii))) {
+    std::wstring name = InfoDecodeText(model->value(), strnlen(reinterpret_cast<const char*>(model->value()),
+                                                                model->value_size()));
+    if (!name.empty()) return InfoValue::Text(std::move(name));
+  }
+  const std::optional<int16_t> longest = Number(kTagCameraSettings, kMaxFocalLength);
+  const std::optional<int16_t> shortest = Number(kTagCameraSettings, kMinFocalLength);
+  if (!longest || !shortest) return std::nullopt;
+  const double units = FocalUnits();
+  const double wide = static_cast<uint16_t>(*shortest) / units;
+  const double tele = static_cast<uint16_t>(*longest) / units;
+  if (!Plausible(wide) || !Plausible(tele)) return std::nullopt;
+  if (wide == tele) return InfoValue::Text(MillimetreText(wide) + L" mm");
+  return InfoValue::Text(MillimetreText(wide) + L" - " + MillimetreText(tele) + L" mm");
+}
