@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/model/view_mapper.h"
 
+#include "kba/vector/geometry/point_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,14 +40,6 @@ RECT HeldToSheet(RECT z, int sheet_width, int sheet_height, int client_width, in
   if (z.right > sheet_width) Shift(z, sheet_width - z.right, 0);
   if (z.bottom > sheet_height) Shift(z, 0, sheet_height - z.bottom);
   return z;
-}
-
-// Three kept points are redundant when the middle one repeats a neighbour or lies within a pixel
-// of both in both axes.
-bool Redundant(const POINT& first, const POINT& middle, const POINT& last) {
-  const auto near = [](const POINT& a, const POINT& b) { return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2; };
-  const auto same = [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; };
-  return same(middle, last) || same(middle, first) || (near(middle, first) && near(middle, last));
 }
 
 }  // namespace
@@ -334,7 +328,9 @@ int CMapper::ArrayPoints(const POINT* src, int count, POINT* dst, int dx, int dy
         static_cast<LONG>((static_cast<double>(src[i].y) + before_y - view_.top) * scale_ + 0.5 + client_.top) +
             after_y};
     if (reduce) {
-      while (kept >= 2 && Redundant(dst[kept - 2], dst[kept - 1], p)) --kept;
+      // The middle of three kept points goes when it repeats a neighbour or lies within a
+      // pixel of both.
+      while (kept >= 2 && IsNearBoth(dst[kept - 2], dst[kept - 1], p)) --kept;
     } else if (drop_duplicates && kept > 0 && dst[kept - 1].x == p.x && dst[kept - 1].y == p.y) {
       continue;
     }
