@@ -204,6 +204,18 @@ int RenderQuadBezierToInt(const tagFPOINT* points, POINT* out) {
 
 int RenderQuadBezierInt(const POINT* points, POINT* out) { return Quadratic(points[0], points[1], points[2], out); }
 
+int RenderQuadBezier3(const tagFPOINT& start, const tagFPOINT& control, const tagFPOINT& end, tagFPOINT* out) {
+  return Quadratic(start, control, end, out);
+}
+
+int RenderQuadBezier3ToInt(const tagFPOINT& start, const tagFPOINT& control, const tagFPOINT& end, POINT* out) {
+  return Quadratic(start, control, end, out);
+}
+
+int RenderQuadBezierInt3(const POINT& start, const POINT& control, const POINT& end, POINT* out) {
+  return Quadratic(start, control, end, out);
+}
+
 int32_t GetMEGAPLINEPolygonSize(const tagMEGAPLINE_RT* line) { return line ? LineSize(*line) : 0; }
 
 int32_t GetMPPLinePolygonSize(const tagMEGAPPLINE_RT* mppl) {
@@ -215,6 +227,13 @@ int32_t GetMPPLinePolygonSize(const tagMEGAPPLINE_RT* mppl) {
 
 int32_t GetFMPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl, int32_t index) {
   return mppl && index >= 0 && index < mppl->count ? LineSize(mppl->lines[index]) : 0;
+}
+
+int32_t GetFMPPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl) {
+  if (!mppl) return 0;
+  int32_t size = 0;
+  for (int32_t i = 0; i < mppl->count; ++i) size += LineSize(mppl->lines[i]);
+  return size;
 }
 
 POLYGON MEGAPLINEToPOLYGON(const tagMEGAPLINE_RT* line) {
@@ -232,10 +251,8 @@ MSPPOLY* MegaPPLineToMSPPOLY(MSPPOLY* out, const tagMEGAPPLINE_RT* mppl) {
 
 MSPPOLY* FMegaPPLineToMSPPOLY(const tagFMEGAPPLINE_RT* mppl) {
   if (!mppl || mppl->count == 0) return nullptr;
-  int32_t size = 0;
-  for (int32_t i = 0; i < mppl->count; ++i) size += GetFMPLinePolygonSize(mppl, i);
   auto* out = new MSPPOLY{nullptr, nullptr, 0};
-  WalkAll(*mppl, out, size);
+  WalkAll(*mppl, out, GetFMPPLinePolygonSize(mppl));
   return out;
 }
 
@@ -275,4 +292,20 @@ void FreeMSPPOLY(MSPPOLY& polygons) {
   delete[] polygons.counts;
   polygons.points = nullptr;
   polygons.counts = nullptr;
+}
+
+MSPPOLYCONTOURS* GetMSPPOLYContours(MSPPOLYCONTOURS* view, const MSPPOLY* polygons) {
+  *view = MSPPOLYCONTOURS{nullptr, nullptr, 0};
+  if (!polygons || polygons->count <= 0 || !polygons->points || !polygons->counts) return view;
+  const auto count = static_cast<size_t>(polygons->count);
+  view->starts = new POINT*[count];
+  view->counts = new int32_t[count];
+  POINT* start = polygons->points;
+  for (size_t i = 0; i < count; ++i) {
+    view->starts[i] = start;
+    view->counts[i] = polygons->counts[i];
+    start += polygons->counts[i];
+  }
+  view->count = polygons->count;
+  return view;
 }
