@@ -85,7 +85,7 @@ void ToLine(const POINT& a, const POINT& b, const POINT& p, POINT& out) {
     out.x = Rounded((y - a.y) * dx / dy + a.x);
     return;
   }
-  if (a.y == b.y) out.y = b.y;
+  if (a.y == b.y && a.x != b.x) out.y = b.y;
   if (a.x == b.x) out.x = b.x;
 }
 
@@ -98,7 +98,7 @@ void ProjectToLineF(const tagFPOINT& a, const tagFPOINT& b, const tagFPOINT& p, 
     out.x = static_cast<float>((y - a.y) * dx / dy + a.x);
     return;
   }
-  if (a.y == b.y) out.y = b.y;
+  if (a.y == b.y && a.x != b.x) out.y = b.y;
   if (a.x == b.x) out.x = b.x;
 }
 
