@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
+#include "kba/vector/geometry/curve_fitting.h"
+#include "kba/vector/geometry/flattening.h"
+#include "kba/vector/geometry/line_geometry.h"
 #include "kba/vector/geometry/shape_outlines.h"
 
 namespace {
@@ -317,4 +321,111 @@ POINT PointAtDistance(const POINT* points, int count, const float* lengths, doub
   }
   if (!(lengths[i] > 0)) return points[i];
   return DilateLine(points[i], points[i + 1], rest / lengths[i]);
+}
+
+int IsOnBezier(const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p, int tolerance,
+               double* t, POINT* nearest) {
+  const POINT control[4] = {p0, p1, p2, p3};
+  const auto [left, right] = std::minmax({p0.x, p1.x, p2.x, p3.x});
+  const auto [top, bottom] = std::minmax({p0.y, p1.y, p2.y, p3.y});
+  if (p.x < left - tolerance || p.x > right + tolerance || p.y < top - tolerance || p.y > bottom + tolerance) return 0;
+  POINT flat[33];
+  const int count = RenderBezierInt(control, flat);
+  for (int i = 0; i + 1 < count; ++i) {
+    const tagFPOINT a{static_cast<float>(flat[i].x), static_cast<float>(flat[i].y)};
+    const tagFPOINT b{static_cast<float>(flat[i + 1].x), static_cast<float>(flat[i + 1].y)};
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) continue;
+    const float px = static_cast<float>(p.x), py = static_cast<float>(p.y), tol = static_cast<float>(tolerance);
+    if (!(px > std::min(a.x, b.x) - tol && px < std::max(a.x, b.x) + tol && py > std::min(a.y, b.y) - tol &&
+          py < std::max(a.y, b.y) + tol)) {
+      continue;
+    }
+    const float cross = (b.y - a.y) * (px - a.x) + (a.x - b.x) * (py - a.y);
+    if (Rounded(std::fabs(cross) / length) >= tolerance) continue;
+    if (t || nearest) {
+      const tagNEARESTQUERY query{{static_cast<double>(p.x), static_cast<double>(p.y)},
+                                  {{static_cast<double>(p0.x), static_cast<double>(p0.y)},
+                                   {static_cast<double>(p1.x), static_cast<double>(p1.y)},
+                                   {static_cast<double>(p2.x), static_cast<double>(p2.y)},
+                                   {static_cast<double>(p3.x), static_cast<double>(p3.y)}}};
+      const double at = NearestPointOnBezier(&query);
+      if (t) *t = at;
+      POINT a1, b1, c1, d1;
+      if (nearest) *nearest = BreakBezier(p0, p1, p2, p3, a1, b1, c1, d1, at);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void SmoothIt(const POINT* points, int count, double tolerance, tagMEGAPLINE_RT& out) {
+  out = tagMEGAPLINE_RT{nullptr, nullptr, 0, 0};
+  if (!points || count < 2) return;
+  std::vector<tagDPOINT> track(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) track[i] = tagDPOINT{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
+  FitBezierCurve(&out, track.data(), count, tolerance * tolerance);
+  if (out.count < 2) return;
+  POINT& first = out.points[0];
+  POINT& last = out.points[out.count - 1];
+  const bool closes = std::llabs(int64_t{first.x} - last.x) <= 5 && std::llabs(int64_t{first.y} - last.y) <= 5;
+  if (closes) last = first;
+  out.flags = closes ? 1 : 0;
+}
+
+void OffsetSegmentsF(tagFPOINT* left, tagFPOINT* right, const tagFPOINT* points, int count, float width, float angle,
+                     float ratio) {
+  const float half = width / 2;
+  for (int i = 0; i + 1 < count; ++i) {
+    const tagFPOINT& a = points[i];
+    const tagFPOINT& b = points[i + 1];
+    const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    tagFPOINT v{0, 0};
+    if (ratio == 1) {
+      if (length > 0) v = tagFPOINT{-dy / length * half, dx / length * half};
+    } else {
+      const float nib_angle = angle + 0.0001f;
+      v = tagFPOINT{std::cos(nib_angle) * half, std::sin(nib_angle) * half};
+      const float across_most = half * ratio;
+      if (ratio != 0 && length > 0) {
+        // The nib's tip projected onto the perpendicular through the segment's start.
+        const tagFPOINT normal_end{a.x - dy, a.y + dx};
+        tagFPOINT foot{};
+        ProjectToLineF(a, normal_end, tagFPOINT{a.x + v.x, a.y + v.y}, foot);
+        const tagFPOINT across{foot.x - a.x, foot.y - a.y};
+        const float size = std::hypot(across.x, across.y);
+        if (size > 0 && size < across_most) v = tagFPOINT{across.x / size * across_most, across.y / size * across_most};
+      }
+    }
+    left[2 * i] = tagFPOINT{a.x + v.x, a.y + v.y};
+    left[2 * i + 1] = tagFPOINT{b.x + v.x, b.y + v.y};
+    right[2 * i] = tagFPOINT{a.x - v.x, a.y - v.y};
+    right[2 * i + 1] = tagFPOINT{b.x - v.x, b.y - v.y};
+  }
+}
+
+POINT MapPointQuadToQuad(const POINT* s, const POINT* d, const POINT& x) {
+  const auto wide = [](const POINT& p) { return tagPOINT64{p.x, p.y}; };
+  const auto narrow = [](const tagPOINT64& p) { return POINT{static_cast<LONG>(p.x), static_cast<LONG>(p.y)}; };
+  const auto missing = [](const tagPOINT64& p) { return p.x == 2147483647 && p.y == 2147483647; };
+  const auto meet = [&](const POINT& a, const POINT& b, const POINT& c, const POINT& e) {
+    return GetIntersect64(wide(a), wide(b), wide(c), wide(e));
+  };
+  // The vanishing points of the opposite sides, or a point along them from X when they are parallel.
+  tagPOINT64 v1 = meet(s[0], s[3], s[2], s[1]);
+  if (missing(v1)) v1 = tagPOINT64{int64_t{x.x} + s[3].x - s[0].x, int64_t{x.y} + s[3].y - s[0].y};
+  tagPOINT64 v2 = meet(s[0], s[1], s[2], s[3]);
+  if (missing(v2)) v2 = tagPOINT64{int64_t{x.x} + s[1].x - s[0].x, int64_t{x.y} + s[1].y - s[0].y};
+  const POINT t = narrow(GetIntersect64(wide(x), v1, wide(s[0]), wide(s[1])));
+  const POINT b = narrow(GetIntersect64(wide(x), v1, wide(s[3]), wide(s[2])));
+  const POINT l = narrow(GetIntersect64(wide(x), v2, wide(s[0]), wide(s[3])));
+  const POINT r = narrow(GetIntersect64(wide(x), v2, wide(s[1]), wide(s[2])));
+  const auto ratio = [](const POINT& from, const POINT& to, const POINT& whole_end) {
+    const double whole = Distance(from, whole_end);
+    return whole > 0 ? Distance(from, to) / whole : 0;
+  };
+  const double ra = ratio(s[0], t, s[1]), rb = ratio(s[3], b, s[2]), rc = ratio(s[0], l, s[3]), rd = ratio(s[1], r, s[2]);
+  const POINT l2 = DilateLine(d[0], d[3], rc), r2 = DilateLine(d[1], d[2], rd);
+  const POINT t2 = DilateLine(d[0], d[1], ra), b2 = DilateLine(d[3], d[2], rb);
+  return narrow(GetIntersect64(wide(l2), wide(r2), wide(t2), wide(b2)));
 }

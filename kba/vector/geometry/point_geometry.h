@@ -69,3 +69,21 @@ float* SegmentLengths(const POINT* points, int count);
 // The point at distance d along the closed run from point 0, going round as often as needed;
 // point 0 when the run has no length.
 POINT PointAtDistance(const POINT* points, int count, const float* lengths, double distance);
+
+// Hit test against a cubic: P within the tolerance of the curve flattened to integer points (a
+// piece's distance rounded to whole units). On a hit `t` and `nearest` (when given) receive the
+// parameter of the curve's point nearest to P and that point.
+int IsOnBezier(const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p, int tolerance,
+               double* t, POINT* nearest);
+// Fits a freehand track with cubic segments within the tolerance into `out` (its arrays new,
+// owned by `out`); the track closes when its ends lie within 5 units in both axes.
+void SmoothIt(const POINT* points, int count, double tolerance, tagMEGAPLINE_RT& out);
+// The ends of each segment moved by +v into `left` and by -v into `right`, two points per
+// segment: v is the segment's normal (−dy, dx) at half the width for ratio 1, else the nib
+// (cos, sin of the angle) at half the width, or, when its part across the segment is shorter
+// than half the width times the ratio, that part stretched to it.
+void OffsetSegmentsF(tagFPOINT* left, tagFPOINT* right, const tagFPOINT* points, int count, float width, float angle,
+                     float ratio);
+// X carried from the source quadrilateral to the destination one by the ratios along its sides
+// that the lines through X and the sides' vanishing points cut off.
+POINT MapPointQuadToQuad(const POINT* source, const POINT* destination, const POINT& x);

@@ -256,3 +256,35 @@ TEST(Flattening, TheFlattenersAllocateNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Integer points pass through as they are: adding 0.5 and cutting toward zero would move every
+// negative one by a unit and open gaps between segments.
+TEST(Flattening, IntegerPointsBelowZeroStayWhereTheyAre) {
+  POINT points[] = {{-988, -5}, {-500, -700}, {-400, -800}, {-100, -900}, {-7, -3}, {-2000, -3}};
+  int32_t kinds[] = {2, 3, 4, 1, 1, 100};
+  tagMEGAPLINE_RT line{points, kinds, 6, 0};
+  const tagMEGAPPLINE_RT mppl{&line, 1};
+  MSPPOLY polygons;
+  MegaPPLineToMSPPOLY(&polygons, &mppl);
+  ASSERT_EQ(polygons.count, 1);
+  const int32_t n = polygons.counts[0];
+  ASSERT_GE(n, 3);
+  EXPECT_EQ(polygons.points[0].x, -988);
+  EXPECT_EQ(polygons.points[0].y, -5);
+  EXPECT_EQ(polygons.points[n - 3].x, -100) << "the cubic's end";
+  EXPECT_EQ(polygons.points[n - 3].y, -900);
+  EXPECT_EQ(polygons.points[n - 2].x, -7);
+  EXPECT_EQ(polygons.points[n - 1].x, -2000);
+  FreeMSPPOLY(polygons);
+  const POINT quadratic[3] = {{-15, -25}, {-400, -80}, {-3, -9}};
+  POINT out[33];
+  const int written = RenderQuadBezierInt(quadratic, out);
+  EXPECT_EQ(out[0].x, -15);
+  EXPECT_EQ(out[0].y, -25);
+  EXPECT_EQ(out[written - 1].x, -3);
+  EXPECT_EQ(out[written - 1].y, -9);
+}
+
+}  // namespace

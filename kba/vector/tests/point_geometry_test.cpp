@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "kba/vector/geometry/line_geometry.h"
+#include "kba/vector/geometry/path_geometry.h"
 #include "kba/vector/tests/python_oracle.h"
 
 namespace {
@@ -278,6 +280,150 @@ TEST(PointGeometry, SmallHelpersAsTables) {
   EXPECT_EQ(beyond.y, 0);
   const POINT shared = GetIntersectI({0, 0}, {10, 7}, {10, 7}, {20, 5});
   EXPECT_EQ(shared.x, 10);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kPaths[] = R"(
+import sys
+from shapely.geometry import LineString, Point
+bad = []
+for text in open(sys.argv[1]):
+    kind, *v = text.split(); v = [float(x) for x in v]
+    if kind == 'bezier':
+        # the curve densely sampled stands for the curve
+        px, py, tol, got, *c = v
+        x = lambda t, a, b, cc, d: (1-t)**3*a + 3*t*(1-t)**2*b + 3*t*t*(1-t)*cc + t**3*d
+        curve = LineString([(x(i / 2000, *c[0::2]), x(i / 2000, *c[1::2])) for i in range(2001)])
+        near = curve.distance(Point(px, py))
+        # the curve is tested through its integer flattening, a unit or two off the curve
+        ok = (near > tol + 2.5 and got == 0) or (near < tol - 2.5 and got == 1) or abs(near - tol) <= 2.5
+    else:
+        n = int(v[0]); pts = list(zip(v[1:2 * n + 1:2], v[2:2 * n + 1:2])); rest = v[2 * n + 1:]
+        path = LineString(pts)
+        if kind == 'length': ok = abs(path.length - rest[0]) <= 0.5 + path.length * 1e-6
+        else:
+            d, qx, qy = rest
+            q = path.interpolate(min(max(d, 0), path.length))
+            ok = abs(q.x - qx) <= 1.51 and abs(q.y - qy) <= 1.51
+    if not ok: bad.append(text.strip())
+print('\n'.join(bad[:5]) + ('\n' if bad else '') + 'bad %d' % len(bad))
+)";
+
+TEST(PathGeometry, MeasuresAgreeWithShapely) {
+  std::mt19937 random(301121);
+  std::uniform_int_distribution<int> coordinate(-3000, 3000);
+  std::ostringstream cases;
+  cases.precision(12);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 2 + static_cast<int>(random() % 6);
+    std::vector<POINT> points(n);
+    std::vector<int32_t> kinds(n, kKindLine);
+    for (POINT& p : points) p = POINT{coordinate(random), coordinate(random)};
+    kinds.back() = kKindEnd;
+    tagMEGAPLINE_RT line{points.data(), kinds.data(), n, 0};
+    const tagMEGAPPLINE_RT mppl{&line, 1};
+    const auto put_points = [&] {
+      cases << ' ' << n;
+      for (const POINT& p : points) cases << ' ' << p.x << ' ' << p.y;
+    };
+    cases << "length";
+    put_points();
+    cases << ' ' << FirstContourLength(&mppl) << '\n';
+    double distances[4];
+    for (double& d : distances) d = std::uniform_real_distribution<double>(-100, 20000)(random);
+    POINT at[4];
+    ASSERT_EQ(PointsAtDistancesOnPath(&mppl, distances, 4, at, nullptr), 4);
+    for (int j = 0; j < 4; ++j) {
+      cases << "at";
+      put_points();
+      cases << ' ' << distances[j] << ' ' << at[j].x << ' ' << at[j].y << '\n';
+    }
+    tagFMEGAPPLINE_RT* floats = MegaPPLineToFMegaPPLine(&mppl);
+    POINT even[5];
+    ASSERT_EQ(DistributeOnPath(floats, 5, even, nullptr), 5);
+    Delete(floats);
+    double length = 0;
+    for (int k = 0; k + 1 < n; ++k) length += std::hypot(points[k + 1].x - points[k].x, points[k + 1].y - points[k].y);
+    for (int j = 0; j < 5; ++j) {
+      cases << "at";
+      put_points();
+      cases << ' ' << length / 4 * j << ' ' << even[j].x << ' ' << even[j].y << '\n';
+    }
+    POINT c[4];
+    for (POINT& q : c) q = POINT{coordinate(random) / 3, coordinate(random) / 3};
+    const POINT p{coordinate(random) / 3, coordinate(random) / 3};
+    const int tolerance = 5 + static_cast<int>(random() % 200);
+    cases << "bezier " << p.x << ' ' << p.y << ' ' << tolerance << ' ' << IsOnBezier(c[0], c[1], c[2], c[3], p, tolerance, nullptr, nullptr);
+    for (const POINT& q : c) cases << ' ' << q.x << ' ' << q.y;
+    cases << '\n';
+  }
+  EXPECT_EQ(PythonVerdict(kPaths, cases.str()), "bad 0\n");
+}
+
+TEST(PathGeometry, BezierHitsSmoothingOffsetsAndQuadMapping) {
+  const Cubic arch{{{0, 0}, {0, 3000}, {3000, 3000}, {3000, 0}}};
+  double t = -1;
+  POINT nearest{};
+  ASSERT_EQ(IsOnBezier(arch.p[0], arch.p[1], arch.p[2], arch.p[3], {1500, 2260}, 20, &t, &nearest), 1);
+  EXPECT_NEAR(t, 0.5, 1e-3);
+  EXPECT_EQ(nearest.x, 1500);
+  EXPECT_EQ(nearest.y, 2250);
+  EXPECT_EQ(IsOnBezier(arch.p[0], arch.p[1], arch.p[2], arch.p[3], {1500, 3100}, 20, &t, nullptr), 0);
+
+  // A freehand circle whose ends lie 5 units apart closes; 6 apart it stays open.
+  for (const int gap : {5, 6}) {
+    std::vector<POINT> track;
+    for (int i = 0; i <= 100; ++i) {
+      const double a = 2 * std::numbers::pi * i / 100;
+      track.push_back(POINT{static_cast<LONG>(std::lround(1000 * std::cos(a))), static_cast<LONG>(std::lround(1000 * std::sin(a)))});
+    }
+    track.back() = POINT{track.front().x + gap, track.front().y};
+    tagMEGAPLINE_RT out{};
+    SmoothIt(track.data(), static_cast<int>(track.size()), 4, out);
+    ASSERT_GT(out.count, 1);
+    EXPECT_EQ(out.flags, gap == 5 ? 1u : 0u) << gap;
+    EXPECT_EQ(out.points[out.count - 1].x == out.points[0].x, gap == 5) << gap;
+    delete[] out.points;
+    delete[] out.kinds;
+  }
+
+  const tagFPOINT run[3] = {{0, 0}, {100, 0}, {100, 50}};
+  tagFPOINT left[4], right[4];
+  OffsetSegmentsF(left, right, run, 3, 10, 0, 1);
+  EXPECT_FLOAT_EQ(left[0].y, 5);
+  EXPECT_FLOAT_EQ(right[1].y, -5);
+  EXPECT_FLOAT_EQ(left[2].x, 95);
+  // A flat nib held along the first segment is stretched across it to the ratio's share.
+  OffsetSegmentsF(left, right, run, 3, 10, 0, 0.5f);
+  EXPECT_NEAR(left[0].y, 2.5f, 1e-3);
+  EXPECT_NEAR(left[0].x, 0, 1e-3);
+  EXPECT_NEAR(left[2].x, 105, 1e-2) << "across the second segment the nib is wider than the ratio's share";
+
+  const POINT square[4] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  const POINT wide[4] = {{100, 200}, {2100, 200}, {2100, 700}, {100, 700}};
+  const POINT mapped = MapPointQuadToQuad(square, wide, {250, 600});
+  EXPECT_NEAR(mapped.x, 600, 1);
+  EXPECT_NEAR(mapped.y, 500, 1);
+  const POINT kite[4] = {{0, 0}, {1200, 100}, {1000, 900}, {-100, 1000}};
+  const POINT there = MapPointQuadToQuad(kite, square, {500, 500});
+  const POINT back = MapPointQuadToQuad(square, kite, there);
+  EXPECT_NEAR(back.x, 500, 3);
+  EXPECT_NEAR(back.y, 500, 3);
+
+  tagFPOINT first[4] = {{0.2f, 0.2f}, {0.4f, -0.4f}, {3.6f, 1}, {3.7f, 1.2f}};
+  tagFPOINT* contours[2] = {first, nullptr};
+  int32_t counts[2] = {4, 0};
+  const FPPOLY floats{contours, counts, 2};
+  MSPPOLY ints;
+  FPPolyToMSPPoly(ints, floats);
+  ASSERT_EQ(ints.count, 2);
+  EXPECT_EQ(ints.counts[0], 2);
+  EXPECT_EQ(ints.points[1].x, 4);
+  EXPECT_EQ(ints.counts[1], 0);
+  FreeMSPPOLY(ints);
 }
 
 }  // namespace
