@@ -39,7 +39,7 @@ bool HasExtension(const std::wstring& path, const wchar_t* extension) {
   const size_t n = std::char_traits<wchar_t>::length(extension);
   if (path.size() < n) return false;
   return std::equal(path.end() - static_cast<std::ptrdiff_t>(n), path.end(), extension,
-                    [](wchar_t a, wchar_t b) { return std::towlower(a) == b; });
+                    [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == static_cast<wint_t>(b); });
 }
 
 // One axis of the auto-scroll step.
