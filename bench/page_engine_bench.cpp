@@ -4,7 +4,8 @@
 // during a walk, and the list destroyed (the node list, and std::list holding the same items
 // by pointer and releasing them); and 1,000,000 points through one affine matrix (a view
 // mapper's array transform with its rounding to integers, and cairo_matrix_transform_point on
-// doubles); and 100,000 random cubics flattened (the engine's fixed 1/32 grid, and
+// doubles), and through a view mapper's drawing array beside cairo on the same mapping, both
+// rounding to pixels; and 100,000 random cubics flattened (the engine's fixed 1/32 grid, and
 // cairo_copy_path_flat of a path of the same curves, its tolerance set to the largest distance
 // of the engine's runs from their curves, measured beforehand). Run from the optimised build:
 // build-release/bench/page_engine_bench.
@@ -22,6 +23,7 @@
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/model/view_mapper.h"
 
 namespace {
 
@@ -77,7 +79,10 @@ void StdListOperations(benchmark::State& state) {
 
 std::vector<POINT> Points() {
   std::vector<POINT> points(kPoints);
-  for (int i = 0; i < kPoints; ++i) points[i] = POINT{(i * 7919) % 254000 - 127000, (i * 104729) % 254000 - 127000};
+  // Spread over the sheet by two primes, in 64 bits so that the products cannot overflow.
+  for (int64_t i = 0; i < kPoints; ++i) {
+    points[i] = POINT{static_cast<LONG>(i * 7919 % 254000 - 127000), static_cast<LONG>(i * 104729 % 254000 - 127000)};
+  }
   return points;
 }
 
@@ -114,6 +119,40 @@ void CairoTransformPoints(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(x.data());
     benchmark::DoNotOptimize(y.data());
+  }
+}
+
+// A view at 1.5 pixels per inch scrolled to (-127000, -127000), its client at (400, 300): the
+// view mapper's drawing array (every point written), and cairo on the same mapping.
+void OursArrayConversion(benchmark::State& state) {
+  const std::vector<POINT> source = Points();
+  std::vector<POINT> target(kPoints);
+  CSheetUnit sheet{25400, 0, 254000, 254000, RECT{0, 0, 254000, 254000}};
+  CMapper mapper;
+  const RECT client{400, 300, 1200, 900};
+  mapper.OInit(&sheet, nullptr, &client);
+  mapper.ZoomSet(3, 2, 1);
+  const RECT view{-127000, -127000, 127000, 127000};
+  mapper.SetView(&view);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mapper.DBtoVWArray(source.data(), kPoints, target.data(), 0, 0, 0, 0));
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+
+void CairoArrayConversion(benchmark::State& state) {
+  const std::vector<POINT> source = Points();
+  std::vector<POINT> target(kPoints);
+  const double s = 1.5 / 25400;
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, s, 0, 0, s, 400 + 127000 * s, 300 + 127000 * s);
+  for (auto _ : state) {
+    for (int i = 0; i < kPoints; ++i) {
+      double x = source[i].x, y = source[i].y;
+      cairo_matrix_transform_point(&matrix, &x, &y);
+      target[i] = POINT{static_cast<LONG>(x + 0.5), static_cast<LONG>(y + 0.5)};
+    }
+    benchmark::DoNotOptimize(target.data());
   }
 }
 
@@ -191,6 +230,8 @@ BENCHMARK(OursListOperations)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StdListOperations)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursTransformPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CairoTransformPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursArrayConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CairoArrayConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursFlattenCubics)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CairoFlattenCubics)->Unit(benchmark::kMillisecond)->UseRealTime();
 

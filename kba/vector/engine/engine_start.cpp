@@ -45,12 +45,13 @@ HRESULT StartFaultHandler(uint32_t) {
   Kba::ErInstallFaultHandler();
   KvdEngineState& engine = g_kvd_engine;
   engine.ui_manager = nullptr;
-  engine.active_document = nullptr;
+  KvdForgetDocuments();
   engine.redraw_quality = kRedrawQuality;
   engine.main_thread = GetCurrentThreadId();
   return S_OK;
 }
 long StopFaultHandler() {
+  KvdForgetDocuments();
   g_kvd_engine.main_thread = 0;
   return S_OK;
 }

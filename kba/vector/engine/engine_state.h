@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/com/unknown.h"
 #include "platform/win/tls.h"
@@ -19,7 +20,8 @@ struct KvdEngineState {
   HWND next_viewer = nullptr;           // the viewer after it
   IUnknown* ui_manager = nullptr;       // made on first request
   uint32_t redraw_quality = 0;
-  IUnknown* active_document = nullptr;
+  IUnknown* active_document = nullptr;  // one reference held
+  std::vector<IUnknown*> documents;     // registered, in order, no reference held
   IUnknown* transport_document = nullptr;
   HWND mainframe = nullptr;             // the host's main window
 };
@@ -29,3 +31,5 @@ extern KvdEngineState g_kvd_engine;
 // Sets the record to its first values before the support library's first start, so the engine's own
 // reference-counted start finds its count at 0.
 void KvdClearGlobalState();
+// Empties the document list and lets the active document go.
+void KvdForgetDocuments();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/engine/matrices.h"
 
+#include "kba/vector/model/mapper.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -9,6 +11,8 @@
 namespace {
 
 constexpr tagTRANSFORMMATRIX2D kIdentity{1, 0, 0, 1, 0, 0};
+// One inch in document units: the square whose mapping tells whether a mapper keeps axes.
+constexpr LONG kSquareSide = 25400;
 
 void Fill(tagTRANSFORMMATRIX2D* matrix, const tagTRANSFORMMATRIX2D& value) {
   if (matrix) *matrix = value;
@@ -21,10 +25,6 @@ double MappedY(const tagTRANSFORMMATRIX2D& m, double x, double y) { return x * m
 
 POINT MapPoint(const tagTRANSFORMMATRIX2D& m, POINT p) {
   return POINT{Rounded(MappedX(m, p.x, p.y)), Rounded(MappedY(m, p.x, p.y))};
-}
-
-tagFPOINT MapFloat(const tagTRANSFORMMATRIX2D& m, double x, double y) {
-  return tagFPOINT{static_cast<float>(MappedX(m, x, y)), static_cast<float>(MappedY(m, x, y))};
 }
 
 tagTRANSFORMMATRIX2D Rotation(int cx, int cy, double radians) {
@@ -86,6 +86,10 @@ Record* MappedCopy(const Source& source, Map map) {
 }
 
 }  // namespace
+
+tagFPOINT MapFloat(const tagTRANSFORMMATRIX2D& m, double x, double y) {
+  return tagFPOINT{static_cast<float>(MappedX(m, x, y)), static_cast<float>(MappedY(m, x, y))};
+}
 
 void mtMakeIdentityMatrix(tagTRANSFORMMATRIX2D* matrix) { Fill(matrix, kIdentity); }
 
@@ -242,6 +246,22 @@ HRESULT mtTransformMegalineToFloat(const tagMEGAPPLINE_RT* mppl, tagFMEGAPPLINE_
   *result = MappedCopy<tagFMEGAPPLINE_RT, tagFMEGAPLINE_RT, tagFPOINT>(
       *mppl, [&](POINT p) { return MapFloat(*matrix, p.x, p.y); });
   return *result ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT mtTransformFMegaline(const tagFMEGAPPLINE_RT* mppl, tagFMEGAPPLINE_RT** result,
+                             const tagTRANSFORMMATRIX2D* matrix) {
+  if (!mppl || !result || !matrix) return E_INVALIDARG;
+  *result = MappedCopy<tagFMEGAPPLINE_RT, tagFMEGAPLINE_RT, tagFPOINT>(
+      *mppl, [&](tagFPOINT p) { return MapFloat(*matrix, p.x, p.y); });
+  return *result ? S_OK : E_OUTOFMEMORY;
+}
+
+int mtIsMapperRectilinear(IOrvMapper* mapper) {
+  if (!mapper) return 0;
+  POINT square[4] = {{0, 0}, {kSquareSide, 0}, {kSquareSide, kSquareSide}, {0, kSquareSide}};
+  if (FAILED(mapper->TransformPoints(square, square, 4, nullptr, nullptr, 0))) return 0;
+  return square[0].y == square[1].y && square[1].x == square[2].x && square[2].y == square[3].y &&
+         square[0].x == square[3].x;
 }
 
 tagMEGAPPLINE_RT* mtDuplicateMegaline(const tagMEGAPPLINE_RT* mppl) {

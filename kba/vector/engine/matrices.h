@@ -19,6 +19,8 @@ struct tagFRECT {
   float left, top, right, bottom;
 };
 
+struct IOrvMapper;
+
 // Builders: a null inverse is not filled; where "no inverse" stands, it never is.
 void mtMakeIdentityMatrix(tagTRANSFORMMATRIX2D* matrix);
 int mtMakeOffsetMatrix(tagTRANSFORMMATRIX2D* matrix, tagTRANSFORMMATRIX2D* inverse, int dx, int dy);
@@ -69,6 +71,13 @@ HRESULT mtTransformMegaline(const tagMEGAPPLINE_RT* mppl, tagMEGAPPLINE_RT** res
                             const tagTRANSFORMMATRIX2D* matrix);
 HRESULT mtTransformMegalineToFloat(const tagMEGAPPLINE_RT* mppl, tagFMEGAPPLINE_RT** result,
                                    const tagTRANSFORMMATRIX2D* matrix);
+HRESULT mtTransformFMegaline(const tagFMEGAPPLINE_RT* mppl, tagFMEGAPPLINE_RT** result,
+                             const tagTRANSFORMMATRIX2D* matrix);
+// One point, not rounded.
+tagFPOINT MapFloat(const tagTRANSFORMMATRIX2D& m, double x, double y);
+// 1 when the mapper's document-to-view mapping keeps a square's sides parallel to the axes (after
+// rounding to pixels), else 0; 0 for null.
+int mtIsMapperRectilinear(IOrvMapper* mapper);
 // Deep copies (null for null), freed by mtFreeMegaline.
 tagMEGAPPLINE_RT* mtDuplicateMegaline(const tagMEGAPPLINE_RT* mppl);
 tagFMEGAPPLINE_RT* mtDuplicateMegalineFF(const tagFMEGAPPLINE_RT* mppl);

@@ -58,6 +58,17 @@ tagFPOINT Make<tagFPOINT>(float x, float y) { return tagFPOINT{x, y}; }
 template <>
 POINT Make<POINT>(float x, float y) { return POINT{Rounded(x), Rounded(y)}; }
 
+// A point of the input written out: integer points as they are (adding 0.5 and cutting toward
+// zero would move a negative one, and a float holds no more than 24 bits), float ones rounded.
+template <typename Out, typename In>
+Out Copied(const In& p) {
+  if constexpr (std::is_same_v<In, POINT> && std::is_same_v<Out, POINT>) {
+    return p;
+  } else {
+    return Make<Out>(static_cast<float>(p.x), static_cast<float>(p.y));
+  }
+}
+
 template <typename Point>
 bool Same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
@@ -73,13 +84,13 @@ int Cubic(const In* p, Out* out, bool always_end) {
   if (!out) return kGrid / h + 1;
   const Tables& b = Sampling();
   int written = 0;
-  out[written++] = Make<Out>(X(p[0]), Y(p[0]));
+  out[written++] = Copied<Out>(p[0]);
   for (int k = h; k < kGrid; k += h) {
     const Out sample = Make<Out>(b.b0[k] * X(p[0]) + b.b1[k] * X(p[1]) + b.b2[k] * X(p[2]) + b.b3[k] * X(p[3]),
                                  b.b0[k] * Y(p[0]) + b.b1[k] * Y(p[1]) + b.b2[k] * Y(p[2]) + b.b3[k] * Y(p[3]));
     if (!Same(sample, out[written - 1])) out[written++] = sample;
   }
-  const Out end = Make<Out>(X(p[3]), Y(p[3]));
+  const Out end = Copied<Out>(p[3]);
   if (always_end || !Same(end, out[written - 1])) out[written++] = end;
   return written;
 }
@@ -91,13 +102,14 @@ int Quadratic(const In& p0, const In& p1, const In& p2, Out* out) {
   if (!out) return kGrid / h + 1;
   const Tables& b = Sampling();
   int written = 0;
-  for (int k = 0; k < kGrid; k += h) {
+  out[written++] = Copied<Out>(p0);
+  for (int k = h; k < kGrid; k += h) {
     const float t = b.t[k];
     const float ax = X(p0) + (X(p1) - X(p0)) * t, ay = Y(p0) + (Y(p1) - Y(p0)) * t;
     const float bx = X(p1) + (X(p2) - X(p1)) * t, by = Y(p1) + (Y(p2) - Y(p1)) * t;
     out[written++] = Make<Out>(ax + (bx - ax) * t, ay + (by - ay) * t);
   }
-  out[written++] = Make<Out>(X(p2), Y(p2));
+  out[written++] = Copied<Out>(p2);
   return written;
 }
 
@@ -149,14 +161,14 @@ int32_t WalkLine(const Line& line, Out* out, Ends ends) {
   int32_t written = 0;
   In remembered{};
   auto same_rounded = [&](const In& p) { return written > 0 && Same(RoundedOf(out[written - 1]), RoundedOf(p)); };
-  if (ends == Ends::kRoundedNews && line.count > 0) out[written++] = Make<Out>(X(line.points[0]), Y(line.points[0]));
+  if (ends == Ends::kRoundedNews && line.count > 0) out[written++] = Copied<Out>(line.points[0]);
   for (int32_t i = 0; i < line.count; ++i) {
     const int32_t kind = line.kinds[i];
     const In* p = line.points + i;
     if (kind == kKindLine || kind == kKindEnd) {
       const bool skip = (ends == Ends::kRoundedNews && same_rounded(*p)) ||
                         (ends == Ends::kPolygon && kind == kKindEnd && (written == 0 || same_rounded(*p)));
-      if (!skip) out[written++] = Make<Out>(X(*p), Y(*p));
+      if (!skip) out[written++] = Copied<Out>(*p);
     } else if (kind == kKindCubic && i + 3 < line.count) {
       if (same_rounded(*p)) --written;  // the curve's start replaces it
       constexpr bool kFloatToInteger = std::is_same_v<In, tagFPOINT> && std::is_same_v<Out, POINT>;
@@ -204,6 +216,18 @@ int RenderQuadBezierToInt(const tagFPOINT* points, POINT* out) {
 
 int RenderQuadBezierInt(const POINT* points, POINT* out) { return Quadratic(points[0], points[1], points[2], out); }
 
+int RenderQuadBezier3(const tagFPOINT& start, const tagFPOINT& control, const tagFPOINT& end, tagFPOINT* out) {
+  return Quadratic(start, control, end, out);
+}
+
+int RenderQuadBezier3ToInt(const tagFPOINT& start, const tagFPOINT& control, const tagFPOINT& end, POINT* out) {
+  return Quadratic(start, control, end, out);
+}
+
+int RenderQuadBezierInt3(const POINT& start, const POINT& control, const POINT& end, POINT* out) {
+  return Quadratic(start, control, end, out);
+}
+
 int32_t GetMEGAPLINEPolygonSize(const tagMEGAPLINE_RT* line) { return line ? LineSize(*line) : 0; }
 
 int32_t GetMPPLinePolygonSize(const tagMEGAPPLINE_RT* mppl) {
@@ -215,6 +239,13 @@ int32_t GetMPPLinePolygonSize(const tagMEGAPPLINE_RT* mppl) {
 
 int32_t GetFMPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl, int32_t index) {
   return mppl && index >= 0 && index < mppl->count ? LineSize(mppl->lines[index]) : 0;
+}
+
+int32_t GetFMPPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl) {
+  if (!mppl) return 0;
+  int32_t size = 0;
+  for (int32_t i = 0; i < mppl->count; ++i) size += LineSize(mppl->lines[i]);
+  return size;
 }
 
 POLYGON MEGAPLINEToPOLYGON(const tagMEGAPLINE_RT* line) {
@@ -232,10 +263,8 @@ MSPPOLY* MegaPPLineToMSPPOLY(MSPPOLY* out, const tagMEGAPPLINE_RT* mppl) {
 
 MSPPOLY* FMegaPPLineToMSPPOLY(const tagFMEGAPPLINE_RT* mppl) {
   if (!mppl || mppl->count == 0) return nullptr;
-  int32_t size = 0;
-  for (int32_t i = 0; i < mppl->count; ++i) size += GetFMPLinePolygonSize(mppl, i);
   auto* out = new MSPPOLY{nullptr, nullptr, 0};
-  WalkAll(*mppl, out, size);
+  WalkAll(*mppl, out, GetFMPPLinePolygonSize(mppl));
   return out;
 }
 
@@ -275,4 +304,20 @@ void FreeMSPPOLY(MSPPOLY& polygons) {
   delete[] polygons.counts;
   polygons.points = nullptr;
   polygons.counts = nullptr;
+}
+
+MSPPOLYCONTOURS* GetMSPPOLYContours(MSPPOLYCONTOURS* view, const MSPPOLY* polygons) {
+  *view = MSPPOLYCONTOURS{nullptr, nullptr, 0};
+  if (!polygons || polygons->count <= 0 || !polygons->points || !polygons->counts) return view;
+  const auto count = static_cast<size_t>(polygons->count);
+  view->starts = new POINT*[count];
+  view->counts = new int32_t[count];
+  POINT* start = polygons->points;
+  for (size_t i = 0; i < count; ++i) {
+    view->starts[i] = start;
+    view->counts[i] = polygons->counts[i];
+    start += polygons->counts[i];
+  }
+  view->count = polygons->count;
+  return view;
 }

@@ -35,10 +35,16 @@ int RenderBezierToInt(const tagFPOINT* points, POINT* out);
 int RenderQuadBezier(const tagFPOINT* points, tagFPOINT* out);
 int RenderQuadBezierToInt(const tagFPOINT* points, POINT* out);
 int RenderQuadBezierInt(const POINT* points, POINT* out);
+// The same from three separate points.
+int RenderQuadBezier3(const tagFPOINT& start, const tagFPOINT& control, const tagFPOINT& end, tagFPOINT* out);
+int RenderQuadBezier3ToInt(const tagFPOINT& start, const tagFPOINT& control, const tagFPOINT& end, POINT* out);
+int RenderQuadBezierInt3(const POINT& start, const POINT& control, const POINT& end, POINT* out);
 
 // Upper bounds of the points a polyline or poly-polyline flattens to; 0 for null.
 int32_t GetMEGAPLINEPolygonSize(const tagMEGAPLINE_RT* line);
 int32_t GetMPPLinePolygonSize(const tagMEGAPPLINE_RT* mppl);
+int32_t GetFMPPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl);
+// That of one line of a float poly-polyline.
 int32_t GetFMPLinePolygonSize(const tagFMEGAPPLINE_RT* mppl, int32_t index);
 
 // One polyline flattened; freed with Delete(POLYGON&).
@@ -55,6 +61,15 @@ MSPPOLY* FMegaPPLineToMSPPOLY(const tagFMEGAPPLINE_RT* mppl);
 // rounded coordinates differ from the last one's; contours under 2 points count 0. Freed with
 // Delete(FPPOLY).
 FPPOLY FMegaPPLineToFPPOLY(const tagFMEGAPPLINE_RT* mppl);
+
+// A polygon set's contours as start pointers into its point array, with a copy of the counts;
+// the caller frees both arrays with delete[]. Null arrays and count 0 for an empty set.
+struct MSPPOLYCONTOURS {
+  POINT** starts;
+  int32_t* counts;
+  int32_t count;
+};
+MSPPOLYCONTOURS* GetMSPPOLYContours(MSPPOLYCONTOURS* view, const MSPPOLY* polygons);
 
 void FreeMSPPOLY(MSPPOLY& polygons);
 void DestroyMSPPOLY(MSPPOLY* polygons);

@@ -111,6 +111,13 @@ void Delete(tagMEGAPPLINE_RT* mppl) { DeleteRecord(mppl); }
 
 void Delete(tagFMEGAPPLINE_RT* mppl) { DeleteRecord(mppl); }
 
+void Delete(tagFMEGAPLINE_RT* line) {
+  if (!line) return;
+  delete[] line->kinds;
+  delete[] line->points;
+  delete line;
+}
+
 tagMEGAPPLINE_RT* DuplicateMEGAPPLINE(const tagMEGAPPLINE_RT* mppl) {
   return DuplicateRecord<tagMEGAPPLINE_RT, tagMEGAPLINE_RT, POINT>(mppl, false);
 }

@@ -45,6 +45,8 @@ static_assert(sizeof(tagMEGAPLINE_RT) == 24 && sizeof(tagFMEGAPLINE_RT) == 24);
 // Null does nothing; otherwise every line's arrays, the line array and the record are freed.
 void Delete(tagMEGAPPLINE_RT* mppl);
 void Delete(tagFMEGAPPLINE_RT* mppl);
+// One float polyline made by scalar new, with its arrays.
+void Delete(tagFMEGAPLINE_RT* line);
 
 // Deep copies that keep only polylines of at least 2 points; null for null.
 tagMEGAPPLINE_RT* DuplicateMEGAPPLINE(const tagMEGAPPLINE_RT* mppl);

@@ -98,6 +98,11 @@ int WholeDegrees(float radians) {
 
 }  // namespace
 
+bool FrameCentre(const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p4, POINT& centre) {
+  GetIntersect(Midpoint(p1, p2), Midpoint(p3, p4), Midpoint(p2, p3), Midpoint(p1, p4), centre);
+  return centre.x != 2147483647 || centre.y != 2147483647;
+}
+
 tagMEGAPPLINE_RT* CreateMegaPPLineAsRectangle(const POINT* p1, const POINT* p2, const POINT* p3, const POINT* p4,
                                               unsigned corner, float radius) {
   const POINT v[4] = {*p1, *p2, *p3, *p4};
@@ -137,10 +142,8 @@ tagMEGAPPLINE_RT* CreateMegaPPLineAsCircle(const POINT* p1, const POINT* p2, con
   const POINT q[4] = {Midpoint(*p2, *p3), Midpoint(*p1, *p2), Midpoint(*p1, *p4), Midpoint(*p3, *p4)};
   const Arc arcs[4] = {QuarterArc(q[0], *p2, q[1]), QuarterArc(q[1], *p1, q[2]), QuarterArc(q[2], *p4, q[3]),
                        QuarterArc(q[3], *p3, q[0])};
-  // The crossing of the midpoint lines, wherever it lies; parallel lines have none.
   POINT centre{};
-  GetIntersect(Midpoint(*p1, *p2), Midpoint(*p3, *p4), Midpoint(*p2, *p3), Midpoint(*p1, *p4), centre);
-  const bool has_centre = centre.x != 2147483647;
+  const bool has_centre = FrameCentre(*p1, *p2, *p3, *p4, centre);
   const bool at_a_side = std::any_of(q, q + 4, [&](const POINT& m) {
     return std::abs(m.x - centre.x) <= 1 && std::abs(m.y - centre.y) <= 1;
   });

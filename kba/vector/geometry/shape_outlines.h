@@ -16,3 +16,6 @@ tagMEGAPPLINE_RT* CreateMegaPPLineAsRectangle(const POINT* p1, const POINT* p2, 
 // `end` radians, counted in whole degrees from the midpoint of P2P3 over P2 towards P1P2.
 tagMEGAPPLINE_RT* CreateMegaPPLineAsCircle(const POINT* p1, const POINT* p2, const POINT* p3, const POINT* p4,
                                            float start, float end, int open);
+// The crossing of the line through the midpoints of P1P2 and P3P4 with the one through those of
+// P2P3 and P1P4 (midpoints in integers), wherever it lies; false when the lines are parallel.
+bool FrameCentre(const POINT& p1, const POINT& p2, const POINT& p3, const POINT& p4, POINT& centre);

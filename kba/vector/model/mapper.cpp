@@ -19,13 +19,34 @@ tagTRANSFORMMATRIX2D Uniform(double s) { return {s, 0, 0, s, 0, 0}; }
 
 int HalfAwayFromZero(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
-// The remainder of a truncating division, as the grid rounding takes it.
-LONG Snapped(LONG p, LONG origin, int grid) {
-  const int64_t a = int64_t{p} - origin + grid;
-  return static_cast<LONG>(origin + a - a % grid);
+// Both corners of each rectangle, or the bounding box of one rectangle's four corners; grown by
+// one on every side when asked.
+template <typename Rect, typename Map>
+void MapRects(const Rect* src, Rect* dst, int count, unsigned flags, Map map) {
+  if (flags & kMapBoundingBox) {
+    const auto a = map(src->left, src->top), b = map(src->right, src->top), c = map(src->right, src->bottom),
+               d = map(src->left, src->bottom);
+    const auto [left, right] = std::minmax({a.x, b.x, c.x, d.x});
+    const auto [top, bottom] = std::minmax({a.y, b.y, c.y, d.y});
+    *dst = Rect{left, top, right, bottom};
+    count = 1;
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const auto a = map(src[i].left, src[i].top), b = map(src[i].right, src[i].bottom);
+      dst[i] = Rect{a.x, a.y, b.x, b.y};
+    }
+  }
+  if ((flags & kMapGrow) && (flags & kMapToDocument)) {
+    for (int i = 0; i < count; ++i) dst[i] = Rect{dst[i].left - 1, dst[i].top - 1, dst[i].right + 1, dst[i].bottom + 1};
+  }
 }
 
 }  // namespace
+
+LONG SnapToGridLine(LONG p, LONG origin, int grid) {
+  const int64_t a = int64_t{p} - origin + grid;
+  return static_cast<LONG>(origin + a - a % grid);
+}
 
 COrvMapper::COrvMapper() { Rebuild(); }
 
@@ -53,6 +74,16 @@ void COrvMapper::Apply(double scale, POINT client_origin, POINT view_origin, int
   for (COrvMapper* follower : followers_) follower->Apply(scale, client_origin, view_origin, grid);
 }
 
+void COrvMapper::SetUserOrigin(POINT origin) {
+  user_origin_ = origin;
+  for (COrvMapper* follower : followers_) follower->SetUserOrigin(origin);
+}
+
+void COrvMapper::Follow(COrvMapper* leader) {
+  leader_ = leader;
+  leader->followers_.push_back(this);
+}
+
 HRESULT COrvMapper::Clone(IOrvMapper** out, int detached) {
   if (!out) return E_INVALIDARG;
   auto* clone = new (std::nothrow) COrvMapper;
@@ -60,10 +91,7 @@ HRESULT COrvMapper::Clone(IOrvMapper** out, int detached) {
   clone->state_ = state_;
   clone->grid_ = grid_;
   clone->user_origin_ = user_origin_;
-  if (!detached) {
-    clone->leader_ = this;
-    followers_.push_back(clone);
-  }
+  if (!detached) clone->Follow(this);
   return clone->QueryInterface(IID_IOrvMapper, reinterpret_cast<void**>(out));
 }
 
@@ -93,40 +121,79 @@ HRESULT COrvMapper::TransformRects(const RECT* src, RECT* dst, int count, const 
                                    const tagTRANSFORMMATRIX2D* post, unsigned flags) {
   if (!src || !dst) return E_INVALIDARG;
   const tagTRANSFORMMATRIX2D m = Chosen(pre, post, flags);
-  if (flags & kMapBoundingBox) {
-    const POINT corners[4] = {{src->left, src->top}, {src->right, src->top}, {src->right, src->bottom},
-                              {src->left, src->bottom}};
-    POINT mapped[4];
-    mtTransformPoint(corners, mapped, 4, &m);
-    auto [left, right] = std::minmax({mapped[0].x, mapped[1].x, mapped[2].x, mapped[3].x});
-    auto [top, bottom] = std::minmax({mapped[0].y, mapped[1].y, mapped[2].y, mapped[3].y});
-    *dst = RECT{left, top, right, bottom};
-    count = 1;
-  } else {
-    mtTransformRect(src, dst, count, &m);
-  }
-  if ((flags & kMapGrow) && (flags & kMapToDocument)) {
-    for (int i = 0; i < count; ++i) dst[i] = RECT{dst[i].left - 1, dst[i].top - 1, dst[i].right + 1, dst[i].bottom + 1};
-  }
+  MapRects(src, dst, count, flags, [&](LONG x, LONG y) {
+    POINT p{x, y};
+    mtTransformPointInplace(&p, 1, &m);
+    return p;
+  });
   return S_OK;
+}
+
+HRESULT COrvMapper::TransformFloatRects(const tagFRECT* src, tagFRECT* dst, int count,
+                                        const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post,
+                                        unsigned flags) {
+  if (!src || !dst) return E_INVALIDARG;
+  const tagTRANSFORMMATRIX2D m = Chosen(pre, post, flags);
+  MapRects(src, dst, count, flags, [&](float x, float y) { return MapFloat(m, x, y); });
+  return S_OK;
+}
+
+HRESULT COrvMapper::TransformMegaline(const tagMEGAPPLINE_RT* src, tagMEGAPPLINE_RT** out,
+                                      const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post,
+                                      unsigned flags) {
+  const tagTRANSFORMMATRIX2D m = Chosen(pre, post, flags);
+  return mtTransformMegaline(src, out, &m);
+}
+
+HRESULT COrvMapper::TransformMegalineInPlace(tagMEGAPPLINE_RT* mppl, const tagTRANSFORMMATRIX2D* pre,
+                                             const tagTRANSFORMMATRIX2D* post, unsigned flags) {
+  const tagTRANSFORMMATRIX2D m = Chosen(pre, post, flags);
+  return mtTransformMegalineInplace(mppl, &m);
+}
+
+HRESULT COrvMapper::TransformFloatMegaline(const tagFMEGAPPLINE_RT* src, tagFMEGAPPLINE_RT** out,
+                                           const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post,
+                                           unsigned flags) {
+  const tagTRANSFORMMATRIX2D m = Chosen(pre, post, flags);
+  return mtTransformFMegaline(src, out, &m);
+}
+
+HRESULT COrvMapper::TransformFloatMegalineInPlace(tagFMEGAPPLINE_RT* mppl, const tagTRANSFORMMATRIX2D* pre,
+                                                  const tagTRANSFORMMATRIX2D* post, unsigned flags) {
+  const tagTRANSFORMMATRIX2D m = Chosen(pre, post, flags);
+  return mtTransformFMegalineInplace(mppl, &m);
+}
+
+HRESULT COrvMapper::FreeMegaline(tagMEGAPPLINE_RT* mppl) {
+  Delete(mppl);
+  return S_OK;
+}
+
+HRESULT COrvMapper::FreeMegaline(tagFMEGAPPLINE_RT* mppl) {
+  Delete(mppl);
+  return S_OK;
+}
+
+double COrvMapper::Converted(int value, unsigned index, unsigned flags) const {
+  const bool to_document = flags & kMapToDocument, lengths = flags & kMapLengths;
+  const bool first_is_y = flags & kMapFirstIsY;
+  const bool is_y = (flags & kMapAlternate) ? (index % 2 == 0) == first_is_y : first_is_y;
+  const double view = is_y ? state_.view_origin.y : state_.view_origin.x;
+  const double client = is_y ? state_.client_origin.y : state_.client_origin.x;
+  const double v = value;
+  if (lengths) return to_document ? v / state_.scale : v * state_.scale;
+  return to_document ? (v - client) / state_.scale + view : (v - view) * state_.scale + client;
 }
 
 HRESULT COrvMapper::ConvertCoords(const int* src, int* dst, unsigned count, unsigned flags) {
   if (!src || !dst) return E_INVALIDARG;
-  const bool to_document = flags & kMapToDocument, lengths = flags & kMapLengths;
-  for (unsigned i = 0; i < count; ++i) {
-    const bool first_is_y = flags & kMapFirstIsY;
-    const bool is_y = (flags & kMapAlternate) ? (i % 2 == 0) == first_is_y : first_is_y;
-    const double view = is_y ? state_.view_origin.y : state_.view_origin.x;
-    const double client = is_y ? state_.client_origin.y : state_.client_origin.x;
-    double v = src[i];
-    if (lengths) {
-      v = to_document ? v / state_.scale : v * state_.scale;
-    } else {
-      v = to_document ? (v - client) / state_.scale + view : (v - view) * state_.scale + client;
-    }
-    dst[i] = HalfAwayFromZero(v);
-  }
+  for (unsigned i = 0; i < count; ++i) dst[i] = HalfAwayFromZero(Converted(src[i], i, flags));
+  return S_OK;
+}
+
+HRESULT COrvMapper::ConvertCoordsToFloat(const int* src, float* dst, unsigned count, int flags) {
+  if (!src || !dst || (flags & kMapToDocument)) return E_INVALIDARG;
+  for (unsigned i = 0; i < count; ++i) dst[i] = static_cast<float>(Converted(src[i], i, static_cast<unsigned>(flags)));
   return S_OK;
 }
 
@@ -134,8 +201,8 @@ HRESULT COrvMapper::SnapToGrid(const POINT* in, POINT* out, POINT* delta, int do
   if (!in || !out) return E_INVALIDARG;
   *out = *in;
   if (grid_ == 0 || (!do_x && !do_y)) return S_FALSE;
-  if (do_x) out->x = Snapped(in->x, user_origin_.x, grid_);
-  if (do_y) out->y = Snapped(in->y, user_origin_.y, grid_);
+  if (do_x) out->x = SnapToGridLine(in->x, user_origin_.x, grid_);
+  if (do_y) out->y = SnapToGridLine(in->y, user_origin_.y, grid_);
   if (delta) *delta = POINT{out->x - in->x, out->y - in->y};
   return S_OK;
 }

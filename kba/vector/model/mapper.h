@@ -33,8 +33,25 @@ struct IOrvMapper : IUnknown {
                                          const tagTRANSFORMMATRIX2D* post, unsigned flags) = 0;
   virtual HRESULT TransformRects(const RECT* src, RECT* dst, int count, const tagTRANSFORMMATRIX2D* pre,
                                  const tagTRANSFORMMATRIX2D* post, unsigned flags) = 0;
+  virtual HRESULT TransformFloatRects(const tagFRECT* src, tagFRECT* dst, int count, const tagTRANSFORMMATRIX2D* pre,
+                                      const tagTRANSFORMMATRIX2D* post, unsigned flags) = 0;
+  // Transformed copies, freed by FreeMegaline, and transforms in place.
+  virtual HRESULT TransformMegaline(const tagMEGAPPLINE_RT* src, tagMEGAPPLINE_RT** out,
+                                    const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post,
+                                    unsigned flags) = 0;
+  virtual HRESULT TransformMegalineInPlace(tagMEGAPPLINE_RT* mppl, const tagTRANSFORMMATRIX2D* pre,
+                                           const tagTRANSFORMMATRIX2D* post, unsigned flags) = 0;
+  virtual HRESULT TransformFloatMegaline(const tagFMEGAPPLINE_RT* src, tagFMEGAPPLINE_RT** out,
+                                         const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post,
+                                         unsigned flags) = 0;
+  virtual HRESULT TransformFloatMegalineInPlace(tagFMEGAPPLINE_RT* mppl, const tagTRANSFORMMATRIX2D* pre,
+                                                const tagTRANSFORMMATRIX2D* post, unsigned flags) = 0;
+  virtual HRESULT FreeMegaline(tagMEGAPPLINE_RT* mppl) = 0;
+  virtual HRESULT FreeMegaline(tagFMEGAPPLINE_RT* mppl) = 0;
   // Rounded half away from zero.
   virtual HRESULT ConvertCoords(const int* src, int* dst, unsigned count, unsigned flags) = 0;
+  // Document to view only (kMapToDocument is refused), not rounded.
+  virtual HRESULT ConvertCoordsToFloat(const int* src, float* dst, unsigned count, int flags) = 0;
   virtual HRESULT SnapToGrid(const POINT* in, POINT* out, POINT* delta, int do_x, int do_y) = 0;
   virtual HRESULT GetOrigin(POINT* origin) = 0;
   virtual HRESULT Modify(const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post, const POINT* view_delta,
@@ -50,6 +67,10 @@ struct MapperState {
   POINT client_origin{};
 };
 
+// Grid rounding: a = p − origin + grid, the result origin + a − (a rem grid) with a truncating
+// remainder, on the grid through the origin; from the origin on, the next line strictly beyond p.
+LONG SnapToGridLine(LONG p, LONG origin, int grid);
+
 class COrvMapper final : public COrvUnknown<IOrvMapper, IID_IOrvMapper> {
  public:
   COrvMapper();
@@ -58,7 +79,10 @@ class COrvMapper final : public COrvUnknown<IOrvMapper, IID_IOrvMapper> {
   // Sets the parameters (a scale of 0 counts as 1) and rebuilds the matrices, here and in every
   // follower.
   void Apply(double scale, POINT client_origin, POINT view_origin, int grid);
-  void SetUserOrigin(POINT origin) { user_origin_ = origin; }
+  // Here and in every follower.
+  void SetUserOrigin(POINT origin);
+  // Enters this mapper in the leader's followers.
+  void Follow(COrvMapper* leader);
   void SetLocked(bool locked) { locked_ = locked; }
   const MapperState& State() const { return state_; }
 
@@ -69,7 +93,21 @@ class COrvMapper final : public COrvUnknown<IOrvMapper, IID_IOrvMapper> {
                                  const tagTRANSFORMMATRIX2D* post, unsigned flags) override;
   HRESULT TransformRects(const RECT* src, RECT* dst, int count, const tagTRANSFORMMATRIX2D* pre,
                          const tagTRANSFORMMATRIX2D* post, unsigned flags) override;
+  HRESULT TransformFloatRects(const tagFRECT* src, tagFRECT* dst, int count, const tagTRANSFORMMATRIX2D* pre,
+                              const tagTRANSFORMMATRIX2D* post, unsigned flags) override;
+  HRESULT TransformMegaline(const tagMEGAPPLINE_RT* src, tagMEGAPPLINE_RT** out, const tagTRANSFORMMATRIX2D* pre,
+                            const tagTRANSFORMMATRIX2D* post, unsigned flags) override;
+  HRESULT TransformMegalineInPlace(tagMEGAPPLINE_RT* mppl, const tagTRANSFORMMATRIX2D* pre,
+                                   const tagTRANSFORMMATRIX2D* post, unsigned flags) override;
+  HRESULT TransformFloatMegaline(const tagFMEGAPPLINE_RT* src, tagFMEGAPPLINE_RT** out,
+                                 const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post,
+                                 unsigned flags) override;
+  HRESULT TransformFloatMegalineInPlace(tagFMEGAPPLINE_RT* mppl, const tagTRANSFORMMATRIX2D* pre,
+                                        const tagTRANSFORMMATRIX2D* post, unsigned flags) override;
+  HRESULT FreeMegaline(tagMEGAPPLINE_RT* mppl) override;
+  HRESULT FreeMegaline(tagFMEGAPPLINE_RT* mppl) override;
   HRESULT ConvertCoords(const int* src, int* dst, unsigned count, unsigned flags) override;
+  HRESULT ConvertCoordsToFloat(const int* src, float* dst, unsigned count, int flags) override;
   HRESULT SnapToGrid(const POINT* in, POINT* out, POINT* delta, int do_x, int do_y) override;
   HRESULT GetOrigin(POINT* origin) override;
   HRESULT Modify(const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post, const POINT* view_delta,
@@ -79,6 +117,8 @@ class COrvMapper final : public COrvUnknown<IOrvMapper, IID_IOrvMapper> {
  private:
   // The chosen matrix between `pre` and `post`.
   tagTRANSFORMMATRIX2D Chosen(const tagTRANSFORMMATRIX2D* pre, const tagTRANSFORMMATRIX2D* post, unsigned flags) const;
+  // One coordinate of ConvertCoords before rounding; `index` places it among the values.
+  double Converted(int value, unsigned index, unsigned flags) const;
   void Rebuild();
 
   COrvMapper* leader_ = nullptr;

@@ -103,14 +103,6 @@ RulerSteps PointSteps(double size) {
   return {step, {0, 2, 2}};
 }
 
-// A product within 1e-9 of a whole number of document units is that number: the typed decimal
-// it came from was meant so, though its binary form may fall just short.
-int32_t WholeUnits(double value) {
-  const double nearest = std::nearbyint(value);
-  if (std::fabs(value - nearest) <= 1e-9 * std::max(1.0, std::fabs(value))) return static_cast<int32_t>(nearest);
-  return static_cast<int32_t>(value);
-}
-
 LONG OriginCoordinate(const POINT* origin, unsigned i, unsigned flags) {
   if (!origin) return 0;
   const bool first_is_y = (flags & kUnitsFirstIsY) != 0;
@@ -208,6 +200,12 @@ class COrvUnit final : public COrvUnknown<IOrvUnit, IID_IOrvUnit> {
 };
 
 }  // namespace
+
+int32_t WholeUnits(double value) {
+  const double nearest = std::nearbyint(value);
+  if (std::fabs(value - nearest) <= 1e-9 * std::max(1.0, std::fabs(value))) return static_cast<int32_t>(nearest);
+  return static_cast<int32_t>(value);
+}
 
 CUserUnit* CreateUserUnit(unsigned type) {
   auto* unit = new CUserUnit{};

@@ -38,6 +38,11 @@ struct CSheetUnit {
   RECT page;
 };
 
+// Document units of a product of user units, toward zero; a product within 1e-9 of a whole
+// number is that number: the typed decimal it came from was meant so, though its binary form may
+// fall just short.
+int32_t WholeUnits(double value);
+
 CUserUnit* CreateUserUnit(unsigned type);
 void ModifyUserUnit(CUserUnit* unit, unsigned type);
 void DestroyUserUnit(CUserUnit* unit);

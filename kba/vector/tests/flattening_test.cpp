@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "kba/vector/tests/python_oracle.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime calls these on every allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 namespace {
 
@@ -157,6 +164,127 @@ TEST(Flattening, FloatPolyPolylinesIntoPolygonSets) {
   const tagFMEGAPPLINE_RT empty{lines, 0};
   EXPECT_EQ(FMegaPPLineToMSPPOLY(&empty), nullptr);
   EXPECT_EQ(FMegaPPLineToFPPOLY(nullptr).count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Flattening, ContourViewsPointIntoThePolygonSet) {
+  POINT a[] = {{0, 0}, {10, 0}, {10, 10}};
+  POINT b[] = {{50, 50}, {60, 50}, {70, 80}, {90, 90}, {50, 50}};
+  int32_t a_kinds[] = {1, 1, 100}, b_kinds[] = {1, 2, 3, 4, 100};
+  tagMEGAPLINE_RT lines[2] = {{a, a_kinds, 3, 0}, {b, b_kinds, 5, 1}};
+  const tagMEGAPPLINE_RT mppl{lines, 2};
+  MSPPOLY polygons;
+  MegaPPLineToMSPPOLY(&polygons, &mppl);
+  MSPPOLYCONTOURS view;
+  ASSERT_EQ(GetMSPPOLYContours(&view, &polygons), &view);
+  ASSERT_EQ(view.count, 2);
+  EXPECT_EQ(view.starts[0], polygons.points);
+  EXPECT_EQ(view.starts[1], polygons.points + polygons.counts[0]);
+  EXPECT_EQ(view.starts[1][0].x, 50);
+  EXPECT_EQ(view.counts[1], polygons.counts[1]);
+  EXPECT_NE(view.counts, polygons.counts) << "the counts are a copy";
+  delete[] view.starts;
+  delete[] view.counts;
+  FreeMSPPOLY(polygons);
+  const MSPPOLY empty{nullptr, nullptr, 0};
+  GetMSPPOLYContours(&view, &empty);
+  EXPECT_EQ(view.count, 0);
+  EXPECT_EQ(view.starts, nullptr);
+  EXPECT_EQ(GetFMPPLinePolygonSize(nullptr), 0);
+}
+
+TEST(Flattening, QuadraticsFromSeparatePointsMatchTheArrayForms) {
+  const tagFPOINT f[3] = {{0.25f, 0}, {40.5f, 80}, {100, 3.75f}};
+  const POINT i[3] = {{0, 0}, {40, 80}, {100, 4}};
+  tagFPOINT fa[33], fb[33];
+  POINT ia[33], ib[33];
+  const int n = RenderQuadBezier(f, fa);
+  ASSERT_EQ(RenderQuadBezier3(f[0], f[1], f[2], fb), n);
+  ASSERT_EQ(RenderQuadBezier3ToInt(f[0], f[1], f[2], ib), RenderQuadBezierToInt(f, ia));
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(fa[k].x, fb[k].x);
+    EXPECT_EQ(ia[k].y, ib[k].y);
+  }
+  const int m = RenderQuadBezierInt(i, ia);
+  ASSERT_EQ(RenderQuadBezierInt3(i[0], i[1], i[2], ib), m);
+  for (int k = 0; k < m; ++k) EXPECT_EQ(ia[k].x, ib[k].x);
+  EXPECT_EQ(RenderQuadBezier3(f[0], f[1], f[2], nullptr), 33);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<long> allocations{0};
+void CountAllocation(const volatile void*, size_t) { ++allocations; }
+void IgnoreFree(const volatile void*) {}
+#endif
+
+// The flatteners run for every curve of every drawn path: they take no memory of their own.
+TEST(Flattening, TheFlattenersAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+  ASSERT_TRUE(installed);
+  std::mt19937 random(30122);
+  std::vector<tagFPOINT> f(4);
+  std::vector<POINT> p(4);
+  std::vector<tagFPOINT> fout(33);
+  std::vector<POINT> out(33);
+  const long before = allocations.load();
+  for (int round = 0; round < 200; ++round) {
+    for (int k = 0; k < 4; ++k) {
+      p[k] = POINT{static_cast<LONG>(random() % 200) - 100, static_cast<LONG>(random() % 200) - 100};
+      f[k] = tagFPOINT{static_cast<float>(p[k].x) / 3, static_cast<float>(p[k].y) / 7};
+    }
+    RenderBezier(f.data(), fout.data());
+    RenderBezierInt(p.data(), out.data());
+    RenderBezierToInt(f.data(), out.data());
+    RenderQuadBezier(f.data(), fout.data());
+    RenderQuadBezierToInt(f.data(), out.data());
+    RenderQuadBezierInt(p.data(), out.data());
+    RenderQuadBezier3(f[0], f[1], f[2], fout.data());
+    RenderQuadBezier3ToInt(f[0], f[1], f[2], out.data());
+    RenderQuadBezierInt3(p[0], p[1], p[2], out.data());
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  // The count sees allocations at all.
+  delete new int(1);
+  EXPECT_GT(allocations.load() - before, 0);
+#else
+  GTEST_SKIP() << "the allocation count comes with the address sanitizer's hooks";
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// Integer points pass through as they are: adding 0.5 and cutting toward zero would move every
+// negative one by a unit and open gaps between segments.
+TEST(Flattening, IntegerPointsBelowZeroStayWhereTheyAre) {
+  POINT points[] = {{-988, -5}, {-500, -700}, {-400, -800}, {-100, -900}, {-7, -3}, {-2000, -3}};
+  int32_t kinds[] = {2, 3, 4, 1, 1, 100};
+  tagMEGAPLINE_RT line{points, kinds, 6, 0};
+  const tagMEGAPPLINE_RT mppl{&line, 1};
+  MSPPOLY polygons;
+  MegaPPLineToMSPPOLY(&polygons, &mppl);
+  ASSERT_EQ(polygons.count, 1);
+  const int32_t n = polygons.counts[0];
+  ASSERT_GE(n, 3);
+  EXPECT_EQ(polygons.points[0].x, -988);
+  EXPECT_EQ(polygons.points[0].y, -5);
+  EXPECT_EQ(polygons.points[n - 3].x, -100) << "the cubic's end";
+  EXPECT_EQ(polygons.points[n - 3].y, -900);
+  EXPECT_EQ(polygons.points[n - 2].x, -7);
+  EXPECT_EQ(polygons.points[n - 1].x, -2000);
+  FreeMSPPOLY(polygons);
+  const POINT quadratic[3] = {{-15, -25}, {-400, -80}, {-3, -9}};
+  POINT out[33];
+  const int written = RenderQuadBezierInt(quadratic, out);
+  EXPECT_EQ(out[0].x, -15);
+  EXPECT_EQ(out[0].y, -25);
+  EXPECT_EQ(out[written - 1].x, -3);
+  EXPECT_EQ(out[written - 1].y, -9);
 }
 
 }  // namespace
