@@ -241,7 +241,11 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
                     buffer->ptPosition.y + region_height - 1};
   if (IsOutside(wanted, width_, height_)) return S_FALSE;
   const RECT rect = ClipTo(wanted, width_, height_);
-  PrepareRect(rect, toTiled ? TIEAccess_Modify : TIEAccess_Read);
+  // Every tile of the rectangle is made ready first; a tile that cannot be prepared or locked
+  // ends the copy with its error, since the buffer or the object would be left partly copied.
+  if (const HRESULT status = PrepareRect(rect, toTiled ? TIEAccess_Modify : TIEAccess_Read); FAILED(status)) {
+    return status;
+  }
   // The buffer's pixel of object position (x, y).
   void* region = buffer->GetROIPtr();
   const auto buffer_pixel = [&](int x, int y) {
@@ -252,11 +256,11 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
       STIETileBuffer tile;
       RECT part;
       bool whole = false;
-      if (!TilePart(tx, ty, rect, tile, &part, &whole)) continue;
+      if (!TilePart(tx, ty, rect, tile, &part, &whole)) return E_FAIL;
       const int part_width = part.right - part.left + 1;
       const int part_height = part.bottom - part.top + 1;
       const int access = !toTiled ? TIEAccess_Read : whole ? TIEAccess_Overwrite : TIEAccess_Modify;
-      if (FAILED(LockTileBuffer(tx, ty, tile, access))) continue;
+      if (const HRESULT status = LockTileBuffer(tx, ty, tile, access); FAILED(status)) return status;
       uint8_t* tile_pixel = PixelAt(tile.pData, tile.nStride, part.left - tile.x, part.top - tile.y, format_);
       uint8_t* outside = buffer_pixel(part.left, part.top);
       if (toTiled) {

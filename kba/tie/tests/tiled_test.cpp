@@ -189,6 +189,42 @@ TEST_F(TiledTest, CopyRectConvertsAndClips) {
   EXPECT_EQ(FirstByte(object, 0, 0), 20);
 }
 
+// A tile store whose one tile refuses to be prepared or locked, as a full swap file would.
+class FailingTile : public Tiled {
+ public:
+  FailingTile(STIEManagers managers, int tx, int ty, bool prepare) : Tiled(managers), tx_(tx), ty_(ty), prepare_(prepare) {}
+  HRESULT PrepareTile(int tx, int ty, int access) override {
+    if (prepare_ && tx == tx_ && ty == ty_) return E_OUTOFMEMORY;
+    return Tiled::PrepareTile(tx, ty, access);
+  }
+  HRESULT LockTileBuffer(int tx, int ty, STIETileBuffer& buffer, int access) override {
+    if (!prepare_ && tx == tx_ && ty == ty_ && access != TIEAccess_Stamp) return E_OUTOFMEMORY;
+    return Tiled::LockTileBuffer(tx, ty, buffer, access);
+  }
+
+ private:
+  int tx_, ty_;
+  bool prepare_;
+};
+
+// A copy over a tile that cannot be prepared or locked answers that tile's error, both ways,
+// instead of reporting a copy that left part of the pixels unwritten.
+TEST_F(TiledTest, CopyRectAnswersATileThatCannotBePreparedOrLocked) {
+  for (const bool prepare : {true, false}) {
+    for (const int toTiled : {0, 1}) {
+      auto* object = new FailingTile(STIEManagers{memory_, tiles_}, 1, 0, prepare);
+      ASSERT_EQ(object->Create(130, 70, TIEImageBufferType_Gray8), S_OK);
+      std::vector<uint8_t> pixels(130 * 70, 7);
+      STIEImageDataBufferEx buffer = WholeBuffer(pixels.data(), 130, 70, TIEImageBufferType_Gray8, {0, 0});
+      EXPECT_EQ(object->CopyRect(&buffer, toTiled), E_OUTOFMEMORY) << prepare << toTiled;
+      // A region that keeps off the tile copies as before.
+      STIEImageDataBufferEx left = WholeBuffer(pixels.data(), 64, 70, TIEImageBufferType_Gray8, {0, 0});
+      EXPECT_EQ(object->CopyRect(&left, toTiled), S_OK) << prepare << toTiled;
+      object->Release();
+    }
+  }
+}
+
 TEST_F(TiledTest, StorageRecordsFillTileAndUniformTiles) {
   Tiled* object = Make(128, 64, TIEImageBufferType_Gray8);
   STIETileBuffer fill;
