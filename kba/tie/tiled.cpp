@@ -42,6 +42,22 @@ void MovePixels(void* source, int source_stride, TIEImageBufferType source_forma
   }
 }
 
+// MovePixels for rows that may run bottom-up (a negative stride, as bitmaps keep their rows):
+// the row copies themselves take only forward strides, so such rows move one at a time.
+void MoveRows(void* source, int source_stride, TIEImageBufferType source_format, void* target, int target_stride,
+              TIEImageBufferType target_format, int width, int height) {
+  if (source_stride >= 0 && target_stride >= 0) {
+    MovePixels(source, source_stride, source_format, target, target_stride, target_format, width, height);
+    return;
+  }
+  const int source_row = width * TIEBytesPerPixel(source_format);
+  const int target_row = width * TIEBytesPerPixel(target_format);
+  for (int y = 0; y < height; ++y) {
+    MovePixels(PixelAt(source, source_stride, 0, y, source_format), source_row, source_format,
+               PixelAt(target, target_stride, 0, y, target_format), target_row, target_format, width, 1);
+  }
+}
+
 }  // namespace
 
 bool TIEUniformStorage(const void* pixels, int stride, int width, int height, TIEImageBufferType format,
@@ -264,9 +280,9 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
       uint8_t* tile_pixel = PixelAt(tile.pData, tile.nStride, part.left - tile.x, part.top - tile.y, format_);
       uint8_t* outside = buffer_pixel(part.left, part.top);
       if (toTiled) {
-        MovePixels(outside, buffer->nStride, buffer->eType, tile_pixel, tile.nStride, format_, part_width, part_height);
+        MoveRows(outside, buffer->nStride, buffer->eType, tile_pixel, tile.nStride, format_, part_width, part_height);
       } else {
-        MovePixels(tile_pixel, tile.nStride, format_, outside, buffer->nStride, buffer->eType, part_width, part_height);
+        MoveRows(tile_pixel, tile.nStride, format_, outside, buffer->nStride, buffer->eType, part_width, part_height);
       }
       ReleaseTileBuffer(tile);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -187,6 +188,31 @@ TEST_F(TiledTest, CopyRectConvertsAndClips) {
   buffer.ptPosition = {-1, 0};
   ASSERT_EQ(object->CopyRect(&buffer, 1), S_OK);
   EXPECT_EQ(FirstByte(object, 0, 0), 20);
+}
+
+// A bottom-up buffer (its first row last in memory, a negative stride) goes in and comes out
+// row for row, converting on the way out.
+TEST_F(TiledTest, CopyRectTakesBottomUpRows) {
+  Tiled* object = Make(70, 66, TIEImageBufferType_BGR8);
+  std::vector<uint8_t> memory(70 * 66 * 3);
+  for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 7 + i / 211);
+  const int stride = 70 * 3;
+  STIEImageDataBufferEx up = WholeBuffer(memory.data() + 65 * stride, 70, 66, TIEImageBufferType_BGR8, {0, 0});
+  up.nStride = -stride;
+  ASSERT_EQ(object->CopyRect(&up, 1), S_OK);
+  std::vector<uint8_t> top_down(memory.size());
+  STIEImageDataBufferEx down = WholeBuffer(top_down.data(), 70, 66, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(object->CopyRect(&down, 0), S_OK);
+  for (int y = 0; y < 66; ++y) {
+    ASSERT_TRUE(std::equal(top_down.begin() + y * stride, top_down.begin() + (y + 1) * stride,
+                           memory.begin() + (65 - y) * stride))
+        << "row " << y;
+  }
+  std::vector<uint8_t> back(memory.size(), 0);
+  STIEImageDataBufferEx out = WholeBuffer(back.data() + 65 * stride, 70, 66, TIEImageBufferType_BGR8, {0, 0});
+  out.nStride = -stride;
+  ASSERT_EQ(object->CopyRect(&out, 0), S_OK);
+  EXPECT_EQ(back, memory);
 }
 
 // A tile store whose one tile refuses to be prepared or locked, as a full swap file would.
