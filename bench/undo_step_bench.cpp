@@ -38,6 +38,9 @@ class BenchOwner : public IKluDocumentOwner {
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
   void OnEngineCallback(ETIECallbackReason, void*) override {}
+  HWND DocumentWindow() override { return nullptr; }
+  void ShowMessage(unsigned) override {}
+  void SetFilePath(const wchar_t*) override {}
 
  private:
   SKluDocumentOptions options_;

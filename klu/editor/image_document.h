@@ -51,6 +51,11 @@ class IKluDocumentOwner {
   virtual void RefreshFilterDialogMask() = 0;
   // The engine document's notifications (on the engine's threads).
   virtual void OnEngineCallback(ETIECallbackReason reason, void* data) = 0;
+  // Saving: the window the save's questions belong to, a numbered message box, and the
+  // view's file path becoming the path written.
+  virtual HWND DocumentWindow() = 0;
+  virtual void ShowMessage(unsigned textId) = 0;
+  virtual void SetFilePath(const wchar_t* path) = 0;
 
  protected:
   ~IKluDocumentOwner() = default;
@@ -90,6 +95,10 @@ class CKluImageDocument {
   // A new reference to the editable copy of the extended data.
   HRESULT GetEditableExtendedData(HIMAGE* out);
   HRESULT SetExtendedData(HIMAGE image);
+  // Writes the file: in place through the shared save routine (metadata only for a camera
+  // RAW file whose metadata alone changed), or else in the format the path's extension names.
+  // 1 when a file was written, 0 otherwise.
+  int SaveToFile(const wchar_t* path, int inPlace);
 
   bool IsOpen() const { return engine_ != nullptr && pageNumber_ > 0; }
   bool IsModified() const { return sourceChanged_ || imageModified_ || extendedDataModified_; }
@@ -187,6 +196,8 @@ class CKluImageDocument {
   // The open page's pixels (and alpha) into the page image.
   HRESULT CopyEngineToPage();
   void ReleaseEngine();
+  // Writes the reference in place or in the extension's format; the path written, or empty.
+  std::wstring WriteFile(HIMAGE reference, const wchar_t* path, int inPlace);
   HRESULT InstallPage(HIMAGE page);
   void EndTransaction(EditTransaction** transaction);
   HRESULT RestoreFromTransaction(EditTransaction& transaction, int* sizeChanged);

@@ -38,6 +38,9 @@ class FakeDocumentOwner : public IKluDocumentOwner {
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
   void OnEngineCallback(ETIECallbackReason, void*) override {}
+  HWND DocumentWindow() override { return nullptr; }
+  void ShowMessage(unsigned textId) override { messages.push_back(textId); }
+  void SetFilePath(const wchar_t* path) override { filePath = path ? path : L""; }
 
   SKluDocumentOptions options;
   int tool = 1;
@@ -47,6 +50,8 @@ class FakeDocumentOwner : public IKluDocumentOwner {
   int lastKinds = 0;
   int lastSizeChanged = 0;
   int fits = 0;
+  std::vector<unsigned> messages;
+  std::wstring filePath;
 };
 
 class DocumentTest : public testing::Test {
