@@ -161,4 +161,31 @@ TEST_F(UndoHistoryTest, SavedStateMarksAndStepNames) {
   EXPECT_TRUE(document.ImageModified());
 }
 
+// A canvas-size step cannot be undone while an edit holds the selection (the step changed the
+// selection's kind too): nothing moves, and the step is undone once the edit ends.
+TEST_F(UndoHistoryTest, ACanvasSizeStepWaitsForTheSelection) {
+  Open(40, 30);
+  Transaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image | KluChange_Selection), S_OK);
+  const HIMAGE wider = ImageFromRows(Pixels(50 * 30 * 3, 70), 50, 30, 24);
+  ASSERT_EQ(document.ReplaceImage(edit, wider, false), S_OK);
+  KIMDeleteImage(wider);
+  ASSERT_EQ(document.CommitEdit(&edit, L"Canvas"), S_OK);
+  EXPECT_EQ(owner.lastSizeChanged, 1);
+  Transaction* selection = nullptr;
+  ASSERT_EQ(document.BeginEdit(&selection, KluChange_Selection), S_OK);
+  ASSERT_EQ(document.SelectAll(selection), S_OK);
+  const int counter = document.History().ChangeCounter();
+  EXPECT_EQ(document.UndoSteps(1), E_FAIL);
+  EXPECT_EQ(document.History().ChangeCounter(), counter);
+  EXPECT_EQ(document.History().Position(), 1);
+  EXPECT_EQ(SelectionMask(document), Pixels(50 * 30, 255));
+  ASSERT_EQ(document.AbortEdit(&selection), S_OK);
+  ASSERT_EQ(document.UndoSteps(1), S_OK);
+  SIZE size{};
+  ASSERT_EQ(document.GetSize(size), S_OK);
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(Background(document), Pixels(40 * 30 * 3, 20));
+}
+
 }  // namespace
