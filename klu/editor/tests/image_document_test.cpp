@@ -147,4 +147,65 @@ TEST_F(DocumentTest, EditsClaimKindsAndGuardTheirOperations) {
   EXPECT_EQ(document.History().Count(), 1);
 }
 
+// Pages of a loaded file come to depths the engine takes: 1 bit becomes 8-bit grey, an 8-bit
+// page with colours 24 bits, grey and deeper pages stay; the page count stays.
+TEST_F(DocumentTest, ConvertsEveryPageForEditing) {
+  const HIMAGE source = KIMCreateImage(16, 4, 1);
+  memset(KIMGetBits(source), 0xF0, static_cast<size_t>(KIMGetScanBytes(source)) * 4);
+  const HIMAGE coloured = ImageFromRows(Pixels(16 * 4, 1), 16, 4, 8);
+  reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(KIMGetBitmapInfoHeader(coloured)) + sizeof(BITMAPINFOHEADER))[1] =
+      RGBQUAD{0, 0, 255, 0};
+  KimAddPage(source, coloured, 1);
+  KimAddPage(source, ImageFromRows(Pixels(16 * 4, 9), 16, 4, 8), 2);
+  KimAddPage(source, KIMCreateImage(16, 4, 48), 3);
+  HIMAGE converted = source;
+  ASSERT_TRUE(CKluImageDocument::ConvertPagesForEditing(&converted));
+  ASSERT_EQ(KimGetPageCount(converted), 4);
+  const int depths[] = {8, 24, 8, 48};
+  for (int page = 1; page <= 4; ++page) EXPECT_EQ(KIMbpp(KimGetPage(converted, page)), depths[page - 1]) << page;
+  EXPECT_EQ(RowsOfImage(KimGetPage(converted, 1))[0], 255);  // the set bits of the first row
+  EXPECT_EQ(RowsOfImage(KimGetPage(converted, 1))[5], 0);
+  EXPECT_EQ(RowsOfImage(KimGetPage(converted, 2)), [] {
+    Pixels red;
+    for (int i = 0; i < 16 * 4; ++i) red.insert(red.end(), {0, 0, 255});
+    return red;
+  }());
+  KIMDeleteImage(converted);
+}
+
+// The editable metadata is one copy, handed out by reference; replacing the metadata drops it.
+TEST_F(DocumentTest, HandsOutEditableMetadataAndRefusesAnotherSize) {
+  HIMAGE editable = 0;
+  EXPECT_EQ(document.GetEditableExtendedData(&editable), E_UNEXPECTED);
+  const HIMAGE source = ImageFromRows(Pixels(8 * 8 * 3, 1), 8, 8, 24);
+  KimSetImageResolution(source, 240, 240, 1);
+  ASSERT_EQ(document.AttachImage(source), S_OK);
+  ASSERT_EQ(document.GetEditableExtendedData(&editable), S_OK);
+  HIMAGE again = 0;
+  ASSERT_EQ(document.GetEditableExtendedData(&again), S_OK);
+  EXPECT_EQ(again, editable);
+  EXPECT_EQ(Resolution(editable), 240);
+  EXPECT_NE(editable, document.ExtendedDataImage());
+  KIMDeleteImage(again);
+  KIMDeleteImage(editable);
+  const HIMAGE target = KIMCreateImage(2, 2, 24);
+  ASSERT_EQ(document.CopyExtendedDataTo(target), S_OK);
+  EXPECT_EQ(Resolution(target), 240);
+  KIMDeleteImage(target);
+  // A background of another size is refused unless resizing is allowed; nothing changes.
+  CKluImageDocument other(&owner);
+  ASSERT_EQ(other.AttachImage(ImageFromRows(Pixels(9 * 8 * 3, 7), 9, 8, 24)), S_OK);
+  TIEImageAndAlphaRef copy;
+  ASSERT_EQ(other.QueryBackgroundCopy(copy), S_OK);
+  int changed = -1, changed2 = -1;
+  EXPECT_EQ(document.SetBackground(copy.image.Get(), nullptr, 0, &changed, &changed2), E_ACCESSDENIED);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(Background(document), Pixels(8 * 8 * 3, 1));
+  ASSERT_EQ(document.SetBackground(copy.image.Get(), nullptr, 1, &changed, &changed2), S_OK);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(changed2, 1);
+  EXPECT_EQ(Background(document), Pixels(9 * 8 * 3, 7));
+  EXPECT_EQ(KIMWidth(KimGetPage(document.SourceImage(), 1)), 9);
+}
+
 }  // namespace
