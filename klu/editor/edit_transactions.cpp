@@ -98,11 +98,38 @@ HRESULT CKluImageDocument::CommitTemporaryLayer(EditTransaction* transaction) {
                  [&] { return engine_->TemporaryLayer_Commit(); });
 }
 
-HRESULT CKluImageDocument::TemporaryLayer_InitAsFilterResult(EditTransaction* transaction) {
+template <typename Init>
+HRESULT CKluImageDocument::InitTemporaryLayer(EditTransaction* transaction, Init init) {
   return Guarded(transaction, KluChange_TemporaryLayer, nullptr, [&] {
     if (engine_->TemporaryLayer_Exists() == S_OK) return E_UNEXPECTED;
-    return engine_->TemporaryLayer_InitAsFilterResult();
+    return init();
   });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_InitAsFilterResult(EditTransaction* transaction) {
+  return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsFilterResult(); });
+}
+HRESULT CKluImageDocument::TemporaryLayer_InitAsFloatingImage(EditTransaction* transaction) {
+  return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsFloatingImage(); });
+}
+HRESULT CKluImageDocument::TemporaryLayer_InitAsFloatingText(EditTransaction* transaction) {
+  return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsFloatingText(); });
+}
+HRESULT CKluImageDocument::TemporaryLayer_InitAsFloatingSymbol(EditTransaction* transaction) {
+  return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsFloatingSymbol(); });
+}
+HRESULT CKluImageDocument::TemporaryLayer_InitAsGradualFilter(EditTransaction* transaction) {
+  return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsGradualFilter(); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_SetOpacity(EditTransaction* transaction, float opacity) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_SetOpacity(opacity); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_SetImageBlendMode(EditTransaction* transaction, ETIEImageBlendMode mode) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_SetImageBlendMode(mode); });
 }
 
 HRESULT CKluImageDocument::TemporaryLayer_UpdateImageAndAlpha(EditTransaction* transaction,
@@ -167,6 +194,17 @@ HRESULT CKluImageDocument::Selection_Replace(EditTransaction* transaction, ITIEA
 
 HRESULT CKluImageDocument::Selection_SetPosition(EditTransaction* transaction, POINT position) {
   return Guarded(transaction, KluChange_Selection, nullptr, [&] { return engine_->Selection_SetPosition(position); });
+}
+
+HRESULT CKluImageDocument::Selection_Align(EditTransaction* transaction) {
+  return Guarded(transaction, KluChange_Selection, nullptr, [&] { return engine_->Selection_Align(); });
+}
+
+HRESULT CKluImageDocument::Selection_Modify(EditTransaction* transaction, ITIEAlpha* alpha, POINT origin, int grow,
+                                            int innerWidth, int outerWidth, int feather, int smooth) {
+  return Guarded(transaction, KluChange_Selection, nullptr, [&] {
+    return engine_->Selection_Modify(alpha, origin, grow, innerWidth, outerWidth, feather, smooth);
+  });
 }
 
 // The extended data become a new image of their own, so that the steps keep theirs.
@@ -235,4 +273,53 @@ void CKluImageDocument::SyncSourceImage() {
   int has_alpha = 0;
   if (!engine_ || FAILED(engine_->Document_GetSize(size)) || FAILED(engine_->Document_GetType(type, has_alpha))) return;
   ReshapePageImage(size, type, has_alpha);
+}
+
+HRESULT CKluImageDocument::ShowImageAsFilterResult(EditTransaction* transaction, HIMAGE image, float opacity,
+                                                   ETIEImageBlendMode mode) {
+  if (const HRESULT status = CheckEdit(transaction, KluChange_TemporaryLayer); FAILED(status)) return status;
+  STIEImageDataBufferEx buffer;
+  if (!image || !MakeBufferDescriptor(image, buffer)) return E_INVALIDARG;
+  int owned = 0;
+  const HIMAGE alpha = KIMIsImageTransparent(image) ? KimGetTransparencyAsAlpha(image, KIMbpp(image) > 24, &owned) : 0;
+  const KimImageRef made(owned ? alpha : 0);
+  STIEImageDataBufferEx alpha_buffer;
+  const bool with_alpha = alpha && MakeBufferDescriptor(alpha, alpha_buffer);
+  HRESULT status = engine_->Document_BeginUpdate();
+  if (FAILED(status)) return status;
+  status = TemporaryLayer_Discard(transaction);
+  if (SUCCEEDED(status)) status = TemporaryLayer_InitAsFilterResult(transaction);
+  if (SUCCEEDED(status)) status = TemporaryLayer_SetOpacity(transaction, opacity);
+  if (SUCCEEDED(status)) status = TemporaryLayer_SetImageBlendMode(transaction, mode);
+  if (SUCCEEDED(status)) {
+    status = TemporaryLayer_UpdateImageAndAlpha(transaction, &buffer, with_alpha ? &alpha_buffer : nullptr);
+  }
+  engine_->Document_EndUpdate();
+  return status;
+}
+
+HRESULT CKluImageDocument::ApplyImage(EditTransaction* transaction, HIMAGE image, bool keepType) {
+  if (!image || !transaction) return E_INVALIDARG;
+  if (!IsOpen()) return E_UNEXPECTED;
+  SIZE size{};
+  if (const HRESULT status = engine_->Document_GetSize(size); FAILED(status)) return status;
+  if (KIMWidth(image) != size.cx || KIMHeight(image) != size.cy) return ReplaceImage(transaction, image, keepType);
+  if (!keepType) {
+    TIEImageBufferType type{};
+    int has_alpha = 0;
+    STIEImageDataBufferEx buffer;
+    if (!MakeBufferDescriptor(image, buffer)) return E_INVALIDARG;
+    if (const HRESULT status = engine_->Document_GetType(type, has_alpha); FAILED(status)) return status;
+    const bool transparent = KIMIsImageTransparent(image) != 0;
+    if (type != buffer.eType || (has_alpha != 0) != transparent) {
+      if (const HRESULT status = Document_ConvertToType(transaction, buffer.eType, transparent); FAILED(status)) {
+        return status;
+      }
+    }
+  }
+  if (const HRESULT status = ShowImageAsFilterResult(transaction, image, 1.0f, static_cast<ETIEImageBlendMode>(0));
+      FAILED(status)) {
+    return status;
+  }
+  return CommitTemporaryLayer(transaction);
 }

@@ -150,15 +150,29 @@ class CKluImageDocument {
   HRESULT TemporaryLayer_UpdateImageAndAlpha(EditTransaction* transaction, STIEImageDataBufferEx* image,
                                              STIEImageDataBufferEx* alpha);
   HRESULT TemporaryLayer_Discard(EditTransaction* transaction);
+  HRESULT TemporaryLayer_InitAsFloatingImage(EditTransaction* transaction);
+  HRESULT TemporaryLayer_InitAsFloatingText(EditTransaction* transaction);
+  HRESULT TemporaryLayer_InitAsFloatingSymbol(EditTransaction* transaction);
+  HRESULT TemporaryLayer_InitAsGradualFilter(EditTransaction* transaction);
+  HRESULT TemporaryLayer_SetOpacity(EditTransaction* transaction, float opacity);
+  HRESULT TemporaryLayer_SetImageBlendMode(EditTransaction* transaction, ETIEImageBlendMode mode);
   HRESULT SelectNone(EditTransaction* transaction);
   HRESULT SelectAll(EditTransaction* transaction);
   HRESULT InvertSelection(EditTransaction* transaction);
   HRESULT CombineSelectionWithMask(EditTransaction* transaction, int mode, HIMAGE mask, POINT at);
   HRESULT Selection_Replace(EditTransaction* transaction, ITIEAlpha* alpha, POINT origin);
   HRESULT Selection_SetPosition(EditTransaction* transaction, POINT position);
+  HRESULT Selection_Align(EditTransaction* transaction);
+  HRESULT Selection_Modify(EditTransaction* transaction, ITIEAlpha* alpha, POINT origin, int grow, int innerWidth,
+                           int outerWidth, int feather, int smooth);
   HRESULT SetExtendedDataFromImage(EditTransaction* transaction, HIMAGE* image);
   HRESULT CopyExtendedDataFrom(EditTransaction* transaction, HIMAGE source);
   HRESULT ReplaceImage(EditTransaction* transaction, HIMAGE image, bool keepType);
+  // A filter's result shown as the temporary layer over the background.
+  HRESULT ShowImageAsFilterResult(EditTransaction* transaction, HIMAGE image, float opacity, ETIEImageBlendMode mode);
+  // A result of the document's size goes through the temporary layer (kinds 2 and 4), one of
+  // another size replaces the image.
+  HRESULT ApplyImage(EditTransaction* transaction, HIMAGE image, bool keepType);
   void SyncSourceImage();
 
   // ---- Undo history: recording ----
@@ -192,6 +206,9 @@ class CKluImageDocument {
   template <typename Call>
   HRESULT Guarded(EditTransaction* transaction, int kinds, int* flag, Call call);
   HRESULT SelectionOperation(EditTransaction* transaction, ETIESelectionOperation operation);
+  // A new temporary layer of the engine's kind; E_UNEXPECTED while one exists.
+  template <typename Init>
+  HRESULT InitTemporaryLayer(EditTransaction* transaction, Init init);
   HRESULT WriteExtendedData(EditTransaction* transaction, HIMAGE* image);
   // The open page's pixels (and alpha) into the page image.
   HRESULT CopyEngineToPage();

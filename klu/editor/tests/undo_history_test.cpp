@@ -188,4 +188,50 @@ TEST_F(UndoHistoryTest, ACanvasSizeStepWaitsForTheSelection) {
   EXPECT_EQ(Background(document), Pixels(40 * 30 * 3, 20));
 }
 
+// A filter's result: shown as the temporary layer it leaves the background alone (an abort takes
+// it away); applied it becomes one step that undo takes back; a result of another size replaces
+// the image, which needs the selection kind too.
+TEST_F(UndoHistoryTest, AppliesAFilterResultAsOneStep) {
+  Open(40, 30);
+  std::mt19937 random(5);
+  const Pixels result = RandomRows(random, 40 * 30 * 3);
+  const HIMAGE image = ImageFromRows(result, 40, 30, 24);
+  Transaction* preview = nullptr;
+  ASSERT_EQ(document.BeginEdit(&preview, KluChange_TemporaryLayer), S_OK);
+  ASSERT_EQ(document.ShowImageAsFilterResult(preview, image, 1.0f, static_cast<ETIEImageBlendMode>(0)), S_OK);
+  EXPECT_EQ(document.TemporaryLayerExists(), S_OK);
+  Pixels blended(40 * 30 * 3);
+  STIEImageDataBufferEx buffer = RowsBuffer(blended.data(), 40, 30, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(document.CopyBlendedTo(&buffer, 0), S_OK);
+  EXPECT_EQ(blended, result);
+  EXPECT_EQ(Background(document), Pixels(40 * 30 * 3, 20));
+  ASSERT_EQ(document.AbortEdit(&preview), S_OK);
+  EXPECT_EQ(document.TemporaryLayerExists(), S_FALSE);
+
+  Transaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image), S_OK);
+  EXPECT_EQ(document.ApplyImage(edit, image, false), E_ACCESSDENIED);
+  ASSERT_EQ(document.AbortEdit(&edit), S_OK);
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image | KluChange_TemporaryLayer), S_OK);
+  ASSERT_EQ(document.ApplyImage(edit, image, false), S_OK);
+  ASSERT_EQ(document.CommitEdit(&edit, L"Filter"), S_OK);
+  EXPECT_EQ(Background(document), result);
+  EXPECT_EQ(document.History().Count(), 2);
+  EXPECT_EQ(document.TemporaryLayerExists(), S_FALSE);
+  ASSERT_EQ(document.UndoSteps(1), S_OK);
+  EXPECT_EQ(Background(document), Pixels(40 * 30 * 3, 20));
+  KIMDeleteImage(image);
+
+  const HIMAGE smaller = ImageFromRows(Pixels(20 * 10 * 3, 99), 20, 10, 24);
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image | KluChange_TemporaryLayer), S_OK);
+  EXPECT_EQ(document.ApplyImage(edit, smaller, false), E_ACCESSDENIED);
+  ASSERT_EQ(document.AbortEdit(&edit), S_OK);
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image | KluChange_Selection), S_OK);
+  ASSERT_EQ(document.ApplyImage(edit, smaller, false), S_OK);
+  ASSERT_EQ(document.CommitEdit(&edit, L"Smaller"), S_OK);
+  EXPECT_EQ(Background(document), Pixels(20 * 10 * 3, 99));
+  EXPECT_EQ(owner.lastSizeChanged, 1);
+  KIMDeleteImage(smaller);
+}
+
 }  // namespace
