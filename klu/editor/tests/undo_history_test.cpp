@@ -234,4 +234,21 @@ TEST_F(UndoHistoryTest, AppliesAFilterResultAsOneStep) {
   KIMDeleteImage(smaller);
 }
 
+// Releasing a range clamps and orders its ends, gives back the parts of the steps in it and
+// keeps the records listed; a step without an image, metadata or selection is refused.
+TEST_F(UndoHistoryTest, ReleasesAClampedRangeOfSteps) {
+  Open();
+  SKluUndoStep parts;
+  ASSERT_EQ(document.QueryBackgroundCopy(parts.image), S_OK);
+  ASSERT_EQ(document.QuerySelectionCopy(parts.selection, parts.selectionOffset), S_OK);
+  parts.extendedData = CKluSharedImage::Share(document.ExtendedDataImage());
+  CKluUndoHistory history(&owner);
+  EXPECT_EQ(history.AppendStep(SKluUndoStep()), E_INVALIDARG);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(history.AppendStep(parts), S_OK);
+  history.ReleaseSteps(5, 2);
+  ASSERT_EQ(history.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<bool>(history.Step(i).image.image), i < 2) << i;
+  EXPECT_EQ(static_cast<bool>(history.Step(3).extendedData), false);
+}
+
 }  // namespace
