@@ -13,9 +13,10 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'I', 'M', 'C'};
-// Version 2 holds the item ids of the current item table; blocks of the earlier numbering are
+// Version 3 holds the item ids of the current item table (the creation dates, the genre and the
+// auxiliary serial number left 97, 98, 103 and 106); blocks of the earlier numberings are
 // refused, so that the disk cache reads their files again.
-constexpr uint16_t kVersion = 2;
+constexpr uint16_t kVersion = 3;
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kEntryHeaderSize = 12;
 constexpr uint32_t kFormatItem = 95;

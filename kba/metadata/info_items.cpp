@@ -48,8 +48,8 @@ enum : uint32_t {
   kItemFileCreated = 174,
   kItemFileModified = 175,
   kItemCaptureTime = 176,
-  kItemIptcDateCreated = 97,
-  kItemXmpCreateDate = 98,
+  kItemIptcDateCreated = 182,
+  kItemXmpCreateDate = 183,
 };
 
 constexpr uint16_t kTagXResolution = 282;

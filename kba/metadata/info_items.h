@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The item layer of the metadata library: the table of every metadata item (1 to 181) with
+// The item layer of the metadata library: the table of every metadata item (1 to 185) with
 // the EXIF tag, IPTC dataset and XMP property that hold it, one value type for all of them,
 // and reading and writing an item in each kind of record.
 #pragma once

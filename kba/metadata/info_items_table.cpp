@@ -124,16 +124,18 @@ const InfoItemSpec kItems[] = {
     {94, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {95, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {96, kInfoTypeInteger, kInfoFormatEnum, 0, P::kNone, 0, 0, X::kNone, "", ""},
-    {97, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kNone, 0, 55, X::kDate, NS_PHOTOSHOP, "DateCreated"},
-    {98, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kDate, NS_XAP, "CreateDate"},
+    // The camera's autofocus-point records of its maker notes, as the editor's focus overlay
+    // reads them (three layouts), and the camera's own orientation value; read-only.
+    {97, kInfoTypeBlock, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
+    {98, kInfoTypeBlock, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {99, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {100, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {101, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {102, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kDate, NS_XAP, "MetadataDate"},
-    {103, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, NS_IPTC4XMP, "IntellectualGenre"},
+    {103, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {104, kInfoTypeSRational, kInfoFormatEv, 0, P::kNone, 0, 0, X::kSimple, NS_EXIF_AUX, "FlashCompensation"},
     {105, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 92, X::kSimple, NS_IPTC4XMP, "Location"},
-    {106, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, NS_EXIF_AUX, "SerialNumber"},
+    {106, kInfoTypeBlock, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {107, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, NS_XAP, "Label"},
     {108, kInfoTypeBlock, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, kKelvoXmpNamespace, "DevelopSettings"},
     {173, kInfoTypeInteger, kInfoFormatPlain, kInfoSpecNotCached, P::kNone, 0, 0, X::kNone, "", ""},
@@ -145,6 +147,12 @@ const InfoItemSpec kItems[] = {
     {179, kInfoTypeFloat, kInfoFormatPlain, kRun, P::kNone, 0, 0, X::kNone, "", ""},
     {180, kInfoTypeBlock, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, kKelvoXmpNamespace, "DevelopHistory"},
     {181, kInfoTypeText, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kSimple, kNsMediaManagement, "DocumentID"},
+    // The IPTC and XMP creation dates, the genre and the auxiliary serial number, moved off
+    // the ids the editor reads as the camera's orientation (103) and autofocus records.
+    {182, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kNone, 0, 55, X::kDate, NS_PHOTOSHOP, "DateCreated"},
+    {183, kInfoTypeFileTime, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kDate, NS_XAP, "CreateDate"},
+    {184, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, NS_IPTC4XMP, "IntellectualGenre"},
+    {185, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kSimple, NS_EXIF_AUX, "SerialNumber"},
 };
 
 const InfoItemSpec kCustomFieldRow = {0, kInfoTypeText, kInfoFormatPlain, 0, P::kNone, 0, 0, X::kNone, "", ""};

@@ -42,6 +42,22 @@ void MovePixels(void* source, int source_stride, TIEImageBufferType source_forma
   }
 }
 
+// MovePixels for rows that may run bottom-up (a negative stride, as bitmaps keep their rows):
+// the row copies themselves take only forward strides, so such rows move one at a time.
+void MoveRows(void* source, int source_stride, TIEImageBufferType source_format, void* target, int target_stride,
+              TIEImageBufferType target_format, int width, int height) {
+  if (source_stride >= 0 && target_stride >= 0) {
+    MovePixels(source, source_stride, source_format, target, target_stride, target_format, width, height);
+    return;
+  }
+  const int source_row = width * TIEBytesPerPixel(source_format);
+  const int target_row = width * TIEBytesPerPixel(target_format);
+  for (int y = 0; y < height; ++y) {
+    MovePixels(PixelAt(source, source_stride, 0, y, source_format), source_row, source_format,
+               PixelAt(target, target_stride, 0, y, target_format), target_row, target_format, width, 1);
+  }
+}
+
 }  // namespace
 
 bool TIEUniformStorage(const void* pixels, int stride, int width, int height, TIEImageBufferType format,
@@ -241,7 +257,11 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
                     buffer->ptPosition.y + region_height - 1};
   if (IsOutside(wanted, width_, height_)) return S_FALSE;
   const RECT rect = ClipTo(wanted, width_, height_);
-  PrepareRect(rect, toTiled ? TIEAccess_Modify : TIEAccess_Read);
+  // Every tile of the rectangle is made ready first; a tile that cannot be prepared or locked
+  // ends the copy with its error, since the buffer or the object would be left partly copied.
+  if (const HRESULT status = PrepareRect(rect, toTiled ? TIEAccess_Modify : TIEAccess_Read); FAILED(status)) {
+    return status;
+  }
   // The buffer's pixel of object position (x, y).
   void* region = buffer->GetROIPtr();
   const auto buffer_pixel = [&](int x, int y) {
@@ -252,17 +272,17 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
       STIETileBuffer tile;
       RECT part;
       bool whole = false;
-      if (!TilePart(tx, ty, rect, tile, &part, &whole)) continue;
+      if (!TilePart(tx, ty, rect, tile, &part, &whole)) return E_FAIL;
       const int part_width = part.right - part.left + 1;
       const int part_height = part.bottom - part.top + 1;
       const int access = !toTiled ? TIEAccess_Read : whole ? TIEAccess_Overwrite : TIEAccess_Modify;
-      if (FAILED(LockTileBuffer(tx, ty, tile, access))) continue;
+      if (const HRESULT status = LockTileBuffer(tx, ty, tile, access); FAILED(status)) return status;
       uint8_t* tile_pixel = PixelAt(tile.pData, tile.nStride, part.left - tile.x, part.top - tile.y, format_);
       uint8_t* outside = buffer_pixel(part.left, part.top);
       if (toTiled) {
-        MovePixels(outside, buffer->nStride, buffer->eType, tile_pixel, tile.nStride, format_, part_width, part_height);
+        MoveRows(outside, buffer->nStride, buffer->eType, tile_pixel, tile.nStride, format_, part_width, part_height);
       } else {
-        MovePixels(tile_pixel, tile.nStride, format_, outside, buffer->nStride, buffer->eType, part_width, part_height);
+        MoveRows(tile_pixel, tile.nStride, format_, outside, buffer->nStride, buffer->eType, part_width, part_height);
       }
       ReleaseTileBuffer(tile);
     }

@@ -90,8 +90,8 @@ class ITIETiled : public virtual ITIEReferenceable {
   // S_FALSE for a rectangle outside; else prepares its tiles until one fails.
   virtual HRESULT PrepareRect(const RECT& rect, int access) = 0;
   // Moves the buffer's region to (toTiled 1) or from (0) the object at the buffer's position,
-  // converting between formats; S_FALSE when the region lies outside. Tiles that cannot be
-  // locked are skipped.
+  // converting between formats; S_FALSE when the region lies outside. A tile that cannot be
+  // prepared or locked ends the copy with its error.
   virtual HRESULT CopyRect(STIEImageDataBufferEx* buffer, int toTiled) = 0;
   virtual HRESULT AssignTileStorage(int tx, int ty, int index) = 0;
   virtual HRESULT AssignAllTilesStorage(int index) = 0;

@@ -26,7 +26,7 @@ enum : uint8_t {
 
 // The descriptor of one metadata value.
 struct InfoItemDetails {
-  uint32_t id;     // item id, 1 to 181
+  uint32_t id;     // item id, 1 to 185
   uint32_t size;   // in: bytes of the caller's buffer; out: bytes the value needs
   uint8_t type;    // value type (see above)
   uint8_t format;  // display format: the high byte of the type word
@@ -76,7 +76,7 @@ enum : int {
 
 // The first and last item ids, and the range of the custom fields.
 constexpr uint32_t kInfoFirstItem = 1;
-constexpr uint32_t kInfoLastItem = 181;
+constexpr uint32_t kInfoLastItem = 185;
 constexpr uint32_t kInfoFirstCustomField = 109;
 constexpr uint32_t kInfoLastCustomField = 172;
 constexpr int kInfoMaxCustomFields = 64;
@@ -201,7 +201,7 @@ extern "C" KBA_API void KbaInfoRewriteCaptureValues(HIMAGE image);
 
 // The cache block of an image's metadata. With a null buffer *size becomes the block's size;
 // with a buffer of *size bytes the block is written (*size becomes its length). The block is
-// built from every cacheable item 1 to 181 and kept with the image until
+// built from every cacheable item 1 to 185 and kept with the image until
 // KimInfoDestroyCacheData. Nonzero on success.
 extern "C" KBA_API int KimInfoGetCacheData(HIMAGE image, BYTE* buffer, int* size);
 extern "C" KBA_API void KimInfoDestroyCacheData(HIMAGE image);

@@ -439,12 +439,12 @@ std::vector<PlacedItem> PlacedItems() {
       text(87, {"IPTC:By-lineTitle", "XMP-photoshop:AuthorsPosition"}),
       integer(91, 4, {"IFD0:Rating", "XMP-xmp:Rating"}),
       integer(93, 75, {"IFD0:RatingPercent"}),
-      number(97, InfoValue::Time(time), date, {"IPTC:DateCreated", "XMP-photoshop:DateCreated"}),
-      number(98, InfoValue::Time(time), date, {"XMP-xmp:CreateDate"}),
-      text(103, {"XMP-iptcCore:IntellectualGenre"}),
+      number(182, InfoValue::Time(time), date, {"IPTC:DateCreated", "XMP-photoshop:DateCreated"}),
+      number(183, InfoValue::Time(time), date, {"XMP-xmp:CreateDate"}),
+      text(184, {"XMP-iptcCore:IntellectualGenre"}),
       number(104, InfoValue::SRational(-1, 2), "-0.5", {"XMP-aux:FlashCompensation"}),
       text(105, {"IPTC:Sub-location", "XMP-iptcCore:Location"}),
-      text(106, {"XMP-aux:SerialNumber"}),
+      text(185, {"XMP-aux:SerialNumber"}),
       text(107, {"XMP-xmp:Label"}),
   };
 }

@@ -126,7 +126,7 @@ TEST(InfoItemTable, DescribesEachItemByItsStorage) {
     EXPECT_EQ(flags, c.flags) << c.id;
     EXPECT_EQ(size, c.size) << c.id;
   }
-  for (uint32_t unknown : {0u, 182u, 1000u})
+  for (uint32_t unknown : {0u, kInfoLastItem + 1, 1000u})
     EXPECT_FALSE(GetInfoFormatSpecification(unknown, nullptr, nullptr, nullptr, nullptr));
 }
 

@@ -43,6 +43,20 @@ class BrushDrawerTest : public TIEManagersTest {
   CTIEBrushDrawer* drawer_ = nullptr;
 };
 
+// A mask whose one tile cannot be locked for writing, as when the swap file is full.
+class LockFailingAlpha : public CTIEAlpha {
+ public:
+  LockFailingAlpha(STIEManagers managers, int tx, int ty)
+      : CTIEAlpha(managers, 192, 64, TIEImageBufferType_Gray8, nullptr, 0), tx_(tx), ty_(ty) {}
+  HRESULT LockTileBuffer(int tx, int ty, STIETileBuffer& buffer, int access) override {
+    if (tx == tx_ && ty == ty_ && access == TIEAccess_Modify) return E_OUTOFMEMORY;
+    return CTIEAlpha::LockTileBuffer(tx, ty, buffer, access);
+  }
+
+ private:
+  int tx_, ty_;
+};
+
 // Ten times the distance of dab pixel (i, j) from the centre of a dab d pixels across, rounded
 // half up: Euclidean for the disc, the larger axis distance for the square.
 int Tenths(ETIEBrushShape shape, int d, int i, int j) {
@@ -230,6 +244,18 @@ TEST_F(BrushDrawerTest, LeavesUniformTilesTheModeCannotChange) {
   ASSERT_EQ(drawer_->DrawCircle(alpha, TIEBrushShape_Disc, square, 1, 1, 1, 0, 0, TIEBrushMode_Remove), S_OK);
   EXPECT_EQ(drawer_->LastProcessedTiles(), 9);
   EXPECT_EQ(Read<uint8_t>(alpha)[80 * 200 + 80], 0);
+  alpha->Release();
+}
+
+// A dab across three tiles, the middle one unlockable: the drawer answers the lock's error and
+// still stamps the tiles it could reach.
+TEST_F(BrushDrawerTest, AnswersTheFirstTileLockFailure) {
+  auto* alpha = new LockFailingAlpha(Managers(), 1, 0);
+  EXPECT_EQ(drawer_->DrawCircle(alpha, TIEBrushShape_Square, RECT{0, 0, 191, 191}, 1, 1, 1, 0, 0, 1), E_OUTOFMEMORY);
+  const std::vector<uint8_t> pixels = Read<uint8_t>(alpha);
+  EXPECT_EQ(pixels[10 * 192 + 10], 255);
+  EXPECT_EQ(pixels[10 * 192 + 100], 0);
+  EXPECT_EQ(pixels[10 * 192 + 180], 255);
   alpha->Release();
 }
 

@@ -67,7 +67,7 @@ inline uint8_t FirstByte(ITIETiled* object, int tx, int ty) {
 }
 
 // What a filter made over a picture shows: its pixels in its own type, and whether its first
-// tile could be read (a copy skips tiles it cannot read, so the tile itself tells).
+// tile could be read.
 struct FilteredPixels {
   std::vector<uint8_t> bytes;
   TIEImageBufferType type = TIEImageBufferType_None;
@@ -95,10 +95,12 @@ FilteredPixels ReadFiltered(STIEManagers managers, const std::vector<T>& samples
   result.type = filter->GetBufferType();
   result.bytes.resize(static_cast<size_t>(width) * height * TIEBytesPerPixel(result.type));
   STIEImageDataBufferEx out = WholeBuffer(result.bytes.data(), width, height, result.type, {0, 0});
-  EXPECT_EQ(filter->CopyRect(&out, 0), S_OK);
+  const HRESULT copied = filter->CopyRect(&out, 0);
   STIETileBuffer tile;
   result.tile_read = filter->LockTileBuffer(0, 0, tile, TIEAccess_Read);
   if (SUCCEEDED(result.tile_read)) filter->ReleaseTileBuffer(tile);
+  // A picture whose tiles cannot be read cannot be copied out either.
+  EXPECT_EQ(SUCCEEDED(copied), SUCCEEDED(result.tile_read));
   filter->Release();
   image->Release();
   return result;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <random>
@@ -187,6 +188,67 @@ TEST_F(TiledTest, CopyRectConvertsAndClips) {
   buffer.ptPosition = {-1, 0};
   ASSERT_EQ(object->CopyRect(&buffer, 1), S_OK);
   EXPECT_EQ(FirstByte(object, 0, 0), 20);
+}
+
+// A bottom-up buffer (its first row last in memory, a negative stride) goes in and comes out
+// row for row, converting on the way out.
+TEST_F(TiledTest, CopyRectTakesBottomUpRows) {
+  Tiled* object = Make(70, 66, TIEImageBufferType_BGR8);
+  std::vector<uint8_t> memory(70 * 66 * 3);
+  for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 7 + i / 211);
+  const int stride = 70 * 3;
+  STIEImageDataBufferEx up = WholeBuffer(memory.data() + 65 * stride, 70, 66, TIEImageBufferType_BGR8, {0, 0});
+  up.nStride = -stride;
+  ASSERT_EQ(object->CopyRect(&up, 1), S_OK);
+  std::vector<uint8_t> top_down(memory.size());
+  STIEImageDataBufferEx down = WholeBuffer(top_down.data(), 70, 66, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(object->CopyRect(&down, 0), S_OK);
+  for (int y = 0; y < 66; ++y) {
+    ASSERT_TRUE(std::equal(top_down.begin() + y * stride, top_down.begin() + (y + 1) * stride,
+                           memory.begin() + (65 - y) * stride))
+        << "row " << y;
+  }
+  std::vector<uint8_t> back(memory.size(), 0);
+  STIEImageDataBufferEx out = WholeBuffer(back.data() + 65 * stride, 70, 66, TIEImageBufferType_BGR8, {0, 0});
+  out.nStride = -stride;
+  ASSERT_EQ(object->CopyRect(&out, 0), S_OK);
+  EXPECT_EQ(back, memory);
+}
+
+// A tile store whose one tile refuses to be prepared or locked, as a full swap file would.
+class FailingTile : public Tiled {
+ public:
+  FailingTile(STIEManagers managers, int tx, int ty, bool prepare) : Tiled(managers), tx_(tx), ty_(ty), prepare_(prepare) {}
+  HRESULT PrepareTile(int tx, int ty, int access) override {
+    if (prepare_ && tx == tx_ && ty == ty_) return E_OUTOFMEMORY;
+    return Tiled::PrepareTile(tx, ty, access);
+  }
+  HRESULT LockTileBuffer(int tx, int ty, STIETileBuffer& buffer, int access) override {
+    if (!prepare_ && tx == tx_ && ty == ty_ && access != TIEAccess_Stamp) return E_OUTOFMEMORY;
+    return Tiled::LockTileBuffer(tx, ty, buffer, access);
+  }
+
+ private:
+  int tx_, ty_;
+  bool prepare_;
+};
+
+// A copy over a tile that cannot be prepared or locked answers that tile's error, both ways,
+// instead of reporting a copy that left part of the pixels unwritten.
+TEST_F(TiledTest, CopyRectAnswersATileThatCannotBePreparedOrLocked) {
+  for (const bool prepare : {true, false}) {
+    for (const int toTiled : {0, 1}) {
+      auto* object = new FailingTile(STIEManagers{memory_, tiles_}, 1, 0, prepare);
+      ASSERT_EQ(object->Create(130, 70, TIEImageBufferType_Gray8), S_OK);
+      std::vector<uint8_t> pixels(130 * 70, 7);
+      STIEImageDataBufferEx buffer = WholeBuffer(pixels.data(), 130, 70, TIEImageBufferType_Gray8, {0, 0});
+      EXPECT_EQ(object->CopyRect(&buffer, toTiled), E_OUTOFMEMORY) << prepare << toTiled;
+      // A region that keeps off the tile copies as before.
+      STIEImageDataBufferEx left = WholeBuffer(pixels.data(), 64, 70, TIEImageBufferType_Gray8, {0, 0});
+      EXPECT_EQ(object->CopyRect(&left, toTiled), S_OK) << prepare << toTiled;
+      object->Release();
+    }
+  }
 }
 
 TEST_F(TiledTest, StorageRecordsFillTileAndUniformTiles) {

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Saving the image document: a two-page TIFF with a colour profile and EXIF, made by
+// ImageMagick and exiftool, edited on one page and saved in place, is checked by the same
+// tools: the untouched page has the same pixels, the profile is the same bytes, the edited
+// page shows the edit. Saving under another name writes the extension's format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kba/kim_codecs.h"
+#include "kba/kim_loading.h"
+#include "kba/runtime.h"
+#include "klu/editor/tests/document_fixture.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::RunProgram;
+using Transaction = CKluImageDocument::EditTransaction;
+
+const char* const kProfile = "/usr/share/color/icc/ghostscript/a98.icc";
+
+std::string Tool(const std::string& name, const std::vector<std::string>& args) {
+  const kelvo::test::RunResult run = RunProgram(name, args);
+  EXPECT_EQ(run.exit_code, 0) << name << ": " << run.err;
+  return run.out;
+}
+
+// The writers are listed once the support library has started.
+class DocumentSaveTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    DocumentTest::SetUp();
+  }
+  void TearDown() override {
+    document.Close();
+    KbaDone();
+  }
+};
+
+TEST_F(DocumentSaveTest, SavesAMultiPageTiffWithOnlyTheEditedPageChanged) {
+  if (!fs::exists(kProfile)) GTEST_SKIP() << "no colour profile at " << kProfile;
+  const fs::path folder = kelvo::test::MakeTempDir("save");
+  const std::string file = (folder / "pages.tif").string();
+  const std::string original = (folder / "original.tif").string();
+  Tool("/usr/local/bin/convert", {"-size", "64x48", "gradient:red-blue", "-size", "64x48", "gradient:green-yellow",
+                                  "-depth", "8", "-type", "TrueColor", "-profile", kProfile, file});
+  Tool("/usr/bin/exiftool", {"-q", "-overwrite_original", "-Artist=Kelvo test", file});
+  fs::copy_file(file, original);
+
+  const HIMAGE loaded = KimLoadImageFromFileW(kp::Utf8ToWide(file).c_str(), 0, 0,
+                                              KIMLOAD_METADATA | KIMLOAD_PIXELS | KIMLOAD_ALL_FRAMES | KIMLOAD_FORMAT_INFO |
+                                                  KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT,
+                                              nullptr, nullptr, nullptr);
+  ASSERT_NE(loaded, 0);
+  ASSERT_EQ(KimGetPageCount(loaded), 2);
+  ASSERT_EQ(document.AttachImage(loaded), S_OK);
+  ASSERT_EQ(document.OpenPage(2), S_OK);
+  Transaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image), S_OK);
+  Pixels white(10 * 10 * 3, 255);
+  STIEImageDataBufferEx buffer = RowsBuffer(white.data(), 10, 10, TIEImageBufferType_BGR8, {5, 5});
+  ASSERT_EQ(document.BackgroundImage_Update(edit, &buffer), S_OK);
+  ASSERT_EQ(document.CommitEdit(&edit, L"Square"), S_OK);
+  ASSERT_EQ(document.SaveToFile(kp::Utf8ToWide(file).c_str(), 1), 1);
+  EXPECT_TRUE(owner.messages.empty());
+  EXPECT_EQ(owner.filePath, kp::Utf8ToWide(file));
+  EXPECT_FALSE(document.IsModified());
+
+  const auto differing = [&](int page) {
+    const kelvo::test::RunResult run =
+        RunProgram("/usr/bin/compare", {"-metric", "AE", original + "[" + std::to_string(page) + "]",
+                                        file + "[" + std::to_string(page) + "]", "null:"});
+    return run.err;
+  };
+  EXPECT_EQ(differing(0), "0");
+  EXPECT_EQ(differing(1), "100");
+  const std::string pages = Tool("/usr/bin/identify", {file});
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), '\n'), 2) << pages;
+  EXPECT_EQ(Tool("/usr/bin/exiftool", {"-icc_profile", "-b", file}), kelvo::test::ReadFileBytes(kProfile));
+  EXPECT_EQ(Tool("/usr/bin/exiftool", {"-s3", "-Artist", file}), "Kelvo test\n");
+}
+
+// Saving under another name writes the format its extension names; ImageMagick reads the same
+// pixels back, and the view's path becomes the new file.
+TEST_F(DocumentSaveTest, SavesUnderAnotherNameInTheExtensionsFormat) {
+  std::mt19937 random(11);
+  const Pixels rows = RandomRows(random, 30 * 20 * 3);
+  ASSERT_EQ(document.AttachImage(ImageFromRows(rows, 30, 20, 24)), S_OK);
+  const std::string file = (kelvo::test::MakeTempDir("save-as") / "copy.png").string();
+  ASSERT_EQ(document.SaveToFile(kp::Utf8ToWide(file).c_str(), 0), 1);
+  EXPECT_EQ(owner.filePath, kp::Utf8ToWide(file));
+  EXPECT_EQ(Tool("/usr/bin/identify", {"-format", "%m %w %h", file}), "PNG 30 20");
+  const std::string rgb = Tool("/usr/local/bin/convert", {file, "-depth", "8", "rgb:-"});
+  Pixels bgr(rgb.begin(), rgb.end());
+  for (size_t i = 0; i + 2 < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
+  EXPECT_EQ(bgr, rows);
+  // A path whose folder does not exist cannot be written: the user is told, nothing changes.
+  EXPECT_EQ(document.SaveToFile(L"/nonexistent-folder/x.png", 0), 0);
+  EXPECT_EQ(owner.messages, std::vector<unsigned>{30330});
+  EXPECT_EQ(owner.filePath, kp::Utf8ToWide(file));
+}
+
+}  // namespace
