@@ -17,7 +17,6 @@
 #include "klu/editor/view_renderer.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
-#include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -92,7 +91,7 @@ class RendererWindow {
     if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~RendererWindow() {
-    if (document_) document_->Document_SetCallback(nullptr, nullptr);
+    if (CTIEDocument* shown = renderer.Document()) shown->Document_SetCallback(nullptr, nullptr);
     renderer.Detach();
     if (hwnd_) DestroyWindow(hwnd_);
   }

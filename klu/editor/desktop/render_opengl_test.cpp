@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor's OpenGL surface on the desktop host under a virtual X server (the software
+// rasteriser): the view renderer draws the same document into a window through OpenGL and
+// into another through GDI, and the frame read back with glReadPixels at the swap equals the
+// GDI window within one level: zoomed in with margins, 16-bit colour, and colour with alpha
+// over the checkerboard. A second paint draws the tiles from the textures kept per tile.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+#include "kba/runtime.h"
+#include "klu/editor/drawing_backends.h"
+#include "klu/editor/tests/render_test_support.h"
+#include "tests/support/picture_files.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/tests/desktop_test_support.h"
+#include "platform/ui/host_qt/tests/gl_frame_recorder.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+using render_test::RendererWindow;
+using render_test::TestDocument;
+
+constexpr int kWidth = 300, kHeight = 200;
+
+std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
+  std::vector<uint8_t> bytes(count);
+  std::mt19937 random(seed);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// The swapped frame as a 24-bit image (bottom-up rows, as the frame's).
+HIMAGE FrameImage(const desktop_test::SwappedFrame& frame) {
+  const HIMAGE image = KIMCreateImage(kWidth, kHeight, 24);
+  if (frame.width != kWidth || frame.height != kHeight) return image;
+  for (int y = 0; y < kHeight; ++y) {
+    BYTE* row = KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image);
+    const uint16_t* samples = frame.samples.data() + static_cast<size_t>(y) * kWidth * 3;
+    for (int i = 0; i < kWidth * 3; ++i) row[i] = static_cast<BYTE>(samples[i] >> 8);
+  }
+  return image;
+}
+
+// What GDI left in the window.
+HIMAGE WindowPixels(HWND hwnd) {
+  const HIMAGE image = KIMCreateImage(kWidth, kHeight, 24);
+  const HDC dc = GetDC(hwnd);
+  for (int y = 0; y < kHeight; ++y) {
+    BYTE* row = KIMGetBits(image) + static_cast<size_t>(kHeight - 1 - y) * KIMGetScanBytes(image);
+    for (int x = 0; x < kWidth; ++x, row += 3) {
+      const COLORREF colour = GetPixel(dc, x, y);
+      row[0] = GetBValue(colour);
+      row[1] = GetGValue(colour);
+      row[2] = GetRValue(colour);
+    }
+  }
+  ReleaseDC(hwnd, dc);
+  return image;
+}
+
+int LargestDifference(HIMAGE a, HIMAGE b) {
+  int largest = 0;
+  for (DWORD i = 0; i < KIMSizeImage(a); ++i) largest = std::max(largest, std::abs(KIMGetBits(a)[i] - KIMGetBits(b)[i]));
+  return largest;
+}
+
+// The frame as a PNG beside the test programs' folder, where the window programs put theirs.
+void SaveScreenshot(HIMAGE frame, const std::string& name) {
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  imageops_test::WritePicture(frame, folder / (name + ".ppm"));
+  imageops_test::RunTool({"convert", (folder / (name + ".ppm")).string(), (folder / (name + ".png")).string()});
+  std::filesystem::remove(folder / (name + ".ppm"));
+}
+
+class RendererOpenGl : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    ASSERT_EQ(gl_.renderer.AttachSurface(gl_.Hwnd(), CreateOpenGlSurface(SIrSurfaceColours{}, false)), S_OK)
+        << "no OpenGL context on the virtual X server";
+    ASSERT_EQ(gdi_.renderer.AttachSurface(gdi_.Hwnd(), CreateGdiSurface(SIrSurfaceColours{})), S_OK);
+    SetWindowPos(gdi_.Hwnd(), nullptr, kWidth + 20, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(desktop_test::PumpUntil([&] {
+      QWindow* const shown = desktop_test::DesktopWindowOf(gl_.Hwnd());
+      return shown && shown->isExposed();
+    }));
+  }
+  void TearDown() override {
+    gl_.renderer.Detach();
+    gdi_.renderer.Detach();  // its back buffer is an image of the library's
+    KbaDone();
+  }
+
+  // Both windows show their own copy of the picture in the image rectangle; the largest
+  // difference between the OpenGL frame and the GDI window.
+  int Compare(const std::vector<uint8_t>& pixels, int width, int height, TIEImageBufferType type,
+              const std::vector<uint8_t>& alpha, const RECT& image, const char* screenshot = nullptr) {
+    TestDocument on_gl(pixels, width, height, type, alpha);
+    TestDocument on_gdi(pixels, width, height, type, alpha);
+    EXPECT_EQ(on_gl.Opened(), S_OK);
+    gl_.Show(on_gl.Get(), image);
+    gdi_.Show(on_gdi.Get(), image);
+    gl_.Repaint();
+    gdi_.Repaint();
+    const HIMAGE frame = FrameImage(frames_.Take(gl_.Hwnd()));
+    const HIMAGE window = WindowPixels(gdi_.Hwnd());
+    const int difference = LargestDifference(frame, window);
+    if (screenshot) SaveScreenshot(frame, screenshot);
+    // Painted again, every tile comes from its texture and the frame is the same.
+    gl_.Repaint();
+    const HIMAGE again = FrameImage(frames_.Take(gl_.Hwnd()));
+    EXPECT_EQ(LargestDifference(frame, again), 0);
+    gl_.renderer.ReleaseDocument();
+    gdi_.renderer.ReleaseDocument();
+    for (HIMAGE i : {frame, window, again}) KIMDeleteImage(i);
+    return difference;
+  }
+
+  kp::ui::qt_host::Scope host_;
+  desktop_test::FrameRecorder frames_;  // after the host: it stands in front of the host's OpenGL
+  RendererWindow gl_{kWidth, kHeight};
+  RendererWindow gdi_{kWidth, kHeight};
+};
+
+TEST_F(RendererOpenGl, TheFrameEqualsTheGdiWindow) {
+  // 8-bit colour at 200 %, the background all round.
+  EXPECT_LE(Compare(RandomBytes(120 * 80 * 3, 1), 120, 80, TIEImageBufferType_BGR8, {}, RECT{20, 15, 259, 174}), 1);
+  // 16-bit colour at 300 %, cut by the window's right and bottom edges.
+  EXPECT_LE(Compare(RandomBytes(100 * 70 * 6, 2), 100, 70, TIEImageBufferType_BGR16, {}, RECT{10, 5, 309, 214}), 1);
+  // Colour with alpha at 100 % over the checkerboard.
+  EXPECT_LE(Compare(RandomBytes(130 * 90 * 3, 3), 130, 90, TIEImageBufferType_BGR8, RandomBytes(130 * 90, 4),
+                    RECT{30, 40, 159, 129}, "editor_opengl_alpha_frame"),
+            1);
+}
+
+}  // namespace
