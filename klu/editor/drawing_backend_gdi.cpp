@@ -257,6 +257,7 @@ class IrSurfaceDevice_GDI final : public IrSurfaceDevice {
       DeleteDC(std::exchange(buffer_dc_, nullptr));
     }
     if (buffer_image_) KIMDeleteImage(std::exchange(buffer_image_, 0));
+    buffer_ = BufferPixels{};
     if (mask_dc_) {
       SelectObject(mask_dc_, mask_previous_);
       DeleteDC(std::exchange(mask_dc_, nullptr));
@@ -269,8 +270,8 @@ class IrSurfaceDevice_GDI final : public IrSurfaceDevice {
     return S_OK;
   }
 
-  int GetWidth() override { return buffer_image_ ? KIMWidth(buffer_image_) : 0; }
-  int GetHeight() override { return buffer_image_ ? KIMHeight(buffer_image_) : 0; }
+  int GetWidth() override { return buffer_.width; }
+  int GetHeight() override { return buffer_.height; }
 
   HRESULT Resize(int width, int height, int* redrawAll) override {
     if (redrawAll) *redrawAll = 0;
@@ -287,6 +288,7 @@ class IrSurfaceDevice_GDI final : public IrSurfaceDevice {
       SelectObject(buffer_dc_, KIMGetBitmap(image));
       if (buffer_image_) KIMDeleteImage(buffer_image_);
       buffer_image_ = image;
+      buffer_ = BufferPixels{KIMGetBits(image), KIMGetScanBytes(image), width, height};
       buffer_context_ = Hold(new (std::nothrow) IrDrawContext_GDI(nullptr, buffer_dc_, image, false));
       if (!buffer_context_) return E_OUTOFMEMORY;
     }
@@ -304,7 +306,7 @@ class IrSurfaceDevice_GDI final : public IrSurfaceDevice {
     if (!buffer_image_) return E_UNEXPECTED;
     const COLORREF c = colours_.background;
     if (GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) {
-      std::memset(KIMGetBits(buffer_image_), GetRValue(c), static_cast<size_t>(KIMGetScanBytes(buffer_image_)) * GetHeight());
+      std::memset(buffer_.bits, GetRValue(c), static_cast<size_t>(buffer_.stride) * buffer_.height);
       return S_OK;
     }
     FillRows(0, GetHeight() - 1, 0, GetWidth() - 1);
@@ -418,10 +420,7 @@ class IrSurfaceDevice_GDI final : public IrSurfaceDevice {
   }
 
   // The top-down row y of the bottom-up back buffer.
-  BYTE* BufferRow(int y) const {
-    return KIMGetBits(buffer_image_) + static_cast<ptrdiff_t>(GetHeightConst() - 1 - y) * KIMGetScanBytes(buffer_image_);
-  }
-  int GetHeightConst() const { return KIMHeight(buffer_image_); }
+  BYTE* BufferRow(int y) const { return buffer_.bits + static_cast<ptrdiff_t>(buffer_.height - 1 - y) * buffer_.stride; }
 
   // Rows top..bottom, columns left..right (inclusive) in the background colour.
   void FillRows(int top, int bottom, int left, int right) {
@@ -441,6 +440,13 @@ class IrSurfaceDevice_GDI final : public IrSurfaceDevice {
   HDC buffer_dc_ = nullptr;
   HGDIOBJ buffer_previous_ = nullptr;
   HIMAGE buffer_image_ = 0;
+  // The back buffer's pixels, kept beside the image so that drawing asks the image nothing.
+  struct BufferPixels {
+    BYTE* bits = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+  } buffer_;
   IrDrawContext_GDI* buffer_context_ = nullptr;
   HBITMAP mask_bitmap_ = nullptr;
   HGDIOBJ mask_previous_ = nullptr;

@@ -336,11 +336,9 @@ HRESULT IrOutlineMask::Update(double zoomX, double zoomY, const RECT& client, co
   if (!valid || origin_x != originX || origin_y != originY) {
     originX = origin_x;
     originY = origin_y;
-    SetWindowOrgEx(memoryDC, 0, 0, nullptr);
+    // The whole bitmap black (palette entry 0): its rows are whole 32-bit words.
+    std::memset(bits, 0, static_cast<size_t>((width + 31) / 32) * 4 * height);
     SetViewportOrgEx(memoryDC, 0, 0, nullptr);
-    SelectObject(memoryDC, GetStockObject(BLACK_BRUSH));
-    SelectObject(memoryDC, GetStockObject(BLACK_PEN));
-    Rectangle(memoryDC, 0, 0, width + 1, height + 1);
     SelectObject(memoryDC, GetStockObject(NULL_BRUSH));
     SelectObject(memoryDC, GetStockObject(WHITE_PEN));
     SetWindowOrgEx(memoryDC, originX, originY, nullptr);
