@@ -66,11 +66,13 @@ class RecordingOverlay final : public IroBase {
   HRESULT Draw(IrDrawContext* context, const RECT* rects, int count) override {
     if (order_) order_->push_back(name_);
     drawn.assign(rects, rects + count);
+    calls.push_back(drawn);
     context->SetStyle(6);
     context->DrawRectangle(bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
     return S_OK;
   }
   std::vector<RECT> drawn;
+  std::vector<std::vector<RECT>> calls;
 
  private:
   std::vector<int>* order_;
@@ -163,6 +165,35 @@ TEST_F(ViewRenderer, OverlaysDrawGreatestDepthFirstAndShowOnlyOnce) {
     EXPECT_FALSE(o->IsListed());
     EXPECT_EQ(o->Release(), 0u) << "the list gave back its reference";
   }
+}
+
+// A frame overlay draws once over the margins and once over the tiles of the first paint; after
+// one tile was marked dirty, only over that tile's screen rectangle.
+TEST_F(ViewRenderer, FrameOverlaysDrawOverWhatWasPaintedAgainOnly) {
+  TestDocument document(RandomPixels(200, 150, 8), 200, 150, TIEImageBufferType_BGR8);
+  RendererWindow window(300, 200);
+  ASSERT_EQ(window.renderer.Attach(window.Hwnd()), S_OK);
+  window.Show(document.Get(), RECT{10, 10, 209, 159});
+  auto* frame = new RecordingOverlay(&window.renderer, kIroKindFrame, nullptr, 1, RECT{0, 0, 5, 5});
+  ASSERT_EQ(frame->Show(), S_OK);
+  window.Repaint();
+  ASSERT_EQ(frame->calls.size(), 2u) << "margins, then tiles";
+  EXPECT_EQ(frame->calls[0].size(), 4u) << "left, top, right and bottom strips";
+  ASSERT_EQ(frame->calls[1].size(), 1u) << "the tiles merged into one rectangle";
+  EXPECT_EQ(frame->calls[1][0].left, 10);
+  EXPECT_EQ(frame->calls[1][0].right, 209);
+  EXPECT_EQ(frame->calls[1][0].bottom, 159);
+  frame->calls.clear();
+  EXPECT_EQ(window.renderer.MarkRectDirty(RECT{80, 80, 85, 85}), S_OK);
+  window.Repaint();
+  ASSERT_EQ(frame->calls.size(), 1u) << "the margins stay covered";
+  ASSERT_EQ(frame->calls[0].size(), 1u);
+  const RECT& tile = frame->calls[0][0];
+  EXPECT_EQ(std::vector<LONG>({tile.left, tile.top, tile.right, tile.bottom}), std::vector<LONG>({74, 74, 137, 137}));
+  frame->calls.clear();
+  window.Repaint();
+  EXPECT_TRUE(frame->calls.empty()) << "nothing was painted again";
+  EXPECT_EQ(ReleaseOverlay(frame), S_OK);
 }
 
 // A floating overlay on the GDI surface is drawn by XOR on the window: shown and hidden without
