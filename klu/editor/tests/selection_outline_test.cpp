@@ -154,6 +154,27 @@ TEST(SelectionOutline, TracesTheSelectedPixelsAlongTheEdgesAsNumpyFindsThem) {
   }
 }
 
+// At 50 % the block of pixels 1 and 2 starts at 0.5, which rounds to the even 0 (not up to 1).
+TEST(SelectionOutline, HalvesGoToTheEvenNeighbourAtHalfZoom) {
+  TestDocument document(GreyPicture(), kWidth, kHeight, TIEImageBufferType_BGR8);
+  ASSERT_EQ(document.Opened(), S_OK);
+  ASSERT_EQ(document.Select(Pixels({{1, 0}, {2, 0}, {1, 1}, {2, 1}}), kWidth, kHeight), S_OK);
+  ITIEAlpha* alpha = nullptr;
+  POINT origin{};
+  ASSERT_EQ(document.Get()->Selection_QueryCopy(&alpha, origin), S_OK);
+  IrOutlineMask mask;
+  mask.Init();
+  const RECT client{0, 0, 199, 199};
+  bool has_outline = false;
+  ASSERT_EQ(mask.Update(0.5, 0.5, client, client, alpha, origin, &has_outline), S_OK);
+  TIEAlphaRelease(alpha);
+  const std::vector<uint8_t> outline = OutlinePixels(mask);
+  EXPECT_EQ(outline[0], 255) << "x 0.5 went to 0";
+  EXPECT_EQ(outline[1], 255);
+  EXPECT_EQ(outline[2], 0);
+  mask.Free();
+}
+
 TEST(SelectionOutline, AnEmptySelectionHasNoOutlineAndDrawsNothing) {
   TestDocument document(GreyPicture(), kWidth, kHeight, TIEImageBufferType_BGR8);
   ASSERT_EQ(document.Opened(), S_OK);
