@@ -277,11 +277,12 @@ HRESULT IrDrawContext_OGL::DrawMaskHatch(int x, int y, int width, int height, HD
   }
   glStencilFunc(GL_NOTEQUAL, 0, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  // The 8 × 8 pattern repeated into 16 × 16 texels, shifted by the phase.
+  // The 8 × 8 pattern repeated into 16 × 16 texels, its origin at the phase as a GDI brush
+  // origin puts it, so both surfaces show the same stripes moving the same way.
   uint8_t texels[16 * 16];
   for (int ty = 0; ty < 16; ++ty) {
     for (int tx = 0; tx < 16; ++tx) {
-      const int row = (ty + phaseY) & 7, column = (tx + phaseX) & 7;
+      const int row = (ty - phaseY) & 7, column = (tx - phaseX) & 7;
       texels[ty * 16 + tx] = (kIrHatchRows[row] >> (7 - column)) & 1 ? 255 : 0;
     }
   }

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "kba/kim.h"
 #include "kba/runtime.h"
 #include "klu/editor/drawing_backends.h"
+#include "klu/editor/selection_outline.h"
 #include "klu/editor/tests/render_test_support.h"
 #include "tests/support/picture_files.h"
 #include "platform/ui/host_qt.h"
@@ -87,6 +89,24 @@ void SaveScreenshot(HIMAGE frame, const std::string& name) {
   std::filesystem::remove(folder / (name + ".ppm"));
 }
 
+// The selection's outline as the view's selection overlay draws it, over the image only.
+class OutlineOverlay final : public IroBase {
+ public:
+  OutlineOverlay(IrViewRenderer* renderer, CTIEDocument* document, RECT client, RECT image)
+      : IroBase(renderer, kIroKindFrame | kIroTilesOnly), document_(document), client_(client), image_(image) {
+    mask_.Init();
+  }
+  ~OutlineOverlay() override { mask_.Free(); }
+  HRESULT Draw(IrDrawContext* context, const RECT*, int) override {
+    return DrawSelectionOutline(mask_, document_, context, client_, image_, 0, false);
+  }
+
+ private:
+  CTIEDocument* document_;
+  RECT client_, image_;
+  IrOutlineMask mask_;
+};
+
 class RendererOpenGl : public testing::Test {
  protected:
   void SetUp() override {
@@ -109,12 +129,21 @@ class RendererOpenGl : public testing::Test {
   // Both windows show their own copy of the picture in the image rectangle; the largest
   // difference between the OpenGL frame and the GDI window.
   int Compare(const std::vector<uint8_t>& pixels, int width, int height, TIEImageBufferType type,
-              const std::vector<uint8_t>& alpha, const RECT& image, const char* screenshot = nullptr) {
+              const std::vector<uint8_t>& alpha, const RECT& image, const char* screenshot = nullptr,
+              const std::vector<uint8_t>& selection = {}) {
     TestDocument on_gl(pixels, width, height, type, alpha);
     TestDocument on_gdi(pixels, width, height, type, alpha);
     EXPECT_EQ(on_gl.Opened(), S_OK);
     gl_.Show(on_gl.Get(), image);
     gdi_.Show(on_gdi.Get(), image);
+    std::vector<IroBase*> outlines;
+    if (!selection.empty()) {
+      for (auto [window, document] : {std::pair{&gl_, &on_gl}, std::pair{&gdi_, &on_gdi}}) {
+        EXPECT_EQ(document->Select(selection, width, height), S_OK);
+        outlines.push_back(new OutlineOverlay(&window->renderer, document->Get(), window->Client(), image));
+        EXPECT_EQ(outlines.back()->Show(), S_OK);
+      }
+    }
     gl_.Repaint();
     gdi_.Repaint();
     const HIMAGE frame = FrameImage(frames_.Take(gl_.Hwnd()));
@@ -125,6 +154,7 @@ class RendererOpenGl : public testing::Test {
     gl_.Repaint();
     const HIMAGE again = FrameImage(frames_.Take(gl_.Hwnd()));
     EXPECT_EQ(LargestDifference(frame, again), 0);
+    for (IroBase* outline : outlines) ReleaseOverlay(outline);
     gl_.renderer.ReleaseDocument();
     gdi_.renderer.ReleaseDocument();
     for (HIMAGE i : {frame, window, again}) KIMDeleteImage(i);
@@ -145,6 +175,14 @@ TEST_F(RendererOpenGl, TheFrameEqualsTheGdiWindow) {
   // Colour with alpha at 100 % over the checkerboard.
   EXPECT_LE(Compare(RandomBytes(130 * 90 * 3, 3), 130, 90, TIEImageBufferType_BGR8, RandomBytes(130 * 90, 4),
                     RECT{30, 40, 159, 129}, "editor_opengl_alpha_frame"),
+            1);
+  // The hatched outline of a selection at 200 %.
+  std::vector<uint8_t> selection(120 * 80, 0);
+  for (int y = 10; y < 70; ++y) {
+    for (int x = 15 + y / 3; x < 100 - (y % 17); ++x) selection[static_cast<size_t>(y) * 120 + x] = 255;
+  }
+  EXPECT_LE(Compare(RandomBytes(120 * 80 * 3, 5), 120, 80, TIEImageBufferType_BGR8, {}, RECT{20, 15, 259, 174},
+                    "editor_opengl_outline_frame", selection),
             1);
 }
 
