@@ -71,8 +71,18 @@ class RecordingOverlay final : public IroBase {
     context->DrawRectangle(bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
     return S_OK;
   }
+  HRESULT ApplyUpdate(void* change, IrDrawContext* context, const RECT* bounds) override {
+    updates.push_back({change, context != nullptr, bounds ? *bounds : RECT{}});
+    return S_OK;
+  }
+  struct Applied {
+    void* change;
+    bool withContext;
+    RECT bounds;
+  };
   std::vector<RECT> drawn;
   std::vector<std::vector<RECT>> calls;
+  std::vector<Applied> updates;
 
  private:
   std::vector<int>* order_;
@@ -194,6 +204,41 @@ TEST_F(ViewRenderer, FrameOverlaysDrawOverWhatWasPaintedAgainOnly) {
   window.Repaint();
   EXPECT_TRUE(frame->calls.empty()) << "nothing was painted again";
   EXPECT_EQ(ReleaseOverlay(frame), S_OK);
+}
+
+// On the GDI surface an animation tick draws the animated overlays alone, each once over its
+// bounds, straight on the window; an update of a floating overlay hands it the XOR context, of
+// a frame overlay none, after which its area is painted again with the overlay over it.
+TEST_F(ViewRenderer, AnimationTicksAndUpdatesReachTheOverlaysThatAskForThem) {
+  TestDocument document(RandomPixels(100, 80, 6), 100, 80, TIEImageBufferType_BGR8);
+  RendererWindow window(120, 90);
+  ASSERT_EQ(window.renderer.Attach(window.Hwnd()), S_OK);
+  window.Show(document.Get(), RECT{0, 0, 99, 79});
+  const uint32_t bounded = kIroReportsBounds | kIroAnimated;
+  auto* frame = new RecordingOverlay(&window.renderer, kIroKindFrame | bounded, nullptr, 1, RECT{5, 5, 20, 20});
+  auto* floating = new RecordingOverlay(&window.renderer, kIroKindFloating | bounded, nullptr, 2, RECT{30, 30, 40, 40});
+  auto* still = new RecordingOverlay(&window.renderer, kIroKindFrame, nullptr, 3);
+  for (RecordingOverlay* o : {frame, floating, still}) ASSERT_EQ(o->Show(), S_OK);
+  window.Repaint();
+  for (RecordingOverlay* o : {frame, floating, still}) o->calls.clear();
+  ASSERT_EQ(window.renderer.AnimationTick(), S_OK);
+  ASSERT_EQ(frame->calls.size(), 1u);
+  EXPECT_EQ(frame->calls[0][0].right, 20);
+  ASSERT_EQ(floating->calls.size(), 1u);
+  EXPECT_EQ(floating->calls[0][0].left, 30);
+  EXPECT_TRUE(still->calls.empty());
+  int change = 0;
+  ASSERT_EQ(floating->Update(&change), S_OK);
+  ASSERT_EQ(floating->updates.size(), 1u);
+  EXPECT_TRUE(floating->updates[0].withContext);
+  EXPECT_EQ(floating->updates[0].bounds.bottom, 40);
+  frame->calls.clear();
+  ASSERT_EQ(frame->Update(&change), S_OK);
+  ASSERT_EQ(frame->updates.size(), 1u);
+  EXPECT_FALSE(frame->updates[0].withContext);
+  EXPECT_EQ(frame->updates[0].change, &change);
+  EXPECT_FALSE(frame->calls.empty()) << "its area was painted again at once";
+  for (RecordingOverlay* o : {frame, floating, still}) EXPECT_EQ(ReleaseOverlay(o), S_OK);
 }
 
 // A floating overlay on the GDI surface is drawn by XOR on the window: shown and hidden without
