@@ -131,8 +131,9 @@ class RendererOpenGl : public testing::Test {
   int Compare(const std::vector<uint8_t>& pixels, int width, int height, TIEImageBufferType type,
               const std::vector<uint8_t>& alpha, const RECT& image, const char* screenshot = nullptr,
               const std::vector<uint8_t>& selection = {}) {
-    TestDocument on_gl(pixels, width, height, type, alpha);
-    TestDocument on_gdi(pixels, width, height, type, alpha);
+    const TIEImageBufferType alpha_type = TIEBytesPerChannel(type) == 2 ? TIEImageBufferType_Gray16 : TIEImageBufferType_Gray8;
+    TestDocument on_gl(pixels, width, height, type, alpha, alpha_type);
+    TestDocument on_gdi(pixels, width, height, type, alpha, alpha_type);
     EXPECT_EQ(on_gl.Opened(), S_OK);
     gl_.Show(on_gl.Get(), image);
     gdi_.Show(on_gdi.Get(), image);
@@ -176,6 +177,12 @@ TEST_F(RendererOpenGl, TheFrameEqualsTheGdiWindow) {
   EXPECT_LE(Compare(RandomBytes(130 * 90 * 3, 3), 130, 90, TIEImageBufferType_BGR8, RandomBytes(130 * 90, 4),
                     RECT{30, 40, 159, 129}, "editor_opengl_alpha_frame"),
             1);
+  // 16-bit colour with 16-bit alpha at 200 %: OpenGL blends the whole 16-bit samples of its
+  // RGBA texture, GDI the high bytes of colour and alpha with integer division, each of which
+  // cuts up to one level: within three.
+  EXPECT_LE(Compare(RandomBytes(90 * 60 * 6, 6), 90, 60, TIEImageBufferType_BGR16, RandomBytes(90 * 60 * 2, 7),
+                    RECT{40, 20, 219, 139}),
+            3);
   // The hatched outline of a selection at 200 %.
   std::vector<uint8_t> selection(120 * 80, 0);
   for (int y = 10; y < 70; ++y) {
