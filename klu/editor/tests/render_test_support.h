@@ -82,11 +82,11 @@ class RendererWindow {
       WNDCLASSEXW wc{};
       wc.cbSize = sizeof wc;
       wc.lpfnWndProc = &RendererWindow::Proc;
-      wc.lpszClassName = L"KeluEditorRendererTest";
+      wc.lpszClassName = L"KelvoEditorRendererTest";
       return RegisterClassExW(&wc);
     }();
     (void)atom;
-    hwnd_ = CreateWindowExW(0, L"KeluEditorRendererTest", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+    hwnd_ = CreateWindowExW(0, L"KelvoEditorRendererTest", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                             nullptr, nullptr, nullptr);
     if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
