@@ -16,6 +16,8 @@
 
 #include "kba/tie_tiles.h"
 #include "klu/editor/tests/render_test_support.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/host_null.h"
@@ -260,23 +262,30 @@ TEST_F(GdiSurface, SixteenBitTilesWithAlphaBlendTheirHighBytesOverTheCheckerboar
   KIMDeleteImage(shown);
 }
 
-TEST(ViewSurface, WithoutOpenGlTheViewDrawsThroughGdi) {
+// With the OpenGL option on, on a host that can make no OpenGL context, the view still gets a
+// GDI surface, silently, and draws with it.
+TEST(ViewSurface, WithOpenGlAskedForButNoContextTheViewDrawsThroughGdi) {
   kp::ui::null_host::Scope host;
-  RendererWindow window(kWidth, kHeight);
-  IrSurfaceDevice* surface = nullptr;
-  EXPECT_EQ(CreateViewSurface(nullptr, &surface), E_INVALIDARG);
-  // The OpenGL surface itself fails to attach on a host without OpenGL, silently.
-  std::unique_ptr<IrSurfaceDevice> opengl(CreateOpenGlSurface(SIrSurfaceColours{}, false));
-  EXPECT_EQ(opengl->Attach(window.Hwnd()), E_FAIL);
-  ASSERT_EQ(CreateViewSurface(window.Hwnd(), &surface), S_OK);
-  std::unique_ptr<IrSurfaceDevice> chosen(surface);
-  EXPECT_FALSE(chosen->IsAccelerated());
-  EXPECT_TRUE(chosen->SupportsXorOverlays());
-  CTIEImageBufferTypes types;
-  chosen->GetDisplayBufferTypes(types);
-  EXPECT_TRUE(types[TIEImageBufferType_BGR8]);
-  EXPECT_FALSE(types[TIEImageBufferType_BGR16]);
-  chosen->Detach();
+  CKluCoordinator options;
+  options.bOpenGlSupport = 1;
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  {
+    RendererWindow window(kWidth, kHeight);
+    IrSurfaceDevice* surface = nullptr;
+    EXPECT_EQ(CreateViewSurface(nullptr, &surface), E_INVALIDARG);
+    std::unique_ptr<IrSurfaceDevice> opengl(CreateOpenGlSurface(SIrSurfaceColours{}, false));
+    EXPECT_EQ(opengl->Attach(window.Hwnd()), E_FAIL);
+    ASSERT_EQ(CreateViewSurface(window.Hwnd(), &surface), S_OK);
+    std::unique_ptr<IrSurfaceDevice> chosen(surface);
+    EXPECT_FALSE(chosen->IsAccelerated());
+    EXPECT_TRUE(chosen->SupportsXorOverlays());
+    CTIEImageBufferTypes types;
+    chosen->GetDisplayBufferTypes(types);
+    EXPECT_TRUE(types[TIEImageBufferType_BGR8]);
+    EXPECT_FALSE(types[TIEImageBufferType_BGR16]);
+    chosen->Detach();
+  }
+  SetShellObjects({});
 }
 
 }  // namespace
