@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "kba/tie_tiles.h"
+#include "kba/kim_transparency.h"
 #include "klu/editor/tests/render_test_support.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/host_null.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -201,6 +203,39 @@ TEST_F(GdiSurface, TheOutermostMaskBatchInvertsTheWindowOnce) {
   const HIMAGE again = window_.Grab();
   EXPECT_TRUE(SamePixels(after, again));
   for (HIMAGE image : {before, inner, after, again}) KIMDeleteImage(image);
+}
+
+// Frame 1 of a strip of three 10-pixel frames, through the strip's transparency: opaque
+// pixels show the frame, clear ones what lay below, half-clear ones the blend of both.
+TEST_F(GdiSurface, AnImageFrameIsCompositedOverTheWindowByItsTransparency) {
+  ASSERT_EQ(surface_->Attach(window_.Hwnd()), S_OK);
+  const HIMAGE strip = KIMCreateImage(30, 10, 24);
+  const HIMAGE transparency = KIMCreateImage(30, 10, 8);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      BYTE* p = imageops_test::PixelAt(strip, x, y);
+      p[0] = static_cast<BYTE>(x < 10 || x >= 20 ? 0 : 200);  // blue only in frame 1
+      p[1] = 10;
+      p[2] = 20;
+      *imageops_test::PixelAt(transparency, x, y) = static_cast<BYTE>(y < 3 ? 255 : y < 6 ? 0 : 128);
+    }
+  }
+  ASSERT_TRUE(KIMSetImageTransparentEx(strip, transparency));
+  PaintNoise(window_.Hwnd(), 12);
+  const HIMAGE before = window_.Grab();
+  HeldContext window;
+  ASSERT_EQ(surface_->GetWindowContext(&window.context), S_OK);
+  ASSERT_EQ(window.context->DrawImageFrame(strip, 1, 40, 50, 10, 10), S_OK);
+  EXPECT_EQ(window.context->DrawImageFrame(strip, 3, 40, 50, 10, 10), E_INVALIDARG) << "past the strip";
+  const HIMAGE after = window_.Grab();
+  EXPECT_EQ(PixelOf(after, 42, 51), 0x140AC8u) << "opaque: the frame";
+  EXPECT_EQ(PixelOf(after, 42, 54), PixelOf(before, 42, 54)) << "clear: what lay below";
+  const uint32_t below = PixelOf(before, 45, 58);
+  const auto blend = [](int source, int back) { return static_cast<uint32_t>((source * 128 + back * 127) / 255); };
+  EXPECT_EQ(PixelOf(after, 45, 58),
+            blend(20, below >> 16) << 16 | blend(10, (below >> 8) & 0xFF) << 8 | blend(200, below & 0xFF));
+  EXPECT_EQ(PixelOf(after, 50, 51), PixelOf(before, 50, 51)) << "beside the frame nothing changes";
+  for (HIMAGE i : {strip, before, after}) KIMDeleteImage(i);
 }
 
 // 16-bit colour with 16-bit alpha: each channel's high byte over the checkerboard of 8-pixel
