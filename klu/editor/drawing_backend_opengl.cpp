@@ -313,6 +313,8 @@ HRESULT IrDrawContext_OGL::DrawImageFrame(HIMAGE strip, int frame, int x, int y,
   if (KIMbpp(strip) != 24 || (frame + 1) * frameWidth > KIMWidth(strip)) return E_INVALIDARG;
   const int strip_width = KIMWidth(strip), strip_height = KIMHeight(strip);
   const int rows = std::min(frameHeight, strip_height);
+  // Drawn pixels would be textured like any fragment: the tile texture bound last stays out.
+  glDisable(GL_TEXTURE_2D);
   glRasterPos2i(0, 0);
   glBitmap(0, 0, 0, 0, static_cast<GLfloat>(x), static_cast<GLfloat>(-(y + rows)), nullptr);
   const HIMAGE transparency = KIMGetImageTransparentImageEx(strip);
@@ -327,6 +329,7 @@ HRESULT IrDrawContext_OGL::DrawImageFrame(HIMAGE strip, int frame, int x, int y,
     try {
       rgba.resize(static_cast<size_t>(frameWidth) * rows * 4);
     } catch (const std::bad_alloc&) {
+      glEnable(GL_TEXTURE_2D);
       return S_OK;
     }
     for (int row = 0; row < rows; ++row) {
@@ -349,6 +352,7 @@ HRESULT IrDrawContext_OGL::DrawImageFrame(HIMAGE strip, int frame, int x, int y,
     glDrawPixels(frameWidth, rows, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
     glDisable(GL_BLEND);
   }
+  glEnable(GL_TEXTURE_2D);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kba/kim.h"
+#include "kba/kim_transparency.h"
 #include "kba/runtime.h"
 #include "klu/editor/drawing_backends.h"
 #include "klu/editor/selection_outline.h"
@@ -107,6 +108,35 @@ class OutlineOverlay final : public IroBase {
   IrOutlineMask mask_;
 };
 
+// Frame 1 of a strip, drawn over the image through the strip's transparency.
+class StripOverlay final : public IroBase {
+ public:
+  StripOverlay(IrViewRenderer* renderer, HIMAGE strip) : IroBase(renderer, kIroKindFrame), strip_(strip) {}
+  HRESULT Draw(IrDrawContext* context, const RECT*, int count) override {
+    // Drawn once a frame, when asked for the first of its two lists (margins, then tiles): a
+    // second draw would blend the frame over itself.
+    if (++draws_ % 2 == 0 || count == 0) return S_OK;
+    return context->DrawImageFrame(strip_, 1, 60, 70, 40, 30);
+  }
+
+ private:
+  HIMAGE strip_;
+  int draws_ = 0;
+};
+
+// A strip of three 40 × 30 frames, its transparency running from clear to opaque.
+HIMAGE MakeStrip() {
+  const HIMAGE strip = KIMCreateImage(120, 30, 24);
+  const HIMAGE transparency = KIMCreateImage(120, 30, 8);
+  std::mt19937 random(9);
+  for (DWORD i = 0; i < KIMSizeImage(strip); ++i) KIMGetBits(strip)[i] = static_cast<BYTE>(random());
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 120; ++x) KIMGetBits(transparency)[y * KIMGetScanBytes(transparency) + x] = static_cast<BYTE>(x * 2 + y);
+  }
+  KIMSetImageTransparentEx(strip, transparency);
+  return strip;
+}
+
 class RendererOpenGl : public testing::Test {
  protected:
   void SetUp() override {
@@ -130,7 +160,7 @@ class RendererOpenGl : public testing::Test {
   // difference between the OpenGL frame and the GDI window.
   int Compare(const std::vector<uint8_t>& pixels, int width, int height, TIEImageBufferType type,
               const std::vector<uint8_t>& alpha, const RECT& image, const char* screenshot = nullptr,
-              const std::vector<uint8_t>& selection = {}) {
+              const std::vector<uint8_t>& selection = {}, HIMAGE strip = 0) {
     const TIEImageBufferType alpha_type = TIEBytesPerChannel(type) == 2 ? TIEImageBufferType_Gray16 : TIEImageBufferType_Gray8;
     TestDocument on_gl(pixels, width, height, type, alpha, alpha_type);
     TestDocument on_gdi(pixels, width, height, type, alpha, alpha_type);
@@ -142,6 +172,12 @@ class RendererOpenGl : public testing::Test {
       for (auto [window, document] : {std::pair{&gl_, &on_gl}, std::pair{&gdi_, &on_gdi}}) {
         EXPECT_EQ(document->Select(selection, width, height), S_OK);
         outlines.push_back(new OutlineOverlay(&window->renderer, document->Get(), window->Client(), image));
+        EXPECT_EQ(outlines.back()->Show(), S_OK);
+      }
+    }
+    if (strip) {
+      for (RendererWindow* window : {&gl_, &gdi_}) {
+        outlines.push_back(new StripOverlay(&window->renderer, strip));
         EXPECT_EQ(outlines.back()->Show(), S_OK);
       }
     }
@@ -191,6 +227,12 @@ TEST_F(RendererOpenGl, TheFrameEqualsTheGdiWindow) {
   EXPECT_LE(Compare(RandomBytes(120 * 80 * 3, 5), 120, 80, TIEImageBufferType_BGR8, {}, RECT{20, 15, 259, 174},
                     "editor_opengl_outline_frame", selection),
             1);
+  // An image frame drawn with its transparency over the image.
+  const HIMAGE strip = MakeStrip();
+  EXPECT_LE(Compare(RandomBytes(120 * 80 * 3, 8), 120, 80, TIEImageBufferType_BGR8, {}, RECT{20, 15, 139, 94}, nullptr,
+                    {}, strip),
+            1);
+  KIMDeleteImage(strip);
 }
 
 }  // namespace
