@@ -101,23 +101,22 @@ class IrDrawContext_OGL final : public IrDrawContextBase {
   }
 
   HRESULT DrawLine(int x1, int y1, int x2, int y2) override {
-    const float points[4] = {x1 + 0.5f, y1 + dy_ + 0.5f, x2 + 0.5f, y2 + dy_ + 0.5f};
-    Stroke(GL_LINES, points, 2);
+    std::vector<float> segments;
+    AddSegment(segments, x1, y1, x2, y2);
+    Stroke(GL_LINES, segments.data(), 2);
     return S_OK;
   }
 
+  // Each segment on its own, so that every one covers the pixels GDI's LineTo would.
   HRESULT DrawPolyline(const POINT* points, int count) override {
     if (!points) return E_INVALIDARG;
-    std::vector<float> vertices;
-    vertices.reserve(static_cast<size_t>(std::max(count, 0)) * 2);
-    for (int i = 0; i < count; ++i) {
-      vertices.push_back(points[i].x + 0.5f);
-      vertices.push_back(points[i].y + dy_ + 0.5f);
-    }
-    Stroke(GL_LINE_STRIP, vertices.data(), count);
+    std::vector<float> segments;
+    for (int i = 1; i < count; ++i) AddSegment(segments, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    Stroke(GL_LINES, segments.data(), static_cast<int>(segments.size() / 2));
     return S_OK;
   }
 
+  // The outline with inclusive corners: the four sides as GDI's Rectangle draws them.
   HRESULT DrawRectangle(int left, int top, int right, int bottom) override {
     if (fill_) {
       glDisable(GL_TEXTURE_2D);
@@ -125,9 +124,12 @@ class IrDrawContext_OGL final : public IrDrawContextBase {
       Quad(static_cast<float>(left), static_cast<float>(top + dy_), right + 1.0f, bottom + 1.0f + dy_);
       glEnable(GL_TEXTURE_2D);
     }
-    const float points[8] = {left + 1.0f, top + dy_ + 0.5f, right + 1.0f, top + dy_ + 0.5f,
-                             right + 0.5f, bottom + dy_ + 0.5f, left + 0.5f, bottom + dy_ + 0.5f};
-    Stroke(GL_LINE_LOOP, points, 4);
+    std::vector<float> segments;
+    AddSegment(segments, left, top, right + 1, top);
+    AddSegment(segments, right, top + 1, right, bottom + 1);
+    AddSegment(segments, left, bottom, right, bottom);
+    AddSegment(segments, left, top + 1, left, bottom);
+    Stroke(GL_LINES, segments.data(), static_cast<int>(segments.size() / 2));
     return S_OK;
   }
 
@@ -171,6 +173,17 @@ class IrDrawContext_OGL final : public IrDrawContextBase {
   HRESULT DrawImageFrame(HIMAGE strip, int frame, int x, int y, int frameWidth, int frameHeight) override;
 
  private:
+  // A segment from pixel (x1, y1) up to, not including, pixel (x2, y2), the way GDI draws it.
+  // OpenGL draws the pixels whose diamonds the segment leaves: an end point inside a diamond,
+  // away from its edges, keeps the start pixel and drops the end pixel whichever way the
+  // segment runs. Each end point therefore sits a quarter pixel short of the centre, against
+  // the direction of travel, and on the centre across it.
+  void AddSegment(std::vector<float>& segments, int x1, int y1, int x2, int y2) const {
+    const auto sign = [](int v) { return static_cast<float>((v > 0) - (v < 0)); };
+    const float ox = 0.5f - 0.25f * sign(x2 - x1), oy = 0.5f - 0.25f * sign(y2 - y1);
+    segments.insert(segments.end(), {x1 + ox, y1 + dy_ + oy, x2 + ox, y2 + dy_ + oy});
+  }
+
   void Stroke(GLenum mode, const float* points, int count) {
     StrokeWith([&] {
       glBegin(mode);

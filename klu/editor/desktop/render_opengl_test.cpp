@@ -3,7 +3,9 @@
 // rasteriser): the view renderer draws the same document into a window through OpenGL and
 // into another through GDI, and the frame read back with glReadPixels at the swap equals the
 // GDI window within one level: zoomed in with margins, 16-bit colour, and colour with alpha
-// over the checkerboard. A second paint draws the tiles from the textures kept per tile.
+// over the checkerboard, the hatched selection outline, an image frame with its transparency,
+// solid rectangles, lines and polylines. A second paint draws the tiles from the textures kept
+// per tile.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -124,6 +126,22 @@ class StripOverlay final : public IroBase {
   int draws_ = 0;
 };
 
+// Solid outlines: a rectangle with inclusive corners, lines without their end points, a polyline.
+class ShapesOverlay final : public IroBase {
+ public:
+  explicit ShapesOverlay(IrViewRenderer* renderer) : IroBase(renderer, kIroKindFrame) {}
+  HRESULT Draw(IrDrawContext* context, const RECT*, int) override {
+    context->SetStyle(5);
+    context->DrawRectangle(30, 25, 90, 60);
+    context->SetStyle(6);
+    context->DrawLine(100, 30, 180, 30);
+    context->DrawLine(110, 40, 110, 120);
+    const POINT path[] = {{130, 50}, {200, 50}, {200, 110}, {140, 110}};
+    context->DrawPolyline(path, 4);
+    return S_OK;
+  }
+};
+
 // A strip of three 40 × 30 frames, its transparency running from clear to opaque.
 HIMAGE MakeStrip() {
   const HIMAGE strip = KIMCreateImage(120, 30, 24);
@@ -160,7 +178,7 @@ class RendererOpenGl : public testing::Test {
   // difference between the OpenGL frame and the GDI window.
   int Compare(const std::vector<uint8_t>& pixels, int width, int height, TIEImageBufferType type,
               const std::vector<uint8_t>& alpha, const RECT& image, const char* screenshot = nullptr,
-              const std::vector<uint8_t>& selection = {}, HIMAGE strip = 0) {
+              const std::vector<uint8_t>& selection = {}, HIMAGE strip = 0, bool shapes = false) {
     const TIEImageBufferType alpha_type = TIEBytesPerChannel(type) == 2 ? TIEImageBufferType_Gray16 : TIEImageBufferType_Gray8;
     TestDocument on_gl(pixels, width, height, type, alpha, alpha_type);
     TestDocument on_gdi(pixels, width, height, type, alpha, alpha_type);
@@ -178,6 +196,12 @@ class RendererOpenGl : public testing::Test {
     if (strip) {
       for (RendererWindow* window : {&gl_, &gdi_}) {
         outlines.push_back(new StripOverlay(&window->renderer, strip));
+        EXPECT_EQ(outlines.back()->Show(), S_OK);
+      }
+    }
+    if (shapes) {
+      for (RendererWindow* window : {&gl_, &gdi_}) {
+        outlines.push_back(new ShapesOverlay(&window->renderer));
         EXPECT_EQ(outlines.back()->Show(), S_OK);
       }
     }
@@ -233,6 +257,10 @@ TEST_F(RendererOpenGl, TheFrameEqualsTheGdiWindow) {
                     {}, strip),
             1);
   KIMDeleteImage(strip);
+  // Solid rectangles, lines and polylines cover the same pixels.
+  EXPECT_LE(Compare(std::vector<uint8_t>(250 * 150 * 3, 200), 250, 150, TIEImageBufferType_BGR8, {}, RECT{0, 0, 249, 149},
+                    "editor_opengl_shapes_frame", {}, 0, true),
+            1);
 }
 
 }  // namespace
