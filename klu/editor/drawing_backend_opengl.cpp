@@ -148,7 +148,9 @@ class IrDrawContext_OGL final : public IrDrawContextBase {
     const bool fill = fill_;
     line_ = 1;
     fill_ = true;
-    DrawRectangle(x - 5, y + dy_ - 4, x + 3, y + dy_ + 4);
+    // The 9 × 9 square of the GDI handle: the outline now lies on the pixels GDI's does, so the
+    // square needs no shift of its own.
+    DrawRectangle(x - 4, y - 4, x + 4, y + 4);
     line_ = line;
     fill_ = fill;
     return S_OK;
