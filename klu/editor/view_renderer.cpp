@@ -7,6 +7,8 @@
 #include <new>
 
 #include "kba/tie_tiles.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -506,10 +508,14 @@ HRESULT IrViewRenderer::Paint(const RECT& update, HRGN updateRegion) {
   }
   surface_->EndFrame(update, std::exchange(*buffer.Out(), nullptr));
   if (xor_overlays && !floating_.empty()) {
+    // Without the paint's region the update rectangle clips: outside it the window still shows
+    // the overlays drawn before, which a second XOR would take away.
+    const HRGN clip = updateRegion ? nullptr : CreateRectRgn(update.left, update.top, update.right + 1, update.bottom + 1);
     HeldContext xor_context;
-    if (SUCCEEDED(surface_->GetXorContext(xor_context.Out(), updateRegion))) {
+    if (SUCCEEDED(surface_->GetXorContext(xor_context.Out(), updateRegion ? updateRegion : clip))) {
       for (IroBase* overlay : floating_) overlay->Draw(xor_context.Get(), &update, 1);
     }
+    if (clip) DeleteObject(clip);
   }
   if (surface_->IsMaskActive()) surface_->ClearMask();
   return S_OK;

@@ -259,7 +259,18 @@ TEST_F(ViewRenderer, AFloatingOverlayShownAndHiddenLeavesTheWindowAsItWas) {
   EXPECT_EQ(cursor->Hide(), S_OK);
   const HIMAGE hidden = window.Grab();
   EXPECT_TRUE(SamePixels(before, hidden));
-  for (HIMAGE i : {before, shown, hidden}) KIMDeleteImage(i);
+  // Shown again, a paint of part of the window keeps the overlay whole: outside the painted
+  // part it is not drawn a second time.
+  ASSERT_EQ(cursor->Show(), S_OK);
+  const HIMAGE shown_again = window.Grab();
+  EXPECT_TRUE(SamePixels(shown, shown_again));
+  const RECT part{0, 0, 29, 89};  // the overlay's left edge, not its right one
+  InvalidateRect(window.Hwnd(), &part, FALSE);
+  UpdateWindow(window.Hwnd());
+  const HIMAGE repainted = window.Grab();
+  EXPECT_TRUE(SamePixels(shown, repainted));
+  EXPECT_EQ(cursor->Hide(), S_OK);
+  for (HIMAGE i : {before, shown, hidden, shown_again, repainted}) KIMDeleteImage(i);
   cursor->Release();
 }
 
