@@ -205,6 +205,20 @@ extern "C" KPLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count) {
   });
 }
 
+extern "C" KPLATFORM_API BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD lines) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    if (!points || !counts || lines == 0) return false;
+    for (DWORD i = 0; i < lines; ++i) {
+      if (counts[i] < 2) return false;
+    }
+    for (DWORD i = 0; i < lines; ++i) {
+      kp::gdi::Stroke(context, kp::gdi::ToSurface(context, points, counts[i]), false);
+      points += counts[i];
+    }
+    return true;
+  });
+}
+
 extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
   return DrawOnDC(dc, [&](DeviceContext& context) {
     if (!points) return false;

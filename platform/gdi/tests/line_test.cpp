@@ -64,6 +64,21 @@ TEST(Lines, PolylineDrawsEveryJointOnceUnderXor) {
   EXPECT_FALSE(Polyline(canvas.dc(), path, 1));
 }
 
+TEST(Lines, PolyPolylineDrawsEachRunAsItsOwnPolyline) {
+  Canvas canvas(6, 5, kBlack);
+  SetROP2(canvas.dc(), R2_XORPEN);
+  Selected pen(canvas.dc(), CreatePen(PS_SOLID, 1, kWhite));
+  // Two runs that would join into a diagonal if they were one polyline.
+  const POINT points[] = {{0, 0}, {3, 0}, {5, 4}, {5, 1}, {1, 2}, {1, 5}};
+  const DWORD counts[] = {2, 2, 2};
+  ASSERT_TRUE(PolyPolyline(canvas.dc(), points, counts, 3));
+  EXPECT_EQ(canvas.Mask(), (Rows{"###...", "......", ".#...#", ".#...#", ".#...#"}));
+  const DWORD short_run[] = {2, 1};
+  EXPECT_FALSE(PolyPolyline(canvas.dc(), points, short_run, 2));
+  EXPECT_EQ(canvas.Mask(), (Rows{"###...", "......", ".#...#", ".#...#", ".#...#"})) << "nothing drawn";
+  EXPECT_FALSE(PolyPolyline(canvas.dc(), points, counts, 0));
+}
+
 TEST(Lines, PolylineToStartsAtAndMovesTheCurrentPosition) {
   Canvas canvas(6, 4);
   MoveToEx(canvas.dc(), 0, 0, nullptr);

@@ -221,6 +221,9 @@ extern "C" KPLATFORM_API BOOL LineTo(HDC dc, int x, int y);
 // not use or move the current position; PolylineTo starts at it and moves it to the last.
 extern "C" KPLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count);
 extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD count);
+// Polyline for each of `lines` point runs of counts[i] points (each at least 2), one after
+// another in `points`; FALSE, drawing nothing, for a run shorter than 2 or no runs.
+extern "C" KPLATFORM_API BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD lines);
 
 // Cubic curves from the current position through each triple of points (two control
 // points and an end), which becomes the current position; PolyBezier starts at its first
