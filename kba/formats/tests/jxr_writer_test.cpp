@@ -4,12 +4,14 @@
 // images; an embedded profile that exiftool finds; refused depths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jxr_codec.h"
+#include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/jxr_test_support.h"
 #include "kba/kim/load_context.h"
 #include "tests/support/started_library.h"
@@ -152,6 +154,36 @@ TEST_F(JxrWriter, LargeImagesGetAPreviewBlock) {
   const std::vector<Directory> one = Directories(Save(&KimSaveHDPToStream, square.Get(), 90));
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].imageType, -1);
+}
+
+// The preview of a photo is the photo resampled into its box as ImageMagick's -resize makes
+// it, within what the sharpening and the preview's coarse coding change (PSNR 28.3 dB for
+// both formats); a preview of the wrong part, flipped or with its channels swapped stays far
+// below.
+TEST_F(JxrWriter, ThePreviewIsThePhotoResizedAsImageMagickResizesIt) {
+  const fs::path folder = MakeTempDir();
+  WriteFileBytes(folder / "photo.ppm", jpeg_test::PnmFile(jpeg_test::PhotoPicture(1000, 700)));
+  RunShell(folder, "convert photo.ppm -resize 160x120 ref.ppm");
+  const jpeg_test::RawImage reference = jpeg_test::ParsePnm(ReadFileBytes(folder / "ref.ppm"));
+  ASSERT_EQ(reference.width, 160);
+  ASSERT_EQ(reference.height, 112);
+  const KimImageRef photo(KimLoadImageFromFileW((folder / "photo.ppm").wstring().c_str(), 0, 0, KIMLOAD_PIXELS,
+                                                nullptr, nullptr, nullptr));
+  ASSERT_TRUE(photo);
+  for (const auto& [writer, reader] : {std::pair{&KimSaveJXRToStream, &KimLoadJXRFromStream},
+                                       std::pair{&KimSaveHDPToStream, &KimLoadHDPFromStream}}) {
+    const std::string file = Save(writer, photo.Get(), 90);
+    ReaderResult preview;
+    preview.context.width = 100;
+    preview.context.height = 100;
+    ReadWith(reader, file, preview, KIMLOAD_PREVIEW | KIMLOAD_PIXELS);
+    ASSERT_EQ(preview.code, kKbaOk);
+    ASSERT_EQ(KIMWidth(preview.image()), 160);
+    ASSERT_EQ(KIMHeight(preview.image()), 112);
+    const double psnr = jpeg_test::Psnr(jpeg_test::ImagePixels(preview.image()), reference);
+    EXPECT_GT(psnr, 27.0);
+    std::printf("preview against ImageMagick -resize: %.1f dB\n", psnr);
+  }
 }
 
 TEST_F(JxrWriter, AnEmbeddedProfileReadsBackInExiftool) {
