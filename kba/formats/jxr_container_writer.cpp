@@ -185,7 +185,10 @@ int32_t JxrWriteBlock(CodecStream& stream, int64_t container_start, HIMAGE image
   CopiedEntry model;
   if (exif_data) {
     KimExifCompleteFromInfo(image);
-    exif_data->SerializeExifIFD(exif.bytes, static_cast<uint32_t>(p + 20));
+    // The container is little-endian, whatever order the EXIF block came in.
+    CExifData little_endian(*exif_data);
+    little_endian.main().SetByteOrder(false);
+    little_endian.SerializeExifIFD(exif.bytes, static_cast<uint32_t>(p + 20));
     make.entry = exif_data->main().Find(kJxrTagMake);
     model.entry = exif_data->main().Find(kJxrTagModel);
   }

@@ -206,6 +206,25 @@ TEST_F(JxrWriter, AnEmbeddedProfileReadsBackInExiftool) {
   KimFreeLoadContextData(&result.context);
 }
 
+// The container is little-endian: the EXIF block of a big-endian JPEG file (as exiftool
+// writes one) is written in the container's order, and exiftool reads its values.
+TEST_F(JxrWriter, ExifFromABigEndianFileReadsBackInExiftool) {
+  const fs::path folder = MakeTempDir();
+  RunShell(folder, "convert -size 40x30 xc:teal e.jpg && "
+                   "exiftool -q -overwrite_original -ExposureTime=1/50 -ISO=200 -Make=Cam e.jpg");
+  const KimImageRef image(KimLoadImageFromFileW((folder / "e.jpg").wstring().c_str(), 0, 0,
+                                                KIMLOAD_PIXELS | KIMLOAD_METADATA, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  for (const auto& [name, writer] : {std::pair{"out.jxr", &KimSaveJXRToStream}, std::pair{"out.wdp", &KimSaveHDPToStream}}) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(folder / name, Save(writer, image.Get(), 80));
+    const auto run = kelvo::test::RunProgram(ReferenceTool("exiftool"), {"-s3", "-n", "-ExifIFD:ExposureTime",
+                                                                          "-ExifIFD:ISO", "-IFD0:Make",
+                                                                          (folder / name).string()});
+    EXPECT_EQ(run.out, "0.02\n200\nCam\n") << run.err;
+  }
+}
+
 TEST_F(JxrWriter, TheBitmapCoreSavesBothFormatsByName) {
   const fs::path folder = MakeTempDir();
   KimImageRef image(Pattern(45, 35, 24));
