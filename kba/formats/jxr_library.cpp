@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -238,14 +239,18 @@ class Descriptor {
 };
 
 // The decoder program beside the module that holds this code: the support library among the
-// programs, or a test or benchmark program that holds the library's objects itself.
+// programs, or a test or benchmark program that holds the library's objects itself (whose
+// name may be relative to a folder the process has left: its file is asked for then).
 std::string DecoderProgram() {
   if (!g_decoder_for_tests.empty()) return g_decoder_for_tests;
   Dl_info module{};
-  if (!dladdr(reinterpret_cast<void*>(&JxrDecodeRows), &module) || !module.dli_fname) return kDecoderProgram;
-  const std::string path = module.dli_fname;
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? kDecoderProgram : path.substr(0, slash + 1) + kDecoderProgram;
+  std::filesystem::path path;
+  if (dladdr(reinterpret_cast<void*>(&JxrDecodeRows), &module) && module.dli_fname) path = module.dli_fname;
+  if (!path.is_absolute()) {
+    std::error_code error;
+    path = std::filesystem::read_symlink("/proc/self/exe", error);
+  }
+  return (path.parent_path() / kDecoderProgram).string();
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, int64_t count) {
