@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jxr_decode_request.h"
@@ -233,6 +234,7 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -274,7 +276,7 @@ int CodestreamFile(CodecStream& stream, int64_t offset) {
     if (!WriteAll(file.Get(), chunk.data(), got)) return -1;
   }
   if (fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return -1;
-  return dup(file.Get());
+  return file.Release();
 }
 
 // A memory file of `length` zero bytes whose size no one can change; -1 on failure.
@@ -282,7 +284,7 @@ int RowsFile(int64_t length) {
   Descriptor file(memfd_create("jxr-rows", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (file.Get() < 0 || ftruncate(file.Get(), length) != 0) return -1;
   if (fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) return -1;
-  return dup(file.Get());
+  return file.Release();
 }
 
 // Decodes the codestream at `offset` in the decoder program into `length` bytes of rows
