@@ -190,7 +190,8 @@ bool JxrRows::Map(int fd, int64_t length) {
 }
 
 bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInfo& info) {
-  // Without jxrlib no codestream is read; its decoding, in a child, needs the table loaded here.
+  // Without jxrlib no codestream is read: its header is read through it here, and the decoder
+  // program that decodes the pixels links it.
   if (!Jxr()) return false;
   uint8_t header[12];
   stream.SeekTo(offset);
