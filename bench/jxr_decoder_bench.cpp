@@ -2,9 +2,11 @@
 // Decodes 100 photo-like JPEG XR files, one decoder process each on both sides: the JPEG XR
 // reader, whose codestream goes to the decoder program and whose rows come back from it,
 // writing each photo as a PPM file, beside JxrDecApp decoding the same files into PPM files.
+// The time of our side counts from opening the file to the PPM written.
 // Run from the optimised build: build-release/bench/jxr_decoder_bench.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,30 +45,32 @@ const std::vector<std::filesystem::path>& Photos() {
 
 constexpr ProcessDecoder kDecoder = {"jpegxr", &KimLoadJXRFromStream, KIMLOAD_PIXELS, &WriteRgbPpm};
 
-void DecoderProgram(benchmark::State& state) {
-  const auto out = BenchFolder() / "ours.ppm";
+// Each photo through both in turn, so that a machine whose load changes during the run weighs
+// on both alike: the counters give each side's time for the 100 photos and their ratio.
+void DecoderProgramBesideJxrDecApp(benchmark::State& state) {
+  const auto ours = BenchFolder() / "ours.ppm";
+  const std::string theirs = (BenchFolder() / "jxr.ppm").string();
   const std::vector<std::filesystem::path>& photos = Photos();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration our_time{}, their_time{};
   for (auto _ : state) {
     for (const auto& photo : photos) {
-      if (!DecodeToFile(kDecoder, photo, out)) state.SkipWithError("decoding failed");
+      const auto start = Clock::now();
+      if (!DecodeToFile(kDecoder, photo, ours)) state.SkipWithError("decoding failed");
+      const auto between = Clock::now();
+      if (!RunReference({"JxrDecApp", "-i", photo.string(), "-o", theirs})) state.SkipWithError("JxrDecApp failed");
+      our_time += between - start;
+      their_time += Clock::now() - between;
     }
   }
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(our_time).count() / rounds;
+  state.counters["JxrDecApp_ms"] = std::chrono::duration<double, std::milli>(their_time).count() / rounds;
+  state.counters["ratio"] = std::chrono::duration<double>(our_time) / std::chrono::duration<double>(their_time);
   state.counters["photos"] = kPhotos;
 }
 
-void JxrDecApp(benchmark::State& state) {
-  const std::string out = (BenchFolder() / "jxr.ppm").string();
-  const std::vector<std::filesystem::path>& photos = Photos();
-  for (auto _ : state) {
-    for (const auto& photo : photos) {
-      if (!RunReference({"JxrDecApp", "-i", photo.string(), "-o", out})) state.SkipWithError("JxrDecApp failed");
-    }
-  }
-  state.counters["photos"] = kPhotos;
-}
-
-BENCHMARK(DecoderProgram)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(6));
-BENCHMARK(JxrDecApp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(6));
+BENCHMARK(DecoderProgramBesideJxrDecApp)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(12));
 
 }  // namespace
 
