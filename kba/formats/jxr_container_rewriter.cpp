@@ -237,10 +237,12 @@ int32_t Rewrite(tagSTREAMCB* input, tagSTREAMCB* output, const Operation& operat
 
 }  // namespace
 
-int32_t KimHDPReplaceMetadata(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image) {
-  return Rewrite(input, output, [image](Directories& directories) -> int32_t {
+int32_t KimHDPReplaceMetadata(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image,
+                              std::span<const uint16_t> dropped) {
+  return Rewrite(input, output, [image, dropped](Directories& directories) -> int32_t {
     if (directories.empty()) return kKbaFailed;
     DirectoryRecord& first = directories.front();
+    for (const uint16_t tag : dropped) RemoveTag(first, tag);
     RemoveTag(first, kJxrTagXmp);
     if (KimXMPData* packet = image ? KimGetImageXMPData(image) : nullptr) {
       std::vector<uint8_t> bytes;
@@ -263,6 +265,8 @@ int32_t KimHDPReplaceMetadata(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE im
     if (const CVirtualIFD* sub = exif->main().Sub(kJxrTagExif)) {
       std::unique_ptr<CVirtualIFD> copy = sub->Clone();
       if (!copy) return kKbaOutOfMemory;
+      // The container is little-endian, whatever order the EXIF block came in.
+      copy->SetByteOrder(false);
       copy->entry = {kJxrTagExif, kJxrTypeLong, 1, 0};
       first.subDirectories.push_front(std::move(copy));
     }

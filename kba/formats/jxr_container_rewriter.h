@@ -7,14 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "kba/kim.h"
 
 struct tagSTREAMCB;
 
 // Puts the image's XMP packet, EXIF data, Make and Model into the container; without an image
-// removes them and the padding. Answers 0 or a KbaError (also as the thread's error code).
-int32_t KimHDPReplaceMetadata(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image);
+// removes them and the padding. The entries of the first directory with a tag of `dropped` go
+// as well. Answers 0 or a KbaError (also as the thread's error code).
+int32_t KimHDPReplaceMetadata(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image,
+                              std::span<const uint16_t> dropped = {});
 // Embeds the profile (its size from its header), or removes the embedded one when `profile`
 // is null; with `keep` an embedded profile stays as it is.
 int32_t KimHDPSetICCProfile(tagSTREAMCB* input, tagSTREAMCB* output, const BYTE* profile, bool keep);

@@ -19,6 +19,7 @@
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/xmp_record_access.h"
+#include "kba/kim_batch_steps.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_png.h"
@@ -39,6 +40,9 @@ constexpr int kPreviewThreshold = 800;
 constexpr int kPreviewWidth = 160;
 constexpr int kPreviewHeight = 120;
 constexpr int kPreviewQuantisation = 25;
+// The preview fits into its box (the resize's fit rule) by supersampling.
+constexpr uint32_t kFitIntoBox = 1;
+constexpr uint32_t kPreviewResampling = 3;
 
 // The alpha image that the JPEG XR block codes: 8 bits beside a 24-bit image, 16 beside a
 // 48-bit one; 1-bit masks are left out.
@@ -181,7 +185,10 @@ int32_t JxrWriteBlock(CodecStream& stream, int64_t container_start, HIMAGE image
   CopiedEntry model;
   if (exif_data) {
     KimExifCompleteFromInfo(image);
-    exif_data->SerializeExifIFD(exif.bytes, static_cast<uint32_t>(p + 20));
+    // The container is little-endian, whatever order the EXIF block came in.
+    CExifData little_endian(*exif_data);
+    little_endian.main().SetByteOrder(false);
+    little_endian.SerializeExifIFD(exif.bytes, static_cast<uint32_t>(p + 20));
     make.entry = exif_data->main().Find(kJxrTagMake);
     model.entry = exif_data->main().Find(kJxrTagModel);
   }
@@ -262,65 +269,6 @@ int32_t JxrWriteBlock(CodecStream& stream, int64_t container_start, HIMAGE image
 
 namespace {
 
-// A pixel as 16-bit red, green and blue, whatever the image's depth.
-void ReadRgb16(HIMAGE image, const RGBQUAD* table, int64_t x, const BYTE* row, uint32_t rgb[3]) {
-  switch (KIMbpp(image)) {
-    case 8: {
-      const RGBQUAD& entry = table[row[x]];
-      rgb[0] = entry.rgbRed * 257u;
-      rgb[1] = entry.rgbGreen * 257u;
-      rgb[2] = entry.rgbBlue * 257u;
-      return;
-    }
-    case 16: rgb[0] = rgb[1] = rgb[2] = LoadLE16(row + 2 * x); return;
-    case 48:
-      for (int c = 0; c < 3; ++c) rgb[c] = LoadLE16(row + 6 * x + 2 * (2 - c));
-      return;
-    default:
-      for (int c = 0; c < 3; ++c) rgb[c] = row[3 * x + 2 - c] * 257u;
-      return;
-  }
-}
-
-// Averages the source pixels under each preview pixel.
-void Shrink(HIMAGE source, HIMAGE preview) {
-  const int64_t width = KIMWidth(source);
-  const int64_t height = KIMHeight(source);
-  const int64_t preview_width = KIMWidth(preview);
-  const int64_t preview_height = KIMHeight(preview);
-  const bool deep = KIMbpp(preview) == 48;
-  const RGBQUAD* table = KIMbpp(source) == 8 ? KimColorTable(KIMGetBitmapInfoHeader(source)) : nullptr;
-  std::vector<uint64_t> sums(static_cast<size_t>(preview_width) * 3);
-  for (int64_t py = 0; py < preview_height; ++py) {
-    std::fill(sums.begin(), sums.end(), 0);
-    const int64_t y0 = py * height / preview_height;
-    const int64_t y1 = std::max(y0 + 1, (py + 1) * height / preview_height);
-    for (int64_t y = y0; y < y1; ++y) {
-      const BYTE* row = ScanLine(source, y);
-      for (int64_t x = 0; x < width; ++x) {
-        uint32_t rgb[3];
-        ReadRgb16(source, table, x, row, rgb);
-        const int64_t px = x * preview_width / width;
-        for (int c = 0; c < 3; ++c) sums[static_cast<size_t>(3 * px + c)] += rgb[c];
-      }
-    }
-    BYTE* out = KIMGetBits(preview) + (preview_height - 1 - py) * static_cast<int64_t>(KIMGetScanBytes(preview));
-    for (int64_t px = 0; px < preview_width; ++px) {
-      const int64_t x0 = (px * width + preview_width - 1) / preview_width;
-      const int64_t x1 = ((px + 1) * width + preview_width - 1) / preview_width;
-      const uint64_t count = static_cast<uint64_t>(std::max<int64_t>(x1 - x0, 1) * (y1 - y0));
-      for (int c = 0; c < 3; ++c) {
-        const uint64_t mean = (sums[static_cast<size_t>(3 * px + c)] + count / 2) / count;
-        if (deep) {
-          StoreLE16(out + 6 * px + 2 * (2 - c), static_cast<uint16_t>(mean));
-        } else {
-          out[3 * px + 2 - c] = static_cast<BYTE>((mean + 128) / 257);
-        }
-      }
-    }
-  }
-}
-
 // The preview of an image wider or taller than 800 pixels: at most 160 x 120, composed onto
 // white for JPEG XR, in sRGB, without profile and EXIF data, sharpened when much smaller.
 KimImageRef MakePreview(HIMAGE image, JxrFlavour flavour) {
@@ -334,19 +282,21 @@ KimImageRef MakePreview(HIMAGE image, JxrFlavour flavour) {
   const int width = KIMWidth(source);
   const int height = KIMHeight(source);
   if (width <= kPreviewThreshold && height <= kPreviewThreshold) return KimImageRef();
-  const double scale = std::min(static_cast<double>(kPreviewWidth) / width, static_cast<double>(kPreviewHeight) / height);
-  const int preview_width = std::max(1, static_cast<int>(std::lround(width * scale)));
-  const int preview_height = std::max(1, static_cast<int>(std::lround(height * scale)));
-  KimImageRef preview(
-      KIMCreateImageFast(preview_width, preview_height, static_cast<WORD>(KIMbpp(source) > 24 ? 48 : 24), 0, nullptr));
-  if (!preview) return KimImageRef();
-  Shrink(source, preview.Get());
-  int size = 0;
-  if (BYTE* profile = KimICMGetImageICCProfile(image, size); profile && size > 0) {
-    KimICMSetImageICCProfile(preview.Get(), KIM_ICM_EMBEDDED, profile, size, 1);
-    KimICMConvertImageToSpace(preview.Get(), KIM_ICM_TARGET_SRGB);
-    KimDeleteImageICCProfile(preview.Get());
+  uint32_t preview_width = kPreviewWidth;
+  uint32_t preview_height = kPreviewHeight;
+  if (!KimConvertResize(source, 0, preview_width, preview_height, kFitIntoBox, kPreviewResampling, 0, 0)) {
+    return KimImageRef();
   }
+  KimImageRef preview(KIMCreateImageFast(static_cast<int>(preview_width), static_cast<int>(preview_height),
+                                         static_cast<WORD>(KIMbpp(source) > 24 ? 48 : 24), 0, nullptr));
+  if (!preview ||
+      !KimConvertResize(source, preview.Get(), preview_width, preview_height, kFitIntoBox, kPreviewResampling, 0, 0)) {
+    return KimImageRef();
+  }
+  // The resize carries the source's profile and metadata over: the preview keeps neither.
+  KimICMConvertImageToSpace(preview.Get(), KIM_ICM_TARGET_SRGB);
+  KimDeleteImageICCProfile(preview.Get());
+  KimDropExifAndSpecialData(preview.Get(), 0);
   const double s = std::min(static_cast<double>(preview_width) / width, static_cast<double>(preview_height) / height);
   const double h = 1.5 * s * s;
   if (h < 0.75) KimAIPSharpen(preview.Get(), 1.5 - 2 * h, 0, 0, nullptr, nullptr);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/formats/jxr_library.h"
 
-#include <signal.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +12,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "kba/formats/codec_stream.h"
+#include "kba/formats/jxr_decode_request.h"
 
 #define __ANSI__
 #define DISABLE_PERF_MEASUREMENT
@@ -23,7 +30,9 @@
 #undef FailIf
 #undef Report
 
+#include "platform/win/debug_output.h"
 #include "platform/win/library_functions.h"
+#include "platform/win/quiet_spawn.h"
 
 namespace {
 
@@ -168,13 +177,21 @@ void JxrUnmap::operator()(uint8_t* bytes) const { munmap(bytes, length); }
 
 void JxrRows::Allocate(int64_t length) {
   const auto size = static_cast<size_t>(std::max<int64_t>(length, 1));
-  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   bytes = std::unique_ptr<uint8_t[], JxrUnmap>(static_cast<uint8_t*>(mapped), JxrUnmap{size});
 }
 
+bool JxrRows::Map(int fd, int64_t length) {
+  void* mapped = mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapped == MAP_FAILED) return false;
+  bytes = std::unique_ptr<uint8_t[], JxrUnmap>(static_cast<uint8_t*>(mapped), JxrUnmap{static_cast<size_t>(length)});
+  return true;
+}
+
 bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInfo& info) {
-  // Without jxrlib no codestream is read; its decoding, in a child, needs the table loaded here.
+  // Without jxrlib no codestream is read: its header is read through it here, and the decoder
+  // program that decodes the pixels links it.
   if (!Jxr()) return false;
   uint8_t header[12];
   stream.SeekTo(offset);
@@ -202,77 +219,113 @@ int64_t JxrRowBufferBytes(int64_t width, int64_t height, int bits_per_pixel) {
 
 namespace {
 
-// The bytes of the stream from `offset` to its end.
-std::vector<uint8_t> ReadToEnd(CodecStream& stream, int64_t offset) {
-  const int64_t length = stream.BytesAfter(offset);
-  std::vector<uint8_t> bytes;
+constexpr int64_t kDefaultTimeLimitMs = 60000;
+constexpr char kDecoderProgram[] = "jxrdecode";
+
+// Set by tests only, before any decoding.
+std::string g_decoder_for_tests;
+int64_t g_time_limit_for_tests = 0;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// The decoder program beside the module that holds this code: the support library among the
+// programs, or a test or benchmark program that holds the library's objects itself (whose
+// name may be relative to a folder the process has left: its file is asked for then).
+std::string DecoderProgram() {
+  if (!g_decoder_for_tests.empty()) return g_decoder_for_tests;
+  Dl_info module{};
+  std::filesystem::path path;
+  if (dladdr(reinterpret_cast<void*>(&JxrDecodeRows), &module) && module.dli_fname) path = module.dli_fname;
+  if (!path.is_absolute()) {
+    std::error_code error;
+    path = std::filesystem::read_symlink("/proc/self/exe", error);
+  }
+  return (path.parent_path() / kDecoderProgram).string();
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, int64_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, static_cast<size_t>(count));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= written;
+  }
+  return true;
+}
+
+// A sealed memory file with the bytes of the stream from `offset` to its end; -1 on failure.
+int CodestreamFile(CodecStream& stream, int64_t offset) {
+  Descriptor file(memfd_create("jxr-codestream", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (file.Get() < 0) return -1;
   stream.SeekTo(offset);
-  if (length >= 0) {
-    bytes.resize(static_cast<size_t>(length));
-    bytes.resize(static_cast<size_t>(stream.ReadSome(bytes.data(), length)));
-    return bytes;
+  std::vector<uint8_t> chunk(1 << 20);
+  for (int64_t got = 0; (got = stream.ReadSome(chunk.data(), static_cast<int64_t>(chunk.size()))) > 0;) {
+    if (!WriteAll(file.Get(), chunk.data(), got)) return -1;
   }
-  uint8_t chunk[1 << 16];
-  for (int64_t got = 0; (got = stream.ReadSome(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-  return bytes;
+  if (fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return -1;
+  return file.Release();
 }
 
-// The decoding itself, in the child: from the codestream in memory into the shared target.
-bool DecodeInChild(std::vector<uint8_t>& codestream, const JxrRowLayout& layout, const JxrCodestreamInfo& info,
-                   int64_t width, int64_t height, uint8_t* target, int64_t stride, bool bottom_up) {
-  WMPStream* source = nullptr;
-  if (Jxr()->CreateWS_Memory(&source, codestream.data(), codestream.size()) != WMP_errSuccess) return false;
-  CWMImageInfo image{};
-  CWMIStrCodecParam codec{};
-  codec.pWStream = source;
-  codec.sbSubband = SB_ALL;
-  if (Jxr()->ImageStrDecGetInfo(&image, &codec) != ICERR_OK) return false;
-  source->SetPos(source, 0);
-  image.cfColorFormat = static_cast<COLORFORMAT>(layout.colour);
-  image.bdBitDepth = static_cast<BITDEPTH_BITS>(layout.depth);
-  image.cBitsPerUnit = static_cast<size_t>(layout.bitsPerPixel);
-  image.bRGB = layout.rgbOrder ? TRUE : FALSE;
-  image.cROILeftX = 0;
-  image.cROITopY = 0;
-  image.cROIWidth = static_cast<size_t>(info.width);
-  image.cROIHeight = static_cast<size_t>(info.height);
-  image.cThumbnailWidth = static_cast<size_t>(width);
-  image.cThumbnailHeight = static_cast<size_t>(height);
-  image.oOrientation = bottom_up ? O_FLIPV : O_NONE;
-  codec.uAlphaMode = layout.withAlpha ? 2 : 0;
-  CTXSTRCODEC context = nullptr;
-  if (Jxr()->ImageStrDecInit(&image, &codec, &context) != ICERR_OK || !context) return false;
-  CWMImageBufferInfo buffer{};
-  buffer.pv = target;
-  buffer.cLine = static_cast<size_t>(height);
-  buffer.cbStride = static_cast<size_t>(stride);
-  buffer.uiFirstMBRow = 0;
-  buffer.uiLastMBRow = static_cast<unsigned>((info.height + 15) / 16);
-  size_t decoded = 0;
-  return Jxr()->ImageStrDecDecode(context, &buffer, &decoded) == ICERR_OK;
+// A memory file of `length` zero bytes whose size no one can change; -1 on failure.
+int RowsFile(int64_t length) {
+  Descriptor file(memfd_create("jxr-rows", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (file.Get() < 0 || ftruncate(file.Get(), length) != 0) return -1;
+  if (fcntl(file.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) return -1;
+  return file.Release();
 }
 
-// Decodes the codestream at `offset` into `target` (shared memory holding the output size, rows
-// `stride` bytes apart; bottom-up rows are written last row first) in a child process, which
-// ends without cleaning up: the process holds nothing else of ours.
-int DecodeInto(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, const JxrCodestreamInfo& info,
-               int64_t width, int64_t height, uint8_t* target, int64_t stride, bool bottom_up) {
-  std::vector<uint8_t> codestream = ReadToEnd(stream, offset);
-  const pid_t child = fork();
-  if (child < 0) return WMP_errFail;
-  if (child == 0) {
-    // A fault ends the child quietly; the parent sees it in the exit status.
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
-    _exit(DecodeInChild(codestream, layout, info, width, height, target, stride, bottom_up) ? 0 : 1);
+// Decodes the codestream at `offset` in the decoder program into `length` bytes of rows
+// (`request.stride` bytes apart; bottom-up rows are written last row first), mapped into
+// `rows` once the program has ended well and the rows still have their size. A program that
+// fails, faults or outlives the time limit (killed then) makes the decoding fail.
+int DecodeInto(CodecStream& stream, int64_t offset, const JxrDecodeRequest& request, int64_t length, JxrRows& rows) {
+  const Descriptor codestream(CodestreamFile(stream, offset));
+  const Descriptor output(RowsFile(length));
+  if (codestream.Get() < 0 || output.Get() < 0) return WMP_errOutOfMemory;
+  std::vector<std::string> arguments = JxrRequestArguments(request);
+  arguments.insert(arguments.begin(), DecoderProgram());
+  const std::optional<pid_t> child = kp::SpawnQuiet(arguments, output.Get(), codestream.Get());
+  if (!child) {
+    OutputDebugStringA(("The JPEG XR decoder program " + arguments.front() + " could not be started\n").c_str());
+    return WMP_errFail;
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return WMP_errFail;
+  const int64_t limit = g_time_limit_for_tests > 0 ? g_time_limit_for_tests : kDefaultTimeLimitMs;
+  const std::optional<int> status = kp::WaitOrKill(*child, limit);
+  if (!status) {
+    OutputDebugStringA(("The JPEG XR decoder program was stopped after " + std::to_string(limit) + " ms\n").c_str());
+    return kJxrDecodeTimedOut;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : WMP_errFail;
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return WMP_errFail;
+  struct stat info {};
+  if (fstat(output.Get(), &info) != 0 || info.st_size != length) return WMP_errFail;
+  return rows.Map(output.Get(), length) ? 0 : WMP_errOutOfMemory;
+}
+
+JxrDecodeRequest RequestOf(const JxrRowLayout& layout, int64_t width, int64_t height, int64_t stride, bool bottom_up) {
+  return {static_cast<int>(layout.colour), static_cast<int>(layout.depth), layout.bitsPerPixel, layout.rgbOrder,
+          layout.withAlpha, width, height, stride, bottom_up};
 }
 
 }  // namespace
+
+void JxrSetDecoderForTests(const std::string& program, int64_t time_limit_ms) {
+  g_decoder_for_tests = program;
+  g_time_limit_for_tests = time_limit_ms;
+}
 
 int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, bool quarter, JxrRows& rows,
                   const std::function<void(int64_t, int64_t, int64_t)>& check_size) {
@@ -282,11 +335,13 @@ int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layou
   const int64_t height = quarter ? (info.height + 3) / 4 : info.height;
   const int64_t bytes = JxrRowBufferBytes(width, height, layout.bitsPerPixel);
   check_size(width, height, bytes);
-  rows.Allocate(bytes);
+  const int64_t stride = AlignedStride(PaddedToBlocks(width), layout.bitsPerPixel);
+  const int code = DecodeInto(stream, offset, RequestOf(layout, width, height, stride, false), bytes, rows);
+  if (code != 0) return code;
   rows.width = width;
   rows.height = height;
-  rows.stride = AlignedStride(PaddedToBlocks(width), layout.bitsPerPixel);
-  return DecodeInto(stream, offset, layout, info, width, height, rows.bytes.get(), rows.stride, false);
+  rows.stride = stride;
+  return 0;
 }
 
 int JxrDecodeIntoImage(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, int64_t width, int64_t height,
@@ -294,10 +349,9 @@ int JxrDecodeIntoImage(CodecStream& stream, int64_t offset, const JxrRowLayout& 
   JxrCodestreamInfo info;
   if (!JxrReadCodestreamInfo(stream, offset, info)) return WMP_errUnsupportedFormat;
   if (info.width != width || info.height != height) return WMP_errFail;
-  JxrRows shared;
-  shared.Allocate(stride * height);
-  const int code = DecodeInto(stream, offset, layout, info, width, height, shared.bytes.get(), stride, true);
-  if (code == 0) std::memcpy(bits, shared.bytes.get(), static_cast<size_t>(stride * height));
+  JxrRows decoded;
+  const int code = DecodeInto(stream, offset, RequestOf(layout, width, height, stride, true), stride * height, decoded);
+  if (code == 0) std::memcpy(bits, decoded.bytes.get(), static_cast<size_t>(stride * height));
   return code;
 }
 

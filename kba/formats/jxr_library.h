@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CodecStream;
@@ -60,8 +61,8 @@ struct JxrRowLayout {
   bool withAlpha = false; // the alpha plane is decoded into, or encoded from, the last channel
 };
 
-// Decoded rows, top row first, `stride` bytes apart, in memory shared with the process that
-// decoded them (see JxrDecodeRows).
+// Decoded rows, top row first, `stride` bytes apart, in the memory file the decoder program
+// wrote them into (see JxrDecodeRows).
 struct JxrUnmap {
   size_t length = 0;
   void operator()(uint8_t* bytes) const;
@@ -75,6 +76,8 @@ struct JxrRows {
 
   // Maps `length` zeroed bytes (page-aligned).
   void Allocate(int64_t length);
+  // Maps the first `length` bytes of the file; false when it cannot.
+  bool Map(int fd, int64_t length);
   const uint8_t* Row(int64_t y) const { return bytes.get() + y * stride; }
 };
 
@@ -84,14 +87,25 @@ bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInf
 // The size of the buffer that JxrDecodeRows fills for an output of width x height pixels.
 int64_t JxrRowBufferBytes(int64_t width, int64_t height, int bits_per_pixel);
 
+// The answer of a decoding whose program did not end within the time limit and was stopped.
+constexpr int kJxrDecodeTimedOut = -1000;
+
 // Decodes the codestream at `offset` into rows of `layout`; with `quarter` the decoder's
 // quarter-size output ((width + 3) / 4 x (height + 3) / 4). Answers 0 or jxrlib's negative
 // code. `check_size` sees the output size and bytes first and may raise to refuse them.
-// jxrlib faults on some damaged codestreams, so it decodes in a child process of its own, from
-// a copy of the codestream into memory shared with this one; a child that faults or fails
-// makes the decoding fail (WMP_errFail).
+// jxrlib faults on some damaged codestreams and allocates freely, so it decodes in the decoder
+// program (jxrdecode, beside the module that holds this code), started anew for each
+// codestream: the codestream goes to it in a memory file, and the rows come back in another
+// whose size it cannot change. A program that fails or faults makes the decoding fail
+// (WMP_errFail); one still running after the time limit (a minute) is killed, and the
+// decoding answers kJxrDecodeTimedOut.
 int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, bool quarter, JxrRows& rows,
                   const std::function<void(int64_t width, int64_t height, int64_t bytes)>& check_size);
+
+// For tests: the decoder program to start instead of the one beside the module, and the time
+// limit in milliseconds instead of a minute (each unchanged when empty or 0). Set before any
+// decoding.
+void JxrSetDecoderForTests(const std::string& program, int64_t time_limit_ms);
 
 // Decodes the codestream at `offset`, which must be of width x height pixels, into an image's
 // bottom-up rows (`bits` is the bottom row, first in memory; rows `stride` bytes apart), as

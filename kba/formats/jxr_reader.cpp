@@ -38,6 +38,8 @@ int SampleBits(JxrDepth depth) {
 void ReportFailure(int code, bool alpha_plane) {
   if (code == kKbaCancelled) {
     std::fputs("JPEG XR load was user interrupted\n", stderr);
+  } else if (code == kJxrDecodeTimedOut) {
+    std::fputs("JPEG XR decoding did not end within its time limit and was stopped\n", stderr);
   } else if (code == -2 && !alpha_plane) {
     std::fputs("No valid magic number. Not an JPEG XR container or bitstream.\n", stderr);
   } else {

@@ -2,41 +2,20 @@
 #include "kba/media/ghostscript.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "kba/kim_codecs.h"
 #include "kba/kim_loading.h"
-#include "platform/win/clock.h"
 #include "platform/win/quiet_spawn.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 
 namespace {
-
-constexpr int kPollSliceMs = 20;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Removes the output file however the run ends.
 class OutputFile {
@@ -62,28 +41,6 @@ std::optional<std::string> NewOutputFile() {
   if (fd < 0) return std::nullopt;
   close(fd);
   return path;
-}
-
-// Waits for the process at most `limitMs`; a process still running then is killed. Its exit
-// status, or nothing when it was killed.
-std::optional<int> WaitOrKill(pid_t pid, int limitMs) {
-  const UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-  const int64_t deadline = kp::ProcessMilliseconds() + limitMs;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return status;
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    const int64_t left = deadline - kp::ProcessMilliseconds();
-    if (left <= 0) break;
-    pollfd ready{pidfd.Get(), POLLIN, 0};
-    const int slice = pidfd.Get() >= 0 ? static_cast<int>(left) : std::min<int>(static_cast<int>(left), kPollSliceMs);
-    poll(pidfd.Get() >= 0 ? &ready : nullptr, pidfd.Get() >= 0 ? 1 : 0, slice);
-  }
-  kill(pid, SIGKILL);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return std::nullopt;
 }
 
 // The output name as Ghostscript reads it: "%" starts a page-number field, "%%" is a "%".
@@ -124,7 +81,7 @@ HIMAGE KdaRenderWithGhostscript(const std::string& program, const std::string& f
       kp::SpawnQuiet({program, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m", "-dLastPage=1",
                       "-sOutputFile=" + PageTemplate(output.Path()), "-f", file});
   if (!pid) return 0;
-  const std::optional<int> status = WaitOrKill(*pid, limitMs);
+  const std::optional<int> status = kp::WaitOrKill(*pid, limitMs);
   if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return 0;
   return KimLoadImageFromFileW(kp::Utf8ToWide(output.Path()).c_str(), 0, 0,
                                KIMLOAD_PIXELS | KIMLOAD_SIZE | KIMLOAD_FORMAT_INFO, nullptr, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kba/change_journal.h"
+#include "kba/formats/jxr_container_rewriter.h"
 #include "kba/formats/png_xmp.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
@@ -355,6 +356,25 @@ bool RemoveSideFileExif(const wchar_t* path) {
   return xmp->SerializeSideFile(packet) && ReplaceWholeFile(side_path.c_str(), packet);
 }
 
+// An HD Photo or JPEG XR file loses its EXIF directory, Make and Model, the entries of its
+// first directory that EXIF adds (those of TIFF files) and the EXIF properties of its XMP
+// packet; its image data, profile and other properties stay.
+bool RemoveHdPhotoExif(const wchar_t* path) {
+  const KimImageRef image(LoadMetadata(path));
+  {
+    KimImageLock object(image.Get(), kKimLockWrite);
+    if (!object) return false;
+    delete object->exif_data;
+    object->exif_data = nullptr;
+    if (object->xmp_data) {
+      for (const char* ns : kExifNamespaces) object->xmp_data->RemoveNamespace(ns);
+    }
+  }
+  return KimRewriteFileContent(path, [&image](tagSTREAMCB* source, tagSTREAMCB* destination) {
+           return KimHDPReplaceMetadata(source, destination, image.Get(), kTiffExifTags);
+         }) == kKbaOk;
+}
+
 // Camera RAW files (DNG included) are never rewritten: their metadata lives in the side file,
 // where the library reads it from; without side files they are refused.
 bool RemoveExif(const wchar_t* path) {
@@ -368,6 +388,7 @@ bool RemoveExif(const wchar_t* path) {
   if (format == kKimFormatJPEG) return RemoveJpegExif(path);
   if (format == kKimFormatTIFF) return RemoveTiffExif(path);
   if (format == kKimFormatPNG) return RemovePngExif(path);
+  if (format == kKimFormatHDP || format == kKimFormatJXR) return RemoveHdPhotoExif(path);
   return false;
 }
 

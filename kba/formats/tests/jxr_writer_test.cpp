@@ -4,12 +4,14 @@
 // images; an embedded profile that exiftool finds; refused depths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jxr_codec.h"
+#include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/jxr_test_support.h"
 #include "kba/kim/load_context.h"
 #include "tests/support/started_library.h"
@@ -154,6 +156,36 @@ TEST_F(JxrWriter, LargeImagesGetAPreviewBlock) {
   EXPECT_EQ(one[0].imageType, -1);
 }
 
+// The preview of a photo is the photo resampled into its box as ImageMagick's -resize makes
+// it, within what the sharpening and the preview's coarse coding change (PSNR 28.3 dB for
+// both formats); a preview of the wrong part, flipped or with its channels swapped stays far
+// below.
+TEST_F(JxrWriter, ThePreviewIsThePhotoResizedAsImageMagickResizesIt) {
+  const fs::path folder = MakeTempDir();
+  WriteFileBytes(folder / "photo.ppm", jpeg_test::PnmFile(jpeg_test::PhotoPicture(1000, 700)));
+  RunShell(folder, "convert photo.ppm -resize 160x120 ref.ppm");
+  const jpeg_test::RawImage reference = jpeg_test::ParsePnm(ReadFileBytes(folder / "ref.ppm"));
+  ASSERT_EQ(reference.width, 160);
+  ASSERT_EQ(reference.height, 112);
+  const KimImageRef photo(KimLoadImageFromFileW((folder / "photo.ppm").wstring().c_str(), 0, 0, KIMLOAD_PIXELS,
+                                                nullptr, nullptr, nullptr));
+  ASSERT_TRUE(photo);
+  for (const auto& [writer, reader] : {std::pair{&KimSaveJXRToStream, &KimLoadJXRFromStream},
+                                       std::pair{&KimSaveHDPToStream, &KimLoadHDPFromStream}}) {
+    const std::string file = Save(writer, photo.Get(), 90);
+    ReaderResult preview;
+    preview.context.width = 100;
+    preview.context.height = 100;
+    ReadWith(reader, file, preview, KIMLOAD_PREVIEW | KIMLOAD_PIXELS);
+    ASSERT_EQ(preview.code, kKbaOk);
+    ASSERT_EQ(KIMWidth(preview.image()), 160);
+    ASSERT_EQ(KIMHeight(preview.image()), 112);
+    const double psnr = jpeg_test::Psnr(jpeg_test::ImagePixels(preview.image()), reference);
+    EXPECT_GT(psnr, 27.0);
+    std::printf("preview against ImageMagick -resize: %.1f dB\n", psnr);
+  }
+}
+
 TEST_F(JxrWriter, AnEmbeddedProfileReadsBackInExiftool) {
   const fs::path folder = MakeTempDir();
   KimImageRef image(Pattern(40, 30, 24));
@@ -172,6 +204,25 @@ TEST_F(JxrWriter, AnEmbeddedProfileReadsBackInExiftool) {
   ASSERT_EQ(result.code, kKbaOk);
   EXPECT_EQ(result.context.iccState, 3);
   KimFreeLoadContextData(&result.context);
+}
+
+// The container is little-endian: the EXIF block of a big-endian JPEG file (as exiftool
+// writes one) is written in the container's order, and exiftool reads its values.
+TEST_F(JxrWriter, ExifFromABigEndianFileReadsBackInExiftool) {
+  const fs::path folder = MakeTempDir();
+  RunShell(folder, "convert -size 40x30 xc:teal e.jpg && "
+                   "exiftool -q -overwrite_original -ExposureTime=1/50 -ISO=200 -Make=Cam e.jpg");
+  const KimImageRef image(KimLoadImageFromFileW((folder / "e.jpg").wstring().c_str(), 0, 0,
+                                                KIMLOAD_PIXELS | KIMLOAD_METADATA, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  for (const auto& [name, writer] : {std::pair{"out.jxr", &KimSaveJXRToStream}, std::pair{"out.wdp", &KimSaveHDPToStream}}) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(folder / name, Save(writer, image.Get(), 80));
+    const auto run = kelvo::test::RunProgram(ReferenceTool("exiftool"), {"-s3", "-n", "-ExifIFD:ExposureTime",
+                                                                          "-ExifIFD:ISO", "-IFD0:Make",
+                                                                          (folder / name).string()});
+    EXPECT_EQ(run.out, "0.02\n200\nCam\n") << run.err;
+  }
 }
 
 TEST_F(JxrWriter, TheBitmapCoreSavesBothFormatsByName) {

@@ -2,7 +2,6 @@
 #include "kba/kim/icm/preview_block.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "kba/formats/png_codec.h"
 #include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/kim/true_color.h"
+#include "kba/kim_batch_steps.h"
 #include "kba/kim_sharpen.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
@@ -27,6 +27,7 @@ constexpr uint16_t kTagJpeg = 2;
 constexpr uint16_t kTagReserved = 3;
 constexpr uint16_t kTypeByte = 1;
 constexpr int kEntrySize = 12;
+constexpr uint32_t kFitIntoBox = 1;
 constexpr int kResizeMethod = 3;
 constexpr int kJpegQuality = 82;
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -44,12 +45,6 @@ Size PreviewBox(int width, int height) {
   return {};
 }
 
-// The box fitted to the image's proportions.
-Size FitIntoBox(int width, int height, Size box) {
-  const double scale = std::min(static_cast<double>(box.width) / width, static_cast<double>(box.height) / height);
-  return {std::max(1, static_cast<int>(std::lround(width * scale))), std::max(1, static_cast<int>(std::lround(height * scale)))};
-}
-
 // Releases an image and answers the one made from it.
 HIMAGE Replaced(HIMAGE old, HIMAGE replacement) {
   KIMDeleteImage(old);
@@ -62,7 +57,12 @@ HIMAGE ReducedCopy(HIMAGE image) {
   const int height = KIMHeight(image);
   const Size box = PreviewBox(width, height);
   if (box.width == 0) return 0;
-  const Size fitted = FitIntoBox(width, height, box);
+  // The box fitted to the image's proportions by the resize's fit rule, which only measures
+  // without a destination.
+  uint32_t fitted_width = static_cast<uint32_t>(box.width);
+  uint32_t fitted_height = static_cast<uint32_t>(box.height);
+  if (!KimConvertResize(image, 0, fitted_width, fitted_height, kFitIntoBox, kResizeMethod, 0, 0)) return 0;
+  const Size fitted = {static_cast<int>(fitted_width), static_cast<int>(fitted_height)};
   HIMAGE copy = IPLResizeTransparent(image, fitted.width, fitted.height, kResizeMethod);
   if (copy && KIMGetImageTransparentImageEx(copy)) copy = Replaced(copy, KimFlattenOnColor(copy, kWhite));
   if (!copy) return 0;

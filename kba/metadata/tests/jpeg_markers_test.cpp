@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kba/kim_icm.h"
+#include "kba/kim_image_ref.h"
+#include "kba/kim_info_files.h"
+#include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/metadata/tests/metadata_test_support.h"
@@ -216,6 +222,120 @@ TEST_F(JpegMarkers, ExifRemovalOfPngFiles) {
   EXPECT_EQ(idat(after), idat(before));
   ASSERT_EQ(KbaExifRemoveW(png.wstring().c_str()), 1);
   EXPECT_EQ(ReadFileBytes(png), after);
+}
+
+uint32_t Le(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+std::string LeBytes(uint32_t value, int size) {
+  std::string bytes;
+  for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+// The container with entries of at most four bytes of data added to its first directory, as
+// other programs write descriptive entries there: the directory grows by 12 bytes for each,
+// and every offset of the data behind it moves with it.
+std::string WithEntries(const std::string& file, const std::vector<std::string>& added) {
+  const uint32_t directory = Le(file, 4, 4);
+  const uint32_t count = Le(file, directory, 2);
+  const size_t end = directory + 2 + 12 * size_t{count} + 4;
+  const uint32_t shift = static_cast<uint32_t>(12 * added.size());
+  std::vector<std::string> entries(added);
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string entry = file.substr(directory + 2 + 12 * i, 12);
+    const uint32_t tag = Le(entry, 0, 2);
+    const uint32_t type = Le(entry, 2, 2);
+    const uint32_t bytes = Le(entry, 4, 4) * (type == 3 ? 2 : type == 4 || type == 11 ? 4 : type == 5 ? 8 : 1);
+    const uint32_t value = Le(entry, 8, 4);
+    if ((bytes > 4 || tag == 0xBCC0 || tag == 0xBCC2) && value >= end) entry.replace(8, 4, LeBytes(value + shift, 4));
+    entries.push_back(entry);
+  }
+  std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) { return Le(a, 0, 2) < Le(b, 0, 2); });
+  std::string out = file.substr(0, directory) + LeBytes(static_cast<uint32_t>(entries.size()), 2);
+  for (const std::string& entry : entries) out += entry;
+  const uint32_t next = Le(file, end - 4, 4);
+  return out + LeBytes(next ? next + shift : 0, 4) + file.substr(end);
+}
+
+// An inline entry: tag, type, count and up to four bytes of value.
+std::string Entry(uint16_t tag, uint16_t type, uint32_t count, const std::string& value) {
+  return LeBytes(tag, 2) + LeBytes(type, 2) + LeBytes(count, 4) + (value + std::string(4, '\0')).substr(0, 4);
+}
+
+// An HD Photo and a JPEG XR file with EXIF (Make, Model, the EXIF directory, descriptive entries
+// in the first directory), an XMP packet with EXIF and other properties, and a profile lose all
+// EXIF that exiftool finds: what stays in its EXIF group is the container's own description of
+// the image, as in a file written without metadata. Every other group stays as it was, and
+// JxrDecApp decodes the same pixels.
+TEST_F(JpegMarkers, ExifRemovalOfHdPhotoAndJpegXrFiles) {
+  ASSERT_EQ(kelvo::test::RunProgram("/bin/sh", {"-c", "convert -size 40x30 -seed 7 plasma: -depth 8 s.tif && "
+                                                      "convert s.tif e.jpg && JxrEncApp -i s.tif -o plain.jxr >/dev/null && "
+                                                      "JxrEncApp -i s.tif -o plain.wdp >/dev/null"},
+                                    {}, folder_)
+                .exit_code,
+            0);
+  ASSERT_EQ(Exiftool({"-Make=Cam", "-Model=M1", "-ExposureTime=1/50", "-ISO=200", "-XMP-dc:Title=Kept",
+                      "-XMP-exif:FNumber=2.8", "-XMP-tiff:Make=Cam", "-XMP-aux:Lens=Zoom",
+                      (folder_ / "e.jpg").string()}),
+            0);
+  const KimImageRef source(KimLoadImageFromFileW((folder_ / "e.jpg").wstring().c_str(), 0, 0,
+                                                 KIMLOAD_PIXELS | KIMLOAD_METADATA, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(source);
+  int profile_size = 0;
+  std::unique_ptr<BYTE[]> profile(KimICMGetProfileAdobeRGB(profile_size));
+  ASSERT_TRUE(profile);
+  for (const char* name : {"plain.jxr", "plain.wdp"}) {
+    SCOPED_TRACE(name);
+    const fs::path plain = folder_ / name;
+    const fs::path photo = folder_ / (std::string("tagged") + plain.extension().string());
+    const std::wstring photo_path = photo.wstring();
+    WriteFileBytes(photo, WithEntries(ReadFileBytes(plain), {Entry(0x013C, 2, 4, std::string("PC1\0", 4)),
+                                                             Entry(0x4746, 3, 1, std::string("\x03\0", 2))}));
+    ASSERT_NE(KimInfoFlushW(source.Get(), photo_path.c_str()), 0);
+    ASSERT_EQ(KimICMAddProfileToImage(photo_path.c_str(), profile.get(), profile_size, 0), 1);
+    const auto before = ExiftoolTags(photo, {"-all"});
+    for (const char* tag : {"IFD0:Make", "IFD0:HostComputer", "IFD0:Rating", "ExifIFD:ExposureTime",
+                            "XMP-exif:FNumber", "XMP-tiff:Make", "XMP-aux:Lens", "XMP-dc:Title",
+                            "ICC_Profile:ProfileDescription"}) {
+      ASSERT_EQ(before.count(tag), 1u) << tag;
+    }
+    // The EXIF block of a big-endian JPEG file reads right in the little-endian container.
+    EXPECT_EQ(before.at("ExifIFD:ExposureTime"), "0.02");
+    const auto pixels = [&](const fs::path& file, const char* out) {
+      const auto run = kelvo::test::RunProgram("/usr/bin/JxrDecApp", {"-i", file.string(), "-o", (folder_ / out).string()});
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      return ReadFileBytes(folder_ / out);
+    };
+    const std::string decoded_before = pixels(photo, "before.tif");
+
+    ASSERT_EQ(KbaExifRemoveW(photo_path.c_str()), 1);
+    const auto after = ExiftoolTags(photo, {"-all"});
+    std::vector<std::string> exif_left, container;
+    for (const auto& [tag, value] : ExiftoolTags(photo, {"-EXIF:all"})) exif_left.push_back(tag);
+    for (const auto& [tag, value] : ExiftoolTags(plain, {"-EXIF:all"})) container.push_back(tag);
+    EXPECT_EQ(exif_left, container);
+    for (const auto& [tag, values] : ChangedTags(before, after)) {
+      const std::string group = tag.substr(0, tag.find(':'));
+      // Derived values, file facts, where the image data now starts and the name of the XMP
+      // packet's writer.
+      if (group == "Composite" || group == "System" || group == "File" || tag == "IFD0:ImageOffset" ||
+          tag == "XMP-x:XMPToolkit") {
+        continue;
+      }
+      EXPECT_TRUE(group == "IFD0" || group == "ExifIFD" || group == "XMP-exif" || group == "XMP-tiff" ||
+                  group == "XMP-aux")
+          << tag;
+      EXPECT_EQ(values.second, "") << tag;
+    }
+    EXPECT_EQ(after.at("XMP-dc:Title"), "Kept");
+    EXPECT_EQ(pixels(photo, "after.tif"), decoded_before);
+    // The hidden backup is gone once the file is replaced.
+    for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_NE(entry.path().extension(), ".kbk") << entry.path();
+  }
 }
 
 TEST_F(JpegMarkers, ExifSegmentMovesToItsPlace) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <array>
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/clock.h"
 #include "platform/win/errors.h"
 #include "platform/win/quiet_spawn.h"
 #include "platform/win/src/file_object.h"
@@ -401,14 +403,18 @@ BOOL kp::CreateDetachedProcess(const std::vector<std::string>& arguments, const 
   return kernel::Launch(std::move(plan), 0, info);
 }
 
-std::optional<pid_t> kp::SpawnQuiet(const std::vector<std::string>& arguments, int output) {
+std::optional<pid_t> kp::SpawnQuiet(const std::vector<std::string>& arguments, int output, int input) {
   if (arguments.empty()) return std::nullopt;
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   if (output >= 0) {
     posix_spawn_file_actions_adddup2(&actions, output, 1);
   } else {
@@ -421,6 +427,35 @@ std::optional<pid_t> kp::SpawnQuiet(const std::vector<std::string>& arguments, i
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return std::nullopt;
   return pid;
+}
+
+std::optional<int> kp::WaitOrKill(pid_t pid, int64_t limit_ms) {
+  // Without pid file descriptors (older kernels) the child is looked at in short slices.
+  constexpr int kPollSliceMs = 20;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const int64_t deadline = kp::ProcessMilliseconds() + limit_ms;
+  std::optional<int> result;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      result = status;
+      break;
+    }
+    if (done < 0 && errno != EINTR) break;
+    const int64_t left = deadline - kp::ProcessMilliseconds();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    pollfd ready{pidfd, POLLIN, 0};
+    const int slice = static_cast<int>(pidfd >= 0 ? std::min<int64_t>(left, INT32_MAX) : std::min<int64_t>(left, kPollSliceMs));
+    poll(pidfd >= 0 ? &ready : nullptr, pidfd >= 0 ? 1 : 0, slice);
+  }
+  if (pidfd >= 0) close(pidfd);
+  return result;
 }
 
 using kp::kernel::Guarded;

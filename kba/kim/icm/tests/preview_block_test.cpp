@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kba/formats/codec_contract.h"
+#include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_codecs.h"
@@ -100,6 +103,38 @@ TEST_F(PreviewBlock, PreviewFollowsTheImageSizeAndReservedAreaFollows) {
   EXPECT_EQ(KimBuildPreviewBlock(&data, length, small.Get(), 0), 0);
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(length, 0);
+}
+
+// The preview of a photo is the photo resampled into its box as ImageMagick's -resize makes
+// it, within what the sharpening and the JPEG coding change (PSNR 27.7 dB); a preview of the
+// wrong part, flipped or with its channels swapped stays far below.
+TEST_F(PreviewBlock, ThePreviewIsThePhotoResizedAsImageMagickResizesIt) {
+  const std::filesystem::path folder = kelvo::test::MakeTempDir();
+  kelvo::test::WriteFileBytes(folder / "photo.ppm", jpeg_test::PnmFile(jpeg_test::PhotoPicture(1500, 1300)));
+  const auto resized = kelvo::test::RunProgram(
+      "/bin/sh", {"-c", "convert photo.ppm -resize 256x256 ref.ppm"}, {}, folder);
+  ASSERT_EQ(resized.exit_code, 0) << resized.err;
+  const jpeg_test::RawImage reference = jpeg_test::ParsePnm(kelvo::test::ReadFileBytes(folder / "ref.ppm"));
+  ASSERT_EQ(reference.width, 256);
+  ASSERT_EQ(reference.height, 222);
+  const KimImageRef photo(KimLoadImageFromFileW((folder / "photo.ppm").wstring().c_str(), 0, 0, KIMLOAD_PIXELS,
+                                                nullptr, nullptr, nullptr));
+  ASSERT_TRUE(photo);
+  BYTE* data = nullptr;
+  int length = 0;
+  ASSERT_EQ(KimBuildPreviewBlock(&data, length, photo.Get(), 0), 1);
+  const std::unique_ptr<BYTE[]> block(data);
+  tagKimLoadContext context{};
+  context.flags = KIMLOAD_PREVIEW;
+  context.width = 256;
+  context.height = 256;
+  ASSERT_EQ(KimReadPreviewBlock(data, length, &context), 1);
+  const KimImageRef preview(context.image);
+  ASSERT_EQ(KIMWidth(preview.Get()), 256);
+  ASSERT_EQ(KIMHeight(preview.Get()), 222);
+  const double psnr = jpeg_test::Psnr(jpeg_test::ImagePixels(preview.Get()), reference);
+  EXPECT_GT(psnr, 27.0);
+  std::printf("preview against ImageMagick -resize: %.1f dB\n", psnr);
 }
 
 TEST_F(PreviewBlock, ReaderKeepsLargeEnoughPreviewsAndSeesFilledAreas) {
