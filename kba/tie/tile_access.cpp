@@ -18,7 +18,6 @@ STIETileBuffer& LockRecord(STIETilePixels& tile) { return *std::launder(reinterp
 
 uint32_t TIETiledAddRef(ITIETiled* tiled) { return tiled ? tiled->AddRef() : 0; }
 uint32_t TIETiledRelease(ITIETiled* tiled) { return tiled ? tiled->Release() : 0; }
-uint32_t TIEAlphaRelease(ITIEAlpha* alpha) { return alpha ? alpha->Release() : 0; }
 ITIETiled* TIEAlphaAsTiled(ITIEAlpha* alpha) { return alpha; }
 
 HRESULT TIETiledGetGeometry(ITIETiled* tiled, STIETiledGeometry& geometry) {

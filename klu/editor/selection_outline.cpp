@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kba/kim_settings.h"
+#include "kba/tie_references.h"
 #include "kba/tie_tiles.h"
 #include "klu/editor/tile_pixels.h"
 #include "platform/gdi/bitmap.h"
@@ -240,7 +241,7 @@ RECT WholeMask(const STIETiledGeometry& g) { return RECT{0, 0, g.nWidth - 1, g.n
 class SelectionCopy {
  public:
   explicit SelectionCopy(CTIEDocument* document) { status_ = document->Selection_QueryCopy(&alpha_, position_); }
-  ~SelectionCopy() { TIEAlphaRelease(alpha_); }
+  ~SelectionCopy() { TIERelease(alpha_); }
   SelectionCopy(const SelectionCopy&) = delete;
   SelectionCopy& operator=(const SelectionCopy&) = delete;
   HRESULT Status() const { return status_; }

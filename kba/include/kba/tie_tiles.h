@@ -49,7 +49,6 @@ enum : int32_t {
 
 KBA_API uint32_t TIETiledAddRef(ITIETiled* tiled);
 KBA_API uint32_t TIETiledRelease(ITIETiled* tiled);
-KBA_API uint32_t TIEAlphaRelease(ITIEAlpha* alpha);
 // The mask as a tiled object (no reference added).
 KBA_API ITIETiled* TIEAlphaAsTiled(ITIEAlpha* alpha);
 // E_INVALIDARG for null.

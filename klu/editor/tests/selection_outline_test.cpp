@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/tie_references.h"
 #include "kba/tie_tiles.h"
 #include "klu/editor/tests/render_test_support.h"
 #include "tests/support/test_support.h"
@@ -49,7 +50,7 @@ std::vector<uint8_t> StoredMask(CTIEDocument* document, int* width, int* height,
       TIETiledReleaseTile(tiled, tile);
     }
   }
-  TIEAlphaRelease(alpha);
+  TIERelease(alpha);
   return mask;
 }
 
@@ -142,7 +143,7 @@ TEST(SelectionOutline, TracesTheSelectedPixelsAlongTheEdgesAsNumpyFindsThem) {
       const RECT client{0, 0, width * zoom - 1, height * zoom - 1};
       bool has_outline = false;
       ASSERT_EQ(mask.Update(zoom, zoom, client, client, alpha, origin, &has_outline), S_OK) << c.name;
-      TIEAlphaRelease(alpha);
+      TIERelease(alpha);
       EXPECT_TRUE(has_outline) << c.name;
       ASSERT_EQ(mask.width, width * zoom);
       const fs::path dir = kelvo::test::MakeTempDir("outline");
@@ -167,7 +168,7 @@ TEST(SelectionOutline, HalvesGoToTheEvenNeighbourAtHalfZoom) {
   const RECT client{0, 0, 199, 199};
   bool has_outline = false;
   ASSERT_EQ(mask.Update(0.5, 0.5, client, client, alpha, origin, &has_outline), S_OK);
-  TIEAlphaRelease(alpha);
+  TIERelease(alpha);
   const std::vector<uint8_t> outline = OutlinePixels(mask);
   EXPECT_EQ(outline[0], 255) << "x 0.5 went to 0";
   EXPECT_EQ(outline[1], 255);
