@@ -346,6 +346,14 @@ void CMainFrame::RedrawAll() {
 
 void CMainFrame::OnClose() {
   if (!::IsWindowEnabled(m_hWnd)) return;
+  // A context menu's loop runs on the stack of the module that opened it: the menu ends first
+  // and the close is taken up again once that loop has returned, so no module is destroyed
+  // while its own code still runs.
+  if (CExtMenuMaster* menu = CExtMenuMaster::ModalMaster()) {
+    menu->EndMenu(FALSE);
+    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    return;
+  }
   m_bClosing = TRUE;
   if (!theModuleTabSet.CanCloseAll()) {
     m_bClosing = FALSE;

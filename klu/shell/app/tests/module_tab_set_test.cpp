@@ -936,3 +936,23 @@ TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
 }
 
 }  // namespace
+
+// A close that reaches the frame while a module's context menu runs its loop ends the menu and
+// waits until that loop has returned: the module is still there when its menu call comes back,
+// and the frame closes afterwards.
+TEST_F(ModuleTabSetTest, AFrameCloseDuringAContextMenuWaitsUntilTheMenuHasReturned) {
+  ASSERT_TRUE(Start());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  ASSERT_TRUE(::IsWindow(browser));
+  const HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(menu, MF_STRING, 100, L"Name");
+  ::PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, browser, nullptr, 0);
+  ::DestroyMenu(menu);
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(::IsWindow(browser)) << "the module was destroyed under its own menu";
+  host::PumpMessages();
+  EXPECT_FALSE(::IsWindow(frame));
+  app_.ExitInstance();
+}
