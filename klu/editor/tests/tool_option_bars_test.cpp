@@ -396,6 +396,8 @@ TEST_F(EditorRebarTest, BarsAAndCShareTheComboButtonsDropDown) {
 }
 
 TEST_F(EditorRebarTest, TheMaskBandFollowsItsToolBarsVisibility) {
+  // The layouts are read once, before the first bar shows one: the change comes after.
+  theToolBarLayouts.Init();
   theToolBarLayouts.SetVisible(Rebar::kMaskLayout, FALSE);
   auto rebar = MakeRebar();
   EXPECT_FALSE(rebar->IsBandShown(Rebar::kMaskBand));
