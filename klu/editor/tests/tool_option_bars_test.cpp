@@ -416,4 +416,18 @@ TEST_F(EditorRebarTest, TheMaskBandFollowsItsToolBarsVisibility) {
   EXPECT_FALSE(rebar->IsBandShown(Rebar::kMainBand));
 }
 
+TEST_F(EditorRebarTest, LargeIconsResizeEveryBandAndAStoredLayoutIsAppliedAgain) {
+  auto rebar = MakeRebar();
+  rebar->OnToolBarsChanged(-1, TRUE, TRUE);
+  EXPECT_EQ(rebar->GetButtonSize(), 30);
+  for (UINT i = 0; i < 6; ++i) EXPECT_EQ(Band(*rebar, i).cyMinChild, 30u) << Band(*rebar, i).wID;
+  // Bar A follows a changed layout of tool bar 3; its combo buttons stay only where it names them.
+  std::vector<SExtToolBarEntry> layout{{1, 10236, TBI_BUTTON}, {1, 10259, TBI_COMBOBUTTON}};
+  theToolBarLayouts.SetLayout(Rebar::kMainLayout, layout);
+  rebar->OnToolBarsChanged(Rebar::kMainLayout, FALSE, TRUE);
+  EXPECT_EQ(rebar->BarOfBand(Rebar::kMainBand)->Entries(), layout);
+  EXPECT_EQ(rebar->BarOfBand(Rebar::kUserBand)->Entries(), theToolBarLayouts.GetLayout(Rebar::kUserLayout)->items);
+  theToolBarLayouts.ResetToDefaults(Rebar::kMainLayout);
+}
+
 }  // namespace
