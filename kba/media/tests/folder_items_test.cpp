@@ -325,13 +325,20 @@ TEST_F(ShellPathBinding, AFolderWithoutRightsAnswersAccessDenied) {
     const std::pair<fs::path, REFIID> binds[] = {{dir_ / "locked", IID_IKdaFolder},
                                                  {dir_ / "locked", IID_IKluFolderSource},
                                                  {dir_ / "locked" / "inner", IID_IKdaFolder}};
+    // Each wrong answer is told on the error stream, which the death test shows.
     int failures = 0;
+    const auto expect = [&failures](HRESULT hr, const fs::path& folder) {
+      if (hr == E_ACCESSDENIED) return;
+      std::fprintf(stderr, "%s answers %08x\n", folder.c_str(), static_cast<unsigned>(hr));
+      ++failures;
+    };
     for (const auto& [folder, iid] : binds) {
       void* object = nullptr;
-      if (PathOf(Wide(folder))->BindToObject(context_, iid, &object) != E_ACCESSDENIED || object) ++failures;
+      expect(PathOf(Wide(folder))->BindToObject(context_, iid, &object), folder);
+      if (object) ++failures;
     }
     open->Refresh();
-    if (open->CheckForEvents() != E_ACCESSDENIED) ++failures;
+    expect(open->CheckForEvents(), dir_ / "open");
     fs::permissions(dir_ / "locked", fs::perms::owner_all);
     fs::permissions(dir_ / "open", fs::perms::owner_all);
     std::_Exit(failures);
