@@ -13,6 +13,7 @@
 #include "kba/media/media_context.h"
 #include "kba/media/media_pool.h"
 #include "kba/media/notify.h"
+#include "kba/runtime.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
 #include "platform/com/com.h"
@@ -241,8 +242,10 @@ void ReleaseTransfer() {
   if (t_transfer) KdaContextRelease(std::exchange(t_transfer, nullptr));
 }
 
-// Runs the request's work on the calling thread: the worker or a pool thread.
+// Runs the request's work on the calling thread: the worker or a pool thread. A fault in it
+// is reported as the media services'.
 void RunWork(Request* request) {
+  const Kba::ErFaultGuard guard(Kba::EAVMediaServices);
   request->busy = FALSE;
   if (request->work) request->work(TransferFor(request->context), nullptr, request->data, &request->busy);
 }

@@ -9,6 +9,7 @@
 #include "kba/media/notify.h"
 #include "kba/media/removable_media.h"
 #include "kba/removable_media.h"
+#include "platform/shell/change_notify.h"
 
 namespace kba::media {
 
@@ -107,12 +108,26 @@ void FireDrives(int32_t code, const DriveSet& drives, KdaNotify* listener) {
   }
 }
 
+// Tells the shell of a medium put in or taken out, drive by drive, with its mount path.
+void TellShell(LONG event, const DriveSet& drives) {
+  DWORD mask = drives.mask;
+  while (const wchar_t letter = KdaDriveFromMask(&mask)) {
+    SHChangeNotify(event, SHCNF_PATHW, drives.volumes[letter - L'A'].root.c_str(), nullptr);
+  }
+}
+
 }  // namespace
 
 int DeliverMediumChange(DWORD change, const DriveSet& drives) {
   switch (change) {
-    case kMediumArrival: FireDrives(KDA_MEDIUM_PRESENT, drives, nullptr); return 0;
-    case kMediumRemoveComplete: FireDrives(KDA_MEDIUM_REMOVED, drives, nullptr); return 0;
+    case kMediumArrival:
+      TellShell(SHCNE_MEDIAINSERTED, drives);
+      FireDrives(KDA_MEDIUM_PRESENT, drives, nullptr);
+      return 0;
+    case kMediumRemoveComplete:
+      TellShell(SHCNE_MEDIAREMOVED, drives);
+      FireDrives(KDA_MEDIUM_REMOVED, drives, nullptr);
+      return 0;
     case kMediumQueryRemove: FireDrives(KDA_MEDIUM_REMOVE_QUERY, drives, nullptr); return 1;
     default: return 0;
   }

@@ -63,7 +63,7 @@ HRESULT CKluFolderSource_Shell_Sync::Create(tagKdaContext* context, const std::w
   const HRESULT opened = computer ? source->OpenMonitor(L"file://", KLU_SOURCE_CHANGE_FINDS | KLU_SOURCE_VOLUME_ROOTS)
                          : folder.empty() ? S_OK
                                           : source->OpenMonitor(folder.c_str(), KLU_SOURCE_CHANGE_FINDS);
-  if (FAILED(opened)) return E_OUTOFMEMORY;
+  if (FAILED(opened)) return opened;
   if (!folder.empty()) {
     MarkDriveInUse(folder);
     source->inAlbum_ = KdaAlbumIsAlbumPathW(folder.c_str()) != FALSE;
@@ -81,12 +81,9 @@ HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaF
   // Listings and change reports share one owner, the source, so a listing also settles the
   // items that a change report added.
   updater->MarkAllRemoved(batch, this, 0);
-  if (!folder_.empty()) {
-    const DWORD attributes = GetFileAttributesW(folder_.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      updater->EndUpdate(batch, 0);
-      return KDA_E_LOCATION_GONE;
-    }
+  if (const HRESULT state = FolderState(); state != S_OK) {
+    updater->EndUpdate(batch, 0);
+    return state;
   }
   uint32_t kinds = kDefaultKinds;
   if (filter) filter->GetImageTypeMask(&kinds);
@@ -101,6 +98,19 @@ HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaF
   }
   updater->EndUpdate(batch, 0);
   return S_OK;
+}
+
+// S_OK when the folder can be listed; KDA_E_LOCATION_GONE when it no longer exists (or a file
+// took its name); the system's reason, such as E_ACCESSDENIED, when it cannot be read.
+HRESULT CKluFolderSource_Shell_Sync::FolderState() const {
+  if (folder_.empty()) return S_OK;
+  const DWORD attributes = GetFileAttributesW(folder_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return KluIsMissingError(error) ? KDA_E_LOCATION_GONE : HRESULT_FROM_WIN32(error);
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return KDA_E_LOCATION_GONE;
+  return KluFolderReadError(folder_);
 }
 
 bool CKluFolderSource_Shell_Sync::RescanDisabled() const {

@@ -28,6 +28,7 @@ class CKluFolderSource_Shell_Sync final : public CKluFolderSource_JournalBase {
   void ListFileSystem(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders, bool files);
   // Whether the folder's album, or the folder itself, has its rescans turned off.
   bool RescanDisabled() const;
+  HRESULT FolderState() const;
   void ListShell(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders, bool files);
 
   tagKdaContext* context_;

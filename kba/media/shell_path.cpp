@@ -270,6 +270,8 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
   }
   const DWORD attributes = GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // A folder that cannot be reached (no rights on the way) is not reported as gone.
+    if (const DWORD error = GetLastError(); !KluIsMissingError(error)) return HRESULT_FROM_WIN32(error);
     ValidateMissingBranch(path_);
     return KDA_E_FOLDER_MISSING;
   }
@@ -277,7 +279,10 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
   PIDLIST_ABSOLUTE list = ILCreateFromPathW(path_.c_str());
   const BOOL enumerable = list && KdaFolderIsEnumerable(context, list);
   ILFree(list);
-  if (!enumerable) return E_FAIL;
+  if (!enumerable) {
+    const HRESULT read = KluFolderReadError(path_);
+    return FAILED(read) ? read : E_FAIL;
+  }
   tagKdaAlbumAttr album{};
   album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
   if (!KdaAlbumGetAlbumAttrW(path_.c_str(), &album)) album.namespaceExtension = GUID{};
@@ -320,6 +325,25 @@ HRESULT CKluPath_Shell::BindShellFolder(tagKdaContext* context, REFIID iid, void
     return CKluFolderSource_Shell_Sync::Create(context, path_, list_, reinterpret_cast<IKluFolderSource**>(object));
   }
   return E_NOINTERFACE;
+}
+
+bool KluIsMissingError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+}
+
+HRESULT KluFolderReadError(const std::wstring& folder) {
+  std::wstring pattern = folder;
+  if (pattern.empty() || pattern.back() != L'/') pattern.push_back(L'/');
+  pattern.push_back(L'*');
+  WIN32_FIND_DATAW entry{};
+  const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchLimitToDirectories,
+                                       nullptr, 0);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return S_OK;
+  }
+  const DWORD error = GetLastError();
+  return KluIsMissingError(error) ? S_OK : HRESULT_FROM_WIN32(error);
 }
 
 CKluPath_Shell* KluShellPathOf(IKluPath* path) {

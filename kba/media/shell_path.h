@@ -19,6 +19,12 @@
 // Answered by BindToObject when the folder to bind does not exist.
 constexpr HRESULT KDA_E_FOLDER_MISSING = static_cast<HRESULT>(0xE0000487);
 
+// Whether a failed status or listing of a path means that nothing is there.
+bool KluIsMissingError(DWORD error);
+// S_OK when the folder's entries can be read (an empty folder too), else the system's reason,
+// such as E_ACCESSDENIED for a folder without read rights.
+HRESULT KluFolderReadError(const std::wstring& folder);
+
 class CKluPath_Shell : public CKluPath_Base {
  public:
   // An empty path, filled by Load.

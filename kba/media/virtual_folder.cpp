@@ -34,7 +34,8 @@ HRESULT CKluVirtualFolder::Create(tagKdaContext* context, IKluPath* path, IKdaFo
   if (!out || !context || !path) return E_INVALIDARG;
   if (const HRESULT hr = KdaContextCheckThread(context); FAILED(hr)) return hr;
   kp::ComPtr<IKluFolderSource> source;
-  if (FAILED(path->BindToObject(context, IID_IKluFolderSource, source.PutVoid()))) return E_OUTOFMEMORY;
+  // The location's own reason travels on: a folder gone or without rights is not out of memory.
+  if (const HRESULT hr = path->BindToObject(context, IID_IKluFolderSource, source.PutVoid()); FAILED(hr)) return hr;
   auto* folder = new (std::nothrow) CKluVirtualFolder(context);
   if (!folder) return E_OUTOFMEMORY;
   folder->AddRef();

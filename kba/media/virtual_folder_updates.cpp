@@ -64,7 +64,9 @@ HRESULT CKluVirtualFolder::CheckForEvents() {
   const bool gone = result == KDA_E_LOCATION_GONE;
   if (gone) result = S_OK;
   if (result != KDA_E_CHANGES_LOST) refreshPending_ = 0;
-  if (gone) NotifyFolder(KDA_FOLDER_LOCATION_GONE);
+  // A folder whose rights were taken away can no more be shown than a removed one: its owner
+  // moves on the same way, while the call still answers why.
+  if (gone || result == E_ACCESSDENIED) NotifyFolder(KDA_FOLDER_LOCATION_GONE);
   g_eventCheckBusy = false;
   EndNesting(true);
   if (result == S_OK) ownItem_.Reset();

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "kba/runtime.h"
+#include "kba/runtime/fault_guard_hook.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr uintptr_t kStackProbeBytes = 64 * 1024;
 __attribute__((tls_model("initial-exec"))) thread_local Kba::EAVCode t_guard_class = Kba::EAVApplication;
 
 std::atomic<bool> g_installed{false};
+std::atomic<kba::runtime::FaultGuardHook> g_guard_hook{nullptr};
 struct sigaction g_previous_sigbus {};
 
 // The thread's alternate signal stack, made on first need and removed when the thread ends.
@@ -157,8 +159,11 @@ bool ErInstallFaultHandler() {
 ErFaultGuard::ErFaultGuard(EAVCode code) : previous_(t_guard_class) {
   EnsureAlternateStack();
   t_guard_class = code;
+  if (const auto hook = g_guard_hook.load(std::memory_order_relaxed)) hook(code);
 }
 
 ErFaultGuard::~ErFaultGuard() { t_guard_class = previous_; }
 
 }  // namespace Kba
+
+void kba::runtime::SetFaultGuardHook(FaultGuardHook hook) { g_guard_hook.store(hook, std::memory_order_relaxed); }

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <link.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +77,26 @@ std::filesystem::path MakeTempDir(const std::string& stem) {
   const auto dir = g_root / "cases" / (stem + "-" + std::to_string(counter++));
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+bool LeaveSuperuserRights() {
+  if (geteuid() != 0) return true;
+  namespace fs = std::filesystem;
+  constexpr uid_t kNobody = 65534;
+  // The process's own folders (its home, runtime folder and cases) pass to the user it becomes,
+  // and the folders above them (a parent test process's) let it through.
+  std::error_code error;
+  for (fs::path up = g_root.parent_path(); !error && up.has_relative_path(); up = up.parent_path()) {
+    fs::permissions(up, fs::perms::others_exec, fs::perm_options::add, error);
+  }
+  if (error || lchown(g_root.c_str(), kNobody, kNobody) != 0) return false;
+  for (auto entry = fs::recursive_directory_iterator(g_root, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    if (lchown(entry->path().c_str(), kNobody, kNobody) != 0) return false;
+  }
+  if (error || setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return false;
+  prctl(PR_SET_DUMPABLE, 1);  // keeps the leak checker able to inspect this process
+  return true;
 }
 
 std::filesystem::path BinDir() { return KELVO_BIN_DIR; }

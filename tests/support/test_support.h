@@ -33,6 +33,12 @@ std::filesystem::path SourceDir();
 // Whether a shared object of that file name ("libfoo.so.1") is mapped into this process.
 bool SharedObjectMapped(const std::string& file_name);
 
+// Gives up the superuser's rights for good (in a death test's child), so that file permissions
+// bind this process as they bind every user: the temporary root passes to the unprivileged
+// user the process becomes. Without the superuser's rights, nothing changes. False when the
+// rights could not be given up.
+bool LeaveSuperuserRights();
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 

@@ -19,6 +19,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_transparency.h"
+#include "kba/runtime.h"
 #include "platform/ipp/ippi_geometry.h"
 #include "platform/ipp/ippi_set_mirror_not.h"
 
@@ -226,6 +227,8 @@ void iplWarpPerspective(const IplImage* source, IplImage* destination, const dou
 
 void iplWarpPerspectiveQuadCtx(const IplImage* source, IplImage* destination, const double* quad, int warp_flag,
                                int interpolation) {
+  // A fault in the image library is reported as its own.
+  const Kba::ErFaultGuard guard(Kba::EAVImageLibrary);
   try {
     iplWarpPerspectiveQuad(source, destination, quad, warp_flag, interpolation);
   } catch (const std::bad_alloc&) {
@@ -235,6 +238,8 @@ void iplWarpPerspectiveQuadCtx(const IplImage* source, IplImage* destination, co
 
 void iplWarpPerspectiveCtx(const IplImage* source, IplImage* destination, const double* coeffs, int warp_flag,
                            int interpolation) {
+  // A fault in the image library is reported as its own.
+  const Kba::ErFaultGuard guard(Kba::EAVImageLibrary);
   try {
     iplWarpPerspective(source, destination, coeffs, warp_flag, interpolation);
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 #include "kba/kim/extended_data.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_resample.h"
+#include "kba/runtime.h"
 #include "platform/ipp/ippi.h"
 #include "platform/win/activation_context.h"
 
@@ -62,6 +63,7 @@ bool Run(Resize resize, HIMAGE source, HIMAGE destination, const Geometry& g, in
 // One resize by depth; colour depths only when `colour` is set.
 bool ResizeByDepth(HIMAGE source, HIMAGE destination, const Geometry& g, bool colour) {
   const kp::ActivationContextScope context;
+  const Kba::ErFaultGuard guard(Kba::EAVImageLibrary);
   switch (KIMbpp(source)) {
     case 8: return Run<Ipp8u>(ippiResizeSqrPixel_8u_C1R, source, destination, g, 1);
     case 16: return Run<Ipp16u>(ippiResizeSqrPixel_16u_C1R, source, destination, g, 1);

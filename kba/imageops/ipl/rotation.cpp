@@ -10,6 +10,7 @@
 #include "kba/imageops/ipl/perspective.h"
 #include "kba/imageops/kim/fills.h"
 #include "kba/kim/image_object.h"
+#include "kba/runtime.h"
 #include "platform/ipp/ippi_geometry.h"
 #include "platform/ipp/ippi_set_mirror_not.h"
 
@@ -153,6 +154,7 @@ int RotateInto(HIMAGE source, HIMAGE destination, double angle, double x_shift, 
     const IplImageFrame from(source, 0, alpha), to(destination, 0, alpha);
     if (!from.Get() || !to.Get()) IplFail(-2);
     iplSetErrStatus(0);
+    const Kba::ErFaultGuard guard(Kba::EAVImageLibrary);  // a fault in it is the library's
     iplRotate(from.Get(), to.Get(), angle, x_shift, y_shift, interpolation);
     if (ownGetErrStatus() != 0) IplFail(-3);
     return 1;

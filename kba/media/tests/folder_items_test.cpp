@@ -308,6 +308,44 @@ TEST_F(ShellPathBinding, MissingFolderAsksTheJournalToCheckItsHighestMissingBran
   }
 }
 
+// Binding and listing answer why a folder cannot be shown: a folder without read rights, and
+// one behind a folder without them, is not reported as gone nor as out of memory. Permissions
+// bind every user but the superuser, so the cases run without its rights in a child process.
+TEST_F(ShellPathBinding, AFolderWithoutRightsAnswersAccessDenied) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto cases = [this] {
+    if (!kelvo::test::LeaveSuperuserRights()) std::_Exit(10);
+    fs::create_directories(dir_ / "locked" / "inner");
+    fs::create_directories(dir_ / "open");
+    kelvo::test::WriteFileBytes(dir_ / "open" / "a.jpg", "x");
+    kp::ComPtr<IKdaFolder> open;
+    if (PathOf(Wide(dir_ / "open"))->BindToObject(context_, IID_IKdaFolder, open.PutVoid()) != S_OK) std::_Exit(11);
+    fs::permissions(dir_ / "locked", fs::perms::none);
+    fs::permissions(dir_ / "open", fs::perms::none);
+    const std::pair<fs::path, REFIID> binds[] = {{dir_ / "locked", IID_IKdaFolder},
+                                                 {dir_ / "locked", IID_IKluFolderSource},
+                                                 {dir_ / "locked" / "inner", IID_IKdaFolder}};
+    // Each wrong answer is told on the error stream, which the death test shows.
+    int failures = 0;
+    const auto expect = [&failures](HRESULT hr, const fs::path& folder) {
+      if (hr == E_ACCESSDENIED) return;
+      std::fprintf(stderr, "%s answers %08x\n", folder.c_str(), static_cast<unsigned>(hr));
+      ++failures;
+    };
+    for (const auto& [folder, iid] : binds) {
+      void* object = nullptr;
+      expect(PathOf(Wide(folder))->BindToObject(context_, iid, &object), folder);
+      if (object) ++failures;
+    }
+    open->Refresh();
+    expect(open->CheckForEvents(), dir_ / "open");
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+    fs::permissions(dir_ / "open", fs::perms::owner_all);
+    std::_Exit(failures);
+  };
+  EXPECT_EXIT(cases(), testing::ExitedWithCode(0), "");
+}
+
 // The path string of the folder a path binds to.
 std::wstring BoundPath(tagKdaContext* context, const std::wstring& path) {
   kp::ComPtr<IKdaFolder> folder;

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "kba/media/notify.h"
+#include "kba/media/shell_change_reports.h"
+#include "kba/media/tests/journal_listener.h"
 #include "kba/media/removable_media.h"
 #include "kba/removable_media.h"
 #include "kba/thread_calls.h"
+#include "platform/shell/change_notify.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -141,6 +145,34 @@ TEST_F(MediumMonitor, WatchesMountedDrivesWhileRunning) {
   EXPECT_FALSE(KdaMediumWatchDrive(L'['));
   KdaMediumMonitorStop();
   EXPECT_FALSE(KdaMediumWatchDrive(letter));
+}
+
+// The shell hears of a medium put in before the listeners do, with its mount path, so that the
+// journal asks every folder view to check the branch there; taking it out reports the removal.
+TEST_F(MediumMonitor, TellsTheShellOfAMediumBeforeItsEventAndTheJournalChecksItsBranch) {
+  kp::shell::SetChangeNotifySink(&KluJournalPostShellChange);
+  const kelvo::test::Listener view;  // the journal takes records while a folder view listens
+  const size_t before = kelvo::test::ReadJournal().size();
+  const auto records = [before] {
+    std::vector<std::pair<std::wstring, std::wstring>> taken;
+    const std::vector<kelvo::test::Record> all = kelvo::test::ReadJournal();
+    for (size_t at = before; at < all.size(); ++at) taken.emplace_back(all[at].operation, all[at].subject);
+    return taken;
+  };
+  Listener& listener = AddListener();
+  Mount(DiscLine(80, "holiday"), listener, 1);
+  const kelvo::test::RunResult found =
+      kelvo::test::RunProgram("/usr/bin/findmnt", {"-F", table_.string(), "-n", "-o", "TARGET", "-S", "/dev/sr80"});
+  ASSERT_EQ(found.exit_code, 0) << found.err;
+  const std::wstring root = kp::Utf8ToWide(found.out.substr(0, found.out.find('\n'))) + L"/";
+  EXPECT_EQ(listener.events, (std::vector<Event>{{400, root, SerialOf(root), 1}}));
+  // The branch check first (the shell's report), then the medium's own change report.
+  using Records = std::vector<std::pair<std::wstring, std::wstring>>;
+  EXPECT_EQ(records(), (Records{{L"vlpb", root}, {L"chng", root}}));
+  // A disc taken out is reported removed by the shell; its event reports the drive changed.
+  Mount("", listener, 2);
+  EXPECT_EQ(records(), (Records{{L"vlpb", root}, {L"chng", root}, {L"remf", root}, {L"chng", root}}));
+  kp::shell::SetChangeNotifySink(nullptr);
 }
 
 TEST(MediumMonitorLifetime, StartsAndStopsTwice) {

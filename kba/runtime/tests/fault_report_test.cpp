@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ struct ProbeRun {
   std::string log;
 };
 
-ProbeRun RunProbe(const char* ini, const std::vector<std::string>& args) {
+ProbeRun RunProbe(const char* ini, const std::vector<std::string>& args, const std::string& probe = kProbe) {
   const fs::path dir = kelvo::test::MakeTempDir("fault");
-  fs::copy_file(kelvo::test::TestBinDir() / kProbe, dir / kProbe);
+  fs::copy_file(kelvo::test::TestBinDir() / probe, dir / probe);
+  // A probe built with the library's objects finds its resource module beside it.
+  fs::copy_file(kelvo::test::BinDir() / "KBARes.res", dir / "KBARes.res");
   WriteFileBytes(dir / "logfile.ini", ini);
   const std::map<std::string, std::string> env = {
       {"ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:abort_on_error=1"}};
-  ProbeRun run{RunProgram(dir / kProbe, args, env), {}};
+  ProbeRun run{RunProgram(dir / probe, args, env), {}};
   if (fs::exists(dir / "logfile.txt")) run.log = ReadFileBytes(dir / "logfile.txt");
   return run;
 }
@@ -74,6 +77,103 @@ TEST(FaultReport, FaultInsideACodecIsReportedAsTheCodecsClass) {
   EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV) << run.result.err;
   EXPECT_EQ(run.result.out, "callback 3 probe\n");
   EXPECT_TRUE(run.log.starts_with("Class: 3, Exception: EXCEPTION_ACCESS_VIOLATION")) << run.log;
+}
+
+namespace {
+
+constexpr const char kClassProbe[] = "kba_fault_class_probe";
+
+// The value of a "Name: XXXXXXXX" field of a report line, read as hexadecimal.
+uint64_t HexField(const std::string& line, const std::string& name) {
+  const size_t at = line.find(name + ": ");
+  return at == std::string::npos ? 0 : std::stoull(line.substr(at + name.size() + 2, 8), nullptr, 16);
+}
+
+// A whole field of hexadecimal digits.
+bool Hex(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  *value = std::stoull(text, nullptr, 16);
+  return true;
+}
+
+// The lines of a tool's output that hold the text.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The address in the program file that a report's loadable segment and offset name, by the
+// segments readelf lists.
+uint64_t FileAddress(const fs::path& program, uint64_t segment, uint64_t offset) {
+  const std::vector<std::string> loads = LinesWith(RunProgram("/usr/bin/readelf", {"-lW", program.string()}).out, "LOAD");
+  if (segment == 0 || segment > loads.size()) return 0;
+  std::istringstream fields(loads[segment - 1]);
+  std::string type, file_offset, virtual_address;
+  fields >> type >> file_offset >> virtual_address;
+  return std::stoull(virtual_address, nullptr, 16) + offset;
+}
+
+// The section that holds the address, by readelf's section headers.
+std::string SectionAt(const fs::path& program, uint64_t address) {
+  const std::string out = RunProgram("/usr/bin/readelf", {"-SW", program.string()}).out;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t close = line.find(']');
+    if (line.find('[') == std::string::npos || close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    std::string name, type, start, offset, size;
+    uint64_t from = 0, bytes = 0;
+    if (!(fields >> name >> type >> start >> offset >> size) || !Hex(start, &from) || !Hex(size, &bytes)) continue;
+    if (from != 0 && address >= from && address < from + bytes) return name;
+  }
+  return "";
+}
+
+// The function that holds the address, by nm's sized symbols.
+std::string FunctionAt(const fs::path& program, uint64_t address) {
+  const std::string out = RunProgram("/usr/bin/nm", {"-C", "-S", "--defined-only", program.string()}).out;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string start, size, kind;
+    uint64_t from = 0, bytes = 0;
+    if (!(fields >> start >> size >> kind) || !Hex(start, &from) || !Hex(size, &bytes)) continue;
+    if (kind != "t" && kind != "T") continue;
+    std::string name;
+    std::getline(fields >> std::ws, name);
+    if (address >= from && address < from + bytes) return name;
+  }
+  return "";
+}
+
+}  // namespace
+
+// A fault while the media worker serves a request is the media services' (class 2); one in a
+// call into the image library is the library's (class 4). Each report names the probe, and
+// its segment and offset land in the faulting function as readelf and nm read the program.
+TEST(FaultReport, MediaRequestsAndImageLibraryCallsReportTheirOwnClass) {
+  const struct {
+    const char* mode;
+    int guard_class;
+  } cases[] = {{"media", 2}, {"resize", 4}, {"rotate", 4}, {"warp", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProbeRun run = RunProbe(kExceptionsOn, {c.mode}, kClassProbe);
+    EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV) << run.result.err;
+    EXPECT_EQ(run.result.out, "callback " + std::to_string(c.guard_class) + "\n");
+    const std::string start = "Class: " + std::to_string(c.guard_class) +
+                              ", Exception: EXCEPTION_ACCESS_VIOLATION, Process: " + kClassProbe +
+                              ", Build: 13.0.1.5, Module: " + kClassProbe + ", Section: ";
+    ASSERT_TRUE(run.log.starts_with(start)) << run.log;
+    const fs::path program = kelvo::test::TestBinDir() / kClassProbe;
+    const uint64_t address = FileAddress(program, HexField(run.log, "Section"), HexField(run.log, "Offset"));
+    EXPECT_EQ(SectionAt(program, address), ".text") << run.log;
+    EXPECT_EQ(FunctionAt(program, address), "(anonymous namespace)::ReadInaccessible()") << run.log;
+  }
 }
 
 TEST(FaultReport, StackOverflowIsReportedAsSuchOutsideGuards) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "kbadlgs/keywords/keyword_store.h"
@@ -119,6 +120,30 @@ TEST(KeywordStore, AnotherWritersChangeIsLoadedWithTheExpansionsKept) {
   EXPECT_EQ(viewer.Set().FindKeyword(L"Places")->value->place->value.payload.collapsed, 0);
   EXPECT_EQ(viewer.Set().FindKeyword(L"Europe")->value->place->value.payload.collapsed, 1);
   EXPECT_EQ(viewer.Set().FindKeyword(L"Asia")->value->place->value.payload.selected, 0);
+}
+
+// Two programs edit one file at once, each with its own store: each loads the other's change
+// with its own open category kept open, also when the second write follows the first within
+// the same second and leaves the file the same size. The file ends with the last writer's.
+TEST(KeywordStore, TwoProgramsEditingOneFileEachLoadTheOthersChange) {
+  const auto folder = SampleFolder();
+  const auto edit = [&folder](const char* role) {
+    return std::async(std::launch::async, [&folder, role] {
+      return kelvo::test::RunProgram(kelvo::test::TestBinDir() / "kbadlgs_keyword_store_editor",
+                                     {folder.string(), role});
+    });
+  };
+  auto first = edit("first");
+  auto second = edit("second");
+  const kelvo::test::RunResult firstRun = first.get();
+  const kelvo::test::RunResult secondRun = second.get();
+  EXPECT_EQ(firstRun.exit_code, 0) << firstRun.err;
+  EXPECT_EQ(secondRun.exit_code, 0) << secondRun.err;
+  EXPECT_EQ(firstRun.out, "europe Oslo,Prague\nplaces open\n");
+  EXPECT_EQ(secondRun.out, "europe Oslo,Prague\nplaces open\n");
+  const kelvo::test::RunResult names =
+      kelvo::test::RunProgram("/usr/bin/xmllint", {"--xpath", "//keyword[@name='Europe']/keyword/@name", (folder / "keywords.xml").string()});
+  EXPECT_EQ(names.out, " name=\"Oslo\"\n name=\"Prague\"\n");
 }
 
 TEST(KeywordStore, AFailedReloadForgetsTheFolder) {

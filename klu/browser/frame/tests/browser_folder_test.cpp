@@ -375,6 +375,28 @@ TEST_F(BrowserFolderTest, CountsFilesOfOtherProgramsAndFallsBackWhenTheFolderGoe
   EXPECT_FALSE(folder_.OpenPathText(kOpenMustExist, Wide(root_ / "x" / "nope").c_str(), nullptr));
 }
 
+// A folder whose read rights are taken away while it is open is left, at its next listing, the
+// way a removed one is: the nearest folder above it that opens is shown. Permissions bind every user but the
+// superuser, so the case runs without its rights in a child process.
+TEST_F(BrowserFolderTest, AFolderWhoseRightsGoIsLeftForTheNearestFolderThatOpens) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto leave = [this] {
+    const fs::path locked = root_ / "mine" / "locked";
+    if (!kelvo::test::LeaveSuperuserRights()) std::_Exit(10);
+    fs::create_directories(locked);
+    MakePhoto(locked / "a.jpg", "20x20");
+    if (!folder_.OpenPathText(0, Wide(locked).c_str(), nullptr) || !Listed(1)) std::_Exit(11);
+    fs::permissions(locked, fs::perms::none);
+    folder_.GetFolder()->Refresh();  // as the user's refresh does
+    if (!WaitUntil([&] { return owner_.locationGone; })) std::_Exit(12);
+    folder_.OpenNearestExistingFolder();
+    const bool moved = Shown() == (root_ / "mine").string();
+    fs::permissions(locked, fs::perms::owner_all);
+    std::_Exit(moved ? 0 : 13);
+  };
+  EXPECT_EXIT(leave(), testing::ExitedWithCode(0), "");
+}
+
 // A disc mounted and unmounted, replayed by the media layer's monitor from a mount table this
 // test rewrites: each change is one medium event, and each refreshes the address bar with the
 // open location.
