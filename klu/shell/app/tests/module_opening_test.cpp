@@ -13,8 +13,10 @@
 #include <sstream>
 #include <thread>
 
+#include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/panels/file_preview_panel.h"
+#include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/shell/app/klu_app.h"
@@ -275,6 +277,40 @@ TEST_F(ModuleOpening, ASecondFullScreenViewerClosesTheFirst) {
   EXPECT_NE(frame_->GetFullScreenViewer(), nullptr);
 }
 
+// The browser's slide-show commands run the full-screen show of its folder from the focused
+// photo; with the settings first the show waits for them; without an open folder nothing runs.
+TEST_F(ModuleOpening, TheBrowsersSlideShowCommandsShowItsFolderOnlyWhileOneIsOpen) {
+  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(browser, nullptr);
+  const HWND window = browser->GetSafeHwnd();
+  browser->Folder().CloseFolder();
+  for (const UINT command : {10100u, 10101u, 10102u}) {
+    ::SendMessageW(window, WM_COMMAND, command, 0);
+    EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr) << command << " without a folder";
+  }
+  const std::wstring photo = MadePhoto("show/b.jpg");
+  MadePhoto("show/a.jpg");
+  theModuleTabSet.ShowInManager(photo.c_str());
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser->Folder().GetCounts().items == 2; }, true));
+  browser->Folder().FocusItemByName(L"b.jpg");
+  for (const UINT command : {10100u, 10101u}) {
+    ::SendMessageW(window, WM_COMMAND, command, 0);
+    CKluViewer* show = frame_->GetFullScreenViewer();
+    ASSERT_NE(show, nullptr) << command;
+    EXPECT_TRUE(show->IsSlideShow()) << command;
+    EXPECT_TRUE(show->IsFullScreen()) << command;
+    EXPECT_EQ(show->GetCurrentFile(), photo) << command;
+  }
+  frame_->GetFullScreenViewer()->CloseFullScreen();
+  // The settings come first; cancelled, no show starts.
+  kp::ui::null_host::WhenIdle([] {
+    kp::ui::InjectKey(VK_ESCAPE, true);
+    kp::ui::InjectKey(VK_ESCAPE, false);
+  });
+  ::SendMessageW(window, WM_COMMAND, 10102, 0);
+  EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr);
+}
+
 TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   const std::wstring photo = MadePhoto("trip/beach.jpg");
   ASSERT_NE(frame_->OpenInViewerTab(photo.c_str()), nullptr);
@@ -330,6 +366,34 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   theModuleTabSet.OnModuleButton(1);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
   theModuleTabSet.SetRawPending(FALSE);
+}
+
+// A converter that cannot start is refused before anything closes: the user's tab stays, with
+// the notice, and nothing waits for a converter.
+TEST_F(ModuleOpening, TheRawButtonKeepsTheTabWhenTheConverterCannotStart) {
+  // The notice shows though an earlier one was asked not to show again.
+  KbaDeleteRegKeyRecursiveW(kShowOnceKey, 0);
+  const fs::path raw = kelvo::test::MakeTempDir("raw kept") / "IMG_0003.CR2";
+  std::ofstream(raw) << "raw";
+  ASSERT_NE(frame_->OpenInViewerTab(raw.wstring().c_str()), nullptr);
+  const int tabs = theModuleTabSet.GetTabCount();
+  // The converter's files folder opened up to others is refused, so the converter cannot start.
+  const std::string files = kp::WideToUtf8(CRawConverterLink::FilesFolder());
+  ASSERT_FALSE(files.empty());
+  chmod(files.c_str(), 0755);
+  const std::wstring notice = TextsOfModalWindow([] { theModuleTabSet.OnModuleButton(4); });
+  chmod(files.c_str(), 0700);
+  EXPECT_NE(notice.find(L"IMG_0003.CR2"), std::wstring::npos) << kp::WideToUtf8(notice);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
+  EXPECT_EQ(ActiveModule<CKluViewer>()->GetCurrentFile(), raw.wstring());
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  // The Manager's browser cannot hand its photos over yet: the same notice, nothing pending.
+  theModuleTabSet.OnModuleButton(1);
+  ASSERT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  const std::wstring managerNotice = TextsOfModalWindow([] { theModuleTabSet.OnModuleButton(4); });
+  EXPECT_FALSE(managerNotice.empty());
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
 }
 
 // The Manager's viewer button hands the browser's own list to the viewer: what the browser
