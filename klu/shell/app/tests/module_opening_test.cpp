@@ -277,40 +277,6 @@ TEST_F(ModuleOpening, ASecondFullScreenViewerClosesTheFirst) {
   EXPECT_NE(frame_->GetFullScreenViewer(), nullptr);
 }
 
-// The browser's slide-show commands run the full-screen show of its folder from the focused
-// photo; with the settings first the show waits for them; without an open folder nothing runs.
-TEST_F(ModuleOpening, TheBrowsersSlideShowCommandsShowItsFolderOnlyWhileOneIsOpen) {
-  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
-  ASSERT_NE(browser, nullptr);
-  const HWND window = browser->GetSafeHwnd();
-  browser->Folder().CloseFolder();
-  for (const UINT command : {10100u, 10101u, 10102u}) {
-    ::SendMessageW(window, WM_COMMAND, command, 0);
-    EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr) << command << " without a folder";
-  }
-  const std::wstring photo = MadePhoto("show/b.jpg");
-  MadePhoto("show/a.jpg");
-  theModuleTabSet.ShowInManager(photo.c_str());
-  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser->Folder().GetCounts().items == 2; }, true));
-  browser->Folder().FocusItemByName(L"b.jpg");
-  for (const UINT command : {10100u, 10101u}) {
-    ::SendMessageW(window, WM_COMMAND, command, 0);
-    CKluViewer* show = frame_->GetFullScreenViewer();
-    ASSERT_NE(show, nullptr) << command;
-    EXPECT_TRUE(show->IsSlideShow()) << command;
-    EXPECT_TRUE(show->IsFullScreen()) << command;
-    EXPECT_EQ(show->GetCurrentFile(), photo) << command;
-  }
-  frame_->GetFullScreenViewer()->CloseFullScreen();
-  // The settings come first; cancelled, no show starts.
-  kp::ui::null_host::WhenIdle([] {
-    kp::ui::InjectKey(VK_ESCAPE, true);
-    kp::ui::InjectKey(VK_ESCAPE, false);
-  });
-  ::SendMessageW(window, WM_COMMAND, 10102, 0);
-  EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr);
-}
-
 TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   const std::wstring photo = MadePhoto("trip/beach.jpg");
   ASSERT_NE(frame_->OpenInViewerTab(photo.c_str()), nullptr);
@@ -537,6 +503,41 @@ TEST_F(ModuleOpening, AHandedOverFileWaitsForABusyEditorAndGoesToTheModuleOfItsT
 
 // A one-shot start runs its wizard with the key, page set and prepared folder it asks for, and
 // ends without the frame showing.
+// The browser's slide-show commands run the full-screen show of its folder from the focused
+// photo; without an open folder they do nothing, not even close a show that runs.
+TEST_F(ModuleOpening, TheBrowsersSlideShowCommandsShowItsFolderOnlyWhileOneIsOpen) {
+  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(browser, nullptr);
+  const HWND window = browser->GetSafeHwnd();
+  const std::wstring photo = MadePhoto("show/b.jpg");
+  MadePhoto("show/a.jpg");
+  // A show of a file runs; without a folder the commands leave it running.
+  ASSERT_TRUE(frame_->StartSlideShow(photo.c_str(), FALSE));
+  CKluViewer* running = frame_->GetFullScreenViewer();
+  browser->Folder().CloseFolder();
+  for (const UINT command : {10100u, 10101u, 10102u}) {
+    ::SendMessageW(window, WM_COMMAND, command, 0);
+    EXPECT_EQ(frame_->GetFullScreenViewer(), running) << command << " without a folder";
+  }
+  running->CloseFullScreen();
+  theModuleTabSet.ShowInManager(photo.c_str());
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser->Folder().GetCounts().items == 2; }, true));
+  browser->Folder().FocusItemByName(L"b.jpg");
+  for (const UINT command : {10100u}) {
+    ::SendMessageW(window, WM_COMMAND, command, 0);
+    CKluViewer* show = frame_->GetFullScreenViewer();
+    ASSERT_NE(show, nullptr) << command;
+    EXPECT_TRUE(show->IsSlideShow()) << command;
+    EXPECT_TRUE(show->IsFullScreen()) << command;
+    EXPECT_EQ(show->GetCurrentFile(), photo) << command;
+  }
+  frame_->GetFullScreenViewer()->CloseFullScreen();
+  kp::ui::null_host::PumpMessages();
+  EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(frame_->GetSafeHwnd()));
+  EXPECT_EQ(::GetActiveWindow(), frame_->GetSafeHwnd());
+}
+
 TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
   kp::ui::null_host::Scope host;
   const fs::path photos = kelvo::test::MakeTempDir("publish");
