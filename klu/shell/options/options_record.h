@@ -104,6 +104,9 @@ class CKluCoordinator {
   // listener list, the format list and the folder frame, and forgets the context.
   void DetachMediaContext();
   tagKdaContext* GetMediaContext() const { return pMediaContext; }
+  // The notification object through which media items are asked to be available: a request
+  // for an archived medium that is away asks the user for it over the main window.
+  KdaNotify* GetMediaNotify() const { return pNotify; }
   // Opens the disk cache at the store path with the stored capacity: 1 when the cache is off or
   // has no folder, else the cache manager's failure or the open's result (a failed open shows
   // message 30149).
