@@ -574,6 +574,9 @@ class CKluCoordinator {
 
   // ---- The message centre's news, listed by the main bar ----
   CMsgCenterMessagesInKLU& GetMessages() { return messages; }
+  // Reads the news the updater stored for the installed product again, with its product
+  // number: at start and whenever the updater announces messages.
+  void ReloadMessages();
 
   // ---- Preferences\General\8bfPluginPathList ----
   // The folders searched for 8bf filter plug-ins, a double-zero list; null when empty.
