@@ -12,6 +12,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/panel_view.h"
+#include "klu/shell/panels/tests/next_menu_choice.h"
 #include "klu/utils/control_window.h"
 #include "platform/ui/host_null.h"
 
@@ -63,20 +64,12 @@ TEST_F(FilePanelMenuButton, TheFilePanelLeftAloneSwitchesItsPageThroughItsMenuBu
   EXPECT_EQ(preview->GetCaptionTextRect().right, fullText.right - (place.right - place.left) - 3);
 
   // A click opens the pages: the shown one checked; choosing the other switches the holder.
-  std::vector<std::pair<std::wstring, bool>> listed;
-  kp::ui::null_host::WhenIdle([&] {
-    CExtMenuMaster* menu = CExtMenuMaster::ModalMaster();
-    if (menu == nullptr || menu->OpenLevel() == nullptr) return;
-    CExtMenuPopup& level = *menu->OpenLevel();
-    for (int index = 0; index < level.ItemCount(); ++index) {
-      listed.emplace_back(level.Item(index).pszText, level.Item(index).bChecked != 0);
-    }
-    level.ActivateItem(1);
-  });
+  ListedMenuItems listed;
+  ChooseInNextMenu(1, listed);
   const HWND button = preview->GetMenuButton()->GetSafeHwnd();
   ::SendMessageW(preview->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kPanelMenuButtonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
-  EXPECT_EQ(listed, (std::vector<std::pair<std::wstring, bool>>{{L"&Preview", true}, {L"&Information", false}}));
+  EXPECT_EQ(listed, (ListedMenuItems{{L"&Preview", true}, {L"&Information", false}}));
   EXPECT_EQ(preview->GetPanelType(), kPanelInformation);
   EXPECT_EQ(MenuButtonText(*preview), L"Information");
 

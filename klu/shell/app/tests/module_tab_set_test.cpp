@@ -31,6 +31,7 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/navigator_panel_view.h"
+#include "klu/shell/panels/tests/next_menu_choice.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -467,16 +468,8 @@ TEST_F(ModuleTabSetTest, TheNavigatorsMenuButtonSwitchesTheFolderTreesRoot) {
   ASSERT_TRUE(panel->IsMenuButtonVisible());
   EXPECT_EQ(caption(), L"Computer");
 
-  std::vector<std::pair<std::wstring, bool>> listed;
-  host::WhenIdle([&] {
-    CExtMenuMaster* menu = CExtMenuMaster::ModalMaster();
-    if (menu == nullptr || menu->OpenLevel() == nullptr) return;
-    CExtMenuPopup& level = *menu->OpenLevel();
-    for (int index = 0; index < level.ItemCount(); ++index) {
-      listed.emplace_back(level.Item(index).pszText, level.Item(index).bChecked != 0);
-    }
-    level.ActivateItem(2);
-  });
+  ListedMenuItems listed;
+  ChooseInNextMenu(2, listed);
   ::SendMessageW(panel->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kPanelMenuButtonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(panel->GetMenuButton()->GetSafeHwnd()));
   ASSERT_EQ(listed.size(), 7u);
