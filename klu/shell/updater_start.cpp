@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/com/hresult.h"
+#include "platform/shell/special_folders.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/clock.h"
 #include "platform/win/format.h"
@@ -56,6 +57,11 @@ std::wstring LanguageCode() {
 }  // namespace
 
 InstalledProduct GetInstalledProduct() { return kProduct; }
+
+std::wstring StoredMessagesPath() {
+  return kp::shell::DataHomeFolder() +
+         kp::FormatW(L"/Kelvo/Autoupdater/product.%04d/messages.xml", GetInstalledProduct().product);
+}
 
 HRESULT PrepareUpdaterProcess(CProcess* process, const wchar_t* reason, const wchar_t* messageId) {
   if (!process || !reason) return E_INVALIDARG;

@@ -5,6 +5,8 @@
 // only reads the updater's settings, and carries on silently when the updater is missing.
 #pragma once
 
+#include <string>
+
 #include "klu/utils/process.h"
 
 // The installed product as the updater knows it; it also names the updater's settings key.
@@ -13,6 +15,9 @@ struct InstalledProduct {
   int customization;
 };
 InstalledProduct GetInstalledProduct();
+// The news document the updater stores for the installed product, replaced by each check that
+// brings one: "$XDG_DATA_HOME/Kelvo/Autoupdater/product.<nnnn>/messages.xml".
+std::wstring StoredMessagesPath();
 
 // Fills the process description: 0 when the updater is to be started, E_ABORT when the
 // reason's condition says no, E_INVALIDARG for no reason or "showmessage" without a message.

@@ -4,6 +4,13 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 
+namespace {
+
+// The holder's pages, the shown one checked.
+constexpr UINT kPagesMenu = 2030;
+
+}  // namespace
+
 CFilePanelPanelView::~CFilePanelPanelView() { DestroyContent(); }
 
 void CFilePanelPanelView::CreateContent() {
@@ -36,8 +43,17 @@ void CFilePanelPanelView::ShowNextPage() {
   if (holder) holder->NextPanel();
 }
 
-void CFilePanelPanelView::OnPanelChanged() {
+void CFilePanelPanelView::CreateCaptionControls() {
+  CreateMenuButton(TRUE);
+  UpdateMenuButton();
+}
+
+void CFilePanelPanelView::OnMenuButton() {
+  if (holder) TrackMenuOfButton(kPagesMenu, holder->m_hWnd, false);
+}
+
+void CFilePanelPanelView::UpdateMenuButton() {
   if (!holder) return;
   SetPanelType(holder->GetActivePanelId() == CKluFilePanelHolder::kPreviewCommand ? kPanelPreview : kPanelInformation);
-  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  CaptionMenuButton(kPagesMenu, holder->m_hWnd);
 }

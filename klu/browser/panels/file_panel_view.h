@@ -20,9 +20,14 @@ class CFilePanelPanelView : public CPanelView {
   void LoadSettings(const wchar_t* key) override;
   void SaveSettings(const wchar_t* key) override;
   void ShowNextPage() override;
+  // The caption's menu button lists the holder's pages, the shown one checked and captioned.
+  void CreateCaptionControls() override;
+  void OnMenuButton() override;
+  // The view's kind follows the page shown, whose name the menu button then carries.
+  void UpdateMenuButton() override;
 
-  // The holder switched panels: the view's kind follows the panel shown.
-  void OnPanelChanged();
+  // The holder switched panels: the view's kind and its menu button follow the panel shown.
+  void OnPanelChanged() { UpdateMenuButton(); }
   CKluFilePanelHolder* GetHolder() const { return holder.get(); }
 
  private:

@@ -140,6 +140,9 @@ void CMainFrame::CreateCommWindow() {
   actions.canAcceptFile = [] { return theModuleTabSet.CanAcceptFile() != FALSE; };
   actions.openInEditor = [](const std::wstring& path) { theModuleTabSet.OpenInEditor(path.c_str()); };
   actions.openInViewer = [](const std::wstring& path) { theModuleTabSet.OpenInViewer(path.c_str()); };
+  actions.reloadMessages = [this] {
+    if (m_pCoordinator) m_pCoordinator->ReloadMessages();
+  };
   m_pCommWindow = std::make_unique<CKLUCommWindow>(std::move(actions));
   m_pCommWindow->Create();
 }

@@ -12,11 +12,9 @@ bool IsManagerBar(int bar) {
 }
 
 template <typename Act>
-void ForEachManagerRebar(const std::vector<std::unique_ptr<ModuleTab>>& tabs, Act act) {
+void ForEachManagerBar(const std::vector<std::unique_ptr<ModuleTab>>& tabs, Act act) {
   for (const auto& tab : tabs) {
-    if (tab->nKind != ModuleTab::kManager) continue;
-    CKluManagerReBar* rebar = static_cast<CManagerTabBar*>(tab->pBar.get())->GetManagerRebar();
-    if (rebar != nullptr && rebar->GetSafeHwnd() != nullptr) act(*rebar);
+    if (tab->nKind == ModuleTab::kManager) act(*static_cast<CManagerTabBar*>(tab->pBar.get()));
   }
 }
 
@@ -24,12 +22,12 @@ void ForEachManagerRebar(const std::vector<std::unique_ptr<ModuleTab>>& tabs, Ac
 
 void CModuleTabSet::RefreshToolBar(int bar, int argument1, int argument2) {
   if (!IsManagerBar(bar)) return;
-  ForEachManagerRebar(m_tabs, [=](CKluManagerReBar& rebar) { rebar.OnOptionsChanged(bar, argument1, argument2); });
+  ForEachManagerBar(m_tabs, [=](CManagerTabBar& manager) { manager.RebuildRebarBands(bar, argument1, argument2); });
   Layout(FALSE);
 }
 
 void CModuleTabSet::ShowToolBar(int bar, BOOL show) {
   if (bar != CKluManagerReBar::kMainToolBar && bar != CKluManagerReBar::kUserToolBar) return;
-  ForEachManagerRebar(m_tabs, [=](CKluManagerReBar& rebar) { rebar.ShowToolBar(bar, show); });
+  ForEachManagerBar(m_tabs, [=](CManagerTabBar& manager) { manager.ShowRebarBand(bar, show); });
   Layout(FALSE);
 }

@@ -11,6 +11,7 @@
 #include "kba/media_events.h"
 #include "kba/media_formats.h"
 #include "kba/opengl_support.h"
+#include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
@@ -27,10 +28,13 @@ constexpr UINT kCacheOpenFailedText = 30149;
 // Pictures placed in a folder preview.
 constexpr int kFolderPreviewPictures = 4;
 
-// A request for a removable medium is answered by the user-interface thread; every other
-// event is left to the other notification objects.
-HRESULT OnMediaEvent(void*, tagKdaContext*, int32_t code, KdaOperation*, void*) {
-  return code == kMediumRequest ? S_OK : S_FALSE;
+// A request for an archived medium that is away asks the user for it over the main window,
+// once per request; every other event is left to the other notification objects.
+HRESULT OnMediaEvent(void*, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  if (code != kMediumRequest) return S_FALSE;
+  const HWND main = GetMainWindowHandle();
+  if (data && main) RequestMedium(main, static_cast<IKdaMountMedium*>(data));
+  return S_OK;
 }
 
 kp::ComPtr<IKluIndex> CatalogueIndex(tagKdaContext* context) {

@@ -104,6 +104,9 @@ class CKluCoordinator {
   // listener list, the format list and the folder frame, and forgets the context.
   void DetachMediaContext();
   tagKdaContext* GetMediaContext() const { return pMediaContext; }
+  // The notification object through which media items are asked to be available: a request
+  // for an archived medium that is away asks the user for it over the main window.
+  KdaNotify* GetMediaNotify() const { return pNotify; }
   // Opens the disk cache at the store path with the stored capacity: 1 when the cache is off or
   // has no folder, else the cache manager's failure or the open's result (a failed open shows
   // message 30149).
@@ -571,6 +574,9 @@ class CKluCoordinator {
 
   // ---- The message centre's news, listed by the main bar ----
   CMsgCenterMessagesInKLU& GetMessages() { return messages; }
+  // Reads the news the updater stored for the installed product again, with its product
+  // number: at start and whenever the updater announces messages.
+  void ReloadMessages();
 
   // ---- Preferences\General\8bfPluginPathList ----
   // The folders searched for 8bf filter plug-ins, a double-zero list; null when empty.

@@ -101,7 +101,13 @@ CPanelView* CManagerTabBar::CreatePanelView(int type) {
   }
   AddPanel(view);
   if (type == kPanelBrowse) UpdateBrowserCloseButtons();
+  if (type == kPanelPreview || type == kPanelInformation) UpdateFilePanelMenuButtons();
   return view;
+}
+
+void CManagerTabBar::OnPanelViewRemoved(CPanelView* view) {
+  const int type = view->GetPanelType();
+  if (type == kPanelPreview || type == kPanelInformation) UpdateFilePanelMenuButtons();
 }
 
 void CManagerTabBar::RefreshPanels() {
@@ -183,6 +189,23 @@ void CManagerTabBar::UpdateBrowserCloseButtons() {
   for (int i = 0; i < GetPanelCount(); ++i) {
     if (GetPanel(i)->GetPanelType() == kPanelBrowse) GetPanel(i)->ShowCloseButton(m_browsers.size() > 1);
   }
+}
+
+void CManagerTabBar::UpdateFilePanelMenuButtons() {
+  CPanelView* preview = FindPanelViewOfType(kPanelPreview);
+  CPanelView* information = FindPanelViewOfType(kPanelInformation);
+  if (preview != nullptr) preview->ShowMenuButton(information == nullptr);
+  if (information != nullptr) information->ShowMenuButton(preview == nullptr);
+}
+
+void CManagerTabBar::RebuildRebarBands(int bar, BOOL iconSizeChanged, int iconSizeMode) {
+  if (m_pReBar != nullptr && m_pReBar->GetSafeHwnd() != nullptr) {
+    m_pReBar->OnOptionsChanged(bar, iconSizeChanged, iconSizeMode);
+  }
+}
+
+void CManagerTabBar::ShowRebarBand(int bar, BOOL show) {
+  if (m_pReBar != nullptr && m_pReBar->GetSafeHwnd() != nullptr) m_pReBar->ShowToolBar(bar, show);
 }
 
 BOOL CManagerTabBar::ClearPanels() {

@@ -29,6 +29,8 @@ class CManagerTabBar : public CMasterTabBar {
   // Navigator, preview, information, browser and tasks panels; null for other types.
   CPanelView* CreatePanelView(int type) override;
   void OnPanelViewRemoving(CPanelView* view, int index) override;
+  // A file panel gone: the other one's menu button may show again.
+  void OnPanelViewRemoved(CPanelView* view) override;
   void RefreshPanels() override;
   // The active browser, else the first one.
   void FocusSinglePanel() override;
@@ -55,6 +57,9 @@ class CManagerTabBar : public CMasterTabBar {
   void UpdateSplitMode();
   // Browser panels show their close buttons only while more than one is open.
   void UpdateBrowserCloseButtons();
+  // The preview panel shows its menu button only while no information panel is open, and the
+  // information panel only while no preview panel is: with both, each shows its own page.
+  void UpdateFilePanelMenuButtons();
   // The main frame's tear-down: every view destroyed, the tree emptied.
   BOOL ClearPanels();
 
@@ -72,6 +77,10 @@ class CManagerTabBar : public CMasterTabBar {
   // module's rebar), working for the active browser or else the main window; its window.
   HWND CreateManagerRebar(const RECT& rect, CWnd* host);
   CKluManagerReBar* GetManagerRebar() const { return m_pReBar.get(); }
+  // Forwarded to the rebar when it exists: the band of a tool bar layout (every one: -1) built
+  // again from its stored layout, with a new icon size when asked; a band shown or hidden.
+  void RebuildRebarBands(int bar, BOOL iconSizeChanged, int iconSizeMode);
+  void ShowRebarBand(int bar, BOOL show);
 
  private:
   void BuildDefaultLayout();

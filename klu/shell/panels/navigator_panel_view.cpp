@@ -12,6 +12,8 @@ namespace {
 
 constexpr UINT kTabCaptions[] = {30918, 30916, 30917};
 constexpr wchar_t kTreeModeValue[] = L"OldShellNavigatorMode";
+// The folder tree's roots, the shown one checked.
+constexpr UINT kTreeRootsMenu = 2041;
 
 bool IsTreeMode(int mode) { return mode >= 1 && mode <= 7; }
 
@@ -41,6 +43,15 @@ void CNavigatorPanelView::DestroyContent() {
 
 void CNavigatorPanelView::CreateCaptionControls() {
   if (CreateTabStrip(kTabCaptions, static_cast<int>(std::size(kTabCaptions)))) GetTabStrip()->SelectTab(0);
+  CreateMenuButton(FALSE);
+}
+
+void CNavigatorPanelView::OnMenuButton() {
+  if (m_pNavigator != nullptr) TrackMenuOfButton(kTreeRootsMenu, m_pNavigator->GetSafeHwnd(), true);
+}
+
+void CNavigatorPanelView::UpdateMenuButton() {
+  if (m_pNavigator != nullptr) CaptionMenuButton(kTreeRootsMenu, m_pNavigator->GetSafeHwnd());
 }
 
 RECT CNavigatorPanelView::GetContentRect() const {
@@ -65,7 +76,10 @@ void CNavigatorPanelView::OnNavigatorModeChanged(int mode) {
 
 void CNavigatorPanelView::SyncTabs() {
   if (GetTabStrip() == nullptr) return;
-  GetTabStrip()->SelectTab(m_nMode == kTimelineMode ? 1 : m_nMode == kFavouritesMode ? 2 : 0);
+  const int tab = m_nMode == kTimelineMode ? 1 : m_nMode == kFavouritesMode ? 2 : 0;
+  GetTabStrip()->SelectTab(tab);
+  ShowMenuButton(tab == 0);
+  UpdateMenuButton();
 }
 
 void CNavigatorPanelView::LoadSettings(const wchar_t* key) {

@@ -24,11 +24,15 @@ class CNavigatorPanelView : public CPanelView {
   void LoadSettings(const wchar_t* key) override;
   void SaveSettings(const wchar_t* key) override;
   void ResetSettings() override;
+  // The menu button, on the folder-tree tab only, lists the tree's roots, the shown one checked.
+  void OnMenuButton() override;
+  void UpdateMenuButton() override;
 
   // The navigator's mode and the folder-tree mode the first tab returns to.
   int GetMode() const { return m_nMode; }
   int GetTreeMode() const { return m_nTreeMode; }
-  // The tab that shows the mode becomes the selected one.
+  // The tab that shows the mode becomes the selected one; the menu button shows on the folder
+  // tree's tab only, captioned with its root.
   void SyncTabs();
   // The navigator switched to the mode: the tabs follow it.
   void OnNavigatorModeChanged(int mode);

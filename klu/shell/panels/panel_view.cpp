@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/panels/panel_view.h"
 
+#include <string>
+
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/menus/ext_menu.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/utils/gdi_drawing.h"
+#include "klu/utils/language_loader.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -35,6 +40,23 @@ void MoveChild(HWND window, const RECT& rect) {
   if (::IsWindow(window)) {
     ::SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, kMoveFlags);
   }
+}
+
+// The text of the first checked item of the menu, without its access-key marks; empty when none.
+std::wstring CheckedItemText(HMENU menu) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int index = 0; index < count; ++index) {
+    if (!(::GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION) & MF_CHECKED)) continue;
+    wchar_t text[256] = {};
+    ::GetMenuStringW(menu, static_cast<UINT>(index), text, 256, MF_BYPOSITION);
+    std::wstring plain;
+    for (const wchar_t* c = text; *c; ++c) {
+      if (*c == L'&' && c[1] != L'&') continue;
+      plain += *c == L'&' ? *++c : *c;
+    }
+    return plain;
+  }
+  return {};
 }
 
 }  // namespace
@@ -79,6 +101,64 @@ void CPanelView::ShowCloseButton(BOOL show) {
   if (::IsWindow(m_closeButton.GetSafeHwnd())) ::ShowWindow(m_closeButton.GetSafeHwnd(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
+void CPanelView::ShowMenuButton(BOOL show) {
+  if (m_pMenuButton == nullptr || !::IsWindow(m_pMenuButton->GetSafeHwnd())) return;
+  ::ShowWindow(m_pMenuButton->GetSafeHwnd(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+BOOL CPanelView::IsMenuButtonVisible() const {
+  return m_pMenuButton != nullptr && ::IsWindow(m_pMenuButton->GetSafeHwnd()) &&
+         ::IsWindowVisible(m_pMenuButton->GetSafeHwnd());
+}
+
+void CPanelView::CreateMenuButton(BOOL visible) {
+  auto button = std::make_unique<CThemeButton>();
+  if (!button->Create(this, CString(L"Menu"), RECT{}, kPanelMenuButtonId, visible)) return;
+  button->useScheme = m_bThemed;
+  m_pMenuButton = std::move(button);
+}
+
+void CPanelView::TrackMenuOfButton(UINT menuId, HWND target, bool keepAllItems) {
+  if (m_pMenuButton == nullptr || !::IsWindow(target)) return;
+  const HMENU menu = LoadLanguagePopupMenu(menuId);
+  if (menu == nullptr) return;
+  if (!keepAllItems) RemoveExtraSeparators(menu);
+  UpdateMenuCommands(menu, target);
+  RECT button{};
+  ::GetWindowRect(m_pMenuButton->GetSafeHwnd(), &button);
+  const UINT command = ExtTrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, button.right,
+                                         button.bottom, 0, m_hWnd, nullptr, TRUE);
+  ::DestroyMenu(menu);
+  if (command != 0) ::SendMessageW(target, WM_COMMAND, command, 0);
+}
+
+void CPanelView::CaptionMenuButton(UINT menuId, HWND target) {
+  if (m_pMenuButton == nullptr || !::IsWindow(target)) return;
+  const HMENU menu = LoadLanguagePopupMenu(menuId);
+  if (menu == nullptr) return;
+  UpdateMenuCommands(menu, target);
+  const std::wstring caption = CheckedItemText(menu);
+  ::DestroyMenu(menu);
+  ::SetWindowTextW(m_pMenuButton->GetSafeHwnd(), caption.c_str());
+  LayoutChildren();
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+int CPanelView::MenuButtonWidth() const {
+  CString text;
+  m_pMenuButton->GetWindowText(text);
+  const HDC dc = ::GetDC(nullptr);
+  const HFONT font = theThemeManager.CreateUIFont(0, FALSE, FALSE, FALSE);
+  const HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &extent);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  ::ReleaseDC(nullptr, dc);
+  return extent.cx + CaptionMetric() + 10;
+}
+
 BOOL CPanelView::IsCloseButtonVisible() const {
   return ::IsWindow(m_closeButton.GetSafeHwnd()) && ::IsWindowVisible(m_closeButton.GetSafeHwnd());
 }
@@ -117,6 +197,7 @@ RECT CPanelView::GetFrameRect() const {
 RECT CPanelView::GetCaptionTextRect() const {
   RECT rect = GetCaptionRect();
   DeflateRectSides(rect, kBorder, 0, kBorder, 0);
+  if (IsMenuButtonVisible()) rect.right -= MenuButtonWidth() + 3;
   return rect;
 }
 
@@ -147,6 +228,10 @@ void CPanelView::LayoutChildren() {
               RECT{client.right - height - kBorder + 8, client.top + 4, client.right - 4, client.top + height - 4});
   }
   if (m_pTabStrip != nullptr) MoveChild(m_pTabStrip->GetSafeHwnd(), GetTabStripRect());
+  if (m_pMenuButton != nullptr && ::IsWindow(m_pMenuButton->GetSafeHwnd())) {
+    const int right = client.right - 4;
+    MoveChild(m_pMenuButton->GetSafeHwnd(), RECT{right - MenuButtonWidth(), client.top + 2, right, client.top + height - 2});
+  }
   MoveChild(m_hContent, GetContentRect());
   ::UpdateWindow(m_hWnd);
 }
@@ -208,6 +293,11 @@ LRESULT CPanelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kClosePanelCommand) {
         OnClose();
+        return 0;
+      }
+      if (LOWORD(wParam) == kPanelMenuButtonId && m_pMenuButton != nullptr &&
+          reinterpret_cast<HWND>(lParam) == m_pMenuButton->GetSafeHwnd()) {
+        OnMenuButton();
         return 0;
       }
       break;

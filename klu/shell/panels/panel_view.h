@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/shell/panels/panel_tab_ctrl.h"
 #include "platform/ui/afx/afxstr.h"
@@ -30,6 +31,8 @@ enum PanelViewType {
 
 // The command that closes a panel (caption button and context menu).
 constexpr UINT kClosePanelCommand = 10719;
+// The id of the caption's menu button, whose click reaches the panel as this command.
+constexpr UINT kPanelMenuButtonId = 1;
 
 class CPanelView : public CWnd {
  public:
@@ -57,9 +60,17 @@ class CPanelView : public CWnd {
   virtual void CreateCaptionControls() {}
   virtual void OnTabSelected(int index) {}
   virtual void RefreshContent() {}
+  // The menu button was clicked: the content's menu opens under it.
+  virtual void OnMenuButton() {}
+  // The menu button's caption follows the content's checked menu item.
+  virtual void UpdateMenuButton() {}
 
   void ShowCloseButton(BOOL show);
   BOOL IsCloseButtonVisible() const;
+  // Shows or hides the menu button when it exists, then redraws the panel.
+  void ShowMenuButton(BOOL show);
+  BOOL IsMenuButtonVisible() const;
+  CThemeButton* GetMenuButton() const { return m_pMenuButton.get(); }
   void SetCaption(const wchar_t* text);
   void FocusContent();
   // The content window laid out in the content rectangle, or null.
@@ -80,11 +91,22 @@ class CPanelView : public CWnd {
  protected:
   // Makes the tab strip at the bottom of the panel with the captions; FALSE when it cannot.
   BOOL CreateTabStrip(const UINT* captionIds, int count);
+  // Makes the caption's menu button, captioned "Menu", shown or hidden.
+  void CreateMenuButton(BOOL visible);
+  // Opens the menu of that id under the menu button, right-aligned, as the target's update
+  // handlers set it, and sends the target the command chosen. Extra separators go first unless
+  // every item is to stay.
+  void TrackMenuOfButton(UINT menuId, HWND target, bool keepAllItems);
+  // The checked item's text of the menu of that id, as the target's update handlers set it,
+  // becomes the menu button's caption; the button is placed again and the panel redrawn.
+  void CaptionMenuButton(UINT menuId, HWND target);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void LayoutChildren();
+  // The menu button's width: its caption in the UI font plus M + 10.
+  int MenuButtonWidth() const;
   void PaintCaption(HDC target);
   void ForwardMouse(UINT message, LPARAM lParam);
   void OnClose();
@@ -94,6 +116,7 @@ class CPanelView : public CWnd {
   HWND m_hContent = nullptr;
   CThemeToolBarButton m_closeButton;
   std::unique_ptr<CPanelViewTabCtrl> m_pTabStrip;
+  std::unique_ptr<CThemeButton> m_pMenuButton;
   BOOL m_bThemed = TRUE;
   CString m_strCaption;
   BOOL m_bHasCaption = FALSE;

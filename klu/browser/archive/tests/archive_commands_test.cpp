@@ -17,12 +17,14 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kba/archive.h"
 #include "kba/registry.h"
+#include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
@@ -34,6 +36,7 @@
 #include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/malloc.h"
+#include "platform/ui/afx/afxapp.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -380,6 +383,71 @@ TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolder
   browser_.CollectItemPaths(paths, true, images);
   EXPECT_FALSE(asked);
   EXPECT_EQ(paths, (std::vector<std::wstring>{Wide(root_ / "photos" / "a.jpg"), Wide(root_ / "photos" / "b.jpg")}));
+}
+
+// A medium that is away, wanted through the coordinator's notification object: the request
+// names it over the main window once, and a cancel leaves it away, so the item cannot open.
+TEST_F(ArchiveCommandsTest, AnAwayMediumIsAskedForOnceOverTheMainWindowAndACancelLeavesItAway) {
+  if (RanInTheCopy()) return;
+  ShowPhotos();
+  kp::ComPtr<IKdaArchive> archive;
+  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
+  // The card is taken out: its volume's serial number is no longer any mounted volume's, which
+  // the archive reads again when the next medium is added.
+  AddMedium(archive.Get(), "Card");
+  wchar_t* database = nullptr;
+  ASSERT_EQ(archive->GetDatabasePath(&database), S_OK);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(kp::WideToUtf8(Taken(database)).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "UPDATE Mediums SET MED_VolumeSerialNumber = MED_VolumeSerialNumber + 1 "
+                         "WHERE MED_DisplayName = 'Card'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  AddMedium(archive.Get(), "Disc");
+  kp::ComPtr<IKdaItem> card;
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 2; }, true));
+  SelectNamed({L"Card"});
+  const std::vector<KDAITEM> selected = browser_.Folder().GetItemArray(KDA_LIST_SELECTION);
+  ASSERT_EQ(selected.size(), 1u);
+  ASSERT_EQ(browser_.Folder().GetFolder()->GetItem(selected.front(), card.Put(), 0), S_OK);
+
+  CWinApp app;
+  CWnd mainWindow;
+  mainWindow.Attach(main_);
+  app.m_pMainWnd = &mainWindow;
+  coordinator_.AttachMediaContext(context_);
+  // Each request asked is counted and cancelled; a second one would be counted too.
+  struct Asked {
+    int times = 0;
+    std::wstring name;
+    HWND owner = nullptr;
+  };
+  const auto asked = std::make_shared<Asked>();
+  const auto answer = [asked] {
+    const HWND dialog = GetActiveWindow();
+    if (GetDlgItem(dialog, CMediumRequestDialog::kNameId) == nullptr) return;
+    ++asked->times;
+    wchar_t name[256] = {};
+    GetDlgItemTextW(dialog, CMediumRequestDialog::kNameId, name, 256);
+    asked->name = name;
+    asked->owner = GetWindow(dialog, GW_OWNER);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  };
+  null_host::WhenIdle(answer);
+  null_host::WhenIdle(answer);
+  EXPECT_EQ(card->CheckValid(reinterpret_cast<uintptr_t>(coordinator_.GetMediaNotify())), KDA_E_ARCHIVE_MEDIUM_ABSENT);
+  EXPECT_EQ(asked->times, 1);
+  EXPECT_EQ(asked->name, L"Card");
+  EXPECT_EQ(asked->owner, main_);
+
+  // Without a main window nothing is asked, and the item stays away.
+  app.m_pMainWnd = nullptr;
+  EXPECT_EQ(card->CheckValid(reinterpret_cast<uintptr_t>(coordinator_.GetMediaNotify())), KDA_E_ARCHIVE_MEDIUM_ABSENT);
+  EXPECT_EQ(asked->times, 1);
+  coordinator_.DetachMediaContext();
+  mainWindow.Detach();
 }
 
 // The Manager's tabs as the search sees them: one other browser beside the test's.

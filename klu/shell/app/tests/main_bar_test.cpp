@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "klu/dialogs/command_table/command_table.h"
@@ -20,10 +23,17 @@
 #include "klu/shell/messages/message_centre_list.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/shell/updater_start.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/menu.h"
+#include "platform/win/format.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -335,6 +345,60 @@ TEST_F(MainBar, TheNewsMenuListsTheMessagesAboveItsOwnItems) {
   EXPECT_FALSE(StateOf(own, 10526).enabled);
   DestroyMenu(empty);
   std::filesystem::remove(file);
+}
+
+// The updater, another process of the user, stores news and announces them: the running
+// application reads them again, and the news menu then lists them, the new one in bold.
+TEST_F(MainBar, NewsAnnouncedByAnotherProcessAreReloadedAndTheNewOnesShowInBold) {
+  CMsgCenterMessagesInKLU& messages = GetCoordinator()->GetMessages();
+  ASSERT_EQ(messages.GetCount(), 0);
+  const std::filesystem::path stored = kp::WideToUtf8(StoredMessagesPath());
+  std::filesystem::create_directories(stored.parent_path());
+  std::ofstream(stored) << "<messages>"
+                           "<item id=\"21\" title=\"Autumn update\" url=\"https://example.org/21\"/>"
+                           "<item id=\"22\" title=\"Opened before\" url=\"https://example.org/22\"/>"
+                           "</messages>";
+  // The id 22 was opened before: the updater's settings hold it.
+  const std::wstring updaterKey = kp::FormatW(L"Software\\KELVO\\Autoupdater\\product.%04d", GetInstalledProduct().product);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, updaterKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring skip = L";22;";
+  RegSetValueExW(key, L"SkipMessages", 0, REG_SZ, reinterpret_cast<const BYTE*>(skip.c_str()),
+                 static_cast<DWORD>((skip.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(kp::CreateProcessFromArguments({(kelvo::test::TestBinDir() / "klu_news_announcer").string()}, &info));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0 || messages.GetCount() == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    kp::ui::null_host::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  EXPECT_EQ(code, 0u);
+  ASSERT_EQ(messages.GetCount(), 2);
+  EXPECT_EQ(messages.GetNewCount(), 1);
+
+  const HMENU menu = LoadBarMenu(2028);
+  ASSERT_NE(menu, nullptr);
+  const HMENU news = GetSubMenu(menu, 0);
+  InsertNewsItems(news, messages);
+  const std::pair<const wchar_t*, ULONG_PTR> expected[] = {{L"Autumn update", 1}, {L"Opened before", 0}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ItemText(news, i), expected[i].first) << i;
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_DATA;
+    GetMenuItemInfoW(news, static_cast<UINT>(i), TRUE, &item);
+    EXPECT_EQ(item.dwItemData, expected[i].second) << i;  // the data asks the menu for bold
+  }
+  DestroyMenu(menu);
+  std::filesystem::remove(stored);
 }
 
 TEST_F(MainBar, TheButtonsAndTabsShowTheirTips) {

@@ -30,6 +30,8 @@
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/navigator_panel_view.h"
+#include "klu/shell/panels/tests/next_menu_choice.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -447,6 +449,45 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
 
 // A panel dragged by its caption, dropped on a dock spot or sent back with Escape, leaves the
 // keyboard in the panel the tab set names for the active tab: its active browser's thumbnails.
+// The navigator panel's menu button lists the folder tree's roots on the tree tab, the shown one
+// checked and named; choosing another root switches the tree, and the other tabs hide it.
+TEST_F(ModuleTabSetTest, TheNavigatorsMenuButtonSwitchesTheFolderTreesRoot) {
+  ASSERT_TRUE(Start());
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  auto* panel = dynamic_cast<CNavigatorPanelView*>(manager->FindPanelViewOfType(kPanelNavigator));
+  ASSERT_NE(panel, nullptr);
+  auto* navigator = dynamic_cast<CKluNavigator*>(theModuleTabSet.GetNavigator());
+  ASSERT_NE(navigator, nullptr);
+  navigator->SetMode(1, 1);
+  const auto caption = [&] {
+    CString text;
+    panel->GetMenuButton()->GetWindowText(text);
+    return std::wstring(text.GetString());
+  };
+  ASSERT_TRUE(panel->IsMenuButtonVisible());
+  EXPECT_EQ(caption(), L"Computer");
+
+  ListedMenuItems listed;
+  ChooseInNextMenu(2, listed);
+  ::SendMessageW(panel->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kPanelMenuButtonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(panel->GetMenuButton()->GetSafeHwnd()));
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed[0], std::make_pair(std::wstring(L"&Computer"), true));
+  for (size_t index = 1; index < listed.size(); ++index) EXPECT_FALSE(listed[index].second) << index;
+  EXPECT_EQ(navigator->GetMode(), 3);
+  EXPECT_EQ(caption(), L"My Pictures");
+
+  // The favourites' tab has no menu button; back on the tree's tab it names the root again.
+  panel->OnTabSelected(2);
+  EXPECT_FALSE(panel->IsMenuButtonVisible());
+  panel->OnTabSelected(0);
+  EXPECT_TRUE(panel->IsMenuButtonVisible());
+  EXPECT_EQ(navigator->GetMode(), 3);
+  EXPECT_EQ(caption(), L"My Pictures");
+  CloseAndExit();
+}
+
 TEST_F(ModuleTabSetTest, APanelDragEndsWithTheKeyboardInTheActiveTabsPanel) {
   ASSERT_TRUE(Start());
   CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();

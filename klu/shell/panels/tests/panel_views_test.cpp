@@ -441,10 +441,12 @@ TEST_F(PanelViewsTest, TheNavigatorsTabsSwitchItsModeAndFollowIt) {
     int mode;
   };
   const HWND window = strip->GetSafeHwnd();
+  // The menu button of the folder tree's roots shows on its tab only.
   for (const Click& click : std::vector<Click>{{1, 8}, {2, 9}, {2, 9}, {0, 1}}) {
     ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, CentreOfTab(*strip, click.tab));
     EXPECT_EQ(strip->GetSelectedTab(), click.tab);
     EXPECT_EQ(navigator->GetMode(), click.mode) << click.tab;
+    EXPECT_EQ(navigator->IsMenuButtonVisible(), click.tab == 0) << click.tab;
   }
   const RECT last = strip->GetTabRect(2);
   ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(last.right + 10, 5));
