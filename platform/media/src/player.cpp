@@ -349,7 +349,9 @@ struct Player::State : PlaybackListener {
       offset += written;
       if (written == 0) {
         std::unique_lock hold(lock);
-        WaitForChange(hold);
+        // The end of the player may have been told while the write was on its way: no wait then,
+        // as nothing would wake a held player's thread again.
+        if (!quit) WaitForChange(hold);
         if (quit) return;
         if (!stream->Healthy()) {
           hold.unlock();
