@@ -54,11 +54,11 @@ void DrawCellText(HDC dc, const wchar_t* text, const RECT& rect, HFONT font, COL
   int x = rect.left;
   while (x < rect.right) {
     const size_t tab = rest.find(L'\t');
-    const std::wstring piece(rest.substr(0, tab));
-    DrawTextInColour(dc, piece.c_str(), RECT{x, rect.top, rect.right, rect.bottom}, font, DT_SINGLELINE | DT_NOPREFIX,
+    const std::wstring segment(rest.substr(0, tab));
+    DrawTextInColour(dc, segment.c_str(), RECT{x, rect.top, rect.right, rect.bottom}, font, DT_SINGLELINE | DT_NOPREFIX,
                      colour);
     if (tab == std::wstring_view::npos) return;
-    x = rect.left + ((x - rect.left + TextWidth(dc, font, piece)) / kTabStop + 1) * kTabStop;
+    x = rect.left + ((x - rect.left + TextWidth(dc, font, segment)) / kTabStop + 1) * kTabStop;
     rest.remove_prefix(tab + 1);
   }
 }

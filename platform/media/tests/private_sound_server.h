@@ -19,7 +19,7 @@ class PrivateSoundServer {
   static constexpr const char* kProgram = "/usr/bin/pulseaudio";
 
   // Starts the server and points this process's client library (PULSE_SERVER) at it. The null
-  // sink takes `sink_options` (its sample spec: "format=s32le rate=48000 channels=1").
+  // sink takes `sink_options` (its sample format: "format=s32le rate=48000 channels=1").
   explicit PrivateSoundServer(const std::string& sink_options = "");
   ~PrivateSoundServer();
   PrivateSoundServer(const PrivateSoundServer&) = delete;
