@@ -36,6 +36,14 @@ constexpr int kJumpIcons[CImagePropertiesDlg::kJumpButtons] = {1, 0, 6, 17, 2, 1
 constexpr int kGreyAlphaOffset = -125;
 constexpr int kMaxRememberedSize = 32768;
 constexpr uint32_t kFileFormatItem = 95;
+constexpr UINT kBigIconId = 5678;
+
+// The dialog's big icon from the library's resource module, loaded once and shared by every
+// dialog: a window keeps the icon it is given without owning it.
+HICON BigIcon() {
+  static const HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBigIconId));
+  return icon;
+}
 
 RECT WindowRectOf(HWND window) {
   RECT r{};
@@ -101,6 +109,7 @@ void CImagePropertiesDlg::AddPage(CPropertiesPP* page, int jumpButton) {
 BOOL CImagePropertiesDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ModifyStyle(0, WS_CLIPCHILDREN);
+  ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(BigIcon()));
   selector.SubclassDlgItem(IDC_IP_PAGE_SELECTOR, this);
   previewButton.SubclassDlgItem(IDC_IP_PREVIEW, this);
   previewButton.bHideWhenEmpty = TRUE;

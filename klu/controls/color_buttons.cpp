@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "klu/controls/language_cursor.h"
+#include "klu/utils/language_cursor.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/color_picker.h"
 #include "klu/utils/gdi_drawing.h"

@@ -8,7 +8,7 @@
 #include "kba/image_scaling.h"
 #include "kba/kim_tone_tools.h"
 #include "kba/spline_geometry.h"
-#include "klu/controls/language_cursor.h"
+#include "klu/utils/language_cursor.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/histogram.h"

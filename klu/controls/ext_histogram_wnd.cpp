@@ -5,7 +5,7 @@
 
 #include "kba/kim_drawing.h"
 #include "kba/registry.h"
-#include "klu/controls/language_cursor.h"
+#include "klu/utils/language_cursor.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "klu/controls/language_cursor.h"
+#include "klu/utils/language_cursor.h"
 #include "klu/controls/values/value_text.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"

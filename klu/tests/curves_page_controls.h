@@ -23,6 +23,7 @@
 #include "klu/controls/gradient_stops.h"
 #include "klu/controls/multi_slider.h"
 #include "klu/controls/values/spin_edit.h"
+#include "klu/tests/shown_cursor.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/static_control.h"
@@ -181,6 +182,27 @@ class Controls {
     };
   }
 
+  // Before the other steps: the pointer over the straight curve between its points, over the
+  // middle point and over the black point spin's drag band, each time the X server showing the
+  // language module's cursor of the place.
+  std::vector<ScriptStep> CursorSteps() {
+    namespace qt = kp::ui::qt_host;
+    return {
+        // The editor picks its cursor on a move and shows it on the next one.
+        {"the pointer onto the curve", [this] { qt::FakeMouse(CurvePoint({60, 60}), 0, false); }, [] { return true; }},
+        {"the add cursor over the curve", [this] { qt::FakeMouse(CurvePoint({64, 64}), 0, false); },
+         [this] { return ShownCursorIs(kAddCursor); }},
+        {"the pointer onto the curve point", [this] { qt::FakeMouse(CurvePoint(kStart), 0, false); }, [] { return true; }},
+        {"the move cursor over the curve point",
+         [this] { qt::FakeMouse(CurvePoint({kStart.x + 1, kStart.y}), 0, false); },
+         [this] { return ShownCursorIs(kMoveCursor); }},
+        {"the pointer onto the spin's drag band", [this] { qt::FakeMouse(SpinBand(-1), 0, false); },
+         [] { return true; }},
+        {"the drag cursor over the spin's drag band", [this] { qt::FakeMouse(SpinBand(0), 0, false); },
+         [this] { return ShownCursorIs(kSpinDragCursor); }},
+    };
+  }
+
   // What the steps left: the dragged curve, its announcement, the typed value, the histograms.
   void Check(std::vector<std::string>& failures) {
     const CCurvePoints& master = curves.masterCurve;
@@ -196,6 +218,7 @@ class Controls {
     if (!histogram.HasHistogram() || !::IsWindowVisible(histogram.m_hWnd)) {
       failures.push_back("the floating histogram is not shown");
     }
+    if (!cursorDifference_.empty()) failures.push_back(cursorDifference_);
   }
 
   CCurvesEditorCtrl curves;
@@ -208,15 +231,33 @@ class Controls {
   CExtSpinEdit stopPosition;
   CExtFillStyle stops;
   CMultiColor stopEditor;
+  // Where the cursors read back from the X server are photographed: this prefix, then
+  // "_cursor<id>.png"; none when empty.
+  std::string cursorPhotos;
 
  private:
   static constexpr unsigned kEnd = 0xFF57, kBackSpace = 0xFF08, kTab = 0xFF09;
+  static constexpr UINT kAddCursor = 21568, kMoveCursor = 21569, kSpinDragCursor = 21226;
+
+  // Whether the X server shows the language module's cursor; what differed stays for the checks.
+  bool ShownCursorIs(UINT id) {
+    const std::string photo = cursorPhotos.empty() ? "" : cursorPhotos + "_cursor" + std::to_string(id) + ".png";
+    cursorDifference_ = shown_cursor::Differences(id, photo);
+    if (!cursorDifference_.empty()) cursorDifference_ = "cursor " + std::to_string(id) + ": " + cursorDifference_;
+    return cursorDifference_.empty();
+  }
 
   RECT Place(int x, int y, int w, int h) const {
     return RECT{origin_.x + x, origin_.y + y, origin_.x + x + w, origin_.y + y + h};
   }
   HWND Child(const wchar_t* cls, DWORD style, int id, int x, int y, int w, int h) const {
     return MakeChild(dialog_->m_hWnd, cls, style, id, origin_.x + x, origin_.y + y, w, h);
+  }
+  // A point of the black point spin's drag band, `dy` from its middle, on the screen.
+  POINT SpinBand(int dy) const {
+    RECT client{};
+    ::GetClientRect(black.GetSpin()->m_hWnd, &client);
+    return ScreenPoint(black.GetSpin()->m_hWnd, client.right / 2, client.bottom / 2 + dy);
   }
   POINT CurvePoint(POINT c) const {
     const POINT at = curves.CurveToScreen(c);
@@ -247,6 +288,7 @@ class Controls {
   POINT origin_{};
   HIMAGE photo_ = 0;
   std::set<UINT> changed_;
+  std::string cursorDifference_;
 };
 
 }  // namespace curves_page

@@ -44,7 +44,10 @@ class CurvesDialog : public ScriptedDialog<CExtDialog> {
   BOOL OnInitDialog() override {
     CExtDialog::OnInitDialog();
     controls_.Create(*this, POINT{0, 0});
-    script_.SetSteps(controls_.Steps());
+    controls_.cursorPhotos = screenshot_.substr(0, screenshot_.size() - 4);
+    std::vector<ScriptStep> steps = controls_.CursorSteps();
+    for (ScriptStep& step : controls_.Steps()) steps.push_back(std::move(step));
+    script_.SetSteps(steps);
     StartTicks(kTickMs);
     return TRUE;
   }
@@ -79,7 +82,7 @@ class CurvesDialog : public ScriptedDialog<CExtDialog> {
 };
 
 int Run(const std::string& screenshot) {
-  const window_program::Session session({.registryRoot = "Software\\KelvoCurvesWindow", .scheme = 3});
+  const window_program::Session session({.registryRoot = "Software\\KelvoCurvesWindow", .scheme = 3, .language = true});
   CurvesDialog dialog(screenshot);
   return RunScriptedDialog("curves_window", dialog, CurvesTemplate(), [&] { return dialog.Failures(); });
 }

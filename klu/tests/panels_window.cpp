@@ -18,6 +18,7 @@
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/tests/scripted_frame.h"
+#include "klu/tests/shown_cursor.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/control_window.h"
 #include "platform/ui/host_qt.h"
@@ -30,6 +31,8 @@ namespace qt = kp::ui::qt_host;
 
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{900, 600};
+// The language module's cursors of the stacked and side-by-side splitters and of a panel drag.
+constexpr UINT kStackedSplitterCursor = 22609, kSideBySideSplitterCursor = 22610, kDragCursor = 21569;
 // The dock spot below the last panel of the navigator's column, in the spots' order.
 constexpr size_t kBelowPreviewSpot = 3;
 
@@ -63,6 +66,13 @@ class PanelsFrame : public ScriptedFrame {
     to.x += dx;
     to.y += dy;
     qt::FakeMouse(to, 0, false);
+  }
+  // A point on the splitter before the panel of the type: a pixel above it when it is stacked
+  // under another, else a pixel left of it, halfway along its edge; on the screen.
+  POINT BeforePanel(int type, bool stacked) {
+    RECT r{};
+    ::GetWindowRect(bar.FindPanelViewOfType(type)->GetSafeHwnd(), &r);
+    return stacked ? POINT{(r.left + r.right) / 2, r.top - 1} : POINT{r.left - 1, (r.top + r.bottom) / 2};
   }
   POINT SpotCentre(size_t index) { return CentreOf(bar.DockSpots()[index]->GetSafeHwnd()); }
   CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelViewOfType(kPanelNavigator)); }
@@ -104,15 +114,28 @@ int Run(const std::string& screenshot) {
     ::MoveWindow(frame.bar.GetSafeHwnd(), 0, 0, client.right, client.bottom, TRUE);
     frame.bar.LoadLayout(CManagerTabBar::kLayoutKey);
     POINT dropAt{};
+    std::string cursorDifference;
+    const auto cursorIs = [&](UINT id) {
+      const std::string photo = screenshot.substr(0, screenshot.size() - 4) + "_cursor" + std::to_string(id) + ".png";
+      cursorDifference = shown_cursor::Differences(id, photo);
+      if (!cursorDifference.empty()) cursorDifference = "cursor " + std::to_string(id) + ": " + cursorDifference;
+      return cursorDifference.empty();
+    };
     frame.SetSteps({
         {"the default layout stands", [] {},
          [&] {
            const Columns expected = {{kPanelNavigator, kPanelPreview}, {kPanelBrowse}, {kPanelInformation}};
            return ColumnsOf(frame.bar.Root()) == expected && ::IsWindowVisible(frame.m_hWnd);
          }},
-        {"a press on the information panel's caption arms the drag",
+        {"the splitter cursor between the stacked navigator and preview",
+         [&] { qt::FakeMouse(frame.BeforePanel(kPanelPreview, true), 0, false); },
+         [&] { return cursorIs(kStackedSplitterCursor); }},
+        {"the splitter cursor between the side-by-side columns",
+         [&] { qt::FakeMouse(frame.BeforePanel(kPanelBrowse, false), 0, false); },
+         [&] { return cursorIs(kSideBySideSplitterCursor); }},
+        {"a press on the information panel's caption arms the drag with the drag cursor",
          [&] { qt::FakeMouse(frame.OnCaption(kPanelInformation, 0), 1, true); },
-         [&] { return ::GetCapture() == frame.bar.GetSafeHwnd(); }},
+         [&] { return ::GetCapture() == frame.bar.GetSafeHwnd() && cursorIs(kDragCursor); }},
         {"moving the pointer makes the panel float with the dock spots",
          [&] { frame.MoveFromCaption(kPanelInformation, -120, 60); },
          [&] {
@@ -182,6 +205,7 @@ int Run(const std::string& screenshot) {
          }},
     });
     failures = frame.Run();
+    if (!cursorDifference.empty()) failures.push_back(cursorDifference);
     frame.bar.DestroyPanels();
   }
   return window_program::ReportFailures("klu_panels_window", failures);

@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kba/image_crop.h"
+#include "kba/kim_blur.h"
 #include "kba/kim_channel_mixer.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_tone_filters.h"
 #include "kba/kim_transparency.h"
+#include "kba/transparent_blits.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/bitmap_dc.h"
@@ -73,13 +77,44 @@ HBITMAP PremultipliedArea(HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int
   });
 }
 
-// Composites the area of the images over the device's pixels at (x, y): alpha blending the
-// premultiplied area gives what the image operations' compositing step gives.
-void BlendArea(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int h) {
-  const HBITMAP area = PremultipliedArea(color, alpha, x0, y0, w, h);
-  if (!area) return;
-  AlphaBlendBitmap(hdc, x, y, w, h, area, 0, 0, 255);
-  DeleteObject(area);
+// An image deleted when it goes out of scope.
+class OwnedImage {
+ public:
+  explicit OwnedImage(HIMAGE image) : image_(image) {}
+  ~OwnedImage() {
+    if (image_) KIMDeleteImage(image_);
+  }
+  OwnedImage(const OwnedImage&) = delete;
+  OwnedImage& operator=(const OwnedImage&) = delete;
+  HIMAGE Get() const { return image_; }
+
+ private:
+  HIMAGE image_;
+};
+
+// The compositing mode of the helpers: the source over the destination in proportion to the
+// source's alpha (the destination has no alpha of its own here).
+constexpr int kComposite = 5;
+
+// Composites the colour image through the alpha image over the device's pixels at (x, y): the
+// pixels under it are copied into a 24-bit image, the picture is composited over the copy and
+// the copy is drawn back.
+void CompositeOverDevice(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
+  const int w = KIMWidth(color), h = KIMHeight(color);
+  const OwnedImage copy(KIMCreateImage(w, h, 24));
+  if (!copy.Get()) return;
+  {
+    const kp::gdi::BitmapDC into(KIMGetBitmap(copy.Get()));
+    if (!into.Get()) return;
+    BitBlt(into.Get(), 0, 0, w, h, hdc, x, y, SRCCOPY);
+  }
+  if (IPLTransparentBlt(color, copy.Get(), alpha, 0, 0, RECT{0, 0, w - 1, h - 1}, kComposite)) DrawImage(hdc, x, y, copy.Get());
+}
+
+// The rectangle (x0, y0, w, h) of a picture with its alpha as a new picture, or 0.
+HIMAGE CellOf(HIMAGE strip, int x0, int y0, int w, int h) {
+  const RECT cell{x0, y0, x0 + w - 1, y0 + h - 1};
+  return KIMCropImageEx(strip, &cell, 1);
 }
 
 HBITMAP StraightCell(HIMAGE color, HIMAGE alpha, int x0, int w, int h) {
@@ -108,7 +143,7 @@ HBITMAP MergeAlphaChannel(HIMAGE color, HIMAGE alpha) {
 }
 
 void BlendImageOntoDC(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
-  if (hdc && Fits(color, alpha)) BlendArea(hdc, x, y, color, alpha, 0, 0, KIMWidth(color), KIMHeight(color));
+  if (hdc && Fits(color, alpha)) CompositeOverDevice(hdc, x, y, color, alpha);
 }
 
 void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int state) {
@@ -116,8 +151,11 @@ void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int
   const int width = KIMWidth(strip), third = KIMHeight(strip) / 3;
   const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
   if (Fits(strip, alpha)) {
-    const kp::gdi::BitmapDC into(target ? KIMGetBitmap(target) : nullptr);
-    BlendArea(target ? into.Get() : hdc, x, y, strip, alpha, 0, state * third, width, third);
+    const OwnedImage cell(CellOf(strip, 0, state * third, width, third));
+    const HIMAGE cellAlpha = KIMGetImageTransparentImageEx(cell.Get());
+    if (!Fits(cell.Get(), cellAlpha)) return;
+    if (!target) return CompositeOverDevice(hdc, x, y, cell.Get(), cellAlpha);
+    IPLTransparentBlt(cell.Get(), target, cellAlpha, 0, 0, RECT{x, y, x + width - 1, y + third - 1}, kComposite);
     return;
   }
   const kp::gdi::BitmapDC cells(KIMGetBitmap(strip));
@@ -145,14 +183,7 @@ void OffsetImageAlpha(HIMAGE image, int amount) {
   }
 }
 
-// The grey conversion of the copy belongs to the image operations, which are not part of the
-// suite yet: until they are, a dimmed copy keeps its colours and only its alpha changes.
-HIMAGE CreateDimmedImage(HIMAGE image, int amount) {
-  if (!image) return 0;
-  const HIMAGE copy = KimImageDuplicate(image);
-  if (copy) OffsetImageAlpha(copy, amount);
-  return copy;
-}
+HIMAGE CreateDimmedImage(HIMAGE image, int amount) { return CreateGrayedImage(image, amount); }
 
 HIMAGE CreateGrayedImage(HIMAGE image, int amount) {
   if (!image || KIMbpp(image) != 24) return 0;
@@ -183,19 +214,61 @@ void AdjustImageSaturationContrast(HIMAGE image, int saturation, int contrast) {
   }
 }
 
-// The compositing step belongs to the image operations: until they are part of the suite
-// the cell is drawn by alpha blending its straight-alpha bitmap, which gives the same result.
 void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int cellWidth, int cellHeight) {
   if (!hdc || !strip) return;
   const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
   if (!Fits(strip, alpha) || n < 0 || (n + 1) * cellWidth > KIMWidth(strip) || cellHeight > KIMHeight(strip)) return;
-  BlendArea(hdc, x, y, strip, alpha, n * cellWidth, 0, cellWidth, cellHeight);
+  const OwnedImage cell(CellOf(strip, n * cellWidth, 0, cellWidth, cellHeight));
+  const HIMAGE cellAlpha = KIMGetImageTransparentImageEx(cell.Get());
+  if (Fits(cell.Get(), cellAlpha)) CompositeOverDevice(hdc, x, y, cell.Get(), cellAlpha);
 }
 
-// The blur of the halo belongs to the filters, which are not part of the suite yet: until
-// they are, only the text is drawn.
+namespace {
+
+// The text drawn in white less the halo's transparency on black, in the box with the margin m
+// around the text's rectangle, as an 8-bit grey image: the halo's shape before its blur.
+HIMAGE HaloShape(const wchar_t* text, HFONT font, UINT format, int haloTransparency, int m, int w, int h) {
+  const OwnedImage mask(KIMCreateImage(w, h, 24));
+  if (!mask.Get()) return 0;
+  {
+    const kp::gdi::BitmapDC dc(KIMGetBitmap(mask.Get()));
+    if (!dc.Get()) return 0;
+    RECT whole{0, 0, w, h};
+    FillSolidRectInclusive(dc.Get(), whole, RGB(0, 0, 0));
+    const COLORREF shade = OffsetColor(RGB(255, 255, 255), -static_cast<int>(haloTransparency * 2.55 + 0.5));
+    DrawTextInColour(dc.Get(), text, RECT{m, m, w - m, h - m}, font, format, shade);
+  }
+  const HIMAGE grey = KIMCreateImage(w, h, 8);
+  if (!grey) return 0;
+  KimInitAlphaPalette(grey);
+  for (int y = 0; y < h; ++y) {
+    const BYTE* in = KIMGetBits(mask.Get()) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(mask.Get());
+    BYTE* out = KIMGetBits(grey) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(grey);
+    for (int x = 0; x < w; ++x) out[x] = in[x * 3 + 1];  // the text is grey: every channel alike
+  }
+  return grey;
+}
+
+}  // namespace
+
+// The halo is the text's shape blurred by the radius, in the halo colour composited over the
+// device in the box around the text's rectangle moved by the offset; the text goes on top.
 void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UINT format, COLORREF textColor,
-                  COLORREF /*haloColor*/, int /*haloTransparency*/, POINT /*offset*/, double /*radius*/) {
+                  COLORREF haloColor, int haloTransparency, POINT offset, double radius) {
+  if (!hdc || !text) return;
+  const int m = static_cast<int>(std::ceil(radius));
+  const int w = std::abs(rect.right + 2 * m - rect.left), h = std::abs(rect.bottom + 2 * m - rect.top);
+  if (w > 0 && h > 0) {
+    const OwnedImage shape(HaloShape(text, font, format, haloTransparency, m, w, h));
+    const OwnedImage halo(KIMCreateImage(w, h, 8));
+    const OwnedImage colour(KIMCreateImage(w, h, 24));
+    if (shape.Get() && halo.Get() && colour.Get() && KIMFillImageByRGBColor(colour.Get(), haloColor)) {
+      KimInitAlphaPalette(halo.Get());
+      if (KimAIPxBlur(shape.Get(), 0, halo.Get(), 0, radius, 0, 0, 0, 0, nullptr, nullptr)) {
+        BlendImageOntoDC(hdc, rect.left + offset.x - m, rect.top + offset.y - m, colour.Get(), halo.Get());
+      }
+    }
+  }
   DrawTextInColour(hdc, text, rect, font, format, textColor);
 }
 

@@ -14,8 +14,12 @@
 #include <string>
 
 #include "kba/registry.h"
+#include "kbadlgs/library/library_object.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
@@ -355,6 +359,24 @@ TEST_F(KeywordTree, TheCaptionStripTakesTheTopOfTheWindow) {
   EXPECT_EQ(origin.y - window.top, strip);
   const int rh = tree_.RowHeight();
   EXPECT_EQ(NameAt(POINT{100, rh + 3}), L"zoo") << "rows count from the client top";
+}
+
+TEST_F(KeywordTree, TheEditBarButtonPictureIsAPlusOnTheGreyMaskColour) {
+  CKbaDlgsEntry library;  // the button takes its picture from the library's resources
+  const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(172));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 16);
+  EXPECT_EQ(info.bmHeight, 16);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0xC0, 0xC0, 0xC0)) << "the corners are clear";
+  EXPECT_EQ(GetPixel(dc, 15, 15), RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_NE(GetPixel(dc, 8, 8), RGB(0xC0, 0xC0, 0xC0)) << "the plus crosses the middle";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
 }
 
 TEST_F(KeywordTree, AReadOnlyFileDisablesTheEditBar) {

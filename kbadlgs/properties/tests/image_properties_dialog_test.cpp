@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
@@ -250,6 +252,24 @@ TEST_F(ImagePropertiesDialog, SeveralPhotosWidenTheWindowForTheStripAndOkGoesToT
   EXPECT_EQ(current, (std::vector<std::wstring>{L"harbour1.jpg", L"harbour2.jpg", L"harbour3.jpg", L"harbour1.jpg"}));
   EXPECT_EQ(itemsLeft, 1);
   EXPECT_EQ(pages_[0]->saves, 0) << "nothing was changed, nothing was written";
+}
+
+TEST_F(ImagePropertiesDialog, TheBigIconIsTheModulesPropertiesIcon) {
+  HICON big = nullptr;
+  auto one = Photos(1);
+  Show(one, 0, 0, [&](TestDialog& dialog) {
+    big = reinterpret_cast<HICON>(::SendMessageW(dialog.m_hWnd, WM_GETICON, ICON_BIG, 0));
+    dialog.OnCancel();
+  });
+  kp::ui::CursorImage image;
+  ASSERT_TRUE(kp::ui::GetCursorImage(big, &image));
+  ASSERT_EQ(image.width, 32);
+  ASSERT_EQ(image.height, 32);
+  // The icon's 32-pixel picture is Tango's, as ImageMagick reads it.
+  const auto raw = kelvo::test::RunProgram(
+      "/usr/bin/env", {"convert", "/usr/share/icons/Tango/32x32/actions/document-properties.png", "-depth", "8", "bgra:-"});
+  ASSERT_EQ(raw.out.size(), image.pixels.size() * 4);
+  EXPECT_EQ(std::memcmp(raw.out.data(), image.pixels.data(), raw.out.size()), 0);
 }
 
 TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotStoredBackAndTheGripGivesANewOne) {

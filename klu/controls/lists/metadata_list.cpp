@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "kba/kim_info.h"
@@ -35,9 +36,31 @@ constexpr int kChoiceLength = 63;
 constexpr int kBoxLeft = 3, kBoxRight = 16, kNameWithBox = 21, kTextInset = 3, kTextTop = 2;
 constexpr int kMinValueWidth = 20;
 
-// Draws text transparently in a colour, cut at the rectangle, with tabs expanded.
+// Text after a tab starts at the next multiple of this many pixels from the cell's left.
+constexpr int kTabStop = 60;
+
+int TextWidth(HDC dc, HFONT font, const std::wstring& text) {
+  const HGDIOBJ previous = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  return size.cx;
+}
+
+// Draws text transparently in a colour, cut at the rectangle, with one tab stop repeated every
+// kTabStop pixels.
 void DrawCellText(HDC dc, const wchar_t* text, const RECT& rect, HFONT font, COLORREF colour) {
-  DrawTextInColour(dc, text, rect, font, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, colour);
+  std::wstring_view rest = text;
+  int x = rect.left;
+  while (x < rect.right) {
+    const size_t tab = rest.find(L'\t');
+    const std::wstring segment(rest.substr(0, tab));
+    DrawTextInColour(dc, segment.c_str(), RECT{x, rect.top, rect.right, rect.bottom}, font, DT_SINGLELINE | DT_NOPREFIX,
+                     colour);
+    if (tab == std::wstring_view::npos) return;
+    x = rect.left + ((x - rect.left + TextWidth(dc, font, segment)) / kTabStop + 1) * kTabStop;
+    rest.remove_prefix(tab + 1);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "klu/controls/values/value_text.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
+#include "klu/utils/language_cursor.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr UINT_PTR kNotifyTimer = 1;
 constexpr int kDragBandHalf = 2;
+// The language module's vertical-drag cursor over the drag band.
+constexpr UINT kDragCursorId = 21226;
 constexpr int kArrowUp = 1, kArrowDown = 2;
 // The look object's button states.
 constexpr int kButtonNormal = 1, kButtonPressed = 3, kButtonDisabled = 4;
@@ -297,7 +300,7 @@ LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       ::GetCursorPos(&point);
       ::ScreenToClient(m_hWnd, &point);
       if (!dragging && !InDragBand(point.y)) break;
-      ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+      ::SetCursor(LoadLanguageCursor(kDragCursorId, IDC_SIZENS));
       return TRUE;
     }
     case WM_MOUSEMOVE:
@@ -315,7 +318,7 @@ LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       dragging = 1;
       previousY = y;
       ReadText();
-      ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+      ::SetCursor(LoadLanguageCursor(kDragCursorId, IDC_SIZENS));
       return 0;
     case WM_LBUTTONUP: {
       pressedArrow = 0;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "klu/controls/language_cursor.h"
+#include "klu/utils/language_cursor.h"
 #include "klu/shell/panels/panel_view.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"

@@ -4,21 +4,28 @@
 #include "klu/utils/image_drawing.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "kba/kim.h"
+#include "kba/kim_codecs.h"
+#include "kba/kim_loading.h"
 #include "kba/kim_transparency.h"
 #include "kba/runtime.h"
+#include "klu/utils/gdi_drawing.h"
 #include "klu/utils/tests/canvas.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/image_list.h"
 #include "tests/support/test_support.h"
@@ -251,3 +258,138 @@ TEST_F(ImageDrawing, TheFolderFrameHoldsFourThumbnailPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::RunProgram;
+
+// Runs a shell command line and answers its standard output; a failure when it fails.
+std::string Output(const std::string& command) {
+  const auto run = RunProgram("/bin/sh", {"-c", command});
+  EXPECT_EQ(run.exit_code, 0) << command << "\n" << run.err;
+  return run.out;
+}
+
+// A strip of three 16-pixel cells: a plasma picture whose alpha falls from opaque in the top
+// row to clear in the bottom one, made by ImageMagick.
+fs::path MakeStrip(const fs::path& dir) {
+  const fs::path strip = dir / "strip.png";
+  Output("convert -size 48x16 -seed 7 plasma:fractal \\( -size 48x16 gradient:white-black \\) -alpha off "
+         "-compose CopyOpacity -composite PNG32:" + strip.string());
+  return strip;
+}
+
+HIMAGE Load(const fs::path& path) {
+  return KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS | KIMLOAD_KEEP_ALPHA | KIMLOAD_NO_ICM,
+                               nullptr, nullptr, nullptr);
+}
+
+// The canvas's pixels as bytes red, green, blue, row by row.
+std::string RgbOf(const Canvas& canvas, int w, int h) {
+  std::string rgb;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = canvas.At(x, y);
+      rgb += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)), static_cast<char>(GetBValue(c))};
+    }
+  }
+  return rgb;
+}
+
+// The largest difference between two byte strings of one length.
+int LargestDifference(const std::string& a, const std::string& b) {
+  int largest = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    largest = std::max(largest, std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i])));
+  }
+  return largest;
+}
+
+}  // namespace
+
+TEST_F(ImageDrawing, AStripCellIsDrawnOverTheDeviceAsImageMagickComposesIt) {
+  const fs::path dir = kelvo::test::MakeTempDir("strip");
+  const fs::path strip = MakeStrip(dir), back = dir / "back.png";
+  Output("convert -size 16x16 -seed 9 plasma:fractal PNG24:" + back.string());
+  const HIMAGE picture = Load(strip), backdrop = Load(back);
+  ASSERT_TRUE(picture && backdrop);
+  Canvas canvas(16, 16);
+  DrawImage(canvas.dc(), 0, 0, backdrop);
+  DrawStripImageTransparent(canvas.dc(), picture, 1, 0, 0, 16, 16);
+  const std::string expected = Output("convert " + back.string() + " \\( " + strip.string() +
+                                      " -crop 16x16+16+0 +repage \\) -compose over -composite -depth 8 rgb:-");
+  ASSERT_EQ(expected.size(), 16u * 16 * 3);
+  EXPECT_LE(LargestDifference(RgbOf(canvas, 16, 16), expected), 1);
+  KIMDeleteImage(picture);
+  KIMDeleteImage(backdrop);
+}
+
+TEST_F(ImageDrawing, DimmedStripsAreTheGreyOfTheirCellsWithTheirAlphaLowered) {
+  const fs::path strip = MakeStrip(kelvo::test::MakeTempDir("dimmed"));
+  const HIMAGE picture = Load(strip);
+  ASSERT_TRUE(picture);
+  const HIMAGE dimmed = CreateDimmedImage(picture, -125);
+  ASSERT_TRUE(dimmed);
+  // numpy's grey of the pixels with the weights of the grey conversion, and the alpha lowered by
+  // 125 where it is not 0.
+  const std::string expected = Output(
+      "convert " + strip.string() + " -depth 8 rgba:- | /usr/bin/python3 -c \"import sys, numpy as np\n"
+      "p = np.frombuffer(sys.stdin.buffer.read(), np.uint8).reshape(-1, 4).astype(float)\n"
+      "g = np.floor(0.222 * p[:, 0] + 0.707 * p[:, 1] + 0.071 * p[:, 2] + 0.5)\n"
+      "a = np.where(p[:, 3] > 0, np.clip(p[:, 3] - 125, 0, 255), 0)\n"
+      "sys.stdout.buffer.write(np.stack([g, a], 1).astype(np.uint8).tobytes())\"");
+  ASSERT_EQ(expected.size(), 48u * 16 * 2);
+  const HIMAGE alpha = KIMGetImageTransparentImageEx(dimmed);
+  ASSERT_TRUE(alpha);
+  std::string actual;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const COLORREF c = Pixel(dimmed, x, y);
+      EXPECT_TRUE(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) << x << "," << y;
+      const BYTE a = KIMGetBits(alpha)[static_cast<ptrdiff_t>(15 - y) * KIMGetScanBytes(alpha) + x];
+      actual += {static_cast<char>(GetGValue(c)), static_cast<char>(a)};
+    }
+  }
+  EXPECT_LE(LargestDifference(actual, expected), 1);
+  KIMDeleteImage(dimmed);
+  KIMDeleteImage(picture);
+}
+
+TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
+  const HFONT font = CreateFontW(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+  const RECT rect{10, 10, 90, 40};
+  constexpr double kRadius = 2;
+  constexpr int m = 2;
+  // The text's shape as the halo takes it: white on black in the box around the rectangle.
+  Canvas shape(84, 34);
+  RECT all{0, 0, 84, 34};
+  FillSolidRectInclusive(shape.dc(), all, RGB(0, 0, 0));
+  DrawTextInColour(shape.dc(), L"Glow", RECT{m, m, 84 - m, 34 - m}, font, DT_SINGLELINE | DT_NOPREFIX,
+                   RGB(255, 255, 255));
+  cv::Mat mask(34, 84, CV_8U);
+  for (int y = 0; y < 34; ++y)
+    for (int x = 0; x < 84; ++x) mask.at<uint8_t>(y, x) = GetGValue(shape.At(x, y));
+  // The blur of kind 0: two passes of a box of the radius each way (5 pixels wide here), the
+  // Gaussian-like blur OpenCV's box filter gives when run twice.
+  cv::Mat once, blurred;
+  cv::blur(mask, once, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+  cv::blur(once, blurred, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+  // A black halo over white at transparency 0, offset (1, 1), the text in red: the text's own
+  // pixels are red, the rest the white darkened by the blurred shape at its place.
+  Canvas canvas(120, 60);
+  DrawGlowText(canvas.dc(), rect, L"Glow", font, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0), RGB(0, 0, 0), 0,
+               POINT{1, 1}, kRadius);
+  int largest = 0, halo = 0;
+  for (int y = 0; y < 34; ++y) {
+    for (int x = 0; x < 84; ++x) {
+      const COLORREF c = canvas.At(rect.left + 1 - m + x, rect.top + 1 - m + y);
+      if (GetRValue(c) != GetGValue(c)) continue;  // the text itself
+      halo += GetGValue(c) < 255;
+      largest = std::max(largest, std::abs(GetGValue(c) - (255 - blurred.at<uint8_t>(y, x))));
+    }
+  }
+  EXPECT_GT(halo, 100) << "a halo lies around the text";
+  EXPECT_LE(largest, 2) << "the blur and the composite each round once";
+  DeleteObject(font);
+}

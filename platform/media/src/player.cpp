@@ -95,6 +95,7 @@ struct Player::State : PlaybackListener {
   bool input_done = false;
   bool video_done = false;
   bool sound_done = false;
+  Status failure = Status::kOk;  // the server dropped the sound stream
   PlayerCounts counts;
 
   // The clock: the sound stream's played bytes while sound leads, the system clock otherwise.
@@ -148,8 +149,11 @@ struct Player::State : PlaybackListener {
     }
   }
 
-  // Under the lock: the frames and the sound are through and the clock has reached the end.
-  bool Ended() const { return video_done && sound_done && NowUs() >= duration_us; }
+  // Under the lock: the server dropped the sound of a file without video, or the frames and the
+  // sound are through and the clock has reached the end.
+  bool Ended() const {
+    return (failure != Status::kOk && !video) || (video_done && sound_done && NowUs() >= duration_us);
+  }
 
   // Under the lock.
   bool ReaderNeedsMore() const {
@@ -187,6 +191,7 @@ struct Player::State : PlaybackListener {
     queued_sound_us = 0;
     input_done = false;
     video_done = !video;
+    failure = Status::kOk;
     PrepareSoundStream();
     drained = false;
     sound_done = !stream;
@@ -322,8 +327,9 @@ struct Player::State : PlaybackListener {
         if (!quit && chunks.empty() && (!input_done || drain_asked) && !drained) WaitForChange(hold);
         if (quit) return;
         if (!stream->Healthy() || (drain_asked && drained)) {
+          const Status result = stream->Healthy() ? Status::kOk : Status::kStreamFailed;
           hold.unlock();
-          return FinishSound();
+          return FinishSound(result);
         }
         if (chunks.empty()) {
           if (input_done && !drain_asked) {
@@ -343,24 +349,30 @@ struct Player::State : PlaybackListener {
       offset += written;
       if (written == 0) {
         std::unique_lock hold(lock);
-        WaitForChange(hold);
+        // The end of the player may have been told while the write was on its way: no wait then,
+        // as nothing would wake a held player's thread again.
+        if (!quit) WaitForChange(hold);
         if (quit) return;
         if (!stream->Healthy()) {
           hold.unlock();
-          return FinishSound();
+          return FinishSound(Status::kStreamFailed);
         }
       }
     }
   }
 
-  // The sound has played out (or the server dropped it): the system clock goes on from there.
-  void FinishSound() {
+  // The sound has played out, or the server dropped it: the system clock goes on from there for
+  // the video. A dropped stream is the player's failure; without video it ends the player, held
+  // where the sound stopped.
+  void FinishSound(Status result) {
     {
       std::lock_guard hold(lock);
       HandClockToSystem();
       sound_done = true;
       chunks.clear();
       queued_sound_us = 0;
+      failure = result;
+      if (result != Status::kOk && !video) play = PlayState::kPaused;
     }
     changed.notify_all();
   }
@@ -445,13 +457,15 @@ Status Player::Open(const std::string& path) {
   }
   if (state->sound) {
     AVCodecContext* codec = state->sound.get();
+    // Sound of more than 16 bits a sample (24-bit PCM among them) plays at 32 bits, whole.
+    const uint16_t bits = codec->bits_per_raw_sample > 16 ? 32 : 16;
     state->pcm = PcmFormat{uint16_t(std::clamp(codec->ch_layout.nb_channels, 0, int{kMaxChannels})),
-                           uint32_t(std::max(codec->sample_rate, 0)), 16};
+                           uint32_t(std::max(codec->sample_rate, 0)), bits};
     AVChannelLayout layout;
     Ffmpeg()->av_channel_layout_default(&layout, state->pcm.channels);
     SwrContext* swr = nullptr;
     if (IsSupported(state->pcm) &&
-        Ffmpeg()->swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, int(state->pcm.rate), &codec->ch_layout,
+        Ffmpeg()->swr_alloc_set_opts2(&swr, &layout, SampleFormatOf(bits), int(state->pcm.rate), &codec->ch_layout,
                             codec->sample_fmt, codec->sample_rate, 0, nullptr) == 0) {
       state->resampler.reset(swr);
       if (Ffmpeg()->swr_init(swr) < 0) state->resampler.reset();
@@ -481,16 +495,25 @@ void Player::SetTarget(VideoTarget* target) {
 void Player::Run() {
   State& s = *state_;
   if (!s.input) return;
-  std::lock_guard hold(s.lock);
-  if (s.play == PlayState::kRunning) return;
-  // The clock goes on from where it was held.
-  s.system_since = SteadyClock::now();
-  s.play = PlayState::kRunning;
-  if (s.sound_leads) {
-    s.sound_origin_us = s.system_base_us - s.PlayedUs();
-    s.stream->Pause(false);
+  int64_t dropped_at = 0;
+  {
+    std::lock_guard hold(s.lock);
+    if (s.play == PlayState::kRunning) return;
+    if (s.failure == Status::kOk) {
+      // The clock goes on from where it was held.
+      s.system_since = SteadyClock::now();
+      s.play = PlayState::kRunning;
+      if (s.sound_leads) {
+        s.sound_origin_us = s.system_base_us - s.PlayedUs();
+        s.stream->Pause(false);
+      }
+      s.changed.notify_all();
+      return;
+    }
+    dropped_at = std::clamp<int64_t>(s.NowUs(), 0, s.duration_us);
   }
-  s.changed.notify_all();
+  // After a dropped stream playing starts again where the sound stopped, with a new stream.
+  s.Restart(dropped_at, PlayState::kRunning);
 }
 
 void Player::Pause() {
@@ -518,7 +541,7 @@ int64_t Player::PositionMs() const {
   State& s = *state_;
   std::lock_guard hold(s.lock);
   if (!s.input) return 0;
-  if (s.Ended()) return s.duration_us / 1000;
+  if (s.Ended() && !(s.failure != Status::kOk && !s.video)) return s.duration_us / 1000;
   return std::clamp<int64_t>(s.NowUs(), 0, s.duration_us) / 1000;
 }
 
@@ -532,6 +555,11 @@ void Player::Seek(int64_t milliseconds) {
 bool Player::Ended() const {
   std::lock_guard hold(state_->lock);
   return state_->input && state_->Ended();
+}
+
+Status Player::failure() const {
+  std::lock_guard hold(state_->lock);
+  return state_->failure;
 }
 
 PlayerCounts Player::counts() const {

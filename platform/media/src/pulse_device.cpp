@@ -46,10 +46,16 @@ void SignalLoop(pa_threaded_mainloop* loop) { Pulse()->pa_threaded_mainloop_sign
 // The end of a stream operation that a caller waits for: wakes it.
 void SignalStreamDone(pa_stream*, int, void* loop) { SignalLoop(static_cast<pa_threaded_mainloop*>(loop)); }
 
-// Runs an operation to its end, under the lock.
-void Complete(pa_threaded_mainloop* loop, pa_operation* operation) {
+// Runs an operation of the stream to its end, under the lock. A stream the server drops meanwhile
+// ends the wait too: its state callback wakes the loop before the library cancels the stream's
+// operations, so the operation alone may still look running and nothing would wake the loop again.
+void Complete(pa_threaded_mainloop* loop, pa_stream* stream, pa_operation* operation) {
   if (!operation) return;
-  WaitFor(loop, [&] { return Pulse()->pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+  WaitFor(loop, [&] {
+    return Pulse()->pa_operation_get_state(operation) != PA_OPERATION_RUNNING ||
+           Pulse()->pa_stream_get_state(stream) != PA_STREAM_READY;
+  });
+  if (Pulse()->pa_operation_get_state(operation) == PA_OPERATION_RUNNING) Pulse()->pa_operation_cancel(operation);
   Pulse()->pa_operation_unref(operation);
 }
 
@@ -170,7 +176,7 @@ class PulsePlayback : public PlaybackStream, PulseStream {
 
   void Pause(bool pause) override {
     LoopLock hold(loop_);
-    if (Ready()) Complete(loop_, Pulse()->pa_stream_cork(stream_, pause, SignalStreamDone, loop_));
+    if (Ready()) Complete(loop_, stream_, Pulse()->pa_stream_cork(stream_, pause, SignalStreamDone, loop_));
   }
 
   // The server drops what it holds too; its write index then marks where the next write will
@@ -183,8 +189,8 @@ class PulsePlayback : public PlaybackStream, PulseStream {
     queue_.Clear();
     written_ = segment_played_ = played_;
     drain_asked_ = drain_sent_ = drained_ = drained_told_ = false;
-    Complete(loop_, Pulse()->pa_stream_flush(stream_, SignalStreamDone, loop_));
-    Complete(loop_, Pulse()->pa_stream_update_timing_info(stream_, SignalStreamDone, loop_));
+    Complete(loop_, stream_, Pulse()->pa_stream_flush(stream_, SignalStreamDone, loop_));
+    Complete(loop_, stream_, Pulse()->pa_stream_update_timing_info(stream_, SignalStreamDone, loop_));
     const pa_timing_info* timing = Pulse()->pa_stream_get_timing_info(stream_);
     segment_start_ = timing ? timing->write_index : 0;
   }
@@ -300,7 +306,7 @@ class PulseCapture : public CaptureStream, PulseStream {
   void Stop() override {
     LoopLock hold(loop_);
     if (stopped_ || !Ready()) return;
-    Complete(loop_, Pulse()->pa_stream_cork(stream_, 1, SignalStreamDone, loop_));
+    Complete(loop_, stream_, Pulse()->pa_stream_cork(stream_, 1, SignalStreamDone, loop_));
     Take();
     stopped_ = true;
   }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -126,6 +128,12 @@ struct FrameLog : VideoTarget {
   bool WaitPast(int count, milliseconds limit = milliseconds(5000)) {
     std::unique_lock hold(lock);
     return changed.wait_for(hold, limit, [&] { return shown > count; });
+  }
+  // Waits for the frame at `ms` shown after `count` frames; false after the limit. A frame the
+  // player was already showing when it was told to move may come first.
+  bool WaitForFrameAt(int64_t ms, int count, milliseconds limit = milliseconds(5000)) {
+    std::unique_lock hold(lock);
+    return changed.wait_for(hold, limit, [&] { return shown > count && position_ms == ms; });
   }
   int Shown() {
     std::lock_guard hold(lock);
@@ -254,9 +262,7 @@ TEST_P(PlayerTest, PauseHoldsAndStopRewinds) {
   player_->Stop();
   EXPECT_EQ(player_->state(), PlayState::kStopped);
   EXPECT_EQ(player_->PositionMs(), 0);
-  ASSERT_TRUE(frames_.WaitPast(before));
-  std::lock_guard hold(frames_.lock);
-  EXPECT_EQ(frames_.position_ms, 0);
+  EXPECT_TRUE(frames_.WaitForFrameAt(0, before)) << "the first frame is shown after the stop";
 }
 
 // Played to the end, each clip shows every frame ffprobe counts, reports the end with the
@@ -363,6 +369,79 @@ TEST(PlayerServerLoss, VideoGoesOnWhenTheServerDies) {
   server.Kill();
   ASSERT_TRUE(WaitUntil([&] { return player.Ended(); }, milliseconds(8000)));
   EXPECT_EQ(frames.Shown(), ProbedFrames(TheClips().with_sound));
+  EXPECT_EQ(player.failure(), Status::kStreamFailed) << "the owner learns that the sound was lost";
+}
+
+// A sound whose stream the server drops ends the player at once with the failure, held where
+// the sound stopped, and a stop clears the failure.
+TEST(PlayerServerLoss, ASoundEndsWithTheFailureWhenTheServerDies) {
+  if (!fs::exists(test::PrivateSoundServer::kProgram)) GTEST_SKIP() << "no sound server program";
+  test::PrivateSoundServer server;
+  const std::unique_ptr<Device> device = server.Connect();
+  ASSERT_TRUE(device);
+  Player player(device.get());
+  ASSERT_EQ(player.Open(TheClips().noise.string()), Status::kOk);
+  player.Run();
+  ASSERT_TRUE(WaitUntil([&] { return player.PositionMs() >= 300; }, milliseconds(3000)));
+  EXPECT_EQ(player.failure(), Status::kOk);
+  server.Kill();
+  ASSERT_TRUE(WaitUntil([&] { return player.Ended(); }, milliseconds(2000)));
+  EXPECT_EQ(player.failure(), Status::kStreamFailed);
+  EXPECT_EQ(player.state(), PlayState::kPaused);
+  const int64_t held = player.PositionMs();
+  EXPECT_LT(held, player.DurationMs());
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(player.PositionMs(), held);
+  player.Stop();
+  EXPECT_EQ(player.failure(), Status::kOk);
+  EXPECT_FALSE(player.Ended());
+}
+
+// A 24-bit file plays whole through the 32-bit path: what the sink of 32-bit samples receives,
+// recorded by the server's own recorder, is sox's 32-bit form of the file, sample for sample.
+TEST(PlayerDeepSound, TwentyFourBitSamplesPlayWhole) {
+  if (!fs::exists(test::PrivateSoundServer::kProgram)) GTEST_SKIP() << "no sound server program";
+  const fs::path dir = kelvo::test::MakeTempDir("deep");
+  const fs::path tone = dir / "tone.wav", recording = dir / "heard.raw", reference = dir / "tone.raw";
+  const auto sox = [](const std::vector<std::string>& args) {
+    const auto run = kelvo::test::RunProgram("/usr/bin/sox", args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  };
+  sox({"-n", "-b", "24", "-r", "48000", tone.string(), "synth", "1", "sine", "440"});
+  sox({tone.string(), "-b", "32", "-e", "signed", "-t", "raw", reference.string()});
+  const auto soxi = kelvo::test::RunProgram("/usr/bin/soxi", {"-b", tone.string()});
+  ASSERT_EQ(soxi.out, "24\n");
+  test::PrivateSoundServer server("format=s32le rate=48000 channels=1");
+  const std::unique_ptr<Device> device = server.Connect();
+  ASSERT_TRUE(device);
+  Player player(device.get());
+  ASSERT_EQ(player.Open(tone.string()), Status::kOk);
+  server.StartRecorder(recording, "s32le", 48000, 1);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(recording) && fs::file_size(recording) > 48000 * 4 / 10; },
+                        milliseconds(5000)))
+      << "the recorder records";
+  player.Run();
+  ASSERT_TRUE(WaitUntil([&] { return player.Ended(); }, milliseconds(5000)));
+  std::this_thread::sleep_for(milliseconds(300));
+  server.StopRecorder();
+  const auto samples = [](const fs::path& file) {
+    const std::string bytes = kelvo::test::ReadFileBytes(file);
+    std::vector<int32_t> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+  };
+  const std::vector<int32_t> heard = samples(recording), sent = samples(reference);
+  ASSERT_EQ(sent.size(), 48000u);
+  // Aligned where the first two samples that are not silence stand in the file's sound.
+  const size_t at = size_t(std::find_if(heard.begin(), heard.end(), [](int32_t x) { return x != 0; }) - heard.begin());
+  ASSERT_LT(at + 1, heard.size()) << "nothing was heard";
+  size_t from = 0;
+  while (from + 1 < sent.size() && !(sent[from] == heard[at] && sent[from + 1] == heard[at + 1])) ++from;
+  ASSERT_LT(from, sent.size() / 2) << "the first half second of the tone was not heard as it was sent";
+  ASSERT_GE(heard.size(), at + sent.size() - from) << "the rest of the tone was not heard";
+  size_t differing = 0;
+  for (size_t i = from; i < sent.size(); ++i) differing += heard[at + i - from] != sent[i];
+  EXPECT_EQ(differing, 0u) << "of " << sent.size() - from << " samples";
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void Stop(int pid, int signal = SIGTERM) {
 
 }  // namespace
 
-PrivateSoundServer::PrivateSoundServer() {
+PrivateSoundServer::PrivateSoundServer(const std::string& sink_options) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   dir_ = std::filesystem::path(runtime ? runtime : kelvo::test::TempRoot().string()) / "sound-server";
   std::filesystem::create_directories(dir_);
@@ -60,7 +60,7 @@ PrivateSoundServer::PrivateSoundServer() {
   address_ = "unix:" + socket;
   // The socket lies in a folder only this user can enter, so the protocol needs no cookie.
   kelvo::test::WriteFileBytes(dir_ / "server.pa",
-                              "load-module module-null-sink sink_name=kelvo_test\n"
+                              "load-module module-null-sink sink_name=kelvo_test " + sink_options + "\n"
                               "load-module module-native-protocol-unix socket=" + socket + " auth-anonymous=1\n"
                               "set-default-sink kelvo_test\n"
                               "set-default-source kelvo_test.monitor\n");
@@ -75,6 +75,7 @@ PrivateSoundServer::PrivateSoundServer() {
 }
 
 PrivateSoundServer::~PrivateSoundServer() {
+  StopRecorder();
   Stop(keep_alive_pid_);
   Stop(pid_);
   unsetenv("PULSE_SERVER");
@@ -112,6 +113,17 @@ void PrivateSoundServer::KeepSinkRunning() {
                           {{"PULSE_SERVER", address_}});
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 }
+
+void PrivateSoundServer::StartRecorder(const std::filesystem::path& file, const std::string& format, uint32_t rate,
+                                       int channels) {
+  StopRecorder();
+  recorder_pid_ = Spawn({"/bin/sh", "-c",
+                         "exec /usr/bin/parec --raw --latency-msec=10 --format=" + format + " --rate=" + std::to_string(rate) +
+                             " --channels=" + std::to_string(channels) + " -d kelvo_test.monitor > '" + file.string() + "'"},
+                        {{"PULSE_SERVER", address_}});
+}
+
+void PrivateSoundServer::StopRecorder() { Stop(std::exchange(recorder_pid_, -1)); }
 
 std::string PrivateSoundServer::Log() const {
   std::error_code error;

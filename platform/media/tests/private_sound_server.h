@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstdint>
 #include <string>
 
 #include "platform/media/device.h"
@@ -17,8 +18,9 @@ class PrivateSoundServer {
   // The server program; the tests that need a server skip, saying so, when it is missing.
   static constexpr const char* kProgram = "/usr/bin/pulseaudio";
 
-  // Starts the server and points this process's client library (PULSE_SERVER) at it.
-  PrivateSoundServer();
+  // Starts the server and points this process's client library (PULSE_SERVER) at it. The null
+  // sink takes `sink_options` (its sample format: "format=s32le rate=48000 channels=1").
+  explicit PrivateSoundServer(const std::string& sink_options = "");
   ~PrivateSoundServer();
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
@@ -29,6 +31,10 @@ class PrivateSoundServer {
   // Ends the server at once, as a crash would.
   void Kill();
   std::string Log() const;
+  // Records the sink's monitor with the server's own recorder (parec) into a raw file, in the
+  // sample format ("s32le"), rate and channels given, until StopRecorder.
+  void StartRecorder(const std::filesystem::path& file, const std::string& format, uint32_t rate, int channels);
+  void StopRecorder();
 
  private:
   void KeepSinkRunning();
@@ -37,6 +43,7 @@ class PrivateSoundServer {
   std::string address_;
   int pid_ = -1;
   int keep_alive_pid_ = -1;
+  int recorder_pid_ = -1;
 };
 
 }  // namespace kp::media::test

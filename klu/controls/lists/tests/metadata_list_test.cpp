@@ -10,9 +10,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kim_info.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
@@ -250,3 +256,51 @@ TEST_F(MetadataListTest, RowsAreFreedWithTheirRowsAndTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The leftmost column of `area` in the canvas that holds a pixel darker than mid grey, or -1.
+int FirstDarkColumn(HDC dc, const RECT& area) {
+  for (int x = area.left; x < area.right; ++x) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      if (GetGValue(GetPixel(dc, x, y)) < 128) return x;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(MetadataListTest, TextAfterATabStartsAtTheNextSixtyPixelStop) {
+  list_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 30);
+  ReleaseDC(nullptr, screen);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  // Name before the stop, after one stop and, past the first stop, at the second.
+  for (const auto& [name, stop] : {std::pair{L"\tX", 60}, std::pair{L"Ab\tX", 60}, std::pair{L"A long name\tX", 120}}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    list_.SetItemText(kFixed, 0, name);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTVIEW;
+    draw.itemID = kFixed;
+    draw.hDC = dc;
+    draw.rcItem = RECT{0, 0, 400, 20};
+    list_.DrawItem(&draw);
+    // Where the X after the tab starts: past the text before it, at the stop.
+    const std::wstring before(name, std::wcschr(name, L'\t'));
+    const int from = before.empty() ? 0 : 3 + 1 + [&] {
+      SIZE size{};
+      SelectObject(dc, reinterpret_cast<HFONT>(list_.SendMessage(WM_GETFONT)));
+      GetTextExtentPoint32W(dc, before.c_str(), static_cast<int>(before.size()), &size);
+      return static_cast<int>(size.cx);
+    }();
+    const int x = FirstDarkColumn(dc, RECT{from, 0, 180, 20});
+    EXPECT_GE(x, 3 + stop);
+    EXPECT_LE(x, 3 + stop + 2) << "a glyph's side bearing at most";
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}

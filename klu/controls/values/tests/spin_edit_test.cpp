@@ -4,6 +4,7 @@
 // the placeholder's held-back EN_CHANGE on the virtual clock, flushed at once on request and
 // never sent for a program's own changes.
 #include "klu/controls/values/spin_edit.h"
+#include "klu/utils/language_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,9 @@ TEST_F(SpinEditTest, DraggingTheMiddleBandTenPixelsUpRaisesTenSteps) {
   Make(0, 10, 0.1f, L"%1.2f");
   spin_.SetValue(2);
   value_test::null_host::MoveMouse(ButtonPoint(0));
-  EXPECT_EQ(LoadCursorW(nullptr, IDC_SIZENS), value_test::null_host::CursorShape());
+  // The language module's vertical-drag cursor, not the system one standing in.
+  EXPECT_EQ(LoadLanguageCursor(21226, IDC_ARROW), value_test::null_host::CursorShape());
+  EXPECT_NE(LoadCursorW(nullptr, IDC_SIZENS), value_test::null_host::CursorShape());
   value_test::null_host::MouseDown(ButtonPoint(0));
   for (int dy = 1; dy <= 10; ++dy) {
     value_test::null_host::MoveMouse(ButtonPoint(-dy));

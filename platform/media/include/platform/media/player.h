@@ -75,8 +75,13 @@ class KPLATFORM_MEDIA_API Player {
   // Moves to the time (clamped to the file); the frame there is shown, playing goes on when
   // it played.
   void Seek(int64_t milliseconds);
-  // Whether everything up to the end of the file was played.
+  // Whether everything up to the end of the file was played, or the sound server dropped the
+  // sound of a file without video (failure() tells which).
   bool Ended() const;
+  // kStreamFailed once the sound server dropped the sound stream, else kOk. A file without video
+  // then ends, paused where its sound stopped; a video plays on, silent, on the system clock.
+  // Run after a pause plays on with a new stream; a seek or a stop clears the failure.
+  Status failure() const;
 
   PlayerCounts counts() const;
 
