@@ -111,6 +111,15 @@ void CompositeOverDevice(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
   if (IPLTransparentBlt(color, copy.Get(), alpha, 0, 0, RECT{0, 0, w - 1, h - 1}, kComposite)) DrawImage(hdc, x, y, copy.Get());
 }
 
+// Composites the area of the images over the device's pixels at (x, y) by alpha blending the
+// premultiplied area.
+void BlendArea(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int h) {
+  const HBITMAP area = PremultipliedArea(color, alpha, x0, y0, w, h);
+  if (!area) return;
+  AlphaBlendBitmap(hdc, x, y, w, h, area, 0, 0, 255);
+  DeleteObject(area);
+}
+
 // The rectangle (x0, y0, w, h) of a picture with its alpha as a new picture, or 0.
 HIMAGE CellOf(HIMAGE strip, int x0, int y0, int w, int h) {
   const RECT cell{x0, y0, x0 + w - 1, y0 + h - 1};
@@ -218,9 +227,7 @@ void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int c
   if (!hdc || !strip) return;
   const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
   if (!Fits(strip, alpha) || n < 0 || (n + 1) * cellWidth > KIMWidth(strip) || cellHeight > KIMHeight(strip)) return;
-  const OwnedImage cell(CellOf(strip, n * cellWidth, 0, cellWidth, cellHeight));
-  const HIMAGE cellAlpha = KIMGetImageTransparentImageEx(cell.Get());
-  if (Fits(cell.Get(), cellAlpha)) CompositeOverDevice(hdc, x, y, cell.Get(), cellAlpha);
+  BlendArea(hdc, x, y, strip, alpha, n * cellWidth, 0, cellWidth, cellHeight);
 }
 
 namespace {
