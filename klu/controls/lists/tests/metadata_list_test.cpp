@@ -289,7 +289,7 @@ TEST_F(MetadataListTest, TextAfterATabStartsAtTheNextSixtyPixelStop) {
     draw.rcItem = RECT{0, 0, 400, 20};
     list_.DrawItem(&draw);
     // Where the X after the tab starts: past the text before it, at the stop.
-    const std::wstring before(name, std::wcschr(name, L'\t'));
+    const std::wstring before = std::wstring(name).substr(0, std::wstring(name).find(L'\t'));
     const int from = before.empty() ? 0 : 3 + 1 + [&] {
       SIZE size{};
       SelectObject(dc, reinterpret_cast<HFONT>(list_.SendMessage(WM_GETFONT)));
