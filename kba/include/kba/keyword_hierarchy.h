@@ -107,8 +107,9 @@ class CKdaKeywordSet {
     }
   }
 
-  // Adds a keyword of a new name and places it at the end of the parent's list (the top list
-  // for null), then sorts; hands out the entry and the place. E_INVALIDARG for no name,
+  // Adds a keyword of a new name and places it in the parent's list (the top list for null)
+  // where the order puts it, after the places it does not come before; hands out the entry and
+  // the place. E_INVALIDARG for no name,
   // KDA_E_KEYWORD_NAME_TAKEN when any keyword has the name, KDA_E_KEYWORD_NOT_CATEGORY under
   // a plain keyword, E_OUTOFMEMORY; nothing changes then.
   HRESULT AddKeyword(Entry* parent, const wchar_t* name, const wchar_t* description, const wchar_t* imagePath,
@@ -128,7 +129,8 @@ class CKdaKeywordSet {
       return refused;
     }
     PlaceList& target = parent ? *parent->value->children : top_;
-    PlaceNode* node = target.Append(Place{entry, parent ? parent->value->place : nullptr, payload_});
+    const Place place{entry, parent ? parent->value->place : nullptr, payload_};
+    PlaceNode* node = target.InsertBefore(SortedPlaceFor(target, place), place);
     if (!node) {
       Drop(entry);
       return E_OUTOFMEMORY;
@@ -137,7 +139,6 @@ class CKdaKeywordSet {
     entry->value->place = node;
     if (added) *added = entry;
     if (placed) *placed = node;
-    Sort();
     return S_OK;
   }
 
@@ -275,19 +276,30 @@ class CKdaKeywordSet {
   // Orders the top list and every category's list: categories first, then by name in the
   // user's locale without regard to case; equal names keep their order.
   void Sort() {
-    const auto less = [](const Place& a, const Place& b) {
-      const Keyword& first = *a.keyword->value;
-      const Keyword& second = *b.keyword->value;
-      if (first.IsCategory() != second.IsCategory()) return first.IsCategory();
-      return NameBefore(first.upperName, second.upperName);
-    };
-    top_.StableSort(less);
+    top_.StableSort(PlaceBefore);
     for (Entry* entry = keywords_.First(); entry; entry = keywords_.Next(entry)) {
-      if (entry->value->IsCategory()) entry->value->children->StableSort(less);
+      if (entry->value->IsCategory()) entry->value->children->StableSort(PlaceBefore);
     }
   }
 
  private:
+  static bool PlaceBefore(const Place& a, const Place& b) {
+    const Keyword& first = *a.keyword->value;
+    const Keyword& second = *b.keyword->value;
+    if (first.IsCategory() != second.IsCategory()) return first.IsCategory();
+    return NameBefore(first.upperName, second.upperName);
+  }
+
+  // The node of a sorted list before which a new place goes (null: at the end), found from the
+  // end, so names added in order take one comparison each.
+  static PlaceNode* SortedPlaceFor(PlaceList& list, const Place& place) {
+    PlaceNode* before = nullptr;
+    for (PlaceNode* node = list.Last(); node && PlaceBefore(place, node->value); node = list.Previous(node)) {
+      before = node;
+    }
+    return before;
+  }
+
   // The user's locale's collation order without regard to case.
   static bool NameBefore(const std::wstring& a, const std::wstring& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),

@@ -349,27 +349,45 @@ LANGID GetUserDefaultUILanguage() {
 namespace {
 
 // The collator of a locale at the strength the flags ask for, kept for the thread's next
-// comparison in the same locale: sorting compares many pairs.
-const icu::Collator* CollatorFor(const icu::Locale& locale, bool ignore_case) {
+// comparison in the same locale: sorting compares many pairs, so the locale is only built when
+// the environment's name or the LCID changed.
+const icu::Collator* CollatorFor(LCID lcid, bool ignore_case) {
   struct Kept {
     std::string name;
     bool ignore_case = false;
     std::unique_ptr<icu::Collator> collator;
   };
   thread_local Kept kept;
-  if (kept.collator && kept.name == locale.getName() && kept.ignore_case == ignore_case) return kept.collator.get();
+  const bool user = lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT;
+  const std::string name =
+      user ? EnvironmentLocaleName({"LC_ALL", "LC_COLLATE", "LANG"}) : "lcid:" + std::to_string(lcid);
+  if (kept.collator && kept.name == name && kept.ignore_case == ignore_case) return kept.collator.get();
+  const std::optional<icu::Locale> locale = LocaleOf(lcid, "LC_COLLATE");
+  if (!locale) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(*locale, status));
   if (U_FAILURE(status) || !collator) return nullptr;
   // The secondary strength tells letters and accents apart but not case.
   collator->setStrength(ignore_case ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
-  kept = Kept{locale.getName(), ignore_case, std::move(collator)};
+  kept = Kept{name, ignore_case, std::move(collator)};
   return kept.collator.get();
 }
 
-icu::UnicodeString UnicodeOf(LPCWSTR text, int length) {
+// The text in UTF-16 in a buffer of the thread's own (one for each side of a comparison), so a
+// comparison allocates nothing once the buffers have grown.
+std::u16string_view Utf16Of(LPCWSTR text, int length, std::u16string& buffer) {
   const std::wstring_view view = length < 0 ? std::wstring_view(text) : std::wstring_view(text, length);
-  return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(view.data()), static_cast<int32_t>(view.size()));
+  buffer.clear();
+  for (const wchar_t c : view) {
+    const auto code = static_cast<uint32_t>(c);
+    if (code < 0x10000) {
+      buffer.push_back(static_cast<char16_t>(code));
+    } else {
+      buffer.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+      buffer.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    }
+  }
+  return buffer;
 }
 
 }  // namespace
@@ -379,13 +397,14 @@ int CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWSTR lpString1, int cchCoun
   if (!lpString1 || !lpString2) return Fail(ERROR_INVALID_PARAMETER);
   if (dwCmpFlags & ~NORM_IGNORECASE) return Fail(ERROR_INVALID_FLAGS);
   try {
-    const std::optional<icu::Locale> locale = LocaleOf(Locale, "LC_COLLATE");
-    if (!locale) return Fail(ERROR_INVALID_PARAMETER);
-    const icu::Collator* collator = CollatorFor(*locale, (dwCmpFlags & NORM_IGNORECASE) != 0);
+    const icu::Collator* collator = CollatorFor(Locale, (dwCmpFlags & NORM_IGNORECASE) != 0);
     if (!collator) return Fail(ERROR_INVALID_PARAMETER);
+    thread_local std::u16string first, second;
+    const std::u16string_view a = Utf16Of(lpString1, cchCount1, first);
+    const std::u16string_view b = Utf16Of(lpString2, cchCount2, second);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult order =
-        collator->compare(UnicodeOf(lpString1, cchCount1), UnicodeOf(lpString2, cchCount2), status);
+    const UCollationResult order = collator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                     static_cast<int32_t>(b.size()), status);
     if (U_FAILURE(status)) return Fail(ERROR_INVALID_PARAMETER);
     return order == UCOL_LESS ? CSTR_LESS_THAN : order == UCOL_EQUAL ? CSTR_EQUAL : CSTR_GREATER_THAN;
   } catch (...) {
