@@ -2,7 +2,6 @@
 #include "klu/shell/tasks/panel_list_ctrl.h"
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
@@ -60,8 +59,7 @@ BOOL CPanelListCtrl::OnPress(POINT point) {
   const ExtListItem* item = GetItem(index);
   const CKluCoordinator* coordinator = GetCoordinator();
   const HWND browser = coordinator != nullptr ? coordinator->GetMainBrowserWindow() : nullptr;
-  if (item->icon != 0 && browser != nullptr && ::IsWindowEnabled(browser) &&
-      IsCommandShownEnabled(browser, static_cast<UINT>(item->icon))) {
+  if (item->icon != 0 && browser != nullptr && ::IsWindowEnabled(browser)) {
     ::PostMessageW(browser, WM_COMMAND, static_cast<WPARAM>(item->icon), 0);
   }
   return FALSE;
