@@ -20,6 +20,10 @@ class IBrowserModuleHost {
   // The file in the vector editor (a page document) or the editor: in a window that can take it
   // when `reuse` is set, else in a new tab; FALSE when nothing opened.
   virtual BOOL OpenDocument(const wchar_t* path, BOOL reuse, CKluBrowser* source) = 0;
+  // The full-screen slide show of the browser's folder, replacing one still running; with
+  // `allKinds` every kind of file is shown, with `showSettings` the settings come first. FALSE
+  // when the show did not start.
+  virtual BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL allKinds, BOOL showSettings) = 0;
 };
 
 void SetBrowserModuleHost(IBrowserModuleHost* host);

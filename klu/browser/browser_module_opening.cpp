@@ -31,6 +31,11 @@ namespace {
 constexpr UINT kEditCommand = 10029;
 constexpr UINT kEditInNewTabCommand = 10030;
 constexpr UINT kOpenThroughTabCommand = 10031;
+// The full-screen slide shows of the folder: as set, with the settings first, and with every
+// kind of file (the middle click on a photo).
+constexpr UINT kSlideShowCommand = 10100;
+constexpr UINT kSlideShowAllKindsCommand = 10101;
+constexpr UINT kSlideShowSettingsCommand = 10102;
 // The caption of the rename dialog of a new folder.
 constexpr UINT kNewFolderNameCaption = 31335;
 // A browser item made for a path, as a new folder the view does not show gets one.
@@ -210,7 +215,18 @@ BOOL CKluBrowser::OnModuleCommand(UINT id) {
         OpenItem(item.Get(), FALSE, FALSE, FALSE, TRUE);
       }
       return TRUE;
+    case kSlideShowCommand:
+    case kSlideShowAllKindsCommand:
+    case kSlideShowSettingsCommand:
+      StartSlideShow(id == kSlideShowAllKindsCommand, id == kSlideShowSettingsCommand);
+      return TRUE;
     default:
       return FALSE;
   }
+}
+
+BOOL CKluBrowser::StartSlideShow(BOOL allKinds, BOOL showSettings) {
+  IBrowserModuleHost* host = GetBrowserModuleHost();
+  if (!m_folder.HasFolder() || host == nullptr) return FALSE;
+  return host->ShowFullScreenViewer(this, allKinds, showSettings);
 }

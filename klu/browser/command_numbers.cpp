@@ -100,3 +100,8 @@ int CommandFromName(const wchar_t* name) {
   }
   return 0;
 }
+
+const wchar_t* CommandLinkNameAt(int position) {
+  const auto index = static_cast<unsigned>(position);
+  return index < std::size(kNamedCommands) ? kNamedCommands[index].name : nullptr;
+}

@@ -17,3 +17,5 @@ int CommandFromHelpTopic(int number);
 // The command of a link name, compared exactly (letter case counts, the whole text); 0 for a
 // null or empty name and for names not in the table.
 int CommandFromName(const wchar_t* name);
+// The link name at a position of the table, in search order; null past its end.
+const wchar_t* CommandLinkNameAt(int position);

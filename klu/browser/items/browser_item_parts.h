@@ -48,6 +48,22 @@ constexpr uint32_t kBackgroundAlwaysTinted = 0x100;
 // Every metadata mark is one cell of the overlay strip.
 constexpr int32_t kMarkSize = 14;
 
+// The browser commands a double click on a mark sends; the GPS mark sends the viewer's command
+// or the positions command as the GPS viewer option says.
+struct MarkCommand {
+  int32_t kind;
+  uint32_t command;
+};
+inline constexpr MarkCommand kMarkCommands[] = {
+    {kPartCameraMark, 10041},    {kPartVoiceNoteMark, 10071}, {kPartKeywordsMark, 10025},
+    {kPartBackupMark, 10039},    {kPartSignatureMark, 10098}, {kPartTextMark, 10027},
+    {kPartRating, 10027},        {kPartColorLabel, 10027},
+};
+constexpr uint32_t kGpsViewerCommand = 10440;
+constexpr uint32_t kGpsPositionsCommand = 10439;
+// A plain middle click on an entry: the slide show of every kind of file, posted.
+constexpr uint32_t kMiddleClickCommand = 10101;
+
 struct BrowserItemPart {
   int32_t x = 0;
   int32_t y = 0;

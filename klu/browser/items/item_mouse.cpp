@@ -10,6 +10,7 @@
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/services/document_classes.h"
 #include "platform/ui/cursor.h"
@@ -25,17 +26,6 @@ namespace {
 constexpr uint32_t kItemForDrawing = 5;
 // The scroll arrows are the overlay cells at the information text's right corners.
 constexpr int kArrowSize = kMarkSize;
-// The browser commands a double click on a mark sends.
-constexpr UINT kCameraPageCommand = 10041;
-constexpr UINT kVoiceNoteCommand = 10071;
-constexpr UINT kKeywordsPageCommand = 10025;
-constexpr UINT kRestoreBackupCommand = 10039;
-constexpr UINT kSignatureCommand = 10098;
-constexpr UINT kTextPageCommand = 10027;
-constexpr UINT kGpsViewerCommand = 10440;
-constexpr UINT kGpsPositionsCommand = 10439;
-// A plain middle click on an entry, posted.
-constexpr UINT kMiddleClickCommand = 10101;
 
 bool InArrow(int x, int y, int left, int top) {
   return x >= left && x < left + kArrowSize && y >= top && y < top + kArrowSize;
@@ -69,7 +59,8 @@ HTP_InfoPane_UserData* CKluBrowserItem::ShownInfoText(KDAITEM entry, const Brows
 
 void CKluBrowserItem::SendBrowserCommand(UINT command) const {
   CKluBrowser* browser = control ? control->GetBrowser() : nullptr;
-  if (browser && browser->GetSafeHwnd()) ::SendMessageW(browser->GetSafeHwnd(), WM_COMMAND, command, 0);
+  if (!browser || !browser->GetSafeHwnd() || !IsCommandShownEnabled(browser->GetSafeHwnd(), command)) return;
+  ::SendMessageW(browser->GetSafeHwnd(), WM_COMMAND, command, 0);
 }
 
 int CKluBrowserItem::ClickInfoText(KDAITEM entry, IKdaItem* item, int x, int y, bool swallow) {
@@ -117,15 +108,12 @@ int CKluBrowserItem::OnLButtonUp(UINT keys, int x, int y, KDAITEM entry, BOOL se
 
 void CKluBrowserItem::RunPartAction(int kind, UINT keys, IKdaItem* item) {
   CKluBrowser* browser = control->GetBrowser();
+  for (const MarkCommand& mark : kMarkCommands) {
+    if (mark.kind != kind) continue;
+    SendBrowserCommand(mark.command);
+    return;
+  }
   switch (kind) {
-    case kPartCameraMark: SendBrowserCommand(kCameraPageCommand); break;
-    case kPartVoiceNoteMark: SendBrowserCommand(kVoiceNoteCommand); break;
-    case kPartKeywordsMark: SendBrowserCommand(kKeywordsPageCommand); break;
-    case kPartBackupMark: SendBrowserCommand(kRestoreBackupCommand); break;
-    case kPartSignatureMark: SendBrowserCommand(kSignatureCommand); break;
-    case kPartTextMark:
-    case kPartRating:
-    case kPartColorLabel: SendBrowserCommand(kTextPageCommand); break;
     case kPartGpsMark:
       SendBrowserCommand(coordinator && coordinator->nGPSViewer ? kGpsViewerCommand : kGpsPositionsCommand);
       break;
@@ -183,7 +171,9 @@ int CKluBrowserItem::OnMButtonUp(UINT /*keys*/, int /*x*/, int /*y*/, KDAITEM en
   }
   CKluBrowser* browser = control->GetBrowser();
   if (!entry || !browser || !browser->GetSafeHwnd()) return 0;
-  ::PostMessageW(browser->GetSafeHwnd(), WM_COMMAND, kMiddleClickCommand, 0);
+  if (IsCommandShownEnabled(browser->GetSafeHwnd(), kMiddleClickCommand)) {
+    ::PostMessageW(browser->GetSafeHwnd(), WM_COMMAND, kMiddleClickCommand, 0);
+  }
   return 1;
 }
 

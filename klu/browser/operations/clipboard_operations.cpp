@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kba/drag_drop.h"
+#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/operations/item_operations.h"
@@ -58,7 +59,12 @@ BOOL PutSelection(const CBrowserFolder& folder, BOOL test, DWORD effect) {
   return SUCCEEDED(OleSetClipboard(data.Get())) ? TRUE : FALSE;
 }
 
-bool HoldsPicture() { return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP); }
+// A picture counts only while its paste command has an operation: a paste that looks ready and
+// posts a command nothing answers would tell the user it worked.
+bool HoldsPastablePicture() {
+  if (IsBrowserCommandNotBuiltYet(kPasteImageAsFileCommand)) return false;
+  return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
+}
 
 }  // namespace
 
@@ -80,7 +86,7 @@ void DeleteCutFiles(const wchar_t* files) {
 BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test) {
   const std::wstring target = folder.GetFolderText();
   if (target.empty()) return FALSE;
-  if (HoldsPicture()) {
+  if (HoldsPastablePicture()) {
     if (!test) ::PostMessageW(owner, WM_COMMAND, kPasteImageAsFileCommand, 0);
     return TRUE;
   }

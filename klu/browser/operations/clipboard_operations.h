@@ -17,7 +17,8 @@ BOOL CopySelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 BOOL CutSelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 
 // Pastes into the open folder. A picture on the clipboard (also beside files) is pasted as a new
-// file by the owner's command (posted; in test mode nothing runs). Otherwise the clipboard's
+// file by the owner's command (posted; in test mode nothing runs) once that command has its
+// operation; until then a picture is not something to paste. Otherwise the clipboard's
 // files are copied (into an album as its links), or moved after a cut, in the background; with
 // asLinks links to them are made. At the end the clipboard's data object hears what was done, and
 // after a move the clipboard is emptied. A taken name is never replaced. In test mode 1

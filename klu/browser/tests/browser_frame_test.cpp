@@ -32,6 +32,10 @@
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
+#include "klu/browser/items/browser_item_parts.h"
+#include "klu/browser/command_numbers.h"
+#include "klu/shell/tasks/how_to_panel.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_drop_target.h"
@@ -999,6 +1003,112 @@ TEST_F(BrowserMenuCommands, CommandsShownAsNotBuiltYetHaveNoHandlerInTheBrowser)
   }
   EXPECT_EQ(browser.Folder().GetCounts().items, 3) << "nothing was done to the photos";
   browser.DestroyWindow();
+}
+
+namespace {
+
+// The command ids of a menu resource and its sub-menus, as the resource spells them.
+void CollectMenuCommands(HMENU menu, const std::string& source, std::map<UINT, std::string>* offered) {
+  for (int index = 0; index < GetMenuItemCount(menu); ++index) {
+    if (const HMENU sub = GetSubMenu(menu, index)) {
+      CollectMenuCommands(sub, source, offered);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, index);
+    const CommandRecord* record = CCommandTable::FindRecord(static_cast<int>(id));
+    // A placeholder stands for items the menu gets when it opens (plug-ins, applications).
+    if (record && (record->flags & kCommandPlaceholder)) continue;
+    if (id != 0 && id != static_cast<UINT>(-1)) offered->emplace(id, source);
+  }
+}
+
+// Every command the browser offers, read from the tables its menus, tool bars, hot keys, task
+// links, link names, thumbnail marks and middle click come from; each with where it comes from.
+std::map<UINT, std::string> CommandsTheBrowserOffers() {
+  std::map<UINT, std::string> offered;
+  for (const UINT id : {kContextMenuSelected, kContextMenuNothingSelected, kViewDropDownMenu, kSortDropDownMenu}) {
+    const HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+    EXPECT_NE(menu, nullptr) << id;
+    if (!menu) continue;
+    CollectMenuCommands(menu, "menu " + std::to_string(id), &offered);
+    DestroyMenu(menu);
+  }
+  // The Manager's main and user bars (the first two layouts) and the browser's own navigation bar;
+  // their buttons send commands, their boxes, texts and drop-down menus do not.
+  const auto offerButton = [&](const SExtToolBarEntry& entry, const std::string& source) {
+    if (entry.id > 0 && (entry.kind == TBI_BUTTON || entry.kind == TBI_BUTTONTEXT || entry.kind == TBI_COMBOBUTTON)) {
+      offered.emplace(static_cast<UINT>(entry.id), source);
+    }
+  };
+  for (const int bar : {0, 1, CKluBrowserReBar::kNavigateToolBar}) {
+    const std::string source = "tool bar " + std::to_string(bar);
+    for (const SExtToolBarEntry& entry : theToolBarLayouts.GetLayout(bar)->items) offerButton(entry, source);
+    for (const SExtToolBarEntry* entry = theToolBarLayouts.GetAvailableCommands(bar); entry && entry->group != -1;
+         ++entry) {
+      offerButton(*entry, source);
+    }
+  }
+  // The hot keys the browser runs: the key's and its command's contexts both hold the browser.
+  for (int position = 0; position < CCommandTable::HotkeyCount(); ++position) {
+    const HotkeyEntry* key = CCommandTable::HotkeyAt(position);
+    const CommandRecord* record = CCommandTable::FindRecord(key->command);
+    if ((key->flags & kContextBrowser) && record && (record->flags & kContextBrowser)) {
+      offered.emplace(static_cast<UINT>(key->command), "hot key");
+    }
+  }
+  for (const int command : HowToTaskCommands()) offered.emplace(static_cast<UINT>(command), "task link");
+  for (int position = 0; const wchar_t* name = CommandLinkNameAt(position); ++position) {
+    offered.emplace(static_cast<UINT>(CommandFromName(name)), "menu:// link");
+  }
+  for (const klu::browser::MarkCommand& mark : klu::browser::kMarkCommands) offered.emplace(mark.command, "mark");
+  offered.emplace(klu::browser::kGpsViewerCommand, "mark");
+  offered.emplace(klu::browser::kGpsPositionsCommand, "mark");
+  offered.emplace(klu::browser::kMiddleClickCommand, "middle click");
+  return offered;
+}
+
+}  // namespace
+
+// The other way round: every command the browser offers, shown enabled with the photos selected
+// or with none, finds its handler in the browser. The commands are sent with nothing selected,
+// where they change no photo; a window one of them opens is closed with Escape.
+TEST_F(BrowserMenuCommands, EveryCommandTheBrowserOffersIsAnsweredOrShownDisabled) {
+  CCommandTable::Initialize();
+  const std::map<UINT, std::string> offered = CommandsTheBrowserOffers();
+  ASSERT_TRUE(offered.count(10100)) << "the slide show is on the main tool bar's list";
+  AnswerWatchingBrowser browser;
+  ASSERT_TRUE(browser.CreateIn(CWnd::FromHandle(main_), 2));
+  browser.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser.Folder().GetCounts().items == 3; }));
+  const auto shownEnabled = [&](UINT command) {
+    Request request(command);
+    browser.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr);
+    return request.enabled != FALSE;
+  };
+  std::set<UINT> enabled;
+  browser.Folder().SelectAll();
+  for (const auto& [command, source] : offered) {
+    if (shownEnabled(command)) enabled.insert(command);
+  }
+  browser.Folder().DeselectAll();
+  for (const auto& [command, source] : offered) {
+    if (shownEnabled(command)) enabled.insert(command);
+  }
+  // Nothing focused either: no photo opens elsewhere.
+  browser.Folder().SetFocusItem(nullptr, 0);
+  for (const UINT command : enabled) {
+    null_host::WhenIdle([] {
+      kp::ui::InjectKey(VK_ESCAPE, true);
+      kp::ui::InjectKey(VK_ESCAPE, false);
+    });
+    ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, command, 0);
+    null_host::PumpMessages();
+    EXPECT_EQ(browser.unanswered.count(command), 0u)
+        << command << " (" << offered.at(command) << ") is shown enabled and nothing answers it";
+  }
+  browser.DestroyWindow();
+  CCommandTable::Shutdown(false);
+  for (const fs::path name : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_TRUE(fs::exists(root_ / "photos" / name)) << name;
 }
 
 TEST_F(BrowserMenuCommands, APlainClickOnTheSelectedPhotosNameStartsItsRenameUnlessAnotherPressComes) {

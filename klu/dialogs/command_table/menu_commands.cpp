@@ -11,7 +11,26 @@ bool IsSeparator(HMENU menu, int index) {
   return (GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION) & MF_SEPARATOR) != 0;
 }
 
+// An update request that only records whether the command is enabled.
+class EnabledProbe : public CCmdUI {
+ public:
+  void Enable(BOOL on) override { enabled = on != FALSE; }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCWSTR) override {}
+  bool enabled = true;
+};
+
 }  // namespace
+
+bool IsCommandShownEnabled(HWND target, UINT id) {
+  CWnd* window = CWnd::FromHandlePermanent(target);
+  if (window == nullptr) return false;
+  EnabledProbe probe;
+  probe.m_nID = id;
+  probe.DoUpdate(window, FALSE);
+  return probe.enabled;
+}
 
 void UpdateMenuCommands(HMENU menu, HWND target) {
   CWnd* window = CWnd::FromHandlePermanent(target);

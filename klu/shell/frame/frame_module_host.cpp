@@ -21,6 +21,11 @@ class CFrameModuleHost : public IBrowserModuleHost {
     }
     return (reuse ? frame->OpenInEditor(path, source) : frame->OpenInNewEditorTab(path, source)) != nullptr;
   }
+
+  BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL allKinds, BOOL showSettings) override {
+    CMainFrame* frame = theModuleTabSet.GetFrame();
+    return frame != nullptr && frame->ShowFullScreenViewer(browser, allKinds, showSettings);
+  }
 };
 
 }  // namespace

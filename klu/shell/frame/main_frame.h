@@ -133,8 +133,9 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   CKluViewer* OpenInViewerTab(const wchar_t* path, CKluBrowser* browser = nullptr);
   // With `reuse`, the first viewer (not the second-monitor one) shows the file or the browser's list.
   CKluViewer* OpenInViewer(const wchar_t* path, CKluBrowser* browser, BOOL reuse);
-  // One full-screen viewer at a time: a running one closes before the new one starts.
-  BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second);
+  // One full-screen viewer at a time: a running one closes before the new one starts. The show
+  // lists every kind of file with `allKinds` and runs its settings sheet first with `showSettings`.
+  BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL allKinds, BOOL showSettings);
   // A new slide-show window on the file, first running its settings sheet with `showSettings`.
   BOOL StartSlideShow(const wchar_t* path, BOOL showSettings);
   void ForgetFullScreenViewer() { m_pFullScreenViewer = nullptr; }

@@ -156,9 +156,9 @@ BOOL CMainFrame::StartFullScreenViewer(int mode,
   return FALSE;
 }
 
-BOOL CMainFrame::ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second) {
+BOOL CMainFrame::ShowFullScreenViewer(CKluBrowser* browser, BOOL allKinds, BOOL showSettings) {
   return StartFullScreenViewer(CKluViewer::kSlideShowFace, [&](CKluViewer& viewer, std::function<void()> closed) {
-    return viewer.StartFullScreen(browser, first, second, std::move(closed));
+    return viewer.StartFullScreen(browser, allKinds, showSettings, std::move(closed));
   });
 }
 

@@ -99,6 +99,7 @@ void CModuleTabSet::ReplaceWithEditor(CMasterTabBar* bar, BOOL close, const std:
 
 void CModuleTabSet::ReplaceWithRawConverter(CMasterTabBar* bar, BOOL close, const std::wstring& path,
                                             CKluBrowser* browser) {
+  if (m_pFrame == nullptr) return;
   if (browser == nullptr) {
     const UINT format = KIMGetFormatFileNDAW(path.c_str());
     const bool jpegs = m_pCoordinator != nullptr && m_pCoordinator->bJPGinKdrk;
@@ -107,9 +108,13 @@ void CModuleTabSet::ReplaceWithRawConverter(CMasterTabBar* bar, BOOL close, cons
       return;
     }
   }
-  Replace(bar, close, [&] {
-    if (m_pFrame->StartRawConverter(path.c_str(), browser)) m_bRawPending = TRUE;
-  });
+  // The converter starts before the user's tab closes: one that cannot start leaves it open.
+  if (!m_pFrame->StartRawConverter(path.c_str(), browser)) {
+    ShowCantOpenInModuleWarning(m_pFrame, path.c_str(), ModuleTab::kRaw);
+    return;
+  }
+  m_bRawPending = TRUE;
+  Replace(bar, close, [] {});
 }
 
 void CModuleTabSet::ShowInManager(const wchar_t* path) {

@@ -63,6 +63,14 @@ ExtListItem* NewItem(const wchar_t* text, int command, int head) {
 
 }  // namespace
 
+std::vector<int> HowToTaskCommands() {
+  std::vector<int> commands;
+  for (const TaskRow& row : kTasks) {
+    if (!row.heading) commands.push_back(row.id);
+  }
+  return commands;
+}
+
 BOOL CHowToPanel::Create(CWnd* parent, const RECT& rect, UINT id) {
   return CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
                   rect.right - rect.left, rect.bottom - rect.top, parent->GetSafeHwnd(),

@@ -4,8 +4,13 @@
 // the browser.
 #pragma once
 
+#include <vector>
+
 #include "klu/shell/tasks/panel_list_ctrl.h"
 #include "platform/ui/afx/afxwnd.h"
+
+// The commands of every task the panel lists, in table order.
+std::vector<int> HowToTaskCommands();
 
 class CHowToPanel : public CWnd {
  public:

@@ -2,6 +2,7 @@
 #include "klu/shell/tasks/panel_list_ctrl.h"
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
@@ -59,7 +60,8 @@ BOOL CPanelListCtrl::OnPress(POINT point) {
   const ExtListItem* item = GetItem(index);
   const CKluCoordinator* coordinator = GetCoordinator();
   const HWND browser = coordinator != nullptr ? coordinator->GetMainBrowserWindow() : nullptr;
-  if (item->icon != 0 && browser != nullptr && ::IsWindowEnabled(browser)) {
+  if (item->icon != 0 && browser != nullptr && ::IsWindowEnabled(browser) &&
+      IsCommandShownEnabled(browser, static_cast<UINT>(item->icon))) {
     ::PostMessageW(browser, WM_COMMAND, static_cast<WPARAM>(item->icon), 0);
   }
   return FALSE;

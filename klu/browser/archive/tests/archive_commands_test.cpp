@@ -457,6 +457,7 @@ class OtherBrowserHost : public IBrowserModuleHost {
   CKluBrowser* GetOrCreateBrowser() override { return &other_; }
   void ShowActiveInViewer(BOOL) override {}
   BOOL OpenDocument(const wchar_t*, BOOL, CKluBrowser*) override { return FALSE; }
+  BOOL ShowFullScreenViewer(CKluBrowser*, BOOL, BOOL) override { return FALSE; }
 
  private:
   CKluBrowser& other_;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kba/drag_drop.h"
+#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
 #include "klu/browser/operations/tests/operations_fixture.h"
 #include "platform/ui/clipboard.h"
@@ -137,27 +138,43 @@ TEST_F(ClipboardOperationsTest, ACutHearsWhoMovedItsFiles) {
   EXPECT_NE(listed.find(" " + (root_ / "b.jpg").string() + "\n"), std::string::npos) << listed;
 }
 
-TEST_F(ClipboardOperationsTest, APictureOnTheClipboardIsPastedByTheImageCommandEvenBesideFiles) {
+// A picture is pasted by the image command, which has no operation yet: until it has, a picture
+// alone is nothing to paste and the files beside it paste as files.
+TEST_F(ClipboardOperationsTest, APictureWaitsForTheImageCommandAndTheFilesBesideItPaste) {
+  ASSERT_TRUE(IsBrowserCommandNotBuiltYet(kPasteImageAsFileCommand))
+      << "the image command has its operation: a picture pastes by it again, even beside files";
+  const auto putPicture = [] {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, 0, 16, 0, 0, 0, 0};
+    std::string dib(sizeof header + 16, '\x7f');
+    std::memcpy(dib.data(), &header, sizeof header);
+    const HGLOBAL block = GlobalAlloc(GHND, dib.size());
+    std::memcpy(GlobalLock(block), dib.data(), dib.size());
+    GlobalUnlock(block);
+    ASSERT_TRUE(SetClipboardData(CF_DIB, block));
+    CloseClipboard();
+  };
+  ASSERT_TRUE(Open(out_, 0));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  putPicture();
+  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE)) << "a picture alone";
+  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, TRUE, TRUE)) << "a picture alone, as links";
+  EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, FALSE, FALSE));
+  EXPECT_EQ(PostedPasteImageCommands(), 0);
+
+  ASSERT_TRUE(Open(root_, 4));
   Select({"a.jpg"});
   ASSERT_TRUE(CopySelection(owner_window_, folder_, FALSE));
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, 0, 16, 0, 0, 0, 0};
-  std::string dib(sizeof header + 16, '\x7f');
-  std::memcpy(dib.data(), &header, sizeof header);
-  const HGLOBAL block = GlobalAlloc(GHND, dib.size());
-  std::memcpy(GlobalLock(block), dib.data(), dib.size());
-  GlobalUnlock(block);
-  ASSERT_TRUE(SetClipboardData(CF_DIB, block));
-  CloseClipboard();
+  putPicture();
   ASSERT_EQ(Clipboard().first.size(), 1u);
-
   ASSERT_TRUE(Open(out_, 0));
   EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE));
-  EXPECT_EQ(PostedPasteImageCommands(), 0) << "the test runs nothing";
   EXPECT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, FALSE));
-  EXPECT_EQ(PostedPasteImageCommands(), 1);
   ASSERT_TRUE(FinishFileOperations());
-  EXPECT_TRUE(fs::is_empty(out_)) << "the files beside the picture are not pasted";
+  EXPECT_EQ(PostedPasteImageCommands(), 0);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(out_ / "a.jpg"), kelvo::test::ReadFileBytes(root_ / "a.jpg"));
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <sstream>
 #include <thread>
 
+#include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/panels/file_preview_panel.h"
+#include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/shell/app/klu_app.h"
@@ -332,6 +334,34 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   theModuleTabSet.SetRawPending(FALSE);
 }
 
+// A converter that cannot start is refused before anything closes: the user's tab stays, with
+// the notice, and nothing waits for a converter.
+TEST_F(ModuleOpening, TheRawButtonKeepsTheTabWhenTheConverterCannotStart) {
+  // The notice shows though an earlier one was asked not to show again.
+  KbaDeleteRegKeyRecursiveW(kShowOnceKey, 0);
+  const fs::path raw = kelvo::test::MakeTempDir("raw kept") / "IMG_0003.CR2";
+  std::ofstream(raw) << "raw";
+  ASSERT_NE(frame_->OpenInViewerTab(raw.wstring().c_str()), nullptr);
+  const int tabs = theModuleTabSet.GetTabCount();
+  // The converter's files folder opened up to others is refused, so the converter cannot start.
+  const std::string files = kp::WideToUtf8(CRawConverterLink::FilesFolder());
+  ASSERT_FALSE(files.empty());
+  chmod(files.c_str(), 0755);
+  const std::wstring notice = TextsOfModalWindow([] { theModuleTabSet.OnModuleButton(4); });
+  chmod(files.c_str(), 0700);
+  EXPECT_NE(notice.find(L"IMG_0003.CR2"), std::wstring::npos) << kp::WideToUtf8(notice);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
+  EXPECT_EQ(ActiveModule<CKluViewer>()->GetCurrentFile(), raw.wstring());
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+  // The Manager's browser cannot hand its photos over yet: the same notice, nothing pending.
+  theModuleTabSet.OnModuleButton(1);
+  ASSERT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  const std::wstring managerNotice = TextsOfModalWindow([] { theModuleTabSet.OnModuleButton(4); });
+  EXPECT_FALSE(managerNotice.empty());
+  EXPECT_FALSE(theModuleTabSet.IsRawPending());
+}
+
 // The Manager's viewer button hands the browser's own list to the viewer: what the browser
 // shows, a video included, from its focused item on. A file's folder alone lists only images.
 TEST_F(ModuleOpening, TheViewerButtonAndTheOpenCommandShowTheBrowsersListFromItsFocusedItem) {
@@ -473,6 +503,41 @@ TEST_F(ModuleOpening, AHandedOverFileWaitsForABusyEditorAndGoesToTheModuleOfItsT
 
 // A one-shot start runs its wizard with the key, page set and prepared folder it asks for, and
 // ends without the frame showing.
+// The browser's slide-show commands run the full-screen show of its folder from the focused
+// photo; without an open folder they do nothing, not even close a show that runs.
+TEST_F(ModuleOpening, TheBrowsersSlideShowCommandsShowItsFolderOnlyWhileOneIsOpen) {
+  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(browser, nullptr);
+  const HWND window = browser->GetSafeHwnd();
+  const std::wstring photo = MadePhoto("show/b.jpg");
+  MadePhoto("show/a.jpg");
+  // A show of a file runs; without a folder the commands leave it running.
+  ASSERT_TRUE(frame_->StartSlideShow(photo.c_str(), FALSE));
+  CKluViewer* running = frame_->GetFullScreenViewer();
+  browser->Folder().CloseFolder();
+  for (const UINT command : {10100u, 10101u, 10102u}) {
+    ::SendMessageW(window, WM_COMMAND, command, 0);
+    EXPECT_EQ(frame_->GetFullScreenViewer(), running) << command << " without a folder";
+  }
+  running->CloseFullScreen();
+  theModuleTabSet.ShowInManager(photo.c_str());
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser->Folder().GetCounts().items == 2; }, true));
+  browser->Folder().FocusItemByName(L"b.jpg");
+  for (const UINT command : {10100u}) {
+    ::SendMessageW(window, WM_COMMAND, command, 0);
+    CKluViewer* show = frame_->GetFullScreenViewer();
+    ASSERT_NE(show, nullptr) << command;
+    EXPECT_TRUE(show->IsSlideShow()) << command;
+    EXPECT_TRUE(show->IsFullScreen()) << command;
+    EXPECT_EQ(show->GetCurrentFile(), photo) << command;
+  }
+  frame_->GetFullScreenViewer()->CloseFullScreen();
+  kp::ui::null_host::PumpMessages();
+  EXPECT_EQ(frame_->GetFullScreenViewer(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(frame_->GetSafeHwnd()));
+  EXPECT_EQ(::GetActiveWindow(), frame_->GetSafeHwnd());
+}
+
 TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
   kp::ui::null_host::Scope host;
   const fs::path photos = kelvo::test::MakeTempDir("publish");

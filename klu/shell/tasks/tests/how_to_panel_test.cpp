@@ -204,6 +204,14 @@ TEST_F(HowToPanelTest, ClickOnATaskPostsItsCommandAndOnAHeadingsEndFoldsIt) {
   ::SendMessageW(window, WM_LBUTTONUP, 0, Point({task.left + 40, task.top + 3}));
   EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{10015});
 
+  // A task whose command the browser shows greyed runs nothing, though no idle pass has greyed
+  // the task yet.
+  browser_.disabled = {10015};
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point({task.left + 40, task.top + 3}));
+  ::SendMessageW(window, WM_LBUTTONUP, 0, Point({task.left + 40, task.top + 3}));
+  EXPECT_TRUE(PostedCommands().empty());
+  browser_.disabled.clear();
+
   // A disabled browser gets nothing.
   ::EnableWindow(browser_.m_hWnd, FALSE);
   ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, Point({task.left + 40, task.top + 3}));

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's slide show and its greyed commands on a real desktop: the application starts in
+// this process with settings of its own and its browser opens a folder of photos made here. A
+// click through the X server gives the thumbnails the keyboard; F3 starts the full-screen show
+// from the focused photo (photographed as browser_show_running.png) and Escape ends it. The
+// Manager's acquisition button shows greyed and a click on it opens nothing. A picture alone on
+// the desktop's clipboard (put there by xclip) leaves both paste commands greyed. Exits 0 only
+// when every check passes.
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/manager_rebar.h"
+#include "klu/controls/bars/ext_tool_bar.h"
+#include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/dialogs/command_table/menu_commands.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/tests/child_program.h"
+#include "klu/tests/manager_steps.h"
+#include "klu/tests/window_program.h"
+#include "klu/viewer/viewer_frame.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr unsigned kKeyF3 = 0xFFC0;
+constexpr unsigned kKeyEscape = 0xFF1B;
+// The first acquisition command of the Manager's main bar, and the two paste commands.
+constexpr int kAcquireCommand = 10008;
+constexpr UINT kPasteCommand = 10420;
+constexpr UINT kPasteAsLinksCommand = 10069;
+
+// The acquisition button of the active Manager's main bar; null while it is not shown.
+CThemeToolBarButton* AcquireButton() {
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  CKluManagerReBar* rebar = manager != nullptr ? manager->GetManagerRebar() : nullptr;
+  CExtToolBarCtrl* bar = rebar != nullptr ? rebar->GetToolBar(CKluManagerReBar::kMainToolBar) : nullptr;
+  CThemeToolBarButton* button = bar != nullptr ? bar->GetToolButton(kAcquireCommand) : nullptr;
+  return button != nullptr && ::IsWindowVisible(button->GetSafeHwnd()) ? button : nullptr;
+}
+
+// Nothing modal in front of the main window: it is enabled and active.
+bool NothingOpened(HWND main) { return ::IsWindowEnabled(main) && ::GetActiveWindow() == main; }
+
+int Run(const std::string& screenshot) {
+  const fs::path root = window_program::TakeOwnUserFolders("klu-browser-show-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  const fs::path photos = root / "photos";
+  fs::create_directories(photos);
+  window_program::MakePhotoSeries(photos, 3, 61, 3);
+  const std::wstring folder = kp::Utf8ToWide(photos.string());
+  std::vector<std::string> failures;
+  {
+    const qt::Scope desktop;
+    CKluApp app;
+    const HWND main = StartedMainWindow(app);
+    CMainFrame* frame = app.GetFrame();
+    ManagerSteps steps(screenshot);
+    steps.Create(L"Browser show steps");
+    CKluBrowser* browser = nullptr;
+    const std::string running = fs::path(screenshot).replace_filename("browser_show_running.png").string();
+    window_program::Child* clipboard = nullptr;
+    std::vector<ScriptStep> script{
+        {"the browser opens the three photos", [&] { browser = OnlyBrowserOn(main, folder); },
+         [&] {
+           return ::IsWindowVisible(main) && browser != nullptr && ManagerSteps::FolderOf(browser) == folder &&
+                  browser->Folder().GetCounts().items == 3;
+         }},
+        {"a click on the thumbnails gives them the keyboard",
+         [&] {
+           qt::FakeClick(CentreOf(browser->Thumbs().m_hWnd));
+           browser->Thumbs().SetFocus();
+         },
+         [&] { return ::GetFocus() == browser->Thumbs().m_hWnd && !::GetCapture(); }},
+        {"F3 starts the full-screen show of the folder", [&] { qt::FakeKey(kKeyF3); },
+         [&] {
+           CKluViewer* show = frame->GetFullScreenViewer();
+           return show != nullptr && show->IsSlideShow() && show->IsFullScreen() && ::IsWindowVisible(show->GetSafeHwnd());
+         }},
+        {"the show photographed", [&] { steps.Photograph(running); }, [] { return true; }},
+        {"Escape ends the show", [&] { qt::FakeKey(kKeyEscape); },
+         [&] { return frame->GetFullScreenViewer() == nullptr && ::IsWindowVisible(main); }},
+        // The application's own loop runs the idle pass that updates the bars when it waits; this
+        // program's loop does not, so the step asks for one.
+        {"the acquisition button shows greyed after an idle pass", [&] { app.OnIdle(0); },
+         [] { return AcquireButton() != nullptr && !::IsWindowEnabled(AcquireButton()->GetSafeHwnd()); }},
+        {"a click on it opens nothing", [&] { qt::FakeClick(CentreOf(AcquireButton()->GetSafeHwnd())); },
+         [&, ticks = 0]() mutable { return NothingOpened(main) && ++ticks >= 10; }},
+        {"a picture alone on the desktop's clipboard",
+         [&] {
+           clipboard = new window_program::Child(
+               {"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", (root / "picture.png").string()});
+         },
+         [] { return ::IsClipboardFormatAvailable(CF_DIB) || ::IsClipboardFormatAvailable(CF_BITMAP); }},
+        {"leaves both paste commands greyed", [] {},
+         [&] {
+           return !IsCommandShownEnabled(browser->GetSafeHwnd(), kPasteCommand) &&
+                  !IsCommandShownEnabled(browser->GetSafeHwnd(), kPasteAsLinksCommand);
+         }},
+    };
+    // The picture the clipboard offers, written as PNG by ImageMagick beside the photos.
+    if (window_program::Child({"convert", (photos / "photo1.jpg").string(), (root / "picture.png").string()})
+            .ExitCodeWithin(std::chrono::seconds(60)) != 0) {
+      failures.push_back("ImageMagick's convert did not write the picture");
+    }
+    for (const std::string& failure : RunAndClose(app, main, steps, std::move(script), 10)) failures.push_back(failure);
+    if (clipboard != nullptr) {
+      clipboard->Stop(std::chrono::seconds(5));
+      delete clipboard;
+    }
+  }
+  for (const char* name : {"photo1.jpg", "photo2.jpg", "photo3.jpg"}) {
+    if (!fs::exists(photos / name)) failures.push_back(std::string(name) + " went away");
+  }
+  fs::remove_all(root);
+  return window_program::ReportFailures("klu_browser_show_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_browser_show_window", Run); }
