@@ -76,9 +76,7 @@ BOOL CKluNavigationReBar::CreateBand(Band& band) {
   AddBandItems(band);
   theToolBarLayouts.ApplyTo(&bar);
   const UINT width = static_cast<UINT>(bar.CalcGroupWidth(bar.GetItemGroup()));
-  REBARBANDINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID | RBBIM_SIZE | RBBIM_IDEALSIZE;
+  REBARBANDINFOW info = BandInfo(RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID | RBBIM_SIZE | RBBIM_IDEALSIZE);
   info.fStyle = band.style;
   info.hwndChild = bar.GetSafeHwnd();
   info.cxMinChild = width;
@@ -87,10 +85,6 @@ BOOL CKluNavigationReBar::CreateBand(Band& band) {
   info.cxIdeal = width;
   info.wID = band.id;
   return static_cast<BOOL>(SendMessage(RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info)));
-}
-
-int CKluNavigationReBar::BandIndex(UINT bandId) const {
-  return static_cast<int>(::SendMessageW(m_hWnd, RB_IDTOINDEX, bandId, 0));
 }
 
 int CKluNavigationReBar::BandIndexOfBar(int bar) const {
@@ -122,9 +116,7 @@ void CKluNavigationReBar::FitBand(Band& band) {
   const int index = BandIndex(band.id);
   if (index < 0 || band.bar.GetSafeHwnd() == nullptr) return;
   const UINT width = static_cast<UINT>(band.bar.CalcGroupWidth(band.bar.GetItemGroup()));
-  REBARBANDINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE;
+  REBARBANDINFOW info = BandInfo(RBBIM_CHILDSIZE | RBBIM_SIZE);
   info.cxMinChild = width;
   info.cyMinChild = static_cast<UINT>(m_nButtonHeight);
   info.cx = width;
@@ -197,15 +189,7 @@ void CKluNavigationReBar::OnOptionsChanged(int bar, BOOL iconSizeChanged, int ic
   Repaint(m_hWnd);
 }
 
-bool CKluNavigationReBar::IsBandShown(int bar) const {
-  const int index = BandIndexOfBar(bar);
-  if (index < 0) return false;
-  REBARBANDINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = RBBIM_STYLE;
-  ::SendMessageW(m_hWnd, RB_GETBANDINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
-  return (info.fStyle & RBBS_HIDDEN) == 0;
-}
+bool CKluNavigationReBar::IsBarShown(int bar) const { return IsBandShownAt(BandIndexOfBar(bar)); }
 
 UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
   const HMENU root = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kToolBarMenu));
@@ -221,7 +205,7 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
     if (GetToolBar(bar) == nullptr) {
       ::DeleteMenu(menu, command, MF_BYCOMMAND);
     } else {
-      ::CheckMenuItem(menu, command, MF_BYCOMMAND | (IsBandShown(bar) ? MF_CHECKED : MF_UNCHECKED));
+      ::CheckMenuItem(menu, command, MF_BYCOMMAND | (IsBarShown(bar) ? MF_CHECKED : MF_UNCHECKED));
     }
   }
   const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd,
@@ -230,7 +214,7 @@ UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
   if (chosen >= kFirstBarCommand && chosen <= kFirstBarCommand + 2) {
     const int bar = static_cast<int>(chosen - kFirstBarCommand);
     // The choice turns over the state the menu showed.
-    theToolBarLayouts.SetVisible(bar, IsBandShown(bar) ? FALSE : TRUE);
+    theToolBarLayouts.SetVisible(bar, IsBarShown(bar) ? FALSE : TRUE);
   } else if (chosen == kCustomizeCommand) {
     CCustomizeUISheet sheet(this, CCustomizeUISheet::kToolBarPage, ToolBarAt(screen));
     sheet.DoModal();

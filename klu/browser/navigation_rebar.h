@@ -66,9 +66,8 @@ class CKluNavigationReBar : public CKReBarCtrl {
 
  private:
   BOOL CreateBand(Band& band);
-  bool IsBandShown(int bar) const;
+  bool IsBarShown(int bar) const;
   void FitBand(Band& band);
-  int BandIndex(UINT bandId) const;
   // The button height of the icon size mode (0 small, 1 large), which the bands take.
   void ApplyIconSize(int iconSizeMode);
   // The band after an icon size change: its bar switches to the mode and the band takes the new

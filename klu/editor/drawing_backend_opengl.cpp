@@ -34,6 +34,20 @@ using klu::editor::LockedTile;
 
 constexpr int kTextureSide = 64;
 
+// A new texture, bound, sampled without filtering and replacing the fragment's colour; wrap
+// is GL_REPEAT for the repeated patterns and GL_CLAMP for tiles.
+GLuint NewNearestTexture(GLint wrap) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  return texture;
+}
+
 struct GlStyle {
   int line;  // 0 none, 1 solid, 2 two-colour stipple
   COLORREF colour1;
@@ -301,16 +315,9 @@ HRESULT IrDrawContext_OGL::DrawMaskHatch(int x, int y, int width, int height, HD
       texels[ty * 16 + tx] = (kIrHatchRows[row] >> (7 - column)) & 1 ? 255 : 0;
     }
   }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLuint texture = NewNearestTexture(GL_REPEAT);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 16);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, texels);
   glEnable(GL_TEXTURE_2D);
   TexturedQuad(clip_, (clip_.right - clip_.left + 1) / 16.0f, clip_height / 16.0f);
@@ -563,14 +570,7 @@ GLuint IrSurfaceDevice_OGL::MakeTileTexture(const LockedTile& tile, const Locked
     format = channels == 3 ? GL_BGRA : GL_LUMINANCE_ALPHA;
     internal = sixteen ? GL_RGBA16 : GL_RGBA;
   }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  const GLuint texture = NewNearestTexture(GL_CLAMP);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
   glPixelStorei(GL_UNPACK_ALIGNMENT, alpha ? 1 : 4);
   // Edge tiles fill only part of the texture; the rest is never shown.
@@ -598,13 +598,7 @@ void IrSurfaceDevice_OGL::DrawChecker(const RECT& dest, float width, float heigh
         out[2] = GetBValue(c);
       }
     }
-    glGenTextures(1, &checker_texture_);
-    glBindTexture(GL_TEXTURE_2D, checker_texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    checker_texture_ = NewNearestTexture(GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, checker_side_, checker_side_, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

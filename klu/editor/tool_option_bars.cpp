@@ -262,13 +262,6 @@ std::vector<SExtToolBarEntry> LayoutRecords(const CExtToolBarCtrl& bar, const st
   return records;
 }
 
-REBARBANDINFOW BandInfo(UINT mask) {
-  REBARBANDINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = mask;
-  return info;
-}
-
 }  // namespace
 
 CKluEditorReBar::CKluEditorReBar(BOOL large) {
@@ -415,19 +408,6 @@ int CKluEditorReBar::BandWidth(UINT bandId) const {
   if (bandId == kOptionBand) return barF.CalcMaxGroupWidth();
   const CExtToolBarCtrl* bar = const_cast<CKluEditorReBar*>(this)->BarOfBand(bandId);
   return bar != nullptr ? bar->CalcGroupWidth(-1) : 0;
-}
-
-int CKluEditorReBar::BandIndex(UINT bandId) const {
-  if (m_hWnd == nullptr) return -1;
-  return static_cast<int>(::SendMessageW(m_hWnd, RB_IDTOINDEX, bandId, 0));
-}
-
-bool CKluEditorReBar::IsBandShown(UINT bandId) const {
-  const int index = BandIndex(bandId);
-  if (index < 0) return false;
-  REBARBANDINFOW info = BandInfo(RBBIM_STYLE);
-  GetBandInfo(static_cast<UINT>(index), &info);
-  return (info.fStyle & RBBS_HIDDEN) == 0;
 }
 
 void CKluEditorReBar::SetDropDownHandler(int command, int (*handler)(HWND button, void* context), void* context) {
@@ -581,11 +561,6 @@ void CKluEditorReBar::StoreValues() {
     KbaSaveRegIntW(registryKey.GetString(), L"CropBehaviour", cropBehaviourCombo->GetCurSel(), 0);
   }
   barF.SaveItemValues();
-}
-
-void CKluEditorReBar::Redraw() {
-  if (m_hWnd == nullptr) return;
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 HMENU CKluEditorReBar::LoadContextMenu(HMENU* root) const {

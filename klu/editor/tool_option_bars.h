@@ -87,8 +87,6 @@ class CKluEditorReBar : public CKReBarCtrl {
 
   // The bar of a band id (2 to 7), null for another.
   CExtToolBarCtrl* BarOfBand(UINT bandId);
-  int BandIndex(UINT bandId) const;
-  bool IsBandShown(UINT bandId) const;
   int GetButtonSize() const { return buttonSize; }
   int GetOptionRowHeight() const { return optionRowHeight; }
 
@@ -119,7 +117,6 @@ class CKluEditorReBar : public CKReBarCtrl {
   void RelayoutBand(UINT bandId);
   void OnContextMenu(POINT screen);
   void StoreValues();
-  void Redraw();
   const CExtToolBarCtrl* ValueBar(int bar) const;
 
   int themed = 1;

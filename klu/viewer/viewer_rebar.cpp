@@ -18,13 +18,6 @@ namespace {
 constexpr int kBarWidth = 500;
 constexpr UINT kBandStyle = RBBS_CHILDEDGE | RBBS_GRIPPERALWAYS;
 
-REBARBANDINFOW BandInfo(UINT mask) {
-  REBARBANDINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = mask;
-  return info;
-}
-
 UINT GroupWidth(const CExtToolBarCtrl& bar) { return static_cast<UINT>(bar.CalcGroupWidth(-1)); }
 
 }  // namespace
@@ -83,19 +76,6 @@ void CViewerReBar::InsertBand(CExtToolBarCtrl& bar, UINT bandId) {
   info.cyMinChild = static_cast<UINT>(buttonHeight);
   info.wID = bandId;
   SendMessage(RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info));
-}
-
-int CViewerReBar::BandIndex(UINT bandId) const {
-  if (m_hWnd == nullptr) return -1;
-  return static_cast<int>(::SendMessageW(m_hWnd, RB_IDTOINDEX, bandId, 0));
-}
-
-bool CViewerReBar::IsBandShown(UINT bandId) const {
-  const int index = BandIndex(bandId);
-  if (index < 0) return false;
-  REBARBANDINFOW info = BandInfo(RBBIM_STYLE);
-  GetBandInfo(static_cast<UINT>(index), &info);
-  return (info.fStyle & RBBS_HIDDEN) == 0;
 }
 
 void CViewerReBar::SetNotifyWindow(CWnd* frame) {
@@ -176,11 +156,6 @@ void CViewerReBar::ShowBand(int layout, BOOL show) {
 void CViewerReBar::SetRatingIndicator(UINT id, int rating) { secondToolBar.SetItemValue(static_cast<int>(id), rating); }
 
 void CViewerReBar::SetLabelText(UINT id, const CString& text) { secondToolBar.SetItemText(static_cast<int>(id), text); }
-
-void CViewerReBar::Redraw() {
-  if (m_hWnd == nullptr) return;
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
 
 HMENU CViewerReBar::LoadContextMenu(HMENU* root) const {
   *root = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));

@@ -57,9 +57,6 @@ class CViewerReBar : public CKReBarCtrl {
   CExtToolBarCtrl& GetSecondToolBar() { return secondToolBar; }
   int GetButtonHeight() const { return buttonHeight; }
   int GetIconSize() const { return iconSize; }
-  // The band index of the band id, -1 when the rebar has none.
-  int BandIndex(UINT bandId) const;
-  bool IsBandShown(UINT bandId) const;
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -77,7 +74,6 @@ class CViewerReBar : public CKReBarCtrl {
   void FitBandWidth(CExtToolBarCtrl& bar, UINT bandId);
   void ReapplyLayout(CExtToolBarCtrl& bar, UINT bandId);
   void OnContextMenu(POINT screen);
-  void Redraw();
 
   CExtToolBarCtrl mainToolBar;
   CExtToolBarCtrl secondToolBar;

@@ -30,14 +30,33 @@ std::wstring BandValueName(const wchar_t* field, int position) {
   return std::wstring(field) + suffix;
 }
 
-REBARBANDINFOW LayoutInfo() {
+REBARBANDINFOW LayoutInfo() { return CKReBarCtrl::BandInfo(RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID); }
+
+}  // namespace
+
+REBARBANDINFOW CKReBarCtrl::BandInfo(UINT mask) {
   REBARBANDINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID;
+  info.fMask = mask;
   return info;
 }
 
-}  // namespace
+int CKReBarCtrl::BandIndex(UINT bandId) const {
+  if (m_hWnd == nullptr) return -1;
+  return static_cast<int>(::SendMessageW(m_hWnd, RB_IDTOINDEX, bandId, 0));
+}
+
+bool CKReBarCtrl::IsBandShownAt(int index) const {
+  if (index < 0) return false;
+  REBARBANDINFOW info = BandInfo(RBBIM_STYLE);
+  if (!GetBandInfo(static_cast<UINT>(index), &info)) return false;
+  return (info.fStyle & RBBS_HIDDEN) == 0;
+}
+
+void CKReBarCtrl::Redraw() {
+  if (m_hWnd == nullptr) return;
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 
 BOOL CKReBarCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
   return CReBarCtrl::Create(kStoredRebarStyle, rect, parent, id);
@@ -101,10 +120,7 @@ void CKReBarCtrl::EraseBackground(HDC dc) {
   theThemeManager.DrawRebarBackground(dc, m_hWnd, client, useScheme);
   const int count = static_cast<int>(GetBandCount());
   for (int i = 0; i < count; ++i) {
-    REBARBANDINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = RBBIM_STYLE;
-    if (!GetBandInfo(static_cast<UINT>(i), &info) || (info.fStyle & RBBS_HIDDEN)) continue;
+    if (!IsBandShownAt(i)) continue;
     RECT band{}, borders{};
     GetRect(static_cast<UINT>(i), &band);
     GetBandBorders(static_cast<UINT>(i), &borders);

@@ -19,6 +19,16 @@ class CKReBarCtrl : public CReBarCtrl {
   // Restores the stored layout unless it was saved without the band requiredId (-1: any).
   void RestoreBands(int requiredId);
 
+  // A band record asking for the fields of mask.
+  static REBARBANDINFOW BandInfo(UINT mask);
+  // The index of the band with this id, -1 when there is none (or no window yet).
+  int BandIndex(UINT bandId) const;
+  // Whether the band at this index shows; false for -1.
+  bool IsBandShownAt(int index) const;
+  bool IsBandShown(UINT bandId) const { return IsBandShownAt(BandIndex(bandId)); }
+  // Repaints the rebar and its bands' bars at once.
+  void Redraw();
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
