@@ -44,6 +44,8 @@ constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr auto kPatience = std::chrono::seconds(60);
+// How long the screen must stay unchanged before a change of layout counts as finished.
+constexpr auto kSettleTime = std::chrono::milliseconds(1500);
 // The tab strip's geometry in the main window's client area: tabs from x 5 at y 6, 26 high,
 // at most 220 wide; the new-tab button, 22 square at y 9, after the last tab.
 constexpr int kTabLeft = 5;
@@ -127,7 +129,8 @@ class MainWindowRun {
     const std::map<std::string, std::string> env = window_program::MakeUserFolders(root);
     const fs::path program = MakeProgramFolder(root);
     Steps(root, program, env);
-    fs::remove_all(root);
+    // A failed run keeps its folder: the intermediate grabs show what the screen held.
+    if (failures_.empty()) fs::remove_all(root);
     return window_program::ReportFailures("main_window", failures_);
   }
 
@@ -338,13 +341,20 @@ class MainWindowRun {
     const QImage framed = Region(framedPng, top);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
     kp::ui::qt_host::FakeKey(keys.key, keys.modifier);
-    // The top once it changed and stays as it is (a loaded desktop may show it half drawn first).
+    // The top once it changed and has stayed as it is for a while: a loaded desktop may show it
+    // half drawn first, and a program kept waiting by a busy machine may leave its old bars on
+    // the screen above the new layout for longer than two grabs take.
     QImage hidden;
+    auto unchangedSince = std::chrono::steady_clock::now();
     const auto settled = [&] {
       const QImage now = Region(Grab(name.c_str()), top);
-      const bool same = now != framed && now == hidden;
-      hidden = now;
-      return same;
+      const auto at = std::chrono::steady_clock::now();
+      if (now == framed || now != hidden) {
+        hidden = now;
+        unchangedSince = at;
+        return false;
+      }
+      return at - unchangedSince >= kSettleTime;
     };
     if (!WaitFor(kPatience, settled)) {
       return Fail(name + ": the keys did not take the caption away");
