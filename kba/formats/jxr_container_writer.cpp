@@ -2,6 +2,7 @@
 #include "kba/formats/jxr_container_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -166,6 +167,91 @@ uint32_t LeftAligned(const std::vector<BYTE>& data) {
   return LoadLE32(value);
 }
 
+
+// The metadata of the area before the codestream, each block at its place from the block's
+// start p on, and the end of that area.
+struct Metadata {
+  Block exif, xmp, icc;
+  CopiedEntry make, model;
+  int64_t end = 0;
+
+  std::array<Block*, 5> Blocks() { return {&exif, &xmp, &icc, &make.data, &model.data}; }
+};
+
+// EXIF sub-directory, XMP packet, profile, Make and Model of the image, placed after the
+// block's 20-byte head.
+Metadata CollectMetadata(HIMAGE image, int64_t p) {
+  Metadata metadata;
+  if (CExifData* exif_data = KbaExifGetDataPtr(image)) {
+    KimExifCompleteFromInfo(image);
+    // The container is little-endian, whatever order the EXIF block came in.
+    CExifData little_endian(*exif_data);
+    little_endian.main().SetByteOrder(false);
+    little_endian.SerializeExifIFD(metadata.exif.bytes, static_cast<uint32_t>(p + 20));
+    metadata.make.entry = exif_data->main().Find(kJxrTagMake);
+    metadata.model.entry = exif_data->main().Find(kJxrTagModel);
+  }
+  if (KimXMPData* packet = KimGetImageXMPData(image)) {
+    packet->Parse();
+    packet->Serialize(metadata.xmp.bytes, kJxrXmpLimit);
+  }
+  int icc_size = 0;
+  if (const BYTE* profile = KimICMGetImageICCProfile(image, icc_size); profile && icc_size > 0) {
+    metadata.icc.bytes.assign(profile, profile + icc_size);
+  }
+  for (CopiedEntry* copied : {&metadata.make, &metadata.model}) {
+    if (copied->entry && copied->entry->data.size() > 4) copied->data.bytes = copied->entry->data;
+  }
+  int64_t area = 20;
+  for (Block* block : metadata.Blocks()) {
+    block->offset = static_cast<uint32_t>(p + area);
+    area += JxrEven(static_cast<int64_t>(block->bytes.size()));
+  }
+  metadata.end = area;
+  return metadata;
+}
+
+uint32_t U32(int64_t value) { return static_cast<uint32_t>(value); }
+
+// The directory entries in the flavour's order, then those of the metadata and the padding.
+std::vector<Entry> DirectoryEntries(HIMAGE image, const JxrBlockSettings& settings, int64_t p, const Metadata& metadata,
+                                    int64_t length) {
+  double x_dpi = 0;
+  double y_dpi = 0;
+  KimGetImageResolution(image, x_dpi, y_dpi);
+  if (x_dpi <= 0 || y_dpi <= 0) x_dpi = y_dpi = 96;
+  const int64_t m = metadata.end;
+  const Entry format{kJxrTagPixelFormat, kJxrTypeByte, 16, U32(p + 4)};
+  const Entry transformation{kJxrTagTransformation, kJxrTypeLong, 1, 0};
+  const Entry uncompressed{kJxrTagUncompressed, kJxrTypeLong, 1, 0};
+  const Entry width{kJxrTagImageWidth, kJxrTypeLong, 1, U32(KIMWidth(image))};
+  const Entry height{kJxrTagImageHeight, kJxrTypeLong, 1, U32(KIMHeight(image))};
+  const Entry x_resolution{kJxrTagWidthResolution, kJxrTypeFloat, 1, FloatBits(x_dpi)};
+  const Entry y_resolution{kJxrTagHeightResolution, kJxrTypeFloat, 1, FloatBits(y_dpi)};
+  const Entry offset{kJxrTagImageOffset, kJxrTypeLong, 1, U32(p + m + kPaddingBytes)};
+  const Entry count{kJxrTagImageByteCount, kJxrTypeLong, 1, U32(length)};
+  std::vector<Entry> entries =
+      settings.flavour == JxrFlavour::kJpegXr
+          ? std::vector<Entry>{format, transformation, uncompressed, width, height, x_resolution, y_resolution, offset,
+                               count}
+          : std::vector<Entry>{format, width, height, x_resolution, y_resolution, offset, count, uncompressed,
+                               transformation};
+  if (settings.imageType >= 0) entries.push_back({kJxrTagImageType, kJxrTypeLong, 1, U32(settings.imageType)});
+  const Block& xmp = metadata.xmp;
+  const Block& icc = metadata.icc;
+  if (!xmp.bytes.empty()) entries.push_back({kJxrTagXmp, kJxrTypeByte, U32(xmp.bytes.size()), xmp.offset});
+  if (!icc.bytes.empty()) entries.push_back({kJxrTagIcc, kJxrTypeUndefined, U32(icc.bytes.size()), icc.offset});
+  if (!metadata.exif.bytes.empty()) entries.push_back({kJxrTagExif, kJxrTypeLong, 1, U32(p + 20)});
+  for (const CopiedEntry* copied : {&metadata.make, &metadata.model}) {
+    if (!copied->entry) continue;
+    const ExifEntry& e = *copied->entry;
+    const uint32_t value = copied->data.bytes.empty() ? LeftAligned(e.data) : copied->data.offset;
+    entries.push_back({e.tag, e.type, e.count, value});
+  }
+  entries.push_back({kJxrTagPadding, kJxrTypeUndefined, U32(kPaddingBytes), U32(p + m)});
+  return entries;
+}
+
 }  // namespace
 
 bool JxrWritable(HIMAGE image, bool grey_allowed) {
@@ -177,87 +263,23 @@ int32_t JxrWriteBlock(CodecStream& stream, int64_t container_start, HIMAGE image
   if (!image || !JxrWritable(image, settings.greyAllowed)) return kKbaBadArgument;
   const int64_t p = stream.Tell() - container_start;
   if (p < 0) return kKbaWriteError;
+  Metadata metadata = CollectMetadata(image, p);
+  const int64_t m = metadata.end;
 
-  // The metadata: EXIF sub-directory, XMP packet, profile, Make and Model.
-  Block exif;
-  CExifData* exif_data = KbaExifGetDataPtr(image);
-  CopiedEntry make;
-  CopiedEntry model;
-  if (exif_data) {
-    KimExifCompleteFromInfo(image);
-    // The container is little-endian, whatever order the EXIF block came in.
-    CExifData little_endian(*exif_data);
-    little_endian.main().SetByteOrder(false);
-    little_endian.SerializeExifIFD(exif.bytes, static_cast<uint32_t>(p + 20));
-    make.entry = exif_data->main().Find(kJxrTagMake);
-    model.entry = exif_data->main().Find(kJxrTagModel);
-  }
-  Block xmp;
-  if (KimXMPData* packet = KimGetImageXMPData(image)) {
-    packet->Parse();
-    packet->Serialize(xmp.bytes, kJxrXmpLimit);
-  }
-  Block icc;
-  int icc_size = 0;
-  if (const BYTE* profile = KimICMGetImageICCProfile(image, icc_size); profile && icc_size > 0) {
-    icc.bytes.assign(profile, profile + icc_size);
-  }
-  int64_t area = 20;
-  for (Block* block : {&exif, &xmp, &icc, &make.data, &model.data}) {
-    if (block == &make.data && make.entry && make.entry->data.size() > 4) make.data.bytes = make.entry->data;
-    if (block == &model.data && model.entry && model.entry->data.size() > 4) model.data.bytes = model.entry->data;
-    block->offset = static_cast<uint32_t>(p + area);
-    area += JxrEven(static_cast<int64_t>(block->bytes.size()));
-  }
-  const int64_t m = area;
-
-  // The codestream.
   KimImageRef alpha = AlphaToCode(image, settings.flavour);
   const Coding coding = CodingOf(image, static_cast<bool>(alpha), settings.subsampling);
   std::vector<uint8_t> codestream;
   if (const int32_t code = Encode(image, alpha.Get(), coding, settings, codestream); code != kKbaOk) return code;
   const auto length = static_cast<int64_t>(codestream.size());
-
-  // The directory entries in the flavour's order, then the metadata and the padding.
-  double x_dpi = 0;
-  double y_dpi = 0;
-  KimGetImageResolution(image, x_dpi, y_dpi);
-  if (x_dpi <= 0 || y_dpi <= 0) x_dpi = y_dpi = 96;
-  const auto u32 = [](int64_t value) { return static_cast<uint32_t>(value); };
-  const Entry format{kJxrTagPixelFormat, kJxrTypeByte, 16, u32(p + 4)};
-  const Entry transformation{kJxrTagTransformation, kJxrTypeLong, 1, 0};
-  const Entry uncompressed{kJxrTagUncompressed, kJxrTypeLong, 1, 0};
-  const Entry width{kJxrTagImageWidth, kJxrTypeLong, 1, u32(KIMWidth(image))};
-  const Entry height{kJxrTagImageHeight, kJxrTypeLong, 1, u32(KIMHeight(image))};
-  const Entry x_resolution{kJxrTagWidthResolution, kJxrTypeFloat, 1, FloatBits(x_dpi)};
-  const Entry y_resolution{kJxrTagHeightResolution, kJxrTypeFloat, 1, FloatBits(y_dpi)};
-  const Entry offset{kJxrTagImageOffset, kJxrTypeLong, 1, u32(p + m + kPaddingBytes)};
-  const Entry count{kJxrTagImageByteCount, kJxrTypeLong, 1, u32(length)};
-  std::vector<Entry> entries =
-      settings.flavour == JxrFlavour::kJpegXr
-          ? std::vector<Entry>{format, transformation, uncompressed, width, height, x_resolution, y_resolution, offset,
-                               count}
-          : std::vector<Entry>{format, width, height, x_resolution, y_resolution, offset, count, uncompressed,
-                               transformation};
-  if (settings.imageType >= 0) entries.push_back({kJxrTagImageType, kJxrTypeLong, 1, u32(settings.imageType)});
-  if (!xmp.bytes.empty()) entries.push_back({kJxrTagXmp, kJxrTypeByte, u32(xmp.bytes.size()), xmp.offset});
-  if (!icc.bytes.empty()) entries.push_back({kJxrTagIcc, kJxrTypeUndefined, u32(icc.bytes.size()), icc.offset});
-  if (!exif.bytes.empty()) entries.push_back({kJxrTagExif, kJxrTypeLong, 1, u32(p + 20)});
-  for (const CopiedEntry* copied : {&make, &model}) {
-    if (!copied->entry) continue;
-    const ExifEntry& e = *copied->entry;
-    const uint32_t value = copied->data.bytes.empty() ? LeftAligned(e.data) : copied->data.offset;
-    entries.push_back({e.tag, e.type, e.count, value});
-  }
-  entries.push_back({kJxrTagPadding, kJxrTypeUndefined, u32(kPaddingBytes), u32(p + m)});
+  const std::vector<Entry> entries = DirectoryEntries(image, settings, p, metadata, length);
 
   // The block: directory offset, identifier, metadata, padding, codestream, directory.
   const int64_t directory = m + kPaddingBytes + JxrEven(length);
   std::vector<uint8_t> bytes(static_cast<size_t>(directory + 2 + 12 * static_cast<int64_t>(entries.size())), 0);
-  StoreLE32(bytes.data(), u32(p + directory));
+  StoreLE32(bytes.data(), U32(p + directory));
   std::memcpy(bytes.data() + 4, kJxrPixelFormatPrefix, sizeof kJxrPixelFormatPrefix);
   bytes[19] = coding.pixelFormat;
-  for (const Block* block : {&exif, &xmp, &icc, &make.data, &model.data}) {
+  for (const Block* block : metadata.Blocks()) {
     std::copy(block->bytes.begin(), block->bytes.end(), bytes.begin() + (block->offset - p));
   }
   std::copy(codestream.begin(), codestream.end(), bytes.begin() + m + kPaddingBytes);
