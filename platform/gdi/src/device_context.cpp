@@ -124,7 +124,10 @@ DWORD DeviceContext::Type() const { return visible_ ? OBJ_DC : OBJ_MEMDC; }
 
 int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
 
-Surface DeviceContext::Pixels() const { return Surface::Of(*bitmap_); }
+Surface DeviceContext::Pixels() const {
+  pixels_taken_.store(true, std::memory_order_relaxed);
+  return Surface::Of(*bitmap_);
+}
 
 
 POINT DeviceContext::ToSurface(POINT logical) const {

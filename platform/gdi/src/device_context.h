@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,9 +95,11 @@ class DeviceContext final : public Object {
   DcState& State() { return state_; }
   const DcState& State() const { return state_; }
 
-  // The bitmap drawn on and a view of its pixels.
+  // The bitmap drawn on and a view of its pixels. Every drawing reaches the pixels through
+  // Pixels(), so a DC whose pixels were never asked for left its bitmap as it was.
   const std::shared_ptr<DibSection>& Bitmap() const { return bitmap_; }
   Surface Pixels() const;
+  bool PixelsTaken() const { return pixels_taken_.load(std::memory_order_relaxed); }
 
   // Logical to surface coordinates and back.
   POINT ToSurface(POINT logical) const;
@@ -144,6 +147,7 @@ class DeviceContext final : public Object {
   DcPath path_;
   std::vector<DcState> saved_;
   mutable std::optional<Region> clip_cache_;
+  mutable std::atomic<bool> pixels_taken_{false};
 };
 
 // Combines the DC's clip region with `region` (device coordinates) as ExtSelectClipRgn

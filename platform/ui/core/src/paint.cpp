@@ -29,6 +29,10 @@ struct WindowDc {
   HWND hwnd;
   HWND top;
   RECT bounds;  // the visible area on the surface: what ReleaseDC presents
+  // A paint DC (BeginPaint, erasing, scrolling) presents when it is released; a DC of GetDC
+  // only when something drew with it, so that one taken to measure text costs no copy of
+  // the window to the screen.
+  bool paint;
 };
 
 struct DcTable {
@@ -162,7 +166,7 @@ std::optional<Region> RegionFromRect(const RECT* rect) {
   return rect ? std::optional<Region>(Region(*rect)) : std::nullopt;
 }
 
-HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags) {
+HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags, bool paint) {
   const WindowGuard lock(WindowLock());
   Window* const window = hwnd ? CheckedWindow(hwnd) : &DesktopWindowLocked();
   if (!window) return nullptr;
@@ -190,7 +194,7 @@ HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags) {
   if (!hdc) return nullptr;
   DcTable& table = Dcs();
   const std::lock_guard dc_lock(table.lock);
-  table.dcs[hdc] = WindowDc{hwnd, top->handle, bounds};
+  table.dcs[hdc] = WindowDc{hwnd, top->handle, bounds, paint};
   return hdc;
 }
 
@@ -204,7 +208,10 @@ int Release(HDC hdc) {
     released = found->second;
     table.dcs.erase(found);
   }
+  const std::shared_ptr<gdi::DeviceContext> context = gdi::LookupDC(hdc);
+  const bool drawn = !context || context->PixelsTaken();
   gdi::RemoveObject(hdc);
+  if (!released->paint && !drawn) return 1;
   WindowHost* const host = CurrentWindowHost();
   if (host && IsWindow(released->top) && !IsRectEmpty(&released->bounds)) host->Present(released->top, released->bounds);
   return 1;
@@ -234,7 +241,7 @@ void PaintFrame(HWND hwnd) { SendToWindow(hwnd, WM_NCPAINT, 1, 0); }
 
 // WM_ERASEBKGND on a DC clipped to `area` (client coordinates); true when the window erased.
 bool Erase(HWND hwnd, const Region& area) {
-  const HDC hdc = MakeDc(hwnd, &area, true, 0);
+  const HDC hdc = MakeDc(hwnd, &area, true, 0, true);
   if (!hdc) return false;
   const bool erased = SendToWindow(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
   Release(hdc);
@@ -253,7 +260,7 @@ HDC Begin(HWND hwnd, PAINTSTRUCT* ps) {
   *ps = PAINTSTRUCT{};
   ps->fErase = taken->erase && !Erase(hwnd, taken->region);
   ps->rcPaint = taken->region.Bounds();
-  ps->hdc = MakeDc(hwnd, &taken->region, true, 0);
+  ps->hdc = MakeDc(hwnd, &taken->region, true, 0, true);
   return ps->hdc;
 }
 
@@ -327,7 +334,7 @@ Region HiddenPart(HWND hwnd, const RECT& area) {
 // uncovered, and wherever pixels came from a part the window does not show (those are another
 // window's picture, not its own).
 Region ScrollBits(HWND hwnd, int dx, int dy, const RECT& area) {
-  const HDC hdc = MakeDc(hwnd, nullptr, true, 0);
+  const HDC hdc = MakeDc(hwnd, nullptr, true, 0, true);
   if (hdc) {
     BitBlt(hdc, area.left + dx, area.top + dy, RectWidth(area), RectHeight(area), hdc, area.left, area.top, SRCCOPY);
     Release(hdc);
@@ -510,7 +517,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   return kp::ui::RunGuarded<HDC>(nullptr, [&]() -> HDC {
     std::optional<kp::gdi::Region> clip;
     if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) clip = kp::gdi::RegionOf(hrgnClip);
-    return kp::ui::MakeDc(hWnd, clip ? &*clip : nullptr, false, flags);
+    return kp::ui::MakeDc(hWnd, clip ? &*clip : nullptr, false, flags, false);
   });
 }
 

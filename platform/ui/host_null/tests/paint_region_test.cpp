@@ -10,6 +10,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
@@ -444,6 +445,32 @@ TEST_F(Painting, SurfaceDumpsAsPng) {
   EXPECT_EQ(identify.out.substr(0, 11), "PNG 200x150");
   EXPECT_NE(identify.out.find("(255,0,0)"), std::string::npos) << identify.out;
   EXPECT_FALSE(null_host::TakePresented(hwnd).empty());
+  DestroyWindow(hwnd);
+}
+
+// A DC of GetDC that only measures leaves the screen alone; one that draws shows what it drew
+// when it is released. (A tree view measures its font on every change: each of those used to
+// copy the whole window to the screen.)
+TEST_F(Painting, GetDcPresentsOnlyWhatItDrew) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  null_host::TakePresented(hwnd);
+  const HDC measuring = GetDC(hwnd);
+  TEXTMETRICW metrics{};
+  EXPECT_TRUE(GetTextMetricsW(measuring, &metrics));
+  SIZE extent{};
+  EXPECT_TRUE(GetTextExtentPoint32W(measuring, L"Pictures", 8, &extent));
+  ReleaseDC(hwnd, measuring);
+  EXPECT_TRUE(null_host::TakePresented(hwnd).empty());
+
+  const HBRUSH blue = CreateSolidBrush(kBlue);
+  const HDC drawing = GetDC(hwnd);
+  const RECT square{10, 10, 20, 20};
+  FillRect(drawing, &square, blue);
+  ReleaseDC(hwnd, drawing);
+  EXPECT_FALSE(null_host::TakePresented(hwnd).empty());
+  EXPECT_EQ(SurfacePixel(hwnd, 15, 15), kBlue);
+  DeleteObject(blue);
   DestroyWindow(hwnd);
 }
 
