@@ -79,7 +79,8 @@ class BrowserWindowRun {
     const std::map<std::string, std::string> env = window_program::MakeUserFolders(root_);
     const fs::path program = window_program::MakeProgramFolder(root_);
     Steps(program, env);
-    fs::remove_all(root_);
+    // A failed run keeps its folder: the intermediate grabs show what the screen held.
+    if (failures_.empty()) fs::remove_all(root_);
     return window_program::ReportFailures("browser_window", failures_);
   }
 
