@@ -213,8 +213,12 @@ int PauseOnWorker(void* first, void*) {
   return 0;
 }
 
+// The work in progress, on the worker and in the pool, learns that it is cancelled, so that the
+// stop waits only for it to reach its next check (its results are discarded with the rest).
 int StopOnWorker(void*, void*) {
   g_worker.run = false;
+  if (g_worker.inProgress) g_worker.cancelled = true;
+  for (Request* pooled : g_worker.pooled) pooled->cancelled = true;
   tcBreakPC();
   return 0;
 }

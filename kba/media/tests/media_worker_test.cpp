@@ -323,6 +323,23 @@ TEST_F(MediaWorker, StoppingAbandonsQueuedRequests) {
   EXPECT_TRUE(served_.empty());
 }
 
+// Stopping the layer cancels what runs, in the pool and on the worker itself, so that the end of
+// the program waits only for the work's next check.
+class MediaWorkerStop : public MediaWorker, public testing::WithParamInterface<bool> {};
+
+TEST_P(MediaWorkerStop, StoppingCancelsTheWorkInProgress) {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> sawCancel{false};
+  SubmitRequest(new TestRequest{1, 0, &served_, started, nullptr, nullptr, false, &sawCancel}, 1, GetParam());
+  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0);
+  KdaDone();
+  EXPECT_TRUE(sawCancel) << "the work learnt of the stop";
+  EXPECT_TRUE(received_.ids.empty());
+  CloseHandle(started);
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolAndWorker, MediaWorkerStop, testing::Bool());
+
 TEST_F(MediaWorker, SubmissionsNeedTheMainThreadAndTheContextsOwner) {
   EXPECT_EQ(KdaThreadSubmit(nullptr, notify_, 0, new TestRequest{1}, nullptr, Work, Discard, Complete), nullptr);
   KdaOperation* fromOther = reinterpret_cast<KdaOperation*>(1);
