@@ -2,6 +2,7 @@
 #include "platform/win/global_memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,26 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
   table.blocks.emplace(handle, std::move(block));
   return handle;
   });
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t bytes, UINT flags) {
+  BlockTable& table = Table();
+  const std::lock_guard guard(table.lock);
+  Block* block = Find(table, handle);
+  if (!block) return nullptr;
+  const bool movable = handle == static_cast<HGLOBAL>(block);
+  BYTE* const grown = movable && block->locks == 0
+                          ? static_cast<BYTE*>(std::realloc(block->memory.get(), bytes ? bytes : 1))
+                          : nullptr;
+  if (!grown) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  (void)block->memory.release();
+  block->memory.reset(grown);
+  if ((flags & GMEM_ZEROINIT) && bytes > block->size) std::memset(grown + block->size, 0, bytes - block->size);
+  block->size = bytes;
+  return handle;
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {

@@ -20,6 +20,10 @@ constexpr DWORD ERROR_NOT_LOCKED = 158;
 
 // A new block of `bytes` bytes (zeroed with GMEM_ZEROINIT), or null (ERROR_NOT_ENOUGH_MEMORY).
 extern "C" KPLATFORM_API HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+// Gives a movable block that is not locked a new size, keeping its handle and its bytes (the new
+// ones zeroed with GMEM_ZEROINIT): the handle, or null with the block unchanged when it is
+// fixed or locked (ERROR_NOT_ENOUGH_MEMORY, as a block that cannot move) or memory runs out.
+extern "C" KPLATFORM_API HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, UINT flags);
 // Null on success; the handle back (ERROR_INVALID_HANDLE) when it names no block.
 extern "C" KPLATFORM_API HGLOBAL GlobalFree(HGLOBAL block);
 // The block's memory, counting one lock; null (ERROR_INVALID_HANDLE) for an invalid handle.
