@@ -39,6 +39,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -49,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 const int kPhotos = BenchWork(10000, 200);
 const int kPasses = BenchWork(50, 3);
 constexpr double kGoalMs = 2.0;
+constexpr wchar_t kSettingsKey[] = L"Software\\KelvoCommandUpdateBench";
 
 double MedianMs(const std::function<void()>& work) {
   const std::vector<double> times = SortedTimesMs(kPasses, work);
@@ -102,6 +104,8 @@ int main() {
   {
     kp::ui::null_host::Scope host;
     kp::ui::RegisterStandardControlClasses();
+    // Settings an earlier run left (a bar's stored layout) would change the work measured.
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
     KbaSetRegRoot("Software\\KelvoCommandUpdateBench");
     theThemeManager.Initialize(0, 0, 100, 0);
     HINSTANCE texts = nullptr;
@@ -156,6 +160,7 @@ int main() {
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(texts);
     theThemeManager.Release();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
   }
   {
     QtPeerApplication();
