@@ -433,19 +433,26 @@ void CKluArchiveItem::FollowMountState() {
 }
 
 HRESULT CKluArchiveItem::CheckValid(uintptr_t host) {
-  Lock hold(lock_);
-  if (!entry_) return E_UNEXPECTED;
-  if (!host) return E_INVALIDARG;
-  FollowMountState();  // the medium may have come or gone since the item was made
-  if (entry_->itemFlags & kArchiveItemMounted) return S_OK;
-  ADOBMediumRecord medium;
-  if (const HRESULT found = manager_->GetMediumRowOfPathId(PathId(), &medium); FAILED(found)) return found;
   kp::ComPtr<IKdaMountMedium> mount;
-  if (const HRESULT made = KdaArchiveCreateMountMedium(manager_.Get(), medium, mount.Put()); FAILED(made)) return made;
+  {
+    Lock hold(lock_);
+    if (!entry_) return E_UNEXPECTED;
+    if (!host) return E_INVALIDARG;
+    FollowMountState();  // the medium may have come or gone since the item was made
+    if (entry_->itemFlags & kArchiveItemMounted) return S_OK;
+    ADOBMediumRecord medium;
+    if (const HRESULT found = manager_->GetMediumRowOfPathId(PathId(), &medium); FAILED(found)) return found;
+    if (const HRESULT made = KdaArchiveCreateMountMedium(manager_.Get(), medium, mount.Put()); FAILED(made)) return made;
+  }
+  // The host's answer and the folders' pending events run without the item's lock: delivering
+  // events takes a folder's lock and then its items' locks, and holding this one first would
+  // take the two in the opposite order.
   const HRESULT asked = KdaNotifyFire(reinterpret_cast<KdaNotify*>(host), KDA_EVENT_ARCHIVE_MEDIUM_WANTED, nullptr,
                                       mount.Get());
   if (FAILED(asked)) return asked;
   KdaCheckForEvents(0);
+  Lock hold(lock_);
+  if (!entry_) return E_UNEXPECTED;
   FollowMountState();
   return (entry_->itemFlags & kArchiveItemMounted) ? S_OK : KDA_E_ARCHIVE_MEDIUM_ABSENT;
 }

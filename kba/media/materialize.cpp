@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/archive.h"
+#include "kba/folder_items.h"
 #include "kba/materialize.h"
 #include "kba/media_util.h"
 #include "kba/orv_unknown.h"
@@ -19,8 +21,7 @@ namespace {
 
 constexpr size_t kMaxPath = 259;  // UTF-16 units of a target folder, without the terminator
 constexpr uint32_t kItemOptions = 5;
-// The medium key of every file: the offline archive's path kind, whose items would be keyed
-// by their archived medium, does not exist in this build.
+// The medium key of a file outside the offline archive: such files are copied first.
 constexpr int32_t kOutsideArchive = -1;
 
 // One file to copy: its folder (one reference), its handle there, its medium and target.
@@ -32,6 +33,7 @@ struct FileRecord {
 };
 
 struct Run {
+  tagKdaContext* context;
   BOOL intoSubfolders;
   std::vector<std::wstring> targets;
   std::vector<FileRecord> files;
@@ -47,6 +49,24 @@ std::wstring SubfolderName(IKdaItem* item) {
   buffer[0] = L'\0';
   item->GetDisplayName(buffer, std::size(buffer));
   return buffer;
+}
+
+// The archived medium of an item of the offline archive, asked of its archive once; -1 for
+// an item elsewhere or one whose medium the archive does not know.
+int32_t MediumOf(tagKdaContext* context, IKdaFolder* folder, KDAITEM item) {
+  kp::ComPtr<IKluPath> path;
+  CLSID kind{};
+  if (FAILED(folder->GetItemPath(item, path.Put())) || !path || FAILED(path->GetClassID(&kind)) ||
+      !IsEqualCLSID(kind, CLSID_KluPath_OfflineArchive)) {
+    return kOutsideArchive;
+  }
+  kp::ComPtr<IKdaArchive> archive;
+  int32_t medium = kOutsideArchive;
+  if (FAILED(path->BindToObject(context, IID_IKdaArchive, archive.PutVoid())) ||
+      FAILED(archive->FindMediumOfPath(path.Get(), &medium))) {
+    return kOutsideArchive;
+  }
+  return medium;
 }
 
 HRESULT Collect(Run& run, IKdaFolder* folder, BOOL selectedOnly, const std::wstring& target) {
@@ -75,7 +95,7 @@ HRESULT Collect(Run& run, IKdaFolder* folder, BOOL selectedOnly, const std::wstr
       if (FAILED(hr)) return hr;
       continue;
     }
-    run.files.push_back(FileRecord{kp::ComPtr<IKdaFolder>(folder), item, kOutsideArchive, targetIndex});
+    run.files.push_back(FileRecord{kp::ComPtr<IKdaFolder>(folder), item, MediumOf(run.context, folder, item), targetIndex});
   }
   return S_OK;
 }
@@ -104,13 +124,12 @@ HRESULT CopyFiles(Run& run, uintptr_t copyOwner, KdaMaterializeProgress callback
 
 class CKdaMaterialize final : public COrvUnknown<IKdaMaterialize, IID_IKdaMaterialize> {
  public:
-  // The context would bind archive paths to their archive; see kOutsideArchive.
-  HRESULT Materialize(tagKdaContext*, uintptr_t copyOwner, IKdaFolder* folder, BOOL selectedOnly,
+  HRESULT Materialize(tagKdaContext* context, uintptr_t copyOwner, IKdaFolder* folder, BOOL selectedOnly,
                       BOOL intoSubfolders, const wchar_t* target, KdaMaterializeProgress callback,
                       void* user) override {
     if (!folder || !target) return E_INVALIDARG;
     try {
-      Run run{intoSubfolders, {}, {}};
+      Run run{context, intoSubfolders, {}, {}};
       const HRESULT hr = Collect(run, folder, selectedOnly, target);
       if (FAILED(hr)) return hr;
       if (callback) callback(0, static_cast<uint32_t>(run.files.size()), user);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <new>
 
 #include "kba/kim.h"
@@ -17,13 +16,13 @@ namespace {
 
 // One connection to the user's sound server for every player of the process, made at the
 // first player: a missing server costs its wait once, and later players play without sound.
+// The connection is made in the static's own initialisation, so that the sound library's
+// function table, made during it, is still there when the connection ends at the exit.
 kp::media::Device* SharedSoundDevice() {
-  static std::once_flag once;
-  static std::unique_ptr<kp::media::Device> device;
-  std::call_once(once, [] {
+  static const std::unique_ptr<kp::media::Device> device = [] {
     kp::media::Status status = kp::media::Status::kOk;
-    device = kp::media::ConnectSoundServer("Kelvo", &status);
-  });
+    return kp::media::ConnectSoundServer("Kelvo", &status);
+  }();
   return device.get();
 }
 
@@ -49,7 +48,7 @@ class CKdaMediaPlayer : public COrvUnknown<IKdaMediaPlayer, IID_IKdaMediaPlayer>
   HRESULT GetState(int32_t, int32_t* state) override {
     if (!state) return E_POINTER;
     *state = static_cast<int32_t>(player_.state());
-    return S_OK;
+    return player_.failure() == kp::media::Status::kOk ? S_OK : KDA_E_MEDIA_SOUND_LOST;
   }
   HRESULT GetDuration(double* seconds) override {
     if (!seconds) return E_POINTER;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kba/image_crop.h"
 #include "kba/kim_blur.h"
 #include "kba/kim_channel_mixer.h"
 #include "kba/kim_depth.h"
@@ -96,11 +95,14 @@ class OwnedImage {
 // source's alpha (the destination has no alpha of its own here).
 constexpr int kComposite = 5;
 
-// Composites the colour image through the alpha image over the device's pixels at (x, y): the
-// pixels under it are copied into a 24-bit image, the picture is composited over the copy and
-// the copy is drawn back.
-void CompositeOverDevice(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
-  const int w = KIMWidth(color), h = KIMHeight(color);
+// The rectangle of a w x h area whose top-left corner is (x0, y0).
+RECT AreaAt(int x0, int y0, int w, int h) { return RECT{x0, y0, x0 + w - 1, y0 + h - 1}; }
+
+// Composites the area of the colour image through its alpha image over the device's pixels at
+// (x, y): the pixels under it are copied into a 24-bit image, the area is composited over the
+// copy and the copy is drawn back.
+void CompositeOverDevice(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, const RECT& area) {
+  const int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
   const OwnedImage copy(KIMCreateImage(w, h, 24));
   if (!copy.Get()) return;
   {
@@ -108,22 +110,9 @@ void CompositeOverDevice(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
     if (!into.Get()) return;
     BitBlt(into.Get(), 0, 0, w, h, hdc, x, y, SRCCOPY);
   }
-  if (IPLTransparentBlt(color, copy.Get(), alpha, 0, 0, RECT{0, 0, w - 1, h - 1}, kComposite)) DrawImage(hdc, x, y, copy.Get());
-}
-
-// Composites the area of the images over the device's pixels at (x, y) by alpha blending the
-// premultiplied area.
-void BlendArea(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int h) {
-  const HBITMAP area = PremultipliedArea(color, alpha, x0, y0, w, h);
-  if (!area) return;
-  AlphaBlendBitmap(hdc, x, y, w, h, area, 0, 0, 255);
-  DeleteObject(area);
-}
-
-// The rectangle (x0, y0, w, h) of a picture with its alpha as a new picture, or 0.
-HIMAGE CellOf(HIMAGE strip, int x0, int y0, int w, int h) {
-  const RECT cell{x0, y0, x0 + w - 1, y0 + h - 1};
-  return KIMCropImageEx(strip, &cell, 1);
+  if (IPLTransparentBlt2(color, copy.Get(), alpha, 0, 0, AreaAt(0, 0, w, h), area, kComposite)) {
+    DrawImage(hdc, x, y, copy.Get());
+  }
 }
 
 HBITMAP StraightCell(HIMAGE color, HIMAGE alpha, int x0, int w, int h) {
@@ -152,7 +141,7 @@ HBITMAP MergeAlphaChannel(HIMAGE color, HIMAGE alpha) {
 }
 
 void BlendImageOntoDC(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
-  if (hdc && Fits(color, alpha)) CompositeOverDevice(hdc, x, y, color, alpha);
+  if (hdc && Fits(color, alpha)) CompositeOverDevice(hdc, x, y, color, alpha, AreaAt(0, 0, KIMWidth(color), KIMHeight(color)));
 }
 
 void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int state) {
@@ -160,11 +149,9 @@ void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int
   const int width = KIMWidth(strip), third = KIMHeight(strip) / 3;
   const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
   if (Fits(strip, alpha)) {
-    const OwnedImage cell(CellOf(strip, 0, state * third, width, third));
-    const HIMAGE cellAlpha = KIMGetImageTransparentImageEx(cell.Get());
-    if (!Fits(cell.Get(), cellAlpha)) return;
-    if (!target) return CompositeOverDevice(hdc, x, y, cell.Get(), cellAlpha);
-    IPLTransparentBlt(cell.Get(), target, cellAlpha, 0, 0, RECT{x, y, x + width - 1, y + third - 1}, kComposite);
+    const RECT cell = AreaAt(0, state * third, width, third);
+    if (!target) return CompositeOverDevice(hdc, x, y, strip, alpha, cell);
+    IPLTransparentBlt2(strip, target, alpha, 0, 0, AreaAt(x, y, width, third), cell, kComposite);
     return;
   }
   const kp::gdi::BitmapDC cells(KIMGetBitmap(strip));
@@ -227,7 +214,7 @@ void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int c
   if (!hdc || !strip) return;
   const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
   if (!Fits(strip, alpha) || n < 0 || (n + 1) * cellWidth > KIMWidth(strip) || cellHeight > KIMHeight(strip)) return;
-  BlendArea(hdc, x, y, strip, alpha, n * cellWidth, 0, cellWidth, cellHeight);
+  CompositeOverDevice(hdc, x, y, strip, alpha, AreaAt(n * cellWidth, 0, cellWidth, cellHeight));
 }
 
 namespace {

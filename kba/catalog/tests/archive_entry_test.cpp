@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "kba/archive.h"
+#include "kba/components.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_item.h"
 #include "kba/catalog/archive_manager.h"
@@ -19,12 +21,16 @@
 #include "kba/media/item_base.h"
 #include "kba/media/media_context.h"
 #include "kba/media/removable_media.h"
+#include "kba/media/shell_path.h"
+#include "kba/media/snapshot_path.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "kba/runtime/cross_thread_calls.h"
+#include "platform/com/com.h"
 #include "platform/win/files.h"
+#include "platform/win/text.h"
 #include "tests/support/started_media.h"
 
 namespace {
@@ -760,6 +766,83 @@ TEST_F(ArchiveEntryTest, MaterialisingAsksForAnAbsentMediumAndCopiesOnlyOnceItIs
   EXPECT_EQ(host.mounted, S_OK);
   EXPECT_EQ(kelvo::test::ReadFileBytes(target / "sea.jpg"), kelvo::test::ReadFileBytes(media / "CARD/Photos/sea.jpg"));
   KdaNotifyClose(notify);
+}
+
+// Files are copied by archived medium, whatever order they are listed in: first the file
+// outside the archive, then medium 1's, then medium 3's. The host is asked for each absent
+// medium in turn; it brings medium 1 and declines medium 3, which ends the run.
+TEST_F(ArchiveEntryTest, MaterialisingCopiesTheFileOutsideTheArchiveFirstThenMediumByMedium) {
+  const fs::path media = CardWithPhoto("archive_order_media");
+  DWORD serial = 0;
+  ASSERT_NE(KdaMediumGetTypeW(media.wstring().c_str(), &serial, nullptr, 0), 0);
+  SqliteCli(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
+                         ", MED_VolumeLabel='CARD' WHERE MED_ID=1;"
+                         "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path, "
+                         "MED_VolumeLabel) VALUES (3, 33, 'Shoebox', 1, '/media/u/BOX', 'BOX');"
+                         "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, -1, 'BOX', 3);"
+                         "UPDATE Images SET IMG_PathID=3, IMG_FileName='dune.jpg' WHERE IMG_ID=2;");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  for (const auto& medium : manager_->mediums()) medium->ClearMountPath();  // both are out
+  const fs::path home = kelvo::test::MakeTempDir("archive_order_disk") / "home.jpg";
+  kelvo::test::WriteFileBytes(home, "on the disk");
+
+  // Listed as medium 3's photo, medium 1's, then the disk's.
+  kp::ComPtr<IKluPath> listed;
+  ASSERT_EQ(KgiCreateInstance(CLSID_KluPath_Snapshot, nullptr, CLSCTX_INPROC_SERVER, IID_IKluPath, listed.PutVoid()),
+            S_OK);
+  auto* snapshot = static_cast<CKluPath_Snapshot*>(listed.Get());
+  for (const int32_t image : {2, 1}) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(CKdaArchiveManager::MakeIdList(image, &list), S_OK);
+    ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    snapshot->AddPath(path.Get());
+  }
+  kp::ComPtr<IKluPath> disk;
+  ASSERT_EQ(KluCreateShellPathFromPath(home.wstring().c_str(), disk.Put()), S_OK);
+  snapshot->AddPath(disk.Get());
+  kp::ComPtr<IKdaFolder> folder;
+  ASSERT_EQ(listed->BindToObject(context_, IID_IKdaFolder, folder.PutVoid()), S_OK);
+  folder->SetChangeScanning(1);
+  folder->CheckForEvents();
+  int32_t count = 0;
+  ASSERT_EQ(folder->GetItemCount(&count, KDA_LIST_ITEMS), S_OK);
+  ASSERT_EQ(count, 3);
+
+  // What the target holds after each copy.
+  const fs::path target = kelvo::test::MakeTempDir("archive_order_target");
+  struct Copies {
+    fs::path target;
+    std::vector<std::vector<std::string>> seen;
+    static int Callback(uint32_t done, uint32_t, void* user) {
+      auto& self = *static_cast<Copies*>(user);
+      if (done == 0) return 0;
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(self.target)) names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      self.seen.push_back(names);
+      return 0;
+    }
+  } copies{target, {}};
+  Host host;
+  host.mountAt = (media / "CARD").wstring();
+  KdaNotify* notify = KdaNotifyCreateFromCallback(context_, AskForMedium, &host);
+  kp::ComPtr<IKdaMaterialize> materialize;
+  materialize.Attach(KdaCreateMaterialize());
+  ASSERT_TRUE(materialize);
+  EXPECT_EQ(materialize->Materialize(context_, reinterpret_cast<uintptr_t>(notify), folder.Get(), FALSE, FALSE,
+                                     target.wstring().c_str(), &Copies::Callback, &copies),
+            KDA_E_ARCHIVE_MEDIUM_ABSENT);
+  KdaNotifyClose(notify);
+  EXPECT_EQ(copies.seen, (std::vector<std::vector<std::string>>{{"home.jpg"}, {"home.jpg", "sea.jpg"}, {"home.jpg", "sea.jpg"}}));
+  // The mediums asked for, in turn, are those the archive's database gives the two photos.
+  const std::string kMediumOf =
+      "SELECT MED_DisplayName FROM Images JOIN Paths ON IMG_PathID = PTH_ID JOIN Mediums ON PTH_MediumID = MED_ID "
+      "WHERE IMG_ID = ";
+  ASSERT_EQ(host.shown.size(), 8u);
+  EXPECT_EQ(kp::WideToUtf8(host.shown[0]), SqliteCli(database_, kMediumOf + "1"));
+  EXPECT_EQ(kp::WideToUtf8(host.shown[4]), SqliteCli(database_, kMediumOf + "2"));
+  EXPECT_EQ(SqliteCli(database_, kMediumOf + "1") + "," + SqliteCli(database_, kMediumOf + "2"), "Card,Shoebox");
 }
 
 }  // namespace

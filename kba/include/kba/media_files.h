@@ -24,6 +24,9 @@ struct IKdaMediaFile : IUnknown {
   virtual HRESULT GetFrame(int64_t milliseconds, int width, int height, HIMAGE* frame) = 0;
 };
 
+// The sound server dropped the player's sound (see IKdaMediaPlayer::GetState).
+constexpr HRESULT KDA_E_MEDIA_SOUND_LOST = static_cast<HRESULT>(0xE0000490);
+
 // {9C4E1A7B-2D58-4F03-A6E9-51B7D8C3F260}
 DEFINE_GUID(IID_IKdaMediaPlayer, 0x9C4E1A7B, 0x2D58, 0x4F03, 0xA6, 0xE9, 0x51, 0xB7, 0xD8, 0xC3, 0xF2, 0x60);
 
@@ -37,7 +40,10 @@ struct IKdaMediaPlayer : IUnknown {
   // Halts and rewinds to the start.
   virtual HRESULT Stop() = 0;
   // 0 stopped, 1 paused, 2 running (also when played to the end); the change of a call above
-  // has taken effect on return, so `timeout_ms` bounds no wait.
+  // has taken effect on return, so `timeout_ms` bounds no wait. Answers KDA_E_MEDIA_SOUND_LOST,
+  // with the state, once the sound server dropped the sound: a file without video then ends,
+  // paused where its sound stopped, and a video plays on silently. Run after a pause plays on
+  // with a new stream; a seek or a stop clears it.
   virtual HRESULT GetState(int32_t timeout_ms, int32_t* state) = 0;
   virtual HRESULT GetDuration(double* seconds) = 0;
   // Within 0 ... the duration; at the duration once everything was played.

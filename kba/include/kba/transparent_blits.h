@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drawing one picture into another through transparency: a whole source with an optional
-// alpha image and 1-bit mask composited into a rectangle of a destination, and a picture
-// scaled into a rectangle of an image through its own transparency.
+// Drawing one picture into another through transparency: a whole source or a rectangle of it
+// with an optional alpha image and 1-bit mask composited into a rectangle of a destination,
+// and a picture scaled into a rectangle of an image through its own transparency.
 //
 // The composite first offers the work to the per-pixel kernels of the blit dispatcher; when
 // they decline it composites through the IPL layer with the Porter-Duff operators (mode 0 over,
@@ -23,6 +23,10 @@
 // composite's alpha.
 KBA_API int IPLTransparentBlt(HIMAGE source, HIMAGE destination, HIMAGE source_alpha, HIMAGE destination_alpha,
                               HIMAGE mask, const RECT& destination_rect, int mode);
+// As IPLTransparentBlt, from a rectangle of the source (and of its alpha image), which must lie
+// inside the source; clipping the destination rectangle moves the source rectangle's edges alike.
+KBA_API int IPLTransparentBlt2(HIMAGE source, HIMAGE destination, HIMAGE source_alpha, HIMAGE destination_alpha,
+                               HIMAGE mask, const RECT& destination_rect, const RECT& source_rect, int mode);
 
 // The source scaled into the rectangle of a 24- or 48-bit destination (picture coordinates,
 // corners in any order, drawn right - left by bottom - top pixels), clipped to it, leaving out

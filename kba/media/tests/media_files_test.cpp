@@ -21,6 +21,7 @@
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"
 #include "kba/media/preview_settings.h"
+#include "platform/media/tests/private_sound_server.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -173,6 +174,35 @@ TEST_F(MediaFiles, RecordsPlayThroughTheirPlayer) {
   EXPECT_TRUE(WaitUntil([&] { return player->GetCurrentPosition(&seconds) == S_OK && seconds == duration; }));
   player->GetState(1000, &state);
   EXPECT_EQ(state, 2);
+  player->Release();
+  sound->Release();
+}
+
+// A sound whose server goes while it plays tells its owner why it ended: the state is paused
+// where the sound stopped and GetState answers KDA_E_MEDIA_SOUND_LOST; a stop clears it.
+TEST_F(MediaFiles, APlayerWhoseSoundServerGoesSaysSo) {
+  if (!fs::exists(kp::media::test::PrivateSoundServer::kProgram)) GTEST_SKIP() << "no sound server program";
+  Make({"-f", "lavfi", "-i", "sine=frequency=440:duration=5", (Dir() / "long.wav").string()});
+  kp::media::test::PrivateSoundServer server;
+  IKdaMediaFile* sound = KdaOpenMediaFileW(Path("long.wav").c_str(), KDA_LOADED_AUDIO);
+  ASSERT_NE(sound, nullptr);
+  IKdaMediaPlayer* player = nullptr;
+  ASSERT_EQ(sound->QueryInterface(IID_IKdaMediaPlayer, reinterpret_cast<void**>(&player)), S_OK);
+  int32_t state = -1;
+  double seconds = 0;
+  ASSERT_EQ(player->Run(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return player->GetCurrentPosition(&seconds) == S_OK && seconds >= 0.3; }));
+  EXPECT_EQ(player->GetState(1000, &state), S_OK);
+  server.Kill();
+  HRESULT answer = S_OK;
+  EXPECT_TRUE(WaitUntil([&] { return (answer = player->GetState(1000, &state)) != S_OK; }));
+  EXPECT_EQ(answer, KDA_E_MEDIA_SOUND_LOST);
+  EXPECT_EQ(state, 1);
+  player->GetCurrentPosition(&seconds);
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_EQ(player->Stop(), S_OK);
+  EXPECT_EQ(player->GetState(1000, &state), S_OK);
+  EXPECT_EQ(state, 0);
   player->Release();
   sound->Release();
 }

@@ -178,7 +178,7 @@ TEST(AcmConvertBufferPcm, RefusesFormatsTheResamplerDoesNot) {
   const std::vector<BYTE> source(400, 0);
   const WAVEFORMATEX from{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
   const WAVEFORMATEX cases[] = {
-      {WAVE_FORMAT_PCM, 1, kRate, kRate * 3, 3, 24, 0},      // packed 24-bit
+      {WAVE_FORMAT_PCM, 1, kRate, kRate * 3, 3, 12, 0},      // a depth the layer does not know
       {WAVE_FORMAT_PCM, 1, 500, 1000, 2, 16, 0},             // a rate below what the layer accepts
       {WAVE_FORMAT_PCM, 9, kRate, kRate * 18, 18, 16, 0},    // more channels than it accepts
       {WAVE_FORMAT_IMA_ADPCM, 2, 44100, 44251, 2048, 4, 2},  // ADPCM at another layout

@@ -231,7 +231,7 @@ TEST(WaveSound, DurationsFormatChangesAndTheBusyFlag) {
   EXPECT_EQ(sound.GetDurationMs(3201), 100);
 
   EXPECT_TRUE(sound.ChangeFormat(2, 8000, 16));
-  EXPECT_FALSE(sound.ChangeFormat(1, 22050, 24));  // packed 24-bit: no conversion, nothing changed
+  EXPECT_FALSE(sound.ChangeFormat(1, 22050, 12));  // a depth without conversion: nothing changed
   EXPECT_EQ(sound.WorkingFormat().nChannels, 2);
   EXPECT_EQ(sound.DataLength(), 48000);
 

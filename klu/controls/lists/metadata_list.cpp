@@ -35,6 +35,7 @@ constexpr wchar_t kDateFormat[] = L"dd/MM/yyyy HH:mm:ss";
 constexpr int kChoiceLength = 63;
 constexpr int kBoxLeft = 3, kBoxRight = 16, kNameWithBox = 21, kTextInset = 3, kTextTop = 2;
 constexpr int kMinValueWidth = 20;
+constexpr int kRowPadding = 4;  // pixels of a row beyond its font's height and external leading
 
 // Text after a tab starts at the next multiple of this many pixels from the cell's left.
 constexpr int kTabStop = 60;
@@ -145,6 +146,21 @@ RECT CMetadataListCtrl::ValueRect(int row) const {
   GetItemRect(row, &bounds, LVIR_BOUNDS);
   const int left = bounds.left + GetColumnWidth(0);
   return RECT{left, bounds.top, left + GetColumnWidth(1), bounds.bottom};
+}
+
+void CMetadataListCtrl::MeasureItem(LPMEASUREITEMSTRUCT measure) {
+  const HDC dc = ::GetDC(m_hWnd);
+  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ::ReleaseDC(m_hWnd, dc);
+  measure->itemHeight = static_cast<UINT>(metrics.tmHeight + metrics.tmExternalLeading + kRowPadding);
+}
+
+void CMetadataListCtrl::PreSubclassWindow() {
+  CListCtrl::PreSubclassWindow();
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void CMetadataListCtrl::DrawItem(LPDRAWITEMSTRUCT draw) {

@@ -94,6 +94,8 @@ class CMetadataListCtrl : public CListCtrl {
   // The same with the marker bitmap of another resource module (none: no markers).
   void Init(HMODULE module, UINT markerBitmapId, const wchar_t* placeholder);
   void DrawItem(LPDRAWITEMSTRUCT draw) override;
+  // The rows' height: the font's height and external leading, and 4.
+  void MeasureItem(LPMEASUREITEMSTRUCT measure) override;
   virtual void DeleteRow(int row);
   virtual void DeleteAllRows();
   // Opens the editor of the row under the client point.
@@ -120,6 +122,9 @@ class CMetadataListCtrl : public CListCtrl {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A list subclassed from a template asks its owner for the rows' height again, now that
+  // MeasureItem answers it.
+  void PreSubclassWindow() override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
  private:

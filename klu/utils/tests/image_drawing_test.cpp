@@ -308,6 +308,9 @@ int LargestDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+// The cell is composited to the nearest level of source x alpha + backdrop x (1 - alpha), as
+// numpy computes it from ImageMagick's pixels, and within one level of ImageMagick's own over
+// (which cuts some halves down). Premultiplying the cell by cutting first would darken it.
 TEST_F(ImageDrawing, AStripCellIsDrawnOverTheDeviceAsImageMagickComposesIt) {
   const fs::path dir = kelvo::test::MakeTempDir("strip");
   const fs::path strip = MakeStrip(dir), back = dir / "back.png";
@@ -317,10 +320,19 @@ TEST_F(ImageDrawing, AStripCellIsDrawnOverTheDeviceAsImageMagickComposesIt) {
   Canvas canvas(16, 16);
   DrawImage(canvas.dc(), 0, 0, backdrop);
   DrawStripImageTransparent(canvas.dc(), picture, 1, 0, 0, 16, 16);
-  const std::string expected = Output("convert " + back.string() + " \\( " + strip.string() +
-                                      " -crop 16x16+16+0 +repage \\) -compose over -composite -depth 8 rgb:-");
-  ASSERT_EQ(expected.size(), 16u * 16 * 3);
-  EXPECT_LE(LargestDifference(RgbOf(canvas, 16, 16), expected), 1);
+  const std::string cell = " \\( " + strip.string() + " -crop 16x16+16+0 +repage \\) ";
+  const std::string composed = Output("convert " + back.string() + cell + "-compose over -composite -depth 8 rgb:-");
+  const std::string nearest = Output(
+      "{ convert" + cell + "-depth 8 rgba:-; convert " + back.string() + " -depth 8 rgb:-; } | /usr/bin/python3 -c "
+      "\"import sys, numpy as np\n"
+      "b = np.frombuffer(sys.stdin.buffer.read(), np.uint8).astype(float)\n"
+      "c = b[:1024].reshape(-1, 4); d = b[1024:].reshape(-1, 3); a = c[:, 3:] / 255\n"
+      "sys.stdout.buffer.write(np.floor(c[:, :3] * a + d * (1 - a) + 0.5).astype(np.uint8).tobytes())\"");
+  ASSERT_EQ(composed.size(), 16u * 16 * 3);
+  ASSERT_EQ(nearest.size(), 16u * 16 * 3);
+  const std::string drawn = RgbOf(canvas, 16, 16);
+  EXPECT_LE(LargestDifference(drawn, composed), 1);
+  EXPECT_EQ(LargestDifference(drawn, nearest), 0);
   KIMDeleteImage(picture);
   KIMDeleteImage(backdrop);
 }

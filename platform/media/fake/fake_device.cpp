@@ -238,21 +238,28 @@ Status CheckOpen(FakeDevice::State& state, const PcmFormat& format, const void* 
 
 Status FakeDevice::OpenPlayback(const PcmFormat& format, uint32_t period_bytes, PlaybackListener* listener,
                                 std::unique_ptr<PlaybackStream>* out) {
-  std::lock_guard hold(state_->lock);
-  if (const Status checked = CheckOpen(*state_, format, listener, out); checked != Status::kOk) return checked;
-  auto stream = std::make_unique<FakePlayback>(state_, format, WholePeriod(format, period_bytes), listener);
-  state_->playbacks.insert(stream.get());
-  ++state_->playbacks_opened;
+  std::unique_ptr<FakePlayback> stream;
+  {
+    std::lock_guard hold(state_->lock);
+    if (const Status checked = CheckOpen(*state_, format, listener, out); checked != Status::kOk) return checked;
+    stream = std::make_unique<FakePlayback>(state_, format, WholePeriod(format, period_bytes), listener);
+    state_->playbacks.insert(stream.get());
+    ++state_->playbacks_opened;
+  }
+  // Handed out without the lock: a stream the caller's pointer held ends here and takes it.
   *out = std::move(stream);
   return Status::kOk;
 }
 
 Status FakeDevice::OpenCapture(const PcmFormat& format, uint32_t period_bytes, CaptureListener* listener,
                                std::unique_ptr<CaptureStream>* out) {
-  std::lock_guard hold(state_->lock);
-  if (const Status checked = CheckOpen(*state_, format, listener, out); checked != Status::kOk) return checked;
-  auto stream = std::make_unique<FakeCapture>(state_, format, WholePeriod(format, period_bytes), listener);
-  state_->captures.insert(stream.get());
+  std::unique_ptr<FakeCapture> stream;
+  {
+    std::lock_guard hold(state_->lock);
+    if (const Status checked = CheckOpen(*state_, format, listener, out); checked != Status::kOk) return checked;
+    stream = std::make_unique<FakeCapture>(state_, format, WholePeriod(format, period_bytes), listener);
+    state_->captures.insert(stream.get());
+  }
   *out = std::move(stream);
   return Status::kOk;
 }

@@ -33,7 +33,8 @@ using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Resampler = std::unique_ptr<SwrContext, ResamplerFreer>;
 
-// The interleaved sample format of a PCM depth; AV_SAMPLE_FMT_NONE for other depths.
+// The interleaved sample format of a PCM depth in the resampler; AV_SAMPLE_FMT_NONE for other
+// depths. Packed 24-bit samples have none of their own: they go through it at 32 bits.
 AVSampleFormat SampleFormatOf(uint16_t bits);
 
 // Runs `frames` input frames through the resampler (null `planes`: its tail) and appends

@@ -29,7 +29,10 @@ class LoopLock {
 
 pa_sample_spec SpecOf(const PcmFormat& format) {
   pa_sample_spec spec{};
-  spec.format = format.bits == 8 ? PA_SAMPLE_U8 : format.bits == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_S32LE;
+  spec.format = format.bits == 8    ? PA_SAMPLE_U8
+                : format.bits == 16 ? PA_SAMPLE_S16LE
+                : format.bits == 24 ? PA_SAMPLE_S24LE
+                                    : PA_SAMPLE_S32LE;
   spec.rate = format.rate;
   spec.channels = uint8_t(format.channels);
   return spec;

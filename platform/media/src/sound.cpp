@@ -31,6 +31,7 @@ AVSampleFormat SampleFormatOf(uint16_t bits) {
   switch (bits) {
     case 8: return AV_SAMPLE_FMT_U8;
     case 16: return AV_SAMPLE_FMT_S16;
+    case 24:
     case 32: return AV_SAMPLE_FMT_S32;
     default: return AV_SAMPLE_FMT_NONE;
   }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/media/decoder.h"
 #include "platform/media/tests/sound_checks.h"
@@ -84,11 +88,49 @@ TEST(ConvertPcm, ResamplesLikeSox) {
   }
 }
 
+// Raw PCM written by sox from a sound file, as bytes.
+std::vector<uint8_t> SoxRaw(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  std::vector<std::string> all = args;
+  all.push_back(out.string());
+  Sox(all);
+  const std::string bytes = kelvo::test::ReadFileBytes(out);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Packed 24-bit samples widen to 32 bits and narrow back as sox converts them (narrowing to
+// the nearest value, without dither), and the extremes and halves narrow as they should.
+TEST(ConvertPcm, TwentyFourBitSamplesWidenAndNarrowAsSoxConvertsThem) {
+  const auto dir = kelvo::test::MakeTempDir("deep");
+  const std::string tone = (dir / "tone.wav").string();
+  Sox({"-n", "-r", "48000", "-c", "2", "-b", "32", "-e", "signed", tone, "synth", "0.2", "sine", "440", "sine", "661",
+       "vol", "0.9"});
+  const auto deep = SoxRaw({"-D", tone, "-b", "24", "-e", "signed", "-t", "raw"}, dir / "deep.raw");
+  const auto wide = SoxRaw({tone, "-b", "32", "-e", "signed", "-t", "raw"}, dir / "wide.raw");
+  const auto widened = SoxRaw({"-t", "raw", "-r", "48000", "-c", "2", "-b", "24", "-e", "signed", (dir / "deep.raw").string(),
+                               "-b", "32", "-e", "signed", "-t", "raw"},
+                              dir / "widened.raw");
+  const PcmFormat stereo24{2, 48000, 24}, stereo32{2, 48000, 32};
+  ASSERT_EQ(deep.size(), 9600u * 2 * 3);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(ConvertPcm(stereo32, wide.data(), wide.size(), stereo24, &out), Status::kOk);
+  EXPECT_TRUE(out == deep) << "32 to 24 bits: " << out.size() << " bytes";
+  ASSERT_EQ(ConvertPcm(stereo24, deep.data(), deep.size(), stereo32, &out), Status::kOk);
+  EXPECT_TRUE(out == widened) << "24 to 32 bits: " << out.size() << " bytes";
+
+  const PcmFormat mono24{1, 8000, 24}, mono32{1, 8000, 32};
+  const std::vector<int32_t> values = {INT32_MAX, INT32_MIN, 0x17F, 0x180, -0x180, -0x181};
+  std::vector<uint8_t> pcm(values.size() * 4);
+  std::memcpy(pcm.data(), values.data(), pcm.size());
+  ASSERT_EQ(ConvertPcm(mono32, pcm.data(), pcm.size(), mono24, &out), Status::kOk);
+  EXPECT_EQ(out, (std::vector<uint8_t>{0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x01, 0, 0, 0x02, 0, 0, 0xFF, 0xFF, 0xFF,
+                                       0xFE, 0xFF, 0xFF}));
+}
+
 TEST(ConvertPcm, RefusesUnsupportedFormatsAndEmptySources) {
   const auto data = Pcm16({1, 2, 3, 4});
   const PcmFormat good{1, 8000, 16};
   std::vector<uint8_t> out = {9};
-  for (const PcmFormat bad : {PcmFormat{1, 8000, 24}, PcmFormat{0, 8000, 16}, PcmFormat{9, 8000, 16},
+  for (const PcmFormat bad : {PcmFormat{1, 8000, 12}, PcmFormat{0, 8000, 16}, PcmFormat{9, 8000, 16},
                               PcmFormat{1, 0, 16}, PcmFormat{1, 500000, 16}}) {
     EXPECT_EQ(ConvertPcm(bad, data.data(), data.size(), good, &out), Status::kBadArgument);
     EXPECT_TRUE(out.empty());

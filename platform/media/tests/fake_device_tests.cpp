@@ -208,7 +208,9 @@ TEST_F(FakeDeviceTest, DestroyedStreamIsSilentAndOpensCanFail) {
   EXPECT_EQ(device.OpenPlayback(kFormat, kPeriod, &log, &stream), Status::kStreamFailed);
   std::unique_ptr<CaptureStream> capture;
   EXPECT_EQ(device.OpenCapture(kFormat, kPeriod, &log, &capture), Status::kOk);
-  EXPECT_EQ(device.OpenCapture(PcmFormat{1, 8000, 24}, kPeriod, &log, &capture), Status::kBadArgument);
+  EXPECT_EQ(device.OpenCapture(PcmFormat{1, 8000, 12}, kPeriod, &log, &capture), Status::kBadArgument);
+  // Opening into a pointer that holds a stream ends the old one.
+  EXPECT_EQ(device.OpenCapture(kFormat, kPeriod, &log, &capture), Status::kOk);
   EXPECT_EQ(device.OpenPlayback(kFormat, kPeriod, nullptr, &stream), Status::kBadArgument);
 }
 

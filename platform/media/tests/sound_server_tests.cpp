@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -257,6 +258,64 @@ TEST_F(SoundServerTest, SurvivesTheServerDying) {
   EXPECT_EQ(device_->OpenPlayback(tone.format, 4410, &log, &late), Status::kStreamFailed);
   recorder.Finish();
   EXPECT_FALSE(log.drained);
+}
+
+// The samples of packed 24-bit PCM.
+std::vector<int32_t> Samples24(const std::vector<uint8_t>& pcm) {
+  std::vector<int32_t> out(pcm.size() / 3);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t* at = pcm.data() + i * 3;
+    out[i] = int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24) >> 8;
+  }
+  return out;
+}
+
+// The sent samples turn up whole in what was heard, from where its sound begins; sound heard
+// later than the first half second of what was sent fails.
+void ExpectHeardWhole(const std::vector<int32_t>& heard, const std::vector<int32_t>& sent, const char* who) {
+  SCOPED_TRACE(who);
+  const size_t at = size_t(std::find_if(heard.begin(), heard.end(), [](int32_t x) { return x != 0; }) - heard.begin());
+  ASSERT_LT(at + 1, heard.size()) << "nothing was heard";
+  size_t from = 0;
+  while (from + 1 < sent.size() && !(sent[from] == heard[at] && sent[from + 1] == heard[at + 1])) ++from;
+  ASSERT_LT(from, sent.size() / 2) << "the first half second was not heard as it was sent";
+  ASSERT_GE(heard.size(), at + sent.size() - from) << "the rest was not heard";
+  size_t differing = 0;
+  for (size_t i = from; i < sent.size(); ++i) differing += heard[at + i - from] != sent[i];
+  EXPECT_EQ(differing, 0u) << "of " << sent.size() - from << " samples";
+}
+
+// Packed 24-bit samples play and record whole: sox's 24-bit tone played into a sink of 24-bit
+// samples is what the server's own recorder hears at that format, and what our 24-bit capture
+// of the sink's monitor records, sample for sample.
+TEST(SoundServerDeepSamples, TwentyFourBitSamplesPlayAndRecordWhole) {
+  if (!std::filesystem::exists(test::PrivateSoundServer::kProgram)) GTEST_SKIP() << "no sound server program";
+  const auto dir = kelvo::test::MakeTempDir("deep24");
+  const auto tone = dir / "tone.raw", heard = dir / "heard.raw";
+  Sox({"-n", "-r", "48000", "-c", "1", "-b", "24", "-e", "signed", "-t", "raw", tone.string(), "synth", "1", "sine",
+       "440", "vol", "0.9"});
+  const std::string bytes = kelvo::test::ReadFileBytes(tone);
+  const std::vector<uint8_t> sound(bytes.begin(), bytes.end());
+  ASSERT_EQ(sound.size(), 48000u * 3);
+  const PcmFormat deep{1, 48000, 24};
+  test::PrivateSoundServer server("format=s24le rate=48000 channels=1");
+  const std::unique_ptr<Device> device = server.Connect();
+  ASSERT_TRUE(device);
+  Recorder ours(device.get(), deep, deep.ByteRate() / 10);
+  ASSERT_TRUE(ours.stream());
+  server.StartRecorder(heard, "s24le", 48000, 1);
+  std::this_thread::sleep_for(milliseconds(500));
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  ASSERT_EQ(device->OpenPlayback(deep, deep.ByteRate() / 4, &log, &stream), Status::kOk);
+  Feed(stream.get(), sound);
+  ASSERT_TRUE(log.WaitDrained(milliseconds(10000)));
+  std::this_thread::sleep_for(milliseconds(300));
+  server.StopRecorder();
+  const std::string recorded = kelvo::test::ReadFileBytes(heard);
+  const std::vector<int32_t> sent = Samples24(sound);
+  ExpectHeardWhole(Samples24(std::vector<uint8_t>(recorded.begin(), recorded.end())), sent, "the server's recorder");
+  ExpectHeardWhole(Samples24(ours.Finish()), sent, "our capture");
 }
 
 TEST(SoundServer, ReportsAMissingServer) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <optional>
@@ -14,12 +15,14 @@
 #include <vector>
 
 #include "kba/kim_info.h"
+#include "platform/com/hresult.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/language_loader.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/list_view.h"
@@ -67,7 +70,7 @@ class MetadataListTest : public testing::Test {
     owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 420, 300, nullptr,
                              nullptr, nullptr, nullptr);
     parent_.SubclassWindow(owner_);
-    ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{10, 10, 400, 110},
+    ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{10, 10, 400, 160},
                              &parent_, 50));
     list_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
     list_.InsertColumn(0, L"Field", LVCFMT_LEFT, 180);
@@ -303,4 +306,107 @@ TEST_F(MetadataListTest, TextAfterATabStartsAtTheNextSixtyPixelStop) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+namespace {
+
+// The height of a list's rows as the metadata list answers it for the font.
+int RowHeightOf(HFONT font) {
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return metrics.tmHeight + metrics.tmExternalLeading + 4;
+}
+
+int ShownRowHeight(const CListCtrl& list) {
+  RECT first{}, second{};
+  list.GetItemRect(0, &first, LVIR_BOUNDS);
+  list.GetItemRect(1, &second, LVIR_BOUNDS);
+  EXPECT_EQ(second.top - first.top, first.bottom - first.top) << "rows follow each other";
+  return first.bottom - first.top;
+}
+
+// The pixels of a window's client area as it shows them, as packed RGB.
+std::string ShownRgb(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const HDC dc = GetDC(hwnd);
+  std::string rgb;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      rgb += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)), static_cast<char>(GetBValue(c))};
+    }
+  }
+  ReleaseDC(hwnd, dc);
+  return rgb;
+}
+
+}  // namespace
+
+// The rows are as high as the list's font and its external leading, and 4 more: for a list made
+// by the owner, after its font changes, and for one made elsewhere and subclassed later.
+TEST_F(MetadataListTest, RowsAreAsHighAsTheFontAndItsLeadingAndFourPixels) {
+  const HFONT large = CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
+  EXPECT_EQ(ShownRowHeight(list_), RowHeightOf(reinterpret_cast<HFONT>(list_.SendMessage(WM_GETFONT))));
+  list_.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+  EXPECT_EQ(ShownRowHeight(list_), RowHeightOf(large));
+  EXPECT_NE(RowHeightOf(large), 20 + 2) << "the list's own height would pass";
+
+  const HWND made = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED,
+                                    10, 170, 300, 100, owner_, reinterpret_cast<HMENU>(51), nullptr, nullptr);
+  ASSERT_NE(made, nullptr);
+  SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+  CMetadataListCtrl later;
+  ASSERT_TRUE(later.SubclassWindow(made));
+  later.InsertColumn(0, L"Field", LVCFMT_LEFT, 180);
+  later.InsertItem(0, L"One");
+  later.InsertItem(1, L"Two");
+  EXPECT_EQ(ShownRowHeight(later), RowHeightOf(large));
+  later.DestroyWindow();
+  DeleteObject(large);
+}
+
+// The rows on the headless host: checked and unchecked names, the placeholder of an empty
+// editable value, the marker of the editable rows from the dialogs' language module, a row's
+// own colour and the selection; with KELVO_WRITE_GOLDENS set to a folder the picture is
+// written there instead, to be looked at and copied into tests/data.
+TEST_F(MetadataListTest, RowsMatchTheirGolden) {
+  HMODULE module = nullptr;
+  ASSERT_EQ(LoadLanguageResourceDll("KBARes", &module), S_OK);
+  list_.Init(module, 3148, L"(none)");
+  FreeLanguageResourceDll(module);
+  list_.SetItemText(kText, 1, L"");
+  list_.SetCheck(kText, TRUE);
+  list_.SetCheck(kDate, TRUE);
+  reinterpret_cast<MetadataRow*>(list_.GetItemData(kFixed))->background = RGB(255, 240, 200);
+  list_.SetItemState(kChoice, LVIS_SELECTED, LVIS_SELECTED);
+  list_.SetColumnWidth(0, 150);
+  list_.SetColumnWidth(1, 200);
+  InvalidateRect(list_.m_hWnd, nullptr, TRUE);
+  UpdateWindow(list_.m_hWnd);
+  RECT client{};
+  list_.GetClientRect(&client);
+  const std::string shown = ShownRgb(list_.m_hWnd);
+  const std::string size = std::to_string(client.right) + "x" + std::to_string(client.bottom);
+  const std::filesystem::path raw = kelvo::test::MakeTempDir("rows") / "rows.rgb";
+  kelvo::test::WriteFileBytes(raw, shown);
+  const std::filesystem::path golden = kelvo::test::SourceDir() / "klu/controls/lists/tests/data/metadata_rows.png";
+  if (const char* write = std::getenv("KELVO_WRITE_GOLDENS")) {
+    const auto made = kelvo::test::RunProgram(
+        "/usr/bin/convert", {"-size", size, "-depth", "8", "rgb:" + raw.string(), (std::filesystem::path(write) / "metadata_rows.png").string()});
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    return;
+  }
+  const auto decoded = kelvo::test::RunProgram("/usr/bin/convert", {golden.string(), "-depth", "8", "rgb:-"});
+  ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+  const auto identified = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%wx%h", golden.string()});
+  EXPECT_EQ(identified.out, size);
+  ASSERT_EQ(decoded.out.size(), shown.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < shown.size(); i += 3) differing += shown.compare(i, 3, decoded.out, i, 3) != 0;
+  EXPECT_EQ(differing, 0u) << "pixels that differ from " << golden;
 }

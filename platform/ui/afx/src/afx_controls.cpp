@@ -181,9 +181,15 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 }
 
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
+void CListCtrl::MeasureItem(LPMEASUREITEMSTRUCT) { LeaveOwnerItemToParent(); }
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (ReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
+  const auto measure = [&] {
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    return LRESULT{TRUE};
+  };
+  if (message == WM_MEASUREITEM && RunOwnerItemHandler(measure, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

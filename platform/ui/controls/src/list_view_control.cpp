@@ -45,6 +45,7 @@ constexpr int kIconCellMinWidth = 76;
 constexpr int kListCellWidth = 160;
 constexpr int kDragDistance = 5;
 constexpr int kWheelRows = 3;
+constexpr int kMaxMeasuredHeight = 255;  // the tallest row a parent may ask for
 
 struct ListItem {
   std::wstring text;
@@ -75,6 +76,7 @@ struct ListViewState {
   int pressed = -1;  // the item a left press went down on
   POINT press_point{};
   bool drag_told = false;
+  int measured_height = 0;  // an owner-drawn report view's row height, as its parent answered; 0 before
 };
 
 DWORD ViewOf(HWND hwnd) { return WindowStyle(hwnd) & LVS_TYPEMASK; }
@@ -99,9 +101,32 @@ int HeaderHeight(HWND hwnd, const ListViewState& state) {
   return rect.bottom - rect.top;
 }
 
-int RowHeight(HWND hwnd, const ListViewState& state) {
+bool IsOwnerDrawnReport(HWND hwnd) { return IsReport(hwnd) && (WindowStyle(hwnd) & LVS_OWNERDRAWFIXED); }
+
+int DefaultRowHeight(HWND hwnd, const ListViewState& state) {
   const int checks = (state.extended & LVS_EX_CHECKBOXES) ? kCheckSize : 0;
   return std::max({FontHeight(hwnd, state) + 2, static_cast<int>(ImageSize(state.images[LVSIL_SMALL]).cy) + 1, checks + 1});
+}
+
+int RowHeight(HWND hwnd, const ListViewState& state) {
+  return IsOwnerDrawnReport(hwnd) && state.measured_height > 0 ? state.measured_height : DefaultRowHeight(hwnd, state);
+}
+
+// An owner-drawn report view asks its parent for the height of its rows (WM_MEASUREITEM with
+// the default height, no item) when it is made, when its font changes and when it moves or is
+// resized, so that a parent that subclasses it later is asked too.
+void MeasureRows(HWND hwnd, ListViewState& state) {
+  if (!IsOwnerDrawnReport(hwnd)) return;
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = ODT_LISTVIEW;
+  measure.CtlID = static_cast<UINT>(GetWindowLongPtrW(hwnd, GWLP_ID));
+  measure.itemID = static_cast<UINT>(-1);
+  measure.itemHeight = static_cast<UINT>(DefaultRowHeight(hwnd, state));
+  SendMessageW(GetParent(hwnd), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+  const int height = std::clamp(static_cast<int>(measure.itemHeight), 1, kMaxMeasuredHeight);
+  if (height == state.measured_height) return;
+  state.measured_height = height;
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // The grid cell of the icon, small icon and list views.
@@ -1055,6 +1080,7 @@ LRESULT HandleListView(HWND hwnd, ListViewState& state, UINT message, WPARAM wPa
     case WM_CREATE:
       HandleCaptionBasics(hwnd, state.basics, message, wParam, lParam, &result);
       MakeHeader(hwnd, state);
+      MeasureRows(hwnd, state);
       return 0;
     case WM_DESTROY:
       // The items go with the window: their owners free what the items' values hold.
@@ -1064,7 +1090,11 @@ LRESULT HandleListView(HWND hwnd, ListViewState& state, UINT message, WPARAM wPa
       HandleCaptionBasics(hwnd, state.basics, message, wParam, lParam, &result);
       if (IsWindow(state.header)) SendMessageW(state.header, WM_SETFONT, wParam, lParam);
       PlaceHeader(hwnd, state);
+      MeasureRows(hwnd, state);
       return 0;
+    case WM_WINDOWPOSCHANGED:
+      MeasureRows(hwnd, state);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SIZE:
     case WM_STYLECHANGED:
       PlaceHeader(hwnd, state);

@@ -3,8 +3,8 @@
 // plays, records and decodes in programs and tests without a desktop.
 //
 // What it offers, and who stands on it:
-// - PcmFormat: interleaved little-endian integer PCM (8-bit unsigned, 16- and 32-bit signed),
-//   the working format of voice notes and of everything a device plays or records.
+// - PcmFormat: interleaved little-endian integer PCM (8-bit unsigned, 16-, packed 24- and
+//   32-bit signed), the working format of voice notes and of everything a device plays or records.
 // - Decoder (decoder.h): any sound file FFmpeg reads, decoded to 16-bit PCM at the file's own
 //   rate and channels, pulled in pieces; every decode has a cap on its output, so a foreign
 //   file cannot make it decode without end. DecodeFile joins the pieces into one buffer.
@@ -33,7 +33,7 @@ namespace kp::media {
 struct PcmFormat {
   uint16_t channels = 0;
   uint32_t rate = 0;   // frames per second
-  uint16_t bits = 0;   // 8 (unsigned), 16 or 32 (signed)
+  uint16_t bits = 0;   // 8 (unsigned), 16, 24 (three bytes a sample) or 32 (signed)
 
   uint32_t BlockAlign() const { return uint32_t{channels} * bits / 8; }
   uint32_t ByteRate() const { return rate * BlockAlign(); }

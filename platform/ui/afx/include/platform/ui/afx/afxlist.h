@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list view class: the wrappers answer what their messages answer; LVS_OWNERDRAWFIXED
-// rows are drawn by DrawItem when a class of its own overrides it.
+// rows are drawn by DrawItem, and their height answered by MeasureItem, when a class of its
+// own overrides them.
 #pragma once
 
 #include "platform/ui/afx/afxstr.h"
@@ -87,6 +88,8 @@ class KPLATFORM_API CListCtrl : public CWnd {
 
   // Draws an LVS_OWNERDRAWFIXED row.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+  // Sets the itemHeight of the rows of an LVS_OWNERDRAWFIXED report view.
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
  protected:
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
