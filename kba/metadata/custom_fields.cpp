@@ -14,7 +14,7 @@
 
 #include "kba/media/util.h"
 #include "kba/metadata/xmp_packet.h"
-#include "platform/win/module.h"
+#include "kba/runtime/program_folder.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -124,11 +124,7 @@ FieldsState& Fields() {
 }
 
 std::wstring DefaultPath() {
-  std::array<wchar_t, 4096> module = {};
-  const DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-  std::wstring folder(module.data(), length);
-  const size_t slash = folder.rfind(L'/');
-  folder.resize(slash == std::wstring::npos ? 0 : slash + 1);
+  const std::wstring folder = KbaProgramFolder();
   std::array<wchar_t, 4096> resources = {};
   KdaUtilGetResourcesFolder(resources.data(), static_cast<int>(resources.size()), FALSE, FALSE, TRUE);
   return CustomFieldsDefaultPath(resources.data(), folder);

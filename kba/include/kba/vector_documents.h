@@ -26,6 +26,8 @@ extern "C" KBA_API HGLOBAL Kvd4xLoadCompressedPreviewData(const char* path);
 // the caller to free, or null.
 extern "C" KBA_API HGLOBAL Kvd4xLoadHeader(const wchar_t* path);
 // Walks the packets, handing the wanted ones to the receiver in the vector pack's run-time
-// form. E_UNEXPECTED while the vector pack is not there (it is not built yet).
+// form, through the vector pack beside the program (libvexport.so). E_UNEXPECTED while the
+// pack is not there, E_INVALIDARG for a missing path or callback, E_FAIL for a stream that is
+// not one or is cut short, E_OUTOFMEMORY.
 extern "C" KBA_API HRESULT Kvd4xFastEnumPacket(const wchar_t* path, KvdPacketFilter filter, KvdPacketReceiver receive,
                                                void* user);

@@ -1,27 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/calendar/calendar_data.h"
 
-#include <array>
 #include <cwchar>
 #include <new>
 #include <string>
 
 #include "kba/calendar.h"
 #include "kba/resource_language.h"
-#include "platform/win/module.h"
+#include "kba/runtime/program_folder.h"
 
 namespace kvd_calendar {
 
 namespace {
-
-// The folder of the running program, with its closing slash.
-std::wstring ProgramFolder() {
-  std::array<wchar_t, 4096> path = {};
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) return {};
-  std::wstring folder(path.data(), length);
-  return folder.substr(0, folder.rfind(L'/') + 1);
-}
 
 bool SameText(const std::wstring& a, const wchar_t* b) { return ::wcscasecmp(a.c_str(), b) == 0; }
 
@@ -73,7 +63,7 @@ constexpr const wchar_t* kWeekdays[7] = {L"monday", L"tuesday", L"wenesday", L"t
 std::wstring CalendarDataPath(const wchar_t* suffix) {
   if (!suffix) suffix = KvdGetResourceLngExtW();
   if (!suffix) return {};
-  const std::wstring folder = ProgramFolder();
+  const std::wstring folder = KbaProgramFolder();
   return folder.empty() ? std::wstring() : folder + L"calendar.dat" + suffix;
 }
 
