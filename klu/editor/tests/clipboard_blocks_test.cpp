@@ -19,6 +19,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
+#include "klu/editor/tests/clipboard_data.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -83,22 +84,6 @@ class ClipboardBlocks : public testing::Test {
  protected:
   void SetUp() override { KbaInit(); }
   void TearDown() override { KbaDone(); }
-
-  // A data object holding each block in its format.
-  kp::ComPtr<IDataObject> DataOf(const std::vector<std::pair<UINT, std::vector<uint8_t>>>& blocks) {
-    kp::ComPtr<IDataObject> data;
-    EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
-    for (const auto& [format, bytes] : blocks) {
-      FORMATETC wanted{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-      STGMEDIUM medium{};
-      medium.tymed = TYMED_HGLOBAL;
-      medium.hGlobal = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-      std::memcpy(GlobalLock(medium.hGlobal), bytes.data(), bytes.size());
-      GlobalUnlock(medium.hGlobal);
-      EXPECT_EQ(data->SetData(&wanted, &medium, TRUE), S_OK);
-    }
-    return data;
-  }
 };
 
 TEST_F(ClipboardBlocks, TheEditorsBlocksGiveItsPixelsTopRowFirstWithTheirAlpha) {
@@ -185,7 +170,7 @@ TEST_F(ClipboardBlocks, ADataObjectGivesTheFirstSourceThatHoldsAPicture) {
   const UINT header = Kda::GetCF_KLU_EDITOR_HEADER();
   const UINT rows = Kda::GetCF_KLU_EDITOR_IMAGE();
 
-  const kp::ComPtr<IDataObject> both = DataOf({{header, Header(3, 2, 0x803, 18, 0)}, {rows, pixels}, {CF_DIB, dib}});
+  const kp::ComPtr<IDataObject> both = DataObjectOf({{header, Header(3, 2, 0x803, 18, 0)}, {rows, pixels}, {CF_DIB, dib}});
   EXPECT_TRUE(editor_clipboard::OffersPicture(both.Get()));
   const KimImageRef editors(editor_clipboard::ImageFromDataObject(both.Get()));
   ASSERT_TRUE(editors);
@@ -193,7 +178,7 @@ TEST_F(ClipboardBlocks, ADataObjectGivesTheFirstSourceThatHoldsAPicture) {
 
   // Editor blocks that lie about their size fall through to the packed bitmap.
   const kp::ComPtr<IDataObject> lying =
-      DataOf({{header, Header(30000, 30000, 0x803, 30000ull * 3 * 30000, 0)}, {rows, pixels}, {CF_DIB, dib}});
+      DataObjectOf({{header, Header(30000, 30000, 0x803, 30000ull * 3 * 30000, 0)}, {rows, pixels}, {CF_DIB, dib}});
   const KimImageRef fallback(editor_clipboard::ImageFromDataObject(lying.Get()));
   ASSERT_TRUE(fallback);
   EXPECT_EQ(KIMWidth(fallback.Get()), 5);
@@ -206,12 +191,12 @@ TEST_F(ClipboardBlocks, ADataObjectGivesTheFirstSourceThatHoldsAPicture) {
   const DROPFILES files{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
   std::memcpy(drop.data(), &files, sizeof files);
   std::memcpy(drop.data() + sizeof files, names.data(), names.size() * sizeof(wchar_t));
-  const KimImageRef dropped(editor_clipboard::ImageFromDataObject(DataOf({{CF_HDROP, drop}}).Get()));
+  const KimImageRef dropped(editor_clipboard::ImageFromDataObject(DataObjectOf({{CF_HDROP, drop}}).Get()));
   ASSERT_TRUE(dropped);
   EXPECT_EQ(KIMWidth(dropped.Get()), 7);
   EXPECT_EQ(KIMHeight(dropped.Get()), 6);
 
-  const kp::ComPtr<IDataObject> text = DataOf({{CF_UNICODETEXT, Ramp(8, 65)}});
+  const kp::ComPtr<IDataObject> text = DataObjectOf({{CF_UNICODETEXT, Ramp(8, 65)}});
   EXPECT_FALSE(editor_clipboard::OffersPicture(text.Get()));
   EXPECT_EQ(editor_clipboard::ImageFromDataObject(text.Get()), 0u);
 }
