@@ -143,6 +143,11 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT GetSearchEngine(REFIID iid, void** engine) override;
   HRESULT CreateSnapshotPath(int32_t list, IKluPath** path) override;
   HRESULT SetItemVisibleAhead(KDAITEM item) override;
+  HRESULT SetEnumerationMode(int32_t mode) override {
+    if (mode == enumerationMode_) return S_FALSE;
+    enumerationMode_ = mode;
+    return S_OK;
+  }
 
   ~CKluVirtualFolder() override;
 
@@ -254,6 +259,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   KdaNotify* ownNotify_ = nullptr;
   BOOL refreshPending_ = 0;
   int32_t changeScanning_ = 0;
+  int32_t enumerationMode_ = 0;
   BOOL batchOpen_ = 0;
   BOOL prefetch_ = 0;
   BOOL collecting_ = 0;

@@ -239,6 +239,9 @@ struct IKdaFolder : IUnknown {
   // thread and the picture is in memory when the item is drawn. S_FALSE when it is already
   // visible.
   virtual HRESULT SetItemVisibleAhead(KDAITEM item) = 0;
+  // The mode in which the folder is listed, kept by the folder (2: opened to step through the
+  // folder of one file). S_OK when the mode changed, S_FALSE when the folder had it already.
+  virtual HRESULT SetEnumerationMode(int32_t mode) = 0;
 
  protected:
   ~IKdaFolder() = default;

@@ -56,6 +56,12 @@ constexpr UINT kDatabaseDriverNotice = 30816;
 constexpr UINT kColorDepthNotice = 30817;
 constexpr UINT kNoticeLink = 30820;
 constexpr wchar_t kNoticeKey[] = L"InstallSomethingDlg";
+// The notices of a fault that ended the last run, in the application and in the media
+// services, with their link.
+constexpr UINT kApplicationFaultNotice = 30292;
+constexpr UINT kMediaFaultNotice = 30290;
+constexpr UINT kFaultNoticeLink = 30295;
+constexpr UINT kFaultNoticeLinkText = 30296;
 
 constexpr uint64_t kDiskStopMB = 20;
 constexpr uint64_t kDiskAskMB = 40;
@@ -340,6 +346,7 @@ BOOL CKluApp::RunStartMode() {
 
 void CKluApp::ShowStartupNotices() {
   if (m_bNoticeUpdateCheck) StartUpdater(L"auto", nullptr);
+  ShowLastRunFaultNotice();
   if (m_bNoticeColorDepth && ScreenBitsPerPixel() <= 16) {
     CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(kColorDepthNotice), MAKEINTRESOURCEW(kNoticeLink),
                               MAKEINTRESOURCEW(kNoticeLink), TRUE, kNoticeKey, L"bShowNextTimeBPP");
@@ -348,6 +355,15 @@ void CKluApp::ShowStartupNotices() {
     CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(kDatabaseDriverNotice), MAKEINTRESOURCEW(kNoticeLink),
                               MAKEINTRESOURCEW(kNoticeLink), TRUE, kNoticeKey, L"bShowNextTimeADO");
   }
+}
+
+void CKluApp::ShowLastRunFaultNotice() {
+  const int fault = m_pFrame->TakeLastRunFault();
+  if (fault == 0) return;
+  const std::wstring valueName = L"bShowNextTimeEAV-" + std::to_wstring(fault);
+  CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(fault == 1 ? kApplicationFaultNotice : kMediaFaultNotice),
+                            MAKEINTRESOURCEW(kFaultNoticeLink), MAKEINTRESOURCEW(kFaultNoticeLinkText), TRUE,
+                            kNoticeKey, valueName.c_str());
 }
 
 // ---- The run ----

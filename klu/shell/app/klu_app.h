@@ -110,6 +110,8 @@ class CKluApp : public CWinApp, public KluStartFields {
   // The first module tab of modes 0 to 4: 1 when the program runs on.
   BOOL RunStartMode();
   void ShowStartupNotices();
+  // The notice of the fault that ended the last run, once per fault class until its box is cleared.
+  void ShowLastRunFaultNotice();
   // Ends the start: the code the process leaves with, and zero for InitInstance.
   BOOL EndStart(int exitCode);
 

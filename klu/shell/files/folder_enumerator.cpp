@@ -14,6 +14,9 @@
 
 namespace {
 
+// The folder model's mode of a folder opened to step through the folder of one file.
+constexpr int32_t kStepMode = 2;
+
 HRESULT FolderEventCallback(void* enumerator, tagKdaContext*, int32_t event, KdaOperation*, void* data) {
   return static_cast<CFolderEnumerator*>(enumerator)->OnFolderEvent(event, data);
 }
@@ -43,6 +46,7 @@ BOOL CFolderEnumerator::Open(tagKdaContext* context, const wchar_t* path, IUnkno
     const size_t slash = file.find_last_of(L'/');
     const std::wstring location = slash == std::wstring::npos ? std::wstring(L".") : file.substr(0, slash + 1);
     folder = KdaFolderOpenFromPathW(context, location.c_str());
+    if (const kp::ComPtr<IKdaFolder> items = FolderObject(folder)) items->SetEnumerationMode(kStepMode);
   }
   if (!folder) return FALSE;
   std::wcsncpy(currentPath, path, MAX_PATH - 1);

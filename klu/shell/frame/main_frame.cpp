@@ -12,6 +12,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/shell/fault_notices.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -122,6 +123,10 @@ void CMainFrame::SetCaption() {
 LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
   if (CFrameWnd::WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(create)) == -1) return -1;
   if (!RegisterWindowClasses()) return 0;
+  // A fault of the last run is noticed once this start shows its window; this run's faults
+  // are recorded for the next one.
+  m_nLastRunFault = TakeRecordedFault();
+  ArmFaultMarker();
   theModuleTabSet.Create(this, m_pCoordinator);
   // The placeholder of the full-screen mode's z-order: a popup that is never shown.
   m_hSavedTop = CreateWindowExW(0, kSavedTopClass, L"KLU Fullscreen Saved Top", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -369,6 +374,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  DisarmFaultMarker();
   if (m_nWatchTimer != 0) ::KillTimer(m_hWnd, m_nWatchTimer);
   m_nWatchTimer = 0;
   if (m_nFullScreenTimer != 0) ::KillTimer(m_hWnd, m_nFullScreenTimer);

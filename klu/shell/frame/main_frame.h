@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "klu/shell/messages/journal_watch_window.h"
 #include "klu/shell/pane_paths.h"
@@ -64,6 +65,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   BOOL WatchProcess(HANDLE process);
   void RedrawAll();
   BOOL IsPlaced() const { return m_bPlaced; }
+  // The class of the fault that ended the last run (0: none), once: the start notices it.
+  int TakeLastRunFault() { return std::exchange(m_nLastRunFault, 0); }
 
   // Full screen: the frame covers its monitor without caption and border, top-most while
   // active. Mode 0 keeps the bars in the frame, mode 1 moves the main bar and mode 2 both bars
@@ -201,6 +204,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
+  int m_nLastRunFault = 0;
   BOOL m_bActive = TRUE;
   RECT m_rcMonitor{};
   BOOL m_bInitializing = FALSE;

@@ -21,6 +21,7 @@
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
+struct IDataObject;
 struct IKluPath;
 class CKluPreviewImageCache;
 
@@ -220,6 +221,42 @@ class CKluCoordinator {
   // The shared preview follows the focused item first, then the listeners hear it.
   void BrowserFocusChanged(CWnd* browser, IUnknown* folder, KDAITEM item);
   void BrowserItemRemoved(CWnd* browser, IUnknown* folder, KDAITEM item);
+
+  // ---- Module services (built with the main frame, which opens the modules) ----
+  // What an editor window offers for an image made elsewhere (a paste, a drop, a wizard's
+  // result): it becomes the editor's document, with the path proposed for saving (none: a new
+  // document). TRUE when taken; the editor then owns the image, else the caller still does.
+  class ImageTaker {
+   public:
+    virtual BOOL TakeImage(HIMAGE image, const wchar_t* path) = 0;
+
+   protected:
+    ~ImageTaker() = default;
+  };
+  // The main editor, the main browser or the navigator is at work.
+  bool IsAnyModuleBusy() const;
+  // The editor or the vector editor loads the file; CanOpenItem asks it for the item's file.
+  static BOOL CanOpenPath(const wchar_t* path);
+  static BOOL CanOpenItem(IUnknown* folder, KDAITEM item);
+  // The picture of a paste or a drop in an editor: an idle one with `reuse`, else a new tab. The
+  // data is read before any editor opens; FALSE (with the cannot-paste message when the data
+  // holds no picture) when nothing opened.
+  BOOL OpenDataObject(IDataObject* data, BOOL reuse);
+  // The image in an editor likewise; FALSE when refused (16 editor tabs open, or no editor took
+  // it), and the caller keeps the image.
+  BOOL OpenImageInEditor(HIMAGE image, const wchar_t* path, BOOL reuse);
+  // The browser's item in the module of its type. An archived item whose medium is away opens
+  // its catalogue picture in an editor while Shift is held; FALSE when nothing opened.
+  BOOL OpenViewItem(IUnknown* folder, KDAITEM item, BOOL reuse);
+  // The main browser opens the location; FALSE without one.
+  BOOL OpenInMainBrowser(IKluPath* location);
+  // The active browser of the current Manager tab opens it; FALSE without a Manager tab.
+  BOOL OpenInBrowserPane(IKluPath* location);
+  // The navigator shows the browser's folder (nothing without a navigator).
+  void SyncNavigator(CWnd* browser);
+  // The window, or a window it lies in, takes no input (a modal window runs over it, or it is
+  // gone).
+  static bool IsWindowDisabled(HWND window);
 
   // ---- The shared preview ----
   // The preview image cache the coordinator owns while it has a media context: the file

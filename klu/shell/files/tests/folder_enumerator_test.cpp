@@ -23,6 +23,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
+#include "klu/shell/files/folder_object.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -35,7 +36,10 @@ namespace fs = std::filesystem;
 class Stepper : public CFolderEnumerator {
  public:
   HWND GetOwnerWindow() override { return owner; }
-  BOOL AcceptItem(IUnknown*, KDAITEM) override { return TRUE; }
+  BOOL AcceptItem(IUnknown* folder, KDAITEM) override {
+    seenFolder = folder;
+    return TRUE;
+  }
   BOOL OpenFile(const wchar_t* path, BOOL* stop) override {
     const std::string name = fs::path(kp::WideToUtf8(path)).filename().string();
     tried.push_back(name);
@@ -53,6 +57,7 @@ class Stepper : public CFolderEnumerator {
   }
 
   HWND owner = nullptr;
+  IUnknown* seenFolder = nullptr;  // the folder the last step walked
   std::set<std::string> refused;
   std::string stopAt;
   std::string shown;
@@ -99,6 +104,16 @@ TEST_F(FolderEnumeratorTest, StepsGoInTheFoldersOrderAndStopAtItsEnds) {
   EXPECT_EQ(stepper_.shown, "c.jpg");
   EXPECT_EQ(stepper_.Current(), "c.jpg");
   EXPECT_FALSE(stepper_.HasNext());
+}
+
+TEST_F(FolderEnumeratorTest, AFolderOpenedFromAFilesPathIsInTheStepMode) {
+  ASSERT_TRUE(stepper_.Open(context_, Path("a.jpg").c_str(), nullptr, 0xFFFFFFFF));
+  ASSERT_TRUE(stepper_.Next());
+  const kp::ComPtr<IKdaFolder> opened = FolderObject(stepper_.seenFolder);
+  ASSERT_TRUE(opened);
+  // The mode was set when the folder was opened: setting it again changes nothing.
+  EXPECT_EQ(opened->SetEnumerationMode(2), S_FALSE);
+  EXPECT_EQ(opened->SetEnumerationMode(0), S_OK);
 }
 
 TEST_F(FolderEnumeratorTest, AFileThatCannotBeOpenedIsPassedUnlessTheOwnerStops) {
