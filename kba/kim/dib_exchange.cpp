@@ -104,7 +104,9 @@ bool ReadLayout(BITMAPINFOHEADER& header, size_t block_size, PackedLayout& layou
   layout.top_down = header.biHeight < 0;
   const DWORD computed = KimPixelBytes(layout.width, layout.height, layout.depth);
   if (computed == 0) return false;
-  if (header.biSizeImage == 0 || header.biSizeImage > computed) header.biSizeImage = computed;
+  // The rows are copied whole, so the block must hold them whole: a small size field would
+  // otherwise let a few bytes make an image of any size.
+  header.biSizeImage = computed;
   const int entries = DibPaletteSize(static_cast<WORD>(RoundToImageBitCount(layout.depth)));
   layout.colors = header.biClrUsed != 0 && header.biClrUsed < static_cast<DWORD>(entries)
                       ? static_cast<int>(header.biClrUsed) : entries;

@@ -128,6 +128,9 @@ TEST(DibExchangeTest, UsedColorsAndBrokenBlocks) {
   // Pixels missing from the block, and no block at all.
   const Block short_block(PackedDib(Header(64, 64, 24), {}, {1, 2, 3}));
   EXPECT_EQ(KIMCreateImageFromGlobal(short_block.handle), 0u);
+  // A size field that claims the few bytes there are does not make a large image of them.
+  const Block lying_block(PackedDib(Header(2000, 2000, 24, 3), {}, {1, 2, 3}));
+  EXPECT_EQ(KIMCreateImageFromGlobal(lying_block.handle), 0u);
   EXPECT_EQ(KIMCreateImageFromGlobal(nullptr), 0u);
 }
 
