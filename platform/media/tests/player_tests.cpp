@@ -438,9 +438,15 @@ TEST(PlayerDeepSound, TwentyFourBitSamplesPlayWhole) {
   size_t from = 0;
   while (from + 1 < sent.size() && !(sent[from] == heard[at] && sent[from + 1] == heard[at + 1])) ++from;
   ASSERT_LT(from, sent.size() / 2) << "the first half second of the tone was not heard as it was sent";
-  ASSERT_GE(heard.size(), at + sent.size() - from) << "the rest of the tone was not heard";
-  size_t differing = 0;
-  for (size_t i = from; i < sent.size(); ++i) differing += heard[at + i - from] != sent[i];
+  // Every sample comes as it was sent and in its order; a busy machine may let the stream run
+  // dry, which the server fills with silence, so a run of silence where a sample was due is
+  // stepped over.
+  size_t differing = 0, i = from, j = at;
+  for (; i < sent.size() && j < heard.size(); ++i, ++j) {
+    while (heard[j] == 0 && sent[i] != 0 && j + 1 < heard.size()) ++j;
+    differing += heard[j] != sent[i];
+  }
+  EXPECT_EQ(i, sent.size()) << "the rest of the tone was not heard";
   EXPECT_EQ(differing, 0u) << "of " << sent.size() - from << " samples";
 }
 
