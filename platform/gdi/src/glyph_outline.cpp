@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Glyph images and kerning pairs of the selected font: the rendered masks of the glyph cache
-// handed out in the customary bitmap forms (stretched along either axis when the transform
-// asks, rendered afresh each time), and the pairs of the font's 'kern' table.
+// Glyph images, outlines and kerning pairs of the selected font: the rendered masks of the
+// glyph cache handed out in the customary bitmap forms (stretched along either axis when the
+// transform asks, rendered afresh each time), the outline records, and the pairs of the font's
+// 'kern' table.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/font_object.h"
 #include "platform/gdi/src/glyph_cache.h"
+#include "platform/gdi/src/glyph_native.h"
 #include "platform/gdi/src/text_shape.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -167,13 +169,17 @@ std::vector<KERNINGPAIR> KerningPairs(const ResolvedFont& font) {
 extern "C" KPLATFORM_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics,
                                                DWORD size, LPVOID buffer, const MAT2* transform) {
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  const bool known = kind == GGO_METRICS || kind == GGO_BITMAP || LevelsOf(kind) != 0;
+  const bool known = kind == GGO_METRICS || kind == GGO_BITMAP || kind == GGO_NATIVE || LevelsOf(kind) != 0;
   FT_Matrix scale{};
-  if (!metrics || !transform || !AxisScale(*transform, &scale) || !known) {
+  if (!metrics || !transform || !AxisScale(*transform, &scale) || !known ||
+      (kind == GGO_NATIVE && !IsIdentity(scale))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
   return kp::gdi::WithFont(dc, GDI_ERROR, [&](DeviceContext&, const ResolvedFont& font) {
+    if (kind == GGO_NATIVE) {
+      return kp::gdi::NativeOutline(font, character, format, metrics, size, static_cast<BYTE*>(buffer));
+    }
     return GlyphImage(font, character, format, scale, metrics, size, static_cast<BYTE*>(buffer));
   });
 }
