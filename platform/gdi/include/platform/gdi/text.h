@@ -492,3 +492,19 @@ using LPOUTLINETEXTMETRICA = OUTLINETEXTMETRICA*;
 // can be used. The wide form's texts are wide, the narrow form's UTF-8.
 extern "C" KPLATFORM_API UINT GetOutlineTextMetricsW(HDC dc, UINT size, LPOUTLINETEXTMETRICW metrics);
 extern "C" KPLATFORM_API UINT GetOutlineTextMetricsA(HDC dc, UINT size, LPOUTLINETEXTMETRICA metrics);
+
+// ---- Character sets and code pages ----
+
+struct CHARSETINFO {
+  UINT ciCharset;
+  UINT ciACP;
+  FONTSIGNATURE fs;  // the code-page bit of the set
+};
+using LPCHARSETINFO = CHARSETINFO*;
+constexpr DWORD TCI_SRCCHARSET = 1;
+constexpr DWORD TCI_SRCCODEPAGE = 2;
+
+// The character set and Windows code page of a character set (TCI_SRCCHARSET) or of a code
+// page (TCI_SRCCODEPAGE), the value passed as the pointer itself; FALSE with
+// ERROR_INVALID_PARAMETER for a value without either. The symbol set's code page is 42.
+extern "C" KPLATFORM_API BOOL TranslateCharsetInfo(DWORD* source, LPCHARSETINFO info, DWORD flags);
