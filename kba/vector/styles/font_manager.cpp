@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kba/components.h"
+#include "kba/font_style.h"
 #include "kba/orv_unknown.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
@@ -165,4 +166,6 @@ void KvdRegisterFontClasses(bool registered) {
                    registered ? +[]() -> IUnknown* { return KbaCreateBuiltInObject(CLSID_OrvFontManager); } : nullptr);
   KgiRegisterClass(CLSID_TTFontDriver,
                    registered ? +[]() -> IUnknown* { return KbaCreateBuiltInObject(CLSID_TTFontDriver); } : nullptr);
+  KgiRegisterClass(CLSID_CharCache,
+                   registered ? +[]() -> IUnknown* { return KbaCreateBuiltInObject(CLSID_CharCache); } : nullptr);
 }

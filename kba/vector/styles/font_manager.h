@@ -8,6 +8,7 @@
 // built-in classes, with no reference added.
 IUnknown* KvdConstructFontManager(int unit_kind);
 IUnknown* KvdConstructTTFontDriver(int unit_kind);
-// Makes both classes known to the component engine (or withdraws them), so that creating
-// the manager by class identifier reaches the engine's stock manager once there is one.
+// Makes the manager's, the driver's and the character cache's classes known to the component
+// engine (or withdraws them), so that creating the manager or the cache by class identifier
+// reaches the engine's stock object once there is one.
 void KvdRegisterFontClasses(bool registered);
