@@ -22,8 +22,8 @@ bool SameFace(const char* a, const char* b) {
 
 class CTTFontStyle final : public COrvUnknown<IOrvFontStyle, IID_IOrvFontStyle> {
  public:
+  // No cache entry outlives the style: an entry holds a reference to it.
   explicit CTTFontStyle(const KvdFontDescription& own) : own_(own) { Realize(); }
-  ~CTTFontStyle() override { KvdFlushCachedFont(this); }
 
   const char* GetOwnFaceName() override { return Given(kFontFaceGiven) ? own_.face : nullptr; }
   HRESULT SetFaceByIndex(int n) override {
