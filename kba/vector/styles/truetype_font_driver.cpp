@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The TrueType font driver: one record per installed scalable family, read from the font
-// enumeration when the driver is made and again whenever the system announces a font change
-// to its hidden window.
+// enumeration when the driver is made and again whenever a font change is announced to its
+// hidden window, which also watches the font configuration and announces its changes.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,8 +14,10 @@
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/truetype_font_description.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/queue.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/win/errors.h"
@@ -29,6 +31,10 @@ constexpr wchar_t kWindowClass[] = L"{9972E7F8-5B2F-4916-A4A4-561989206693}";
 constexpr std::array<UINT, 3> kKindBitmaps = {1081, 1080, 1078};
 
 enum FontKind : uint32_t { kTrueType = 0, kType1 = 1, kOpenType = 2 };
+
+// The timer of the window that watches the font configuration.
+constexpr UINT_PTR kFontWatch = 1;
+constexpr UINT kFontWatchMilliseconds = 2000;
 
 struct FontRecord {
   LOGFONTA font;
@@ -67,13 +73,16 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     if (!window_) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetTimer(window_, kFontWatch, kFontWatchMilliseconds, nullptr);
     Build();
   }
   ~CTTFontDriver() override {
-    if (window_) DestroyWindow(window_);
     for (HBITMAP bitmap : bitmaps_) {
       if (bitmap) DeleteObject(bitmap);
     }
+    if (!window_) return;
+    KillTimer(window_, kFontWatch);
+    DestroyWindow(window_);
   }
 
   HRESULT SetNotifySink(IOrvFontManager* sink) override {
@@ -229,10 +238,20 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
     if (sink_) sink_->OnFontsChanged(CLSID_TTFontDriver);
   }
 
+  // The system announces font changes to every top-level window. Fonts installed here change
+  // the font configuration's folders, which the watch looks at and announces.
   static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kFontWatch) {
+      if (kp::gdi::BringFontsUpToDate()) EnumWindows(AnnounceFontChange, 0);
+      return 0;
+    }
     if (message != WM_FONTCHANGE) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (auto* driver = reinterpret_cast<CTTFontDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) driver->Build();
     return 0;
+  }
+  static BOOL AnnounceFontChange(HWND hwnd, LPARAM) {
+    PostMessageW(hwnd, WM_FONTCHANGE, 0, 0);
+    return TRUE;
   }
 
   IOrvFontManager* sink_ = nullptr;

@@ -6,7 +6,9 @@
 // reaches the sinks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +23,9 @@
 #include "kba/vector/styles/font_manager.h"
 #include "platform/com/com.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/queue.h"
+#include "platform/win/clock.h"
+#include "platform/win/process.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -296,6 +301,55 @@ TEST_F(FontManager, AFontChangeAnnouncedToTheDriverReachesTheSinks) {
   EXPECT_STREQ(name, "f3_2") << "the fake driver's fonts still follow the TrueType driver's";
   EXPECT_EQ(manager->Unadvise(cookie), S_OK);
   EXPECT_EQ(manager->RemoveDriver(kFakeA), S_OK);
+  manager->Release();
+}
+
+// A face copied into the user's font folder under a family name of its own, the folder's time
+// moved ahead so that the change shows however soon it follows the configuration's load.
+constexpr const char* kInstallFace = R"(
+import sys, os, time
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+for record in f['name'].names:
+    if record.nameID in (1, 4, 16): record.string = 'Kelvo Watch Sans'
+    if record.nameID == 6: record.string = 'KelvoWatchSans'
+f.save(os.path.join(sys.argv[2], 'kelvo-watch.ttf'))
+ahead = time.time() + 5
+os.utime(sys.argv[2], (ahead, ahead))
+)";
+
+class FontWatch : public FontManager {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "fonts";
+    std::filesystem::create_directories(folder_);
+    FontManager::SetUp();
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(FontWatch, AFontInstalledForTheUserIsAnnouncedAndListed) {
+  auto* manager = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
+  ASSERT_NE(manager, nullptr);
+  int n = -1;
+  ASSERT_EQ(manager->FindFont("Kelvo Watch Sans", &n), S_FALSE);
+  CountingSink sink;
+  int cookie = -1;
+  ASSERT_EQ(manager->Advise(&sink, &cookie), S_OK);
+  const std::string source =
+      kelvo::test::RunProgram("/usr/bin/fc-match", {"--format", "%{file}", "DejaVu Sans"}).out;
+  const auto python = kelvo::test::RunProgram("/usr/bin/python3", {"-c", kInstallFace, source, folder_.string()});
+  ASSERT_EQ(python.exit_code, 0) << python.err;
+  // The watch looks every two seconds; the announcement comes through the message queue.
+  const DWORD start = GetTickCount();
+  while (sink.calls == 0 && GetTickCount() - start < 20000) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(20);
+  }
+  EXPECT_GE(sink.calls, 1);
+  EXPECT_EQ(manager->FindFont("Kelvo Watch Sans", &n), S_OK);
+  EXPECT_EQ(manager->Unadvise(cookie), S_OK);
   manager->Release();
 }
 
