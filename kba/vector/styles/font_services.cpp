@@ -13,6 +13,7 @@
 #include "kba/code_pages.h"
 #include "kba/media/util.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/styles/font_styles_installed.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/user.h"
@@ -357,4 +358,24 @@ int KvdSubstituteFont(LOGFONTA* font) {
 // forgets them.
 void KvdEndFontSubstitution() {
   g_substitution = Substitution{};
+}
+
+int fontExactStyleExists(const LOGFONTW* font) {
+  if (!font) return 0;
+  LOGFONTW request = *font;
+  request.lfPitchAndFamily = 0;
+  struct Wanted {
+    LONG weight;
+    bool italic;
+    bool found;
+  } wanted{font->lfWeight, font->lfItalic != 0, false};
+  EnumFontFamiliesExW(
+      KvdGetThreadScreenDC(), &request,
+      [](const LOGFONTW*, const TEXTMETRICW* metrics, DWORD type, LPARAM param) -> int {
+        auto& w = *reinterpret_cast<Wanted*>(param);
+        w.found = (type & TRUETYPE_FONTTYPE) && metrics->tmWeight == w.weight && (metrics->tmItalic != 0) == w.italic;
+        return w.found ? 0 : 1;
+      },
+      reinterpret_cast<LPARAM>(&wanted), 0);
+  return wanted.found ? 1 : 0;
 }

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kba/runtime/library_frame.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/styles/font_styles_installed.h"
 #include "platform/gdi/objects.h"
 #include "tests/support/test_support.h"
 
@@ -186,6 +188,27 @@ TEST_F(FontServices, SafeFontsAlwaysHaveAFace) {
     EXPECT_NE(made.lfFaceName[0], L'\0') << face;
     if (std::strcmp(face, "Liberation Mono") == 0) EXPECT_EQ(std::wstring(made.lfFaceName), L"Liberation Mono");
     EXPECT_TRUE(KvdDeleteFontSafe(font));
+  }
+}
+
+TEST_F(FontServices, ExactStylesAreTheFamilysOwn) {
+  const struct {
+    const wchar_t* face;
+    LONG weight;
+    BYTE italic;
+    int exists;
+  } cases[] = {
+      {L"Liberation Sans", FW_BOLD, 1, 1},   {L"Liberation Sans", FW_NORMAL, 0, 1},
+      {L"Liberation Sans", FW_LIGHT, 0, 0},  {L"DejaVu Sans Mono", FW_NORMAL, 1, 1},
+      {L"DejaVu Serif", FW_BLACK, 1, 0},     {L"No Such Face", FW_NORMAL, 0, 0},
+  };
+  for (const auto& c : cases) {
+    LOGFONTW font{};
+    font.lfWeight = c.weight;
+    font.lfItalic = c.italic;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(font.lfFaceName, c.face, LF_FACESIZE - 1);
+    EXPECT_EQ(fontExactStyleExists(&font), c.exists) << c.weight << (c.italic ? " italic" : "");
   }
 }
 
