@@ -10,6 +10,10 @@
 #include "platform/gdi/text.h"
 #include "platform/win/types.h"
 
+// The display name and the short name of a character set (its low byte), UTF-8 texts of the
+// library's; null for a set without a name.
+extern "C" KBA_API const char* KvdTranslateCharSetToString(UINT charset);
+extern "C" KBA_API const char* KvdTranslateCharSetToShortcut(UINT charset);
 // A new array of the distinct character sets of the record's face, in enumeration order (at
 // most 256), with their count; null and 0 when the face is not installed. Freed with
 // KvdFreeEnumeratedCharSets, which accepts null.

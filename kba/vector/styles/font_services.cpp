@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
+#include "platform/win/resource.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -91,6 +94,41 @@ bool Offers(const LOGFONTA& font, BYTE charset) {
     return !found;
   });
   return found;
+}
+
+// ---- Names of the character sets ----
+
+struct CharsetNames {
+  BYTE charset;
+  UINT display;  // text numbers in the language module, 0 for none
+  UINT shortcut;
+};
+constexpr CharsetNames kCharsetNames[] = {
+    {EASTEUROPE_CHARSET, 2344, 2345}, {RUSSIAN_CHARSET, 2346, 2347},  {GREEK_CHARSET, 2348, 2349},
+    {TURKISH_CHARSET, 2350, 2351},    {BALTIC_CHARSET, 2352, 2353},   {SYMBOL_CHARSET, 2354, 2355},
+    {ANSI_CHARSET, 2356, 2357},       {HEBREW_CHARSET, 2358, 2359},   {ARABIC_CHARSET, 2360, 2361},
+    {VIETNAMESE_CHARSET, 2362, 2363}, {SHIFTJIS_CHARSET, 2482, 2483}, {HANGUL_CHARSET, 0, 0},
+    {GB2312_CHARSET, 0, 0},           {CHINESEBIG5_CHARSET, 0, 0},    {JOHAB_CHARSET, 0, 0},
+    {THAI_CHARSET, 0, 0},
+};
+
+// The text of a set's name, loaded on first need and kept; null without one (a load that
+// gives nothing is tried again next time).
+const char* CharsetName(UINT charset, bool shortcut) {
+  static std::mutex lock;
+  static std::string texts[std::size(kCharsetNames)][2];
+  const auto row = std::find_if(std::begin(kCharsetNames), std::end(kCharsetNames),
+                                [&](const CharsetNames& r) { return r.charset == (charset & 0xFF); });
+  if (row == std::end(kCharsetNames)) return nullptr;
+  const UINT id = shortcut ? row->shortcut : row->display;
+  if (id == 0) return nullptr;
+  const std::lock_guard hold(lock);
+  std::string& text = texts[row - std::begin(kCharsetNames)][shortcut ? 1 : 0];
+  if (text.empty()) {
+    wchar_t loaded[128] = {};
+    if (LoadStringW(KvdGetResourceInstExt(), id, loaded, 128) > 0) text = kp::WideToUtf8(loaded);
+  }
+  return text.empty() ? nullptr : text.c_str();
 }
 
 // ---- Substitution state ----
@@ -201,6 +239,10 @@ std::string NearestFace(const LOGFONTA& font, BYTE charset) {
 }
 
 }  // namespace
+
+const char* KvdTranslateCharSetToString(UINT charset) { return CharsetName(charset, false); }
+
+const char* KvdTranslateCharSetToShortcut(UINT charset) { return CharsetName(charset, true); }
 
 BYTE* KvdEnumCharSetsInFont(const LOGFONTA* font, int* count) {
   if (count) *count = 0;

@@ -191,6 +191,16 @@ TEST_F(FontServices, SafeFontsAlwaysHaveAFace) {
   }
 }
 
+TEST_F(FontServices, CharacterSetsHaveNamesFromTheLanguageModule) {
+  EXPECT_STREQ(KvdTranslateCharSetToString(EASTEUROPE_CHARSET), "Central European");
+  EXPECT_STREQ(KvdTranslateCharSetToShortcut(EASTEUROPE_CHARSET), "CE");
+  EXPECT_STREQ(KvdTranslateCharSetToString(0x100 | RUSSIAN_CHARSET), "Cyrillic") << "the low byte counts";
+  EXPECT_STREQ(KvdTranslateCharSetToString(ANSI_CHARSET), "Western");
+  EXPECT_EQ(KvdTranslateCharSetToString(HANGUL_CHARSET), nullptr) << "a set without a text";
+  EXPECT_EQ(KvdTranslateCharSetToString(100), nullptr) << "a set outside the table";
+  EXPECT_EQ(KvdTranslateCharSetToShortcut(THAI_CHARSET), nullptr);
+}
+
 TEST_F(FontServices, ExactStylesAreTheFamilysOwn) {
   const struct {
     const wchar_t* face;
