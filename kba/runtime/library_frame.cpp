@@ -61,7 +61,7 @@ void KbaInit() {
   resLoadModule("KBARes", &g_resource_module);
   KgiSetModuleHandle(self);
   KgiInitialize();
-  KvdRegisterFontManagerClass(true);
+  KvdRegisterFontClasses(true);
   KvdRegisterModuleClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
@@ -92,7 +92,7 @@ void KbaDone() {
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
   KvdRegisterModuleClasses(false);
-  KvdRegisterFontManagerClass(false);
+  KvdRegisterFontClasses(false);
   KgiUninitialize();
   resFreeModule(g_resource_module);
   g_resource_module = nullptr;

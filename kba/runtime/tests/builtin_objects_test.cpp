@@ -58,21 +58,14 @@ TEST(BuiltInObjects, TableMapsEachIdentifierToItsClass) {
 }
 
 // A row whose class does not exist yet answers null, as for no memory; the library's factory
-// turns that into E_FAIL. The font manager's row hands out the vector engine's stock font
-// manager, the same object for every creation.
+// turns that into E_FAIL.
 TEST(BuiltInObjects, RowsWithoutTheirClassAnswerNull) {
-  const CLSID font_manager = Parse(L"{83D40FB4-18B7-11D2-9FDB-000044050E60}");
   for (const KbaBuiltInClass& row : KbaBuiltInClasses()) {
     SCOPED_TRACE(row.class_name);
     IUnknown* object = KbaCreateBuiltInObject(row.clsid);
-    EXPECT_EQ(object != nullptr, row.construct != nullptr || IsEqualCLSID(row.clsid, font_manager));
+    EXPECT_EQ(object != nullptr, row.construct != nullptr);
     if (object) object->Release();
   }
-  IUnknown* first = KbaCreateBuiltInObject(font_manager);
-  IUnknown* second = KbaCreateBuiltInObject(font_manager);
-  EXPECT_EQ(first, second);
-  if (first) first->Release();
-  if (second) second->Release();
   EXPECT_EQ(KbaCreateBuiltInObject(Parse(L"{1BE7FFD4-DC7B-11D2-94BC-004F4E01A52F}")), nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
+#include "kba/font_style.h"
 #include "kba/vector/styles/font_manager.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/ole.h"
@@ -100,13 +101,18 @@ long StopThreadService() {
 HRESULT StartMainThread(uint32_t thread_flags) { return KvdThreadInit(thread_flags); }
 long StopMainThread() { return KvdThreadDone(); }
 
-// The stock objects whose classes the engine has: the font manager and the unit manager, which
-// must initialise. Their release and that of every other cached object, and of the UI
-// manager, come with the stop.
+// The stock objects whose classes the engine has: the font manager with its TrueType font
+// driver, the character cache, and the unit manager, which must initialise. Their release and
+// that of every other cached object, and of the UI manager, come with the stop.
 HRESULT StartStockObjects(uint32_t) {
-  IUnknown* font_manager = KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 1);
+  auto* font_manager = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 1));
   if (!font_manager) return E_OUTOFMEMORY;
+  // The installed faces come through the TrueType font driver; a manager without it lists none.
+  font_manager->AddDriver(CLSID_TTFontDriver);
   font_manager->Release();
+  IUnknown* char_cache = KvdGetStockClassObject(CLSID_CharCache, IID_IOrvCharCache, 1);
+  if (!char_cache) return E_OUTOFMEMORY;
+  char_cache->Release();
   auto* units = static_cast<IOrvUnitManager*>(KvdGetStockClassObject(CLSID_OrvUnitManager, IID_IOrvUnitManager, 1));
   if (!units) return E_OUTOFMEMORY;
   const HRESULT initialised = units->Init();

@@ -3,161 +3,169 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstring>
-#include <mutex>
-#include <string>
 #include <utility>
-#include <vector>
 
+#include "kba/components.h"
+#include "kba/font_style.h"
+#include "kba/orv_unknown.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
-#include "platform/gdi/dc.h"
-#include "platform/win/text.h"
+#include "platform/com/com.h"
 
 namespace {
 
 constexpr int kMostSinks = 64;
+constexpr int kMostDrivers = 4;
 
-struct ManagedFont {
-  std::string name;  // UTF-8
-  bool symbol = false;
+struct DriverSlot {
+  CLSID clsid{};  // all zero for a free slot
+  IOrvFontDriver* driver = nullptr;
+  int first = 0;
+  int last = -1;
 };
 
-class COrvFontManager final : public IOrvFontManager {
+class COrvFontManager final : public COrvUnknown<IOrvFontManager, IID_IOrvFontManager> {
  public:
-  COrvFontManager() { Scan(); }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvFontManager)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
+  ~COrvFontManager() override {
+    for (DriverSlot& slot : drivers_) {
+      if (slot.driver) slot.driver->Release();
     }
-    *object = static_cast<IOrvFontManager*>(this);
-    AddRef();
-    return S_OK;
   }
-  // The process keeps its manager to the end: the count never deletes it.
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override { return --references_; }
 
+  HRESULT AddDriver(REFCLSID clsid) override {
+    for (const DriverSlot& slot : drivers_) {
+      if (slot.driver && IsEqualCLSID(slot.clsid, clsid)) return S_FALSE;
+    }
+    DriverSlot* slot = FreeSlot();
+    if (!slot) return KVD_E_NO_MORE_SLOTS;
+    void* made = nullptr;
+    const HRESULT created = KgiCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvFontDriver, &made);
+    if (FAILED(created)) return created;
+    if (!made) return E_NOINTERFACE;
+    auto* driver = static_cast<IOrvFontDriver*>(made);
+    const HRESULT sunk = driver->SetNotifySink(this);
+    if (FAILED(sunk)) {
+      driver->Release();
+      return sunk;
+    }
+    *slot = DriverSlot{clsid, driver, 0, -1};
+    OnFontsChanged(clsid);
+    return S_OK;
+  }
+  HRESULT RemoveDriver(REFCLSID clsid) override {
+    for (DriverSlot& slot : drivers_) {
+      if (!slot.driver || !IsEqualCLSID(slot.clsid, clsid)) continue;
+      std::exchange(slot, DriverSlot{}).driver->Release();
+      OnFontsChanged(clsid);
+      return S_OK;
+    }
+    return S_FALSE;
+  }
   int GetFontCount() override {
-    std::lock_guard guard(mutex_);
-    return static_cast<int>(fonts_.size());
+    int count = 0;
+    for (const DriverSlot& slot : drivers_) {
+      if (slot.driver) count = std::max(count, slot.last + 1);
+    }
+    return count;
   }
-  HRESULT GetFontName(int index, const char** name) override {
-    std::lock_guard guard(mutex_);
-    if (!name || index < 0 || index >= static_cast<int>(fonts_.size())) return E_INVALIDARG;
-    *name = fonts_[index].name.c_str();
-    return S_OK;
+  HRESULT GetFontName(int n, const char** name) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) { return d->GetFontName(own, name); });
   }
-  HRESULT IsNotSymbolFont(int index) override {
-    std::lock_guard guard(mutex_);
-    if (index < 0 || index >= static_cast<int>(fonts_.size())) return E_INVALIDARG;
-    return fonts_[index].symbol ? 0 : 1;
+  HRESULT FindFont(const char* name, int* n) override {
+    for (const DriverSlot& slot : drivers_) {
+      int own = -1;
+      if (slot.driver && slot.driver->FindFont(name, &own) == S_OK) {
+        if (n) *n = slot.first + own;
+        return S_OK;
+      }
+    }
+    return S_FALSE;
   }
-  HRESULT GetFontTypeBitmap(int index, HBITMAP* bitmap) override {
-    std::lock_guard guard(mutex_);
-    if (!bitmap || index < 0 || index >= static_cast<int>(fonts_.size())) return E_INVALIDARG;
-    *bitmap = nullptr;  // the font drivers' type marks come with the drivers
-    return S_OK;
+  HRESULT IsTextFont(int n) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) { return d->IsTextFont(own); });
   }
-  HRESULT GetLogFont(int index, int, int, float size, BYTE charset, int, LOGFONTA* out) override {
-    std::lock_guard guard(mutex_);
-    if (!out || index < 0 || index >= static_cast<int>(fonts_.size())) return E_INVALIDARG;
-    *out = LOGFONTA{};
-    out->lfHeight = -static_cast<LONG>(size + 0.5f);
-    out->lfWeight = FW_NORMAL;
-    out->lfCharSet = fonts_[index].symbol ? SYMBOL_CHARSET : charset;
-    std::strncpy(out->lfFaceName, fonts_[index].name.c_str(), LF_FACESIZE - 1);
-    return S_OK;
+  HRESULT GetFontTypeBitmap(int n, HBITMAP* bitmap) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) { return d->GetFontTypeBitmap(own, bitmap); });
+  }
+  int GetStyleCount(int n) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) { return d->GetStyleCount(own); });
+  }
+  HRESULT GetStyleInfo(int n, int style, char* name, DWORD* flags) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) { return d->GetStyleInfo(own, style, name, flags); });
+  }
+  HRESULT CreateFontStyle(int n, IOrvStyleManager* manager, const char* name, DWORD flags, float size, BYTE charset,
+                          int parent, int* id, IOrvStyle** style) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) {
+      return d->CreateFontStyle(own, manager, name, flags, size, charset, parent, id, style);
+    });
+  }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  HRESULT GetLogFont(int n, IOrvStyleManager* manager, DWORD flags, float size, BYTE charset, int parent,
+                     LOGFONTA* out) override {
+    return Forward(n, [&](IOrvFontDriver* d, int own) {
+      return d->GetLogFont(own, manager, flags, size, charset, parent, out);
+    });
   }
   HRESULT Advise(IOrvFontManagerNotify* sink, int* cookie) override {
     if (!sink || !cookie) return E_INVALIDARG;
-    std::lock_guard guard(mutex_);
-    const auto free = std::find(sinks_.begin(), sinks_.end(), nullptr);
-    if (free == sinks_.end()) return E_FAIL;
-    sink->AddRef();
-    *free = sink;
-    *cookie = static_cast<int>(free - sinks_.begin());
-    return S_OK;
+    *cookie = -1;
+    for (int i = 0; i < kMostSinks; ++i) {
+      if (sinks_[i]) continue;
+      sink->AddRef();
+      sinks_[i] = sink;
+      *cookie = i;
+      return S_OK;
+    }
+    return KVD_E_NO_MORE_SLOTS;
   }
   HRESULT Unadvise(int cookie) override {
-    IOrvFontManagerNotify* sink = nullptr;
-    {
-      std::lock_guard guard(mutex_);
-      if (cookie < 0 || cookie >= kMostSinks || !sinks_[cookie]) return E_INVALIDARG;
-      sink = std::exchange(sinks_[cookie], nullptr);
-    }
-    sink->Release();
+    if (cookie < 0 || cookie >= kMostSinks || !sinks_[cookie]) return E_INVALIDARG;
+    std::exchange(sinks_[cookie], nullptr)->Release();
     return S_OK;
   }
-  HRESULT Rescan() override {
-    Scan();
-    std::array<IOrvFontManagerNotify*, kMostSinks> sinks{};
-    {
-      std::lock_guard guard(mutex_);
-      sinks = sinks_;
-      for (IOrvFontManagerNotify* sink : sinks) {
-        if (sink) sink->AddRef();
-      }
+  HRESULT OnFontsChanged(REFCLSID) override {
+    int total = 0;
+    for (DriverSlot& slot : drivers_) {
+      if (!slot.driver) continue;
+      slot.first = total;
+      total += std::max(0, slot.driver->GetFontCount());
+      slot.last = total - 1;
     }
-    for (IOrvFontManagerNotify* sink : sinks) {
-      if (!sink) continue;
-      sink->OnFontListChanged();
-      sink->Release();
+    for (IOrvFontManagerNotify* sink : sinks_) {
+      if (sink) sink->OnFontListChanged();
     }
     return S_OK;
   }
 
  private:
-  static int Collect(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
-    auto& fonts = *reinterpret_cast<std::vector<ManagedFont>*>(param);
-    const std::string name = kp::WideToUtf8(font->lfFaceName);
-    const auto found = std::find_if(fonts.begin(), fonts.end(), [&](const ManagedFont& f) { return f.name == name; });
-    const bool symbol = font->lfCharSet == SYMBOL_CHARSET;
-    if (found == fonts.end()) {
-      fonts.push_back({name, symbol});
-    } else if (symbol) {
-      found->symbol = true;
+  DriverSlot* FreeSlot() {
+    for (DriverSlot& slot : drivers_) {
+      if (!slot.driver) return &slot;
     }
-    return 1;
+    return nullptr;
   }
-  void Scan() {
-    std::vector<ManagedFont> fonts;
-    HDC dc = CreateCompatibleDC(nullptr);
-    LOGFONTW all{};
-    all.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(dc, &all, Collect, reinterpret_cast<LPARAM>(&fonts), 0);
-    DeleteDC(dc);
-    std::lock_guard guard(mutex_);
-    fonts_ = std::move(fonts);
+  // Calls `ask` with the driver that owns global number n and its own number for it.
+  template <class Ask>
+  auto Forward(int n, Ask&& ask) -> decltype(ask(nullptr, 0)) {
+    for (const DriverSlot& slot : drivers_) {
+      if (slot.driver && slot.first <= n && n <= slot.last) return ask(slot.driver, n - slot.first);
+    }
+    return E_INVALIDARG;
   }
 
-  std::atomic<ULONG> references_{1};
-  std::mutex mutex_;
-  std::vector<ManagedFont> fonts_;
   std::array<IOrvFontManagerNotify*, kMostSinks> sinks_{};
+  std::array<DriverSlot, kMostDrivers> drivers_{};
 };
 
 }  // namespace
 
-IOrvFontManager* KvdFontManager() {
-  static COrvFontManager* const manager = new COrvFontManager;
-  manager->AddRef();
-  return manager;
-}
+IUnknown* KvdConstructFontManager(int) { return new COrvFontManager; }
 
-IUnknown* KvdConstructFontManager(int) {
-  IOrvFontManager* manager = KvdFontManager();
-  manager->Release();  // the manager is never deleted
-  return manager;
-}
-
-void KvdRegisterFontManagerClass(bool registered) {
+void KvdRegisterFontClasses(bool registered) {
   KgiRegisterClass(CLSID_OrvFontManager,
                    registered ? +[]() -> IUnknown* { return KbaCreateBuiltInObject(CLSID_OrvFontManager); } : nullptr);
+  KgiRegisterClass(CLSID_TTFontDriver,
+                   registered ? +[]() -> IUnknown* { return KbaCreateBuiltInObject(CLSID_TTFontDriver); } : nullptr);
+  KgiRegisterClass(CLSID_CharCache,
+                   registered ? +[]() -> IUnknown* { return KbaCreateBuiltInObject(CLSID_CharCache); } : nullptr);
 }
-
-BYTE KvdGetUserDefaultCharSet() { return ANSI_CHARSET; }

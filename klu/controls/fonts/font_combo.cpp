@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kba/code_pages.h"
 #include "kba/components.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/window_placement.h"
@@ -27,7 +28,7 @@ constexpr UINT kSampleText = 30586;
 constexpr float kPreviewSize = 36.0f;
 constexpr int kItemHeight = 15;
 
-// The font manager, created anew for each use; every creation reaches the same one.
+// The font manager, created anew for each use; every creation reaches the engine's stock one.
 class FontManager {
  public:
   FontManager() {
@@ -101,7 +102,7 @@ void CFontCombo::FillList() {
   if (!manager) return;
   const int count = manager->GetFontCount();
   for (int index = 0; index < count; ++index) {
-    if (symbolFontsOnly && manager->IsNotSymbolFont(index) != 0) continue;
+    if (symbolFontsOnly && manager->IsTextFont(index) != 0) continue;
     const char* name = nullptr;
     if (FAILED(manager->GetFontName(index, &name)) || !name) continue;
     const int item = AddString(kp::Utf8ToWide(name).c_str());
@@ -116,7 +117,7 @@ BOOL CFontCombo::GetSelectedFont(LOGFONTW* font) {
   FontManager manager;
   if (!manager) return FALSE;
   LOGFONTA narrow{};
-  const HRESULT result = manager->GetLogFont(static_cast<int>(GetItemData(selected)), 0, 0, kPreviewSize,
+  const HRESULT result = manager->GetLogFont(static_cast<int>(GetItemData(selected)), nullptr, 0, kPreviewSize,
                                              KvdGetUserDefaultCharSet(), -1, &narrow);
   *font = Widened(narrow);
   return SUCCEEDED(result);
@@ -181,7 +182,7 @@ LRESULT CFontCombo::PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM
   FontManager manager;
   LOGFONTA narrow{};
   if (fontIndex != -1 && manager &&
-      SUCCEEDED(manager->GetLogFont(fontIndex, 0, 0, kPreviewSize, KvdGetUserDefaultCharSet(), -1, &narrow))) {
+      SUCCEEDED(manager->GetLogFont(fontIndex, nullptr, 0, kPreviewSize, KvdGetUserDefaultCharSet(), -1, &narrow))) {
     const LOGFONTW wide = Widened(narrow);
     HFONT font = CreateFontIndirectW(&wide);
     HGDIOBJ old = SelectObject(dc, font);

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ft2build.h>
+#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/gdi/src/device_context.h"
@@ -42,12 +44,24 @@ void FillDesignMetrics(FT_Face face, NEWTEXTMETRICW& out) {
   out.ntmAvgWidth = has_os2 ? static_cast<UINT>(std::max<FT_Short>(0, os2->xAvgCharWidth)) : 0;
 }
 
-DWORD StyleFlags(const kp::gdi::InstalledStyle& style) {
+// The kind of a face's outlines: its font type and the ntmFlags bit that tells it.
+struct FaceKind {
+  DWORD font_type;
+  DWORD flag;
+};
+FaceKind KindOf(FT_Face face) {
+  const char* format = FT_Get_Font_Format(face);
+  const std::string_view name = format ? format : "";
+  if (!FT_IS_SFNT(face) && (name == "Type 1" || name == "CID Type 1")) return {DEVICE_FONTTYPE, NTM_TYPE1};
+  return {TRUETYPE_FONTTYPE, name == "CFF" ? NTM_PS_OPENTYPE : NTM_TT_OPENTYPE};
+}
+
+DWORD StyleFlags(const kp::gdi::InstalledStyle& style, DWORD kind_flag) {
   DWORD flags = 0;
   if (style.italic) flags |= NTM_ITALIC;
   if (style.weight >= FW_BOLD) flags |= NTM_BOLD;
   if (!flags) flags = NTM_REGULAR;
-  return flags | NTM_TT_OPENTYPE;
+  return flags | kind_flag;
 }
 
 // Calls `proc` for one installed style in each character set it offers that `charset` asks
@@ -70,13 +84,15 @@ int EnumerateStyle(const kp::gdi::InstalledStyle& style, BYTE charset, FONTENUMP
   CopyName(logical.elfStyle, kp::Utf8ToWide(style.style));
   NEWTEXTMETRICEXW metrics{};
   static_cast<TEXTMETRICW&>(metrics.ntmTm) = resolved->metrics;
-  metrics.ntmTm.ntmFlags = StyleFlags(style);
   kp::gdi::FaceCharsets offered;
+  FaceKind kind{};
   {
     const auto lock = kp::gdi::FaceLock();
     FillDesignMetrics(resolved->face->Ft(), metrics.ntmTm);
     offered = kp::gdi::CharsetsOf(resolved->face->Ft());
+    kind = KindOf(resolved->face->Ft());
   }
+  metrics.ntmTm.ntmFlags = StyleFlags(style, kind.flag);
   metrics.ntmFontSig = offered.signature;
   int last = 1;
   for (const BYTE set : offered.charsets) {
@@ -84,7 +100,7 @@ int EnumerateStyle(const kp::gdi::InstalledStyle& style, BYTE charset, FONTENUMP
     logical.elfLogFont.lfCharSet = set;
     metrics.ntmTm.tmCharSet = set;
     CopyName(logical.elfScript, kp::gdi::ScriptName(set));
-    last = proc(&logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE, param);
+    last = proc(&logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics), kind.font_type, param);
     if (last == 0) break;
   }
   return last;

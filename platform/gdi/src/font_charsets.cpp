@@ -2,10 +2,13 @@
 #include "platform/gdi/src/font_charsets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_IDS_H
+
+#include "platform/win/errors.h"
 
 namespace kp::gdi {
 namespace {
@@ -13,19 +16,22 @@ namespace {
 struct CodePage {
   int bit;  // in the OS/2 table's ulCodePageRange1
   BYTE charset;
+  UINT code_page;
   const wchar_t* script;
 };
 
+constexpr UINT kSymbolCodePage = 42;
+
 constexpr CodePage kCodePages[] = {
-    {0, ANSI_CHARSET, L"Western"},          {1, EASTEUROPE_CHARSET, L"Central European"},
-    {2, RUSSIAN_CHARSET, L"Cyrillic"},      {3, GREEK_CHARSET, L"Greek"},
-    {4, TURKISH_CHARSET, L"Turkish"},       {5, HEBREW_CHARSET, L"Hebrew"},
-    {6, ARABIC_CHARSET, L"Arabic"},         {7, BALTIC_CHARSET, L"Baltic"},
-    {8, VIETNAMESE_CHARSET, L"Vietnamese"}, {16, THAI_CHARSET, L"Thai"},
-    {17, SHIFTJIS_CHARSET, L"Japanese"},    {18, GB2312_CHARSET, L"CHINESE_GB2312"},
-    {19, HANGUL_CHARSET, L"Hangul"},        {20, CHINESEBIG5_CHARSET, L"CHINESE_BIG5"},
-    {21, JOHAB_CHARSET, L"Johab"},          {29, MAC_CHARSET, L"Mac"},
-    {31, SYMBOL_CHARSET, L"Symbol"},
+    {0, ANSI_CHARSET, 1252, L"Western"},          {1, EASTEUROPE_CHARSET, 1250, L"Central European"},
+    {2, RUSSIAN_CHARSET, 1251, L"Cyrillic"},      {3, GREEK_CHARSET, 1253, L"Greek"},
+    {4, TURKISH_CHARSET, 1254, L"Turkish"},       {5, HEBREW_CHARSET, 1255, L"Hebrew"},
+    {6, ARABIC_CHARSET, 1256, L"Arabic"},         {7, BALTIC_CHARSET, 1257, L"Baltic"},
+    {8, VIETNAMESE_CHARSET, 1258, L"Vietnamese"}, {16, THAI_CHARSET, 874, L"Thai"},
+    {17, SHIFTJIS_CHARSET, 932, L"Japanese"},     {18, GB2312_CHARSET, 936, L"CHINESE_GB2312"},
+    {19, HANGUL_CHARSET, 949, L"Hangul"},         {20, CHINESEBIG5_CHARSET, 950, L"CHINESE_BIG5"},
+    {21, JOHAB_CHARSET, 1361, L"Johab"},          {29, MAC_CHARSET, 10000, L"Mac"},
+    {31, SYMBOL_CHARSET, kSymbolCodePage, L"Symbol"},
 };
 
 bool HasSymbolMap(FT_Face face) {
@@ -79,3 +85,18 @@ const wchar_t* ScriptName(BYTE charset) {
 }
 
 }  // namespace kp::gdi
+
+extern "C" KPLATFORM_API BOOL TranslateCharsetInfo(DWORD* source, LPCHARSETINFO info, DWORD flags) {
+  const auto value = static_cast<UINT>(reinterpret_cast<uintptr_t>(source));
+  const auto matches = [&](const kp::gdi::CodePage& page) {
+    return flags == TCI_SRCCHARSET ? page.charset == value : page.code_page == value;
+  };
+  const auto found = std::find_if(std::begin(kp::gdi::kCodePages), std::end(kp::gdi::kCodePages), matches);
+  if (!info || (flags != TCI_SRCCHARSET && flags != TCI_SRCCODEPAGE) || found == std::end(kp::gdi::kCodePages)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *info = CHARSETINFO{found->charset, found->code_page, {}};
+  info->fs.fsCsb[0] = 1u << found->bit;
+  return TRUE;
+}

@@ -53,10 +53,21 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() && kp::ToUpperSimple(a) == kp::ToUpperSimple(b);
 }
 
-// Fontconfig's configuration, loaded once.
-FcConfig* Config() {
-  static FcConfig* const config = FcConfigReference(nullptr);
+// Fontconfig's configuration, loaded on first use and again when its files change.
+FcConfig*& ConfigSlot() {
+  static FcConfig* config = FcConfigReference(nullptr);
   return config;
+}
+FcConfig* Config() { return ConfigSlot(); }
+
+// The faces found for requests, and for characters a face lacks.
+std::map<FaceRequest, std::shared_ptr<FontFace>>& MatchedFaces() {
+  static auto* const matched = new std::map<FaceRequest, std::shared_ptr<FontFace>>();
+  return *matched;
+}
+std::map<std::pair<FaceRequest, char32_t>, std::shared_ptr<FontFace>>& FallbackFaces() {
+  static auto* const found = new std::map<std::pair<FaceRequest, char32_t>, std::shared_ptr<FontFace>>();
+  return *found;
 }
 
 struct PatternDeleter {
@@ -151,7 +162,7 @@ std::string SubstituteFamily(std::wstring_view face, BYTE pitch_and_family) {
 
 std::shared_ptr<FontFace> MatchFace(const FaceRequest& request) {
   const auto lock = FaceLock();
-  static auto* const matched = new std::map<FaceRequest, std::shared_ptr<FontFace>>();
+  auto* const matched = &MatchedFaces();
   if (const auto found = matched->find(request); found != matched->end()) return found->second;
   const Pattern pattern = RequestPattern(request);
   FcResult result = FcResultNoMatch;
@@ -163,9 +174,8 @@ std::shared_ptr<FontFace> MatchFace(const FaceRequest& request) {
 
 std::shared_ptr<FontFace> FallbackFace(const FaceRequest& request, char32_t character) {
   const auto lock = FaceLock();
-  using Key = std::pair<FaceRequest, char32_t>;
-  static auto* const found_faces = new std::map<Key, std::shared_ptr<FontFace>>();
-  const Key key{request, character};
+  auto* const found_faces = &FallbackFaces();
+  const std::pair<FaceRequest, char32_t> key{request, character};
   if (const auto found = found_faces->find(key); found != found_faces->end()) return found->second;
   auto face = FindFallback(request, character);
   found_faces->emplace(key, face);
@@ -189,6 +199,16 @@ std::vector<InstalledStyle> InstalledStyles(const std::string& family) {
     styles.erase(std::unique(styles.begin(), styles.end(), same_family), styles.end());
   }
   return styles;
+}
+
+bool BringFontsUpToDate() {
+  const auto lock = FaceLock();
+  if (FcConfigUptoDate(ConfigSlot()) || !FcInitReinitialize()) return false;
+  FcConfigDestroy(ConfigSlot());
+  ConfigSlot() = FcConfigReference(nullptr);
+  MatchedFaces().clear();
+  FallbackFaces().clear();
+  return true;
 }
 
 }  // namespace kp::gdi

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Glyph images and kerning pairs of the selected font: the rendered masks of the glyph cache
-// handed out in the customary bitmap forms (stretched along either axis when the transform
-// asks, rendered afresh each time), and the pairs of the font's 'kern' table.
+// Glyph images, outlines and kerning pairs of the selected font: the rendered masks of the
+// glyph cache handed out in the customary bitmap forms (stretched along either axis when the
+// transform asks, rendered afresh each time), the outline records, and the pairs of the font's
+// 'kern' table.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/font_object.h"
 #include "platform/gdi/src/glyph_cache.h"
+#include "platform/gdi/src/glyph_native.h"
 #include "platform/gdi/src/text_shape.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -133,33 +135,47 @@ std::vector<GlyphPair> KernTablePairs(const std::vector<uint8_t>& t) {
   return pairs;
 }
 
-std::vector<KERNINGPAIR> KerningPairs(const ResolvedFont& font) {
-  std::vector<KERNINGPAIR> result;
-  const auto table = font.face->Table(FT_MAKE_TAG('k', 'e', 'r', 'n'));
-  if (!table) return result;
-  const std::vector<GlyphPair> pairs = KernTablePairs(*table);
+struct CharacterPair {
+  WORD first;
+  WORD second;
+  int16_t value;  // font units
+};
+
+// The pairs of a face's 'kern' table by the characters (16 bits) their glyphs draw, read once
+// per face: faces stay open for the process, and text asks for the pairs at many sizes.
+const std::vector<CharacterPair>& FaceKerning(const kp::gdi::FontFace& face) {
+  const auto lock = kp::gdi::FaceLock();
+  static auto* const kept = new std::map<const kp::gdi::FontFace*, std::vector<CharacterPair>>();
+  if (const auto found = kept->find(&face); found != kept->end()) return found->second;
+  std::vector<CharacterPair>& result = (*kept)[&face];
+  const auto table = face.Table(FT_MAKE_TAG('k', 'e', 'r', 'n'));
+  const std::vector<GlyphPair> pairs = table ? KernTablePairs(*table) : std::vector<GlyphPair>();
   if (pairs.empty()) return result;
-  std::multimap<uint32_t, WORD> characters;  // glyph -> the characters (16 bits) it draws
-  double scale = 0;
-  {
-    const auto lock = kp::gdi::FaceLock();
-    FT_Face face = font.face->Ft();
-    FT_UInt glyph = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph)) {
-      if (c <= 0xFFFF) characters.emplace(glyph, static_cast<WORD>(c));
-    }
-    scale = static_cast<double>(font.em) / 64.0 / face->units_per_EM;
+  std::multimap<uint32_t, WORD> characters;  // glyph -> the characters it draws
+  FT_UInt glyph = 0;
+  for (FT_ULong c = FT_Get_First_Char(face.Ft(), &glyph); glyph != 0; c = FT_Get_Next_Char(face.Ft(), c, &glyph)) {
+    if (c <= 0xFFFF) characters.emplace(glyph, static_cast<WORD>(c));
   }
   for (const GlyphPair& pair : pairs) {
     const auto lefts = characters.equal_range(pair.left);
     const auto rights = characters.equal_range(pair.right);
     for (auto l = lefts.first; l != lefts.second; ++l) {
-      for (auto r = rights.first; r != rights.second; ++r) {
-        result.push_back({l->second, r->second, static_cast<int>(std::lround(pair.value * scale))});
-      }
+      for (auto r = rights.first; r != rights.second; ++r) result.push_back({l->second, r->second, pair.value});
     }
   }
   return result;
+}
+
+// The face's pairs, as many as `count` holds, with amounts in pixels at the font's size.
+DWORD KerningPairs(const ResolvedFont& font, DWORD count, KERNINGPAIR* out) {
+  const std::vector<CharacterPair>& pairs = FaceKerning(*font.face);
+  if (!out) return static_cast<DWORD>(pairs.size());
+  const double scale = static_cast<double>(font.em) / 64.0 / font.face->Ft()->units_per_EM;
+  const DWORD copied = std::min<DWORD>(count, static_cast<DWORD>(pairs.size()));
+  for (DWORD i = 0; i < copied; ++i) {
+    out[i] = {pairs[i].first, pairs[i].second, static_cast<int>(std::lround(pairs[i].value * scale))};
+  }
+  return copied;
 }
 
 }  // namespace
@@ -167,23 +183,23 @@ std::vector<KERNINGPAIR> KerningPairs(const ResolvedFont& font) {
 extern "C" KPLATFORM_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics,
                                                DWORD size, LPVOID buffer, const MAT2* transform) {
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  const bool known = kind == GGO_METRICS || kind == GGO_BITMAP || LevelsOf(kind) != 0;
+  const bool known = kind == GGO_METRICS || kind == GGO_BITMAP || kind == GGO_NATIVE || LevelsOf(kind) != 0;
   FT_Matrix scale{};
-  if (!metrics || !transform || !AxisScale(*transform, &scale) || !known) {
+  if (!metrics || !transform || !AxisScale(*transform, &scale) || !known ||
+      (kind == GGO_NATIVE && !IsIdentity(scale))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
   return kp::gdi::WithFont(dc, GDI_ERROR, [&](DeviceContext&, const ResolvedFont& font) {
+    if (kind == GGO_NATIVE) {
+      return kp::gdi::NativeOutline(font, character, format, metrics, size, static_cast<BYTE*>(buffer));
+    }
     return GlyphImage(font, character, format, scale, metrics, size, static_cast<BYTE*>(buffer));
   });
 }
 
 extern "C" KPLATFORM_API DWORD GetKerningPairsW(HDC dc, DWORD count, LPKERNINGPAIR pairs) {
   return kp::gdi::WithFont(dc, DWORD{0}, [&](DeviceContext&, const ResolvedFont& font) -> DWORD {
-    const std::vector<KERNINGPAIR> all = KerningPairs(font);
-    if (!pairs) return static_cast<DWORD>(all.size());
-    const DWORD copied = std::min<DWORD>(count, static_cast<DWORD>(all.size()));
-    std::copy_n(all.begin(), copied, pairs);
-    return copied;
+    return KerningPairs(font, count, pairs);
   });
 }

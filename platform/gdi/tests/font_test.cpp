@@ -168,7 +168,8 @@ int CollectStyle(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, L
   const auto* full = reinterpret_cast<const ENUMLOGFONTEXW*>(font);
   const auto* extended = reinterpret_cast<const NEWTEXTMETRICEXW*>(metrics);
   auto* seen = reinterpret_cast<std::vector<std::pair<std::wstring, DWORD>>*>(param);
-  EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+  // Type 1 faces are device fonts; every other face is TrueType.
+  EXPECT_EQ(type, (extended->ntmTm.ntmFlags & NTM_TYPE1) ? DEVICE_FONTTYPE : TRUETYPE_FONTTYPE);
   EXPECT_GT(extended->ntmTm.ntmSizeEM, 0u);
   seen->emplace_back(std::wstring(font->lfFaceName) + L"/" + full->elfStyle, extended->ntmTm.ntmFlags);
   return 1;

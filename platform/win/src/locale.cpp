@@ -83,6 +83,37 @@ std::optional<icu::Locale> LocaleOf(LCID lcid, const char* category = "LC_TIME")
   return icu::Locale(name);
 }
 
+// The Windows ANSI code page of a locale's language.
+unsigned AnsiCodePageOf(const icu::Locale& locale) {
+  struct Languages {
+    unsigned code_page;
+    std::initializer_list<std::string_view> languages;
+  };
+  static const Languages kCodePages[] = {
+      {1250, {"pl", "cs", "sk", "hu", "sl", "hr", "ro", "sq", "bs"}},
+      {1251, {"ru", "uk", "be", "bg", "mk", "sr", "kk", "ky", "tt", "mn"}},
+      {1253, {"el"}},
+      {1254, {"tr", "az", "uz"}},
+      {1255, {"he", "iw"}},
+      {1256, {"ar", "fa", "ur"}},
+      {1257, {"lt", "lv", "et"}},
+      {1258, {"vi"}},
+      {874, {"th"}},
+      {932, {"ja"}},
+      {949, {"ko"}},
+  };
+  const std::string_view language = locale.getLanguage();
+  if (language == "zh") {
+    const std::string_view region = locale.getCountry(), script = locale.getScript();
+    const bool traditional = script == "Hant" || region == "TW" || region == "HK" || region == "MO";
+    return traditional ? 950 : 936;
+  }
+  for (const Languages& row : kCodePages) {
+    if (std::find(row.languages.begin(), row.languages.end(), language) != row.languages.end()) return row.code_page;
+  }
+  return 1252;
+}
+
 // The fields that a date or a time call reads; the others get fixed valid values.
 SYSTEMTIME RelevantFields(const SYSTEMTIME& time, bool date) {
   if (date) return SYSTEMTIME{time.wYear, time.wMonth, 0, time.wDay, 0, 0, 0, 0};
@@ -323,6 +354,11 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
   const LCTYPE type = LCType & ~LOCALE_NOUSEROVERRIDE;
+  if (type == LOCALE_IDEFAULTANSICODEPAGE) {
+    const std::optional<icu::Locale> locale = LocaleOf(Locale, "LC_CTYPE");
+    if (!locale) return Fail(ERROR_INVALID_PARAMETER);
+    return CopyOut(std::to_wstring(AnsiCodePageOf(*locale)), lpLCData, cchData);
+  }
   std::optional<Request> request;
   if (type == LOCALE_SSHORTDATE) request = Request{true, icu::DateFormat::kShort, {}};
   if (type == LOCALE_SLONGDATE) request = Request{true, icu::DateFormat::kFull, {}};

@@ -114,11 +114,16 @@ class FontComboExTest : public testing::Test {
 
 TEST_F(FontComboExTest, ListsEveryScalableFamilyOnceSortedWithItsFlags) {
   Make(FALSE);
+  // The combo lists TrueType fonts: a family whose regular face Fontconfig finds in a Type 1
+  // file is a device font, and left out.
   std::set<std::wstring> expected;
   const auto run = kelvo::test::RunProgram("/usr/bin/fc-list", {":scalable=true", "--format", "%{family[0]}\n"});
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) expected.insert(kp::Utf8ToWide(line));
+    if (line.empty()) continue;
+    const auto format = kelvo::test::RunProgram(
+        "/usr/bin/fc-match", {"--format", "%{fontformat}", line + ":scalable=true:weight=80:slant=0"});
+    if (format.out != "Type 1") expected.insert(kp::Utf8ToWide(line));
   }
   std::vector<std::wstring> faces;
   for (const auto& font : combo_.Fonts()) faces.push_back(font.face);

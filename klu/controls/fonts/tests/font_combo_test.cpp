@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +29,28 @@ namespace {
 namespace null_host = kp::ui::null_host;
 constexpr UINT kId = 41;
 
+// The page engine's module object, whose life starts the engine with its stock font manager,
+// as the program makes it at its start.
+DEFINE_GUID(CLSID_KvdModuleInit, 0xF49B545D, 0x0938, 0x462B, 0x8F, 0xAD, 0xB4, 0xD4, 0x46, 0x26, 0x93, 0x58);
+
+class StartedEngine {
+ public:
+  StartedEngine() {
+    KbaInit();
+    KgiCreateInstance(CLSID_KvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                      reinterpret_cast<void**>(&module_));
+  }
+  ~StartedEngine() {
+    if (module_) module_->Release();
+    KbaDone();
+  }
+  StartedEngine(const StartedEngine&) = delete;
+  StartedEngine& operator=(const StartedEngine&) = delete;
+
+ private:
+  IUnknown* module_ = nullptr;
+};
+
 IOrvFontManager* CreateManager() {
   IOrvFontManager* manager = nullptr;
   EXPECT_EQ(KgiCreateInstance(CLSID_OrvFontManager, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvFontManager,
@@ -39,7 +62,7 @@ IOrvFontManager* CreateManager() {
 class FontComboTest : public testing::Test {
  protected:
   void SetUp() override {
-    KbaInit();
+    engine_.emplace();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     theThemeManager.Initialize(0, 0, 100, 0);
     owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
@@ -51,7 +74,7 @@ class FontComboTest : public testing::Test {
     parent_.Detach();
     DestroyWindow(owner_);
     theThemeManager.Release();
-    KbaDone();
+    engine_.reset();
   }
   void Make() {
     ASSERT_TRUE(combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
@@ -60,6 +83,7 @@ class FontComboTest : public testing::Test {
   }
 
   null_host::Scope host_;
+  std::optional<StartedEngine> engine_;
   null_host::MessageLog log_{L"FontComboOwner"};
   HWND owner_ = nullptr;
   CWnd parent_;
@@ -93,7 +117,7 @@ TEST_F(FontComboTest, ListsTheFontManagersFontsAndDescribesTheChosenOne) {
   CString first;
   combo_.GetLBText(0, first);
   EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(first));
-  EXPECT_EQ(font.lfHeight, -36);
+  EXPECT_EQ(font.lfHeight, 36) << "the size in whole points";
   combo_.SetCurSel(-1);
   LOGFONTW untouched{};
   untouched.lfHeight = 7;
@@ -101,7 +125,7 @@ TEST_F(FontComboTest, ListsTheFontManagersFontsAndDescribesTheChosenOne) {
   EXPECT_EQ(untouched.lfHeight, 7);
   const char* name = nullptr;
   EXPECT_EQ(manager->GetFontName(manager->GetFontCount(), &name), E_INVALIDARG);
-  EXPECT_EQ(manager->IsNotSymbolFont(-1), E_INVALIDARG);
+  EXPECT_EQ(manager->IsTextFont(-1), E_INVALIDARG);
   manager->Release();
 }
 
@@ -112,7 +136,7 @@ TEST_F(FontComboTest, SymbolFontsOnlyKeepsTheManagersSymbolFonts) {
   ASSERT_NE(manager, nullptr);
   std::vector<DWORD_PTR> symbols;
   for (int i = 0; i < manager->GetFontCount(); ++i) {
-    if (manager->IsNotSymbolFont(i) == 0) symbols.push_back(static_cast<DWORD_PTR>(i));
+    if (manager->IsTextFont(i) == 0) symbols.push_back(static_cast<DWORD_PTR>(i));
   }
   std::vector<DWORD_PTR> listed;
   for (int i = 0; i < combo_.GetCount(); ++i) listed.push_back(combo_.GetItemData(i));
@@ -143,7 +167,10 @@ TEST_F(FontComboTest, FollowsFontListChangesUntilDestroyed) {
   combo_.SetCurSel(3);
   IOrvFontManager* manager = CreateManager();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager->Rescan(), S_OK);
+  // The system's announcement of a font change reaches the TrueType font driver's window.
+  const HWND driver = FindWindowW(L"{9972E7F8-5B2F-4916-A4A4-561989206693}", nullptr);
+  ASSERT_NE(driver, nullptr);
+  SendMessageW(driver, WM_FONTCHANGE, 0, 0);
   EXPECT_EQ(combo_.GetCurSel(), 0) << "refilled, the first font selected";
   EXPECT_EQ(combo_.GetCount(), manager->GetFontCount());
   combo_.DestroyWindow();
@@ -157,7 +184,7 @@ TEST_F(FontComboTest, FollowsFontListChangesUntilDestroyed) {
 class FontComboPreviewTest : public testing::Test {
  protected:
   void SetUp() override {
-    KbaInit();
+    engine_.emplace();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     theThemeManager.Initialize(0, 0, 100, 0);
   }
@@ -165,7 +192,7 @@ class FontComboPreviewTest : public testing::Test {
     if (combo_.m_hWnd) combo_.DestroyWindow();
     if (parent_.m_hWnd) parent_.DestroyWindow();
     theThemeManager.Release();
-    KbaDone();
+    engine_.reset();
   }
   void Make(POINT at, LONG height) {
     ASSERT_TRUE(parent_.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_VISIBLE, at.x, at.y, 400, 300, nullptr, nullptr));
@@ -188,6 +215,7 @@ class FontComboPreviewTest : public testing::Test {
   }
 
   null_host::Scope host_;
+  std::optional<StartedEngine> engine_;
   CWnd parent_;
   CFontCombo combo_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "platform/win/export.h"
 #include "platform/win/types.h"
 
 constexpr int LF_FACESIZE = 32;
@@ -29,3 +30,13 @@ struct LOGFONTW {
 using PLOGFONTW = LOGFONTW*;
 using LPLOGFONTW = LOGFONTW*;
 static_assert(offsetof(LOGFONTW, lfFaceName) == 28);
+
+namespace kp::gdi {
+
+// Loads the font configuration anew when a font folder or a configuration file changed since it
+// was loaded, so that fonts installed or removed since then are found; true when it did. Fonts
+// made before keep their faces. Whoever calls it announces a change with WM_FONTCHANGE to the
+// top-level windows, as a program that installs a font does.
+KPLATFORM_API bool BringFontsUpToDate();
+
+}  // namespace kp::gdi

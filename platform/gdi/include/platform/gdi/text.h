@@ -97,7 +97,9 @@ constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
 constexpr BYTE TMPF_DEVICE = 0x08;
 
-// Font types that EnumFontFamiliesExW reports.
+// Font types that EnumFontFamiliesExW reports: TrueType for the faces in OpenType files (with
+// NTM_TT_OPENTYPE for quadratic outlines, NTM_PS_OPENTYPE for CFF ones), device for Type 1
+// faces (with NTM_TYPE1); only scalable faces are listed.
 constexpr DWORD RASTER_FONTTYPE = 0x0001;
 constexpr DWORD DEVICE_FONTTYPE = 0x0002;
 constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
@@ -108,6 +110,7 @@ constexpr DWORD NTM_BOLD = 0x00000020;
 constexpr DWORD NTM_REGULAR = 0x00000040;
 constexpr DWORD NTM_PS_OPENTYPE = 0x00020000;
 constexpr DWORD NTM_TT_OPENTYPE = 0x00040000;
+constexpr DWORD NTM_TYPE1 = 0x00100000;
 
 // Text alignment (SetTextAlign).
 constexpr UINT TA_NOUPDATECP = 0;
@@ -358,15 +361,150 @@ constexpr UINT GGO_GRAY8_BITMAP = 6;
 constexpr UINT GGO_GLYPH_INDEX = 0x0080;
 constexpr UINT GGO_UNHINTED = 0x0100;
 
+struct POINTFX {
+  FIXED x;
+  FIXED y;
+};
+struct TTPOLYGONHEADER {
+  DWORD cb;  // bytes of the header and the contour's records
+  DWORD dwType;
+  POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+  WORD wType;
+  WORD cpfx;
+  POINTFX apfx[1];
+};
+static_assert(sizeof(TTPOLYGONHEADER) == 16 && sizeof(TTPOLYCURVE) == 12);
+constexpr DWORD TT_POLYGON_TYPE = 24;
+constexpr WORD TT_PRIM_LINE = 1;
+constexpr WORD TT_PRIM_QSPLINE = 2;
+constexpr WORD TT_PRIM_CSPLINE = 3;
+
 // The metrics and image of one character (or glyph index, with GGO_GLYPH_INDEX) of the
 // selected font. Images: GGO_BITMAP one bit a pixel, GGO_GRAY2/4/8_BITMAP one byte a pixel
 // holding 0..4, 0..16 or 0..64; rows of the black box top first, each padded to 4 bytes.
 // Answers the image's bytes (written when `size` holds them; with a null buffer or size 0
 // only measured), 0 for a glyph without ink (its black box is then 1 x 1), or GDI_ERROR.
-// The transform must be the identity; outlines (GGO_NATIVE, GGO_BEZIER) are not offered.
+// Images may be stretched along either axis by the transform.
+//
+// GGO_NATIVE gives the glyph's outline at the font's em size, unhinted, y growing upwards, in
+// 16.16 pixels: per contour a TTPOLYGONHEADER (its start point) and curve records up to `cb`.
+// Quadratic faces give TT_PRIM_LINE and TT_PRIM_QSPLINE records (the off-curve points of a
+// run with an implied on-curve midpoint between two of them, the last point on the curve);
+// cubic (CFF) faces give their cubics as they are in TT_PRIM_CSPLINE records of three points a
+// segment (two controls and the end). Every contour is closed: a closing straight line back
+// to the start point is left out. The transform must be the identity for outlines.
 extern "C" KPLATFORM_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics,
                                                DWORD size, LPVOID buffer, const MAT2* transform);
 // The kerning pairs of the selected font's 'kern' table, as characters with amounts in
 // pixels at the font's size: with a null buffer the number of pairs, else as many as `count`
 // holds (the number copied). 0 for a font without pairs or an invalid DC.
 extern "C" KPLATFORM_API DWORD GetKerningPairsW(HDC dc, DWORD count, LPKERNINGPAIR pairs);
+
+// ---- Outline metrics ----
+
+struct PANOSE {
+  BYTE bFamilyType;
+  BYTE bSerifStyle;
+  BYTE bWeight;
+  BYTE bProportion;
+  BYTE bContrast;
+  BYTE bStrokeVariation;
+  BYTE bArmStyle;
+  BYTE bLetterform;
+  BYTE bMidline;
+  BYTE bXHeight;
+};
+
+// The narrow text metrics: the first and last characters are bytes.
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+
+// The metrics of a scalable face at the selected font's size, in pixels (rounded from font
+// units), with the design values of its tables: the typographic ascent, descent and line gap
+// of 'OS/2' (otmAscent, otmDescent, otmLineGap), the Macintosh ones of 'hhea' (otmMac*;
+// descents are negative), the font box of 'head', the embedding bits of 'OS/2' fsType
+// (otmfsType), the italic angle of 'post' in tenths of a degree. The four name fields hold the
+// offsets of their texts from the start of the record, where they follow it.
+template <class Metrics>
+struct OutlineTextMetrics {
+  UINT otmSize;
+  Metrics otmTextMetrics;
+  BYTE otmFiller;
+  PANOSE otmPanoseNumber;
+  UINT otmfsSelection;
+  UINT otmfsType;
+  int otmsCharSlopeRise;
+  int otmsCharSlopeRun;
+  int otmItalicAngle;
+  UINT otmEMSquare;
+  int otmAscent;
+  int otmDescent;
+  UINT otmLineGap;
+  UINT otmsCapEmHeight;
+  UINT otmsXHeight;
+  RECT otmrcFontBox;
+  int otmMacAscent;
+  int otmMacDescent;
+  UINT otmMacLineGap;
+  UINT otmusMinimumPPEM;
+  POINT otmptSubscriptSize;
+  POINT otmptSubscriptOffset;
+  POINT otmptSuperscriptSize;
+  POINT otmptSuperscriptOffset;
+  UINT otmsStrikeoutSize;
+  int otmsStrikeoutPosition;
+  int otmsUnderscoreSize;
+  int otmsUnderscorePosition;
+  char* otmpFamilyName;
+  char* otmpFaceName;
+  char* otmpStyleName;
+  char* otmpFullName;
+};
+using OUTLINETEXTMETRICW = OutlineTextMetrics<TEXTMETRICW>;
+using OUTLINETEXTMETRICA = OutlineTextMetrics<TEXTMETRICA>;
+using LPOUTLINETEXTMETRICW = OUTLINETEXTMETRICW*;
+using LPOUTLINETEXTMETRICA = OUTLINETEXTMETRICA*;
+
+// With a null record the bytes the record and its texts need; otherwise fills as much as
+// `size` holds (the texts only when they fit) and answers the bytes written. 0 when no font
+// can be used. The wide form's texts are wide, the narrow form's UTF-8.
+extern "C" KPLATFORM_API UINT GetOutlineTextMetricsW(HDC dc, UINT size, LPOUTLINETEXTMETRICW metrics);
+extern "C" KPLATFORM_API UINT GetOutlineTextMetricsA(HDC dc, UINT size, LPOUTLINETEXTMETRICA metrics);
+
+// ---- Character sets and code pages ----
+
+struct CHARSETINFO {
+  UINT ciCharset;
+  UINT ciACP;
+  FONTSIGNATURE fs;  // the code-page bit of the set
+};
+using LPCHARSETINFO = CHARSETINFO*;
+constexpr DWORD TCI_SRCCHARSET = 1;
+constexpr DWORD TCI_SRCCODEPAGE = 2;
+
+// The character set and Windows code page of a character set (TCI_SRCCHARSET) or of a code
+// page (TCI_SRCCODEPAGE), the value passed as the pointer itself; FALSE with
+// ERROR_INVALID_PARAMETER for a value without either. The symbol set's code page is 42.
+extern "C" KPLATFORM_API BOOL TranslateCharsetInfo(DWORD* source, LPCHARSETINFO info, DWORD flags);

@@ -44,11 +44,16 @@ extern "C" KPLATFORM_API int GetTimeFormatW(LCID locale, DWORD flags, const SYST
 
 // What GetLocaleInfoW answers: the locale's short date, long date and time pictures, in the
 // codes the format calls above take, so that formatting with the picture gives the text of
-// the default form.
+// the default form; and the locale's default ANSI code page as a decimal number, from its
+// language (and for Chinese its region or script): 1250 Central European, 1251 Cyrillic, 1253
+// Greek, 1254 Turkish, 1255 Hebrew, 1256 Arabic, 1257 Baltic, 1258 Vietnamese, 874 Thai, 932
+// Japanese, 936 simplified and 950 traditional Chinese, 949 Korean, 1252 for every other
+// language. The user's default locale for the code page is named by LC_ALL, LC_CTYPE or LANG.
 using LCTYPE = DWORD;
 constexpr LCTYPE LOCALE_SSHORTDATE = 0x0000001F;
 constexpr LCTYPE LOCALE_SLONGDATE = 0x00000020;
 constexpr LCTYPE LOCALE_STIMEFORMAT = 0x00001003;
+constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x00001004;
 
 // Results and errors as GetDateFormatW; another LCTYPE is ERROR_INVALID_FLAGS.
 extern "C" KPLATFORM_API int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);

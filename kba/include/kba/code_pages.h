@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page engine's code pages and GDI character sets: the ANSI code page of the user's
+// locale, the character set of a code page and the code page of a character set, and the
+// code a narrow (possibly double-byte) character takes in GDI's narrow glyph calls.
+#pragma once
+
+#include "kba/export.h"
+#include "platform/win/types.h"
+
+// The ANSI code page of the user's default locale; 1252 when the locale cannot be read.
+extern "C" KBA_API UINT KvdGetUserDefaultACP();
+// The character set of a code page; the user default set for a code page without one, and
+// DEFAULT_CHARSET (1) when that has none either.
+extern "C" KBA_API UINT KvdGetCharsetFromACP(UINT code_page);
+// The code page of a character set (its low byte): 0 for the symbol set, the user default
+// code page for a set without one.
+extern "C" KBA_API UINT KvdGetACPFromCharset(UINT charset);
+// The character set of the user default code page.
+extern "C" KBA_API BYTE KvdGetUserDefaultCharSet();
+// A code below 256 as it is; otherwise the two lowest bytes swapped into one 16-bit code,
+// so that a double-byte character stored lead byte first becomes lead byte high, trail low.
+extern "C" KBA_API UINT KvdMultiByteCharCode(UINT code);
