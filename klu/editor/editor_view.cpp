@@ -191,7 +191,7 @@ HRESULT CKluEditorView::OpenFile(const wchar_t* path) {
   SetZoom(size, zoom, nullptr);
   if (!ToolAllowedForDocument(startTool_)) startTool_ = kToolZoom;
   SelectTool(startTool_, kSelectNormal);
-  NotifyToolsDocumentChanged(0, 1);
+  document_->NotifyChanged(0, 0);
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
   return S_OK;
 }

@@ -132,17 +132,42 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner {
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
   bool IsHistogramVisible() const { return histogramVisible_; }
 
+  // ---- Status bar and caption ----
+  // Pane 2 (size, depth, page) and, with a position, pane 3 (the pixel under it).
+  void ShowImageInfo(SIZE size, const POINT* position);
+  void SetStatusText(int pane, const wchar_t* text);
+  const std::wstring& DocumentTitle() const { return documentTitle_; }
+
   // ---- The pen ----
   // The pressure a tool gets with the left button down (-1 without a tablet value) or up (1).
   float PenPressure(bool leftDown) const;
 
   BOOL PreTranslateMessage(MSG* message) override;
 
+  // ---- Commands ----
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // Whether the command is enabled: its rule's answer, else whether it has a handler.
+  int QueryCommandState(UINT id);
+  // The check its rule sets (0, 1), or -1 when it sets none.
+  int QueryCommandCheck(UINT id);
+  // The tool a command selects, 0 for another command.
+  static int ToolOfCommand(UINT id);
+  void OnToolCommand(UINT id);
+  void UpdateToolCommand(CCmdUI* ui);
+  void OnToggleZoomCrop(UINT id);
+  void UpdateWithDocument(CCmdUI* ui);
+  void OnZoomCommand(UINT id);
+  void UpdateZoomFit(CCmdUI* ui);
+  void UpdateZoomLock(CCmdUI* ui);
+  void OnZoomCombo(UINT id);
+  void OnUndoCommand(UINT id);
+  void UpdateUndo(CCmdUI* ui);
+
   // ---- IKluDocumentOwner ----
   SKluDocumentOptions DocumentOptions() override;
-  void ShowImageInfo() override {}
-  void UpdateTitle() override {}
-  void UpdateCapabilities() override {}
+  void ShowImageInfo() override;
+  void UpdateTitle() override;
+  void UpdateCapabilities() override;
   void ZoomToFit() override { ZoomFit(); }
   bool IsToolAvailable(int toolId) override;
   int CurrentToolId() override { return toolId_; }
@@ -247,6 +272,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner {
   bool deferredRestore_ = false;
 
   std::wstring filePath_;
+  std::wstring documentTitle_;
   std::unique_ptr<CKluImageDocument> document_;
   IrViewRenderer renderer_;
   IrOutlineMask outlineMask_{};

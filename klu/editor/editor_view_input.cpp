@@ -57,7 +57,7 @@ bool CKluEditorView::ToolAllowedForDocument(int id) {
 
 bool CKluEditorView::IsToolAvailable(int toolId) {
   if (!document_->IsOpen() || toolId < 1 || toolId > kToolCount) return false;
-  return ToolAllowedForDocument(toolId);
+  return QueryCommandState(kToolCommands[toolId]) != 0;
 }
 
 int CKluEditorView::SelectTool(int id, int mode) {
@@ -116,7 +116,6 @@ void CKluEditorView::NotifyToolsDocumentChanged(int kinds, int sizeChanged) {
   mapping_.w = size.cx;
   mapping_.h = size.cy;
   for (CKluEditorTool* tool : toolList_) tool->OnDocumentChanged(tool == tool_, static_cast<unsigned>(kinds), sizeChanged);
-  if (sizeChanged) ZoomFit();
 }
 
 void CKluEditorView::ResetTools() {
@@ -223,6 +222,7 @@ void CKluEditorView::OnMouseMove(UINT flags, POINT point) {
     if (::TrackMouseEvent(&track)) tracking_ = true;
   }
   if (tool_ != nullptr) tool_->OnMouseMove(flags, &point, PenPressure(leftDown_));
+  if (document_->IsOpen()) ShowImageInfo(DocumentSize(), &point);
 }
 
 void CKluEditorView::OnMouseLeave() {

@@ -6,6 +6,7 @@
 // clock, the release delivered when the main window is deactivated, and the circle cursor's
 // geometry at the view's zoom.
 #include "klu/editor/editor_view.h"
+#include "klu/editor/tests/editor_view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,64 +28,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using editor_view_test::kHeight;
+using editor_view_test::kWidth;
 namespace null_host = kp::ui::null_host;
-
-constexpr int kWidth = 1000, kHeight = 800;
-
-class EditorViewTest : public testing::Test {
- protected:
-  void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoEditorViewTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    theThemeManager.Initialize(1, 0, 100, 0);
-    folder_ = kelvo::test::MakeTempDir("editor_view");
-    top_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                           nullptr, nullptr, nullptr);
-    topWnd_.Attach(top_);
-    MakeView();
-  }
-  void TearDown() override {
-    view_.reset();
-    topWnd_.Detach();
-    DestroyWindow(top_);
-    theThemeManager.Release();
-    KbaDone();
-    fs::remove_all(folder_);
-  }
-
-  void MakeView() {
-    view_ = std::make_unique<CKluEditorView>(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(view_->CreateView(&topWnd_, RECT{0, 0, kWidth, kHeight}, 100));
-  }
-
-  // A picture ImageMagick writes as an 8-bit RGB (colour type 2) or grey (0) PNG, opened in the view.
-  void Open(const std::string& spec, const std::string& size, const std::string& colourType = "2") {
-    const fs::path file = folder_ / ("picture" + std::to_string(++files_) + ".png");
-    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", size, spec, "-depth", "8", "-define",
-                                                           "png:color-type=" + colourType, file.string()})
-                  .exit_code,
-              0);
-    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file.string()).c_str()), S_OK);
-    null_host::PumpMessages();
-  }
-
-  POINT Screen(int x, int y) const {
-    POINT p{x, y};
-    ClientToScreen(view_->GetSafeHwnd(), &p);
-    return p;
-  }
-
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"EditorViewTestTop"};
-  fs::path folder_;
-  HWND top_ = nullptr;
-  CWnd topWnd_;
-  std::unique_ptr<CKluEditorView> view_;
-  int files_ = 0;
-};
+using EditorViewTest = editor_view_test::EditorViewFixture;
 
 TEST_F(EditorViewTest, SettingsHaveDefaultsAndTheClosingToolIsStored) {
   EXPECT_EQ(view_->StartTool(), 1);
