@@ -2,6 +2,7 @@
 #include "klu/editor/editor_commands.h"
 
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tool_option_bars.h"
 #include "platform/ui/afx/afxmsg.h"
@@ -23,6 +24,9 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_ZOOM_COMBO, IDM_EDITOR_ZOOM_COMBO, &V::OnZoomCombo, &V::UpdateWithDocument, CBN_SELENDOK},
     {IDM_EDITOR_UNDO, IDM_EDITOR_UNDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
     {IDM_EDITOR_REDO, IDM_EDITOR_REDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
+    {IDM_EDITOR_TOOLBAR_ONECOLUMN, IDM_EDITOR_TOOLBAR_TWOCOLUMNS, &V::OnToolColumns, &V::UpdateToolColumns, 0},
+    {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
 };
 
 // The 27 tool commands share one row.
@@ -143,4 +147,13 @@ void CKluEditorView::OnUndoCommand(UINT id) {
 
 void CKluEditorView::UpdateUndo(CCmdUI* ui) {
   ui->Enable((ui->m_nID == IDM_EDITOR_UNDO ? document_->UndoReach() : document_->RedoReach()) > 0);
+}
+
+void CKluEditorView::OnToolColumns(UINT id) {
+  if (frame_ != nullptr) frame_->SetToolColumns(id == IDM_EDITOR_TOOLBAR_TWOCOLUMNS ? 1 : 0);
+}
+
+void CKluEditorView::UpdateToolColumns(CCmdUI* ui) {
+  const bool two = frame_ != nullptr && frame_->IsTwoToolColumns();
+  ui->SetRadio((ui->m_nID == IDM_EDITOR_TOOLBAR_TWOCOLUMNS) == two);
 }

@@ -176,13 +176,13 @@ HRESULT CKluEditorView::OpenFile(const wchar_t* path) {
                                                   KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT,
                                               nullptr, nullptr, nullptr);
   if (loaded == 0) return E_FAIL;
-  CloseDocumentSteps();
-  document_->Close();
+  CloseDocument();
   HIMAGE source = loaded;
   CKluImageDocument::ConvertPagesForEditing(&source);
   const HRESULT attached = document_->AttachImage(source);
   if (FAILED(attached)) return attached;
   filePath_ = path;
+  Watch(path);
   ResetTools();
   const float zoom = GetInitialZoom();
   const SIZE size = DocumentSize();
@@ -309,7 +309,10 @@ void CKluEditorView::OnTimer(UINT_PTR id) {
     AutoScrollTick();
     return;
   }
-  if (id == kFileCheckTimer) return;
+  if (id == kFileCheckTimer) {
+    CheckFileChanged();
+    return;
+  }
   if (id != kOutlineTimer || animationSuspend_ != 0 || !AnimateSelectionOption()) return;
   if (!document_->IsOpen() || !IsSelectionNonEmpty(document_->Engine())) return;
   if (tool_ == nullptr || !tool_->UsesSelection()) return;

@@ -17,6 +17,7 @@
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/view_renderer.h"
+#include "klu/shell/files/file_change_monitor.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluEditor;
@@ -30,7 +31,7 @@ enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
 // The activation notice the frame sends the view: wParam 0 suspends, other values resume.
 constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
 
-class CKluEditorView : public CWnd, public IKluDocumentOwner {
+class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor {
  public:
   CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress);
   ~CKluEditorView() override;
@@ -70,6 +71,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner {
   const RECT* DisplayedRect() const { return &displayedRect_; }
   IrViewRenderer& Renderer() { return renderer_; }
   CKluImageDocument& Document() { return *document_; }
+  const CKluImageDocument& Document() const { return *document_; }
   CKluEditorReBar* OptionBar() const { return optionBar_; }
   // Raised while the view itself writes option-bar values, so that their notices are ignored.
   class OptionEcho {
@@ -162,6 +164,23 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner {
   void OnZoomCombo(UINT id);
   void OnUndoCommand(UINT id);
   void UpdateUndo(CCmdUI* ui);
+  void OnToolColumns(UINT id);
+  void UpdateToolColumns(CCmdUI* ui);
+  void OnFileCommand(UINT id);
+  void UpdateFileCommand(CCmdUI* ui);
+
+  // ---- Files ----
+  // In place, or under another name when the file cannot be written; true when written.
+  bool Save();
+  // Through the save dialog; true when written.
+  bool SaveAs();
+  // Deletes the open file (to the trash, or for good) and closes the document.
+  void DeleteFile(bool forGood);
+  void CloseDocument();
+  // The outside-change check of the 1000 ms timer.
+  void CheckFileChanged();
+  void OnFileChanged() override;
+  void OnFileRemoved() override;
 
   // ---- IKluDocumentOwner ----
   SKluDocumentOptions DocumentOptions() override;
@@ -221,6 +240,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner {
   void RepeatDragMove();
   int ZoomedExtent(int extent) const;
 
+  void AfterSave();
   void BuildTools();
   void LoadSettings();
   void SaveSettings();
