@@ -122,15 +122,26 @@ void CKluEditorView::SaveSettings() {
 }
 
 BOOL CKluEditorView::CreateView(CWnd* parent, const RECT& rect, UINT id) {
-  return CreateControlWindow(*this, L"KluEditorView", CS_DBLCLKS,
-                             WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, rect, parent, id);
+  if (!CreateControlWindow(*this, L"KluEditorView", CS_DBLCLKS,
+                           WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, rect, parent, id)) {
+    return FALSE;
+  }
+  AttachRendererSurface();
+  return TRUE;
+}
+
+// The surface keeps device contexts of the window, which the window layer makes anew when the
+// window is placed or sized: the surface is made again for the window as it now stands.
+void CKluEditorView::AttachRendererSurface() {
+  renderer_.Detach();
+  renderer_.Attach(m_hWnd);
+  if (document_->IsOpen()) UpdateGeometry();
 }
 
 LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CWnd::WindowProc(WM_CREATE, wParam, lParam);
   if (result == -1) return -1;
   InstallThemeScrollBars(m_hWnd, 5);
-  renderer_.Attach(m_hWnd);
   if (optionBar_ != nullptr && optionBar_->GetSafeHwnd() != nullptr) {
     OptionEcho echo(*this);
     optionBar_->SetValue(kLayerOpacityControl, 100, CKluEditorReBar::kLayerBar);

@@ -241,6 +241,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   int ZoomedExtent(int extent) const;
 
   void AfterSave();
+  void AttachRendererSurface();
   void BuildTools();
   void LoadSettings();
   void SaveSettings();

@@ -347,6 +347,7 @@ void CKluEditorView::OnMouseWheel(int delta, UINT keys) {
 }
 
 void CKluEditorView::OnSize() {
+  AttachRendererSurface();
   const SIZE size = DocumentSize();
   if (!document_->IsOpen()) {
     ResetScrollBars();

@@ -17,6 +17,8 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_command_ids.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
@@ -343,6 +345,22 @@ TEST_F(EditorViewTest, CircleCursorAtTheViewsZoom) {
   EXPECT_EQ(r.right, 516);
   EXPECT_EQ(r.bottom, 416);
   circle->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, PaintsThePictureFittedOverTheBackground) {
+  Open("gradient:red-blue", "300x200");  // 100 %, from (350, 300)
+  InvalidateRect(view_->GetSafeHwnd(), nullptr, FALSE);
+  UpdateWindow(view_->GetSafeHwnd());
+  const HDC dc = GetDC(view_->GetSafeHwnd());
+  EXPECT_EQ(GetPixel(dc, 350, 300), RGB(255, 0, 0));  // the gradient's top row
+  EXPECT_EQ(GetPixel(dc, 649, 499), RGB(0, 0, 255));  // its bottom row
+  EXPECT_NE(GetPixel(dc, 349, 300), RGB(255, 0, 0));  // the margin
+  EXPECT_EQ(GetPixel(dc, 100, 100), GetPixel(dc, 900, 700));
+  ReleaseDC(view_->GetSafeHwnd(), dc);
 }
 
 }  // namespace
