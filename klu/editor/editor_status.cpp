@@ -6,6 +6,7 @@
 #include "kba/kim_pages.h"
 #include "klu/editor/editor_view.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstatus.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/user.h"
@@ -27,6 +28,10 @@ CString LanguageText(UINT id) {
 
 void CKluEditorView::SetStatusText(int pane, const wchar_t* text) {
   if (statusBar_ == nullptr || statusBar_->GetSafeHwnd() == nullptr) return;
+  if (auto* bar = dynamic_cast<CStatusBar*>(statusBar_)) {
+    bar->SetPaneText(pane + 1, text != nullptr ? text : L"");
+    return;
+  }
   ::SendMessageW(statusBar_->GetSafeHwnd(), SB_SETTEXTW, static_cast<WPARAM>(pane + 1),
                  reinterpret_cast<LPARAM>(text != nullptr ? text : L""));
 }
