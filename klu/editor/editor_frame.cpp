@@ -68,7 +68,8 @@ LRESULT CKluEditor::OnCreate(WPARAM wParam, LPARAM lParam) {
   if (CWnd::WindowProc(WM_CREATE, wParam, lParam) == -1) return -1;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  reBar.Build(client, this, kReBarId, this);
+  // The rebar stands at the top of the frame, shown with it.
+  if (reBar.Build(client, this, kReBarId, this) != 0) reBar.ShowWindow(SW_SHOWNA);
   toolColumn.SetLargeIcons(largeIcons);
   toolColumn.themed = themed;
   toolColumn.Create(this, client);
@@ -100,11 +101,14 @@ void CKluEditor::OnDestroy() {
   reBar.DestroyWindow();
 }
 
-int CKluEditor::ReBarHeight() const {
-  if (reBar.GetSafeHwnd() == nullptr || ::GetParent(reBar.GetSafeHwnd()) != m_hWnd) return 0;
+// The rebar's rows at the frame's width.
+int CKluEditor::ReBarHeight(int width) {
+  const HWND bar = reBar.GetSafeHwnd();
+  if (bar == nullptr || ::GetParent(bar) != m_hWnd) return 0;
   RECT r{};
-  ::GetWindowRect(reBar.GetSafeHwnd(), &r);
-  return r.bottom - r.top;
+  ::GetWindowRect(bar, &r);
+  ::SetWindowPos(bar, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
+  return static_cast<int>(::SendMessageW(bar, RB_GETBARHEIGHT, 0, 0));
 }
 
 void CKluEditor::RecalcLayout() {
@@ -112,7 +116,7 @@ void CKluEditor::RecalcLayout() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   constexpr UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
-  const int top = ReBarHeight();
+  const int top = ReBarHeight(client.right);
   if (top > 0) ::SetWindowPos(reBar.GetSafeHwnd(), nullptr, 0, 0, client.right, top, flags);
   const int bottom = client.bottom - (statusBarShown ? statusBarHeight : 0);
   const bool column = toolColumn.GetSafeHwnd() != nullptr && toolColumnShown;

@@ -84,7 +84,7 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient {
  private:
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
   void OnDestroy();
-  int ReBarHeight() const;
+  int ReBarHeight(int width);
 
   CKluEditorView view;
   CKluEditorReBar reBar;
