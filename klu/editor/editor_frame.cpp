@@ -171,9 +171,10 @@ BOOL CKluEditor::LoadPath(const wchar_t* path, CKluBrowser* /*source*/) {
 
 BOOL CKluEditor::IsBusy() const {
   if (m_bBusy || (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd))) return TRUE;
-  const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
-  return dirtyCounts && IsModified();
+  return NeedsCloseQuestion();
 }
+
+BOOL CKluEditor::NeedsCloseQuestion() const { return view.NeedsCloseQuestion() ? TRUE : FALSE; }
 
 BOOL CKluEditor::IsModified() const {
   return view.Document().IsModified() ? TRUE : FALSE;

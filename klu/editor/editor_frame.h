@@ -49,6 +49,8 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient {
   BOOL IsBusy() const;
   void SetBusy(BOOL busy) { m_bBusy = busy; }
   BOOL IsModified() const;
+  // Whether closing the editor must ask the user first (the view's answer).
+  BOOL NeedsCloseQuestion() const;
   void SetModified(BOOL modified);
 
   // The document's file name; empty for a document without one.

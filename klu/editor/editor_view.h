@@ -177,6 +177,9 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // Deletes the open file (to the trash, or for good) and closes the document.
   void DeleteFile(bool forGood);
   void CloseDocument();
+  // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
+  // unsaved changes while "EditorCloseUseDirtyHack" is on.
+  bool NeedsCloseQuestion() const;
   // The outside-change check of the 1000 ms timer.
   void CheckFileChanged();
   void OnFileChanged() override;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/editor/editor_command_ids.h"
@@ -132,6 +133,12 @@ void CKluEditorView::DeleteFile(bool forGood) {
   document_->SetDocumentModified(false);
   document_->NotifyChanged(0, 0);
   CloseDocument();
+}
+
+bool CKluEditorView::NeedsCloseQuestion() const {
+  if (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd)) return true;
+  const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
+  return dirtyCounts && document_->IsModified();
 }
 
 void CKluEditorView::CloseDocument() {

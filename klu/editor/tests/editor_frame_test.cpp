@@ -147,10 +147,16 @@ TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
   EXPECT_EQ(frame_->GetFileName(), path);
   EXPECT_TRUE(frame_->View().Document().IsOpen());
   EXPECT_TRUE(frame_->IsReusable());
+  EXPECT_FALSE(frame_->NeedsCloseQuestion());
   frame_->SetModified(TRUE);
   EXPECT_FALSE(frame_->IsReusable());
+  EXPECT_TRUE(frame_->NeedsCloseQuestion());
   KbaSaveRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 0, 0);
   EXPECT_TRUE(frame_->IsReusable());
+  EXPECT_FALSE(frame_->NeedsCloseQuestion());
+  EnableWindow(frame_->View().GetSafeHwnd(), FALSE);  // a modal dialog over the view
+  EXPECT_TRUE(frame_->NeedsCloseQuestion());
+  EnableWindow(frame_->View().GetSafeHwnd(), TRUE);
   frame_->SetBusy(TRUE);
   EXPECT_FALSE(frame_->IsReusable());
   frame_->SetBusy(FALSE);
