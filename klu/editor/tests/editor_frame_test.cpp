@@ -73,9 +73,9 @@ class EditorFrameTest : public testing::Test {
   }
 
   // A photo ImageMagick writes as an 8-bit RGB PNG.
-  fs::path Photo(const std::string& name, const std::string& spec = "plasma:fractal") {
+  fs::path Photo(const std::string& name, const std::string& picture = "plasma:fractal") {
     const fs::path file = folder_ / name;
-    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-seed", "7", "-size", "320x240", spec, "-depth", "8",
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-seed", "7", "-size", "320x240", picture, "-depth", "8",
                                                            "-define", "png:color-type=2", file.string()})
                   .exit_code,
               0);

@@ -70,9 +70,9 @@ class EditorViewFixture : public testing::Test {
   }
 
   // A picture ImageMagick writes as an 8-bit RGB (colour type 2) or grey (0) PNG, opened in the view.
-  void Open(const std::string& spec, const std::string& size, const std::string& colourType = "2") {
+  void Open(const std::string& picture, const std::string& size, const std::string& colourType = "2") {
     const fs::path file = folder_ / ("picture" + std::to_string(++files_) + ".png");
-    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", size, spec, "-depth", "8", "-define",
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", size, picture, "-depth", "8", "-define",
                                                            "png:color-type=" + colourType, file.string()})
                   .exit_code,
               0);
