@@ -144,8 +144,7 @@ void CKluNavigationReBar::ApplyBandSize(Band& band) {
 }
 
 void CKluNavigationReBar::RefitToolBarBand(Band& band) {
-  theToolBarLayouts.ApplyTo(&band.bar);
-  band.bar.FitStretchItem();
+  theToolBarLayouts.RefitBar(&band.bar);
   FitBand(band);
 }
 

@@ -1,8 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/editor/editor_frame.h"
 
-#include "kba/kim_formats.h"
+#include <algorithm>
+
+#include "kba/registry.h"
 #include "kba/vector_formats.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/editor/editor_command_ids.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/control_window.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/rebar.h"
+#include "platform/ui/user.h"
 
 namespace {
 
@@ -10,6 +22,18 @@ namespace {
 constexpr UINT kEditorName = 31743;
 // The vector editor's page document in the vector format table.
 constexpr UINT kPageDocumentFormat = 1042;
+constexpr wchar_t kClassName[] = L"KluEditorFrame";
+constexpr UINT kReBarId = 1024;
+constexpr UINT kStatusBarId = 0xE801;
+// Messages the frame hands on to the view.
+constexpr UINT kColourChosen = 0x807D, kPickStarted = 0x807E, kPickEnded = 0x807F, kOptionsChanged = 0x8077;
+constexpr UINT kMoveEnded = 0x808A;
+constexpr UINT kFullScreenChanged = 0x80A4;
+
+BOOL LargeIconsOption() {
+  const CKluCoordinator* options = GetCoordinator();
+  return options != nullptr ? options->GetLargeIcons() : FALSE;
+}
 
 }  // namespace
 
@@ -17,17 +41,206 @@ bool IsVectorDocument(const wchar_t* path) {
   return path != nullptr && *path != L'\0' && KVLGetFormatFileNDAW(path) == kPageDocumentFormat;
 }
 
-CKluEditor::CKluEditor() : CRecordingWindow(kEditorName) {}
+CKluEditor::CKluEditor()
+    : view(&reBar, &toolColumn, &statusBar, &progress), reBar(LargeIconsOption()), largeIcons(LargeIconsOption()) {
+  const CKluCoordinator* options = GetCoordinator();
+  background = ::CreateSolidBrush(options != nullptr ? options->GetEditorBkColor() : RGB(115, 115, 115));
+  statusBarHeight = std::max(theThemeManager.GetStatusFontHeight() + 4, 20);
+  view.SetFrame(this);
+}
+
+CKluEditor::~CKluEditor() {
+  if (m_hWnd != nullptr) DestroyWindow();
+  ::DeleteObject(background);
+}
 
 bool CKluEditor::CanLoad(const wchar_t* path) {
   return path != nullptr && *path != L'\0' && KIMGetFormatFileNDAW(path) != 0;
 }
 
+BOOL CKluEditor::CreateIn(CWnd* parent, UINT id) {
+  if (!RegisterControlClass(kClassName, 0, background)) return FALSE;
+  return CreateEx(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                  parent->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+LRESULT CKluEditor::OnCreate(WPARAM wParam, LPARAM lParam) {
+  if (CWnd::WindowProc(WM_CREATE, wParam, lParam) == -1) return -1;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  // The rebar stands at the top of the frame, shown with it.
+  if (reBar.Build(client, this, kReBarId, this) != 0) reBar.ShowWindow(SW_SHOWNA);
+  toolColumn.SetLargeIcons(largeIcons);
+  toolColumn.themed = themed;
+  toolColumn.Create(this, client);
+  static const UINT kIndicators[] = {0, 0, 0, 0, 0};
+  if (statusBar.Create(this, WS_CHILD, kStatusBarId)) {
+    statusBar.SetIndicators(kIndicators, 5);
+    statusBar.SetPaneInfo(0, 0, SBPS_DISABLED | SBPS_NOBORDERS, 0);
+    statusBar.SetPaneInfo(1, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
+    statusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 160);
+    statusBar.SetPaneInfo(3, 0, SBPS_NORMAL, 225);
+    statusBar.SetPaneInfo(4, 0, SBPS_NORMAL, 290);
+    if (progress.Create(WS_CHILD | PBS_SMOOTH, RECT{}, &statusBar, 0)) {
+      progress.ModifyStyleEx(WS_EX_STATICEDGE, 0);
+      progress.SetRange(0, 100);
+      progress.SetPos(0);
+    }
+  }
+  if (!view.CreateView(this, client, 0)) return -1;
+  view.FillZoomCombo();
+  ShowToolAreas(TRUE);
+  RecalcLayout();
+  return 0;
+}
+
+void CKluEditor::OnDestroy() {
+  view.DestroyWindow();
+  progress.DestroyWindow();
+  statusBar.DestroyWindow();
+  reBar.DestroyWindow();
+}
+
+// The rebar's rows at the frame's width.
+int CKluEditor::ReBarHeight(int width) {
+  const HWND bar = reBar.GetSafeHwnd();
+  if (bar == nullptr || ::GetParent(bar) != m_hWnd) return 0;
+  RECT r{};
+  ::GetWindowRect(bar, &r);
+  ::SetWindowPos(bar, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
+  return static_cast<int>(::SendMessageW(bar, RB_GETBARHEIGHT, 0, 0));
+}
+
+void CKluEditor::RecalcLayout() {
+  if (statusBar.GetSafeHwnd() == nullptr) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  constexpr UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
+  const int top = ReBarHeight(client.right);
+  if (top > 0) ::SetWindowPos(reBar.GetSafeHwnd(), nullptr, 0, 0, client.right, top, flags);
+  const int bottom = client.bottom - (statusBarShown ? statusBarHeight : 0);
+  const bool column = toolColumn.GetSafeHwnd() != nullptr && toolColumnShown;
+  if (column) {
+    ::SetWindowPos(toolColumn.GetSafeHwnd(), nullptr, 0, top, toolColumn.GetWidth(), bottom - top, flags);
+    ::UpdateWindow(toolColumn.GetSafeHwnd());
+  }
+  const int left = column ? toolColumn.GetWidth() : 0;
+  if (view.GetSafeHwnd() != nullptr) {
+    ::SetWindowPos(view.GetSafeHwnd(), nullptr, left, top, client.right - left, bottom - top, flags);
+  }
+  if (!statusBarShown) return;
+  ::SetWindowPos(statusBar.GetSafeHwnd(), nullptr, 0, bottom, client.right, statusBarHeight, flags);
+  RECT inside{};
+  ::GetClientRect(statusBar.GetSafeHwnd(), &inside);
+  if (progress.GetSafeHwnd() != nullptr) {
+    ::SetWindowPos(progress.GetSafeHwnd(), nullptr, 4, 2, 200, inside.bottom - 4, flags);
+  }
+}
+
+void CKluEditor::ShowToolAreas(BOOL show) {
+  toolColumnShown = statusBarShown = show ? 1 : 0;
+  if (statusBar.GetSafeHwnd() != nullptr) ::ShowWindow(statusBar.GetSafeHwnd(), show ? SW_SHOWNA : SW_HIDE);
+  if (toolColumn.GetSafeHwnd() == nullptr) return;
+  ::ShowWindow(toolColumn.GetSafeHwnd(), show ? SW_SHOWNA : SW_HIDE);
+  if (show) ::RedrawWindow(toolColumn.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CKluEditor::SetToolColumns(int two) {
+  toolColumn.SetColumns(two);
+  RecalcLayout();
+}
+
+void CKluEditor::RefreshToolBar(int bar, int argument1, int argument2) {
+  reBar.OnToolBarsChanged(bar, argument1, argument2);
+  if (argument1) {
+    toolColumn.SetLargeIcons(argument2);
+    RecalcLayout();
+  } else {
+    toolColumn.Refresh();
+  }
+}
+
+void CKluEditor::ShowToolBar(int bar, BOOL show) { reBar.ShowBand(bar, show); }
+
 BOOL CKluEditor::LoadPath(const wchar_t* path, CKluBrowser* /*source*/) {
-  Record(path);
+  recorded_.emplace_back(path != nullptr ? path : L"");
   m_strFileName = path != nullptr ? path : L"";
-  m_bModified = FALSE;
-  return TRUE;
+  if (path == nullptr || *path == L'\0') return FALSE;
+  return SUCCEEDED(view.OpenFile(path)) ? TRUE : FALSE;
+}
+
+BOOL CKluEditor::IsBusy() const {
+  if (m_bBusy || (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd))) return TRUE;
+  return NeedsCloseQuestion();
+}
+
+BOOL CKluEditor::NeedsCloseQuestion() const { return view.NeedsCloseQuestion() ? TRUE : FALSE; }
+
+BOOL CKluEditor::IsModified() const {
+  return view.Document().IsModified() ? TRUE : FALSE;
+}
+
+void CKluEditor::SetModified(BOOL modified) { view.Document().SetDocumentModified(modified != FALSE); }
+
+void CKluEditor::SetFileName(const wchar_t* path) {
+  m_strFileName = path != nullptr ? path : L"";
+  view.SetFilePath(path);
+}
+
+void CKluEditor::TakeDevelopedImage(UINT saveFormat, const wchar_t* sourcePath) {
+  SetSaveFormat(saveFormat);
+  SetFileName(sourcePath);
+  SetModified(TRUE);
+}
+
+BOOL CKluEditor::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (view.GetSafeHwnd() != nullptr && view.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CKluEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND viewWindow = view.GetSafeHwnd();
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate(wParam, lParam);
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_SIZE:
+      if (LOWORD(lParam) == 0 && HIWORD(lParam) == 0) return 0;
+      CWnd::WindowProc(message, wParam, lParam);
+      RecalcLayout();
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (viewWindow != nullptr) return ::SendMessageW(viewWindow, message, wParam, lParam);
+      break;
+    case WM_SETFOCUS:
+      if (viewWindow != nullptr) ::SetFocus(viewWindow);
+      return 0;
+    case kColourChosen:
+    case kPickStarted:
+    case kPickEnded:
+    case kOptionsChanged:
+    case kMoveEnded:
+      if (viewWindow != nullptr) ::SendMessageW(viewWindow, message, wParam, lParam);
+      return 0;
+    case kFullScreenChanged:
+      ShowToolAreas(!(wParam != 0 && lParam == 2));
+      return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header != nullptr && header->idFrom == kReBarId && header->code == RBN_HEIGHTCHANGE) {
+        RecalcLayout();
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 CKluVectorEditor::CKluVectorEditor() : CRecordingWindow(kEditorName) {}

@@ -1,11 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor and vector editor module windows as the shell needs them until the editors are
-// built: each records the paths it is asked to load and keeps the document facts the shell asks
-// about (its file name, whether it is modified or busy, the format it saves in).
+// The editor's module window: one per editor tab. It makes and places the editor's windows
+// (the view, the rebar with the tools' option bars, the tool column and the status bar with
+// its progress bar), hands its commands and keys to the view first, and offers the shell what
+// it asks of an editor (loading a path, the busy test, the document's file name, the hand-over
+// of a developed image, the stored tool bars). The vector editor's window still only records
+// the paths it is given.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "kba/kim_formats.h"
+#include "klu/controls/themed/theme_progress_ctrl.h"
+#include "klu/controls/themed/theme_status_bar.h"
+#include "klu/editor/editor_view.h"
+#include "klu/editor/tool_bar_host.h"
+#include "klu/editor/tool_option_bars.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/recording_window.h"
 
 class CKluBrowser;
@@ -16,36 +27,82 @@ constexpr UINT kDevelopedImageSaveFormat = 150;
 // Whether the path names a page document of the vector editor.
 bool IsVectorDocument(const wchar_t* path);
 
-class CKluEditor : public CRecordingWindow {
+class CKluEditor : public CWnd, public CToolBarLayoutsClient {
  public:
   CKluEditor();
+  ~CKluEditor() override;
 
   // Whether the editor loads files of the path's type.
   static bool CanLoad(const wchar_t* path);
 
+  // A visible child of the parent with the id, with all its windows; FALSE when it cannot be made.
+  BOOL CreateIn(CWnd* parent, UINT id);
   // Loads the path in place of the document shown, as asked by the browser `source` (or none);
-  // nonzero on success.
+  // nonzero when the file was opened. The path becomes the tab's file name in any case.
   BOOL LoadPath(const wchar_t* path, CKluBrowser* source = nullptr);
+  // The paths the editor was asked to load, in order.
+  const std::vector<std::wstring>& Recorded() const { return recorded_; }
 
-  // Idle and without unsaved changes: the document may be replaced by another.
-  BOOL IsReusable() const { return !m_bBusy && !m_bModified; }
-  // Busy with an operation on its document.
-  BOOL IsBusy() const { return m_bBusy; }
+  // Idle and, when "EditorCloseUseDirtyHack" is on, without unsaved changes.
+  BOOL IsReusable() const { return !IsBusy(); }
+  // Disabled, running an operation, or holding unsaved changes that count.
+  BOOL IsBusy() const;
   void SetBusy(BOOL busy) { m_bBusy = busy; }
-  BOOL IsModified() const { return m_bModified; }
-  void SetModified(BOOL modified) { m_bModified = modified; }
+  BOOL IsModified() const;
+  // Whether closing the editor must ask the user first (the view's answer).
+  BOOL NeedsCloseQuestion() const;
+  void SetModified(BOOL modified);
 
   // The document's file name; empty for a document without one.
   const std::wstring& GetFileName() const { return m_strFileName; }
-  // Names the document's file (null or empty: none); the next and previous file follow it.
-  void SetFileName(const wchar_t* path) { m_strFileName = path != nullptr ? path : L""; }
+  // Names the document's file (null or empty: none).
+  void SetFileName(const wchar_t* path);
   UINT GetSaveFormat() const { return m_nSaveFormat; }
   void SetSaveFormat(UINT format) { m_nSaveFormat = format; }
+  // A developed image hand-over: the save format, the source's path as the document's file
+  // name, and the document marked modified.
+  void TakeDevelopedImage(UINT saveFormat, const wchar_t* sourcePath);
+
+  // One (0) or two (1) tool columns, then the layout.
+  void SetToolColumns(int two);
+  BOOL IsTwoToolColumns() const { return toolColumn.IsTwoColumns(); }
+  void ShowToolAreas(BOOL show);
+  void RecalcLayout();
+
+  // Stored tool bars 3, 4, 5 and 12.
+  void RefreshToolBar(int bar, int argument1, int argument2) override;
+  void ShowToolBar(int bar, BOOL show) override;
+
+  CKluEditorView& View() { return view; }
+  CKluEditorReBar& ReBar() { return reBar; }
+  CToolBarHost& ToolColumn() { return toolColumn; }
+  CThemeStatusBar& StatusBar() { return statusBar; }
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
+  void OnDestroy();
+  int ReBarHeight(int width);
+
+  CKluEditorView view;
+  CKluEditorReBar reBar;
+  CToolBarHost toolColumn;
+  int toolColumnShown = 1;
+  CThemeStatusBar statusBar;
+  int statusBarShown = 1;
+  int statusBarHeight = 20;
+  CThemeProgressCtrl progress;
+  BOOL largeIcons = FALSE;
+  HBRUSH background = nullptr;
+  int themed = 1;
+
+  std::vector<std::wstring> recorded_;
   std::wstring m_strFileName;
   BOOL m_bBusy = FALSE;
-  BOOL m_bModified = FALSE;
   UINT m_nSaveFormat = 0;
 };
 

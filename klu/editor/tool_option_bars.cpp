@@ -459,9 +459,7 @@ void CKluEditorReBar::FitBandWidth(UINT bandId) {
 }
 
 void CKluEditorReBar::RelayoutBand(UINT bandId) {
-  CExtToolBarCtrl* bar = BarOfBand(bandId);
-  theToolBarLayouts.ApplyTo(bar);
-  bar->FitStretchItem();
+  theToolBarLayouts.RefitBar(BarOfBand(bandId));
   FitBandWidth(bandId);
 }
 

@@ -482,6 +482,7 @@ class CKluCoordinator {
   BOOL GetEditorSaveAsPreferRegPath() const { return bEditorSaveAsPreferRegPath; }
   void SetEditorSaveAsPreferRegPath(BOOL value) { bEditorSaveAsPreferRegPath = value; }
   BOOL GetEditorContextMenu() const { return bEditorContextMenu; }
+  BOOL GetEditorMouseWheel() const { return bEditorMouseWheel; }
   void SetEditorContextMenu(BOOL value) { bEditorContextMenu = value; }
   int GetEditorCropDarkenAlpha() const { return nEditorCropDarkenAlpha; }
   void SetEditorCropDarkenAlpha(int value) { nEditorCropDarkenAlpha = std::clamp(value, 0, 255); }

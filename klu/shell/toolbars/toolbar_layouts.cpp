@@ -291,3 +291,8 @@ CString CToolBarLayouts::GetBarName(int bar) const {
 void CToolBarLayouts::ApplyTo(CExtToolBarCtrl* toolBar) const {
   if (toolBar && IsBar(toolBar->nLayoutIndex)) toolBar->LoadLayout(layouts[toolBar->nLayoutIndex].items);
 }
+
+void CToolBarLayouts::RefitBar(CExtToolBarCtrl* toolBar) const {
+  ApplyTo(toolBar);
+  toolBar->FitStretchItem();
+}

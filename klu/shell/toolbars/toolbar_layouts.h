@@ -48,6 +48,8 @@ class CToolBarLayouts {
   const SExtToolBarEntry* GetAvailableCommands(int bar) const;
   CString GetBarName(int bar) const;
   void ApplyTo(CExtToolBarCtrl* toolBar) const;
+  // The stored layout applied again, with the stretch item fitted to the bar.
+  void RefitBar(CExtToolBarCtrl* toolBar) const;
   // Every window that may show the bar rebuilds it: the module tab set, then each registered
   // browser, editor and viewer window.
   void Refresh(int bar, int argument1, int argument2) const;

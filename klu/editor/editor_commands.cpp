@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/editor/editor_commands.h"
+
+#include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/editor/editor_view.h"
+#include "klu/editor/tool_option_bars.h"
+#include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+using V = CKluEditorView;
+
+constexpr SEditorCommand kCommands[] = {
+    {IDM_EDITOR_TOGGLE_ZOOMCROP, IDM_EDITOR_TOGGLE_ZOOMCROP, &V::OnToggleZoomCrop, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_ZOOM_FIT, IDM_EDITOR_ZOOM_FIT, &V::OnZoomCommand, &V::UpdateZoomFit, 0},
+    {IDM_EDITOR_ZOOM_FIT_SMALLER, IDM_EDITOR_ZOOM_FIT_SMALLER, &V::OnZoomCommand, &V::UpdateZoomFit, 0},
+    {IDM_EDITOR_ZOOM_IN, IDM_EDITOR_ZOOM_IN, &V::OnZoomCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_ZOOM_OUT, IDM_EDITOR_ZOOM_OUT, &V::OnZoomCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_ZOOM_100, IDM_EDITOR_ZOOM_100, &V::OnZoomCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_ZOOM_LOCK, IDM_EDITOR_ZOOM_LOCK, &V::OnZoomCommand, &V::UpdateZoomLock, 0},
+    {IDM_EDITOR_ZOOM_COMBO, IDM_EDITOR_ZOOM_COMBO, &V::OnZoomCombo, &V::UpdateWithDocument, CBN_SELENDOK},
+    {IDM_EDITOR_UNDO, IDM_EDITOR_UNDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
+    {IDM_EDITOR_REDO, IDM_EDITOR_REDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
+    {IDM_EDITOR_TOOLBAR_ONECOLUMN, IDM_EDITOR_TOOLBAR_TWOCOLUMNS, &V::OnToolColumns, &V::UpdateToolColumns, 0},
+    {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+};
+
+// The 27 tool commands share one row.
+constexpr SEditorCommand kToolRow{0, 0, &V::OnToolCommand, &V::UpdateToolCommand, 0};
+
+}  // namespace
+
+const SEditorCommand* FindEditorCommand(UINT id, int code) {
+  if (CKluEditorView::ToolOfCommand(id) != 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kToolRow;
+  for (const SEditorCommand& row : kCommands) {
+    if (id >= row.first && id <= row.last && (code == row.notification || code == CN_UPDATE_COMMAND_UI)) return &row;
+  }
+  return nullptr;
+}
+
+BOOL CKluEditorView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  const SEditorCommand* row = FindEditorCommand(nID, nCode);
+  if (row == nullptr) return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  if (nCode == CN_UPDATE_COMMAND_UI) {
+    if (row->rule == nullptr) return FALSE;
+    (this->*row->rule)(static_cast<CCmdUI*>(pExtra));
+    return TRUE;
+  }
+  if (pHandlerInfo != nullptr) return TRUE;
+  (this->*row->handler)(nID);
+  return TRUE;
+}
+
+int CKluEditorView::QueryCommandState(UINT id) {
+  if (id == 0 || id == 0xFFFF) return 0;
+  CKluBogusCmdUI probe;
+  probe.m_nID = id;
+  if (OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr) && probe.m_bEnableChanged) return probe.enabled;
+  AFX_CMDHANDLERINFO info{};
+  return OnCmdMsg(id, CN_COMMAND, nullptr, &info) ? 1 : 0;
+}
+
+int CKluEditorView::QueryCommandCheck(UINT id) {
+  CKluBogusCmdUI probe;
+  probe.m_nID = id;
+  OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.checked;
+}
+
+int CKluEditorView::ToolOfCommand(UINT id) {
+  for (int tool = 1; tool <= kToolCount; ++tool) {
+    if (kToolCommands[tool] == id) return tool;
+  }
+  return 0;
+}
+
+void CKluEditorView::OnToolCommand(UINT id) { SelectTool(ToolOfCommand(id), kSelectNormal); }
+
+void CKluEditorView::UpdateToolCommand(CCmdUI* ui) {
+  const int tool = ToolOfCommand(ui->m_nID);
+  ui->Enable(ToolAllowedForDocument(tool));
+  ui->SetCheck(tool == toolId_ ? 1 : 0);
+}
+
+void CKluEditorView::OnToggleZoomCrop(UINT) { SelectTool(toolId_ == kToolZoom ? kToolCrop : kToolZoom, kSelectNormal); }
+
+void CKluEditorView::UpdateWithDocument(CCmdUI* ui) { ui->Enable(document_->IsOpen()); }
+
+void CKluEditorView::OnZoomCommand(UINT id) {
+  if (!document_->IsOpen()) return;
+  switch (id) {
+    case IDM_EDITOR_ZOOM_FIT:
+      ZoomFit();
+      break;
+    case IDM_EDITOR_ZOOM_FIT_SMALLER:
+      ZoomFitSmaller();
+      break;
+    case IDM_EDITOR_ZOOM_IN:
+      ZoomIn(nullptr);
+      break;
+    case IDM_EDITOR_ZOOM_OUT:
+      ZoomOut(nullptr);
+      break;
+    case IDM_EDITOR_ZOOM_100:
+      SetZoom(DocumentSize(), 1.0f, nullptr);
+      break;
+    case IDM_EDITOR_ZOOM_LOCK:
+      zoomLock_ = !zoomLock_;
+      break;
+    default:
+      break;
+  }
+}
+
+void CKluEditorView::UpdateZoomFit(CCmdUI* ui) {
+  const int mode = ui->m_nID == IDM_EDITOR_ZOOM_FIT ? kZoomFit : kZoomFitSmaller;
+  ui->Enable(document_->IsOpen());
+  ui->SetCheck(std::fabs(selectedZoom_) < 0.001f && zoomMode_ == mode ? 1 : 0);
+}
+
+void CKluEditorView::UpdateZoomLock(CCmdUI* ui) {
+  ui->Enable(document_->IsOpen());
+  ui->SetCheck(zoomLock_ ? 1 : 0);
+}
+
+void CKluEditorView::OnZoomCombo(UINT) {
+  if (!document_->IsOpen() || optionBar_ == nullptr) return;
+  const int item = optionBar_->GetZoomCombo().GetCurSel();
+  if (item == 0) {
+    ZoomFit();
+  } else if (item == 1) {
+    ZoomFitSmaller();
+  } else if (item >= 2 && item < 2 + kZoomStepCount) {
+    SetZoom(DocumentSize(), kZoomSteps[item - 2], nullptr);
+  }
+  ::SetFocus(m_hWnd);
+}
+
+void CKluEditorView::OnUndoCommand(UINT id) {
+  if (id == IDM_EDITOR_UNDO && document_->UndoReach() > 0) document_->UndoSteps(1);
+  if (id == IDM_EDITOR_REDO && document_->RedoReach() > 0) document_->RedoSteps(1);
+}
+
+void CKluEditorView::UpdateUndo(CCmdUI* ui) {
+  ui->Enable((ui->m_nID == IDM_EDITOR_UNDO ? document_->UndoReach() : document_->RedoReach()) > 0);
+}
+
+void CKluEditorView::OnToolColumns(UINT id) {
+  if (frame_ != nullptr) frame_->SetToolColumns(id == IDM_EDITOR_TOOLBAR_TWOCOLUMNS ? 1 : 0);
+}
+
+void CKluEditorView::UpdateToolColumns(CCmdUI* ui) {
+  const bool two = frame_ != nullptr && frame_->IsTwoToolColumns();
+  ui->SetRadio((ui->m_nID == IDM_EDITOR_TOOLBAR_TWOCOLUMNS) == two);
+}

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The view's status panes and caption: the image's size, depth and page, the pixel under the
+// pointer, the document's name and title, and the tool check after a document change.
+#include <cmath>
+
+#include "kba/kim_pages.h"
+#include "klu/editor/editor_view.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstatus.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/statusbar.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr UINT kPageWord = 30392;
+constexpr UINT kOutsideImage = 30398;
+constexpr UINT kUntitled = 30417;
+constexpr UINT kApplicationTitle = 31743;
+
+CString LanguageText(UINT id) {
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  return text;
+}
+
+}  // namespace
+
+void CKluEditorView::SetStatusText(int pane, const wchar_t* text) {
+  if (statusBar_ == nullptr || statusBar_->GetSafeHwnd() == nullptr) return;
+  if (auto* bar = dynamic_cast<CStatusBar*>(statusBar_)) {
+    bar->SetPaneText(pane + 1, text != nullptr ? text : L"");
+    return;
+  }
+  ::SendMessageW(statusBar_->GetSafeHwnd(), SB_SETTEXTW, static_cast<WPARAM>(pane + 1),
+                 reinterpret_cast<LPARAM>(text != nullptr ? text : L""));
+}
+
+void CKluEditorView::ShowImageInfo() {
+  if (document_->IsOpen()) ShowImageInfo(DocumentSize(), nullptr);
+}
+
+void CKluEditorView::ShowImageInfo(SIZE size, const POINT* position) {
+  if (!document_->IsOpen()) {
+    SetStatusText(1, L"");
+    return;
+  }
+  TIEImageBufferType type{};
+  int hasAlpha = 0;
+  document_->GetType(type, hasAlpha);
+  const int bits = TIEBytesPerChannel(type) * TIEChannels(type) * 8;
+  const int pages = KimGetPageCount(document_->SourceImage());
+  CString text;
+  if (pages > 1) {
+    text.Format(L"%i x %i x %i (", size.cx, size.cy, bits);
+    CString page;
+    page.Format(L": %i/%i)", document_->PageNumber(), pages);
+    text += LanguageText(kPageWord) + page;
+  } else {
+    text.Format(L"%i x %i x %i", size.cx, size.cy, bits);
+  }
+  SetStatusText(1, text);
+  if (position == nullptr) return;
+  const RECT image = GetImageRectInclusive(size, nullptr);
+  const int x = static_cast<int>(std::floor(static_cast<float>(position->x - image.left) * static_cast<float>(size.cx) /
+                                            static_cast<float>(image.right - image.left + 1)));
+  const int y = static_cast<int>(std::floor(static_cast<float>(position->y - image.top) * static_cast<float>(size.cy) /
+                                            static_cast<float>(image.bottom - image.top + 1)));
+  if (x < 0 || y < 0 || x > size.cx - 1 || y > size.cy - 1) {
+    SetStatusText(2, LanguageText(kOutsideImage));
+    return;
+  }
+  BYTE pixel[4] = {0, 0, 0, 0};
+  STIEImageDataBufferEx buffer;
+  buffer.nWidth = 1;
+  buffer.nHeight = 1;
+  buffer.eType = static_cast<TIEImageBufferType>(hasAlpha ? 0x804 : 0x803);
+  buffer.nStride = hasAlpha ? 4 : 3;
+  buffer.pData = pixel;
+  buffer.rcROI = RECT{0, 0, 0, 0};
+  buffer.ptPosition = POINT{x, y};
+  if (FAILED(document_->CopyBlendedTo(&buffer, 1))) return;
+  CString info;
+  if (hasAlpha) {
+    info.Format(L"X:%i Y:%i   RGBA: %i, %i, %i, %i", x, y, pixel[2], pixel[1], pixel[0], pixel[3]);
+  } else {
+    info.Format(L"X:%i Y:%i   RGB: %i, %i, %i", x, y, pixel[2], pixel[1], pixel[0]);
+  }
+  SetStatusText(2, info);
+}
+
+void CKluEditorView::UpdateTitle() {
+  std::wstring name = document_->IsOpen() ? std::wstring(LanguageText(kUntitled).GetString()) : std::wstring();
+  if (!filePath_.empty()) {
+    const size_t slash = filePath_.find_last_of(L'/');
+    name = slash == std::wstring::npos ? filePath_ : filePath_.substr(slash + 1);
+  }
+  SetStatusText(0, name.c_str());
+  documentTitle_ = name;
+  if (!name.empty()) documentTitle_ += L" - ";
+  documentTitle_ += LanguageText(kApplicationTitle).GetString();
+  if (statusBar_ != nullptr && statusBar_->GetSafeHwnd() != nullptr) ::UpdateWindow(statusBar_->GetSafeHwnd());
+}
+
+void CKluEditorView::UpdateCapabilities() {
+  if (toolId_ != 0 && !ToolAllowedForDocument(toolId_)) SelectTool(kToolZoom, kSelectNormal);
+}

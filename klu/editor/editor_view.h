@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The raster editor's view: the window that shows the image document zoomed and scrolled,
+// owns the 27 tools and hands them the mouse, the keyboard and the pen, animates the selection
+// outline and scrolls while a tool drags near its edge. Its settings (the tool to start with,
+// the red-eye mode, whether filter dialogs open modal, the histogram) are read when it is made
+// and written when it goes.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "klu/editor/editor_tools.h"
+#include "klu/editor/editor_zoom.h"
+#include "klu/editor/image_document.h"
+#include "klu/editor/selection_outline.h"
+#include "klu/editor/view_renderer.h"
+#include "klu/shell/files/file_change_monitor.h"
+#include "platform/ui/afx/afxwnd.h"
+
+class CKluEditor;
+class CKluEditorReBar;
+class CWintabContext;
+
+// The view's timers.
+enum : UINT_PTR { kOutlineTimer = 1, kFileCheckTimer = 2, kToolTimer = 3 };
+// The ways of switching tools.
+enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
+// The activation notice the frame sends the view: wParam 0 suspends, other values resume.
+constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
+
+class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor {
+ public:
+  CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress);
+  ~CKluEditorView() override;
+
+  // A child window of the parent with scroll bars.
+  BOOL CreateView(CWnd* parent, const RECT& rect, UINT id);
+  void SetFrame(CKluEditor* frame) { frame_ = frame; }
+  CKluEditor* Frame() const { return frame_; }
+
+  // ---- Tools ----
+  CKluEditorTool* GetToolById(int id) const;
+  int SelectTool(int id, int mode);
+  bool ToolAllowedForDocument(int id);
+  int GetCurrentToolId() const { return toolId_; }
+  CKluEditorTool* CurrentTool() const { return tool_; }
+  int RememberedToolId() const { return rememberedId_; }
+  const std::vector<CKluEditorTool*>& Tools() const { return toolList_; }
+  int StartTool() const { return startTool_; }
+  void HoldCapture() { ++captureHold_; }
+  void ReleaseCaptureHold();
+  void StartToolTimer();
+  void StopToolTimer();
+  void NotifyToolsDocumentChanged(int kinds, int sizeChanged) override;
+  void ResetTools();
+  void ShutdownTools();
+  // Colour picking for a dialog or a tool.
+  void SetColorPicking(bool on, bool averaging);
+  bool IsPickingColor() const { return picking_; }
+  bool IsPickAveraging() const { return pickAveraging_; }
+  void SendPickedColor(COLORREF colour, int x, int y);
+  // The last picked colour and its document point, kept for the dialog that asked.
+  COLORREF LastPickedColor() const { return lastPicked_; }
+  POINT LastPickedPoint() const { return lastPickedPoint_; }
+
+  // ---- What the tools use ----
+  const SKluViewMapping& ViewMapping() const { return mapping_; }
+  const RECT* DisplayedRect() const { return &displayedRect_; }
+  IrViewRenderer& Renderer() { return renderer_; }
+  CKluImageDocument& Document() { return *document_; }
+  const CKluImageDocument& Document() const { return *document_; }
+  CKluEditorReBar* OptionBar() const { return optionBar_; }
+  // Raised while the view itself writes option-bar values, so that their notices are ignored.
+  class OptionEcho {
+   public:
+    explicit OptionEcho(CKluEditorView& view) : view_(view) { ++view_.optionEcho_; }
+    ~OptionEcho() { --view_.optionEcho_; }
+    OptionEcho(const OptionEcho&) = delete;
+    OptionEcho& operator=(const OptionEcho&) = delete;
+
+   private:
+    CKluEditorView& view_;
+  };
+  bool IsOptionEcho() const { return optionEcho_ > 0; }
+
+  // ---- Zoom and scrolling ----
+  int GetFitZoom(SIZE image, float* zoom, const RECT* client) const;
+  int GetDocumentFitZoom(float* zoom, const RECT* client) const;
+  RECT GetImageRect(SIZE image, const RECT* client);
+  RECT GetImageRectInclusive(SIZE image, const RECT* client);
+  void UpdateScrollBars(SIZE image, int internal);
+  void ResetScrollBars();
+  float GetInitialZoom();
+  void FillZoomCombo();
+  void SetZoom(SIZE image, float factor, const POINT* anchor);
+  void ZoomIn(const POINT* anchor);
+  void ZoomOut(const POINT* anchor);
+  void ZoomToRect(const RECT& rect);
+  void ZoomFit();
+  void ZoomFitSmaller();
+  void ShowZoom(SIZE image, float factor, int mode);
+  void ScrollBy(int dx, int dy);
+  void AutoScrollTick();
+  // The zoom factor, or the fit factor while a fit mode is chosen.
+  float EffectiveZoom() const;
+  float ZoomFactor() const { return zoom_; }
+  float SelectedZoom() const { return selectedZoom_; }
+  int ZoomMode() const { return zoomMode_; }
+  POINT ScrollOffsets() const { return POINT{offsetX_, offsetY_}; }
+  bool HasHorizontalBar() const { return hBarShown_; }
+  bool HasVerticalBar() const { return vBarShown_; }
+  bool IsZoomLocked() const { return zoomLock_; }
+  SIZE DocumentSize() const;
+
+  // ---- The selection outline and its animation ----
+  void HideSelectionOutline(int flag);
+  void ShowSelectionOutline(int flag);
+  void SuspendOutlineAnimation();
+  void ResumeOutlineAnimation();
+  int OutlineHideCount() const { return outlineHide_; }
+  bool IsOutlineAnimationRunning() const { return animationSuspend_ == 0; }
+  const IrOutlineMask& OutlineMask() const { return outlineMask_; }
+  void RebuildSelectionOutline();
+
+  // ---- Documents ----
+  // Loads the file with all its pages and shows page 1 fitted; S_OK, or the failure.
+  HRESULT OpenFile(const wchar_t* path);
+  const std::wstring& FilePath() const { return filePath_; }
+  // The steps of closing the document: remembers the tool, deselects it and resets the tools.
+  void CloseDocumentSteps();
+  bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
+  bool IsHistogramVisible() const { return histogramVisible_; }
+
+  // ---- Status bar and caption ----
+  // Pane 2 (size, depth, page) and, with a position, pane 3 (the pixel under it).
+  void ShowImageInfo(SIZE size, const POINT* position);
+  void SetStatusText(int pane, const wchar_t* text);
+  const std::wstring& DocumentTitle() const { return documentTitle_; }
+
+  // ---- The pen ----
+  // The pressure a tool gets with the left button down (-1 without a tablet value) or up (1).
+  float PenPressure(bool leftDown) const;
+
+  BOOL PreTranslateMessage(MSG* message) override;
+
+  // ---- Commands ----
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // Whether the command is enabled: its rule's answer, else whether it has a handler.
+  int QueryCommandState(UINT id);
+  // The check its rule sets (0, 1), or -1 when it sets none.
+  int QueryCommandCheck(UINT id);
+  // The tool a command selects, 0 for another command.
+  static int ToolOfCommand(UINT id);
+  void OnToolCommand(UINT id);
+  void UpdateToolCommand(CCmdUI* ui);
+  void OnToggleZoomCrop(UINT id);
+  void UpdateWithDocument(CCmdUI* ui);
+  void OnZoomCommand(UINT id);
+  void UpdateZoomFit(CCmdUI* ui);
+  void UpdateZoomLock(CCmdUI* ui);
+  void OnZoomCombo(UINT id);
+  void OnUndoCommand(UINT id);
+  void UpdateUndo(CCmdUI* ui);
+  void OnToolColumns(UINT id);
+  void UpdateToolColumns(CCmdUI* ui);
+  void OnFileCommand(UINT id);
+  void UpdateFileCommand(CCmdUI* ui);
+
+  // ---- Files ----
+  // In place, or under another name when the file cannot be written; true when written.
+  bool Save();
+  // Through the save dialog; true when written.
+  bool SaveAs();
+  // Deletes the open file (to the trash, or for good) and closes the document.
+  void DeleteFile(bool forGood);
+  void CloseDocument();
+  // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
+  // unsaved changes while "EditorCloseUseDirtyHack" is on.
+  bool NeedsCloseQuestion() const;
+  // The outside-change check of the 1000 ms timer.
+  void CheckFileChanged();
+  void OnFileChanged() override;
+  void OnFileRemoved() override;
+
+  // ---- IKluDocumentOwner ----
+  SKluDocumentOptions DocumentOptions() override;
+  void ShowImageInfo() override;
+  void UpdateTitle() override;
+  void UpdateCapabilities() override;
+  void ZoomToFit() override { ZoomFit(); }
+  bool IsToolAvailable(int toolId) override;
+  int CurrentToolId() override { return toolId_; }
+  void SelectTool(int toolId) override { SelectTool(toolId, kSelectNormal); }
+  void WriteToolGeometry(SKluToolState&) override {}
+  void RestoreToolGeometry(const SKluToolState&) override {}
+  void SyncLayerOptions() override {}
+  void RefreshFilterDialogMask() override {}
+  void OnEngineCallback(ETIECallbackReason reason, void* data) override;
+  HWND DocumentWindow() override { return m_hWnd; }
+  void ShowMessage(unsigned textId) override;
+  void SetFilePath(const wchar_t* path) override { filePath_ = path != nullptr ? path : L""; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  class IroSelection;
+  class IroFocusPoint;
+
+  // Window events.
+  LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
+  void OnDestroy();
+  void OnPaint();
+  void OnTimer(UINT_PTR id);
+  void OnSize();
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  bool OnSetCursor(UINT hitTest);
+  void OnMouseMove(UINT flags, POINT point);
+  void OnMouseLeave();
+  void OnMouseWheel(int delta, UINT keys);
+  void OnScroll(int bar, int code);
+  void OnLButtonDown(UINT flags, POINT point, int doubleClick);
+  void OnLButtonUp(UINT flags, POINT point);
+  void OnRButtonDown(UINT flags, POINT point, int doubleClick);
+  void OnRButtonUp(UINT flags, POINT point);
+  void OnMButtonDown(UINT flags, POINT point, int doubleClick);
+  void OnMButtonUp(UINT flags, POINT point);
+  void OnActivateNotice(WPARAM wParam);
+  void DeliverPendingReleases();
+  void CarryOutDeferredRestore();
+  void EndTemporaryPan();
+  void ShowContextMenu(POINT client);
+  bool CommandUnderMouse(POINT client, UINT flags);
+  void PostScroll(UINT message, int code);
+
+  // Zoom helpers.
+  RECT ClientRect() const;
+  void UpdateGeometry();
+  void RepeatDragMove();
+  int ZoomedExtent(int extent) const;
+
+  void AfterSave();
+  void AttachRendererSurface();
+  void BuildTools();
+  void LoadSettings();
+  void SaveSettings();
+
+  CKluEditorReBar* optionBar_;
+  CWnd* toolBarHost_;
+  CWnd* statusBar_;
+  CWnd* progress_;
+  CKluEditor* frame_ = nullptr;
+
+  // The tools, made once with the view, in the order of construction.
+  CKluEditorTool_Zoom zoomTool_;
+  CKluEditorTool_Pan panTool_;
+  CKluEditorTool_Crop cropTool_;
+  CKluEditorTool_Rotate rotateTool_;
+  CKluEditorTool_Colinearity colinearityTool_;
+  CKluEditorTool_Perspective perspectiveTool_;
+  CKluEditorTool_RER rerTool_;
+  CKluEditorTool_Clone cloneTool_;
+  CKluEditorTool_Healing healingTool_;
+  CKluEditorTool_Smooth smoothTool_;
+  CKluEditorTool_SelectionLasso lassoTool_;
+  CKluEditorTool_SelectionWand wandTool_;
+  CKluEditorTool_SelectionRect rectTool_;
+  CKluEditorTool_SelectionEllipse ellipseTool_;
+  CKluEditorTool_SelectionLassoPolygonal polygonalTool_;
+  CKluEditorTool_SelectionLassoPolygonal magneticTool_;
+  CKluEditorTool_SolidBrush solidBrushTool_;
+  CKluEditorTool_SelectionBrush selectionBrushTool_;
+  CKluEditorTool_Fill fillTool_;
+  CKluEditorTool_Eraser eraserTool_;
+  CKluEditorTool_PasteLayerImage pasteImageTool_;
+  CKluEditorTool_PasteLayerText_Text pasteTextTool_;
+  CKluEditorTool_PasteLayerText_Symbol pasteSymbolTool_;
+  CKluEditorTool_GradualFilter gradualFilterTool_;
+  CKluEditorTool_EffectBrush effectBrushTool_;
+  CKluEditorTool_MorphingMesh meshTool_;
+  CKluEditorTool_Droste drosteTool_;
+  std::array<CKluEditorTool*, 28> toolsById_{};
+  std::vector<CKluEditorTool*> toolList_;
+
+  int toolId_ = 0;
+  CKluEditorTool* tool_ = nullptr;
+  int startTool_ = 1;
+  int rememberedId_ = 0;
+  CKluEditorTool* remembered_ = nullptr;
+  int temporaryPan_ = 0;
+  bool spaceSwitch_ = false;
+  bool deferredRestore_ = false;
+
+  std::wstring filePath_;
+  std::wstring documentTitle_;
+  std::unique_ptr<CKluImageDocument> document_;
+  IrViewRenderer renderer_;
+  IrOutlineMask outlineMask_{};
+  IroSelection* selectionOverlay_ = nullptr;
+  IroFocusPoint* focusOverlay_ = nullptr;
+
+  // Zoom state.
+  int zoomMode_ = kZoomFit;
+  float zoom_ = 0.0f;
+  float selectedZoom_ = 0.0f;
+  int offsetX_ = -1, offsetY_ = -1;
+  bool hBarShown_ = false, vBarShown_ = false;
+  bool updatingBars_ = false;
+  bool zoomLock_ = false;
+  bool userChangedView_ = false;
+  bool userScrolled_ = false;
+  bool pendingX_ = false, pendingY_ = false;
+  int pendingScrollX_ = 0, pendingScrollY_ = 0;
+  SKluViewMapping mapping_;
+  RECT displayedRect_{};
+
+  // Mouse and pen.
+  bool leftDown_ = false, rightDown_ = false, middleDown_ = false;
+  UINT lastFlags_ = 0;
+  int captureHold_ = 0;
+  bool tracking_ = false;
+  float pressure_ = 1.0f;
+  bool pressureArrived_ = false;
+  std::unique_ptr<CWintabContext> tablet_;
+  bool picking_ = false, pickAveraging_ = false;
+  COLORREF lastPicked_ = CLR_INVALID;
+  POINT lastPickedPoint_{};
+  HCURSOR pickCursor_ = nullptr;
+
+  // Outline and timers.
+  int outlineHide_ = 0;
+  int animationSuspend_ = 1;
+  bool animationTick_ = false;
+  bool toolTimer_ = false;
+
+  int optionEcho_ = 0;
+  bool modalFilterDialogs_ = false;
+  bool histogramVisible_ = false;
+};

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The view's file commands: save in place or under another name, delete the file (to the
+// trash, or for good), and the question when another program rewrote the open file.
+#include <filesystem>
+#include <system_error>
+
+#include "kba/registry.h"
+#include "kbadlgs/open_save_dialogs.h"
+#include "klu/browser/fileops/run_file_operation.h"
+#include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/editor/editor_view.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr UINT kChangedOutside = 30350;
+constexpr UINT kChangedOutsideModified = 30351;
+constexpr UINT kUntitled = 30417;
+constexpr UINT kSaveDialogFlags = 0x408;
+constexpr UINT kSaveDialogFlagsNoPath = 0x488;
+constexpr int kDeleteToTrash = 2;
+constexpr int kDeleteForGood = 4;
+
+// Set while the outside-change check runs (its question may start another tick).
+bool fileCheckRunning = false;
+
+namespace fs = std::filesystem;
+
+bool IsExistingFile(const std::wstring& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_regular_file(fs::path(kp::WideToUtf8(path)), error);
+}
+
+bool IsWritableOrMissing(const std::wstring& path) {
+  std::error_code error;
+  const fs::path file(kp::WideToUtf8(path));
+  if (!fs::exists(file, error)) return true;
+  return (fs::status(file, error).permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
+}  // namespace
+
+void CKluEditorView::CheckFileChanged() {
+  if (fileCheckRunning) return;
+  fileCheckRunning = true;
+  Check();
+  fileCheckRunning = false;
+}
+
+void CKluEditorView::OnFileChanged() {
+  const UINT question = document_->IsModified() ? kChangedOutsideModified : kChangedOutside;
+  if (AppMessageBoxId(m_hWnd, question, MB_YESNO | MB_ICONQUESTION, -1) != IDYES) {
+    Clear();
+    return;
+  }
+  document_->SetDocumentModified(false);
+  document_->NotifyChanged(0, 0);
+  const std::wstring path = filePath_;
+  OpenFile(path.c_str());
+}
+
+void CKluEditorView::OnFileRemoved() {}
+
+void CKluEditorView::OnFileCommand(UINT id) {
+  if (!document_->IsOpen()) return;
+  switch (id) {
+    case IDM_EDITOR_SAVE:
+      Save();
+      break;
+    case IDM_EDITOR_SAVEAS:
+      SaveAs();
+      break;
+    case IDM_GLOBAL_DELETEFILE:
+    case IDM_GLOBAL_DELETEFILE_NRC:
+      DeleteFile(id == IDM_GLOBAL_DELETEFILE_NRC || ::GetKeyState(VK_SHIFT) < 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void CKluEditorView::UpdateFileCommand(CCmdUI* ui) {
+  const bool open = document_->IsOpen();
+  const bool deletion = ui->m_nID == IDM_GLOBAL_DELETEFILE || ui->m_nID == IDM_GLOBAL_DELETEFILE_NRC;
+  ui->Enable(open && (!deletion || IsExistingFile(filePath_)));
+}
+
+bool CKluEditorView::Save() {
+  if (filePath_.empty() || !IsWritableOrMissing(filePath_)) return SaveAs();
+  fileCheckRunning = true;
+  const int written = document_->SaveToFile(filePath_.c_str(), 1);
+  fileCheckRunning = false;
+  if (written) AfterSave();
+  return written != 0;
+}
+
+bool CKluEditorView::SaveAs() {
+  wchar_t buffer[MAX_PATH] = {};
+  if (!filePath_.empty()) {
+    filePath_.copy(buffer, MAX_PATH - 1);
+  } else {
+    CString untitled;
+    untitled.LoadStringW(AfxGetResourceHandle(), kUntitled);
+    wcsncpy(buffer, untitled.GetString(), MAX_PATH - 1);
+  }
+  const UINT flags = filePath_.empty() ? kSaveDialogFlagsNoPath : kSaveDialogFlags;
+  if (OsdDoSaveDialogW(flags, L"OpenSaveDlgs\\EditorSave", m_hWnd, nullptr, buffer, MAX_PATH) != IDOK) return false;
+  fileCheckRunning = true;
+  const int written = document_->SaveToFile(buffer, 0);
+  fileCheckRunning = false;
+  if (written) AfterSave();
+  return written != 0;
+}
+
+void CKluEditorView::AfterSave() {
+  Watch(filePath_.c_str());
+  UpdateTitle();
+}
+
+void CKluEditorView::DeleteFile(bool forGood) {
+  if (!IsExistingFile(filePath_)) return;
+  std::wstring files = filePath_;
+  files.push_back(L'\0');
+  if (!RunFileOperation(m_hWnd, nullptr, files.c_str(), forGood ? kDeleteForGood : kDeleteToTrash, FALSE, FALSE)) {
+    return;
+  }
+  document_->SetDocumentModified(false);
+  document_->NotifyChanged(0, 0);
+  CloseDocument();
+}
+
+bool CKluEditorView::NeedsCloseQuestion() const {
+  if (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd)) return true;
+  const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
+  return dirtyCounts && document_->IsModified();
+}
+
+void CKluEditorView::CloseDocument() {
+  CloseDocumentSteps();
+  document_->Close();
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  filePath_.clear();
+  Clear();
+  UpdateTitle();
+}

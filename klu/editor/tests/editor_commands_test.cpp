@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor view's command table on real documents: each command id in each state of the
+// view (no document, a grey picture, a small colour picture, after an edit, after its undo, in
+// a fit mode and at an explicit factor) with whether it is enabled and checked; commands
+// through WM_COMMAND; the status panes with the size, depth and page and the pixel under the
+// pointer; the caption.
+#include "klu/editor/editor_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klu/editor/editor_command_ids.h"
+#include "klu/editor/tests/editor_view_fixture.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+using EditorCommandsTest = editor_view_test::EditorViewFixture;
+
+// Enabled and checked (-1: the rule sets no check) of a command in a state.
+struct Row {
+  UINT id;
+  int enabled, checked;
+};
+
+void ExpectRows(CKluEditorView& view, const char* state, const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    EXPECT_EQ(view.QueryCommandState(row.id), row.enabled) << state << " " << row.id;
+    EXPECT_EQ(view.QueryCommandCheck(row.id), row.checked) << state << " " << row.id;
+  }
+}
+
+constexpr UINT kZoomTool = 10339, kPanTool = 10330, kCropTool = 10449, kRedEyeTool = 10459, kMeshTool = 10454,
+               kRectTool = 10331;
+// A command whose behaviour is not built stays disabled in every state.
+constexpr UINT kVariations = 10344;
+
+TEST_F(EditorCommandsTest, StatesOfTheCommands) {
+  ExpectRows(*view_, "no document",
+             {{kZoomTool, 0, 0},
+              {kCropTool, 0, 0},
+              {IDM_EDITOR_ZOOM_FIT, 0, 1},  // the fit mode holds, disabled
+              {IDM_EDITOR_ZOOM_IN, 0, -1},
+              {IDM_EDITOR_ZOOM_LOCK, 0, 0},
+              {IDM_EDITOR_TOGGLE_ZOOMCROP, 0, -1},
+              {IDM_EDITOR_UNDO, 0, -1},
+              {IDM_EDITOR_REDO, 0, -1},
+              {kVariations, 0, -1},
+              {0, 0, -1},
+              {0xFFFF, 0, -1}});
+  Open("xc:gray50", "150x120", "0");
+  ExpectRows(*view_, "grey",
+             {{kZoomTool, 1, 1},
+              {kPanTool, 1, 0},
+              {kRedEyeTool, 0, 0},
+              {kMeshTool, 1, 0},
+              {IDM_EDITOR_ZOOM_FIT, 1, 1},
+              {IDM_EDITOR_ZOOM_FIT_SMALLER, 1, 0},
+              {IDM_EDITOR_ZOOM_IN, 1, -1},
+              {IDM_EDITOR_ZOOM_100, 1, -1},
+              {IDM_EDITOR_ZOOM_COMBO, 1, -1},
+              {IDM_EDITOR_UNDO, 0, -1},
+              {kVariations, 0, -1}});
+  Open("xc:#336699", "90x120");
+  ExpectRows(*view_, "small colour", {{kRedEyeTool, 1, 0}, {kMeshTool, 0, 0}});
+  EXPECT_EQ(view_->IsToolAvailable(21), false);
+
+  // A command through the window: the crop tool, then back by the zoom/crop toggle.
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, kCropTool, 0);
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+  ExpectRows(*view_, "crop", {{kCropTool, 1, 1}, {kZoomTool, 1, 0}});
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_TOGGLE_ZOOMCROP, 0);
+  EXPECT_EQ(view_->GetCurrentToolId(), 1);
+
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_IN, 0);
+  ExpectRows(*view_, "zoomed", {{IDM_EDITOR_ZOOM_FIT, 1, 0}, {IDM_EDITOR_ZOOM_FIT_SMALLER, 1, 0}});
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_FIT_SMALLER, 0);
+  ExpectRows(*view_, "fit smaller", {{IDM_EDITOR_ZOOM_FIT, 1, 0}, {IDM_EDITOR_ZOOM_FIT_SMALLER, 1, 1}});
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_LOCK, 0);
+  ExpectRows(*view_, "locked", {{IDM_EDITOR_ZOOM_LOCK, 1, 1}});
+
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(view_->Document().BeginEdit(&edit, KluChange_Selection), S_OK);
+  ASSERT_EQ(view_->Document().SelectAll(edit), S_OK);
+  ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Select all"), S_OK);
+  ExpectRows(*view_, "edited", {{IDM_EDITOR_UNDO, 1, -1}, {IDM_EDITOR_REDO, 0, -1}});
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_UNDO, 0);
+  ExpectRows(*view_, "undone", {{IDM_EDITOR_UNDO, 0, -1}, {IDM_EDITOR_REDO, 1, -1}});
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_REDO, 0);
+  ExpectRows(*view_, "redone", {{IDM_EDITOR_UNDO, 1, -1}, {IDM_EDITOR_REDO, 0, -1}});
+
+  // A rectangle selection tool shows the outline; after the tool changes to one that cannot
+  // be used on the document, the zoom tool takes over.
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, kRectTool, 0);
+  EXPECT_EQ(view_->GetCurrentToolId(), 12);
+}
+
+CString Text(UINT id) {
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  return text;
+}
+
+TEST_F(EditorCommandsTest, StatusPanesAndCaption) {
+  Open("xc:gray50", "640x480", "0");
+  EXPECT_EQ(Pane(2), L"640 x 480 x 8");
+  const std::wstring name = Pane(1);
+  EXPECT_EQ(name.substr(0, 7), L"picture");
+  EXPECT_EQ(view_->DocumentTitle(), name + L" - " + std::wstring(Text(31743).GetString()));
+
+  // Pure red at 100 %: the image lies from (180, 160).
+  Open("xc:red", "640x480");
+  null_host::MoveMouse(Screen(190, 170));
+  EXPECT_EQ(Pane(3), L"X:10 Y:10   RGB: 255, 0, 0");
+  null_host::MoveMouse(Screen(20, 20));
+  ASSERT_FALSE(Text(30398).IsEmpty());
+  EXPECT_EQ(Pane(3), std::wstring(Text(30398).GetString()));
+}
+
+TEST_F(EditorCommandsTest, PageOfAManyPagedPictureInThePane) {
+  const std::string file = (folder_ / "pages.tif").string();
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red", "xc:green", "xc:blue", "-depth",
+                                                         "8", "-type", "TrueColor", file})
+                .exit_code,
+            0);
+  ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file).c_str()), S_OK);
+  ASSERT_EQ(view_->Document().OpenPage(2), S_OK);
+  view_->ShowImageInfo(view_->DocumentSize(), nullptr);
+  EXPECT_EQ(Pane(2), L"64 x 48 x 24 (" + std::wstring(Text(30392).GetString()) + L": 2/3)");
+}
+
+}  // namespace

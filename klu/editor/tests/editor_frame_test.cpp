@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor's module window on the headless host: the layout of its rebar, tool column, view
+// and status bar, one or two tool columns through the view's commands (stored in the
+// registry), full screen without tool areas, a real photo loaded through the shell's call, the
+// busy test with "EditorCloseUseDirtyHack", the developed-image hand-over, Save in place
+// checked against ImageMagick, the question when another program rewrites the open file, and
+// deleting the file to the trash (read back with trash-list).
+#include "klu/editor/editor_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/editor/editor_command_ids.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+class EditorFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoEditorFrameTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    CCommandTable::Initialize();
+    theToolBarLayouts.Init();
+    theThemeManager.Initialize(3, 0, 100, 0);
+    folder_ = kelvo::test::MakeTempDir("editor_frame");
+    top_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 1200, 900, nullptr,
+                           nullptr, nullptr, nullptr);
+    topWnd_.Attach(top_);
+    MakeFrame();
+  }
+  void TearDown() override {
+    frame_.reset();
+    topWnd_.Detach();
+    DestroyWindow(top_);
+    theThemeManager.Release();
+    CCommandTable::Shutdown(false);
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    KbaDone();
+    fs::remove_all(folder_);
+  }
+
+  void MakeFrame() {
+    frame_ = std::make_unique<CKluEditor>();
+    ASSERT_TRUE(frame_->CreateIn(&topWnd_, 0));
+    SetWindowPos(frame_->GetSafeHwnd(), nullptr, 0, 0, 1200, 900, SWP_NOZORDER);
+    null_host::PumpMessages();
+  }
+
+  // A photo ImageMagick writes as an 8-bit RGB PNG.
+  fs::path Photo(const std::string& name, const std::string& picture = "plasma:fractal") {
+    const fs::path file = folder_ / name;
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-seed", "7", "-size", "320x240", picture, "-depth", "8",
+                                                           "-define", "png:color-type=2", file.string()})
+                  .exit_code,
+              0);
+    return file;
+  }
+
+  RECT Place(HWND child) const {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, frame_->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  HMODULE module_ = nullptr;
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"EditorFrameTestTop"};
+  fs::path folder_;
+  HWND top_ = nullptr;
+  CWnd topWnd_;
+  std::unique_ptr<CKluEditor> frame_;
+};
+
+TEST_F(EditorFrameTest, LaysOutItsWindowsAndTakesTwoToolColumns) {
+  CKluEditor& f = *frame_;
+  const RECT column = Place(f.ToolColumn().GetSafeHwnd());
+  const RECT view = Place(f.View().GetSafeHwnd());
+  const RECT status = Place(f.StatusBar().GetSafeHwnd());
+  const RECT rebar = Place(f.ReBar().GetSafeHwnd());
+  const int button = f.ToolColumn().GetButtonSize();
+  EXPECT_EQ(column.right - column.left, button + 4);
+  EXPECT_EQ(view.left, column.right);
+  EXPECT_EQ(view.top, rebar.bottom);
+  EXPECT_EQ(column.top, rebar.bottom);
+  EXPECT_EQ(view.bottom, status.top);
+  EXPECT_EQ(status.bottom, 900);
+  EXPECT_EQ(view.right, 1200);
+
+  EXPECT_EQ(f.View().QueryCommandCheck(IDM_EDITOR_TOOLBAR_ONECOLUMN), 1);
+  SendMessageW(f.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_TOOLBAR_TWOCOLUMNS, 0);
+  EXPECT_TRUE(f.IsTwoToolColumns());
+  EXPECT_EQ(f.View().QueryCommandCheck(IDM_EDITOR_TOOLBAR_TWOCOLUMNS), 1);
+  EXPECT_EQ(f.View().QueryCommandCheck(IDM_EDITOR_TOOLBAR_ONECOLUMN), 0);
+  EXPECT_EQ(Place(f.ToolColumn().GetSafeHwnd()).right, 2 * button + 4);
+  EXPECT_EQ(Place(f.View().GetSafeHwnd()).left, 2 * button + 4);
+  EXPECT_EQ(KbaLoadRegIntW(L"Rebars11\\EditorRebar", L"EditorToolsTwoColumns", 0, 0, 0, 0), 1);
+
+  // A minimised size moves nothing.
+  SendMessageW(f.GetSafeHwnd(), WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_EQ(Place(f.View().GetSafeHwnd()).left, 2 * button + 4);
+  // Full screen of mode 2: no tool areas after the next layout.
+  SendMessageW(f.GetSafeHwnd(), 0x80A4, 1, 2);
+  f.RecalcLayout();
+  EXPECT_FALSE(IsWindowVisible(f.StatusBar().GetSafeHwnd()));
+  EXPECT_EQ(Place(f.View().GetSafeHwnd()).left, 0);
+  EXPECT_EQ(Place(f.View().GetSafeHwnd()).bottom, 900);
+  SendMessageW(f.GetSafeHwnd(), 0x80A4, 1, 1);
+  EXPECT_TRUE(IsWindowVisible(f.StatusBar().GetSafeHwnd()));
+
+  // The next editor starts with two columns.
+  frame_.reset();
+  MakeFrame();
+  EXPECT_TRUE(frame_->IsTwoToolColumns());
+}
+
+TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
+  const fs::path photo = Photo("photo.png");
+  const std::wstring path = kp::Utf8ToWide(photo.string());
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  EXPECT_EQ(frame_->GetFileName(), path);
+  EXPECT_TRUE(frame_->View().Document().IsOpen());
+  EXPECT_TRUE(frame_->IsReusable());
+  EXPECT_FALSE(frame_->NeedsCloseQuestion());
+  frame_->SetModified(TRUE);
+  EXPECT_FALSE(frame_->IsReusable());
+  EXPECT_TRUE(frame_->NeedsCloseQuestion());
+  KbaSaveRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 0, 0);
+  EXPECT_TRUE(frame_->IsReusable());
+  EXPECT_FALSE(frame_->NeedsCloseQuestion());
+  EnableWindow(frame_->View().GetSafeHwnd(), FALSE);  // a modal dialog over the view
+  EXPECT_TRUE(frame_->NeedsCloseQuestion());
+  EnableWindow(frame_->View().GetSafeHwnd(), TRUE);
+  frame_->SetBusy(TRUE);
+  EXPECT_FALSE(frame_->IsReusable());
+  frame_->SetBusy(FALSE);
+
+  EXPECT_FALSE(frame_->LoadPath((path + L".missing").c_str()));
+
+  frame_->SetModified(FALSE);
+  frame_->TakeDevelopedImage(kDevelopedImageSaveFormat, L"/photos/raw.nef");
+  EXPECT_EQ(frame_->GetFileName(), L"/photos/raw.nef");
+  EXPECT_EQ(frame_->View().FilePath(), L"/photos/raw.nef");
+  EXPECT_TRUE(frame_->IsModified());
+  EXPECT_EQ(frame_->GetSaveFormat(), kDevelopedImageSaveFormat);
+}
+
+TEST_F(EditorFrameTest, SavesInPlaceAndAsksWhenAnotherProgramRewritesTheFile) {
+  const fs::path photo = Photo("photo.png");
+  const fs::path original = folder_ / "original.png";
+  fs::copy_file(photo, original);
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  CKluEditorView& view = frame_->View();
+  view.Document().SetDocumentModified(true);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
+  EXPECT_FALSE(view.Document().IsModified());
+  const auto compared = kelvo::test::RunProgram(
+      "/usr/bin/compare", {"-metric", "AE", photo.string(), original.string(), (folder_ / "diff.png").string()});
+  EXPECT_EQ(compared.exit_code, 0) << compared.err;
+
+  // Another program rewrites the file: the next check of the 1000 ms timer asks.
+  null_host::AdvanceClock(1000);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:red", photo.string()}).exit_code, 0);
+  std::wstring asked;
+  null_host::WhenIdle([&asked] {
+    const HWND box = GetActiveWindow();
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t line[512]{};
+      GetWindowTextW(child, line, 512);
+      if (std::wstring(line).find(L"changed") != std::wstring::npos) asked = line;
+    }
+    SendDlgItemMessageW(box, IDNO, BM_CLICK, 0, 0);
+  });
+  null_host::AdvanceClock(1000);
+  CString expected;
+  expected.LoadStringW(AfxGetResourceHandle(), 30350);
+  ASSERT_FALSE(expected.IsEmpty());
+  EXPECT_EQ(asked, std::wstring(expected.GetString()));
+  EXPECT_TRUE(view.Document().IsOpen());  // answered No: the picture stays as it was
+}
+
+TEST_F(EditorFrameTest, DeletesTheFileToTheTrash) {
+  const fs::path photo = Photo("doomed.png");
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  EXPECT_EQ(frame_->View().QueryCommandState(IDM_GLOBAL_DELETEFILE), 1);
+  constexpr int kDeleteButton = 20778;  // the delete dialog's confirmation
+  bool asked = false;
+  null_host::WhenIdle([&asked] {
+    const HWND dialog = GetActiveWindow();
+    asked = GetDlgItem(dialog, kDeleteButton) != nullptr;
+    SendDlgItemMessageW(dialog, kDeleteButton, BM_CLICK, 0, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_DELETEFILE, 0);
+  null_host::PumpMessages();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_FALSE(frame_->View().Document().IsOpen());
+  const auto listed = kelvo::test::RunProgram("/usr/bin/trash-list", {});
+  EXPECT_NE(listed.out.find(" " + photo.string() + "\n"), std::string::npos) << listed.out << listed.err;
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor view on the headless host in a top window of a logging class, with the pictures
+// ImageMagick writes opened in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/editor/editor_view.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/statusbar.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace editor_view_test {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+constexpr int kWidth = 1000, kHeight = 800;
+
+class EditorViewFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoEditorViewTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(1, 0, 100, 0);
+    folder_ = kelvo::test::MakeTempDir("editor_view");
+    top_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                           nullptr, nullptr, nullptr);
+    topWnd_.Attach(top_);
+    const HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD, 0, 0, 0, 0, top_, nullptr, nullptr,
+                                        nullptr);
+    const int parts[] = {100, 200, 300, 400};
+    SendMessageW(status, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
+    statusWnd_.Attach(status);
+    MakeView();
+  }
+  void TearDown() override {
+    view_.reset();
+    statusWnd_.Detach();
+    topWnd_.Detach();
+    DestroyWindow(top_);
+    theThemeManager.Release();
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    KbaDone();
+    fs::remove_all(folder_);
+  }
+
+  void MakeView() {
+    view_ = std::make_unique<CKluEditorView>(nullptr, nullptr, &statusWnd_, nullptr);
+    ASSERT_TRUE(view_->CreateView(&topWnd_, RECT{0, 0, kWidth, kHeight}, 100));
+  }
+
+  // A picture ImageMagick writes as an 8-bit RGB (colour type 2) or grey (0) PNG, opened in the view.
+  void Open(const std::string& picture, const std::string& size, const std::string& colourType = "2") {
+    const fs::path file = folder_ / ("picture" + std::to_string(++files_) + ".png");
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", size, picture, "-depth", "8", "-define",
+                                                           "png:color-type=" + colourType, file.string()})
+                  .exit_code,
+              0);
+    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file.string()).c_str()), S_OK);
+    null_host::PumpMessages();
+  }
+
+  // The text of a status pane.
+  std::wstring Pane(int pane) const {
+    wchar_t text[256] = {};
+    SendMessageW(statusWnd_.GetSafeHwnd(), SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
+  POINT Screen(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(view_->GetSafeHwnd(), &p);
+    return p;
+  }
+
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"EditorViewTestTop"};
+  fs::path folder_;
+  HWND top_ = nullptr;
+  HMODULE module_ = nullptr;
+  CWnd topWnd_;
+  CWnd statusWnd_;
+  std::unique_ptr<CKluEditorView> view_;
+  int files_ = 0;
+};
+
+}  // namespace editor_view_test

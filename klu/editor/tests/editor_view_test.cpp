@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor view on the headless host with real documents (pictures ImageMagick writes):
+// its settings, tool switching with its refusals, the temporary Pan of the middle button and
+// of Space, the right button's routing, colour picking, the zoom steps and scrolling with
+// their scroll bars, the arrow keys and the wheel, the 75 ms and 100 ms timers on the virtual
+// clock, the release delivered when the main window is deactivated, and the circle cursor's
+// geometry at the view's zoom.
+#include "klu/editor/editor_view.h"
+#include "klu/editor/tests/editor_view_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/editor/editor_command_ids.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using editor_view_test::kHeight;
+using editor_view_test::kWidth;
+namespace null_host = kp::ui::null_host;
+using EditorViewTest = editor_view_test::EditorViewFixture;
+
+TEST_F(EditorViewTest, SettingsHaveDefaultsAndTheClosingToolIsStored) {
+  EXPECT_EQ(view_->StartTool(), 1);
+  EXPECT_FALSE(view_->IsModalFilterDialogs());
+  EXPECT_FALSE(view_->IsHistogramVisible());
+  EXPECT_EQ(view_->Tools().size(), 27u);
+  Open("xc:#336699", "300x200");
+  EXPECT_EQ(view_->GetCurrentToolId(), 1);
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  view_.reset();
+  EXPECT_EQ(KbaLoadRegInt("Rebars\\EditorRebar", "EditorTool", 0, 0, 0, 0), 3);
+  EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor", L"RERMode", 0, 0, 0, 0), 1);
+  MakeView();
+  EXPECT_EQ(view_->StartTool(), 3);
+  Open("xc:#336699", "300x200");
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+}
+
+TEST_F(EditorViewTest, ToolSwitchingRules) {
+  EXPECT_EQ(view_->SelectTool(3, kSelectNormal), 0);  // no document
+  Open("xc:gray50", "150x120", "0");
+  EXPECT_FALSE(view_->ToolAllowedForDocument(6));  // red eyes need colour
+  EXPECT_TRUE(view_->ToolAllowedForDocument(21));
+  Open("xc:#336699", "90x120");
+  EXPECT_TRUE(view_->ToolAllowedForDocument(6));
+  EXPECT_FALSE(view_->ToolAllowedForDocument(21));  // the mesh needs 100 × 100
+  EXPECT_EQ(view_->SelectTool(21, kSelectNormal), 0);
+  EXPECT_EQ(view_->SelectTool(28, kSelectNormal), 0);
+  EXPECT_EQ(view_->SelectTool(1, kSelectNormal), 0);  // already current
+
+  // From a tool that shows the outline to one that does not, and back.
+  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+  EXPECT_EQ(view_->OutlineHideCount(), 0);
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  EXPECT_EQ(view_->OutlineHideCount(), 1);
+
+  ASSERT_EQ(view_->SelectTool(2, kSelectTemporary), 1);
+  EXPECT_EQ(view_->RememberedToolId(), 3);
+  EXPECT_EQ(view_->SelectTool(5, kSelectNormal), 0);     // not while a tool is set aside
+  EXPECT_EQ(view_->SelectTool(1, kSelectTemporary), 0);  // no nesting
+  EXPECT_EQ(view_->SelectTool(4, kSelectReturn), 0);     // a return names no tool
+  ASSERT_EQ(view_->SelectTool(0, kSelectReturn), 1);
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+  EXPECT_EQ(view_->RememberedToolId(), 0);
+  EXPECT_EQ(view_->OutlineHideCount(), 1);
+  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+  EXPECT_EQ(view_->OutlineHideCount(), 0);
+}
+
+TEST_F(EditorViewTest, MiddleButtonPansAndReturnsAtTheLastRelease) {
+  Open("xc:#336699", "300x200");
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  const POINT at = Screen(500, 400);
+  null_host::MouseDown(at, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(view_->GetCurrentToolId(), 2);
+  EXPECT_TRUE(view_->CurrentTool()->IsMiddlePressed());
+  null_host::MouseUp(at, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+
+  null_host::MouseDown(at, kp::ui::MouseButton::kMiddle);
+  null_host::MouseDown(at, kp::ui::MouseButton::kLeft);
+  null_host::MouseUp(at, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(view_->GetCurrentToolId(), 2);  // the left button still holds the pan
+  null_host::MouseUp(at, kp::ui::MouseButton::kLeft);
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+  EXPECT_EQ(view_->RememberedToolId(), 0);
+}
+
+TEST_F(EditorViewTest, SpacePansWhileHeldAndCtrlSpaceZooms) {
+  Open("xc:#336699", "300x200");
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  SetFocus(view_->GetSafeHwnd());
+  null_host::KeyDown(VK_SPACE);
+  EXPECT_EQ(view_->GetCurrentToolId(), 2);
+  null_host::KeyDown(VK_SPACE);  // the key repeats
+  EXPECT_EQ(view_->RememberedToolId(), 3);
+  null_host::KeyUp(VK_SPACE);
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+
+  null_host::KeyDown(VK_CONTROL);
+  null_host::KeyDown(VK_SPACE);
+  EXPECT_EQ(view_->GetCurrentToolId(), 1);
+  null_host::KeyUp(VK_SPACE);
+  null_host::KeyUp(VK_CONTROL);
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+
+  ASSERT_EQ(view_->SelectTool(2, kSelectNormal), 1);
+  null_host::KeyDown(VK_SPACE);  // Pan is current: no switch
+  EXPECT_EQ(view_->RememberedToolId(), 0);
+  null_host::KeyUp(VK_SPACE);
+
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  const POINT at = Screen(500, 400);
+  null_host::MouseDown(at);
+  null_host::KeyDown(VK_SPACE);  // a drag is on: no switch
+  EXPECT_EQ(view_->GetCurrentToolId(), 3);
+  null_host::KeyUp(VK_SPACE);
+  null_host::MouseUp(at);
+}
+
+TEST_F(EditorViewTest, RightButtonReachesOnlyTheZoomToolWithoutCtrl) {
+  Open("xc:#336699", "300x200");
+  const POINT at = Screen(500, 400);
+  null_host::MouseDown(at, kp::ui::MouseButton::kRight);
+  EXPECT_TRUE(view_->CurrentTool()->IsRightPressed());
+  null_host::MouseUp(at, kp::ui::MouseButton::kRight);
+  EXPECT_FALSE(view_->CurrentTool()->IsRightPressed());
+
+  null_host::KeyDown(VK_CONTROL);
+  null_host::MouseDown(at, kp::ui::MouseButton::kRight);
+  EXPECT_FALSE(view_->CurrentTool()->IsRightPressed());
+  null_host::MouseUp(at, kp::ui::MouseButton::kRight);
+  null_host::KeyUp(VK_CONTROL);
+
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  null_host::MouseDown(at, kp::ui::MouseButton::kRight);
+  EXPECT_FALSE(view_->CurrentTool()->IsRightPressed());
+  null_host::MouseUp(at, kp::ui::MouseButton::kRight);
+}
+
+TEST_F(EditorViewTest, ColourPickingSwallowsTheClick) {
+  Open("xc:#336699", "300x200");  // shown at 100 % from (350, 300)
+  view_->SetColorPicking(true, true);
+  null_host::MouseDown(Screen(360, 320));
+  EXPECT_FALSE(view_->CurrentTool()->IsLeftPressed());
+  EXPECT_NE(GetCapture(), view_->GetSafeHwnd());
+  null_host::MouseUp(Screen(360, 320));
+  EXPECT_NE(view_->LastPickedColor(), CLR_INVALID);
+  EXPECT_EQ(view_->LastPickedPoint().x, 10);
+  EXPECT_EQ(view_->LastPickedPoint().y, 20);
+  null_host::Click(Screen(20, 20));  // off the image
+  EXPECT_EQ(view_->LastPickedPoint().x, 0);
+  EXPECT_EQ(view_->LastPickedPoint().y, 0);
+  view_->SetColorPicking(false, false);
+  null_host::MouseDown(Screen(360, 320));
+  EXPECT_TRUE(view_->CurrentTool()->IsLeftPressed());
+  null_host::MouseUp(Screen(360, 320));
+}
+
+TEST_F(EditorViewTest, ZoomsInStepsAndScrolls) {
+  Open("xc:#336699", "300x200");
+  EXPECT_EQ(view_->ZoomMode(), kZoomFit);
+  EXPECT_FLOAT_EQ(view_->EffectiveZoom(), 1.0f);
+  EXPECT_FALSE(view_->HasHorizontalBar());
+  EXPECT_FALSE(view_->HasVerticalBar());
+  EXPECT_EQ(view_->ViewMapping().left, 350);
+  EXPECT_EQ(view_->ViewMapping().bottom, 499);
+
+  view_->ZoomIn(nullptr);
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 2.0f);
+  EXPECT_EQ(view_->ZoomMode(), kZoomManual);
+  EXPECT_EQ(view_->ViewMapping().left, 200);
+  view_->ZoomIn(nullptr);
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 4.0f);
+  EXPECT_TRUE(view_->HasHorizontalBar());
+  EXPECT_TRUE(view_->HasVerticalBar());
+  const POINT start = view_->ScrollOffsets();
+  view_->ScrollBy(15, 0);
+  EXPECT_EQ(view_->ScrollOffsets().x, start.x + 15);
+  view_->ScrollBy(-100000, 100000);
+  EXPECT_EQ(view_->ScrollOffsets().x, 0);
+  RECT client{};
+  GetClientRect(view_->GetSafeHwnd(), &client);
+  EXPECT_EQ(view_->ScrollOffsets().y, 800 - client.bottom);
+  EXPECT_EQ(view_->ViewMapping().left, 0);
+
+  view_->ZoomOut(nullptr);
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 2.0f);
+  EXPECT_FALSE(view_->HasHorizontalBar());
+  // A dragged rectangle that the window shows at 4 × snaps to the step below.
+  view_->ZoomFit();
+  view_->ZoomToRect(RECT{350, 300, 650, 500});
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 2.0f);
+  view_->ZoomFit();
+  view_->ScrollBy(30, 30);  // fit shows everything: nothing scrolls
+  EXPECT_EQ(view_->ScrollOffsets().x, -1);
+
+  // A rectangle whose fitting factor is exactly 1 snaps down to 0.667.
+  Open("xc:#336699", "1000x800");
+  EXPECT_FLOAT_EQ(view_->EffectiveZoom(), 1.0f);
+  view_->ZoomToRect(RECT{0, 0, 1000, 800});
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 0.667f);
+}
+
+TEST_F(EditorViewTest, ArrowKeysAndTheWheel) {
+  Open("xc:#336699", "600x400");
+  view_->SetZoom(view_->DocumentSize(), 4.0f, nullptr);
+  SetFocus(view_->GetSafeHwnd());
+  const POINT start = view_->ScrollOffsets();
+  null_host::PressKey(VK_RIGHT);
+  EXPECT_EQ(view_->ScrollOffsets().x, start.x + 15);
+  null_host::PressKey(VK_DOWN);
+  EXPECT_EQ(view_->ScrollOffsets().y, start.y + 15);
+  RECT client{};
+  GetClientRect(view_->GetSafeHwnd(), &client);
+  null_host::KeyDown(VK_CONTROL);
+  null_host::PressKey(VK_LEFT);
+  null_host::KeyUp(VK_CONTROL);
+  EXPECT_EQ(view_->ScrollOffsets().x, std::max<int>(0, start.x + 15 - client.right));
+
+  // Plain wheel: the next file, through the frame.
+  log_.Clear();
+  null_host::Wheel(Screen(500, 400), -120);
+  bool next = false;
+  for (const auto& entry : log_.Entries()) next |= entry.message == WM_COMMAND && LOWORD(entry.wParam) == IDM_EDITOR_NEXT;
+  EXPECT_TRUE(next);
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 4.0f);
+  // Ctrl+Shift: zoom about the pointer.
+  null_host::KeyDown(VK_CONTROL);
+  null_host::KeyDown(VK_SHIFT);
+  null_host::Wheel(Screen(500, 400), 120);
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 8.0f);
+  null_host::KeyUp(VK_SHIFT);
+  // Ctrl alone: a line down.
+  const int y = view_->ScrollOffsets().y;
+  null_host::Wheel(Screen(500, 400), -120);
+  EXPECT_EQ(view_->ScrollOffsets().y, y + 15);
+  null_host::KeyUp(VK_CONTROL);
+  // Nothing while a button is held.
+  null_host::MouseDown(Screen(500, 400));
+  null_host::KeyDown(VK_CONTROL);
+  null_host::KeyDown(VK_SHIFT);
+  null_host::Wheel(Screen(500, 400), 120);
+  null_host::KeyUp(VK_SHIFT);
+  null_host::KeyUp(VK_CONTROL);
+  null_host::MouseUp(Screen(500, 400));
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 8.0f);
+}
+
+TEST_F(EditorViewTest, ToolTimerScrollsAtTheEdgeEvery75Ms) {
+  Open("xc:#336699", "600x400");
+  view_->SetZoom(view_->DocumentSize(), 4.0f, nullptr);
+  RECT client{};
+  GetClientRect(view_->GetSafeHwnd(), &client);
+  const POINT edge = Screen(client.right - 5, client.bottom / 2);
+  null_host::MouseDown(edge);
+  view_->StartToolTimer();
+  const int x = view_->ScrollOffsets().x;
+  null_host::AdvanceClock(74);
+  EXPECT_EQ(view_->ScrollOffsets().x, x);
+  null_host::AdvanceClock(1);
+  EXPECT_EQ(view_->ScrollOffsets().x, x + 15);
+  null_host::AdvanceClock(75);
+  EXPECT_EQ(view_->ScrollOffsets().x, x + 30);
+  view_->StopToolTimer();
+  null_host::AdvanceClock(300);
+  EXPECT_EQ(view_->ScrollOffsets().x, x + 30);
+  null_host::MouseUp(edge);
+}
+
+TEST_F(EditorViewTest, OutlineAnimatesEvery100MsUnlessSuspended) {
+  Open("xc:#336699", "300x200");
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(view_->Document().BeginEdit(&edit, KluChange_Selection), S_OK);
+  ASSERT_EQ(view_->Document().SelectAll(edit), S_OK);
+  ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Select all"), S_OK);
+  UpdateWindow(view_->GetSafeHwnd());
+  null_host::PumpMessages();
+  const int phase = view_->OutlineMask().phase;
+  null_host::AdvanceClock(99);
+  EXPECT_EQ(view_->OutlineMask().phase, phase);
+  null_host::AdvanceClock(1);
+  EXPECT_EQ(view_->OutlineMask().phase, (phase + 1) % 8);
+  null_host::AdvanceClock(100);
+  EXPECT_EQ(view_->OutlineMask().phase, (phase + 2) % 8);
+  view_->SuspendOutlineAnimation();
+  null_host::AdvanceClock(500);
+  EXPECT_EQ(view_->OutlineMask().phase, (phase + 2) % 8);
+  view_->ResumeOutlineAnimation();
+  null_host::AdvanceClock(100);
+  EXPECT_EQ(view_->OutlineMask().phase, (phase + 3) % 8);
+  // A tool that does not show the outline stops it.
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  null_host::AdvanceClock(300);
+  EXPECT_EQ(view_->OutlineMask().phase, (phase + 3) % 8);
+}
+
+TEST_F(EditorViewTest, DeactivationReleasesTheHeldButtonFirst) {
+  Open("xc:#336699", "300x200");
+  null_host::MouseDown(Screen(400, 350));
+  ASSERT_TRUE(view_->CurrentTool()->IsLeftPressed());
+  SendMessageW(view_->GetSafeHwnd(), WM_KLU_EDITOR_ACTIVATE, 0, 0);
+  EXPECT_FALSE(view_->CurrentTool()->IsLeftPressed());
+  EXPECT_NE(GetCapture(), view_->GetSafeHwnd());
+  EXPECT_EQ(view_->PenPressure(true), -1.0f);  // no tablet
+  EXPECT_EQ(view_->PenPressure(false), 1.0f);
+  null_host::MouseUp(Screen(400, 350));
+}
+
+class CircleTool : public CKluEditorTool {};
+
+TEST_F(EditorViewTest, CircleCursorAtTheViewsZoom) {
+  Open("xc:#336699", "300x200");  // 100 %, from (350, 300)
+  CircleTool tool;
+  tool.AttachToView(view_.get());
+  auto* circle = new CKluEditorTool::IroMouseCursor_Circle(&tool, &view_->Renderer());
+  circle->SetPosition(POINT{500, 400});
+  RECT r{};
+  circle->SetSize(3, 0);  // spans 3 pixels: nothing to draw
+  EXPECT_EQ(circle->GetBounds(&r), S_FALSE);
+  circle->SetSize(20, 0);
+  ASSERT_EQ(circle->GetBounds(&r), S_OK);
+  EXPECT_EQ(r.left, 489);
+  EXPECT_EQ(r.top, 389);
+  EXPECT_EQ(r.right, 510);
+  EXPECT_EQ(r.bottom, 410);
+  circle->SetSize(20, 1);  // with a plus mark
+  ASSERT_EQ(circle->GetBounds(&r), S_OK);
+  EXPECT_EQ(r.right, 516);
+  EXPECT_EQ(r.bottom, 416);
+  circle->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorViewTest, PaintsThePictureFittedOverTheBackground) {
+  Open("gradient:red-blue", "300x200");  // 100 %, from (350, 300)
+  InvalidateRect(view_->GetSafeHwnd(), nullptr, FALSE);
+  UpdateWindow(view_->GetSafeHwnd());
+  const HDC dc = GetDC(view_->GetSafeHwnd());
+  EXPECT_EQ(GetPixel(dc, 350, 300), RGB(255, 0, 0));  // the gradient's top row
+  EXPECT_EQ(GetPixel(dc, 649, 499), RGB(0, 0, 255));  // its bottom row
+  EXPECT_NE(GetPixel(dc, 349, 300), RGB(255, 0, 0));  // the margin
+  EXPECT_EQ(GetPixel(dc, 100, 100), GetPixel(dc, 900, 700));
+  ReleaseDC(view_->GetSafeHwnd(), dc);
+}
+
+}  // namespace

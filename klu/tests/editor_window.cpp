@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image editor on a real desktop under a window manager: "klu /e" with a camera photo
+// (scikit-image's coffee picture made a JPEG with EXIF by ImageMagick and exiftool) opens it in
+// an editor tab, shown at 100 % in the middle of the view with the pixels djpeg decodes from the
+// file. Through the X server (xdotool) Ctrl+Shift with the wheel turned up zooms in about the
+// pointer to 200 %, so the photo spans twice the columns, and again to 400 %, where it fills
+// the view; Ctrl with the wheel turned down then scrolls the view by a line. Each state is
+// photographed. The program runs with user folders of its own.
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klu/browser/communication_window.h"
+#include "klu/tests/child_program.h"
+#include "klu/tests/screen_area.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+using window_program::Child;
+using window_program::WaitFor;
+
+constexpr int kMinColours = 64;
+constexpr auto kPatience = seconds(60);
+constexpr int kPhotoWidth = 600, kPhotoHeight = 400;
+
+// The photo's box on a screenshot: the run of the screen's middle row and the run of its middle
+// column through the middle pixel that differ from the view's background (three background
+// pixels in a row end a run, so a grey pixel of the photo does not).
+struct Box {
+  int left = -1, top = -1, right = -1, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+// The run through `from` along one axis: its first and last position.
+template <typename IsPhoto>
+std::pair<int, int> Run(int from, int limit, IsPhoto isPhoto) {
+  auto end = [&](int step) {
+    int last = from, gap = 0;
+    for (int i = from; i >= 0 && i < limit && gap < 3; i += step) {
+      if (isPhoto(i)) {
+        last = i;
+        gap = 0;
+      } else {
+        ++gap;
+      }
+    }
+    return last;
+  };
+  return {end(-1), end(1)};
+}
+
+Box PhotoBox(const QImage& screen, QRgb background) {
+  const int cx = screen.width() / 2, cy = screen.height() / 2;
+  const auto [left, right] = Run(cx, screen.width(), [&](int x) { return screen.pixel(x, cy) != background; });
+  const auto [top, bottom] = Run(cy, screen.height(), [&](int y) { return screen.pixel(cx, y) != background; });
+  return Box{left, top, right, bottom};
+}
+
+// The screen's photo against djpeg's pixels of the file: the largest difference of a channel
+// over the photo's box.
+int LargestDifference(const QImage& screen, const Box& box, const QImage& decoded) {
+  int largest = 0;
+  for (int y = 0; y < decoded.height(); ++y) {
+    for (int x = 0; x < decoded.width(); ++x) {
+      const QRgb a = screen.pixel(box.left + x, box.top + y), b = decoded.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+    }
+  }
+  return largest;
+}
+
+bool RunTool(const std::vector<std::string>& argv, const fs::path& folder) {
+  return Child(argv, {.folder = folder}).ExitCodeWithin(seconds(60)) == 0;
+}
+
+// xdotool's pointer move to the point and a wheel turn with the keys held (button 4 up, 5 down).
+bool Wheel(POINT at, const char* keys, int button, const fs::path& folder) {
+  return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "keydown", keys, "click",
+              std::to_string(button), "keyup", keys},
+             folder);
+}
+
+// Waits until the photo's box on the screen answers the test and stands; answers the box.
+bool BoxBecomes(const std::string& png, QRgb background, const std::function<bool(const Box&)>& ok, Box& box) {
+  Box last;
+  return WaitFor(kPatience, [&] {
+    kp::ui::qt_host::GrabScreenPng(png);
+    const Box now = PhotoBox(QImage(QString::fromStdString(png)), background);
+    const bool stands = ok(now) && now.left == last.left && now.top == last.top && now.right == last.right &&
+                        now.bottom == last.bottom;
+    last = now;
+    box = now;
+    return stands;
+  });
+}
+
+std::string BoxText(const Box& box) {
+  return std::to_string(box.Width()) + " x " + std::to_string(box.Height()) + " at " + std::to_string(box.left) +
+         "," + std::to_string(box.top);
+}
+
+void Steps(const std::string& screenshot, const fs::path& files, std::vector<std::string>& failures) {
+  const std::string shot = fs::path(screenshot).replace_filename("editor_window_step.png").string();
+  // The view's background, once the photo is drawn: its lower right part, away from the photo
+  // and every bar.
+  kp::ui::qt_host::GrabScreenPng(shot);
+  const QImage blank(QString::fromStdString(shot));
+  if (!screen_area::Drawn(shot, RECT{0, 0, blank.width(), blank.height()}, kMinColours, kPatience)) {
+    failures.push_back("the photo was not drawn");
+    return;
+  }
+  const QImage first(QString::fromStdString(shot));
+  const QRgb background = first.pixel(first.width() - 60, first.height() * 3 / 4 + 40);
+  Box box;
+  if (!BoxBecomes(shot, background, [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; }, box)) {
+    failures.push_back("the photo is not shown at 100 %: its box is " + BoxText(box));
+    return;
+  }
+  PhotographScreen(screenshot, kMinColours, failures);
+  const QImage decoded(QString::fromStdString((files / "coffee.ppm").string()));
+  const int difference = LargestDifference(QImage(QString::fromStdString(screenshot)), box, decoded);
+  if (difference > 0) failures.push_back("the photo differs from djpeg's pixels by " + std::to_string(difference));
+
+  // Ctrl+Shift and the wheel up: 200 % about the pointer, in the middle of the photo.
+  const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  if (!Wheel(middle, "ctrl+shift", 4, files)) failures.push_back("xdotool did not turn the wheel");
+  if (!BoxBecomes(shot, background, [](const Box& b) { return b.Width() == 2 * kPhotoWidth; }, box)) {
+    failures.push_back("the wheel did not zoom to 200 %: the photo's box is " + BoxText(box));
+    return;
+  }
+  PhotographScreen(fs::path(screenshot).replace_filename("editor_window_200.png").string(), kMinColours, failures);
+  // Again: 400 %, larger than the view, which scrolls.
+  const Box at200 = box;
+  if (!Wheel(middle, "ctrl+shift", 4, files)) failures.push_back("xdotool did not turn the wheel");
+  if (!BoxBecomes(shot, background, [&](const Box& b) { return b.Width() > at200.Width(); }, box)) {
+    failures.push_back("the second wheel turn did not zoom in: the photo's box is " + BoxText(box));
+    return;
+  }
+  const std::string zoomed = fs::path(screenshot).replace_filename("editor_window_400.png").string();
+  PhotographScreen(zoomed, kMinColours, failures);
+  // Ctrl and the wheel down: a line down; the view's pixels move up.
+  const RECT area{middle.x - 100, middle.y - 100, middle.x + 100, middle.y + 100};
+  const QImage before = screen_area::Of(zoomed, area);
+  if (!Wheel(middle, "ctrl", 5, files)) failures.push_back("xdotool did not turn the wheel");
+  if (!screen_area::Changes(shot, area, before, kPatience)) failures.push_back("Ctrl and the wheel did not scroll");
+  PhotographScreen(fs::path(screenshot).replace_filename("editor_window_scrolled.png").string(), kMinColours,
+                   failures);
+}
+
+std::vector<std::string> Session(const std::string& screenshot) {
+  const fs::path root = window_program::TakeOwnUserFolders("kelvo-editor");
+  if (root.empty()) return {"no scratch folder"};
+  const fs::path files = root / "files";
+  fs::create_directories(files);
+  std::vector<std::string> failures;
+  const char* coffee = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
+  if (!RunTool({"convert", coffee, "-quality", "92", "coffee.jpg"}, files) ||
+      !RunTool({"exiftool", "-q", "-overwrite_original", "-Make=Kelvo", "-Model=Test camera",
+            "-DateTimeOriginal=2026:12:29 08:00:00", "coffee.jpg"},
+           files) ||
+      !RunTool({"djpeg", "-pnm", "-outfile", "coffee.ppm", "coffee.jpg"}, files)) {
+    return {"ImageMagick, exiftool or djpeg did not make the photo"};
+  }
+  const std::string klu = (fs::path(KELVO_BIN_DIR) / "klu").string();
+  Child manager({"openbox"}, {.folder = root});
+  const kp::ui::qt_host::Scope desktop;
+  {
+    Child editor({klu, "/e", (files / "coffee.jpg").string()}, {.folder = files});
+    if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
+      failures.push_back("the program's communication window was not found");
+    } else {
+      Steps(screenshot, files, failures);
+    }
+    if (!editor.Stop(seconds(10))) std::fprintf(stderr, "editor_window: the program did not end\n");
+  }
+  manager.Stop(seconds(10));
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return failures;
+}
+
+int Main(const std::string& screenshot) { return window_program::ReportFailures("editor_window", Session(screenshot)); }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "editor_window", Main); }
