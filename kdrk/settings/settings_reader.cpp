@@ -3,6 +3,7 @@
 // the file's own mask name, element by element, each looked up by name wherever it stands.
 // Missing or unreadable elements keep the value the record had.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "kba/xml_document.h"
 #include "kdrk/settings/param_lib.h"
 #include "kdrk/settings/param_table.h"
+#include "kdrk/settings/settings_reader.h"
 #include "kdrk/settings/settings_text.h"
 #include "platform/win/text.h"
 
@@ -20,12 +22,11 @@ class SettingsFileReader {
  public:
   explicit SettingsFileReader(CParamLib& record) : record_(record) {}
 
-  BOOL Read(const std::string& bytes, UINT mask, int no_reset) {
+  BOOL Read(std::string_view text, UINT mask, int no_reset) {
     mask &= kAllGroups;
     if (mask == 0) {
       mask = kAllGroups;
     }
-    std::string_view text = bytes;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (!doc_.SetDoc(kp::Utf8ToWide(text)) || !doc_.FindElem(L"kdv:develop") || !doc_.IntoElem()) {
       if (!no_reset) record_.LoadDefaults(mask);
@@ -146,7 +147,7 @@ class SettingsFileReader {
   void LightsThreshold() {
     if (!Int(kParamLightsThreshold) || engine_version_ != 0) return;
     int& threshold = record_.ints_[kParamLightsThreshold];
-    threshold = std::clamp((256 - threshold) / 2, 0, 125);
+    threshold = static_cast<int>(std::clamp<int64_t>((int64_t{256} - threshold) / 2, 0, 125));
   }
 
   void Crop() {
@@ -202,7 +203,11 @@ BOOL CParamLib::LoadFromFile(const wchar_t* path, UINT mask, int no_reset) {
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (file.bad()) return FALSE;
   const CLocaleScope locale;
-  return SettingsFileReader(*this).Read(bytes, mask, no_reset);
+  return ReadSettingsText(*this, bytes, mask, no_reset);
+}
+
+BOOL ReadSettingsText(CParamLib& record, std::string_view bytes, UINT mask, int no_reset) {
+  return SettingsFileReader(record).Read(bytes, mask, no_reset);
 }
 
 }  // namespace kdrk
