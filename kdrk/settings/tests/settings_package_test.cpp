@@ -11,7 +11,6 @@
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
-#include "kba/kim_settings.h"
 #include "kdrk/settings/param_lib.h"
 #include "platform/win/text.h"
 #include "tests/support/started_library.h"
@@ -75,17 +74,7 @@ TEST(DevelopSettingsPackage, RefusesMissingDamagedAndOversizedMembers) {
   EXPECT_FALSE(PackagedSettings(lying));
 }
 
-class DevelopSettingsInPhoto : public StartedLibrary {
- protected:
-  void SetUp() override {
-    StartedLibrary::SetUp();
-    KimSetOperatingMode(1);
-  }
-  void TearDown() override {
-    KimSetOperatingMode(0);
-    StartedLibrary::TearDown();
-  }
-};
+using DevelopSettingsInPhoto = StartedCameraRawLibrary;
 
 TEST_F(DevelopSettingsInPhoto, LoadsTheSettingsStoredInARawPhoto) {
   KELVO_NEED_CORPORA();
