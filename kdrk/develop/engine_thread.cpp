@@ -3,10 +3,9 @@
 
 #include <sched.h>
 
-#include <chrono>
-#include <cstdio>
 
 #include "kba/kim_settings.h"
+#include "kdrk/develop/debug_timer.h"
 #include "kdrk/develop/thread_calls.h"
 #include "platform/ui/queue.h"
 #include "platform/win/debug_output.h"
@@ -41,13 +40,12 @@ int PreviewJob(void* engine_pointer, void* request_pointer) {
     delete request;
     return 0;
   }
-  const auto start = std::chrono::steady_clock::now();
   const float* roi = request->roi[2] > request->roi[0] ? request->roi : nullptr;
-  const HIMAGE image = engine->DevelopPreview(PreviewProgress, request, request->scale, roi);
-  char line[64];
-  std::snprintf(line, sizeof(line), "GotPreviewIn %.3f sec\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  OutputDebugStringA(line);
+  HIMAGE image = 0;
+  {
+    const DebugTimer timer("GotPreviewIn %.3f sec\n");
+    image = engine->DevelopPreview(PreviewProgress, request, request->scale, roi);
+  }
   if (NewerWorkWaits()) {
     DeletePreviewImage(image);
   } else {

@@ -5,14 +5,12 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
-#include "platform/win/debug_output.h"
+#include "kdrk/develop/debug_timer.h"
 
 namespace kdrk {
 namespace {
@@ -176,30 +174,12 @@ int AffinityProcessors() {
   return std::max(CPU_COUNT(&set), 1);
 }
 
-// Writes "<label>: <seconds><unit>" to the debugger output when destroyed.
-class Timed {
- public:
-  explicit Timed(const char* format) : format_(format), start_(std::chrono::steady_clock::now()) {}
-  ~Timed() {
-    char line[64];
-    std::snprintf(line, sizeof(line), format_,
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
-    OutputDebugStringA(line);
-  }
-  Timed(const Timed&) = delete;
-  Timed& operator=(const Timed&) = delete;
-
- private:
-  const char* format_;
-  std::chrono::steady_clock::time_point start_;
-};
-
 }  // namespace
 
 void SoftMedian3x3(HIMAGE image) {
   Picture picture{};
   if (!Readable(image, &picture)) return;
-  const Timed timed("softmedian3x3: %.4f\n");
+  const DebugTimer timed("softmedian3x3: %.4f\n");
   if (picture.bits_per_pixel == 24) {
     SoftMedianRows<uint8_t>(picture);
   } else {
@@ -221,7 +201,7 @@ void RemoveArtifactsBand(HIMAGE image, int first_row, int rows) {
 void RemoveArtifacts(HIMAGE image) {
   Picture picture{};
   if (!Readable(image, &picture)) return;
-  const Timed timed("artifact: %.4f sec\n");
+  const DebugTimer timed("artifact: %.4f sec\n");
   const int bands = picture.bits_per_pixel == 48 ? std::min(AffinityProcessors(), kMaxThreads) : 1;
   if (bands <= 1 || picture.height < bands) {
     ArtifactBand(picture, 0, picture.height, nullptr, nullptr);
