@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
 namespace kdrk {
@@ -118,6 +122,39 @@ TEST(DevelopRecord, EqualityIgnoresSourceAndOutputUnlessAsked) {
   a.CopyFrom(b);
   EXPECT_TRUE(a.IsEqual(b, 1));
   EXPECT_STREQ(a.GetString(kParamSrcPath), L"/x.dng");
+}
+
+// A notified change reaches the window synchronously with its id, kind and value.
+TEST(DevelopRecord, NotifiedChangesAreSentToTheWindow) {
+  kp::ui::null_host::MessageLog log(L"KdrkParamWindow");
+  std::vector<ParamChange> seen;
+  log.SetHandler([&](HWND, UINT message, WPARAM id, LPARAM change) -> std::optional<LRESULT> {
+    if (message != kParamChangedMessage) return std::nullopt;
+    const auto* record = reinterpret_cast<const ParamChange*>(change);
+    EXPECT_EQ(record->id, id);
+    seen.push_back(*record);
+    return 0;
+  });
+  const HWND window = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  CParamLib record;
+  record.SetNotifyWindow(window);
+  record.SetInt(8, 120, 1);
+  record.SetFloat(kParamExpComp, 0.5f, 1);
+  record.SetString(kParamProfile, L"x", 1);
+  record.SetBlock(kParamCropRect, nullptr, 1);
+  record.SetInt(70, 0, 1);
+  record.SetInt(8, 130, 0);  // a follow-up write: no message
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].kind, kChangeInt);
+  EXPECT_EQ(seen[0].value, 120u);
+  EXPECT_EQ(seen[1].kind, kChangeFloat);
+  EXPECT_EQ(seen[1].value, 0x3F000000u);
+  EXPECT_EQ(seen[2].kind, kChangeString);
+  EXPECT_EQ(seen[3].kind, kChangeBlock);
+  EXPECT_EQ(seen[4].id, 70u);
+  DestroyWindow(window);
 }
 
 TEST(DevelopPaths, PerPhotoSettingsFiles) {
