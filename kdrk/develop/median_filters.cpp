@@ -75,6 +75,15 @@ T MedianOfSortedColumns(const T (&a)[3], const T (&b)[3], const T (&c)[3]) {
 
 int FilterThreads() { return std::min(omp_get_max_threads(), kMaxThreads); }
 
+// One row's channel of the window: the column of three values at x, sorted.
+template <typename T>
+void SortedColumn(const T* const (&rows)[3], int x, int channel, T (&column)[3]) {
+  column[0] = rows[0][x * 3 + channel];
+  column[1] = rows[1][x * 3 + channel];
+  column[2] = rows[2][x * 3 + channel];
+  Sort3(column[0], column[1], column[2]);
+}
+
 template <typename T>
 void SoftMedianRows(const Picture& picture) {
   const size_t row_bytes = static_cast<size_t>(picture.width) * 3 * sizeof(T);
@@ -88,34 +97,22 @@ void SoftMedianRows(const Picture& picture) {
     } else {
       ring.Duplicate(RowRing::kNext, RowRing::kCurrent);
     }
-    const T* rows[3] = {ring.At<T>(0), ring.At<T>(1), ring.At<T>(2)};
+    const T* const rows[3] = {ring.At<T>(0), ring.At<T>(1), ring.At<T>(2)};
     T* out = reinterpret_cast<T*>(picture.Row(y));
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int x = 1; x < picture.width - 1; ++x) {
-      T values[9];
+      T columns[3][3];
       uint32_t sum = 0;
-      for (int r = 0; r < 3; ++r) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const T value = rows[r][(x + dx) * 3];
-          values[r * 3 + dx + 1] = value;
-          sum += value;
-        }
+      for (int dx = 0; dx < 3; ++dx) {
+        SortedColumn(rows, x - 1 + dx, 0, columns[dx]);
+        sum += columns[dx][0] + columns[dx][1] + columns[dx][2];
       }
-      std::nth_element(values, values + 4, values + 9);
-      const uint32_t median = values[4], mean = sum / 9, centre = rows[1][x * 3];
+      const uint32_t median = MedianOfSortedColumns(columns[0], columns[1], columns[2]);
+      const uint32_t mean = sum / 9, centre = rows[1][x * 3];
       if ((centre > mean) == (median > mean)) out[x * 3] = static_cast<T>(median);
     }
     ring.Rotate();
   }
-}
-
-// One row's channel of the window: the column of three values at x, sorted.
-template <typename T>
-void SortedColumn(const T* const (&rows)[3], int x, int channel, T (&column)[3]) {
-  column[0] = rows[0][x * 3 + channel];
-  column[1] = rows[1][x * 3 + channel];
-  column[2] = rows[2][x * 3 + channel];
-  Sort3(column[0], column[1], column[2]);
 }
 
 template <typename T>
