@@ -8,6 +8,7 @@
 #include "kba/kim_blur.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_image_ref.h"
+#include "kba/kim_tone_filters.h"
 #include "kba/spline_geometry.h"
 #include "kdrk/develop/debug_timer.h"
 #include "platform/win/mul_div.h"
@@ -68,7 +69,98 @@ void FillMask(HIMAGE image, HIMAGE mask, const std::vector<uint16_t>& ramp) {
   }
 }
 
+// Sample i of a row as a 16-bit value whatever the depth.
+int SampleOf(const BYTE* row, int i, bool wide) {
+  if (!wide) return row[i];
+  uint16_t value;
+  std::memcpy(&value, row + 2 * i, 2);
+  return value;
+}
+
+void SetSampleOf(BYTE* row, int i, bool wide, int value) {
+  if (!wide) {
+    row[i] = static_cast<BYTE>(value);
+    return;
+  }
+  const auto sample = static_cast<uint16_t>(value);
+  std::memcpy(row + 2 * i, &sample, 2);
+}
+
+bool SameShape(HIMAGE a, HIMAGE b) {
+  return KIMWidth(a) == KIMWidth(b) && KIMHeight(a) == KIMHeight(b) && KIMbpp(a) == KIMbpp(b);
+}
+
+// The rectangle a blend covers, in memory rows (the picture's rows are stored bottom-up).
+RECT BlendArea(HIMAGE image, const RECT* rect) {
+  const int width = KIMWidth(image), height = KIMHeight(image);
+  if (rect && rect->left < rect->right && rect->top < rect->bottom && rect->left >= 0 && rect->top >= 0 &&
+      rect->right < width && rect->bottom < height) {
+    return *rect;
+  }
+  return RECT{0, 0, width - 1, height - 1};
+}
+
+// Each channel the mean of the dark and bright renders, with contrast raised by 50.
+HIMAGE MeanOfExposures(HIMAGE dark, HIMAGE bright) {
+  KimImageRef mean(KimCreateImageFromEx(dark, 1));
+  if (!mean || !SameShape(dark, bright)) return 0;
+  const bool wide = KIMbpp(dark) == 48;
+  for (int y = 0; y < KIMHeight(dark); ++y) {
+    BYTE* out = KIMGetBits(mean.Get()) + static_cast<size_t>(y) * KIMGetScanBytes(mean.Get());
+    const BYTE* other = KIMGetBits(bright) + static_cast<size_t>(y) * KIMGetScanBytes(bright);
+    for (int i = 0; i < 3 * KIMWidth(dark); ++i) SetSampleOf(out, i, wide, (SampleOf(out, i, wide) + SampleOf(other, i, wide)) / 2);
+  }
+  BrightnessContrast(mean.Get(), mean.Get(), RECT{0, 0, KIMWidth(dark) - 1, KIMHeight(dark) - 1}, 0, 50, nullptr,
+                     nullptr);
+  return mean.Detach();
+}
+
 }  // namespace
+
+HIMAGE HdrBlend(HIMAGE base, HIMAGE overlay, HIMAGE mask, const RECT* rect) {
+  if (!base || !overlay || !mask || !SameShape(base, overlay)) return 0;
+  if (KIMWidth(mask) != KIMWidth(base) || KIMHeight(mask) != KIMHeight(base)) return 0;
+  const DebugTimer timer("%0.3f sec\n", "HDR Blend ");
+  KimImageRef copy(KimCreateImageFromEx(base, 1));
+  if (!copy) return 0;
+  const bool wide = KIMbpp(base) == 48, wide_mask = KIMbpp(mask) == 16;
+  const int full = wide_mask ? kTop : 255;
+  const RECT area = BlendArea(base, rect);
+  const int height = KIMHeight(base);
+  for (int y = area.top; y <= area.bottom; ++y) {
+    const size_t stored = static_cast<size_t>(height - 1 - y);
+    BYTE* out = KIMGetBits(copy.Get()) + stored * KIMGetScanBytes(copy.Get());
+    const BYTE* over = KIMGetBits(overlay) + stored * KIMGetScanBytes(overlay);
+    const BYTE* weights = KIMGetBits(mask) + stored * KIMGetScanBytes(mask);
+    for (int x = area.left; x <= area.right; ++x) {
+      const int64_t m = SampleOf(weights, x, wide_mask);
+      for (int c = 0; c < 3; ++c) {
+        const int64_t below = SampleOf(out, x * 3 + c, wide), above = SampleOf(over, x * 3 + c, wide);
+        SetSampleOf(out, x * 3 + c, wide, static_cast<int>((below * (full - m) + above * m + full / 2) / full));
+      }
+    }
+  }
+  return copy.Detach();
+}
+
+HIMAGE MergeHdr(const tagHdrBlend& blend, const tagHdrSources& sources, const RECT* rect) {
+  KimImageRef stand_in(sources.normal || !sources.dark || !sources.bright ? 0
+                                                                         : MeanOfExposures(sources.dark, sources.bright));
+  const HIMAGE normal = sources.normal ? sources.normal : stand_in.Get();
+  if (!normal) return 0;
+  KimImageRef base;
+  if (sources.bright) {
+    const KimImageRef mask(HdrMask(sources.bright, HdrSide::kShadows, blend.shadows_threshold, blend.shadows_blend,
+                                   blend.shadows_intensity, blend.shadows_blur));
+    base.Reset(HdrBlend(normal, sources.bright, mask.Get(), rect));
+  } else {
+    base.Reset(KimCreateImageFromEx(normal, 1));
+  }
+  if (!base || !sources.dark) return base.Detach();
+  const KimImageRef mask(HdrMask(sources.dark, HdrSide::kLights, 255 - 2 * blend.lights_threshold, blend.lights_blend,
+                                 blend.lights_intensity, blend.lights_blur));
+  return HdrBlend(base.Get(), sources.dark, mask.Get(), rect);
+}
 
 std::array<double, 5> VignetteCoefficients(double amount, double midpoint) {
   std::array<double, 5> coefficients{};

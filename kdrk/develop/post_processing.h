@@ -34,4 +34,26 @@ std::vector<uint16_t> HdrRampTable(HdrSide side, int threshold, int blend, int i
 // that conversion succeeds. 0 when the mask cannot be made.
 HIMAGE HdrMask(HIMAGE image, HdrSide side, int threshold, int blend, int intensity, int blur);
 
+// The tone-mapping merge's settings, scaled for the develop: thresholds, blend sizes, blur
+// diameters divided by the scale, intensities times 2.5 rounded.
+struct tagHdrBlend {
+  int lights_threshold, lights_blend, lights_blur, lights_intensity;
+  int shadows_threshold, shadows_blend, shadows_blur, shadows_intensity;
+};
+
+// The renders a merge combines; each may be missing (0).
+struct tagHdrSources {
+  HIMAGE dark, normal, bright;
+};
+
+// A copy of base with overlay laid over it through the mask (16-bit or 8-bit grey, the
+// images' size), inside the rectangle when it is a proper one within the picture, else over
+// the whole picture. 0 when the copy cannot be made or the sizes differ.
+HIMAGE HdrBlend(HIMAGE base, HIMAGE overlay, HIMAGE mask, const RECT* rect);
+
+// The normal render with the bright one laid over its shadows and the dark one over its
+// highlights, each through its half's mask; without a normal render its stand-in is the mean
+// of the other two with raised contrast. A new image, or 0 when a mask or blend fails.
+HIMAGE MergeHdr(const tagHdrBlend& blend, const tagHdrSources& sources, const RECT* rect);
+
 }  // namespace kdrk

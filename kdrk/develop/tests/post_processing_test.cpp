@@ -148,3 +148,75 @@ TEST(DevelopHdrMask, MaskOfAGreyPictureIsItsLevelThroughGammaAndRamp) {
 
 }  // namespace
 }  // namespace kdrk
+
+namespace kdrk {
+namespace {
+
+HIMAGE Filled(int bits, int value) {
+  HIMAGE image = KimCreateImageEx(6, 5, bits, 0, 1);
+  const int samples = bits == 16 ? 1 : 3;
+  for (int y = 0; y < 5; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(KIMGetBits(image) + y * KIMGetScanBytes(image));
+    for (int i = 0; i < 6 * samples; ++i) row[i] = static_cast<uint16_t>(value);
+  }
+  return image;
+}
+
+int At(HIMAGE image, int x, int y) {
+  const auto* row = reinterpret_cast<const uint16_t*>(KIMGetBits(image) + (KIMHeight(image) - 1 - y) * KIMGetScanBytes(image));
+  return row[x * 3];
+}
+
+TEST(DevelopHdrBlend, TheMaskWeighsTheOverlayInsideTheRectangle) {
+  HIMAGE base = Filled(48, 1000), overlay = Filled(48, 61000);
+  const struct {
+    int mask;
+    int expected;
+  } cases[] = {{0, 1000}, {65535, 61000}, {32768, 31000}};
+  for (const auto& c : cases) {
+    HIMAGE mask = Filled(16, c.mask);
+    HIMAGE blended = HdrBlend(base, overlay, mask, nullptr);
+    ASSERT_NE(blended, HIMAGE{0});
+    EXPECT_EQ(At(blended, 3, 2), c.expected) << c.mask;
+    KIMDeleteImage(blended);
+    KIMDeleteImage(mask);
+  }
+  HIMAGE mask = Filled(16, 65535);
+  const RECT part{1, 1, 2, 3};
+  HIMAGE blended = HdrBlend(base, overlay, mask, &part);
+  EXPECT_EQ(At(blended, 1, 1), 61000);
+  EXPECT_EQ(At(blended, 2, 3), 61000);
+  EXPECT_EQ(At(blended, 0, 0), 1000);
+  EXPECT_EQ(At(blended, 3, 1), 1000);
+  EXPECT_EQ(At(blended, 1, 4), 1000);
+  KIMDeleteImage(blended);
+  KIMDeleteImage(mask);
+  KIMDeleteImage(base);
+  KIMDeleteImage(overlay);
+}
+
+TEST(DevelopHdrBlend, MergeLaysTheExposuresOverTheirHalves) {
+  HIMAGE dark = Filled(48, 20000), normal = Filled(48, 60000), bright = Filled(48, 64000);
+  // Highlights (the normal render is bright): the dark render replaces them at full intensity.
+  const tagHdrBlend lights{100, 10, 0, 255, 40, 10, 0, 0};
+  HIMAGE merged = MergeHdr(lights, {dark, normal, 0}, nullptr);
+  ASSERT_NE(merged, HIMAGE{0});
+  EXPECT_EQ(At(merged, 2, 2), 20000);
+  KIMDeleteImage(merged);
+  // Without intensity nothing changes.
+  const tagHdrBlend none{100, 10, 0, 0, 40, 10, 0, 0};
+  merged = MergeHdr(none, {dark, normal, bright}, nullptr);
+  EXPECT_EQ(At(merged, 2, 2), 60000);
+  KIMDeleteImage(merged);
+  // Without the normal render a stand-in is made from the other two.
+  merged = MergeHdr(none, {dark, 0, bright}, nullptr);
+  ASSERT_NE(merged, HIMAGE{0});
+  EXPECT_EQ(KIMWidth(merged), 6);
+  KIMDeleteImage(merged);
+  KIMDeleteImage(dark);
+  KIMDeleteImage(normal);
+  KIMDeleteImage(bright);
+}
+
+}  // namespace
+}  // namespace kdrk
