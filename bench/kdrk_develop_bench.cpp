@@ -2,7 +2,7 @@
 // The converter's develop engine on a 24-megapixel DNG of our writer beside LibRaw's own
 // program dcraw_emu (16-bit linear ProPhoto TIFF, full and half size) on the same file, in
 // the same run: quarter, half and full previews rendered anew, a develop again from the kept
-// render, and the 3x3 filters' share.
+// render and a develop to a JPEG file.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -96,6 +96,19 @@ void OursFromKeptRender(benchmark::State& state) {
   }
 }
 
+// The whole develop to a JPEG file beside the photo, overwriting the previous one.
+void OursDevelopToJpeg(benchmark::State& state) {
+  kdrk::CDNGEngine& engine = Engine();
+  engine.SetParamValue(16, 3);
+  engine.SetParamValue(36, 0);
+  for (auto _ : state) {
+    if (!engine.DevelopToFile(nullptr, nullptr)) {
+      state.SkipWithError("the develop to file failed");
+      return;
+    }
+  }
+}
+
 void DcrawEmu(benchmark::State& state) {
   const std::string half = state.range(0) == 2 ? " -h" : "";
   for (auto _ : state) {
@@ -110,6 +123,7 @@ void DcrawEmu(benchmark::State& state) {
 
 BENCHMARK(OursPreview)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 BENCHMARK(OursFromKeptRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(OursDevelopToJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 BENCHMARK(DcrawEmu)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
 
 int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

@@ -522,8 +522,4 @@ HIMAGE CDNGEngine::DevelopPreview(DevelopProgress progress, void* context, int s
   return image;
 }
 
-// Writing a developed file is the work of the develop to file, which this engine does not have
-// yet; the develop reports the failure.
-BOOL CDNGEngine::DevelopToFile(DevelopProgress, void*) { return FALSE; }
-
 }  // namespace kdrk
