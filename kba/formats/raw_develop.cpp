@@ -13,6 +13,7 @@
 #include "kba/formats/raw_colour.h"
 #include "kba/formats/raw_decoder.h"
 #include "kba/formats/tiff_quick_directory.h"
+#include "kba/imageops/geometric_transforms.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_raw.h"
 #include "kba/kim_streams.h"
@@ -216,6 +217,17 @@ struct ProgressAdapter {
 
 bool Valid(const KimDNGSDKDecoder* decoder) { return decoder && decoder->raw; }
 
+// Turns the render as the orientation shows it, so that its pixels lie as they are displayed;
+// false when the turned picture cannot be made.
+bool TurnUpright(KimImageRef& picture, int orientation) {
+  const int code = KimUprightTransform(orientation);
+  if (code == 0) return true;
+  const HIMAGE turned = KimTransformHIMAGE(picture.Get(), 0, nullptr, code, 0);
+  if (!turned) return false;
+  if (turned != picture.Get()) picture.Reset(turned);
+  return true;
+}
+
 }  // namespace
 
 KimDNGSDKDecoder* KimDNGSDKBeginDecode(const wchar_t* path) {
@@ -333,10 +345,9 @@ BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void*, int, KimDNGSDKProgress 
     ApplyTone(result.Get(), *decoder);
     KeepRectangle(result.Get(), rectangle);
     if (!KimDNGSDKConvertHIMAGEFromLinearProPhoto(result.Get(), decoder->colour_space)) return FALSE;
-    if (orientation) {
-      *orientation = CombineOrientations(RawOrientationOfFlip(decoder->raw->flip()),
-                                         decoder->orientation_operation);
-    }
+    const int shown = CombineOrientations(RawOrientationOfFlip(decoder->raw->flip()), decoder->orientation_operation);
+    if (!TurnUpright(result, shown)) return FALSE;
+    if (orientation) *orientation = shown;
     *image = result.Detach();
     return TRUE;
   } catch (const KimCodecFailure& failure) {

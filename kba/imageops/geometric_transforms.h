@@ -19,9 +19,7 @@
 // codes outside 1 to 7); 5 and 7 map to 7 and 6 in both directions.
 int KimGetTransformFromOrientation(int orientation);
 int KimGetOrientationFromTransform(int code);
-// The single code that has the effect of `second` followed by `first`: the other code when
-// one is 0, -1 for a first code outside 0 to 7 or a second outside 0 to 5.
-int KimGetCombinedOperation(int first, int second);
+// KimGetCombinedOperation: kba/image_rotation.h.
 // The code that shows a picture stored under the orientation value upright (0 for 1, none or
 // another value), and the orientation whose upright code is the code (1 for others). Unlike
 // KimGetTransformFromOrientation, 5 and 7 are turned by the transpose and the transverse.

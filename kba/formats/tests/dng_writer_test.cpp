@@ -313,6 +313,52 @@ TEST_F(RawToDng, EveryOrientationComesBackFromTheDevelopInterface) {
   }
 }
 
+// The same sensor data stored under another orientation develops to the upright picture's
+// pixels, turned: x and y of the orientation-1 render for each displayed pixel.
+TEST_F(RawToDng, RendersComeTurnedAsTheirOrientationShowsThem) {
+  const fs::path folder = kelvo::test::MakeTempDir("turned");
+  auto render = [&](int orientation) {
+    DngNegative negative = Mosaic(300, 270, 4095, [](int x, int y) { return static_cast<uint16_t>((x * 7 + y * 13) % 4000); });
+    negative.orientation = orientation;
+    const fs::path file = WriteNegative(negative, folder / (std::to_string(orientation) + ".dng"));
+    KimDNGSDKDecoder* decoder = KimDNGSDKBeginDecode(file.wstring().c_str());
+    EXPECT_NE(decoder, nullptr);
+    HIMAGE image = 0;
+    EXPECT_TRUE(KimDNGSDKGetImage(decoder, nullptr, 3, nullptr, nullptr, 2, nullptr, &image, nullptr, 1, 0));
+    KimDNGSDKEndDecode(decoder);
+    return KimImageRef(image);
+  };
+  auto pixel = [](HIMAGE image, int x, int y) {
+    const BYTE* row = KIMGetBits(image) + static_cast<int64_t>(KIMHeight(image) - 1 - y) * KIMGetScanBytes(image);
+    return std::string(reinterpret_cast<const char*>(row + 6 * x), 6);
+  };
+  const KimImageRef upright = render(1);
+  ASSERT_TRUE(upright);
+  const int w = KIMWidth(upright.Get()), h = KIMHeight(upright.Get());
+  const struct {
+    int orientation;
+    bool swapped;
+    std::function<std::pair<int, int>(int, int)> source;
+  } cases[] = {
+      {3, false, [&](int x, int y) { return std::pair{w - 1 - x, h - 1 - y}; }},
+      {6, true, [&](int x, int y) { return std::pair{y, h - 1 - x}; }},
+      {8, true, [&](int x, int y) { return std::pair{w - 1 - y, x}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const KimImageRef turned = render(c.orientation);
+    ASSERT_TRUE(turned);
+    ASSERT_EQ(KIMWidth(turned.Get()), c.swapped ? h : w);
+    ASSERT_EQ(KIMHeight(turned.Get()), c.swapped ? w : h);
+    for (int y = 0; y < KIMHeight(turned.Get()); y += 7) {
+      for (int x = 0; x < KIMWidth(turned.Get()); x += 5) {
+        const auto [sx, sy] = c.source(x, y);
+        ASSERT_EQ(pixel(turned.Get(), x, y), pixel(upright.Get(), sx, sy)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(RawToDng, FailuresLeaveTheTargetAlone) {
   KELVO_NEED_CORPORA();
   const fs::path folder = kelvo::test::MakeTempDir("convert");

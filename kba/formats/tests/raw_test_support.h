@@ -74,16 +74,6 @@ inline int32_t ReadCameraRaw(tagSTREAMCB* stream, tagKimLoadContext* context, Ki
 }
 
 // The bitmap core knows camera RAW formats once the operating mode is 1.
-class RawTest : public StartedLibrary {
- protected:
-  void SetUp() override {
-    StartedLibrary::SetUp();
-    KimSetOperatingMode(1);
-  }
-  void TearDown() override {
-    KimSetOperatingMode(0);
-    StartedLibrary::TearDown();
-  }
-};
+using RawTest = StartedCameraRawLibrary;
 
 }  // namespace raw_test

@@ -19,6 +19,11 @@ KBA_API HIMAGE KIMRotateImage(HIMAGE source, int angle, int white_background, Ki
 // 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
 // (3: 180, 6: 90, 8: 270; every other value 0).
 KBA_API int KimGetRotateAngleFromFlag(HIMAGE image);
+// The single transform code (0 none, 1 flip top to bottom, 2 mirror, 3 quarter turn clockwise,
+// 4 half turn, 5 quarter turn anticlockwise, 6 transpose, 7 transverse) that has the effect of
+// `second` followed by `first`: the other code when one is 0, -1 for a first code outside 0
+// to 7 or a second outside 0 to 5.
+KBA_API int KimGetCombinedOperation(int first, int second);
 
 // The source turned by any angle onto a canvas holding the whole turned picture, the corners
 // filled with the colour (and transparent when the source has transparency); `fast` samples the

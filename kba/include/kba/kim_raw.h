@@ -57,7 +57,8 @@ extern "C" KBA_API BOOL KimDNGSDKSetVignettingCorrection(KimDNGSDKDecoder* decod
 // Renders into a new 48-bit image (`*image`) in the colour space set by parameter 0x1000:
 // `scale` 1, 2 or 4 divides the size; `rectangle` (left, top, right, bottom in 0..1 of the
 // unrotated frame; null or all zero: the whole photo) asks for that part inside an image of the
-// photo's size; `*orientation` receives the EXIF orientation of the result. `reserved`,
+// photo's size; the result is turned as the photo's orientation combined with parameter
+// 0x800000 shows it, and `*orientation` receives that EXIF orientation. `reserved`,
 // `kind`, `flag` and `last` are not used.
 extern "C" KBA_API BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void* reserved, int kind,
                                           KimDNGSDKProgress progress, void* context, int scale, int* orientation,

@@ -41,11 +41,13 @@ std::wstring HexName(const std::wstring& folder, uint64_t window, const wchar_t*
   return folder + name;
 }
 
-// Writes the bytes into a new file of its own name "kdrk<unique>" in the folder; its path, or
-// empty when it cannot be written whole (nothing stays behind then).
+// Writes the bytes into a new file of its own name "kdrk<unique>.tmp" in the folder (the
+// converter reads a command-line file as a hand-off by its extension); its path, or empty when
+// it cannot be written whole (nothing stays behind then).
 std::string WriteHandOffFile(const std::string& folder, const std::string& bytes) {
-  std::string path = folder + "kdrkXXXXXX";
-  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  constexpr char kExtension[] = ".tmp";
+  std::string path = folder + "kdrkXXXXXX" + kExtension;
+  const int fd = mkostemps(path.data(), static_cast<int>(sizeof(kExtension) - 1), O_CLOEXEC);
   if (fd < 0) return {};
   const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   const bool closed = close(fd) == 0;

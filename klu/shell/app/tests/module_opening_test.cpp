@@ -712,6 +712,7 @@ TEST_F(RawConverterProcess, TheStartedConverterHandsBackADevelopedImageThatOpens
   // The frame watches the converter; the converter answers into a file beside its hand-off.
   const std::vector<fs::path> handOffs = HandOffFiles();
   ASSERT_EQ(handOffs.size(), 1u);
+  EXPECT_EQ(handOffs.front().extension(), ".tmp") << "the converter knows a hand-off by its extension";
   const fs::path answers = handOffs.front().string() + ".answers";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(answers) && std::chrono::steady_clock::now() < deadline) {

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The converter's develop engine on a 24-megapixel DNG of our writer beside LibRaw's own
+// program dcraw_emu (16-bit linear ProPhoto TIFF, full and half size) on the same file, in
+// the same run: quarter, half and full previews rendered anew, a develop again from the kept
+// render and a develop to a JPEG file.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "bench/bench_main.h"
+#include "bench/reference_tools.h"
+#include "kba/formats/dng_writer.h"
+#include "kba/kim.h"
+#include "kba/kim_settings.h"
+#include "kba/kim_streams.h"
+#include "kdrk/develop/dng_engine.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr int kWidth = 6016;
+constexpr int kHeight = 4016;
+
+const std::filesystem::path& Photo() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path file = BenchFolder() / "photo.dng";
+    DngNegative n;
+    n.width = kWidth;
+    n.height = kHeight;
+    std::mt19937 random(9);
+    n.data.resize(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        n.data[static_cast<size_t>(y) * kWidth + x] = static_cast<uint16_t>(300 + (x * 3 + y * 2) % 3000 + random() % 200);
+      }
+    }
+    n.cfaPattern = {0, 1, 1, 2};
+    n.activeArea = {0, 0, static_cast<uint32_t>(kHeight), static_cast<uint32_t>(kWidth)};
+    n.defaultCrop = {0, 0, static_cast<double>(kWidth), static_cast<double>(kHeight)};
+    n.black = {256};
+    n.white = 4095;
+    n.colorMatrix = {0.6461, -0.1164, -0.0857, -0.3825, 1.1597, 0.2534, -0.0416, 0.154, 0.6039};
+    n.asShotNeutral = {0.5, 1, 0.625};
+    n.make = "Kelvo";
+    n.model = "Bench";
+    HIMAGE preview = KimCreateImageEx(256, 171, 24, 1, 1);
+    n.preview = preview;
+    tagSTREAMCB stream{};
+    KimOpenFileStream(file.wstring().c_str(), L"w+b", 0, &stream, 0);
+    DngWrite(&stream, n);
+    KimCloseFileStream(&stream, 0);
+    KIMDeleteImage(preview);
+    return file;
+  }();
+  return path;
+}
+
+kdrk::CDNGEngine& Engine() {
+  static kdrk::CDNGEngine* engine = [] {
+    KimSetOperatingMode(1);
+    auto* opened = new kdrk::CDNGEngine;
+    opened->Open(kp::Utf8ToWide(Photo().string()).c_str(), nullptr);
+    // The record's defaults, as the orchestrator hands them over: the tone-mapping halves off.
+    opened->SetParamValue(62, 0);
+    opened->SetParamValue(63, 0);
+    return opened;
+  }();
+  return *engine;
+}
+
+// A preview rendered anew each time: the exposure changes between iterations.
+void OursPreview(benchmark::State& state) {
+  kdrk::CDNGEngine& engine = Engine();
+  float exposure = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    exposure = exposure == 0 ? 0.1f : 0;
+    engine.SetParamValue(4, exposure);
+    state.ResumeTiming();
+    kdrk::DeletePreviewImage(engine.DevelopPreview(nullptr, nullptr, static_cast<int>(state.range(0)), nullptr));
+  }
+}
+
+// A develop again from the kept full-size render: only the contrast changes.
+void OursFromKeptRender(benchmark::State& state) {
+  kdrk::CDNGEngine& engine = Engine();
+  kdrk::DeletePreviewImage(engine.DevelopPreview(nullptr, nullptr, 1, nullptr));
+  int contrast = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    contrast = contrast == 0 ? 10 : 0;
+    engine.SetParamValue(7, static_cast<float>(contrast));
+    state.ResumeTiming();
+    kdrk::DeletePreviewImage(engine.DevelopPreview(nullptr, nullptr, 1, nullptr));
+  }
+}
+
+// The whole develop to a JPEG file beside the photo, overwriting the previous one.
+void OursDevelopToJpeg(benchmark::State& state) {
+  kdrk::CDNGEngine& engine = Engine();
+  engine.SetParamValue(16, 3);
+  engine.SetParamValue(36, 0);
+  for (auto _ : state) {
+    if (!engine.DevelopToFile(nullptr, nullptr)) {
+      state.SkipWithError("the develop to file failed");
+      return;
+    }
+  }
+}
+
+void DcrawEmu(benchmark::State& state) {
+  const std::string half = state.range(0) == 2 ? " -h" : "";
+  for (auto _ : state) {
+    if (!RunReference("dcraw_emu -4 -o 4 -T" + half + " " + Quoted(Photo()) + " >/dev/null 2>&1")) {
+      state.SkipWithError("dcraw_emu failed");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(OursPreview)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(OursFromKeptRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+BENCHMARK(OursDevelopToJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(DcrawEmu)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(3));
+
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

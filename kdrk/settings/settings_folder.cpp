@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the converter keeps its settings files.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "kba/change_journal.h"
+#include "kdrk/settings/param_lib.h"
+#include "platform/shell/special_folders.h"
+#include "platform/win/file_ops.h"
+#include "platform/win/text.h"
+
+namespace kdrk {
+namespace {
+
+// Makes the folder when it is missing (reporting the creation); false when it is not there.
+bool EnsureFolder(const std::wstring& folder) {
+  const std::string path = kp::WideToUtf8(folder);
+  if (mkdir(path.c_str(), 0700) == 0) {
+    KluJournalNotifyChangeOrAddFileOrFolder(folder.c_str(), 0, nullptr);
+    return true;
+  }
+  struct stat info {};
+  return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::wstring TemporaryFolder() {
+  wchar_t buffer[4096] = {};
+  const DWORD length = GetTempPathW(4096, buffer);
+  std::wstring folder(buffer, length < 4096 ? length : 0);
+  if (folder.empty()) folder = L"/tmp/";
+  if (folder.back() != L'/') folder += L'/';
+  return folder;
+}
+
+}  // namespace
+
+std::wstring GetSettingsFolder() {
+  const std::wstring data = kp::shell::DataHomeFolder();
+  if (data.empty()) return TemporaryFolder();
+  const std::wstring kelvo = data + L"/kelvo";
+  const std::wstring converter = kelvo + L"/Kdrk";
+  if (!EnsureFolder(kelvo) || !EnsureFolder(converter)) return TemporaryFolder();
+  return converter + L"/";
+}
+
+std::wstring GetDefaultSettingsPath() { return GetSettingsFolder() + L"kelvo_raw_default.kdv"; }
+
+std::wstring GetSettingsFilePath(const wchar_t* folder, const wchar_t* photo_path) {
+  const std::wstring photo = photo_path ? photo_path : L"";
+  if (!folder || !*folder) return photo + L".kdv";
+  const size_t slash = photo.find_last_of(L'/');
+  const std::wstring name = slash == std::wstring::npos ? photo : photo.substr(slash + 1);
+  return std::wstring(folder) + name + L".kdv";
+}
+
+}  // namespace kdrk
