@@ -50,6 +50,11 @@ bool StartsWith(const std::vector<std::string>& path, const std::vector<std::str
   return true;
 }
 
+bool IsLinkAt(int folder, const std::string& name) {
+  struct stat info {};
+  return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
 std::wstring Outside(const std::wstring& path) { return L"access outside the gallery's folders refused: " + path; }
 
 }  // namespace
@@ -99,16 +104,20 @@ bool FileConfinement::Locate(const std::vector<Root>& roots, const std::wstring&
     for (size_t i = prefix->size(); i < parts.size() && parts.size() > prefix->size() && i < last; ++i) {
       if (create) mkdirat(folder, parts[i].c_str(), 0755);
       const int next = openat(folder, parts[i].c_str(), kFolderFlags);
+      const bool link = next < 0 && IsLinkAt(folder, parts[i]);
       close(folder);
       if (next < 0) {
-        *error = L"cannot open the folder of " + path;
+        *error = link ? Outside(path) : L"cannot open the folder of " + path;
         return false;
       }
       folder = next;
     }
     place->parent = folder;
     place->name = parts.size() > prefix->size() ? parts.back() : std::string();
-    return true;
+    if (place->name.empty() || !IsLinkAt(folder, place->name)) return true;
+    close(folder);
+    *error = Outside(path);
+    return false;
   }
   *error = Outside(path);
   return false;
