@@ -146,6 +146,27 @@ std::string ReadTextFile(const std::wstring& path) {
   return text;
 }
 
+std::wstring DecodeText(const std::string& bytes, UINT codePage) {
+  if (bytes.empty()) return std::wstring();
+  const int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+  return text.substr(0, text.find(L'\0'));
+}
+
+std::string EncodeText(const std::wstring& text, UINT codePage) {
+  const std::wstring upToZero = text.substr(0, text.find(L'\0'));
+  if (upToZero.empty()) return std::string();
+  const int length = WideCharToMultiByte(codePage, 0, upToZero.data(), static_cast<int>(upToZero.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, upToZero.data(), static_cast<int>(upToZero.size()), bytes.data(), length, nullptr,
+                      nullptr);
+  return bytes;
+}
+
 int ParseColorOrNumber(const std::wstring& text) {
   if (text.empty()) return 0;
   if (text[0] == L'#') {

@@ -27,6 +27,12 @@ std::string ReadTextFile(const std::wstring& path);
 // The same block reading over an open descriptor, which stays open.
 std::string LoadFileBytes(int fd);
 
+// The bytes decoded from the code page up to the first zero character; empty when they cannot
+// be decoded.
+std::wstring DecodeText(const std::string& bytes, UINT codePage);
+// The text up to its first zero character encoded in the code page; empty on failure.
+std::string EncodeText(const std::wstring& text, UINT codePage);
+
 // "#RRGGBB" as a colour with red in the low byte, "0x.." as hexadecimal, anything else as
 // decimal; 0 for an empty text.
 int ParseColorOrNumber(const std::wstring& text);

@@ -45,14 +45,6 @@ bool IsFolderPath(const std::wstring& path) {
   return stat(kp::WideToUtf8(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode);
 }
 
-std::wstring Decode(const std::string& bytes, UINT codePage) {
-  if (bytes.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring text(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
-  return text;
-}
 
 }  // namespace
 
@@ -273,7 +265,7 @@ BOOL CHTMLEngine::LoadTemplate(const std::wstring& templateFolder, CVirtHtmlProg
   JS::RootedValue result(m_cx);
   if (!CallGlobal("InitEnv", JS::HandleValueArray::empty(), &result) && IsCancelled()) return FALSE;
   m_scriptCodePage = static_cast<UINT>(std::atoi(ReadTextFile(m_templateFolder + L"encoding").c_str()));
-  const std::wstring source = Decode(ReadTextFile(m_templateFolder + L"main.js"), m_scriptCodePage);
+  const std::wstring source = DecodeText(ReadTextFile(m_templateFolder + L"main.js"), m_scriptCodePage);
   if (!Evaluate(source, "main.js", &result)) return FALSE;
   return JS::ToBoolean(result) && result.isTrue() ? TRUE : FALSE;
 }

@@ -93,26 +93,7 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
-std::wstring Decode(const std::string& bytes, UINT codePage) {
-  if (bytes.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring text(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
-  return text.substr(0, text.find(L'\0'));
-}
 
-std::string Encode(const std::wstring& text, UINT codePage) {
-  const std::wstring upToZero = text.substr(0, text.find(L'\0'));
-  if (upToZero.empty()) return std::string();
-  const int length = WideCharToMultiByte(codePage, 0, upToZero.data(), static_cast<int>(upToZero.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string bytes(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, upToZero.data(), static_cast<int>(upToZero.size()), bytes.data(), length, nullptr,
-                      nullptr);
-  return bytes;
-}
 
 // The first entry of the parent folder that the last component matches as a pattern.
 std::wstring FirstMatch(const std::wstring& pattern) {
@@ -234,7 +215,7 @@ bool LoadScriptText(ScriptCall& call, const CJSglobal& self, const std::wstring&
   if (!Open(call, self, path, false, &in)) return false;
   const Descriptor input(in);
   *opened = in >= 0;
-  if (*opened) *text = Decode(LoadFileBytes(in), self.GetHost()->GetScriptCodePage());
+  if (*opened) *text = DecodeText(LoadFileBytes(in), self.GetHost()->GetScriptCodePage());
   return true;
 }
 
@@ -255,7 +236,7 @@ bool SaveString(ScriptCall& call, CJSglobal& self) {
   int out = -1;
   if (!Open(call, self, path, true, &out)) return false;
   const Descriptor output(out);
-  if (out >= 0 && WriteAll(out, Encode(text, self.GetHost()->GetOutputCodePage()))) {
+  if (out >= 0 && WriteAll(out, EncodeText(text, self.GetHost()->GetOutputCodePage()))) {
     self.GetHost()->AddOutputFile(path);
   }
   return call.ReturnNothing();
@@ -287,7 +268,7 @@ bool GetStringMD5(ScriptCall& call, CJSglobal&) {
   int32_t codePage = 0;
   if (!call.String(0, &text) || !call.Int(1, &codePage)) return false;
   std::string bytes = codePage == kUnicode ? kp::WideToUtf16LEBytes(text, false)
-                                           : Encode(text, static_cast<UINT>(codePage));
+                                           : EncodeText(text, static_cast<UINT>(codePage));
   if (codePage != kUnicode) bytes = bytes.substr(0, bytes.find('\0'));
   return call.ReturnString(
       CMD5Checksum::GetMD5(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
