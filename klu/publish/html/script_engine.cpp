@@ -18,6 +18,7 @@
 #include "klu/publish/html/publish_file_utils.h"
 #include "klu/publish/html/script_album.h"
 #include "klu/publish/html/script_global.h"
+#include "klu/publish/html/script_image.h"
 #include "klu/publish/html/script_runtime.h"
 #include "klu/publish/html/script_strings.h"
 #include "klu/publish/html/script_text_template.h"
@@ -222,11 +223,13 @@ bool CHTMLEngine::BuildGlobalObject() {
   JSObject *point = nullptr, *rect = nullptr, *font = nullptr, *album = nullptr, *gallery = nullptr;
   JSObject* strings = InitStringsClass(m_cx, global);
   const bool values = InitValueClasses(m_cx, global, &point, &rect, &font);
+  JSObject* image = InitImageClass(m_cx, global);
   JSObject* textTemplate = InitTemplateClass(m_cx, global);
   const bool albums = InitAlbumClasses(m_cx, global, &album, &gallery);
-  if (!strings || !values || !textTemplate || !albums) return false;
+  if (!strings || !values || !image || !textTemplate || !albums) return false;
   const std::pair<const char*, JSObject*> classes[] = {{"CStrings", strings}, {"CPoint", point}, {"CRect", rect},
-                                                       {"CFont", font},       {"CTemplate", textTemplate},
+                                                       {"CFont", font},       {"CImage", image},
+                                                       {"CTemplate", textTemplate},
                                                        {"CAlbum", album},     {"CGallery", gallery}};
   for (const auto& [name, constructor] : classes) {
     m_classes->constructors[name] = std::make_unique<JS::PersistentRootedObject>(m_cx, constructor);
