@@ -179,7 +179,8 @@ const JSPropertySpec kProperties[] = {JS_PS_END};
 
 }  // namespace
 
-const JSClass CJSglobal::kClass = {"Cglobal", JSCLASS_GLOBAL_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kGlobalClassOps};
+const JSClass CJSglobal::kClass = {
+    "Cglobal", JSCLASS_GLOBAL_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &kGlobalClassOps, nullptr, nullptr, nullptr};
 
 template <bool (*Operation)(ScriptCall&, CJSglobal&)>
 bool GlobalFunction(JSContext* cx, unsigned argc, JS::Value* vp) {

@@ -38,7 +38,8 @@ bool StartEngine();
 extern const JSClassOps kNativeClassOps;
 // The class record of a script class with a native side.
 constexpr JSClass MakeNativeClass(const char* name) {
-  return JSClass{name, JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &kNativeClassOps};
+  return JSClass{name, JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE, &kNativeClassOps, nullptr, nullptr,
+                 nullptr};
 }
 
 // The native side of the object when it is of the class; null otherwise.

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -80,10 +79,12 @@ TEST_F(GalleryOutput, OurTemplateMakesAGalleryThatOtherToolsAccept) {
 
   // Every link and picture that the rendered index names is on disk and in the output list.
   const std::string dom = Shell(Chromium("--dump-dom 'file://" + Out("index.html").string() + "'"));
-  const std::regex reference("(?:href|src)=\"([^\"]+)\"");
   std::set<std::string> named;
-  for (auto m = std::sregex_iterator(dom.begin(), dom.end(), reference); m != std::sregex_iterator(); ++m) {
-    named.insert((*m)[1].str());
+  for (const std::string attribute : {"href=\"", "src=\""}) {
+    for (size_t at = dom.find(attribute); at != std::string::npos; at = dom.find(attribute, at + 1)) {
+      const size_t start = at + attribute.size();
+      named.insert(dom.substr(start, dom.find('"', start) - start));
+    }
   }
   EXPECT_EQ(named.size(), 9u) << dom;
   const std::vector<std::wstring>& listed = engine_.GetOutputList();
