@@ -101,7 +101,7 @@ void LoopWithoutInterrupt(benchmark::State& state) {
       JS::InitSelfHostedCode(cx);
       {
         JS::RealmOptions options;
-        static const JSClass kBare = {"bare", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
+        static const JSClass kBare = {"bare", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
         JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kBare, nullptr, JS::FireOnNewGlobalHook, options));
         JSAutoRealm realm(cx, global);
         const std::u16string source = kp::WideToUtf16(std::wstring(L"(function () {") + kLoop + L"})()");
@@ -196,17 +196,18 @@ const std::vector<std::wstring>& Photos() {
 
 void GalleryOf200Photos(benchmark::State& state) {
   const std::vector<std::wstring>& photos = Photos();
-  QuietSink sink;
   CHtmlTemplate simple(kp::Utf8ToWide(KELVO_BENCH_GALLERY_TEMPLATE), 1);
   const std::wstring working = simple.Extract(L"");
-  CHTMLEngine engine;
-  engine.LoadTemplate(working, &sink);
+  // The engine takes the thread's one context: the script benchmarks' engine loads the template.
+  CHTMLEngine& engine = Scripts().engine;
+  engine.LoadTemplate(working, &Scripts().sink);
   int round = 0;
   for (auto _ : state) {
     const fs::path out = BenchFolder() / ("gallery" + std::to_string(round++));
     fs::create_directories(out);
     engine.GenerateAlbum(photos, L"", Wide(out) + L"/", 65001, nullptr, FALSE, SAlbum(), L"");
   }
+  engine.LoadTemplate(Wide(Scripts().folder), &Scripts().sink);
 }
 BENCHMARK(GalleryOf200Photos)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -62,8 +62,7 @@ BOOL JSEngine::CreateRuntime(CVirtHtmlProgressDlg* sink) {
   m_cancel = 0;
   m_cancelReported = false;
   m_sink = sink;
-  if (!kjs::StartEngine()) return FALSE;
-  m_cx = JS_NewContext(kjs::kHeapLimitBytes);
+  m_cx = kjs::NewThreadContext();
   if (!m_cx) return FALSE;
   JS_SetContextPrivate(m_cx, this);
   JS_SetGCParameter(m_cx, JSGC_MAX_BYTES, kjs::kHeapLimitBytes);
@@ -81,7 +80,7 @@ void JSEngine::DestroyRuntime() {
   m_watchdog.reset();
   if (!m_cx) return;
   ReleaseScriptState();
-  JS_DestroyContext(m_cx);
+  kjs::DestroyThreadContext(m_cx);
   m_cx = nullptr;
 }
 

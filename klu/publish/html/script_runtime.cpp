@@ -39,6 +39,21 @@ bool StartEngine() {
   return started;
 }
 
+namespace {
+thread_local JSContext* g_threadContext = nullptr;
+}  // namespace
+
+JSContext* NewThreadContext() {
+  if (g_threadContext || !StartEngine()) return nullptr;
+  g_threadContext = JS_NewContext(kHeapLimitBytes);
+  return g_threadContext;
+}
+
+void DestroyThreadContext(JSContext* cx) {
+  JS_DestroyContext(cx);
+  if (g_threadContext == cx) g_threadContext = nullptr;
+}
+
 CJSBaseClass* NativeOf(JSObject* object, const JSClass* expected) {
   if (!object || JS::GetClass(object) != expected) return nullptr;
   return JS::GetMaybePtrFromReservedSlot<CJSBaseClass>(object, kNativeSlot);

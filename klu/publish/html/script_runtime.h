@@ -32,6 +32,11 @@ constexpr int kInterruptPeriodMilliseconds = 10;
 
 // Starts the engine; later calls return the first call's result.
 bool StartEngine();
+// A new context with the heap limit for the calling thread; null when the thread has one
+// already (the engine allows one per thread) or the engine cannot start.
+JSContext* NewThreadContext();
+// Destroys the thread's context made by NewThreadContext.
+void DestroyThreadContext(JSContext* cx);
 
 // Class hooks of every class with a native side: the finalizer deletes it, the tracer lets it
 // mark the script objects it refers to.

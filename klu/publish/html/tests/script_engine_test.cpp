@@ -87,4 +87,11 @@ TEST_F(ScriptHost, OutputListKeepsEachPathOnceAndSurvivesTheNextLoad) {
   EXPECT_NE(sink_.log.find(L"File written: /o/a.html"), std::wstring::npos);
 }
 
+TEST_F(ScriptHost, ASecondEngineOnTheSameThreadIsRefusedInsteadOfEndingTheProcess) {
+  ASSERT_TRUE(Load("true;"));
+  CHTMLEngine second;
+  EXPECT_FALSE(second.LoadTemplate(template_.wide(), &sink_));
+  EXPECT_EQ(RunBody("return 'first still runs';"), L"first still runs");
+}
+
 }  // namespace
