@@ -13,6 +13,7 @@
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "klu/publish/html/script_binding.h"
+#include "klu/publish/html/script_image_effects.h"
 #include "klu/publish/html/script_engine.h"
 #include "klu/publish/html/script_values.h"
 #include "platform/win/text.h"
@@ -195,5 +196,12 @@ const JSPropertySpec kProperties[] = {JS_PS_END};
 }  // namespace
 
 JSObject* InitImageClass(JSContext* cx, JS::HandleObject global) {
-  return InitScriptClass(cx, global, &CJSImage::kClass, Construct<CJSImage>, kProperties, kMethods);
+  JS::RootedObject constructor(
+      cx, InitScriptClass(cx, global, &CJSImage::kClass, Construct<CJSImage>, kProperties, kMethods));
+  if (!constructor) return nullptr;
+  // The effects join the methods on the class's prototype.
+  JS::RootedValue prototype(cx);
+  if (!JS_GetProperty(cx, constructor, "prototype", &prototype) || !prototype.isObject()) return nullptr;
+  JS::RootedObject methods(cx, &prototype.toObject());
+  return JS_DefineFunctions(cx, methods, kImageEffectMethods) ? constructor.get() : nullptr;
 }
