@@ -16,19 +16,10 @@
 namespace {
 
 using script_test::ScriptFixture;
+using script_test::Shell;
 using script_test::TempFolder;
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  const int code = pclose(pipe);
-  if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-  return out;
-}
 
 std::string Chromium(const std::string& arguments) {
   const std::string sandbox = geteuid() == 0 ? " --no-sandbox" : "";

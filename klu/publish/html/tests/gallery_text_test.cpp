@@ -13,16 +13,8 @@
 namespace {
 
 using script_test::ScriptFixture;
+using script_test::Shell;
 
-std::string Shell(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
 
 TEST(GalleryText, PathRulesSplitAtTheLastSlashAndTheLastFullStop) {
   const struct {

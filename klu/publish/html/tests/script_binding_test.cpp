@@ -53,16 +53,7 @@ TEST_F(ScriptBinding, CountsObjectArgumentsAndThisFollowTheConvention) {
 }
 
 // The output of Node.js for a script, or empty when Node.js cannot run.
-std::string RunNode(const std::string& script) {
-  const std::string command = "node -e '" + script + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+std::string RunNode(const std::string& script) { return script_test::Shell("node -e '" + script + "' 2>/dev/null"); }
 
 TEST_F(ScriptBinding, ConversionsOfArgumentsMatchASecondEngine) {
   // Each expression goes through the int conversion (IntToStr with width 0), the boolean one

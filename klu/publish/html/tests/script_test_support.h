@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +50,18 @@ class RecordingSink : public CVirtHtmlProgressDlg {
   std::vector<std::wstring> events;
   bool scriptOwnsBar = false;
 };
+
+// The standard output of a shell command, and its exit status when asked.
+inline std::string Shell(const std::string& command, int* status = nullptr) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  const int code = pclose(pipe);
+  if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+  return out;
+}
 
 // A folder of its own below the temporary folder, deleted with everything in it.
 class TempFolder {
