@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "kba/media_context.h"
 #include "klu/publish/html/tests/script_test_support.h"
+#include "klu/utils/app_media_context.h"
 
 namespace {
 
@@ -104,6 +106,35 @@ TEST_F(GalleryChecksums, FileAndStringDigestsMatchMd5sumAndIconv) {
                                md5("/usr/bin/printf 'P\\xc5\\x99\\xc3\\xadli\\xc5\\xa1'") + "," + md5("/usr/bin/printf ''") + "," +
                                md5("/usr/bin/printf 'a\\x00b\\x00'") + ",";
   EXPECT_EQ(kp::WideToUtf8(digests), expected) << kp::WideToUtf8(sink_.log);
+}
+
+class GalleryExifText : public ScriptFixture {
+ protected:
+  void SetUp() override {
+    ScriptFixture::SetUp();
+    context_ = KdaContextCreate_V6W(0, 0);
+    SetAppMediaContext(context_);
+  }
+  void TearDown() override {
+    SetAppMediaContext(nullptr);
+    KdaContextClose(context_);
+    ScriptFixture::TearDown();
+  }
+  tagKdaContext* context_ = nullptr;
+};
+
+TEST_F(GalleryExifText, GpsLinksDisappearWithoutAPositionAndTextsAreEvaluatedOnce) {
+  const std::string photo = template_.path().string() + "/photo.jpg";
+  ASSERT_EQ(std::system(("convert -size 8x8 xc:red '" + photo + "'").c_str()), 0);
+  EXPECT_EQ(RunBody("return ReplaceExifStrings('a {GPSLINK} b {gpslink}', '', '');"), L"a  b ");
+  EXPECT_EQ(RunBody("return ReplaceExifStrings('x{GPSLINK}y', '" + photo + "', '');"), L"xy");
+  ASSERT_EQ(std::system(("exiftool -q -overwrite_original -GPSLatitude=50.1 -GPSLatitudeRef=N -GPSLongitude=14.4"
+                         " -GPSLongitudeRef=E '" + photo + "'").c_str()),
+            0);
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) { return ReplaceExifStrings('x{GPSLINK}y', '" + photo +
+                   "', ''); }\nINIT_OK;"));
+  EXPECT_EQ(engine_.GenerateAlbum({}, L"", output_.wide() + L"/", 65001, nullptr, FALSE, SAlbum(), L"<a>map</a>"),
+            L"x<a>map</a>y");
 }
 
 }  // namespace
