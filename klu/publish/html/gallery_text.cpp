@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <stdexcept>
 #include <utility>
 
 namespace gallery {
@@ -25,10 +26,22 @@ std::pair<double, double> Turn(double angle, double x, double y) {
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& search, const std::wstring& replacement) {
   if (search.empty()) return text;
-  for (size_t at = text.find(search); at != std::wstring::npos; at = text.find(search, at + replacement.size())) {
-    text.replace(at, search.size(), replacement);
+  size_t at = text.find(search);
+  if (at == std::wstring::npos) return text;
+  // Built in one pass, so many occurrences cost no more than the text's length.
+  std::wstring result;
+  size_t from = 0;
+  for (; at != std::wstring::npos; at = text.find(search, from)) {
+    if (result.size() + (at - from) + replacement.size() > kMaxTextLength) {
+      throw std::length_error("the text would grow beyond " + std::to_string(kMaxTextLength) + " characters");
+    }
+    result.append(text, from, at - from).append(replacement);
+    from = at + search.size();
   }
-  return text;
+  if (result.size() + (text.size() - from) > kMaxTextLength) {
+    throw std::length_error("the text would grow beyond " + std::to_string(kMaxTextLength) + " characters");
+  }
+  return result.append(text, from, std::wstring::npos);
 }
 
 std::wstring SafeHtml(const std::wstring& text) {

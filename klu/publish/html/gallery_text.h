@@ -3,6 +3,7 @@
 // tests and fuzz targets reach them directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,12 @@
 
 namespace gallery {
 
+// The longest text that replacing may make; scripts could otherwise double a text with each
+// pair until the machine runs out of memory inside one native call, where cancel cannot reach.
+constexpr size_t kMaxTextLength = size_t{1} << 25;
+
 // Every occurrence of search replaced, scanning on after each inserted replacement; an empty
-// search changes nothing.
+// search changes nothing. Throws std::length_error when the result would exceed the limit.
 std::wstring ReplaceAll(std::wstring text, const std::wstring& search, const std::wstring& replacement);
 // "&", "<" and ">" escaped, line breaks (CR LF, then LF) as "<BR>"; quotes stay.
 std::wstring SafeHtml(const std::wstring& text);

@@ -3,6 +3,7 @@
 // rules, and a text template's Replace with search and replacement pairs taken from the input
 // (lines of the UTF-8 input: the text, then pairs of search and replacement).
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CJSTemplate page;
   page.m_text = text;
-  for (size_t i = 1; i + 1 < lines.size(); i += 2) {
-    gallery::ReplaceAll(text, lines[i], lines[i + 1]);
-    page.SetReplace(lines[i], lines[i + 1]);
-    page.AddHeadReplace(lines[i + 1], lines[i]);
+  try {
+    for (size_t i = 1; i + 1 < lines.size(); i += 2) {
+      gallery::ReplaceAll(text, lines[i], lines[i + 1]);
+      page.SetReplace(lines[i], lines[i + 1]);
+      page.AddHeadReplace(lines[i + 1], lines[i]);
+    }
+    page.Replace(size % 2 ? 65001 : 1250);
+  } catch (const std::length_error&) {
+    // A text that would grow past the limit is refused; the script sees a failed call.
   }
-  page.Replace(size % 2 ? 65001 : 1250);
   return 0;
 }

@@ -58,6 +58,11 @@ TEST(GalleryText, NumbersColoursAndReplacing) {
   EXPECT_EQ(gallery::ReplaceAll(L"aaa", L"aa", L"a"), L"aa");
   EXPECT_EQ(gallery::ReplaceAll(L"abc", L"", L"x"), L"abc");
   EXPECT_EQ(gallery::ReplaceAll(L"a.b.c", L".", L".."), L"a..b..c");
+  // A text doubled by each pass stops at the limit instead of taking all memory.
+  std::wstring text = L"a";
+  EXPECT_THROW(
+      for (int pass = 0; pass < 40; ++pass) text = gallery::ReplaceAll(text, L"a", L"aa"), std::length_error);
+  EXPECT_EQ(text.size(), gallery::kMaxTextLength);
 }
 
 TEST(GalleryText, RotatedBoundsAndImageMap) {
