@@ -2,6 +2,7 @@
 #include "klu/publish/html/script_image.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include "kba/image_scaling.h"
@@ -12,6 +13,7 @@
 #include "kba/kim_loading.h"
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
+#include "kba/kim_transparency.h"
 #include "klu/publish/html/script_binding.h"
 #include "klu/publish/html/script_image_effects.h"
 #include "klu/publish/html/script_engine.h"
@@ -81,6 +83,13 @@ bool CreateNew(ScriptCall& call, CJSImage& self) {
   self.Release();
   const HIMAGE image = width > 0 && height > 0 ? KIMCreateImage(width, height, 24) : 0;
   if (image) KIMFillImageByRGBColor(image, static_cast<COLORREF>(colour));
+  opacity = std::min(std::max(opacity, 0), 255);
+  if (image && opacity != 255) {
+    // A plane of the opacity as the picture's alpha; without it the picture stays opaque.
+    const HIMAGE alpha = KIMCreateImage(width, height, 8);
+    const bool attached = alpha && KIMFillImageByIndexColor(alpha, opacity) && KIMSetImageTransparentEx(image, alpha);
+    if (alpha && !attached) KIMDeleteImage(alpha);
+  }
   self.Replace(image);
   return call.ReturnInt(image ? 1 : 0);
 }
@@ -130,6 +139,7 @@ bool SaveAs(ScriptCall& call, CJSImage& self) {
   settings.compression = 1;
   settings.quality = quality;
   settings.mode = 4;
+  settings.flags = KIMIsImageTransparent(self.GetImage()) ? 0x100 : 0;
   const bool saved = KimSaveImageToFileW(path.c_str(), self.GetImage(), &settings, nullptr, nullptr, nullptr) == 1;
   if (keeper) {
     KimTransferExtendedData(keeper, self.GetImage(), 0, 0, 0, 0, 0);

@@ -56,4 +56,20 @@ TEST_F(ScriptImage, DesaturatingMatchesImageMagicksLightness) {
   EXPECT_EQ(engine_.GetOutputList().back(), kp::Utf8ToWide(ours));
 }
 
+TEST_F(ScriptImage, NewPicturesCarryTheirOpacityIntoTheSavedFile) {
+  const struct {
+    int opacity;
+    const char* alpha;  // ImageMagick's mean of the saved file's alpha, 0..1
+  } cases[] = {{300, "1"}, {-5, "0"}, {128, "0.501961"}};
+  for (const auto& c : cases) {
+    const std::string name = "new" + std::to_string(c.opacity) + ".png";
+    EXPECT_EQ(RunBody("var i = new CImage(); i.CreateNew(10, 10, RGBColor(200, 0, 0), " + std::to_string(c.opacity) +
+                      "); return String(i.SaveAs(outputFolder + '" + name + "', PNGformat, 100, 0));"),
+              L"true");
+    const std::string file = (output_.path() / name).string();
+    EXPECT_EQ(Shell("convert '" + file + "' -alpha on -alpha extract -format '%[fx:mean]' info:"), c.alpha)
+        << c.opacity;
+  }
+}
+
 }  // namespace
