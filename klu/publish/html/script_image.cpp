@@ -41,6 +41,19 @@ void CJSImage::Replace(HIMAGE image) {
   m_image = image;
 }
 
+bool CJSImage::ResizeAlpha(HIMAGE resized, int code) const {
+  if (!KIMIsImageTransparent(m_image)) return true;
+  int owned = 0;
+  const HIMAGE alpha = KimGetTransparencyAsAlpha(m_image, 0, &owned);
+  if (!alpha) return true;
+  const HIMAGE plane = KIMCreateImage(KIMWidth(resized), KIMHeight(resized), 8);
+  const bool done = plane && IPLResizeAlpha(alpha, plane, KIMWidth(resized), KIMHeight(resized), code) &&
+                    KIMSetImageTransparentEx(resized, plane);
+  if (plane && !done) KIMDeleteImage(plane);
+  if (owned) KIMDeleteImage(alpha);
+  return done;
+}
+
 bool CJSImage::Resize(int width, int height, int flags) {
   const int oldWidth = KIMWidth(m_image), oldHeight = KIMHeight(m_image);
   if (oldWidth <= 0 || oldHeight <= 0) return false;
@@ -57,7 +70,8 @@ bool CJSImage::Resize(int width, int height, int flags) {
   if (width <= 0 || height <= 0) return false;
   const HIMAGE resized = KIMCreateImage(width, height, 24);
   if (!resized) return false;
-  if (!IPLResize(m_image, resized, width, height, (flags & kInterpolate) ? 3 : 1, 1)) {
+  const int code = (flags & kInterpolate) ? 3 : 1;
+  if (!ResizeAlpha(resized, code) || !IPLResize(m_image, resized, width, height, code, 1)) {
     KIMDeleteImage(resized);
     return false;
   }

@@ -22,6 +22,9 @@ class CJSImage : public CJSBaseClass {
   bool Resize(int width, int height, int flags);
 
  private:
+  // Gives the resized picture the held picture's alpha at its size; true also without alpha.
+  bool ResizeAlpha(HIMAGE resized, int code) const;
+
   HIMAGE m_image = 0;
 };
 

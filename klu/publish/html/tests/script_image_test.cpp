@@ -56,7 +56,7 @@ TEST_F(ScriptImage, DesaturatingMatchesImageMagicksLightness) {
   EXPECT_EQ(engine_.GetOutputList().back(), kp::Utf8ToWide(ours));
 }
 
-TEST_F(ScriptImage, NewPicturesCarryTheirOpacityIntoTheSavedFile) {
+TEST_F(ScriptImage, NewPicturesCarryTheirOpacityThroughResizingIntoTheSavedFile) {
   const struct {
     int opacity;
     const char* alpha;  // ImageMagick's mean of the saved file's alpha, 0..1
@@ -64,7 +64,8 @@ TEST_F(ScriptImage, NewPicturesCarryTheirOpacityIntoTheSavedFile) {
   for (const auto& c : cases) {
     const std::string name = "new" + std::to_string(c.opacity) + ".png";
     EXPECT_EQ(RunBody("var i = new CImage(); i.CreateNew(10, 10, RGBColor(200, 0, 0), " + std::to_string(c.opacity) +
-                      "); return String(i.SaveAs(outputFolder + '" + name + "', PNGformat, 100, 0));"),
+                      "); i.Resize(20, 5, GFX_ALLOW_ENLARGE | GFX_INTERPOLATE);"
+                      " return String(i.SaveAs(outputFolder + '" + name + "', PNGformat, 100, 0));"),
               L"true");
     const std::string file = (output_.path() / name).string();
     EXPECT_EQ(Shell("convert '" + file + "' -alpha on -alpha extract -format '%[fx:mean]' info:"), c.alpha)
