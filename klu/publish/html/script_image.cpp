@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/publish/html/script_image.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <unistd.h>
+
+#include "kba/image_scaling.h"
+#include "kba/kim_batch_steps.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_fills.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_prepare.h"
+#include "kba/kim_saving.h"
+#include "kba/kim_transparency.h"
+#include "klu/publish/html/script_binding.h"
+#include "klu/publish/html/script_image_effects.h"
+#include "klu/publish/html/script_engine.h"
+#include "klu/publish/html/script_values.h"
+#include "platform/win/text.h"
+
+const JSClass CJSImage::kClass = kjs::MakeNativeClass("CImage");
+
+namespace {
+
+constexpr UINT kLoadingText = 30745;
+constexpr UINT kResizingText = 30746;
+constexpr UINT kSavingText = 30747;
+constexpr int kInterpolate = 1;
+constexpr int kKeepAspect = 16;
+constexpr int kAllowEnlarge = 32;
+constexpr int kKeepExif = 4;
+
+int Round(double v) { return static_cast<int>(v + 0.5); }
+
+}  // namespace
+
+void CJSImage::Replace(HIMAGE image) {
+  if (m_image && m_image != image) KIMDeleteImage(m_image);
+  m_image = image;
+}
+
+bool CJSImage::ResizeAlpha(HIMAGE resized, int code) const {
+  if (!KIMIsImageTransparent(m_image)) return true;
+  int owned = 0;
+  const HIMAGE alpha = KimGetTransparencyAsAlpha(m_image, 0, &owned);
+  if (!alpha) return true;
+  const HIMAGE plane = KIMCreateImage(KIMWidth(resized), KIMHeight(resized), 8);
+  const bool done = plane && IPLResizeAlpha(alpha, plane, KIMWidth(resized), KIMHeight(resized), code) &&
+                    KIMSetImageTransparentEx(resized, plane);
+  if (plane && !done) KIMDeleteImage(plane);
+  if (owned) KIMDeleteImage(alpha);
+  return done;
+}
+
+bool CJSImage::Resize(int width, int height, int flags) {
+  const int oldWidth = KIMWidth(m_image), oldHeight = KIMHeight(m_image);
+  if (oldWidth <= 0 || oldHeight <= 0) return false;
+  if (flags & kKeepAspect) {
+    const double ratio = static_cast<double>(oldWidth) / oldHeight;
+    const int fitted = Round(height * ratio);
+    if (width < fitted) {
+      height = Round(width / ratio);
+    } else {
+      width = fitted;
+    }
+  }
+  if (!(flags & kAllowEnlarge) && (oldWidth < width || oldHeight < height)) return true;
+  if (width <= 0 || height <= 0) return false;
+  const HIMAGE resized = KIMCreateImage(width, height, 24);
+  if (!resized) return false;
+  const int code = (flags & kInterpolate) ? 3 : 1;
+  if (!ResizeAlpha(resized, code) || !IPLResize(m_image, resized, width, height, code, 1)) {
+    KIMDeleteImage(resized);
+    return false;
+  }
+  Replace(resized);
+  return true;
+}
+
+namespace {
+
+// The file is readable through the host's confinement; false after the script error.
+bool MayRead(ScriptCall& call, const CJSImage& self, const std::wstring& path, bool* found) {
+  struct stat info {};
+  std::wstring error;
+  const FileConfinement::Lookup lookup = self.GetHost()->GetConfinement().Stat(path, &info, &error);
+  if (lookup == FileConfinement::Lookup::Refused) return call.Fail(kp::WideToUtf8(error));
+  *found = lookup == FileConfinement::Lookup::Found && S_ISREG(info.st_mode);
+  return true;
+}
+
+bool CreateNew(ScriptCall& call, CJSImage& self) {
+  int32_t width = 0, height = 0, colour = 0, opacity = 0;
+  if (!call.Int(0, &width) || !call.Int(1, &height) || !call.Int(2, &colour) || !call.Int(3, &opacity)) return false;
+  self.Release();
+  const HIMAGE image = width > 0 && height > 0 ? KIMCreateImage(width, height, 24) : 0;
+  if (image) KIMFillImageByRGBColor(image, static_cast<COLORREF>(colour));
+  opacity = std::min(std::max(opacity, 0), 255);
+  if (image && opacity != 255) {
+    // A plane of the opacity as the picture's alpha; without it the picture stays opaque.
+    const HIMAGE alpha = KIMCreateImage(width, height, 8);
+    const bool attached = alpha && KIMFillImageByIndexColor(alpha, opacity) && KIMSetImageTransparentEx(image, alpha);
+    if (alpha && !attached) KIMDeleteImage(alpha);
+  }
+  self.Replace(image);
+  return call.ReturnInt(image ? 1 : 0);
+}
+
+bool Load(ScriptCall& call, CJSImage& self) {
+  std::wstring path;
+  int32_t flags = 0;
+  if (!call.String(0, &path) || !call.Int(1, &flags)) return false;
+  self.Release();
+  bool found = false;
+  if (path.empty() || !self.GetHost()) return call.ReturnInt(0);
+  if (!MayRead(call, self, path, &found)) return false;
+  if (!found) return call.ReturnInt(0);
+  self.ShowStatus(kLoadingText, {path});
+  HIMAGE loaded = KdaLoadImageW(path.c_str(), nullptr, 1, 1, 0, nullptr, nullptr);
+  if (loaded && KIMbpp(loaded) != 24) {
+    const HIMAGE converted = KIMColorConvert(loaded, 24, 0, 0, 0, nullptr, nullptr);
+    if (converted) KimTransferExtendedData(loaded, converted, 0, 0, 0, 0, 0);
+    KIMDeleteImage(loaded);
+    loaded = converted;
+  }
+  self.Replace(loaded);
+  self.ShowStatusText(std::wstring());
+  return call.ReturnInt(loaded ? 1 : 0);
+}
+
+bool SaveAs(ScriptCall& call, CJSImage& self) {
+  std::wstring path, error;
+  int32_t format = 0, quality = 0, flags = 0;
+  if (!call.String(0, &path) || !call.Int(1, &format) || !call.Int(2, &quality) || !call.Int(3, &flags)) return false;
+  if (!self.GetImage() || !self.GetHost()) return call.ReturnBool(false);
+  // The file is made through the confinement first, so nothing is written outside.
+  const int fd = self.GetHost()->GetConfinement().OpenForWrite(path, &error);
+  if (fd < 0) {
+    if (error.rfind(L"access outside", 0) == 0) return call.Fail(kp::WideToUtf8(error));
+    return call.ReturnBool(false);
+  }
+  close(fd);
+  self.ShowStatus(kSavingText, {path});
+  const HIMAGE keeper = (flags & kKeepExif) ? 0 : KIMCreateImage(1, 1, 24);
+  if (keeper) {
+    KimTransferExtendedData(self.GetImage(), keeper, 0, 0, 0, 0, 0);
+    KimDropExifAndSpecialData(self.GetImage(), 0);
+  }
+  tagKbaFormatInfo settings{};
+  settings.format_id = static_cast<UINT>(format);
+  settings.compression = 1;
+  settings.quality = quality;
+  settings.mode = 4;
+  settings.flags = KIMIsImageTransparent(self.GetImage()) ? 0x100 : 0;
+  const bool saved = KimSaveImageToFileW(path.c_str(), self.GetImage(), &settings, nullptr, nullptr, nullptr) == 1;
+  if (keeper) {
+    KimTransferExtendedData(keeper, self.GetImage(), 0, 0, 0, 0, 0);
+    KIMDeleteImage(keeper);
+  }
+  self.ShowStatusText(std::wstring());
+  if (saved) self.GetHost()->AddOutputFile(path);
+  return call.ReturnBool(saved);
+}
+
+bool Close(ScriptCall& call, CJSImage& self) {
+  self.Release();
+  return call.ReturnBool(true);
+}
+
+bool IsLoaded(ScriptCall& call, CJSImage& self) { return call.ReturnBool(self.GetImage() != 0); }
+
+bool GetWidth(ScriptCall& call, CJSImage& self) { return call.ReturnInt(self.GetImage() ? KIMWidth(self.GetImage()) : 0); }
+
+bool GetHeight(ScriptCall& call, CJSImage& self) {
+  return call.ReturnInt(self.GetImage() ? KIMHeight(self.GetImage()) : 0);
+}
+
+bool Resize(ScriptCall& call, CJSImage& self) {
+  int32_t width = 0, height = 0, flags = 0;
+  if (!call.Int(0, &width) || !call.Int(1, &height) || !call.Int(2, &flags)) return false;
+  if (!self.GetImage()) return call.ReturnBool(false);
+  self.ShowStatus(kResizingText, {});
+  const bool resized = self.Resize(width, height, flags);
+  self.ShowStatusText(std::wstring());
+  return call.ReturnBool(resized);
+}
+
+bool GetRect(ScriptCall& call, CJSImage& self) {
+  JSObject* object = self.GetHost() ? self.GetHost()->ConstructObject("CRect") : nullptr;
+  if (auto* rect = static_cast<CJSRect*>(kjs::NativeOf(object, &CJSRect::kClass))) {
+    rect->m_right = self.GetImage() ? KIMWidth(self.GetImage()) : 0;
+    rect->m_bottom = self.GetImage() ? KIMHeight(self.GetImage()) : 0;
+  }
+  return call.ReturnObject(object);
+}
+
+bool GetImageFormat(ScriptCall& call, CJSImage& self) {
+  tagKbaFormatInfo info{};
+  if (!self.GetImage() || !KbaGetFormatInfo(self.GetImage(), info)) return call.ReturnInt(0);
+  return call.ReturnInt(static_cast<int32_t>(info.format_id));
+}
+
+const JSFunctionSpec kMethods[] = {
+    JS_FN("CreateNew", (Method<CJSImage, CreateNew>), 4, 0),
+    JS_FN("Load", (Method<CJSImage, Load>), 2, 0),
+    JS_FN("SaveAs", (Method<CJSImage, SaveAs>), 4, 0),
+    JS_FN("Close", (Method<CJSImage, Close>), 0, 0),
+    JS_FN("IsLoaded", (Method<CJSImage, IsLoaded>), 0, 0),
+    JS_FN("GetWidth", (Method<CJSImage, GetWidth>), 0, 0),
+    JS_FN("GetHeight", (Method<CJSImage, GetHeight>), 0, 0),
+    JS_FN("Resize", (Method<CJSImage, Resize>), 3, 0),
+    JS_FN("GetRect", (Method<CJSImage, GetRect>), 0, 0),
+    JS_FN("GetImageFormat", (Method<CJSImage, GetImageFormat>), 0, 0),
+    JS_FS_END,
+};
+const JSPropertySpec kProperties[] = {JS_PS_END};
+
+}  // namespace
+
+JSObject* InitImageClass(JSContext* cx, JS::HandleObject global) {
+  JS::RootedObject constructor(
+      cx, InitScriptClass(cx, global, &CJSImage::kClass, Construct<CJSImage>, kProperties, kMethods));
+  if (!constructor) return nullptr;
+  // The effects join the methods on the class's prototype.
+  JS::RootedValue prototype(cx);
+  if (!JS_GetProperty(cx, constructor, "prototype", &prototype) || !prototype.isObject()) return nullptr;
+  JS::RootedObject methods(cx, &prototype.toObject());
+  return JS_DefineFunctions(cx, methods, kImageEffectMethods) ? constructor.get() : nullptr;
+}

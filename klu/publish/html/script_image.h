@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "CImage", the picture object of the gallery API: load, make, resize and save one picture.
+#pragma once
+
+#include <jsapi.h>
+
+#include "kba/kim.h"
+#include "klu/publish/html/script_base_class.h"
+
+class CJSImage : public CJSBaseClass {
+ public:
+  static const JSClass kClass;
+  CJSImage() = default;
+  ~CJSImage() override { Release(); }
+
+  HIMAGE GetImage() const { return m_image; }
+  // Takes ownership of the picture, releasing the one held before.
+  void Replace(HIMAGE image);
+  void Release() { Replace(0); }
+  // Resamples to width x height with the flags of the gallery API; true also when a smaller
+  // picture is left as it is.
+  bool Resize(int width, int height, int flags);
+
+ private:
+  // Gives the resized picture the held picture's alpha at its size; true also without alpha.
+  bool ResizeAlpha(HIMAGE resized, int code) const;
+
+  HIMAGE m_image = 0;
+};
+
+using jsCJSImage = CJSImage;
+
+JSObject* InitImageClass(JSContext* cx, JS::HandleObject global);

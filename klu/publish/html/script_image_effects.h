@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The effect methods of "CImage": each runs one filter of the support library over the whole
+// picture, in place; false without a picture.
+#pragma once
+
+#include <jsapi.h>
+
+// The effect methods in their registration order, for the CImage method table.
+extern const JSFunctionSpec kImageEffectMethods[];

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Hostile templates: a script writes only below the output folder and its temp_out folder and
+// reads only below those, its working copy, the album's sources and the chosen photos; links
+// lead nowhere out, a runaway loop is cancelled and a huge string ends at the heap limit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "klu/publish/html/tests/script_test_support.h"
+
+namespace {
+
+using script_test::ScriptFixture;
+using script_test::TempFolder;
+namespace fs = std::filesystem;
+
+class HostileTemplate : public ScriptFixture {
+ protected:
+  std::string Out(const std::string& relative = "") const { return output_.path().string() + "/" + relative; }
+  TempFolder outside_;
+};
+
+TEST_F(HostileTemplate, EveryPathOutsideTheGalleryIsAScriptErrorNamingIt) {
+  outside_.Write("victim.txt", "keep");
+  fs::create_symlink(outside_.path(), output_.path() / "link");
+  fs::create_symlink(outside_.path() / "victim.txt", output_.path() / "file-link");
+  const std::string victim = outside_.path().string() + "/victim.txt";
+  const struct {
+    std::string body;
+    std::string named;  // the path the error names
+  } cases[] = {
+      {"DeleteFile('" + victim + "');", victim},
+      {"SaveString(outputFolder + '../../x', 'x', 0);", Out("../../x")},
+      {"SaveString('" + Out("link/victim.txt") + "', 'gone', 0);", Out("link/victim.txt")},
+      {"CopyFile('" + victim + "', outputFolder + 'stolen.txt', 1);", victim},
+      {"CreateDir('" + outside_.path().string() + "/made');", outside_.path().string() + "/made"},
+      {"LoadString('/etc/passwd', 0);", "/etc/passwd"},
+      {"FileExists('" + Out("link/victim.txt") + "');", Out("link/victim.txt")},
+      {"SaveString('relative-name.txt', 'x', 0);", "relative-name.txt"},
+      {"SaveString(outputFolder + 'file-link', 'gone', 0);", Out("file-link")},
+  };
+  for (const auto& c : cases) {
+    sink_.log.clear();
+    EXPECT_EQ(RunBody(c.body + "\nreturn 'went on';"), L"") << c.body;
+    EXPECT_NE(sink_.log.find(L"access outside the gallery's folders refused: " + kp::Utf8ToWide(c.named)),
+              std::wstring::npos)
+        << c.body << "\n" << kp::WideToUtf8(sink_.log);
+  }
+  EXPECT_EQ(outside_.Read("victim.txt"), "keep");
+  EXPECT_FALSE(fs::exists(outside_.path() / "made"));
+  EXPECT_FALSE(fs::exists(output_.path() / "stolen.txt"));
+}
+
+TEST_F(HostileTemplate, InsideTheGalleryFilesAreWrittenCopiedListedAndDeleted) {
+  template_.Write("style.css", "body{}");
+  const std::wstring result = RunBody(
+      "CreateDir(outputFolder + 'img/thumbs');\n"
+      "SaveString(outputFolder + 'img/thumbs/a.txt', 'caf\\u00e9', 0);\n"
+      "var copied = CopyFile(templateFolder + 'style.css', outputFolder + 'style.css', FIL_OM_FAIL);\n"
+      "var again = CopyFile(templateFolder + 'style.css', outputFolder + 'style.css', FIL_OM_FAIL);\n"
+      "SaveString(outputFolder + 'gone.txt', 'x', 0);\n"
+      "var deleted = DeleteFile(outputFolder + 'gone.txt');\n"
+      "SaveString(templateFolder + 'temp_out/work.txt', 'w', 0);\n"
+      "return [copied, again, deleted, LoadString(outputFolder + 'img/thumbs/a.txt', 0), "
+      "IsDirectory(outputFolder + 'img'), FileExists(outputFolder + 'gone.txt'), "
+      "GetFileSize(outputFolder + 'img/thumbs/*.txt')].join();");
+  EXPECT_EQ(result, L"true,false,true,caf\u00e9,true,false,5") << kp::WideToUtf8(sink_.log);
+  EXPECT_EQ(output_.Read("style.css"), "body{}");
+  EXPECT_EQ(template_.Read("temp_out/work.txt"), "w");
+  const std::wstring out = output_.wide() + L"/";
+  EXPECT_EQ(engine_.GetOutputList(),
+            (std::vector<std::wstring>{out + L"img/thumbs", out + L"img/thumbs/a.txt", out + L"style.css",
+                                       template_.wide() + L"/temp_out/work.txt"}));
+}
+
+TEST_F(HostileTemplate, TheChosenPhotosAndTheAlbumSourcesAreReadable) {
+  outside_.Write("photo.jpg", "jpeg bytes");
+  outside_.Write("album/inside.txt", "in album");
+  outside_.Write("other.txt", "secret");
+  SAlbum album;
+  album.rootPath = outside_.wide("album");
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) {\n"
+                   "  return LoadString(lSelectedFiles.GetAt(0), 0) + '|' + LoadString(pAlbum.cAlbumRootPath + "
+                   "'/inside.txt', 0) + '|' + LoadString('" + outside_.path().string() + "/other.txt', 0);\n}\nINIT_OK;"));
+  EXPECT_EQ(Run({outside_.wide("photo.jpg")}, album), L"");
+  EXPECT_NE(sink_.log.find(L"refused: " + outside_.wide("other.txt")), std::wstring::npos);
+  ASSERT_TRUE(Load("function GenerateAlbum(t, o) {\n"
+                   "  return LoadString(lSelectedFiles.GetAt(0), 0) + '|' + LoadString(pAlbum.cAlbumRootPath + "
+                   "'/inside.txt', 0);\n}\nINIT_OK;"));
+  EXPECT_EQ(Run({outside_.wide("photo.jpg")}, album), L"jpeg bytes|in album");
+}
+
+TEST_F(HostileTemplate, AHugeStringEndsTheScriptAndTheNextRunStillWorks) {
+  EXPECT_EQ(RunBody("var s = 'x'; for (;;) s = s + s; return 'never';"), L"");
+  EXPECT_FALSE(sink_.log.empty());
+  EXPECT_EQ(RunBody("return 'fine';"), L"fine");
+}
+
+}  // namespace
