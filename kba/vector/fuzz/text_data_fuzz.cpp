@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "kba/text_data.h"
 
@@ -36,9 +36,10 @@ void Walk(const tagTEXTDATA_RT* block, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint64_t> words((size + 7) / 8 + 1);
-  auto* block = reinterpret_cast<tagTEXTDATA_RT*>(words.data());
-  std::memcpy(block, data, size);
+  // Exactly the bytes at hand, so that any read beyond them is caught.
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size + 1]);
+  std::memcpy(bytes.get(), data, size);
+  auto* block = reinterpret_cast<tagTEXTDATA_RT*>(bytes.get());
   if (!textDataCheck(block, size)) return 0;
   Walk(block, size);
   tagTEXTDATA_RT* copy = textDataDuplicate(block);
