@@ -20,6 +20,7 @@
 #include "kba/tie/size_config.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/styles/font_manager.h"
+#include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/engine/engine_state.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
@@ -63,6 +64,7 @@ void KbaInit() {
   KgiInitialize();
   KvdRegisterFontManagerClass(true);
   KvdRegisterModuleClasses(true);
+  KvdRegisterStyleClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -91,6 +93,7 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);
   KvdRegisterFontManagerClass(false);
   KgiUninitialize();

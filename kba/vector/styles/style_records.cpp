@@ -258,17 +258,23 @@ uint32_t stylePackBitmapFill(void* buffer, uint32_t room, uint32_t tiled, uint32
   });
 }
 
+void KvdPutFontRecord(uint8_t* r, const char* face, uint32_t flags, float size, uint32_t charset,
+                      const uint32_t ids[3], uint32_t id) {
+  std::memset(r, 0, kFontRecordSize);
+  const uint32_t slots[3] = {0, 1, 2};
+  KvdPutRecordHeader(r, kFontRecordSize, kRecordFont, 0, 3, 88, 100, id);
+  RecordPut<uint32_t>(r, 44, flags);
+  RecordPut<float>(r, 48, size);
+  RecordPut<uint32_t>(r, 52, charset & 0xFF);
+  if (face) std::memcpy(r + kFontFaceAt, face, strnlen(face, kFontFaceRoom - 1));
+  KvdPutReferences(r, 88, ids, slots, 3);
+}
+
 uint32_t stylePackFont(void* buffer, uint32_t room, const char* face, uint32_t flags, float font_size,
                        uint32_t charset, uint32_t fill, uint32_t outline, uint32_t parent) {
   return KvdPackRecord(buffer, room, kFontRecordSize, [&](uint8_t* r) {
-    PutStyleHeader(r, kFontRecordSize, kRecordFont, 0, 3, 88);
-    RecordPut<uint32_t>(r, 44, flags);
-    RecordPut<float>(r, 48, font_size);
-    RecordPut<uint32_t>(r, 52, charset & 0xFF);
-    if (face) std::memcpy(r + kFontFaceAt, face, strnlen(face, kFontFaceRoom - 1));
     const uint32_t ids[3] = {parent, fill, outline};
-    const uint32_t slots[3] = {0, 1, 2};
-    KvdPutReferences(r, 88, ids, slots, 3);
+    KvdPutFontRecord(r, face, flags, font_size, charset, ids, KvdNextRecordId());
   });
 }
 

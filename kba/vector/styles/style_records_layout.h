@@ -40,3 +40,6 @@ void KvdPutRecordHeader(uint8_t* record, uint32_t size, uint32_t type, uint32_t 
                         uint64_t ids_at, uint64_t slots_at, uint32_t id);
 // Reference arrays: the ids at `ids_at`, the slots right after them.
 void KvdPutReferences(uint8_t* record, uint64_t ids_at, const uint32_t* ids, const uint32_t* slots, uint32_t count);
+// The 112-byte font record: parent, fill and outline ids in slots 0, 1 and 2.
+void KvdPutFontRecord(uint8_t* record, const char* face, uint32_t flags, float size, uint32_t charset,
+                      const uint32_t ids[3], uint32_t id);

@@ -1,0 +1,510 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The style kinds over the common base. Every kind copies its data out of a record only after
+// checking the record's size word holds it, so records from packages and the clipboard cannot
+// make a kind read beyond them.
+#include "kba/vector/styles/style_kinds.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kba/style_records.h"
+#include "kba/text_data.h"
+#include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/styles/style_base.h"
+#include "kba/vector/styles/style_records_layout.h"
+#include "platform/com/hresult.h"
+
+namespace {
+
+// Common shape of LoadRecord for a kind's own type: the data (by `take`), the reference list
+// and, for named kinds, the name, then Realize.
+template <typename Take>
+HRESULT LoadOwnRecord(COrvStyle& style, const tagORVTRANSPORTHEADER_RT* record, bool named, Take take) {
+  StyleRecordParts parts;
+  if (!KvdStyleRecordParts(record, named, parts)) return E_INVALIDARG;
+  HRESULT result = take();
+  if (FAILED(result)) return result;
+  if (FAILED(result = style.ApplyReferences(parts.ids, parts.slots, parts.count))) return result;
+  if (named && FAILED(result = style.SetName(parts.name))) return result;
+  return style.Realize();
+}
+
+bool OwnType(uint32_t asked, uint32_t own) { return asked == 0 || asked == own; }
+
+// ---- Kinds whose data is one owned block ----
+
+struct BlockRules {
+  const CLSID* clsid;
+  const GUID* category;
+  uint32_t type;
+  // The block's length in a record of `size` bytes (0: refused).
+  uint32_t (*length)(const uint8_t* record, uint32_t size);
+  // The kind's comparison of two blocks after the base found the styles alike.
+  bool (*equal)(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size);
+};
+
+class CBlockStyle : public COrvStyle {
+ public:
+  explicit CBlockStyle(const BlockRules& rules) : rules_(rules) {}
+
+  HRESULT GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_INVALIDARG;
+    *clsid = *rules_.clsid;
+    return S_OK;
+  }
+  int IsMergeable() override { return 0; }
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = Data();
+    return *data ? S_OK : E_UNEXPECTED;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    if (!description->data) return E_INVALIDARG;
+    if (FAILED(result = Take(static_cast<const uint8_t*>(description->data), DataSize(description->data)))) return result;
+    return Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    if (base != S_OK) return base;
+    void* data = nullptr;
+    if (FAILED(other->GetData(&data)) || !data || !Data()) return S_FALSE;
+    return rules_.equal(Data(), DataSize(Data()), static_cast<const uint8_t*>(data), DataSize(data))
+               ? S_OK
+               : S_FALSE;
+  }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < kStyleRecordHeaderSize) return E_INVALIDARG;
+    if (RecordType(record->type) != rules_.type) return COrvStyle::LoadRecord(record);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const uint32_t length = rules_.length(bytes, record->size);
+    if (length == 0) return E_INVALIDARG;
+    return LoadOwnRecord(*this, record, true, [&] { return Take(bytes + kStyleRecordHeaderSize, length); });
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, rules_.type)) return E_INVALIDARG;
+    if (!Data()) return E_UNEXPECTED;
+    *size = HeaderedSize(DataSize(Data()));
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, rules_.type)) return E_INVALIDARG;
+    if (!Data()) return E_UNEXPECTED;
+    const uint32_t length = DataSize(Data());
+    const uint32_t needed = HeaderedSize(length);
+    if (size < needed) return E_INVALIDARG;
+    uint8_t* data = WriteHeader(static_cast<uint8_t*>(buffer), needed, rules_.type, 0, length);
+    std::memcpy(data, Data(), length);
+    if (rules_.type == kRecordArrow) mpplMegaPackValidate(data + 4);
+    return S_OK;
+  }
+
+ protected:
+  const GUID* Category() const override { return rules_.category; }
+
+ private:
+  // The kind data's length as it states it: the arrow's shape size plus its value, the
+  // others' own length word.
+  uint32_t DataSize(const void* data) const {
+    const uint32_t word = RecordGet<uint32_t>(data, rules_.type == kRecordArrow ? 4 : 0);
+    return rules_.type == kRecordArrow ? word + 4 : word;
+  }
+  // The arrow's value sits 4 bytes into the storage, so that its packed shape behind it lies on
+  // an 8-byte boundary and is made valid there.
+  uint32_t Lead() const { return rules_.type == kRecordArrow ? 4 : 0; }
+  uint8_t* Data() { return words_.empty() ? nullptr : reinterpret_cast<uint8_t*>(words_.data()) + Lead(); }
+  HRESULT Take(const uint8_t* data, uint32_t length) {
+    std::vector<uint64_t> copy;
+    try {
+      copy.assign((Lead() + length) / 8 + 1, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    std::memcpy(reinterpret_cast<uint8_t*>(copy.data()) + Lead(), data, length);
+    words_.swap(copy);
+    description_.data = Data();
+    if (rules_.type == kRecordArrow) mpplMegaPackValidate(Data() + 4);
+    return S_OK;
+  }
+
+  const BlockRules& rules_;
+  std::vector<uint64_t> words_;
+};
+
+// Pen and shadow: their length word must be the block's size, and it must fit.
+template <uint32_t kSize>
+uint32_t FixedLength(const uint8_t* record, uint32_t size) {
+  return size >= kStyleRecordHeaderSize + kSize && RecordGet<uint32_t>(record, 44) == kSize ? kSize : 0;
+}
+
+bool SameBytes(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size) {
+  return a_size == b_size && std::memcmp(a, b, a_size) == 0;
+}
+
+uint32_t FillStops(const uint8_t* block) { return RecordGet<uint32_t>(block, 4) >= kFillLinear &&
+                                                          RecordGet<uint32_t>(block, 4) <= kFillZozuvo
+                                                      ? RecordGet<uint32_t>(block, 12)
+                                                      : 0; }
+
+// A fill block of 40 bytes and 16 per stop of a gradient kind, inside the record.
+uint32_t FillLength(const uint8_t* record, uint32_t size) {
+  if (size < kStyleRecordHeaderSize + kFillBlockSize) return 0;
+  const uint64_t length = RecordGet<uint32_t>(record, 44);
+  if (length != kFillBlockSize + uint64_t{kFillStopSize} * FillStops(record + 44)) return 0;
+  return length <= size - kStyleRecordHeaderSize ? static_cast<uint32_t>(length) : 0;
+}
+
+bool SameFill(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size) {
+  auto u32 = [](const uint8_t* block, uint32_t at) { return RecordGet<uint32_t>(block, at); };
+  auto f32 = [](const uint8_t* block, uint32_t at) { return RecordGet<float>(block, at); };
+  if (a_size != b_size || u32(a, 4) != u32(b, 4) || u32(a, 8) != u32(b, 8)) return false;
+  const uint32_t kind = u32(a, 4);
+  const bool stops = std::memcmp(a + 40, b + 40, a_size - 40) == 0 && u32(a, 12) == u32(b, 12);
+  const bool centre = f32(a, 24) == f32(b, 24) && f32(a, 28) == f32(b, 28);
+  const bool steps = u32(a, 36) == u32(b, 36);
+  switch (kind) {
+    case kFillNone: return true;
+    case kFillSolid: return std::memcmp(a + 12, b + 12, 12) == 0;
+    case 2: return f32(a, 32) == f32(b, 32) && steps && stops;
+    case 3: case 4: case 5: case 6: return f32(a, 32) == f32(b, 32) && steps && stops && centre;
+    case kFillZozuvo: return centre && steps && stops;
+    case kFillBitmap: return std::memcmp(a + 12, b + 12, 12) == 0;
+    default: return false;
+  }
+}
+
+// An arrow: its value and a packed shape whose size word and layout the shape check accepts.
+uint32_t ArrowLength(const uint8_t* record, uint32_t size) {
+  if (size < kArrowShapeAt + kMegaPackHeaderSize) return 0;
+  const uint32_t shape = RecordGet<uint32_t>(record, kArrowShapeAt);
+  if (shape > size - kArrowShapeAt) return 0;
+  std::vector<uint64_t> words(shape / 8 + 1);
+  std::memcpy(words.data(), record + kArrowShapeAt, shape);
+  return fmpplFMegaPackCheck(reinterpret_cast<uint8_t*>(words.data()), shape) ? shape + 4 : 0;
+}
+
+bool NeverEqual(const uint8_t*, uint32_t, const uint8_t*, uint32_t) { return false; }
+
+const BlockRules kPenRules{&CLSID_ObjPenStyle, &CATID_ObjectStyle, kRecordPen, FixedLength<kPenBlockSize>, SameBytes};
+const BlockRules kShadowRules{&CLSID_ObjShadowStyle, &CATID_ObjectStyle, kRecordShadow, FixedLength<kShadowBlockSize>,
+                              SameBytes};
+const BlockRules kFillRules{&CLSID_ObjFillStyle, &CATID_ObjectStyle, kRecordFill, FillLength, SameFill};
+const BlockRules kTranspRules{&CLSID_ObjTranspStyle, &CATID_ObjectStyle, kRecordTransparency, FillLength, SameFill};
+const BlockRules kArrowRules{&CLSID_ArrowStyle, &CATID_ObjectStyle, kRecordArrow, ArrowLength, NeverEqual};
+
+}  // namespace
+
+namespace {
+
+// Kinds with an identity of their own: class, category, record type.
+template <const CLSID& kClass, const GUID& kCategory>
+class CKindStyle : public COrvStyle {
+ public:
+  HRESULT GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_INVALIDARG;
+    *clsid = kClass;
+    return S_OK;
+  }
+
+ protected:
+  const GUID* Category() const override { return &kCategory; }
+};
+
+// ---- Paragraph ----
+
+struct ParagraphData {
+  uint32_t flags = 0;
+  float spacing = 1.0f;
+};
+bool Equal(const ParagraphData& a, const ParagraphData& b) { return a.flags == b.flags && a.spacing == b.spacing; }
+
+// ---- The record part of the font style ----
+
+struct FontData {
+  uint32_t flags = 0;
+  float size = 0;
+  uint32_t charset = 0;
+  char face[kFontFaceRoom] = {};
+};
+bool Equal(const FontData& a, const FontData& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Kinds whose data is one plain value, copied and compared whole.
+template <const CLSID& kClass, const GUID& kCategory, typename Data>
+class CValueStyle : public CKindStyle<kClass, kCategory> {
+ public:
+  CValueStyle() { this->description_.data = &data_; }
+
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = &data_;
+    return S_OK;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    if (!description->data) return E_INVALIDARG;
+    data_ = *static_cast<const Data*>(description->data);
+    return this->Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    if (base != S_OK) return base;
+    void* data = nullptr;
+    if (FAILED(other->GetData(&data)) || !data) return S_FALSE;
+    return Equal(*static_cast<const Data*>(data), data_) ? S_OK : S_FALSE;
+  }
+
+ protected:
+  Data data_;
+};
+
+class CParStyle final : public CValueStyle<CLSID_ParStyle, CATID_ParagraphStyle, ParagraphData> {
+ public:
+  CParStyle() : inner_(this) {}
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvParStyle)) {
+      *object = static_cast<IOrvParStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
+    if (RecordType(record->type) != kRecordParagraph) return COrvStyle::LoadRecord(record);
+    if (record->flag > 1 || record->size < kStyleRecordHeaderSize + 4 + 4 * record->flag) return E_INVALIDARG;
+    StyleRecordParts parts;
+    if (!KvdStyleRecordParts(record, true, parts)) return E_INVALIDARG;
+    HRESULT result = ApplyReferences(parts.ids, parts.slots, parts.count);
+    if (FAILED(result) || FAILED(result = SetName(parts.name))) return result;
+    data_.flags = RecordGet<uint32_t>(record, 44);
+    data_.spacing = record->flag ? RecordGet<float>(record, 48) : 1.0f;
+    return Realize();
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordParagraph)) return E_INVALIDARG;
+    *size = HeaderedSize(8);
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordParagraph)) return E_INVALIDARG;
+    const uint32_t needed = HeaderedSize(8);
+    if (size < needed) return E_INVALIDARG;
+    uint8_t* data = WriteHeader(static_cast<uint8_t*>(buffer), needed, kRecordParagraph, 1, 8);
+    RecordPut(data, 0, data_.flags);
+    RecordPut(data, 4, data_.spacing);
+    return S_OK;
+  }
+  HRESULT Realize() override {
+    if (!PropagatesRealize()) return S_OK;
+    const HRESULT base = RealizeReferences();
+    if (FAILED(base)) return base;
+    effective_ = data_;
+    if (!(data_.flags & kParagraphHasBase) || !manager_) return S_OK;
+    uint32_t base_id = kNoStyle;
+    GetRef(0, &base_id);
+    void* object = nullptr;
+    if (base_id == kNoStyle || FAILED(manager_->GetStyle(base_id, &object, IID_IOrvParStyle))) return S_OK;
+    auto* parent = static_cast<IOrvParStyle*>(object);
+    if (data_.flags & kParagraphInheritsAlignment) {
+      effective_.flags = (effective_.flags & ~kParagraphAlignmentMask) |
+                         (parent->GetEffectiveFlags() & kParagraphAlignmentMask);
+    }
+    if (data_.flags & kParagraphInheritsSpacing) effective_.spacing = parent->GetEffectiveLineSpacing();
+    parent->Release();
+    return S_OK;
+  }
+
+ private:
+  // The paragraph interface, whose IUnknown is the style's.
+  class XOrvParStyle final : public IOrvParStyle {
+   public:
+    explicit XOrvParStyle(CParStyle* owner) : owner_(owner) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override { return owner_->QueryInterface(iid, object); }
+    ULONG AddRef() override { return owner_->AddRef(); }
+    ULONG Release() override { return owner_->Release(); }
+    uint32_t GetFlags() override { return owner_->data_.flags; }
+    HRESULT SetFlags(uint32_t flags) override {
+      owner_->data_.flags = flags;
+      return owner_->Realize();
+    }
+    float GetLineSpacing() override { return owner_->data_.spacing; }
+    HRESULT SetLineSpacing(float spacing) override {
+      owner_->data_.spacing = spacing;
+      return owner_->Realize();
+    }
+    HRESULT SetFontStyle(uint32_t id) override { return SetSlot(1, id); }
+    uint32_t GetFontStyle() override { return Slot(1); }
+    HRESULT SetBaseStyle(uint32_t id) override { return SetSlot(0, id); }
+    uint32_t GetBaseStyle() override { return Slot(0); }
+    uint32_t GetEffectiveFlags() override { return owner_->effective_.flags; }
+    float GetEffectiveLineSpacing() override { return owner_->effective_.spacing; }
+
+   private:
+    HRESULT SetSlot(uint32_t slot, uint32_t id) {
+      if (owner_->GetRefCount() < 2) {
+        const HRESULT grown = owner_->SetRefCount(2);
+        if (FAILED(grown)) return grown;
+      }
+      return owner_->SetRef(slot, id);
+    }
+    uint32_t Slot(uint32_t slot) {
+      uint32_t id = kNoStyle;
+      return SUCCEEDED(owner_->GetRef(slot, &id)) ? id : kNoStyle;
+    }
+    CParStyle* const owner_;
+  };
+
+  ParagraphData effective_;
+  XOrvParStyle inner_;
+};
+
+// ---- Text ----
+
+class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
+ public:
+  ~CTextStyle() override { Replace(nullptr); }
+
+  int IsMergeable() override { return 0; }
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = block_;
+    return block_ ? S_OK : E_UNEXPECTED;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    if (FAILED(result = Copy(static_cast<const tagTEXTDATA_RT*>(description->data)))) return result;
+    return Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    return FAILED(base) ? base : S_FALSE;
+  }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
+    if (RecordType(record->type) != kRecordText) return COrvStyle::LoadRecord(record);
+    if (record->size < kTextBlockAt + sizeof(tagTEXTDATA_RT)) return E_INVALIDARG;
+    // The block is checked on a copy: the record stays as it came.
+    const uint32_t room = record->size - kTextBlockAt;
+    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(record) + kTextBlockAt,
+                               reinterpret_cast<const uint8_t*>(record) + record->size);
+    auto* block = reinterpret_cast<tagTEXTDATA_RT*>(bytes.data());
+    if (!textDataCheck(block, room)) return E_INVALIDARG;
+    return LoadOwnRecord(*this, record, false, [&] { return Copy(block); });
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordText)) return E_INVALIDARG;
+    if (!block_) return E_UNEXPECTED;
+    *size = kTextBlockAt + block_->length;
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordText)) return E_INVALIDARG;
+    if (!block_) return E_UNEXPECTED;
+    const uint32_t needed = kTextBlockAt + block_->length;
+    if (size < needed) return E_INVALIDARG;
+    auto* record = static_cast<uint8_t*>(buffer);
+    std::memset(record, 0, needed);
+    KvdPutRecordHeader(record, needed, kRecordText | kRecordHasStyleData, 0, 0, 0, 0, kNoStyle);
+    std::memcpy(record + kTextBlockAt, block_, block_->length);
+    textDataValidate(reinterpret_cast<tagTEXTDATA_RT*>(record + kTextBlockAt));
+    return S_OK;
+  }
+  HRESULT Realize() override {
+    HRESULT result = RealizeReferences();
+    if (FAILED(result) || !PropagatesRealize() || !block_ || !manager_ || realizing_) return result;
+    realizing_ = true;
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < block_->paragraphs; ++i) {
+      ids.push_back(block_->table[i].style);
+      for (uint32_t j = 0; j < block_->table[i].runs; ++j) ids.push_back(block_->table[i].first_run[j].style);
+    }
+    for (uint32_t id : ids) {
+      void* style = nullptr;
+      if (id == kNoStyle) continue;
+      if (FAILED(result = manager_->GetStyle(id, &style, IID_IOrvStyle))) break;
+      result = static_cast<IOrvStyle*>(style)->Realize();
+      static_cast<IOrvStyle*>(style)->Release();
+      if (FAILED(result)) break;
+    }
+    realizing_ = false;
+    return result;
+  }
+
+ private:
+  // A copy of the block whose styles gain a use replaces the held one.
+  HRESULT Copy(const tagTEXTDATA_RT* block) {
+    tagTEXTDATA_RT* copy = textDataDuplicate(block);
+    if (!copy) return E_OUTOFMEMORY;
+    Replace(copy);
+    textAddRefStyles(manager_, copy);
+    return S_OK;
+  }
+  // The held block's styles lose their uses, the reference slots empty, the block goes.
+  void Replace(tagTEXTDATA_RT* block) {
+    if (block_) {
+      textReleaseStyles(manager_, block_);
+      if (manager_) SetRefCount(0);
+      textDataFree(block_);
+    }
+    block_ = block;
+    description_.data = block;
+  }
+
+  tagTEXTDATA_RT* block_ = nullptr;
+};
+
+// ---- The record part of the font style ----
+
+class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_ParagraphStyle, FontData> {
+ public:
+  int IsMergeable() override { return 0; }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
+    if (RecordType(record->type) != kRecordFont) return COrvStyle::LoadRecord(record);
+    if (record->size < kFontFaceAt + kFontFaceRoom) return E_INVALIDARG;
+    return LoadOwnRecord(*this, record, false, [&] {
+      data_.flags = RecordGet<uint32_t>(record, 44);
+      data_.size = RecordGet<float>(record, 48);
+      data_.charset = RecordGet<uint32_t>(record, 52) & 0xFF;
+      std::memset(data_.face, 0, sizeof data_.face);
+      const char* face = reinterpret_cast<const char*>(record) + kFontFaceAt;
+      std::memcpy(data_.face, face, strnlen(face, kFontFaceRoom - 1));
+      return S_OK;
+    });
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordFont)) return E_INVALIDARG;
+    *size = kFontRecordSize;
+    return S_OK;
+  }
+  // The font record keeps its three slots at fixed places, as packed.
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordFont)) return E_INVALIDARG;
+    if (size < kFontRecordSize) return E_INVALIDARG;
+    uint32_t ids[3];
+    for (uint32_t slot = 0; slot < 3; ++slot) GetRef(slot, &ids[slot]);
+    KvdPutFontRecord(static_cast<uint8_t*>(buffer), data_.face, data_.flags, data_.size, data_.charset, ids, kNoStyle);
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+template <typename Style, typename... Args>
+IUnknown* Construct(Args&&... args) {
+  return static_cast<IOrvStyle*>(new (std::nothrow) Style(std::forward<Args>(args)...));
+}
+
+IUnknown* KvdConstructArrowStyle(int) { return Construct<CBlockStyle>(kArrowRules); }
+IUnknown* KvdConstructFillStyle(int) { return Construct<CBlockStyle>(kFillRules); }
+IUnknown* KvdConstructTranspStyle(int) { return Construct<CBlockStyle>(kTranspRules); }
+IUnknown* KvdConstructPenStyle(int) { return Construct<CBlockStyle>(kPenRules); }
+IUnknown* KvdConstructShadowStyle(int) { return Construct<CBlockStyle>(kShadowRules); }
+IUnknown* KvdConstructParStyle(int) { return Construct<CParStyle>(); }
+IUnknown* KvdConstructTextStyle(int) { return Construct<CTextStyle>(); }
+IUnknown* KvdConstructFontRecordStyle(int) { return Construct<CFontRecordStyle>(); }

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The style kinds: arrow heads, fills and transparencies, pens, shadows, paragraphs, texts,
+// and the record part of the font style, each made by class identifier.
+#pragma once
+
+#include "kba/styles.h"
+
+struct IOrvParStyle : IUnknown {
+  virtual uint32_t GetFlags() = 0;
+  virtual HRESULT SetFlags(uint32_t flags) = 0;
+  virtual float GetLineSpacing() = 0;
+  virtual HRESULT SetLineSpacing(float spacing) = 0;
+  virtual HRESULT SetFontStyle(uint32_t id) = 0;
+  virtual uint32_t GetFontStyle() = 0;
+  virtual HRESULT SetBaseStyle(uint32_t id) = 0;
+  virtual uint32_t GetBaseStyle() = 0;
+  virtual uint32_t GetEffectiveFlags() = 0;
+  virtual float GetEffectiveLineSpacing() = 0;
+};
+
+// Paragraph flags.
+constexpr uint32_t kParagraphAlignmentMask = 0xF;
+constexpr uint32_t kParagraphInheritsSpacing = 0x4000000;
+constexpr uint32_t kParagraphInheritsAlignment = 0x8000000;
+constexpr uint32_t kParagraphHasBase = 0x80000000;
+
+// New styles of each kind with no reference, for the table of built-in classes.
+IUnknown* KvdConstructArrowStyle(int);
+IUnknown* KvdConstructFillStyle(int);
+IUnknown* KvdConstructTranspStyle(int);
+IUnknown* KvdConstructPenStyle(int);
+IUnknown* KvdConstructShadowStyle(int);
+IUnknown* KvdConstructParStyle(int);
+IUnknown* KvdConstructTextStyle(int);
+IUnknown* KvdConstructFontRecordStyle(int);
+// Makes the kinds' classes and the style manager's known to the component engine (or
+// withdraws them).
+void KvdRegisterStyleClasses(bool registered);
