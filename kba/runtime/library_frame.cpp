@@ -18,6 +18,7 @@
 #include "kba/runtime/resource_modules.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
+#include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/style_kinds.h"
@@ -65,6 +66,7 @@ void KbaInit() {
   KvdRegisterFontManagerClass(true);
   KvdRegisterModuleClasses(true);
   KvdRegisterStyleClasses(true);
+  KvdRegisterGlobalClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -93,6 +95,7 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterGlobalClasses(false);
   KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);
   KvdRegisterFontManagerClass(false);
