@@ -15,7 +15,8 @@ namespace {
 
 long Visit(uint32_t id, uint32_t* new_id, void* user) {
   ++*static_cast<size_t*>(user);
-  *new_id = id ^ 1;
+  // Rewritten, but never into -1, which the second walk would skip.
+  *new_id = id == 0xFFFFFFFE ? id : id ^ 1;
   return 0;
 }
 
