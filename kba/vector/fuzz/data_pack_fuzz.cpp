@@ -2,7 +2,7 @@
 // Feeds arbitrary bytes as a data pack to the style walk, as a package or the clipboard would
 // bring them. The size word is made to match the bytes held, as the readers do, and the bytes
 // lie in a block of exactly that size, so that any read beyond the record is caught. A second
-// walk over the rewritten record must answer the same and visit as many ids.
+// walk over the written-back record must answer the same and visit as many ids.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +15,9 @@ namespace {
 
 long Visit(uint32_t id, uint32_t* new_id, void* user) {
   ++*static_cast<size_t*>(user);
-  // Rewritten, but never into -1, which the second walk would skip.
-  *new_id = id == 0xFFFFFFFE ? id : id ^ 1;
+  // Written back unchanged: an id array may overlap the counts of a block, so another value
+  // could change what a second walk finds.
+  *new_id = id;
   return 0;
 }
 
