@@ -6,14 +6,20 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "kba/kim.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_transparency.h"
 #include "kba/style_records.h"
 #include "kba/text_data.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/styles/style_base.h"
 #include "kba/vector/styles/style_records_layout.h"
 #include "platform/com/hresult.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -508,3 +514,209 @@ IUnknown* KvdConstructShadowStyle(int) { return Construct<CBlockStyle>(kShadowRu
 IUnknown* KvdConstructParStyle(int) { return Construct<CParStyle>(); }
 IUnknown* KvdConstructTextStyle(int) { return Construct<CTextStyle>(); }
 IUnknown* KvdConstructFontRecordStyle(int) { return Construct<CFontRecordStyle>(); }
+
+// ---- Bitmap ----
+
+namespace {
+
+constexpr size_t kFolderRoom = 260;
+
+struct BitmapData {
+  HIMAGE image = 0;
+  char* path = nullptr;
+};
+
+// The copy a bitmap style keeps of an image: 16-bit and deeper than 24-bit images become
+// 24-bit ones that keep the source's transparency image; others are shared.
+HIMAGE Prepared(HIMAGE image) {
+  if (!image) return 0;
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(image);
+  if (!header) return 0;
+  const WORD bits = header->biBitCount;
+  if (bits != 16 && bits <= 24) return KIMCreateImageFrom(image, 1);
+  const HIMAGE converted = KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr);
+  if (converted && KIMIsImageTransparent(image)) {
+    if (const HIMAGE mask = KIMGetImageTransparentImageEx(image)) KIMSetImageTransparentEx(converted, KIMCreateImageFrom(mask, 0));
+  }
+  return converted;
+}
+
+char* CopyText(const char* text, size_t length) {
+  auto* copy = new (std::nothrow) char[length + 1];
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyle> {
+ public:
+  CBitmapStyle() : inner_(this) {
+    flags_ = kPrivate;  // a bitmap's realize does not reach further
+    description_.data = &data_;
+  }
+  ~CBitmapStyle() override {
+    if (data_.image) KIMDeleteImage(data_.image);
+    delete[] data_.path;
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvBmpStyle)) {
+      *object = static_cast<IOrvBmpStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = &data_;
+    return S_OK;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    const auto* other = static_cast<const BitmapData*>(description->data);
+    if (!other) return E_INVALIDARG;
+    HIMAGE image = 0;
+    if (other->image && !(image = KIMCreateImageFrom(other->image, 0))) return E_OUTOFMEMORY;
+    Replace(image);
+    if (FAILED(result = SetPath(other->path))) return result;
+    return Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    if (base != S_OK) return base;
+    void* data = nullptr;
+    if (FAILED(other->GetData(&data)) || !data) return S_FALSE;
+    const auto* theirs = static_cast<const BitmapData*>(data);
+    if (KIMCompareImages(data_.image, theirs->image) != 1 || !data_.path || !theirs->path) return S_FALSE;
+    return std::strcmp(data_.path, theirs->path) == 0 ? S_OK : S_FALSE;
+  }
+  // Only bitmap records; their references and name are not read.
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < kBitmapEmbeddedSize || RecordType(record->type) != kRecordBitmap) return E_INVALIDARG;
+    const auto image = static_cast<HIMAGE>(RecordGet<uint64_t>(record, 44));
+    if (record->flag == 0) {
+      // A handle is meaningful only inside this process: one that names no live image (as from
+      // a package or another process) is refused like a null one.
+      const HIMAGE prepared = Prepared(image);
+      return prepared ? Keep(prepared, nullptr, 0) : E_INVALIDARG;
+    }
+    if (record->flag != 1 || record->size < kBitmapPathAt) return E_INVALIDARG;
+    const uint64_t at = RecordGet<uint64_t>(record, 52);
+    if (at == 0) return Keep(Prepared(image), nullptr, 0);
+    if (at >= record->size) return E_INVALIDARG;
+    const char* path = reinterpret_cast<const char*>(record) + at;
+    const size_t length = strnlen(path, record->size - at);
+    if (length == record->size - at) return E_INVALIDARG;  // no end inside the record
+    return Keep(Prepared(image), path, length);
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordBitmap)) return E_INVALIDARG;
+    *size = RecordSize();
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordBitmap)) return E_INVALIDARG;
+    const uint32_t needed = RecordSize();
+    if (size < needed) return E_INVALIDARG;
+    auto* record = static_cast<uint8_t*>(buffer);
+    std::memset(record, 0, needed);
+    KvdPutRecordHeader(record, needed, kRecordBitmap, data_.path ? 1 : 0, 0, 0, 0, kNoStyle);
+    if (!data_.path) {
+      RecordPut<uint64_t>(record, 44, data_.image);
+      return S_OK;
+    }
+    RecordPut<uint64_t>(record, 52, kBitmapPathAt);
+    std::memcpy(record + kBitmapPathAt, data_.path, std::strlen(data_.path) + 1);
+    return S_OK;
+  }
+  HRESULT LoadExternal() override {
+    HRESULT result = COrvStyle::LoadExternal();
+    if (FAILED(result)) return result;
+    if (!data_.path) return S_FALSE;
+    if (data_.image) return S_OK;
+    HIMAGE loaded = KIMLoadImageA(nullptr, data_.path, nullptr, 0, 0);
+    if (!loaded) loaded = LoadFromBaseFolder();
+    if (!loaded) return E_FAIL;
+    const HIMAGE prepared = Prepared(loaded);
+    KIMDeleteImage(loaded);
+    if (!prepared) return E_FAIL;
+    Replace(prepared);
+    return S_OK;
+  }
+  HRESULT UnloadExternal() override {
+    const HRESULT result = COrvStyle::UnloadExternal();
+    if (FAILED(result)) return result;
+    if (!data_.path) return S_FALSE;
+    Replace(0);
+    return S_OK;
+  }
+
+ private:
+  class XOrvBmpStyle final : public IOrvBmpStyle {
+   public:
+    explicit XOrvBmpStyle(CBitmapStyle* owner) : owner_(owner) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override { return owner_->QueryInterface(iid, object); }
+    ULONG AddRef() override { return owner_->AddRef(); }
+    ULONG Release() override { return owner_->Release(); }
+    uintptr_t GetImage() override { return owner_->data_.image; }
+    HRESULT SetImage(uintptr_t image) override {
+      owner_->Replace(image);
+      return S_OK;
+    }
+    const char* GetPath() override { return owner_->data_.path; }
+    HRESULT SetPath(const char* path) override { return owner_->SetPath(path); }
+
+   private:
+    CBitmapStyle* const owner_;
+  };
+
+  uint32_t RecordSize() const {
+    return data_.path ? kBitmapPathAt + static_cast<uint32_t>(std::strlen(data_.path)) + 1 : kBitmapEmbeddedSize;
+  }
+  void Replace(HIMAGE image) {
+    if (data_.image && data_.image != image) KIMDeleteImage(data_.image);
+    data_.image = image;
+  }
+  HRESULT SetPath(const char* path) {
+    char* copy = nullptr;
+    if (path && !(copy = CopyText(path, std::strlen(path)))) return E_OUTOFMEMORY;
+    delete[] data_.path;
+    data_.path = copy;
+    return S_OK;
+  }
+  // Takes a prepared image (0 only for a linked record) and the path.
+  HRESULT Keep(HIMAGE prepared, const char* path, size_t length) {
+    char* copy = nullptr;
+    if (path && !(copy = CopyText(path, length))) {
+      if (prepared) KIMDeleteImage(prepared);
+      return E_OUTOFMEMORY;
+    }
+    Replace(prepared);
+    delete[] data_.path;
+    data_.path = copy;
+    return S_OK;
+  }
+  // The path's file name in the manager's base folder.
+  HIMAGE LoadFromBaseFolder() {
+    if (!manager_) return 0;
+    wchar_t folder[kFolderRoom + 1] = {};
+    if (FAILED(manager_->GetBaseFolder(folder, kFolderRoom))) return 0;
+    std::wstring joined(folder);
+    if (joined.empty()) return 0;
+    if (joined.back() != L'/') joined.push_back(L'/');
+    const std::string path(data_.path);
+    const size_t slash = path.find_last_of("/\\");
+    joined.append(kp::Utf8ToWide(path.substr(slash == std::string::npos ? 0 : slash + 1)));
+    return KIMLoadImageW(nullptr, joined.c_str(), nullptr, 0, 0);
+  }
+
+  BitmapData data_;
+  XOrvBmpStyle inner_;
+};
+
+}  // namespace
+
+IUnknown* KvdConstructBitmapStyle(int) { return Construct<CBitmapStyle>(); }

@@ -18,6 +18,15 @@ struct IOrvParStyle : IUnknown {
   virtual float GetEffectiveLineSpacing() = 0;
 };
 
+struct IOrvBmpStyle : IUnknown {
+  virtual uintptr_t GetImage() = 0;
+  // Deletes the held image and takes over the new one.
+  virtual HRESULT SetImage(uintptr_t image) = 0;
+  virtual const char* GetPath() = 0;
+  // Replaces the linked path with a copy (null: none).
+  virtual HRESULT SetPath(const char* path) = 0;
+};
+
 // Paragraph flags.
 constexpr uint32_t kParagraphAlignmentMask = 0xF;
 constexpr uint32_t kParagraphInheritsSpacing = 0x4000000;
@@ -26,6 +35,7 @@ constexpr uint32_t kParagraphHasBase = 0x80000000;
 
 // New styles of each kind with no reference, for the table of built-in classes.
 IUnknown* KvdConstructArrowStyle(int);
+IUnknown* KvdConstructBitmapStyle(int);
 IUnknown* KvdConstructFillStyle(int);
 IUnknown* KvdConstructTranspStyle(int);
 IUnknown* KvdConstructPenStyle(int);

@@ -436,6 +436,7 @@ void KvdRegisterStyleClasses(bool registered) {
   KgiRegisterClass(CLSID_TTFontStyle, registered ? &CreateBuiltIn<CLSID_TTFontStyle> : nullptr);
   KgiRegisterClass(CLSID_ParStyle, registered ? &CreateBuiltIn<CLSID_ParStyle> : nullptr);
   KgiRegisterClass(CLSID_ArrowStyle, registered ? &CreateBuiltIn<CLSID_ArrowStyle> : nullptr);
+  KgiRegisterClass(CLSID_BitmapStyle, registered ? &CreateBuiltIn<CLSID_BitmapStyle> : nullptr);
   KgiRegisterClass(CLSID_TextStyle, registered ? &CreateBuiltIn<CLSID_TextStyle> : nullptr);
   KgiRegisterClass(CLSID_ObjFillStyle, registered ? &CreateBuiltIn<CLSID_ObjFillStyle> : nullptr);
   KgiRegisterClass(CLSID_ObjPenStyle, registered ? &CreateBuiltIn<CLSID_ObjPenStyle> : nullptr);

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "kba/components.h"
+#include "kba/kim.h"
+#include "kba/kim_format_ids.h"
+#include "kba/kim_saving.h"
 #include "kba/runtime.h"
 #include "kba/style_create.h"
 #include "kba/styles.h"
@@ -344,6 +348,82 @@ TEST_F(StyleManager, ReferenceCyclesEndTheirWalks) {
   EXPECT_EQ(manager_->StyleUses(8, a), S_FALSE);
   first->SetRef(0, kNoStyle);  // the cycle would keep both alive otherwise
   first->Release();
+}
+
+// Bitmaps: embedded ones carry their image and never compare equal; linked ones load their
+// file (or its name in the document's folder) and compare by path and image.
+TEST_F(StyleManager, BitmapsEmbeddedAndLinked) {
+  const HIMAGE deep = KIMCreateImage(8, 6, 32);
+  ASSERT_NE(deep, 0u);
+  std::memset(KIMGetBits(deep), 0x5A, KIMGetScanBytes(deep) * 6);
+  std::vector<uint64_t> words(16);
+  ASSERT_EQ(stylePackBitmap(words.data(), 128, reinterpret_cast<void*>(deep)), 52u);
+  uint32_t a = kNoStyle, b = kNoStyle;
+  ASSERT_EQ(styleCreate(&a, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+  ASSERT_EQ(styleCreate(&b, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+  EXPECT_NE(a, b);  // embedded bitmaps never merge
+  void* inner = nullptr;
+  ASSERT_EQ(manager_->GetStyle(a, &inner, IID_IOrvBmpStyle), S_OK);
+  auto* bitmap = static_cast<IOrvBmpStyle*>(inner);
+  const HIMAGE kept = bitmap->GetImage();
+  EXPECT_NE(kept, deep);  // a prepared copy of its own, at 24 bits
+  EXPECT_EQ(KIMGetBitmapInfoHeader(kept)->biBitCount, 24);
+  bitmap->Release();
+  const std::vector<uint8_t> embedded = Written(a);
+  ASSERT_EQ(embedded.size(), 52u);
+  uint64_t handle;
+  std::memcpy(&handle, embedded.data() + 44, 8);
+  EXPECT_EQ(handle, kept);  // the style's own image, not a copy
+  KIMDeleteImage(deep);
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kelvo-bitmap-style-test";
+  std::filesystem::create_directories(folder);
+  const HIMAGE small = KIMCreateImage(4, 4, 24);
+  std::memset(KIMGetBits(small), 0x33, KIMGetScanBytes(small) * 4);
+  ASSERT_EQ(KIMSaveImageW(small, (folder / "tile.bmp").wstring().c_str(), kKimFormatBMP, 0, 0, nullptr), 1);
+  KIMDeleteImage(small);
+  const std::string path = (folder / "tile.bmp").string();
+  uint32_t linked[2];
+  for (uint32_t& id : linked) {
+    ASSERT_EQ(stylePackBitmapRef(words.data(), 128, path.c_str()), 60 + path.size() + 1);
+    ASSERT_EQ(styleCreate(&id, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())),
+              S_OK);
+    uint32_t loaded = kNoStyle;
+    ASSERT_EQ(manager_->LoadExternal(id, &loaded), S_OK);
+    EXPECT_EQ(loaded, id);
+  }
+  IOrvStyle* first = Style(linked[0]);
+  IOrvStyle* second = Style(linked[1]);
+  EXPECT_EQ(first->Compare(second), S_OK);  // the same path and equal images
+  second->Release();
+  const std::vector<uint8_t> record = Written(linked[0]);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 60)), path);
+  EXPECT_EQ(first->UnloadExternal(), S_OK);
+  first->Release();
+
+  // Moved away from its stored path, the file is found by name in the document's folder.
+  const std::string moved = "/nowhere/else/tile.bmp";
+  ASSERT_EQ(stylePackBitmapRef(words.data(), 128, moved.c_str()), 60 + moved.size() + 1);
+  uint32_t away = kNoStyle, loaded = kNoStyle;
+  ASSERT_EQ(styleCreate(&away, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+  EXPECT_EQ(manager_->LoadExternal(away, &loaded), E_FAIL);
+  manager_->SetBaseFolder(folder.wstring().c_str());
+  EXPECT_EQ(manager_->LoadExternal(away, &loaded), S_OK);
+  ASSERT_EQ(manager_->GetStyle(away, &inner, IID_IOrvBmpStyle), S_OK);
+  EXPECT_NE(static_cast<IOrvBmpStyle*>(inner)->GetImage(), 0u);
+  static_cast<IOrvBmpStyle*>(inner)->Release();
+
+  // An embedded record whose handle names no image, and a linked record whose path has no end
+  // inside it, are refused.
+  uint32_t refused = 1;
+  ASSERT_EQ(stylePackBitmap(words.data(), 128, reinterpret_cast<void*>(0x4141414141)), 52u);
+  EXPECT_EQ(styleCreate(&refused, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())),
+            E_INVALIDARG);
+  const uint32_t size = stylePackBitmapRef(words.data(), 128, "abc");
+  reinterpret_cast<uint8_t*>(words.data())[size - 1] = 'x';
+  EXPECT_EQ(styleCreate(&refused, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())),
+            E_INVALIDARG);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
