@@ -13,6 +13,7 @@
 #include "kba/kim_depth.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_transparency.h"
+#include "kba/orv_unknown.h"
 #include "kba/style_records.h"
 #include "kba/text_data.h"
 #include "kba/vector/geometry/poly_polyline.h"
@@ -326,12 +327,9 @@ class CParStyle final : public CValueStyle<CLSID_ParStyle, CATID_ParagraphStyle,
 
  private:
   // The paragraph interface, whose IUnknown is the style's.
-  class XOrvParStyle final : public IOrvParStyle {
+  class XOrvParStyle final : public COrvUnknownNested<IOrvParStyle> {
    public:
-    explicit XOrvParStyle(CParStyle* owner) : owner_(owner) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override { return owner_->QueryInterface(iid, object); }
-    ULONG AddRef() override { return owner_->AddRef(); }
-    ULONG Release() override { return owner_->Release(); }
+    explicit XOrvParStyle(CParStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
     uint32_t GetFlags() override { return owner_->data_.flags; }
     HRESULT SetFlags(uint32_t flags) override {
       owner_->data_.flags = flags;
@@ -655,12 +653,9 @@ class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyl
   }
 
  private:
-  class XOrvBmpStyle final : public IOrvBmpStyle {
+  class XOrvBmpStyle final : public COrvUnknownNested<IOrvBmpStyle> {
    public:
-    explicit XOrvBmpStyle(CBitmapStyle* owner) : owner_(owner) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override { return owner_->QueryInterface(iid, object); }
-    ULONG AddRef() override { return owner_->AddRef(); }
-    ULONG Release() override { return owner_->Release(); }
+    explicit XOrvBmpStyle(CBitmapStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
     uintptr_t GetImage() override { return owner_->data_.image; }
     HRESULT SetImage(uintptr_t image) override {
       owner_->Replace(image);
