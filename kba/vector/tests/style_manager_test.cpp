@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kba/components.h"
+#include "kba/data_pack.h"
 #include "kba/kim.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_saving.h"
@@ -424,6 +425,35 @@ TEST_F(StyleManager, BitmapsEmbeddedAndLinked) {
   EXPECT_EQ(styleCreate(&refused, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())),
             E_INVALIDARG);
   std::filesystem::remove_all(folder);
+}
+
+// A data pack's ids gain and lose one use each in the document's manager: the header's and
+// those of its text.
+TEST_F(StyleManager, DataPacksAddAndReleaseTheirStylesUses) {
+  uint32_t pen = Pen(0x00FF00);
+  const uint32_t text_size = stylePackText(nullptr, 0, L"a\rb", 9);
+  std::vector<uint64_t> words((text_size + 8) / 8 + 1);
+  auto* bytes = reinterpret_cast<uint8_t*>(words.data());
+  stylePackText(bytes, text_size, L"a\rb", 9);
+  auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes);
+  record->size = text_size + 8;
+  record->type |= kRecordHasStyleData;
+  record->count = 1;
+  record->ids = text_size;
+  record->slots = text_size + 4;
+  std::memcpy(bytes + text_size, &pen, 4);
+  EXPECT_EQ(KvdDataPackAddStyleRef(record, manager_), S_OK);
+  EXPECT_EQ(Uses(pen), 2u);
+  EXPECT_EQ(Uses(9), 3u);  // the manager's and one per paragraph
+  EXPECT_EQ(KvdDataPackReleaseStyleRef(record, manager_), S_OK);
+  EXPECT_EQ(Uses(pen), 1u);
+  EXPECT_EQ(Uses(9), 1u);
+  EXPECT_EQ(KvdDataPackAddStyleRef(record, nullptr), E_INVALIDARG);
+  // An id the document does not hold ends the walk with the manager's answer.
+  const uint32_t missing = 777;
+  std::memcpy(bytes + text_size, &missing, 4);
+  EXPECT_EQ(KvdDataPackAddStyleRef(record, manager_), E_INVALIDARG);
+  EXPECT_EQ(Uses(9), 1u);
 }
 
 }  // namespace
