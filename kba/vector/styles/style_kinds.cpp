@@ -370,7 +370,17 @@ class CParStyle final : public CValueStyle<CLSID_ParStyle, CATID_ParagraphStyle,
 
 class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
  public:
+  CTextStyle() : inner_(this) {}
   ~CTextStyle() override { Replace(nullptr); }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvTextStyle)) {
+      *object = static_cast<IOrvTextStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
 
   int IsMergeable() override { return 0; }
   HRESULT GetData(void** data) override {
@@ -440,12 +450,13 @@ class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
   }
 
  private:
-  // A copy of the block whose styles gain a use replaces the held one.
+  // A copy of the block whose styles gain a use replaces the held one. The new uses come
+  // first, so that a style both blocks name never runs out of uses between them.
   HRESULT Copy(const tagTEXTDATA_RT* block) {
     tagTEXTDATA_RT* copy = textDataDuplicate(block);
     if (!copy) return E_OUTOFMEMORY;
-    Replace(copy);
     textAddRefStyles(manager_, copy);
+    Replace(copy);
     return S_OK;
   }
   // The held block's styles lose their uses, the reference slots empty, the block goes.
@@ -459,7 +470,97 @@ class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
     description_.data = block;
   }
 
+  // Edits every paragraph style of the block through a private copy and stores the id the
+  // finished edit gives (which may be an equal existing style).
+  template <typename Change>
+  HRESULT EditParagraphs(Change change) {
+    if (!block_ || !manager_) return E_UNEXPECTED;
+    for (uint32_t i = 0; i < block_->paragraphs; ++i) {
+      tagTEXTPARAGRAPH_RT& paragraph = block_->table[i];
+      if (paragraph.style == kNoStyle) continue;
+      uint32_t copy = kNoStyle, finished = kNoStyle;
+      HRESULT result = manager_->EditStyle(paragraph.style, &copy, nullptr, 1);
+      if (FAILED(result)) return result;
+      paragraph.style = copy;  // the block's use moved to the copy
+      void* object = nullptr;
+      if (FAILED(result = manager_->GetStyle(copy, &object, IID_IOrvParStyle))) return result;
+      change(*static_cast<IOrvParStyle*>(object));
+      static_cast<IOrvParStyle*>(object)->Release();
+      if (FAILED(result = manager_->EditStyle(copy, &finished, nullptr, 0))) return result;
+      paragraph.style = finished;
+    }
+    return S_OK;
+  }
+
+  // One paragraph of one run holding a CR, in the first paragraph's and run's styles.
+  HRESULT SetEmpty() {
+    if (!block_ || textIsEmptyStyleData(block_)) return S_FALSE;
+    tagTEXTDATA_RT* empty = textDataAlloc(1, 1, 1);
+    if (!empty) return E_OUTOFMEMORY;
+    textDataAlloc_AssignParagraph(empty, 0, 1);
+    textDataAlloc_AssignStage(empty, 0, 0, 1);
+    empty->table[0].first_run->chars[0] = kTextParagraphEnd;
+    empty->table[0].style = block_->paragraphs ? block_->table[0].style : kNoStyle;
+    empty->table[0].first_run->style =
+        block_->paragraphs && block_->table[0].runs ? block_->table[0].first_run[0].style : kNoStyle;
+    const HRESULT result = Copy(empty);
+    textDataFree(empty);
+    return result;
+  }
+
+  // The text's paragraphs (any line end ends one) in the first paragraph's style, runs -1.
+  HRESULT SetText(const wchar_t* text) {
+    if (!text || !*text) return SetEmpty();
+    BSTR plain = textStringCnvCRLF2Enter(text);
+    if (!plain) return E_OUTOFMEMORY;
+    const uint32_t style = block_ && block_->paragraphs ? block_->table[0].style : kNoStyle;
+    const uint32_t size = stylePackText(nullptr, 0, plain, style);
+    std::vector<uint64_t> words(size / 8 + 1);
+    stylePackText(words.data(), size, plain, style);
+    SysFreeString(plain);
+    return Copy(reinterpret_cast<tagTEXTDATA_RT*>(reinterpret_cast<uint8_t*>(words.data()) + kTextBlockAt));
+  }
+
+  // The text interface. Its font operations reach the font style's own interface, which the
+  // font style brings; until then they change nothing.
+  class XOrvTextStyle final : public COrvUnknownNested<IOrvTextStyle> {
+   public:
+    explicit XOrvTextStyle(CTextStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
+    HRESULT Reserved1() override { return S_OK; }
+    HRESULT SetFaceByIndex(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetFaceName(const char*) override { return E_NOTIMPL; }
+    HRESULT SetFontSize(float) override { return E_NOTIMPL; }
+    HRESULT SetCharSet(uint32_t) override { return E_NOTIMPL; }
+    HRESULT ScaleFontSize(float) override { return E_NOTIMPL; }
+    HRESULT SetBold(int) override { return E_NOTIMPL; }
+    HRESULT SetItalic(int) override { return E_NOTIMPL; }
+    HRESULT SetUnderline(int) override { return E_NOTIMPL; }
+    HRESULT SetStrikeout(int) override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return S_OK; }
+    HRESULT SetAlignment(uint32_t code) override {
+      return owner_->EditParagraphs([code](IOrvParStyle& paragraph) {
+        paragraph.SetFlags((paragraph.GetFlags() & 0xF7FFFFF0) | (code & kParagraphAlignmentMask));
+      });
+    }
+    HRESULT SetLineSpacing(float spacing) override {
+      return owner_->EditParagraphs([spacing](IOrvParStyle& paragraph) {
+        paragraph.SetFlags(paragraph.GetFlags() & ~kParagraphInheritsSpacing);
+        paragraph.SetLineSpacing(spacing);
+      });
+    }
+    HRESULT SetFillColor(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetFillStyle(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetOutlineColor(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetOutlineStyle(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetEmpty() override { return owner_->SetEmpty(); }
+    HRESULT SetText(const wchar_t* text) override { return owner_->SetText(text); }
+
+   private:
+    CTextStyle* const owner_;
+  };
+
   tagTEXTDATA_RT* block_ = nullptr;
+  XOrvTextStyle inner_;
 };
 
 // ---- The record part of the font style ----

@@ -27,6 +27,32 @@ struct IOrvBmpStyle : IUnknown {
   virtual HRESULT SetPath(const char* path) = 0;
 };
 
+struct IOrvTextStyle : IUnknown {
+  virtual HRESULT Reserved1() = 0;
+  virtual HRESULT SetFaceByIndex(uint32_t index) = 0;
+  virtual HRESULT SetFaceName(const char* face) = 0;
+  virtual HRESULT SetFontSize(float size) = 0;
+  virtual HRESULT SetCharSet(uint32_t charset) = 0;
+  virtual HRESULT ScaleFontSize(float factor) = 0;
+  virtual HRESULT SetBold(int on) = 0;
+  virtual HRESULT SetItalic(int on) = 0;
+  virtual HRESULT SetUnderline(int on) = 0;
+  virtual HRESULT SetStrikeout(int on) = 0;
+  virtual HRESULT Reserved2() = 0;
+  // Every paragraph style of the text: the alignment code, or the line spacing (no longer
+  // taken from the base style).
+  virtual HRESULT SetAlignment(uint32_t code) = 0;
+  virtual HRESULT SetLineSpacing(float spacing) = 0;
+  virtual HRESULT SetFillColor(uint32_t value) = 0;
+  virtual HRESULT SetFillStyle(uint32_t value) = 0;
+  virtual HRESULT SetOutlineColor(uint32_t value) = 0;
+  virtual HRESULT SetOutlineStyle(uint32_t value) = 0;
+  // One empty paragraph (1 when the text holds only blanks already).
+  virtual HRESULT SetEmpty() = 0;
+  // The text's paragraphs in the first paragraph's style; null or empty: SetEmpty.
+  virtual HRESULT SetText(const wchar_t* text) = 0;
+};
+
 // Paragraph flags.
 constexpr uint32_t kParagraphAlignmentMask = 0xF;
 constexpr uint32_t kParagraphInheritsSpacing = 0x4000000;

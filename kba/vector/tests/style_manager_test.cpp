@@ -456,4 +456,50 @@ TEST_F(StyleManager, DataPacksAddAndReleaseTheirStylesUses) {
   EXPECT_EQ(Uses(9), 1u);
 }
 
+// The text interface: new text in the first paragraph's style, an empty text, and alignment
+// and spacing changed through private copies that merge into equal paragraph styles.
+TEST_F(StyleManager, TextsTakeNewTextAndParagraphChanges) {
+  uint32_t text = kNoStyle;
+  ASSERT_EQ(styleCreateText(&text, manager_, L"one", 9), S_OK);
+  void* inner = nullptr;
+  ASSERT_EQ(manager_->GetStyle(text, &inner, IID_IOrvTextStyle), S_OK);
+  auto* texts = static_cast<IOrvTextStyle*>(inner);
+  auto block = [&] {
+    IOrvStyle* style = Style(text);
+    void* data = nullptr;
+    style->GetData(&data);
+    style->Release();
+    return static_cast<const tagTEXTDATA_RT*>(data);
+  };
+  ASSERT_EQ(texts->SetText(L"A\r\nB"), S_OK);
+  ASSERT_EQ(block()->paragraphs, 2u);
+  EXPECT_EQ(std::u16string(block()->table[0].first_run->chars, 2), u"A\r");
+  EXPECT_EQ(std::u16string(block()->table[1].first_run->chars, 2), u"B\r");
+  EXPECT_EQ(Uses(9), 3u);  // the manager's and one per paragraph
+
+  ASSERT_EQ(texts->SetAlignment(1), S_OK);
+  const uint32_t right = block()->table[0].style;
+  EXPECT_NE(right, 9u);
+  EXPECT_EQ(block()->table[1].style, right);  // the second copy merged into the first
+  EXPECT_EQ(Uses(right), 2u);
+  EXPECT_EQ(Uses(9), 1u);
+  ASSERT_EQ(texts->SetAlignment(3), S_OK);
+  EXPECT_EQ(block()->table[0].style, 9u);  // back to the default paragraph's values
+  EXPECT_EQ(Style(right), nullptr);
+  ASSERT_EQ(texts->SetLineSpacing(2.0f), S_OK);
+  void* paragraph = nullptr;
+  ASSERT_EQ(manager_->GetStyle(block()->table[1].style, &paragraph, IID_IOrvParStyle), S_OK);
+  EXPECT_EQ(static_cast<IOrvParStyle*>(paragraph)->GetLineSpacing(), 2.0f);
+  static_cast<IOrvParStyle*>(paragraph)->Release();
+
+  ASSERT_EQ(texts->SetEmpty(), S_OK);
+  ASSERT_EQ(block()->paragraphs, 1u);
+  EXPECT_EQ(block()->table[0].first_run->chars[0], u'\r');
+  EXPECT_EQ(texts->SetEmpty(), S_FALSE);
+  EXPECT_EQ(texts->SetText(nullptr), S_FALSE);
+  texts->Release();
+  EXPECT_EQ(styleDelete(manager_, text), S_OK);
+  EXPECT_EQ(Uses(9), 1u);
+}
+
 }  // namespace
