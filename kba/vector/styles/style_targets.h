@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The style manager behind a target that the exported style functions are given: the target
-// itself when it is a style manager.
+// itself when it is a style manager, else the style manager of the document it is.
 #pragma once
 
 #include "kba/styles.h"

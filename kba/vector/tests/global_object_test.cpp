@@ -16,6 +16,7 @@
 #include "kba/runtime.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
+#include "kba/style_create.h"
 #include "kba/styles.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
@@ -213,6 +214,12 @@ TEST_F(GlobalObject, DocumentsAreMadeByTheDocumentClass) {
   for (uint32_t code : {402u, 405u, 406u, 420u, 450u}) global_->FireEvent(document, code, nullptr);
   EXPECT_EQ(g_notes.events, (std::vector<uint32_t>{402, 405, 420}));
   global_->LeaveThread();
+  // The style functions reach the document's style manager through the document.
+  uint32_t pen = kNoStyle;
+  EXPECT_EQ(styleCreateSimpleSolidPen(&pen, document, 1, 0x123456, 0), S_OK);
+  EXPECT_EQ(pen, 25u);
+  EXPECT_EQ(styleDelete(document, pen), S_OK);
+  EXPECT_EQ(styleDelete(document, pen), E_INVALIDARG);
   document->Release();
   EXPECT_EQ(g_notes.alive, 0);
 
