@@ -18,8 +18,10 @@
 #include "kba/runtime/resource_modules.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
+#include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/styles/font_manager.h"
+#include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/engine/engine_state.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
@@ -63,6 +65,8 @@ void KbaInit() {
   KgiInitialize();
   KvdRegisterFontClasses(true);
   KvdRegisterModuleClasses(true);
+  KvdRegisterStyleClasses(true);
+  KvdRegisterGlobalClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -91,6 +95,8 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterGlobalClasses(false);
+  KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);
   KvdRegisterFontClasses(false);
   KgiUninitialize();

@@ -7,6 +7,7 @@
 
 #include "kba/components.h"
 #include "kba/debug_log.h"
+#include "kba/orv_global.h"
 #include "kba/resource_modules.h"
 #include "kba/runtime.h"
 #include "kba/thread_calls.h"
@@ -126,6 +127,23 @@ long StopStockObjects() {
   return S_OK;
 }
 
+// The global object, a stock object, registers the main thread for its event listeners; the
+// stop leaves it before the stock objects go.
+HRESULT StartGlobalObject(uint32_t) {
+  auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 1));
+  if (!global) return E_OUTOFMEMORY;
+  const HRESULT entered = global->EnterThread();
+  global->Release();
+  return entered;
+}
+long StopGlobalObject() {
+  if (auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0))) {
+    global->LeaveThread();
+    global->Release();
+  }
+  return S_OK;
+}
+
 constexpr std::array<StartStep, 7> kSteps{{
     {L"component engine", StartComponents, StopComponents},
     {L"fault handler", StartFaultHandler, StopFaultHandler},
@@ -136,9 +154,13 @@ constexpr std::array<StartStep, 7> kSteps{{
     {L"main thread", StartMainThread, StopMainThread},
 }};
 constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};
+constexpr StartStep kGlobalStep{L"global object", StartGlobalObject, StopGlobalObject};
 
-const StartStep& Step(uint32_t index) { return index < kSteps.size() ? kSteps[index] : kStockStep; }
-constexpr uint32_t kStepCount = kSteps.size() + 1;
+const StartStep& Step(uint32_t index) {
+  if (index < kSteps.size()) return kSteps[index];
+  return index == kSteps.size() ? kStockStep : kGlobalStep;
+}
+constexpr uint32_t kStepCount = kSteps.size() + 2;
 
 // Undoes the steps in effect backwards; answers what undoing the main thread's attachment did.
 long UndoSteps() {

@@ -4,7 +4,9 @@
 #include "kba/archive.h"
 #include "kba/debug_log.h"
 #include "kba/kim_settings.h"
+#include "kba/components.h"
 #include "kba/media_context.h"
+#include "kba/orv_global.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kba/system_disk.h"
@@ -25,6 +27,7 @@
 #include "klu/utils/language_loader.h"
 #include "klu/utils/wait_cursor.h"
 #include "klu/viewer/shared_preview.h"
+#include "platform/com/com.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/messages.h"
@@ -47,6 +50,9 @@ constexpr wchar_t kWindows[] = L"Windows";
 // Texts of the language module.
 constexpr UINT kTitleText = 100;
 constexpr UINT kDiskFullText = 30927;
+constexpr UINT kComponentsMissingText = 31838;
+// The element of the component descriptions that lists the tool plug-ins.
+constexpr char kToolPluginElement[] = "KdaToolPlugin";
 constexpr UINT kDiskLowQuestion = 30928;
 constexpr UINT kCompactionFailedFormat = 30929;
 constexpr UINT kCompactionDoneText = 30931;
@@ -183,10 +189,15 @@ BOOL CKluApp::InitInstance() {
   KimSetApplicationName(m_strTitle.c_str());
   KVLInitLibraries();
   KimSetMessageCallback(KluMessageCallback);
+  if (!CreateComponents()) return EndStart(1);
   InitializeLook();
   RegisterWithTheSystem();
   CCommandTable::Initialize();
   LogStartupTime(L"CKluApp::InitInstance() - Position 1");
+  if (!ComponentEngineWorks()) {
+    AppMessageBoxId(nullptr, kComponentsMissingText, MB_OK | MB_ICONERROR, -1);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
   OpenMediaContext();
   KluContextStartIndexingThread(m_pContext);
   LogStartupTime(L"CKluApp::InitInstance() - Position 2");
@@ -384,6 +395,36 @@ void CKluApp::KeepSettingsWithoutDisplay() {
   if (m_pContext != nullptr) m_coordinator.Save();
 }
 
+bool CKluApp::CreateComponents() {
+  if (m_spModuleInit) return true;
+  void* made = nullptr;
+  if (FAILED(KgiCreateInstance(CLSID_CKvdModuleInit, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made))) return false;
+  m_spModuleInit = static_cast<IUnknown*>(made);
+  made = nullptr;
+  if (SUCCEEDED(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made))) {
+    m_spEngineGlobals = static_cast<IOrvGlobal*>(made);
+    if (SUCCEEDED(m_spEngineGlobals->LoadToolPlugins(kToolPluginElement))) return true;
+  }
+  ReleaseComponents();
+  return false;
+}
+
+void CKluApp::ReleaseComponents() {
+  if (m_spEngineGlobals) m_spEngineGlobals->Release();
+  m_spEngineGlobals = nullptr;
+  if (m_spModuleInit) m_spModuleInit->Release();
+  m_spModuleInit = nullptr;
+}
+
+bool CKluApp::ComponentEngineWorks() {
+  void* made = nullptr;
+  if (FAILED(KgiCreateInstance(CLSID_OrvGlobalTest, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &made)) || !made) {
+    return false;
+  }
+  static_cast<IUnknown*>(made)->Release();
+  return true;
+}
+
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
   m_terminationWatch.Stop();
@@ -397,6 +438,7 @@ int CKluApp::ExitInstance() {
     m_pContext = nullptr;
   }
   ShutdownLine(L"CKluApp::ExitInstance - after Unhook & context close\n");
+  ReleaseComponents();
   ShutdownLine(L"CKluApp::ExitInstance - after DoneKVD\n");
   KimSetMessageCallback(nullptr);
   ShutdownLine(L"CKluApp::ExitInstance - after CanonFinishSDK\n");

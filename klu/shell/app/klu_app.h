@@ -19,6 +19,7 @@
 #include "klu/shell/app/volume_monitor.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/plugin_menu_items.h"
+#include "kba/orv_global.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxapp.h"
 
@@ -102,6 +103,12 @@ class CKluApp : public CWinApp, public KluStartFields {
   bool StartLibraries();
   bool CheckResources();
   void ApplyEngineOptions();
+  // The page engine's start object and its global object, and the plug-ins it loads.
+  bool CreateComponents();
+  // Releases the global object, then the start object (which stops the engine).
+  void ReleaseComponents();
+  // Whether the component engine makes the global object's test class.
+  static bool ComponentEngineWorks();
   void InitializeLook();
   void RegisterWithTheSystem();
   void OpenMediaContext();
@@ -115,6 +122,8 @@ class CKluApp : public CWinApp, public KluStartFields {
   // Ends the start: the code the process leaves with, and zero for InitInstance.
   BOOL EndStart(int exitCode);
 
+  IUnknown* m_spModuleInit = nullptr;
+  IOrvGlobal* m_spEngineGlobals = nullptr;
   tagKdaContext* m_pContext = nullptr;
   HMODULE m_hLanguageModule = nullptr;
   CKluCoordinator m_coordinator;

@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "kba/components.h"
 #include "kba/kim_settings.h"
 #include "kba/media_context.h"
+#include "kba/orv_global.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -40,6 +42,7 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
 #include "klu/wizards/support_dialog.h"
+#include "platform/com/com.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/file_dialog.h"
@@ -141,6 +144,29 @@ TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   KbaInit();
   EXPECT_TRUE(ValueExists(L"Windows\\Main", L"ShowState"));
   KbaDone();
+}
+
+// The start makes the page engine's start object and its global object, which hears the
+// events of the program's thread; the end releases both.
+TEST_F(KluApp, TheStartMakesThePageEnginesGlobalObjectForItsThread) {
+  ASSERT_TRUE(app_.InitInstance());
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
+  auto* global = static_cast<IOrvGlobal*>(made);
+  made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_OrvGlobalTest, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made), S_OK);
+  EXPECT_EQ(made, global);  // one object behind both classes
+  static_cast<IOrvGlobal*>(made)->Release();
+  int heard = 0;
+  void* node = nullptr;
+  ASSERT_EQ(global->AddListener([](void* count, IUnknown*, uint32_t, void*) { ++*static_cast<int*>(count); }, &heard,
+                                &node),
+            S_OK);
+  EXPECT_EQ(global->FireEvent(nullptr, 450, nullptr), S_OK);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(global->RemoveListener(node), S_OK);
+  global->Release();
+  CloseAndExit();
 }
 
 TEST_F(KluApp, TheFramesEndCancelsABackgroundCopyAndWaitsForItsThread) {

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The global object. Listeners are kept per thread in a thread slot: each registered thread has
+// its own list, so no lock is needed; re-entrant deliveries on one thread are handled by a walk
+// counter and removal deferred to the end of the outermost delivery.
+#include "kba/vector/engine/global_object.h"
+
+#include <new>
+#include <string>
+
+#include "kba/engine_services.h"
+#include "kba/orv_document.h"
+#include "kba/orv_unknown.h"
+#include "kba/runtime/builtin_objects.h"
+#include "kba/runtime/components/component_engine.h"
+#include "kba/styles.h"
+#include "kba/vector/engine/reserved_names.h"
+#include "kba/vector/engine/stock_objects.h"
+#include "platform/com/com.h"
+#include "platform/com/hresult.h"
+#include "platform/win/tls.h"
+
+namespace {
+
+constexpr uint32_t kEventFirst = 400;
+constexpr uint32_t kEventLast = 599;
+constexpr uint32_t kEvent12 = 12;
+// The longest folder a document's styles are looked up in.
+constexpr size_t kFolderRoom = 260;
+
+struct ListenerNode {
+  void* context;
+  KvdEventListener callback;
+  uint32_t flags;
+  ListenerNode* previous;
+  ListenerNode* next;
+  bool removed;
+};
+
+struct ThreadListeners {
+  ListenerNode* first = nullptr;
+  ListenerNode* last = nullptr;
+  int32_t walking = 0;
+  bool removals_pending = false;
+  int32_t registrations = 0;
+};
+
+void Unlink(ThreadListeners& record, ListenerNode* node) {
+  (node->previous ? node->previous->next : record.first) = node->next;
+  (node->next ? node->next->previous : record.last) = node->previous;
+  delete node;
+}
+
+bool Wanted(const ListenerNode& node, uint32_t code) {
+  return (code >= kEventFirst && code <= kEventLast) || (code == kEvent12 && (node.flags & kListenerWantsEvent12));
+}
+
+// Where a document's event goes first and second: 1 the document, 2 its view server.
+struct Route {
+  int first, second;
+};
+
+Route RouteOf(uint32_t code) {
+  switch (code) {
+    case 402: return {1, 2};
+    case 405: case 433: return {2, 1};
+    case 406: case 408: case 435: case 437: case 438: case 439: case 440: return {2, 0};
+    case 420: case 423: case 424: case 425: case 427: case 434: return {1, 0};
+    default: return {0, 0};
+  }
+}
+
+class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
+ public:
+  COrvGlobal() {
+    const DWORD index = TlsAlloc();
+    slot_ = index == TLS_OUT_OF_INDEXES ? 0 : index + 1;
+  }
+
+  HRESULT EnterThread() override {
+    if (ThreadListeners* record = Record()) {
+      ++record->registrations;
+      return S_OK;
+    }
+    auto* record = new (std::nothrow) ThreadListeners;
+    if (!record || !slot_ || !TlsSetValue(slot_ - 1, record)) {
+      delete record;
+      return E_OUTOFMEMORY;
+    }
+    record->registrations = 1;
+    return S_OK;
+  }
+
+  HRESULT LeaveThread() override {
+    ThreadListeners* record = Record();
+    if (!record) return E_UNEXPECTED;
+    if (--record->registrations > 0) return S_OK;
+    TlsSetValue(slot_ - 1, nullptr);
+    while (record->first) Unlink(*record, record->first);
+    delete record;
+    return S_OK;
+  }
+
+  // The filter registry comes with the import and export filters.
+  HRESULT RegisterFilter(IUnknown*, void**) override { return E_NOTIMPL; }
+  HRESULT GetFilterExtensions(uint32_t, uint32_t, uint32_t, wchar_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetFilterDescriptions(uint32_t, uint32_t, uint32_t, wchar_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT ReservedOperation(void*, void*, void*, void*, void*, void*, void*) override { return E_NOTIMPL; }
+  HRESULT GetNativeFilterId(GUID*) override { return E_NOTIMPL; }
+  HRESULT EnumFilters(uint32_t, IUnknown*, IUnknown**, IUnknown**) override { return E_NOTIMPL; }
+
+  HRESULT CreateDocument(IUnknown** out, intptr_t a, intptr_t b) override {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    IOrvDocument* document = nullptr;
+    HRESULT result = NewDocument(&document);
+    if (SUCCEEDED(result)) result = document->Initialize(1, 1, 1, a, b);
+    return Finish(document, result, out);
+  }
+
+  HRESULT LoadDocument(const GUID*, const wchar_t* path, IUnknown** out, intptr_t a, intptr_t b, intptr_t, intptr_t,
+                       intptr_t) override {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    if (!path) return E_INVALIDARG;
+    if (KvdIsEmptyDocumentFile(path)) return CreateDocument(out, a, b);
+    IOrvDocument* document = nullptr;
+    HRESULT result = NewDocument(&document);
+    if (SUCCEEDED(result)) result = document->Initialize(0, 0, 0, 0, 0);
+    if (SUCCEEDED(result)) result = SetBaseFolder(document, path);
+    // Reading a document file goes through the document's transport core, which comes with
+    // the document model; until then only empty document files load.
+    if (SUCCEEDED(result)) result = E_NOTIMPL;
+    return Finish(document, result, out);
+  }
+
+  HRESULT AddListener(KvdEventListener callback, void* context, void** node) override {
+    return AddListenerEx(callback, context, 0, node);
+  }
+
+  HRESULT AddListenerEx(KvdEventListener callback, void* context, uint32_t flags, void** node) override {
+    if (!callback) return E_INVALIDARG;
+    ThreadListeners* record = Record();
+    if (!record) return E_UNEXPECTED;
+    auto* added = new (std::nothrow) ListenerNode{context, callback, flags, nullptr, record->first, false};
+    if (!added) return E_OUTOFMEMORY;
+    (record->first ? record->first->previous : record->last) = added;
+    record->first = added;
+    if (node) *node = added;
+    return S_OK;
+  }
+
+  HRESULT RemoveListener(void* handle) override {
+    if (!handle) return E_INVALIDARG;
+    ThreadListeners* record = Record();
+    if (!record) return E_UNEXPECTED;
+    ListenerNode* node = record->first;
+    while (node && node != handle) node = node->next;
+    if (!node) return E_INVALIDARG;  // not a listener of this thread
+    if (record->walking > 0) {
+      node->removed = true;
+      record->removals_pending = true;
+      return S_OK;
+    }
+    Unlink(*record, node);
+    return S_OK;
+  }
+
+  HRESULT FireEvent(IUnknown* source, uint32_t code, void* data) override {
+    if (source) RouteToDocument(source, code, data);
+    ThreadListeners* record = Record();
+    if (!record) return S_FALSE;
+    ++record->walking;
+    for (ListenerNode* node = record->first; node; node = node->next) {
+      if (!node->removed && Wanted(*node, code)) node->callback(node->context, source, code, data);
+    }
+    if (--record->walking == 0 && record->removals_pending) {
+      for (ListenerNode* node = record->first; node;) {
+        ListenerNode* next = node->next;
+        if (node->removed) Unlink(*record, node);
+        node = next;
+      }
+      record->removals_pending = false;
+    }
+    return S_OK;
+  }
+
+  HRESULT TranslateSpecialName(const char* name, const char** text) override { return reservedNameGetText(name, text); }
+
+  // The tool plug-ins come with the vector tools: until then the list under any element is
+  // empty, and loading it succeeds.
+  HRESULT LoadToolPlugins(const char*) override { return S_OK; }
+
+ private:
+  ~COrvGlobal() override {
+    if (slot_) TlsFree(slot_ - 1);
+    reservedNameFreeTexts();
+  }
+
+  ThreadListeners* Record() const {
+    return slot_ ? static_cast<ThreadListeners*>(TlsGetValue(slot_ - 1)) : nullptr;
+  }
+
+  static HRESULT NewDocument(IOrvDocument** document) {
+    void* made = nullptr;
+    const HRESULT created = KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made);
+    *document = static_cast<IOrvDocument*>(made);
+    return created;
+  }
+
+  // Gives the document its default palette and hands it out, or releases it on failure.
+  static HRESULT Finish(IOrvDocument* document, HRESULT result, IUnknown** out) {
+    if (SUCCEEDED(result)) result = document->EnsureDefaultPalette();
+    if (FAILED(result)) {
+      if (document) document->Release();
+      return result;
+    }
+    *out = document;
+    return S_OK;
+  }
+
+  // The folder of the document's file, for its linked bitmaps.
+  static HRESULT SetBaseFolder(IOrvDocument* document, const wchar_t* path) {
+    std::wstring folder(path);
+    const size_t separator = folder.find_last_of(L'/');
+    folder.resize(separator == std::wstring::npos ? 0 : std::min(separator + 1, kFolderRoom));
+    IOrvStyleManager* manager = nullptr;
+    HRESULT result = document->GetStyleManager(&manager);
+    if (FAILED(result)) return result;
+    result = manager->SetBaseFolder(folder.c_str());
+    manager->Release();
+    return result;
+  }
+
+  // Events of a document go to it by their code; its view server joins with the views.
+  static void RouteToDocument(IUnknown* source, uint32_t code, void* data) {
+    const Route route = RouteOf(code);
+    if (route.first != 1 && route.second != 1) return;
+    void* document = nullptr;
+    if (FAILED(source->QueryInterface(IID_IOrvDocument, &document))) return;
+    static_cast<IOrvDocument*>(document)->OnEvent(code, data);
+    static_cast<IOrvDocument*>(document)->Release();
+  }
+
+  DWORD slot_ = 0;  // the thread slot plus one; 0 when none could be had
+};
+
+template <const CLSID& kClass>
+IUnknown* CreateBuiltIn() {
+  return KbaCreateBuiltInObject(kClass);
+}
+
+}  // namespace
+
+IUnknown* KvdConstructGlobal(int) {
+  // Both classes hand out the one cached instance; the cache keeps it alive.
+  if (IUnknown* stock = KvdGetStockClassObject(CLSID_OrvGlobal, IID_IUnknown, 0)) {
+    stock->Release();
+    return stock;
+  }
+  return static_cast<IOrvGlobal*>(new (std::nothrow) COrvGlobal);
+}
+
+void KvdRegisterGlobalClasses(bool registered) {
+  KgiRegisterClass(CLSID_OrvGlobal, registered ? &CreateBuiltIn<CLSID_OrvGlobal> : nullptr);
+  KgiRegisterClass(CLSID_OrvGlobalTest, registered ? &CreateBuiltIn<CLSID_OrvGlobalTest> : nullptr);
+}

@@ -1,0 +1,818 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The style kinds over the common base. Every kind copies its data out of a record only after
+// checking the record's size word holds it, so records from packages and the clipboard cannot
+// make a kind read beyond them.
+#include "kba/vector/styles/style_kinds.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_transparency.h"
+#include "kba/orv_unknown.h"
+#include "kba/style_records.h"
+#include "kba/text_data.h"
+#include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/styles/style_base.h"
+#include "kba/vector/styles/style_records_layout.h"
+#include "platform/com/hresult.h"
+#include "platform/win/text.h"
+
+namespace {
+
+// Common shape of LoadRecord for a kind's own type: the data (by `take`), the reference list
+// and, for named kinds, the name, then Realize.
+template <typename Take>
+HRESULT LoadOwnRecord(COrvStyle& style, const tagORVTRANSPORTHEADER_RT* record, bool named, Take take) {
+  StyleRecordParts parts;
+  if (!KvdStyleRecordParts(record, named, parts)) return E_INVALIDARG;
+  HRESULT result = take();
+  if (FAILED(result)) return result;
+  if (FAILED(result = style.ApplyReferences(parts.ids, parts.slots, parts.count))) return result;
+  if (named && FAILED(result = style.SetName(parts.name))) return result;
+  return style.Realize();
+}
+
+bool OwnType(uint32_t asked, uint32_t own) { return asked == 0 || asked == own; }
+
+// ---- Kinds whose data is one owned block ----
+
+struct BlockRules {
+  const CLSID* clsid;
+  const GUID* category;
+  uint32_t type;
+  // The block's length in a record of `size` bytes (0: refused).
+  uint32_t (*length)(const uint8_t* record, uint32_t size);
+  // The kind's comparison of two blocks after the base found the styles alike.
+  bool (*equal)(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size);
+};
+
+class CBlockStyle : public COrvStyle {
+ public:
+  explicit CBlockStyle(const BlockRules& rules) : rules_(rules) {}
+
+  HRESULT GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_INVALIDARG;
+    *clsid = *rules_.clsid;
+    return S_OK;
+  }
+  int IsMergeable() override { return 0; }
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = Data();
+    return *data ? S_OK : E_UNEXPECTED;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    if (!description->data) return E_INVALIDARG;
+    if (FAILED(result = Take(static_cast<const uint8_t*>(description->data), DataSize(description->data)))) return result;
+    return Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    if (base != S_OK) return base;
+    void* data = nullptr;
+    if (FAILED(other->GetData(&data)) || !data || !Data()) return S_FALSE;
+    return rules_.equal(Data(), DataSize(Data()), static_cast<const uint8_t*>(data), DataSize(data))
+               ? S_OK
+               : S_FALSE;
+  }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < kStyleRecordHeaderSize) return E_INVALIDARG;
+    if (RecordType(record->type) != rules_.type) return COrvStyle::LoadRecord(record);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    const uint32_t length = rules_.length(bytes, record->size);
+    if (length == 0) return E_INVALIDARG;
+    return LoadOwnRecord(*this, record, true, [&] { return Take(bytes + kStyleRecordHeaderSize, length); });
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, rules_.type)) return E_INVALIDARG;
+    if (!Data()) return E_UNEXPECTED;
+    *size = HeaderedSize(DataSize(Data()));
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, rules_.type)) return E_INVALIDARG;
+    if (!Data()) return E_UNEXPECTED;
+    const uint32_t length = DataSize(Data());
+    const uint32_t needed = HeaderedSize(length);
+    if (size < needed) return E_INVALIDARG;
+    uint8_t* data = WriteHeader(static_cast<uint8_t*>(buffer), needed, rules_.type, 0, length);
+    std::memcpy(data, Data(), length);
+    if (rules_.type == kRecordArrow) mpplMegaPackValidate(data + 4);
+    return S_OK;
+  }
+
+ protected:
+  const GUID* Category() const override { return rules_.category; }
+
+ private:
+  // The kind data's length as it states it: the arrow's shape size plus its value, the
+  // others' own length word.
+  uint32_t DataSize(const void* data) const {
+    const uint32_t word = RecordGet<uint32_t>(data, rules_.type == kRecordArrow ? 4 : 0);
+    return rules_.type == kRecordArrow ? word + 4 : word;
+  }
+  // The arrow's value sits 4 bytes into the storage, so that its packed shape behind it lies on
+  // an 8-byte boundary and is made valid there.
+  uint32_t Lead() const { return rules_.type == kRecordArrow ? 4 : 0; }
+  uint8_t* Data() { return words_.empty() ? nullptr : reinterpret_cast<uint8_t*>(words_.data()) + Lead(); }
+  HRESULT Take(const uint8_t* data, uint32_t length) {
+    std::vector<uint64_t> copy;
+    try {
+      copy.assign((Lead() + length) / 8 + 1, 0);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    std::memcpy(reinterpret_cast<uint8_t*>(copy.data()) + Lead(), data, length);
+    words_.swap(copy);
+    description_.data = Data();
+    if (rules_.type == kRecordArrow) mpplMegaPackValidate(Data() + 4);
+    return S_OK;
+  }
+
+  const BlockRules& rules_;
+  std::vector<uint64_t> words_;
+};
+
+// Pen and shadow: their length word must be the block's size, and it must fit.
+template <uint32_t kSize>
+uint32_t FixedLength(const uint8_t* record, uint32_t size) {
+  return size >= kStyleRecordHeaderSize + kSize && RecordGet<uint32_t>(record, 44) == kSize ? kSize : 0;
+}
+
+bool SameBytes(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size) {
+  return a_size == b_size && std::memcmp(a, b, a_size) == 0;
+}
+
+uint32_t FillStops(const uint8_t* block) { return RecordGet<uint32_t>(block, 4) >= kFillLinear &&
+                                                          RecordGet<uint32_t>(block, 4) <= kFillZozuvo
+                                                      ? RecordGet<uint32_t>(block, 12)
+                                                      : 0; }
+
+// A fill block of 40 bytes and 16 per stop of a gradient kind, inside the record.
+uint32_t FillLength(const uint8_t* record, uint32_t size) {
+  if (size < kStyleRecordHeaderSize + kFillBlockSize) return 0;
+  const uint64_t length = RecordGet<uint32_t>(record, 44);
+  if (length != kFillBlockSize + uint64_t{kFillStopSize} * FillStops(record + 44)) return 0;
+  return length <= size - kStyleRecordHeaderSize ? static_cast<uint32_t>(length) : 0;
+}
+
+bool SameFill(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size) {
+  auto u32 = [](const uint8_t* block, uint32_t at) { return RecordGet<uint32_t>(block, at); };
+  auto f32 = [](const uint8_t* block, uint32_t at) { return RecordGet<float>(block, at); };
+  if (a_size != b_size || u32(a, 4) != u32(b, 4) || u32(a, 8) != u32(b, 8)) return false;
+  const uint32_t kind = u32(a, 4);
+  const bool stops = std::memcmp(a + 40, b + 40, a_size - 40) == 0 && u32(a, 12) == u32(b, 12);
+  const bool centre = f32(a, 24) == f32(b, 24) && f32(a, 28) == f32(b, 28);
+  const bool steps = u32(a, 36) == u32(b, 36);
+  switch (kind) {
+    case kFillNone: return true;
+    case kFillSolid: return std::memcmp(a + 12, b + 12, 12) == 0;
+    case 2: return f32(a, 32) == f32(b, 32) && steps && stops;
+    case 3: case 4: case 5: case 6: return f32(a, 32) == f32(b, 32) && steps && stops && centre;
+    case kFillZozuvo: return centre && steps && stops;
+    case kFillBitmap: return std::memcmp(a + 12, b + 12, 12) == 0;
+    default: return false;
+  }
+}
+
+// An arrow: its value and a packed shape whose size word and layout the shape check accepts.
+uint32_t ArrowLength(const uint8_t* record, uint32_t size) {
+  if (size < kArrowShapeAt + kMegaPackHeaderSize) return 0;
+  const uint32_t shape = RecordGet<uint32_t>(record, kArrowShapeAt);
+  if (shape > size - kArrowShapeAt) return 0;
+  std::vector<uint64_t> words(shape / 8 + 1);
+  std::memcpy(words.data(), record + kArrowShapeAt, shape);
+  return fmpplFMegaPackCheck(reinterpret_cast<uint8_t*>(words.data()), shape) ? shape + 4 : 0;
+}
+
+bool NeverEqual(const uint8_t*, uint32_t, const uint8_t*, uint32_t) { return false; }
+
+const BlockRules kPenRules{&CLSID_ObjPenStyle, &CATID_ObjectStyle, kRecordPen, FixedLength<kPenBlockSize>, SameBytes};
+const BlockRules kShadowRules{&CLSID_ObjShadowStyle, &CATID_ObjectStyle, kRecordShadow, FixedLength<kShadowBlockSize>,
+                              SameBytes};
+const BlockRules kFillRules{&CLSID_ObjFillStyle, &CATID_ObjectStyle, kRecordFill, FillLength, SameFill};
+const BlockRules kTranspRules{&CLSID_ObjTranspStyle, &CATID_ObjectStyle, kRecordTransparency, FillLength, SameFill};
+const BlockRules kArrowRules{&CLSID_ArrowStyle, &CATID_ObjectStyle, kRecordArrow, ArrowLength, NeverEqual};
+
+}  // namespace
+
+namespace {
+
+// Kinds with an identity of their own: class, category, record type.
+template <const CLSID& kClass, const GUID& kCategory>
+class CKindStyle : public COrvStyle {
+ public:
+  HRESULT GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_INVALIDARG;
+    *clsid = kClass;
+    return S_OK;
+  }
+
+ protected:
+  const GUID* Category() const override { return &kCategory; }
+};
+
+// ---- Paragraph ----
+
+struct ParagraphData {
+  uint32_t flags = 0;
+  float spacing = 1.0f;
+};
+bool Equal(const ParagraphData& a, const ParagraphData& b) { return a.flags == b.flags && a.spacing == b.spacing; }
+
+// ---- The record part of the font style ----
+
+struct FontData {
+  uint32_t flags = 0;
+  float size = 0;
+  uint32_t charset = 0;
+  char face[kFontFaceRoom] = {};
+};
+bool Equal(const FontData& a, const FontData& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Kinds whose data is one plain value, copied and compared whole.
+template <const CLSID& kClass, const GUID& kCategory, typename Data>
+class CValueStyle : public CKindStyle<kClass, kCategory> {
+ public:
+  CValueStyle() { this->description_.data = &data_; }
+
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = &data_;
+    return S_OK;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    if (!description->data) return E_INVALIDARG;
+    data_ = *static_cast<const Data*>(description->data);
+    return this->Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    if (base != S_OK) return base;
+    void* data = nullptr;
+    if (FAILED(other->GetData(&data)) || !data) return S_FALSE;
+    return Equal(*static_cast<const Data*>(data), data_) ? S_OK : S_FALSE;
+  }
+
+ protected:
+  Data data_;
+};
+
+class CParStyle final : public CValueStyle<CLSID_ParStyle, CATID_ParagraphStyle, ParagraphData> {
+ public:
+  CParStyle() : inner_(this) {}
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvParStyle)) {
+      *object = static_cast<IOrvParStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
+    if (RecordType(record->type) != kRecordParagraph) return COrvStyle::LoadRecord(record);
+    if (record->flag > 1 || record->size < kStyleRecordHeaderSize + 4 + 4 * record->flag) return E_INVALIDARG;
+    StyleRecordParts parts;
+    if (!KvdStyleRecordParts(record, true, parts)) return E_INVALIDARG;
+    HRESULT result = ApplyReferences(parts.ids, parts.slots, parts.count);
+    if (FAILED(result) || FAILED(result = SetName(parts.name))) return result;
+    data_.flags = RecordGet<uint32_t>(record, 44);
+    data_.spacing = record->flag ? RecordGet<float>(record, 48) : 1.0f;
+    return Realize();
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordParagraph)) return E_INVALIDARG;
+    *size = HeaderedSize(8);
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordParagraph)) return E_INVALIDARG;
+    const uint32_t needed = HeaderedSize(8);
+    if (size < needed) return E_INVALIDARG;
+    uint8_t* data = WriteHeader(static_cast<uint8_t*>(buffer), needed, kRecordParagraph, 1, 8);
+    RecordPut(data, 0, data_.flags);
+    RecordPut(data, 4, data_.spacing);
+    return S_OK;
+  }
+  HRESULT Realize() override {
+    if (!PropagatesRealize()) return S_OK;
+    const HRESULT base = RealizeReferences();
+    if (FAILED(base)) return base;
+    effective_ = data_;
+    if (!(data_.flags & kParagraphHasBase) || !manager_) return S_OK;
+    uint32_t base_id = kNoStyle;
+    GetRef(0, &base_id);
+    void* object = nullptr;
+    if (base_id == kNoStyle || FAILED(manager_->GetStyle(base_id, &object, IID_IOrvParStyle))) return S_OK;
+    auto* parent = static_cast<IOrvParStyle*>(object);
+    if (data_.flags & kParagraphInheritsAlignment) {
+      effective_.flags = (effective_.flags & ~kParagraphAlignmentMask) |
+                         (parent->GetEffectiveFlags() & kParagraphAlignmentMask);
+    }
+    if (data_.flags & kParagraphInheritsSpacing) effective_.spacing = parent->GetEffectiveLineSpacing();
+    parent->Release();
+    return S_OK;
+  }
+
+ private:
+  // The paragraph interface, whose IUnknown is the style's.
+  class XOrvParStyle final : public COrvUnknownNested<IOrvParStyle> {
+   public:
+    explicit XOrvParStyle(CParStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
+    uint32_t GetFlags() override { return owner_->data_.flags; }
+    HRESULT SetFlags(uint32_t flags) override {
+      owner_->data_.flags = flags;
+      return owner_->Realize();
+    }
+    float GetLineSpacing() override { return owner_->data_.spacing; }
+    HRESULT SetLineSpacing(float spacing) override {
+      owner_->data_.spacing = spacing;
+      return owner_->Realize();
+    }
+    HRESULT SetFontStyle(uint32_t id) override { return SetSlot(1, id); }
+    uint32_t GetFontStyle() override { return Slot(1); }
+    HRESULT SetBaseStyle(uint32_t id) override { return SetSlot(0, id); }
+    uint32_t GetBaseStyle() override { return Slot(0); }
+    uint32_t GetEffectiveFlags() override { return owner_->effective_.flags; }
+    float GetEffectiveLineSpacing() override { return owner_->effective_.spacing; }
+
+   private:
+    HRESULT SetSlot(uint32_t slot, uint32_t id) {
+      if (owner_->GetRefCount() < 2) {
+        const HRESULT grown = owner_->SetRefCount(2);
+        if (FAILED(grown)) return grown;
+      }
+      return owner_->SetRef(slot, id);
+    }
+    uint32_t Slot(uint32_t slot) {
+      uint32_t id = kNoStyle;
+      return SUCCEEDED(owner_->GetRef(slot, &id)) ? id : kNoStyle;
+    }
+    CParStyle* const owner_;
+  };
+
+  ParagraphData effective_;
+  XOrvParStyle inner_;
+};
+
+// ---- Text ----
+
+class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
+ public:
+  CTextStyle() : inner_(this) {}
+  ~CTextStyle() override { Replace(nullptr); }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvTextStyle)) {
+      *object = static_cast<IOrvTextStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
+
+  int IsMergeable() override { return 0; }
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = block_;
+    return block_ ? S_OK : E_UNEXPECTED;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    if (FAILED(result = Copy(static_cast<const tagTEXTDATA_RT*>(description->data)))) return result;
+    return Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    return FAILED(base) ? base : S_FALSE;
+  }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
+    if (RecordType(record->type) != kRecordText) return COrvStyle::LoadRecord(record);
+    if (record->size < kTextBlockAt + sizeof(tagTEXTDATA_RT)) return E_INVALIDARG;
+    // The block is checked on a copy: the record stays as it came.
+    const uint32_t room = record->size - kTextBlockAt;
+    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(record) + kTextBlockAt,
+                               reinterpret_cast<const uint8_t*>(record) + record->size);
+    auto* block = reinterpret_cast<tagTEXTDATA_RT*>(bytes.data());
+    if (!textDataCheck(block, room)) return E_INVALIDARG;
+    return LoadOwnRecord(*this, record, false, [&] { return Copy(block); });
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordText)) return E_INVALIDARG;
+    if (!block_) return E_UNEXPECTED;
+    *size = kTextBlockAt + block_->length;
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordText)) return E_INVALIDARG;
+    if (!block_) return E_UNEXPECTED;
+    const uint32_t needed = kTextBlockAt + block_->length;
+    if (size < needed) return E_INVALIDARG;
+    auto* record = static_cast<uint8_t*>(buffer);
+    std::memset(record, 0, needed);
+    KvdPutRecordHeader(record, needed, kRecordText | kRecordHasStyleData, 0, 0, 0, 0, kNoStyle);
+    std::memcpy(record + kTextBlockAt, block_, block_->length);
+    textDataValidate(reinterpret_cast<tagTEXTDATA_RT*>(record + kTextBlockAt));
+    return S_OK;
+  }
+  HRESULT Realize() override {
+    HRESULT result = RealizeReferences();
+    if (FAILED(result) || !PropagatesRealize() || !block_ || !manager_ || realizing_) return result;
+    realizing_ = true;
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < block_->paragraphs; ++i) {
+      ids.push_back(block_->table[i].style);
+      for (uint32_t j = 0; j < block_->table[i].runs; ++j) ids.push_back(block_->table[i].first_run[j].style);
+    }
+    for (uint32_t id : ids) {
+      void* style = nullptr;
+      if (id == kNoStyle) continue;
+      if (FAILED(result = manager_->GetStyle(id, &style, IID_IOrvStyle))) break;
+      result = static_cast<IOrvStyle*>(style)->Realize();
+      static_cast<IOrvStyle*>(style)->Release();
+      if (FAILED(result)) break;
+    }
+    realizing_ = false;
+    return result;
+  }
+
+ private:
+  // A copy of the block whose styles gain a use replaces the held one. The new uses come
+  // first, so that a style both blocks name never runs out of uses between them.
+  HRESULT Copy(const tagTEXTDATA_RT* block) {
+    tagTEXTDATA_RT* copy = textDataDuplicate(block);
+    if (!copy) return E_OUTOFMEMORY;
+    textAddRefStyles(manager_, copy);
+    Replace(copy);
+    return S_OK;
+  }
+  // The held block's styles lose their uses, the reference slots empty, the block goes.
+  void Replace(tagTEXTDATA_RT* block) {
+    if (block_) {
+      textReleaseStyles(manager_, block_);
+      if (manager_) SetRefCount(0);
+      textDataFree(block_);
+    }
+    block_ = block;
+    description_.data = block;
+  }
+
+  // Edits every paragraph style of the block through a private copy and stores the id the
+  // finished edit gives (which may be an equal existing style).
+  template <typename Change>
+  HRESULT EditParagraphs(Change change) {
+    if (!block_ || !manager_) return E_UNEXPECTED;
+    for (uint32_t i = 0; i < block_->paragraphs; ++i) {
+      tagTEXTPARAGRAPH_RT& paragraph = block_->table[i];
+      if (paragraph.style == kNoStyle) continue;
+      uint32_t copy = kNoStyle, finished = kNoStyle;
+      HRESULT result = manager_->EditStyle(paragraph.style, &copy, nullptr, 1);
+      if (FAILED(result)) return result;
+      paragraph.style = copy;  // the block's use moved to the copy
+      void* object = nullptr;
+      if (FAILED(result = manager_->GetStyle(copy, &object, IID_IOrvParStyle))) return result;
+      change(*static_cast<IOrvParStyle*>(object));
+      static_cast<IOrvParStyle*>(object)->Release();
+      if (FAILED(result = manager_->EditStyle(copy, &finished, nullptr, 0))) return result;
+      paragraph.style = finished;
+    }
+    return S_OK;
+  }
+
+  // One paragraph of one run holding a CR, in the first paragraph's and run's styles.
+  HRESULT SetEmpty() {
+    if (!block_ || textIsEmptyStyleData(block_)) return S_FALSE;
+    tagTEXTDATA_RT* empty = textDataAlloc(1, 1, 1);
+    if (!empty) return E_OUTOFMEMORY;
+    textDataAlloc_AssignParagraph(empty, 0, 1);
+    textDataAlloc_AssignStage(empty, 0, 0, 1);
+    empty->table[0].first_run->chars[0] = kTextParagraphEnd;
+    empty->table[0].style = block_->paragraphs ? block_->table[0].style : kNoStyle;
+    empty->table[0].first_run->style =
+        block_->paragraphs && block_->table[0].runs ? block_->table[0].first_run[0].style : kNoStyle;
+    const HRESULT result = Copy(empty);
+    textDataFree(empty);
+    return result;
+  }
+
+  // The text's paragraphs (any line end ends one) in the first paragraph's style, runs -1.
+  HRESULT SetText(const wchar_t* text) {
+    if (!text || !*text) return SetEmpty();
+    BSTR plain = textStringCnvCRLF2Enter(text);
+    if (!plain) return E_OUTOFMEMORY;
+    const uint32_t style = block_ && block_->paragraphs ? block_->table[0].style : kNoStyle;
+    const uint32_t size = stylePackText(nullptr, 0, plain, style);
+    std::vector<uint64_t> words(size / 8 + 1);
+    stylePackText(words.data(), size, plain, style);
+    SysFreeString(plain);
+    return Copy(reinterpret_cast<tagTEXTDATA_RT*>(reinterpret_cast<uint8_t*>(words.data()) + kTextBlockAt));
+  }
+
+  // The text interface. Its font operations reach the font style's own interface, which the
+  // font style brings; until then they change nothing.
+  class XOrvTextStyle final : public COrvUnknownNested<IOrvTextStyle> {
+   public:
+    explicit XOrvTextStyle(CTextStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
+    HRESULT Reserved1() override { return S_OK; }
+    HRESULT SetFaceByIndex(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetFaceName(const char*) override { return E_NOTIMPL; }
+    HRESULT SetFontSize(float) override { return E_NOTIMPL; }
+    HRESULT SetCharSet(uint32_t) override { return E_NOTIMPL; }
+    HRESULT ScaleFontSize(float) override { return E_NOTIMPL; }
+    HRESULT SetBold(int) override { return E_NOTIMPL; }
+    HRESULT SetItalic(int) override { return E_NOTIMPL; }
+    HRESULT SetUnderline(int) override { return E_NOTIMPL; }
+    HRESULT SetStrikeout(int) override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return S_OK; }
+    HRESULT SetAlignment(uint32_t code) override {
+      return owner_->EditParagraphs([code](IOrvParStyle& paragraph) {
+        paragraph.SetFlags((paragraph.GetFlags() & 0xF7FFFFF0) | (code & kParagraphAlignmentMask));
+      });
+    }
+    HRESULT SetLineSpacing(float spacing) override {
+      return owner_->EditParagraphs([spacing](IOrvParStyle& paragraph) {
+        paragraph.SetFlags(paragraph.GetFlags() & ~kParagraphInheritsSpacing);
+        paragraph.SetLineSpacing(spacing);
+      });
+    }
+    HRESULT SetFillColor(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetFillStyle(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetOutlineColor(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetOutlineStyle(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetEmpty() override { return owner_->SetEmpty(); }
+    HRESULT SetText(const wchar_t* text) override { return owner_->SetText(text); }
+
+   private:
+    CTextStyle* const owner_;
+  };
+
+  tagTEXTDATA_RT* block_ = nullptr;
+  XOrvTextStyle inner_;
+};
+
+// ---- The record part of the font style ----
+
+class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_ParagraphStyle, FontData> {
+ public:
+  int IsMergeable() override { return 0; }
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
+    if (RecordType(record->type) != kRecordFont) return COrvStyle::LoadRecord(record);
+    if (record->size < kFontFaceAt + kFontFaceRoom) return E_INVALIDARG;
+    return LoadOwnRecord(*this, record, false, [&] {
+      data_.flags = RecordGet<uint32_t>(record, 44);
+      data_.size = RecordGet<float>(record, 48);
+      data_.charset = RecordGet<uint32_t>(record, 52) & 0xFF;
+      std::memset(data_.face, 0, sizeof data_.face);
+      const char* face = reinterpret_cast<const char*>(record) + kFontFaceAt;
+      std::memcpy(data_.face, face, strnlen(face, kFontFaceRoom - 1));
+      return S_OK;
+    });
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordFont)) return E_INVALIDARG;
+    *size = kFontRecordSize;
+    return S_OK;
+  }
+  // The font record keeps its three slots at fixed places, as packed.
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordFont)) return E_INVALIDARG;
+    if (size < kFontRecordSize) return E_INVALIDARG;
+    uint32_t ids[3];
+    for (uint32_t slot = 0; slot < 3; ++slot) GetRef(slot, &ids[slot]);
+    KvdPutFontRecord(static_cast<uint8_t*>(buffer), data_.face, data_.flags, data_.size, data_.charset, ids, kNoStyle);
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+template <typename Style, typename... Args>
+IUnknown* Construct(Args&&... args) {
+  return static_cast<IOrvStyle*>(new (std::nothrow) Style(std::forward<Args>(args)...));
+}
+
+IUnknown* KvdConstructArrowStyle(int) { return Construct<CBlockStyle>(kArrowRules); }
+IUnknown* KvdConstructFillStyle(int) { return Construct<CBlockStyle>(kFillRules); }
+IUnknown* KvdConstructTranspStyle(int) { return Construct<CBlockStyle>(kTranspRules); }
+IUnknown* KvdConstructPenStyle(int) { return Construct<CBlockStyle>(kPenRules); }
+IUnknown* KvdConstructShadowStyle(int) { return Construct<CBlockStyle>(kShadowRules); }
+IUnknown* KvdConstructParStyle(int) { return Construct<CParStyle>(); }
+IUnknown* KvdConstructTextStyle(int) { return Construct<CTextStyle>(); }
+IUnknown* KvdConstructFontRecordStyle(int) { return Construct<CFontRecordStyle>(); }
+
+// ---- Bitmap ----
+
+namespace {
+
+constexpr size_t kFolderRoom = 260;
+
+struct BitmapData {
+  HIMAGE image = 0;
+  char* path = nullptr;
+};
+
+// The copy a bitmap style keeps of an image: 16-bit and deeper than 24-bit images become
+// 24-bit ones that keep the source's transparency image; others are shared.
+HIMAGE Prepared(HIMAGE image) {
+  if (!image) return 0;
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(image);
+  if (!header) return 0;
+  const WORD bits = header->biBitCount;
+  if (bits != 16 && bits <= 24) return KIMCreateImageFrom(image, 1);
+  const HIMAGE converted = KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr);
+  if (converted && KIMIsImageTransparent(image)) {
+    if (const HIMAGE mask = KIMGetImageTransparentImageEx(image)) KIMSetImageTransparentEx(converted, KIMCreateImageFrom(mask, 0));
+  }
+  return converted;
+}
+
+char* CopyText(const char* text, size_t length) {
+  auto* copy = new (std::nothrow) char[length + 1];
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+class CBitmapStyle final : public CKindStyle<CLSID_BitmapStyle, CATID_BitmapStyle> {
+ public:
+  CBitmapStyle() : inner_(this) {
+    flags_ = kPrivate;  // a bitmap's realize does not reach further
+    description_.data = &data_;
+  }
+  ~CBitmapStyle() override {
+    if (data_.image) KIMDeleteImage(data_.image);
+    delete[] data_.path;
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvBmpStyle)) {
+      *object = static_cast<IOrvBmpStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
+  HRESULT GetData(void** data) override {
+    if (!data) return E_INVALIDARG;
+    *data = &data_;
+    return S_OK;
+  }
+  HRESULT SetDescription(const tagORVSTYLEDESCRIPTION* description, IOrvStyleManager* source) override {
+    HRESULT result = COrvStyle::SetDescription(description, source);
+    if (FAILED(result)) return result;
+    const auto* other = static_cast<const BitmapData*>(description->data);
+    if (!other) return E_INVALIDARG;
+    HIMAGE image = 0;
+    if (other->image && !(image = KIMCreateImageFrom(other->image, 0))) return E_OUTOFMEMORY;
+    Replace(image);
+    if (FAILED(result = SetPath(other->path))) return result;
+    return Realize();
+  }
+  HRESULT Compare(IOrvStyle* other) override {
+    const HRESULT base = COrvStyle::Compare(other);
+    if (base != S_OK) return base;
+    void* data = nullptr;
+    if (FAILED(other->GetData(&data)) || !data) return S_FALSE;
+    const auto* theirs = static_cast<const BitmapData*>(data);
+    if (KIMCompareImages(data_.image, theirs->image) != 1 || !data_.path || !theirs->path) return S_FALSE;
+    return std::strcmp(data_.path, theirs->path) == 0 ? S_OK : S_FALSE;
+  }
+  // Only bitmap records; their references and name are not read.
+  HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    if (!record || record->size < kBitmapEmbeddedSize || RecordType(record->type) != kRecordBitmap) return E_INVALIDARG;
+    const auto image = static_cast<HIMAGE>(RecordGet<uint64_t>(record, 44));
+    if (record->flag == 0) {
+      // A handle is meaningful only inside this process: one that names no live image (as from
+      // a package or another process) is refused like a null one.
+      const HIMAGE prepared = Prepared(image);
+      return prepared ? Keep(prepared, nullptr, 0) : E_INVALIDARG;
+    }
+    if (record->flag != 1 || record->size < kBitmapPathAt) return E_INVALIDARG;
+    const uint64_t at = RecordGet<uint64_t>(record, 52);
+    if (at == 0) return Keep(Prepared(image), nullptr, 0);
+    if (at >= record->size) return E_INVALIDARG;
+    const char* path = reinterpret_cast<const char*>(record) + at;
+    const size_t length = strnlen(path, record->size - at);
+    if (length == record->size - at) return E_INVALIDARG;  // no end inside the record
+    return Keep(Prepared(image), path, length);
+  }
+  HRESULT GetRecordSize(uint32_t type, uint32_t* size) override {
+    if (!size || !OwnType(type, kRecordBitmap)) return E_INVALIDARG;
+    *size = RecordSize();
+    return S_OK;
+  }
+  HRESULT WriteRecord(uint32_t type, uint32_t size, void* buffer) override {
+    if (!buffer || !OwnType(type, kRecordBitmap)) return E_INVALIDARG;
+    const uint32_t needed = RecordSize();
+    if (size < needed) return E_INVALIDARG;
+    auto* record = static_cast<uint8_t*>(buffer);
+    std::memset(record, 0, needed);
+    KvdPutRecordHeader(record, needed, kRecordBitmap, data_.path ? 1 : 0, 0, 0, 0, kNoStyle);
+    if (!data_.path) {
+      RecordPut<uint64_t>(record, 44, data_.image);
+      return S_OK;
+    }
+    RecordPut<uint64_t>(record, 52, kBitmapPathAt);
+    std::memcpy(record + kBitmapPathAt, data_.path, std::strlen(data_.path) + 1);
+    return S_OK;
+  }
+  HRESULT LoadExternal() override {
+    HRESULT result = COrvStyle::LoadExternal();
+    if (FAILED(result)) return result;
+    if (!data_.path) return S_FALSE;
+    if (data_.image) return S_OK;
+    HIMAGE loaded = KIMLoadImageA(nullptr, data_.path, nullptr, 0, 0);
+    if (!loaded) loaded = LoadFromBaseFolder();
+    if (!loaded) return E_FAIL;
+    const HIMAGE prepared = Prepared(loaded);
+    KIMDeleteImage(loaded);
+    if (!prepared) return E_FAIL;
+    Replace(prepared);
+    return S_OK;
+  }
+  HRESULT UnloadExternal() override {
+    const HRESULT result = COrvStyle::UnloadExternal();
+    if (FAILED(result)) return result;
+    if (!data_.path) return S_FALSE;
+    Replace(0);
+    return S_OK;
+  }
+
+ private:
+  class XOrvBmpStyle final : public COrvUnknownNested<IOrvBmpStyle> {
+   public:
+    explicit XOrvBmpStyle(CBitmapStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
+    uintptr_t GetImage() override { return owner_->data_.image; }
+    HRESULT SetImage(uintptr_t image) override {
+      owner_->Replace(image);
+      return S_OK;
+    }
+    const char* GetPath() override { return owner_->data_.path; }
+    HRESULT SetPath(const char* path) override { return owner_->SetPath(path); }
+
+   private:
+    CBitmapStyle* const owner_;
+  };
+
+  uint32_t RecordSize() const {
+    return data_.path ? kBitmapPathAt + static_cast<uint32_t>(std::strlen(data_.path)) + 1 : kBitmapEmbeddedSize;
+  }
+  void Replace(HIMAGE image) {
+    if (data_.image && data_.image != image) KIMDeleteImage(data_.image);
+    data_.image = image;
+  }
+  HRESULT SetPath(const char* path) {
+    char* copy = nullptr;
+    if (path && !(copy = CopyText(path, std::strlen(path)))) return E_OUTOFMEMORY;
+    delete[] data_.path;
+    data_.path = copy;
+    return S_OK;
+  }
+  // Takes a prepared image (0 only for a linked record) and the path.
+  HRESULT Keep(HIMAGE prepared, const char* path, size_t length) {
+    char* copy = nullptr;
+    if (path && !(copy = CopyText(path, length))) {
+      if (prepared) KIMDeleteImage(prepared);
+      return E_OUTOFMEMORY;
+    }
+    Replace(prepared);
+    delete[] data_.path;
+    data_.path = copy;
+    return S_OK;
+  }
+  // The path's file name in the manager's base folder.
+  HIMAGE LoadFromBaseFolder() {
+    if (!manager_) return 0;
+    wchar_t folder[kFolderRoom + 1] = {};
+    if (FAILED(manager_->GetBaseFolder(folder, kFolderRoom))) return 0;
+    std::wstring joined(folder);
+    if (joined.empty()) return 0;
+    if (joined.back() != L'/') joined.push_back(L'/');
+    const std::string path(data_.path);
+    const size_t slash = path.find_last_of("/\\");
+    joined.append(kp::Utf8ToWide(path.substr(slash == std::string::npos ? 0 : slash + 1)));
+    return KIMLoadImageW(nullptr, joined.c_str(), nullptr, 0, 0);
+  }
+
+  BitmapData data_;
+  XOrvBmpStyle inner_;
+};
+
+}  // namespace
+
+IUnknown* KvdConstructBitmapStyle(int) { return Construct<CBitmapStyle>(); }
