@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "kba/code_pages.h"
 #include "kba/font_manager.h"
 #include "kba/vector/geometry/arrow_shapes.h"
 #include "kba/vector/styles/style_create.h"
