@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The embedded browser window on a real desktop with the real web engine: a page written into
+// it shows its colour on the screen (read back from the X server); a click on a button of the
+// page reaches the owner through the bridge, and the owner's answer changes the page (read back
+// from the page); the page follows its window when the window moves. Photographed; exits 0
+// only when every check passes.
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klu/publish/simple_browser.h"
+#include "klu/tests/scripted_frame.h"
+#include "klu/tests/window_program.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/ui/web_page.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr POINT kFramePlace{40, 40};
+constexpr SIZE kFrameSize{640, 480};
+constexpr RECT kBrowserPlace{20, 20, 420, 320};
+constexpr RECT kMovedPlace{200, 120, 600, 420};
+
+// A red page with a button at its top left that hands a text to the owner, and an answer line.
+constexpr wchar_t kPage[] =
+    L"<html><body style='margin:0;background:#ff0000'>"
+    L"<button id='b' style='position:absolute;left:0;top:0;width:120px;height:40px' "
+    L"onclick=\"KLUTest('clicked')\">Ask</button>"
+    L"<p id='answer' style='position:absolute;top:60px'>none</p>"
+    L"<script>function setAnswer(t){document.getElementById('answer').innerText=t}</script>"
+    L"</body></html>";
+
+// The colour of a screen point as ImageMagick reads it from a photograph of the screen.
+std::string ScreenColour(POINT screen) {
+  const fs::path shot = fs::temp_directory_path() / "web_page_window_colour.png";
+  if (!qt::GrabScreenPng(shot.string())) return "(no photograph)";
+  const std::string command = "convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(screen.x) + "," +
+                              std::to_string(screen.y) + "}]' info: 2>/dev/null";
+  std::string colour;
+  if (FILE* const pipe = popen(command.c_str(), "r")) {
+    char buffer[128];
+    while (fgets(buffer, sizeof buffer, pipe)) colour += buffer;
+    pclose(pipe);
+  }
+  return colour;
+}
+
+bool IsRed(const std::string& colour) { return colour == "srgb(255,0,0)" || colour == "red"; }
+
+POINT BrowserPoint(HWND browser, int x, int y) {
+  POINT point{x, y};
+  ::ClientToScreen(browser, &point);
+  return point;
+}
+
+class PageFrame : public ScriptedFrame {
+ public:
+  using ScriptedFrame::ScriptedFrame;
+  SimpleBrowser browser{SimpleBrowser::SBF_TRUSTED | SimpleBrowser::SBF_NOSCROLL};
+  std::wstring handed;
+
+  std::wstring Answer() {
+    SimpleBrowser::Element element;
+    std::wstring text;
+    if (FAILED(browser.GetElementById(L"answer", &element)) || element.IsNull()) return L"(none)";
+    element.GetInnerText(&text);
+    return text;
+  }
+
+ protected:
+  // The steps wait for the page inside the message loop: no step starts inside another.
+  void OnScriptTick() override {
+    if (in_step_) return;
+    in_step_ = true;
+    ScriptedFrame::OnScriptTick();
+    in_step_ = false;
+  }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == SimpleBrowser::kHostObjectMessage && lParam == 0xFF) {
+      handed = reinterpret_cast<const wchar_t*>(wParam);
+      browser.CallScript(nullptr, L"setAnswer", {kp::ui::JsonString(L"the owner saw " + handed)});
+      return 0;
+    }
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  bool in_step_ = false;
+};
+
+int Run(const std::string& screenshot) {
+  const window_program::Session session({.registryRoot = "Software\\KelvoWebPageWindow", .scheme = 0, .language = true});
+  std::vector<std::string> failures;
+  {
+    PageFrame frame(screenshot);
+    window_program::CreateFrameWindow(frame, L"Web page", kFramePlace, kFrameSize);
+    bool created = false;
+    frame.SetSteps({
+        {"the browser window is made and shows the page written into it",
+         [&] {
+           created = frame.browser.Create(WS_CHILD | WS_VISIBLE, kBrowserPlace, &frame, 100);
+           if (created) frame.browser.WriteHtml(kPage);
+           if (created) frame.browser.ExposeHostObject(frame.m_hWnd);
+         },
+         [&] { return created && frame.Answer() == L"none"; }},
+        {"the page's colour is on the screen", [] {},
+         [&] { return IsRed(ScreenColour(BrowserPoint(frame.browser.m_hWnd, 300, 250))); }},
+        {"a click on the page's button reaches the owner, whose answer changes the page",
+         [&] { qt::FakeClick(BrowserPoint(frame.browser.m_hWnd, 60, 20)); },
+         [&] { return frame.handed == L"clicked" && frame.Answer() == L"the owner saw clicked"; }},
+        {"the page follows its window when the window moves",
+         [&] {
+           ::MoveWindow(frame.browser.m_hWnd, kMovedPlace.left, kMovedPlace.top, kMovedPlace.right - kMovedPlace.left,
+                        kMovedPlace.bottom - kMovedPlace.top, TRUE);
+         },
+         [&] {
+           POINT left{kBrowserPlace.left + 10, kBrowserPlace.top + 80};
+           ::ClientToScreen(frame.m_hWnd, &left);
+           return IsRed(ScreenColour(BrowserPoint(frame.browser.m_hWnd, 390, 290))) && !IsRed(ScreenColour(left));
+         }},
+    });
+    failures = frame.Run(true);
+    frame.DestroyWindow();
+  }
+  return window_program::ReportFailures("klu_web_page_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qt::ShowsWebPages();
+  return RunScreenshotProgram(argc, argv, "klu_web_page_window", Run);
+}
