@@ -4,13 +4,12 @@
 // page reaches the owner through the bridge, and the owner's answer changes the page (read back
 // from the page); the page follows its window when the window moves. Photographed; exits 0
 // only when every check passes.
-#include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "klu/publish/simple_browser.h"
+#include "klu/tests/screen_colour.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
@@ -21,13 +20,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{640, 480};
 constexpr RECT kBrowserPlace{20, 20, 420, 320};
 constexpr RECT kMovedPlace{200, 120, 600, 420};
+constexpr char kRed[] = "srgb(255,0,0)";
 
 // A red page with a button at its top left that hands a text to the owner, and an answer line.
 constexpr wchar_t kPage[] =
@@ -37,23 +36,6 @@ constexpr wchar_t kPage[] =
     L"<p id='answer' style='position:absolute;top:60px'>none</p>"
     L"<script>function setAnswer(t){document.getElementById('answer').innerText=t}</script>"
     L"</body></html>";
-
-// The colour of a screen point as ImageMagick reads it from a photograph of the screen.
-std::string ScreenColour(POINT screen) {
-  const fs::path shot = fs::temp_directory_path() / "web_page_window_colour.png";
-  if (!qt::GrabScreenPng(shot.string())) return "(no photograph)";
-  const std::string command = "convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(screen.x) + "," +
-                              std::to_string(screen.y) + "}]' info: 2>/dev/null";
-  std::string colour;
-  if (FILE* const pipe = popen(command.c_str(), "r")) {
-    char buffer[128];
-    while (fgets(buffer, sizeof buffer, pipe)) colour += buffer;
-    pclose(pipe);
-  }
-  return colour;
-}
-
-bool IsRed(const std::string& colour) { return colour == "srgb(255,0,0)" || colour == "red"; }
 
 POINT BrowserPoint(HWND browser, int x, int y) {
   POINT point{x, y};
@@ -113,7 +95,7 @@ int Run(const std::string& screenshot) {
          },
          [&] { return created && frame.Answer() == L"none"; }},
         {"the page's colour is on the screen", [] {},
-         [&] { return IsRed(ScreenColour(BrowserPoint(frame.browser.m_hWnd, 300, 250))); }},
+         [&] { return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 300, 250)); }},
         {"a click on the page's button reaches the owner, whose answer changes the page",
          [&] { qt::FakeClick(BrowserPoint(frame.browser.m_hWnd, 60, 20)); },
          [&] { return frame.handed == L"clicked" && frame.Answer() == L"the owner saw clicked"; }},
@@ -125,7 +107,7 @@ int Run(const std::string& screenshot) {
          [&] {
            POINT left{kBrowserPlace.left + 10, kBrowserPlace.top + 80};
            ::ClientToScreen(frame.m_hWnd, &left);
-           return IsRed(ScreenColour(BrowserPoint(frame.browser.m_hWnd, 390, 290))) && !IsRed(ScreenColour(left));
+           return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 390, 290)) && !IsScreenColour(kRed, left);
          }},
     });
     failures = frame.Run(true);
