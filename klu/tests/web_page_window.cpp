@@ -2,13 +2,16 @@
 // The embedded browser window on a real desktop with the real web engine: a page written into
 // it shows its colour on the screen (read back from the X server); a click on a button of the
 // page reaches the owner through the bridge, and the owner's answer changes the page (read back
-// from the page); the page follows its window when the window moves. Photographed; exits 0
-// only when every check passes.
+// from the page); the page follows its window when the window moves; a remote page, served by
+// a web server of the program on the loopback interface, reaches neither the bridge nor the
+// suite's links. Photographed; exits 0 only when every check passes.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "klu/publish/simple_browser.h"
+#include "klu/tests/loopback_page_server.h"
 #include "klu/tests/screen_colour.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -37,6 +40,13 @@ constexpr wchar_t kPage[] =
     L"<script>function setAnswer(t){document.getElementById('answer').innerText=t}</script>"
     L"</body></html>";
 
+// A remote page that tries the bridge and a link of the suite as soon as it loads.
+constexpr char kRemotePage[] =
+    "<html><body style='background:#0000ff;color:white'><h1>A remote page</h1><p>Served on the loopback interface.</p><script>"
+    "try { KLUTest('remote') } catch (e) {}"
+    "setTimeout(function(){ location.href = 'action://Remote' }, 10)"
+    "</script></body></html>";
+
 POINT BrowserPoint(HWND browser, int x, int y) {
   POINT point{x, y};
   ::ClientToScreen(browser, &point);
@@ -48,6 +58,8 @@ class PageFrame : public ScriptedFrame {
   using ScriptedFrame::ScriptedFrame;
   SimpleBrowser browser{SimpleBrowser::SBF_TRUSTED | SimpleBrowser::SBF_NOSCROLL};
   std::wstring handed;
+  std::vector<std::wstring> navigations;  // the addresses of the browser's BeforeNavigate2
+  int documents = 0;
 
   std::wstring Answer() {
     SimpleBrowser::Element element;
@@ -72,6 +84,13 @@ class PageFrame : public ScriptedFrame {
       browser.CallScript(nullptr, L"setAnswer", {kp::ui::JsonString(L"the owner saw " + handed)});
       return 0;
     }
+    if (message == WM_NOTIFY) {
+      const auto* const record = reinterpret_cast<const SimpleBrowser::Notification*>(lParam);
+      if (record->hdr.hwndFrom == browser.m_hWnd && record->hdr.code == SimpleBrowser::BeforeNavigate2) {
+        navigations.push_back(record->url);
+      }
+      if (record->hdr.hwndFrom == browser.m_hWnd && record->hdr.code == SimpleBrowser::DocumentComplete) ++documents;
+    }
     return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
 
@@ -83,6 +102,7 @@ int Run(const std::string& screenshot) {
   const window_program::Session session({.registryRoot = "Software\\KelvoWebPageWindow", .scheme = 0, .language = true});
   std::vector<std::string> failures;
   {
+    const LoopbackPageServer server(kRemotePage);
     PageFrame frame(screenshot);
     window_program::CreateFrameWindow(frame, L"Web page", kFramePlace, kFrameSize);
     bool created = false;
@@ -108,6 +128,20 @@ int Run(const std::string& screenshot) {
            POINT left{kBrowserPlace.left + 10, kBrowserPlace.top + 80};
            ::ClientToScreen(frame.m_hWnd, &left);
            return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 390, 290)) && !IsScreenColour(kRed, left);
+         }},
+        {"a remote page reaches neither the bridge nor the suite's links",
+         [&] {
+           frame.handed.clear();
+           frame.documents = 0;
+           frame.browser.Navigate(server.Address().c_str());
+         },
+         [&] {
+           if (frame.documents == 0 || frame.browser.GetLocationURL() != server.Address()) return false;
+           const auto bridge = frame.browser.CallScript(nullptr, L"eval", {L"\"typeof KLUTest\""});
+           const bool suiteLink = std::any_of(frame.navigations.begin(), frame.navigations.end(),
+                                              [](const std::wstring& url) { return url.starts_with(L"action:"); });
+           return bridge == L"\"undefined\"" && frame.handed.empty() &&
+                  !frame.browser.ExposeHostObject(frame.m_hWnd) && !suiteLink;
          }},
     });
     failures = frame.Run(true);

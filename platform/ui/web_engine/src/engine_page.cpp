@@ -91,7 +91,7 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
   };
   connect(window_, &QWindow::widthChanged, this, fit);
   // The channel's transport goes into each document as it is made, so it stands from the start;
-  // documents that are not the suite's own are made without it.
+  // the bridge answers only the suite's own pages.
   channel_ = std::make_unique<QQmlWebChannel>();
   bridge_ = std::make_unique<BridgeObject>([this](const QString& json) { BridgeCalled(json); });
   channel_->registerObject("kluHost", bridge_.get());
@@ -200,6 +200,8 @@ void EnginePage::navigationRequested(QObject* object) {
   if (cancel && self) request->reject();
 }
 
+
+
 void EnginePage::newWindowRequested() { events_.NewWindow(); }
 
 void EnginePage::loadingChanged(const QUrl& url, int status, int error_code) {
@@ -207,10 +209,6 @@ void EnginePage::loadingChanged(const QUrl& url, int status, int error_code) {
   switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       loading_ = true;
-      // Only this page's own writing loads a data address (the navigation refuses any other).
-      view_->setProperty("webChannel", IsOwnContent(Wide(url)) || url.scheme() == "data"
-                                           ? QVariant::fromValue(channel_.get())
-                                           : QVariant());
       events_.DownloadBegin();
       break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
