@@ -2,7 +2,8 @@
 // The embedded browser window on a real desktop with the real web engine: a page written into
 // it shows its colour on the screen (read back from the X server); a click on a button of the
 // page reaches the owner through the bridge, and the owner's answer changes the page (read back
-// from the page); the page follows its window when the window moves; a remote page, served by
+// from the page); the page follows its window when the window moves; the old write method
+// writes into the document in place; a remote page, served by
 // a web server of the program on the loopback interface, reaches neither the bridge nor the
 // suite's links. Photographed; exits 0 only when every check passes.
 #include <algorithm>
@@ -113,7 +114,7 @@ int Run(const std::string& screenshot) {
            if (created) frame.browser.WriteHtml(kPage);
            if (created) frame.browser.ExposeHostObject(frame.m_hWnd);
          },
-         [&] { return created && frame.Answer() == L"none"; }},
+         [&] { return created && frame.Answer() == L"none" && frame.browser.GetLocationURL().starts_with(L"res://"); }},
         {"the page's colour is on the screen", [] {},
          [&] { return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 300, 250)); }},
         {"a click on the page's button reaches the owner, whose answer changes the page",
@@ -128,6 +129,11 @@ int Run(const std::string& screenshot) {
            POINT left{kBrowserPlace.left + 10, kBrowserPlace.top + 80};
            ::ClientToScreen(frame.m_hWnd, &left);
            return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 390, 290)) && !IsScreenColour(kRed, left);
+         }},
+        {"the old write method writes into the current document, text of every script intact",
+         [&] { frame.browser.WriteHtmlOld(L"<p id='answer'>old \u00e9\u4e2d \U0001F600</p>"); },
+         [&] {
+           return frame.Answer() == L"old \u00e9\u4e2d \U0001F600" && frame.browser.GetLocationURL().starts_with(L"res://");
          }},
         {"a remote page reaches neither the bridge nor the suite's links",
          [&] {
