@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   Kba::ErInstallFaultHandler();
   theApp.SetCommandLine(argc, argv);
   try {
+    kp::ui::qt_host::ShowsWebPages();  // the support dialog and the wizards show pages
     const kp::ui::qt_host::Scope desktop;
     kp::ui::qt_host::SetDisplayLostHandler([] { theApp.KeepSettingsWithoutDisplay(); });
     return theApp.StartAndRun();

@@ -2,9 +2,12 @@
 // The support dialog on a real desktop, with a stand-in xdg-email on the search path that
 // records its arguments: a click on the frame's support button opens the dialog; a click on its send
 // button mails the support address with the configuration report as "sysinfo.txt"; with the
-// check box cleared the next mail goes without it; Close ends the dialog. The dialog is
+// check box cleared the next mail goes without it; Close ends the dialog. The dialog shows the
+// support page in its embedded browser (its colour read back from the X server) and is
 // photographed. Exits 0 only when every check passes.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,6 +18,7 @@
 #include "klu/tests/mail_scratch.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/scripted_frame.h"
+#include "klu/tests/screen_colour.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/support_dialog.h"
 #include "platform/ui/afx/afxctl.h"
@@ -36,6 +40,22 @@ constexpr UINT kSupportCommand = 10521;
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{700, 520};
 constexpr wchar_t kCaption[] = L"Kelvo Lumiva 13 x64";
+constexpr char kPageColour[] = "srgb(46,125,50)";
+
+// The support page, in the suite's data folder as the message centre's content lies there.
+std::wstring WriteSupportPage() {
+  const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "kelvo" / "messages";
+  fs::create_directories(folder);
+  const fs::path page = folder / "hotline.htm";
+  std::FILE* const file = std::fopen(page.c_str(), "w");
+  if (!file) throw std::runtime_error("the support page could not be written");
+  std::fputs("<html><body style='margin:0;background:rgb(46,125,50);color:white;font:20px sans-serif'>"
+             "<h1 style='margin:16px'>Kelvo support</h1><p style='margin:16px'>We answer every mail.</p>"
+             "</body></html>",
+             file);
+  std::fclose(file);
+  return page.wstring();
+}
 
 std::string Text(UINT id) {
   wchar_t text[512] = {};
@@ -50,6 +70,7 @@ class SupportFrame : public ScriptedFrame {
   int opened = 0;
   INT_PTR result = 0;
   bool open = false;
+  std::wstring page;  // the support page the dialog shows
 
   // The support dialog while it is open.
   HWND Dialog() const {
@@ -63,7 +84,7 @@ class SupportFrame : public ScriptedFrame {
     if (message == WM_COMMAND && LOWORD(wParam) == kSupportCommand) {
       ++opened;
       open = true;
-      CMSgCenterHotlineDlg dialog(this);
+      CMSgCenterHotlineDlg dialog(this, page.c_str());
       result = dialog.DoModal();
       open = false;
       return 0;
@@ -88,6 +109,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     SupportFrame frame(screenshot);
+    frame.page = WriteSupportPage();
     window_program::CreateFrameWindow(frame, kCaption, kFramePlace, kFrameSize);
     if (!frame.support.Create(L"Support", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 20, 200, 50}, &frame,
                               kSupportCommand)) {
@@ -106,10 +128,22 @@ int Run(const std::string& screenshot) {
     };
     frame.SetSteps({
         {"a click on the frame's support button opens the dialog with its box ticked",
-         [&] { qt::FakeClick(CentreOf(frame.support.m_hWnd)); },
+         // The dialog's page may take a while to load on a busy machine: a dialog opening is
+         // not asked for again.
+         [&] {
+           if (!frame.open && frame.opened == 0) qt::FakeClick(CentreOf(frame.support.m_hWnd));
+         },
          [&] {
            return frame.Dialog() &&
                   ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+         }},
+        {"the dialog shows the support page", [] {},
+         [&] {
+           const HWND dialog = frame.Dialog();
+           if (!dialog) return false;
+           RECT place{};
+           ::GetWindowRect(frame.Item(CMSgCenterHotlineDlg::kPlaceholderId), &place);
+           return IsScreenColour(kPageColour, POINT{place.right - 20, place.bottom - 20});
          }},
         {"a click on the send button mails the report", [&] { clickSendUnlessMailed(); },
          [&] { return mailed(true) && frame.Dialog() && !::GetCapture(); }},
@@ -164,6 +198,7 @@ int RunFromOwnFolder(char** argv) {
 }
 
 int main(int argc, char** argv) {
+  qt::ShowsWebPages();
   if (fs::read_symlink("/proc/self/exe").parent_path() == fs::path(KELVO_TEST_DIR)) return RunFromOwnFolder(argv);
   return RunScreenshotProgram(argc, argv, "klu_support_dialog_window", Run);
 }

@@ -17,7 +17,7 @@ constexpr char kReportName[] = "sysinfo.txt";
 
 CMSgCenterHotlineDlg::CMSgCenterHotlineDlg(CWnd* parent, const wchar_t* pagePath, const char* address)
     : CDialog(kTemplate, parent),
-      m_browser(SimpleBrowser::kNoBorder),
+      m_browser(SimpleBrowser::SBF_TRUSTED | SimpleBrowser::SBF_NOSCROLL),
       m_strPagePath(pagePath ? pagePath : L""),
       m_strAddress(address && *address ? address : kDefaultSupportAddress) {}
 

@@ -33,8 +33,10 @@
 #include "platform/ui/host_qt/src/display_loss.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
+#include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/host_qt/src/opengl_bridge.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
+#include "platform/ui/host_qt/src/web_pages.h"
 #include "platform/icm/icm.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
@@ -530,6 +532,7 @@ bool DesktopHost::WaitForWork(int wake_fd, int timeout_ms) {
   if (!OnHostThread()) return PollWakeFd(wake_fd, timeout_ms);
   if (RunDeferred() || PollWakeFd(wake_fd, 0)) return true;
   SyncActivation();
+  FollowNativeChildren();
   if (timeout_ms == 0) {
     QCoreApplication::processEvents();
     return RunDeferred() || PollWakeFd(wake_fd, 0);
@@ -587,6 +590,10 @@ void EnsureApplication() {
   // the application it outlives it at exit, when the application deletes the window in which
   // the desktop drew the last drag's image, and that window asks the store.
   QOpenGLContext::currentContext();
+  // Web pages draw through OpenGL contexts that share with the windows' own; the setting must
+  // stand before the application exists, and it changes no surface format.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  PrepareWebEngine();
   static QGuiApplication application(argc, argv);
   WatchDisplayLoss();
 }
@@ -603,12 +610,14 @@ Scope::Scope() {
   InstallDesktopClipboard();
   InstallDesktopDrag();
   InstallDesktopOpenGL(*g_installed);
+  InstallDesktopWebPages(*g_installed);
   kp::SetMonitorProfileSource(&MonitorProfilePath);
 }
 
 Scope::~Scope() {
   const std::lock_guard lock(g_install_lock);
   kp::SetMonitorProfileSource(nullptr);
+  RemoveDesktopWebPages();
   RemoveDesktopOpenGL();
   RemoveDesktopDrag();
   RemoveDesktopClipboard();

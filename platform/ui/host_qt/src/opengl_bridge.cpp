@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/host_qt/src/opengl_bridge.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QOpenGLContext>
@@ -15,7 +12,7 @@
 #include <memory>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
-#include "platform/ui/host_qt/src/geometry.h"
+#include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/opengl.h"
 #include "platform/ui/user.h"
 
@@ -39,47 +36,11 @@ QSurfaceFormat SurfaceFormat(const GlFormat& format) {
   return surface;
 }
 
-// The client area of a window in its top-level window's coordinates.
-QRect ClientInTopLevel(HWND hwnd, HWND top) {
-  RECT client{}, frame{};
-  GetClientRect(hwnd, &client);
-  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  GetWindowRect(top, &frame);
-  OffsetRect(&client, -frame.left, -frame.top);
-  return ToQRect(client);
-}
-
-// Keeps every library loaded now for the rest of the process. The OpenGL driver that the
-// first context loads would otherwise be unloaded when the display closes at exit, and what
-// it set up once per process would then count as lost memory in leak checks.
-void KeepLoadedLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0] == '/') {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-}
-
-// Where a surface stands: its window's client area in the top-level window, and whether shown.
-struct Placement {
-  QRect place;
-  bool shown = false;
-  bool operator==(const Placement&) const = default;
-};
-
-// The placement the window asks for now, read from the window layer on any thread.
-Placement PlacementOf(HWND hwnd) {
-  return Placement{ClientInTopLevel(hwnd, GetAncestor(hwnd, GA_ROOT)), IsWindowVisible(hwnd) != FALSE};
-}
-
 struct Context {
   HWND hwnd = nullptr;
   QPointer<QWindow> surface;  // goes with its top-level window
   std::unique_ptr<QOpenGLContext> gl;
-  Placement placed;  // what the surface was last given, read by the drawing thread only
+  ChildPlacement placed;  // what the surface was last given, read by the drawing thread only
 };
 
 // The formats the primary screen offers.
@@ -102,7 +63,7 @@ class DesktopOpenGL final : public GlSurfaceHost {
     context->hwnd = hwnd;
     context->placed = PlacementOf(hwnd);
     const QSurfaceFormat wanted = SurfaceFormat(format);
-    OnHostThread([&] { context->surface = MakeSurface(context->placed, wanted, hwnd); });
+    OnHostThread([&] { context->surface = MakeSurface(wanted, hwnd); });
     if (!context->surface) return nullptr;
     context->gl = std::make_unique<QOpenGLContext>();
     context->gl->setFormat(wanted);
@@ -155,19 +116,13 @@ class DesktopOpenGL final : public GlSurfaceHost {
     }
   }
 
-  QWindow* MakeSurface(const Placement& placement, const QSurfaceFormat& format, HWND hwnd) {
-    const HWND top = GetAncestor(hwnd, GA_ROOT);
-    QWindow* const parent = host_.DesktopWindow(top);
-    if (!parent) return nullptr;
-    auto* surface = new QWindow(parent);
+  QWindow* MakeSurface(const QSurfaceFormat& format, HWND hwnd) {
+    auto surface = std::make_unique<QWindow>();
     surface->setSurfaceType(QSurface::OpenGLSurface);
     surface->setFormat(format);
-    // Input goes through it to the top-level window, which hands it to the window layer.
-    surface->setFlag(Qt::WindowTransparentForInput);
-    surface->setGeometry(placement.place);
+    if (!AttachNativeChild(host_, hwnd, *surface, false)) return nullptr;
     surface->create();
-    surface->setVisible(placement.shown);
-    return surface;
+    return surface.release();
   }
 
   void DropSurface(Context& context) {
@@ -179,13 +134,11 @@ class DesktopOpenGL final : public GlSurfaceHost {
   // frame drawn on a window that stays where it is waits for no other thread.
   void Follow(Context& context) {
     if (!IsWindow(context.hwnd)) return;
-    const Placement now = PlacementOf(context.hwnd);
+    const ChildPlacement now = PlacementOf(context.hwnd);
     if (now == context.placed) return;
     context.placed = now;
     OnHostThread([&] {
-      if (!context.surface) return;
-      if (context.surface->geometry() != now.place) context.surface->setGeometry(now.place);
-      if (context.surface->isVisible() != now.shown) context.surface->setVisible(now.shown);
+      if (context.surface) ApplyPlacement(*context.surface, now, false);
     });
   }
 

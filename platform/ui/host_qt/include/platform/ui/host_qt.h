@@ -25,6 +25,11 @@ class KPLATFORM_API Scope {
   Scope& operator=(const Scope&) = delete;
 };
 
+// A program that shows web pages says so before its first Scope: the host then loads the web
+// engine as it starts, where the engine must meet the application object. Other programs
+// never map the engine, and their windows get no pages.
+KPLATFORM_API void ShowsWebPages();
+
 // What the program does when its display goes away under it (the X server ended, the
 // connection broke): the host then ends the process with exit status 1 from inside the message
 // loop, without running the destructors of static objects, after calling `last_words` (null:

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The entry points of the web engine's library, which the desktop host loads by name when a
+// program that shows pages starts, so that no other process maps the engine.
+#pragma once
+
+#include "platform/ui/web_page.h"
+
+class QWindow;
+
+// The library's file name, beside the host's library.
+inline constexpr char kWebEngineLibrary[] = "libkplatform_web_engine.so";
+
+// Before the application object exists: registers the private schemes with the engine.
+using WebEngineBeforeApplicationFn = void (*)();
+inline constexpr char kWebEngineBeforeApplication[] = "KelvoWebEngineBeforeApplication";
+
+// On the host's thread: a page and, in `window`, the desktop window that shows it (unparented;
+// the page owns it). Null when the page cannot be made.
+using WebEngineCreatePageFn = kp::ui::WebPage* (*)(kp::ui::WebPageEvents* events, const kp::ui::WebPageOptions* options,
+                                                   QWindow** window);
+inline constexpr char kWebEngineCreatePage[] = "KelvoWebEngineCreatePage";

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/host_qt/src/web_pages.h"
+
+#include <dlfcn.h>
+
+#include <QPointer>
+#include <QWindow>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/native_child.h"
+#include "platform/ui/host_qt/src/web_engine_entry.h"
+#include "platform/ui/web_page.h"
+
+namespace kp::ui::qt_host {
+namespace {
+
+std::atomic<bool> g_shows_pages{false};
+WebEngineCreatePageFn g_create_page = nullptr;
+
+// The engine's library beside this one, else by the loader's search.
+void* LoadEngine() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LoadEngine), &info) && info.dli_fname) {
+    const auto beside = std::filesystem::path(info.dli_fname).parent_path() / kWebEngineLibrary;
+    if (void* const library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+  }
+  return dlopen(kWebEngineLibrary, RTLD_NOW | RTLD_LOCAL);
+}
+
+// A page of the engine in its native child window; the window leaves the host's care first.
+class DesktopPage final : public WebPage {
+ public:
+  DesktopPage(std::unique_ptr<WebPage> page, QWindow* window) : page_(std::move(page)), window_(window) {}
+  ~DesktopPage() override {
+    if (window_) DetachNativeChild(*window_);
+    // The OpenGL driver the page drew through stays for the display's end.
+    KeepLoadedLibraries();
+  }
+  void LoadHtml(std::string_view html, const std::wstring& base) override { page_->LoadHtml(html, base); }
+  void Navigate(const std::wstring& url) override { page_->Navigate(url); }
+  bool HasDocument() const override { return page_->HasDocument(); }
+  std::wstring Url() const override { return page_->Url(); }
+  std::wstring Title() const override { return page_->Title(); }
+  bool Busy() const override { return page_->Busy(); }
+  void RunScript(const std::wstring& script, std::function<void(ScriptAnswer)> answer) override {
+    page_->RunScript(script, std::move(answer));
+  }
+  bool ExposeBridge(const std::wstring& name) override { return page_->ExposeBridge(name); }
+
+ private:
+  std::unique_ptr<WebPage> page_;
+  QPointer<QWindow> window_;
+};
+
+class DesktopWebPages final : public WebPageHost {
+ public:
+  explicit DesktopWebPages(DesktopHost& host) : host_(host) {}
+
+  std::unique_ptr<WebPage> CreatePage(HWND child, WebPageEvents& events, const WebPageOptions& options) override {
+    if (!g_create_page || !host_.OnHostThread()) return nullptr;
+    QWindow* window = nullptr;
+    std::unique_ptr<WebPage> page(g_create_page(&events, &options, &window));
+    if (!page || !window) return nullptr;
+    if (!AttachNativeChild(host_, child, *window, true)) return nullptr;
+    return std::make_unique<DesktopPage>(std::move(page), window);
+  }
+
+ private:
+  DesktopHost& host_;
+};
+
+std::unique_ptr<DesktopWebPages> g_pages;
+WebPageHost* g_pages_before = nullptr;
+
+}  // namespace
+
+void ShowsWebPages() { g_shows_pages = true; }
+
+void PrepareWebEngine() {
+  if (!g_shows_pages || g_create_page) return;
+  void* const library = LoadEngine();
+  if (!library) {
+    std::fprintf(stderr, "web pages cannot be shown: %s\n", dlerror());
+    return;
+  }
+  auto before = reinterpret_cast<WebEngineBeforeApplicationFn>(dlsym(library, kWebEngineBeforeApplication));
+  auto create = reinterpret_cast<WebEngineCreatePageFn>(dlsym(library, kWebEngineCreatePage));
+  if (!before || !create) return;
+  before();
+  g_create_page = create;
+}
+
+void InstallDesktopWebPages(DesktopHost& host) {
+  if (g_pages) return;
+  g_pages = std::make_unique<DesktopWebPages>(host);
+  g_pages_before = SetWebPageHost(g_pages.get());
+}
+
+void RemoveDesktopWebPages() {
+  if (!g_pages) return;
+  SetWebPageHost(g_pages_before);
+  g_pages.reset();
+}
+
+}  // namespace kp::ui::qt_host

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Web pages of the desktop host: pages of the web engine's library, in native child windows
+// over the window layer's child windows.
+#pragma once
+
+namespace kp::ui::qt_host {
+
+class DesktopHost;
+
+// Before the application object exists: loads the engine when the program shows pages.
+void PrepareWebEngine();
+void InstallDesktopWebPages(DesktopHost& host);
+void RemoveDesktopWebPages();
+
+}  // namespace kp::ui::qt_host

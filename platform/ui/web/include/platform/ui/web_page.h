@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Web pages in child windows. A host that can show pages backs a child window of the window
+// layer with a page of its web engine; the layer's code drives the page through WebPage and
+// hears about it through WebPageEvents, both on the thread that owns the window. The engine
+// answers through the event loop: the calls that wait for an answer wait inside the message
+// loop, up to a deadline.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+namespace kp::ui {
+
+// The private address schemes of the suite's own content. Pages under them, and files the
+// suite wrote itself, are trusted; every other page is remote and gets no bridge to the
+// window's owner, no in-memory images and no local files.
+inline constexpr char kResourceScheme[] = "res";      // pages and pictures of the resource modules
+inline constexpr char kMemoryImageScheme[] = "memimg"; // pictures made in memory
+inline constexpr char kActionScheme[] = "action";      // links that ask the window's owner to act
+inline constexpr char kMenuScheme[] = "menu";          // links that give the owner a command
+
+// How the page looks and what it may do.
+struct WebPageOptions {
+  bool border = true;
+  bool scroll_bars = true;
+  bool context_menu = false;
+  bool trusted = false;       // the suite's own pages may run scripts, read across domains, paste
+  bool hide_script_errors = false;
+};
+
+// What the page tells its window, on the window's thread. The answers of BeforeNavigate,
+// NavigateError and NewWindow cancel when true.
+class WebPageEvents {
+ public:
+  virtual ~WebPageEvents() = default;
+  virtual bool BeforeNavigate(const std::wstring& url, const std::wstring& frame, bool top_level,
+                              const std::vector<BYTE>& post_data, const std::wstring& headers) = 0;
+  virtual bool NewWindow() = 0;
+  virtual void NavigateComplete(const std::wstring& url) = 0;
+  virtual void DocumentComplete(const std::wstring& url) = 0;
+  virtual bool NavigateError(const std::wstring& url, const std::wstring& frame, int status) = 0;
+  virtual void DownloadBegin() = 0;
+  virtual void DownloadComplete() = 0;
+  virtual void ProgressChange(int progress, int progress_max) = 0;
+  virtual void StatusTextChange(const std::wstring& text) = 0;
+  virtual void TitleChange(const std::wstring& text) = 0;
+  // The page called the owner's bridge object with these arguments (each a JSON text).
+  virtual void BridgeCall(const std::vector<std::wstring>& json_arguments) = 0;
+};
+
+// A script's answer: its value as a JSON text ("null" for nothing), or none when the page
+// could not run it or did not answer in time.
+using ScriptAnswer = std::optional<std::wstring>;
+
+class WebPage {
+ public:
+  virtual ~WebPage() = default;
+  // Shows the HTML text (UTF-8) as the document at the base address.
+  virtual void LoadHtml(std::string_view html, const std::wstring& base) = 0;
+  virtual void Navigate(const std::wstring& url) = 0;
+  // Whether a document has been loaded; the address and title of the current one.
+  virtual bool HasDocument() const = 0;
+  virtual std::wstring Url() const = 0;
+  virtual std::wstring Title() const = 0;
+  virtual bool Busy() const = 0;
+  // Runs a script in the page; `answer` gets the value of its last expression, once, on the
+  // window's thread (never after the page is destroyed).
+  virtual void RunScript(const std::wstring& script, std::function<void(ScriptAnswer)> answer) = 0;
+  // Puts the owner's bridge object into the page as the global of that name (trusted pages
+  // only); false when the page has no document or is remote.
+  virtual bool ExposeBridge(const std::wstring& name) = 0;
+};
+
+// What a host gives: a page that fills the child window's client area and follows it.
+class WebPageHost {
+ public:
+  virtual ~WebPageHost() = default;
+  virtual std::unique_ptr<WebPage> CreatePage(HWND child, WebPageEvents& events, const WebPageOptions& options) = 0;
+};
+
+// Installs the host of pages (null: none); returns the one installed before.
+KPLATFORM_API WebPageHost* SetWebPageHost(WebPageHost* host);
+// A page for the child window; null when no host shows pages or the page cannot be made.
+KPLATFORM_API std::unique_ptr<WebPage> CreateWebPage(HWND child, WebPageEvents& events, const WebPageOptions& options);
+
+// Dispatches the calling thread's messages until `done` holds or `timeout_ms` has passed;
+// true when `done` held. Between messages it sleeps in the message wait, never spins.
+KPLATFORM_API bool WaitWithMessages(const std::function<bool()>& done, DWORD timeout_ms);
+// Runs the script and waits for its answer that way; none after the deadline.
+KPLATFORM_API ScriptAnswer RunScriptAndWait(WebPage& page, const std::wstring& script, DWORD timeout_ms);
+
+// JSON text of a string, for scripts that the suite builds around outside text.
+KPLATFORM_API std::wstring JsonString(std::wstring_view text);
+// The string a JSON string text holds; none when the text is not one JSON string.
+KPLATFORM_API std::optional<std::wstring> ParseJsonString(std::wstring_view json);
+
+// The text of a member's value in a JSON object text (at its top level); none when the text is
+// not an object or has no such member.
+KPLATFORM_API std::optional<std::wstring> JsonMemberText(std::wstring_view json_object, std::wstring_view name);
+
+// Whether an address belongs to the suite's own content: "about:blank", one of its private
+// schemes, or a file under a folder the suite writes its own pages into.
+KPLATFORM_API bool IsOwnContent(std::wstring_view url);
+// Adds a folder whose files count as the suite's own pages (an absolute path).
+KPLATFORM_API void TrustContentFolder(const std::wstring& folder);
+
+}  // namespace kp::ui

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/web_engine/src/engine_page.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QQmlWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <cstdio>
+
+#include "platform/win/text.h"
+
+namespace kp::ui::web_engine {
+namespace {
+
+// The view of every page; `page` is the EnginePage of its own context.
+constexpr char kViewSource[] = R"(
+import QtQuick
+import QtWebEngine
+WebEngineView {
+  settings.showScrollBars: page.scrollBars()
+  settings.javascriptCanPaste: page.trusted()
+  settings.javascriptCanAccessClipboard: page.trusted()
+  settings.localContentCanAccessRemoteUrls: false
+  settings.focusOnNavigationEnabled: false
+  onNavigationRequested: function(request) { page.navigationRequested(request) }
+  onNewWindowRequested: function(request) { page.newWindowRequested() }
+  onLoadingChanged: function(info) { page.loadingChanged(info.url, info.status, info.errorCode) }
+  onTitleChanged: page.titleChanged(title)
+  onLoadProgressChanged: page.progressChanged(loadProgress)
+  onLinkHovered: function(hoveredUrl) { page.linkHovered(hoveredUrl) }
+  onJavaScriptConsoleMessage: function(level, message, line, source) { page.consoleMessage(message, line, source) }
+  onContextMenuRequested: function(request) { if (!page.contextMenu()) request.accepted = true }
+  function runScript(id, script) {
+    runJavaScript(script, function(result) {
+      page.scriptAnswered(id, JSON.stringify(result === undefined ? null : result))
+    })
+  }
+}
+)";
+
+QQmlEngine& SharedEngine() {
+  static QQmlEngine* const engine = new QQmlEngine(QCoreApplication::instance());  // goes with the application
+  return *engine;
+}
+
+QUrl ToUrl(const std::wstring& text) { return QUrl(QString::fromStdWString(text)); }
+
+std::wstring Wide(const QUrl& url) { return url.toString().toStdWString(); }
+
+bool IsWebScheme(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == "http" || scheme == "https";
+}
+
+// What the channel's script is: the transport's client side, shipped with the channel module.
+QString ChannelScript() {
+  QFile file(":/qtwebchannel/qwebchannel.js");
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+void Log(const char* what, const QUrl& url) {
+  std::fprintf(stderr, "web page: %s %s\n", what, url.toString().toUtf8().constData());
+}
+
+}  // namespace
+
+EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : events_(events), options_(options) {
+  auto* const context = new QQmlContext(SharedEngine().rootContext(), this);
+  context->setContextProperty("page", this);
+  QQmlComponent component(&SharedEngine());
+  component.setData(kViewSource, QUrl());
+  view_ = qobject_cast<QQuickItem*>(component.create(context));
+  if (!view_) {
+    std::fprintf(stderr, "web page: %s\n", component.errorString().toUtf8().constData());
+    return;
+  }
+  window_ = new QQuickWindow;
+  view_->setParentItem(window_->contentItem());
+  view_->setParent(window_);
+  const auto fit = [this] {
+    if (window_ && view_) view_->setSize(window_->size());
+  };
+  connect(window_, &QWindow::widthChanged, this, fit);
+  // The channel's transport goes into each document as it is made, so it stands from the start;
+  // the bridge answers only the suite's own pages.
+  channel_ = std::make_unique<QQmlWebChannel>();
+  bridge_ = std::make_unique<BridgeObject>([this](const QString& json) { BridgeCalled(json); });
+  channel_->registerObject("kluHost", bridge_.get());
+  view_->setProperty("webChannel", QVariant::fromValue(channel_.get()));
+  connect(window_, &QWindow::heightChanged, this, fit);
+}
+
+EnginePage::~EnginePage() {
+  scripts_.clear();
+  delete window_.data();
+}
+
+void EnginePage::LoadHtml(std::string_view html, const std::wstring& base) {
+  if (!view_) return;
+  loading_html_ = true;
+  html_base_ = ToUrl(base);
+  QMetaObject::invokeMethod(view_, "loadHtml", Q_ARG(QString, QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()))),
+                            Q_ARG(QUrl, html_base_));
+}
+
+void EnginePage::Navigate(const std::wstring& url) {
+  if (view_) view_->setProperty("url", ToUrl(url));
+}
+
+std::wstring EnginePage::Url() const { return view_ ? Wide(view_->property("url").toUrl()) : std::wstring(); }
+
+std::wstring EnginePage::Title() const {
+  return view_ ? view_->property("title").toString().toStdWString() : std::wstring();
+}
+
+bool EnginePage::Busy() const { return view_ && view_->property("loading").toBool(); }
+
+void EnginePage::RunScript(const std::wstring& script, std::function<void(ScriptAnswer)> answer) {
+  if (!view_) {
+    answer(std::nullopt);
+    return;
+  }
+  const int id = next_script_++;
+  scripts_[id] = std::move(answer);
+  QMetaObject::invokeMethod(view_, "runScript", Q_ARG(QVariant, id), Q_ARG(QVariant, QString::fromStdWString(script)));
+}
+
+void EnginePage::scriptAnswered(int id, const QVariant& json) {
+  const auto found = scripts_.find(id);
+  if (found == scripts_.end()) return;
+  auto answer = std::move(found->second);
+  scripts_.erase(found);
+  answer(json.toString().toStdWString());
+}
+
+bool EnginePage::CurrentPageIsOwn() const { return view_ && IsOwnContent(Url()); }
+
+bool EnginePage::ExposeBridge(const std::wstring& name) {
+  if (!view_ || !has_document_ || !CurrentPageIsOwn()) return false;
+  const QString global = QString::fromStdWString(JsonString(name));
+  // Calls made before the channel is up wait in a queue; the default value reads the name.
+  const QString script = "(function(){" + ChannelScript() +
+                         "\nvar queue = [], host = null;"
+                         "var f = function(){ var a = JSON.stringify(Array.prototype.slice.call(arguments));"
+                         " if (host) host.call(a); else queue.push(a); };"
+                         "f.toString = function(){ return " + global + "; };"
+                         "window[" + global + "] = f;"
+                         "if (typeof qt === 'undefined' || !qt.webChannelTransport) return false;"
+                         "new QWebChannel(qt.webChannelTransport, function(ch){ host = ch.objects.kluHost;"
+                         " queue.forEach(function(a){ host.call(a); }); queue = []; });"
+                         "return true; })()";
+  RunScript(script.toStdWString(), [](ScriptAnswer) {});
+  return true;
+}
+
+void EnginePage::BridgeCalled(const QString& json_arguments) {
+  if (!CurrentPageIsOwn()) {
+    Log("refused a bridge call from", view_->property("url").toUrl());
+    return;
+  }
+  const QJsonArray arguments = QJsonDocument::fromJson(json_arguments.toUtf8()).array();
+  std::vector<std::wstring> texts;
+  for (const QJsonValue& argument : arguments) {
+    const QJsonDocument one(QJsonArray{argument});
+    QString text = QString::fromUtf8(one.toJson(QJsonDocument::Compact));
+    texts.push_back(text.mid(1, text.size() - 2).toStdWString());  // the value inside [ ]
+  }
+  events_.BridgeCall(texts);
+}
+
+void EnginePage::navigationRequested(QObject* object) {
+  auto* const request = qobject_cast<QWebEngineNavigationRequest*>(object);
+  if (!request) return;
+  const QUrl url = request->url();
+  const bool top = request->isMainFrame();
+  if (top && loading_html_ && (url.scheme() == "data" || url == html_base_)) {
+    loading_html_ = false;
+    return;
+  }
+  const std::wstring text = Wide(url);
+  const bool own_link = IsOwnContent(text);
+  // Remote pages reach no content of the suite and no other scheme; the suite's own pages
+  // reach the web as well.
+  if (!(IsWebScheme(url) || (own_link && (CurrentPageIsOwn() || !has_document_)))) {
+    Log("refused the navigation to", url);
+    request->reject();
+    return;
+  }
+  QPointer<EnginePage> self(this);
+  const bool cancel = events_.BeforeNavigate(text, L"", top, {}, L"");
+  if (cancel && self) request->reject();
+}
+
+
+
+void EnginePage::newWindowRequested() { events_.NewWindow(); }
+
+void EnginePage::loadingChanged(const QUrl& url, int status, int error_code) {
+  QPointer<EnginePage> self(this);
+  switch (status) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+      loading_ = true;
+      events_.DownloadBegin();
+      break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+      has_document_ = true;
+      loading_ = false;
+      events_.NavigateComplete(Wide(url));
+      if (self) events_.DocumentComplete(Wide(url));
+      if (self) events_.DownloadComplete();
+      break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+      loading_ = false;
+      events_.NavigateError(Wide(url), L"", error_code);
+      if (self) events_.DownloadComplete();
+      break;
+    default:
+      loading_ = false;
+      events_.DownloadComplete();
+  }
+}
+
+void EnginePage::consoleMessage(const QString& message, int line, const QString& source) {
+  std::fprintf(stderr, "web page: %s:%d: %s\n", source.toUtf8().constData(), line, message.toUtf8().constData());
+}
+
+void EnginePage::titleChanged(const QString& title) { events_.TitleChange(title.toStdWString()); }
+
+void EnginePage::progressChanged(int progress) { events_.ProgressChange(progress, 100); }
+
+void EnginePage::linkHovered(const QUrl& url) { events_.StatusTextChange(Wide(url)); }
+
+}  // namespace kp::ui::web_engine

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library's entry points, looked up by name by the desktop host.
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <memory>
+
+#include "platform/ui/host_qt/src/web_engine_entry.h"
+#include "platform/ui/web_engine/src/engine_page.h"
+#include "platform/ui/web_engine/src/schemes.h"
+
+extern "C" __attribute__((visibility("default"))) void KelvoWebEngineBeforeApplication() {
+  kp::ui::web_engine::RegisterSchemes();
+  QtWebEngineQuick::initialize();
+}
+
+extern "C" __attribute__((visibility("default"))) kp::ui::WebPage* KelvoWebEngineCreatePage(
+    kp::ui::WebPageEvents* events, const kp::ui::WebPageOptions* options, QWindow** window) {
+  kp::ui::web_engine::InstallSchemeHandlers();
+  auto page = std::make_unique<kp::ui::web_engine::EnginePage>(*events, *options);
+  if (!page->Window()) return nullptr;
+  *window = page->Window();
+  return page.release();
+}
