@@ -47,7 +47,11 @@ struct ZipCloser {
   void operator()(void* zip) const { unzClose(zip); }
 };
 
-// The bytes of "settings.xml" in the package; nothing when it is missing, empty or damaged.
+// Develop settings are a few kilobytes; the size a package claims for them is believed up to this.
+constexpr uLong kLargestSettingsXml = 1 << 20;
+
+// The bytes of "settings.xml" in the package; nothing when it is missing, empty, larger than
+// settings are or damaged.
 std::optional<std::vector<char>> SettingsXml(const void* data, int size) {
   const TemporaryFile package(KimWriteDataToTempFileW(data, size, 1));
   if (!package.get()) return std::nullopt;
@@ -55,7 +59,7 @@ std::optional<std::vector<char>> SettingsXml(const void* data, int size) {
   unz_file_info info{};
   if (!zip || unzLocateFile(zip.get(), "settings.xml", 0) != UNZ_OK ||
       unzGetCurrentFileInfo(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size == 0 || info.uncompressed_size > 0x7FFFFFFF) {
+      info.uncompressed_size == 0 || info.uncompressed_size > kLargestSettingsXml) {
     return std::nullopt;
   }
   if (unzOpenCurrentFile(zip.get()) != UNZ_OK) return std::nullopt;

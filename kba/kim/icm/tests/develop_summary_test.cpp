@@ -66,6 +66,8 @@ TEST_F(DevelopSummary, MissingPartsGiveNothingAndTheLocaleStays) {
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
   EXPECT_EQ(Summary(Package("<kdv:expcomp>1</kdv:expcomp>", "other.xml")), L"");
   EXPECT_EQ(Summary("not a zip archive"), L"");
+  // Settings larger than settings are: the size the package claims is not believed.
+  EXPECT_EQ(Summary(Package("<kdv:expcomp>1</kdv:expcomp><!--" + std::string(2 << 20, 'x') + "-->")), L"");
   InfoItemDetails details{};
   details.id = kKimDevelopSettingsItem;
   wchar_t buffer[16] = {};
