@@ -187,6 +187,16 @@ void CKluEditor::SetFileName(const wchar_t* path) {
   view.SetFilePath(path);
 }
 
+// The view opens a copy, whatever becomes of it on a failure; the picture handed over is the
+// editor's only once the view shows it.
+BOOL CKluEditor::TakeImage(HIMAGE image, const wchar_t* path) {
+  const HIMAGE copy = KimImageDuplicate(image);
+  if (copy == 0 || FAILED(view.OpenImage(copy, path))) return FALSE;
+  KIMDeleteImage(image);
+  m_strFileName = path != nullptr ? path : L"";
+  return TRUE;
+}
+
 void CKluEditor::TakeDevelopedImage(UINT saveFormat, const wchar_t* sourcePath) {
   SetSaveFormat(saveFormat);
   SetFileName(sourcePath);

@@ -16,6 +16,7 @@
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tool_bar_host.h"
 #include "klu/editor/tool_option_bars.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/recording_window.h"
 
@@ -27,7 +28,7 @@ constexpr UINT kDevelopedImageSaveFormat = 150;
 // Whether the path names a page document of the vector editor.
 bool IsVectorDocument(const wchar_t* path);
 
-class CKluEditor : public CWnd, public CToolBarLayoutsClient {
+class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordinator::ImageTaker {
  public:
   CKluEditor();
   ~CKluEditor() override;
@@ -62,6 +63,9 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient {
   // A developed image hand-over: the save format, the source's path as the document's file
   // name, and the document marked modified.
   void TakeDevelopedImage(UINT saveFormat, const wchar_t* sourcePath);
+  // Shows a picture the shell hands over (a paste, a drop, an archived photo whose medium is
+  // away) as the document, named by the path or by nothing.
+  BOOL TakeImage(HIMAGE image, const wchar_t* path) override;
 
   // One (0) or two (1) tool columns, then the layout.
   void SetToolColumns(int two);

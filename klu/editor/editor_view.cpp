@@ -187,13 +187,17 @@ HRESULT CKluEditorView::OpenFile(const wchar_t* path) {
                                                   KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT,
                                               nullptr, nullptr, nullptr);
   if (loaded == 0) return E_FAIL;
+  return OpenImage(loaded, path);
+}
+
+HRESULT CKluEditorView::OpenImage(HIMAGE picture, const wchar_t* path) {
   CloseDocument();
-  HIMAGE source = loaded;
+  HIMAGE source = picture;
   CKluImageDocument::ConvertPagesForEditing(&source);
   const HRESULT attached = document_->AttachImage(source);
   if (FAILED(attached)) return attached;
-  filePath_ = path;
-  Watch(path);
+  filePath_ = path != nullptr ? path : L"";
+  if (!filePath_.empty()) Watch(filePath_.c_str());
   ResetTools();
   const float zoom = GetInitialZoom();
   const SIZE size = DocumentSize();

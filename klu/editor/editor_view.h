@@ -128,6 +128,9 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // ---- Documents ----
   // Loads the file with all its pages and shows page 1 fitted; S_OK, or the failure.
   HRESULT OpenFile(const wchar_t* path);
+  // Shows an image (the view takes the caller's reference) as the document, named by the path;
+  // a null or empty path leaves the document without a file (a pasted picture).
+  HRESULT OpenImage(HIMAGE image, const wchar_t* path);
   const std::wstring& FilePath() const { return filePath_; }
   // The steps of closing the document: remembers the tool, deselects it and resets the tools.
   void CloseDocumentSteps();

@@ -171,6 +171,19 @@ TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
   EXPECT_EQ(frame_->GetSaveFormat(), kDevelopedImageSaveFormat);
 }
 
+// A picture the shell hands over (a paste) becomes the document, without a file.
+TEST_F(EditorFrameTest, TakesAPictureAsItsDocument) {
+  const HIMAGE picture = KIMCreateImage(30, 20, 24);
+  ASSERT_NE(picture, 0u);
+  CKluCoordinator::ImageTaker& taker = *frame_;
+  ASSERT_TRUE(taker.TakeImage(picture, nullptr));
+  EXPECT_TRUE(frame_->View().Document().IsOpen());
+  EXPECT_EQ(frame_->View().DocumentSize().cx, 30);
+  EXPECT_EQ(frame_->View().DocumentSize().cy, 20);
+  EXPECT_EQ(frame_->GetFileName(), L"");
+  EXPECT_EQ(frame_->View().FilePath(), L"");
+}
+
 TEST_F(EditorFrameTest, SavesInPlaceAndAsksWhenAnotherProgramRewritesTheFile) {
   const fs::path photo = Photo("photo.png");
   const fs::path original = folder_ / "original.png";

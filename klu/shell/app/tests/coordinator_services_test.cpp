@@ -67,7 +67,7 @@ std::string AnsweringBoxes(Action action) {
 }
 
 // An editor that takes images, as the editor module does: it keeps what it was given.
-class TakingEditor : public CKluEditor, public CKluCoordinator::ImageTaker {
+class TakingEditor : public CKluEditor {
  public:
   ~TakingEditor() override { KIMDeleteImage(image); }
   BOOL TakeImage(HIMAGE taken, const wchar_t* takenPath) override {
