@@ -17,6 +17,19 @@ extern "C" KBA_API UINT KvdGetCharsetFromACP(UINT code_page);
 extern "C" KBA_API UINT KvdGetACPFromCharset(UINT charset);
 // The character set of the user default code page.
 extern "C" KBA_API BYTE KvdGetUserDefaultCharSet();
+// The ANSI code page of the keyboard's language; 1252 when it cannot be read.
+extern "C" KBA_API UINT KvdGetKeyboardACP();
+// The character set of the keyboard's code page.
+extern "C" KBA_API BYTE KvdGetKeyboardCharSet();
+// Activates the installed keyboard layout of a language: the answer of the activation, null
+// when no layout has that language (the desktop's keyboard is the user's to switch, so the
+// activation itself answers null here).
+extern "C" KBA_API void* KvdActivateKeyboard(LANGID language);
+// The character set and code page that Unicode text is mapped to narrow text with, by the
+// vector editor's setting (dialog data item 49): 2 the user default, any other mode the
+// keyboard's.
+extern "C" KBA_API BYTE KvdGetCurrentUnicodeMappingCharSet();
+extern "C" KBA_API UINT KvdGetCurrentUnicodeMappingACP();
 // A code below 256 as it is; otherwise the two lowest bytes swapped into one 16-bit code,
 // so that a double-byte character stored lead byte first becomes lead byte high, trail low.
 extern "C" KBA_API UINT KvdMultiByteCharCode(UINT code);

@@ -1,16 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/code_pages.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
+#include <vector>
 
+#include "kba/vector/engine/ui_manager.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/keyboard_layout.h"
 #include "platform/win/locale.h"
 
-UINT KvdGetUserDefaultACP() {
+namespace {
+
+constexpr uint32_t kUnicodeMappingItem = 49;
+constexpr int64_t kMapWithUserDefault = 2;
+
+WORD LanguageOf(HKL layout) { return static_cast<WORD>(reinterpret_cast<uintptr_t>(layout) & 0xFFFF); }
+
+UINT AnsiCodePageOf(LCID locale) {
   wchar_t text[6] = {};
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, text, 6) == 0) return 1252;
+  if (GetLocaleInfoW(locale, LOCALE_IDEFAULTANSICODEPAGE, text, 6) == 0) return 1252;
   return static_cast<UINT>(std::wcstoul(text, nullptr, 10));
 }
+
+}  // namespace
+
+UINT KvdGetUserDefaultACP() { return AnsiCodePageOf(LOCALE_USER_DEFAULT); }
+
+UINT KvdGetKeyboardACP() { return AnsiCodePageOf(LanguageOf(GetKeyboardLayout(0))); }
 
 UINT KvdGetCharsetFromACP(UINT code_page) {
   CHARSETINFO info{};
@@ -31,6 +49,28 @@ UINT KvdGetACPFromCharset(UINT charset) {
 }
 
 BYTE KvdGetUserDefaultCharSet() { return static_cast<BYTE>(KvdGetCharsetFromACP(KvdGetUserDefaultACP())); }
+
+BYTE KvdGetKeyboardCharSet() { return static_cast<BYTE>(KvdGetCharsetFromACP(KvdGetKeyboardACP())); }
+
+void* KvdActivateKeyboard(LANGID language) {
+  const int count = GetKeyboardLayoutList(0, nullptr);
+  std::vector<HKL> layouts(static_cast<size_t>(std::max(count, 0)));
+  layouts.resize(static_cast<size_t>(GetKeyboardLayoutList(count, layouts.data())));
+  for (const HKL layout : layouts) {
+    if (LanguageOf(layout) == language) return ActivateKeyboardLayout(layout, 0);
+  }
+  return nullptr;
+}
+
+BYTE KvdGetCurrentUnicodeMappingCharSet() {
+  if (KvdGetDialogData(kUnicodeMappingItem) == kMapWithUserDefault) return KvdGetUserDefaultCharSet();
+  return KvdGetKeyboardCharSet();
+}
+
+UINT KvdGetCurrentUnicodeMappingACP() {
+  if (KvdGetDialogData(kUnicodeMappingItem) == kMapWithUserDefault) return KvdGetUserDefaultACP();
+  return KvdGetKeyboardACP();
+}
 
 UINT KvdMultiByteCharCode(UINT code) {
   if (code < 256) return code;

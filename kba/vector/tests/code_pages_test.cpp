@@ -11,8 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "kba/orv_unknown.h"
+#include "kba/runtime.h"
+#include "kba/vector/engine/engine.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/keyboard_layout.h"
+#include "platform/win/errors.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -56,6 +62,87 @@ TEST(CodePages, TheUsersCodePageAndSetFollowTheLocalesName) {
     EXPECT_EQ(KvdGetUserDefaultACP(), c.code_page) << c.locale;
     EXPECT_EQ(KvdGetUserDefaultCharSet(), c.charset) << c.locale;
   }
+}
+
+// The desktop's keyboard types in a language for the life of the object.
+class Keyboard {
+ public:
+  explicit Keyboard(LANGID language) { kp::ui::SetKeyboardLanguage(language); }
+  ~Keyboard() { kp::ui::SetKeyboardLanguage(0); }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+};
+
+TEST(CodePages, TheKeyboardsCodePageAndSetFollowItsLanguageNotTheLocale) {
+  const Locale locale("de_DE.UTF-8");
+  const struct {
+    LANGID language;
+    UINT code_page;
+    BYTE charset;
+  } cases[] = {
+      {0x0415, 1250, EASTEUROPE_CHARSET}, {0x0419, 1251, RUSSIAN_CHARSET}, {0x0411, 932, SHIFTJIS_CHARSET},
+      {0x0404, 950, CHINESEBIG5_CHARSET}, {0x0804, 936, GB2312_CHARSET},   {0x0409, 1252, ANSI_CHARSET},
+  };
+  for (const auto& c : cases) {
+    const Keyboard keyboard(c.language);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)) & 0xFFFF, c.language);
+    EXPECT_EQ(KvdGetKeyboardACP(), c.code_page) << std::hex << c.language;
+    EXPECT_EQ(KvdGetKeyboardCharSet(), c.charset) << std::hex << c.language;
+  }
+}
+
+TEST(CodePages, TheDesktopsKeyboardIsNotSwitched) {
+  const Keyboard keyboard(0x0415);
+  EXPECT_EQ(KvdActivateKeyboard(0x0419), nullptr) << "no layout of that language";
+  SetLastError(0);
+  EXPECT_EQ(KvdActivateKeyboard(0x0415), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << "the one layout was asked to switch";
+}
+
+// The vector editor's Unicode-mapping setting as its dialog's control answers it (the test's
+// own interface id: the manager asks controls only through their methods).
+constexpr IID IID_IOrvUICtrlObject = {0x5A5A0002, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
+class MappingSetting final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
+ public:
+  explicit MappingSetting(int64_t mode) : mode_(mode) {}
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t, intptr_t) override { return S_OK; }
+  HRESULT Query(uint32_t, uint32_t, intptr_t value) override {
+    *reinterpret_cast<int64_t*>(value) = mode_;
+    return S_OK;
+  }
+
+ private:
+  int64_t mode_;
+};
+
+TEST(CodePages, UnicodeTextMapsThroughTheUsersOrTheKeyboardsCodePageBySetting) {
+  const Locale locale("pl_PL.UTF-8");
+  const Keyboard keyboard(0x0419);
+  KbaInit();
+  ASSERT_EQ(KvdInit(0, nullptr, nullptr), 0);
+  EXPECT_EQ(KvdGetCurrentUnicodeMappingACP(), 1251u) << "no setting: the keyboard's";
+  IOrvUIManager* manager = KvdGetGlobalUIManager(1);
+  ASSERT_NE(manager, nullptr);
+  uint32_t group = 0;
+  ASSERT_EQ(manager->RegisterGroup(&GUID_UIDialogData, 65, nullptr, 0, &group), S_OK);
+  const struct {
+    int64_t mode;
+    UINT code_page;
+    BYTE charset;
+  } cases[] = {{2, 1250, EASTEUROPE_CHARSET}, {3, 1251, RUSSIAN_CHARSET}, {0, 1251, RUSSIAN_CHARSET}};
+  for (const auto& c : cases) {
+    auto* setting = new MappingSetting(c.mode);
+    setting->AddRef();
+    manager->SetControl(group, 49, setting);
+    EXPECT_EQ(KvdGetCurrentUnicodeMappingACP(), c.code_page) << c.mode;
+    EXPECT_EQ(KvdGetCurrentUnicodeMappingCharSet(), c.charset) << c.mode;
+    manager->SetControl(group, 49, nullptr);
+    setting->Release();
+  }
+  manager->Release();
+  KvdDone(0);
+  KbaDone();
 }
 
 TEST(CodePages, SetsAndCodePagesTranslate) {

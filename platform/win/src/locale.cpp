@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -380,6 +381,15 @@ LANGID GetUserDefaultUILanguage() {
   } catch (...) {
     return 0x0409;
   }
+}
+
+LCID LocaleNameToLCID(LPCWSTR lpName, DWORD) {
+  std::string name;
+  for (const wchar_t* c = lpName; c && *c && *c <= 0x7F; ++c) name.push_back(*c == L'-' ? '_' : static_cast<char>(*c));
+  const bool whole = lpName && name.size() == std::wcslen(lpName);
+  const uint32_t lcid = whole && !name.empty() ? uloc_getLCID(name.c_str()) : 0;
+  if (lcid == 0) Fail(ERROR_INVALID_PARAMETER);
+  return lcid;
 }
 
 namespace {

@@ -151,6 +151,19 @@ TEST(LocaleTest, InterfaceLanguageFollowsTheMessagesLocale) {
   EXPECT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), LANG_JAPANESE);
 }
 
+TEST(LocaleTest, LocaleNamesGiveTheirIds) {
+  const struct {
+    const wchar_t* name;
+    LCID lcid;
+  } cases[] = {{L"pl-PL", 0x0415}, {L"pl_PL", 0x0415}, {L"zh_TW", 0x0404}, {L"en-US", 0x0409}, {L"de", 0x0007}};
+  for (const auto& c : cases) EXPECT_EQ(LocaleNameToLCID(c.name, 0), c.lcid) << kp::WideToUtf8(c.name);
+  for (const wchar_t* refused : {L"", L"xx-\u00e9", static_cast<const wchar_t*>(nullptr)}) {
+    SetLastError(0);
+    EXPECT_EQ(LocaleNameToLCID(refused, 0), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+}
+
 TEST(LocaleTest, ExplicitLocaleIdIgnoresTheEnvironment) {
   const ScopedLocaleEnvironment scope(Environment{{"LANG", "en_US.UTF-8"}});
   constexpr LCID kGerman = 0x0407;

@@ -32,6 +32,7 @@
 #include "platform/ui/host_qt/src/desktop_bell.h"
 #include "platform/ui/host_qt/src/display_loss.h"
 #include "platform/ui/host_qt/src/geometry.h"
+#include "platform/ui/host_qt/src/input_method.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
 #include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/host_qt/src/opengl_bridge.h"
@@ -611,12 +612,14 @@ Scope::Scope() {
   InstallDesktopDrag();
   InstallDesktopOpenGL(*g_installed);
   InstallDesktopWebPages(*g_installed);
+  FollowKeyboardLanguage();
   kp::SetMonitorProfileSource(&MonitorProfilePath);
 }
 
 Scope::~Scope() {
   const std::lock_guard lock(g_install_lock);
   kp::SetMonitorProfileSource(nullptr);
+  ForgetKeyboardLanguage();
   RemoveDesktopWebPages();
   RemoveDesktopOpenGL();
   RemoveDesktopDrag();

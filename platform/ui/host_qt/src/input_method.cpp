@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QLocale>
 #include <QRect>
 #include <algorithm>
 #include <atomic>
@@ -12,8 +13,10 @@
 #include "platform/ui/caret.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/ime.h"
+#include "platform/ui/keyboard_layout.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/locale.h"
 #include "platform/win/text.h"
 
 namespace kp::ui::qt_host {
@@ -97,7 +100,25 @@ void FollowCaret() {
   static_cast<void>(following);
 }
 
+void TakeKeyboardLanguage() {
+  const std::wstring name = QGuiApplication::inputMethod()->locale().name().toStdWString();
+  SetKeyboardLanguage(static_cast<LANGID>(LocaleNameToLCID(name.c_str(), 0) & 0xFFFF));
+}
+
+QMetaObject::Connection g_locale_follower;
+
 }  // namespace
+
+void FollowKeyboardLanguage() {
+  TakeKeyboardLanguage();
+  g_locale_follower =
+      QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::localeChanged, &TakeKeyboardLanguage);
+}
+
+void ForgetKeyboardLanguage() {
+  QObject::disconnect(g_locale_follower);
+  SetKeyboardLanguage(0);
+}
 
 void HandleInputMethodEvent(QInputMethodEvent* event) {
   FollowCaret();

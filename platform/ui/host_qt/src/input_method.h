@@ -18,5 +18,8 @@ void HandleInputMethodEvent(QInputMethodEvent* event);
 // ImCursorPosition from the edit's text and caret; ImHints: none. Other queries: no answer.
 // The first call also starts telling Qt's input method when the caret moves.
 QVariant AnswerInputMethodQuery(Qt::InputMethodQuery query);
+// The keyboard's language follows the input method's locale from now on; Forget stops that.
+void FollowKeyboardLanguage();
+void ForgetKeyboardLanguage();
 
 }  // namespace kp::ui::qt_host

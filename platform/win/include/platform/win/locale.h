@@ -63,6 +63,11 @@ extern "C" KPLATFORM_API int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR l
 // does not know.
 extern "C" KPLATFORM_API LANGID GetUserDefaultUILanguage();
 
+// The LCID of a locale name ("pl-PL", also "pl_PL" as desktops spell it), as ICU maps it; 0
+// with the last error ERROR_INVALID_PARAMETER for a null, empty or unknown name. Flags are
+// ignored.
+extern "C" KPLATFORM_API LCID LocaleNameToLCID(LPCWSTR lpName, DWORD dwFlags);
+
 constexpr WORD LANG_ENGLISH = 0x09;
 constexpr WORD LANG_JAPANESE = 0x11;
 constexpr WORD PRIMARYLANGID(LANGID language) { return static_cast<WORD>(language & 0x3FF); }
