@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 #include <atomic>
@@ -84,6 +85,10 @@ void ShowsWebPages() { g_shows_pages = true; }
 
 void PrepareWebEngine() {
   if (!g_shows_pages || g_create_page) return;
+  // Web pages draw through OpenGL contexts that share with the windows' own; the setting must
+  // stand before the application exists, and it changes no surface format. Only programs that
+  // show pages make the share context it asks for at start.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   void* const library = LoadEngine();
   if (!library) {
     std::fprintf(stderr, "web pages cannot be shown: %s\n", dlerror());
