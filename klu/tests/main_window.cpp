@@ -213,6 +213,26 @@ class MainWindowRun {
     return png;
   }
 
+  // The region once it differs from `before` and has stayed as it is for the settle time: a
+  // loaded desktop may show it half drawn first, and a program kept waiting by a busy machine
+  // may leave its old bars on the screen above a new layout for longer than two grabs take.
+  // Null when it never settles.
+  QImage SettledAway(const char* name, const RECT& region, const QImage& before) {
+    QImage last;
+    auto unchangedSince = std::chrono::steady_clock::now();
+    const bool settled = WaitFor(kPatience, [&] {
+      const QImage now = Region(Grab(name), region);
+      const auto at = std::chrono::steady_clock::now();
+      if (now == before || now != last) {
+        last = now;
+        unchangedSince = at;
+        return false;
+      }
+      return at - unchangedSince >= kSettleTime;
+    });
+    return settled ? last : QImage();
+  }
+
   // The new-tab button opens an editor tab (the module's heading changes); a click on the
   // first tab brings the Manager back (its heading shows again).
   void ClickTabs() {
@@ -251,17 +271,16 @@ class MainWindowRun {
       Fail("the Manager tab does not show the browser between the navigator and the information panels");
     }
     Click(Screen(kTabLeft + kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2));
-    if (!WaitFor(kPatience, [&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
-    const std::string editorPng = Grab("editor");
-    editorHeading_ = Region(editorPng, heading);
-    if (Region(editorPng, strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
+    editorHeading_ = SettledAway("editor", heading, manager);
+    if (editorHeading_.isNull()) return Fail("no editor tab opened");
+    if (Region(Grab("editor"), strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
     if (!WaitFor(kPatience, [&] { return Region(Grab("back"), heading) == manager; })) {
       return Fail("the Manager tab did not come back");
     }
     // Ctrl+Tab and the release of Ctrl: the tab used before, the editor, again.
     kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading) == Region(editorPng, heading); })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading) == editorHeading_; })) {
       Fail("Ctrl+Tab did not bring the editor tab back");
     }
   }
@@ -341,22 +360,8 @@ class MainWindowRun {
     const QImage framed = Region(framedPng, top);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
     kp::ui::qt_host::FakeKey(keys.key, keys.modifier);
-    // The top once it changed and has stayed as it is for a while: a loaded desktop may show it
-    // half drawn first, and a program kept waiting by a busy machine may leave its old bars on
-    // the screen above the new layout for longer than two grabs take.
-    QImage hidden;
-    auto unchangedSince = std::chrono::steady_clock::now();
-    const auto settled = [&] {
-      const QImage now = Region(Grab(name.c_str()), top);
-      const auto at = std::chrono::steady_clock::now();
-      if (now == framed || now != hidden) {
-        hidden = now;
-        unchangedSince = at;
-        return false;
-      }
-      return at - unchangedSince >= kSettleTime;
-    };
-    if (!WaitFor(kPatience, settled)) {
+    const QImage hidden = SettledAway(name.c_str(), top, framed);
+    if (hidden.isNull()) {
       return Fail(name + ": the keys did not take the caption away");
     }
     kp::ui::qt_host::FakeMouse(POINT{400, 0}, 0, false);
