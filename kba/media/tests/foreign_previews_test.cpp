@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "tests/support/started_library.h"
-#include "kba/media/tests/byte_fields.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
@@ -25,6 +23,8 @@
 #include "kba/registry.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
+#include "tests/support/byte_fields.h"
+#include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "kba/foreign_previews.h"
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
-#include "kba/media/tests/byte_fields.h"
 #include "kba/vector_store.h"
 #include "platform/win/global_memory.h"
+#include "tests/support/byte_fields.h"
 #include "tests/support/started_library.h"
 #include "tests/support/test_support.h"
 

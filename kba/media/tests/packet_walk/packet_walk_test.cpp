@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/media/tests/byte_fields.h"
 #include "kba/vector_documents.h"
+#include "tests/support/byte_fields.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Little-endian fields for the test files the media tests build byte by byte.
+// Little-endian fields for the test files that tests build byte by byte.
 #pragma once
 
 #include <cstdint>
