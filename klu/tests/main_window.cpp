@@ -287,15 +287,28 @@ class MainWindowRun {
 
   // After full screen on and off, clicks still land where the X server shows the tabs: the
   // Manager tab's, then the editor tab's.
+  // The window may still be taking its framed layout back when the caption shows again, and a
+  // click in that moment lands on the old layout; a tab's click changes nothing when its tab
+  // is already shown, so it is repeated every few seconds until the heading shows.
   void ClickTheTabsAgain() {
-    Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
-    if (!WaitFor(kPatience, [&] { return Region(Grab("manager-clicked"), heading_) == managerHeading_; })) {
+    if (!ClickUntilShown(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2), "manager-clicked",
+                         managerHeading_)) {
       return Fail("after full screen a click on the Manager tab did not bring it back");
     }
-    Click(Screen(kTabLeft + kTabWidth * 3 / 2, kTabTop + kTabHeight / 2));
-    if (!WaitFor(kPatience, [&] { return Region(Grab("editor-clicked"), heading_) == editorHeading_; })) {
+    if (!ClickUntilShown(Screen(kTabLeft + kTabWidth * 3 / 2, kTabTop + kTabHeight / 2), "editor-clicked",
+                         editorHeading_)) {
       Fail("after full screen a click on the editor tab did not bring it back");
     }
+  }
+
+  bool ClickUntilShown(POINT tab, const char* name, const QImage& heading) {
+    constexpr auto kAgainAfter = std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      Click(tab);
+      if (WaitFor(kAgainAfter, [&] { return Region(Grab(name), heading_) == heading; })) return true;
+    }
+    return false;
   }
 
   // A later start in viewer mode gives its photo to the running instance and ends with 0; the
