@@ -9,6 +9,7 @@
 #include "platform/com/unknown.h"
 
 struct IOrvStyleManager;
+struct IOrvUIManager;
 
 DEFINE_GUID(IID_IOrvDocument, 0x99CB2611, 0x0709, 0x11D0, 0x94, 0x6A, 0x00, 0x00, 0x44, 0x05, 0x0E, 0x60);
 // The document's class (its identity object).
@@ -21,6 +22,8 @@ struct IOrvDocument : IUnknown {
   virtual HRESULT EnsureDefaultPalette() = 0;
   // The document's style manager with a reference added.
   virtual HRESULT GetStyleManager(IOrvStyleManager** manager) = 0;
+  // The document's UI manager with a reference added.
+  virtual HRESULT GetUIManager(IOrvUIManager** manager) = 0;
   // The thread that owns the document.
   virtual uint32_t GetThreadId() = 0;
   // The document's event operation.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kba/orv_filters.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
 
@@ -26,14 +27,26 @@ struct IOrvGlobal : IUnknown {
   virtual HRESULT EnterThread() = 0;
   // Undoes one registration; the last frees the thread's listeners. E_UNEXPECTED when none.
   virtual HRESULT LeaveThread() = 0;
-  virtual HRESULT RegisterFilter(IUnknown* capabilities, void** entry) = 0;
+  // Adds an import or export filter (taking a reference), on the engine's main thread only:
+  // 0 with the registry's entry when asked for; E_UNEXPECTED on another thread, E_INVALIDARG
+  // for null, E_OUTOFMEMORY. The engine's stop lets every filter go.
+  virtual HRESULT RegisterFilter(IOrvIEFilterCaps* filter, void** entry) = 0;
+  // The pattern lists of the filters whose kind shares a bit with `kinds` and whose flags hold
+  // all of `flags`, in priority order, each followed by ';'. Without a buffer *size receives
+  // the characters needed (the terminator counted); with one, too small a size is
+  // E_INVALIDARG. 0 when a list was written, S_FALSE otherwise.
   virtual HRESULT GetFilterExtensions(uint32_t language, uint32_t kinds, uint32_t flags, wchar_t* buffer,
                                       uint32_t* size) = 0;
+  // The same with the filters' descriptions, each followed by '|'.
   virtual HRESULT GetFilterDescriptions(uint32_t language, uint32_t kinds, uint32_t flags, wchar_t* buffer,
                                         uint32_t* size) = 0;
   virtual HRESULT ReservedOperation(void*, void*, void*, void*, void*, void*, void*) = 0;
+  // The native filter's plug-in class; E_FAIL when it is not registered.
   virtual HRESULT GetNativeFilterId(GUID* id) = 0;
-  virtual HRESULT EnumFilters(uint32_t selection, IUnknown* source, IUnknown** filters, IUnknown** capabilities) = 0;
+  // Enumerators (each may be null) of the filters a KvdFilterSelection code picks that accept
+  // the endpoint when one is given, in priority order: 0 or E_OUTOFMEMORY.
+  virtual HRESULT EnumFilters(uint32_t selection, const tagORVIESOURCE* endpoint, IOrvEnumFilter** ids,
+                              IOrvEnumFilterCaps** filters) = 0;
   // A new page document with its base layer, one reference for the caller.
   virtual HRESULT CreateDocument(IUnknown** document, intptr_t a, intptr_t b) = 0;
   virtual HRESULT LoadDocument(const GUID* import, const wchar_t* path, IUnknown** document, intptr_t a, intptr_t b,

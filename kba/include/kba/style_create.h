@@ -18,6 +18,9 @@ KBA_API HRESULT styleCreate(uint32_t* id, IUnknown* target, REFCLSID clsid, cons
 // Gives one use of the id back.
 KBA_API HRESULT styleDelete(IUnknown* target, uint32_t id);
 
+// A bitmap style embedding a copy of the image (a HIMAGE), or linking the image file at the path.
+KBA_API HRESULT styleCreateBitmap(uint32_t* id, IUnknown* target, void* image);
+KBA_API HRESULT styleCreateBitmapRef(uint32_t* id, IUnknown* target, const char* path);
 KBA_API HRESULT styleCreateArrow(uint32_t* id, IUnknown* target, float value, const tagFMEGAPPLINE_RT* shape);
 KBA_API HRESULT styleCreatePen(uint32_t* id, IUnknown* target, uint32_t dash1, uint32_t dash2, uint32_t width,
                                COLORREF color, uint32_t join, uint32_t cap, uint32_t miter, float f1, float f2,

@@ -14,6 +14,7 @@
 #include "kba/vector/engine/clipboard_viewer.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/engine_state.h"
+#include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
 #include "kba/font_style.h"
@@ -128,7 +129,7 @@ long StopStockObjects() {
 }
 
 // The global object, a stock object, registers the main thread for its event listeners; the
-// stop leaves it before the stock objects go.
+// stop lets the import and export filters go and leaves it before the stock objects go.
 HRESULT StartGlobalObject(uint32_t) {
   auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 1));
   if (!global) return E_OUTOFMEMORY;
@@ -137,6 +138,7 @@ HRESULT StartGlobalObject(uint32_t) {
   return entered;
 }
 long StopGlobalObject() {
+  KvdUnregisterFilters();
   if (auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0))) {
     global->LeaveThread();
     global->Release();

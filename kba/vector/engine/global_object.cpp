@@ -13,6 +13,7 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/styles.h"
+#include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/reserved_names.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "platform/com/com.h"
@@ -100,13 +101,21 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     return S_OK;
   }
 
-  // The filter registry comes with the import and export filters.
-  HRESULT RegisterFilter(IUnknown*, void**) override { return E_NOTIMPL; }
-  HRESULT GetFilterExtensions(uint32_t, uint32_t, uint32_t, wchar_t*, uint32_t*) override { return E_NOTIMPL; }
-  HRESULT GetFilterDescriptions(uint32_t, uint32_t, uint32_t, wchar_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT RegisterFilter(IOrvIEFilterCaps* filter, void** entry) override { return KvdRegisterFilter(filter, entry); }
+  HRESULT GetFilterExtensions(uint32_t language, uint32_t kinds, uint32_t flags, wchar_t* buffer,
+                              uint32_t* size) override {
+    return KvdGetFilterTexts(false, language, kinds, flags, buffer, size);
+  }
+  HRESULT GetFilterDescriptions(uint32_t language, uint32_t kinds, uint32_t flags, wchar_t* buffer,
+                                uint32_t* size) override {
+    return KvdGetFilterTexts(true, language, kinds, flags, buffer, size);
+  }
   HRESULT ReservedOperation(void*, void*, void*, void*, void*, void*, void*) override { return E_NOTIMPL; }
-  HRESULT GetNativeFilterId(GUID*) override { return E_NOTIMPL; }
-  HRESULT EnumFilters(uint32_t, IUnknown*, IUnknown**, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetNativeFilterId(GUID* id) override { return KvdGetNativeFilterId(id); }
+  HRESULT EnumFilters(uint32_t selection, const tagORVIESOURCE* endpoint, IOrvEnumFilter** ids,
+                      IOrvEnumFilterCaps** filters) override {
+    return KvdEnumFilters(selection, endpoint, ids, filters);
+  }
 
   HRESULT CreateDocument(IUnknown** out, intptr_t a, intptr_t b) override {
     if (!out) return E_INVALIDARG;

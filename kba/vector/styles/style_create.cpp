@@ -3,11 +3,10 @@
 // buffer and hands it to styleCreate with its kind's class.
 #include "kba/style_create.h"
 
-#include <vector>
-
 #include "kba/code_pages.h"
 #include "kba/font_manager.h"
 #include "kba/vector/geometry/arrow_shapes.h"
+#include "kba/vector/styles/packed_record.h"
 #include "kba/vector/styles/style_create.h"
 #include "kba/vector/styles/style_targets.h"
 #include "platform/com/hresult.h"
@@ -18,11 +17,9 @@ namespace {
 template <typename Pack>
 HRESULT CreateFrom(uint32_t* id, IUnknown* target, REFCLSID clsid, Pack pack) {
   if (id) *id = 0;
-  const uint32_t size = pack(nullptr, 0);
-  if (size == 0) return E_INVALIDARG;
-  std::vector<uint64_t> words(size / 8 + 1);
-  if (pack(words.data(), size) != size) return E_INVALIDARG;
-  return styleCreate(id, target, clsid, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data()));
+  return KvdWithPackedRecord(pack, [&](const tagORVTRANSPORTHEADER_RT* record) {
+    return styleCreate(id, target, clsid, record);
+  });
 }
 
 REFCLSID FillClass(uint32_t type) { return type == kRecordTransparency ? CLSID_ObjTranspStyle : CLSID_ObjFillStyle; }
@@ -75,6 +72,14 @@ HRESULT styleDelete(IUnknown* target, uint32_t id) {
   const HRESULT released = manager->ReleaseUse(id);
   manager->Release();
   return released;
+}
+
+HRESULT styleCreateBitmap(uint32_t* id, IUnknown* target, void* image) {
+  return CreateFrom(id, target, CLSID_BitmapStyle, [&](void* b, uint32_t s) { return stylePackBitmap(b, s, image); });
+}
+
+HRESULT styleCreateBitmapRef(uint32_t* id, IUnknown* target, const char* path) {
+  return CreateFrom(id, target, CLSID_BitmapStyle, [&](void* b, uint32_t s) { return stylePackBitmapRef(b, s, path); });
 }
 
 HRESULT styleCreateArrow(uint32_t* id, IUnknown* target, float value, const tagFMEGAPPLINE_RT* shape) {

@@ -185,6 +185,7 @@ class TestDocument final : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
     *manager = manager_;
     return S_OK;
   }
+  HRESULT GetUIManager(IOrvUIManager**) override { return E_NOTIMPL; }
   uint32_t GetThreadId() override { return 0; }
   HRESULT OnEvent(uint32_t code, void*) override {
     g_notes.events.push_back(code);
