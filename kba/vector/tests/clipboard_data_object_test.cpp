@@ -195,6 +195,22 @@ TEST(EngineDataObject, ANewStreamReplacesTheFileOfTheOld) {
   EXPECT_EQ(data->QueryGetData(&asked), S_FALSE);
 }
 
+// A drag hands the desktop what the window layer reads out of the object, as a copy does.
+TEST(EngineDataObject, ADragOffersTheStreamByNameAndItsFile) {
+  kp::ComPtr<IDataObject> data = NewObject();
+  const Bytes stream = PageStream(300, 280, 0);
+  ASSERT_EQ(SetGlobal(data.Get(), StreamFormat(), stream.data(), stream.size()), S_OK);
+  const std::vector<kp::ui::ClipboardItem> items = kp::ui::DataObjectItems(data.Get());
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].name, kKvdClipboardFormatName);
+  EXPECT_EQ(items[0].bytes, stream);
+  EXPECT_EQ(items[1].name, L"FileContents");
+  EXPECT_EQ(items[1].bytes, Bytes(stream.begin(), stream.begin() + 280));
+  EXPECT_EQ(items[2].name, L"FileGroupDescriptorW");
+  ASSERT_EQ(items[3].format, UINT{CF_HDROP});
+  EXPECT_EQ(FileBytes(DroppedPath(items[3].bytes)), items[1].bytes);
+}
+
 TEST(EngineDataObject, KeepsToItsOwnershipAndEnumerationRules) {
   EXPECT_EQ(KvdCreateDataObject(nullptr), E_INVALIDARG);
   kp::ComPtr<IDataObject> data = NewObject();
