@@ -48,12 +48,12 @@ class CDataObject : public COrvUnknown<IDataObject, IID_IDataObject> {
   std::vector<Entry> entries_;
 };
 
-// A new data object of the class with one reference; E_INVALIDARG for a null out pointer,
-// E_OUTOFMEMORY.
-template <typename Object>
-HRESULT MakeDataObject(IDataObject** out) {
+// A new data object of the class, made from the arguments, with one reference; E_INVALIDARG
+// for a null out pointer, E_OUTOFMEMORY.
+template <typename Object, typename... Arguments>
+HRESULT MakeDataObject(IDataObject** out, Arguments... arguments) {
   if (!out) return E_INVALIDARG;
-  *out = new (std::nothrow) Object();
+  *out = new (std::nothrow) Object(arguments...);
   if (!*out) return E_OUTOFMEMORY;
   (*out)->AddRef();
   return S_OK;

@@ -15,6 +15,10 @@
 inline constexpr wchar_t kKvdClipboardFormatName[] = L"KVD4{65F2E155-0799-4ebd-866A-4B63312348C9}";
 
 // A new empty data object with one reference; E_INVALIDARG for a null out pointer,
-// E_OUTOFMEMORY. QueryGetData answers S_FALSE for a format it does not hold; SetData takes
-// ownership only (E_FAIL when release is FALSE). The object is used on the thread that made it.
+// E_OUTOFMEMORY (also when its hidden window cannot be made). QueryGetData answers S_FALSE for
+// a format it does not hold; SetData takes ownership only (E_FAIL when release is FALSE).
+// The object belongs to the thread that made it: another thread's call is sent to that
+// thread's hidden window and waits until the thread reads its messages; once that thread has
+// ended, GetData and GetDataHere answer DV_E_FORMATETC, QueryGetData S_FALSE, SetData
+// E_OUTOFMEMORY and EnumFormatEtc E_FAIL.
 extern "C" KBA_API HRESULT KvdCreateDataObject(IDataObject** out);

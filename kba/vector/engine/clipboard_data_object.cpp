@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's data object: page data as a packet stream, also offered as one file, both as
 // the descriptor and contents that a data object describes a file by and as a real file on
-// the disk for the desktop, which knows only files that exist.
+// the disk for the desktop, which knows only files that exist. The object belongs to the
+// thread that made it: a hidden window of that thread runs the calls of other threads.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -21,8 +23,12 @@
 #include "kba/vector_clipboard.h"
 #include "platform/com/guid.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
 #include "platform/win/errors.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -120,24 +126,78 @@ HRESULT LastErrorResult() {
   return code ? HRESULT_FROM_WIN32(code) : E_FAIL;
 }
 
+// ---- The thread's window ----
+
+constexpr wchar_t kWindowClass[] = L"{3C1E64B0-8B0F-4E0B-9D1E-6A1F0C2D5B7E}";
+constexpr UINT kRunCall = WM_USER + 1;  // lParam: the ThreadCall to run
+constexpr UINT kDestroy = WM_USER + 2;  // the object is gone
+
+// A call made on the window's thread; `ran` tells it from a window that went away meanwhile.
+struct ThreadCall {
+  std::function<HRESULT()> call;
+  HRESULT result = E_UNEXPECTED;
+  bool ran = false;
+};
+
+LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunCall) {
+    auto* call = reinterpret_cast<ThreadCall*>(lParam);
+    call->result = call->call();
+    call->ran = true;
+    return 0;
+  }
+  if (message == kDestroy) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A hidden window of the calling thread; null when it cannot be made.
+HWND NewThreadWindow() {
+  static const bool registered = [] {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = WindowProc;
+    window_class.lpszClassName = kWindowClass;
+    return RegisterClassW(&window_class) != 0;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(0, kWindowClass, nullptr, WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool OnWindowThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
 class CEngineDataObject final : public Kda::CDataObject {
  public:
-  ~CEngineDataObject() override { RemoveFile(); }
+  explicit CEngineDataObject(HWND window) : window_(window) {}
 
-  HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    const Entry* entry = medium ? Find(format) : nullptr;
-    if (!entry || entry->owned) return Kda::CDataObject::GetData(format, medium);
-    try {
-      const UINT made = entry->format.cfFormat;
-      if (made == KdaFormats().fileContents) return Contents(medium);
-      if (made == KdaFormats().fileDescriptor) return Descriptor(medium);
-      return FileDrop(medium);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
+  ~CEngineDataObject() override {
+    RemoveFile();
+    if (!IsWindow(window_)) return;  // its thread has ended
+    if (OnWindowThread(window_)) {
+      DestroyWindow(window_);
+    } else {
+      PostMessageW(window_, kDestroy, 0, 0);
     }
   }
 
-  HRESULT QueryGetData(FORMATETC* format) override { return Find(format) ? S_OK : S_FALSE; }
+  HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    return OnOwnThread(DV_E_FORMATETC, [&] { return MadeOrKeptData(format, medium); });
+  }
+  HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override {
+    return OnOwnThread(DV_E_FORMATETC, [&] { return Kda::CDataObject::GetDataHere(format, medium); });
+  }
+  HRESULT QueryGetData(FORMATETC* format) override {
+    return OnOwnThread(S_FALSE, [&] { return Find(format) ? S_OK : S_FALSE; });
+  }
+  HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override {
+    return OnOwnThread(E_OUTOFMEMORY, [&] { return Kda::CDataObject::SetData(format, medium, release); });
+  }
+  HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** enumerator) override {
+    if (!enumerator) return E_INVALIDARG;
+    *enumerator = nullptr;
+    return OnOwnThread(E_FAIL, [&] { return Kda::CDataObject::EnumFormatEtc(direction, enumerator); });
+  }
 
  protected:
   // A stream set also puts the formats that show it as a file, answered on request.
@@ -155,6 +215,33 @@ class CEngineDataObject final : public Kda::CDataObject {
   }
 
  private:
+  // Runs the call on the window's thread, sent there from another one, which waits; `gone`
+  // when the window went away with its thread.
+  template <typename Call>
+  HRESULT OnOwnThread(HRESULT gone, Call call) {
+    if (OnWindowThread(window_)) return call();
+    try {
+      ThreadCall sent{call};
+      SendMessageW(window_, kRunCall, 0, reinterpret_cast<LPARAM>(&sent));
+      return sent.ran ? sent.result : gone;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  HRESULT MadeOrKeptData(FORMATETC* format, STGMEDIUM* medium) {
+    const Entry* entry = medium ? Find(format) : nullptr;
+    if (!entry || entry->owned) return Kda::CDataObject::GetData(format, medium);
+    try {
+      const UINT made = entry->format.cfFormat;
+      if (made == KdaFormats().fileContents) return Contents(medium);
+      if (made == KdaFormats().fileDescriptor) return Descriptor(medium);
+      return FileDrop(medium);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
   // Calls `use` with the stream while it is locked; E_FAIL for a block too short to hold the
   // header, else the stream request's error.
   template <typename Use>
@@ -258,10 +345,19 @@ class CEngineDataObject final : public Kda::CDataObject {
     folder_.clear();
   }
 
+  HWND window_;          // of the thread that made the object
   std::string folder_;  // the stream's file and its folder, once written
   std::string path_;
 };
 
 }  // namespace
 
-HRESULT KvdCreateDataObject(IDataObject** out) { return Kda::MakeDataObject<CEngineDataObject>(out); }
+HRESULT KvdCreateDataObject(IDataObject** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  const HWND window = NewThreadWindow();
+  if (!window) return E_OUTOFMEMORY;
+  const HRESULT hr = Kda::MakeDataObject<CEngineDataObject>(out, window);
+  if (FAILED(hr)) DestroyWindow(window);
+  return hr;
+}

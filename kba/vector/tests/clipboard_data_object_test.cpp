@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -18,7 +20,10 @@
 #include "kba/vector_clipboard.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -235,6 +240,50 @@ TEST(EngineDataObject, KeepsToItsOwnershipAndEnumerationRules) {
   EXPECT_EQ(formats->Skip(5), S_FALSE);  // past the end: stays
   EXPECT_EQ(formats->Next(1, &listed, nullptr), S_OK);
   EXPECT_EQ(listed.cfFormat, StreamFormat());
+}
+
+// The release object of a medium, telling which thread let the medium go.
+class ReleaseWitness final : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override {
+    thread = GetCurrentThreadId();
+    return 1;
+  }
+  DWORD thread = 0;
+};
+
+TEST(EngineDataObject, CallsFromAnotherThreadRunOnTheThreadThatMadeIt) {
+  kp::ComPtr<IDataObject> data = NewObject();
+  ReleaseWitness witness;
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = GlobalAlloc(GMEM_MOVEABLE, 4);
+  medium.pUnkForRelease = &witness;  // the medium is let go through it, not freed
+  FORMATETC etc = GlobalFormat(CF_TEXT);
+  ASSERT_EQ(data->SetData(&etc, &medium, TRUE), S_OK);
+  std::future<HRESULT> cleared = std::async(std::launch::async, [&] { return data->SetData(nullptr, nullptr, TRUE); });
+  // This thread reads its messages until the other thread's call has run (only a failure waits
+  // the whole deadline).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (cleared.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < deadline) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  EXPECT_EQ(cleared.get(), S_OK);
+  EXPECT_EQ(witness.thread, GetCurrentThreadId());
+  GlobalFree(medium.hGlobal);
+
+  // An object whose thread has ended answers as if it held nothing.
+  std::async(std::launch::async, [&] { data = NewObject(); }).get();
+  EXPECT_EQ(data->QueryGetData(&etc), S_FALSE);
+  Bytes got;
+  EXPECT_EQ(Get(data.Get(), CF_TEXT, &got), DV_E_FORMATETC);
+  EXPECT_EQ(SetGlobal(data.Get(), CF_TEXT, "a", 2), E_OUTOFMEMORY);
+  kp::ComPtr<IEnumFORMATETC> formats;
+  EXPECT_EQ(data->EnumFormatEtc(DATADIR_GET, formats.Put()), E_FAIL);
 }
 
 }  // namespace
