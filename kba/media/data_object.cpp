@@ -36,15 +36,18 @@ CDataObject::~CDataObject() {
   for (Entry& entry : entries_) Free(entry);
 }
 
-void CDataObject::Free(Entry& entry) { ReleaseStgMedium(&entry.medium); }
+void CDataObject::Free(Entry& entry) {
+  if (entry.owned) ReleaseStgMedium(&entry.medium);
+}
 
 const CDataObject::Entry* CDataObject::Find(const FORMATETC* format) const {
   if (!format) return nullptr;
   for (const Entry& entry : entries_) {
-    // A request for one index (the contents of one of several virtual files) takes that entry;
-    // -1 takes the first of the format.
+    // A request for one index (the contents of one of several virtual files) takes that entry
+    // or one kept for every index; -1 takes the first of the format.
     if (entry.format.cfFormat == format->cfFormat && (entry.medium.tymed & format->tymed) != 0 &&
-        entry.format.dwAspect == format->dwAspect && (format->lindex == -1 || entry.format.lindex == format->lindex)) {
+        entry.format.dwAspect == format->dwAspect &&
+        (format->lindex == -1 || entry.format.lindex == -1 || entry.format.lindex == format->lindex)) {
       return &entry;
     }
   }
@@ -95,15 +98,19 @@ HRESULT CDataObject::Store(FORMATETC* format, STGMEDIUM* medium) {
     entries_.clear();
     return S_OK;
   }
+  return Keep(Entry{*format, *medium});
+}
+
+HRESULT CDataObject::Keep(const Entry& kept) {
   for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-    if (entry->format.cfFormat == format->cfFormat && entry->medium.tymed == medium->tymed &&
-        entry->format.dwAspect == format->dwAspect && entry->format.lindex == format->lindex) {
+    if (entry->format.cfFormat == kept.format.cfFormat && entry->medium.tymed == kept.medium.tymed &&
+        entry->format.dwAspect == kept.format.dwAspect && entry->format.lindex == kept.format.lindex) {
       Free(*entry);
       entries_.erase(entry);
       break;
     }
   }
-  Entry entry{*format, *medium};
+  Entry entry = kept;
   entry.format.ptd = nullptr;  // the caller's target device is not kept past the call
   try {
     entries_.push_back(entry);

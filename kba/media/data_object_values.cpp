@@ -55,13 +55,7 @@ std::basic_string<Char> ListOf(const BYTE* block, size_t size, size_t offset) {
 
 }  // namespace
 
-HRESULT CreateDataObject(IDataObject** out) {
-  if (!out) return E_INVALIDARG;
-  *out = new (std::nothrow) CDataObject();
-  if (!*out) return E_OUTOFMEMORY;
-  (*out)->AddRef();
-  return S_OK;
-}
+HRESULT CreateDataObject(IDataObject** out) { return MakeDataObject<CDataObject>(out); }
 
 HRESULT CreateDataObject_FileCut(IDataObject** out, PasteCallback callback) {
   if (!out) return E_INVALIDARG;

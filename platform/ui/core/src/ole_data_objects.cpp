@@ -31,10 +31,11 @@ class FormatEnumerator final : public Object<IEnumFORMATETC, IID_IEnumFORMATETC>
     if (fetched) *fetched = done;
     return done == count ? S_OK : S_FALSE;
   }
+  // A skip past the end skips nothing.
   HRESULT Skip(ULONG count) override {
-    const size_t left = formats_.size() - position_;
-    position_ += std::min<size_t>(count, left);
-    return count <= left ? S_OK : S_FALSE;
+    if (count > formats_.size() - position_) return S_FALSE;
+    position_ += count;
+    return S_OK;
   }
   HRESULT Reset() override {
     position_ = 0;

@@ -217,7 +217,8 @@ struct IDragSourceHelper : IUnknown {
 extern "C" KPLATFORM_API void ReleaseStgMedium(STGMEDIUM* medium);
 
 // A format enumerator over a copy of the records (Next, Skip, Reset, Clone of the Windows
-// contract) with one reference; E_INVALIDARG, E_OUTOFMEMORY.
+// contract; a Skip past the end answers S_FALSE and leaves the position) with one reference;
+// E_INVALIDARG, E_OUTOFMEMORY.
 extern "C" KPLATFORM_API HRESULT SHCreateStdEnumFmtEtc(UINT count, const FORMATETC* formats,
                                                        IEnumFORMATETC** enumerator);
 
