@@ -33,6 +33,15 @@ enum : WORD {
   kAllGroups = 0xFFFF,
 };
 
+// The main application's RAW preferences on the DNG converter: the path of an outside
+// converter program (empty: the support library converts) and whether that program is asked
+// for a linear, already demosaiced DNG. Read from the registry at each call.
+struct ConverterPreferences {
+  std::wstring converter_path;
+  bool linear = false;
+};
+ConverterPreferences LoadConverterPreferences();
+
 // Parameter ids that code outside the record names.
 enum : UINT {
   kParamWhiteBalance = 1,
