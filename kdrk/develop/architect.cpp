@@ -12,6 +12,7 @@
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kdrk/develop/dng_engine.h"
+#include "kdrk/develop/photo_settings.h"
 #include "kdrk/develop/thread_calls.h"
 #include "kdrk/develop/wic_engine.h"
 #include "platform/ui/cursor.h"
@@ -300,6 +301,7 @@ int CArchitect::QueueDevelop(const wchar_t* source, const wchar_t* dng_path, CPa
     queue_.remove_if([&](const QueueItem& item) { return item.settings_file == settings_file; });
   }
   if (!params->SaveToFile(settings_file.c_str(), kAllGroups) || !FileExists(settings_file)) return -1;
+  StoreSettingsInPhoto(source, settings_file.c_str(), nullptr, 0);
   const int id = next_id_;
   next_id_ = (next_id_ + 1) & kIdMask;
   queue_.push_back(QueueItem{source, settings_file, dng, engine_kind, id});
@@ -427,9 +429,10 @@ std::wstring CArchitect::GetConvertedFile(const wchar_t* path, BOOL wait) {
   // The event tells of every conversion that ends, an older prefetch's too: wait on until
   // this photo's has.
   while (CurrentConversion() == path) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    conversion_event_.Wait(static_cast<DWORD>(left.count()));
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    conversion_event_.Wait(static_cast<DWORD>(left));
     conversion_event_.Reset();
   }
   converter_->SetPriority(THREAD_PRIORITY_IDLE);

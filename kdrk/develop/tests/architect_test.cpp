@@ -134,6 +134,18 @@ TEST_F(Architect, TheQueueKeepsOnePhotoOnceAndItsSettingsFile) {
   EXPECT_FALSE(fs::exists(settings)) << "removing an item deletes its settings file";
 }
 
+TEST_F(Architect, QueuingADevelopStoresTheSettingsInThePhoto) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = kelvo::test::MakeTempDir("queue") / "photo.dng";
+  fs::copy_file(kp::WideToUtf8(Chart()), photo);
+  CParamLib params;
+  params.SetInt(8, 140, 0);
+  ASSERT_GE(architect_->QueueDevelop(photo.wstring().c_str(), nullptr, &params, 0), 1);
+  CParamLib stored;
+  ASSERT_TRUE(stored.LoadFromPhoto(photo.wstring().c_str()));
+  EXPECT_EQ(stored.GetValue(8), 140);
+}
+
 // An outside converter that notes each photo it is given and holds back until the gate file
 // beside it appears, so that later prefetches queue up behind it.
 fs::path WriteGatedConverter(const fs::path& folder) {

@@ -95,10 +95,16 @@ TEST_F(DngConversion, DngsPassAndFailuresLeaveNoFiles) {
   kelvo::test::WriteFileBytes(folder / "not.nef", "no sensor data here");
   kelvo::test::WriteFileBytes(folder / "photo.nef.rwz", "compressed");
   const fs::path private_folder = kp::WideToUtf8(PrivateTempFolder());
+  auto listing = [&private_folder] {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(private_folder)) names += entry.path().filename().string() + " ";
+    return names;
+  };
+  const std::string before = listing();
   for (const fs::path& input : {folder / "missing.nef", folder / "not.nef", folder / "photo.nef.rwz"}) {
     EXPECT_FALSE(ConvertToDng(input.wstring().c_str(), out, nullptr, FALSE)) << input;
     EXPECT_EQ(out, L"") << input;
-    EXPECT_TRUE(fs::is_empty(private_folder)) << input;
+    EXPECT_EQ(listing(), before) << input;
   }
   EXPECT_FALSE(ConvertToDng(nullptr, out, nullptr, FALSE));
 }
