@@ -11,7 +11,7 @@
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_raw.h"
-#include "kdrk/develop/temp_files.h"
+#include "kdrk/settings/temp_files.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"

@@ -14,7 +14,7 @@
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
-#include "kdrk/develop/temp_files.h"
+#include "kdrk/settings/temp_files.h"
 #include "platform/win/text.h"
 
 namespace kdrk {

@@ -192,8 +192,8 @@ class CParamLib {
 };
 
 // The converter's settings folder "$XDG_DATA_HOME/kelvo/Kdrk/" (both levels made when missing,
-// each creation reported to the folder change journal), ending with "/"; the temporary folder
-// when the data folder cannot be made.
+// each creation reported to the folder change journal), ending with "/"; the process's private
+// temporary folder (temp_files.h) when the data folder cannot be made.
 std::wstring GetSettingsFolder();
 // The user's default settings file in the settings folder.
 std::wstring GetDefaultSettingsPath();

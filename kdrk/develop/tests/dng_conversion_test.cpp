@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kdrk/develop/dng_engine.h"
-#include "kdrk/develop/temp_files.h"
+#include "kdrk/settings/temp_files.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
 #include "tests/support/started_library.h"

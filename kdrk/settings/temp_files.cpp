@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kdrk/develop/temp_files.h"
+#include "kdrk/settings/temp_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
