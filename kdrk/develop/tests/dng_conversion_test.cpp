@@ -52,6 +52,21 @@ fs::path WriteConverter(const fs::path& folder, bool writes) {
   return script;
 }
 
+// The chart made a four-colour sensor: its filter pattern takes a fourth colour, which the
+// plane colours (written over the unique camera model, whose entry sorts just before) name.
+fs::path FourColourRaw(const fs::path& folder) {
+  std::string bytes = kelvo::test::ReadFileBytes(Chart());
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  const size_t directory = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8 | uint8_t(bytes[6]) << 16;
+  for (size_t entry = directory + 2; entry < directory + 2 + 12u * u16(directory); entry += 12) {
+    if (u16(entry) == 0x828E) bytes.replace(entry + 8, 4, std::string("\0\1\3\2", 4));
+    if (u16(entry) == 0xC614) bytes.replace(entry, 12, std::string("\x16\xC6\1\0\4\0\0\0\0\1\2\3", 12));
+  }
+  const fs::path raw = folder / "four.nef";
+  kelvo::test::WriteFileBytes(raw, bytes);
+  return raw;
+}
+
 using DngConversion = StartedCameraRawLibrary;
 
 // The library's DNG: in the private folder, this user's only, a DNG that other readers take
@@ -138,6 +153,22 @@ TEST_F(DngConversion, TheOutsideConverterRunsWithItsArguments) {
   EXPECT_TRUE(ConvertToDng(raw.wstring().c_str(), out, (folder / "absent").wstring().c_str(), FALSE));
   EXPECT_FALSE(out.empty()) << "a converter that is not there leaves the library to convert";
   fs::remove(kp::WideToUtf8(out));
+}
+
+// A sensor that DNG cannot carry here is refused, and the engine develops the photo itself.
+TEST_F(DngConversion, ARefusedPhotoOpensDirectly) {
+  KELVO_NEED_CORPORA();
+  const fs::path raw = FourColourRaw(kelvo::test::MakeTempDir("four colours"));
+  EXPECT_NE(Tool("raw-identify", {"-v", raw.string()}).find("Raw colors: 4"), std::string::npos);
+  std::wstring out;
+  EXPECT_FALSE(ConvertToDng(raw.wstring().c_str(), out, nullptr, FALSE));
+  EXPECT_EQ(out, L"");
+  CDNGEngine engine;
+  ASSERT_TRUE(engine.Open(raw.wstring().c_str(), nullptr));
+  const HIMAGE preview = engine.DevelopPreview(nullptr, nullptr, 4, nullptr);
+  ASSERT_NE(preview, HIMAGE{0});
+  EXPECT_GT(KIMWidth(preview), 0);
+  DeletePreviewImage(preview);
 }
 
 // Run by the next test in a process of its own: makes a temporary file, names it and ends.
