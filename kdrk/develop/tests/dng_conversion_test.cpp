@@ -85,6 +85,11 @@ TEST_F(DngConversion, TheLibraryConvertsIntoThePrivateFolder) {
   EXPECT_EQ(Tool("exiftool", {"-s3", "-FileType", "-Model", dng.string()}), "DNG\nCanon EOS Kiss X4\n");
   const std::string identified = Tool("raw-identify", {"-v", dng.string()});
   EXPECT_NE(identified.find("Image size:  1734 x 1156"), std::string::npos) << identified;
+  // LibRaw's own program develops it (at half size) into a picture ImageMagick reads.
+  Tool("dcraw_emu", {"-w", "-h", dng.string()});
+  const fs::path developed = dng.string() + ".ppm";
+  EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%w %h", developed.string()}).out, "867 578");
+  fs::remove(developed);
 
   CDNGEngine engine;
   ASSERT_TRUE(engine.Open(raw.wstring().c_str(), out.c_str()));
