@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kba/formats/codec_contract.h"
+#include "kba/kim_raw.h"
 
 // 1 when the RWZ library ("rwz_sdk_s.dll", failing that "rwz_sdk.dll", as shared libraries
 // librwz_sdk_s.so and librwz_sdk.so) lies in the folder of the running program, else 0.
@@ -19,7 +20,3 @@ void KimFreeRwzLibrary();
 // it was.
 int32_t KimLoadRWZFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                              void* user);
-
-// Decompresses an RWZ file into a plain RAW file: FALSE with the last error kKbaUnsupported,
-// since the library is missing (kKbaBadArgument for a null path).
-int KimDecompressRWZ(const wchar_t* rwz_path, const wchar_t* output_path);

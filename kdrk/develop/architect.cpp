@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "kba/kim_files.h"
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
 #include "kdrk/develop/dng_engine.h"
+#include "kdrk/develop/photo_settings.h"
 #include "kdrk/develop/thread_calls.h"
 #include "kdrk/develop/wic_engine.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -62,6 +67,9 @@ CArchitect::CArchitect() : settings_folder_(GetSettingsFolder()) { calls_started
 
 CArchitect::~CArchitect() {
   CloseAll();
+  // The conversion ends before the cache deletes its files.
+  if (converter_) converter_->Stop();
+  converter_.reset();
   if (window_) DestroyWindow(window_);
   if (calls_started_) StopCalls();
   int left = 0;
@@ -293,6 +301,7 @@ int CArchitect::QueueDevelop(const wchar_t* source, const wchar_t* dng_path, CPa
     queue_.remove_if([&](const QueueItem& item) { return item.settings_file == settings_file; });
   }
   if (!params->SaveToFile(settings_file.c_str(), kAllGroups) || !FileExists(settings_file)) return -1;
+  StoreSettingsInPhoto(source, settings_file.c_str(), nullptr, 0);
   const int id = next_id_;
   next_id_ = (next_id_ + 1) & kIdMask;
   queue_.push_back(QueueItem{source, settings_file, dng, engine_kind, id});
@@ -364,6 +373,88 @@ void CArchitect::CloseAll() {
     if (FileExists(item.settings_file)) KDeleteFileW(item.settings_file.c_str(), 1);
   }
   queue_.clear();
+}
+
+void CArchitect::OnConversionDone(void* self_pointer, tagConversionJob* job) {
+  auto* self = static_cast<CArchitect*>(self_pointer);
+  {
+    const TimedLock lock(self->conversion_lock_);
+    if (self->converting_ == job->source) self->converting_.clear();
+    if (!job->dng_path.empty()) self->converted_.Add(job->source, job->dng_path);
+  }
+  delete job;
+  self->conversion_event_.Set();
+}
+
+void CArchitect::PrefetchConversion(const wchar_t* path) {
+  if (!path || !*path || KIMGetFormatFileExtW(path) == kKimFormatDNG) return;
+  {
+    const TimedLock lock(conversion_lock_);
+    if (!converted_.Lookup(path).empty()) return;
+  }
+  if (!converter_) {
+    converter_ = std::make_unique<CEngineThread>();
+    if (!converter_->Start(THREAD_PRIORITY_IDLE)) {
+      converter_.reset();
+      return;
+    }
+  }
+  auto* job = new tagConversionJob{path, {}, OnConversionDone, this};
+  conversion_event_.Reset();
+  // Named before the job is queued, so that a quick job finds its own path to clear.
+  std::wstring earlier;
+  {
+    const TimedLock lock(conversion_lock_);
+    earlier = std::exchange(converting_, path);
+  }
+  if (converter_->PostConversion(job)) return;
+  const TimedLock lock(conversion_lock_);
+  converting_ = earlier;
+}
+
+std::wstring CArchitect::GetConvertedFile(const wchar_t* path, BOOL wait) {
+  if (!path || !*path) return {};
+  bool under_way = false;
+  {
+    const TimedLock lock(conversion_lock_);
+    const std::wstring found = converted_.Lookup(path);
+    if (!found.empty()) return found;
+    under_way = converting_ == path;
+  }
+  if (!under_way || !wait || !converter_ || !conversion_event_.Handle()) return {};
+  const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  converter_->SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(kConversionWaitMilliseconds);
+  // The event tells of every conversion that ends, an older prefetch's too: wait on until
+  // this photo's has.
+  while (CurrentConversion() == path) {
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    conversion_event_.Wait(static_cast<DWORD>(left));
+    conversion_event_.Reset();
+  }
+  converter_->SetPriority(THREAD_PRIORITY_IDLE);
+  char line[64];
+  std::snprintf(line, sizeof(line), "Waited %fs\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  OutputDebugStringA(line);
+  SetCursor(before);
+  std::wstring found = GetConvertedFile(path, FALSE);
+  if (found.empty()) OutputDebugStringA("!!! WAIT FAILED !!!");
+  return found;
+}
+
+void CArchitect::RememberConvertedFile(const wchar_t* path, const wchar_t* dng_path) {
+  if (!path || !*path || !dng_path || !*dng_path) return;
+  const TimedLock lock(conversion_lock_);
+  converted_.Add(path, dng_path);
+}
+
+std::wstring CArchitect::CurrentConversion() {
+  const TimedLock lock(conversion_lock_);
+  return converting_;
 }
 
 }  // namespace kdrk

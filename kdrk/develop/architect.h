@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kdrk/develop/base_engine.h"
+#include "kdrk/develop/converted_files.h"
 #include "kdrk/develop/engine_thread.h"
 #include "kdrk/settings/param_lib.h"
 #include "platform/win/sync.h"
@@ -24,6 +25,8 @@ constexpr UINT WM_DEVELOP_OUTPUT_PROGRESS = 0x81FB;
 constexpr int kSlots = 2;
 constexpr int kStoragePlaces = 32;  // place 0 is never used
 constexpr int kEngineKindSystemCodec = 1;
+// The longest the user-interface thread waits for a background conversion.
+constexpr DWORD kConversionWaitMilliseconds = 10000;
 
 class CArchitect {
  public:
@@ -66,6 +69,18 @@ class CArchitect {
   // The settings file of a queued photo, for callers that show the queue.
   std::wstring QueuedSettingsFile(int id);
 
+  // Converts a RAW photo into a DNG on the conversion worker at idle priority, so that it is
+  // ready when the user opens it; nothing for a DNG or a photo converted already. Only the
+  // newest prefetch is converted: one still waiting is dropped.
+  void PrefetchConversion(const wchar_t* path);
+  // The photo's converted DNG, or empty. With `wait`, a background conversion of the photo
+  // under way is waited for, at most kConversionWaitMilliseconds, the worker raised meanwhile.
+  std::wstring GetConvertedFile(const wchar_t* path, BOOL wait);
+  // Remembers a DNG the caller converted itself; the cache owns it from then on.
+  void RememberConvertedFile(const wchar_t* path, const wchar_t* dng_path);
+  // The photo whose background conversion is under way, empty when none.
+  std::wstring CurrentConversion();
+
  private:
   struct QueueItem {
     std::wstring source, settings_file, dng_path;
@@ -80,6 +95,7 @@ class CArchitect {
   static void QueuedDone(void* self, tagOutputRequest* request);
   static int ForegroundProgress(int slot, int done, int total, void* self);
   static void ForegroundDone(void* self, tagOutputRequest* request);
+  static void OnConversionDone(void* self, tagConversionJob* job);
   bool IsOpen(int slot) const;
   bool ValidSlot(int slot) const { return slot >= 0 && slot < kSlots; }
 
@@ -94,6 +110,13 @@ class CArchitect {
   std::wstring settings_folder_;
   HIMAGE storage_[kStoragePlaces] = {};
   bool calls_started_ = false;
+
+  // The conversion lock guards the cache and the photo being converted.
+  kp::CriticalSection conversion_lock_;
+  tagConvertedFiles converted_;
+  std::wstring converting_;
+  kp::Event conversion_event_{kp::Event::Mode::kManualReset};  // set when a conversion ends
+  std::unique_ptr<CEngineThread> converter_;
 };
 
 }  // namespace kdrk

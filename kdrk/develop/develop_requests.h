@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The work a develop slot's worker thread is handed: a preview or a develop to file.
+// The work a worker thread is handed: a preview or a develop to file of a develop slot, or the
+// background conversion of a RAW photo into a DNG.
 #pragma once
+
+#include <string>
 
 #include "kba/kim.h"
 #include "kdrk/develop/base_engine.h"
@@ -39,6 +42,17 @@ struct tagOutputRequest {
   OutputProgress progress = nullptr;
   void* progress_context = nullptr;
   int result = 0;
+};
+
+struct tagConversionJob;
+// Runs on the conversion worker once the job's conversion ended; the job passes to the callee.
+using ConversionDone = void (*)(void* context, tagConversionJob* job);
+
+struct tagConversionJob {
+  std::wstring source;
+  std::wstring dng_path;  // the converted file, empty when none was made
+  ConversionDone done = nullptr;
+  void* done_context = nullptr;
 };
 
 }  // namespace kdrk

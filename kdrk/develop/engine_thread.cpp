@@ -6,7 +6,9 @@
 
 #include "kba/kim_settings.h"
 #include "kdrk/develop/debug_timer.h"
+#include "kdrk/develop/dng_conversion.h"
 #include "kdrk/develop/thread_calls.h"
+#include "kdrk/settings/param_lib.h"
 #include "platform/ui/queue.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/process.h"
@@ -75,6 +77,18 @@ int OutputJob(void* engine_pointer, void* request_pointer) {
   request->result = ok ? kOutputSucceeded : kOutputFailed;
   request->done(request->done_context, request);
   delete request;
+  return 0;
+}
+
+int ConversionJob(void* job_pointer, void*) {
+  auto* job = static_cast<tagConversionJob*>(job_pointer);
+  if (NewerWorkWaits() || !job->done) {
+    delete job;
+    return 0;
+  }
+  const ConverterPreferences preferences = LoadConverterPreferences();
+  ConvertToDng(job->source.c_str(), job->dng_path, preferences.converter_path.c_str(), preferences.linear);
+  job->done(job->done_context, job);
   return 0;
 }
 
@@ -192,6 +206,13 @@ BOOL CEngineThread::PostFileDevelop(CBaseEngine* engine, tagOutputRequest* reque
   if (Queue(OutputJob, engine, request)) return TRUE;
   OutputDebugStringA("DevelopAsync - AsyncCall failed\n");
   delete request;
+  return FALSE;
+}
+
+BOOL CEngineThread::PostConversion(tagConversionJob* job) {
+  if (!job) return FALSE;
+  if (Queue(ConversionJob, job, nullptr)) return TRUE;
+  delete job;
   return FALSE;
 }
 

@@ -38,6 +38,9 @@ class CEngineThread {
   // Hand a request over; it belongs to the worker from then on (freed here when refused).
   BOOL PostPreview(CBaseEngine* engine, tagPreviewRequest* request);
   BOOL PostFileDevelop(CBaseEngine* engine, tagOutputRequest* request);
+  // Converts the job's photo with the user's converter settings of that moment, unless newer
+  // work already waits or the job has no done function: then the job is freed unrun.
+  BOOL PostConversion(tagConversionJob* job);
   // Posts WM_DEVELOP_TURN to the window after everything queued before.
   BOOL PostTurn(CBaseEngine* engine, HWND window);
 

@@ -69,6 +69,11 @@ std::wstring LoadRegText(const wchar_t* key, const wchar_t* name) {
 
 }  // namespace
 
+ConverterPreferences LoadConverterPreferences() {
+  return ConverterPreferences{LoadRegText(kRawKey, L"DNGConverter"),
+                              KbaLoadRegIntW(kRawKey, L"UseDNGDemosaic", 0, 0, 0, 0) != 0};
+}
+
 CParamLib::CParamLib() {
   for (BOOL& enabled : enabled_) enabled = TRUE;
   EmptyToneCurve(tone_curve_);
@@ -328,8 +333,9 @@ void CParamLib::InitPreferences() {
 }
 
 void CParamLib::LoadPreferences() {
-  dng_converter_ = LoadRegText(kRawKey, L"DNGConverter");
-  use_dng_demosaic_ = KbaLoadRegIntW(kRawKey, L"UseDNGDemosaic", 0, 0, 0, 0);
+  const ConverterPreferences converter = LoadConverterPreferences();
+  dng_converter_ = converter.converter_path;
+  use_dng_demosaic_ = converter.linear ? 1 : 0;
   pref_dest_path_ = LoadRegText(dialog_key_.c_str(), L"DestPath");
   pref_colour_space_ = KbaLoadRegIntW(dialog_key_.c_str(), L"ColorProfile", 0, 0, 0, 0);
   pref_format_ = KbaLoadRegIntW(dialog_key_.c_str(), L"Format", 3, 0, 0, 0);

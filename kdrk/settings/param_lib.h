@@ -33,6 +33,15 @@ enum : WORD {
   kAllGroups = 0xFFFF,
 };
 
+// The main application's RAW preferences on the DNG converter: the path of an outside
+// converter program (empty: the support library converts) and whether that program is asked
+// for a linear, already demosaiced DNG. Read from the registry at each call.
+struct ConverterPreferences {
+  std::wstring converter_path;
+  bool linear = false;
+};
+ConverterPreferences LoadConverterPreferences();
+
 // Parameter ids that code outside the record names.
 enum : UINT {
   kParamWhiteBalance = 1,
@@ -183,8 +192,8 @@ class CParamLib {
 };
 
 // The converter's settings folder "$XDG_DATA_HOME/kelvo/Kdrk/" (both levels made when missing,
-// each creation reported to the folder change journal), ending with "/"; the temporary folder
-// when the data folder cannot be made.
+// each creation reported to the folder change journal), ending with "/"; the process's private
+// temporary folder (temp_files.h) when the data folder cannot be made.
 std::wstring GetSettingsFolder();
 // The user's default settings file in the settings folder.
 std::wstring GetDefaultSettingsPath();

@@ -7,8 +7,8 @@
 
 #include "kba/change_journal.h"
 #include "kdrk/settings/param_lib.h"
+#include "kdrk/settings/temp_files.h"
 #include "platform/shell/special_folders.h"
-#include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 
 namespace kdrk {
@@ -25,23 +25,16 @@ bool EnsureFolder(const std::wstring& folder) {
   return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::wstring TemporaryFolder() {
-  wchar_t buffer[4096] = {};
-  const DWORD length = GetTempPathW(4096, buffer);
-  std::wstring folder(buffer, length < 4096 ? length : 0);
-  if (folder.empty()) folder = L"/tmp/";
-  if (folder.back() != L'/') folder += L'/';
-  return folder;
-}
-
 }  // namespace
 
 std::wstring GetSettingsFolder() {
   const std::wstring data = kp::shell::DataHomeFolder();
-  if (data.empty()) return TemporaryFolder();
+  // Without a data folder the settings stay in the process's own temporary folder: never in
+  // the shared one, where anyone could put a file of the expected name first.
+  if (data.empty()) return PrivateTempFolder();
   const std::wstring kelvo = data + L"/kelvo";
   const std::wstring converter = kelvo + L"/Kdrk";
-  if (!EnsureFolder(kelvo) || !EnsureFolder(converter)) return TemporaryFolder();
+  if (!EnsureFolder(kelvo) || !EnsureFolder(converter)) return PrivateTempFolder();
   return converter + L"/";
 }
 

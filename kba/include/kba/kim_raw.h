@@ -85,3 +85,8 @@ extern "C" KBA_API BOOL KimAdobeVignette(HIMAGE image, double centre_x, double c
 // SuperCCD, four-colour and non-RGB filters).
 extern "C" KBA_API BOOL KimConvertRawToDNG(const wchar_t* raw_path, const wchar_t* dng_path, int option1,
                                            int option2, int option3);
+
+// Decompresses an RWZ file into a plain RAW file at `output_path`: FALSE with the last error
+// kKbaUnsupported, since the RWZ library is never present on this platform (kKbaBadArgument
+// for a null path).
+extern "C" KBA_API int KimDecompressRWZ(const wchar_t* rwz_path, const wchar_t* output_path);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "kba/registry.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
@@ -131,6 +132,87 @@ TEST_F(Architect, TheQueueKeepsOnePhotoOnceAndItsSettingsFile) {
   architect_->RemoveQueued(second);
   EXPECT_EQ(architect_->GetQueueLength(), 0);
   EXPECT_FALSE(fs::exists(settings)) << "removing an item deletes its settings file";
+}
+
+TEST_F(Architect, QueuingADevelopStoresTheSettingsInThePhoto) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = kelvo::test::MakeTempDir("queue") / "photo.dng";
+  fs::copy_file(kp::WideToUtf8(Chart()), photo);
+  CParamLib params;
+  params.SetInt(8, 140, 0);
+  ASSERT_GE(architect_->QueueDevelop(photo.wstring().c_str(), nullptr, &params, 0), 1);
+  CParamLib stored;
+  ASSERT_TRUE(stored.LoadFromPhoto(photo.wstring().c_str()));
+  EXPECT_EQ(stored.GetValue(8), 140);
+}
+
+// An outside converter that notes each photo it is given and holds back until the gate file
+// beside it appears, so that later prefetches queue up behind it.
+fs::path WriteGatedConverter(const fs::path& folder) {
+  const fs::path script = folder / "gated.sh";
+  kelvo::test::WriteFileBytes(script,
+                              "#!/bin/sh\nfor last; do :; done\necho \"$last\" >> \"$0.log\"\ni=0\n"
+                              "while [ ! -e \"$0.gate\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                              "cp \"$last\" \"$5/$7\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+bool WaitForFile(const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Prefetches convert in the background, the newest only when several wait; asking with wait
+// for the photo under way returns its DNG once that conversion, not an older one, ended; the
+// orchestrator deletes the DNGs it was given when it ends.
+TEST_F(Architect, PrefetchesConvertTheNewestPhotoAndWaitForIt) {
+  KELVO_NEED_CORPORA();
+  const fs::path folder = kelvo::test::MakeTempDir("prefetch");
+  const fs::path converter = WriteGatedConverter(folder);
+  KbaSetRegRoot("Software\\KdrkPrefetchTest");
+  KbaSaveRegStringW(L"Preferences\\RAW", L"DNGConverter", converter.wstring().c_str(), 0);
+  std::wstring photos[3];
+  for (int i = 0; i < 3; ++i) {
+    const fs::path photo = folder / ("photo" + std::to_string(i) + ".nef");
+    fs::copy_file(kp::WideToUtf8(Chart()), photo);
+    photos[i] = photo.wstring();
+  }
+  architect_->PrefetchConversion(Chart().c_str());
+  EXPECT_EQ(architect_->CurrentConversion(), L"") << "a DNG needs no conversion";
+
+  architect_->PrefetchConversion(photos[0].c_str());
+  ASSERT_TRUE(WaitForFile(converter.string() + ".log"));
+  architect_->PrefetchConversion(photos[1].c_str());
+  architect_->PrefetchConversion(photos[2].c_str());
+  EXPECT_EQ(architect_->CurrentConversion(), photos[2]);
+  EXPECT_EQ(architect_->GetConvertedFile(photos[2].c_str(), FALSE), L"");
+  kelvo::test::WriteFileBytes(converter.string() + ".gate", "");
+  const std::wstring newest = architect_->GetConvertedFile(photos[2].c_str(), TRUE);
+  ASSERT_FALSE(newest.empty());
+  const std::wstring first = architect_->GetConvertedFile(photos[0].c_str(), FALSE);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(architect_->GetConvertedFile(photos[1].c_str(), TRUE), L"") << "the middle prefetch was dropped";
+  EXPECT_EQ(kelvo::test::ReadFileBytes(converter.string() + ".log"),
+            kp::WideToUtf8(photos[0]) + "\n" + kp::WideToUtf8(photos[2]) + "\n");
+  const auto run = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-FileType", kp::WideToUtf8(newest)});
+  EXPECT_EQ(run.out, "DNG\n");
+
+  architect_->PrefetchConversion(photos[2].c_str());
+  EXPECT_EQ(architect_->CurrentConversion(), L"") << "a converted photo is not converted again";
+  const fs::path own = folder / "own.dng";
+  fs::copy_file(kp::WideToUtf8(Chart()), own);
+  architect_->RememberConvertedFile(photos[1].c_str(), own.wstring().c_str());
+  EXPECT_EQ(architect_->GetConvertedFile(photos[1].c_str(), FALSE), own.wstring());
+
+  architect_.reset();
+  KbaSaveRegStringW(L"Preferences\\RAW", L"DNGConverter", L"", 0);
+  KbaSetRegRoot(nullptr);
+  for (const std::wstring& dng : {newest, first, own.wstring()}) EXPECT_FALSE(fs::exists(dng));
 }
 
 }  // namespace

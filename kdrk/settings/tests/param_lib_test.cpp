@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "kdrk/settings/temp_files.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
@@ -165,6 +166,16 @@ TEST(DevelopPaths, PerPhotoSettingsFiles) {
   const std::filesystem::path folder = GetSettingsFolder();
   EXPECT_EQ(folder, std::filesystem::path(getenv("XDG_DATA_HOME")) / "kelvo/Kdrk/");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+  // A data folder that cannot be made leaves the settings in the process's own folder.
+  const std::string data_home = getenv("XDG_DATA_HOME");
+  const std::filesystem::path blocked = kelvo::test::MakeTempDir("blocked") / "file";
+  kelvo::test::WriteFileBytes(blocked, "");
+  setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+  const std::wstring fallback = GetSettingsFolder();
+  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+  EXPECT_EQ(fallback, PrivateTempFolder());
+  EXPECT_FALSE(fallback.empty());
 }
 
 TEST(DevelopCrop, PixelRectangles) {
