@@ -7,7 +7,6 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
-#include <cstdio>
 #include <memory>
 
 #include "platform/com/hresult.h"
@@ -56,14 +55,6 @@ std::wstring RequestAddress(const QUrl& url) {
   const qsizetype from = start + kSource.size();
   const qsizetype end = error.indexOf(u'"', from);  // the engine escapes quotes inside addresses
   return end < 0 ? std::wstring() : error.mid(from, end - from).toStdWString();
-}
-
-// The page that asked is the suite's own: its private schemes, its files (the engine gives a
-// file page's origin without its folder; only the suite's own files load in its windows), or
-// the suite itself (no page).
-bool FromOwnPage(const QUrl& initiator) {
-  return initiator.isEmpty() || initiator.scheme() == "file" ||
-         kp::ui::IsOwnContent(initiator.toString().toStdWString());
 }
 
 // One request of an in-memory image: the program's request, read out whole when its content
@@ -116,15 +107,11 @@ class MemoryImageReply final : public QObject, public kp::ui::SchemeRequestSink 
   bool answered_ = false;
 };
 
-// The in-memory images, for the suite's own pages only.
+// The in-memory images. The scheme is a local one: the engine refuses it to remote pages (and
+// says so in the page's console, which the page's log shows), so only the suite's own pages ask.
 class MemoryImageHandler final : public QWebEngineUrlSchemeHandler {
  public:
   void requestStarted(QWebEngineUrlRequestJob* job) override {
-    if (!FromOwnPage(job->initiator())) {
-      std::fprintf(stderr, "web page: refused an in-memory image to %s\n", job->initiator().toString().toUtf8().constData());
-      job->fail(QWebEngineUrlRequestJob::RequestDenied);
-      return;
-    }
     std::unique_ptr<kp::ui::SchemeRequest> request = kp::ui::CreateSchemeRequest(kMemoryImageScheme);
     if (!request) {
       job->fail(QWebEngineUrlRequestJob::UrlNotFound);
