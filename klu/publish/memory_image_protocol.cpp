@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,6 @@ class CCustomInternetProtocol final : public kp::ui::SchemeRequest {
 
   HRESULT Start(const std::wstring& url, kp::ui::SchemeRequestSink* sink) override;
   HRESULT Read(void* buffer, size_t size, size_t* count) override;
-  HRESULT Abort(HRESULT reason) override;
   HRESULT Terminate() override;
 
   // Makes the picture and reports it; E_PENDING while the preview is still being made.
@@ -132,6 +132,7 @@ void CCustomInternetProtocolMaster::RetryPending() {
   for (Node& node : live_) {
     if (node.removed) continue;
     const HRESULT result = node.object->LoadContent();
+    // A request the engine let go of answers E_UNEXPECTED and stays as it is until destroyed.
     if (FAILED(result) && result != E_PENDING && result != E_UNEXPECTED && !node.removed) node.object->Fail(result);
   }
   if (--walking_ > 0 || !purgePending_) return;
@@ -180,11 +181,6 @@ HRESULT CCustomInternetProtocol::Start(const std::wstring& url, kp::ui::SchemeRe
   terminated_ = FALSE;
   sink_ = sink;
   return LoadContent();
-}
-
-HRESULT CCustomInternetProtocol::Abort(HRESULT reason) {
-  if (sink_) sink_->ReportResult(FAILED(reason) ? reason : E_ABORT);
-  return S_OK;
 }
 
 HRESULT CCustomInternetProtocol::Terminate() {

@@ -109,9 +109,7 @@ class SchemeRequest {
   virtual HRESULT Start(const std::wstring& url, SchemeRequestSink* sink) = 0;
   // Copies up to `size` bytes and tells how many; S_FALSE once the last byte was handed out.
   virtual HRESULT Read(void* buffer, size_t size, size_t* count) = 0;
-  // The page gave the request up: the sink hears the failure.
-  virtual HRESULT Abort(HRESULT reason) = 0;
-  // The engine lets go of the request: the sink is released.
+  // The engine lets go of the request (served, or the page gave it up): the sink is released.
   virtual HRESULT Terminate() = 0;
 };
 
