@@ -137,8 +137,10 @@ int Run(const std::string& screenshot) {
   // The viewer's shared preview over two photos of one colour each, made by ImageMagick.
   std::string folder = (std::filesystem::temp_directory_path() / "web_page_window.XXXXXX").string();
   if (!mkdtemp(folder.data())) return window_program::ReportFailures("klu_web_page_window", {"no scratch folder"});
-  const std::filesystem::path lime = std::filesystem::path(folder) / "lime.png", yellow = std::filesystem::path(folder) / "yellow.png";
-  const std::string make = "convert -size 640x480 xc:#00ff00 PNG24:" + lime.string() + " && convert -size 300x600 xc:#ffff00 PNG24:" + yellow.string();
+  const std::filesystem::path lime = std::filesystem::path(folder) / "lime.png";
+  const std::filesystem::path yellow = std::filesystem::path(folder) / "yellow.png";
+  const std::string make = "convert -size 640x480 xc:#00ff00 PNG24:" + lime.string() +
+                           " && convert -size 300x600 xc:#ffff00 PNG24:" + yellow.string();
   if (std::system(make.c_str()) != 0) return window_program::ReportFailures("klu_web_page_window", {"convert failed"});
   CKluCoordinator coordinator;
   RegisterSharedPreview();

@@ -63,8 +63,8 @@ class MemoryImages : public StartedMedia {
   }
   // A true-colour PNG of one colour.
   static void MakePhoto(const std::string& name, const std::string& size, const std::string& content) {
-    const auto run =
-        kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", size, content, "PNG24:" + (*dir_ / name).string()});
+    const auto run = kelvo::test::RunProgram(
+        "/usr/bin/env", {"convert", "-size", size, content, "PNG24:" + (*dir_ / name).string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   void SetUp() override {
