@@ -3,15 +3,24 @@
 // it shows its colour on the screen (read back from the X server); a click on a button of the
 // page reaches the owner through the bridge, and the owner's answer changes the page (read back
 // from the page); the page follows its window when the window moves; the old write method
-// writes into the document in place; a remote page, served by
-// a web server of the program on the loopback interface, reaches neither the bridge nor the
-// suite's links. Photographed; exits 0 only when every check passes.
+// writes into the document in place; a written page shows the viewer's current preview through
+// the in-memory image scheme, and a picture the page asks while the preview is still being made
+// appears when it is made (their colours read back from the X server); a remote page, served by
+// a web server of the program on the loopback interface, reaches neither the bridge, nor the
+// suite's links, nor the in-memory images. Photographed; exits 0 only when every check passes.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kba/media_events.h"
+#include "klu/publish/memory_image_protocol.h"
 #include "klu/publish/simple_browser.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/viewer/preview_image_cache.h"
+#include "klu/viewer/shared_preview.h"
 #include "klu/tests/loopback_page_server.h"
 #include "klu/tests/screen_colour.h"
 #include "klu/tests/scripted_frame.h"
@@ -31,6 +40,8 @@ constexpr SIZE kFrameSize{640, 480};
 constexpr RECT kBrowserPlace{20, 20, 420, 320};
 constexpr RECT kMovedPlace{200, 120, 600, 420};
 constexpr char kRed[] = "srgb(255,0,0)";
+constexpr char kLime[] = "srgb(0,255,0)";
+constexpr char kYellow[] = "srgb(255,255,0)";
 
 // A red page with a button at its top left that hands a text to the owner, and an answer line.
 constexpr wchar_t kPage[] =
@@ -41,9 +52,21 @@ constexpr wchar_t kPage[] =
     L"<script>function setAnswer(t){document.getElementById('answer').innerText=t}</script>"
     L"</body></html>";
 
-// A remote page that tries the bridge and a link of the suite as soon as it loads.
+// A page of the suite that shows the current preview within 160 x 160 at its top left.
+constexpr wchar_t kPreviewPage[] =
+    L"<html><body style='margin:0;background:#ffffff'>"
+    L"<img id='preview' src='memimg://PreviewImage(160)' style='position:absolute;left:0;top:0'>"
+    L"</body></html>";
+
+// Puts a second picture of the preview below the first one.
+constexpr wchar_t kAddPicture[] =
+    L"\"(function(){var i=document.createElement('img');i.id='later';i.src='memimg://previewimage(100)/later.bmp';"
+    L"i.style.cssText='position:absolute;left:0;top:180px';document.body.appendChild(i);return true})()\"";
+
+// A remote page that tries the bridge, a link of the suite and an in-memory image as soon as it loads.
 constexpr char kRemotePage[] =
-    "<html><body style='background:#0000ff;color:white'><h1>A remote page</h1><p>Served on the loopback interface.</p><script>"
+    "<html><body style='background:#0000ff;color:white'><h1>A remote page</h1><p>Served on the loopback interface.</p>"
+    "<img id='m' src='memimg://PreviewImage(160)'><script>"
     "try { KLUTest('remote') } catch (e) {}"
     "setTimeout(function(){ location.href = 'action://Remote' }, 10)"
     "</script></body></html>";
@@ -61,6 +84,14 @@ class PageFrame : public ScriptedFrame {
   std::wstring handed;
   std::vector<std::wstring> navigations;  // the addresses of the browser's BeforeNavigate2
   int documents = 0;
+
+  // The natural width of the page's picture, as the page's JSON text.
+  std::wstring PictureWidth(const wchar_t* id) {
+    const auto width = browser.CallScript(
+        nullptr, L"eval", {kp::ui::JsonString(L"(function(){var i=document.getElementById('" + std::wstring(id) +
+                                              L"');return i&&i.complete?i.naturalWidth:-1})()")});
+    return width ? *width : L"(none)";
+  }
 
   std::wstring Answer() {
     SimpleBrowser::Element element;
@@ -100,8 +131,28 @@ class PageFrame : public ScriptedFrame {
 };
 
 int Run(const std::string& screenshot) {
-  const window_program::Session session({.registryRoot = "Software\\KelvoWebPageWindow", .scheme = 0, .language = true});
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoWebPageWindow", .media = true, .scheme = 0, .language = true});
   std::vector<std::string> failures;
+  // The viewer's shared preview over two photos of one colour each, made by ImageMagick.
+  std::string folder = (std::filesystem::temp_directory_path() / "web_page_window.XXXXXX").string();
+  if (!mkdtemp(folder.data())) return window_program::ReportFailures("klu_web_page_window", {"no scratch folder"});
+  const std::filesystem::path lime = std::filesystem::path(folder) / "lime.png";
+  const std::filesystem::path yellow = std::filesystem::path(folder) / "yellow.png";
+  const std::string make = "convert -size 640x480 xc:#00ff00 PNG24:" + lime.string() +
+                           " && convert -size 300x600 xc:#ffff00 PNG24:" + yellow.string();
+  if (std::system(make.c_str()) != 0) return window_program::ReportFailures("klu_web_page_window", {"convert failed"});
+  CKluCoordinator coordinator;
+  RegisterSharedPreview();
+  coordinator.AttachMediaContext(session.media());
+  SetShellObjects(KluShellObjects{nullptr, &coordinator, nullptr, nullptr});
+  RegisterMemoryImageProtocol();
+  CKluPreviewImageCache* const cache = coordinator.GetPreviewImageCache();
+  // Delivers the media layer's work; true once the current preview is made.
+  const auto previewMade = [cache] {
+    KdaCheckForEvents(0);
+    return cache && cache->GetCurrent() && !cache->GetCurrent()->pending;
+  };
   {
     const LoopbackPageServer server(kRemotePage);
     PageFrame frame(screenshot);
@@ -135,7 +186,24 @@ int Run(const std::string& screenshot) {
          [&] {
            return frame.Answer() == L"old \u00e9\u4e2d \U0001F600" && frame.browser.GetLocationURL().starts_with(L"res://");
          }},
-        {"a remote page reaches neither the bridge nor the suite's links",
+        {"a photo becomes the viewer's current preview",
+         [&] { cache->RequestFile(lime.wstring().c_str()); }, previewMade},
+        {"a written page shows the current preview through the in-memory image scheme",
+         [&] { frame.browser.WriteHtml(kPreviewPage); },
+         [&] {
+           return frame.PictureWidth(L"preview") == L"160" &&
+                  IsScreenColour(kLime, BrowserPoint(frame.browser.m_hWnd, 80, 60));
+         }},
+        {"a picture asked while the next preview is being made appears when it is made",
+         [&] {
+           cache->RequestFile(yellow.wstring().c_str());
+           frame.browser.CallScript(nullptr, L"eval", {kAddPicture});
+         },
+         [&] {
+           return previewMade() && frame.PictureWidth(L"later") == L"50" &&
+                  IsScreenColour(kYellow, BrowserPoint(frame.browser.m_hWnd, 25, 230));
+         }},
+        {"a remote page reaches neither the bridge, nor the suite's links, nor the in-memory images",
          [&] {
            frame.handed.clear();
            frame.documents = 0;
@@ -146,13 +214,17 @@ int Run(const std::string& screenshot) {
            const auto bridge = frame.browser.CallScript(nullptr, L"eval", {L"\"typeof KLUTest\""});
            const bool suiteLink = std::any_of(frame.navigations.begin(), frame.navigations.end(),
                                               [](const std::wstring& url) { return url.starts_with(L"action:"); });
-           return bridge == L"\"undefined\"" && frame.handed.empty() &&
+           return bridge == L"\"undefined\"" && frame.handed.empty() && frame.PictureWidth(L"m") == L"0" &&
                   !frame.browser.ExposeHostObject(frame.m_hWnd) && !suiteLink;
          }},
     });
     failures = frame.Run(true);
     frame.DestroyWindow();
   }
+  UnregisterMemoryImageProtocol();
+  SetShellObjects(KluShellObjects{});
+  coordinator.DetachMediaContext();
+  std::filesystem::remove_all(folder);
   return window_program::ReportFailures("klu_web_page_window", failures);
 }
 

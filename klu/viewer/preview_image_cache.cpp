@@ -10,6 +10,7 @@
 #include "kba/image_scaling.h"
 #include "kba/kim_icm.h"
 #include "kba/media_events.h"
+#include "klu/publish/memory_image_protocol.h"
 #include "klu/utils/window_placement.h"
 #include "platform/win/clock.h"
 #include "platform/win/process.h"
@@ -528,7 +529,10 @@ void CKluPreviewImageCache::SetResizeQuality(int quality) {
 }
 
 void CKluPreviewImageCache::OnLoaded(Entry* entry) {
-  if (entry == current_) Tell([entry](Customize* c) { c->OnImageReady(entry); });
+  if (entry != current_) return;
+  Tell([entry](Customize* c) { c->OnImageReady(entry); });
+  // The pages' in-memory pictures that waited for this preview.
+  RetryMemoryImageRequests();
 }
 
 void CKluPreviewImageCache::OnBatchOperation(BOOL begin) {

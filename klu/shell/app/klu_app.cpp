@@ -16,6 +16,7 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/notice/notice_dialog.h"
 #include "klu/editor/plugin_scanner.h"
+#include "klu/publish/memory_image_protocol.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
 #include "klu/shell/files/exit_deletions.h"
@@ -209,6 +210,7 @@ BOOL CKluApp::InitInstance() {
   LoadPluginMenuItems(m_pPluginMenuItems);
   SetAppPluginMenuItems(&m_pPluginMenuItems);
   m_terminationWatch.Start();
+  RegisterMemoryImageProtocol();
   if (!CreateMainFrame()) return EndStart(1);
   m_terminationWatch.SetTarget(m_pFrame->GetSafeHwnd());
   // F8 held while the frame appears forgets every stored window placement.
@@ -430,6 +432,7 @@ int CKluApp::ExitInstance() {
   m_terminationWatch.Stop();
   RemoveIdleHook();
   m_volumeMonitor.Destroy();
+  UnregisterMemoryImageProtocol();
   if (m_pContext != nullptr) {
     m_coordinator.Save();
     m_coordinator.DetachMediaContext();

@@ -49,6 +49,7 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/web_page.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
@@ -118,6 +119,7 @@ TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   EXPECT_EQ(WindowText(frame->GetSafeHwnd()), Text(100) + L" x64");
   EXPECT_EQ(KimGetMessageCallback(), &KluMessageCallback);
   EXPECT_TRUE(IsIdleHookInstalled());
+  EXPECT_NE(kp::ui::CreateSchemeRequest(kp::ui::kMemoryImageScheme), nullptr);  // the pages' pictures are served
 
   // One Manager tab, its module window below the main bar and the Manager's rebar with the
   // browser's tool bars.
@@ -140,6 +142,7 @@ TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   EXPECT_EQ(app_.GetMediaContext(), nullptr);
   EXPECT_FALSE(IsIdleHookInstalled());
   EXPECT_EQ(KimGetMessageCallback(), nullptr);
+  EXPECT_EQ(kp::ui::CreateSchemeRequest(kp::ui::kMemoryImageScheme), nullptr);
   // The frame stored its placement on the way out.
   KbaInit();
   EXPECT_TRUE(ValueExists(L"Windows\\Main", L"ShowState"));

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,9 @@ namespace kp::ui {
 namespace {
 
 std::atomic<WebPageHost*> g_host{nullptr};
+
+std::mutex g_schemes_lock;
+std::map<std::string, SchemeRequestMaker> g_schemes;
 
 std::mutex g_folders_lock;
 std::vector<std::filesystem::path> g_own_folders;
@@ -88,6 +92,26 @@ std::unique_ptr<WebPage> CreateWebPage(HWND child, WebPageEvents& events, const 
   WebPageHost* const host = g_host.load();
   if (!host || !IsWindow(child)) return nullptr;
   return host->CreatePage(child, events, options);
+}
+
+void SetSchemeContent(const char* scheme, SchemeRequestMaker maker) {
+  const std::lock_guard lock(g_schemes_lock);
+  if (maker) {
+    g_schemes[scheme] = std::move(maker);
+  } else {
+    g_schemes.erase(scheme);
+  }
+}
+
+std::unique_ptr<SchemeRequest> CreateSchemeRequest(const char* scheme) {
+  SchemeRequestMaker maker;
+  {
+    const std::lock_guard lock(g_schemes_lock);
+    const auto found = g_schemes.find(scheme);
+    if (found == g_schemes.end()) return nullptr;
+    maker = found->second;
+  }
+  return maker();
 }
 
 bool WaitWithMessages(const std::function<bool()>& done, DWORD timeout_ms) {

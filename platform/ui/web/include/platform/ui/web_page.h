@@ -85,6 +85,42 @@ class WebPageHost {
   virtual std::unique_ptr<WebPage> CreatePage(HWND child, WebPageEvents& events, const WebPageOptions& options) = 0;
 };
 
+// ---- Content that the program itself serves under a private scheme ----
+
+// The engine's side of one request of such a scheme, on the host's thread.
+class SchemeRequestSink {
+ public:
+  virtual ~SchemeRequestSink() = default;
+  // The content is all there, `length` bytes: the engine reads it through the request's Read.
+  virtual void ReportData(size_t length) = 0;
+  // The content's type (a MIME text), told before its first bytes are handed out.
+  virtual void ReportMimeType(const char* mime) = 0;
+  // The request is over: S_OK once the last byte was read, else why it failed.
+  virtual void ReportResult(HRESULT result) = 0;
+};
+
+// The program's side of one request, made when a page of the suite asks for an address of the
+// scheme and destroyed when the engine is done with it (after Terminate).
+class SchemeRequest {
+ public:
+  virtual ~SchemeRequest() = default;
+  // S_OK once the content was reported to the sink, E_PENDING when it will be later, else the
+  // failure (the page shows nothing).
+  virtual HRESULT Start(const std::wstring& url, SchemeRequestSink* sink) = 0;
+  // Copies up to `size` bytes and tells how many; S_FALSE once the last byte was handed out.
+  virtual HRESULT Read(void* buffer, size_t size, size_t* count) = 0;
+  // The engine lets go of the request (served, or the page gave it up): the sink is released.
+  virtual HRESULT Terminate() = 0;
+};
+
+// Makes one request of the scheme.
+using SchemeRequestMaker = std::function<std::unique_ptr<SchemeRequest>()>;
+// The program serves the scheme's content (kMemoryImageScheme) with the maker's requests; an
+// empty maker: it serves it no more, and the engine answers the scheme's addresses as missing.
+KPLATFORM_API void SetSchemeContent(const char* scheme, SchemeRequestMaker maker);
+// A request of the scheme; null while the program serves none.
+KPLATFORM_API std::unique_ptr<SchemeRequest> CreateSchemeRequest(const char* scheme);
+
 // Installs the host of pages (null: none); returns the one installed before.
 KPLATFORM_API WebPageHost* SetWebPageHost(WebPageHost* host);
 // A page for the child window; null when no host shows pages or the page cannot be made.
