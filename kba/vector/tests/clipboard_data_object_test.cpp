@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "kba/drag_drop.h"
-#include "kba/vector/tests/page_streams.h"
 #include "kba/vector_clipboard.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/clipboard.h"
@@ -25,6 +24,7 @@
 #include "platform/win/global_memory.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "tests/support/page_streams.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/tests/page_streams.h"
 #include "kba/vector_clipboard.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/clipboard.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/ole.h"
 #include "platform/ui/tests/xclip_run.h"
 #include "platform/win/global_memory.h"
+#include "tests/support/page_streams.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Page streams for the clipboard tests: a stream header with its total and symbol mark in a
-// block of any size, and global memory handed to a data object.
+// Page streams for the page engine's clipboard tests: a stream header with its total and symbol
+// mark in a block of any size, and global memory handed to a data object.
 #pragma once
 
 #include <cstdint>
