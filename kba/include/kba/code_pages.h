@@ -26,8 +26,9 @@ extern "C" KBA_API BYTE KvdGetKeyboardCharSet();
 // activation itself answers null here).
 extern "C" KBA_API void* KvdActivateKeyboard(LANGID language);
 // The character set and code page that Unicode text is mapped to narrow text with, by the
-// vector editor's setting (dialog data item 49): 2 the user default, any other mode the
-// keyboard's.
+// vector editor's setting (dialog data item 49): 1 the setting of the engine's host document
+// (the keyboard's when there is none, or it has no command group), 2 the user default, any
+// other mode the keyboard's.
 extern "C" KBA_API BYTE KvdGetCurrentUnicodeMappingCharSet();
 extern "C" KBA_API UINT KvdGetCurrentUnicodeMappingACP();
 // A code below 256 as it is; otherwise the two lowest bytes swapped into one 16-bit code,

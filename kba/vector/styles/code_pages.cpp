@@ -6,7 +6,9 @@
 #include <cwchar>
 #include <vector>
 
+#include "kba/engine_services.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/styles/document_command_group.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/keyboard_layout.h"
 #include "platform/win/locale.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kUnicodeMappingItem = 49;
+constexpr int64_t kMapWithDocumentSetting = 1;
 constexpr int64_t kMapWithUserDefault = 2;
 
 WORD LanguageOf(HKL layout) { return static_cast<WORD>(reinterpret_cast<uintptr_t>(layout) & 0xFFFF); }
@@ -22,6 +25,23 @@ UINT AnsiCodePageOf(LCID locale) {
   wchar_t text[6] = {};
   if (GetLocaleInfoW(locale, LOCALE_IDEFAULTANSICODEPAGE, text, 6) == 0) return 1252;
   return static_cast<UINT>(std::wcstoul(text, nullptr, 10));
+}
+
+// The character set of the engine's host document's own setting; false when there is no host
+// document or it has no command group.
+bool HostDocumentCharSet(BYTE* charset) {
+  IUnknown* host = nullptr;
+  if (KvdGetHostUnknown(&host) != S_OK || !host) return false;
+  bool found = false;
+  {
+    const DocumentCommandGroup group(host);
+    uint32_t value = *charset;
+    group.Query(kItemCharset, &value);
+    found = group.manager != nullptr;
+    *charset = static_cast<BYTE>(value & 0xFF);
+  }
+  host->Release();
+  return found;
 }
 
 }  // namespace
@@ -63,12 +83,18 @@ void* KvdActivateKeyboard(LANGID language) {
 }
 
 BYTE KvdGetCurrentUnicodeMappingCharSet() {
-  if (KvdGetDialogData(kUnicodeMappingItem) == kMapWithUserDefault) return KvdGetUserDefaultCharSet();
-  return KvdGetKeyboardCharSet();
+  const int64_t mode = KvdGetDialogData(kUnicodeMappingItem);
+  if (mode == kMapWithUserDefault) return KvdGetUserDefaultCharSet();
+  BYTE charset = KvdGetKeyboardCharSet();
+  if (mode == kMapWithDocumentSetting) HostDocumentCharSet(&charset);
+  return charset;
 }
 
 UINT KvdGetCurrentUnicodeMappingACP() {
-  if (KvdGetDialogData(kUnicodeMappingItem) == kMapWithUserDefault) return KvdGetUserDefaultACP();
+  const int64_t mode = KvdGetDialogData(kUnicodeMappingItem);
+  if (mode == kMapWithUserDefault) return KvdGetUserDefaultACP();
+  BYTE charset = KvdGetKeyboardCharSet();
+  if (mode == kMapWithDocumentSetting && HostDocumentCharSet(&charset)) return KvdGetACPFromCharset(charset);
   return KvdGetKeyboardACP();
 }
 

@@ -12,6 +12,7 @@
 #include "kba/orv_transport.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/styles/document_command_group.h"
 #include "kba/vector/styles/packed_record.h"
 
 namespace {
@@ -22,7 +23,6 @@ constexpr uint32_t kDefaultBlackFill = 3;
 
 // Items of the document command group.
 constexpr uint32_t kItemFontIndex = 51;
-constexpr uint32_t kItemCharset = 52;
 constexpr uint32_t kItemFontSize = 53;
 constexpr uint32_t kItemBold = 54;  // then italic, underline and strikeout
 constexpr uint32_t kItemAlignment = 59;
@@ -59,42 +59,6 @@ HRESULT SendFrom(int32_t* id, IUnknown* owner, void* context, uint32_t mode, Pac
     return sent;
   });
 }
-
-// The owner's document command group, or no manager.
-struct CommandGroup {
-  IOrvUIManager* manager = nullptr;
-  uint32_t index = 0;
-
-  explicit CommandGroup(IUnknown* owner) {
-    void* found = nullptr;
-    if (FAILED(owner->QueryInterface(IID_IOrvDocument, &found)) || !found) return;
-    auto* document = static_cast<IOrvDocument*>(found);
-    if (FAILED(document->GetUIManager(&manager))) manager = nullptr;
-    document->Release();
-    int32_t group = -1;
-    if (manager && manager->FindGroup(&GUID_UIDocument, &group) == S_OK && group >= 0) {
-      index = static_cast<uint32_t>(group);
-    } else if (manager) {
-      manager->Release();
-      manager = nullptr;
-    }
-  }
-  ~CommandGroup() {
-    if (manager) manager->Release();
-  }
-  CommandGroup(const CommandGroup&) = delete;
-  CommandGroup& operator=(const CommandGroup&) = delete;
-
-  // The item's control writes its value over `value`, which keeps the default otherwise.
-  template <typename T>
-  void Query(uint32_t item, T* value) const {
-    if (manager) manager->Query(index, item, reinterpret_cast<intptr_t>(value));
-  }
-  bool IsOn(uint32_t item) const {
-    uint32_t state = 0;
-    return manager && manager->GetState(index, item, &state) == S_OK && (state & 3) == 1;
-  }
-};
 
 // The face of the font manager's font number, or the default.
 std::string FaceOf(int32_t index, const char* fallback) {
@@ -207,7 +171,7 @@ HRESULT styleTransportShadow(int32_t* id, IUnknown* owner, void* context, uint32
 HRESULT styleTransportFontFromUI(int32_t* id, IUnknown* owner, void* context, intptr_t) {
   if (id) *id = -1;
   if (!id || !owner) return E_INVALIDARG;
-  const CommandGroup group(owner);
+  const DocumentCommandGroup group(owner);
   int32_t index = -1;
   float size = 36.0f;
   uint32_t charset = KvdGetUserDefaultCharSet();
@@ -226,7 +190,7 @@ HRESULT styleTransportFontFromUI(int32_t* id, IUnknown* owner, void* context, in
 HRESULT styleTransportParagrapFromUI(int32_t* id, IUnknown* owner, void* context, intptr_t, uint32_t font) {
   if (id) *id = -1;
   if (!id || !owner) return E_INVALIDARG;
-  const CommandGroup group(owner);
+  const DocumentCommandGroup group(owner);
   // Without a control the alignment is the default paragraph style's.
   uint32_t alignment = 3;
   float spacing = 1.2f;

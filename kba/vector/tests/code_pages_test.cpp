@@ -11,11 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "kba/engine_services.h"
 #include "kba/orv_unknown.h"
 #include "kba/runtime.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/styles/document_command_group.h"
 #include "kba/vector/tests/python_oracle.h"
+#include "kba/vector/tests/ui_document.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/keyboard_layout.h"
 #include "platform/win/errors.h"
@@ -99,22 +102,26 @@ TEST(CodePages, TheDesktopsKeyboardIsNotSwitched) {
   EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << "the one layout was asked to switch";
 }
 
-// The vector editor's Unicode-mapping setting as its dialog's control answers it (the test's
-// own interface id: the manager asks controls only through their methods).
+// A control of the user interface that answers its value, as the vector editor's dialog does
+// for the Unicode-mapping setting (64 bits) and a document's command group for the character
+// set of its text (32 bits); the test's own interface id: the managers ask controls only
+// through their methods.
 constexpr IID IID_IOrvUICtrlObject = {0x5A5A0002, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
-class MappingSetting final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
+template <typename T>
+class Setting final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
  public:
-  explicit MappingSetting(int64_t mode) : mode_(mode) {}
+  explicit Setting(T value) : value_(value) {}
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
   HRESULT Invoke(uint32_t, uint32_t, intptr_t) override { return S_OK; }
   HRESULT Query(uint32_t, uint32_t, intptr_t value) override {
-    *reinterpret_cast<int64_t*>(value) = mode_;
+    *reinterpret_cast<T*>(value) = value_;
     return S_OK;
   }
 
  private:
-  int64_t mode_;
+  T value_;
 };
+using MappingSetting = Setting<int64_t>;
 
 TEST(CodePages, UnicodeTextMapsThroughTheUsersOrTheKeyboardsCodePageBySetting) {
   const Locale locale("pl_PL.UTF-8");
@@ -130,7 +137,8 @@ TEST(CodePages, UnicodeTextMapsThroughTheUsersOrTheKeyboardsCodePageBySetting) {
     int64_t mode;
     UINT code_page;
     BYTE charset;
-  } cases[] = {{2, 1250, EASTEUROPE_CHARSET}, {3, 1251, RUSSIAN_CHARSET}, {0, 1251, RUSSIAN_CHARSET}};
+  } cases[] = {{2, 1250, EASTEUROPE_CHARSET}, {3, 1251, RUSSIAN_CHARSET}, {0, 1251, RUSSIAN_CHARSET},
+               {1, 1251, RUSSIAN_CHARSET}};
   for (const auto& c : cases) {
     auto* setting = new MappingSetting(c.mode);
     setting->AddRef();
@@ -141,6 +149,45 @@ TEST(CodePages, UnicodeTextMapsThroughTheUsersOrTheKeyboardsCodePageBySetting) {
     setting->Release();
   }
   manager->Release();
+  KvdDone(0);
+  KbaDone();
+}
+
+TEST(CodePages, TheDocumentsOwnSettingMapsThroughTheSetItsTextTakes) {
+  const Locale locale("pl_PL.UTF-8");
+  const Keyboard keyboard(0x0419);
+  KbaInit();
+  ASSERT_EQ(KvdInit(0, nullptr, nullptr), 0);
+  IOrvUIManager* global = KvdGetGlobalUIManager(1);
+  uint32_t dialog = 0;
+  ASSERT_EQ(global->RegisterGroup(&GUID_UIDialogData, 65, nullptr, 0, &dialog), S_OK);
+  auto* own_setting = new MappingSetting(1);
+  own_setting->AddRef();
+  global->SetControl(dialog, 49, own_setting);
+
+  IOrvUIManager* document_ui = nullptr;
+  ASSERT_EQ(KvdConstructUIManager(0)->QueryInterface(IID_IOrvUIManager, reinterpret_cast<void**>(&document_ui)), S_OK);
+  auto* document = new kelvo::test::UiDocument(document_ui);
+  document->AddRef();
+  ASSERT_EQ(KvdSetActiveDocument(document), S_OK);
+  EXPECT_EQ(KvdGetCurrentUnicodeMappingACP(), 1251u) << "no command group: the keyboard's";
+  uint32_t group = 0;
+  ASSERT_EQ(document_ui->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group), S_OK);
+  auto* greek = new Setting<uint32_t>(0x100 | GREEK_CHARSET);
+  greek->AddRef();
+  document_ui->SetControl(group, kItemCharset, greek);
+  EXPECT_EQ(KvdGetCurrentUnicodeMappingCharSet(), GREEK_CHARSET) << "the low byte of the document's set";
+  EXPECT_EQ(KvdGetCurrentUnicodeMappingACP(), 1253u);
+
+  KvdSetActiveDocument(nullptr);
+  EXPECT_EQ(KvdGetCurrentUnicodeMappingACP(), 1251u) << "no host document: the keyboard's";
+  document_ui->SetControl(group, kItemCharset, nullptr);
+  greek->Release();
+  document->Release();
+  document_ui->Release();
+  global->SetControl(dialog, 49, nullptr);
+  own_setting->Release();
+  global->Release();
   KvdDone(0);
   KbaDone();
 }

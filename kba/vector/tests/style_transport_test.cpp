@@ -31,6 +31,7 @@
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/styles/style_kinds.h"
+#include "kba/vector/tests/ui_document.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -125,34 +126,17 @@ class ValueControl final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlOb
 };
 
 // A document that has a UI manager and receives records through its side.
-class Document final : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
+class Document final : public kelvo::test::UiDocument {
  public:
-  Document(Log& log, IOrvUIManager* manager) : side_(new Side(log)), manager_(manager) {
-    side_->AddRef();
-    manager_->AddRef();
-  }
-  ~Document() override {
-    side_->Release();
-    manager_->Release();
-  }
+  Document(Log& log, IOrvUIManager* manager) : UiDocument(manager), side_(new Side(log)) { side_->AddRef(); }
+  ~Document() override { side_->Release(); }
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (IsEqualIID(iid, IID_IOrvTransportSide)) return side_->QueryInterface(iid, out);
-    return COrvUnknown::QueryInterface(iid, out);
+    return UiDocument::QueryInterface(iid, out);
   }
-  HRESULT Initialize(int32_t, int32_t, int32_t, intptr_t, intptr_t) override { return S_OK; }
-  HRESULT EnsureDefaultPalette() override { return S_OK; }
-  HRESULT GetStyleManager(IOrvStyleManager**) override { return E_NOTIMPL; }
-  HRESULT GetUIManager(IOrvUIManager** manager) override {
-    manager_->AddRef();
-    *manager = manager_;
-    return S_OK;
-  }
-  uint32_t GetThreadId() override { return 0; }
-  HRESULT OnEvent(uint32_t, void*) override { return S_OK; }
 
  private:
   Side* side_;
-  IOrvUIManager* manager_;
 };
 
 // A packer's record, as a sender must deliver it.
