@@ -9,6 +9,8 @@
 #include "kba/registry.h"
 #include "kdrk/settings/default_settings_lock.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "platform/ui/cursor.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/keys.h"
@@ -291,6 +293,14 @@ CommandContext CKdrkDlg::Context() const {
   return c;
 }
 
+BOOL CKdrkDlg::PreTranslateMessage(MSG* pMsg) {
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+      CCommandTable::TranslateHotkey(m_hWnd, pMsg, kHotKeyContext)) {
+    return TRUE;
+  }
+  return CExtDialog::PreTranslateMessage(pMsg);
+}
+
 BOOL CKdrkDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
     const CommandUpdate update = UpdateOf(nID, Context());
@@ -395,6 +405,12 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:  // a quick second press toggles the pane back
       if (OnEdgeStripPress(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (busy_) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
       break;
     case WM_TIMER:
       if (wParam == kEventsTimer) {

@@ -37,6 +37,8 @@ class CKdrkDlg : public CExtDialog {
   static constexpr int kHistogram = 22674, kMetadata = 22680, kPanels = 22859;
   static constexpr int kToEditor = 1, kToQueue = 22844, kDevelop = 22850;
   static constexpr int kTabCount = 5;
+  // The converter's bit among the contexts of the command table's hot keys.
+  static constexpr uint32_t kHotKeyContext = 128;
 
   CKdrkDlg();
   ~CKdrkDlg() override;
@@ -57,6 +59,8 @@ class CKdrkDlg : public CExtDialog {
   int SelectedTab() const { return tab_; }
 
   BOOL OnInitDialog() override;
+  // The user's hot keys of the converter's commands become their commands.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // The pane operations of the menu, the edge strips and the preview's middle click.

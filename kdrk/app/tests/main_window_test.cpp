@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -186,6 +188,68 @@ TEST_F(MainWindow, TheFilmStripSelectsTheFocusPhotoAndTheCommandsFollowIt) {
   EXPECT_TRUE(next_after_previous);
   EXPECT_EQ(dialog.CurrentIndex(), 1);
   EXPECT_FALSE(develop);  // no photo is open in the orchestrator
+}
+
+// A window of the main application that records the link messages it receives.
+class HostWindow {
+ public:
+  HostWindow() {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &HostWindow::Proc;
+    window_class.lpszClassName = L"KdrkTestHost";
+    RegisterClassW(&window_class);
+    hwnd_ = CreateWindowExW(0, L"KdrkTestHost", L"Host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                            nullptr, nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~HostWindow() { DestroyWindow(hwnd_); }
+  HWND Handle() const { return hwnd_; }
+  std::vector<std::pair<WPARAM, LPARAM>> links;
+
+ private:
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WM_KDRK_HOST_LINK) self->links.emplace_back(wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTheWindow) {
+  LONG alone_top = 0, hosted_top = 0;
+  bool alone_menu = false, hosted_menu = true;
+  const auto look = [](LONG& top, bool& menu) {
+    return [&top, &menu](HWND window) {
+      RECT client{};
+      ::GetClientRect(window, &client);
+      ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      top = Rect(window, CKdrkDlg::kPreview).top - client.top;
+      menu = false;
+      for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == 0 && ::IsWindowVisible(child)) menu = true;
+      }
+    };
+  };
+  {
+    CKdrkDlg alone;
+    Run(alone, look(alone_top, alone_menu));
+  }
+  HostWindow host;
+  HWND made = nullptr;
+  {
+    CKdrkDlg hosted;
+    hosted.SetHostWindow(host.Handle());
+    Run(hosted, [&](HWND window) {
+      made = window;
+      look(hosted_top, hosted_menu)(window);
+    });
+  }
+  EXPECT_TRUE(alone_menu);
+  EXPECT_FALSE(hosted_menu);
+  EXPECT_EQ(alone_top - hosted_top, 25);
+  ASSERT_EQ(host.links.size(), 1u);
+  EXPECT_EQ(host.links[0].first, kHostWindowCreated);
+  EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
