@@ -3,8 +3,9 @@
 // with a DNG of the library's writer (kba_dng_maker), in user folders of its own. Its main window
 // maps with its title and its menu bar, lists the photo in the film strip with the photo
 // selected, hides the left pane on a click in the window's left edge strip and shows it again
-// on a second click (both through the X server), is photographed, closes on Alt+F4 and the
-// program ends with 0.
+// on a second click, does the same on the left pane's hot key F8, drops down its View menu on a
+// click in the bar (photographed) and closes it on Escape, all through the X server; it is
+// photographed, closes on Alt+F4 and the program ends with 0.
 #include <unistd.h>
 
 #include <QImage>
@@ -98,6 +99,8 @@ class MainWindowRun {
     height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
     CheckFilmStrip();
     if (failures_.empty()) ToggleLeftPane();
+    if (failures_.empty()) ToggleLeftPaneByKey();
+    if (failures_.empty()) OpenTheViewMenu();
     PhotographScreen(screenshot_, 50, failures_);
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);  // Alt+F4: the window manager asks the window to close
     const int code = kdrk.ExitCodeWithin(kPatience);
@@ -132,6 +135,29 @@ class MainWindowRun {
     }
   }
 
+  QImage Grab(const RECT& area) {
+    const std::string png = (root_ / "grab.png").string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return QImage(QString::fromStdString(png))
+        .copy(client_.x + area.left, client_.y + area.top, area.right - area.left, area.bottom - area.top);
+  }
+
+  // "View" is the menu bar's third item; its menu drops below it over the preview's corner.
+  void OpenTheViewMenu() {
+    const RECT below{90, 30, 330, 230};
+    const QImage closed = Grab(below);
+    const POINT view{client_.x + 105, client_.y + 12};
+    kp::ui::qt_host::FakeMouse(view, 1, true);
+    kp::ui::qt_host::FakeMouse(view, 1, false);
+    if (!WaitFor(kPatience, [&] { return Grab(below) != closed; })) return Fail("the View menu did not drop down");
+    const std::string open = (root_ / "menu.png").string();
+    kp::ui::qt_host::GrabScreenPng(open);
+    fs::copy_file(open, fs::path(screenshot_).replace_filename("kdrk_main_window_menu.png"),
+                  fs::copy_options::overwrite_existing);
+    kp::ui::qt_host::FakeKey(0xFF1B);  // Escape
+    if (!WaitFor(kPatience, [&] { return Grab(below) == closed; })) Fail("the View menu did not close on Escape");
+  }
+
   // A press in the left edge strip hides the film strip (the preview takes its room), a second
   // press brings it back.
   void ToggleLeftPane() {
@@ -148,6 +174,14 @@ class MainWindowRun {
                   fs::copy_options::overwrite_existing);
     click();
     if (!WaitFor(kPatience, [&] { return FilmStripColours().white > 1000; })) Fail("the left pane did not come back");
+  }
+
+  // F8, the left pane's hot key in the converter's context, hides and shows it.
+  void ToggleLeftPaneByKey() {
+    kp::ui::qt_host::FakeKey(0xFFC5);
+    if (!WaitFor(kPatience, [&] { return FilmStripColours().white == 0; })) return Fail("F8 did not hide the left pane");
+    kp::ui::qt_host::FakeKey(0xFFC5);
+    if (!WaitFor(kPatience, [&] { return FilmStripColours().white > 1000; })) Fail("F8 did not bring the left pane back");
   }
 
   const std::string screenshot_;
