@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,20 +56,9 @@ constexpr int kNewTabSize = 22;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
-// The id of the top-level window with the title, from the root's window tree; empty if none.
-std::string WindowWithTitle() {
-  const std::string tree = Output({"xwininfo", "-root", "-tree"});
-  const std::regex line("(0x[0-9a-f]+) \"" + std::string(kTitle) + "\"");
-  std::smatch match;
-  return std::regex_search(tree, match, line) ? match[1].str() : std::string();
-}
+std::string WindowWithTitle() { return window_program::WindowWithTitle(kTitle); }
 
-// A number that xwininfo reports for the window ("Width", "Absolute upper-left X"...).
-int WindowInfo(const std::string& info, const std::string& label) {
-  const std::regex line(label + ":\\s+(-?[0-9]+)");
-  std::smatch match;
-  return std::regex_search(info, match, line) ? std::stoi(match[1].str()) : -1;
-}
+using window_program::WindowInfo;
 
 // The program folder, with the debug log's switches.
 fs::path MakeProgramFolder(const fs::path& root) {

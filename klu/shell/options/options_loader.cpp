@@ -17,6 +17,7 @@
 #include "klu/shell/options/user_apps.h"
 #include "klu/shell/settings_files/registry_file.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/cache_store_path.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -421,23 +422,7 @@ void CKluCoordinator::Save() const {
 
 void CKluCoordinator::GetCacheStorePath(wchar_t* out, int length) const {
   if (!out || length <= 0) return;
-  out[0] = L'\0';
-  if (strCachePathEx.empty()) return;
-  std::wstring path = strCachePathEx;
-  if (path.back() != L'/') path += L'/';
-  path += L"KLUCache.dat";
-  const std::wstring program = kp::ProgramDirectory();
-  const std::wstring ini = program + L"klu.ini";
-  wchar_t forced[MAX_PATH] = {};
-  GetPrivateProfileStringW(L"General", L"ForceThumbnailCachePath", L"", forced, MAX_PATH, ini.c_str());
-  if (forced[0]) {
-    if (Exists(forced)) {
-      path = forced;
-    } else if (const std::wstring beside = program + forced; forced[0] != L'/' && Exists(beside)) {
-      path = beside;
-    }
-  }
-  KdaUtilWcsCopyN(out, path.c_str(), static_cast<size_t>(length));
+  KdaUtilWcsCopyN(out, ThumbnailCacheStorePath(strCachePathEx).c_str(), static_cast<size_t>(length));
 }
 
 bool ApplyLoadDefaultSettings() {

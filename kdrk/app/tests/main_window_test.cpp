@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The converter's main window and start on the headless host: when each command is enabled and
+// checked, the two panes and what a middle click brings back, the window's stored choices read
+// (a tab beyond the five, a hidden left pane) and written back as it closes, the film strip
+// with the photo to select first and the commands' states through the menus' update route, a
+// relative photo path taken from the current folder, and the thumbnail cache's path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "kdrk/app/command_rules.h"
+#include "kdrk/app/kdrk_app.h"
+#include "kdrk/app/kdrk_dlg.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/menu_commands.h"
+#include "klu/tests/language_module.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace kdrk {
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+constexpr wchar_t kKey[] = L"Dialogs\\Kdrk";
+
+TEST(CommandRules, EachCommandIsEnabledAndCheckedAsItsStateSays) {
+  const CommandContext open{.open = true, .current_index = 0, .count = 2};
+  struct Case {
+    const char* what;
+    UINT id;
+    std::function<void(CommandContext&)> change;
+    bool enabled;
+    int check;
+  };
+  const Case cases[] = {
+      {"next from the first of two", IDM_RAW_FILE_NEXT, [](CommandContext&) {}, true, -1},
+      {"next from the last", IDM_RAW_FILE_NEXT, [](CommandContext& c) { c.current_index = 1; }, false, -1},
+      {"previous from the first", IDM_RAW_FILE_PREV, [](CommandContext&) {}, false, -1},
+      {"previous from the second", IDM_RAW_FILE_PREV, [](CommandContext& c) { c.current_index = 1; }, true, -1},
+      {"next while a develop runs", IDM_RAW_FILE_NEXT, [](CommandContext& c) { c.busy = true; }, false, -1},
+      {"to the editor alone", IDM_RAW_IMAGE_TOEDITOR, [](CommandContext&) {}, false, -1},
+      {"to the editor hosted", IDM_RAW_IMAGE_TOEDITOR, [](CommandContext& c) { c.hosted = true; }, true, -1},
+      {"develop without a photo", IDM_RAW_IMAGE_DEVELOP, [](CommandContext& c) { c.open = false; }, false, -1},
+      {"zoom in crop mode", IDM_RAW_ZOOM_IN, [](CommandContext& c) { c.crop_mode = true; }, false, -1},
+      {"thirds out of crop mode", IDM_KDRK_CROPMODE_THIRDS, [](CommandContext& c) { c.guide_mode = 2; }, false, 1},
+      {"thirds in crop mode", IDM_KDRK_CROPMODE_THIRDS,
+       [](CommandContext& c) { c.crop_mode = true; }, true, 0},
+      {"paste without a clipboard file", IDM_RAW_SETTINGS_PASTE, [](CommandContext&) {}, false, -1},
+      {"paste with one", IDM_RAW_SETTINGS_PASTE, [](CommandContext& c) { c.clipboard_exists = true; }, true, -1},
+      {"forget defaults without a default file", IDM_RAW_SETTINGS_RESETDEFAULT, [](CommandContext&) {}, false, -1},
+      {"remove preset none selected", IDM_KDRK_PRESET_REMOVE, [](CommandContext&) {}, false, -1},
+      {"left pane while busy and hidden", IDM_RAW_PANEL_LEFT,
+       [](CommandContext& c) { c.busy = true, c.left_visible = false; }, true, 0},
+      {"queue running", IDM_RAW_QUEUECONTROL, [](CommandContext& c) { c.queue_running = true; }, true, 1},
+      {"delete without a photo path", IDM_RAW_FILE_DELETE, [](CommandContext&) {}, false, -1},
+  };
+  for (const Case& c : cases) {
+    CommandContext context = open;
+    c.change(context);
+    const CommandUpdate update = UpdateOf(c.id, context);
+    EXPECT_TRUE(update.known) << c.what;
+    EXPECT_EQ(update.enabled, c.enabled) << c.what;
+    EXPECT_EQ(update.check, c.check) << c.what;
+  }
+  EXPECT_FALSE(UpdateOf(10570, open).known);
+}
+
+TEST(PaneFlags, HidingBothRemembersTheLastOneForTheMiddleClick) {
+  PaneFlags left_then_right;
+  left_then_right.ToggleLeft();
+  left_then_right.ToggleRight();
+  EXPECT_FALSE(left_then_right.restore_left);
+  EXPECT_TRUE(left_then_right.restore_right);
+  left_then_right.ToggleBoth(left_then_right.AnyVisible());
+  EXPECT_FALSE(left_then_right.left);
+  EXPECT_TRUE(left_then_right.right);
+
+  PaneFlags right_then_left;
+  right_then_left.ToggleRight();
+  right_then_left.ToggleLeft();
+  EXPECT_TRUE(right_then_left.restore_left);
+  EXPECT_FALSE(right_then_left.restore_right);
+  // Both shown: the middle click hides both and brings both back.
+  PaneFlags both;
+  both.ToggleBoth(both.AnyVisible());
+  EXPECT_FALSE(both.AnyVisible());
+  both.ToggleBoth(both.AnyVisible());
+  EXPECT_TRUE(both.left && both.right);
+}
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = kelvo::test::MakeTempDir("kdrk-main-window");
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoKdrkMainWindowTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(3, 0, 100, 0);
+  }
+  void TearDown() override {
+    theThemeManager.Release();
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    KbaDone();
+    fs::remove_all(folder_);
+  }
+
+  // Runs the window modally; `act` sees it once it idles, then it closes.
+  static void Run(CKdrkDlg& dialog, const std::function<void(HWND)>& act) {
+    null_host::WhenIdle([&act] {
+      const HWND window = ::GetActiveWindow();
+      act(window);
+      ::SendMessageW(window, WM_COMMAND, IDM_RAW_CLOSE, 0);
+    });
+    dialog.DoModal();
+  }
+
+  static RECT Rect(HWND dialog, int id) {
+    RECT rect{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &rect);
+    return rect;
+  }
+
+  fs::path folder_;
+  null_host::Scope host_;
+  const KluLanguageModule texts_;
+};
+
+TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
+  KbaSaveRegIntW(kKey, L"Tab", 7, 0);
+  KbaSaveRegBOOLW(kKey, L"LeftPaneVisible", FALSE, 0);
+  KbaSaveRegIntW(kKey, L"AspectX", 3, 0);
+  KbaSaveRegIntW(kKey, L"AspectY", 2, 0);
+  CKdrkDlg dialog;
+  bool film_strip_shown = true;
+  LONG preview_left = 0, preview_left_shown = 0;
+  Run(dialog, [&](HWND window) {
+    film_strip_shown = ::IsWindowVisible(::GetDlgItem(window, CKdrkDlg::kFilmStrip)) != FALSE;
+    preview_left = Rect(window, CKdrkDlg::kPreview).left;
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_PANEL_LEFT, 0);
+    preview_left_shown = Rect(window, CKdrkDlg::kPreview).left;
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_PANEL_LEFT, 0);
+  });
+  EXPECT_EQ(dialog.SelectedTab(), 0);
+  EXPECT_FALSE(film_strip_shown);
+  // Shown, the film strip takes the pane's room left of the preview again.
+  EXPECT_LT(preview_left, preview_left_shown);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"Tab", -1, 0, 0, 0), 0);
+  EXPECT_EQ(KbaLoadRegBOOLW(kKey, L"LeftPaneVisible", TRUE, 0), FALSE);
+  EXPECT_EQ(KbaLoadRegBOOLW(kKey, L"RightPaneVisible", FALSE, 0), TRUE);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectX", -1, 0, 0, 0), 3);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
+}
+
+TEST_F(MainWindow, TheFilmStripSelectsTheFocusPhotoAndTheCommandsFollowIt) {
+  CKdrkDlg dialog;
+  dialog.AddPhotos({L"/photos/a.dng", L"/photos/b.dng", L"/photos/c.dng"});
+  dialog.SetFocusPath(L"/photos/c.dng");
+  int lines = 0, selected = -1;
+  bool next_at_last = true, previous_at_last = false, next_after_previous = false, develop = true;
+  Run(dialog, [&](HWND window) {
+    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
+    lines = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    selected = static_cast<int>(::SendMessageW(strip, LB_GETCURSEL, 0, 0));
+    next_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
+    previous_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_PREV);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_PREV, 0);
+    next_after_previous = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
+    develop = IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+  });
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(selected, 2);
+  EXPECT_FALSE(next_at_last);
+  EXPECT_TRUE(previous_at_last);
+  EXPECT_TRUE(next_after_previous);
+  EXPECT_EQ(dialog.CurrentIndex(), 1);
+  EXPECT_FALSE(develop);  // no photo is open in the orchestrator
+}
+
+// A window of the main application that records the link messages it receives.
+class HostWindow {
+ public:
+  HostWindow() {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &HostWindow::Proc;
+    window_class.lpszClassName = L"KdrkTestHost";
+    RegisterClassW(&window_class);
+    hwnd_ = CreateWindowExW(0, L"KdrkTestHost", L"Host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                            nullptr, nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~HostWindow() { DestroyWindow(hwnd_); }
+  HWND Handle() const { return hwnd_; }
+  std::vector<std::pair<WPARAM, LPARAM>> links;
+
+ private:
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WM_KDRK_HOST_LINK) self->links.emplace_back(wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTheWindow) {
+  LONG alone_top = 0, hosted_top = 0;
+  bool alone_menu = false, hosted_menu = true;
+  const auto look = [](LONG& top, bool& menu) {
+    return [&top, &menu](HWND window) {
+      RECT client{};
+      ::GetClientRect(window, &client);
+      ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      top = Rect(window, CKdrkDlg::kPreview).top - client.top;
+      menu = false;
+      for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == 0 && ::IsWindowVisible(child)) menu = true;
+      }
+    };
+  };
+  {
+    CKdrkDlg alone;
+    Run(alone, look(alone_top, alone_menu));
+  }
+  HostWindow host;
+  HWND made = nullptr;
+  {
+    CKdrkDlg hosted;
+    hosted.SetHostWindow(host.Handle());
+    Run(hosted, [&](HWND window) {
+      made = window;
+      look(hosted_top, hosted_menu)(window);
+    });
+  }
+  EXPECT_TRUE(alone_menu);
+  EXPECT_FALSE(hosted_menu);
+  EXPECT_EQ(alone_top - hosted_top, 25);
+  ASSERT_EQ(host.links.size(), 1u);
+  EXPECT_EQ(host.links[0].first, kHostWindowCreated);
+  EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
+}
+
+TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
+  const fs::path photo = folder_ / "photo.dng";
+  { std::FILE* file = std::fopen(photo.c_str(), "wb"); std::fclose(file); }
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  CKdrkDlg dialog;
+  const HWND host = LoadHandOffFile(L"\"photo.dng\"", dialog);
+  fs::current_path(before);
+  EXPECT_EQ(host, nullptr);
+  ASSERT_EQ(dialog.Photos().size(), 1u);
+  EXPECT_EQ(dialog.Photos()[0], kp::Utf8ToWide(photo.string()));
+  EXPECT_TRUE(fs::exists(photo));
+}
+
+TEST_F(MainWindow, TheCachePathFollowsTheMainApplicationsCacheFolder) {
+  EXPECT_EQ(ResolveThumbnailCachePath(), L"");
+  KbaSaveRegStringW(L"Preferences\\Cache", L"CachePathEx", L"%USERPROFILE%/cache", 0);
+  const std::wstring home = kp::Utf8ToWide(std::getenv("HOME"));
+  EXPECT_EQ(ResolveThumbnailCachePath(), home + L"/cache/KLUCache.dat");
+}
+
+}  // namespace
+}  // namespace kdrk
