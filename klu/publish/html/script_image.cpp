@@ -2,8 +2,11 @@
 #include "klu/publish/html/script_image.h"
 
 #include <sys/stat.h>
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "kba/image_scaling.h"
 #include "kba/kim_batch_steps.h"
@@ -15,9 +18,11 @@
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
 #include "klu/publish/html/script_binding.h"
-#include "klu/publish/html/script_image_effects.h"
 #include "klu/publish/html/script_engine.h"
+#include "klu/publish/html/script_file_functions.h"
+#include "klu/publish/html/script_image_effects.h"
 #include "klu/publish/html/script_values.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/win/text.h"
 
 const JSClass CJSImage::kClass = kjs::MakeNativeClass("CImage");
@@ -31,6 +36,10 @@ constexpr int kInterpolate = 1;
 constexpr int kKeepAspect = 16;
 constexpr int kAllowEnlarge = 32;
 constexpr int kKeepExif = 4;
+constexpr UINT kAllPicturesText = 30826;
+constexpr UINT kGifFormat = 20;
+constexpr UINT kJpegFormat = 90;
+constexpr UINT kPngFormat = 100;
 
 int Round(double v) { return static_cast<int>(v + 0.5); }
 
@@ -81,6 +90,51 @@ bool CJSImage::Resize(int width, int height, int flags) {
 
 namespace {
 
+// The formats the bitmap core reads, in its table's order, each with its extension.
+std::vector<KimFormatEnumRecord> ReadableFormats() {
+  std::vector<KimFormatEnumRecord> formats;
+  for (int index = 0, count = KIMCountImportFormats(); index < count; ++index) {
+    KimFormatEnumRecord record{};
+    if (KIMEnumerateImportFormatsW(index, &record) && record.extension[0]) formats.push_back(record);
+  }
+  return formats;
+}
+
+std::wstring FilterEntry(const KimFormatEnumRecord& format) {
+  return std::wstring(format.name) + L"|*" + format.extension + L"|";
+}
+
+// All pictures first, then one entry per readable format.
+std::wstring OpenFilter() {
+  std::wstring all, each;
+  for (const KimFormatEnumRecord& format : ReadableFormats()) {
+    all += (all.empty() ? L"*" : L";*") + std::wstring(format.extension);
+    each += FilterEntry(format);
+  }
+  return LoadText(kAllPicturesText) + L"|" + all + L"|" + each;
+}
+
+// The formats a gallery page shows: GIF, JPEG and PNG.
+std::wstring SaveFilter() {
+  std::wstring each;
+  for (const KimFormatEnumRecord& format : ReadableFormats()) {
+    const UINT id = format.format_id;
+    if (id == kGifFormat || id == kJpegFormat || id == kPngFormat) each += FilterEntry(format);
+  }
+  return each;
+}
+
+// The format a chosen name's extension selects, in any case; the given one for other names.
+int32_t FormatOfName(const std::wstring& path, int32_t format) {
+  const std::wstring name = path.substr(path.find_last_of(L'/') + 1);
+  const size_t dot = name.find_last_of(L'.');
+  const std::wstring extension = dot == std::wstring::npos ? std::wstring() : kp::ToLowerSimple(name.substr(dot + 1));
+  if (extension == L"jpg") return kJpegFormat;
+  if (extension == L"gif") return kGifFormat;
+  if (extension == L"png") return kPngFormat;
+  return format;
+}
+
 // The file is readable through the host's confinement; false after the script error.
 bool MayRead(ScriptCall& call, const CJSImage& self, const std::wstring& path, bool* found) {
   struct stat info {};
@@ -114,6 +168,7 @@ bool Load(ScriptCall& call, CJSImage& self) {
   if (!call.String(0, &path) || !call.Int(1, &flags)) return false;
   self.Release();
   bool found = false;
+  if (!AskWhenFlagged(self.GetHost(), true, OpenFilter(), kOpenDialogFlags, flags, &path)) return call.ReturnInt(0);
   if (path.empty() || !self.GetHost()) return call.ReturnInt(0);
   if (!MayRead(call, self, path, &found)) return false;
   if (!found) return call.ReturnInt(0);
@@ -135,6 +190,12 @@ bool SaveAs(ScriptCall& call, CJSImage& self) {
   int32_t format = 0, quality = 0, flags = 0;
   if (!call.String(0, &path) || !call.Int(1, &format) || !call.Int(2, &quality) || !call.Int(3, &flags)) return false;
   if (!self.GetImage() || !self.GetHost()) return call.ReturnBool(false);
+  if (flags & kShowDialog) {
+    if (!AskWhenFlagged(self.GetHost(), false, SaveFilter(), kSaveDialogFlags, flags, &path)) {
+      return call.ReturnBool(false);
+    }
+    format = FormatOfName(path, format);
+  }
   // The file is made through the confinement first, so nothing is written outside.
   const int fd = self.GetHost()->GetConfinement().OpenForWrite(path, &error);
   if (fd < 0) {
