@@ -13,10 +13,12 @@
 #include "kba/kim_depth.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_image_ref.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
+#include "klu/publish/html/image_composition.h"
 #include "klu/publish/html/script_binding.h"
 #include "klu/publish/html/script_engine.h"
 #include "klu/publish/html/script_file_functions.h"
@@ -48,6 +50,20 @@ int Round(double v) { return static_cast<int>(v + 0.5); }
 void CJSImage::Replace(HIMAGE image) {
   if (m_image && m_image != image) KIMDeleteImage(m_image);
   m_image = image;
+}
+
+bool CJSImage::CreateNew(int width, int height, int colour, int opacity) {
+  Release();
+  KimImageRef image(width > 0 && height > 0 ? KIMCreateImage(width, height, 24) : 0);
+  if (!image || !KIMFillImageByRGBColor(image.Get(), static_cast<COLORREF>(colour))) return false;
+  opacity = std::clamp(opacity, 0, 255);
+  if (opacity != 255) {
+    // A plane of the opacity as the picture's alpha; without it the picture stays opaque.
+    KimImageRef alpha(NewConstantPlane(width, height, opacity));
+    if (alpha && KIMSetImageTransparentEx(image.Get(), alpha.Get())) alpha.Detach();
+  }
+  Replace(image.Detach());
+  return true;
 }
 
 bool CJSImage::ResizeAlpha(HIMAGE resized, int code) const {
@@ -148,18 +164,7 @@ bool MayRead(ScriptCall& call, const CJSImage& self, const std::wstring& path, b
 bool CreateNew(ScriptCall& call, CJSImage& self) {
   int32_t width = 0, height = 0, colour = 0, opacity = 0;
   if (!call.Int(0, &width) || !call.Int(1, &height) || !call.Int(2, &colour) || !call.Int(3, &opacity)) return false;
-  self.Release();
-  const HIMAGE image = width > 0 && height > 0 ? KIMCreateImage(width, height, 24) : 0;
-  if (image) KIMFillImageByRGBColor(image, static_cast<COLORREF>(colour));
-  opacity = std::min(std::max(opacity, 0), 255);
-  if (image && opacity != 255) {
-    // A plane of the opacity as the picture's alpha; without it the picture stays opaque.
-    const HIMAGE alpha = KIMCreateImage(width, height, 8);
-    const bool attached = alpha && KIMFillImageByIndexColor(alpha, opacity) && KIMSetImageTransparentEx(image, alpha);
-    if (alpha && !attached) KIMDeleteImage(alpha);
-  }
-  self.Replace(image);
-  return call.ReturnInt(image ? 1 : 0);
+  return call.ReturnInt(self.CreateNew(width, height, colour, opacity) ? 1 : 0);
 }
 
 bool Load(ScriptCall& call, CJSImage& self) {
@@ -225,6 +230,68 @@ bool SaveAs(ScriptCall& call, CJSImage& self) {
   return call.ReturnBool(saved);
 }
 
+// The picture of a CImage argument; 0 for null or an object without one.
+bool PictureArgument(ScriptCall& call, unsigned index, HIMAGE* picture) {
+  CJSBaseClass* native = nullptr;
+  if (!call.Object(index, &CJSImage::kClass, &native)) return false;
+  *picture = native ? static_cast<CJSImage*>(native)->GetImage() : 0;
+  return true;
+}
+
+bool CopyImage(ScriptCall& call, CJSImage& self) {
+  HIMAGE source = 0;
+  if (!PictureArgument(call, 0, &source)) return false;
+  self.Release();
+  // A full copy carries a copy of the source's transparency of its own.
+  self.Replace(source ? KIMCreateImageFrom(source, 0) : 0);
+  return call.ReturnInt(self.GetImage() ? 1 : 0);
+}
+
+bool AddBorders(ScriptCall& call, CJSImage& self) {
+  int32_t left = 0, top = 0, right = 0, bottom = 0, colour = 0, opacity = 0;
+  if (!call.Int(0, &left) || !call.Int(1, &top) || !call.Int(2, &right) || !call.Int(3, &bottom) ||
+      !call.Int(4, &colour) || !call.Int(5, &opacity)) {
+    return false;
+  }
+  if (!self.GetImage()) return call.ReturnBool(false);
+  left = std::max(left, 0), top = std::max(top, 0), right = std::max(right, 0), bottom = std::max(bottom, 0);
+  const KimImageRef old(self.Detach());
+  const int width = KIMWidth(old.Get()), height = KIMHeight(old.Get());
+  if (!self.CreateNew(left + width + right, top + height + bottom, colour, opacity)) return call.ReturnBool(false);
+  return call.ReturnBool(
+      CompositeImages(old.Get(), self.GetImage(), RECT{0, 0, width, height}, left, top, 255, kOverAlpha));
+}
+
+bool Draw(ScriptCall& call, CJSImage& self) {
+  HIMAGE target = 0;
+  CJSBaseClass* rect = nullptr;
+  int32_t x = 0, y = 0, opacity = 0, flags = 0;
+  if (!PictureArgument(call, 0, &target) || !call.Object(1, &CJSRect::kClass, &rect) || !call.Int(2, &x) ||
+      !call.Int(3, &y) || !call.Int(4, &opacity) || !call.Int(5, &flags)) {
+    return false;
+  }
+  if (!rect) return call.ReturnBool(false);
+  const auto* r = static_cast<CJSRect*>(rect);
+  return call.ReturnBool(CompositeImages(self.GetImage(), target, RECT{r->m_left, r->m_top, r->m_right, r->m_bottom},
+                                         x, y, opacity, flags & (kOverAlpha | kKeepAlpha)));
+}
+
+bool Render(ScriptCall& call, CJSImage& self) {
+  int32_t colour = 0;
+  if (!call.Int(0, &colour)) return false;
+  if (!self.GetImage()) return call.ReturnNothing();
+  const int width = KIMWidth(self.GetImage()), height = KIMHeight(self.GetImage());
+  KimImageRef flat(KIMCreateImage(width, height, 24));
+  if (flat && KIMFillImageByRGBColor(flat.Get(), static_cast<COLORREF>(colour)) &&
+      CompositeImages(self.GetImage(), flat.Get(), RECT{0, 0, width, height}, 0, 0, 255, kKeepAlpha)) {
+    // The composition gives the flat picture an opaque alpha of its own; a flattened picture
+    // has none.
+    KIMSetImageTransparentEx(flat.Get(), 0);
+    self.Replace(flat.Detach());
+  }
+  return call.ReturnNothing();
+}
+
 bool Close(ScriptCall& call, CJSImage& self) {
   self.Release();
   return call.ReturnBool(true);
@@ -266,14 +333,18 @@ bool GetImageFormat(ScriptCall& call, CJSImage& self) {
 const JSFunctionSpec kMethods[] = {
     JS_FN("CreateNew", (Method<CJSImage, CreateNew>), 4, 0),
     JS_FN("Load", (Method<CJSImage, Load>), 2, 0),
+    JS_FN("CopyImage", (Method<CJSImage, CopyImage>), 1, 0),
     JS_FN("SaveAs", (Method<CJSImage, SaveAs>), 4, 0),
     JS_FN("Close", (Method<CJSImage, Close>), 0, 0),
     JS_FN("IsLoaded", (Method<CJSImage, IsLoaded>), 0, 0),
     JS_FN("GetWidth", (Method<CJSImage, GetWidth>), 0, 0),
     JS_FN("GetHeight", (Method<CJSImage, GetHeight>), 0, 0),
     JS_FN("Resize", (Method<CJSImage, Resize>), 3, 0),
+    JS_FN("AddBorders", (Method<CJSImage, AddBorders>), 6, 0),
+    JS_FN("Draw", (Method<CJSImage, Draw>), 6, 0),
     JS_FN("GetRect", (Method<CJSImage, GetRect>), 0, 0),
     JS_FN("GetImageFormat", (Method<CJSImage, GetImageFormat>), 0, 0),
+    JS_FN("Render", (Method<CJSImage, Render>), 1, 0),
     JS_FS_END,
 };
 const JSPropertySpec kProperties[] = {JS_PS_END};

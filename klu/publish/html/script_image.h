@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "CImage", the picture object of the gallery API: load, make, resize and save one picture.
+// "CImage", the picture object of the gallery API: load, make, copy, resize, compose and save
+// one picture.
 #pragma once
 
 #include <jsapi.h>
@@ -17,6 +18,15 @@ class CJSImage : public CJSBaseClass {
   // Takes ownership of the picture, releasing the one held before.
   void Replace(HIMAGE image);
   void Release() { Replace(0); }
+  // Gives up the picture to the caller, leaving the object empty.
+  HIMAGE Detach() {
+    const HIMAGE image = m_image;
+    m_image = 0;
+    return image;
+  }
+  // A new picture of the colour, with a constant alpha of the opacity (clamped to 0..255) unless
+  // it is 255; false, and no picture, when it cannot be made.
+  bool CreateNew(int width, int height, int colour, int opacity);
   // Resamples to width x height with the flags of the gallery API; true also when a smaller
   // picture is left as it is.
   bool Resize(int width, int height, int flags);

@@ -73,4 +73,90 @@ TEST_F(ScriptImage, NewPicturesCarryTheirOpacityThroughResizingIntoTheSavedFile)
   }
 }
 
+// The PSNR in dB of two files as ImageMagick's compare measures it; 100 for identical ones.
+double Psnr(const std::string& ours, const std::string& reference) {
+  const std::string psnr = Shell("compare -metric PSNR '" + ours + "' '" + reference + "' null: 2>&1");
+  return psnr.rfind("inf", 0) == 0 ? 100 : std::atof(psnr.c_str());
+}
+
+TEST_F(ScriptImage, BordersDrawingAndFlatteningMatchImageMagicksComposition) {
+  const std::string photo = (template_.path() / "photo.png").string();
+  const std::string back = (template_.path() / "back.png").string();
+  ASSERT_EQ(std::system(("convert -size 60x40 plasma:fractal -seed 7 '" + photo + "' && convert -size 90x70 "
+                         "gradient:navy-orange '" + back + "'").c_str()),
+            0);
+  const std::string out = output_.path().string() + "/";
+  const struct {
+    const char* body;     // makes the picture i and saves it as the file
+    std::string reference;  // ImageMagick's command for the same picture
+  } cases[] = {
+      {"i.Load(templateFolder + 'photo.png', 0); i.AddBorders(-3, 5, 7, 2, RGBColor(10, 200, 30), 255);",
+       "convert -size 67x47 xc:'rgb(10,200,30)' '" + photo + "' -geometry +0+5 -composite"},
+      {"var b = new CImage(); b.Load(templateFolder + 'back.png', 0); i.Load(templateFolder + 'photo.png', 0);"
+       " i.Draw(b, NewRect(10, 5, 50, 30), 25, 30, 128, 0); i.CopyImage(b);",
+       "convert '" + back + "' \\( '" + photo + "' -crop 40x25+10+5 +repage -alpha set -channel A -evaluate set "
+       "50.2% +channel \\) -geometry +25+30 -compose over -composite -alpha off"},
+      {"i.CreateNew(30, 20, RGBColor(200, 40, 40), 64); i.Render(RGBColor(0, 0, 255));",
+       "convert -size 30x20 xc:'rgb(0,0,255)' \\( -size 30x20 xc:'rgba(200,40,40,0.251)' \\) -compose over "
+       "-composite -alpha off"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "case" + std::to_string(++n) + ".png";
+    EXPECT_EQ(RunBody(std::string("var i = new CImage(); ") + c.body + " return String(i.SaveAs(outputFolder + '" +
+                      name + "', PNGformat, 100, 0));"),
+              L"true")
+        << c.body << "\n" << kp::WideToUtf8(sink_.log);
+    ASSERT_EQ(std::system((c.reference + " -type TrueColor '" + out + "ref" + name + "'").c_str()), 0) << c.reference;
+    EXPECT_GT(Psnr(out + name, out + "ref" + name), 40.0) << c.body;
+    EXPECT_EQ(Shell("identify -format %A '" + out + name + "'"), "False") << c.body << ": no transparency";
+  }
+}
+
+TEST_F(ScriptImage, TransparencyIsAddedCopiedAndKeptByTheFlags) {
+  const struct {
+    const char* body;
+    const char* alpha;  // ImageMagick's mean alpha of the saved file and of its corners
+  } cases[] = {
+      // Borders at half opacity around an opaque picture: only the border is half transparent.
+      {"i.CreateNew(10, 10, 0, 255); i.AddBorders(5, 0, 5, 0, RGBColor(9, 9, 9), 128);", "0.75098 0.501961 0.501961"},
+      // A half-transparent picture drawn onto an opaque one leaves that one opaque.
+      {"var s = new CImage(); s.CreateNew(20, 20, RGBColor(0, 255, 0), 128); i.CreateNew(20, 20, 0, 255);"
+       " s.Draw(i, s.GetRect(), 0, 0, 255, 0);",
+       "1 1 1"},
+      // An opaque picture drawn onto the top half of a transparent one makes that half opaque, and
+      // at a third of the opacity a third opaque; with the keep flag the target's alpha stays.
+      {"var s = new CImage(); s.CreateNew(20, 10, RGBColor(0, 255, 0), 255); i.CreateNew(20, 20, 0, 0);"
+       " s.Draw(i, s.GetRect(), 0, 0, 255, 0);",
+       "0.5 1 0"},
+      {"var s = new CImage(); s.CreateNew(20, 10, RGBColor(0, 255, 0), 255); i.CreateNew(20, 20, 0, 0);"
+       " s.Draw(i, s.GetRect(), 0, 0, 85, 0);",
+       "0.166667 0.333333 0"},
+      {"var s = new CImage(); s.CreateNew(10, 20, RGBColor(0, 255, 0), 255); i.CreateNew(20, 20, 0, 0);"
+       " s.Draw(i, s.GetRect(), 0, 0, 255, GFX_KEEP_ALPHA);",
+       "0 0 0"},
+      // A copy keeps the original's alpha when the original is gone.
+      {"var s = new CImage(); s.CreateNew(20, 20, 0, 51); i.CopyImage(s); s.Close();", "0.2 0.2 0.2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunBody(std::string("var i = new CImage(); ") + c.body +
+                      " return String(i.SaveAs(outputFolder + 'alpha.png', PNGformat, 100, 0));"),
+              L"true")
+        << c.body << "\n" << kp::WideToUtf8(sink_.log);
+    const std::string file = (output_.path() / "alpha.png").string();
+    EXPECT_EQ(Shell("convert '" + file + "' -alpha extract -format '%[fx:mean] %[fx:p{0,0}] %[fx:p{w-1,h-1}]' info:"),
+              c.alpha)
+        << c.body;
+  }
+}
+
+TEST_F(ScriptImage, ComposingWithoutAPictureFailsAndLeavesTheOtherAlone) {
+  EXPECT_EQ(RunBody("var e = new CImage(), i = new CImage(); i.CreateNew(8, 6, 0, 255);"
+                    " var r = [e.Draw(i, i.GetRect(), 0, 0, 255, 0), i.Draw(e, i.GetRect(), 0, 0, 255, 0),"
+                    " i.Draw(null, i.GetRect(), 0, 0, 255, 0), e.AddBorders(1, 1, 1, 1, 0, 255), e.CopyImage(null),"
+                    " e.IsLoaded(), i.CopyImage(e), i.IsLoaded()];"
+                    " e.Render(0); return r.join();"),
+            L"false,false,false,false,0,false,0,false");
+}
+
 }  // namespace
