@@ -19,6 +19,7 @@
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
 #include "klu/publish/html/image_composition.h"
+#include "klu/publish/html/picture_rotation.h"
 #include "klu/publish/html/script_binding.h"
 #include "klu/publish/html/script_engine.h"
 #include "klu/publish/html/script_file_functions.h"
@@ -292,6 +293,15 @@ bool Render(ScriptCall& call, CJSImage& self) {
   return call.ReturnNothing();
 }
 
+bool Rotate(ScriptCall& call, CJSImage& self) {
+  double angle = 0;
+  int32_t background = 0, flags = 0;
+  if (!call.Number(0, &angle) || !call.Int(1, &background) || !call.Int(2, &flags)) return false;
+  const HIMAGE turned = self.GetImage() ? RotatePicture(self.GetImage(), angle, static_cast<COLORREF>(background), flags) : 0;
+  if (turned) self.Replace(turned);
+  return call.ReturnBool(turned != 0);
+}
+
 bool Close(ScriptCall& call, CJSImage& self) {
   self.Release();
   return call.ReturnBool(true);
@@ -342,6 +352,7 @@ const JSFunctionSpec kMethods[] = {
     JS_FN("Resize", (Method<CJSImage, Resize>), 3, 0),
     JS_FN("AddBorders", (Method<CJSImage, AddBorders>), 6, 0),
     JS_FN("Draw", (Method<CJSImage, Draw>), 6, 0),
+    JS_FN("Rotate", (Method<CJSImage, Rotate>), 3, 0),
     JS_FN("GetRect", (Method<CJSImage, GetRect>), 0, 0),
     JS_FN("GetImageFormat", (Method<CJSImage, GetImageFormat>), 0, 0),
     JS_FN("Render", (Method<CJSImage, Render>), 1, 0),

@@ -159,4 +159,49 @@ TEST_F(ScriptImage, ComposingWithoutAPictureFailsAndLeavesTheOtherAlone) {
             L"false,false,false,false,0,false,0,false");
 }
 
+// Our turn cuts to the image map's bounds where ImageMagick adds a margin, so its picture is cut
+// to our size about its centre. Sub-pixel placement and sampling differ: a turn the right way
+// measures 18 dB and more, the wrong way or mirrored about 7.
+TEST_F(ScriptImage, TurningMatchesImageMagicksRotationWithinTheImageMapsBounds) {
+  const std::string photo = (template_.path() / "photo.png").string();
+  ASSERT_EQ(std::system(("convert -size 60x40 gradient:red-blue -fill white -draw 'rectangle 0,0 19,11' '" + photo +
+                         "'").c_str()),
+            0);
+  const std::string out = output_.path().string() + "/";
+  const struct {
+    const char* angle;
+    const char* flags;
+    const wchar_t* result;  // Rotate's result, the turned size and the image map of the turned picture
+  } cases[] = {
+      {"30", "GFX_INTERPOLATE", L"true 72x64 0,35,20,0,72,30,52,64"},
+      {"-90", "0", L"true 39x60 39,60,0,60,0,0,39,0"},
+      {"200", "GFX_INTERPOLATE | GFX_SMOOTH_EDGES", L"true 69x58 69,21,56,58,0,37,14,0"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string("turned") + c.angle + ".png";
+    EXPECT_EQ(RunBody(std::string("var i = new CImage(); i.Load(templateFolder + 'photo.png', 0); var r = i.Rotate(") +
+                      c.angle + ", RGBColor(250, 250, 0), " + c.flags + "); i.SaveAs(outputFolder + '" + name +
+                      "', PNGformat, 100, 0); return r + ' ' + i.GetWidth() + 'x' + i.GetHeight() + ' ' +"
+                      " GetRotatedImageMap(NewRect(0, 0, 60, 40), " + c.angle + ", 0, 0);"),
+              c.result)
+        << c.angle << "\n" << kp::WideToUtf8(sink_.log);
+    const std::string reference = out + "ref" + name;
+    ASSERT_EQ(std::system(("convert '" + photo + "' -background 'rgb(250,250,0)' -rotate " + c.angle +
+                           " +repage -gravity center -crop " + Shell("identify -format %wx%h '" + out + name + "'") +
+                           "+0+0 +repage -type TrueColor '" + reference + "'").c_str()),
+              0);
+    EXPECT_GT(Psnr(out + name, reference), 15.0) << c.angle;
+    EXPECT_EQ(Shell("identify -format %A '" + out + name + "'"), "False") << c.angle << ": an opaque picture stays so";
+  }
+  // A half-transparent picture keeps its alpha turned, with transparent corners.
+  EXPECT_EQ(RunBody("var i = new CImage(); i.CreateNew(60, 40, RGBColor(200, 0, 0), 128);"
+                    " var r = i.Rotate(45, 0, GFX_INTERPOLATE | GFX_SMOOTH_EDGES);"
+                    " return r + ' ' + i.SaveAs(outputFolder + 'alpha.png', PNGformat, 100, 0);"),
+            L"true true");
+  EXPECT_EQ(Shell("convert '" + out + "alpha.png' -alpha extract -format '%[fx:p{0,0}] %[fx:p{w-1,h-1}] "
+                  "%[fx:p{w/2,h/2}]' info:"),
+            "0 0 0.501961");
+  EXPECT_EQ(RunBody("var i = new CImage(); return String(i.Rotate(30, 0, 0));"), L"false");
+}
+
 }  // namespace
