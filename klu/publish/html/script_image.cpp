@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/album.h"
+#include "kba/folder_previews.h"
 #include "kba/image_scaling.h"
 #include "kba/kim_batch_steps.h"
 #include "kba/kim_depth.h"
@@ -26,6 +28,7 @@
 #include "klu/publish/html/script_image_effects.h"
 #include "klu/publish/html/script_values.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/win/text.h"
 
 const JSClass CJSImage::kClass = kjs::MakeNativeClass("CImage");
@@ -51,6 +54,20 @@ int Round(double v) { return static_cast<int>(v + 0.5); }
 void CJSImage::Replace(HIMAGE image) {
   if (m_image && m_image != image) KIMDeleteImage(m_image);
   m_image = image;
+}
+
+HIMAGE As24Bits(HIMAGE loaded) {
+  if (!loaded || KIMbpp(loaded) == 24) return loaded;
+  const HIMAGE converted = KIMColorConvert(loaded, 24, 0, 0, 0, nullptr, nullptr);
+  if (converted) KimTransferExtendedData(loaded, converted, 0, 0, 0, 0, 0);
+  KIMDeleteImage(loaded);
+  return converted;
+}
+
+void CJSImage::LoadFile(const std::wstring& path) {
+  ShowStatus(kLoadingText, {path});
+  Replace(As24Bits(KdaLoadImageW(path.c_str(), nullptr, 1, 1, 0, nullptr, nullptr)));
+  ShowStatusText(std::wstring());
 }
 
 bool CJSImage::CreateNew(int width, int height, int colour, int opacity) {
@@ -152,6 +169,14 @@ int32_t FormatOfName(const std::wstring& path, int32_t format) {
   return format;
 }
 
+// The picture of a CImage argument; 0 for null or an object without one.
+bool PictureArgument(ScriptCall& call, unsigned index, HIMAGE* picture) {
+  CJSBaseClass* native = nullptr;
+  if (!call.Object(index, &CJSImage::kClass, &native)) return false;
+  *picture = native ? static_cast<CJSImage*>(native)->GetImage() : 0;
+  return true;
+}
+
 // The file is readable through the host's confinement; false after the script error.
 bool MayRead(ScriptCall& call, const CJSImage& self, const std::wstring& path, bool* found) {
   struct stat info {};
@@ -178,17 +203,35 @@ bool Load(ScriptCall& call, CJSImage& self) {
   if (path.empty() || !self.GetHost()) return call.ReturnInt(0);
   if (!MayRead(call, self, path, &found)) return false;
   if (!found) return call.ReturnInt(0);
-  self.ShowStatus(kLoadingText, {path});
-  HIMAGE loaded = KdaLoadImageW(path.c_str(), nullptr, 1, 1, 0, nullptr, nullptr);
-  if (loaded && KIMbpp(loaded) != 24) {
-    const HIMAGE converted = KIMColorConvert(loaded, 24, 0, 0, 0, nullptr, nullptr);
-    if (converted) KimTransferExtendedData(loaded, converted, 0, 0, 0, 0, 0);
-    KIMDeleteImage(loaded);
-    loaded = converted;
+  self.LoadFile(path);
+  return call.ReturnInt(self.GetImage() ? 1 : 0);
+}
+
+bool LoadDirPreview(ScriptCall& call, CJSImage& self) {
+  std::wstring folder, error;
+  HIMAGE fallback = 0;
+  if (!call.String(0, &folder) || !PictureArgument(call, 1, &fallback)) return false;
+  self.Release();
+  if (!self.GetHost()) return call.ReturnBool(false);
+  struct stat info {};
+  const FileConfinement& confinement = self.GetHost()->GetConfinement();
+  const FileConfinement::Lookup lookup = confinement.Stat(folder, &info, &error);
+  if (lookup == FileConfinement::Lookup::Refused) return call.Fail(kp::WideToUtf8(error));
+  if (lookup == FileConfinement::Lookup::Found && S_ISDIR(info.st_mode)) {
+    // The album's preview is the user's choice, not the script's: one outside the gallery's
+    // folders is passed over instead of ending the run.
+    wchar_t named[260] = {};
+    if (KdaAlbumGetFolderPreviewW(folder.c_str(), named, 260) && named[0]) {
+      const std::wstring preview = named[0] == L'/' ? named : folder + L"/" + named;
+      if (confinement.Stat(preview, &info, &error) == FileConfinement::Lookup::Found && S_ISREG(info.st_mode)) {
+        self.LoadFile(preview);
+      }
+    }
+    tagKdaContext* const media = GetAppMediaContext();
+    if (!self.GetImage() && media) self.Replace(As24Bits(KdaLoadFolderPreviewAsHIMAGEW(media, folder.c_str(), 4)));
   }
-  self.Replace(loaded);
-  self.ShowStatusText(std::wstring());
-  return call.ReturnInt(loaded ? 1 : 0);
+  if (!self.GetImage() && fallback) self.Replace(KIMCreateImageFrom(fallback, 0));
+  return call.ReturnBool(self.GetImage() != 0);
 }
 
 bool SaveAs(ScriptCall& call, CJSImage& self) {
@@ -229,14 +272,6 @@ bool SaveAs(ScriptCall& call, CJSImage& self) {
   self.ShowStatusText(std::wstring());
   if (saved) self.GetHost()->AddOutputFile(path);
   return call.ReturnBool(saved);
-}
-
-// The picture of a CImage argument; 0 for null or an object without one.
-bool PictureArgument(ScriptCall& call, unsigned index, HIMAGE* picture) {
-  CJSBaseClass* native = nullptr;
-  if (!call.Object(index, &CJSImage::kClass, &native)) return false;
-  *picture = native ? static_cast<CJSImage*>(native)->GetImage() : 0;
-  return true;
 }
 
 bool CopyImage(ScriptCall& call, CJSImage& self) {
@@ -356,6 +391,7 @@ const JSFunctionSpec kMethods[] = {
     JS_FN("GetRect", (Method<CJSImage, GetRect>), 0, 0),
     JS_FN("GetImageFormat", (Method<CJSImage, GetImageFormat>), 0, 0),
     JS_FN("Render", (Method<CJSImage, Render>), 1, 0),
+    JS_FN("LoadDirPreview", (Method<CJSImage, LoadDirPreview>), 2, 0),
     JS_FS_END,
 };
 const JSPropertySpec kProperties[] = {JS_PS_END};

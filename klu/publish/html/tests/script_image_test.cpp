@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "kba/album.h"
 #include "klu/publish/html/tests/script_test_support.h"
 
 namespace {
 
 using script_test::ScriptFixture;
 using script_test::Shell;
+using script_test::TempFolder;
 
 
 class ScriptImage : public ScriptFixture {};
@@ -202,6 +204,39 @@ TEST_F(ScriptImage, TurningMatchesImageMagicksRotationWithinTheImageMapsBounds) 
                   "%[fx:p{w/2,h/2}]' info:"),
             "0 0 0.501961");
   EXPECT_EQ(RunBody("var i = new CImage(); return String(i.Rotate(30, 0, 0));"), L"false");
+}
+
+TEST_F(ScriptImage, FolderPreviewsComeFromTheAlbumElseTheFallbackAndFoldersOutsideAreRefused) {
+  const std::string with = (template_.path() / "with").string(), without = (template_.path() / "without").string();
+  ASSERT_EQ(std::system(("mkdir '" + with + "' '" + without + "' && convert -size 32x24 xc:'rgba(0,128,0,0.5)' '" + with +
+                         "/cover.png'").c_str()),
+            0);
+  ASSERT_TRUE(KdaAlbumSetFolderPreviewW(kp::Utf8ToWide(with).c_str(), L"cover.png"));
+  TempFolder outside;
+  ASSERT_TRUE(KdaAlbumSetFolderPreviewW(outside.wide().c_str(), L"cover.png"));
+  const struct {
+    std::string folder;
+    const wchar_t* result;  // the result, the size and the mean alpha of the picture saved
+  } cases[] = {
+      {with, L"true 32x24 true 0.501961"},  // the album's preview, its transparency kept
+      {without, L"true 5x4 true 1"},        // the fallback copied
+  };
+  for (const auto& c : cases) {
+    const std::wstring result = RunBody(
+        "var f = new CImage(); f.CreateNew(5, 4, 0, 255); var i = new CImage(); var r = i.LoadDirPreview('" + c.folder +
+        "', f); return [r, i.GetWidth() + 'x' + i.GetHeight(), i.SaveAs(outputFolder + 'p.png', PNGformat, 100, 0)]"
+        ".join(' ');");
+    const std::string alpha =
+        Shell("convert '" + output_.path().string() + "/p.png' -alpha on -alpha extract -format '%[fx:mean]' info:");
+    EXPECT_EQ(result + L" " + kp::Utf8ToWide(alpha), c.result) << c.folder << "\n" << kp::WideToUtf8(sink_.log);
+  }
+  EXPECT_EQ(RunBody("var i = new CImage(); i.CreateNew(2, 2, 0, 255); return String(i.LoadDirPreview('" + without +
+                    "', null)) + i.IsLoaded();"),
+            L"falsefalse");
+  sink_.log.clear();
+  EXPECT_EQ(RunBody("new CImage().LoadDirPreview('" + outside.path().string() + "', null); return 'went on';"), L"");
+  EXPECT_NE(sink_.log.find(L"access outside the gallery's folders refused: " + outside.wide()), std::wstring::npos)
+      << kp::WideToUtf8(sink_.log);
 }
 
 }  // namespace
