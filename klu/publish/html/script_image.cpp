@@ -27,6 +27,7 @@
 #include "klu/publish/html/script_file_functions.h"
 #include "klu/publish/html/script_image_effects.h"
 #include "klu/publish/html/script_values.h"
+#include "klu/publish/html/text_image.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/win/text.h"
@@ -337,6 +338,75 @@ bool Rotate(ScriptCall& call, CJSImage& self) {
   return call.ReturnBool(turned != 0);
 }
 
+// The arguments that CreateText and DrawText share, the text block's width or rectangle apart.
+struct TextArguments {
+  std::wstring text;
+  const CJSFont* font = nullptr;
+  int32_t background = 0, opacity = 255, outline = 0, outlineColour = 0, flags = 0;
+};
+
+// The text block as a picture: with the transparent flags only the glyphs and their outline
+// are opaque. 0 without a font or when it cannot be made.
+HIMAGE NewTextPicture(const TextArguments& a, int width) {
+  if (!a.font) return 0;
+  KimImageRef picture(RenderTextImage(a.text, width, *a.font, static_cast<COLORREF>(a.background), a.outline,
+                                      static_cast<COLORREF>(a.outlineColour), a.flags, false));
+  if (picture && (a.flags & kTextTransparent)) {
+    KimImageRef mask(RenderTextImage(a.text, width, *a.font, 0, a.outline, 0, a.flags, true));
+    if (!mask || !KIMSetImageTransparentEx(picture.Get(), mask.Get())) return 0;
+    mask.Detach();
+  }
+  return picture.Detach();
+}
+
+bool FontArgument(ScriptCall& call, unsigned index, const CJSFont** font) {
+  CJSBaseClass* native = nullptr;
+  if (!call.Object(index, &CJSFont::kClass, &native)) return false;
+  *font = static_cast<const CJSFont*>(native);
+  return true;
+}
+
+bool CreateText(ScriptCall& call, CJSImage& self) {
+  TextArguments a;
+  int32_t width = 0;
+  if (!call.String(0, &a.text) || !call.Int(1, &width) || !FontArgument(call, 2, &a.font) ||
+      !call.Int(3, &a.background) || !call.Int(4, &a.outline) || !call.Int(5, &a.outlineColour) ||
+      !call.Int(6, &a.flags)) {
+    return false;
+  }
+  self.Release();
+  if (!a.font) return call.ReturnBool(false);
+  self.Replace(NewTextPicture(a, width));
+  return call.ReturnBool(true);
+}
+
+// Where a w x h block goes in the rectangle: its top-left corner, centred with the middle flag,
+// on the bottom edge with the bottom flag.
+POINT TextPlace(const CJSRect& r, int w, int h, int flags) {
+  POINT place{r.m_left, r.m_top};
+  if (flags & kTextMiddle) place = POINT{(r.m_left + r.m_right) / 2 - w / 2, (r.m_top + r.m_bottom) / 2 - h / 2};
+  if (flags & kTextBottom) place.y = r.m_bottom - h;
+  return place;
+}
+
+bool DrawText(ScriptCall& call, CJSImage& self) {
+  TextArguments a;
+  CJSBaseClass* rect = nullptr;
+  if (!call.String(0, &a.text) || !call.Object(1, &CJSRect::kClass, &rect) || !FontArgument(call, 2, &a.font) ||
+      !call.Int(3, &a.background) || !call.Int(4, &a.opacity) || !call.Int(5, &a.outline) ||
+      !call.Int(6, &a.outlineColour) || !call.Int(7, &a.flags)) {
+    return false;
+  }
+  if (!self.GetImage() || !rect) return call.ReturnBool(false);
+  const auto& r = *static_cast<const CJSRect*>(rect);
+  const KimImageRef block(NewTextPicture(a, r.m_right - r.m_left));
+  if (!block) return call.ReturnBool(false);
+  const int w = KIMWidth(block.Get()), h = KIMHeight(block.Get());
+  const POINT place = TextPlace(r, w, h, a.flags);
+  return call.ReturnBool(CompositeImages(block.Get(), self.GetImage(), RECT{0, 0, w, h}, place.x, place.y, a.opacity,
+                                         a.flags & kTextTransparent));
+}
+
 bool Close(ScriptCall& call, CJSImage& self) {
   self.Release();
   return call.ReturnBool(true);
@@ -389,6 +459,8 @@ const JSFunctionSpec kMethods[] = {
     JS_FN("Draw", (Method<CJSImage, Draw>), 6, 0),
     JS_FN("Rotate", (Method<CJSImage, Rotate>), 3, 0),
     JS_FN("GetRect", (Method<CJSImage, GetRect>), 0, 0),
+    JS_FN("DrawText", (Method<CJSImage, DrawText>), 8, 0),
+    JS_FN("CreateText", (Method<CJSImage, CreateText>), 7, 0),
     JS_FN("GetImageFormat", (Method<CJSImage, GetImageFormat>), 0, 0),
     JS_FN("Render", (Method<CJSImage, Render>), 1, 0),
     JS_FN("LoadDirPreview", (Method<CJSImage, LoadDirPreview>), 2, 0),

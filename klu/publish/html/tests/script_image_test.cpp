@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kba/album.h"
 #include "klu/publish/html/tests/script_test_support.h"
@@ -237,6 +239,79 @@ TEST_F(ScriptImage, FolderPreviewsComeFromTheAlbumElseTheFallbackAndFoldersOutsi
   EXPECT_EQ(RunBody("new CImage().LoadDirPreview('" + outside.path().string() + "', null); return 'went on';"), L"");
   EXPECT_NE(sink_.log.find(L"access outside the gallery's folders refused: " + outside.wide()), std::wstring::npos)
       << kp::WideToUtf8(sink_.log);
+}
+
+// The box of what differs from the background colour in a saved picture, as ImageMagick trims
+// it: "width height left top" and the picture's "width height".
+std::string TextBox(const std::string& file) {
+  return Shell("convert '" + file + "' -fuzz 25% -trim -format '%w %h %X %Y %W %H' info:");
+}
+
+TEST_F(ScriptImage, TextBlocksWrapAlignAndOutlineTheirGlyphs) {
+  const std::string out = output_.path().string() + "/";
+  const char* font = "var f = NewFont('DejaVu Sans', -20, FNT_BOLD, RGBColor(255, 0, 0)); var i = new CImage();";
+  const auto box = [&](const std::string& call) {
+    const std::wstring result = RunBody(std::string(font) + call +
+                                        " i.SaveAs(outputFolder + 'text.png', PNGformat, 100, 0);"
+                                        " return [r, i.GetWidth(), i.GetHeight()].join();");
+    int w = 0, h = 0, x = 0, y = 0, width = 0, height = 0;
+    std::sscanf(TextBox(out + "text.png").c_str(), "%d %d %d %d %d %d", &w, &h, &x, &y, &width, &height);
+    return std::make_pair(result, std::vector<int>{w, h, x, y, width, height});
+  };
+  // Left, centred and right in a 300 wide block on blue: the glyphs' box hugs that side or the middle.
+  const auto [left, l] = box("var r = i.CreateText('Gallery', 300, f, RGBColor(0, 0, 255), 0, 0, GFX_TEXT_LEFT);");
+  EXPECT_EQ(left.substr(0, 9), L"true,300,") << kp::WideToUtf8(left);
+  EXPECT_LE(l[2], 3);
+  const auto [centre, c] = box("var r = i.CreateText('Gallery', 300, f, RGBColor(0, 0, 255), 0, 0, GFX_TEXT_CENTER);");
+  EXPECT_LE(std::abs(c[2] - (300 - c[2] - c[0])), 3) << "left " << c[2] << " width " << c[0];
+  const auto [right, rt] = box("var r = i.CreateText('Gallery', 300, f, RGBColor(0, 0, 255), 0, 0, GFX_TEXT_RIGHT);");
+  EXPECT_LE(300 - rt[2] - rt[0], 3);
+  EXPECT_EQ(c[0], l[0]);
+  // Words that do not fit wrap onto more lines; an outline of 4 adds 4 on each side and draws
+  // in its colour.
+  const auto [wrapped, w] = box("var r = i.CreateText('one two three four', 90, f, RGBColor(0, 0, 255), 0, 0, 0);");
+  EXPECT_GE(w[5], 2 * l[5] - 2) << kp::WideToUtf8(wrapped);
+  const auto [outlined, o] =
+      box("var r = i.CreateText('Gallery', 300, f, RGBColor(0, 0, 255), 4, RGBColor(0, 255, 0), 0);");
+  EXPECT_EQ(o[5], l[5] + 8);
+  EXPECT_GE(o[0], l[0] + 6);
+  EXPECT_EQ(Shell("convert '" + out + "text.png' -fill black +opaque 'rgb(0,255,0)' -format '%[fx:maxima.g > 0]' info:"),
+            "1");
+  // With the transparent flags only the glyphs are opaque.
+  box("var r = i.CreateText('Gallery', 300, f, RGBColor(0, 0, 255), 0, 0, GFX_TEXT_TRANSPARENT);");
+  EXPECT_EQ(Shell("convert '" + out + "text.png' -alpha extract -format '%[fx:p{0,0}] %[fx:maxima > 0.9] "
+                  "%[fx:mean < 0.5]' info:"),
+            "0 1 1");
+}
+
+TEST_F(ScriptImage, DrawnTextLandsInItsRectangleEvenAtTheBottom) {
+  const std::string out = output_.path().string() + "/";
+  const struct {
+    const char* flags;
+    int left, top, right, bottom;  // where the glyphs must lie in the 400 x 300 picture
+  } cases[] = {
+      {"GFX_TEXT_CENTER | GFX_TEXT_BOTTOM", 100, 200, 300, 250},
+      {"GFX_TEXT_MIDDLE | GFX_TEXT_TRANSPARENT", 100, 100, 300, 250},
+      {"0", 100, 100, 300, 160},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunBody(std::string("var f = NewFont('DejaVu Sans', -20, 0, RGBColor(255, 255, 255)); var i = new CImage();"
+                                  " i.CreateNew(400, 300, 0, 255); var r = i.DrawText('Title', NewRect(100, 100, 300, 250),"
+                                  " f, RGBColor(0, 0, 0), 255, 0, 0, ") +
+                      c.flags + "); i.SaveAs(outputFolder + 'drawn.png', PNGformat, 100, 0); return String(r);"),
+              L"true")
+        << c.flags;
+    int w = 0, h = 0, x = 0, y = 0;
+    std::sscanf(TextBox(out + "drawn.png").c_str(), "%d %d %d %d", &w, &h, &x, &y);
+    EXPECT_GT(w, 20) << c.flags;
+    EXPECT_GE(x, c.left) << c.flags;
+    EXPECT_GE(y, c.top) << c.flags;
+    EXPECT_LE(x + w, c.right) << c.flags;
+    EXPECT_LE(y + h, c.bottom) << c.flags;
+  }
+  EXPECT_EQ(RunBody("var i = new CImage(); return String(i.DrawText('x', NewRect(0, 0, 9, 9), NewFont('a', 9, 0, 0), 0, "
+                    "255, 0, 0, 0)) + new CImage().CreateText('x', 20, null, 0, 0, 0, 0);"),
+            L"falsefalse");
 }
 
 }  // namespace
