@@ -120,6 +120,8 @@ bool CJSImage::Resize(int width, int height, int flags) {
     return false;
   }
   Replace(resized);
+  // A smooth reduction is sharpened the more, the more it reduced.
+  if ((flags & kInterpolate) && width < oldWidth) SharpenBlur(m_image, (1.0 - static_cast<double>(width) / oldWidth) * 1.5);
   return true;
 }
 

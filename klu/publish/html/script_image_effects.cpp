@@ -30,6 +30,12 @@ bool Apply(ScriptCall& call, CJSImage& self, Filter filter) {
   return call.ReturnBool(true);
 }
 
+bool SharpenBlurMethod(ScriptCall& call, CJSImage& self) {
+  double strength = 0;
+  if (!call.Number(0, &strength)) return false;
+  return Apply(call, self, [&](HIMAGE image, RECT) { SharpenBlur(image, strength); });
+}
+
 bool ExplosionMethod(ScriptCall& call, CJSImage& self) {
   int32_t radius = 0;
   if (!call.Int(0, &radius)) return false;
@@ -116,6 +122,14 @@ bool PixelizeMethod(ScriptCall& call, CJSImage& self) {
 
 }  // namespace
 
+void SharpenBlur(HIMAGE image, double strength) {
+  // The kernel sums to 10000 whatever the strength, up to the truncation.
+  const int a = static_cast<int>(strength * -249), b = static_cast<int>(strength * -1079);
+  const int c = static_cast<int>(strength * 5312 + 10000);
+  const int kernel[3][3] = {{a, b, a}, {b, c, b}, {a, b, a}};
+  KimConvolve3x3(image, image, Whole(image), kernel, 0, 0, 0, 10000.0f, 1, nullptr, nullptr);
+}
+
 const JSFunctionSpec kImageEffectMethods[] = {
     JS_FN("Explosion", (Method<CJSImage, ExplosionMethod>), 1, 0),
     JS_FN("OilifyRGB", (Method<CJSImage, OilifyRGBMethod>), 1, 0),
@@ -128,5 +142,6 @@ const JSFunctionSpec kImageEffectMethods[] = {
     JS_FN("Convolve3x3", (Method<CJSImage, Convolve3x3Method>), 14, 0),
     JS_FN("Edge", (Method<CJSImage, EdgeMethod>), 2, 0),
     JS_FN("Pixelize", (Method<CJSImage, PixelizeMethod>), 2, 0),
+    JS_FN("SharpenBlur", (Method<CJSImage, SharpenBlurMethod>), 1, 0),
     JS_FS_END,
 };

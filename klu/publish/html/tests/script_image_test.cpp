@@ -16,6 +16,7 @@ namespace {
 
 using script_test::ScriptFixture;
 using script_test::Shell;
+using script_test::SharpenKernel;
 using script_test::TempFolder;
 
 
@@ -312,6 +313,35 @@ TEST_F(ScriptImage, DrawnTextLandsInItsRectangleEvenAtTheBottom) {
   EXPECT_EQ(RunBody("var i = new CImage(); return String(i.DrawText('x', NewRect(0, 0, 9, 9), NewFont('a', 9, 0, 0), 0, "
                     "255, 0, 0, 0)) + new CImage().CreateText('x', 20, null, 0, 0, 0, 0);"),
             L"falsefalse");
+}
+
+// The sharpened plasma differs from the plain one by about 36 dB and less; a smooth
+// reduction (of a softened plasma) sharpened measures 51 dB, unsharpened 45.
+TEST_F(ScriptImage, SharpeningAndTheSmoothReductionsSharpeningMatchImageMagicksConvolution) {
+  const std::string folder = template_.path().string() + "/";
+  ASSERT_EQ(std::system(("convert -size 120x80 plasma:fractal -seed 3 '" + folder + "photo.png' && convert '" + folder +
+                         "photo.png' -blur 0x1 '" + folder + "soft.png'").c_str()),
+            0);
+  const std::string out = output_.path().string() + "/";
+  const struct {
+    const char* source;
+    const char* call;
+    std::string reference;  // ImageMagick's options for the same picture
+    double psnr;            // the least PSNR in dB
+  } cases[] = {
+      {"photo.png", "i.SharpenBlur(1);", "-morphology Convolve '" + SharpenKernel(1) + "'", 45},
+      {"photo.png", "i.SharpenBlur(-2);", "-morphology Convolve '" + SharpenKernel(-2) + "'", 45},
+      {"soft.png", "i.Resize(60, 40, GFX_INTERPOLATE);",
+       "-filter Catrom -resize 60x40 -morphology Convolve '" + SharpenKernel(0.75) + "'", 48},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunBody(std::string("var i = new CImage(); i.Load(templateFolder + '") + c.source + "', 0); " + c.call +
+                      " return String(i.SaveAs(outputFolder + 'sharp.png', PNGformat, 100, 0));"),
+              L"true")
+        << c.call;
+    ASSERT_EQ(std::system(("convert '" + folder + c.source + "' " + c.reference + " '" + out + "ref.png'").c_str()), 0);
+    EXPECT_GT(Psnr(out + "sharp.png", out + "ref.png"), c.psnr) << c.call;
+  }
 }
 
 }  // namespace
