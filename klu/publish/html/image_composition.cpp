@@ -23,16 +23,6 @@ struct Alpha {
   KimImageRef ref;
 };
 
-// The source's alpha scaled by the opacity (0 stays 0), or a plane of the opacity without one.
-HIMAGE NewWeightPlane(HIMAGE sourceAlpha, HIMAGE source, int opacity) {
-  if (!sourceAlpha) return NewConstantPlane(KIMWidth(source), KIMHeight(source), opacity);
-  const HIMAGE weight = KIMCreateImageFrom(sourceAlpha, 0);
-  BYTE* bits = weight ? KIMGetBits(weight) : nullptr;
-  if (!bits) return weight;
-  for (DWORD i = 0, size = KIMSizeImage(weight); i < size; ++i) bits[i] = static_cast<BYTE>(opacity * bits[i] / 255);
-  return weight;
-}
-
 // A sample of an 8-bit plane by its top-down row (the rows are stored from the bottom up).
 BYTE* Sample(HIMAGE plane, int x, int y) {
   return KIMGetBits(plane) + static_cast<int64_t>(KIMHeight(plane) - 1 - y) * KIMGetScanBytes(plane) + x;
@@ -57,6 +47,15 @@ bool AddAlpha(HIMAGE sourceAlpha, HIMAGE destinationAlpha, HIMAGE weight, const 
 }
 
 }  // namespace
+
+HIMAGE NewWeightPlane(HIMAGE sourceAlpha, HIMAGE source, int opacity) {
+  if (!sourceAlpha) return NewConstantPlane(KIMWidth(source), KIMHeight(source), opacity);
+  const HIMAGE weight = KIMCreateImageFrom(sourceAlpha, 0);
+  BYTE* bits = weight ? KIMGetBits(weight) : nullptr;
+  if (!bits) return weight;
+  for (DWORD i = 0, size = KIMSizeImage(weight); i < size; ++i) bits[i] = static_cast<BYTE>(opacity * bits[i] / 255);
+  return weight;
+}
 
 HIMAGE NewConstantPlane(int width, int height, int value) {
   KimImageRef plane(width > 0 && height > 0 ? KIMCreateImage(width, height, 8) : 0);

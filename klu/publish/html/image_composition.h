@@ -15,6 +15,10 @@ constexpr int kKeepAlpha = 512;
 // A new 8-bit plane of the size filled with the value, or 0.
 HIMAGE NewConstantPlane(int width, int height, int value);
 
+// A new copy of the source's alpha scaled by the opacity (0 stays 0), or without an alpha a
+// plane of the source's size filled with the opacity; 0 when it cannot be made.
+HIMAGE NewWeightPlane(HIMAGE sourceAlpha, HIMAGE source, int opacity);
+
 // Composites the rectangle of the source (right and bottom exclusive, clamped into the source)
 // onto the destination with its top-left corner at (x, y), through the source's transparency
 // weighted by the opacity (clamped to 0..255). A destination without transparency gets one

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The effect methods of "CImage": each runs one filter of the support library over the whole
-// picture, in place; false without a picture.
+// The effect methods of "CImage": most run one filter of the support library over the whole
+// picture, in place; the drop shadow grows the picture to hold it. False without a picture.
 #pragma once
 
 #include <jsapi.h>

@@ -344,4 +344,50 @@ TEST_F(ScriptImage, SharpeningAndTheSmoothReductionsSharpeningMatchImageMagicksC
   }
 }
 
+TEST_F(ScriptImage, ShadowsGrowThePictureUnderItAndBlurAsImageMagicksBoxMean) {
+  const struct {
+    const char* call;
+    const char* size;
+    const char* alpha;  // at the top-left, the right band, the bottom band, the top-right and bottom-left corners
+  } cases[] = {
+      {"i.Shadow(RGBColor(0, 0, 255), 128, 5, 5, 0, 0);", "105x105", "1 0.501961 0.501961 0 0"},
+      {"i.Shadow(RGBColor(0, 0, 255), 255, -4, -6, 0, 0);", "104x106", "1 1 1 0 0"},
+  };
+  const std::string file = output_.path().string() + "/shadow.png";
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunBody(std::string("var i = new CImage(); i.CreateNew(100, 100, RGBColor(255, 0, 0), 255); ") + c.call +
+                      " i.SaveAs(outputFolder + 'shadow.png', PNGformat, 100, 0); return i.GetWidth() + 'x' + i.GetHeight();"),
+              kp::Utf8ToWide(c.size))
+        << c.call;
+    EXPECT_EQ(Shell("convert '" + file + "' -alpha extract -format '%[fx:p{0,0}] %[fx:p{w-1,h/2}] %[fx:p{w/2,h-1}] "
+                    "%[fx:p{w-1,0}] %[fx:p{0,h-1}]' info:"),
+              c.alpha)
+        << c.call;
+  }
+  // Under a picture moved by (-4, -6) the shadow's colour shows at the top-left, the picture at
+  // the bottom-right.
+  EXPECT_EQ(Shell("convert '" + file + "' -alpha off -format '%[pixel:p{0,0}] %[pixel:p{103,105}]' info:"),
+            "srgb(0,0,255) srgb(255,0,0)");
+  EXPECT_EQ(RunBody("var i = new CImage(); i.CreateNew(100, 100, RGBColor(255, 0, 0), 255);"
+                    " i.Shadow(RGBColor(0, 0, 255), 255, 5, 5, 5, 0); i.SaveAs(outputFolder + 'shadow.png', PNGformat, 100, 0);"
+                    " return i.GetWidth() + 'x' + i.GetHeight();"),
+            L"107x107");
+  const std::string reference = output_.path().string() + "/reference.png";
+  ASSERT_EQ(std::system(("convert -size 107x107 xc:black -fill white -draw 'rectangle 5,5 104,104' -virtual-pixel edge "
+                         "-statistic Mean 5x5 -fill white -draw 'rectangle 0,0 99,99' '" + reference + "'").c_str()),
+            0);
+  ASSERT_EQ(std::system(("convert '" + file + "' -alpha extract '" + output_.path().string() + "/alpha.png'").c_str()), 0);
+  EXPECT_GT(Psnr(output_.path().string() + "/alpha.png", reference), 40.0);
+}
+
+TEST_F(ScriptImage, AButtonsBevelLightsTheEdgesFacingTheLightAndLeavesTheMiddle) {
+  EXPECT_EQ(RunBody("var i = new CImage(); i.CreateNew(60, 40, RGBColor(128, 128, 128), 255);"
+                    " var r = i.Buttonize(6, 6, 100, false, RGBColor(255, 255, 255), GFX_BUTTON_LIGHT_TOPLEFT);"
+                    " return r + ' ' + i.SaveAs(outputFolder + 'button.png', PNGformat, 100, 0);"),
+            L"true true");
+  EXPECT_EQ(Shell("convert '" + output_.path().string() + "/button.png' -colorspace gray -format "
+                  "'%[fx:p{3,20} > 0.6] %[fx:p{56,20} < 0.49] %[fx:abs(p{30,20} - 128/255) < 0.01]' info:"),
+            "1 1 1");
+}
+
 }  // namespace
