@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kba/kim_artistic_effects.h"
+#include "kba/kim_blur.h"
 #include "kba/kim_borders.h"
 #include "kba/kim_colour_effects.h"
 #include "kba/kim_convolutions.h"
@@ -92,6 +93,12 @@ bool ButtonizeMethod(ScriptCall& call, CJSImage& self) {
                      nullptr, nullptr);
     }
   });
+}
+
+bool GaussBlurMethod(ScriptCall& call, CJSImage& self) {
+  double radius = 0;
+  if (!call.Number(0, &radius)) return false;
+  return Apply(call, self, [&](HIMAGE image, RECT) { KimGaussianBlur(image, image, radius, nullptr, nullptr); });
 }
 
 bool SharpenBlurMethod(ScriptCall& call, CJSImage& self) {
@@ -209,5 +216,6 @@ const JSFunctionSpec kImageEffectMethods[] = {
     JS_FN("Edge", (Method<CJSImage, EdgeMethod>), 2, 0),
     JS_FN("Pixelize", (Method<CJSImage, PixelizeMethod>), 2, 0),
     JS_FN("SharpenBlur", (Method<CJSImage, SharpenBlurMethod>), 1, 0),
+    JS_FN("GaussBlur", (Method<CJSImage, GaussBlurMethod>), 1, 0),
     JS_FS_END,
 };

@@ -315,9 +315,10 @@ TEST_F(ScriptImage, DrawnTextLandsInItsRectangleEvenAtTheBottom) {
             L"falsefalse");
 }
 
-// The sharpened plasma differs from the plain one by about 36 dB and less; a smooth
-// reduction (of a softened plasma) sharpened measures 51 dB, unsharpened 45.
-TEST_F(ScriptImage, SharpeningAndTheSmoothReductionsSharpeningMatchImageMagicksConvolution) {
+// The sharpened or blurred plasma differs from the plain one by about 36 dB and less; a smooth
+// reduction (of a softened plasma) sharpened measures 51 dB, unsharpened 45. The Gaussian
+// blurs cut their kernels at other places.
+TEST_F(ScriptImage, SharpeningBlurringAndTheSmoothReductionsSharpeningMatchImageMagick) {
   const std::string folder = template_.path().string() + "/";
   ASSERT_EQ(std::system(("convert -size 120x80 plasma:fractal -seed 3 '" + folder + "photo.png' && convert '" + folder +
                          "photo.png' -blur 0x1 '" + folder + "soft.png'").c_str()),
@@ -331,6 +332,7 @@ TEST_F(ScriptImage, SharpeningAndTheSmoothReductionsSharpeningMatchImageMagicksC
   } cases[] = {
       {"photo.png", "i.SharpenBlur(1);", "-morphology Convolve '" + SharpenKernel(1) + "'", 45},
       {"photo.png", "i.SharpenBlur(-2);", "-morphology Convolve '" + SharpenKernel(-2) + "'", 45},
+      {"photo.png", "i.GaussBlur(2.5);", "-gaussian-blur 0x2.5", 40},
       {"soft.png", "i.Resize(60, 40, GFX_INTERPOLATE);",
        "-filter Catrom -resize 60x40 -morphology Convolve '" + SharpenKernel(0.75) + "'", 48},
   };
