@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -472,13 +473,32 @@ const JSPropertySpec kProperties[] = {JS_PS_END};
 
 }  // namespace
 
+namespace {
+
+// The order in which scripts find the methods, the effects among the picture's own.
+constexpr const char* kMethodOrder[] = {
+    "CreateNew", "Load", "CopyImage", "SaveAs", "Close", "IsLoaded", "GetWidth", "GetHeight", "Resize",
+    "AddBorders", "Draw", "Rotate", "GetRect", "DrawText", "CreateText", "GetImageFormat", "Shadow", "Explosion",
+    "OilifyRGB", "OilifyIntensity", "Wave", "Desaturate", "ColorBalance", "Sepia", "Buttonize", "BrightnessContrast",
+    "Convolve3x3", "Edge", "Pixelize", "Render", "SharpenBlur", "GaussBlur", "LoadDirPreview"};
+
+// The method of the name from the picture's table or the effects'.
+const JSFunctionSpec* FindMethod(const char* name) {
+  for (const JSFunctionSpec* table : {kMethods, kImageEffectMethods}) {
+    for (const JSFunctionSpec* spec = table; spec->name; ++spec) {
+      if (std::strcmp(spec->name.string(), name) == 0) return spec;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 JSObject* InitImageClass(JSContext* cx, JS::HandleObject global) {
-  JS::RootedObject constructor(
-      cx, InitScriptClass(cx, global, &CJSImage::kClass, Construct<CJSImage>, kProperties, kMethods));
-  if (!constructor) return nullptr;
-  // The effects join the methods on the class's prototype.
-  JS::RootedValue prototype(cx);
-  if (!JS_GetProperty(cx, constructor, "prototype", &prototype) || !prototype.isObject()) return nullptr;
-  JS::RootedObject methods(cx, &prototype.toObject());
-  return JS_DefineFunctions(cx, methods, kImageEffectMethods) ? constructor.get() : nullptr;
+  std::vector<JSFunctionSpec> methods;
+  for (const char* name : kMethodOrder) {
+    if (const JSFunctionSpec* spec = FindMethod(name)) methods.push_back(*spec);
+  }
+  methods.push_back(JS_FS_END);
+  return InitScriptClass(cx, global, &CJSImage::kClass, Construct<CJSImage>, kProperties, methods.data());
 }

@@ -41,6 +41,10 @@ TEST_F(ScriptImage, MakesLoadsAndResizesByTheFlags) {
        L"0,false,0"},
       {"var i = new CImage(); return [i.Desaturate(), i.Resize(1, 1, 0), i.GetRect().Width()].join();",
        L"false,false,0"},
+      {"return Object.getOwnPropertyNames(CImage.prototype).filter(function(n) { return n != 'constructor'; }).join();",
+       L"CreateNew,Load,CopyImage,SaveAs,Close,IsLoaded,GetWidth,GetHeight,Resize,AddBorders,Draw,Rotate,GetRect,"
+       L"DrawText,CreateText,GetImageFormat,Shadow,Explosion,OilifyRGB,OilifyIntensity,Wave,Desaturate,ColorBalance,"
+       L"Sepia,Buttonize,BrightnessContrast,Convolve3x3,Edge,Pixelize,Render,SharpenBlur,GaussBlur,LoadDirPreview"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunBody(c.body), c.result) << c.body;
 }
