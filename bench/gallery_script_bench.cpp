@@ -18,10 +18,10 @@
 
 #include "bench/bench_main.h"
 #include "bench/bench_spawn.h"
-#include "klu/publish/html/html_progress_sink.h"
 #include "klu/publish/html/html_template.h"
 #include "klu/publish/html/script_engine.h"
 #include "klu/publish/html/script_runtime.h"
+#include "klu/publish/html/tests/log_sink.h"
 #include "platform/shell/special_folders.h"
 #include "platform/win/text.h"
 
@@ -31,21 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr int kPhotos = 200;
 constexpr int kTemplates = 200;
-
-class QuietSink : public CVirtHtmlProgressDlg {
- public:
-  HWND GetWindow() override { return nullptr; }
-  BOOL IsClosed() override { return TRUE; }
-  void Begin(JSEngine*, HWND, BOOL) override {}
-  void Finish() override {}
-  void Close() override {}
-  void AddLog(const wchar_t*) override {}
-  void SetStatus(const wchar_t*) override {}
-  void SetRange(int, int) override {}
-  void SetProgressEx(int, int, int) override {}
-  void InitProgress(int) override {}
-  void SetProgress(int) override {}
-};
 
 std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
 
@@ -67,7 +52,7 @@ struct ScriptBench {
                                 nullptr, FALSE, SAlbum(), L"");
   }
   fs::path folder = BenchFolder() / "script";
-  QuietSink sink;
+  script_test::LogSink sink;
   CHTMLEngine engine;
 };
 

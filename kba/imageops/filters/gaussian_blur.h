@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kba/kim.h"
+#include "kba/kim_blur.h"
 #include "kba/kim_codecs.h"
 
 // A filtered value rounded to the nearest sample, ties to even, saturated; not-a-number gives 0.
@@ -47,10 +48,4 @@ struct CGaussianBlur {
   bool RunDirect(KimProgressCallback progress, void* user);
 };
 
-// Blurs `source` into `destination` (may be the same image) with a Gaussian of `sigma` pixels.
-// 0 for a null image, images that differ in size or depth, another depth, or a buffer that
-// could not be had; else 1, also when a negative progress answer stopped a pass (each pass
-// stops at its first negative answer). Progress hears (lines started, lines in both passes)
-// about every 32 lines, from any thread, one call at a time; in the frequency domain (rows or
-// columns started, width + height) from the calling thread.
-int KimGaussianBlur(HIMAGE source, HIMAGE destination, double sigma, KimProgressCallback progress, void* user);
+// KimGaussianBlur, which runs such a job, is declared in kba/kim_blur.h.

@@ -8,6 +8,7 @@
 // codes: 1 linear, 2 cubic, others nearest; 16 added smooths the edges.
 #pragma once
 
+#include "kba/image_rotation.h"
 #include "kba/imageops/ipl/ipl_image.h"
 #include "kba/kim.h"
 
@@ -19,13 +20,7 @@ int iplRotate(IplImage* source, IplImage* destination, double angle, double x_sh
 
 // Adds to the shifts the shift that turns by `angle` about the centre.
 void IPLGetRotateShift(double x_center, double y_center, double angle, double* x_shift, double* y_shift);
-// Source into a destination of the same size and bits per pixel (8-bit samples; 16-bit
-// pictures are reported and left alone): 1 done, 0 refused or failed.
-int IPLRotate(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift, int interpolation);
-// The same for one-channel alpha images.
-int IPLRotateAlpha(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift,
-                   int interpolation);
-// The same turning about (x_center, y_center).
+// IPLRotate (kba/image_rotation.h) turning about (x_center, y_center).
 int IPLRotateCenter(HIMAGE source, HIMAGE destination, double angle, int x_center, int y_center, int interpolation);
 // A new image of the source's size and depth showing the source moved by (dx, dy) and turned
 // by `angle` radians about its centre (layer coordinates), linear with smooth edges, uncovered

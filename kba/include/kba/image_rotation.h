@@ -25,6 +25,17 @@ KBA_API int KimGetRotateAngleFromFlag(HIMAGE image);
 // to 7 or a second outside 0 to 5.
 KBA_API int KimGetCombinedOperation(int first, int second);
 
+// Rotations of the IPL layer into an existing image of the same size and bits per pixel
+// (8-bit samples; 16-bit pictures are reported and left alone), for a one-channel alpha image
+// with the Alpha form. The layer sees the rows as they lie in memory (the bottom row of the
+// picture first), x along the rows: X = x cos a + y sin a + x_shift, Y = -x sin a + y cos a +
+// y_shift, a in degrees. Interpolation codes: 1 linear, 2 cubic, others nearest; 16 added
+// smooths the edges. 1 done, 0 refused or failed.
+KBA_API int IPLRotate(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift,
+                      int interpolation);
+KBA_API int IPLRotateAlpha(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift,
+                           int interpolation);
+
 // The source turned by any angle onto a canvas holding the whole turned picture, the corners
 // filled with the colour (and transparent when the source has transparency); `fast` samples the
 // nearest pixel, else cubic with smooth edges. 24-bit canvases, except grey (8 bits with a grey

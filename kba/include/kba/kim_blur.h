@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The general blur of the support library.
+// The general blur of the support library, and its Gaussian blur.
 #pragma once
 
 #include "kba/export.h"
@@ -19,3 +19,11 @@
 extern "C" KBA_API int KimAIPxBlur(HIMAGE source, HIMAGE mask, HIMAGE destination, int kind, double first,
                                    double second, int option, double centreColumn, double centreRow,
                                    KimProgressCallback progress, void* user);
+
+// Blurs `source` into `destination` (may be the same image) with a Gaussian of `sigma` pixels.
+// 0 for a null image, images that differ in size or depth, another depth, or a buffer that
+// could not be had; else 1, also when a negative progress answer stopped a pass (each pass
+// stops at its first negative answer). Progress hears (lines started, lines in both passes)
+// about every 32 lines, from any thread, one call at a time; in the frequency domain (rows or
+// columns started, width + height) from the calling thread.
+KBA_API int KimGaussianBlur(HIMAGE source, HIMAGE destination, double sigma, KimProgressCallback progress, void* user);

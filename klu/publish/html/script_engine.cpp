@@ -24,6 +24,8 @@
 #include "klu/publish/html/script_text_template.h"
 #include "klu/publish/html/script_values.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxapp.h"
+#include "platform/ui/afx/afxfiledlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
@@ -118,6 +120,14 @@ int JSEngine::ShowMessage(const std::wstring& text, UINT type, const std::wstrin
   const HWND owner = m_sink ? m_sink->GetWindow() : nullptr;
   if (m_messageBox) return m_messageBox(owner, text, AppMessageBoxType(type), caption);
   return AppMessageBox(owner, text.c_str(), type, caption.empty() ? nullptr : caption.c_str());
+}
+
+std::wstring JSEngine::AskForFile(bool open, const std::wstring& name, const std::wstring& filter,
+                                  DWORD flags) const {
+  if (m_fileDialog) return m_fileDialog(open, name, filter, flags);
+  CFileDialog dialog(open, nullptr, name.c_str(), flags, filter.c_str(), AfxGetMainWnd());
+  dialog.m_ofn.lpstrInitialDir = L".";
+  return dialog.DoModal() == IDOK ? std::wstring(dialog.GetPathName().GetString()) : std::wstring();
 }
 
 void JSEngine::ReportProblem(const wchar_t* kind, const std::string& file, unsigned line,

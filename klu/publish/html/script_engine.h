@@ -68,6 +68,13 @@ class JSEngine {
                                                const std::wstring& caption)>;
   void SetMessageBox(MessageBoxFunction show) { m_messageBox = std::move(show); }
   int ShowMessage(const std::wstring& text, UINT type, const std::wstring& caption = std::wstring()) const;
+  // The suite's open or save dialog over the application's main window, starting in the
+  // current folder with the name proposed and the filter ("|" separated pairs); the chosen
+  // path, or an empty one on Cancel. Tests put their own answer in place.
+  using FileDialogFunction =
+      std::function<std::wstring(bool open, const std::wstring& name, const std::wstring& filter, DWORD flags)>;
+  void SetFileDialog(FileDialogFunction ask) { m_fileDialog = std::move(ask); }
+  std::wstring AskForFile(bool open, const std::wstring& name, const std::wstring& filter, DWORD flags) const;
 
   // The engine of the context.
   static JSEngine* Of(JSContext* cx) { return static_cast<JSEngine*>(JS_GetContextPrivate(cx)); }
@@ -94,6 +101,7 @@ class JSEngine {
 
   std::unique_ptr<kjs::InterruptWatchdog> m_watchdog;
   MessageBoxFunction m_messageBox;
+  FileDialogFunction m_fileDialog;
 };
 
 // The gallery tree and album description that a run hands to the script.

@@ -26,6 +26,8 @@ constexpr UINT kOverwriteQuestionText = 30827;
 constexpr int kOverwrite = 1;
 constexpr int kAsk = 0;
 constexpr int kUnicode = -1;
+// Every name is listed: a pattern of "*.*" would hide the names without a dot.
+constexpr wchar_t kAllFilesFilter[] = L"All files (*.*)|*||";
 
 // The one path argument of a path function, turned by the rule.
 bool PathRule(ScriptCall& call, std::wstring (*rule)(const std::wstring&)) {
@@ -209,6 +211,20 @@ bool CreateDir(ScriptCall& call, CJSglobal& self) {
   return call.ReturnBool(true);
 }
 
+bool AskWhenFlagged(const JSEngine* host, bool open, const std::wstring& filter, DWORD dialogFlags, int32_t flags,
+                    std::wstring* path) {
+  if (!(flags & kShowDialog)) return true;
+  if (!host) return false;
+  const std::wstring chosen = host->AskForFile(open, *path, filter, dialogFlags);
+  if (chosen.empty()) return false;
+  *path = chosen;
+  return true;
+}
+
+bool AskForTextFile(const JSEngine* host, bool open, int32_t flags, std::wstring* path) {
+  return AskWhenFlagged(host, open, kAllFilesFilter, open ? kOpenDialogFlags : kSaveDialogFlags, flags, path);
+}
+
 bool LoadScriptText(ScriptCall& call, const CJSglobal& self, const std::wstring& path, std::wstring* text,
                     bool* opened) {
   int in = -1;
@@ -223,9 +239,9 @@ bool LoadString(ScriptCall& call, CJSglobal& self) {
   std::wstring path, text;
   int32_t flags = 0;
   bool opened = false;
-  if (!call.String(0, &path) || !call.Int(1, &flags) || !LoadScriptText(call, self, path, &text, &opened)) {
-    return false;
-  }
+  if (!call.String(0, &path) || !call.Int(1, &flags)) return false;
+  if (!AskForTextFile(self.GetHost(), true, flags, &path)) return call.ReturnString(std::wstring());
+  if (!LoadScriptText(call, self, path, &text, &opened)) return false;
   return call.ReturnString(text);
 }
 
@@ -233,6 +249,7 @@ bool SaveString(ScriptCall& call, CJSglobal& self) {
   std::wstring path, text;
   int32_t flags = 0;
   if (!call.String(0, &path) || !call.String(1, &text) || !call.Int(2, &flags)) return false;
+  if (!AskForTextFile(self.GetHost(), false, flags, &path)) return call.ReturnNothing();
   int out = -1;
   if (!Open(call, self, path, true, &out)) return false;
   const Descriptor output(out);

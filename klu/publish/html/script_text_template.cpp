@@ -53,7 +53,9 @@ bool Load(ScriptCall& call, CJSTemplate& self) {
   bool opened = false;
   if (!call.String(0, &path) || !call.Int(1, &flags)) return false;
   auto* global = static_cast<CJSglobal*>(kjs::NativeOf(self.GetGlobal(), &CJSglobal::kClass));
-  if (!global || !LoadScriptText(call, *global, path, &text, &opened)) return false;
+  if (!global) return false;
+  if (!AskForTextFile(global->GetHost(), true, flags, &path)) return call.ReturnBool(false);
+  if (!LoadScriptText(call, *global, path, &text, &opened)) return false;
   if (opened) self.m_text = text;
   return call.ReturnBool(opened);
 }

@@ -5,6 +5,14 @@
 #include <cstdlib>
 
 #include "klu/publish/html/script_binding.h"
+#include "platform/gdi/text.h"
+
+HFONT CJSFont::CreateGdiFont() const {
+  constexpr int kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8;
+  return CreateFontW(m_height, 0, 1, 0, (m_style & kBold) ? 800 : 400, (m_style & kItalic) ? 1 : 0,
+                     (m_style & kUnderline) ? 1 : 0, (m_style & kStrikeOut) ? 1 : 0, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, 0, m_name.c_str());
+}
 
 const JSClass CJSFont::kClass = kjs::MakeNativeClass("CFont");
 const JSClass CJSPoint::kClass = kjs::MakeNativeClass("CPoint");

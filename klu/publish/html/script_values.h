@@ -15,6 +15,9 @@ class CJSFont : public CJSBaseClass {
   int32_t m_height = 0;
   int32_t m_style = 0;
   int32_t m_color = 0;
+  // A new GDI font of the face, height and style (the caller deletes it); null when none can be
+  // made.
+  HFONT CreateGdiFont() const;
 };
 
 class CJSPoint : public CJSBaseClass {

@@ -94,15 +94,17 @@ TEST_F(GalleryOutput, OurTemplateMakesAGalleryThatOtherToolsAccept) {
   Shell(Chromium("--window-size=900,700 --screenshot='" + shot.string() + "' 'file://" + Out("index.html").string() + "'"));
   EXPECT_TRUE(fs::exists(shot));
 
-  // The thumbnails match ImageMagick's resize of the same photos, and only the large pictures
-  // keep the photo's metadata.
+  // The thumbnails match ImageMagick's resize of the same photos, sharpened as a smooth
+  // reduction is, and only the large pictures keep the photo's metadata.
   for (int i = 0; i < 4; ++i) {
     const std::string thumb = Out("thumbs/p000" + std::to_string(i + 1) + ".jpg").string();
     const std::string reference = (photos_.path() / ("ref" + std::to_string(i) + ".png")).string();
     const std::string size = Shell("identify -format '%wx%h' '" + thumb + "'");
     EXPECT_EQ(size, i % 2 ? "120x160" : "160x107") << thumb;
-    ASSERT_EQ(std::system(("convert '" + kp::WideToUtf8(chosen_[i]) + "' -resize 1024x1024 -resize " + size + "! '" +
-                           reference + "'").c_str()), 0);
+    const double sharpen = (1.0 - (i % 2 ? 120.0 / 600 : 160.0 / 900)) * 1.5;
+    ASSERT_EQ(std::system(("convert '" + kp::WideToUtf8(chosen_[i]) + "' -resize " + size + "! -morphology Convolve '" +
+                           script_test::SharpenKernel(sharpen) + "' '" + reference + "'").c_str()),
+              0);
     const std::string psnr = Shell("compare -metric PSNR '" + thumb + "' '" + reference + "' null: 2>&1");
     EXPECT_GT(std::atof(psnr.c_str()), 24.0) << thumb << " PSNR " << psnr;
   }

@@ -63,6 +63,16 @@ inline std::string Shell(const std::string& command, int* status = nullptr) {
   return out;
 }
 
+// The 3 x 3 kernel with which the picture object sharpens at a strength (and a smooth
+// reduction after it), as ImageMagick's convolution takes it.
+inline std::string SharpenKernel(double s) {
+  const double a = static_cast<int>(s * -249) / 10000.0, b = static_cast<int>(s * -1079) / 10000.0;
+  const double c = static_cast<int>(s * 5312 + 10000) / 10000.0;
+  char kernel[200];
+  std::snprintf(kernel, sizeof kernel, "3x3: %g,%g,%g %g,%g,%g %g,%g,%g", a, b, a, b, c, b, a, b, a);
+  return kernel;
+}
+
 // A folder of its own below the temporary folder, deleted with everything in it.
 class TempFolder {
  public:
