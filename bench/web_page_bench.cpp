@@ -5,6 +5,7 @@
 // same file, both in the same run; then the second page in the same process, and the memory
 // the engine adds to the program. Run under a display (tools/with-xvfb).
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -117,6 +118,9 @@ double StartSeconds(const std::string& self, const char* mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine's sandbox refuses to start as root, as CI's machines run; the children inherit
+  // the setting. A user's own runs keep the sandbox.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   if (argc == 3 && std::string(argv[1]) == "--show") return Show(fs::path(argv[2]).wstring(), false);
   if (argc == 2 && std::string(argv[1]) == "--start") return Start(false);
   if (argc == 2 && std::string(argv[1]) == "--start-pages") return Start(true);
