@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's entry points, looked up by name by the desktop host.
+#include <QByteArray>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -10,6 +11,11 @@
 #include "platform/ui/web_engine/src/schemes.h"
 
 extern "C" __attribute__((visibility("default"))) void KelvoWebEngineBeforeApplication() {
+  // The suite's pages are plain documents, drawn without the GPU: the engine's in-process GPU
+  // thread otherwise still drew as the program ended, after the windows' OpenGL had gone, and
+  // the program crashed at its end.
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
   kp::ui::web_engine::RegisterSchemes();
   QtWebEngineQuick::initialize();
 }
