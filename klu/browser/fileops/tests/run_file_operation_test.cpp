@@ -185,7 +185,13 @@ TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing
   EXPECT_FALSE(fs::exists(to / "a.jpg"));
   paused->PressPauseButton();  // nothing else runs: it runs now
   ASSERT_TRUE(PumpUntil([&] { return paused->Finished(); }));
-  EXPECT_EQ(log, (std::vector<std::string>{"copy pause", "copy resume", "copy begin", "copy end 1"}));
+  // The worker may announce its beginning before or after the pause was pressed; the end comes
+  // only after the resume.
+  const auto at = [&log](const char* entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+  ASSERT_EQ(log.size(), 4u) << testing::PrintToString(log);
+  EXPECT_LT(at("copy pause"), at("copy resume"));
+  EXPECT_LT(at("copy begin"), at("copy end 1"));
+  EXPECT_EQ(log.back(), "copy end 1");
   EXPECT_EQ(ReadFileBytes(to / "a.jpg"), ReadFileBytes(from / "a.jpg"));
 
   log.clear();
