@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,36 +74,45 @@ BENCHMARK(ScriptRGBColorCalls)->Unit(benchmark::kMillisecond);
 
 const wchar_t kLoop[] = L"var s = 0; for (var i = 0; i < 100000000; i++) s = (s + i) | 0; return s;";
 
-void LoopWithInterrupt(benchmark::State& state) {
-  for (auto _ : state) Scripts().Run(kLoop);
-}
-BENCHMARK(LoopWithInterrupt)->Unit(benchmark::kMillisecond);
-
-// The same loop in a context of its own thread, without interrupt callback or watchdog.
-void LoopWithoutInterrupt(benchmark::State& state) {
-  for (auto _ : state) {
-    std::thread bare([] {
-      JSContext* cx = JS_NewContext(kjs::kHeapLimitBytes);
-      JS::InitSelfHostedCode(cx);
-      {
-        JS::RealmOptions options;
-        static const JSClass kBare = {"bare", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
-        JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kBare, nullptr, JS::FireOnNewGlobalHook, options));
-        JSAutoRealm realm(cx, global);
-        const std::u16string source = kp::WideToUtf16(std::wstring(L"(function () {") + kLoop + L"})()");
-        JS::SourceText<char16_t> text;
-        JS::CompileOptions compile(cx);
-        JS::RootedValue result(cx);
-        if (text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) {
-          JS::Evaluate(cx, compile, text, &result);
-        }
+// The loop in a context of its own thread, made alike for both sides; one side has the script
+// host's interrupt callback and its watchdog asking for it every period, the other neither.
+void RunLoopInOwnContext(bool interrupted) {
+  if (!kjs::StartEngine()) return;
+  std::thread bare([interrupted] {
+    JSContext* cx = JS_NewContext(kjs::kHeapLimitBytes);
+    JS::InitSelfHostedCode(cx);
+    {
+      std::unique_ptr<kjs::InterruptWatchdog> watchdog;
+      if (interrupted) {
+        JS_AddInterruptCallback(cx, [](JSContext*) { return true; });
+        watchdog = std::make_unique<kjs::InterruptWatchdog>(cx);
       }
-      JS_DestroyContext(cx);
-    });
-    bare.join();
-  }
+      JS::RealmOptions options;
+      static const JSClass kBare = {"bare", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+      JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kBare, nullptr, JS::FireOnNewGlobalHook, options));
+      JSAutoRealm realm(cx, global);
+      const std::u16string source = kp::WideToUtf16(std::wstring(L"(function () {") + kLoop + L"})()");
+      JS::SourceText<char16_t> text;
+      JS::CompileOptions compile(cx);
+      JS::RootedValue result(cx);
+      if (text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) {
+        JS::Evaluate(cx, compile, text, &result);
+      }
+    }
+    JS_DestroyContext(cx);
+  });
+  bare.join();
 }
-BENCHMARK(LoopWithoutInterrupt)->Unit(benchmark::kMillisecond);
+
+void LoopWithInterrupt(benchmark::State& state) {
+  for (auto _ : state) RunLoopInOwnContext(true);
+}
+BENCHMARK(LoopWithInterrupt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoopWithoutInterrupt(benchmark::State& state) {
+  for (auto _ : state) RunLoopInOwnContext(false);
+}
+BENCHMARK(LoopWithoutInterrupt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const fs::path& Templates() {
   static const fs::path folder = [] {
