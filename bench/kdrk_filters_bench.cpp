@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The converter's 3 x 3 median filters on a 24-megapixel 16-bit picture beside ImageMagick's
-// 3 x 3 median on the same number of 16-bit samples, in the same run. Rates count channel
+// 3 x 3 median on the same number of 16-bit samples, in the same run, with ImageMagick's reading
+// and writing of its file timed alone to be taken off. Rates count channel
 // samples: the artifact removal filters two channels of each pixel, the soft median one.
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,9 @@ void OursSoftMedian(benchmark::State& state) {
 }
 
 // Two 16-bit grey pictures of the photo's size: the samples of the two colour channels.
-void ImageMagickMedian(benchmark::State& state) {
+// ImageMagick runs as a process on the picture as a file: the same command without the
+// filter times its reading and writing, to be taken off the median's time.
+void RunImageMagick(benchmark::State& state, const char* operation) {
   const auto in = BenchFolder() / "noise.pgm";
   const auto out = BenchFolder() / "median.pgm";
   std::string bytes = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n";
@@ -59,7 +62,7 @@ void ImageMagickMedian(benchmark::State& state) {
   std::fclose(file);
   for (auto _ : state) {
     for (int channel = 0; channel < 2; ++channel) {
-      if (!RunReference("convert " + Quoted(in) + " -statistic median 3x3 " + Quoted(out))) {
+      if (!RunReference("convert " + Quoted(in) + operation + Quoted(out))) {
         state.SkipWithError("convert failed");
         return;
       }
@@ -68,10 +71,14 @@ void ImageMagickMedian(benchmark::State& state) {
   Rate(state, 2);
 }
 
+void ImageMagickMedian(benchmark::State& state) { RunImageMagick(state, " -statistic median 3x3 "); }
+void ImageMagickReadAndWrite(benchmark::State& state) { RunImageMagick(state, " "); }
+
 }  // namespace
 
 BENCHMARK(OursArtifactRemoval)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursSoftMedian)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ImageMagickMedian)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(ImageMagickReadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 
 int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }
