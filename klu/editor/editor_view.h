@@ -21,6 +21,7 @@
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluEditor;
+struct IDataObject;
 class CKluEditorReBar;
 class CWintabContext;
 
@@ -28,6 +29,8 @@ class CWintabContext;
 enum : UINT_PTR { kOutlineTimer = 1, kFileCheckTimer = 2, kToolTimer = 3 };
 // The ways of switching tools.
 enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
+// The answer of the file opening when the user cancelled the load.
+constexpr HRESULT kLoadCancelled = 0x20000400;
 // The activation notice the frame sends the view: wParam 0 suspends, other values resume.
 constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
 
@@ -126,11 +129,18 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void RebuildSelectionOutline();
 
   // ---- Documents ----
-  // Loads the file with all its pages and shows page 1 fitted; S_OK, or the failure.
+  // Loads the file with all its pages, after closing the document shown (which may ask), and
+  // shows page 1. S_OK when opened; S_FALSE when there was nothing to do (an empty path, or the
+  // document shown may not close); kLoadCancelled when the user pressed Escape during the load;
+  // E_FAIL (after telling the user) when the file is no picture or cannot be read.
   HRESULT OpenFile(const wchar_t* path);
-  // Shows an image (the view takes the caller's reference) as the document, named by the path;
-  // a null or empty path leaves the document without a file (a pasted picture).
+  // Shows an image as the document, named by the path; a null or empty path leaves the
+  // document without a file (a pasted picture), marked as changed. The view takes the caller's
+  // reference in every case. S_OK when opened, S_FALSE when the document shown may not close.
   HRESULT OpenImage(HIMAGE image, const wchar_t* path);
+  // Clipboard or drop data: the first picture it offers, opened as OpenImage does; S_FALSE
+  // (after telling the user) when it offers none.
+  HRESULT OpenDataObject(IDataObject* data);
   const std::wstring& FilePath() const { return filePath_; }
   // The steps of closing the document: remembers the tool, deselects it and resets the tools.
   void CloseDocumentSteps();
@@ -179,7 +189,17 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   bool SaveAs();
   // Deletes the open file (to the trash, or for good) and closes the document.
   void DeleteFile(bool forGood);
-  void CloseDocument();
+  // Asks what becomes of unsaved changes (save, discard or cancel); true when the document may
+  // close. False while an edit is still open.
+  bool CanCloseDocument();
+  // CanCloseDocument, then the closing steps; true when closed or when there was no document.
+  bool CloseDocument();
+  // Through the open dialog, a new blank image (or the clipboard's picture), and the file
+  // loaded again after asking whether changes may be lost.
+  void OnOpenCommand(UINT id);
+  void UpdateOpenCommand(CCmdUI* ui);
+  void NewImage();
+  void Reload();
   // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
   // unsaved changes while "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
@@ -247,6 +267,11 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   int ZoomedExtent(int extent) const;
 
   void AfterSave();
+  // What follows every load: the view, the tools and the undo history start afresh.
+  void AfterLoad(bool newDocument, const wchar_t* path);
+  HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
+  // Loads the file again, the changes counted as saved so that no question comes.
+  void ReloadFromFile();
   void AttachRendererSurface();
   void BuildTools();
   void LoadSettings();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's file commands: save in place or under another name, delete the file (to the
-// trash, or for good), and the question when another program rewrote the open file.
+// trash, or for good), the question when another program rewrote the open file, and the
+// question before a document with unsaved changes closes.
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/keys.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr UINT kChangedOutside = 30350;
 constexpr UINT kChangedOutsideModified = 30351;
 constexpr UINT kUntitled = 30417;
+constexpr UINT kSaveChanges = 30387;
 constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
 constexpr int kDeleteToTrash = 2;
@@ -31,11 +34,6 @@ constexpr int kDeleteForGood = 4;
 bool fileCheckRunning = false;
 
 namespace fs = std::filesystem;
-
-bool IsExistingFile(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && fs::is_regular_file(fs::path(kp::WideToUtf8(path)), error);
-}
 
 bool IsWritableOrMissing(const std::wstring& path) {
   std::error_code error;
@@ -59,10 +57,7 @@ void CKluEditorView::OnFileChanged() {
     Clear();
     return;
   }
-  document_->SetDocumentModified(false);
-  document_->NotifyChanged(0, 0);
-  const std::wstring path = filePath_;
-  OpenFile(path.c_str());
+  ReloadFromFile();
 }
 
 void CKluEditorView::OnFileRemoved() {}
@@ -88,7 +83,7 @@ void CKluEditorView::OnFileCommand(UINT id) {
 void CKluEditorView::UpdateFileCommand(CCmdUI* ui) {
   const bool open = document_->IsOpen();
   const bool deletion = ui->m_nID == IDM_GLOBAL_DELETEFILE || ui->m_nID == IDM_GLOBAL_DELETEFILE_NRC;
-  ui->Enable(open && (!deletion || IsExistingFile(filePath_)));
+  ui->Enable(open && (!deletion || FileExists(filePath_.c_str())));
 }
 
 bool CKluEditorView::Save() {
@@ -105,9 +100,7 @@ bool CKluEditorView::SaveAs() {
   if (!filePath_.empty()) {
     filePath_.copy(buffer, MAX_PATH - 1);
   } else {
-    CString untitled;
-    untitled.LoadStringW(AfxGetResourceHandle(), kUntitled);
-    wcsncpy(buffer, untitled.GetString(), MAX_PATH - 1);
+    LoadText(kUntitled).copy(buffer, MAX_PATH - 1);
   }
   const UINT flags = filePath_.empty() ? kSaveDialogFlagsNoPath : kSaveDialogFlags;
   if (OsdDoSaveDialogW(flags, L"OpenSaveDlgs\\EditorSave", m_hWnd, nullptr, buffer, MAX_PATH) != IDOK) return false;
@@ -124,14 +117,13 @@ void CKluEditorView::AfterSave() {
 }
 
 void CKluEditorView::DeleteFile(bool forGood) {
-  if (!IsExistingFile(filePath_)) return;
+  if (!FileExists(filePath_.c_str())) return;
   std::wstring files = filePath_;
   files.push_back(L'\0');
   if (!RunFileOperation(m_hWnd, nullptr, files.c_str(), forGood ? kDeleteForGood : kDeleteToTrash, FALSE, FALSE)) {
     return;
   }
-  document_->SetDocumentModified(false);
-  document_->NotifyChanged(0, 0);
+  document_->MarkSaved();
   CloseDocument();
 }
 
@@ -141,11 +133,33 @@ bool CKluEditorView::NeedsCloseQuestion() const {
   return dirtyCounts && document_->IsModified();
 }
 
-void CKluEditorView::CloseDocument() {
+bool CKluEditorView::CanCloseDocument() {
+  if (document_->IsModified()) {
+    const std::wstring name = filePath_.empty() ? LoadText(kUntitled) : filePath_;
+    const std::wstring question = LoadTextFilled(kSaveChanges, {name});
+    switch (AppMessageBox(m_hWnd, question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, nullptr)) {
+      case IDYES:
+        if (!Save()) return false;
+        break;
+      case IDNO:
+        document_->MarkSaved();
+        break;
+      default:
+        return false;
+    }
+  }
+  return document_->HeldKinds() == 0;
+}
+
+bool CKluEditorView::CloseDocument() {
+  if (!document_->IsOpen()) return true;
+  if (m_hWnd != nullptr) ::UpdateWindow(m_hWnd);
+  if (!CanCloseDocument()) return false;
   CloseDocumentSteps();
   document_->Close();
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
   filePath_.clear();
   Clear();
   UpdateTitle();
+  return true;
 }

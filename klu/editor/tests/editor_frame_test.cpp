@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kba/registry.h"
@@ -17,6 +19,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -80,6 +83,20 @@ class EditorFrameTest : public testing::Test {
                   .exit_code,
               0);
     return file;
+  }
+
+  // Once the next message box is open: its message (the longest of its texts) into `text`,
+  // then the button pressed.
+  static void AnswerNextBox(int button, std::wstring* text) {
+    null_host::WhenIdle([button, text] {
+      const HWND box = GetActiveWindow();
+      for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t line[512]{};
+        GetWindowTextW(child, line, 512);
+        if (text != nullptr && wcslen(line) > text->size()) *text = line;
+      }
+      SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+    });
   }
 
   RECT Place(HWND child) const {
@@ -161,9 +178,10 @@ TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
   EXPECT_FALSE(frame_->IsReusable());
   frame_->SetBusy(FALSE);
 
+  frame_->SetModified(FALSE);
+  AnswerNextBox(IDOK, nullptr);  // the file cannot be opened
   EXPECT_FALSE(frame_->LoadPath((path + L".missing").c_str()));
 
-  frame_->SetModified(FALSE);
   frame_->TakeDevelopedImage(kDevelopedImageSaveFormat, L"/photos/raw.nef");
   EXPECT_EQ(frame_->GetFileName(), L"/photos/raw.nef");
   EXPECT_EQ(frame_->View().FilePath(), L"/photos/raw.nef");
@@ -236,6 +254,136 @@ TEST_F(EditorFrameTest, DeletesTheFileToTheTrash) {
   EXPECT_FALSE(frame_->View().Document().IsOpen());
   const auto listed = kelvo::test::RunProgram("/usr/bin/trash-list", {});
   EXPECT_NE(listed.out.find(" " + photo.string() + "\n"), std::string::npos) << listed.out << listed.err;
+}
+
+// Opening another picture over unsaved changes asks first: Cancel keeps them, Yes saves the
+// file in place, No drops them; a pasted picture counts as changed and is asked about as
+// "Untitled", and after No no second question follows.
+TEST_F(EditorFrameTest, AsksBeforeChangesAreLost) {
+  const fs::path first = Photo("first.png");
+  const fs::path second = Photo("second.png", "gradient:red-blue");
+  const std::wstring firstPath = kp::Utf8ToWide(first.string());
+  const std::wstring secondPath = kp::Utf8ToWide(second.string());
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(frame_->LoadPath(firstPath.c_str()));
+  view.Document().SetDocumentModified(true);
+
+  std::wstring asked;
+  AnswerNextBox(IDCANCEL, &asked);
+  EXPECT_FALSE(frame_->LoadPath(secondPath.c_str()));
+  EXPECT_EQ(asked, LoadTextFilled(30387, {firstPath}));
+  EXPECT_TRUE(view.Document().IsModified());
+  EXPECT_EQ(view.FilePath(), firstPath);
+
+  const auto earlier = fs::last_write_time(first) - std::chrono::hours(1);
+  fs::last_write_time(first, earlier);
+  AnswerNextBox(IDYES, nullptr);
+  EXPECT_TRUE(frame_->LoadPath(secondPath.c_str()));
+  EXPECT_GT(fs::last_write_time(first), earlier) << "Yes saves the file in place";
+  EXPECT_EQ(view.FilePath(), secondPath);
+  EXPECT_FALSE(view.Document().IsModified());
+
+  CKluCoordinator::ImageTaker& taker = *frame_;
+  ASSERT_TRUE(taker.TakeImage(KIMCreateImage(30, 20, 24), nullptr));
+  EXPECT_TRUE(view.Document().IsModified()) << "a pasted picture is new work";
+  asked.clear();
+  AnswerNextBox(IDNO, &asked);
+  bool askedAgain = false;
+  null_host::WhenIdle([&askedAgain] {
+    askedAgain = true;
+    SendDlgItemMessageW(GetActiveWindow(), IDNO, BM_CLICK, 0, 0);
+  });
+  EXPECT_TRUE(frame_->LoadPath(firstPath.c_str()));
+  EXPECT_EQ(asked, LoadTextFilled(30387, {L"Untitled"}));
+  EXPECT_EQ(view.FilePath(), firstPath);
+  EXPECT_FALSE(askedAgain);
+}
+
+// A sound, a file that only claims to be a picture, and a missing file: the editor says it
+// cannot open them, and the picture shown before is closed.
+TEST_F(EditorFrameTest, FilesThatAreNoPictureAreRefusedWithAMessage) {
+  const fs::path sound = folder_ / "tone.wav";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/sox", {"-n", "-r", "8000", sound.string(), "synth", "0.1", "sine", "440"})
+                .exit_code,
+            0);
+  const fs::path fake = folder_ / "fake.png";
+  std::ofstream(fake) << "this is no picture at all";
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  for (const fs::path& file : {sound, fake, folder_ / "missing.png"}) {
+    ASSERT_TRUE(frame_->LoadPath(photo.c_str()));
+    std::wstring told;
+    AnswerNextBox(IDOK, &told);
+    EXPECT_EQ(frame_->View().OpenFile(kp::Utf8ToWide(file.string()).c_str()), E_FAIL) << file;
+    EXPECT_EQ(told, LoadText(30329)) << file;
+    EXPECT_FALSE(frame_->View().Document().IsOpen()) << file;
+    EXPECT_EQ(frame_->View().FilePath(), L"") << file;
+  }
+}
+
+// Escape pressed while the file loads cancels it without a message; other keys pressed
+// meanwhile are dropped rather than acted on afterwards.
+TEST_F(EditorFrameTest, EscapeCancelsTheLoadAndOtherKeysAreDropped) {
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  CKluEditorView& view = frame_->View();
+  bool told = false;
+  null_host::WhenIdle([&told] {
+    told = true;
+    SendDlgItemMessageW(GetActiveWindow(), IDOK, BM_CLICK, 0, 0);
+  });
+  PostMessageW(view.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(view.OpenFile(photo.c_str()), kLoadCancelled);
+  EXPECT_FALSE(view.Document().IsOpen());
+
+  PostMessageW(view.GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(view.GetSafeHwnd(), WM_KEYUP, VK_RIGHT, 1);
+  EXPECT_EQ(view.OpenFile(photo.c_str()), S_OK);
+  MSG left{};
+  EXPECT_FALSE(PeekMessageW(&left, view.GetSafeHwnd(), WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_TRUE(view.Document().IsOpen());
+  EXPECT_FALSE(told);
+}
+
+// Reload is offered for a changed picture that has its file; it asks, and Yes reads the file
+// as it now stands.
+TEST_F(EditorFrameTest, ReloadAsksAndReadsTheFileAgain) {
+  const fs::path photo = Photo("photo.png");
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD), 0) << "nothing changed";
+  view.Document().SetDocumentModified(true);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD), 1);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red", photo.string()}).exit_code, 0);
+
+  std::wstring asked;
+  AnswerNextBox(IDNO, &asked);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD, 0);
+  EXPECT_EQ(asked, LoadText(30386));
+  EXPECT_EQ(view.DocumentSize().cx, 320);
+  EXPECT_TRUE(view.Document().IsModified());
+
+  AnswerNextBox(IDYES, nullptr);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD, 0);
+  EXPECT_EQ(view.DocumentSize().cx, 64);
+  EXPECT_EQ(view.DocumentSize().cy, 48);
+  EXPECT_FALSE(view.Document().IsModified());
+
+  CKluCoordinator::ImageTaker& taker = *frame_;
+  ASSERT_TRUE(taker.TakeImage(KIMCreateImage(30, 20, 24), nullptr));
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD), 0) << "a changed picture without a file";
+}
+
+// The new-image command makes a blank picture of the dialog's size as new work.
+TEST_F(EditorFrameTest, NewImageOfTheDialogsSize) {
+  KbaSaveRegIntW(L"Dialogs\\Editor\\New", L"Width", 120, 0);
+  KbaSaveRegIntW(L"Dialogs\\Editor\\New", L"Height", 90, 0);
+  null_host::WhenIdle([] { SendDlgItemMessageW(GetActiveWindow(), IDOK, BM_CLICK, 0, 0); });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(view.Document().IsOpen());
+  EXPECT_EQ(view.DocumentSize().cx, 120);
+  EXPECT_EQ(view.DocumentSize().cy, 90);
+  EXPECT_TRUE(view.Document().IsModified());
+  EXPECT_EQ(view.FilePath(), L"");
 }
 
 }  // namespace
