@@ -24,6 +24,7 @@
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/standard_controls.h"
@@ -384,6 +385,21 @@ TEST_F(EditorFrameTest, NewImageOfTheDialogsSize) {
   EXPECT_EQ(view.DocumentSize().cy, 90);
   EXPECT_TRUE(view.Document().IsModified());
   EXPECT_EQ(view.FilePath(), L"");
+}
+
+// The open command opens the file chosen in the open dialog.
+TEST_F(EditorFrameTest, OpensTheFileChosenInTheOpenDialog) {
+  const std::wstring photo = kp::Utf8ToWide(Photo("chosen.png").string());
+  null_host::WhenIdle([&photo] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, kFileNameId, photo.c_str());
+    SetFocus(GetDlgItem(dialog, kFileNameId));
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_OPEN, 0);
+  EXPECT_EQ(frame_->View().FilePath(), photo);
+  EXPECT_TRUE(frame_->View().Document().IsOpen());
+  EXPECT_FALSE(frame_->View().Document().IsModified());
 }
 
 }  // namespace
