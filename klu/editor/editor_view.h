@@ -200,6 +200,9 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void UpdateOpenCommand(CCmdUI* ui);
   void NewImage();
   void Reload();
+  // The previous or next page of a picture of many pages, and deleting the page shown.
+  void OnPageCommand(UINT id);
+  void UpdatePageCommand(CCmdUI* ui);
   // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
   // unsaved changes while "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
@@ -270,6 +273,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);
   HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
+  void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.
   void ReloadFromFile();
   void AttachRendererSurface();

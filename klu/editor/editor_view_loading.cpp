@@ -2,8 +2,11 @@
 // The view's ways of bringing a picture in: a file (with progress, Escape cancelling it), a
 // picture handed over, clipboard or drop data, a new blank image, the open dialog and the
 // reload; and what follows every load.
+#include <algorithm>
+
 #include "kba/kim_fills.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_pages.h"
 #include "kba/media_formats.h"
 #include "kbadlgs/open_save_dialogs.h"
 #include "klu/editor/clipboard_blocks.h"
@@ -156,12 +159,7 @@ void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
   NotifyToolsDocumentChanged(-1, 1);
   filePath_ = path != nullptr ? path : L"";
   if (!filePath_.empty()) Watch(filePath_.c_str());
-  ResetTools();
-  const float zoom = GetInitialZoom();
-  const SIZE size = DocumentSize();
-  const RECT image = GetImageRectInclusive(size, nullptr);
-  renderer_.SetDocument(document_->Engine(), image, InclusiveRect(ClientRect()));
-  SetZoom(size, zoom, nullptr);
+  ResetForPage();
   if (!ToolAllowedForDocument(startTool_)) startTool_ = kToolZoom;
   SelectTool(startTool_, kSelectNormal);
   document_->ResetUndo();
@@ -173,6 +171,57 @@ void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
   }
   UpdateTitle();
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// The open page shown afresh: the renderer on its engine document, the scroll bars and the
+// first zoom, the tools without geometry of the page before.
+void CKluEditorView::ResetForPage() {
+  ResetTools();
+  document_->BeginUpdate();
+  const SIZE size = DocumentSize();
+  renderer_.SetDocument(document_->Engine(), GetImageRectInclusive(size, nullptr), InclusiveRect(ClientRect()));
+  ResetScrollBars();
+  SetZoom(size, GetInitialZoom(), nullptr);
+  document_->EndUpdate();
+}
+
+void CKluEditorView::OnPageCommand(UINT id) {
+  if (!document_->IsOpen()) return;
+  const int page = document_->PageNumber();
+  const int pages = KimGetPageCount(document_->SourceImage());
+  int shown = page;
+  if (id == IDM_EDITOR_PREVPAGE && page > 1) shown = page - 1;
+  if (id == IDM_EDITOR_NEXTPAGE && page < pages) shown = page + 1;
+  if (id == IDM_EDITOR_DELETEPAGE) {
+    if (pages < 2 || FAILED(document_->DeletePage())) return;
+    shown = std::min(page, pages - 1);
+  } else if (shown == page) {
+    return;
+  }
+  const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  if (document_->OpenPage(shown) == S_OK) {
+    outlineMask_.Invalidate();
+    ResetForPage();
+    document_->NotifyChanged(0, 0);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  }
+  ::SetCursor(previous);
+}
+
+void CKluEditorView::UpdatePageCommand(CCmdUI* ui) {
+  const int page = document_->IsOpen() ? document_->PageNumber() : 0;
+  const int pages = document_->IsOpen() ? KimGetPageCount(document_->SourceImage()) : 0;
+  switch (ui->m_nID) {
+    case IDM_EDITOR_PREVPAGE:
+      ui->Enable(page >= 2);
+      break;
+    case IDM_EDITOR_NEXTPAGE:
+      ui->Enable(page >= 1 && page < pages);
+      break;
+    default:
+      ui->Enable(pages > 1);
+      break;
+  }
 }
 
 void CKluEditorView::OnOpenCommand(UINT id) {
