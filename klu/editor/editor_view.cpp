@@ -369,6 +369,24 @@ void CKluEditorView::OnActivateNotice(WPARAM wParam) {
   if (tool_ != nullptr) tool_->OnResume();
 }
 
+// The editor's tab came to the front or went behind another: the outside-change check runs
+// only while the tab is shown, and the current tool is told.
+void CKluEditorView::OnModuleShown(bool shown) {
+  if (shown) {
+    ::SetTimer(m_hWnd, kFileCheckTimer, 1000, nullptr);
+    if (tool_ != nullptr) {
+      tool_->OnResume();
+      tool_->OnModuleShow();
+    }
+    return;
+  }
+  ::KillTimer(m_hWnd, kFileCheckTimer);
+  if (tool_ != nullptr) {
+    tool_->OnModuleHide();
+    tool_->OnSuspend();
+  }
+}
+
 LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   const UINT flags = static_cast<UINT>(wParam);
@@ -453,6 +471,10 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KLU_EDITOR_ACTIVATE:
       OnActivateNotice(wParam);
+      return 0;
+    case kModuleShown:
+    case kModuleHidden:
+      OnModuleShown(message == kModuleShown);
       return 0;
     default:
       break;

@@ -33,6 +33,9 @@ enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
 constexpr HRESULT kLoadCancelled = 0x20000400;
 // The activation notice the frame sends the view: wParam 0 suspends, other values resume.
 constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
+// The notices the tab set sends every window of a module whose tab comes to the front or goes
+// behind another.
+constexpr UINT kModuleShown = 0x809E, kModuleHidden = 0x809F;
 
 class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor {
  public:
@@ -256,6 +259,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void OnMButtonDown(UINT flags, POINT point, int doubleClick);
   void OnMButtonUp(UINT flags, POINT point);
   void OnActivateNotice(WPARAM wParam);
+  void OnModuleShown(bool shown);
   void DeliverPendingReleases();
   void CarryOutDeferredRestore();
   void EndTemporaryPan();

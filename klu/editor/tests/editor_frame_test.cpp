@@ -402,4 +402,22 @@ TEST_F(EditorFrameTest, OpensTheFileChosenInTheOpenDialog) {
   EXPECT_FALSE(frame_->View().Document().IsModified());
 }
 
+// While the editor's tab stands behind another, nothing checks the open file; once the tab
+// is shown again, the next check asks about the change made meanwhile.
+TEST_F(EditorFrameTest, TheOutsideChangeCheckWaitsWhileTheTabIsHidden) {
+  const fs::path photo = Photo("photo.png");
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  const HWND view = frame_->View().GetSafeHwnd();
+  SendMessageW(view, kModuleHidden, 0, 0);
+  null_host::AdvanceClock(1000);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:red", photo.string()}).exit_code, 0);
+  std::wstring asked;
+  AnswerNextBox(IDNO, &asked);
+  null_host::AdvanceClock(3000);
+  EXPECT_EQ(asked, L"") << "asked while the tab was hidden";
+  SendMessageW(view, kModuleShown, 0, 0);
+  null_host::AdvanceClock(1000);
+  EXPECT_EQ(asked, LoadText(30350));
+}
+
 }  // namespace
