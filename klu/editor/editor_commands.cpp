@@ -28,6 +28,8 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_NEW, IDM_EDITOR_NEW, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
     {IDM_EDITOR_OPEN, IDM_EDITOR_OPEN, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
     {IDM_EDITOR_RELOAD, IDM_EDITOR_RELOAD, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
+    {IDM_EDITOR_NEXT, IDM_EDITOR_NEXT, &V::OnFolderStep, &V::UpdateFolderStep, 0},
+    {IDM_EDITOR_PREV, IDM_EDITOR_PREV, &V::OnFolderStep, &V::UpdateFolderStep, 0},
     {IDM_EDITOR_NEXTPAGE, IDM_EDITOR_NEXTPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_PREVPAGE, IDM_EDITOR_PREVPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_DELETEPAGE, IDM_EDITOR_DELETEPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},

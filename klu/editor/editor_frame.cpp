@@ -166,7 +166,9 @@ BOOL CKluEditor::LoadPath(const wchar_t* path, CKluBrowser* /*source*/) {
   recorded_.emplace_back(path != nullptr ? path : L"");
   m_strFileName = path != nullptr ? path : L"";
   if (path == nullptr || *path == L'\0') return FALSE;
-  return view.OpenFile(path) == S_OK ? TRUE : FALSE;
+  if (view.OpenFile(path) != S_OK) return FALSE;
+  view.WalkFolderOf(path);
+  return TRUE;
 }
 
 BOOL CKluEditor::IsBusy() const {

@@ -18,6 +18,7 @@
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/view_renderer.h"
 #include "klu/shell/files/file_change_monitor.h"
+#include "klu/shell/files/folder_enumerator.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluEditor;
@@ -37,7 +38,7 @@ constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
 // behind another.
 constexpr UINT kModuleShown = 0x809E, kModuleHidden = 0x809F;
 
-class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor {
+class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor, public CFolderEnumerator {
  public:
   CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress);
   ~CKluEditorView() override;
@@ -203,6 +204,16 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void UpdateOpenCommand(CCmdUI* ui);
   void NewImage();
   void Reload();
+  // The walk through the open file's folder: it starts at the file, and the next and previous
+  // commands open the neighbouring pictures.
+  void WalkFolderOf(const wchar_t* path);
+  void OnFolderStep(UINT id);
+  void UpdateFolderStep(CCmdUI* ui);
+  // ---- CFolderEnumerator ----
+  HWND GetOwnerWindow() override { return m_hWnd; }
+  // Skips files the editor does not load and files gone meanwhile; a refused close or a
+  // cancelled load stops the step.
+  BOOL OpenFile(const wchar_t* path, BOOL* stop) override;
   // The previous or next page of a picture of many pages, and deleting the page shown.
   void OnPageCommand(UINT id);
   void UpdatePageCommand(CCmdUI* ui);

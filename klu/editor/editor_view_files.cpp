@@ -123,8 +123,10 @@ void CKluEditorView::DeleteFile(bool forGood) {
   if (!RunFileOperation(m_hWnd, nullptr, files.c_str(), forGood ? kDeleteForGood : kDeleteToTrash, FALSE, FALSE)) {
     return;
   }
+  // The walk moves on to the next picture, or else to the previous; without either the
+  // document closes.
   document_->MarkSaved();
-  CloseDocument();
+  if (!Next() && !Previous()) CloseDocument();
 }
 
 bool CKluEditorView::NeedsCloseQuestion() const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kba/kim_fills.h"
+#include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
 #include "kba/media_formats.h"
@@ -14,6 +15,7 @@
 #include "klu/editor/editor_view.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
@@ -125,6 +127,8 @@ HRESULT CKluEditorView::OpenImage(HIMAGE picture, const wchar_t* path) {
     KIMDeleteImage(picture);
     return S_FALSE;
   }
+  // A picture without a file of its own ends the walk through a folder.
+  CFolderEnumerator::Close();
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const HRESULT shown = ShowLoaded(picture, true, path);
   ::SetCursor(previous);
@@ -224,12 +228,36 @@ void CKluEditorView::UpdatePageCommand(CCmdUI* ui) {
   }
 }
 
+void CKluEditorView::WalkFolderOf(const wchar_t* path) {
+  CFolderEnumerator::Open(GetAppMediaContext(), path, nullptr, 0xFFFFFFFF);
+}
+
+BOOL CKluEditorView::OpenFile(const wchar_t* path, BOOL* stop) {
+  // The folder's list may still hold a file deleted a moment ago.
+  if (KIMGetFormatFileNDAW(path) == 0 || !FileExists(path)) return FALSE;
+  const HRESULT opened = OpenFile(path);
+  if (opened == S_OK) return TRUE;
+  *stop = opened != E_FAIL;
+  return FALSE;
+}
+
+void CKluEditorView::OnFolderStep(UINT id) {
+  if (id == IDM_EDITOR_NEXT) {
+    Next();
+  } else {
+    Previous();
+  }
+}
+
+void CKluEditorView::UpdateFolderStep(CCmdUI* ui) { ui->Enable(ui->m_nID == IDM_EDITOR_NEXT ? HasNext() : HasPrevious()); }
+
 void CKluEditorView::OnOpenCommand(UINT id) {
   switch (id) {
     case IDM_EDITOR_OPEN: {
       wchar_t buffer[MAX_PATH] = {};
-      if (OsdDoOpenDialogW(kBitmapFormats, L"OpenSaveDlgs\\EditorOpen", m_hWnd, nullptr, buffer, MAX_PATH) == IDOK) {
-        OpenFile(buffer);
+      if (OsdDoOpenDialogW(kBitmapFormats, L"OpenSaveDlgs\\EditorOpen", m_hWnd, nullptr, buffer, MAX_PATH) == IDOK &&
+          OpenFile(buffer) == S_OK) {
+        WalkFolderOf(buffer);
       }
       break;
     }

@@ -15,12 +15,14 @@
 #include <string>
 
 #include "kba/registry.h"
+#include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -97,6 +99,16 @@ class EditorFrameTest : public testing::Test {
         if (text != nullptr && wcslen(line) > text->size()) *text = line;
       }
       SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+    });
+  }
+
+  // Confirms the delete dialog once it is open; whether it came into `asked`.
+  static void ConfirmNextDelete(bool* asked) {
+    constexpr int kDeleteButton = 20778;  // the delete dialog's confirmation
+    null_host::WhenIdle([asked] {
+      const HWND dialog = GetActiveWindow();
+      if (asked != nullptr) *asked = GetDlgItem(dialog, kDeleteButton) != nullptr;
+      SendDlgItemMessageW(dialog, kDeleteButton, BM_CLICK, 0, 0);
     });
   }
 
@@ -241,13 +253,8 @@ TEST_F(EditorFrameTest, DeletesTheFileToTheTrash) {
   const fs::path photo = Photo("doomed.png");
   ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
   EXPECT_EQ(frame_->View().QueryCommandState(IDM_GLOBAL_DELETEFILE), 1);
-  constexpr int kDeleteButton = 20778;  // the delete dialog's confirmation
   bool asked = false;
-  null_host::WhenIdle([&asked] {
-    const HWND dialog = GetActiveWindow();
-    asked = GetDlgItem(dialog, kDeleteButton) != nullptr;
-    SendDlgItemMessageW(dialog, kDeleteButton, BM_CLICK, 0, 0);
-  });
+  ConfirmNextDelete(&asked);
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_DELETEFILE, 0);
   null_host::PumpMessages();
   EXPECT_TRUE(asked);
@@ -418,6 +425,45 @@ TEST_F(EditorFrameTest, TheOutsideChangeCheckWaitsWhileTheTabIsHidden) {
   SendMessageW(view, kModuleShown, 0, 0);
   null_host::AdvanceClock(1000);
   EXPECT_EQ(asked, LoadText(30350));
+}
+
+// The next and previous commands walk the open file's folder in its order, past files the
+// editor does not load; deleting the file shown moves on to the next picture, or else to the
+// previous, and the last one deleted closes the document.
+TEST_F(EditorFrameTest, WalksTheFoldersPicturesAndMovesOnAfterADelete) {
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  ASSERT_NE(context, nullptr);
+  SetAppMediaContext(context);
+  const std::wstring a = kp::Utf8ToWide(Photo("a.png").string());
+  const std::wstring b = kp::Utf8ToWide(Photo("b.png", "gradient:red-blue").string());
+  kelvo::test::WriteFileBytes(folder_ / "b.txt", "notes");
+  const std::wstring c = kp::Utf8ToWide(Photo("c.png", "xc:gray").string());
+  CKluEditorView& view = frame_->View();
+  const HWND window = frame_->GetSafeHwnd();
+  ASSERT_TRUE(frame_->LoadPath(b.c_str()));
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_NEXT), 1);
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_NEXT, 0);
+  EXPECT_EQ(view.FilePath(), c);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_NEXT), 0) << "c.png is the last picture";
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_PREV, 0);
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_PREV, 0);
+  EXPECT_EQ(view.FilePath(), a);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_PREV), 0);
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_NEXT, 0);
+  EXPECT_EQ(view.FilePath(), b);
+
+  for (const std::wstring& after : {c, a, std::wstring()}) {
+    ConfirmNextDelete(nullptr);
+    SendMessageW(window, WM_COMMAND, IDM_GLOBAL_DELETEFILE, 0);
+    null_host::PumpMessages();
+    EXPECT_EQ(view.FilePath(), after);
+    EXPECT_EQ(view.Document().IsOpen(), !after.empty());
+  }
+  frame_.reset();
+  SetAppMediaContext(nullptr);
+  KdaContextClose(context);
+  KdaDone();
 }
 
 }  // namespace
