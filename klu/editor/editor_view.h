@@ -193,6 +193,8 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   bool SaveAs();
   // Deletes the open file (to the trash, or for good) and closes the document.
   void DeleteFile(bool forGood);
+  // Moves the open file to the folder chosen in the move dialog and goes on as after a delete.
+  void MoveFileTo();
   // Asks what becomes of unsaved changes (save, discard or cancel); true when the document may
   // close. False while an edit is still open.
   bool CanCloseDocument();
@@ -285,6 +287,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   int ZoomedExtent(int extent) const;
 
   void AfterSave();
+  void MoveOnFromFile();
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);
   HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);

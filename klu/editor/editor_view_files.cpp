@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's file commands: save in place or under another name, delete the file (to the
 // trash, or for good), the question when another program rewrote the open file, and the
-// question before a document with unsaved changes closes.
+// question before a document with unsaved changes closes; moving the file to another folder.
 #include <filesystem>
 #include <system_error>
 
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
@@ -29,6 +30,7 @@ constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
 constexpr int kDeleteToTrash = 2;
 constexpr int kDeleteForGood = 4;
+constexpr int kMove = 1;
 
 // Set while the outside-change check runs (its question may start another tick).
 bool fileCheckRunning = false;
@@ -75,6 +77,9 @@ void CKluEditorView::OnFileCommand(UINT id) {
     case IDM_GLOBAL_DELETEFILE_NRC:
       DeleteFile(id == IDM_GLOBAL_DELETEFILE_NRC || ::GetKeyState(VK_SHIFT) < 0);
       break;
+    case IDM_GLOBAL_MOVETO:
+      MoveFileTo();
+      break;
     default:
       break;
   }
@@ -82,8 +87,8 @@ void CKluEditorView::OnFileCommand(UINT id) {
 
 void CKluEditorView::UpdateFileCommand(CCmdUI* ui) {
   const bool open = document_->IsOpen();
-  const bool deletion = ui->m_nID == IDM_GLOBAL_DELETEFILE || ui->m_nID == IDM_GLOBAL_DELETEFILE_NRC;
-  ui->Enable(open && (!deletion || FileExists(filePath_.c_str())));
+  const bool ofTheFile = ui->m_nID != IDM_EDITOR_SAVE && ui->m_nID != IDM_EDITOR_SAVEAS;
+  ui->Enable(open && (!ofTheFile || FileExists(filePath_.c_str())));
 }
 
 bool CKluEditorView::Save() {
@@ -123,8 +128,27 @@ void CKluEditorView::DeleteFile(bool forGood) {
   if (!RunFileOperation(m_hWnd, nullptr, files.c_str(), forGood ? kDeleteForGood : kDeleteToTrash, FALSE, FALSE)) {
     return;
   }
-  // The walk moves on to the next picture, or else to the previous; without either the
-  // document closes.
+  MoveOnFromFile();
+}
+
+void CKluEditorView::MoveFileTo() {
+  if (!FileExists(filePath_.c_str())) return;
+  wchar_t folder[MAX_PATH] = {};
+  GetFolderOfPath(filePath_.c_str(), folder);
+  CCopyMoveToDlg dialog(this, 0, folder);
+  if (dialog.DoModal() != IDOK) return;
+  const std::wstring target = dialog.GetTargetFolder();
+  if (!KluPrepareCopyMoveTarget(m_hWnd, target.c_str(), FALSE)) return;
+  std::wstring files = filePath_;
+  files.push_back(L'\0');
+  // Finished on return, so that success means the file is there.
+  if (!RunFileOperationModal(m_hWnd, target.c_str(), files.c_str(), kMove, FALSE, FALSE)) return;
+  MoveOnFromFile();
+}
+
+// The file shown went away: the walk moves on to the next picture, or else to the previous;
+// without either the document closes.
+void CKluEditorView::MoveOnFromFile() {
   document_->MarkSaved();
   if (!Next() && !Previous()) CloseDocument();
 }

@@ -19,6 +19,7 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -39,6 +40,31 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
+
+// The media layer started with a context registered for the application, as the folder walk
+// needs; the frame goes before the context does.
+class MediaLayer {
+ public:
+  explicit MediaLayer(std::unique_ptr<CKluEditor>& frame) : frame_(frame) {
+    started_ = KdaInit() == 1;
+    context_ = started_ ? KdaContextCreate_V6W(0, 0) : nullptr;
+    SetAppMediaContext(context_);
+  }
+  ~MediaLayer() {
+    frame_.reset();
+    SetAppMediaContext(nullptr);
+    if (context_ != nullptr) KdaContextClose(context_);
+    if (started_) KdaDone();
+  }
+  MediaLayer(const MediaLayer&) = delete;
+  MediaLayer& operator=(const MediaLayer&) = delete;
+  bool Ready() const { return context_ != nullptr; }
+
+ private:
+  std::unique_ptr<CKluEditor>& frame_;
+  bool started_ = false;
+  tagKdaContext* context_ = nullptr;
+};
 
 class EditorFrameTest : public testing::Test {
  protected:
@@ -431,10 +457,8 @@ TEST_F(EditorFrameTest, TheOutsideChangeCheckWaitsWhileTheTabIsHidden) {
 // editor does not load; deleting the file shown moves on to the next picture, or else to the
 // previous, and the last one deleted closes the document.
 TEST_F(EditorFrameTest, WalksTheFoldersPicturesAndMovesOnAfterADelete) {
-  ASSERT_EQ(KdaInit(), 1);
-  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-  ASSERT_NE(context, nullptr);
-  SetAppMediaContext(context);
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
   const std::wstring a = kp::Utf8ToWide(Photo("a.png").string());
   const std::wstring b = kp::Utf8ToWide(Photo("b.png", "gradient:red-blue").string());
   kelvo::test::WriteFileBytes(folder_ / "b.txt", "notes");
@@ -460,10 +484,30 @@ TEST_F(EditorFrameTest, WalksTheFoldersPicturesAndMovesOnAfterADelete) {
     EXPECT_EQ(view.FilePath(), after);
     EXPECT_EQ(view.Document().IsOpen(), !after.empty());
   }
-  frame_.reset();
-  SetAppMediaContext(nullptr);
-  KdaContextClose(context);
-  KdaDone();
+}
+
+// Move to puts the open file into the folder chosen in the move dialog (made when missing)
+// and goes on with the next picture of the folder it left.
+TEST_F(EditorFrameTest, MovesTheFileToAChosenFolderAndGoesOnWithTheNext) {
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
+  const fs::path moving = Photo("a.png");
+  const std::wstring next = kp::Utf8ToWide(Photo("b.png", "xc:gray").string());
+  const fs::path target = folder_ / "kept" / "here";
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(moving.string()).c_str()));
+  EXPECT_EQ(frame_->View().QueryCommandState(IDM_GLOBAL_MOVETO), 1);
+  const std::wstring typed = kp::Utf8ToWide(target.string());
+  null_host::WhenIdle([typed] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CCopyMoveToDlg::kTargetId, typed.c_str());
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_MOVETO, 0);
+  null_host::PumpMessages();
+  EXPECT_FALSE(fs::exists(moving));
+  EXPECT_TRUE(fs::exists(target / "a.png"));
+  EXPECT_EQ(frame_->View().FilePath(), next);
+  EXPECT_FALSE(frame_->View().Document().IsModified());
 }
 
 }  // namespace
