@@ -290,6 +290,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void MoveOnFromFile();
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);
+  void AssignDefaultProfile();
   HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.

@@ -6,9 +6,11 @@
 
 #include "kba/kim_fills.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
 #include "kba/media_formats.h"
+#include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
 #include "klu/editor/clipboard_blocks.h"
 #include "klu/editor/editor_command_ids.h"
@@ -158,7 +160,34 @@ HRESULT CKluEditorView::OpenDataObject(IDataObject* data) {
   return OpenImage(picture, nullptr);
 }
 
+// With "AutoAssign" on, a picture that names no colour space, or only assumes sRGB, gets the
+// built-in sRGB profile: silently, so that it makes no undo step and no change to save.
+void CKluEditorView::AssignDefaultProfile() {
+  if (!KbaLoadRegBOOLW(L"Preferences\\ICM", L"AutoAssign", 0, 0)) return;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (FAILED(document_->BeginEdit(&edit, KluChange_ExtendedData | kKluSilentEdit))) return;
+  HIMAGE data = 0;
+  bool assigned = false;
+  if (SUCCEEDED(document_->GetEditableExtendedData(&data)) && data != 0) {
+    const DWORD space = KimICMGetImageColorspace(data);
+    int size = 0;
+    BYTE* profile = space == KIM_ICM_NOT_SET || space == KIM_ICM_SRGB ? KimICMGetProfilesRGB(size) : nullptr;
+    if (profile != nullptr && !KimICMSetImageICCProfile(data, KIM_ICM_EMBEDDED, profile, size, 0)) {
+      delete[] profile;
+      profile = nullptr;
+    }
+    assigned = profile != nullptr && SUCCEEDED(document_->SetExtendedDataFromImage(edit, &data));
+  }
+  if (data != 0) KIMDeleteImage(data);
+  if (assigned) {
+    document_->CommitEdit(&edit, static_cast<const wchar_t*>(nullptr));
+  } else {
+    document_->AbortEdit(&edit);
+  }
+}
+
 void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
+  AssignDefaultProfile();
   outlineMask_.Invalidate();
   NotifyToolsDocumentChanged(-1, 1);
   filePath_ = path != nullptr ? path : L"";

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kba/registry.h"
+#include "kba/kim_icm.h"
 #include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -508,6 +509,28 @@ TEST_F(EditorFrameTest, MovesTheFileToAChosenFolderAndGoesOnWithTheNext) {
   EXPECT_TRUE(fs::exists(target / "a.png"));
   EXPECT_EQ(frame_->View().FilePath(), next);
   EXPECT_FALSE(frame_->View().Document().IsModified());
+}
+
+// With "AutoAssign" on, a picture without a profile takes the sRGB profile as it opens,
+// without an undo step or a change to save; saved after a change, the file carries it. Off, the
+// picture opens as it is.
+TEST_F(EditorFrameTest, AssignsTheSrgbProfileAsThePictureOpensOnlyWhenAsked) {
+  const fs::path photo = Photo("plain.png");
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-all=", photo.string()}).exit_code,
+            0);
+  CKluEditorView& view = frame_->View();
+  for (const BOOL on : {FALSE, TRUE}) {
+    KbaSaveRegBOOLW(L"Preferences\\ICM", L"AutoAssign", on, 0);
+    ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+    int size = 0;
+    EXPECT_EQ(KimICMGetImageICCProfile(view.Document().ExtendedDataImage(), size) != nullptr, on == TRUE) << on;
+    EXPECT_FALSE(view.Document().IsModified()) << on;
+    EXPECT_EQ(view.Document().UndoReach(), 0) << on;
+  }
+  view.Document().SetDocumentModified(true);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
+  const auto described = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-ICC_Profile:ProfileDescription", photo.string()});
+  EXPECT_NE(described.out.find("sRGB"), std::string::npos) << described.out << described.err;
 }
 
 }  // namespace
