@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,18 +23,21 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/new_image_dialogs.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -531,6 +535,65 @@ TEST_F(EditorFrameTest, AssignsTheSrgbProfileAsThePictureOpensOnlyWhenAsked) {
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
   const auto described = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-ICC_Profile:ProfileDescription", photo.string()});
   EXPECT_NE(described.out.find("sRGB"), std::string::npos) << described.out << described.err;
+}
+
+// The new-image dialog's clipboard answer opens the clipboard's picture as new work; a
+// clipboard without one tells the user and leaves the editor as it was.
+TEST_F(EditorFrameTest, NewImageFromTheClipboard) {
+  const auto answerFromClipboard = [] {
+    null_host::WhenIdle(
+        [] { SendDlgItemMessageW(GetActiveWindow(), CEditorNewDlg::kFromClipboard, BM_CLICK, 0, 0); });
+  };
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  constexpr int kWidth = 5, kHeight = 3, kStride = 16;  // rows of 24-bit pixels padded to 4 bytes
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, 0, 0, 0, 0, 0, 0};
+  const HGLOBAL block = GlobalAlloc(GHND, sizeof header + kStride * kHeight);
+  std::memcpy(GlobalLock(block), &header, sizeof header);
+  GlobalUnlock(block);
+  ASSERT_TRUE(SetClipboardData(CF_DIB, block));
+  CloseClipboard();
+  answerFromClipboard();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(view.Document().IsOpen());
+  EXPECT_EQ(view.DocumentSize().cx, kWidth);
+  EXPECT_EQ(view.DocumentSize().cy, kHeight);
+  EXPECT_TRUE(view.Document().IsModified());
+
+  view.Document().SetDocumentModified(false);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  std::wstring told;
+  null_host::WhenIdle([] {
+    // The button is off without a picture on the clipboard: the answer comes as a command.
+    SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(CEditorNewDlg::kFromClipboard, BN_CLICKED), 0);
+  });
+  AnswerNextBox(IDOK, &told);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);
+  EXPECT_EQ(told, LoadText(30443));
+  EXPECT_EQ(view.DocumentSize().cx, kWidth) << "the picture shown stays";
+}
+
+// Save on a file that cannot be written asks for another name through the save dialog.
+TEST_F(EditorFrameTest, SavingAReadOnlyFileAsksForAnotherName) {
+  const fs::path photo = Photo("locked.png");
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  fs::permissions(photo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::wstring proposed;
+  null_host::WhenIdle([&proposed] {
+    const HWND dialog = GetActiveWindow();
+    wchar_t name[MAX_PATH] = {};
+    GetDlgItemTextW(dialog, kFileNameId, name, MAX_PATH);
+    proposed = name;
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    if (IsWindow(dialog)) SendDlgItemMessageW(dialog, IDNO, BM_CLICK, 0, 0);  // the save's own question instead
+  });
+  frame_->View().Document().SetDocumentModified(true);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
+  EXPECT_NE(proposed.find(L"locked"), std::wstring::npos) << "the save dialog proposes the file";
+  EXPECT_TRUE(frame_->View().Document().IsModified()) << "cancelled: nothing was written";
 }
 
 }  // namespace
