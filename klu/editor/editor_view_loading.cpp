@@ -82,19 +82,17 @@ void DropWaiting(HWND mainWindow, UINT first, UINT last) {
   }
 }
 
-bool OpensInEditor(const wchar_t* path) {
-  DWORD attributes = static_cast<DWORD>(-1);
-  DWORD capabilities = 0;
-  const int kind = KdaGetImageTypeExW(path, TRUE, &attributes, TRUE, &capabilities);
-  if ((capabilities & KDA_CAN_OPEN) == 0) return false;
-  return kind == KDA_MEDIA_RASTER || kind == KDA_MEDIA_ANIMATED_GIF || kind == KDA_MEDIA_GIF_UNEXAMINED;
-}
-
 }  // namespace
 
 HRESULT CKluEditorView::OpenFile(const wchar_t* path) {
   if (path == nullptr || *path == L'\0' || !CloseDocument()) return S_FALSE;
-  if (!OpensInEditor(path)) {
+  // A file the suite cannot open (or that is missing) fails quietly; a medium the suite opens
+  // elsewhere (a film, a sound) is named as not for the editor.
+  DWORD attributes = static_cast<DWORD>(-1);
+  DWORD capabilities = 0;
+  const int kind = KdaGetImageTypeExW(path, TRUE, &attributes, TRUE, &capabilities);
+  if ((capabilities & KDA_CAN_OPEN) == 0) return E_FAIL;
+  if (kind != KDA_MEDIA_RASTER && kind != KDA_MEDIA_ANIMATED_GIF && kind != KDA_MEDIA_GIF_UNEXAMINED) {
     ShowMessage(kCannotOpen);
     return E_FAIL;
   }

@@ -223,7 +223,6 @@ TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
   frame_->SetBusy(FALSE);
 
   frame_->SetModified(FALSE);
-  AnswerNextBox(IDOK, nullptr);  // the file cannot be opened
   EXPECT_FALSE(frame_->LoadPath((path + L".missing").c_str()));
 
   frame_->TakeDevelopedImage(kDevelopedImageSaveFormat, L"/photos/raw.nef");
@@ -338,9 +337,9 @@ TEST_F(EditorFrameTest, AsksBeforeChangesAreLost) {
   EXPECT_FALSE(askedAgain);
 }
 
-// A sound, a file that only claims to be a picture, and a missing file: the editor says it
-// cannot open them, and the picture shown before is closed.
-TEST_F(EditorFrameTest, FilesThatAreNoPictureAreRefusedWithAMessage) {
+// A sound and a file that only claims to be a picture: the editor says it cannot open them;
+// a missing file fails without a word. Either way the picture shown before is closed.
+TEST_F(EditorFrameTest, FilesThatAreNoPictureAreRefused) {
   const fs::path sound = folder_ / "tone.wav";
   ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/sox", {"-n", "-r", "8000", sound.string(), "synth", "0.1", "sine", "440"})
                 .exit_code,
@@ -348,14 +347,19 @@ TEST_F(EditorFrameTest, FilesThatAreNoPictureAreRefusedWithAMessage) {
   const fs::path fake = folder_ / "fake.png";
   std::ofstream(fake) << "this is no picture at all";
   const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
-  for (const fs::path& file : {sound, fake, folder_ / "missing.png"}) {
+  const struct {
+    fs::path file;
+    bool told;
+  } cases[] = {{sound, true}, {fake, true}, {folder_ / "missing.png", false}};
+  for (const auto& c : cases) {
     ASSERT_TRUE(frame_->LoadPath(photo.c_str()));
     std::wstring told;
     AnswerNextBox(IDOK, &told);
-    EXPECT_EQ(frame_->View().OpenFile(kp::Utf8ToWide(file.string()).c_str()), E_FAIL) << file;
-    EXPECT_EQ(told, LoadText(30329)) << file;
-    EXPECT_FALSE(frame_->View().Document().IsOpen()) << file;
-    EXPECT_EQ(frame_->View().FilePath(), L"") << file;
+    EXPECT_EQ(frame_->View().OpenFile(kp::Utf8ToWide(c.file.string()).c_str()), E_FAIL) << c.file;
+    EXPECT_EQ(told, c.told ? LoadText(30329) : L"") << c.file;
+    EXPECT_FALSE(frame_->View().Document().IsOpen()) << c.file;
+    EXPECT_EQ(frame_->View().FilePath(), L"") << c.file;
+    if (!c.told) SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);  // takes the waiting answer
   }
 }
 
