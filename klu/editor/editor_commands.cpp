@@ -25,8 +25,17 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_UNDO, IDM_EDITOR_UNDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
     {IDM_EDITOR_REDO, IDM_EDITOR_REDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
     {IDM_EDITOR_TOOLBAR_ONECOLUMN, IDM_EDITOR_TOOLBAR_TWOCOLUMNS, &V::OnToolColumns, &V::UpdateToolColumns, 0},
+    {IDM_EDITOR_NEW, IDM_EDITOR_NEW, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
+    {IDM_EDITOR_OPEN, IDM_EDITOR_OPEN, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
+    {IDM_EDITOR_RELOAD, IDM_EDITOR_RELOAD, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
+    {IDM_EDITOR_NEXT, IDM_EDITOR_NEXT, &V::OnFolderStep, &V::UpdateFolderStep, 0},
+    {IDM_EDITOR_PREV, IDM_EDITOR_PREV, &V::OnFolderStep, &V::UpdateFolderStep, 0},
+    {IDM_EDITOR_NEXTPAGE, IDM_EDITOR_NEXTPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
+    {IDM_EDITOR_PREVPAGE, IDM_EDITOR_PREVPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
+    {IDM_EDITOR_DELETEPAGE, IDM_EDITOR_DELETEPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
 };
 
 // The 27 tool commands share one row.

@@ -166,7 +166,9 @@ BOOL CKluEditor::LoadPath(const wchar_t* path, CKluBrowser* /*source*/) {
   recorded_.emplace_back(path != nullptr ? path : L"");
   m_strFileName = path != nullptr ? path : L"";
   if (path == nullptr || *path == L'\0') return FALSE;
-  return SUCCEEDED(view.OpenFile(path)) ? TRUE : FALSE;
+  if (view.OpenFile(path) != S_OK) return FALSE;
+  view.WalkFolderOf(path);
+  return TRUE;
 }
 
 BOOL CKluEditor::IsBusy() const {
@@ -191,7 +193,7 @@ void CKluEditor::SetFileName(const wchar_t* path) {
 // editor's only once the view shows it.
 BOOL CKluEditor::TakeImage(HIMAGE image, const wchar_t* path) {
   const HIMAGE copy = KimImageDuplicate(image);
-  if (copy == 0 || FAILED(view.OpenImage(copy, path))) return FALSE;
+  if (copy == 0 || view.OpenImage(copy, path) != S_OK) return FALSE;
   KIMDeleteImage(image);
   m_strFileName = path != nullptr ? path : L"";
   return TRUE;

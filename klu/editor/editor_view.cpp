@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/styles.h"
@@ -179,36 +180,6 @@ void CKluEditorView::CloseDocumentSteps() {
   rememberedId_ = 0;
   temporaryPan_ = 0;
   ResetTools();
-}
-
-HRESULT CKluEditorView::OpenFile(const wchar_t* path) {
-  const HIMAGE loaded = KimLoadImageFromFileW(path, 0, 0,
-                                              KIMLOAD_METADATA | KIMLOAD_PIXELS | KIMLOAD_ALL_FRAMES |
-                                                  KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT,
-                                              nullptr, nullptr, nullptr);
-  if (loaded == 0) return E_FAIL;
-  return OpenImage(loaded, path);
-}
-
-HRESULT CKluEditorView::OpenImage(HIMAGE picture, const wchar_t* path) {
-  CloseDocument();
-  HIMAGE source = picture;
-  CKluImageDocument::ConvertPagesForEditing(&source);
-  const HRESULT attached = document_->AttachImage(source);
-  if (FAILED(attached)) return attached;
-  filePath_ = path != nullptr ? path : L"";
-  if (!filePath_.empty()) Watch(filePath_.c_str());
-  ResetTools();
-  const float zoom = GetInitialZoom();
-  const SIZE size = DocumentSize();
-  const RECT image = GetImageRectInclusive(size, nullptr);
-  renderer_.SetDocument(document_->Engine(), image, InclusiveRect(ClientRect()));
-  SetZoom(size, zoom, nullptr);
-  if (!ToolAllowedForDocument(startTool_)) startTool_ = kToolZoom;
-  SelectTool(startTool_, kSelectNormal);
-  document_->NotifyChanged(0, 0);
-  ::InvalidateRect(m_hWnd, nullptr, FALSE);
-  return S_OK;
 }
 
 SIZE CKluEditorView::DocumentSize() const {
@@ -382,7 +353,7 @@ void CKluEditorView::OnEngineCallback(ETIECallbackReason reason, void* data) {
 
 SKluDocumentOptions CKluEditorView::DocumentOptions() { return SKluDocumentOptions{}; }
 
-void CKluEditorView::ShowMessage(unsigned) {}
+void CKluEditorView::ShowMessage(unsigned textId) { AppMessageBoxId(m_hWnd, textId, MB_OK | MB_ICONERROR, -1); }
 
 float CKluEditorView::PenPressure(bool leftDown) const {
   if (!leftDown) return 1.0f;
@@ -396,6 +367,24 @@ void CKluEditorView::OnActivateNotice(WPARAM wParam) {
     return;
   }
   if (tool_ != nullptr) tool_->OnResume();
+}
+
+// The editor's tab came to the front or went behind another: the outside-change check runs
+// only while the tab is shown, and the current tool is told.
+void CKluEditorView::OnModuleShown(bool shown) {
+  if (shown) {
+    ::SetTimer(m_hWnd, kFileCheckTimer, 1000, nullptr);
+    if (tool_ != nullptr) {
+      tool_->OnResume();
+      tool_->OnModuleShow();
+    }
+    return;
+  }
+  ::KillTimer(m_hWnd, kFileCheckTimer);
+  if (tool_ != nullptr) {
+    tool_->OnModuleHide();
+    tool_->OnSuspend();
+  }
 }
 
 LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -482,6 +471,10 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KLU_EDITOR_ACTIVATE:
       OnActivateNotice(wParam);
+      return 0;
+    case kModuleShown:
+    case kModuleHidden:
+      OnModuleShown(message == kModuleShown);
       return 0;
     default:
       break;

@@ -18,9 +18,11 @@
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/view_renderer.h"
 #include "klu/shell/files/file_change_monitor.h"
+#include "klu/shell/files/folder_enumerator.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluEditor;
+struct IDataObject;
 class CKluEditorReBar;
 class CWintabContext;
 
@@ -28,10 +30,15 @@ class CWintabContext;
 enum : UINT_PTR { kOutlineTimer = 1, kFileCheckTimer = 2, kToolTimer = 3 };
 // The ways of switching tools.
 enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
+// The answer of the file opening when the user cancelled the load.
+constexpr HRESULT kLoadCancelled = 0x20000400;
 // The activation notice the frame sends the view: wParam 0 suspends, other values resume.
 constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
+// The notices the tab set sends every window of a module whose tab comes to the front or goes
+// behind another.
+constexpr UINT kModuleShown = 0x809E, kModuleHidden = 0x809F;
 
-class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor {
+class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor, public CFolderEnumerator {
  public:
   CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress);
   ~CKluEditorView() override;
@@ -126,11 +133,18 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void RebuildSelectionOutline();
 
   // ---- Documents ----
-  // Loads the file with all its pages and shows page 1 fitted; S_OK, or the failure.
+  // Loads the file with all its pages, after closing the document shown (which may ask), and
+  // shows page 1. S_OK when opened; S_FALSE when there was nothing to do (an empty path, or the
+  // document shown may not close); kLoadCancelled when the user pressed Escape during the load;
+  // E_FAIL (after telling the user) when the file is no picture or cannot be read.
   HRESULT OpenFile(const wchar_t* path);
-  // Shows an image (the view takes the caller's reference) as the document, named by the path;
-  // a null or empty path leaves the document without a file (a pasted picture).
+  // Shows an image as the document, named by the path; a null or empty path leaves the
+  // document without a file (a pasted picture), marked as changed. The view takes the caller's
+  // reference in every case. S_OK when opened, S_FALSE when the document shown may not close.
   HRESULT OpenImage(HIMAGE image, const wchar_t* path);
+  // Clipboard or drop data: the first picture it offers, opened as OpenImage does; S_FALSE
+  // (after telling the user) when it offers none.
+  HRESULT OpenDataObject(IDataObject* data);
   const std::wstring& FilePath() const { return filePath_; }
   // The steps of closing the document: remembers the tool, deselects it and resets the tools.
   void CloseDocumentSteps();
@@ -179,7 +193,32 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   bool SaveAs();
   // Deletes the open file (to the trash, or for good) and closes the document.
   void DeleteFile(bool forGood);
-  void CloseDocument();
+  // Moves the open file to the folder chosen in the move dialog and goes on as after a delete.
+  void MoveFileTo();
+  // Asks what becomes of unsaved changes (save, discard or cancel); true when the document may
+  // close. False while an edit is still open.
+  bool CanCloseDocument();
+  // CanCloseDocument, then the closing steps; true when closed or when there was no document.
+  bool CloseDocument();
+  // Through the open dialog, a new blank image (or the clipboard's picture), and the file
+  // loaded again after asking whether changes may be lost.
+  void OnOpenCommand(UINT id);
+  void UpdateOpenCommand(CCmdUI* ui);
+  void NewImage();
+  void Reload();
+  // The walk through the open file's folder: it starts at the file, and the next and previous
+  // commands open the neighbouring pictures.
+  void WalkFolderOf(const wchar_t* path);
+  void OnFolderStep(UINT id);
+  void UpdateFolderStep(CCmdUI* ui);
+  // ---- CFolderEnumerator ----
+  HWND GetOwnerWindow() override { return m_hWnd; }
+  // Skips files the editor does not load and files gone meanwhile; a refused close or a
+  // cancelled load stops the step.
+  BOOL OpenFile(const wchar_t* path, BOOL* stop) override;
+  // The previous or next page of a picture of many pages, and deleting the page shown.
+  void OnPageCommand(UINT id);
+  void UpdatePageCommand(CCmdUI* ui);
   // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
   // unsaved changes while "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
@@ -233,6 +272,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void OnMButtonDown(UINT flags, POINT point, int doubleClick);
   void OnMButtonUp(UINT flags, POINT point);
   void OnActivateNotice(WPARAM wParam);
+  void OnModuleShown(bool shown);
   void DeliverPendingReleases();
   void CarryOutDeferredRestore();
   void EndTemporaryPan();
@@ -247,6 +287,14 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   int ZoomedExtent(int extent) const;
 
   void AfterSave();
+  void MoveOnFromFile();
+  // What follows every load: the view, the tools and the undo history start afresh.
+  void AfterLoad(bool newDocument, const wchar_t* path);
+  void AssignDefaultProfile();
+  HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
+  void ResetForPage();
+  // Loads the file again, the changes counted as saved so that no question comes.
+  void ReloadFromFile();
   void AttachRendererSurface();
   void BuildTools();
   void LoadSettings();

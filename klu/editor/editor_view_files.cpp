@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's file commands: save in place or under another name, delete the file (to the
-// trash, or for good), and the question when another program rewrote the open file.
+// trash, or for good), the question when another program rewrote the open file, and the
+// question before a document with unsaved changes closes; moving the file to another folder.
 #include <filesystem>
 #include <system_error>
 
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/keys.h"
@@ -22,20 +25,17 @@ namespace {
 constexpr UINT kChangedOutside = 30350;
 constexpr UINT kChangedOutsideModified = 30351;
 constexpr UINT kUntitled = 30417;
+constexpr UINT kSaveChanges = 30387;
 constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
 constexpr int kDeleteToTrash = 2;
 constexpr int kDeleteForGood = 4;
+constexpr int kMove = 1;
 
 // Set while the outside-change check runs (its question may start another tick).
 bool fileCheckRunning = false;
 
 namespace fs = std::filesystem;
-
-bool IsExistingFile(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && fs::is_regular_file(fs::path(kp::WideToUtf8(path)), error);
-}
 
 bool IsWritableOrMissing(const std::wstring& path) {
   std::error_code error;
@@ -59,10 +59,7 @@ void CKluEditorView::OnFileChanged() {
     Clear();
     return;
   }
-  document_->SetDocumentModified(false);
-  document_->NotifyChanged(0, 0);
-  const std::wstring path = filePath_;
-  OpenFile(path.c_str());
+  ReloadFromFile();
 }
 
 void CKluEditorView::OnFileRemoved() {}
@@ -80,6 +77,9 @@ void CKluEditorView::OnFileCommand(UINT id) {
     case IDM_GLOBAL_DELETEFILE_NRC:
       DeleteFile(id == IDM_GLOBAL_DELETEFILE_NRC || ::GetKeyState(VK_SHIFT) < 0);
       break;
+    case IDM_GLOBAL_MOVETO:
+      MoveFileTo();
+      break;
     default:
       break;
   }
@@ -87,8 +87,8 @@ void CKluEditorView::OnFileCommand(UINT id) {
 
 void CKluEditorView::UpdateFileCommand(CCmdUI* ui) {
   const bool open = document_->IsOpen();
-  const bool deletion = ui->m_nID == IDM_GLOBAL_DELETEFILE || ui->m_nID == IDM_GLOBAL_DELETEFILE_NRC;
-  ui->Enable(open && (!deletion || IsExistingFile(filePath_)));
+  const bool ofTheFile = ui->m_nID != IDM_EDITOR_SAVE && ui->m_nID != IDM_EDITOR_SAVEAS;
+  ui->Enable(open && (!ofTheFile || FileExists(filePath_.c_str())));
 }
 
 bool CKluEditorView::Save() {
@@ -105,9 +105,7 @@ bool CKluEditorView::SaveAs() {
   if (!filePath_.empty()) {
     filePath_.copy(buffer, MAX_PATH - 1);
   } else {
-    CString untitled;
-    untitled.LoadStringW(AfxGetResourceHandle(), kUntitled);
-    wcsncpy(buffer, untitled.GetString(), MAX_PATH - 1);
+    LoadText(kUntitled).copy(buffer, MAX_PATH - 1);
   }
   const UINT flags = filePath_.empty() ? kSaveDialogFlagsNoPath : kSaveDialogFlags;
   if (OsdDoSaveDialogW(flags, L"OpenSaveDlgs\\EditorSave", m_hWnd, nullptr, buffer, MAX_PATH) != IDOK) return false;
@@ -124,15 +122,35 @@ void CKluEditorView::AfterSave() {
 }
 
 void CKluEditorView::DeleteFile(bool forGood) {
-  if (!IsExistingFile(filePath_)) return;
+  if (!FileExists(filePath_.c_str())) return;
   std::wstring files = filePath_;
   files.push_back(L'\0');
   if (!RunFileOperation(m_hWnd, nullptr, files.c_str(), forGood ? kDeleteForGood : kDeleteToTrash, FALSE, FALSE)) {
     return;
   }
-  document_->SetDocumentModified(false);
-  document_->NotifyChanged(0, 0);
-  CloseDocument();
+  MoveOnFromFile();
+}
+
+void CKluEditorView::MoveFileTo() {
+  if (!FileExists(filePath_.c_str())) return;
+  wchar_t folder[MAX_PATH] = {};
+  GetFolderOfPath(filePath_.c_str(), folder);
+  CCopyMoveToDlg dialog(this, 0, folder);
+  if (dialog.DoModal() != IDOK) return;
+  const std::wstring target = dialog.GetTargetFolder();
+  if (!KluPrepareCopyMoveTarget(m_hWnd, target.c_str(), FALSE)) return;
+  std::wstring files = filePath_;
+  files.push_back(L'\0');
+  // Finished on return, so that success means the file is there.
+  if (!RunFileOperationModal(m_hWnd, target.c_str(), files.c_str(), kMove, FALSE, FALSE)) return;
+  MoveOnFromFile();
+}
+
+// The file shown went away: the walk moves on to the next picture, or else to the previous;
+// without either the document closes.
+void CKluEditorView::MoveOnFromFile() {
+  document_->MarkSaved();
+  if (!Next() && !Previous()) CloseDocument();
 }
 
 bool CKluEditorView::NeedsCloseQuestion() const {
@@ -141,11 +159,33 @@ bool CKluEditorView::NeedsCloseQuestion() const {
   return dirtyCounts && document_->IsModified();
 }
 
-void CKluEditorView::CloseDocument() {
+bool CKluEditorView::CanCloseDocument() {
+  if (document_->IsModified()) {
+    const std::wstring name = filePath_.empty() ? LoadText(kUntitled) : filePath_;
+    const std::wstring question = LoadTextFilled(kSaveChanges, {name});
+    switch (AppMessageBox(m_hWnd, question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, nullptr)) {
+      case IDYES:
+        if (!Save()) return false;
+        break;
+      case IDNO:
+        document_->MarkSaved();
+        break;
+      default:
+        return false;
+    }
+  }
+  return document_->HeldKinds() == 0;
+}
+
+bool CKluEditorView::CloseDocument() {
+  if (!document_->IsOpen()) return true;
+  if (m_hWnd != nullptr) ::UpdateWindow(m_hWnd);
+  if (!CanCloseDocument()) return false;
   CloseDocumentSteps();
   document_->Close();
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
   filePath_.clear();
   Clear();
   UpdateTitle();
+  return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_pages.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -131,6 +132,46 @@ TEST_F(EditorCommandsTest, PageOfAManyPagedPictureInThePane) {
   ASSERT_EQ(view_->Document().OpenPage(2), S_OK);
   view_->ShowImageInfo(view_->DocumentSize(), nullptr);
   EXPECT_EQ(Pane(2), L"64 x 48 x 24 (" + std::wstring(Text(30392).GetString()) + L": 2/3)");
+}
+
+// The page commands step through a picture of many pages within its pages, and deleting the
+// page shown opens the one that took its place (the last when it was the last) and counts as
+// a change.
+TEST_F(EditorCommandsTest, PageCommandsStepAndDeleteWithinThePages) {
+  const std::string file = (folder_ / "sizes.tif").string();
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"(", "-size", "64x48", "xc:red", ")", "(", "-size", "32x24",
+                                                         "xc:green", ")", "(", "-size", "16x12", "xc:blue", ")",
+                                                         "-depth", "8", "-type", "TrueColor", file})
+                .exit_code,
+            0);
+  ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file).c_str()), S_OK);
+  CKluImageDocument& document = view_->Document();
+  const auto enabled = [this] {
+    return std::vector<int>{view_->QueryCommandState(IDM_EDITOR_PREVPAGE), view_->QueryCommandState(IDM_EDITOR_NEXTPAGE),
+                            view_->QueryCommandState(IDM_EDITOR_DELETEPAGE)};
+  };
+  EXPECT_EQ(enabled(), (std::vector<int>{0, 1, 1}));
+  view_->OnPageCommand(IDM_EDITOR_PREVPAGE);
+  EXPECT_EQ(document.PageNumber(), 1);
+  view_->OnPageCommand(IDM_EDITOR_NEXTPAGE);
+  view_->OnPageCommand(IDM_EDITOR_NEXTPAGE);
+  EXPECT_EQ(document.PageNumber(), 3);
+  EXPECT_EQ(view_->DocumentSize().cx, 16);
+  EXPECT_EQ(enabled(), (std::vector<int>{1, 0, 1}));
+  view_->OnPageCommand(IDM_EDITOR_NEXTPAGE);
+  EXPECT_EQ(document.PageNumber(), 3);
+  EXPECT_FALSE(document.IsModified());
+
+  view_->OnPageCommand(IDM_EDITOR_DELETEPAGE);
+  EXPECT_EQ(document.PageNumber(), 2) << "the last page went: the new last one shows";
+  EXPECT_EQ(view_->DocumentSize().cx, 32);
+  EXPECT_TRUE(document.IsModified());
+  view_->OnPageCommand(IDM_EDITOR_PREVPAGE);
+  view_->OnPageCommand(IDM_EDITOR_DELETEPAGE);
+  EXPECT_EQ(document.PageNumber(), 1) << "the first page went: the next one takes its place";
+  EXPECT_EQ(view_->DocumentSize().cx, 32);
+  EXPECT_EQ(KimGetPageCount(document.SourceImage()), 1);
+  EXPECT_EQ(enabled(), (std::vector<int>{0, 0, 0}));
 }
 
 }  // namespace

@@ -9,23 +9,35 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kba/registry.h"
+#include "kba/kim_icm.h"
+#include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/new_image_dialogs.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -33,6 +45,31 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
+
+// The media layer started with a context registered for the application, as the folder walk
+// needs; the frame goes before the context does.
+class MediaLayer {
+ public:
+  explicit MediaLayer(std::unique_ptr<CKluEditor>& frame) : frame_(frame) {
+    started_ = KdaInit() == 1;
+    context_ = started_ ? KdaContextCreate_V6W(0, 0) : nullptr;
+    SetAppMediaContext(context_);
+  }
+  ~MediaLayer() {
+    frame_.reset();
+    SetAppMediaContext(nullptr);
+    if (context_ != nullptr) KdaContextClose(context_);
+    if (started_) KdaDone();
+  }
+  MediaLayer(const MediaLayer&) = delete;
+  MediaLayer& operator=(const MediaLayer&) = delete;
+  bool Ready() const { return context_ != nullptr; }
+
+ private:
+  std::unique_ptr<CKluEditor>& frame_;
+  bool started_ = false;
+  tagKdaContext* context_ = nullptr;
+};
 
 class EditorFrameTest : public testing::Test {
  protected:
@@ -80,6 +117,30 @@ class EditorFrameTest : public testing::Test {
                   .exit_code,
               0);
     return file;
+  }
+
+  // Once the next message box is open: its message (the longest of its texts) into `text`,
+  // then the button pressed.
+  static void AnswerNextBox(int button, std::wstring* text) {
+    null_host::WhenIdle([button, text] {
+      const HWND box = GetActiveWindow();
+      for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t line[512]{};
+        GetWindowTextW(child, line, 512);
+        if (text != nullptr && wcslen(line) > text->size()) *text = line;
+      }
+      SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+    });
+  }
+
+  // Confirms the delete dialog once it is open; whether it came into `asked`.
+  static void ConfirmNextDelete(bool* asked) {
+    constexpr int kDeleteButton = 20778;  // the delete dialog's confirmation
+    null_host::WhenIdle([asked] {
+      const HWND dialog = GetActiveWindow();
+      if (asked != nullptr) *asked = GetDlgItem(dialog, kDeleteButton) != nullptr;
+      SendDlgItemMessageW(dialog, kDeleteButton, BM_CLICK, 0, 0);
+    });
   }
 
   RECT Place(HWND child) const {
@@ -161,9 +222,9 @@ TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
   EXPECT_FALSE(frame_->IsReusable());
   frame_->SetBusy(FALSE);
 
+  frame_->SetModified(FALSE);
   EXPECT_FALSE(frame_->LoadPath((path + L".missing").c_str()));
 
-  frame_->SetModified(FALSE);
   frame_->TakeDevelopedImage(kDevelopedImageSaveFormat, L"/photos/raw.nef");
   EXPECT_EQ(frame_->GetFileName(), L"/photos/raw.nef");
   EXPECT_EQ(frame_->View().FilePath(), L"/photos/raw.nef");
@@ -222,13 +283,8 @@ TEST_F(EditorFrameTest, DeletesTheFileToTheTrash) {
   const fs::path photo = Photo("doomed.png");
   ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
   EXPECT_EQ(frame_->View().QueryCommandState(IDM_GLOBAL_DELETEFILE), 1);
-  constexpr int kDeleteButton = 20778;  // the delete dialog's confirmation
   bool asked = false;
-  null_host::WhenIdle([&asked] {
-    const HWND dialog = GetActiveWindow();
-    asked = GetDlgItem(dialog, kDeleteButton) != nullptr;
-    SendDlgItemMessageW(dialog, kDeleteButton, BM_CLICK, 0, 0);
-  });
+  ConfirmNextDelete(&asked);
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_DELETEFILE, 0);
   null_host::PumpMessages();
   EXPECT_TRUE(asked);
@@ -236,6 +292,312 @@ TEST_F(EditorFrameTest, DeletesTheFileToTheTrash) {
   EXPECT_FALSE(frame_->View().Document().IsOpen());
   const auto listed = kelvo::test::RunProgram("/usr/bin/trash-list", {});
   EXPECT_NE(listed.out.find(" " + photo.string() + "\n"), std::string::npos) << listed.out << listed.err;
+}
+
+// Opening another picture over unsaved changes asks first: Cancel keeps them, Yes saves the
+// file in place, No drops them; a pasted picture counts as changed and is asked about as
+// "Untitled", and after No no second question follows.
+TEST_F(EditorFrameTest, AsksBeforeChangesAreLost) {
+  const fs::path first = Photo("first.png");
+  const fs::path second = Photo("second.png", "gradient:red-blue");
+  const std::wstring firstPath = kp::Utf8ToWide(first.string());
+  const std::wstring secondPath = kp::Utf8ToWide(second.string());
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(frame_->LoadPath(firstPath.c_str()));
+  view.Document().SetDocumentModified(true);
+
+  std::wstring asked;
+  AnswerNextBox(IDCANCEL, &asked);
+  EXPECT_FALSE(frame_->LoadPath(secondPath.c_str()));
+  EXPECT_EQ(asked, LoadTextFilled(30387, {firstPath}));
+  EXPECT_TRUE(view.Document().IsModified());
+  EXPECT_EQ(view.FilePath(), firstPath);
+
+  const auto earlier = fs::last_write_time(first) - std::chrono::hours(1);
+  fs::last_write_time(first, earlier);
+  AnswerNextBox(IDYES, nullptr);
+  EXPECT_TRUE(frame_->LoadPath(secondPath.c_str()));
+  EXPECT_GT(fs::last_write_time(first), earlier) << "Yes saves the file in place";
+  EXPECT_EQ(view.FilePath(), secondPath);
+  EXPECT_FALSE(view.Document().IsModified());
+
+  CKluCoordinator::ImageTaker& taker = *frame_;
+  ASSERT_TRUE(taker.TakeImage(KIMCreateImage(30, 20, 24), nullptr));
+  EXPECT_TRUE(view.Document().IsModified()) << "a pasted picture is new work";
+  asked.clear();
+  AnswerNextBox(IDNO, &asked);
+  bool askedAgain = false;
+  null_host::WhenIdle([&askedAgain] {
+    askedAgain = true;
+    SendDlgItemMessageW(GetActiveWindow(), IDNO, BM_CLICK, 0, 0);
+  });
+  EXPECT_TRUE(frame_->LoadPath(firstPath.c_str()));
+  EXPECT_EQ(asked, LoadTextFilled(30387, {L"Untitled"}));
+  EXPECT_EQ(view.FilePath(), firstPath);
+  EXPECT_FALSE(askedAgain);
+}
+
+// A sound and a file that only claims to be a picture: the editor says it cannot open them;
+// a missing file fails without a word. Either way the picture shown before is closed.
+TEST_F(EditorFrameTest, FilesThatAreNoPictureAreRefused) {
+  const fs::path sound = folder_ / "tone.wav";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/sox", {"-n", "-r", "8000", sound.string(), "synth", "0.1", "sine", "440"})
+                .exit_code,
+            0);
+  const fs::path fake = folder_ / "fake.png";
+  std::ofstream(fake) << "this is no picture at all";
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  const struct {
+    fs::path file;
+    bool told;
+  } cases[] = {{sound, true}, {fake, true}, {folder_ / "missing.png", false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(frame_->LoadPath(photo.c_str()));
+    std::wstring told;
+    AnswerNextBox(IDOK, &told);
+    EXPECT_EQ(frame_->View().OpenFile(kp::Utf8ToWide(c.file.string()).c_str()), E_FAIL) << c.file;
+    EXPECT_EQ(told, c.told ? LoadText(30329) : L"") << c.file;
+    EXPECT_FALSE(frame_->View().Document().IsOpen()) << c.file;
+    EXPECT_EQ(frame_->View().FilePath(), L"") << c.file;
+    if (!c.told) SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);  // takes the waiting answer
+  }
+}
+
+// Escape pressed while the file loads cancels it without a message; other keys pressed
+// meanwhile are dropped rather than acted on afterwards.
+TEST_F(EditorFrameTest, EscapeCancelsTheLoadAndOtherKeysAreDropped) {
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  CKluEditorView& view = frame_->View();
+  bool told = false;
+  null_host::WhenIdle([&told] {
+    told = true;
+    SendDlgItemMessageW(GetActiveWindow(), IDOK, BM_CLICK, 0, 0);
+  });
+  PostMessageW(view.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(view.OpenFile(photo.c_str()), kLoadCancelled);
+  EXPECT_FALSE(view.Document().IsOpen());
+
+  PostMessageW(view.GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(view.GetSafeHwnd(), WM_KEYUP, VK_RIGHT, 1);
+  EXPECT_EQ(view.OpenFile(photo.c_str()), S_OK);
+  MSG left{};
+  EXPECT_FALSE(PeekMessageW(&left, view.GetSafeHwnd(), WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_TRUE(view.Document().IsOpen());
+  EXPECT_FALSE(told);
+}
+
+// Reload is offered for a changed picture that has its file; it asks, and Yes reads the file
+// as it now stands.
+TEST_F(EditorFrameTest, ReloadAsksAndReadsTheFileAgain) {
+  const fs::path photo = Photo("photo.png");
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD), 0) << "nothing changed";
+  view.Document().SetDocumentModified(true);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD), 1);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red", photo.string()}).exit_code, 0);
+
+  std::wstring asked;
+  AnswerNextBox(IDNO, &asked);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD, 0);
+  EXPECT_EQ(asked, LoadText(30386));
+  EXPECT_EQ(view.DocumentSize().cx, 320);
+  EXPECT_TRUE(view.Document().IsModified());
+
+  AnswerNextBox(IDYES, nullptr);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD, 0);
+  EXPECT_EQ(view.DocumentSize().cx, 64);
+  EXPECT_EQ(view.DocumentSize().cy, 48);
+  EXPECT_FALSE(view.Document().IsModified());
+
+  CKluCoordinator::ImageTaker& taker = *frame_;
+  ASSERT_TRUE(taker.TakeImage(KIMCreateImage(30, 20, 24), nullptr));
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD), 0) << "a changed picture without a file";
+}
+
+// The new-image command makes a blank picture of the dialog's size as new work.
+TEST_F(EditorFrameTest, NewImageOfTheDialogsSize) {
+  KbaSaveRegIntW(L"Dialogs\\Editor\\New", L"Width", 120, 0);
+  KbaSaveRegIntW(L"Dialogs\\Editor\\New", L"Height", 90, 0);
+  null_host::WhenIdle([] { SendDlgItemMessageW(GetActiveWindow(), IDOK, BM_CLICK, 0, 0); });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(view.Document().IsOpen());
+  EXPECT_EQ(view.DocumentSize().cx, 120);
+  EXPECT_EQ(view.DocumentSize().cy, 90);
+  EXPECT_TRUE(view.Document().IsModified());
+  EXPECT_EQ(view.FilePath(), L"");
+}
+
+// The open command opens the file chosen in the open dialog.
+TEST_F(EditorFrameTest, OpensTheFileChosenInTheOpenDialog) {
+  const std::wstring photo = kp::Utf8ToWide(Photo("chosen.png").string());
+  null_host::WhenIdle([&photo] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, kFileNameId, photo.c_str());
+    SetFocus(GetDlgItem(dialog, kFileNameId));
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_OPEN, 0);
+  EXPECT_EQ(frame_->View().FilePath(), photo);
+  EXPECT_TRUE(frame_->View().Document().IsOpen());
+  EXPECT_FALSE(frame_->View().Document().IsModified());
+}
+
+// While the editor's tab stands behind another, nothing checks the open file; once the tab
+// is shown again, the next check asks about the change made meanwhile.
+TEST_F(EditorFrameTest, TheOutsideChangeCheckWaitsWhileTheTabIsHidden) {
+  const fs::path photo = Photo("photo.png");
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  const HWND view = frame_->View().GetSafeHwnd();
+  SendMessageW(view, kModuleHidden, 0, 0);
+  null_host::AdvanceClock(1000);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:red", photo.string()}).exit_code, 0);
+  std::wstring asked;
+  AnswerNextBox(IDNO, &asked);
+  null_host::AdvanceClock(3000);
+  EXPECT_EQ(asked, L"") << "asked while the tab was hidden";
+  SendMessageW(view, kModuleShown, 0, 0);
+  null_host::AdvanceClock(1000);
+  EXPECT_EQ(asked, LoadText(30350));
+}
+
+// The next and previous commands walk the open file's folder in its order, past files the
+// editor does not load; deleting the file shown moves on to the next picture, or else to the
+// previous, and the last one deleted closes the document.
+TEST_F(EditorFrameTest, WalksTheFoldersPicturesAndMovesOnAfterADelete) {
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
+  const std::wstring a = kp::Utf8ToWide(Photo("a.png").string());
+  const std::wstring b = kp::Utf8ToWide(Photo("b.png", "gradient:red-blue").string());
+  kelvo::test::WriteFileBytes(folder_ / "b.txt", "notes");
+  const std::wstring c = kp::Utf8ToWide(Photo("c.png", "xc:gray").string());
+  CKluEditorView& view = frame_->View();
+  const HWND window = frame_->GetSafeHwnd();
+  ASSERT_TRUE(frame_->LoadPath(b.c_str()));
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_NEXT), 1);
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_NEXT, 0);
+  EXPECT_EQ(view.FilePath(), c);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_NEXT), 0) << "c.png is the last picture";
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_PREV, 0);
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_PREV, 0);
+  EXPECT_EQ(view.FilePath(), a);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_PREV), 0);
+  SendMessageW(window, WM_COMMAND, IDM_EDITOR_NEXT, 0);
+  EXPECT_EQ(view.FilePath(), b);
+
+  for (const std::wstring& after : {c, a, std::wstring()}) {
+    ConfirmNextDelete(nullptr);
+    SendMessageW(window, WM_COMMAND, IDM_GLOBAL_DELETEFILE, 0);
+    null_host::PumpMessages();
+    EXPECT_EQ(view.FilePath(), after);
+    EXPECT_EQ(view.Document().IsOpen(), !after.empty());
+  }
+}
+
+// Move to puts the open file into the folder chosen in the move dialog (made when missing)
+// and goes on with the next picture of the folder it left.
+TEST_F(EditorFrameTest, MovesTheFileToAChosenFolderAndGoesOnWithTheNext) {
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
+  const fs::path moving = Photo("a.png");
+  const std::wstring next = kp::Utf8ToWide(Photo("b.png", "xc:gray").string());
+  const fs::path target = folder_ / "kept" / "here";
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(moving.string()).c_str()));
+  EXPECT_EQ(frame_->View().QueryCommandState(IDM_GLOBAL_MOVETO), 1);
+  const std::wstring typed = kp::Utf8ToWide(target.string());
+  null_host::WhenIdle([typed] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CCopyMoveToDlg::kTargetId, typed.c_str());
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_MOVETO, 0);
+  null_host::PumpMessages();
+  EXPECT_FALSE(fs::exists(moving));
+  EXPECT_TRUE(fs::exists(target / "a.png"));
+  EXPECT_EQ(frame_->View().FilePath(), next);
+  EXPECT_FALSE(frame_->View().Document().IsModified());
+}
+
+// With "AutoAssign" on, a picture without a profile takes the sRGB profile as it opens,
+// without an undo step or a change to save; saved after a change, the file carries it. Off, the
+// picture opens as it is.
+TEST_F(EditorFrameTest, AssignsTheSrgbProfileAsThePictureOpensOnlyWhenAsked) {
+  const fs::path photo = Photo("plain.png");
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-all=", photo.string()}).exit_code,
+            0);
+  CKluEditorView& view = frame_->View();
+  for (const BOOL on : {FALSE, TRUE}) {
+    KbaSaveRegBOOLW(L"Preferences\\ICM", L"AutoAssign", on, 0);
+    ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+    int size = 0;
+    EXPECT_EQ(KimICMGetImageICCProfile(view.Document().ExtendedDataImage(), size) != nullptr, on == TRUE) << on;
+    EXPECT_FALSE(view.Document().IsModified()) << on;
+    EXPECT_EQ(view.Document().UndoReach(), 0) << on;
+  }
+  view.Document().SetDocumentModified(true);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
+  const auto described = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-ICC_Profile:ProfileDescription", photo.string()});
+  EXPECT_NE(described.out.find("sRGB"), std::string::npos) << described.out << described.err;
+}
+
+// The new-image dialog's clipboard answer opens the clipboard's picture as new work; a
+// clipboard without one tells the user and leaves the editor as it was.
+TEST_F(EditorFrameTest, NewImageFromTheClipboard) {
+  const auto answerFromClipboard = [] {
+    null_host::WhenIdle(
+        [] { SendDlgItemMessageW(GetActiveWindow(), CEditorNewDlg::kFromClipboard, BM_CLICK, 0, 0); });
+  };
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  constexpr int kWidth = 5, kHeight = 3, kStride = 16;  // rows of 24-bit pixels padded to 4 bytes
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, 0, 0, 0, 0, 0, 0};
+  const HGLOBAL block = GlobalAlloc(GHND, sizeof header + kStride * kHeight);
+  std::memcpy(GlobalLock(block), &header, sizeof header);
+  GlobalUnlock(block);
+  ASSERT_TRUE(SetClipboardData(CF_DIB, block));
+  CloseClipboard();
+  answerFromClipboard();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(view.Document().IsOpen());
+  EXPECT_EQ(view.DocumentSize().cx, kWidth);
+  EXPECT_EQ(view.DocumentSize().cy, kHeight);
+  EXPECT_TRUE(view.Document().IsModified());
+
+  view.Document().SetDocumentModified(false);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  std::wstring told;
+  null_host::WhenIdle([] {
+    // The button is off without a picture on the clipboard: the answer comes as a command.
+    SendMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(CEditorNewDlg::kFromClipboard, BN_CLICKED), 0);
+  });
+  AnswerNextBox(IDOK, &told);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);
+  EXPECT_EQ(told, LoadText(30443));
+  EXPECT_EQ(view.DocumentSize().cx, kWidth) << "the picture shown stays";
+}
+
+// Save on a file that cannot be written asks for another name through the save dialog.
+TEST_F(EditorFrameTest, SavingAReadOnlyFileAsksForAnotherName) {
+  const fs::path photo = Photo("locked.png");
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(photo.string()).c_str()));
+  fs::permissions(photo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::wstring proposed;
+  null_host::WhenIdle([&proposed] {
+    const HWND dialog = GetActiveWindow();
+    wchar_t name[MAX_PATH] = {};
+    GetDlgItemTextW(dialog, kFileNameId, name, MAX_PATH);
+    proposed = name;
+    SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+    if (IsWindow(dialog)) SendDlgItemMessageW(dialog, IDNO, BM_CLICK, 0, 0);  // the save's own question instead
+  });
+  frame_->View().Document().SetDocumentModified(true);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
+  EXPECT_NE(proposed.find(L"locked"), std::wstring::npos) << "the save dialog proposes the file";
+  EXPECT_TRUE(frame_->View().Document().IsModified()) << "cancelled: nothing was written";
 }
 
 }  // namespace
