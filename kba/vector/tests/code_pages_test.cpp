@@ -102,26 +102,8 @@ TEST(CodePages, TheDesktopsKeyboardIsNotSwitched) {
   EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << "the one layout was asked to switch";
 }
 
-// A control of the user interface that answers its value, as the vector editor's dialog does
-// for the Unicode-mapping setting (64 bits) and a document's command group for the character
-// set of its text (32 bits); the test's own interface id: the managers ask controls only
-// through their methods.
-constexpr IID IID_IOrvUICtrlObject = {0x5A5A0002, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
-template <typename T>
-class Setting final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
- public:
-  explicit Setting(T value) : value_(value) {}
-  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
-  HRESULT Invoke(uint32_t, uint32_t, intptr_t) override { return S_OK; }
-  HRESULT Query(uint32_t, uint32_t, intptr_t value) override {
-    *reinterpret_cast<T*>(value) = value_;
-    return S_OK;
-  }
-
- private:
-  T value_;
-};
-using MappingSetting = Setting<int64_t>;
+// The vector editor's Unicode-mapping setting (64 bits) as its dialog's control answers it.
+using MappingSetting = kelvo::test::ValueControl<int64_t>;
 
 TEST(CodePages, UnicodeTextMapsThroughTheUsersOrTheKeyboardsCodePageBySetting) {
   const Locale locale("pl_PL.UTF-8");
@@ -173,7 +155,7 @@ TEST(CodePages, TheDocumentsOwnSettingMapsThroughTheSetItsTextTakes) {
   EXPECT_EQ(KvdGetCurrentUnicodeMappingACP(), 1251u) << "no command group: the keyboard's";
   uint32_t group = 0;
   ASSERT_EQ(document_ui->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group), S_OK);
-  auto* greek = new Setting<uint32_t>(0x100 | GREEK_CHARSET);
+  auto* greek = new kelvo::test::ValueControl<uint32_t>(0x100 | GREEK_CHARSET);
   greek->AddRef();
   document_ui->SetControl(group, kItemCharset, greek);
   EXPECT_EQ(KvdGetCurrentUnicodeMappingCharSet(), GREEK_CHARSET) << "the low byte of the document's set";

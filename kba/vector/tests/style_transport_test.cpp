@@ -107,23 +107,7 @@ class Core final : public COrvUnknown<IOrvTransportCore, IID_IOrvTransportCore> 
   Side* side_;
 };
 
-constexpr IID IID_IOrvUICtrlObject = {0x5A5A0002, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
-
-// A control of the command group that stores its value where it is asked to.
-template <typename T>
-class ValueControl final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
- public:
-  explicit ValueControl(T value) : value_(value) {}
-  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
-  HRESULT Invoke(uint32_t, uint32_t, intptr_t) override { return S_OK; }
-  HRESULT Query(uint32_t, uint32_t, intptr_t at) override {
-    std::memcpy(reinterpret_cast<void*>(at), &value_, sizeof value_);
-    return S_OK;
-  }
-
- private:
-  T value_;
-};
+using kelvo::test::ValueControl;
 
 // A document that has a UI manager and receives records through its side.
 class Document final : public kelvo::test::UiDocument {
