@@ -271,8 +271,11 @@ TEST_P(PlayerTest, PlaysToTheEndWithEveryFrame) {
   const Clips& c = TheClips();
   for (const fs::path& file : {c.with_sound, c.video_only, c.sound_only}) {
     SCOPED_TRACE(file.filename());
-    const int before = frames_.Shown();
+    // The clip before runs on from its start until this one opens: its frames go nowhere.
+    player_->SetTarget(nullptr);
     ASSERT_EQ(player_->Open(file.string()), Status::kOk);
+    const int before = frames_.Shown();
+    player_->SetTarget(&frames_);
     player_->Run();
     ASSERT_TRUE(WaitUntil([&] { return player_->Ended(); }, milliseconds(8000)));
     EXPECT_EQ(player_->PositionMs(), player_->DurationMs());
