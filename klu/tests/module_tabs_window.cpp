@@ -33,6 +33,7 @@ using namespace main_tab_strip;
 
 constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kSettleTime = std::chrono::milliseconds(1500);
 // The browser panel's caption, below the main bar and the Manager's tool bars, in the middle of the Manager.
 constexpr int kBrowserCaptionX = 640;
 constexpr int kBrowserCaptionY = 98;
@@ -97,12 +98,18 @@ class ModuleTabsRun {
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     client_ = POINT{-frame.left, -frame.top};
     heading_ = RECT{client_.x + 250, client_.y + 90, client_.x + 700, client_.y + 200};
-    // The Manager's browser as it stays once painted with its heading.
-    const bool painted = WaitFor(kPatience, [this] {
+    // The Manager's browser as it stays once painted with its heading: unchanged for a second
+    // and a half, since a loaded machine may show two equal grabs of a browser still filling.
+    auto unchangedSince = std::chrono::steady_clock::now();
+    const bool painted = WaitFor(kPatience, [&] {
       const QImage now = Region(Grab("manager"), heading_);
-      const bool settled = !manager_.isNull() && now == manager_ && !Uniform(now);
-      manager_ = now;
-      return settled;
+      const auto at = std::chrono::steady_clock::now();
+      if (manager_.isNull() || now != manager_ || Uniform(now)) {
+        manager_ = now;
+        unchangedSince = at;
+        return false;
+      }
+      return at - unchangedSince >= kSettleTime;
     });
     if (!painted) return Fail("the Manager tab's browser was not painted");
     OpenThePanelMenu();
