@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Calendar arithmetic against Python's calendar and datetime, dateutil's Easter and weekday
-// offsets and the system's ncal; the Part's own examples as a table; calendar data files written
-// beside the test program and read through the exported queries.
+// offsets and the system's ncal; worked examples of the rules as a table; calendar data files
+// written beside the test program and read through the exported queries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
