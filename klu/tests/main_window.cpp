@@ -26,6 +26,7 @@
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
+#include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -37,6 +38,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using window_program::Child;
+using window_program::Region;
+using window_program::SettledRegion;
 using window_program::WaitFor;
 
 constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
@@ -87,11 +90,6 @@ bool InOrder(const std::vector<std::string>& found, const std::vector<std::strin
     ++at;
   }
   return true;
-}
-
-// A region of a screen grab, to tell whether it changed.
-QImage Region(const std::string& png, const RECT& area) {
-  return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 // The number of distinct colours of a picture.
@@ -201,24 +199,12 @@ class MainWindowRun {
     return png;
   }
 
-  // The region once it differs from `before` and has stayed as it is for the settle time: a
-  // loaded desktop may show it half drawn first, and a program kept waiting by a busy machine
-  // may leave its old bars on the screen above a new layout for longer than two grabs take.
-  // Null when it never settles.
+  // The region once it differs from `before` and has stayed as it is for the settle time; null
+  // when it never settles.
   QImage SettledAway(const char* name, const RECT& region, const QImage& before) {
-    QImage last;
-    auto unchangedSince = std::chrono::steady_clock::now();
-    const bool settled = WaitFor(kPatience, [&] {
-      const QImage now = Region(Grab(name), region);
-      const auto at = std::chrono::steady_clock::now();
-      if (now == before || now != last) {
-        last = now;
-        unchangedSince = at;
-        return false;
-      }
-      return at - unchangedSince >= kSettleTime;
-    });
-    return settled ? last : QImage();
+    return SettledRegion(
+        kPatience, kSettleTime, [&] { return Region(Grab(name), region); },
+        [&](const QImage& now) { return now != before; });
   }
 
   // The new-tab button opens an editor tab (the module's heading changes); a click on the

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using window_program::Child;
 using window_program::Region;
+using window_program::SettledRegion;
 using window_program::Uniform;
 using window_program::WaitFor;
 using namespace main_tab_strip;
@@ -100,18 +101,10 @@ class ModuleTabsRun {
     heading_ = RECT{client_.x + 250, client_.y + 90, client_.x + 700, client_.y + 200};
     // The Manager's browser as it stays once painted with its heading: unchanged for a second
     // and a half, since a loaded machine may show two equal grabs of a browser still filling.
-    auto unchangedSince = std::chrono::steady_clock::now();
-    const bool painted = WaitFor(kPatience, [&] {
-      const QImage now = Region(Grab("manager"), heading_);
-      const auto at = std::chrono::steady_clock::now();
-      if (manager_.isNull() || now != manager_ || Uniform(now)) {
-        manager_ = now;
-        unchangedSince = at;
-        return false;
-      }
-      return at - unchangedSince >= kSettleTime;
-    });
-    if (!painted) return Fail("the Manager tab's browser was not painted");
+    manager_ = SettledRegion(
+        kPatience, kSettleTime, [&] { return Region(Grab("manager"), heading_); },
+        [](const QImage& now) { return !Uniform(now); });
+    if (manager_.isNull()) return Fail("the Manager tab's browser was not painted");
     OpenThePanelMenu();
     if (failures_.empty()) CloseTheLastUsedTab();
     PhotographScreen(screenshot_, 8, failures_);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of a screen grab that the real-window programs of the main program compare: a
-// region cut from the picture, and whether a region is still of one colour, as one not
-// painted yet is.
+// region cut from the picture, whether a region is still of one colour, as one not painted yet
+// is, and a region taken only once it has settled.
 #pragma once
 
 #include <QImage>
+#include <chrono>
+#include <functional>
 #include <string>
 
+#include "klu/tests/child_program.h"
 #include "platform/ui/user.h"
 
 namespace window_program {
@@ -22,6 +25,26 @@ inline bool Uniform(const QImage& image) {
     }
   }
   return true;
+}
+
+// The region `grab` answers once `wanted` takes it and it has stayed unchanged for `settle`: a
+// loaded desktop may show a picture half drawn first, or keep an old one on the screen, for
+// longer than two grabs take. Null when it does not settle within the patience.
+inline QImage SettledRegion(std::chrono::milliseconds patience, std::chrono::milliseconds settle,
+                            const std::function<QImage()>& grab, const std::function<bool(const QImage&)>& wanted) {
+  QImage last;
+  auto unchangedSince = std::chrono::steady_clock::now();
+  const bool settled = WaitFor(patience, [&] {
+    const QImage now = grab();
+    const auto at = std::chrono::steady_clock::now();
+    if (!wanted(now) || now != last) {
+      last = now;
+      unchangedSince = at;
+      return false;
+    }
+    return at - unchangedSince >= settle;
+  });
+  return settled ? last : QImage();
 }
 
 }  // namespace window_program
