@@ -11,6 +11,7 @@
 #include "bench/bench_main.h"
 #include "bench/reference_tools.h"
 #include "kba/formats/dng_writer.h"
+#include "kba/formats/tests/synthetic_negative.h"
 #include "kba/kim.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
@@ -25,25 +26,13 @@ constexpr int kHeight = 4016;
 const std::filesystem::path& Photo() {
   static const std::filesystem::path path = [] {
     const std::filesystem::path file = BenchFolder() / "photo.dng";
-    DngNegative n;
-    n.width = kWidth;
-    n.height = kHeight;
+    DngNegative n = raw_test::WholeMosaic(kWidth, kHeight, "Bench");
     std::mt19937 random(9);
-    n.data.resize(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         n.data[static_cast<size_t>(y) * kWidth + x] = static_cast<uint16_t>(300 + (x * 3 + y * 2) % 3000 + random() % 200);
       }
     }
-    n.cfaPattern = {0, 1, 1, 2};
-    n.activeArea = {0, 0, static_cast<uint32_t>(kHeight), static_cast<uint32_t>(kWidth)};
-    n.defaultCrop = {0, 0, static_cast<double>(kWidth), static_cast<double>(kHeight)};
-    n.black = {256};
-    n.white = 4095;
-    n.colorMatrix = {0.6461, -0.1164, -0.0857, -0.3825, 1.1597, 0.2534, -0.0416, 0.154, 0.6039};
-    n.asShotNeutral = {0.5, 1, 0.625};
-    n.make = "Kelvo";
-    n.model = "Bench";
     HIMAGE preview = KimCreateImageEx(256, 171, 24, 1, 1);
     n.preview = preview;
     tagSTREAMCB stream{};

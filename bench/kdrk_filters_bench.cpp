@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -51,15 +52,24 @@ void OursSoftMedian(benchmark::State& state) {
 // Two 16-bit grey pictures of the photo's size: the samples of the two colour channels.
 // ImageMagick runs as a process on the picture as a file: the same command without the
 // filter times its reading and writing, to be taken off the median's time.
+// The 16-bit grey picture ImageMagick reads, written once for both of its benchmarks.
+const std::filesystem::path& NoisePicture() {
+  static const std::filesystem::path in = [] {
+    const auto path = BenchFolder() / "noise.pgm";
+    std::string bytes = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n";
+    std::mt19937 random(5);
+    for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight * 2; ++i) bytes += static_cast<char>(random());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+  }();
+  return in;
+}
+
 void RunImageMagick(benchmark::State& state, const char* operation) {
-  const auto in = BenchFolder() / "noise.pgm";
+  const auto& in = NoisePicture();
   const auto out = BenchFolder() / "median.pgm";
-  std::string bytes = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n";
-  std::mt19937 random(5);
-  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight * 2; ++i) bytes += static_cast<char>(random());
-  std::FILE* file = std::fopen(in.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
   for (auto _ : state) {
     for (int channel = 0; channel < 2; ++channel) {
       if (!RunReference("convert " + Quoted(in) + operation + Quoted(out))) {

@@ -20,6 +20,7 @@
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
 #include "kba/formats/dng_writer.h"
+#include "kba/formats/tests/synthetic_negative.h"
 #include "kba/formats/raw_decoder.h"
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
@@ -37,10 +38,8 @@ constexpr int kPreviewFiles = 100;
 // A 24-megapixel RGGB mosaic of 12-bit samples: smooth shading, hard edges and grain.
 const std::filesystem::path& SourceDng() {
   static const std::filesystem::path path = [] {
-    DngNegative n;
-    n.width = kWidth;
-    n.height = kHeight;
-    n.data.resize(static_cast<size_t>(kWidth) * kHeight);
+    DngNegative n = raw_test::WholeMosaic(kWidth, kHeight, "Bench");
+    n.asShotNeutral = {0.45, 1, 0.7};
     uint32_t seed = 1;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
@@ -53,15 +52,6 @@ const std::filesystem::path& SourceDng() {
             static_cast<uint16_t>(std::clamp(256 + (shade + edge + grain) * 3000, 0.0, 4095.0));
       }
     }
-    n.cfaPattern = {0, 1, 1, 2};
-    n.activeArea = {0, 0, kHeight, kWidth};
-    n.defaultCrop = {0, 0, kWidth, kHeight};
-    n.black = {256};
-    n.white = 4095;
-    n.colorMatrix = {0.6461, -0.1164, -0.0857, -0.3825, 1.1597, 0.2534, -0.0416, 0.154, 0.6039};
-    n.asShotNeutral = {0.45, 1, 0.7};
-    n.make = "Kelvo";
-    n.model = "Bench";
     const HIMAGE preview = MakeGradientImage(256, 171);
     n.preview = preview;
     const std::filesystem::path file = BenchFolder() / "mosaic.dng";

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kba/formats/dng_writer.h"
+#include "kba/formats/tests/synthetic_negative.h"
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
 #include "kba/runtime.h"
@@ -18,24 +19,12 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 
 DngNegative Gradients() {
-  DngNegative negative;
-  negative.width = kWidth;
-  negative.height = kHeight;
-  negative.data.resize(static_cast<size_t>(kWidth) * kHeight);
+  DngNegative negative = raw_test::WholeMosaic(kWidth, kHeight, "Gradients");
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       negative.data[static_cast<size_t>(y) * kWidth + x] = static_cast<uint16_t>(300 + x * 5 + y * 2);
     }
   }
-  negative.cfaPattern = {0, 1, 1, 2};
-  negative.activeArea = {0, 0, static_cast<uint32_t>(kHeight), static_cast<uint32_t>(kWidth)};
-  negative.defaultCrop = {0, 0, static_cast<double>(kWidth), static_cast<double>(kHeight)};
-  negative.black = {256};
-  negative.white = 4095;
-  negative.colorMatrix = {0.6461, -0.1164, -0.0857, -0.3825, 1.1597, 0.2534, -0.0416, 0.154, 0.6039};
-  negative.asShotNeutral = {0.5, 1, 0.625};
-  negative.make = "Kelvo";
-  negative.model = "Gradients";
   return negative;
 }
 
