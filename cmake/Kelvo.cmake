@@ -80,6 +80,11 @@ endfunction()
 # Every test runs with the leak checker's suppressions for third-party libraries, so that a
 # plain ctest run judges leaks as the test command does.
 set(KELVO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+# OpenMP's workers spin on a processor for a while after each parallel loop, waiting for the
+# next one. With dozens of test programs at once, each with a worker for every core, that
+# spinning took most of the machine's time from the tests' own work (a window program spent six
+# times its working time spinning), so the tests' workers sleep as soon as a loop is done.
+set(KELVO_TEST_OPENMP_WAIT "OMP_WAIT_POLICY=set:PASSIVE")
 
 # The window-program pool: each test that needs a display runs under an X server of its own
 # (kelvo_xvfb_test) and takes one of its places, so at most one such test per two cores runs
@@ -112,7 +117,8 @@ function(kelvo_test name)
   target_compile_definitions(${name} PRIVATE KELVO_BIN_DIR="${KELVO_BIN_DIR}" KELVO_TEST_DIR="${KELVO_TEST_DIR}")
   # The test main puts KELVO_SOURCE_DIR and KELVO_CORPORA_DIR into the environment.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT} ${ARG_PROPERTIES})
+                       PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT}
+                                  ENVIRONMENT_MODIFICATION ${KELVO_TEST_OPENMP_WAIT} ${ARG_PROPERTIES})
 endfunction()
 
 # kelvo_test_helper(<name> SOURCES <files...> LIBS <targets...>)
@@ -143,7 +149,8 @@ function(kelvo_fuzz_target name)
   else()
     target_link_libraries(${name} PRIVATE kelvo_fuzz_replay_main)
     add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS})
-    set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT})
+    set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT}
+                          ENVIRONMENT_MODIFICATION ${KELVO_TEST_OPENMP_WAIT})
   endif()
 endfunction()
 

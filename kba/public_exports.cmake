@@ -34,4 +34,5 @@ set_target_properties(kba_public_exports_test PROPERTIES RUNTIME_OUTPUT_DIRECTOR
 target_include_directories(kba_public_exports_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(kba_public_exports_test PRIVATE kba)
 add_test(NAME kba_public_exports COMMAND kba_public_exports_test)
-set_tests_properties(kba_public_exports PROPERTIES LABELS kba ENVIRONMENT ${KELVO_TEST_ENVIRONMENT})
+set_tests_properties(kba_public_exports PROPERTIES LABELS kba ENVIRONMENT ${KELVO_TEST_ENVIRONMENT}
+                     ENVIRONMENT_MODIFICATION ${KELVO_TEST_OPENMP_WAIT})
