@@ -86,6 +86,11 @@ set(KELVO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/
 # times its working time spinning), so the tests' workers sleep as soon as a loop is done.
 set(KELVO_TEST_OPENMP_WAIT "OMP_WAIT_POLICY=set:PASSIVE")
 
+# Tests against a real sound server play and record in real time, each with a server of its
+# own: each keeps four of the run's places, so a busy run leaves its server the processor time
+# that playing in time needs while the other tests go on beside it.
+set(KELVO_REAL_TIME_SOUND_TEST PROCESSORS 4)
+
 # The window-program pool: each test that needs a display runs under an X server of its own
 # (kelvo_xvfb_test) and takes one of its places, so at most one such test per two cores runs
 # at once and each still gets the processor time its waits assume. The pool is CTest's

@@ -12,6 +12,7 @@
 #include "kba/system_disk.h"
 #include "kba/vector_formats.h"
 #include "kbadlgs/library.h"
+#include "klu/browser/fileops/run_file_operation.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/notice/notice_dialog.h"
@@ -429,6 +430,9 @@ bool CKluApp::ComponentEngineWorks() {
 
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
+  // The frame's end cancels background copies and moves; an end without it (the display gone)
+  // cancels them here, so no copy's thread outlives the program's state.
+  EndFileOperations();
   m_terminationWatch.Stop();
   RemoveIdleHook();
   m_volumeMonitor.Destroy();

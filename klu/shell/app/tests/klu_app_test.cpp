@@ -172,25 +172,58 @@ TEST_F(KluApp, TheStartMakesThePageEnginesGlobalObjectForItsThread) {
   CloseAndExit();
 }
 
+// A background copy of one large file, paused before it starts; removed with its folders at the end.
+class PausedCopy {
+ public:
+  PausedCopy()
+      : from_(std::filesystem::temp_directory_path() / ("klu-end-from-" + std::to_string(::getpid()))),
+        to_(std::filesystem::temp_directory_path() / ("klu-end-to-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(from_);
+    std::filesystem::create_directories(to_);
+    std::ofstream(from_ / "big.tif", std::ios::binary) << std::string(8 << 20, 'k');
+    std::wstring files = (from_ / "big.tif").wstring();
+    files.push_back(L'\0');
+    started_ = RunFileOperation(nullptr, to_.wstring().c_str(), files.c_str(), FileOperationCopy, FALSE, FALSE) &&
+               !RunningFileOperations().empty();
+    if (started_) RunningFileOperations().back()->PressPauseButton();
+  }
+  ~PausedCopy() {
+    std::filesystem::remove_all(from_);
+    std::filesystem::remove_all(to_);
+  }
+  bool Started() const { return started_; }
+  // Nothing was written and the source stays.
+  bool LeftNoTrace() const { return std::filesystem::is_empty(to_) && std::filesystem::exists(from_ / "big.tif"); }
+
+ private:
+  std::filesystem::path from_;
+  std::filesystem::path to_;
+  bool started_ = false;
+};
+
+// A close pressed while a background copy runs brings the copy's progress forward and keeps the
+// frame (the running copy window program shows it). The copy still ends with the program: when
+// the frame is destroyed without that question, and when the program ends with its frame still
+// open, as it does once the display is gone.
 TEST_F(KluApp, TheFramesEndCancelsABackgroundCopyAndWaitsForItsThread) {
-  namespace fs = std::filesystem;
   ASSERT_TRUE(app_.InitInstance());
-  const fs::path from = fs::temp_directory_path() / ("klu-end-from-" + std::to_string(::getpid()));
-  const fs::path to = fs::temp_directory_path() / ("klu-end-to-" + std::to_string(::getpid()));
-  fs::create_directories(from);
-  fs::create_directories(to);
-  std::ofstream(from / "big.tif", std::ios::binary) << std::string(8 << 20, 'k');
-  std::wstring files = (from / "big.tif").wstring();
-  files.push_back(L'\0');
-  ASSERT_TRUE(RunFileOperation(nullptr, to.wstring().c_str(), files.c_str(), FileOperationCopy, FALSE, FALSE));
-  ASSERT_FALSE(RunningFileOperations().empty());
-  RunningFileOperations().back()->PressPauseButton();
-  CloseAndExit();
+  const PausedCopy copy;
+  ASSERT_TRUE(copy.Started());
+  ::DestroyWindow(app_.GetFrame()->GetSafeHwnd());
   EXPECT_TRUE(RunningFileOperations().empty());
-  EXPECT_TRUE(fs::is_empty(to));
-  EXPECT_TRUE(fs::exists(from / "big.tif"));
-  fs::remove_all(from);
-  fs::remove_all(to);
+  EXPECT_TRUE(copy.LeftNoTrace());
+  app_.ExitInstance();
+}
+
+TEST_F(KluApp, AnEndWithTheFrameStillOpenCancelsABackgroundCopyToo) {
+  ASSERT_TRUE(app_.InitInstance());
+  const PausedCopy copy;
+  ASSERT_TRUE(copy.Started());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  app_.ExitInstance();
+  EXPECT_TRUE(RunningFileOperations().empty());
+  EXPECT_TRUE(copy.LeftNoTrace());
+  ::DestroyWindow(frame);  // the process's own end would take it
 }
 
 TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {
