@@ -120,8 +120,10 @@ function(kelvo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVO_BIN_DIR="${KELVO_BIN_DIR}" KELVO_TEST_DIR="${KELVO_TEST_DIR}")
-  # The test main puts KELVO_SOURCE_DIR and KELVO_CORPORA_DIR into the environment.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # The test main puts KELVO_SOURCE_DIR and KELVO_CORPORA_DIR into the environment. The tests are
+  # listed as each program is linked, beside the rest of the build: listed when the test run
+  # starts, the programs of a fresh build took half a minute one after another before any test.
+  gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120
                        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT}
                                   ENVIRONMENT_MODIFICATION ${KELVO_TEST_OPENMP_WAIT} ${ARG_PROPERTIES})
 endfunction()
