@@ -83,7 +83,15 @@ static_assert(sizeof(tagKVDCLIPBOARDOPTIONS) == 36);
 // E_INVALIDARG for null or a wrong size.
 extern "C" KBA_API HRESULT KvdGetClipboardOptions(tagKVDCLIPBOARDOPTIONS* options);
 
-// Lets the calling thread act for the engine's main thread: its floating-point set-up and its
-// attachment to the cross-thread call service. A token, nonzero on success, for the revert.
+// Lets the calling thread act for the engine's main thread: its floating-point set-up, its
+// attachment to the cross-thread call service and its registration with the global object (made
+// when absent), so that listeners it adds hear the events fired on it. A token, nonzero when the
+// registration succeeded, for the revert; the revert of a token of 0 does nothing, any other
+// leaves the global object and detaches the thread.
 extern "C" KBA_API int KvdImpersonateMainThread();
 extern "C" KBA_API void KvdRevertImpersonation(int token);
+
+// The host's help request: application event 443 with the record {16, 0, a, b} fired through the
+// global object without a source, to the listeners of the calling thread. The global object's
+// answer, or E_FAIL when it cannot be had.
+extern "C" KBA_API HRESULT KvdInvokeAppHelp(uint32_t a, uint32_t b);

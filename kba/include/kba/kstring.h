@@ -104,6 +104,10 @@ class KBA_API CKString {
   // printf-style formatting with the suite's rules (platform/win/format.h), sized exactly.
   void Format(const char* format, ...);
   void Format(unsigned id, ...);
+  // The message formatter's numbered inserts ("%1", "%2!d!", platform/win/format.h), from a
+  // format or from a text of the language module; the empty string when the formatter fails.
+  void FormatMessageW(const char* format, ...);
+  void FormatMessageW(unsigned id, ...);
 
   // The text of a string of the engine's language module: nonzero when one was loaded.
   int LoadStringW(unsigned id);
@@ -125,6 +129,7 @@ class KBA_API CKString {
   void ConcatCopy(int length1, const char* text1, int length2, const char* text2);
   void ConcatInPlace(int length, const char* text);
   void FormatV(const char* format, va_list args);
+  void FormatMessageV(const char* format, va_list args);
 
  private:
   char* data_;

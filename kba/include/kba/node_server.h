@@ -169,10 +169,14 @@ class KBA_API CIterator {
   void RestorePos();
   CStdNode* FirstPos();
   CStdNode* LastPos();
+  CStdNode* SetFirstPos() { return FirstPos(); }
+  CStdNode* SetLastPos() { return LastPos(); }
   void SetPos(CStdNode* node) { position_ = node; }
   CStdNode* GetPos() const { return position_; }
+  CStdNode* GetNode() const { return position_; }
   // The node `offset` places after the position.
   CStdNode* GetPos(int offset);
+  CStdNode* GetNode(int offset) { return GetPos(offset); }
   CStdServer* GetServer() const { return server_; }
 
   // Move, then answer the new position's object (null at the end).
@@ -193,6 +197,8 @@ class KBA_API CIterator {
   int64_t GetIndex(CObjBase* object);
 
   CStdNode* CreateNode(CObjBase* object);
+  // Link nodes are not kept: always null.
+  CStdNode* CreateLinkNode(CStdNode*) { return nullptr; }
   // Each adds the node and makes it the position.
   CStdNode* AddToEnd(CStdNode* node);
   CStdNode* AddToBegin(CStdNode* node);
@@ -206,6 +212,11 @@ class KBA_API CIterator {
   void ToBegin(CStdNode* node);
   void MoveForward(CStdNode* node);
   void MoveBackward(CStdNode* node);
+  // The same for the position's node.
+  void ToEnd() { ToEnd(position_); }
+  void ToBegin() { ToBegin(position_); }
+  void MoveForward() { MoveForward(position_); }
+  void MoveBackward() { MoveBackward(position_); }
 
   // Detach and release a node (an object's node, or the position's), keeping the position on
   // a node of the list.

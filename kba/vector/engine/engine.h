@@ -36,7 +36,17 @@ void KvdSetFloatingPointControl();
 HINSTANCE KvdGetResourceInstExt();
 void KvdSetMainframeHwnd(HWND hwnd);
 HWND KvdGetMainframeHwndExt();
-// Whether the maker's drawing program hosts the engine: never here.
+// The executable name of the maker's drawing program, and whether that program hosts the engine
+// (both tests answer never here: no module of that name is loaded into a suite program).
+const char* KvdGetAppModuleName();
 int KvdIsOrvaneRunning();
+int KvdIsDrawingProgramHost();
+
+// The first and last of the short texts the start loads for the document model (the names of
+// its special layers), at most 31 bytes each.
+constexpr uint32_t kKvdFirstStartText = 2328, kKvdLastStartText = 2333;
+// One of them while the engine runs (empty when the language module lacks it); null for another
+// number.
+const char* KvdGetStartText(uint32_t id);
 // Runs the calls that the cross-thread call service queued for the calling thread.
 void KvdProcessIncomingCalls();

@@ -8,10 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "kba/orv_global.h"
 #include "kba/thread_calls.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/resource_strings.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/bell.h"
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr uint32_t kCaptionText = 2296;
+constexpr uint32_t kAppHelpEvent = 443;
 // The version the platform layer stands for: the NT family at 10.0.
 constexpr uint32_t kPlatformClass = kKvdPlatformNT;
 constexpr uint32_t kMajorVersion = 10, kMinorVersion = 0;
@@ -32,6 +35,11 @@ constexpr uint32_t kClipboardItems[7] = {40, 43, 41, 42, 44, 46, 45};
 constexpr uint32_t kClipboardDefaults[7] = {0, 1, 1, 0, 0, 96, 0};
 
 std::vector<IUnknown*>& Documents() { return g_kvd_engine.documents; }
+
+// The engine's global object with a reference for the caller, made when absent if `create`.
+IOrvGlobal* StockGlobal(int create) {
+  return static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, create));
+}
 
 HINSTANCE ModuleOrLanguage(HINSTANCE module) { return module ? module : g_kvd_engine.resource_module; }
 
@@ -241,11 +249,33 @@ HRESULT KvdGetClipboardOptions(tagKVDCLIPBOARDOPTIONS* options) {
   return S_OK;
 }
 
+// A thread that registered with the global object stays attached until its revert; one whose
+// registration failed is detached at once, as its token of 0 reverts nothing.
 int KvdImpersonateMainThread() {
   KvdSetFloatingPointControl();
-  return tcAttachThread() ? 1 : 0;
+  if (!tcAttachThread()) return 0;
+  IOrvGlobal* global = StockGlobal(1);
+  const bool entered = global && global->EnterThread() == S_OK;
+  if (global) global->Release();
+  if (entered) return 1;
+  KvdThreadDone();
+  return 0;
 }
 
 void KvdRevertImpersonation(int token) {
-  if (token) KvdThreadDone();
+  if (!token) return;
+  if (IOrvGlobal* global = StockGlobal(0)) {
+    global->LeaveThread();
+    global->Release();
+  }
+  KvdThreadDone();
+}
+
+HRESULT KvdInvokeAppHelp(uint32_t a, uint32_t b) {
+  IOrvGlobal* global = StockGlobal(1);
+  if (!global) return E_FAIL;
+  uint32_t record[4] = {sizeof record, 0, a, b};
+  const HRESULT result = global->FireEvent(nullptr, kAppHelpEvent, record);
+  global->Release();
+  return result;
 }

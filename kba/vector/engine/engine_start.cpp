@@ -23,6 +23,7 @@
 #include "platform/ui/ole.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
+#include "platform/win/resource.h"
 #include "platform/win/tls.h"
 
 namespace {
@@ -103,8 +104,21 @@ long StopThreadService() {
 HRESULT StartMainThread(uint32_t thread_flags) { return KvdThreadInit(thread_flags); }
 long StopMainThread() { return KvdThreadDone(); }
 
+// The short texts of the document model; a missing one stays empty.
+HRESULT StartTexts(uint32_t) {
+  for (uint32_t id = kKvdFirstStartText; id <= kKvdLastStartText; ++id) {
+    char* text = g_kvd_engine.start_texts[id - kKvdFirstStartText];
+    if (LoadStringA(g_kvd_engine.resource_module, id, text, sizeof g_kvd_engine.start_texts[0]) <= 0) text[0] = '\0';
+  }
+  return S_OK;
+}
+long StopTexts() {
+  for (char* text : g_kvd_engine.start_texts) text[0] = '\0';
+  return S_OK;
+}
+
 // The stock objects whose classes the engine has: the font manager with its TrueType font
-// driver, the character cache, and the unit manager, which must initialise. Their release and
+// driver, the unit manager, which must initialise, and the character cache. Their release and
 // that of every other cached object, and of the UI manager, come with the stop.
 HRESULT StartStockObjects(uint32_t) {
   auto* font_manager = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 1));
@@ -112,14 +126,15 @@ HRESULT StartStockObjects(uint32_t) {
   // The installed faces come through the TrueType font driver; a manager without it lists none.
   font_manager->AddDriver(CLSID_TTFontDriver);
   font_manager->Release();
-  IUnknown* char_cache = KvdGetStockClassObject(CLSID_CharCache, IID_IOrvCharCache, 1);
-  if (!char_cache) return E_OUTOFMEMORY;
-  char_cache->Release();
   auto* units = static_cast<IOrvUnitManager*>(KvdGetStockClassObject(CLSID_OrvUnitManager, IID_IOrvUnitManager, 1));
   if (!units) return E_OUTOFMEMORY;
   const HRESULT initialised = units->Init();
   units->Release();
-  return SUCCEEDED(initialised) ? S_OK : E_OUTOFMEMORY;
+  if (FAILED(initialised)) return E_OUTOFMEMORY;
+  IUnknown* char_cache = KvdGetStockClassObject(CLSID_CharCache, IID_IOrvCharCache, 1);
+  if (!char_cache) return E_OUTOFMEMORY;
+  char_cache->Release();
+  return S_OK;
 }
 long StopStockObjects() {
   KvdFreeStockObjects();
@@ -146,7 +161,7 @@ long StopGlobalObject() {
   return S_OK;
 }
 
-constexpr std::array<StartStep, 7> kSteps{{
+constexpr std::array<StartStep, 8> kSteps{{
     {L"component engine", StartComponents, StopComponents},
     {L"fault handler", StartFaultHandler, StopFaultHandler},
     {L"language module", StartLanguageModule, StopLanguageModule},
@@ -154,6 +169,7 @@ constexpr std::array<StartStep, 7> kSteps{{
     {L"clipboard viewer", StartClipboardViewer, StopClipboardViewer},
     {L"thread service", StartThreadService, StopThreadService},
     {L"main thread", StartMainThread, StopMainThread},
+    {L"document texts", StartTexts, StopTexts},
 }};
 constexpr StartStep kStockStep{L"stock objects", StartStockObjects, StopStockObjects};
 constexpr StartStep kGlobalStep{L"global object", StartGlobalObject, StopGlobalObject};

@@ -24,6 +24,7 @@ struct KvdEngineState {
   std::vector<IUnknown*> documents;     // registered, in order, no reference held
   IUnknown* transport_document = nullptr;
   HWND mainframe = nullptr;             // the host's main window
+  char start_texts[6][32] = {};         // texts 2328 to 2333 of the language module
 };
 
 extern KvdEngineState g_kvd_engine;

@@ -60,6 +60,15 @@ void KvdSetMainframeHwnd(HWND hwnd) { g_kvd_engine.mainframe = hwnd; }
 
 HWND KvdGetMainframeHwndExt() { return g_kvd_engine.mainframe; }
 
+const char* KvdGetAppModuleName() { return "KPEN5.EXE"; }
+
 int KvdIsOrvaneRunning() { return 0; }
+
+int KvdIsDrawingProgramHost() { return KvdIsOrvaneRunning(); }
+
+const char* KvdGetStartText(uint32_t id) {
+  if (id < kKvdFirstStartText || id > kKvdLastStartText) return nullptr;
+  return g_kvd_engine.start_texts[id - kKvdFirstStartText];
+}
 
 void KvdProcessIncomingCalls() { tcProcessCalls(0); }

@@ -445,6 +445,28 @@ void CKString::Format(unsigned id, ...) {
   va_end(args);
 }
 
+void CKString::FormatMessageV(const char* format, va_list args) {
+  std::string message;  // stays empty when the formatter fails
+  kp::VFormatMessageA(format, args, &message);
+  AssignCopy(static_cast<int>(message.size()), message.data());
+}
+
+void CKString::FormatMessageW(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatMessageV(format, args);
+  va_end(args);
+}
+
+void CKString::FormatMessageW(unsigned id, ...) {
+  CKString format;
+  format.LoadStringW(id);
+  va_list args;
+  va_start(args, id);
+  FormatMessageV(format, args);
+  va_end(args);
+}
+
 // Read in steps of 256 bytes until the text fits with room to spare.
 int CKString::LoadStringW(unsigned id) {
   char first[kResourceStep];

@@ -6,6 +6,7 @@
 
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
+#include "kba/engine_services.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/model/units.h"
@@ -78,9 +79,16 @@ IUnknown* KvdConstructThreadInit(int) {
   return object;
 }
 
+IUnknown* KvdConstructImpersonateInit(int) {
+  auto* object = new (std::nothrow) CKvdLifeObject([] { KvdRevertImpersonation(1); });
+  if (object) object->Began(KvdImpersonateMainThread() != 0);
+  return object;
+}
+
 void KvdRegisterModuleClasses(bool registered) {
   KgiRegisterClass(CLSID_CKvdModuleInit, registered ? &CreateBuiltIn<CLSID_CKvdModuleInit> : nullptr);
   KgiRegisterClass(CLSID_CKvdThreadInit, registered ? &CreateBuiltIn<CLSID_CKvdThreadInit> : nullptr);
+  KgiRegisterClass(CLSID_CKvdImpersonateInit, registered ? &CreateBuiltIn<CLSID_CKvdImpersonateInit> : nullptr);
   KgiRegisterClass(CLSID_OrvUnitManager, registered ? &CreateBuiltIn<CLSID_OrvUnitManager> : nullptr);
   KgiRegisterClass(CLSID_UIManager, registered ? &CreateBuiltIn<CLSID_UIManager> : nullptr);
 }

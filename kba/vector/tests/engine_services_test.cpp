@@ -2,19 +2,25 @@
 // The engine's services: the document list and the active document with their references,
 // object identity, the empty-file test on real files, auto-scroll steps and version tests as
 // tables, resource texts of any length, and, with the engine started, the language module's
-// texts, the clipboard options from the UI manager and a thread that acts for the main thread.
+// texts, the clipboard options from the UI manager, and a thread that acts for the main thread
+// with its help requests.
 #include "kba/engine_services.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "kba/orv_global.h"
 #include "kba/orv_unknown.h"
+#include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/library_frame.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/engine_state.h"
+#include "kba/vector/engine/module_objects.h"
 #include "kba/vector/engine/resource_strings.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "platform/com/hresult.h"
 #include "tests/support/test_support.h"
@@ -211,7 +217,7 @@ class StartedEngine : public testing::Test {
   }
 };
 
-TEST_F(StartedEngine, LanguageTextsOptionsAndBorrowedThreads) {
+TEST_F(StartedEngine, LanguageTextsAndOptions) {
   EXPECT_EQ(KvdGetRedrawQuality(), 6u);
   KvdSetRedrawQuality(3);
   EXPECT_EQ(KvdGetRedrawQuality(), 3u);
@@ -245,14 +251,6 @@ TEST_F(StartedEngine, LanguageTextsOptionsAndBorrowedThreads) {
   manager->UnregisterGroup(group);
   manager->Release();
 
-  int token = 0;
-  std::thread borrower([&] {
-    token = KvdImpersonateMainThread();
-    KvdRevertImpersonation(token);
-  });
-  borrower.join();
-  EXPECT_NE(token, 0);
-
   // The engine's stop lets the active document go.
   auto* document = new Document;
   KvdSetActiveDocument(static_cast<Base*>(document));
@@ -261,6 +259,74 @@ TEST_F(StartedEngine, LanguageTextsOptionsAndBorrowedThreads) {
   EXPECT_EQ(document->Count(), 1u);
   ASSERT_EQ(KvdInit(0, nullptr, nullptr), S_OK);
   static_cast<Base*>(document)->Release();
+}
+
+// What a listener of the global object heard: codes and the help records' words.
+struct Heard {
+  std::vector<uint32_t> codes;
+  std::vector<uint32_t> words;
+};
+
+void Listen(void* context, IUnknown* source, uint32_t code, void* data) {
+  auto* heard = static_cast<Heard*>(context);
+  heard->codes.push_back(code);
+  EXPECT_EQ(source, nullptr);
+  if (code == 443 && data) {
+    const auto* record = static_cast<const uint32_t*>(data);
+    heard->words.assign(record, record + 4);
+  }
+}
+
+IOrvGlobal* StockGlobal() {
+  return static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
+}
+
+// A thread acting for the main thread is registered with the global object until its revert:
+// the help request it makes reaches the listener it added, and after the revert the thread has
+// no registration left (adding a listener is refused).
+TEST_F(StartedEngine, ABorrowedThreadHearsItsOwnHelpRequests) {
+  int token = 0;
+  Heard heard;
+  HRESULT added = E_FAIL, help = E_FAIL, after = S_OK;
+  std::thread borrower([&] {
+    token = KvdImpersonateMainThread();
+    IOrvGlobal* global = StockGlobal();
+    ASSERT_NE(global, nullptr);
+    added = global->AddListener(Listen, &heard, nullptr);
+    help = KvdInvokeAppHelp(7, 0x10203);
+    KvdRevertImpersonation(token);
+    after = global->AddListener(Listen, &heard, nullptr);
+    global->Release();
+  });
+  borrower.join();
+  EXPECT_EQ(token, 1);
+  EXPECT_EQ(added, S_OK);
+  EXPECT_EQ(help, S_OK);
+  EXPECT_EQ(heard.codes, (std::vector<uint32_t>{443}));
+  EXPECT_EQ(heard.words, (std::vector<uint32_t>{16, 0, 7, 0x10203}));
+  EXPECT_EQ(after, E_UNEXPECTED);
+  // The same through the object whose life brackets the borrowing.
+  std::thread([] {
+    IUnknown* borrowing = KbaCreateBuiltInObject(CLSID_CKvdImpersonateInit);
+    ASSERT_NE(borrowing, nullptr);
+    IOrvGlobal* global = StockGlobal();
+    ASSERT_NE(global, nullptr);
+    Heard own;
+    EXPECT_EQ(global->AddListener(Listen, &own, nullptr), S_OK);
+    borrowing->Release();
+    EXPECT_EQ(global->AddListener(Listen, &own, nullptr), E_UNEXPECTED) << "the release reverted the borrowing";
+    global->Release();
+  }).join();
+  // The main thread's own listeners do not hear another thread's request.
+  Heard main;
+  IOrvGlobal* global = StockGlobal();
+  ASSERT_NE(global, nullptr);
+  ASSERT_EQ(global->AddListener(Listen, &main, nullptr), S_OK);
+  std::thread([] { KvdInvokeAppHelp(1, 2); }).join();
+  EXPECT_TRUE(main.codes.empty());
+  EXPECT_EQ(KvdInvokeAppHelp(3, 4), S_OK);
+  EXPECT_EQ(main.words, (std::vector<uint32_t>{16, 0, 3, 4}));
+  global->Release();
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ TEST_F(EngineStart, StartsCountAndTheLastStopUndoesTheStart) {
   IUnknown* fonts = KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0);
   EXPECT_NE(fonts, nullptr) << "the start made the font manager";
   if (fonts) fonts->Release();
+  // The document model's texts come from the language module, each cut to its room.
+  EXPECT_STREQ(KvdGetStartText(kKvdFirstStartText), "Guide Lines");
+  EXPECT_STREQ(KvdGetStartText(2331), "Master Page Guide Lines");
+  EXPECT_STREQ(KvdGetStartText(kKvdLastStartText), "Page Setup");
+  EXPECT_EQ(KvdGetStartText(kKvdFirstStartText - 1), nullptr);
+  EXPECT_EQ(KvdGetStartText(kKvdLastStartText + 1), nullptr);
 
   EXPECT_EQ(KvdInit(0, nullptr, nullptr), S_FALSE);  // counted only
   EXPECT_EQ(g_kvd_engine.clipboard_viewer, viewer);
@@ -61,6 +67,7 @@ TEST_F(EngineStart, StartsCountAndTheLastStopUndoesTheStart) {
   EXPECT_EQ(KvdDone(kKvdDoneFlushClipboard), S_OK);
   EXPECT_FALSE(IsWindow(viewer));
   EXPECT_TRUE(EngineStopped());
+  EXPECT_STREQ(KvdGetStartText(kKvdFirstStartText), "");
   EXPECT_EQ(KvdDone(0), E_UNEXPECTED);
 }
 

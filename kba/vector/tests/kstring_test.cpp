@@ -154,6 +154,23 @@ TEST(KString, FormattingIsSizedByTheFormatter) {
   EXPECT_LE(text.GetLength(), 1);
 }
 
+// The message formatter's inserts by number; a failure leaves the string empty, even a locked
+// one, which keeps its buffer.
+TEST(KString, MessagesTakeTheirInsertsByNumber) {
+  CKString text("old");
+  text.FormatMessageW("%2 of %1!03d!%n", 7, "page");
+  EXPECT_STREQ(text, "page of 007\r\n");
+  EXPECT_EQ(text.GetLength(), 13);
+  text.FormatMessageW("%1!f!", 1.5);
+  EXPECT_TRUE(text.IsEmpty());
+  CKString locked("locked");
+  char* const buffer = locked.LockBuffer();
+  locked.FormatMessageW("%1!s", "unclosed");
+  EXPECT_TRUE(locked.IsEmpty());
+  EXPECT_EQ(static_cast<const char*>(locked), buffer);
+  locked.UnlockBuffer();
+}
+
 // Texts of the engine's language module: by id, by a small pointer value, and as a format.
 TEST(KString, TextsOfTheLanguageModule) {
   KbaInit();
@@ -166,6 +183,10 @@ TEST(KString, TextsOfTheLanguageModule) {
   EXPECT_TRUE(text.IsEmpty());
   text.Format(2124u);
   EXPECT_STREQ(text, "Windows Metafile");
+  text.FormatMessageW(2124u);
+  EXPECT_STREQ(text, "Windows Metafile");
+  text.FormatMessageW(1u);
+  EXPECT_TRUE(text.IsEmpty()) << "a missing text formats as nothing";
   KvdDone(0);
   KbaDone();
 }

@@ -349,6 +349,20 @@ TEST(NodeLists, TheIteratorKeepsItsPositionOnTheList) {
   EXPECT_EQ(IdOf(removed), 2);
   KDBEDestroyNode(removed);
   EXPECT_EQ(at.GetCount(), 3);
+  // Moves without a node move the position's.
+  at.MoveForward();
+  at.SetFirstPos();
+  at.ToEnd();
+  list.model() = {8, 9, 1};
+  list.Check("after moving the position's nodes");
+  EXPECT_EQ(IdOf(at.GetNode()), 1);
+  EXPECT_EQ(IdOf(at.SetLastPos()), 1);
+  at.MoveBackward();
+  at.SetFirstPos();
+  at.ToBegin();  // already first: nothing
+  list.model() = {8, 1, 9};
+  list.Check("after moving the position's node back");
+  EXPECT_EQ(at.CreateLinkNode(at.GetNode()), nullptr);
 }
 
 TEST(NodeLists, IteratorLocksHoldTheListUntilGivenBack) {
