@@ -80,7 +80,7 @@ TEST(Mapper, BothRoundingRulesAsTables) {
   }
 }
 
-TEST(Mapper, EdgeCasesOfThePart) {
+TEST(Mapper, WorkedEdgeCases) {
   Mapper m;
   m.mapper->Apply(0.5, POINT{10, 20}, POINT{1000, 2000}, 0);
   int x = 1001, out = 0;
