@@ -128,7 +128,14 @@ namespace {
 
 // The turn of the edge A→B as seen from H.
 double TurnFrom(const POINT& h, const POINT& a, const POINT& b) {
-  return (double{a.x} - h.x) * (double{b.y} - h.y) - (double{a.y} - h.y) * (double{b.x} - h.x);
+  const double ax = static_cast<double>(a.x) - h.x, ay = static_cast<double>(a.y) - h.y;
+  const double bx = static_cast<double>(b.x) - h.x, by = static_cast<double>(b.y) - h.y;
+  return ax * by - ay * bx;
+}
+
+// `from` plus the fraction of the way to `to`, rounded.
+LONG Across(LONG from, LONG to, float fraction) {
+  return Rounded(from + (static_cast<double>(to) - from) * fraction);
 }
 
 float FillFraction(const void* fill_data, uint32_t at) {
@@ -141,9 +148,8 @@ float FillFraction(const void* fill_data, uint32_t at) {
 
 int IsStarShapedFromCentre(const MSPPOLY* flat, const void* fill_data, const RECT* bounds) {
   if (!flat || !fill_data || !bounds || flat->count < 1 || flat->counts[0] < 2) return 0;
-  const POINT centre{
-      Rounded(bounds->left + double{bounds->right - bounds->left} * FillFraction(fill_data, kFillCentreXAt)),
-      Rounded(bounds->top + double{bounds->bottom - bounds->top} * FillFraction(fill_data, kFillCentreYAt))};
+  const POINT centre{Across(bounds->left, bounds->right, FillFraction(fill_data, kFillCentreXAt)),
+                     Across(bounds->top, bounds->bottom, FillFraction(fill_data, kFillCentreYAt))};
   const POINT* const points = flat->points;
   const int32_t count = flat->counts[0];
   double reference = 0;
