@@ -27,7 +27,10 @@ void Write(uint8_t* block, size_t at, T value) {
 
 uint64_t AddressOf(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
-tagMEGAPLINE_RT* Lines(uint8_t* block) { return reinterpret_cast<tagMEGAPLINE_RT*>(block + kMegaPackHeaderSize); }
+template <typename Line = tagMEGAPLINE_RT>
+Line* Lines(uint8_t* block) {
+  return reinterpret_cast<Line*>(block + kMegaPackHeaderSize);
+}
 
 int32_t LineCount(const uint8_t* block) { return Read<int32_t>(block, kLineCountAt); }
 
@@ -37,7 +40,8 @@ uint8_t* KindsStart(uint8_t* block, uint32_t lines, uint64_t points) {
   return PointsStart(block, lines) + sizeof(POINT) * points;
 }
 
-uint64_t TotalPoints(const tagMEGAPLINE_RT* lines, int32_t count) {
+template <typename Line>
+uint64_t TotalPoints(const Line* lines, int32_t count) {
   uint64_t total = 0;
   for (int32_t i = 0; i < count; ++i) total += static_cast<uint32_t>(lines[i].count);
   return total;
@@ -120,11 +124,53 @@ uint64_t mpplMegaPackCalcSize(uint32_t lines, uint32_t points) {
   return kMegaPackHeaderSize + uint64_t{kMegaPackLineSize} * lines + uint64_t{kMegaPackPointSize} * points;
 }
 
-uint64_t mpplMegaPackCalcSizeFromMPPL(const tagMEGAPPLINE_RT* mppl) {
+uint64_t fmpplFMegaPackCalcSize(uint32_t lines, uint32_t points) { return mpplMegaPackCalcSize(lines, points); }
+
+namespace {
+
+template <typename Record>
+uint64_t SizeFor(const Record* mppl) {
   if (!mppl) return 0;
   return mpplMegaPackCalcSize(static_cast<uint32_t>(mppl->count),
                               static_cast<uint32_t>(TotalPoints(mppl->lines, mppl->count)));
 }
+
+// Gives line `index` the polyline's count, copies its points and kinds into the block and
+// takes its flags; both point forms take 8 bytes, so one copy serves both.
+template <typename Line>
+uint32_t AssignFrom(uint8_t* block, int32_t index, const Line* line) {
+  if (!block) return 0;
+  mpplMegaPackAlloc_AssignPline(block, index, line->count);
+  Line& target = Lines<Line>(block)[index];
+  std::memcpy(target.points, line->points, sizeof(POINT) * static_cast<size_t>(line->count));
+  std::memcpy(target.kinds, line->kinds, sizeof(int32_t) * static_cast<size_t>(line->count));
+  target.flags = line->flags;
+  return line->flags;
+}
+
+template <typename Record>
+void InitFrom(uint8_t* block, const Record* mppl) {
+  if (!block || !mppl) return;
+  mpplMegaPackInit(block, static_cast<uint32_t>(mppl->count),
+                   static_cast<uint32_t>(TotalPoints(mppl->lines, mppl->count)));
+  for (int32_t i = 0; i < mppl->count; ++i) AssignFrom(block, i, &mppl->lines[i]);
+}
+
+template <typename Record>
+uint8_t* AllocFrom(const Record* mppl) {
+  if (!mppl) return nullptr;
+  uint8_t* block = mpplMegaPackAlloc(static_cast<uint32_t>(mppl->count),
+                                     static_cast<uint32_t>(TotalPoints(mppl->lines, mppl->count)));
+  if (!block) return nullptr;
+  for (int32_t i = 0; i < mppl->count; ++i) AssignFrom(block, i, &mppl->lines[i]);
+  return block;
+}
+
+}  // namespace
+
+uint64_t mpplMegaPackCalcSizeFromMPPL(const tagMEGAPPLINE_RT* mppl) { return SizeFor(mppl); }
+
+uint64_t fmpplFMegaPackCalcSizeFromFMPPL(const tagFMEGAPPLINE_RT* mppl) { return SizeFor(mppl); }
 
 void mpplMegaPackInit(uint8_t* block, uint32_t lines, uint32_t points) {
   if (!block) return;
@@ -134,12 +180,16 @@ void mpplMegaPackInit(uint8_t* block, uint32_t lines, uint32_t points) {
   Place(block, points);
 }
 
+void fmpplFMegaPackInit(uint8_t* block, uint32_t lines, uint32_t points) { mpplMegaPackInit(block, lines, points); }
+
 uint8_t* mpplMegaPackAlloc(uint32_t lines, uint32_t points) {
   if (lines == 0 || points == 0) return nullptr;
   auto* block = new (std::nothrow) uint8_t[mpplMegaPackCalcSize(lines, points)];
   mpplMegaPackInit(block, lines, points);
   return block;
 }
+
+uint8_t* fmpplFMegaPackAlloc(uint32_t lines, uint32_t points) { return mpplMegaPackAlloc(lines, points); }
 
 void mpplMegaPackAlloc_AssignPline(uint8_t* block, int32_t index, int32_t count) {
   tagMEGAPLINE_RT* const lines = Lines(block);
@@ -149,30 +199,41 @@ void mpplMegaPackAlloc_AssignPline(uint8_t* block, int32_t index, int32_t count)
   lines[index + 1].kinds = lines[index].kinds + count;
 }
 
-uint32_t mpplMegaPackAlloc_AssignPlineFromMPL(uint8_t* block, int32_t index, const tagMEGAPLINE_RT* line) {
-  if (!block) return 0;
-  mpplMegaPackAlloc_AssignPline(block, index, line->count);
-  tagMEGAPLINE_RT& target = Lines(block)[index];
-  std::memcpy(target.points, line->points, sizeof(POINT) * static_cast<size_t>(line->count));
-  std::memcpy(target.kinds, line->kinds, sizeof(int32_t) * static_cast<size_t>(line->count));
-  target.flags = line->flags;
-  return line->flags;
+void fmpplFMegaPackAlloc_AssignPline(uint8_t* block, int32_t index, int32_t count) {
+  mpplMegaPackAlloc_AssignPline(block, index, count);
 }
 
-uint8_t* mpplMegaPackAllocFromMPPL(const tagMEGAPPLINE_RT* mppl) {
-  if (!mppl) return nullptr;
-  uint8_t* block = mpplMegaPackAlloc(static_cast<uint32_t>(mppl->count),
-                                     static_cast<uint32_t>(TotalPoints(mppl->lines, mppl->count)));
-  if (!block) return nullptr;
-  for (int32_t i = 0; i < mppl->count; ++i) mpplMegaPackAlloc_AssignPlineFromMPL(block, i, &mppl->lines[i]);
-  return block;
+uint32_t mpplMegaPackAlloc_AssignPlineFromMPL(uint8_t* block, int32_t index, const tagMEGAPLINE_RT* line) {
+  return AssignFrom(block, index, line);
 }
+
+uint32_t fmpplFMegaPackAlloc_AssignPlineFromFMPL(uint8_t* block, int32_t index, const tagFMEGAPLINE_RT* line) {
+  return AssignFrom(block, index, line);
+}
+
+// The copy flag asks for the points, kinds and flags to be copied once more, which gives the
+// same block; it is taken for callers that pass it.
+void mpplMegaPackInitFromMPPL(uint8_t* block, const tagMEGAPPLINE_RT* mppl, int /*copy*/) { InitFrom(block, mppl); }
+
+void fmpplFMegaPackInitFromFMPPL(uint8_t* block, const tagFMEGAPPLINE_RT* mppl, int /*copy*/) {
+  InitFrom(block, mppl);
+}
+
+uint8_t* mpplMegaPackAllocFromMPPL(const tagMEGAPPLINE_RT* mppl) { return AllocFrom(mppl); }
+
+uint8_t* fmpplFMegaPackAllocFromFMPPL(const tagFMEGAPPLINE_RT* mppl) { return AllocFrom(mppl); }
 
 tagMEGAPPLINE_RT mpplMegaPackRecord(uint8_t* block) { return tagMEGAPPLINE_RT{Lines(block), LineCount(block)}; }
+
+tagFMEGAPPLINE_RT fmpplFMegaPackRecord(uint8_t* block) {
+  return tagFMEGAPPLINE_RT{Lines<tagFMEGAPLINE_RT>(block), LineCount(block)};
+}
 
 void mpplMegaPackValidate(uint8_t* block) {
   if (block) PlaceByCounts(block);
 }
+
+void fmpplFMegaPackValidate(uint8_t* block) { mpplMegaPackValidate(block); }
 
 uint8_t* mpplMegaPackDuplicate(const uint8_t* block) {
   if (!block) return nullptr;
@@ -183,6 +244,8 @@ uint8_t* mpplMegaPackDuplicate(const uint8_t* block) {
   mpplMegaPackValidate(copy);
   return copy;
 }
+
+uint8_t* fmpplFMegaPackDuplicate(const uint8_t* block) { return mpplMegaPackDuplicate(block); }
 
 bool mpplMegaPackCheck(uint8_t* block, size_t size) { return CheckBlock(block, size); }
 

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <cstring>
 #include <vector>
+
+#include "kba/vector/objects/style_packs.h"
 
 namespace {
 
@@ -118,5 +121,101 @@ void FPPolyToMSPPoly(MSPPOLY& out, const FPPOLY& in) {
       *next++ = p;
     }
     out.counts[i] = static_cast<int32_t>(next - start);
+  }
+}
+
+namespace {
+
+// The turn of the edge A→B as seen from H.
+double TurnFrom(const POINT& h, const POINT& a, const POINT& b) {
+  const double ax = static_cast<double>(a.x) - h.x, ay = static_cast<double>(a.y) - h.y;
+  const double bx = static_cast<double>(b.x) - h.x, by = static_cast<double>(b.y) - h.y;
+  return ax * by - ay * bx;
+}
+
+// `from` plus the fraction of the way to `to`, rounded.
+LONG Across(LONG from, LONG to, float fraction) {
+  return Rounded(from + (static_cast<double>(to) - from) * fraction);
+}
+
+float FillFraction(const void* fill_data, uint32_t at) {
+  float fraction;
+  std::memcpy(&fraction, static_cast<const uint8_t*>(fill_data) + at, sizeof fraction);
+  return fraction;
+}
+
+}  // namespace
+
+int IsStarShapedFromCentre(const MSPPOLY* flat, const void* fill_data, const RECT* bounds) {
+  if (!flat || !fill_data || !bounds || flat->count < 1 || flat->counts[0] < 2) return 0;
+  const POINT centre{Across(bounds->left, bounds->right, FillFraction(fill_data, kFillCentreXAt)),
+                     Across(bounds->top, bounds->bottom, FillFraction(fill_data, kFillCentreYAt))};
+  const POINT* const points = flat->points;
+  const int32_t count = flat->counts[0];
+  double reference = 0;
+  int against = 0;
+  for (int32_t j = 0; j < count; ++j) {
+    const double turn = TurnFrom(centre, points[j], points[(j + 1) % count]);
+    if (std::fabs(turn) < 20) continue;
+    if (reference == 0) reference = turn;
+    against = (turn > 0) == (reference > 0) ? 0 : against + 1;
+    if (against > 3) return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+double Distance(const tagFPOINT& a, const tagFPOINT& b) { return std::hypot(double{b.x} - a.x, double{b.y} - a.y); }
+
+tagFPOINT Between(const tagFPOINT& a, const tagFPOINT& b, double fraction) {
+  return tagFPOINT{static_cast<float>(a.x + (double{b.x} - a.x) * fraction),
+                   static_cast<float>(a.y + (double{b.y} - a.y) * fraction)};
+}
+
+// The point at distance `at` along the contour, whose points lie at the running distances
+// `along`.
+tagFPOINT PointAlong(const tagFPOINT* points, const std::vector<double>& along, double at) {
+  const auto after = std::upper_bound(along.begin(), along.end(), at);
+  if (after == along.end()) return points[along.size() - 1];
+  const size_t k = static_cast<size_t>(after - along.begin());
+  if (k == 0) return points[0];
+  const double piece = along[k] - along[k - 1];
+  return Between(points[k - 1], points[k], piece > 0 ? (at - along[k - 1]) / piece : 0);
+}
+
+// Cuts one contour to the part between the distances `from` and `to` along it, in place.
+void Trim(tagFPOINT* points, int32_t& count, double from_start, double from_end) {
+  std::vector<double> along(static_cast<size_t>(count), 0.0);
+  for (int32_t j = 1; j < count; ++j) along[j] = along[j - 1] + Distance(points[j - 1], points[j]);
+  const double to = along.back() - from_end;
+  if (from_start >= to) {
+    count = 0;
+    return;
+  }
+  const tagFPOINT start = PointAlong(points, along, from_start), end = PointAlong(points, along, to);
+  int32_t kept = 1;
+  for (int32_t j = 1; j < count; ++j) {
+    if (along[j] > from_start && along[j] < to) points[kept++] = points[j];
+  }
+  points[0] = start;
+  points[kept++] = end;
+  count = kept;
+}
+
+double Cut(const tagFMEGAPPLINE_RT* arrow, float size, float scale) {
+  return arrow ? double{size} * scale : 0.0;
+}
+
+}  // namespace
+
+void TrimEndsForArrows(FPPOLY& flat, const tagFMEGAPPLINE_RT* outline, const tagPenStylePack* pen, float scale) {
+  if (!pen || !outline) return;
+  const double from_start = Cut(pen->start_arrow, pen->start_size, scale);
+  const double from_end = Cut(pen->end_arrow, pen->end_size, scale);
+  if (from_start == 0 && from_end == 0) return;
+  for (int32_t i = 0; i < flat.count && i < outline->count; ++i) {
+    if (outline->lines[i].flags != 0 || flat.counts[i] < 2) continue;
+    Trim(flat.contours[i], flat.counts[i], from_start, from_end);
   }
 }

@@ -17,11 +17,29 @@ void FreeLines(Line* lines, int32_t count) {
   delete[] lines;
 }
 
+// Frees what a poly-polyline or a polyline held by value owns and leaves it empty.
 template <typename Record>
-void DeleteRecord(Record* mppl) {
-  if (!mppl) return;
-  FreeLines(mppl->lines, mppl->count);
-  delete mppl;
+auto Empty(Record& mppl) -> decltype(mppl.lines, void()) {
+  FreeLines(mppl.lines, mppl.count);
+  mppl.lines = nullptr;
+  mppl.count = 0;
+}
+
+template <typename Line>
+auto Empty(Line& line) -> decltype(line.kinds, void()) {
+  delete[] line.kinds;
+  delete[] line.points;
+  line.kinds = nullptr;
+  line.points = nullptr;
+  line.count = 0;
+}
+
+// A record made by scalar new, with what it owns; null does nothing.
+template <typename Held>
+void DeleteHeld(Held* held) {
+  if (!held) return;
+  Empty(*held);
+  delete held;
 }
 
 tagFPOINT Converted(const POINT& p, tagFPOINT*) { return tagFPOINT{static_cast<float>(p.x), static_cast<float>(p.y)}; }
@@ -107,16 +125,21 @@ tagFMEGAPPLINE_RT* FromPointCounts(const Point* points, const int32_t* counts, i
 
 }  // namespace
 
-void Delete(tagMEGAPPLINE_RT* mppl) { DeleteRecord(mppl); }
+void Delete(tagMEGAPPLINE_RT* mppl) { DeleteHeld(mppl); }
 
-void Delete(tagFMEGAPPLINE_RT* mppl) { DeleteRecord(mppl); }
+void Delete(tagFMEGAPPLINE_RT* mppl) { DeleteHeld(mppl); }
 
-void Delete(tagFMEGAPLINE_RT* line) {
-  if (!line) return;
-  delete[] line->kinds;
-  delete[] line->points;
-  delete line;
-}
+void DestroyMegaPPLine(tagMEGAPPLINE_RT* mppl) { DeleteHeld(mppl); }
+
+void Delete(tagMEGAPPLINE_RT& mppl) { Empty(mppl); }
+
+void Delete(tagFMEGAPPLINE_RT& mppl) { Empty(mppl); }
+
+void Delete(tagMEGAPLINE_RT* line) { DeleteHeld(line); }
+
+void Delete(tagFMEGAPLINE_RT* line) { DeleteHeld(line); }
+
+void Delete(tagMEGAPLINE_RT& line) { Empty(line); }
 
 tagMEGAPPLINE_RT* DuplicateMEGAPPLINE(const tagMEGAPPLINE_RT* mppl) {
   return DuplicateRecord<tagMEGAPPLINE_RT, tagMEGAPLINE_RT, POINT>(mppl, false);

@@ -45,8 +45,15 @@ static_assert(sizeof(tagMEGAPLINE_RT) == 24 && sizeof(tagFMEGAPLINE_RT) == 24);
 // Null does nothing; otherwise every line's arrays, the line array and the record are freed.
 void Delete(tagMEGAPPLINE_RT* mppl);
 void Delete(tagFMEGAPPLINE_RT* mppl);
-// One float polyline made by scalar new, with its arrays.
+void DestroyMegaPPLine(tagMEGAPPLINE_RT* mppl);
+// A record held by value: its lines' arrays and its line array are freed, and it is left empty.
+void Delete(tagMEGAPPLINE_RT& mppl);
+void Delete(tagFMEGAPPLINE_RT& mppl);
+// One polyline made by scalar new, with its arrays; null does nothing.
+void Delete(tagMEGAPLINE_RT* line);
 void Delete(tagFMEGAPLINE_RT* line);
+// A polyline held by value: its arrays are freed and it is left empty.
+void Delete(tagMEGAPLINE_RT& line);
 
 // Deep copies that keep only polylines of at least 2 points; null for null.
 tagMEGAPPLINE_RT* DuplicateMEGAPPLINE(const tagMEGAPPLINE_RT* mppl);
@@ -78,25 +85,46 @@ constexpr size_t kMegaPackHeaderSize = 24;
 constexpr size_t kMegaPackLineSize = 24;
 constexpr size_t kMegaPackPointSize = 12;  // the point and its kind
 
+// Every function on a block exists under two names with one body: `mppl...` for integer and
+// `fmppl...` for float poly-polylines.
+
 // 24 + 24·lines + 12·points.
 uint64_t mpplMegaPackCalcSize(uint32_t lines, uint32_t points);
+uint64_t fmpplFMegaPackCalcSize(uint32_t lines, uint32_t points);
+// The size a block of the poly-polyline takes; 0 for null.
 uint64_t mpplMegaPackCalcSizeFromMPPL(const tagMEGAPPLINE_RT* mppl);
+uint64_t fmpplFMegaPackCalcSizeFromFMPPL(const tagFMEGAPPLINE_RT* mppl);
 // A block with its header set up for the counts (null when either is 0), line 0 placed.
 uint8_t* mpplMegaPackAlloc(uint32_t lines, uint32_t points);
+uint8_t* fmpplFMegaPackAlloc(uint32_t lines, uint32_t points);
+// The same set-up on the caller's block; null does nothing.
 void mpplMegaPackInit(uint8_t* block, uint32_t lines, uint32_t points);
+void fmpplFMegaPackInit(uint8_t* block, uint32_t lines, uint32_t points);
 // Gives line `index` its count and places the next line right behind it; in order 0, 1, ...
 void mpplMegaPackAlloc_AssignPline(uint8_t* block, int32_t index, int32_t count);
-// The same with a polyline's count, then copies its points and kinds and takes its flags.
+void fmpplFMegaPackAlloc_AssignPline(uint8_t* block, int32_t index, int32_t count);
+// The same with a polyline's count, then copies its points and kinds and takes its flags, which
+// it answers; a null block does nothing.
 uint32_t mpplMegaPackAlloc_AssignPlineFromMPL(uint8_t* block, int32_t index, const tagMEGAPLINE_RT* line);
+uint32_t fmpplFMegaPackAlloc_AssignPlineFromFMPL(uint8_t* block, int32_t index, const tagFMEGAPLINE_RT* line);
+// Packs the poly-polyline into the caller's block, which must be large enough; null block or
+// input does nothing. The copy flag changes nothing in the result.
+void mpplMegaPackInitFromMPPL(uint8_t* block, const tagMEGAPPLINE_RT* mppl, int copy);
+void fmpplFMegaPackInitFromFMPPL(uint8_t* block, const tagFMEGAPPLINE_RT* mppl, int copy);
+// A new block holding the poly-polyline; null for null or for no line or point.
 uint8_t* mpplMegaPackAllocFromMPPL(const tagMEGAPPLINE_RT* mppl);
+uint8_t* fmpplFMegaPackAllocFromFMPPL(const tagFMEGAPPLINE_RT* mppl);
 // The poly-polyline inside a block, as a record by value: the header's own copy of it (offset
 // 12) is unaligned, while the line records it points to (offset 24) are aligned.
 tagMEGAPPLINE_RT mpplMegaPackRecord(uint8_t* block);
+tagFMEGAPPLINE_RT fmpplFMegaPackRecord(uint8_t* block);
 // Sets every address of a block made by this process anew from its layout, for the block where
 // it lies now (after a copy).
 void mpplMegaPackValidate(uint8_t* block);
+void fmpplFMegaPackValidate(uint8_t* block);
 // A copy of the stored size, validated; null for null.
 uint8_t* mpplMegaPackDuplicate(const uint8_t* block);
+uint8_t* fmpplFMegaPackDuplicate(const uint8_t* block);
 
 // The one entry for blocks from outside (a file, a plug-in, the clipboard): `size` bytes that
 // claim to be a block. They are one only when the stored size is `size` and equals

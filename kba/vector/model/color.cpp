@@ -43,8 +43,6 @@ float HslChannel(float m1, float m2, float h) {
   return m1;
 }
 
-DWORD Hsx(int h, int s, int x) { return static_cast<DWORD>(h) * 65536 + static_cast<DWORD>(s) * 256 + static_cast<DWORD>(x); }
-
 struct TypeName {
   BYTE type;
   const char* name;
@@ -54,6 +52,10 @@ constexpr TypeName kTypeNames[] = {{kColorRGB, "RGB"},         {kColorCMYK, "CMY
                                    {kColorPaper, "Paper"},     {kColorNone, "No color"}};
 
 }  // namespace
+
+DWORD CColor::HSB(int h, int s, int b) {
+  return static_cast<DWORD>(h) * 65536 + static_cast<DWORD>(s) * 256 + static_cast<DWORD>(b);
+}
 
 DWORD CColor::HSBtoRGB(DWORD hsb) {
   const float s = static_cast<float>((hsb >> 8) & 0xFF) / 100, v = static_cast<float>(hsb & 0xFF) / 100;
@@ -82,17 +84,17 @@ DWORD CColor::RGBtoHSB(DWORD rgb) {
   if (max == 0) return 0;
   const float delta = max - min, s = delta / max;
   const float hue = s == 0 ? 0 : Hue(c, max, delta);
-  return Hsx(static_cast<int>(hue), static_cast<int>(100 * s), static_cast<int>(100 * max));
+  return HSB(static_cast<int>(hue), static_cast<int>(100 * s), static_cast<int>(100 * max));
 }
 
 DWORD CColor::RGBtoHSL(DWORD rgb) {
   const Unit c = UnitsOf(rgb);
   const float max = std::max({c.r, c.g, c.b}), min = std::min({c.r, c.g, c.b});
   const float l = (max + min) / 2;
-  if (max == min) return Hsx(0, 0, static_cast<int>(100 * l));
+  if (max == min) return HSL(0, 0, static_cast<int>(100 * l));
   const float delta = max - min;
   const float s = l <= 0.5f ? delta / (max + min) : delta / (2 - max - min);
-  return Hsx(static_cast<int>(Hue(c, max, delta) + 0.5f), static_cast<int>(100 * s + 0.5f),
+  return HSL(static_cast<int>(Hue(c, max, delta) + 0.5f), static_cast<int>(100 * s + 0.5f),
              static_cast<int>(100 * l + 0.5f));
 }
 
@@ -172,7 +174,7 @@ CColor::CColor(const CKString& text, BYTE type) {
     value = static_cast<DWORD>(numbers[0] & 0xFF) << 24 | static_cast<DWORD>(numbers[1] & 0xFF) << 16 |
             static_cast<DWORD>(numbers[2] & 0xFF) << 8 | static_cast<DWORD>(numbers[3] & 0xFF);
   } else if (type == kColorHSB || type == kColorHSL) {
-    value = Hsx(numbers[0], numbers[1], numbers[2]);
+    value = HSB(numbers[0], numbers[1], numbers[2]);
   } else {
     value = Pack(numbers[0], numbers[1], numbers[2]);
   }
@@ -207,19 +209,26 @@ void CColor::SetCMYK(DWORD cmyk) {
   Set(kColorCMYK, cmyk);
 }
 
-void CColor::SetHSB(WORD h, BYTE s, BYTE b) { SetHSB(Hsx(h, s, b)); }
+void CColor::SetHSB(WORD h, BYTE s, BYTE b) { SetHSB(HSB(h, s, b)); }
 
 void CColor::SetHSB(DWORD hsb) {
   palette_ = 0;
   Set(kColorHSB, hsb);
 }
 
-void CColor::SetHSL(WORD h, BYTE s, BYTE l) { SetHSL(Hsx(h, s, l)); }
+void CColor::SetHSL(WORD h, BYTE s, BYTE l) { SetHSL(HSL(h, s, l)); }
 
 void CColor::SetHSL(DWORD hsl) {
   palette_ = 0;
   Set(kColorHSL, hsl);
 }
+
+void CColor::SetPalette(DWORD index) {
+  Set(kColorPalette, index);
+  palette_ = 0;
+}
+
+void CColor::SetPalette(BYTE, long) { SetPalette(value_); }
 
 void CColor::SetCDLite(const tagCOLORDATALITE* record) {
   name_.Empty();
@@ -323,6 +332,8 @@ bool CColor::operator==(const CColor& other) const {
   return type_ == other.type_ && display_ == other.display_ && value_ == other.value_ && palette_ == other.palette_ &&
          name_.Compare(other.name_) == 0;
 }
+
+const char* CColor::GetTypeString() const { return GetColorTypeString(type_); }
 
 const char* GetColorTypeString(int type) {
   for (const TypeName& entry : kTypeNames) {

@@ -60,9 +60,19 @@ class CColor : public CObjBase {
   void SetHSB(DWORD hsb);
   void SetHSL(WORD h, BYTE s, BYTE l);
   void SetHSL(DWORD hsl);
+  // An entry of the palette the colour refers to at the call; the reference is then dropped.
+  void SetPalette(DWORD index);
+  // The entry of the current value, through the current reference, which is then dropped; the
+  // two arguments select nothing.
+  void SetPalette(BYTE number, long index);
   void SetCDLite(const tagCOLORDATALITE* record);
   // Converts the value into another model; the display RGB stays.
   void SetType(BYTE type);
+  void ConvertToRGB() { SetType(kColorRGB); }
+  void ConvertToCMYK() { SetType(kColorCMYK); }
+  void ConvertToHSB() { SetType(kColorHSB); }
+  void ConvertToHSL() { SetType(kColorHSL); }
+  void ConvertToPalette() { SetType(kColorPalette); }
   void SetName(const CKString& name) { name_ = name; }
   // Lightens (positive per cent) or darkens; the colour becomes RGB.
   void AdjustBright(int amount);
@@ -70,6 +80,7 @@ class CColor : public CObjBase {
   void Invert();
 
   BYTE GetType() const { return type_; }
+  const char* GetTypeString() const;
   operator DWORD() const { return display_; }
   DWORD GetValue() const { return value_; }
   BYTE GetRed() const { return display_ & 0xFF; }
@@ -78,6 +89,21 @@ class CColor : public CObjBase {
   DWORD GetCMYK() const { return IsCMYKType() ? value_ : RGBtoCMYK(display_); }
   DWORD GetHSB() const { return type_ == kColorHSB ? value_ : RGBtoHSB(display_); }
   DWORD GetHSL() const { return type_ == kColorHSL ? value_ : RGBtoHSL(display_); }
+  // The fields of the colour in the other models, each as its packed getter gives it.
+  BYTE GetCyan() const { return GetCyan(GetCMYK()); }
+  BYTE GetMagenta() const { return GetMagenta(GetCMYK()); }
+  BYTE GetYellow() const { return GetYellow(GetCMYK()); }
+  BYTE GetBlack() const { return GetBlack(GetCMYK()); }
+  WORD GetHue() const { return GetHue(GetHSB()); }
+  BYTE GetSaturation() const { return GetSaturation(GetHSB()); }
+  BYTE GetBrightness() const { return GetBrightness(GetHSB()); }
+  WORD GetHSLHue() const { return GetHSLHue(GetHSL()); }
+  BYTE GetHSLSaturation() const { return GetHSLSaturation(GetHSL()); }
+  BYTE GetHSLLumidity() const { return GetHSLLumidity(GetHSL()); }
+  // The entry index of a palette colour, else 0 (two names of one operation).
+  long GetPaletteIndex() const { return type_ == kColorPalette ? static_cast<long>(static_cast<int32_t>(value_)) : 0; }
+  long GetPalette() const { return GetPaletteIndex(); }
+  int GetPaletteNumber() const { return 0; }
   // Kind 1: the display RGB; 2 to 5: one ink (cyan, magenta, yellow, black) as a grey; else white.
   DWORD GetRGB(int kind) const;
   const CKString& GetName() const { return name_; }
@@ -96,9 +122,24 @@ class CColor : public CObjBase {
   static DWORD RGBtoHSL(DWORD rgb);
   static DWORD RGBtoCMYK(DWORD rgb);
   static DWORD CMYKtoRGB(DWORD cmyk);
+  static DWORD RGBtoPalette(DWORD) { return 0; }
+  // h·65536 + s·256 + the brightness or lightness (two names of one operation).
+  static DWORD HSB(int h, int s, int b);
+  static DWORD HSL(int h, int s, int l) { return HSB(h, s, l); }
 
  private:
   bool IsCMYKType() const { return type_ == kColorCMYK; }
+  // The fields of packed values; each line's names are one extraction.
+  static BYTE GetCyan(DWORD v) { return static_cast<BYTE>(v >> 24); }
+  static BYTE GetMagenta(DWORD v) { return static_cast<BYTE>((v >> 16) & 0xFF); }
+  static BYTE GetYellow(DWORD v) { return static_cast<BYTE>((v >> 8) & 0xFF); }
+  static BYTE GetSaturation(DWORD v) { return GetYellow(v); }
+  static BYTE GetHSLSaturation(DWORD v) { return GetYellow(v); }
+  static BYTE GetBlack(DWORD v) { return static_cast<BYTE>(v & 0xFF); }
+  static BYTE GetBrightness(DWORD v) { return GetBlack(v); }
+  static BYTE GetHSLLumidity(DWORD v) { return GetBlack(v); }
+  static WORD GetHue(DWORD v) { return static_cast<WORD>(v >> 16); }
+  static WORD GetHSLHue(DWORD v) { return GetHue(v); }
   void Set(BYTE type, DWORD value);
   static DWORD DisplayOf(BYTE type, DWORD value, DWORD previous);
   // The four numbers of the text forms, in this colour's model.

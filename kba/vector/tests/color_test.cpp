@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kba/vector/tests/python_oracle.h"
 
@@ -127,6 +128,72 @@ TEST(Colors, InksBrightnessAndTypes) {
   EXPECT_EQ(static_cast<DWORD>(none), 0u);
   EXPECT_FALSE(CColor(kColorRGB, 1, "Name") == CColor(kColorRGB, 1, "name"));
   EXPECT_TRUE(CColor(kColorRGB, 1, "Name") == CColor(kColorRGB, 1, "Name"));
+}
+
+// Each model's fields read the stored value for a colour of that model and the conversion of
+// the display RGB for any other, a paper colour's CMYK included. The numbers were worked with
+// a numpy single-precision model of the conversions.
+TEST(Colors, FieldGettersReadTheirModel) {
+  const struct {
+    BYTE type;
+    DWORD value;
+    int cmyk[4], hsb[3], hsl[3];
+  } cases[] = {
+      {kColorRGB, 0x8080FF, {0, 49, 49, 0}, {0, 49, 100}, {0, 100, 75}},
+      {kColorCMYK, 0x0A141E28, {10, 20, 30, 40}, {29, 40, 49}, {29, 25, 40}},
+      {kColorHSB, CColor::HSB(200, 50, 80), {40, 13, 0, 20}, {200, 50, 80}, {200, 50, 60}},
+      {kColorHSL, CColor::HSL(200, 50, 80), {20, 6, 0, 10}, {200, 22, 89}, {200, 50, 80}},
+      {kColorPaper, 0x0A141E28, {0, 10, 20, 50}, {29, 40, 49}, {29, 25, 40}},
+  };
+  for (const auto& c : cases) {
+    const CColor color(c.type, c.value);
+    SCOPED_TRACE(color.GetTypeString());
+    EXPECT_EQ((std::vector<int>{color.GetCyan(), color.GetMagenta(), color.GetYellow(), color.GetBlack()}),
+              (std::vector<int>(c.cmyk, c.cmyk + 4)));
+    EXPECT_EQ((std::vector<int>{color.GetHue(), color.GetSaturation(), color.GetBrightness()}),
+              (std::vector<int>(c.hsb, c.hsb + 3)));
+    EXPECT_EQ((std::vector<int>{color.GetHSLHue(), color.GetHSLSaturation(), color.GetHSLLumidity()}),
+              (std::vector<int>(c.hsl, c.hsl + 3)));
+    EXPECT_EQ(color.GetPaletteIndex(), 0);
+  }
+  EXPECT_STREQ(CColor(kColorPaper, 0).GetTypeString(), "Paper");
+  EXPECT_STREQ(CColor(42, 0).GetTypeString(), "Undefined type");
+}
+
+// The conversions keep the display and name, computing the value in the new model; a palette
+// entry set by index alone drops the palette it had and answers its index.
+TEST(Colors, ConversionsAndPaletteEntries) {
+  CColor color(kColorRGB, 0x8080FF, "Salmon");
+  const struct {
+    void (CColor::*convert)();
+    BYTE type;
+    DWORD value;
+  } steps[] = {{&CColor::ConvertToHSB, kColorHSB, CColor::RGBtoHSB(0x8080FF)},
+               {&CColor::ConvertToCMYK, kColorCMYK, CColor::RGBtoCMYK(0x8080FF)},
+               {&CColor::ConvertToHSL, kColorHSL, CColor::RGBtoHSL(0x8080FF)},
+               {&CColor::ConvertToPalette, kColorPalette, 0},
+               {&CColor::ConvertToRGB, kColorRGB, 0x8080FF}};
+  for (const auto& step : steps) {
+    (color.*step.convert)();
+    EXPECT_EQ(color.GetType(), step.type);
+    EXPECT_EQ(color.GetValue(), step.value) << color.GetTypeString();
+    EXPECT_EQ(static_cast<DWORD>(color), 0x8080FFu);
+    EXPECT_STREQ(color.GetName(), "Salmon");
+  }
+  tagCOLORDATALITE record{kColorRGB, 0x10, 7};
+  color.SetCDLite(&record);
+  color.SetPalette(DWORD{12});
+  color.GetCDLite(&record);
+  EXPECT_EQ(record.type, kColorPalette);
+  EXPECT_EQ(record.value, 12u);
+  EXPECT_EQ(record.palette, 0u);
+  EXPECT_EQ(color.GetPaletteIndex(), 12);
+  EXPECT_EQ(color.GetPalette(), 12);
+  EXPECT_EQ(color.GetPaletteNumber(), 0);
+  color.SetPalette(BYTE{3}, 99);
+  EXPECT_EQ(color.GetPaletteIndex(), 12) << "the arguments select nothing";
+  EXPECT_EQ(CColor::HSL(359, 100, 50), 0x01676432u);
+  EXPECT_EQ(CColor::RGBtoPalette(0x123456), 0u);
 }
 
 TEST(Colors, TextFormsReadBack) {

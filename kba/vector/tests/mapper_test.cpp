@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mapper object: single conversions against Python's fractions (dyadic scales, so the
-// doubles are exact), both rounding rules as tables, the edge cases of the Part, grid snapping,
+// doubles are exact), both rounding rules as tables, the worked edge cases, grid snapping,
 // saved states and clones that follow their leader.
 #include "kba/vector/model/mapper.h"
 
@@ -80,7 +80,7 @@ TEST(Mapper, BothRoundingRulesAsTables) {
   }
 }
 
-TEST(Mapper, EdgeCasesOfThePart) {
+TEST(Mapper, WorkedEdgeCases) {
   Mapper m;
   m.mapper->Apply(0.5, POINT{10, 20}, POINT{1000, 2000}, 0);
   int x = 1001, out = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Matrix objects built step by step (each step after what the matrix holds), on their own
-// values or the caller's, and the mirror, rectangle and degeneracy helpers with the Part's cases.
+// values or the caller's, and the mirror, rectangle and degeneracy helpers with worked cases.
 #include "kba/vector/geometry/matrix_object.h"
 
 #include <gtest/gtest.h>

@@ -134,6 +134,70 @@ TEST(MegaPack, CopiesKeepLinesOfTwoPointsAndCompareWithinTheTolerance) {
   EXPECT_EQ(DuplicateMEGAPPLINE(nullptr), nullptr);
 }
 
+// The float names pack a float poly-polyline into a block of their own or the caller's, the
+// two alike but for the addresses, and read it back as it was.
+TEST(MegaPack, FloatPolyPolylinesPackIntoEitherBlock) {
+  const tagFPOINT points[6] = {{0.25f, -1.5f}, {10, 0}, {10, 10.75f}, {0.25f, -1.5f}, {-3, 4}, {5, 6}};
+  const int32_t counts[2] = {4, 2};
+  tagFMEGAPPLINE_RT* source = CreateFMegaPPLineFromFPointCounts(points, counts, 2);
+  const uint64_t size = fmpplFMegaPackCalcSizeFromFMPPL(source);
+  EXPECT_EQ(size, fmpplFMegaPackCalcSize(2, 6));
+  EXPECT_EQ(fmpplFMegaPackCalcSizeFromFMPPL(nullptr), 0u);
+  uint8_t* block = fmpplFMegaPackAllocFromFMPPL(source);
+  ASSERT_NE(block, nullptr);
+  std::vector<uint64_t> own(size / 8 + 1, 0xEEEEEEEEEEEEEEEEu);
+  auto* into = reinterpret_cast<uint8_t*>(own.data());
+  fmpplFMegaPackInitFromFMPPL(into, source, 1);
+  EXPECT_EQ(std::memcmp(into + 20, block + 20, 4), 0) << "line count";
+  for (uint8_t* packed : {block, into}) {
+    tagFMEGAPPLINE_RT record = fmpplFMegaPackRecord(packed);
+    EXPECT_EQ(ComparePPLines(&record, source, 0.0f), 1);
+    EXPECT_EQ(record.lines[0].flags, 1u);
+    EXPECT_EQ(record.lines[1].points, record.lines[0].points + 4) << "back to back";
+  }
+  EXPECT_EQ(std::memcmp(into + 24 + 2 * 24, block + 24 + 2 * 24, size - 24 - 2 * 24), 0) << "points and kinds";
+  uint8_t* copy = fmpplFMegaPackDuplicate(block);
+  tagFMEGAPPLINE_RT copied = fmpplFMegaPackRecord(copy);
+  EXPECT_EQ(ComparePPLines(&copied, source, 0.0f), 1);
+  fmpplFMegaPackInitFromFMPPL(nullptr, source, 0);
+  EXPECT_EQ(fmpplFMegaPackAllocFromFMPPL(nullptr), nullptr);
+  delete[] copy;
+  delete[] block;
+  Delete(source);
+}
+
+// Records held by value are freed and left empty (the leak check sees any array left behind).
+TEST(PolyPolylines, RecordsHeldByValueAreFreedAndLeftEmpty) {
+  const POINT points[3] = {{0, 0}, {4, 4}, {8, 0}};
+  tagFMEGAPPLINE_RT* made = CreateFMegaPPLineFromPoints(points, 3);
+  tagMEGAPPLINE_RT* whole = FMegaPPLineToMegaPPLine(made);
+  tagFMEGAPPLINE_RT floats = *made;
+  tagMEGAPPLINE_RT integers = *whole;
+  delete made;
+  delete whole;
+  Delete(floats);
+  Delete(integers);
+  EXPECT_EQ(floats.lines, nullptr);
+  EXPECT_EQ(floats.count, 0);
+  EXPECT_EQ(integers.lines, nullptr);
+  EXPECT_EQ(integers.count, 0);
+  tagMEGAPLINE_RT line{};
+  tagMEGAPLINE_RT three{const_cast<POINT*>(points), nullptr, 3, 0};
+  int32_t kinds[3] = {1, 1, 100};
+  three.kinds = kinds;
+  DuplicateMEGAPLINE(&line, &three);
+  Delete(line);
+  EXPECT_EQ(line.points, nullptr);
+  EXPECT_EQ(line.kinds, nullptr);
+  EXPECT_EQ(line.count, 0);
+  auto* heap = new tagMEGAPLINE_RT{};
+  DuplicateMEGAPLINE(heap, &three);
+  Delete(heap);
+  Delete(static_cast<tagMEGAPLINE_RT*>(nullptr));
+  DestroyMegaPPLine(DuplicateMEGAPPLINE(&integers));
+  DestroyMegaPPLine(nullptr);
+}
+
 // A well-formed block whose stored addresses all point elsewhere passes the check, which puts
 // every address inside the block; each malformed variant is refused.
 TEST(MegaPack, TheCheckedEntryTrustsOnlyTheLayout) {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Point geometry as property tests against shapely over seeded random points, segments, runs
 // and polygons (segment hits and projections, inside tests, sides, float crossings, rectangle
-// overlaps, lengths and points at a distance), the Bezier helpers against the curve's own
-// polynomial, and the small helpers as tables of the Part's cases.
+// overlaps, lengths and points at a distance, the ends cut back for arrows), the Bezier helpers
+// against the curve's own polynomial, and the small helpers and the star-shape test as tables.
 #include "kba/vector/geometry/point_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -16,6 +17,7 @@
 
 #include "kba/vector/geometry/line_geometry.h"
 #include "kba/vector/geometry/path_geometry.h"
+#include "kba/vector/objects/style_packs.h"
 #include "kba/vector/tests/python_oracle.h"
 
 namespace {
@@ -424,6 +426,132 @@ TEST(PathGeometry, BezierHitsSmoothingOffsetsAndQuadMapping) {
   EXPECT_EQ(ints.points[1].x, 4);
   EXPECT_EQ(ints.counts[1], 0);
   FreeMSPPOLY(ints);
+}
+
+}  // namespace
+
+namespace {
+
+// Each line: the cut from the start and from the end, the run's points, then what the trim
+// kept; shapely's substring between the two distances is the same run (points that repeat
+// their neighbour aside), and a run no longer than both cuts is emptied.
+constexpr char kTrims[] = R"(
+import sys
+from shapely.geometry import LineString
+from shapely.ops import substring
+def plain(points):
+    out = []
+    for p in points:
+        if not out or abs(p[0] - out[-1][0]) > 1e-6 or abs(p[1] - out[-1][1]) > 1e-6: out.append(p)
+    return out
+bad = []
+for text in open(sys.argv[1]):
+    v = [float(x) for x in text.split()]
+    f, g, n = v[0], v[1], int(v[2]); run = list(zip(v[3:3 + 2 * n:2], v[4:3 + 2 * n:2]))
+    m = int(v[3 + 2 * n]); kept = list(zip(v[4 + 2 * n::2], v[5 + 2 * n::2]))
+    line = LineString(run)
+    if f + g >= line.length: ok = m == 0
+    else:
+        want, got = plain(substring(line, f, line.length - g).coords), plain(kept)
+        ok = len(want) == len(got) and all(abs(a[0] - b[0]) < 1e-2 and abs(a[1] - b[1]) < 1e-2 for a, b in zip(want, got))
+    if not ok: bad.append(text.strip())
+print('\n'.join(bad[:5]) + ('\n' if bad else '') + 'bad %d' % len(bad))
+)";
+
+// One open float run of the points, flattened as the renderer takes it.
+struct FlatRun {
+  explicit FlatRun(const std::vector<tagFPOINT>& points) : kinds(points.size(), kKindLine), points(points) {
+    kinds.back() = kKindEnd;
+    line = {this->points.data(), kinds.data(), static_cast<int32_t>(points.size()), 0};
+    flat = FMegaPPLineToFPPOLY(&outline);
+  }
+  ~FlatRun() { Delete(flat); }
+  std::vector<int32_t> kinds;
+  std::vector<tagFPOINT> points;
+  tagFMEGAPLINE_RT line;
+  tagFMEGAPPLINE_RT outline{&line, 1};
+  FPPOLY flat;
+};
+
+TEST(PathGeometry, ArrowTrimsAgreeWithShapelysSubstring) {
+  tagFMEGAPLINE_RT arrow_line{};
+  const tagFMEGAPPLINE_RT arrow{&arrow_line, 0};
+  std::mt19937 random(301122);
+  std::uniform_real_distribution<float> coordinate(-2000, 2000);
+  std::ostringstream cases;
+  cases.precision(9);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<tagFPOINT> points(2 + random() % 7);
+    for (tagFPOINT& p : points) p = tagFPOINT{coordinate(random), coordinate(random)};
+    if (round % 5 == 0) points[1] = points[0];  // a piece without length
+    FlatRun run(points);
+    const float scale = 0.5f + static_cast<float>(random() % 4);
+    const bool start = round % 7 != 1, end = round % 7 != 2;
+    const tagPenStylePack pen{nullptr, start ? &arrow : nullptr, static_cast<float>(random() % 900),
+                              end ? &arrow : nullptr, static_cast<float>(random() % 900), 1};
+    TrimEndsForArrows(run.flat, &run.outline, &pen, scale);
+    cases << (start ? pen.start_size * scale : 0) << ' ' << (end ? pen.end_size * scale : 0) << ' ' << points.size();
+    for (const tagFPOINT& p : points) cases << ' ' << p.x << ' ' << p.y;
+    cases << ' ' << run.flat.counts[0];
+    for (int32_t j = 0; j < run.flat.counts[0]; ++j) cases << ' ' << run.flat.contours[0][j].x << ' ' << run.flat.contours[0][j].y;
+    cases << '\n';
+  }
+  EXPECT_EQ(PythonVerdict(kTrims, cases.str()), "bad 0\n");
+
+  // What keeps a run whole: a closed outline, no arrow set, arrows of no size, a scale of 0.
+  const std::vector<tagFPOINT> square = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
+  const struct {
+    const char* what;
+    bool closed;
+    const tagFMEGAPPLINE_RT* arrows;
+    float size, scale;
+  } whole[] = {{"closed", true, &arrow, 10, 1}, {"no arrows", false, nullptr, 10, 1},
+               {"arrows of no size", false, &arrow, 0, 1}, {"scale 0", false, &arrow, 10, 0}};
+  for (const auto& c : whole) {
+    FlatRun run(square);
+    run.line.flags = c.closed ? 1 : 0;
+    const tagPenStylePack pen{nullptr, c.arrows, c.size, c.arrows, c.size, 1};
+    TrimEndsForArrows(run.flat, &run.outline, &pen, c.scale);
+    ASSERT_EQ(run.flat.counts[0], 4) << c.what;
+    EXPECT_FLOAT_EQ(run.flat.contours[0][0].x, 0) << c.what;
+    EXPECT_FLOAT_EQ(run.flat.contours[0][3].y, 0) << c.what;
+  }
+}
+
+// A fill's data with its centre at the given fractions of the bounds.
+std::vector<uint8_t> FillCentredAt(float x, float y) {
+  std::vector<uint8_t> data(40, 0);
+  std::memcpy(data.data() + kFillCentreXAt, &x, sizeof x);
+  std::memcpy(data.data() + kFillCentreYAt, &y, sizeof y);
+  return data;
+}
+
+// A square whose left side is cut into pieces: seen from inside every edge turns one way;
+// seen from the left, each piece of that side turns against the others, and more than three
+// of them in a row make the outline no star. The first edge that turns enough sets the way.
+TEST(PathGeometry, StarShapeSeenFromTheFillCentre) {
+  const std::vector<POINT> four = {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 150}, {0, 100}, {0, 50}};
+  const std::vector<POINT> three = {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 133}, {0, 66}};
+  const std::vector<POINT> four_first = {{0, 200}, {0, 150}, {0, 100}, {0, 50}, {0, 0}, {200, 0}, {200, 200}};
+  const RECT bounds{0, 0, 200, 200};
+  const struct {
+    const char* what;
+    const std::vector<POINT>& contour;
+    float cx;
+    int expected;
+  } cases[] = {{"four pieces from inside", four, 0.5f, 1},
+               {"four pieces from the left", four, -1.0f, 0},
+               {"three pieces from the left", three, -1.0f, 1},
+               {"four pieces first, from the left: the other three edges turn against", four_first, -1.0f, 1}};
+  for (const auto& c : cases) {
+    std::vector<POINT> points = c.contour;
+    int32_t count = static_cast<int32_t>(points.size());
+    const MSPPOLY flat{points.data(), &count, 1};
+    const std::vector<uint8_t> fill = FillCentredAt(c.cx, 0.5f);
+    EXPECT_EQ(IsStarShapedFromCentre(&flat, fill.data(), &bounds), c.expected) << c.what;
+  }
+  const std::vector<uint8_t> fill = FillCentredAt(0.5f, 0.5f);
+  EXPECT_EQ(IsStarShapedFromCentre(nullptr, fill.data(), &bounds), 0);
 }
 
 }  // namespace

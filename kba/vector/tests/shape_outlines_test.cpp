@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Rectangle and ellipse outlines: the arc constant's bits, every corner code on the Part's
+// Rectangle and ellipse outlines: the arc constant's bits, every corner code on a worked
 // frame, ellipses in upright, rotated and skewed frames against the analytic ellipse (largest
 // deviation), and arcs and pies cut from the quarters.
 #include "kba/vector/geometry/shape_outlines.h"
