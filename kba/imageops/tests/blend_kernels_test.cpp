@@ -35,7 +35,7 @@ std::array<T, 3> Blend(KimBlendKernel kernel, std::array<T, 3> s, std::array<T, 
   return d;
 }
 
-TEST(BlendKernels, ThePartsExamples) {
+TEST(BlendKernels, WorkedExamples) {
   EXPECT_EQ(KimBlendChannel(17, 0, 0, 255), 1);      // screen of two zeros
   EXPECT_EQ(KimBlendChannel(27, 255, 255, 255), 2);  // exclusion of two full scales
   EXPECT_EQ(KimBlendChannel(18, 255, 9, 255), 255);  // colour dodge at full scale

@@ -107,7 +107,7 @@ tagFPOINT MappedFloat(const tagTRANSFORMMATRIX2D& m, POINT p) {
 }
 
 // Exact results are looked at in float form: the integer rule moves an exact -10 to -9.
-TEST(Matrices, EdgeCasesOfThePart) {
+TEST(Matrices, WorkedEdgeCases) {
   tagTRANSFORMMATRIX2D m, inverse;
   mtMakeRotationMatrix(&m, &inverse, 0, 0, 90);
   EXPECT_NEAR(MappedFloat(m, {10, 0}).x, 0, 1e-6);
