@@ -214,6 +214,11 @@ void CKluEditorView::OnPaint() {
   }
   ::EndPaint(m_hWnd, &paint);
   if (region != nullptr) ::DeleteObject(region);
+  // The surface presents its whole frame, the histogram's place included: the histogram
+  // floating over the image is drawn again on top.
+  if (histogramVisible_ && histogram_.GetSafeHwnd() != nullptr) {
+    ::RedrawWindow(histogram_.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
 }
 
 void CKluEditorView::OnKeyDown(UINT key, UINT repeat, UINT flags) {

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image editor's own windows on a real desktop: an editor frame with a photo, its floating
+// histogram shown by the histogram command and found on the screen over the image, the notice
+// of a rating over the image (shown, by its window's state), the pipette the X server shows
+// (read back through XFIXES) while the view picks a colour, and a second photo dragged from
+// another program (as the desktop's file managers offer files) onto the view, which opens it.
+// Each state is photographed. Exits 0 only when every check passes.
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kba/media_events.h"
+#include "kba/registry.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/tests/scripted_window.h"
+#include "klu/tests/shown_cursor.h"
+#include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr UINT kTickMs = 100;
+constexpr int kPatience = 300;
+constexpr int kMinColours = 64;
+constexpr POINT kFramePlace{10, 10};
+constexpr SIZE kFrameSize{1000, 700};
+constexpr POINT kPeerPlace{1060, 300};
+constexpr UINT kPipette = 20247;
+
+// Whether the screenshot shows the histogram window's light background over most of its place.
+bool ShowsHistogram(const std::string& png, HWND histogram) {
+  RECT place{};
+  ::GetWindowRect(histogram, &place);
+  const QImage screen(QString::fromStdString(png));
+  int light = 0, all = 0;
+  for (int y = place.top; y < place.bottom; ++y) {
+    for (int x = place.left; x < place.right; ++x, ++all) {
+      if (screen.valid(x, y) && screen.pixel(x, y) == qRgb(0xF0, 0xF0, 0xF0)) ++light;
+    }
+  }
+  return all > 0 && light * 2 > all;
+}
+
+class EditorDropFrame : public ScriptedWindow<CWnd> {
+ public:
+  EditorDropFrame(fs::path first, fs::path second, std::string screenshot)
+      : first_(std::move(first)), second_(std::move(second)), screenshot_(std::move(screenshot)) {}
+  std::vector<std::string> failures;
+  CKluEditor editor;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SIZE && editor.GetSafeHwnd() != nullptr) {
+      ::SetWindowPos(editor.GetSafeHwnd(), nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER);
+    }
+    if (message == WM_DESTROY) ::PostQuitMessage(0);
+    return ScriptedWindow::WindowProc(message, wParam, lParam);
+  }
+
+  void OnScriptTick() override {
+    KdaCheckForEvents(0);
+    Tick();
+    if (done_) ::DestroyWindow(m_hWnd);
+  }
+
+ private:
+  enum class Stage { kOpen, kHistogram, kRating, kPipette, kStartPeer, kAwaitPeer, kDrag, kAwaitDrop };
+
+  CKluEditorView& View() { return editor.View(); }
+  std::string Shot(const char* name) const {
+    return fs::path(screenshot_).replace_filename(std::string("editor_drop_window_") + name + ".png").string();
+  }
+  POINT ViewMiddle() {
+    RECT r{};
+    ::GetWindowRect(View().GetSafeHwnd(), &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Next(Stage stage) {
+    stage_ = stage;
+    waited_ = 0;
+    step_ = 0;
+  }
+  void Fail(const std::string& failure) {
+    failures.push_back(failure);
+    done_ = true;
+  }
+  bool Waited(const char* what) {
+    if (++waited_ <= kPatience) return false;
+    Fail(what);
+    return true;
+  }
+
+  void Tick() {
+    switch (stage_) {
+      case Stage::kOpen:
+        if (!editor.LoadPath(first_.wstring().c_str())) return Fail("the first photo did not open");
+        ::SendMessageW(editor.GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_SHOWHISTOGRAM, 0);
+        return Next(Stage::kHistogram);
+      case Stage::kHistogram: {
+        CExtHistogramWnd& histogram = View().HistogramWindow();
+        if (histogram.GetSafeHwnd() == nullptr || !::IsWindowVisible(histogram.GetSafeHwnd()) ||
+            !histogram.HasHistogram()) {
+          Waited("the histogram command showed no histogram");
+          return;
+        }
+        if (++step_ < 10) return;  // the photo and the histogram painted
+        PhotographScreen(Shot("histogram"), kMinColours, failures);
+        if (!ShowsHistogram(Shot("histogram"), histogram.GetSafeHwnd())) failures.push_back("the histogram is not on the screen");
+        View().Notices().ShowRating(4);
+        return Next(Stage::kRating);
+      }
+      case Stage::kRating: {
+        const HWND notices = View().Notices().GetSafeHwnd();
+        if (notices == nullptr || !::IsWindowVisible(notices) || View().Notices().GetAlpha() == 0) {
+          Waited("the rating's notice was not shown");
+          return;
+        }
+        PhotographScreen(Shot("rating"), kMinColours, failures);
+        View().SetColorPicking(true, false);
+        qt::FakeMouse(ViewMiddle(), 0, false);
+        return Next(Stage::kPipette);
+      }
+      case Stage::kPipette:
+        if (++waited_ % 5 == 0) qt::FakeMouse(POINT{ViewMiddle().x + waited_ % 2, ViewMiddle().y}, 0, false);
+        difference_ = shown_cursor::Differences(kPipette, Shot("pipette"));
+        if (!difference_.empty()) {
+          if (waited_ > kPatience) Fail("the pipette was not shown while picking: " + difference_);
+          return;
+        }
+        View().SetColorPicking(false, false);
+        return Next(Stage::kStartPeer);
+      case Stage::kStartPeer:
+        peer_ = std::make_unique<window_program::Child>(
+            std::vector<std::string>{(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string(),
+                                     std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y), second_.string()},
+            window_program::ChildOptions{.keepOutput = true});
+        if (!peer_->Started()) return Fail("the dragging program could not be started");
+        return Next(Stage::kAwaitPeer);
+      case Stage::kAwaitPeer:
+        if (peer_->Output().find("ready") != std::string::npos) return Next(Stage::kDrag);
+        Waited("the dragging program never showed its window");
+        return;
+      case Stage::kDrag: {
+        // One step a tick, so the other program's drag sees every move.
+        const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
+        const POINT target = ViewMiddle();
+        constexpr int kSteps = 8;
+        if (step_ == 0) {
+          qt::FakeMouse(start, 0, false);
+          qt::FakeMouse(start, 1, true);
+        } else if (step_ <= kSteps) {
+          qt::FakeMouse({start.x + (target.x - start.x) * step_ / kSteps, start.y + (target.y - start.y) * step_ / kSteps},
+                        0, false);
+        } else if (step_ == kSteps + 2) {
+          qt::FakeMouse(target, 1, false);
+          return Next(Stage::kAwaitDrop);
+        }
+        ++step_;
+        return;
+      }
+      case Stage::kAwaitDrop:
+        if (peer_->ExitCode() == -1 || View().FilePath() != second_.wstring()) {
+          Waited("the dropped photo did not open");
+          return;
+        }
+        if (++step_ < 10) return;  // the photo painted
+        Check();
+        PhotographScreen(screenshot_, kMinColours, failures);
+        done_ = true;
+        return;
+    }
+  }
+
+  void Check() {
+    if (peer_->Output().find("copy") == std::string::npos) failures.push_back("the other program saw no copy");
+    const SIZE size = View().DocumentSize();
+    if (size.cx != 320 || size.cy != 240) {
+      failures.push_back("the dropped photo is " + std::to_string(size.cx) + " x " + std::to_string(size.cy));
+    }
+  }
+
+  const fs::path first_, second_;
+  const std::string screenshot_;
+  Stage stage_ = Stage::kOpen;
+  int waited_ = 0, step_ = 0;
+  bool done_ = false;
+  std::string difference_;
+  std::unique_ptr<window_program::Child> peer_;
+};
+
+int Run(const std::string& screenshot) {
+  const window_program::ScratchFolder scratch("editor-drop-window");
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoEditorDropWindow", .media = true, .scheme = 1, .language = true});
+  // Each run starts without the settings of the last (the histogram's switch among them).
+  KbaDeleteRegKeyW(nullptr, nullptr);
+  SetAppMediaContext(session.media());
+  CCommandTable::Initialize();
+  theToolBarLayouts.Init();
+  const fs::path first =
+      window_program::ConvertPicture(window_program::PlasmaPhoto("640x480", 11), scratch.path() / "harbour.jpg");
+  const fs::path second =
+      window_program::ConvertPicture(window_program::PlasmaPhoto("320x240", 29), scratch.path() / "dropped.jpg");
+  std::vector<std::string> failures;
+  {
+    EditorDropFrame frame(first, second, screenshot);
+    window_program::CreateFrameWindow(frame, L"Editor", kFramePlace, kFrameSize);
+    if (!frame.editor.CreateIn(&frame, 1)) throw std::runtime_error("the editor frame could not be made");
+    RECT client{};
+    ::GetClientRect(frame.m_hWnd, &client);
+    ::SetWindowPos(frame.editor.GetSafeHwnd(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+    frame.StartTicks(kTickMs);
+    window_program::RunMessageLoop();
+    failures = frame.failures;
+  }
+  CCommandTable::Shutdown(false);
+  SetAppMediaContext(nullptr);
+  return window_program::ReportFailures("editor_drop_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "editor_drop_window", Run); }
