@@ -5,7 +5,9 @@
 // (read back through XFIXES) while the view picks a colour, and a second photo dragged from
 // another program (as the desktop's file managers offer files) onto the view, which opens it.
 // Each state is photographed. Exits 0 only when every check passes.
+#include <QGuiApplication>
 #include <QImage>
+#include <QWindow>
 
 #include <filesystem>
 #include <memory>
@@ -39,15 +41,28 @@ constexpr SIZE kFrameSize{1000, 700};
 constexpr POINT kPeerPlace{1060, 300};
 constexpr UINT kPipette = 20247;
 
-// Whether the screenshot shows the histogram window's light background over most of its place.
-bool ShowsHistogram(const std::string& png, HWND histogram) {
+// Whether the desktop shows the top-level window: its desktop window at its place is exposed.
+bool Exposed(HWND window) {
   RECT place{};
-  ::GetWindowRect(histogram, &place);
+  ::GetWindowRect(window, &place);
+  const QRect wanted(place.left, place.top, place.right - place.left, place.bottom - place.top);
+  for (const QWindow* shown : QGuiApplication::topLevelWindows()) {
+    if (shown->isVisible() && shown->geometry() == wanted && shown->isExposed()) return true;
+  }
+  return false;
+}
+
+// Whether the screenshot shows a light window (the histogram's background, the notice's box)
+// over most of the window's place.
+bool ShowsLightWindow(const std::string& png, HWND window) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
   const QImage screen(QString::fromStdString(png));
   int light = 0, all = 0;
   for (int y = place.top; y < place.bottom; ++y) {
     for (int x = place.left; x < place.right; ++x, ++all) {
-      if (screen.valid(x, y) && screen.pixel(x, y) == qRgb(0xF0, 0xF0, 0xF0)) ++light;
+      const QRgb pixel = screen.valid(x, y) ? screen.pixel(x, y) : 0;
+      if (qRed(pixel) >= 0xC0 && qGreen(pixel) >= 0xC0 && qBlue(pixel) >= 0xC0) ++light;
     }
   }
   return all > 0 && light * 2 > all;
@@ -117,17 +132,21 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         }
         if (++step_ < 10) return;  // the photo and the histogram painted
         PhotographScreen(Shot("histogram"), kMinColours, failures);
-        if (!ShowsHistogram(Shot("histogram"), histogram.GetSafeHwnd())) failures.push_back("the histogram is not on the screen");
+        if (!ShowsLightWindow(Shot("histogram"), histogram.GetSafeHwnd())) {
+          failures.push_back("the histogram is not on the screen");
+        }
         View().Notices().ShowRating(4);
         return Next(Stage::kRating);
       }
       case Stage::kRating: {
+        // The notice stands for a second, then fades.
         const HWND notices = View().Notices().GetSafeHwnd();
         if (notices == nullptr || !::IsWindowVisible(notices) || View().Notices().GetAlpha() == 0) {
-          Waited("the rating's notice was not shown");
-          return;
+          return Fail("the rating's notice was not shown");
         }
+        if (!Exposed(notices)) return;
         PhotographScreen(Shot("rating"), kMinColours, failures);
+        if (!ShowsLightWindow(Shot("rating"), notices)) failures.push_back("the rating's notice is not on the screen");
         View().SetColorPicking(true, false);
         qt::FakeMouse(ViewMiddle(), 0, false);
         return Next(Stage::kPipette);
