@@ -20,6 +20,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/tests/peer_drag.h"
 #include "klu/tests/scripted_window.h"
 #include "klu/tests/shown_cursor.h"
 #include "klu/tests/window_program.h"
@@ -161,34 +162,16 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         View().SetColorPicking(false, false);
         return Next(Stage::kStartPeer);
       case Stage::kStartPeer:
-        peer_ = std::make_unique<window_program::Child>(
-            std::vector<std::string>{(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string(),
-                                     std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y), second_.string()},
-            window_program::ChildOptions{.keepOutput = true});
+        peer_ = peer_drag::Start(kPeerPlace, {second_.string()});
         if (!peer_->Started()) return Fail("the dragging program could not be started");
         return Next(Stage::kAwaitPeer);
       case Stage::kAwaitPeer:
         if (peer_->Output().find("ready") != std::string::npos) return Next(Stage::kDrag);
         Waited("the dragging program never showed its window");
         return;
-      case Stage::kDrag: {
-        // One step a tick, so the other program's drag sees every move.
-        const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
-        const POINT target = ViewMiddle();
-        constexpr int kSteps = 8;
-        if (step_ == 0) {
-          qt::FakeMouse(start, 0, false);
-          qt::FakeMouse(start, 1, true);
-        } else if (step_ <= kSteps) {
-          qt::FakeMouse({start.x + (target.x - start.x) * step_ / kSteps, start.y + (target.y - start.y) * step_ / kSteps},
-                        0, false);
-        } else if (step_ == kSteps + 2) {
-          qt::FakeMouse(target, 1, false);
-          return Next(Stage::kAwaitDrop);
-        }
-        ++step_;
+      case Stage::kDrag:
+        if (peer_drag::Step(step_++, kPeerPlace, ViewMiddle())) Next(Stage::kAwaitDrop);
         return;
-      }
       case Stage::kAwaitDrop:
         if (peer_->ExitCode() == -1 || View().FilePath() != second_.wstring()) {
           Waited("the dropped photo did not open");
