@@ -182,6 +182,8 @@ class CKluEditorView : public CWnd,
   bool OpenDroppedFile(const wchar_t* path);
   DWORD CanAcceptFiles(const wchar_t* files, POINT point) override;
   BOOL OnDropFiles(const wchar_t* files, DWORD effect, POINT point) override;
+  void OnDragEnter() override { dropChecked_ = false; }
+  void OnDragLeave() override { dropChecked_ = false; }
 
   // ---- Status bar and caption ----
   // Pane 2 (size, depth, page) and, with a position, pane 3 (the pixel under it).
@@ -428,4 +430,7 @@ class CKluEditorView : public CWnd,
   std::atomic<int> histogramHold_{0};
   int histogramPending_ = 0;
   COverlayNotifyWnd notices_;
+  // The picture a drag over the view would open, found once a drag as it first comes over.
+  bool dropChecked_ = false;
+  std::wstring dropPicture_;
 };

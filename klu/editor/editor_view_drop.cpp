@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on the view: the first picture of a kind the editor edits opens in place of
 // the document shown (which may first ask about its unsaved changes); a drag that brings none
-// is refused while it is still over the view.
+// is refused while it is still over the view. The files are examined once a drag, not at every
+// move of the pointer.
 #include "kba/media_formats.h"
 #include "klu/editor/editor_view.h"
 
@@ -36,10 +37,17 @@ bool CKluEditorView::OpenDroppedFile(const wchar_t* path) {
 }
 
 DWORD CKluEditorView::CanAcceptFiles(const wchar_t* files, POINT) {
-  return FirstOpenable(files) != nullptr ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+  if (!dropChecked_) {
+    const wchar_t* path = FirstOpenable(files);
+    dropPicture_ = path != nullptr ? path : L"";
+    dropChecked_ = true;
+  }
+  return dropPicture_.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
 }
 
-BOOL CKluEditorView::OnDropFiles(const wchar_t* files, DWORD, POINT) {
-  const wchar_t* path = FirstOpenable(files);
-  return path != nullptr && OpenDroppedFile(path) ? TRUE : FALSE;
+BOOL CKluEditorView::OnDropFiles(const wchar_t* files, DWORD effect, POINT point) {
+  if (CanAcceptFiles(files, point) == DROPEFFECT_NONE || effect == DROPEFFECT_NONE) return FALSE;
+  // The drag's state ends with the drop: the path is kept for the opening.
+  const std::wstring path = dropPicture_;
+  return OpenDroppedFile(path.c_str()) ? TRUE : FALSE;
 }
