@@ -6,7 +6,9 @@
 #include "kba/registry.h"
 #include "kba/vector_formats.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/step_menu.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
@@ -70,6 +72,8 @@ LRESULT CKluEditor::OnCreate(WPARAM wParam, LPARAM lParam) {
   ::GetClientRect(m_hWnd, &client);
   // The rebar stands at the top of the frame, shown with it.
   if (reBar.Build(client, this, kReBarId, this) != 0) reBar.ShowWindow(SW_SHOWNA);
+  reBar.SetDropDownHandler(IDM_EDITOR_UNDO, UndoDropDown, this);
+  reBar.SetDropDownHandler(IDM_EDITOR_REDO, RedoDropDown, this);
   toolColumn.SetLargeIcons(largeIcons);
   toolColumn.themed = themed;
   toolColumn.Create(this, client);
@@ -143,6 +147,54 @@ void CKluEditor::ShowToolAreas(BOOL show) {
   if (toolColumn.GetSafeHwnd() == nullptr) return;
   ::ShowWindow(toolColumn.GetSafeHwnd(), show ? SW_SHOWNA : SW_HIDE);
   if (show) ::RedrawWindow(toolColumn.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CKluEditor::GetUndoList(std::vector<std::wstring>& names) const {
+  names.clear();
+  if (view.Document().IsOpen()) view.Document().ListUndoNames(names);
+}
+
+void CKluEditor::GetRedoList(std::vector<std::wstring>& names) const {
+  names.clear();
+  if (view.Document().IsOpen()) view.Document().ListRedoNames(names);
+}
+
+int CKluEditor::UndoSteps(int n) {
+  view.Document().UndoSteps(n);
+  return 1;
+}
+
+int CKluEditor::RedoSteps(int n) {
+  view.Document().RedoSteps(n);
+  return 1;
+}
+
+int CKluEditor::UndoDropDown(HWND button, void* frame) { return static_cast<CKluEditor*>(frame)->StepDropDown(button, true); }
+
+int CKluEditor::RedoDropDown(HWND button, void* frame) { return static_cast<CKluEditor*>(frame)->StepDropDown(button, false); }
+
+int CKluEditor::StepDropDown(HWND button, bool undo) {
+  std::vector<std::wstring> names;
+  if (undo) {
+    GetUndoList(names);
+  } else {
+    GetRedoList(names);
+  }
+  const HMENU menu = BuildStepMenu(names);
+  if (menu == nullptr) return 0;
+  RECT place{};
+  ::GetWindowRect(button, &place);
+  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD, place.left, place.bottom, 0, m_hWnd, nullptr, TRUE);
+  ::DestroyMenu(menu);
+  if (chosen != 0) {
+    if (undo) {
+      UndoSteps(static_cast<int>(chosen));
+    } else {
+      RedoSteps(static_cast<int>(chosen));
+    }
+  }
+  ::SetFocus(m_hWnd);
+  return chosen != 0 ? 1 : 0;
 }
 
 void CKluEditor::SetToolColumns(int two) {

@@ -3,8 +3,9 @@
 // and status bar, one or two tool columns through the view's commands (stored in the
 // registry), full screen without tool areas, a real photo loaded through the shell's call, the
 // busy test with "EditorCloseUseDirtyHack", the developed-image hand-over, Save in place
-// checked against ImageMagick, the question when another program rewrites the open file, and
-// deleting the file to the trash (read back with trash-list).
+// checked against ImageMagick, the question when another program rewrites the open file,
+// deleting the file to the trash (read back with trash-list), and the undo button's menu of
+// steps.
 #include "klu/editor/editor_frame.h"
 
 #include <gtest/gtest.h>
@@ -601,3 +602,45 @@ TEST_F(EditorFrameTest, SavingAReadOnlyFileAsksForAnotherName) {
 }
 
 }  // namespace
+
+// The undo button's arrow opens the menu of steps; the second item undoes two steps at once,
+// and the redo list then names them.
+TEST_F(EditorFrameTest, TheUndoButtonsMenuUndoesTheChosenNumberOfSteps) {
+  ASSERT_TRUE(frame_->LoadPath(Photo("steps.png").wstring().c_str()));
+  CKluImageDocument& document = frame_->View().Document();
+  for (const wchar_t* title : {L"First", L"Second", L"Third"}) {
+    CKluImageDocument::EditTransaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.InvertSelection(edit), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, title), S_OK);
+  }
+  std::vector<std::wstring> names;
+  frame_->GetUndoList(names);
+  ASSERT_EQ(names, (std::vector<std::wstring>{L"Third", L"Second", L"First"}));
+
+  HWND undo = nullptr;
+  EnumChildWindows(
+      frame_->ReBar().GetSafeHwnd(),
+      [](HWND child, LPARAM found) {
+        if (GetDlgCtrlID(child) != IDM_EDITOR_UNDO || !IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&undo));
+  ASSERT_NE(undo, nullptr);
+  RECT button{};
+  GetWindowRect(undo, &button);
+  const POINT arrow{button.right - 3, (button.top + button.bottom) / 2};
+  for (const UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+    null_host::WhenIdle([key] {
+      kp::ui::InjectKey(key, true);
+      kp::ui::InjectKey(key, false);
+    });
+  }
+  null_host::MouseDown(arrow);
+  null_host::MouseUp(arrow);
+  null_host::PumpMessages();
+  EXPECT_EQ(document.UndoReach(), 1);
+  frame_->GetRedoList(names);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Second", L"Third"}));
+}
