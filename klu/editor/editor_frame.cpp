@@ -7,8 +7,10 @@
 #include "kba/vector_formats.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/menus/ext_menu.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/step_menu.h"
+#include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
@@ -74,6 +76,7 @@ LRESULT CKluEditor::OnCreate(WPARAM wParam, LPARAM lParam) {
   if (reBar.Build(client, this, kReBarId, this) != 0) reBar.ShowWindow(SW_SHOWNA);
   reBar.SetDropDownHandler(IDM_EDITOR_UNDO, UndoDropDown, this);
   reBar.SetDropDownHandler(IDM_EDITOR_REDO, RedoDropDown, this);
+  reBar.SetDropDownHandler(IDM_GLOBAL_MULTIFILTER, MultiFilterDropDown, this);
   toolColumn.SetLargeIcons(largeIcons);
   toolColumn.themed = themed;
   toolColumn.Create(this, client);
@@ -182,10 +185,7 @@ int CKluEditor::StepDropDown(HWND button, bool undo) {
   }
   const HMENU menu = BuildStepMenu(names);
   if (menu == nullptr) return 0;
-  RECT place{};
-  ::GetWindowRect(button, &place);
-  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD, place.left, place.bottom, 0, m_hWnd, nullptr, TRUE);
-  ::DestroyMenu(menu);
+  const UINT chosen = TrackBelow(button, menu);
   if (chosen != 0) {
     if (undo) {
       UndoSteps(static_cast<int>(chosen));
@@ -193,8 +193,27 @@ int CKluEditor::StepDropDown(HWND button, bool undo) {
       RedoSteps(static_cast<int>(chosen));
     }
   }
-  ::SetFocus(m_hWnd);
   return chosen != 0 ? 1 : 0;
+}
+
+int CKluEditor::MultiFilterDropDown(HWND button, void* context) {
+  auto* frame = static_cast<CKluEditor*>(context);
+  const HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return 0;
+  ::AppendMenuW(menu, MF_STRING, ID_FILTER_PRESET_PLACEHOLDER, L"PLACEHOLDER");
+  if (FillFilterPresetMenu(menu)) UpdateMenuCommands(menu, frame->m_hWnd);
+  const UINT chosen = frame->TrackBelow(button, menu);
+  if (chosen != 0) ::SendMessageW(frame->m_hWnd, WM_COMMAND, chosen, 0);
+  return chosen != 0 ? 1 : 0;
+}
+
+UINT CKluEditor::TrackBelow(HWND button, HMENU menu) {
+  RECT place{};
+  ::GetWindowRect(button, &place);
+  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD, place.left, place.bottom, 0, m_hWnd, nullptr, TRUE);
+  ::DestroyMenu(menu);
+  ::SetFocus(m_hWnd);
+  return chosen;
 }
 
 void CKluEditor::SetToolColumns(int two) {

@@ -103,6 +103,11 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   static int UndoDropDown(HWND button, void* frame);
   static int RedoDropDown(HWND button, void* frame);
   int StepDropDown(HWND button, bool undo);
+  // The multi-filter button's drop-down: the stored filter presets under the button; the chosen
+  // one goes to the frame as its command.
+  static int MultiFilterDropDown(HWND button, void* frame);
+  // The menu under the button, its choice returned; the focus then comes back to the frame.
+  UINT TrackBelow(HWND button, HMENU menu);
 
   CKluEditorView view;
   CKluEditorReBar reBar;
