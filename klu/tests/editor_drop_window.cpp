@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image editor's own windows on a real desktop: an editor frame with a photo, its floating
 // histogram shown by the histogram command and found on the screen over the image, the notice
-// of a rating over the image (shown, by its window's state), the pipette the X server shows
-// (read back through XFIXES) while the view picks a colour, and a second photo dragged from
-// another program (as the desktop's file managers offer files) onto the view, which opens it.
-// Each state is photographed. Exits 0 only when every check passes.
+// of a rating found on the screen over the view, the pipette while the view picks a colour and
+// the brushes' idle cross (both read back from the X server through XFIXES), and a second photo
+// dragged from another program (as the desktop's file managers offer files) onto the view,
+// which opens it. Each state is photographed. Exits 0 only when every check passes.
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
@@ -41,6 +41,8 @@ constexpr POINT kFramePlace{10, 10};
 constexpr SIZE kFrameSize{1000, 700};
 constexpr POINT kPeerPlace{1060, 300};
 constexpr UINT kPipette = 20247;
+constexpr UINT kIdleCross = 21566;
+constexpr int kSolidBrush = 14;
 
 // Whether the desktop shows the top-level window: its desktop window at its place is exposed.
 bool Exposed(HWND window) {
@@ -92,7 +94,7 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
   }
 
  private:
-  enum class Stage { kOpen, kHistogram, kRating, kPipette, kStartPeer, kAwaitPeer, kDrag, kAwaitDrop };
+  enum class Stage { kOpen, kHistogram, kRating, kPipette, kCross, kStartPeer, kAwaitPeer, kDrag, kAwaitDrop };
 
   CKluEditorView& View() { return editor.View(); }
   std::string Shot(const char* name) const {
@@ -116,6 +118,16 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
     if (++waited_ <= kPatience) return false;
     Fail(what);
     return true;
+  }
+
+  // Whether the X server shows the language module's cursor over the view's middle (the
+  // pointer nudged now and then, so that the view sets it again); a failure after the patience.
+  bool CursorShown(UINT id, const char* shot, const char* failure) {
+    if (++waited_ % 5 == 0) qt::FakeMouse(POINT{ViewMiddle().x + waited_ % 2, ViewMiddle().y}, 0, false);
+    const std::string difference = shown_cursor::Differences(id, Shot(shot));
+    if (difference.empty()) return true;
+    if (waited_ > kPatience) Fail(std::string(failure) + ": " + difference);
+    return false;
   }
 
   void Tick() {
@@ -153,13 +165,12 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         return Next(Stage::kPipette);
       }
       case Stage::kPipette:
-        if (++waited_ % 5 == 0) qt::FakeMouse(POINT{ViewMiddle().x + waited_ % 2, ViewMiddle().y}, 0, false);
-        difference_ = shown_cursor::Differences(kPipette, Shot("pipette"));
-        if (!difference_.empty()) {
-          if (waited_ > kPatience) Fail("the pipette was not shown while picking: " + difference_);
-          return;
-        }
+        if (!CursorShown(kPipette, "pipette", "the pipette was not shown while picking")) return;
         View().SetColorPicking(false, false);
+        View().SelectTool(kSolidBrush, kSelectNormal);
+        return Next(Stage::kCross);
+      case Stage::kCross:
+        if (!CursorShown(kIdleCross, "cross", "the brush did not show the idle cross")) return;
         return Next(Stage::kStartPeer);
       case Stage::kStartPeer:
         peer_ = peer_drag::Start(kPeerPlace, {second_.string()});
@@ -198,7 +209,6 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
   Stage stage_ = Stage::kOpen;
   int waited_ = 0, step_ = 0;
   bool done_ = false;
-  std::string difference_;
   std::unique_ptr<window_program::Child> peer_;
 };
 
