@@ -172,9 +172,13 @@ int CKluEditor::RedoSteps(int n) {
   return 1;
 }
 
-int CKluEditor::UndoDropDown(HWND button, void* frame) { return static_cast<CKluEditor*>(frame)->StepDropDown(button, true); }
+int CKluEditor::UndoDropDown(HWND button, void* frame) {
+  return static_cast<CKluEditor*>(frame)->StepDropDown(button, true);
+}
 
-int CKluEditor::RedoDropDown(HWND button, void* frame) { return static_cast<CKluEditor*>(frame)->StepDropDown(button, false); }
+int CKluEditor::RedoDropDown(HWND button, void* frame) {
+  return static_cast<CKluEditor*>(frame)->StepDropDown(button, false);
+}
 
 int CKluEditor::StepDropDown(HWND button, bool undo) {
   std::vector<std::wstring> names;

@@ -61,9 +61,10 @@ TEST_F(EditorViewDropTest, TheFirstPictureOfADropOpensAndOtherFilesAreRefused) {
   const fs::path notes = folder_ / "notes.txt";
   std::ofstream(notes) << "no picture";
   const fs::path photo = folder_ / "dropped.png";
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "120x80", "xc:#884422", photo.string()}).exit_code, 0);
   const fs::path second = folder_ / "second.png";
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "60x40", "xc:#224488", second.string()}).exit_code, 0);
+  for (const auto& [path, size] : {std::pair{photo, "120x80"}, std::pair{second, "60x40"}}) {
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", size, "xc:#884422", path.string()}).exit_code, 0);
+  }
 
   const auto [refusedOver, refusedDrop] = DragAndDrop(*view_, Dropping({notes, folder_}).Get());
   EXPECT_EQ(refusedOver, DROPEFFECT_NONE);
