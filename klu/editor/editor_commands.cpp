@@ -36,6 +36,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
 };
 
 // The 27 tool commands share one row.

@@ -6,7 +6,11 @@
 #include "kba/registry.h"
 #include "kba/vector_formats.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/menus/ext_menu.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/step_menu.h"
+#include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
@@ -70,6 +74,9 @@ LRESULT CKluEditor::OnCreate(WPARAM wParam, LPARAM lParam) {
   ::GetClientRect(m_hWnd, &client);
   // The rebar stands at the top of the frame, shown with it.
   if (reBar.Build(client, this, kReBarId, this) != 0) reBar.ShowWindow(SW_SHOWNA);
+  reBar.SetDropDownHandler(IDM_EDITOR_UNDO, UndoDropDown, this);
+  reBar.SetDropDownHandler(IDM_EDITOR_REDO, RedoDropDown, this);
+  reBar.SetDropDownHandler(IDM_GLOBAL_MULTIFILTER, MultiFilterDropDown, this);
   toolColumn.SetLargeIcons(largeIcons);
   toolColumn.themed = themed;
   toolColumn.Create(this, client);
@@ -143,6 +150,74 @@ void CKluEditor::ShowToolAreas(BOOL show) {
   if (toolColumn.GetSafeHwnd() == nullptr) return;
   ::ShowWindow(toolColumn.GetSafeHwnd(), show ? SW_SHOWNA : SW_HIDE);
   if (show) ::RedrawWindow(toolColumn.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CKluEditor::GetUndoList(std::vector<std::wstring>& names) const {
+  names.clear();
+  if (view.Document().IsOpen()) view.Document().ListUndoNames(names);
+}
+
+void CKluEditor::GetRedoList(std::vector<std::wstring>& names) const {
+  names.clear();
+  if (view.Document().IsOpen()) view.Document().ListRedoNames(names);
+}
+
+int CKluEditor::UndoSteps(int n) {
+  view.Document().UndoSteps(n);
+  return 1;
+}
+
+int CKluEditor::RedoSteps(int n) {
+  view.Document().RedoSteps(n);
+  return 1;
+}
+
+int CKluEditor::UndoDropDown(HWND button, void* frame) {
+  return static_cast<CKluEditor*>(frame)->StepDropDown(button, true);
+}
+
+int CKluEditor::RedoDropDown(HWND button, void* frame) {
+  return static_cast<CKluEditor*>(frame)->StepDropDown(button, false);
+}
+
+int CKluEditor::StepDropDown(HWND button, bool undo) {
+  std::vector<std::wstring> names;
+  if (undo) {
+    GetUndoList(names);
+  } else {
+    GetRedoList(names);
+  }
+  const HMENU menu = BuildStepMenu(names);
+  if (menu == nullptr) return 0;
+  const UINT chosen = TrackBelow(button, menu);
+  if (chosen != 0) {
+    if (undo) {
+      UndoSteps(static_cast<int>(chosen));
+    } else {
+      RedoSteps(static_cast<int>(chosen));
+    }
+  }
+  return chosen != 0 ? 1 : 0;
+}
+
+int CKluEditor::MultiFilterDropDown(HWND button, void* context) {
+  auto* frame = static_cast<CKluEditor*>(context);
+  const HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return 0;
+  ::AppendMenuW(menu, MF_STRING, ID_FILTER_PRESET_PLACEHOLDER, L"PLACEHOLDER");
+  if (FillFilterPresetMenu(menu)) UpdateMenuCommands(menu, frame->m_hWnd);
+  const UINT chosen = frame->TrackBelow(button, menu);
+  if (chosen != 0) ::SendMessageW(frame->m_hWnd, WM_COMMAND, chosen, 0);
+  return chosen != 0 ? 1 : 0;
+}
+
+UINT CKluEditor::TrackBelow(HWND button, HMENU menu) {
+  RECT place{};
+  ::GetWindowRect(button, &place);
+  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD, place.left, place.bottom, 0, m_hWnd, nullptr, TRUE);
+  ::DestroyMenu(menu);
+  ::SetFocus(m_hWnd);
+  return chosen;
 }
 
 void CKluEditor::SetToolColumns(int two) {

@@ -67,6 +67,13 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   // away) as the document, named by the path or by nothing.
   BOOL TakeImage(HIMAGE image, const wchar_t* path) override;
 
+  // The names of the undo (redo) steps, newest first, and stepping n of them at once; the
+  // undo and redo buttons' drop-downs offer them.
+  void GetUndoList(std::vector<std::wstring>& names) const;
+  void GetRedoList(std::vector<std::wstring>& names) const;
+  int UndoSteps(int n);
+  int RedoSteps(int n);
+
   // One (0) or two (1) tool columns, then the layout.
   void SetToolColumns(int two);
   BOOL IsTwoToolColumns() const { return toolColumn.IsTwoColumns(); }
@@ -91,6 +98,16 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
   void OnDestroy();
   int ReBarHeight(int width);
+  // The undo (redo) button's drop-down: the menu of steps under the button; nonzero when a
+  // step was chosen.
+  static int UndoDropDown(HWND button, void* frame);
+  static int RedoDropDown(HWND button, void* frame);
+  int StepDropDown(HWND button, bool undo);
+  // The multi-filter button's drop-down: the stored filter presets under the button; the chosen
+  // one goes to the frame as its command.
+  static int MultiFilterDropDown(HWND button, void* frame);
+  // The menu under the button, its choice returned; the focus then comes back to the frame.
+  UINT TrackBelow(HWND button, HMENU menu);
 
   CKluEditorView view;
   CKluEditorReBar reBar;

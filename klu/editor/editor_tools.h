@@ -230,8 +230,12 @@ class CKluEditorTool_SelectionLassoPolygonal : public CKluEditorToolSelecting {
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
 class CKluEditorTool_Droste : public CKluEditorToolSelecting {};
-// The brushes' base answers no; every concrete brush yes.
-class CKluEditorToolBrush : public CKluEditorTool {};
+// The brushes' base answers no; every concrete brush yes. Until a brush draws its outline at
+// the pointer, the brushes show the tools' idle cross.
+class CKluEditorToolBrush : public CKluEditorTool {
+ public:
+  int SetToolCursor() override;
+};
 class CKluEditorToolBrushSelecting : public CKluEditorToolBrush {
  public:
   int UsesSelection() override { return 1; }

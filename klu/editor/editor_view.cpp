@@ -143,6 +143,7 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CWnd::WindowProc(WM_CREATE, wParam, lParam);
   if (result == -1) return -1;
   InstallThemeScrollBars(m_hWnd, 5);
+  notices_.Create(this);
   if (optionBar_ != nullptr && optionBar_->GetSafeHwnd() != nullptr) {
     OptionEcho echo(*this);
     optionBar_->SetValue(kLayerOpacityControl, 100, CKluEditorReBar::kLayerBar);
@@ -154,16 +155,20 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
   ResumeOutlineAnimation();
   ::SetTimer(m_hWnd, kFileCheckTimer, 1000, nullptr);
   UpdateTitle();
+  Register(m_hWnd, nullptr);
+  if (histogramVisible_) ShowHistogram(true);
   return 0;
 }
 
 void CKluEditorView::OnDestroy() {
+  COverlayNotifyWnd::SafeDestroyWindow(&notices_);
   CloseDocumentSteps();
   document_->Close();
   ShutdownTools();
   ::KillTimer(m_hWnd, kFileCheckTimer);
   SuspendOutlineAnimation();
   StopToolTimer();
+  Revoke();
   if (tablet_) tablet_->Close();
   tablet_.reset();
   renderer_.Detach();
@@ -209,6 +214,11 @@ void CKluEditorView::OnPaint() {
   }
   ::EndPaint(m_hWnd, &paint);
   if (region != nullptr) ::DeleteObject(region);
+  // The surface presents its whole frame, the histogram's place included: the histogram
+  // floating over the image is drawn again on top.
+  if (histogramVisible_ && histogram_.GetSafeHwnd() != nullptr) {
+    ::RedrawWindow(histogram_.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
 }
 
 void CKluEditorView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
@@ -340,6 +350,9 @@ void CKluEditorView::OnEngineCallback(ETIECallbackReason reason, void* data) {
       return;
     case TIECallback_LayersUpdated:
       if (data != nullptr) renderer_.FlushPendingUpdates();
+      return;
+    case TIECallback_BlendDone:
+      if (data != nullptr) RequestHistogramRefresh(1);
       return;
     case TIECallback_SelectionUpdated:
       if (data != nullptr) RebuildSelectionOutline();
@@ -475,6 +488,9 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kModuleShown:
     case kModuleHidden:
       OnModuleShown(message == kModuleShown);
+      return 0;
+    case WM_HISTOGRAM_HIDE:
+      if (document_->IsOpen() && histogramVisible_) ShowHistogram(false);
       return 0;
     default:
       break;

@@ -7,11 +7,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "klu/controls/ext_histogram_wnd.h"
+#include "klu/controls/lists/simple_file_drop_target.h"
+#include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/image_document.h"
@@ -38,7 +42,11 @@ constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
 // behind another.
 constexpr UINT kModuleShown = 0x809E, kModuleHidden = 0x809F;
 
-class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChangeMonitor, public CFolderEnumerator {
+class CKluEditorView : public CWnd,
+                       public IKluDocumentOwner,
+                       public CFileChangeMonitor,
+                       public CSimpleFileDropTarget,
+                       public CFolderEnumerator {
  public:
   CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress);
   ~CKluEditorView() override;
@@ -149,7 +157,33 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // The steps of closing the document: remembers the tool, deselects it and resets the tools.
   void CloseDocumentSteps();
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
+
+  // ---- The floating histogram ----
   bool IsHistogramVisible() const { return histogramVisible_; }
+  // Shows the histogram window over the view (made when missing, at its stored place) or
+  // destroys it; the choice is kept with the view's settings.
+  void ShowHistogram(bool show);
+  // Asks for the histogram to be computed again; while a tool holds it back the request waits
+  // until the last hold ends.
+  void RequestHistogramRefresh(int bits);
+  void BeginHistogramSuspension();
+  void EndHistogramSuspension();
+  CExtHistogramWnd& HistogramWindow() { return histogram_; }
+  void OnHistogramCommand(UINT id);
+  void UpdateHistogramCommand(CCmdUI* ui);
+
+  // ---- Notices over the image ----
+  COverlayNotifyWnd& Notices() { return notices_; }
+
+  // ---- Dropped files ----
+  // Whether the editor opens the file: a picture of a kind it edits.
+  static bool IsOpenableFile(const wchar_t* path);
+  // Opens the path in place of the document shown; true when it was opened.
+  bool OpenDroppedFile(const wchar_t* path);
+  DWORD CanAcceptFiles(const wchar_t* files, POINT point) override;
+  BOOL OnDropFiles(const wchar_t* files, DWORD effect, POINT point) override;
+  void OnDragEnter() override { dropChecked_ = false; }
+  void OnDragLeave() override { dropChecked_ = false; }
 
   // ---- Status bar and caption ----
   // Pane 2 (size, depth, page) and, with a position, pane 3 (the pixel under it).
@@ -296,6 +330,7 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // Loads the file again, the changes counted as saved so that no question comes.
   void ReloadFromFile();
   void AttachRendererSurface();
+  void PlaceHistogram();
   void BuildTools();
   void LoadSettings();
   void SaveSettings();
@@ -391,4 +426,11 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   int optionEcho_ = 0;
   bool modalFilterDialogs_ = false;
   bool histogramVisible_ = false;
+  CExtHistogramWnd histogram_;
+  std::atomic<int> histogramHold_{0};
+  int histogramPending_ = 0;
+  COverlayNotifyWnd notices_;
+  // The picture a drag over the view would open, found once a drag as it first comes over.
+  bool dropChecked_ = false;
+  std::wstring dropPicture_;
 };

@@ -112,6 +112,7 @@ void CKluEditorView::UpdateScrollBars(SIZE image, int internal) {
   hBarShown_ = needH;
   vBarShown_ = needV;
   if (!internal) userChangedView_ = true;
+  PlaceHistogram();
   updatingBars_ = false;
 }
 
@@ -351,8 +352,9 @@ void CKluEditorView::OnSize() {
   const SIZE size = DocumentSize();
   if (!document_->IsOpen()) {
     ResetScrollBars();
-    return;
+  } else {
+    UpdateScrollBars(size, 1);
+    UpdateGeometry();
   }
-  UpdateScrollBars(size, 1);
-  UpdateGeometry();
+  PlaceHistogram();
 }

@@ -198,6 +198,9 @@ class CKluImageDocument {
   void SetDocumentModified(bool modified);
   int UndoReach() const { return undo_.UndoReach(held_); }
   int RedoReach() const { return undo_.RedoReach(held_); }
+  // The names of the steps within reach, newest first.
+  int ListUndoNames(std::vector<std::wstring>& names) const { return undo_.ListUndoNames(held_, names); }
+  int ListRedoNames(std::vector<std::wstring>& names) const { return undo_.ListRedoNames(held_, names); }
 
  private:
   // The checks every guarded operation makes first.

@@ -20,6 +20,7 @@
 #include "kba/kim_drawing.h"
 #include "kba/media_events.h"
 #include "klu/browser/drop/ctrl_drop_target.h"
+#include "klu/tests/peer_drag.h"
 #include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
 #include "platform/gdi/blit.h"
@@ -131,38 +132,17 @@ class DropFrame : public ScriptedWindow<CWnd> {
 
   void Tick() {
     switch (stage_) {
-      case Stage::kStartPeer: {
-        std::vector<std::string> arguments = {
-            (fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string(),
-            std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)};
-        arguments.insert(arguments.end(), rounds_[round_].begin(), rounds_[round_].end());
-        peer_ = std::make_unique<window_program::Child>(arguments, window_program::ChildOptions{.keepOutput = true});
+      case Stage::kStartPeer:
+        peer_ = peer_drag::Start(kPeerPlace, rounds_[round_]);
         if (!peer_->Started()) return Fail("the dragging program could not be started");
         return Next(Stage::kAwaitPeer);
-      }
       case Stage::kAwaitPeer:
         if (peer_->Output().find("ready") != std::string::npos) return Next(Stage::kDrag);
         if (++waited_ > kPatience) Fail("the dragging program never showed its window");
         return;
-      case Stage::kDrag: {
-        // One step a tick, so the other program's drag sees every move.
-        const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
-        const POINT target{kFramePlace.x + kFrameSize.cx / 2, kFramePlace.y + kFrameSize.cy / 2};
-        constexpr int kSteps = 8;
-        if (step_ == 0) {
-          kp::ui::qt_host::FakeMouse(start, 0, false);
-          kp::ui::qt_host::FakeMouse(start, 1, true);
-        } else if (step_ <= kSteps) {
-          kp::ui::qt_host::FakeMouse(
-              {start.x + (target.x - start.x) * step_ / kSteps, start.y + (target.y - start.y) * step_ / kSteps}, 0,
-              false);
-        } else if (step_ == kSteps + 2) {
-          kp::ui::qt_host::FakeMouse(target, 1, false);
-          return Next(Stage::kAwaitCopies);
-        }
-        ++step_;
+      case Stage::kDrag:
+        if (peer_drag::Step(step_++, kPeerPlace, POINT{kFramePlace.x + kFrameSize.cx / 2, kFramePlace.y + kFrameSize.cy / 2})) Next(Stage::kAwaitCopies);
         return;
-      }
       case Stage::kAwaitCopies:
         if (peer_->ExitCode() != -1 && PhotosIn(folder_).size() >= Arrived(round_ + 1)) {
           ::InvalidateRect(m_hWnd, nullptr, TRUE);

@@ -3,8 +3,9 @@
 // and status bar, one or two tool columns through the view's commands (stored in the
 // registry), full screen without tool areas, a real photo loaded through the shell's call, the
 // busy test with "EditorCloseUseDirtyHack", the developed-image hand-over, Save in place
-// checked against ImageMagick, the question when another program rewrites the open file, and
-// deleting the file to the trash (read back with trash-list).
+// checked against ImageMagick, the question when another program rewrites the open file,
+// deleting the file to the trash (read back with trash-list), and the undo button's menu of
+// steps.
 #include "klu/editor/editor_frame.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,13 @@
 #include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/shell/menus/run_time_submenus.h"
+#include "klu/shell/presets/preset_list.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/app_media_context.h"
@@ -598,6 +602,86 @@ TEST_F(EditorFrameTest, SavingAReadOnlyFileAsksForAnotherName) {
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SAVE, 0);
   EXPECT_NE(proposed.find(L"locked"), std::wstring::npos) << "the save dialog proposes the file";
   EXPECT_TRUE(frame_->View().Document().IsModified()) << "cancelled: nothing was written";
+}
+
+// The rebar button of the command, or null.
+HWND BarButton(CKluEditorReBar& bar, UINT command) {
+  std::pair<UINT, HWND> search{command, nullptr};
+  EnumChildWindows(
+      bar.GetSafeHwnd(),
+      [](HWND child, LPARAM found) {
+        auto* wanted = reinterpret_cast<std::pair<UINT, HWND>*>(found);
+        if (static_cast<UINT>(GetDlgCtrlID(child)) != wanted->first || !IsWindowVisible(child)) return TRUE;
+        wanted->second = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+// A press and release on the arrow part of the combo button, once the keys are queued for the
+// menu it opens.
+void PressArrow(HWND button, std::vector<UINT> keys) {
+  for (const UINT key : keys) {
+    null_host::WhenIdle([key] {
+      kp::ui::InjectKey(key, true);
+      kp::ui::InjectKey(key, false);
+    });
+  }
+  RECT place{};
+  GetWindowRect(button, &place);
+  const POINT arrow{place.right - 3, (place.top + place.bottom) / 2};
+  null_host::MouseDown(arrow);
+  null_host::MouseUp(arrow);
+  null_host::PumpMessages();
+}
+
+// The undo button's arrow opens the menu of steps; the second item undoes two steps at once,
+// and the redo list then names them.
+TEST_F(EditorFrameTest, TheUndoButtonsMenuUndoesTheChosenNumberOfSteps) {
+  ASSERT_TRUE(frame_->LoadPath(Photo("steps.png").wstring().c_str()));
+  CKluImageDocument& document = frame_->View().Document();
+  for (const wchar_t* title : {L"First", L"Second", L"Third"}) {
+    CKluImageDocument::EditTransaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.InvertSelection(edit), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, title), S_OK);
+  }
+  std::vector<std::wstring> names;
+  frame_->GetUndoList(names);
+  ASSERT_EQ(names, (std::vector<std::wstring>{L"Third", L"Second", L"First"}));
+
+  const HWND undo = BarButton(frame_->ReBar(), IDM_EDITOR_UNDO);
+  ASSERT_NE(undo, nullptr);
+  PressArrow(undo, {VK_DOWN, VK_DOWN, VK_RETURN});
+  EXPECT_EQ(document.UndoReach(), 1);
+  frame_->GetRedoList(names);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Second", L"Third"}));
+}
+
+// The multi-filter button's arrow lists the stored filter presets by name after the last used
+// settings; until the editor runs filters, every item stays greyed.
+TEST_F(EditorFrameTest, TheMultiFilterButtonListsTheStoredPresets) {
+  SavePresetEntry(kFilterPresetKey, 0, StoredPreset{L"Vivid", L"Preset0"});
+  SavePresetEntry(kFilterPresetKey, 1, StoredPreset{L"Calm", L"Preset1"});
+  SavePresetCount(kFilterPresetKey, 2);
+  const HWND multiFilter = BarButton(frame_->ReBar(), IDM_GLOBAL_MULTIFILTER);
+  ASSERT_NE(multiFilter, nullptr);
+  std::vector<std::wstring> shown;
+  bool allGreyed = true;
+  null_host::WhenIdle([&] {
+    const HWND level = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
+    const auto* popup = static_cast<const CExtMenuPopup*>(CWnd::FromHandlePermanent(level));
+    for (int i = 0; popup != nullptr && i < popup->ItemCount(); ++i) {
+      shown.push_back(popup->Item(i).pszText);
+      allGreyed = allGreyed && popup->Item(i).bGrayed;
+    }
+  });
+  PressArrow(multiFilter, {VK_ESCAPE});
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], L"Calm");
+  EXPECT_EQ(shown[2], L"Vivid");
+  EXPECT_TRUE(allGreyed);
 }
 
 }  // namespace
