@@ -120,6 +120,11 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   bool HasHorizontalBar() const { return hBarShown_; }
   bool HasVerticalBar() const { return vBarShown_; }
   bool IsZoomLocked() const { return zoomLock_; }
+  // The view the last document closed with while the zoom was locked: the factor (-1: none),
+  // the mode and the scroll positions as parts of their range (-1: no scroll bar).
+  float SavedZoom() const { return savedZoom_; }
+  float SavedScrollX() const { return savedScrollX_; }
+  float SavedScrollY() const { return savedScrollY_; }
   SIZE DocumentSize() const;
 
   // ---- The selection outline and its animation ----
@@ -146,8 +151,13 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // (after telling the user) when it offers none.
   HRESULT OpenDataObject(IDataObject* data);
   const std::wstring& FilePath() const { return filePath_; }
-  // The steps of closing the document: remembers the tool, deselects it and resets the tools.
+  // The steps of closing the document: remembers the tool, deselects it and resets the tools;
+  // with the zoom locked, remembers the view for the next document.
   void CloseDocumentSteps();
+  // Whether the document has a non-empty selection.
+  bool HasSelection();
+  // Removes the selection as an undo step.
+  void Deselect();
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
   bool IsHistogramVisible() const { return histogramVisible_; }
 
@@ -295,6 +305,11 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.
   void ReloadFromFile();
+  // The warning that the selection will be left behind: false when the user stops; OK
+  // deselects first.
+  bool LeaveSelection(UINT bodyId);
+  void SaveViewState();
+  void ScrollSpans(SIZE zoomed, double* spanX, double* spanY) const;
   void AttachRendererSurface();
   void BuildTools();
   void LoadSettings();
@@ -362,6 +377,9 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   bool hBarShown_ = false, vBarShown_ = false;
   bool updatingBars_ = false;
   bool zoomLock_ = false;
+  float savedZoom_ = -1.0f;
+  int savedMode_ = kZoomManual;
+  float savedScrollX_ = -1.0f, savedScrollY_ = -1.0f;
   bool userChangedView_ = false;
   bool userScrolled_ = false;
   bool pendingX_ = false, pendingY_ = false;

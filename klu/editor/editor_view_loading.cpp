@@ -32,6 +32,7 @@ constexpr UINT kCannotOpen = 30329;
 constexpr UINT kCannotCreate = 30373;
 constexpr UINT kNoPicture = 30443;
 constexpr UINT kReloadQuestion = 30386;
+constexpr UINT kSelectionAtPageChange = 30335;
 constexpr UINT kEditorLoadFlags = 0x200000;
 constexpr UINT kBitmapFormats = 8;
 
@@ -226,7 +227,7 @@ void CKluEditorView::OnPageCommand(UINT id) {
   if (id == IDM_EDITOR_DELETEPAGE) {
     if (pages < 2 || FAILED(document_->DeletePage())) return;
     shown = std::min(page, pages - 1);
-  } else if (shown == page) {
+  } else if (shown == page || !LeaveSelection(kSelectionAtPageChange)) {
     return;
   }
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));

@@ -22,8 +22,10 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
+#include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/editor/undo_history.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/app_media_context.h"
@@ -130,6 +132,17 @@ class EditorFrameTest : public testing::Test {
         if (text != nullptr && wcslen(line) > text->size()) *text = line;
       }
       SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+    });
+  }
+
+  // Once the next once-only warning is open: its body into `text`, then the button pressed.
+  static void AnswerNextWarning(int button, std::wstring* text) {
+    null_host::WhenIdle([button, text] {
+      const HWND dialog = GetActiveWindow();
+      wchar_t body[512]{};
+      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
+      if (text != nullptr) *text = body;
+      SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0);
     });
   }
 
@@ -601,3 +614,74 @@ TEST_F(EditorFrameTest, SavingAReadOnlyFileAsksForAnotherName) {
 }
 
 }  // namespace
+
+// A selection left on a page or on a closing picture is warned about first: Cancel stays, OK
+// removes the selection as an undo step and goes on; once silenced the warning stays away and
+// the selection is kept. A changed picture asks to save instead.
+TEST_F(EditorFrameTest, WarnsBeforeASelectionIsLeftBehind) {
+  const fs::path pages = folder_ / "pages.tif";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red", "xc:lime", "xc:blue",
+                                                         "-depth", "8", "-type", "TrueColor", pages.string()})
+                .exit_code,
+            0);
+  const std::wstring other = kp::Utf8ToWide(Photo("other.png").string());
+  CKluEditorView& view = frame_->View();
+  CKluImageDocument& document = view.Document();
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
+  const auto selectAll = [&] {
+    CKluImageDocument::EditTransaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.SelectAll(edit), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Select all"), S_OK);
+    document.MarkSaved();
+    ASSERT_TRUE(view.HasSelection());
+  };
+  selectAll();
+
+  std::wstring told;
+  AnswerNextWarning(IDCANCEL, &told);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
+  EXPECT_EQ(told, LoadText(30335));
+  EXPECT_EQ(document.PageNumber(), 1) << "Cancel stays on the page";
+  EXPECT_TRUE(view.HasSelection());
+
+  AnswerNextWarning(IDOK, nullptr);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
+  EXPECT_EQ(document.PageNumber(), 2);
+  EXPECT_FALSE(view.HasSelection());
+
+  selectAll();
+  told.clear();
+  AnswerNextWarning(IDCANCEL, &told);
+  EXPECT_FALSE(frame_->LoadPath(other.c_str()));
+  EXPECT_EQ(told, LoadText(30334));
+  EXPECT_EQ(document.PageNumber(), 2) << "Cancel keeps the picture";
+  AnswerNextWarning(IDOK, nullptr);
+  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
+  EXPECT_EQ(view.FilePath(), other);
+
+  // Silenced: no warning, the selection goes along.
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
+  selectAll();
+  KbaSaveRegIntW(L"Dialogs\\ShowOnce", L"EditorClearSelection", 1, 0);
+  bool warned = false;
+  null_host::WhenIdle([&warned] {
+    warned = true;
+    SendDlgItemMessageW(GetActiveWindow(), IDCANCEL, BM_CLICK, 0, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
+  EXPECT_EQ(document.PageNumber(), 2);
+  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
+  EXPECT_FALSE(warned);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);  // takes the waiting answer
+
+  // A changed picture with a selection asks to save, and only that.
+  KbaSaveRegIntW(L"Dialogs\\ShowOnce", L"EditorClearSelection", 0, 0);
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
+  selectAll();
+  document.SetDocumentModified(true);
+  told.clear();
+  AnswerNextBox(IDNO, &told);
+  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
+  EXPECT_EQ(told, LoadTextFilled(30387, {kp::Utf8ToWide(pages.string())}));
+}
