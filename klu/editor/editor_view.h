@@ -215,7 +215,9 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void OnOpenCommand(UINT id);
   void UpdateOpenCommand(CCmdUI* ui);
   void NewImage();
-  void Reload();
+  // The file loaded again; at full resolution, a camera RAW file is developed instead of its
+  // embedded preview taken.
+  void Reload(bool fullResolution = false);
   // The walk through the open file's folder: it starts at the file, and the next and previous
   // commands open the neighbouring pictures.
   void WalkFolderOf(const wchar_t* path);
@@ -242,6 +244,15 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   void ShowImageInfo() override;
   void UpdateTitle() override;
   void UpdateCapabilities() override;
+  // What the document allows: kCanReloadFullResolution, kHasFocusPoints, kHasGpsPosition,
+  // kCanHandToRawConverter.
+  unsigned Capabilities() const { return capabilities_; }
+  static constexpr unsigned kCanReloadFullResolution = 1, kHasFocusPoints = 2, kHasGpsPosition = 4,
+                            kCanHandToRawConverter = 8;
+  // Whether the source picture's format is a camera RAW format (a RAW file in TIFF form).
+  bool IsSourceRawInTiff() const;
+  // Whether the document is of exactly this size with at least 48 bits per pixel.
+  bool IsFullSizeHighDepth(int width, int height);
   void ZoomToFit() override { ZoomFit(); }
   bool IsToolAvailable(int toolId) override;
   int CurrentToolId() override { return toolId_; }
@@ -409,4 +420,5 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   int optionEcho_ = 0;
   bool modalFilterDialogs_ = false;
   bool histogramVisible_ = false;
+  unsigned capabilities_ = 0;
 };

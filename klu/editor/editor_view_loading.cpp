@@ -9,6 +9,7 @@
 #include "kba/kim_icm.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
+#include "kba/kim_settings.h"
 #include "kba/media_formats.h"
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
@@ -293,7 +294,8 @@ void CKluEditorView::OnOpenCommand(UINT id) {
       NewImage();
       break;
     case IDM_EDITOR_RELOAD:
-      Reload();
+    case IDM_EDITOR_RELOAD_FULLRES:
+      Reload(id == IDM_EDITOR_RELOAD_FULLRES);
       break;
     default:
       break;
@@ -301,6 +303,10 @@ void CKluEditorView::OnOpenCommand(UINT id) {
 }
 
 void CKluEditorView::UpdateOpenCommand(CCmdUI* ui) {
+  if (ui->m_nID == IDM_EDITOR_RELOAD_FULLRES) {
+    ui->Enable((capabilities_ & kCanReloadFullResolution) != 0);
+    return;
+  }
   if (ui->m_nID == IDM_EDITOR_RELOAD) {
     ui->Enable(document_->IsOpen() && document_->IsModified() && FileExists(filePath_.c_str()));
     return;
@@ -330,12 +336,19 @@ void CKluEditorView::NewImage() {
   OpenImage(image, nullptr);
 }
 
-void CKluEditorView::Reload() {
+void CKluEditorView::Reload(bool fullResolution) {
   if (!document_->IsOpen() || !FileExists(filePath_.c_str())) return;
   if (document_->IsModified() && AppMessageBoxId(m_hWnd, kReloadQuestion, MB_YESNO | MB_ICONQUESTION, -1) != IDYES) {
     return;
   }
+  if (!fullResolution) {
+    ReloadFromFile();
+    return;
+  }
+  const int usePreview = KimRawGetUseLargeThumb();
+  KimRawSetUseLargeThumb(0);
   ReloadFromFile();
+  KimRawSetUseLargeThumb(usePreview);
 }
 
 void CKluEditorView::ReloadFromFile() {

@@ -17,6 +17,7 @@
 
 #include "kba/registry.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_settings.h"
 #include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -684,4 +685,39 @@ TEST_F(EditorFrameTest, WarnsBeforeASelectionIsLeftBehind) {
   AnswerNextBox(IDNO, &told);
   EXPECT_TRUE(frame_->LoadPath(other.c_str()));
   EXPECT_EQ(told, LoadTextFilled(30387, {kp::Utf8ToWide(pages.string())}));
+}
+
+// A DNG opened through its embedded preview can be loaded again at full resolution: the
+// command develops the negative whatever the preview option says, and leaves the option as it
+// was. The RAW converter may take the DNG while nothing changed in the editor.
+TEST_F(EditorFrameTest, ReloadsARawPreviewAtFullResolution) {
+  const fs::path dng = folder_ / "gradients.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {dng.string()}).exit_code, 0);
+  const std::wstring path = kp::Utf8ToWide(dng.string());
+  CKluEditorView& view = frame_->View();
+  const int usePreview = KimRawGetUseLargeThumb();
+  KimRawSetUseLargeThumb(1);
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  EXPECT_EQ(view.DocumentSize().cx, 150) << "the embedded preview";
+  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanReloadFullResolution, CKluEditorView::kCanReloadFullResolution);
+  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, CKluEditorView::kCanHandToRawConverter);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 1);
+
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD_FULLRES, 0);
+  EXPECT_EQ(view.DocumentSize().cx, 600);
+  EXPECT_EQ(view.DocumentSize().cy, 400);
+  EXPECT_EQ(KimRawGetUseLargeThumb(), 1) << "the option comes back";
+  view.Document().SetDocumentModified(true);
+  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, 0u) << "changed in the editor";
+
+  KimRawSetUseLargeThumb(0);
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  AnswerNextBox(IDNO, nullptr);
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  EXPECT_EQ(view.DocumentSize().cx, 600);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0) << "developed already";
+  ASSERT_TRUE(frame_->LoadPath(photo.c_str()));
+  EXPECT_EQ(view.Capabilities(), 0u);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0);
+  KimRawSetUseLargeThumb(usePreview);
 }
