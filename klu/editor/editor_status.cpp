@@ -110,6 +110,17 @@ bool CKluEditorView::IsSourceRawInTiff() const {
   return document_->IsOpen() && IsDigitalCameraRaw(document_->FormatInfo().format_id) != 0;
 }
 
+bool CKluEditorView::IsRawFormat(UINT format) const {
+  constexpr UINT kTiff = 30;
+  return IsDigitalCameraRaw(format) || (format == kTiff && KimRawGetRecognizeInTiff() && IsSourceRawInTiff());
+}
+
+bool CKluEditorView::IsShownFromRawPreview(UINT format) {
+  tagKimFileInfo info{};
+  return IsRawFormat(format) && KimRawGetUseLargeThumb() && KIMGetInfoFileW(filePath_.c_str(), &info) &&
+         !IsFullSizeHighDepth(info.width, info.height);
+}
+
 bool CKluEditorView::IsFullSizeHighDepth(int width, int height) {
   if (!document_->IsOpen()) return false;
   const SIZE size = DocumentSize();
@@ -123,16 +134,11 @@ bool CKluEditorView::IsFullSizeHighDepth(int width, int height) {
 // data. Full resolution is open while the embedded preview is what was loaded; the RAW
 // converter takes the file as long as nothing changed in the editor.
 void CKluEditorView::UpdateCapabilities() {
-  constexpr UINT kTiff = 30, kDng = 180;
+  constexpr UINT kDng = 180;
   capabilities_ = 0;
   const UINT format = filePath_.empty() ? 0 : KIMGetFormatFileNDAW(filePath_.c_str());
-  const bool fromRaw = IsDigitalCameraRaw(format) || (format == kTiff && KimRawGetRecognizeInTiff() && IsSourceRawInTiff());
-  if (fromRaw && FileExists(filePath_.c_str())) {
-    tagKimFileInfo info{};
-    if (KimRawGetUseLargeThumb() && KIMGetInfoFileW(filePath_.c_str(), &info) &&
-        !IsFullSizeHighDepth(info.width, info.height)) {
-      capabilities_ |= kCanReloadFullResolution;
-    }
+  if (IsRawFormat(format) && FileExists(filePath_.c_str())) {
+    if (IsShownFromRawPreview(format)) capabilities_ |= kCanReloadFullResolution;
     if ((format == kDng || IsSourceRawInTiff()) && !document_->IsModified()) capabilities_ |= kCanHandToRawConverter;
   }
   if (toolId_ != 0 && !ToolAllowedForDocument(toolId_)) SelectTool(kToolZoom, kSelectNormal);

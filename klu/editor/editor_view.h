@@ -251,6 +251,12 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
                             kCanHandToRawConverter = 8;
   // Whether the source picture's format is a camera RAW format (a RAW file in TIFF form).
   bool IsSourceRawInTiff() const;
+  // Whether a file of the format holds a camera's RAW picture: a RAW format, or a TIFF whose
+  // picture came from RAW data.
+  bool IsRawFormat(UINT format) const;
+  // Whether the open file of that format is a RAW picture shown from its embedded preview
+  // (loaded while the preview option is on, and not of the file's full size and depth).
+  bool IsShownFromRawPreview(UINT format);
   // Whether the document is of exactly this size with at least 48 bits per pixel.
   bool IsFullSizeHighDepth(int width, int height);
   void ZoomToFit() override { ZoomFit(); }
@@ -312,6 +318,9 @@ class CKluEditorView : public CWnd, public IKluDocumentOwner, public CFileChange
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);
   void AssignDefaultProfile();
+  // The once-only notices about the file just opened: a RAW file shown from its embedded
+  // preview, a picture read at reduced resolution or without its layers.
+  void ShowLoadNotices();
   HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.

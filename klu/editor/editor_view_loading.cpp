@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's ways of bringing a picture in: a file (with progress, Escape cancelling it), a
 // picture handed over, clipboard or drop data, a new blank image, the open dialog and the
-// reload; and what follows every load.
+// reload; and what follows every load, with the notices about what the file could not give.
 #include <algorithm>
 
 #include "kba/kim_fills.h"
@@ -17,6 +17,8 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/shell/once_only_warnings.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/path_helpers.h"
@@ -204,6 +206,23 @@ void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
   }
   UpdateTitle();
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  if (!filePath_.empty()) ShowLoadNotices();
+}
+
+void CKluEditorView::ShowLoadNotices() {
+  constexpr UINT kDng = 180;
+  constexpr UINT kReducedResolution = 0x2000, kLayersLost = 0x4000;
+  const UINT format = KIMGetFormatFileNDAW(filePath_.c_str());
+  if (IsShownFromRawPreview(format)) {
+    const size_t dot = filePath_.find_last_of(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : filePath_.substr(dot + 1);
+    const CKluCoordinator* options = GetCoordinator();
+    const bool converter = options != nullptr && *options->GetDngConverterPath() != L'\0';
+    ShowRawPreviewWarning(this, !converter && format != kDng, extension.c_str());
+  }
+  const UINT flags = document_->FormatInfo().flags;
+  if (flags & kReducedResolution) ShowReducedResWarning(this);
+  if (flags & kLayersLost) ShowNoLayersWarning(this);
 }
 
 // The open page shown afresh: the renderer on its engine document, the scroll bars and the

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kba/kim_icm.h"
@@ -687,7 +689,8 @@ TEST_F(EditorFrameTest, WarnsBeforeASelectionIsLeftBehind) {
   EXPECT_EQ(told, LoadTextFilled(30387, {kp::Utf8ToWide(pages.string())}));
 }
 
-// A DNG opened through its embedded preview can be loaded again at full resolution: the
+// A DNG opened through its embedded preview says so once opened, and can be loaded again at
+// full resolution: the
 // command develops the negative whatever the preview option says, and leaves the option as it
 // was. The RAW converter may take the DNG while nothing changed in the editor.
 TEST_F(EditorFrameTest, ReloadsARawPreviewAtFullResolution) {
@@ -697,8 +700,11 @@ TEST_F(EditorFrameTest, ReloadsARawPreviewAtFullResolution) {
   CKluEditorView& view = frame_->View();
   const int usePreview = KimRawGetUseLargeThumb();
   KimRawSetUseLargeThumb(1);
+  std::wstring notice;
+  AnswerNextWarning(IDOK, &notice);
   ASSERT_TRUE(frame_->LoadPath(path.c_str()));
   EXPECT_EQ(view.DocumentSize().cx, 150) << "the embedded preview";
+  EXPECT_EQ(notice, LoadText(31699)) << "the notice of a preview shown";
   EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanReloadFullResolution, CKluEditorView::kCanReloadFullResolution);
   EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, CKluEditorView::kCanHandToRawConverter);
   EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 1);
@@ -720,4 +726,47 @@ TEST_F(EditorFrameTest, ReloadsARawPreviewAtFullResolution) {
   EXPECT_EQ(view.Capabilities(), 0u);
   EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0);
   KimRawSetUseLargeThumb(usePreview);
+}
+
+// A picture whose reader kept only a reduced resolution, or dropped its layers, says so once
+// it opens from its file, each notice once until silenced; a picture without a file says
+// nothing.
+TEST_F(EditorFrameTest, NoticesOfWhatTheFilesReaderLeftOut) {
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  const auto picture = [] {
+    const HIMAGE image = KIMCreateImage(40, 30, 24);
+    tagKbaFormatInfo info{};
+    info.format_id = 30;
+    info.flags = 0x2000 | 0x4000;
+    KbaSetFormatInfo(image, info);
+    return image;
+  };
+  CKluEditorView& view = frame_->View();
+  std::vector<std::wstring> notices;
+  // Answers that many notices in turn, the first one silenced.
+  std::function<void(int)> answer = [&notices, &answer](int count) {
+    null_host::WhenIdle([&notices, &answer, count] {
+      const HWND dialog = GetActiveWindow();
+      wchar_t body[512]{};
+      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
+      notices.emplace_back(body);
+      CheckDlgButton(dialog, CWarningDlg::kDontShowId, notices.size() == 1 ? BST_CHECKED : BST_UNCHECKED);
+      SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+      if (count > 1) answer(count - 1);
+    });
+  };
+  answer(2);
+  ASSERT_EQ(view.OpenImage(picture(), photo.c_str()), S_OK);
+  EXPECT_EQ(notices, (std::vector<std::wstring>{LoadText(31702), LoadText(31691)}));
+
+  notices.clear();
+  view.Document().MarkSaved();
+  answer(1);
+  ASSERT_EQ(view.OpenImage(picture(), photo.c_str()), S_OK);
+  EXPECT_EQ(notices, std::vector<std::wstring>{LoadText(31691)}) << "the reduced resolution was silenced";
+
+  notices.clear();
+  view.Document().MarkSaved();
+  ASSERT_EQ(view.OpenImage(picture(), nullptr), S_OK);
+  EXPECT_TRUE(notices.empty());
 }
