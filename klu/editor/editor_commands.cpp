@@ -27,7 +27,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_TOOLBAR_ONECOLUMN, IDM_EDITOR_TOOLBAR_TWOCOLUMNS, &V::OnToolColumns, &V::UpdateToolColumns, 0},
     {IDM_EDITOR_NEW, IDM_EDITOR_NEW, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
     {IDM_EDITOR_OPEN, IDM_EDITOR_OPEN, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
-    {IDM_EDITOR_RELOAD, IDM_EDITOR_RELOAD, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
+    {IDM_EDITOR_RELOAD, IDM_EDITOR_RELOAD_FULLRES, &V::OnOpenCommand, &V::UpdateOpenCommand, 0},
     {IDM_EDITOR_NEXT, IDM_EDITOR_NEXT, &V::OnFolderStep, &V::UpdateFolderStep, 0},
     {IDM_EDITOR_PREV, IDM_EDITOR_PREV, &V::OnFolderStep, &V::UpdateFolderStep, 0},
     {IDM_EDITOR_NEXTPAGE, IDM_EDITOR_NEXTPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's status panes and caption: the image's size, depth and page, the pixel under the
-// pointer, the document's name and title, and the tool check after a document change.
+// pointer, the document's name and title, and what the document allows (a reload at full
+// resolution, the hand-over to the RAW converter) with the tool check after a change.
 #include <cmath>
 
+#include "kba/kim_formats.h"
 #include "kba/kim_pages.h"
+#include "kba/kim_settings.h"
 #include "klu/editor/editor_view.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstatus.h"
 #include "platform/ui/afx/afxstr.h"
@@ -102,6 +106,40 @@ void CKluEditorView::UpdateTitle() {
   if (statusBar_ != nullptr && statusBar_->GetSafeHwnd() != nullptr) ::UpdateWindow(statusBar_->GetSafeHwnd());
 }
 
+bool CKluEditorView::IsSourceRawInTiff() const {
+  return document_->IsOpen() && IsDigitalCameraRaw(document_->FormatInfo().format_id) != 0;
+}
+
+bool CKluEditorView::IsRawFormat(UINT format) const {
+  constexpr UINT kTiff = 30;
+  return IsDigitalCameraRaw(format) || (format == kTiff && KimRawGetRecognizeInTiff() && IsSourceRawInTiff());
+}
+
+bool CKluEditorView::IsShownFromRawPreview(UINT format) {
+  tagKimFileInfo info{};
+  return IsRawFormat(format) && KimRawGetUseLargeThumb() && KIMGetInfoFileW(filePath_.c_str(), &info) &&
+         !IsFullSizeHighDepth(info.width, info.height);
+}
+
+bool CKluEditorView::IsFullSizeHighDepth(int width, int height) {
+  if (!document_->IsOpen()) return false;
+  const SIZE size = DocumentSize();
+  TIEImageBufferType type{};
+  int hasAlpha = 0;
+  if (FAILED(document_->GetType(type, hasAlpha))) return false;
+  return size.cx == width && size.cy == height && TIEBytesPerChannel(type) * TIEChannels(type) * 8 >= 48;
+}
+
+// The RAW bits need the document's file: a RAW file, or a TIFF whose picture came from RAW
+// data. Full resolution is open while the embedded preview is what was loaded; the RAW
+// converter takes the file as long as nothing changed in the editor.
 void CKluEditorView::UpdateCapabilities() {
+  constexpr UINT kDng = 180;
+  capabilities_ = 0;
+  const UINT format = filePath_.empty() ? 0 : KIMGetFormatFileNDAW(filePath_.c_str());
+  if (IsRawFormat(format) && FileExists(filePath_.c_str())) {
+    if (IsShownFromRawPreview(format)) capabilities_ |= kCanReloadFullResolution;
+    if ((format == kDng || IsSourceRawInTiff()) && !document_->IsModified()) capabilities_ |= kCanHandToRawConverter;
+  }
   if (toolId_ != 0 && !ToolAllowedForDocument(toolId_)) SelectTool(kToolZoom, kSelectNormal);
 }

@@ -136,7 +136,9 @@ BOOL CKluEditorView::CreateView(CWnd* parent, const RECT& rect, UINT id) {
 void CKluEditorView::AttachRendererSurface() {
   renderer_.Detach();
   renderer_.Attach(m_hWnd);
-  if (document_->IsOpen()) UpdateGeometry();
+  // While the scroll bars are updated the other bar may not have its place yet: the update's
+  // caller places the picture once both stand.
+  if (document_->IsOpen() && !updatingBars_) UpdateGeometry();
 }
 
 LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
@@ -175,6 +177,7 @@ void CKluEditorView::OnDestroy() {
 }
 
 void CKluEditorView::CloseDocumentSteps() {
+  if (zoomLock_ && document_->IsOpen()) SaveViewState();
   if (toolId_ != 0) startTool_ = toolId_;
   if (tool_ != nullptr) {
     tool_->Deactivate();

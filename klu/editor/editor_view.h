@@ -128,6 +128,11 @@ class CKluEditorView : public CWnd,
   bool HasHorizontalBar() const { return hBarShown_; }
   bool HasVerticalBar() const { return vBarShown_; }
   bool IsZoomLocked() const { return zoomLock_; }
+  // The view the last document closed with while the zoom was locked: the factor (-1: none),
+  // the mode and the scroll positions as parts of their range (-1: no scroll bar).
+  float SavedZoom() const { return savedZoom_; }
+  float SavedScrollX() const { return savedScrollX_; }
+  float SavedScrollY() const { return savedScrollY_; }
   SIZE DocumentSize() const;
 
   // ---- The selection outline and its animation ----
@@ -154,8 +159,13 @@ class CKluEditorView : public CWnd,
   // (after telling the user) when it offers none.
   HRESULT OpenDataObject(IDataObject* data);
   const std::wstring& FilePath() const { return filePath_; }
-  // The steps of closing the document: remembers the tool, deselects it and resets the tools.
+  // The steps of closing the document: remembers the tool, deselects it and resets the tools;
+  // with the zoom locked, remembers the view for the next document.
   void CloseDocumentSteps();
+  // Whether the document has a non-empty selection.
+  bool HasSelection();
+  // Removes the selection as an undo step.
+  void Deselect();
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
 
   // ---- The floating histogram ----
@@ -239,7 +249,9 @@ class CKluEditorView : public CWnd,
   void OnOpenCommand(UINT id);
   void UpdateOpenCommand(CCmdUI* ui);
   void NewImage();
-  void Reload();
+  // The file loaded again; at full resolution, a camera RAW file is developed instead of its
+  // embedded preview taken.
+  void Reload(bool fullResolution = false);
   // The walk through the open file's folder: it starts at the file, and the next and previous
   // commands open the neighbouring pictures.
   void WalkFolderOf(const wchar_t* path);
@@ -266,6 +278,21 @@ class CKluEditorView : public CWnd,
   void ShowImageInfo() override;
   void UpdateTitle() override;
   void UpdateCapabilities() override;
+  // What the document allows: kCanReloadFullResolution, kHasFocusPoints, kHasGpsPosition,
+  // kCanHandToRawConverter.
+  unsigned Capabilities() const { return capabilities_; }
+  static constexpr unsigned kCanReloadFullResolution = 1, kHasFocusPoints = 2, kHasGpsPosition = 4,
+                            kCanHandToRawConverter = 8;
+  // Whether the source picture's format is a camera RAW format (a RAW file in TIFF form).
+  bool IsSourceRawInTiff() const;
+  // Whether a file of the format holds a camera's RAW picture: a RAW format, or a TIFF whose
+  // picture came from RAW data.
+  bool IsRawFormat(UINT format) const;
+  // Whether the open file of that format is a RAW picture shown from its embedded preview
+  // (loaded while the preview option is on, and not of the file's full size and depth).
+  bool IsShownFromRawPreview(UINT format);
+  // Whether the document is of exactly this size with at least 48 bits per pixel.
+  bool IsFullSizeHighDepth(int width, int height);
   void ZoomToFit() override { ZoomFit(); }
   bool IsToolAvailable(int toolId) override;
   int CurrentToolId() override { return toolId_; }
@@ -325,10 +352,18 @@ class CKluEditorView : public CWnd,
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);
   void AssignDefaultProfile();
+  // The once-only notices about the file just opened: a RAW file shown from its embedded
+  // preview, a picture read at reduced resolution or without its layers.
+  void ShowLoadNotices();
   HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.
   void ReloadFromFile();
+  // The warning that the selection will be left behind: false when the user stops; OK
+  // deselects first.
+  bool LeaveSelection(UINT bodyId);
+  void SaveViewState();
+  void ScrollSpans(SIZE zoomed, double* spanX, double* spanY) const;
   void AttachRendererSurface();
   void PlaceHistogram();
   void BuildTools();
@@ -397,6 +432,9 @@ class CKluEditorView : public CWnd,
   bool hBarShown_ = false, vBarShown_ = false;
   bool updatingBars_ = false;
   bool zoomLock_ = false;
+  float savedZoom_ = -1.0f;
+  int savedMode_ = kZoomManual;
+  float savedScrollX_ = -1.0f, savedScrollY_ = -1.0f;
   bool userChangedView_ = false;
   bool userScrolled_ = false;
   bool pendingX_ = false, pendingY_ = false;
@@ -433,4 +471,5 @@ class CKluEditorView : public CWnd,
   // The picture a drag over the view would open, found once a drag as it first comes over.
   bool dropChecked_ = false;
   std::wstring dropPicture_;
+  unsigned capabilities_ = 0;
 };

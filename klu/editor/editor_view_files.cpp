@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's file commands: save in place or under another name, delete the file (to the
-// trash, or for good), the question when another program rewrote the open file, and the
-// question before a document with unsaved changes closes; moving the file to another folder.
+// trash, or for good), the question when another program rewrote the open file, the question
+// before a document with unsaved changes closes and the warning before a selection is left
+// behind; moving the file to another folder.
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,9 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/selection_outline.h"
+#include "klu/editor/undo_history.h"
+#include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -26,6 +30,8 @@ constexpr UINT kChangedOutside = 30350;
 constexpr UINT kChangedOutsideModified = 30351;
 constexpr UINT kUntitled = 30417;
 constexpr UINT kSaveChanges = 30387;
+constexpr UINT kSelectionAtClose = 30334;
+constexpr UINT kDeselectStep = 31576;
 constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
 constexpr int kDeleteToTrash = 2;
@@ -173,8 +179,32 @@ bool CKluEditorView::CanCloseDocument() {
       default:
         return false;
     }
+  } else if (!LeaveSelection(kSelectionAtClose)) {
+    return false;
   }
   return document_->HeldKinds() == 0;
+}
+
+bool CKluEditorView::HasSelection() { return document_->IsOpen() && IsSelectionNonEmpty(document_->Engine()); }
+
+void CKluEditorView::Deselect() {
+  if (!HasSelection()) return;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (FAILED(document_->BeginEdit(&edit, KluChange_Selection))) return;
+  if (SUCCEEDED(document_->SelectNone(edit))) {
+    document_->CommitEdit(&edit, kDeselectStep);
+  } else {
+    document_->AbortEdit(&edit);
+  }
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+bool CKluEditorView::LeaveSelection(UINT bodyId) {
+  if (!HasSelection()) return true;
+  const INT_PTR answer = AskToClearSelection(this, bodyId);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDOK) Deselect();
+  return true;
 }
 
 bool CKluEditorView::CloseDocument() {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's ways of bringing a picture in: a file (with progress, Escape cancelling it), a
 // picture handed over, clipboard or drop data, a new blank image, the open dialog and the
-// reload; and what follows every load.
+// reload; and what follows every load, with the notices about what the file could not give.
 #include <algorithm>
 
 #include "kba/kim_fills.h"
@@ -9,6 +9,7 @@
 #include "kba/kim_icm.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
+#include "kba/kim_settings.h"
 #include "kba/media_formats.h"
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
@@ -16,6 +17,8 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/shell/once_only_warnings.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/path_helpers.h"
@@ -32,6 +35,7 @@ constexpr UINT kCannotOpen = 30329;
 constexpr UINT kCannotCreate = 30373;
 constexpr UINT kNoPicture = 30443;
 constexpr UINT kReloadQuestion = 30386;
+constexpr UINT kSelectionAtPageChange = 30335;
 constexpr UINT kEditorLoadFlags = 0x200000;
 constexpr UINT kBitmapFormats = 8;
 
@@ -202,6 +206,23 @@ void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
   }
   UpdateTitle();
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  if (!filePath_.empty()) ShowLoadNotices();
+}
+
+void CKluEditorView::ShowLoadNotices() {
+  constexpr UINT kDng = 180;
+  constexpr UINT kReducedResolution = 0x2000, kLayersLost = 0x4000;
+  const UINT format = KIMGetFormatFileNDAW(filePath_.c_str());
+  if (IsShownFromRawPreview(format)) {
+    const size_t dot = filePath_.find_last_of(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : filePath_.substr(dot + 1);
+    const CKluCoordinator* options = GetCoordinator();
+    const bool converter = options != nullptr && *options->GetDngConverterPath() != L'\0';
+    ShowRawPreviewWarning(this, !converter && format != kDng, extension.c_str());
+  }
+  const UINT flags = document_->FormatInfo().flags;
+  if (flags & kReducedResolution) ShowReducedResWarning(this);
+  if (flags & kLayersLost) ShowNoLayersWarning(this);
 }
 
 // The open page shown afresh: the renderer on its engine document, the scroll bars and the
@@ -226,7 +247,7 @@ void CKluEditorView::OnPageCommand(UINT id) {
   if (id == IDM_EDITOR_DELETEPAGE) {
     if (pages < 2 || FAILED(document_->DeletePage())) return;
     shown = std::min(page, pages - 1);
-  } else if (shown == page) {
+  } else if (shown == page || !LeaveSelection(kSelectionAtPageChange)) {
     return;
   }
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -292,7 +313,8 @@ void CKluEditorView::OnOpenCommand(UINT id) {
       NewImage();
       break;
     case IDM_EDITOR_RELOAD:
-      Reload();
+    case IDM_EDITOR_RELOAD_FULLRES:
+      Reload(id == IDM_EDITOR_RELOAD_FULLRES);
       break;
     default:
       break;
@@ -300,6 +322,10 @@ void CKluEditorView::OnOpenCommand(UINT id) {
 }
 
 void CKluEditorView::UpdateOpenCommand(CCmdUI* ui) {
+  if (ui->m_nID == IDM_EDITOR_RELOAD_FULLRES) {
+    ui->Enable((capabilities_ & kCanReloadFullResolution) != 0);
+    return;
+  }
   if (ui->m_nID == IDM_EDITOR_RELOAD) {
     ui->Enable(document_->IsOpen() && document_->IsModified() && FileExists(filePath_.c_str()));
     return;
@@ -329,12 +355,19 @@ void CKluEditorView::NewImage() {
   OpenImage(image, nullptr);
 }
 
-void CKluEditorView::Reload() {
+void CKluEditorView::Reload(bool fullResolution) {
   if (!document_->IsOpen() || !FileExists(filePath_.c_str())) return;
   if (document_->IsModified() && AppMessageBoxId(m_hWnd, kReloadQuestion, MB_YESNO | MB_ICONQUESTION, -1) != IDYES) {
     return;
   }
+  if (!fullResolution) {
+    ReloadFromFile();
+    return;
+  }
+  const int usePreview = KimRawGetUseLargeThumb();
+  KimRawSetUseLargeThumb(0);
   ReloadFromFile();
+  KimRawSetUseLargeThumb(usePreview);
 }
 
 void CKluEditorView::ReloadFromFile() {

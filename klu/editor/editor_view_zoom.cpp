@@ -116,8 +116,45 @@ void CKluEditorView::UpdateScrollBars(SIZE image, int internal) {
   updatingBars_ = false;
 }
 
+// The spans the scroll positions move over at a zoomed size: the zoomed extent less one less
+// the visible extent, which a scroll bar the picture needs narrows.
+void CKluEditorView::ScrollSpans(SIZE zoomed, double* spanX, double* spanY) const {
+  const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
+  const RECT client = ClientRect();
+  const SIZE area{client.right + (vBarShown_ ? cx : 0), client.bottom + (hBarShown_ ? cy : 0)};
+  bool needH = false, needV = false;
+  DecideScrollBars(zoomed, area, cx, cy, &needH, &needV);
+  *spanX = zoomed.cx - 1.0 - (area.cx - (needV ? cx : 0));
+  *spanY = zoomed.cy - 1.0 - (area.cy - (needH ? cy : 0));
+}
+
+// The zoom, its mode and the scroll positions as parts of their span, for the next document
+// while the zoom is locked (a direction without a scroll bar: -1).
+void CKluEditorView::SaveViewState() {
+  const SIZE image = DocumentSize();
+  double spanX = 0.0, spanY = 0.0;
+  ScrollSpans(SIZE{ZoomedExtent(image.cx), ZoomedExtent(image.cy)}, &spanX, &spanY);
+  savedZoom_ = zoom_;
+  savedMode_ = zoomMode_;
+  savedScrollX_ = hBarShown_ && spanX > 0 ? static_cast<float>(std::max(offsetX_, 0) / spanX) : -1.0f;
+  savedScrollY_ = vBarShown_ && spanY > 0 ? static_cast<float>(std::max(offsetY_, 0) / spanY) : -1.0f;
+}
+
 float CKluEditorView::GetInitialZoom() {
-  if (zoomLock_) return zoom_;
+  if (zoomLock_ && savedZoom_ >= 0.0f) {
+    zoomMode_ = savedZoom_ == 0.0f && savedMode_ == kZoomManual ? kZoomFit : savedMode_;
+    const SIZE image = DocumentSize();
+    const double scale = savedZoom_;
+    double spanX = 0.0, spanY = 0.0;
+    ScrollSpans(SIZE{RoundHalfUp(image.cx * scale), RoundHalfUp(image.cy * scale)}, &spanX, &spanY);
+    pendingX_ = savedScrollX_ != -1.0f;
+    pendingY_ = savedScrollY_ != -1.0f;
+    if (pendingX_) pendingScrollX_ = static_cast<int>(spanX * savedScrollX_ + 0.5);
+    if (pendingY_) pendingScrollY_ = static_cast<int>(spanY * savedScrollY_ + 0.5);
+  // The factor may equal the one shown last, which the zoom would take as no change.
+    zoom_ = 0.0f;
+    return savedZoom_;
+  }
   const CKluCoordinator* options = GetCoordinator();
   const int type = options != nullptr ? options->GetEditorZoomType() : 0;
   if (type == 1) {
@@ -349,6 +386,9 @@ void CKluEditorView::OnMouseWheel(int delta, UINT keys) {
 
 void CKluEditorView::OnSize() {
   AttachRendererSurface();
+  // A scroll bar that the bars' update shows or hides narrows the window before the other
+  // bar has its place: the picture is placed once the update has set both.
+  if (updatingBars_) return;
   const SIZE size = DocumentSize();
   if (!document_->IsOpen()) {
     ResetScrollBars();

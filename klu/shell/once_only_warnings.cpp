@@ -104,6 +104,14 @@ void ShowReducedResWarning(CWnd* owner) { ShowOnce(owner, 31701, 31702, L"HideRe
 
 void ShowNoLayersWarning(CWnd* owner) { ShowOnce(owner, 31690, 31691, L"HideNoLayersWarning", TRUE); }
 
+INT_PTR AskToClearSelection(CWnd* owner, UINT bodyId) {
+  constexpr wchar_t kValue[] = L"EditorClearSelection";
+  constexpr UINT kSelectionHeading = 30336;
+  if (KbaLoadRegBOOLW(kShowOnceKey, kValue, FALSE, 0)) return 0;
+  CWarningDlg dialog(owner, Text(kSelectionHeading).GetString(), Text(bodyId).GetString(), kValue, FALSE);
+  return dialog.DoModal();
+}
+
 BOOL ConfirmApplyOnShortcuts(CWnd* owner, UINT headingId) {
   return ShowOnce(owner, headingId, 30083, L"ApplyOnShortcuts", FALSE);
 }

@@ -26,3 +26,6 @@ BOOL ConfirmAssignTextErase(CWnd* owner);
 void ShowReducedResWarning(CWnd* owner);
 void ShowNoLayersWarning(CWnd* owner);
 BOOL ConfirmApplyOnShortcuts(CWnd* owner, UINT headingId);
+// The editor's warning that a selection is about to be left behind, with the body's text:
+// IDOK to deselect and go on, IDCANCEL to stop; 0 when silenced ("EditorClearSelection").
+INT_PTR AskToClearSelection(CWnd* owner, UINT bodyId);

@@ -2,11 +2,14 @@
 // The module tabs of the main program on a real desktop under a window manager (openbox): a
 // right click on the caption of the Manager's browser panel opens the panel's context menu
 // (photographed), which Escape closes again; with the Manager and two editor tabs, Ctrl+F4 on
-// the editor used last brings back the Manager tab used before it, not the editor beside it.
+// the editor used last brings back the Manager tab used before it, not the editor beside it,
+// whole: its tool bars, the captions of its panels and the panels around the browser, with
+// nothing of the closed editor's bars left over them.
 // Every input goes through the X server, one at a time, and waits for the screen to answer.
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +80,38 @@ class ModuleTabsRun {
 
   POINT Screen(int x, int y) const { return POINT{client_.x + x, client_.y + y}; }
 
+  // What the Manager tab shows in a grab: the browser's page with its heading, the band of the
+  // module's tool bars and the panels' captions, the rest of the address bar with the top of
+  // the information panel, and the band under the navigator's folder tree to the window's
+  // bottom (the preview, the lower browser and information panel). The folder tree itself is
+  // left out: it shows the scratch folder's parent, which other programs fill.
+  QImage ManagerLook(const std::string& png) const {
+    const RECT tools{client_.x, client_.y + 55, client_.x + 1270, client_.y + 100};
+    const RECT side{heading_.right, client_.y + 100, client_.x + 1270, client_.y + 140};
+    const RECT lower{client_.x, client_.y + 680, client_.x + 1270, client_.y + 980};
+    return Stacked({Region(png, heading_), Region(png, tools), Region(png, side), Region(png, lower)});
+  }
+
+  static QImage Stacked(const std::vector<QImage>& parts) {
+    int width = 0, height = 0;
+    for (const QImage& part : parts) {
+      width = std::max(width, part.width());
+      height += part.height();
+    }
+    QImage stacked(width, height, QImage::Format_RGB32);
+    stacked.fill(0);
+    int top = 0;
+    for (const QImage& part : parts) {
+      const QImage rows = part.convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < rows.height(); ++y) {
+        std::copy_n(reinterpret_cast<const QRgb*>(rows.constScanLine(y)), rows.width(),
+                    reinterpret_cast<QRgb*>(stacked.scanLine(top + y)));
+      }
+      top += rows.height();
+    }
+    return stacked;
+  }
+
   // One press and release, then the pointer off the strip and the panels' captions.
   void Click(POINT point, int button) const {
     kp::ui::qt_host::FakeMouse(point, button, true);
@@ -99,11 +134,11 @@ class ModuleTabsRun {
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     client_ = POINT{-frame.left, -frame.top};
     heading_ = RECT{client_.x + 250, client_.y + 90, client_.x + 700, client_.y + 200};
-    // The Manager's browser as it stays once painted with its heading: unchanged for a second
-    // and a half, since a loaded machine may show two equal grabs of a browser still filling.
+    // The Manager as it stays once painted: unchanged for a second and a half, since a loaded
+    // machine may show two equal grabs of a browser still filling.
     manager_ = SettledRegion(
-        kPatience, kSettleTime, [&] { return Region(Grab("manager"), heading_); },
-        [](const QImage& now) { return !Uniform(now); });
+        kPatience, kSettleTime, [&] { return ManagerLook(Grab("manager")); },
+        [&](const QImage& now) { return !Uniform(now.copy(0, 0, heading_.right - heading_.left, heading_.bottom - heading_.top)); });
     if (manager_.isNull()) return Fail("the Manager tab's browser was not painted");
     OpenThePanelMenu();
     if (failures_.empty()) CloseTheLastUsedTab();
@@ -143,13 +178,13 @@ class ModuleTabsRun {
       Click(Screen(kTabLeft + tabs * kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2), 1);
       const bool opened = WaitFor(kPatience, [&] {
         const std::string now = Grab("new-tab");
-        return Region(now, strip) != Region(before, strip) && Region(now, heading_) != manager_;
+        return Region(now, strip) != Region(before, strip) && ManagerLook(now) != manager_;
       });
       if (!opened) return Fail("the new-tab button opened no editor tab " + std::to_string(tabs));
     }
     const QImage editor = Region(Grab("second-editor"), heading_);
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2), 1);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("manager-again"), heading_) == manager_; })) {
+    if (!WaitFor(kPatience, [&] { return ManagerLook(Grab("manager-again")) == manager_; })) {
       return Fail("a click on the Manager tab did not bring it back");
     }
     kp::ui::qt_host::FakeKey(kTab, kControl);
@@ -157,7 +192,7 @@ class ModuleTabsRun {
       return Fail("Ctrl+Tab did not bring the editor used last back");
     }
     kp::ui::qt_host::FakeKey(kF4, kControl);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("closed"), heading_) == manager_; })) {
+    if (!WaitFor(kPatience, [&] { return ManagerLook(Grab("closed")) == manager_; })) {
       Fail("closing the active editor did not bring back the Manager used before it");
     }
   }
@@ -168,6 +203,7 @@ class ModuleTabsRun {
   POINT client_{};
   // Part of the active module's window: the browser's page with its heading, or the editor's page.
   RECT heading_{};
+  // The Manager's look (`ManagerLook`) as it stays.
   QImage manager_;
 };
 

@@ -14,18 +14,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_settings.h"
 #include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
+#include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/editor/undo_history.h"
 #include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/presets/preset_list.h"
 #include "klu/shell/shell_helpers.h"
@@ -134,6 +139,17 @@ class EditorFrameTest : public testing::Test {
         if (text != nullptr && wcslen(line) > text->size()) *text = line;
       }
       SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+    });
+  }
+
+  // Once the next once-only warning is open: its body into `text`, then the button pressed.
+  static void AnswerNextWarning(int button, std::wstring* text) {
+    null_host::WhenIdle([button, text] {
+      const HWND dialog = GetActiveWindow();
+      wchar_t body[512]{};
+      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
+      if (text != nullptr) *text = body;
+      SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0);
     });
   }
 
@@ -685,3 +701,156 @@ TEST_F(EditorFrameTest, TheMultiFilterButtonListsTheStoredPresets) {
 }
 
 }  // namespace
+
+// A selection left on a page or on a closing picture is warned about first: Cancel stays, OK
+// removes the selection as an undo step and goes on; once silenced the warning stays away and
+// the selection is kept. A changed picture asks to save instead.
+TEST_F(EditorFrameTest, WarnsBeforeASelectionIsLeftBehind) {
+  const fs::path pages = folder_ / "pages.tif";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red", "xc:lime", "xc:blue",
+                                                         "-depth", "8", "-type", "TrueColor", pages.string()})
+                .exit_code,
+            0);
+  const std::wstring other = kp::Utf8ToWide(Photo("other.png").string());
+  CKluEditorView& view = frame_->View();
+  CKluImageDocument& document = view.Document();
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
+  const auto selectAll = [&] {
+    CKluImageDocument::EditTransaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.SelectAll(edit), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Select all"), S_OK);
+    document.MarkSaved();
+    ASSERT_TRUE(view.HasSelection());
+  };
+  selectAll();
+
+  std::wstring told;
+  AnswerNextWarning(IDCANCEL, &told);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
+  EXPECT_EQ(told, LoadText(30335));
+  EXPECT_EQ(document.PageNumber(), 1) << "Cancel stays on the page";
+  EXPECT_TRUE(view.HasSelection());
+
+  AnswerNextWarning(IDOK, nullptr);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
+  EXPECT_EQ(document.PageNumber(), 2);
+  EXPECT_FALSE(view.HasSelection());
+
+  selectAll();
+  told.clear();
+  AnswerNextWarning(IDCANCEL, &told);
+  EXPECT_FALSE(frame_->LoadPath(other.c_str()));
+  EXPECT_EQ(told, LoadText(30334));
+  EXPECT_EQ(document.PageNumber(), 2) << "Cancel keeps the picture";
+  AnswerNextWarning(IDOK, nullptr);
+  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
+  EXPECT_EQ(view.FilePath(), other);
+
+  // Silenced: no warning, the selection goes along.
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
+  selectAll();
+  KbaSaveRegIntW(L"Dialogs\\ShowOnce", L"EditorClearSelection", 1, 0);
+  bool warned = false;
+  null_host::WhenIdle([&warned] {
+    warned = true;
+    SendDlgItemMessageW(GetActiveWindow(), IDCANCEL, BM_CLICK, 0, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
+  EXPECT_EQ(document.PageNumber(), 2);
+  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
+  EXPECT_FALSE(warned);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);  // takes the waiting answer
+
+  // A changed picture with a selection asks to save, and only that.
+  KbaSaveRegIntW(L"Dialogs\\ShowOnce", L"EditorClearSelection", 0, 0);
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
+  selectAll();
+  document.SetDocumentModified(true);
+  told.clear();
+  AnswerNextBox(IDNO, &told);
+  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
+  EXPECT_EQ(told, LoadTextFilled(30387, {kp::Utf8ToWide(pages.string())}));
+}
+
+// A DNG opened through its embedded preview says so once opened, and can be loaded again at
+// full resolution: the
+// command develops the negative whatever the preview option says, and leaves the option as it
+// was. The RAW converter may take the DNG while nothing changed in the editor.
+TEST_F(EditorFrameTest, ReloadsARawPreviewAtFullResolution) {
+  const fs::path dng = folder_ / "gradients.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {dng.string()}).exit_code, 0);
+  const std::wstring path = kp::Utf8ToWide(dng.string());
+  CKluEditorView& view = frame_->View();
+  const int usePreview = KimRawGetUseLargeThumb();
+  KimRawSetUseLargeThumb(1);
+  std::wstring notice;
+  AnswerNextWarning(IDOK, &notice);
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  EXPECT_EQ(view.DocumentSize().cx, 150) << "the embedded preview";
+  EXPECT_EQ(notice, LoadText(31699)) << "the notice of a preview shown";
+  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanReloadFullResolution, CKluEditorView::kCanReloadFullResolution);
+  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, CKluEditorView::kCanHandToRawConverter);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 1);
+
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD_FULLRES, 0);
+  EXPECT_EQ(view.DocumentSize().cx, 600);
+  EXPECT_EQ(view.DocumentSize().cy, 400);
+  EXPECT_EQ(KimRawGetUseLargeThumb(), 1) << "the option comes back";
+  view.Document().SetDocumentModified(true);
+  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, 0u) << "changed in the editor";
+
+  KimRawSetUseLargeThumb(0);
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  AnswerNextBox(IDNO, nullptr);
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  EXPECT_EQ(view.DocumentSize().cx, 600);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0) << "developed already";
+  ASSERT_TRUE(frame_->LoadPath(photo.c_str()));
+  EXPECT_EQ(view.Capabilities(), 0u);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0);
+  KimRawSetUseLargeThumb(usePreview);
+}
+
+// A picture whose reader kept only a reduced resolution, or dropped its layers, says so once
+// it opens from its file, each notice once until silenced; a picture without a file says
+// nothing.
+TEST_F(EditorFrameTest, NoticesOfWhatTheFilesReaderLeftOut) {
+  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
+  const auto picture = [] {
+    const HIMAGE image = KIMCreateImage(40, 30, 24);
+    tagKbaFormatInfo info{};
+    info.format_id = 30;
+    info.flags = 0x2000 | 0x4000;
+    KbaSetFormatInfo(image, info);
+    return image;
+  };
+  CKluEditorView& view = frame_->View();
+  std::vector<std::wstring> notices;
+  // Answers that many notices in turn, the first one silenced.
+  std::function<void(int)> answer = [&notices, &answer](int count) {
+    null_host::WhenIdle([&notices, &answer, count] {
+      const HWND dialog = GetActiveWindow();
+      wchar_t body[512]{};
+      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
+      notices.emplace_back(body);
+      CheckDlgButton(dialog, CWarningDlg::kDontShowId, notices.size() == 1 ? BST_CHECKED : BST_UNCHECKED);
+      SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+      if (count > 1) answer(count - 1);
+    });
+  };
+  answer(2);
+  ASSERT_EQ(view.OpenImage(picture(), photo.c_str()), S_OK);
+  EXPECT_EQ(notices, (std::vector<std::wstring>{LoadText(31702), LoadText(31691)}));
+
+  notices.clear();
+  view.Document().MarkSaved();
+  answer(1);
+  ASSERT_EQ(view.OpenImage(picture(), photo.c_str()), S_OK);
+  EXPECT_EQ(notices, std::vector<std::wstring>{LoadText(31691)}) << "the reduced resolution was silenced";
+
+  notices.clear();
+  view.Document().MarkSaved();
+  ASSERT_EQ(view.OpenImage(picture(), nullptr), S_OK);
+  EXPECT_TRUE(notices.empty());
+}

@@ -218,6 +218,46 @@ TEST_F(EditorViewTest, ZoomsInStepsAndScrolls) {
   EXPECT_FLOAT_EQ(view_->ZoomFactor(), 0.667f);
 }
 
+// With the zoom locked, the next picture opens at the zoom the last one closed with and at
+// the same part of its scroll range (its start, its end); unlocked, it opens fitted again.
+TEST_F(EditorViewTest, TheLockedZoomKeepsTheViewForTheNextPicture) {
+  Open("xc:#336699", "300x200");
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_LOCK, 0);
+  ASSERT_TRUE(view_->IsZoomLocked());
+  view_->ZoomIn(nullptr);
+  view_->ZoomIn(nullptr);
+  ASSERT_TRUE(view_->HasHorizontalBar() && view_->HasVerticalBar());
+  view_->ScrollBy(100000, 100000);
+  const POINT end = view_->ScrollOffsets();
+  ASSERT_GT(end.x, 0);
+  ASSERT_GT(end.y, 0);
+
+  Open("xc:red", "300x200");
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 4.0f);
+  EXPECT_EQ(view_->ZoomMode(), kZoomManual);
+  EXPECT_EQ(view_->ScrollOffsets().x, end.x);
+  EXPECT_EQ(view_->ScrollOffsets().y, end.y);
+
+  view_->ScrollBy(-100000, -100000);
+  Open("xc:red", "400x300");
+  EXPECT_FLOAT_EQ(view_->ZoomFactor(), 4.0f);
+  EXPECT_EQ(view_->ScrollOffsets().x, 0);
+  EXPECT_EQ(view_->ScrollOffsets().y, 0);
+
+  view_->ScrollBy(100000, 100000);
+  Open("xc:red", "500x350");
+  const POINT shown = view_->ScrollOffsets();
+  EXPECT_GT(shown.x, end.x) << "the end of a wider range";
+  view_->ScrollBy(100000, 100000);
+  EXPECT_EQ(view_->ScrollOffsets().x, shown.x);
+  EXPECT_EQ(view_->ScrollOffsets().y, shown.y);
+
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_LOCK, 0);
+  Open("xc:red", "300x200");
+  EXPECT_EQ(view_->ZoomMode(), kZoomFit);
+  EXPECT_FLOAT_EQ(view_->EffectiveZoom(), 1.0f);
+}
+
 TEST_F(EditorViewTest, ArrowKeysAndTheWheel) {
   Open("xc:#336699", "600x400");
   view_->SetZoom(view_->DocumentSize(), 4.0f, nullptr);
