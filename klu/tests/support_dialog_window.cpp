@@ -215,7 +215,11 @@ int Run(const std::string& screenshot) {
          [&] {
            if (frame.Ask(L"document.getElementById('first').value").empty()) qt::FakeKey('k');
          },
-         [&] { return frame.Ask(L"document.getElementById('first').value") == L"k" && frame.FocusInPage(L"first"); }},
+         // A key sent again on a slow machine may land twice.
+         [&] {
+           const std::wstring typed = frame.Ask(L"document.getElementById('first').value");
+           return !typed.empty() && typed.find_first_not_of(L'k') == std::wstring::npos && frame.FocusInPage(L"first");
+         }},
         {"the dialog photographed with the focus in its page",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_page_focus.png"); }, [] { return true; }},
         {"Tab moves on to the page's last link",
