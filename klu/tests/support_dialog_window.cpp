@@ -8,8 +8,9 @@
 // enters the page at its first field, which then takes the keys typed; Tab at the page's last
 // link leaves it for the dialog's first control, which takes the next key; Shift+Tab goes back
 // into the page at its last link and on out of its first field to the control before it (the
-// page's own focus read from the page, the keys pressed through the X server). Exits 0 only when
-// every check passes.
+// page's own focus read from the page, the keys pressed through the X server); a message box over
+// the dialog takes the focus from the page, which has it again, and takes keys, once the box
+// ended. Exits 0 only when every check passes.
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -80,6 +81,9 @@ class SupportFrame : public PageStepsFrame {
   INT_PTR result = 0;
   bool open = false;
   std::wstring page;  // the support page the dialog shows
+  static constexpr UINT kBoxMessage = WM_APP + 41;
+  HWND box = nullptr;  // the message box over the dialog while it runs
+  int boxes = 0;
 
   // The support dialog while it is open.
   HWND Dialog() const {
@@ -126,6 +130,12 @@ class SupportFrame : public PageStepsFrame {
       CMSgCenterHotlineDlg dialog(this, page.c_str());
       result = dialog.DoModal();
       open = false;
+      return 0;
+    }
+    if (message == kBoxMessage) {
+      ++boxes;
+      ::MessageBoxW(Dialog(), L"A message over the dialog.", L"Support", MB_OK);
+      box = nullptr;
       return 0;
     }
     return PageStepsFrame::WindowProc(message, wParam, lParam);
@@ -222,6 +232,29 @@ int Run(const std::string& screenshot) {
          }},
         {"the dialog photographed with the focus in its page",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_page_focus.png"); }, [] { return true; }},
+        {"a message box over the dialog takes the focus from the page",
+         [&] {
+           if (frame.boxes == 0) ::PostMessageW(frame.m_hWnd, SupportFrame::kBoxMessage, 0, 0);
+         },
+         [&] {
+           const HWND active = ::GetActiveWindow();
+           const HWND dialog = frame.Dialog();
+           if (frame.boxes == 1 && active && !dialog && frame.open) frame.box = active;
+           return frame.box != nullptr;
+         }},
+        {"Escape ends the box, and the page's field has the focus again",
+         [&] {
+           if (frame.box) qt::FakeKey(XK_Escape);
+         },
+         [&] { return frame.box == nullptr && frame.FocusInPage(L"first"); }},
+        {"the page's field takes the keys typed again",
+         [&] {
+           if (frame.Ask(L"document.getElementById('first').value").find(L'j') == std::wstring::npos) qt::FakeKey('j');
+         },
+         [&] {
+           return frame.Ask(L"document.getElementById('first').value").find(L'j') != std::wstring::npos &&
+                  frame.FocusInPage(L"first");
+         }},
         {"Tab moves on to the page's last link",
          [&] {
            if (frame.FocusInPage(L"first")) qt::FakeKey(XK_Tab);
