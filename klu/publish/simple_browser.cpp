@@ -114,7 +114,12 @@ SimpleBrowser::~SimpleBrowser() { m_pBrowser.reset(); }
 
 BOOL SimpleBrowser::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   m_pBrowser.reset();
-  if (!CWnd::Create(nullptr, nullptr, style, rect, parent, id)) return FALSE;
+  // The page's control stands in its dialog's tab order: Tab moves into the page and on.
+  if (!CWnd::CreateEx(WS_EX_CONTROLPARENT, nullptr, nullptr, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
+                      rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr,
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)))) {
+    return FALSE;
+  }
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   if (!m_wndBrowser.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, client, this, kControlId)) return FALSE;

@@ -4,7 +4,15 @@
 // button mails the support address with the configuration report as "sysinfo.txt"; with the
 // check box cleared the next mail goes without it; Close ends the dialog. The dialog shows the
 // support page in its embedded browser (its colour read back from the X server) and is
-// photographed. Exits 0 only when every check passes.
+// photographed. The keyboard's focus passes through the page: Tab from the dialog's last control
+// enters the page at its first field, which then takes the keys typed; Tab at the page's last
+// link leaves it for the dialog's first control, which takes the next key; Shift+Tab goes back
+// into the page at its last link and on out of its first field to the control before it (the
+// page's own focus read from the page, the keys pressed through the X server); a message box over
+// the dialog takes the focus from the page, which has it again, and takes keys, once the box
+// ended. Exits 0 only when every check passes.
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +24,8 @@
 #include "klu/shell/services/tests/xdg_email_stand_in.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/mail_scratch.h"
+#include "klu/tests/page_steps_frame.h"
 #include "klu/tests/program_folder.h"
-#include "klu/tests/scripted_frame.h"
 #include "klu/tests/screen_colour.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/support_dialog.h"
@@ -27,6 +35,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/ui/web_page.h"
 #include "platform/win/resource.h"
 #include "platform/win/text.h"
 
@@ -51,6 +60,7 @@ std::wstring WriteSupportPage() {
   if (!file) throw std::runtime_error("the support page could not be written");
   std::fputs("<html><body style='margin:0;background:rgb(46,125,50);color:white;font:20px sans-serif'>"
              "<h1 style='margin:16px'>Kelvo support</h1><p style='margin:16px'>We answer every mail.</p>"
+             "<p style='margin:16px'><input id='first'> <a id='last' href='#' style='color:white'>Questions</a></p>"
              "</body></html>",
              file);
   std::fclose(file);
@@ -63,14 +73,17 @@ std::string Text(UINT id) {
   return kp::WideToUtf8(text);
 }
 
-class SupportFrame : public ScriptedFrame {
+class SupportFrame : public PageStepsFrame {
  public:
-  using ScriptedFrame::ScriptedFrame;
+  using PageStepsFrame::PageStepsFrame;
   CButton support;  // sends the support command, as the frame's menu item does
   int opened = 0;
   INT_PTR result = 0;
   bool open = false;
   std::wstring page;  // the support page the dialog shows
+  static constexpr UINT kBoxMessage = WM_APP + 41;
+  HWND box = nullptr;  // the message box over the dialog while it runs
+  int boxes = 0;
 
   // The support dialog while it is open.
   HWND Dialog() const {
@@ -78,6 +91,36 @@ class SupportFrame : public ScriptedFrame {
     return open && active && ::GetDlgItem(active, CMSgCenterHotlineDlg::kSendId) ? active : nullptr;
   }
   HWND Item(int id) const { return ::GetDlgItem(Dialog(), id); }
+
+  // The dialog's browser window and the control inside it that holds the page.
+  SimpleBrowser* Browser() const {
+    for (HWND child = ::GetWindow(Dialog(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (auto* const browser = dynamic_cast<SimpleBrowser*>(CWnd::FromHandlePermanent(child))) return browser;
+    }
+    return nullptr;
+  }
+  HWND PageControl() const {
+    SimpleBrowser* const browser = Browser();
+    return browser ? ::GetWindow(browser->m_hWnd, GW_CHILD) : nullptr;
+  }
+
+  // The page's script answer to `expression`, "(none)" without one.
+  std::wstring Ask(const std::wstring& expression) const {
+    SimpleBrowser* const browser = Browser();
+    const auto answer = browser ? browser->CallScript(nullptr, L"eval", {kp::ui::JsonString(expression)}) : std::nullopt;
+    const auto text = answer ? kp::ui::ParseJsonString(*answer) : std::nullopt;
+    return text ? *text : L"(none)";
+  }
+  // The id of the page's element with the desktop's focus; empty while the page has none.
+  std::wstring PageFocus() const {
+    return Ask(L"document.hasFocus()&&document.activeElement?document.activeElement.id:''");
+  }
+  // Whether the dialog's keyboard focus is on that item and the page has the desktop's focus nowhere.
+  bool FocusOn(int id) const { return Dialog() && ::GetFocus() == Item(id) && PageFocus().empty(); }
+  // Whether the keyboard focus is in the page, at that element.
+  bool FocusInPage(const wchar_t* element) const {
+    return Dialog() && ::GetFocus() == PageControl() && PageFocus() == element;
+  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -89,7 +132,13 @@ class SupportFrame : public ScriptedFrame {
       open = false;
       return 0;
     }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
+    if (message == kBoxMessage) {
+      ++boxes;
+      ::MessageBoxW(Dialog(), L"A message over the dialog.", L"Support", MB_OK);
+      box = nullptr;
+      return 0;
+    }
+    return PageStepsFrame::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -163,6 +212,84 @@ int Run(const std::string& screenshot) {
          }},
         {"the next mail goes without the report", [&] { clickSendUnlessMailed(); },
          [&] { return mailed(false) && frame.Dialog() && !::GetCapture(); }},
+        {"Tab from the dialog's last control enters the page at its first field",
+         [&] {
+           if (::GetFocus() == frame.PageControl()) return;
+           if (::GetFocus() != frame.Item(IDCANCEL)) {
+             ::SendMessageW(frame.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(frame.Item(IDCANCEL)), TRUE);
+           }
+           qt::FakeKey(XK_Tab);
+         },
+         [&] { return frame.FocusInPage(L"first"); }},
+        {"the page's field takes the keys typed",
+         [&] {
+           if (frame.Ask(L"document.getElementById('first').value").empty()) qt::FakeKey('k');
+         },
+         // A key sent again on a slow machine may land twice.
+         [&] {
+           const std::wstring typed = frame.Ask(L"document.getElementById('first').value");
+           return !typed.empty() && typed.find_first_not_of(L'k') == std::wstring::npos && frame.FocusInPage(L"first");
+         }},
+        {"the dialog photographed with the focus in its page",
+         [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_page_focus.png"); }, [] { return true; }},
+        {"a message box over the dialog takes the focus from the page",
+         [&] {
+           if (frame.boxes == 0) ::PostMessageW(frame.m_hWnd, SupportFrame::kBoxMessage, 0, 0);
+         },
+         [&] {
+           const HWND active = ::GetActiveWindow();
+           const HWND dialog = frame.Dialog();
+           if (frame.boxes == 1 && active && !dialog && frame.open) frame.box = active;
+           return frame.box != nullptr;
+         }},
+        {"Escape ends the box, and the page's field has the focus again",
+         [&] {
+           if (frame.box) qt::FakeKey(XK_Escape);
+         },
+         [&] { return frame.box == nullptr && frame.FocusInPage(L"first"); }},
+        {"the page's field takes the keys typed again",
+         [&] {
+           if (frame.Ask(L"document.getElementById('first').value").find(L'j') == std::wstring::npos) qt::FakeKey('j');
+         },
+         [&] {
+           return frame.Ask(L"document.getElementById('first').value").find(L'j') != std::wstring::npos &&
+                  frame.FocusInPage(L"first");
+         }},
+        {"Tab moves on to the page's last link",
+         [&] {
+           if (frame.FocusInPage(L"first")) qt::FakeKey(XK_Tab);
+         },
+         [&] { return frame.FocusInPage(L"last"); }},
+        {"Tab at the page's end leaves it for the dialog's first control",
+         [&] {
+           if (frame.FocusInPage(L"last")) qt::FakeKey(XK_Tab);
+         },
+         [&] { return frame.FocusOn(CMSgCenterHotlineDlg::kAttachReportId); }},
+        {"the dialog's control takes the next key",
+         [&] {
+           if (::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+             qt::FakeKey(XK_space);
+           }
+         },
+         [&] {
+           return ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                  frame.FocusOn(CMSgCenterHotlineDlg::kAttachReportId);
+         }},
+        {"Shift+Tab goes back into the page at its last link",
+         [&] {
+           if (frame.FocusOn(CMSgCenterHotlineDlg::kAttachReportId)) qt::FakeKey(XK_Tab, XK_Shift_L);
+         },
+         [&] { return frame.FocusInPage(L"last"); }},
+        {"Shift+Tab moves back to the page's first field",
+         [&] {
+           if (frame.FocusInPage(L"last")) qt::FakeKey(XK_Tab, XK_Shift_L);
+         },
+         [&] { return frame.FocusInPage(L"first"); }},
+        {"Shift+Tab at the page's start leaves it for the control before it",
+         [&] {
+           if (frame.FocusInPage(L"first")) qt::FakeKey(XK_Tab, XK_Shift_L);
+         },
+         [&] { return frame.FocusOn(IDCANCEL); }},
         {"Close ends the dialog",
          [&] {
            if (frame.Dialog()) qt::FakeClick(CentreOf(frame.Item(IDCANCEL)));

@@ -2,12 +2,17 @@
 // The embedded browser window on a real desktop with the real web engine: a page written into
 // it shows its colour on the screen (read back from the X server); a click on a button of the
 // page reaches the owner through the bridge, and the owner's answer changes the page (read back
-// from the page); the page follows its window when the window moves; the old write method
+// from the page); the page follows its window when the window moves, is made smaller, hides and
+// shows again; a click in the page gives it the keyboard's focus; while a modal dialog runs
+// over the window, the page takes neither the click nor the keys sent to it through the X server,
+// which reach the dialog, and takes the next click once the dialog has ended; the old write method
 // writes into the document in place; a written page shows the viewer's current preview through
 // the in-memory image scheme, and a picture the page asks while the preview is still being made
 // appears when it is made (their colours read back from the X server); a remote page, served by
 // a web server of the program on the loopback interface, reaches neither the bridge, nor the
 // suite's links, nor the in-memory images. Photographed; exits 0 only when every check passes.
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +27,8 @@
 #include "klu/viewer/preview_image_cache.h"
 #include "klu/viewer/shared_preview.h"
 #include "klu/tests/loopback_page_server.h"
+#include "klu/tests/page_steps_frame.h"
 #include "klu/tests/screen_colour.h"
-#include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -58,6 +63,17 @@ constexpr wchar_t kPreviewPage[] =
     L"<img id='preview' src='memimg://PreviewImage(160)' style='position:absolute;left:0;top:0'>"
     L"</body></html>";
 
+// A page whose button notes where each click hit it, above a field.
+constexpr wchar_t kClickPage[] =
+    L"<html><body style='margin:0;background:#ff0000'><script>var clicks=[]</script>"
+    L"<button id='b' style='position:absolute;left:0;top:0;width:120px;height:40px' "
+    L"onclick=\"clicks.push(event.clientX);KLUTest('clicked')\">Ask</button>"
+    L"<input id='field' style='position:absolute;left:0;top:60px'></body></html>";
+
+// Where the modal dialog's steps click the button: while the dialog is open, and after it ended.
+constexpr int kClickDuringModal = 30;
+constexpr int kClickAfterModal = 90;
+
 // Puts a second picture of the preview below the first one.
 constexpr wchar_t kAddPicture[] =
     L"\"(function(){var i=document.createElement('img');i.id='later';i.src='memimg://previewimage(100)/later.bmp';"
@@ -77,13 +93,22 @@ POINT BrowserPoint(HWND browser, int x, int y) {
   return point;
 }
 
-class PageFrame : public ScriptedFrame {
+class PageFrame : public PageStepsFrame {
  public:
-  using ScriptedFrame::ScriptedFrame;
+  using PageStepsFrame::PageStepsFrame;
   SimpleBrowser browser{SimpleBrowser::SBF_TRUSTED | SimpleBrowser::SBF_NOSCROLL};
   std::wstring handed;
   std::vector<std::wstring> navigations;  // the addresses of the browser's BeforeNavigate2
   int documents = 0;
+  static constexpr UINT kModalMessage = WM_APP + 40;
+  HWND modal = nullptr;  // the modal dialog while it runs
+  int modals = 0;
+
+  // The page's script answer to `expression` as its JSON text, "(none)" without one.
+  std::wstring Ask(const std::wstring& expression) {
+    const auto answer = browser.CallScript(nullptr, L"eval", {kp::ui::JsonString(expression)});
+    return answer ? *answer : L"(none)";
+  }
 
   // The natural width of the page's picture, as the page's JSON text.
   std::wstring PictureWidth(const wchar_t* id) {
@@ -102,15 +127,14 @@ class PageFrame : public ScriptedFrame {
   }
 
  protected:
-  // The steps wait for the page inside the message loop: no step starts inside another.
-  void OnScriptTick() override {
-    if (in_step_) return;
-    in_step_ = true;
-    ScriptedFrame::OnScriptTick();
-    in_step_ = false;
-  }
-
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kModalMessage) {
+      ++modals;
+      // The box is found as the active window once its loop runs.
+      ::MessageBoxW(m_hWnd, L"A modal dialog over the page.", L"Modal", MB_OK);
+      modal = nullptr;
+      return 0;
+    }
     if (message == SimpleBrowser::kHostObjectMessage && lParam == 0xFF) {
       handed = reinterpret_cast<const wchar_t*>(wParam);
       browser.CallScript(nullptr, L"setAnswer", {kp::ui::JsonString(L"the owner saw " + handed)});
@@ -123,11 +147,8 @@ class PageFrame : public ScriptedFrame {
       }
       if (record->hdr.hwndFrom == browser.m_hWnd && record->hdr.code == SimpleBrowser::DocumentComplete) ++documents;
     }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
+    return PageStepsFrame::WindowProc(message, wParam, lParam);
   }
-
- private:
-  bool in_step_ = false;
 };
 
 int Run(const std::string& screenshot) {
@@ -180,6 +201,62 @@ int Run(const std::string& screenshot) {
            POINT left{kBrowserPlace.left + 10, kBrowserPlace.top + 80};
            ::ClientToScreen(frame.m_hWnd, &left);
            return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 390, 290)) && !IsScreenColour(kRed, left);
+         }},
+        {"the page follows its window when the window is made smaller",
+         [&] { ::SetWindowPos(frame.browser.m_hWnd, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER); },
+         [&] {
+           return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 190, 140)) &&
+                  !IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 300, 250));
+         }},
+        {"the page hides with its window", [&] { ::ShowWindow(frame.browser.m_hWnd, SW_HIDE); },
+         [&] { return !IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 190, 140)); }},
+        {"the page shows again at its window's whole size",
+         [&] {
+           ::SetWindowPos(frame.browser.m_hWnd, nullptr, 0, 0, kMovedPlace.right - kMovedPlace.left,
+                          kMovedPlace.bottom - kMovedPlace.top, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+         },
+         [&] { return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 390, 290)); }},
+        {"a click gives the page's field the keyboard's focus, and the window keeps the activation",
+         [&] {
+           frame.handed.clear();
+           frame.browser.WriteHtml(kClickPage);
+           frame.browser.ExposeHostObject(frame.m_hWnd);
+           qt::FakeClick(BrowserPoint(frame.browser.m_hWnd, 20, 70));
+         },
+         [&] {
+           return frame.Ask(L"document.hasFocus()&&document.activeElement.id") == L"\"field\"" &&
+                  ::GetActiveWindow() == frame.m_hWnd && ::GetFocus() == ::GetWindow(frame.browser.m_hWnd, GW_CHILD);
+         }},
+        {"a modal dialog runs over the window",
+         [&] {
+           if (frame.modals == 0) ::PostMessageW(frame.m_hWnd, PageFrame::kModalMessage, 0, 0);
+         },
+         [&] {
+           const HWND active = ::GetActiveWindow();
+           if (frame.modals == 1 && active && active != frame.m_hWnd && !::IsWindowEnabled(frame.m_hWnd)) frame.modal = active;
+           return frame.modal != nullptr;
+         }},
+        {"a click on the page's button and a key while the dialog runs do not reach the page",
+         [&] {
+           qt::FakeClick(BrowserPoint(frame.browser.m_hWnd, kClickDuringModal, 20));
+           qt::FakeKey('q');
+         },
+         [&] { return ::GetActiveWindow() == frame.modal && ::IsWindow(frame.modal); }},
+        {"the dialog photographed over the page",
+         [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_modal.png"); }, [] { return true; }},
+        {"Escape reaches the dialog and ends it",
+         [&] {
+           if (frame.modal) qt::FakeKey(XK_Escape);
+         },
+         [&] { return frame.modal == nullptr && ::IsWindowEnabled(frame.m_hWnd); }},
+        {"once it ended the page takes the next click, and none before it",
+         [&] {
+           if (frame.Ask(L"clicks.length") == L"0") qt::FakeClick(BrowserPoint(frame.browser.m_hWnd, kClickAfterModal, 20));
+         },
+         [&] {
+           return frame.Ask(L"clicks.length") != L"0" &&
+                  frame.Ask(L"JSON.stringify(clicks)") == L"\"[" + std::to_wstring(kClickAfterModal) + L"]\"" &&
+                  frame.Ask(L"document.getElementById('field').value") == L"\"\"" && frame.handed == L"clicked";
          }},
         {"the old write method writes into the current document, text of every script intact",
          [&] { frame.browser.WriteHtmlOld(L"<p id='answer'>old \u00e9\u4e2d \U0001F600</p>"); },

@@ -7,6 +7,7 @@
 #include "platform/ui/core/src/hook_chain.h"
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/window_pos.h"
+#include "platform/ui/window_host.h"
 
 namespace kp::ui {
 namespace {
@@ -47,6 +48,7 @@ HWND ChangeFocus(HWND hwnd) {
   input.focus = hwnd;
   if (previous && IsWindow(previous)) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && input.focus == hwnd) SendToWindow(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  if (WindowHost* const host = CurrentWindowHost(); host && input.focus == hwnd) host->KeyboardFocusMoved(hwnd);
   return previous;
 }
 

@@ -151,6 +151,7 @@ DesktopHost::DesktopHost() {
   });
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { UpdateScreens(); });
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { UpdateScreens(); });
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) { FollowDesktopFocus(window); });
   UpdateScreens();
   cursor_pos_ = ToPoint(QCursor::pos());
 }
@@ -446,9 +447,39 @@ bool DesktopHost::BeginSystemMove(HWND hwnd, LRESULT hit) {
 }
 
 void DesktopHost::FocusChanged(HWND hwnd, bool in) {
-  // A focus that moves to another of our windows is that window's focus-in.
-  if (!in && dynamic_cast<TopLevelWindow*>(QGuiApplication::focusWindow())) return;
+  // A focus that moves to another of our windows, or a native child of one, is that window's
+  // focus-in.
+  QWindow* const now = QGuiApplication::focusWindow();
+  if (!in && (dynamic_cast<TopLevelWindow*>(now) || NativeChildWindow(now))) return;
   Defer([this, hwnd, in] { FollowFocus(hwnd, in); });
+}
+
+void DesktopHost::KeyboardFocusMoved(HWND focus) {
+  if (OnHostThread()) FollowKeyboardFocus(focus);
+}
+
+// The desktop's focus went into a native child (a click on a page): its window takes the
+// keyboard focus. Out of one to another program: its top-level window is deactivated.
+void DesktopHost::FollowDesktopFocus(QWindow* window) {
+  const HWND child = NativeChildWindow(window);
+  const HWND left = std::exchange(child_focus_, child);
+  if (child) {
+    Defer([this, child] { FollowChildFocus(child); });
+  } else if (left && !dynamic_cast<TopLevelWindow*>(window)) {
+    Defer([this, left] { FollowFocus(GetAncestor(left, GA_ROOT), false); });
+  }
+}
+
+void DesktopHost::FollowChildFocus(HWND child) {
+  if (!IsWindow(child) || !OwnedByThisThread(child)) return;
+  const HWND top = GetAncestor(child, GA_ROOT);
+  if (GetActiveWindow() != top && IsWindowEnabled(top)) SetActiveWindow(top);
+  requested_active_ = GetActiveWindow();
+  if (GetFocus() != child) SetFocus(child);
+  // A window that cannot take the focus now (disabled meanwhile) leaves the desktop's focus
+  // where the window layer's is.
+  if (GetFocus() == child) return;
+  if (TopLevelWindow* const active = Find(GetActiveWindow())) active->requestActivate();
 }
 
 void DesktopHost::GeometryChanged(HWND hwnd) {
@@ -516,7 +547,10 @@ void DesktopHost::SyncActivation() {
   }
   if (active == requested_active_) return;
   requested_active_ = active;
-  if (QGuiApplication::focusWindow() != window) window->requestActivate();
+  // The focus of a window over a native child goes to the child.
+  QWindow* const child = NativeChildOver(GetFocus());
+  QWindow* const target = child && GetAncestor(GetFocus(), GA_ROOT) == active ? child : window;
+  if (QGuiApplication::focusWindow() != target) target->requestActivate();
 }
 
 DesktopHost::FdWatch& DesktopHost::Watch(int fd) {

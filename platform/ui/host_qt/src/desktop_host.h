@@ -52,6 +52,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool CompositionEnabled() override;
   bool Bell(DWORD frequency, DWORD duration) override;
   void InhibitScreenSaver(bool inhibit) override;
+  void KeyboardFocusMoved(HWND focus) override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.
@@ -74,6 +75,9 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   // core's SetCursorPos then only notes the position instead of moving the pointer back.
   void MouseEventBegins(POINT screen);
   void MouseEventEnds() { in_mouse_event_ = false; }
+  // Runs the action once the event handlers are done, before the wait for work returns, so that
+  // no window procedure runs inside them (host's thread).
+  void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
 
  private:
   struct FdWatch {
@@ -88,9 +92,10 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void PresentPending(HWND hwnd);
   void ApplyCursor(HCURSOR cursor);
   FdWatch& Watch(int fd);
-  void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
   bool RunDeferred();
   void FollowFocus(HWND hwnd, bool in);
+  void FollowDesktopFocus(QWindow* window);
+  void FollowChildFocus(HWND child);
   void FollowGeometry(HWND hwnd, bool fromServer);
   void FollowState(HWND hwnd, Qt::WindowStates states);
   void SyncActivation();
@@ -102,6 +107,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   std::map<int, FdWatch> watches_;
   std::vector<std::function<void()>> deferred_;
   HWND requested_active_ = nullptr;
+  HWND child_focus_ = nullptr;  // the window whose native child has the desktop's focus
   uint64_t injected_ = 0;
   bool in_mouse_event_ = false;
   HCURSOR cursor_handle_ = nullptr;

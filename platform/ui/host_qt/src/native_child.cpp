@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/user.h"
 
@@ -42,9 +44,53 @@ struct Attached {
   QPointer<QWindow> window;
   ChildPlacement placed;
   bool takes_input;
+  NativeFocus* focus;
 };
 
 std::vector<Attached> g_attached;  // the host's thread only
+
+// The attached child over the window that takes input, null for none.
+Attached* InputChild(HWND hwnd) {
+  for (Attached& child : g_attached) {
+    if (child.hwnd == hwnd && child.takes_input && child.window) return &child;
+  }
+  return nullptr;
+}
+
+// Where the keys that moved the focus enter a child's order: Tab at its first item, Shift+Tab
+// at its last; any other move keeps the child's own.
+NativeFocus::Entry EntryByKeys() {
+  if (GetKeyState(VK_TAB) >= 0) return NativeFocus::Entry::kKept;
+  return GetKeyState(VK_SHIFT) < 0 ? NativeFocus::Entry::kLast : NativeFocus::Entry::kFirst;
+}
+
+// The window whose tab order holds `hwnd`: its nearest parent that is no container of controls
+// inside another window.
+HWND TabOrderOwner(HWND hwnd) {
+  HWND owner = GetAncestor(hwnd, GA_PARENT);
+  while (owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) &&
+         (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) {
+    owner = GetAncestor(owner, GA_PARENT);
+  }
+  return owner;
+}
+
+// Tab passed the child's last item (Shift+Tab its first) while the window has the focus: the
+// focus goes to the next control of the tab order, or into the child again from its other end
+// when the child is all the order holds.
+void PassFocusOn(HWND hwnd, bool backward) {
+  Attached* const child = InputChild(hwnd);
+  if (!child || GetFocus() != hwnd) return;
+  const HWND owner = TabOrderOwner(hwnd);
+  const HWND next = owner ? GetNextDlgTabItem(owner, hwnd, backward) : nullptr;
+  if (!next || next == hwnd) {
+    if (child->focus) child->focus->Enter(backward ? NativeFocus::Entry::kLast : NativeFocus::Entry::kFirst);
+    return;
+  }
+  // A dialog moves its focus itself (its default button follows); any other window is told.
+  SendMessageW(owner, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+  if (GetFocus() != next) SetFocus(next);
+}
 
 }  // namespace
 
@@ -81,18 +127,49 @@ void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes
   if (window.isVisible() != shown) window.setVisible(shown);
 }
 
-bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input) {
+bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus) {
   QWindow* const parent = host.DesktopWindow(GetAncestor(hwnd, GA_ROOT));
   if (!parent) return false;
   window.setParent(parent);
   const ChildPlacement placement = PlacementOf(hwnd);
   ApplyPlacement(window, placement, takes_input);
-  g_attached.push_back(Attached{hwnd, &window, placement, takes_input});
+  g_attached.push_back(Attached{hwnd, &window, placement, takes_input, focus});
+  // The child says so inside its event handlers; the window layer moves its focus after them.
+  if (focus) focus->leaves = [&host, hwnd](bool backward) { host.Defer([hwnd, backward] { PassFocusOn(hwnd, backward); }); };
   return true;
 }
 
 void DetachNativeChild(QWindow& window) {
-  std::erase_if(g_attached, [&](const Attached& child) { return child.window == &window; });
+  std::erase_if(g_attached, [&](const Attached& child) {
+    if (child.window != &window) return false;
+    if (child.focus) child.focus->leaves = nullptr;
+    return true;
+  });
+}
+
+HWND NativeChildWindow(const QWindow* window) {
+  if (!window) return nullptr;
+  for (const Attached& child : g_attached) {
+    if (child.window == window && child.takes_input) return child.hwnd;
+  }
+  return nullptr;
+}
+
+QWindow* NativeChildOver(HWND hwnd) {
+  const Attached* const child = InputChild(hwnd);
+  return child ? child->window.data() : nullptr;
+}
+
+void FollowKeyboardFocus(HWND focus) {
+  if (!focus) return;
+  QWindow* const has = QGuiApplication::focusWindow();
+  if (Attached* const child = InputChild(focus)) {
+    if (has != child->window) child->window->requestActivate();
+    if (child->focus) child->focus->Enter(EntryByKeys());
+    return;
+  }
+  const HWND from = NativeChildWindow(has);
+  if (from && GetAncestor(from, GA_ROOT) == GetAncestor(focus, GA_ROOT) && has->parent()) has->parent()->requestActivate();
 }
 
 void FollowNativeChildren() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QRect>
+#include <functional>
 
 #include "platform/win/types.h"
 
@@ -26,6 +27,21 @@ struct ChildPlacement {
   bool operator==(const ChildPlacement&) const = default;
 };
 
+// How the keyboard focus passes through a native child of ours with an order of its own (a web
+// page's links and fields): the host brings the focus in, the child says when Tab or Shift+Tab
+// passes its last or first item.
+class NativeFocus {
+ public:
+  enum class Entry { kKept, kFirst, kLast };
+  virtual ~NativeFocus() = default;
+  // The desktop's focus comes into the child: to its first item (Tab), its last (Shift+Tab), or
+  // to where it was.
+  virtual void Enter(Entry entry) = 0;
+  // Set by the host; the child calls it, from its event handlers, as the focus leaves it
+  // forwards or backwards.
+  std::function<void(bool backward)> leaves;
+};
+
 // The placement the window asks for now, read from the window layer on any thread.
 ChildPlacement PlacementOf(HWND hwnd);
 
@@ -35,8 +51,20 @@ void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes
 
 // Makes `window` a native child over the window's client area (host's thread): it becomes a
 // child of the top-level window's desktop window and is placed at once. False when the
-// top-level window has no desktop window (the caller keeps its window).
-bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input);
+// top-level window has no desktop window (the caller keeps its window). A child that takes input
+// takes the desktop's focus whenever the window has the keyboard focus, and the window takes
+// the keyboard focus whenever the child gets the desktop's; `focus` (optional, outliving the
+// attachment) passes it through the child's own order.
+bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus = nullptr);
+
+// The window a native child that takes input stands for; null for any other desktop window.
+HWND NativeChildWindow(const QWindow* window);
+// The native child that takes input over the window; null for none.
+QWindow* NativeChildOver(HWND hwnd);
+// The window layer's keyboard focus moved to `focus` (host's thread): a native child over it
+// takes the desktop's focus, entering its order as the keys that moved the focus say; a native
+// child that has it gives it back to its top-level window when the focus went elsewhere in it.
+void FollowKeyboardFocus(HWND focus);
 
 // The host follows the attached children on each wait for work; a child that is destroyed
 // leaves by itself. Detach before the window goes when the child outlives it.

@@ -3,6 +3,7 @@
 // program that shows pages starts, so that no other process maps the engine.
 #pragma once
 
+#include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/web_page.h"
 
 class QWindow;
@@ -15,7 +16,8 @@ using WebEngineBeforeApplicationFn = void (*)();
 inline constexpr char kWebEngineBeforeApplication[] = "KelvoWebEngineBeforeApplication";
 
 // On the host's thread: a page and, in `window`, the desktop window that shows it (unparented;
-// the page owns it). Null when the page cannot be made.
+// the page owns it), in `focus` how the keyboard focus passes through its links and fields (the
+// page owns it too). Null when the page cannot be made.
 using WebEngineCreatePageFn = kp::ui::WebPage* (*)(kp::ui::WebPageEvents* events, const kp::ui::WebPageOptions* options,
-                                                   QWindow** window);
+                                                   QWindow** window, kp::ui::qt_host::NativeFocus** focus);
 inline constexpr char kWebEngineCreatePage[] = "KelvoWebEngineCreatePage";

@@ -66,9 +66,10 @@ class DesktopWebPages final : public WebPageHost {
   std::unique_ptr<WebPage> CreatePage(HWND child, WebPageEvents& events, const WebPageOptions& options) override {
     if (!g_create_page || !host_.OnHostThread()) return nullptr;
     QWindow* window = nullptr;
-    std::unique_ptr<WebPage> page(g_create_page(&events, &options, &window));
+    NativeFocus* focus = nullptr;
+    std::unique_ptr<WebPage> page(g_create_page(&events, &options, &window, &focus));
     if (!page || !window) return nullptr;
-    if (!AttachNativeChild(host_, child, *window, true)) return nullptr;
+    if (!AttachNativeChild(host_, child, *window, true, focus)) return nullptr;
     return std::make_unique<DesktopPage>(std::move(page), window);
   }
 

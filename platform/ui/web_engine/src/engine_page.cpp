@@ -2,6 +2,8 @@
 #include "platform/ui/web_engine/src/engine_page.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,8 +86,16 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
     return;
   }
   window_ = new QQuickWindow;
+  // The view stands between two edges of the window's tab order. The page's own order runs
+  // inside the view, which the engine leaves for the next item as Tab passes its end.
+  before_ = new FocusEdge(window_->contentItem(), [this] { if (leaves) leaves(true); });
   view_->setParentItem(window_->contentItem());
   view_->setParent(window_);
+  view_->setActiveFocusOnTab(false);
+  new FocusEdge(window_->contentItem(), [this] { if (leaves) leaves(false); });
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    if (window && window == window_) TakeEntry();
+  });
   const auto fit = [this] {
     if (window_ && view_) view_->setSize(window_->size());
   };
@@ -102,6 +112,32 @@ EnginePage::EnginePage(WebPageEvents& events, const WebPageOptions& options) : e
 EnginePage::~EnginePage() {
   scripts_.clear();
   delete window_.data();
+}
+
+void FocusEdge::focusInEvent(QFocusEvent* event) {
+  QQuickItem::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) reached_();
+}
+
+void EnginePage::Enter(Entry entry) {
+  entry_ = entry;
+  if (QGuiApplication::focusWindow() == window_) TakeEntry();
+}
+
+// The view takes the focus: at the page's first or last link or field, which the engine chooses
+// when the focus comes by Tab or Shift+Tab, else where the page had it. Its item loses the focus
+// first, so that the engine hears of the entry even when it had the focus before.
+void EnginePage::TakeEntry() {
+  if (!entry_ || !view_) return;
+  const Entry entry = *std::exchange(entry_, std::nullopt);
+  QQuickItem* const focus = window_->activeFocusItem();
+  const bool inside = focus && (focus == view_ || view_->isAncestorOf(focus));
+  if (entry == Entry::kKept) {
+    if (!inside) view_->forceActiveFocus(Qt::OtherFocusReason);
+    return;
+  }
+  before_->forceActiveFocus(Qt::OtherFocusReason);
+  view_->forceActiveFocus(entry == Entry::kFirst ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void EnginePage::LoadHtml(std::string_view html, const std::wstring& base) {

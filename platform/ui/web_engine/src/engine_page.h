@@ -12,7 +12,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/web_page.h"
 
 class QQmlWebChannel;
@@ -31,7 +33,22 @@ class BridgeObject final : public QObject {
   std::function<void(const QString&)> call_;
 };
 
-class EnginePage final : public QObject, public WebPage {
+// An item beside the view in its window's tab order: Tab or Shift+Tab reaches it as the
+// focus leaves the page.
+class FocusEdge final : public QQuickItem {
+ public:
+  FocusEdge(QQuickItem* parent, std::function<void()> reached) : QQuickItem(parent), reached_(std::move(reached)) {
+    setActiveFocusOnTab(true);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  std::function<void()> reached_;
+};
+
+class EnginePage final : public QObject, public WebPage, public qt_host::NativeFocus {
   Q_OBJECT
  public:
   EnginePage(WebPageEvents& events, const WebPageOptions& options);
@@ -48,6 +65,7 @@ class EnginePage final : public QObject, public WebPage {
   bool Busy() const override;
   void RunScript(const std::wstring& script, std::function<void(ScriptAnswer)> answer) override;
   bool ExposeBridge(const std::wstring& name) override;
+  void Enter(Entry entry) override;
 
   // From the view's handlers.
   Q_INVOKABLE bool scrollBars() const { return options_.scroll_bars; }
@@ -64,12 +82,15 @@ class EnginePage final : public QObject, public WebPage {
 
  private:
   bool CurrentPageIsOwn() const;
+  void TakeEntry();
   void BridgeCalled(const QString& json_arguments);
 
   WebPageEvents& events_;
   const WebPageOptions options_;
   QPointer<QQuickWindow> window_;
   QQuickItem* view_ = nullptr;
+  QQuickItem* before_ = nullptr;
+  std::optional<Entry> entry_;  // how the focus enters once the window has the desktop's focus
   std::unique_ptr<QQmlWebChannel> channel_;
   std::unique_ptr<BridgeObject> bridge_;
   std::map<int, std::function<void(ScriptAnswer)>> scripts_;

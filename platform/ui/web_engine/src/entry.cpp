@@ -21,10 +21,12 @@ extern "C" __attribute__((visibility("default"))) void KelvoWebEngineBeforeAppli
 }
 
 extern "C" __attribute__((visibility("default"))) kp::ui::WebPage* KelvoWebEngineCreatePage(
-    kp::ui::WebPageEvents* events, const kp::ui::WebPageOptions* options, QWindow** window) {
+    kp::ui::WebPageEvents* events, const kp::ui::WebPageOptions* options, QWindow** window,
+    kp::ui::qt_host::NativeFocus** focus) {
   kp::ui::web_engine::InstallSchemeHandlers();
   auto page = std::make_unique<kp::ui::web_engine::EnginePage>(*events, *options);
   if (!page->Window()) return nullptr;
   *window = page->Window();
+  *focus = page.get();
   return page.release();
 }

@@ -92,6 +92,10 @@ class WindowHost {
   // WM_GETMINMAXINFO) and tells the manager, so that sizing by the user keeps to it. The default
   // asks nothing, so the window gets no message.
   virtual void TopLevelMinimumMayChange(HWND /*hwnd*/, const std::function<SIZE()>& /*minimum*/) {}
+  // The calling thread's keyboard focus moved to `focus` (null: to none of its windows), after
+  // the window got WM_SETFOCUS. A host that shows some child windows through desktop windows of
+  // their own moves the desktop's focus with it. The default does nothing.
+  virtual void KeyboardFocusMoved(HWND /*focus*/) {}
   // A layered top-level window's opacity (255: opaque). The default shows none.
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.
