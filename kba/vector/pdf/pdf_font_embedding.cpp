@@ -133,8 +133,9 @@ void CExportPDF::WriteToUnicode(const std::vector<PdfGlyph>& glyphs) {
   Print("\nendstream\nendobj\n\n");
 }
 
-// Widths in groups: a run of list neighbours with one width as "first last width", glyphs that
-// follow each other with differing widths as "first [widths]".
+// Widths in groups: a run of glyphs that follow each other with one width as "first last
+// width", others that follow each other as "first [widths]"; no group covers a glyph that is
+// not in the list.
 void CExportPDF::WriteWidths(const std::vector<PdfGlyph>& glyphs) {
   std::string text;
   int items = 0;
@@ -149,7 +150,10 @@ void CExportPDF::WriteWidths(const std::vector<PdfGlyph>& glyphs) {
   size_t i = 0;
   while (i < glyphs.size()) {
     size_t same = i;
-    while (same + 1 < glyphs.size() && glyphs[same + 1].width == glyphs[i].width) ++same;
+    while (same + 1 < glyphs.size() && glyphs[same + 1].width == glyphs[i].width &&
+           glyphs[same + 1].glyph == glyphs[same].glyph + 1) {
+      ++same;
+    }
     if (same > i) {
       item(PdfInt(glyphs[i].glyph) + " " + PdfInt(glyphs[same].glyph) + " " + PdfInt(glyphs[i].width) + " ");
       i = same + 1;
@@ -160,7 +164,8 @@ void CExportPDF::WriteWidths(const std::vector<PdfGlyph>& glyphs) {
     for (;;) {
       array += PdfInt(glyphs[k].width);
       const bool next = k + 1 < glyphs.size() && glyphs[k + 1].glyph == glyphs[k].glyph + 1 &&
-                        !(k + 2 < glyphs.size() && glyphs[k + 2].width == glyphs[k + 1].width);
+                        !(k + 2 < glyphs.size() && glyphs[k + 2].width == glyphs[k + 1].width &&
+                          glyphs[k + 2].glyph == glyphs[k + 1].glyph + 1);
       if (!next) break;
       array += " ";
       ++k;
