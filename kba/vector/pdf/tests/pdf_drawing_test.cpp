@@ -24,6 +24,9 @@ std::string Drawn(Draw draw) {
   }
   EXPECT_EQ(pdf_test::QpdfProblems(path), "");
   std::string content = pdf_test::PageContent(path);
+  // MuPDF reads the same operators out of the page.
+  const auto shown = pdf_test::Tool("mutool", {"show", "-b", path.string(), "2"});
+  EXPECT_EQ(shown.out, content) << shown.err;
   EXPECT_EQ(content.rfind(kTransform, 0), 0u) << content;
   return content.substr(sizeof kTransform - 1);
 }

@@ -86,6 +86,7 @@ TEST(PdfFile, NumbersKeepTheirDecimalPointUnderACommaLocale) {
   writer->EndPage();
   const EXPORT_ERROR finished = writer->Finish();
   std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
   ASSERT_EQ(finished, EXPORT_OK);
   EXPECT_EQ(pdf_test::PageContent(path),
             "0.10 0 0 -0.10 0 842.00 cm\n0.6000 0.4000 0.2000 rg\n1.25 2.50 m\n100.75 2.50 l\n50.50 80.12 l\nh\nf*\n");
