@@ -92,6 +92,32 @@ TEST(PdfFile, NumbersKeepTheirDecimalPointUnderACommaLocale) {
             "0.10 0 0 -0.10 0 842.00 cm\n0.6000 0.4000 0.2000 rg\n1.25 2.50 m\n100.75 2.50 l\n50.50 80.12 l\nh\nf*\n");
 }
 
+TEST(PdfFile, ContentIsDeflatedFastAndRawDataAtTheChosenLevel) {
+  const auto path = kelvo::test::MakeTempDir("pdf") / "deflated.pdf";
+  CompressionTypes types;
+  types.content = 1;
+  types.true_colour = 1;
+  types.level = 9;
+  const HIMAGE photo = KIMCreateImage(64, 64, 24);
+  {
+    auto writer = MakeWriter(path, &types);
+    writer->BeginPage(kPage, kPage);
+    writer->PlaceImage(photo, {0, 0, 64, 64}, 0);
+    writer->EndPage();
+    ASSERT_EQ(writer->Finish(), EXPORT_OK);
+  }
+  KIMDeleteImage(photo);
+  EXPECT_EQ(pdf_test::QpdfProblems(path), "");
+  const std::string bytes = Bytes(path);
+  // zlib's header names the level: 78 01 the fastest, 78 DA the best
+  const std::string stream = ">>\nstream\n";
+  const size_t content = bytes.find(stream);
+  const size_t image = bytes.find(stream, content + 1);
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_EQ(bytes.substr(content + stream.size(), 2), "\x78\x01");
+  EXPECT_EQ(bytes.substr(image + stream.size(), 2), "\x78\xDA");
+}
+
 TEST(PdfFile, AFailedOrCancelledExportKeepsTheEarlierFile) {
   const auto folder = kelvo::test::MakeTempDir("pdf");
   const auto path = folder / "kept.pdf";
