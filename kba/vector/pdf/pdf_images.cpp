@@ -76,8 +76,9 @@ EXPORT_ERROR CExportPDF::PlaceImage(HIMAGE image, const RECT& rect, int interpol
     if (factor_x != 1.0 || factor_y != 1.0) {
       const int new_width = std::max(1, static_cast<int>(view.width * factor_x + 0.5));
       const int new_height = std::max(1, static_cast<int>(view.height * factor_y + 0.5));
-      const HIMAGE reduced = KIMNewSizeImageEx(held, static_cast<uint16_t>(new_width), static_cast<uint16_t>(new_height),
-                                               static_cast<WORD>(palette ? 0 : types_.resampling), nullptr);
+      // The sizes go over whole: a panorama reduced to the limit may still be wider than 65535.
+      const HIMAGE reduced =
+          KIMNewSizeImageEx(held, new_width, new_height, static_cast<WORD>(palette ? 0 : types_.resampling), nullptr);
       if (!reduced) {
         KIMDeleteImage(held);
         return error_ = EXPORT_ERR_MEMORY;

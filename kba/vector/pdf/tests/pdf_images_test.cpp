@@ -79,10 +79,12 @@ TEST(PdfImages, PhotosAreReducedToTheLimitAndEveryDepthIsWritten) {
   const auto folder = kelvo::test::MakeTempDir("pdf");
   CompressionTypes dct_everywhere;
   dct_everywhere.other_images = 2;
+  CompressionTypes flate;
+  flate.true_colour = 1;
   struct Case {
     const char* name;
     int width, height, bits;
-    RECT place;
+    RECT page;
     const CompressionTypes* types;
     Listed listed;
   };
@@ -94,14 +96,16 @@ TEST(PdfImages, PhotosAreReducedToTheLimitAndEveryDepthIsWritten) {
       {"deep", 40, 30, 48, page, nullptr, {1, 40, 30, "image", "rgb", "jpeg", 8}},
       // a palette image under DCT goes in with Flate under its palette
       {"palette", 40, 30, 8, page, &dct_everywhere, {1, 40, 30, "image", "index", "image", 8}},
+      // reduced in height only, the width stays wider than 16 bits hold
+      {"panorama", 66000, 8, 24, {0, 0, 66000, 2}, &flate, {1, 66000, 3, "image", "rgb", "image", 8}},
   };
   for (const Case& c : cases) {
     const auto path = folder / (std::string(c.name) + ".pdf");
     const HIMAGE image = Filled(c.width, c.height, c.bits, 200, 100, 50);
     {
       auto writer = pdf_test::MakeWriter(path, c.types);
-      writer->BeginPage(page, page);
-      ASSERT_EQ(writer->PlaceImage(image, c.place, -1), EXPORT_OK) << c.name;
+      writer->BeginPage(c.page, c.page);
+      ASSERT_EQ(writer->PlaceImage(image, c.page, -1), EXPORT_OK) << c.name;
       KIMDeleteImage(image);
       writer->EndPage();
       ASSERT_EQ(writer->Finish(), EXPORT_OK) << c.name;
