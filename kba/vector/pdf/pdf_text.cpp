@@ -244,6 +244,9 @@ EXPORT_ERROR CExportPDF::DrawText(const POINT* positions, const float* angles, c
   int previous = -1;
   for (unsigned i = 0; i < count; ++i) {
     if (text[i] == 13 || text[i] == 32) continue;
+    // The glyph table holds the characters of one UTF-16 unit; one beyond them has no glyph
+    // here, rather than the glyph of its low 16 bits.
+    if (static_cast<uint32_t>(text[i]) > 0xFFFF) continue;
     const uint16_t glyph = GlyphLookup(index, static_cast<uint16_t>(text[i]));
     if (glyph == 0xFFFF) continue;
     if (previous >= 0 && angles[i] == 0.0f && angles[i] == angles[previous] &&

@@ -145,6 +145,8 @@ TEST(PdfText, OneFaceIsOneFontAndGlyphsArePlacedByTheirPositions) {
     const float angles[2] = {0.5f, 0.5f};
     const LOGFONTA font = Font("DejaVu Sans", 10);
     writer->DrawText(positions, angles, L"DE", 2, &font, 0x0000FF);
+    // a character beyond 16 bits whose low bits are the F's
+    writer->DrawText(positions, angles, L"\U00010046", 1, &font, 0);
     writer->EndPage();
     ASSERT_EQ(writer->Finish(), EXPORT_OK);
   }
@@ -153,7 +155,7 @@ TEST(PdfText, OneFaceIsOneFontAndGlyphsArePlacedByTheirPositions) {
             "1.00 0 0 -1.00 0 200.00 cm\n0.0000 0.0000 0.0000 rg\nBT\n/FNT0 10 Tf\n1.00 -0.00 -0.00 -1.00 10 20 Tm <0024>Tj\n"
             "10 0 Td <0025>Tj\nET\n0.0000 0.0000 0.0000 rg\nBT\n/FNT0 24 Tf\n1.00 -0.00 -0.00 -1.00 10 60 Tm <0026>Tj\nET\n"
             "1.0000 0.0000 0.0000 rg\nBT\n/FNT0 10 Tf\n0.88 -0.48 -0.48 -0.88 100 100 Tm <0027>Tj\n"
-            "0.88 -0.48 -0.48 -0.88 120 90 Tm <0028>Tj\nET\n");
+            "0.88 -0.48 -0.48 -0.88 120 90 Tm <0028>Tj\nET\n0.0000 0.0000 0.0000 rg\nBT\n/FNT0 10 Tf\nET\n");
   const std::string bytes = pdf_test::Bytes(path);
   EXPECT_EQ(bytes.find("/FNT1"), std::string::npos);
   EXPECT_NE(bytes.find("\t\t/ProcSet [/PDF /Text]\n\t\t/Font << /FNT0 "), std::string::npos);
