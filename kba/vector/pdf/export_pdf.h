@@ -37,7 +37,7 @@ struct PdfPage {
 };
 
 struct PdfGlyph {
-  uint16_t code;
+  char32_t code;
   uint16_t glyph;
   int32_t width;
 };
@@ -47,7 +47,8 @@ struct PdfFont {
   LOGFONTW font{};
   int permission = 0;  // 0 not embedded (its text is drawn as outlines), 1 installable, 2 preview and print
   int data_type = 3;   // 0 TrueType, 1 OpenType with CFF outlines, 3 other
-  std::vector<PdfGlyph> glyphs;  // in code-unit order
+  std::vector<PdfGlyph> glyphs;  // in character order: the 16-bit ones at once, others at first use
+  std::vector<char32_t> missing;  // characters beyond 16 bits asked for that the face lacks
   std::vector<uint8_t> program;  // the face as a stand-alone font file
   std::string file;              // the face's file and index, which share one program
   int file_index = 0;
@@ -122,7 +123,7 @@ class CExportPDF final : public CExportBase {
 
   int FindFont(const LOGFONTW& font) const;
   int AddFont(const LOGFONTW& font);
-  uint16_t GlyphLookup(int font, uint16_t code) const;
+  uint16_t GlyphLookup(int font, char32_t code);
   void DrawTextOutlines(const PdfFont& font, const POINT* positions, const float* angles, const wchar_t* text,
                         unsigned count, const LOGFONTA& logfont, int colour);
   void WriteFonts();

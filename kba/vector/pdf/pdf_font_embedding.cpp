@@ -19,6 +19,13 @@ std::string Hex4(unsigned value) {
   return text;
 }
 
+// A character as the UTF-16 units of a ToUnicode map: one, or a surrogate pair.
+std::string Utf16Hex(char32_t code) {
+  if (code <= 0xFFFF) return Hex4(code);
+  const unsigned offset = static_cast<unsigned>(code) - 0x10000;
+  return Hex4(0xD800 + (offset >> 10)) + Hex4(0xDC00 + (offset & 0x3FF));
+}
+
 // The glyphs of a font in glyph order, each once with the first character that maps to it.
 std::vector<PdfGlyph> GlyphOrder(const std::vector<PdfGlyph>& glyphs) {
   std::vector<PdfGlyph> ordered = glyphs;
@@ -123,7 +130,7 @@ void CExportPDF::WriteToUnicode(const std::vector<PdfGlyph>& glyphs) {
   for (size_t first = 0; first < glyphs.size(); first += kMappingsPerBlock) {
     const size_t last = std::min(glyphs.size(), first + kMappingsPerBlock);
     text += PdfInt(static_cast<int64_t>(last - first)) + " beginbfchar\n";
-    for (size_t i = first; i < last; ++i) text += "<" + Hex4(glyphs[i].glyph) + "> <" + Hex4(glyphs[i].code) + ">\n";
+    for (size_t i = first; i < last; ++i) text += "<" + Hex4(glyphs[i].glyph) + "> <" + Utf16Hex(glyphs[i].code) + ">\n";
     text += "endbfchar\n";
   }
   text += "endcmap CMapName currentdict /CMap defineresource pop end end\n";

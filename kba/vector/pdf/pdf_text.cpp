@@ -202,19 +202,35 @@ int CExportPDF::AddFont(const LOGFONTW& key) {
     for (size_t code = 0; code < units.size(); ++code) {
       if (code >= 0xD800 && code <= 0xDFFF) continue;
       if (glyphs[code] == 0 || glyphs[code] == 0xFFFF) continue;
-      font.glyphs.push_back({static_cast<uint16_t>(code), glyphs[code], advances.Of(glyphs[code])});
+      font.glyphs.push_back({static_cast<char32_t>(code), glyphs[code], advances.Of(glyphs[code])});
     }
   }
   fonts_.push_back(std::move(font));
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-uint16_t CExportPDF::GlyphLookup(int font, uint16_t code) const {
-  const PdfFont& record = fonts_[font];
+uint16_t CExportPDF::GlyphLookup(int font, char32_t code) {
+  PdfFont& record = fonts_[font];
   if (record.permission == 0) return 0xFFFF;
   const auto found = std::lower_bound(record.glyphs.begin(), record.glyphs.end(), code,
-                                      [](const PdfGlyph& glyph, uint16_t unit) { return glyph.code < unit; });
-  return found != record.glyphs.end() && found->code == code ? found->glyph : 0xFFFF;
+                                      [](const PdfGlyph& glyph, char32_t unit) { return glyph.code < unit; });
+  if (found != record.glyphs.end() && found->code == code) return found->glyph;
+  // Characters beyond 16 bits are looked up once each, as the text asks for them.
+  if (code <= 0xFFFF || code > 0x10FFFF ||
+      std::find(record.missing.begin(), record.missing.end(), code) != record.missing.end()) {
+    return 0xFFFF;
+  }
+  const ThousandUnitFont selected(record.font);
+  const wchar_t character = static_cast<wchar_t>(code);
+  WORD glyph = 0xFFFF;
+  if (!selected.dc() ||
+      GetGlyphIndicesW(selected.dc(), &character, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR ||
+      glyph == 0 || glyph == 0xFFFF) {
+    record.missing.push_back(code);
+    return 0xFFFF;
+  }
+  record.glyphs.insert(found, {code, glyph, GlyphAdvances(record.program).Of(glyph)});
+  return glyph;
 }
 
 EXPORT_ERROR CExportPDF::DrawText(const POINT* positions, const float* angles, const wchar_t* text, unsigned count,
@@ -244,10 +260,7 @@ EXPORT_ERROR CExportPDF::DrawText(const POINT* positions, const float* angles, c
   int previous = -1;
   for (unsigned i = 0; i < count; ++i) {
     if (text[i] == 13 || text[i] == 32) continue;
-    // The glyph table holds the characters of one UTF-16 unit; one beyond them has no glyph
-    // here, rather than the glyph of its low 16 bits.
-    if (static_cast<uint32_t>(text[i]) > 0xFFFF) continue;
-    const uint16_t glyph = GlyphLookup(index, static_cast<uint16_t>(text[i]));
+    const uint16_t glyph = GlyphLookup(index, static_cast<char32_t>(text[i]));
     if (glyph == 0xFFFF) continue;
     if (previous >= 0 && angles[i] == 0.0f && angles[i] == angles[previous] &&
         positions[i].y == positions[previous].y) {

@@ -107,6 +107,8 @@ TEST(PdfText, TextComesBackFromEveryKindOfEmbeddedFont) {
     // a slanted face of its own, and a bold that the drawing layer makes from the regular face
     EXPECT_EQ(Line(*writer, L"Oblique", Font("DejaVu Sans", 20, 400, 1), 200, 40), EXPORT_OK);
     EXPECT_EQ(Line(*writer, L"米黑", Font("WenQuanYi Micro Hei", 20, 700), 200, 120), EXPORT_OK);
+    // characters beyond 16 bits (Old Italic)
+    EXPECT_EQ(Line(*writer, L"\U00010300\U00010301", Font("DejaVu Sans", 20), 200, 160), EXPORT_OK);
     writer->EndPage();
     ASSERT_EQ(writer->Finish(), EXPORT_OK);
   }
@@ -120,7 +122,7 @@ TEST(PdfText, TextComesBackFromEveryKindOfEmbeddedFont) {
     EXPECT_NE(fonts.out.find(row), std::string::npos) << row << "\n" << fonts.out;
   }
   const auto text = pdf_test::Tool("pdftotext", {"-raw", path.string(), "-"});
-  EXPECT_EQ(text.out, "Hello PDF\nBold\n微米黑\nNimbus\nOblique\n米黑\n\f");
+  EXPECT_EQ(text.out, "Hello PDF\nBold\n微米黑\nNimbus\nOblique\n米黑\n\U00010300\U00010301\n\f");
   EXPECT_EQ(FontsVerdict(path), "ok 6\n");
   const std::string bytes = pdf_test::Bytes(path);
   EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.6");  // an OpenType font program
@@ -145,7 +147,7 @@ TEST(PdfText, OneFaceIsOneFontAndGlyphsArePlacedByTheirPositions) {
     const float angles[2] = {0.5f, 0.5f};
     const LOGFONTA font = Font("DejaVu Sans", 10);
     writer->DrawText(positions, angles, L"DE", 2, &font, 0x0000FF);
-    // a character beyond 16 bits whose low bits are the F's
+    // a character beyond 16 bits that the face lacks, whose low 16 bits are the F's
     writer->DrawText(positions, angles, L"\U00010046", 1, &font, 0);
     writer->EndPage();
     ASSERT_EQ(writer->Finish(), EXPORT_OK);
