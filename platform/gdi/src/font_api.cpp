@@ -16,6 +16,7 @@
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/font_charsets.h"
 #include "platform/gdi/src/font_object.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/text.h"
 #include "platform/win/text.h"
 
@@ -214,6 +215,17 @@ extern "C" KPLATFORM_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PV
     const DWORD copied = std::min(size, available);
     std::memcpy(buffer, data->data() + offset, copied);
     return copied;
+  });
+}
+
+KPLATFORM_API bool kp::gdi::GetSelectedFontFile(HDC dc, SelectedFontFile* file) {
+  if (!file) return false;
+  return WithFont(dc, false, [&](DeviceContext&, const ResolvedFont& font) {
+    file->path = font.face->Path();
+    file->index = font.face->Index();
+    file->synthetic_bold = font.synthetic_bold;
+    file->synthetic_italic = font.synthetic_italic;
+    return true;
   });
 }
 

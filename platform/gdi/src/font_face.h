@@ -38,6 +38,9 @@ class FontFace {
   ~FontFace();
 
   FT_Face Ft() const { return face_; }
+  // The file the face was opened from and its index in that file.
+  const std::string& Path() const { return path_; }
+  int Index() const { return index_; }
   // The family name as the face names it.
   std::string Family() const;
   // The glyph of a character, 0 when the face has none.

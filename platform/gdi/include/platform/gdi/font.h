@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -38,5 +39,17 @@ namespace kp::gdi {
 // made before keep their faces. Whoever calls it announces a change with WM_FONTCHANGE to the
 // top-level windows, as a program that installs a font does.
 KPLATFORM_API bool BringFontsUpToDate();
+
+// The file of the face that the font selected into a device context draws with: its path, its
+// index in the file (a collection holds several) and whether the bold or the slant asked for is
+// made by the drawing layer because the face has none. False when the context or its font is
+// not valid.
+struct SelectedFontFile {
+  std::string path;
+  int index = 0;
+  bool synthetic_bold = false;
+  bool synthetic_italic = false;
+};
+KPLATFORM_API bool GetSelectedFontFile(HDC dc, SelectedFontFile* file);
 
 }  // namespace kp::gdi

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/vector/pdf/export_sink.h"
+
+#include "kba/vector/geometry/poly_polyline.h"
+
+CExportBase::CExportBase(const CompressionTypes* types, int default_interpolation)
+    : types_(types ? *types : CompressionTypes{}), default_interpolation_(default_interpolation) {}
+
+CExportBase::~CExportBase() { Delete(CurrentPath); }
+
+EXPORT_ERROR CExportBase::BeforeClip(const tagFMEGAPPLINE_RT*, int, void*) { return error_ = EXPORT_OK; }
+
+int CExportBase::IsSolidFill(const tagFMEGAPPLINE_RT*, const tagFillStylePack*) { return 0; }
+
+int CExportBase::IsSimplePen(const tagFMEGAPPLINE_RT*, const tagPenStylePack*) { return 0; }
+
+void CExportBase::SetFillStyle(tagFillStylePack* pack) {
+  fill_style_ = pack;
+  fill_colour_ = -1;
+  fill_changed_ = 1;
+}
+
+void CExportBase::SetFillColor(int colour) {
+  if (colour == fill_colour_) return;
+  fill_colour_ = colour;
+  fill_style_ = nullptr;
+  fill_changed_ = 1;
+}
+
+void CExportBase::SetPenStyle(tagPenStylePack* pack) {
+  pen_style_ = pack;
+  pen_colour_ = -1;
+  pen_changed_ = 1;
+}
+
+void CExportBase::SetPenColor(int colour) {
+  if (colour == pen_colour_) return;
+  pen_colour_ = colour;
+  pen_style_ = nullptr;
+  pen_changed_ = 1;
+}
+
+void CExportBase::TakePath(tagFMEGAPPLINE_RT* path, uint32_t closed) {
+  if (!path) return;
+  for (int32_t i = 0; i < path->count; ++i) path->lines[i].flags = closed;
+  Delete(CurrentPath);
+  CurrentPath = DuplicateFMEGAPPLINE(path);
+  Delete(path);
+}
+
+float CExportBase::OutputLength(int32_t length) const {
+  float converted = static_cast<float>(length);
+  if (Mapper) Mapper->ConvertCoordsToFloat(&length, &converted, 1, kMapLengths);
+  return converted;
+}
+
+EXPORT_ERROR CExportBase::DrawShape(tagFMEGAPPLINE_RT* path, bool closed) {
+  if (!path) return error_ = EXPORT_ERR_MEMORY;
+  TakePath(path, closed ? 1 : 0);
+  return closed ? DrawPath() : StrokePath();
+}
+
+EXPORT_ERROR CExportBase::Polygon(const tagFPOINT* points, int count) {
+  return DrawShape(CreateFMegaPPLineFromFPoints(points, count), true);
+}
+EXPORT_ERROR CExportBase::Polygon(const POINT* points, int count) {
+  return DrawShape(CreateFMegaPPLineFromPoints(points, count), true);
+}
+EXPORT_ERROR CExportBase::Polyline(const tagFPOINT* points, int count) {
+  return DrawShape(CreateFMegaPPLineFromFPoints(points, count), false);
+}
+EXPORT_ERROR CExportBase::Polyline(const POINT* points, int count) {
+  return DrawShape(CreateFMegaPPLineFromPoints(points, count), false);
+}
+EXPORT_ERROR CExportBase::PolyPolygon(const tagFPOINT* points, const int* counts, int polygons) {
+  return DrawShape(CreateFMegaPPLineFromFPointCounts(points, counts, polygons), true);
+}
+EXPORT_ERROR CExportBase::PolyPolygon(const POINT* points, const int* counts, int polygons) {
+  return DrawShape(CreateFMegaPPLineFromPointCounts(points, counts, polygons), true);
+}
+EXPORT_ERROR CExportBase::PolyPolyline(const tagFPOINT* points, const int* counts, int polylines) {
+  return DrawShape(CreateFMegaPPLineFromFPointCounts(points, counts, polylines), false);
+}
+EXPORT_ERROR CExportBase::PolyPolyline(const POINT* points, const int* counts, int polylines) {
+  return DrawShape(CreateFMegaPPLineFromPointCounts(points, counts, polylines), false);
+}
+
+EXPORT_ERROR CExportBase::Rectangle(int left, int top, int right, int bottom) {
+  const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  return DrawShape(CreateFMegaPPLineFromPoints(corners, 4), true);
+}
+
+// The software fill renderers and the pen stroker do not take a sink yet: a fill or pen that
+// needs them is reported, not dropped in silence.
+EXPORT_ERROR CExportBase::FillByRenderer() {
+  if (!fill_style_ || !fill_style_->pFillData) return error_ = EXPORT_ERR_NOSTYLE;
+  return error_ = EXPORT_ERR_GENERAL;
+}
+
+EXPORT_ERROR CExportBase::StrokeByRenderer() {
+  if (!pen_style_) return error_ = EXPORT_ERR_NOSTYLE;
+  return error_ = EXPORT_ERR_GENERAL;
+}
