@@ -168,6 +168,9 @@ class KBA_API CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable
   // The part of a rectangle (already clipped to the object) in tile (tx, ty), whether it is the
   // tile's whole area, and the tile's geometry; false when the tile cannot be described.
   bool TilePart(int tx, int ty, const RECT& rect, STIETileBuffer& tile, RECT* part, bool* whole);
+  struct SCopyTask;
+  HRESULT CopyTile(const SCopyTask& task, POINT at, bool makeOnly);
+  HRESULT CopyThreaded(SCopyTask& task);
   // A new stamp, which also becomes the object's.
   uint32_t NewStamp();
   bool HasTable() const { return table_ != nullptr; }

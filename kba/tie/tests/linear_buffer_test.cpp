@@ -48,6 +48,33 @@ TEST_F(LinearBufferTest, TilesAddressTheRowsOfOneBlock) {
   wide->Release();
 }
 
+// Preparing the pages of a mapped buffer keeps what it holds and what is written meanwhile,
+// and a buffer released while its pages are prepared waits for that; an unmapped buffer
+// prepares nothing.
+TEST_F(LinearBufferTest, PreparedPagesKeepTheContent) {
+  constexpr int kWidth = 3000, kHeight = 2000;
+  CTIELinearBuffer* buffer = Make(kWidth, kHeight, TIEImageBufferType_Gray8);
+  STIEImageDataBufferEx whole;
+  ASSERT_EQ(buffer->LockBuffer(whole), S_OK);
+  auto* bytes = static_cast<uint8_t*>(whole.pData);
+  const size_t size = static_cast<size_t>(buffer->RowSize()) * kHeight;
+  for (size_t i = 0; i < size / 2; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  buffer->PreparePagesInBackground();
+  for (size_t i = size / 2; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  buffer->PreparePagesInBackground();  // already under way: nothing more
+  for (size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], static_cast<uint8_t>(i * 7)) << i;
+  buffer->UnlockBuffer();
+  buffer->Release();
+
+  CTIELinearBuffer* released = Make(kWidth, kHeight, TIEImageBufferType_BGR8);
+  released->PreparePagesInBackground();
+  released->Release();
+  auto* unmapped = CTIELinearBuffer::New(memory_, nullptr, 10, 10, TIEImageBufferType_Gray8, false, nullptr, 0);
+  ASSERT_NE(unmapped, nullptr);
+  unmapped->PreparePagesInBackground();
+  unmapped->Release();
+}
+
 TEST_F(LinearBufferTest, StorageAssignmentsWriteTheBlock) {
   CTIELinearBuffer* buffer = Make(70, 3, TIEImageBufferType_Gray8);
   ASSERT_EQ(buffer->AssignAllTilesStorage(TIEStorage_Full), S_OK);
