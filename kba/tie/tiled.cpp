@@ -305,7 +305,7 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
   if (const HRESULT status = PrepareRect(task.rect, toTiled ? TIEAccess_Modify : TIEAccess_Read); FAILED(status)) {
     return status;
   }
-  if (task.TileCount() >= kThreadedCopyTiles) return CopyThreaded(task);
+  if (task.TileCount() >= kThreadedCopyTiles && LocksTilesWithoutObjectLock()) return CopyThreaded(task);
   for (int index = 0; index < task.TileCount(); ++index) {
     if (const HRESULT status = CopyTile(task, task.TileAt(index), false); FAILED(status)) return status;
   }

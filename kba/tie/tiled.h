@@ -160,6 +160,9 @@ class KBA_API CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable
   virtual void UnlockRecord(STIETileBuffer& buffer) = 0;
   virtual HRESULT SetTileStorage(int tx, int ty, int index);
   virtual HRESULT SetAllTilesStorage(int index);
+  // Whether its tiles are locked and released without the object lock, so that other threads
+  // may do it while the caller of a copy holds that lock: large copies then run on workers.
+  virtual bool LocksTilesWithoutObjectLock() const { return false; }
 
   // S_OK for a tile inside the grid of an object with a table.
   HRESULT CheckTile(int tx, int ty);
@@ -220,6 +223,7 @@ class KBA_API CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBa
   void UnlockRecord(STIETileBuffer& buffer) override;
   HRESULT SetTileStorage(int tx, int ty, int index) override;
   HRESULT SetAllTilesStorage(int index) override;
+  bool LocksTilesWithoutObjectLock() const override { return true; }
 
   // Makes the destination record show the source record's content; both become shared.
   void ShareRecord(STIETileRecord* source, STIETileRecord* destination);

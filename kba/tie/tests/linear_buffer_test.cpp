@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <vector>
 
 #include "kba/tie/image.h"
@@ -73,6 +74,26 @@ TEST_F(LinearBufferTest, PreparedPagesKeepTheContent) {
   ASSERT_NE(unmapped, nullptr);
   unmapped->PreparePagesInBackground();
   unmapped->Release();
+}
+
+// A buffer's tile locks take its object lock, so a copy over many of its tiles stays on the
+// caller's thread: a caller holding that lock still gets its copy (on workers it would wait
+// for ever).
+TEST_F(LinearBufferTest, ALargeCopyUnderTheObjectLockCompletes) {
+  constexpr int kSide = 2100;
+  CTIELinearBuffer* buffer = Make(kSide, kSide, TIEImageBufferType_Gray8);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 251);
+  STIEImageDataBufferEx in = WholeBuffer(pixels.data(), kSide, kSide, TIEImageBufferType_Gray8, {0, 0});
+  std::vector<uint8_t> back(pixels.size(), 0);
+  STIEImageDataBufferEx out = WholeBuffer(back.data(), kSide, kSide, TIEImageBufferType_Gray8, {0, 0});
+  {
+    std::lock_guard guard(buffer->ObjectLock());
+    ASSERT_EQ(buffer->CopyRect(&in, 1), S_OK);
+    ASSERT_EQ(buffer->CopyRect(&out, 0), S_OK);
+  }
+  EXPECT_EQ(back, pixels);
+  buffer->Release();
 }
 
 TEST_F(LinearBufferTest, StorageAssignmentsWriteTheBlock) {
