@@ -288,6 +288,9 @@ HRESULT CTIEDocument::_CreateBlended() {
   CTIESparseTileManager* sparse = GetTileManager()->SparseTileManager();
   if (!blended_image_) {
     blended_image_ = CTIELinearBuffer::New(MemoryManager(), sparse, size.cx, size.cy, blended_type_, true, kName, 6);
+    // The first display pass blends the whole document into it: its pages are made ready
+    // while the layers are still being filled.
+    if (blended_image_) blended_image_->PreparePagesInBackground();
   }
   if (blended_alpha_type_ != TIEImageBufferType_None && !blended_alpha_) {
     blended_alpha_ =

@@ -198,8 +198,12 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
         }
         scratch->bLayerAlphaFull = true;
       }
-      const bool straight_copy = f.first && s.fOpacity < 1.0f && f.coverage == 1 && (!s.bClipped || effective == 1) &&
-                                 !task->premultiplied;
+      // The lowest sublayer over nothing, fully covered and unclipped here, is its own pixels
+      // at its opacity: copied, not composed. Below full opacity only a straight output holds
+      // them unchanged, and only the normal mode keeps an opaque one's pixels as they are.
+      const bool lowest_whole = f.first && f.coverage == 1 && (!s.bClipped || effective == 1);
+      const bool straight_copy = lowest_whole && (s.fOpacity < 1.0f ? !task->premultiplied
+                                                                    : s.eBlendMode == TIEBlend_Normal);
       if (straight_copy) {
         BufferOp_Copy(layer.pData, layer.nStride, output.pData, output.nStride, width, height, task->colourType);
         if (alpha_view) {

@@ -47,6 +47,8 @@ class CTIEFilterWTMBase : public virtual ITIEFilterWTM, public CTIETiledWTMBase,
   // Computes the record's tile on its first read.
   HRESULT PrepareRecord(STIETileRecord* record, STIETileBuffer& buffer) override;
   HRESULT LockRecord(STIETileRecord* record, STIETileBuffer& buffer) override;
+  // A tile's stamp is made under the object lock.
+  bool LocksTilesWithoutObjectLock() const override { return false; }
 };
 
 // A filter that computes an output tile from the source pixels under it, widened by margins,

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/tie/linear_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <system_error>
 
 #include "kba/tie/buffer_operations.h"
 #include "kba/tie/color.h"
@@ -14,6 +17,9 @@
 
 namespace {
 
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;  // older system headers lack it
+#endif
 
 }  // namespace
 
@@ -25,6 +31,7 @@ CTIELinearBuffer::CTIELinearBuffer(CTIEMemoryManager* memoryManager, CTIESparseT
 }
 
 CTIELinearBuffer::~CTIELinearBuffer() {
+  JoinPagePreparation();
   if (held_) MemoryManager()->UnlockBlock(block_, false);
   held_ = nullptr;
   CTIELinearBuffer::Free();
@@ -64,8 +71,24 @@ HRESULT CTIELinearBuffer::Create(int width, int height, TIEImageBufferType forma
   return block_ ? S_OK : E_FAIL;
 }
 
+void CTIELinearBuffer::PreparePagesInBackground() {
+  std::lock_guard guard(lock_);
+  if (!held_ || pages_.joinable()) return;
+  void* first = held_;
+  const size_t bytes = static_cast<size_t>(row_size_) * static_cast<size_t>(GetHeight());
+  try {
+    pages_ = std::thread([first, bytes] { madvise(first, bytes, MADV_POPULATE_WRITE); });
+  } catch (const std::system_error&) {
+  }
+}
+
+void CTIELinearBuffer::JoinPagePreparation() {
+  if (pages_.joinable()) pages_.join();
+}
+
 void CTIELinearBuffer::Free() {
   std::lock_guard guard(lock_);
+  JoinPagePreparation();
   if (sparse_) {
     sparse_->ReleaseConstantTile(zero_.hTile);
     sparse_->ReleaseConstantTile(full_.hTile);

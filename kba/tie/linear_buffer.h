@@ -4,6 +4,8 @@
 // copying only the tiles whose stamps changed.
 #pragma once
 
+#include <thread>
+
 #include <cstdint>
 
 #include "kba/tie/tiled.h"
@@ -44,6 +46,11 @@ class CTIELinearBuffer : public virtual ITIELinearBuffer, public CTIETiledBase, 
   HRESULT Create(int width, int height, TIEImageBufferType format) override;
   void Free() override;
   int RowSize() const { return row_size_; }
+  // For a buffer that stays mapped and is about to be written whole: the system makes all its
+  // pages ready for writing on a thread of its own, so that the pass that fills the buffer
+  // does not stop at a fault on every page. Only a hint: the content does not change, and a
+  // failure leaves the pages to come at their first writes.
+  void PreparePagesInBackground();
 
  protected:
   STIETileRecord* GetStorageRecord(int index) override;
@@ -56,11 +63,14 @@ class CTIELinearBuffer : public virtual ITIELinearBuffer, public CTIETiledBase, 
  private:
   // Grey 0.0 or 1.0 with full alpha over width × height pixels from `first`.
   void FillStorageColour(int index, void* first, int width, int height);
+  // Waits for the pages' preparation; before the block is unmapped or freed.
+  void JoinPagePreparation();
 
   CTIESparseTileManager* sparse_ = nullptr;
   uint32_t block_ = 0;
   int row_size_ = 0;
   void* held_ = nullptr;
+  std::thread pages_;
   STIETileRecord zero_{};
   STIETileRecord full_{};
 };

@@ -11,6 +11,7 @@
 #include "kba/tie/buffer_operations.h"
 #include "kba/tie/color.h"
 #include "kba/tie/convert_buffer.h"
+#include "kba/tie/thread_pool.h"
 #include "kba/tie/unique_id.h"
 #include "platform/com/hresult.h"
 
@@ -249,45 +250,123 @@ HRESULT CTIETiledBase::PrepareRect(const RECT& rect, int access) {
   return status;
 }
 
+// A copy of a buffer into or out of an object, tile by tile.
+struct CTIETiledBase::SCopyTask {
+  CTIETiledBase* object;
+  STIEImageDataBufferEx* buffer;
+  RECT wanted;  // the buffer's area in the object's coordinates
+  RECT rect;    // the part of it inside the object
+  RECT tiles;   // the tiles under that part
+  int toTiled;
+  std::atomic<HRESULT> status{S_OK};  // the first failure of the threaded copy
+
+  int TileCount() const { return (tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1); }
+  // Tile `index` of the run, counted row by row.
+  POINT TileAt(int index) const {
+    const int columns = tiles.right - tiles.left + 1;
+    return POINT{tiles.left + index % columns, tiles.top + index / columns};
+  }
+};
+
+namespace {
+
+// A copy over at least this many tiles runs on the engine's workers.
+constexpr int kThreadedCopyTiles = 1024;
+// The tiles a worker takes at a time: a run of them was given consecutive places of one tile
+// group, so each worker mostly writes the pages of a block of its own. The first writes into
+// a block's fresh pages are what a large copy spends its time on, and the system serves them
+// in parallel only for different blocks.
+constexpr int kTilesPerCopyItem = CTIETileManager::kTilesPerGroup;
+
+struct SCopyItem {
+  int first;
+  int count;
+};
+struct SNoScratch {};
+
+}  // namespace
+
 HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
   if (!buffer) return E_INVALIDARG;
   const int region_width = buffer->rcROI.right - buffer->rcROI.left + 1;
   const int region_height = buffer->rcROI.bottom - buffer->rcROI.top + 1;
-  const RECT wanted{buffer->ptPosition.x, buffer->ptPosition.y, buffer->ptPosition.x + region_width - 1,
-                    buffer->ptPosition.y + region_height - 1};
-  if (IsOutside(wanted, width_, height_)) return S_FALSE;
-  const RECT rect = ClipTo(wanted, width_, height_);
+  SCopyTask task;
+  task.object = this;
+  task.buffer = buffer;
+  task.toTiled = toTiled;
+  task.wanted = RECT{buffer->ptPosition.x, buffer->ptPosition.y, buffer->ptPosition.x + region_width - 1,
+                     buffer->ptPosition.y + region_height - 1};
+  if (IsOutside(task.wanted, width_, height_)) return S_FALSE;
+  task.rect = ClipTo(task.wanted, width_, height_);
+  task.tiles = RECT{task.rect.left / kTIETileSide, task.rect.top / kTIETileSide, task.rect.right / kTIETileSide,
+                    task.rect.bottom / kTIETileSide};
   // Every tile of the rectangle is made ready first; a tile that cannot be prepared or locked
   // ends the copy with its error, since the buffer or the object would be left partly copied.
-  if (const HRESULT status = PrepareRect(rect, toTiled ? TIEAccess_Modify : TIEAccess_Read); FAILED(status)) {
+  if (const HRESULT status = PrepareRect(task.rect, toTiled ? TIEAccess_Modify : TIEAccess_Read); FAILED(status)) {
     return status;
   }
-  // The buffer's pixel of object position (x, y).
-  void* region = buffer->GetROIPtr();
-  const auto buffer_pixel = [&](int x, int y) {
-    return PixelAt(region, buffer->nStride, x - wanted.left, y - wanted.top, buffer->eType);
-  };
-  for (int ty = rect.top / kTIETileSide; ty <= rect.bottom / kTIETileSide; ++ty) {
-    for (int tx = rect.left / kTIETileSide; tx <= rect.right / kTIETileSide; ++tx) {
-      STIETileBuffer tile;
-      RECT part;
-      bool whole = false;
-      if (!TilePart(tx, ty, rect, tile, &part, &whole)) return E_FAIL;
-      const int part_width = part.right - part.left + 1;
-      const int part_height = part.bottom - part.top + 1;
-      const int access = !toTiled ? TIEAccess_Read : whole ? TIEAccess_Overwrite : TIEAccess_Modify;
-      if (const HRESULT status = LockTileBuffer(tx, ty, tile, access); FAILED(status)) return status;
-      uint8_t* tile_pixel = PixelAt(tile.pData, tile.nStride, part.left - tile.x, part.top - tile.y, format_);
-      uint8_t* outside = buffer_pixel(part.left, part.top);
-      if (toTiled) {
-        MoveRows(outside, buffer->nStride, buffer->eType, tile_pixel, tile.nStride, format_, part_width, part_height);
-      } else {
-        MoveRows(tile_pixel, tile.nStride, format_, outside, buffer->nStride, buffer->eType, part_width, part_height);
-      }
-      ReleaseTileBuffer(tile);
-    }
+  if (task.TileCount() >= kThreadedCopyTiles && LocksTilesWithoutObjectLock()) return CopyThreaded(task);
+  for (int index = 0; index < task.TileCount(); ++index) {
+    if (const HRESULT status = CopyTile(task, task.TileAt(index), false); FAILED(status)) return status;
   }
   return S_OK;
+}
+
+// Tile `at` of a copy; with `makeOnly` the tile is only made the object's own for writing
+// (its place in the tile groups taken) and nothing is copied.
+HRESULT CTIETiledBase::CopyTile(const SCopyTask& task, POINT at, bool makeOnly) {
+  STIETileBuffer tile;
+  RECT part;
+  bool whole = false;
+  if (!TilePart(at.x, at.y, task.rect, tile, &part, &whole)) return E_FAIL;
+  const int access = !task.toTiled ? TIEAccess_Read : whole ? TIEAccess_Overwrite : TIEAccess_Modify;
+  if (const HRESULT status = LockTileBuffer(at.x, at.y, tile, access); FAILED(status)) return status;
+  if (!makeOnly) {
+    const STIEImageDataBufferEx& buffer = *task.buffer;
+    uint8_t* tile_pixel = PixelAt(tile.pData, tile.nStride, part.left - tile.x, part.top - tile.y, format_);
+    uint8_t* outside = PixelAt(buffer.GetROIPtr(), buffer.nStride, part.left - task.wanted.left,
+                               part.top - task.wanted.top, buffer.eType);
+    const int part_width = part.right - part.left + 1;
+    const int part_height = part.bottom - part.top + 1;
+    if (task.toTiled) {
+      MoveRows(outside, buffer.nStride, buffer.eType, tile_pixel, tile.nStride, format_, part_width, part_height);
+    } else {
+      MoveRows(tile_pixel, tile.nStride, format_, outside, buffer.nStride, buffer.eType, part_width, part_height);
+    }
+  }
+  ReleaseTileBuffer(tile);
+  return S_OK;
+}
+
+// A large copy on the engine's workers, a run of tiles per item. Into the object, its tiles are
+// first made its own in the order of the run, so that each run's tiles lie together in their
+// group. Without workers the copy runs here.
+HRESULT CTIETiledBase::CopyThreaded(SCopyTask& task) {
+  using Pool = CTIEThreadPool<SCopyTask, SNoScratch, SCopyItem>;
+  const int count = task.TileCount();
+  if (task.toTiled) {
+    for (int index = 0; index < count; ++index) {
+      if (const HRESULT status = CopyTile(task, task.TileAt(index), true); FAILED(status)) return status;
+    }
+  }
+  Pool::Callbacks callbacks;
+  callbacks.ProcessTile = [](SCopyTask* run, SNoScratch*, const SCopyItem& item) {
+    for (int index = item.first; index < item.first + item.count; ++index) {
+      if (FAILED(run->status.load(std::memory_order_relaxed))) return;
+      const HRESULT status = run->object->CopyTile(*run, run->TileAt(index), false);
+      HRESULT expected = S_OK;
+      if (FAILED(status)) run->status.compare_exchange_strong(expected, status);
+    }
+  };
+  auto* pool = new (std::nothrow) Pool(-1, "TIECopy", callbacks);
+  if (!pool) return E_OUTOFMEMORY;
+  pool->BeginTask(&task, (count + kTilesPerCopyItem - 1) / kTilesPerCopyItem);
+  for (int first = 0; first < count; first += kTilesPerCopyItem) {
+    pool->AddTile(SCopyItem{first, std::min(kTilesPerCopyItem, count - first)});
+  }
+  pool->EndTask();
+  pool->Release();
+  return task.status.load();
 }
 
 bool CTIETiledBase::TilePart(int tx, int ty, const RECT& rect, STIETileBuffer& tile, RECT* part, bool* whole) {

@@ -160,6 +160,9 @@ class KBA_API CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable
   virtual void UnlockRecord(STIETileBuffer& buffer) = 0;
   virtual HRESULT SetTileStorage(int tx, int ty, int index);
   virtual HRESULT SetAllTilesStorage(int index);
+  // Whether its tiles are locked and released without the object lock, so that other threads
+  // may do it while the caller of a copy holds that lock: large copies then run on workers.
+  virtual bool LocksTilesWithoutObjectLock() const { return false; }
 
   // S_OK for a tile inside the grid of an object with a table.
   HRESULT CheckTile(int tx, int ty);
@@ -168,6 +171,9 @@ class KBA_API CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable
   // The part of a rectangle (already clipped to the object) in tile (tx, ty), whether it is the
   // tile's whole area, and the tile's geometry; false when the tile cannot be described.
   bool TilePart(int tx, int ty, const RECT& rect, STIETileBuffer& tile, RECT* part, bool* whole);
+  struct SCopyTask;
+  HRESULT CopyTile(const SCopyTask& task, POINT at, bool makeOnly);
+  HRESULT CopyThreaded(SCopyTask& task);
   // A new stamp, which also becomes the object's.
   uint32_t NewStamp();
   bool HasTable() const { return table_ != nullptr; }
@@ -217,6 +223,7 @@ class KBA_API CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBa
   void UnlockRecord(STIETileBuffer& buffer) override;
   HRESULT SetTileStorage(int tx, int ty, int index) override;
   HRESULT SetAllTilesStorage(int index) override;
+  bool LocksTilesWithoutObjectLock() const override { return true; }
 
   // Makes the destination record show the source record's content; both become shared.
   void ShareRecord(STIETileRecord* source, STIETileRecord* destination);

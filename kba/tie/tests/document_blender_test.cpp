@@ -217,6 +217,41 @@ TEST_F(BlenderTest, ModesComposeOverTheLayersBelow) {
   }
 }
 
+// An opaque lowest layer in the normal mode is its own pixels in the result, in 8-bit and in
+// float work; in another mode it is still composed over nothing (multiply: black).
+TEST_F(BlenderTest, AnOpaqueLowestLayerIsItsOwnPixelsOnlyInTheNormalMode) {
+  struct Case {
+    TIEImageBufferType format;
+    ETIEImageBlendMode mode;
+    bool own;
+  };
+  for (const Case& c : {Case{TIEImageBufferType_BGR8, TIEBlend_Normal, true},
+                        Case{TIEImageBufferType_BGR16, TIEBlend_Normal, true},
+                        Case{TIEImageBufferType_BGR8, TIEBlend_Multiply, false},
+                        Case{TIEImageBufferType_BGR16, TIEBlend_Multiply, false}}) {
+    Picture(100, 70, TIEImageBufferType_BGR8);
+    background_->SetImageBlendMode(c.mode);
+    auto* target = new CTIEImage(Managers(), 100, 70, c.format, nullptr, 0);
+    objects_.push_back(target);
+    CTIEDocumentBlender* blender = Blender(target, nullptr, nullptr, 1);
+    Blend(blender, all_);
+    std::vector<uint8_t> pixels(100 * 70 * 3, 1);
+    STIEImageDataBufferEx out = WholeBuffer(pixels.data(), 100, 70, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(target->CopyRect(&out, 0), S_OK);
+    for (int y = 0; y < 70; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const uint8_t* pixel = &pixels[(static_cast<size_t>(y) * 100 + x) * 3];
+        const std::vector<uint8_t> want =
+            c.own ? std::vector<uint8_t>{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)}
+                  : std::vector<uint8_t>{0, 0, 0};
+        ASSERT_EQ(std::vector<uint8_t>(pixel, pixel + 3), want) << c.format << " " << c.mode << " " << x << ", " << y;
+      }
+    }
+    background_->pImage->Release();
+    background_->pImage = nullptr;
+  }
+}
+
 TEST_F(BlenderTest, LayerBoundsEffectsAndReports) {
   background_->SetSize(SIZE{100, 50});
   STIELayer_EffectsInfo effects{};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <vector>
 
 #include "kba/tie/image.h"
@@ -46,6 +47,53 @@ TEST_F(LinearBufferTest, TilesAddressTheRowsOfOneBlock) {
   EXPECT_FALSE(wide->GetTileStorageIndex(0, 0, &index));  // a new buffer holds its own pixels
   wide->UnlockBuffer();
   wide->Release();
+}
+
+// Preparing the pages of a mapped buffer keeps what it holds and what is written meanwhile,
+// and a buffer released while its pages are prepared waits for that; an unmapped buffer
+// prepares nothing.
+TEST_F(LinearBufferTest, PreparedPagesKeepTheContent) {
+  constexpr int kWidth = 3000, kHeight = 2000;
+  CTIELinearBuffer* buffer = Make(kWidth, kHeight, TIEImageBufferType_Gray8);
+  STIEImageDataBufferEx whole;
+  ASSERT_EQ(buffer->LockBuffer(whole), S_OK);
+  auto* bytes = static_cast<uint8_t*>(whole.pData);
+  const size_t size = static_cast<size_t>(buffer->RowSize()) * kHeight;
+  for (size_t i = 0; i < size / 2; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  buffer->PreparePagesInBackground();
+  for (size_t i = size / 2; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  buffer->PreparePagesInBackground();  // already under way: nothing more
+  for (size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], static_cast<uint8_t>(i * 7)) << i;
+  buffer->UnlockBuffer();
+  buffer->Release();
+
+  CTIELinearBuffer* released = Make(kWidth, kHeight, TIEImageBufferType_BGR8);
+  released->PreparePagesInBackground();
+  released->Release();
+  auto* unmapped = CTIELinearBuffer::New(memory_, nullptr, 10, 10, TIEImageBufferType_Gray8, false, nullptr, 0);
+  ASSERT_NE(unmapped, nullptr);
+  unmapped->PreparePagesInBackground();
+  unmapped->Release();
+}
+
+// A buffer's tile locks take its object lock, so a copy over many of its tiles stays on the
+// caller's thread: a caller holding that lock still gets its copy (on workers it would wait
+// for ever).
+TEST_F(LinearBufferTest, ALargeCopyUnderTheObjectLockCompletes) {
+  constexpr int kSide = 2100;
+  CTIELinearBuffer* buffer = Make(kSide, kSide, TIEImageBufferType_Gray8);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 251);
+  STIEImageDataBufferEx in = WholeBuffer(pixels.data(), kSide, kSide, TIEImageBufferType_Gray8, {0, 0});
+  std::vector<uint8_t> back(pixels.size(), 0);
+  STIEImageDataBufferEx out = WholeBuffer(back.data(), kSide, kSide, TIEImageBufferType_Gray8, {0, 0});
+  {
+    std::lock_guard guard(buffer->ObjectLock());
+    ASSERT_EQ(buffer->CopyRect(&in, 1), S_OK);
+    ASSERT_EQ(buffer->CopyRect(&out, 0), S_OK);
+  }
+  EXPECT_EQ(back, pixels);
+  buffer->Release();
 }
 
 TEST_F(LinearBufferTest, StorageAssignmentsWriteTheBlock) {

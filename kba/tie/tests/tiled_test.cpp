@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kba/media/util.h"
 #include "kba/tie/tests/engine_test_support.h"
 #include "platform/com/hresult.h"
 
@@ -234,21 +236,75 @@ class FailingTile : public Tiled {
 };
 
 // A copy over a tile that cannot be prepared or locked answers that tile's error, both ways,
-// instead of reporting a copy that left part of the pixels unwritten.
+// instead of reporting a copy that left part of the pixels unwritten: a small copy, and one
+// large enough to run on the engine's workers with the failing tile in its middle.
 TEST_F(TiledTest, CopyRectAnswersATileThatCannotBePreparedOrLocked) {
-  for (const bool prepare : {true, false}) {
-    for (const int toTiled : {0, 1}) {
-      auto* object = new FailingTile(STIEManagers{memory_, tiles_}, 1, 0, prepare);
-      ASSERT_EQ(object->Create(130, 70, TIEImageBufferType_Gray8), S_OK);
-      std::vector<uint8_t> pixels(130 * 70, 7);
-      STIEImageDataBufferEx buffer = WholeBuffer(pixels.data(), 130, 70, TIEImageBufferType_Gray8, {0, 0});
-      EXPECT_EQ(object->CopyRect(&buffer, toTiled), E_OUTOFMEMORY) << prepare << toTiled;
-      // A region that keeps off the tile copies as before.
-      STIEImageDataBufferEx left = WholeBuffer(pixels.data(), 64, 70, TIEImageBufferType_Gray8, {0, 0});
-      EXPECT_EQ(object->CopyRect(&left, toTiled), S_OK) << prepare << toTiled;
-      object->Release();
+  struct Case {
+    int width, height, tx;
+  };
+  for (const Case& c : {Case{130, 70, 1}, Case{2100, 2100, 20}}) {
+    for (const bool prepare : {true, false}) {
+      for (const int toTiled : {0, 1}) {
+        auto* object = new FailingTile(STIEManagers{memory_, tiles_}, c.tx, 0, prepare);
+        ASSERT_EQ(object->Create(c.width, c.height, TIEImageBufferType_Gray8), S_OK);
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height, 7);
+        STIEImageDataBufferEx buffer = WholeBuffer(pixels.data(), c.width, c.height, TIEImageBufferType_Gray8, {0, 0});
+        EXPECT_EQ(object->CopyRect(&buffer, toTiled), E_OUTOFMEMORY) << c.width << prepare << toTiled;
+        // A region that keeps off the tile copies as before.
+        STIEImageDataBufferEx left = WholeBuffer(pixels.data(), 64, c.height, TIEImageBufferType_Gray8, {0, 0});
+        left.nStride = c.width;
+        EXPECT_EQ(object->CopyRect(&left, toTiled), S_OK) << c.width << prepare << toTiled;
+        object->Release();
+      }
     }
   }
+}
+
+// Records which threads locked its tiles.
+class ThreadCountingTiled : public Tiled {
+ public:
+  using Tiled::Tiled;
+  HRESULT LockTileBuffer(int tx, int ty, STIETileBuffer& buffer, int access) override {
+    {
+      std::lock_guard guard(threads_lock);
+      if (std::find(threads.begin(), threads.end(), std::this_thread::get_id()) == threads.end()) {
+        threads.push_back(std::this_thread::get_id());
+      }
+    }
+    return Tiled::LockTileBuffer(tx, ty, buffer, access);
+  }
+  std::mutex threads_lock;
+  std::vector<std::thread::id> threads;
+};
+
+// A copy over many tiles runs on several threads and moves every pixel both ways: placed off
+// the tile grid, so that its edge tiles are partly written and keep the rest of their content.
+TEST_F(TiledTest, ALargeCopyRunsOnSeveralThreadsAndMovesEveryPixel) {
+  constexpr int kWidth = 2200, kHeight = 2100, kLeft = 37, kTop = 5;
+  auto* object = new ThreadCountingTiled(STIEManagers{memory_, tiles_});
+  ASSERT_EQ(object->Create(kWidth, kHeight, TIEImageBufferType_BGR8), S_OK);
+  // Every tile first reads as the shared full tile, then the placed region goes over them.
+  ASSERT_EQ(object->AssignAllTilesStorage(TIEStorage_Full), S_OK);
+  const std::vector<uint8_t> ground(static_cast<size_t>(kWidth) * kHeight * 3, 255);
+  const int width = kWidth - kLeft - 20, height = kHeight - kTop - 30;
+  std::vector<uint8_t> region(static_cast<size_t>(width) * height * 3);
+  std::mt19937 random(5);
+  for (uint8_t& value : region) value = static_cast<uint8_t>(random());
+  STIEImageDataBufferEx in = WholeBuffer(region.data(), width, height, TIEImageBufferType_BGR8, {kLeft, kTop});
+  ASSERT_EQ(object->CopyRect(&in, 1), S_OK);
+  std::vector<uint8_t> back(ground.size(), 0);
+  STIEImageDataBufferEx out = WholeBuffer(back.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(object->CopyRect(&out, 0), S_OK);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inside = x >= kLeft && x < kLeft + width && y >= kTop && y < kTop + height;
+      const uint8_t* got = &back[(static_cast<size_t>(y) * kWidth + x) * 3];
+      const uint8_t* want = inside ? &region[(static_cast<size_t>(y - kTop) * width + x - kLeft) * 3] : &ground[0];
+      ASSERT_TRUE(std::equal(got, got + 3, want)) << x << ", " << y;
+    }
+  }
+  if (KdaUtilGetProcessorCount(FALSE) > 1) EXPECT_GT(object->threads.size(), 1u);
+  object->Release();
 }
 
 TEST_F(TiledTest, StorageRecordsFillTileAndUniformTiles) {
