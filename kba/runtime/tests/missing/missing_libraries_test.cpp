@@ -18,6 +18,7 @@
 #include "kba/imageops/kim/blend_kernels.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "platform/ipp/ippi_fft.h"
 #include "platform/media/convert.h"
 #include "platform/media/decoder.h"
 #include "platform/media/sound_server.h"
@@ -40,7 +41,7 @@ class MissingLibraries : public ::testing::Environment {
   void SetUp() override {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
-                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE}) {
+                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -147,6 +148,20 @@ TEST_F(MissingLibrary, FileTypesHaveNoNameWithoutGio) {
   EXPECT_STREQ(info.szDisplayName, L"a.jpg");
   EXPECT_STREQ(info.szTypeName, L"");
   EXPECT_FALSE(SharedObjectMapped(KBA_TEST_GIO_FILE));
+}
+
+// Without FFTW a transform's set-up still stands and its transforms answer the allocation
+// failure, as when no plan could be made; they write nothing.
+TEST_F(MissingLibrary, FourierTransformsFailWithoutFftw) {
+  IppiFFTSpec_R_32f* spec = nullptr;
+  ASSERT_EQ(ippiFFTInitAlloc_R_32f(&spec, 3, 1, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate), ippStsNoErr);
+  const std::vector<float> samples(16, 1.0f);
+  std::vector<float> packed(16, -7.0f);
+  EXPECT_EQ(ippiFFTFwd_RToPack_32f_C1R(samples.data(), 32, packed.data(), 32, spec, nullptr), ippStsMemAllocErr);
+  EXPECT_EQ(ippiFFTInv_PackToR_32f_C1R(samples.data(), 32, packed.data(), 32, spec, nullptr), ippStsMemAllocErr);
+  EXPECT_EQ(packed, std::vector<float>(16, -7.0f));
+  ippiFFTFree_R_32f(spec);
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_FFTW_FILE));
 }
 
 }  // namespace
