@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog/fts_tokenizer.h"
+#include "kba/catalog/tokenizers.h"
 #include "kba/formats/dicom_codec.h"
 #include "kba/formats/jpeg12_decoder.h"
 #include "kba/formats/jpeg12_module.h"
@@ -41,7 +43,8 @@ class MissingLibraries : public ::testing::Environment {
   void SetUp() override {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
-                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE}) {
+                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
+                                L"" KBA_STEMMER_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -162,6 +165,21 @@ TEST_F(MissingLibrary, FourierTransformsFailWithoutFftw) {
   EXPECT_EQ(packed, std::vector<float>(16, -7.0f));
   ippiFFTFree_R_32f(spec);
   EXPECT_FALSE(SharedObjectMapped(KBA_TEST_FFTW_FILE));
+}
+
+// Without the Snowball stemmers a tokenizer that stems by their languages cannot be made, so
+// its full-text table does not open; the tokenizers that need no stemmer still tokenize.
+TEST_F(MissingLibrary, SnowballTokenizersCannotBeMadeWithoutTheStemmers) {
+  const std::wstring folder = folder_.wstring() + L"/";
+  for (const TokenizerRow& row : RegisteredTokenizers()) {
+    SCOPED_TRACE(row.name);
+    sqlite3_tokenizer* tokenizer = nullptr;
+    const bool stems = row.stemming == TokenizerStemming::kSnowball;
+    EXPECT_EQ(FtsCreate(row, folder, &tokenizer), stems ? SQLITE_ERROR : SQLITE_OK);
+    EXPECT_EQ(tokenizer == nullptr, stems);
+    if (tokenizer) FtsDestroy(tokenizer);
+  }
+  EXPECT_FALSE(SharedObjectMapped(KBA_STEMMER_FILE));
 }
 
 }  // namespace
