@@ -117,10 +117,11 @@ bool IsNoiseWord(const FtsTokenizer& tokenizer, std::string_view term) { return 
 // Replaces the UTF-8 term in the output buffer by its Snowball stem; a failed stemming keeps
 // the term. Returns the byte count, or -1 when memory runs out.
 int StemSnowball(FtsCursor& cursor, const FtsTokenizer& tokenizer, int bytes) {
+  const StemmerFunctions& stemmer = *Stemmer();  // loaded: the tokenizer holds a stemmer
   const sb_symbol* stem =
-      sb_stemmer_stem(tokenizer.stemmer.get(), reinterpret_cast<const sb_symbol*>(cursor.output.data()), bytes);
+      stemmer.sb_stemmer_stem(tokenizer.stemmer.get(), reinterpret_cast<const sb_symbol*>(cursor.output.data()), bytes);
   if (!stem) return bytes;
-  const int length = sb_stemmer_length(tokenizer.stemmer.get());
+  const int length = stemmer.sb_stemmer_length(tokenizer.stemmer.get());
   if (!cursor.output.Fit(static_cast<size_t>(length) + 1)) return -1;
   std::memcpy(cursor.output.data(), stem, static_cast<size_t>(length));
   cursor.output[length] = '\0';
@@ -173,7 +174,9 @@ int FtsCreate(const TokenizerRow& row, const std::wstring& folder, sqlite3_token
     tokenizer->row = &row;
     FillSeparators(*tokenizer);
     if (row.stemming == TokenizerStemming::kSnowball) {
-      tokenizer->stemmer.reset(sb_stemmer_new(row.algorithm, "UTF_8"));
+      const StemmerFunctions* stemmer = Stemmer();
+      if (!stemmer) return SQLITE_ERROR;
+      tokenizer->stemmer.reset(stemmer->sb_stemmer_new(row.algorithm, "UTF_8"));
       if (!tokenizer->stemmer) return SQLITE_NOMEM;
     }
     if (row.noise_file) LoadNoiseWords(*tokenizer, folder + kp::Utf8ToWide(row.noise_file));

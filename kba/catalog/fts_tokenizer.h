@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "kba/catalog/fts3_tokenizer_interface.h"
+#include "kba/catalog/stemmer_functions.h"
 #include "kba/catalog/tokenizers.h"
 
+// A stemmer exists only once the stemmers' library is loaded.
 struct SnowballStemmerDeleter {
-  void operator()(sb_stemmer* stemmer) const { sb_stemmer_delete(stemmer); }
+  void operator()(sb_stemmer* stemmer) const { Stemmer()->sb_stemmer_delete(stemmer); }
 };
 
 // The tokenizer of one full-text table, read-only once made.
@@ -83,7 +85,8 @@ struct FtsCursor : sqlite3_tokenizer_cursor {
 };
 
 // Makes the tokenizer of a row, reading the row's noise-word file from `folder` (ending in a
-// separator). SQLITE_NOMEM when memory or the stemmer is not available.
+// separator). SQLITE_NOMEM when memory or the row's stemmer is not available, SQLITE_ERROR
+// when the row stems by a Snowball language and the stemmers' library is not present.
 int FtsCreate(const TokenizerRow& row, const std::wstring& folder, sqlite3_tokenizer** out);
 int FtsDestroy(sqlite3_tokenizer* tokenizer);
 // A negative byte count means the input ends at its terminating zero byte.

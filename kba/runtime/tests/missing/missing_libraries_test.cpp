@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog/fts_tokenizer.h"
+#include "kba/catalog/tokenizers.h"
 #include "kba/formats/dicom_codec.h"
 #include "kba/formats/jpeg12_decoder.h"
 #include "kba/formats/jpeg12_module.h"
@@ -18,6 +20,7 @@
 #include "kba/imageops/kim/blend_kernels.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "platform/ipp/ippi_fft.h"
 #include "platform/media/convert.h"
 #include "platform/media/decoder.h"
 #include "platform/media/sound_server.h"
@@ -40,7 +43,8 @@ class MissingLibraries : public ::testing::Environment {
   void SetUp() override {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
-                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE}) {
+                                L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
+                                L"" KBA_STEMMER_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -147,6 +151,35 @@ TEST_F(MissingLibrary, FileTypesHaveNoNameWithoutGio) {
   EXPECT_STREQ(info.szDisplayName, L"a.jpg");
   EXPECT_STREQ(info.szTypeName, L"");
   EXPECT_FALSE(SharedObjectMapped(KBA_TEST_GIO_FILE));
+}
+
+// Without FFTW a transform's set-up still stands and its transforms answer the allocation
+// failure, as when no plan could be made; they write nothing.
+TEST_F(MissingLibrary, FourierTransformsFailWithoutFftw) {
+  IppiFFTSpec_R_32f* spec = nullptr;
+  ASSERT_EQ(ippiFFTInitAlloc_R_32f(&spec, 3, 1, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate), ippStsNoErr);
+  const std::vector<float> samples(16, 1.0f);
+  std::vector<float> packed(16, -7.0f);
+  EXPECT_EQ(ippiFFTFwd_RToPack_32f_C1R(samples.data(), 32, packed.data(), 32, spec, nullptr), ippStsMemAllocErr);
+  EXPECT_EQ(ippiFFTInv_PackToR_32f_C1R(samples.data(), 32, packed.data(), 32, spec, nullptr), ippStsMemAllocErr);
+  EXPECT_EQ(packed, std::vector<float>(16, -7.0f));
+  ippiFFTFree_R_32f(spec);
+  EXPECT_FALSE(SharedObjectMapped(KBA_TEST_FFTW_FILE));
+}
+
+// Without the Snowball stemmers a tokenizer that stems by their languages cannot be made, so
+// its full-text table does not open; the tokenizers that need no stemmer still tokenize.
+TEST_F(MissingLibrary, SnowballTokenizersCannotBeMadeWithoutTheStemmers) {
+  const std::wstring folder = folder_.wstring() + L"/";
+  for (const TokenizerRow& row : RegisteredTokenizers()) {
+    SCOPED_TRACE(row.name);
+    sqlite3_tokenizer* tokenizer = nullptr;
+    const bool stems = row.stemming == TokenizerStemming::kSnowball;
+    EXPECT_EQ(FtsCreate(row, folder, &tokenizer), stems ? SQLITE_ERROR : SQLITE_OK);
+    EXPECT_EQ(tokenizer == nullptr, stems);
+    if (tokenizer) FtsDestroy(tokenizer);
+  }
+  EXPECT_FALSE(SharedObjectMapped(KBA_STEMMER_FILE));
 }
 
 }  // namespace
