@@ -179,6 +179,12 @@ void SurfaceCopiedByBitBlt(benchmark::State& state) {
 void SurfaceCopiedByCairo(benchmark::State& state) {
   cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   cairo_surface_t* dest = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+  // The source painted white as the DC's is, so that both read written memory (an untouched
+  // surface reads the kernel's shared zero page, which stays in the cache).
+  cairo_t* fill = cairo_create(source);
+  cairo_set_source_rgb(fill, 1, 1, 1);
+  cairo_paint(fill);
+  cairo_destroy(fill);
   cairo_t* cr = cairo_create(dest);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, source, 0, 0);

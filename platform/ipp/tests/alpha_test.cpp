@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #include <hwy/aligned_allocator.h>
+#include <pixman.h>
 #include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -165,6 +167,41 @@ TEST(IppiAlphaComp, PremultipliedOverOfEveryByteAndAlpha) {
     std::vector<Ipp8u> d(4 * kWidth);
     kp::ipp::AlphaCompRow8(a.data(), b.data(), d.data(), kWidth, ippAlphaOverPremul);
     EXPECT_EQ(d, expected) << hwy::TargetName(target);
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// The premultiplied over of every byte under every alpha, colour bytes above their alpha
+// included, gives pixman's OVER of its premultiplied 32-bit pixels byte for byte, on every
+// target; the rows' odd width puts pixels in every vector tail.
+TEST(IppiAlphaComp, PremultipliedOverGivesPixmansOver) {
+  constexpr int kWidth = 253, kHeight = 260;
+  constexpr size_t kPixels = size_t{kWidth} * kHeight;
+  std::vector<uint32_t> a(kPixels), b(kPixels);
+  for (size_t i = 0; i < kPixels; ++i) {
+    const uint32_t alpha = (i >> 8) & 255, sample = i & 255;
+    a[i] = alpha << 24 | (255 - alpha) << 16 | (alpha / 2) << 8 | (alpha * 7 & 255);
+    b[i] = sample * 0x01010101u;
+  }
+  std::vector<uint32_t> expected = b;
+  pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, a.data(), 4 * kWidth);
+  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, expected.data(), 4 * kWidth);
+  ASSERT_TRUE(source && dest);
+  pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+  pixman_image_unref(source);
+  pixman_image_unref(dest);
+  const auto bytes = [](const uint32_t* pixels) { return reinterpret_cast<const Ipp8u*>(pixels); };
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    std::vector<uint32_t> d = b;
+    ASSERT_EQ(ippiAlphaComp_8u_AC4R(bytes(a.data()), 4 * kWidth, bytes(d.data()), 4 * kWidth,
+                                    reinterpret_cast<Ipp8u*>(d.data()), 4 * kWidth, {kWidth, kHeight},
+                                    ippAlphaOverPremul),
+              ippStsNoErr);
+    for (size_t i = 0; i < kPixels; ++i) {
+      ASSERT_EQ(d[i], expected[i]) << hwy::TargetName(target) << ", pixel " << i << std::hex << " of " << a[i]
+                                   << " over " << b[i];
+    }
   }
   hwy::SetSupportedTargetsForTest(0);
 }
