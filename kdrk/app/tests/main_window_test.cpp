@@ -3,11 +3,16 @@
 // checked, the two panes and what a middle click brings back, the window's stored choices read
 // (a tab beyond the five, a hidden left pane) and written back as it closes, the film strip
 // with the photo to select first and the commands' states through the menus' update route, a
-// relative photo path taken from the current folder, and the thumbnail cache's path.
+// relative photo path taken from the current folder, and the thumbnail cache's path. A real
+// camera DNG opens from the film strip: its quarter-scale preview comes first and the full one
+// follows, a changed setting develops again and reaches the photo's side file two seconds later
+// (read back with exiftool).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -165,29 +170,52 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
 }
 
-TEST_F(MainWindow, TheFilmStripSelectsTheFocusPhotoAndTheCommandsFollowIt) {
+TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndLeavesItUsable) {
   CKdrkDlg dialog;
   dialog.AddPhotos({L"/photos/a.dng", L"/photos/b.dng", L"/photos/c.dng"});
-  dialog.SetFocusPath(L"/photos/c.dng");
+  dialog.SetFocusPath(L"/PHOTOS/C.DNG");
   int lines = 0, selected = -1;
   bool next_at_last = true, previous_at_last = false, next_after_previous = false, develop = true;
+  std::wstring title;
+  // Each photo that cannot open shows its box, with its message as its longest text.
+  std::vector<std::wstring> boxes;
+  const auto answer_box = [&boxes] {
+    const HWND box = ::GetActiveWindow();
+    std::wstring message;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t line[512] = {};
+      ::GetWindowTextW(child, line, 512);
+      if (wcslen(line) > message.size()) message = line;
+    }
+    boxes.push_back(message);
+    ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+  };
+  null_host::WhenIdle(answer_box);
   Run(dialog, [&](HWND window) {
     const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
     lines = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
     selected = static_cast<int>(::SendMessageW(strip, LB_GETCURSEL, 0, 0));
     next_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
     previous_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_PREV);
+    null_host::WhenIdle(answer_box);
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_PREV, 0);
     next_after_previous = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
     develop = IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    title = text;
   });
   EXPECT_EQ(lines, 3);
-  EXPECT_EQ(selected, 2);
+  EXPECT_EQ(selected, 2) << "the focus path is found without regard to case";
   EXPECT_FALSE(next_at_last);
   EXPECT_TRUE(previous_at_last);
   EXPECT_TRUE(next_after_previous);
   EXPECT_EQ(dialog.CurrentIndex(), 1);
   EXPECT_FALSE(develop);  // no photo is open in the orchestrator
+  EXPECT_EQ(dialog.OpenSlot(), -1);
+  EXPECT_EQ(title, L"Kelvo RAW Converter - /photos/b.dng") << "the title names the photo that did not open";
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::wstring& box : boxes) EXPECT_EQ(box.rfind(L"The photo cannot be opened", 0), 0u) << kp::WideToUtf8(box);
 }
 
 // A window of the main application that records the link messages it receives.
@@ -250,6 +278,60 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
   ASSERT_EQ(host.links.size(), 1u);
   EXPECT_EQ(host.links[0].first, kHostWindowCreated);
   EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
+}
+
+// Serves the window's messages and its timers on the virtual clock until the condition holds
+// or a minute has passed; the develop workers run meanwhile in real time.
+bool ServeUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    null_host::AdvanceClock(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(MainWindow, APhotoOpensCoarseThenFineAndAChangedSettingReachesItsSideFile) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = folder_ / "chart.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+  const fs::path side_file = fs::path(photo).replace_extension(".xmp");
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::vector<int> shown;
+  std::wstring title;
+  int full_width = 0;
+  bool changed_developed = false, stored = false;
+  Run(dialog, [&](HWND window) {
+    const auto note = [&] {
+      const int quality = dialog.Previews().shown_quality;
+      if (quality && (shown.empty() || shown.back() != quality)) shown.push_back(quality);
+      return quality == 1;
+    };
+    ASSERT_TRUE(ServeUntil(note)) << "no full-scale preview came";
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    title = text;
+    full_width = KIMWidth(dialog.Preview().GetSourceImage());
+    const HIMAGE before = dialog.Preview().GetSourceImage();
+    EXPECT_FALSE(fs::exists(side_file)) << "nothing changed, nothing is stored";
+    dialog.Params().SetFloat(4, 0.5f, 1);  // exposure, as a panel's slider sets it
+    changed_developed = ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; });
+    stored = ServeUntil([&] { return fs::exists(side_file); });
+  });
+  EXPECT_EQ(title, L"Kelvo RAW Converter - " + kp::Utf8ToWide(photo.string()));
+  // Fitted into the preview the whole photo is asked for at a quarter first, then at full scale.
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.front(), 4);
+  EXPECT_EQ(shown.back(), 1);
+  // The full-scale preview is the photo's default crop.
+  const std::string crop = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-DefaultCropSize", photo.string()}).out;
+  EXPECT_EQ(full_width, std::stoi(crop));
+  EXPECT_TRUE(changed_developed);
+  ASSERT_TRUE(stored);
+  const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side_file.string()});
+  EXPECT_NE(exiftool.out.find("DevelopSettings"), std::string::npos) << exiftool.out;
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {

@@ -5,9 +5,12 @@
 // selected, hides the left pane on a click in the window's left edge strip and shows it again
 // on a second click, does the same on the left pane's hot key F8, drops down its View menu on a
 // click in the bar (photographed) and closes it on Escape, all through the X server; it is
-// photographed, closes on Alt+F4 and the program ends with 0.
+// photographed, closes on Alt+F4 and the program ends with 0. The photo opens at once: the title
+// names it and the preview shows its developed picture fitted, with the photo's proportions as
+// exiftool reads them and the colours' order and rise of dcraw_emu's render of the same file.
 #include <unistd.h>
 
+#include <QColor>
 #include <QImage>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +19,7 @@
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
+#include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -34,6 +38,9 @@ constexpr auto kPatience = std::chrono::seconds(60);
 // The film strip's part of the client area that every layout keeps: below the menu bar's strip
 // and left of the preview.
 constexpr RECT kFilmStripArea{20, 30, 140, 300};
+// The preview with its frame, in the client area; the picture is fitted into it between black
+// bars, and told from them and from the frame's dark grey.
+constexpr RECT kPreviewArea{150, 30, 665, 580};
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
@@ -82,9 +89,11 @@ class MainWindowRun {
     }
     Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
     if (!kdrk.Started()) return Fail("kdrk did not start");
+    // The photo opens at once: the title names it.
+    const std::string title = std::string(kTitle) + " - " + photo.string();
     std::string id;
-    if (!WaitFor(kPatience, [&id] { return !(id = window_program::WindowWithTitle(kTitle)).empty(); }))
-      return Fail(std::string("no window titled ") + kTitle);
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
+      return Fail("no window titled " + title);
     std::string info;
     if (!WaitFor(kPatience, [&] {
           info = Output({"xwininfo", "-id", id});
@@ -98,6 +107,7 @@ class MainWindowRun {
                     WindowInfo(info, "Absolute upper-left Y") - frame.top};
     height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
     CheckFilmStrip();
+    if (failures_.empty()) CheckPreview(photo);
     if (failures_.empty()) ToggleLeftPane();
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
@@ -132,6 +142,62 @@ class MainWindowRun {
         })) {
       Fail("the film strip does not show the photo selected: " + std::to_string(colours.white) + " white, " +
            std::to_string(colours.selection) + " selected pixels");
+    }
+  }
+
+  // The picture in the preview once it stopped changing (the quarter-scale preview comes first,
+  // the full one after it): the rows and columns of its non-black run.
+  void CheckPreview(const fs::path& photo) {
+    const auto isPicture = [](QRgb pixel) {
+      const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+      const bool frame_grey = std::abs(r - g) < 6 && std::abs(g - b) < 6 && r < 140;
+      return r + g + b > 30 && !frame_grey;
+    };
+    const QImage area = window_program::SettledRegion(
+        kPatience, std::chrono::milliseconds(1500), [&] { return Grab(kPreviewArea); },
+        [&](const QImage& image) { return isPicture(image.pixel(image.width() / 2, image.height() / 2)); });
+    if (area.isNull()) return Fail("the preview shows no picture");
+    area.save(QString::fromStdString(fs::path(screenshot_).replace_filename("kdrk_main_window_preview.png").string()));
+    // The picture's extent along the middle column and along a row near its bright bottom.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < area.height(); ++y) {
+      if (!isPicture(area.pixel(area.width() / 2, y))) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    const int row = bottom - 5;
+    int left = -1, right = -1;
+    for (int x = 0; row > 0 && x < area.width(); ++x) {
+      if (!isPicture(area.pixel(x, row))) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    const double width = right - left + 1, height = bottom - top + 1;
+    const double exif_width = std::stod(Output({"exiftool", "-s3", "-ImageWidth", photo.string()}));
+    const double exif_height = std::stod(Output({"exiftool", "-s3", "-ImageHeight", photo.string()}));
+    if (std::abs(width / height - exif_width / exif_height) > 0.02) {
+      return Fail("the preview's picture is " + std::to_string(width) + " by " + std::to_string(height) +
+                  ", not in the photo's proportions " + std::to_string(exif_width) + " by " + std::to_string(exif_height));
+    }
+    const fs::path render = root_ / "render.png";
+    Output({"dcraw_emu", "-w", "-T", "-Z", (root_ / "render.tiff").string(), photo.string()});
+    Output({"convert", (root_ / "render.tiff").string(), render.string()});
+    const QImage reference(QString::fromStdString(render.string()));
+    if (reference.isNull()) return Fail("dcraw_emu gave no render of the photo");
+    // Along the diagonal both pictures rise in brightness, with green the weakest channel.
+    int last_ours = -1, last_theirs = -1;
+    for (const double at : {0.25, 0.5, 0.75}) {
+      const QRgb ours = area.pixel(left + static_cast<int>(at * width), top + static_cast<int>(at * height));
+      const QRgb theirs = reference.pixel(static_cast<int>(at * reference.width()), static_cast<int>(at * reference.height()));
+      const int sum_ours = qRed(ours) + qGreen(ours) + qBlue(ours), sum_theirs = qRed(theirs) + qGreen(theirs) + qBlue(theirs);
+      const bool green_weakest = qGreen(ours) < qRed(ours) && qGreen(ours) < qBlue(ours) && qGreen(theirs) < qRed(theirs) &&
+                                 qGreen(theirs) < qBlue(theirs);
+      if (!green_weakest || sum_ours <= last_ours || sum_theirs <= last_theirs) {
+        return Fail("at " + std::to_string(at) + " of the diagonal the preview shows " + QColor(ours).name().toStdString() +
+                    " where dcraw_emu renders " + QColor(theirs).name().toStdString());
+      }
+      last_ours = sum_ours;
+      last_theirs = sum_theirs;
     }
   }
 
