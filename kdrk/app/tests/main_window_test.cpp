@@ -6,7 +6,9 @@
 // relative photo path taken from the current folder, and the thumbnail cache's path. A real
 // camera DNG opens from the film strip: its quarter-scale preview comes first and the full one
 // follows, a changed setting develops again and reaches the photo's side file two seconds later
-// (read back with exiftool).
+// (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
+// photo after the one opened next is converted a second and a half later and opens from that
+// conversion.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -332,6 +334,64 @@ TEST_F(MainWindow, APhotoOpensCoarseThenFineAndAChangedSettingReachesItsSideFile
   ASSERT_TRUE(stored);
   const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side_file.string()});
   EXPECT_NE(exiftool.out.find("DevelopSettings"), std::string::npos) << exiftool.out;
+}
+
+TEST_F(MainWindow, AtOneHundredPercentAChangeDevelopsOnlyTheSeenPartAtFullScale) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = folder_ / "chart.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  RECT seen{}, asked{}, shown{};
+  int width = 0, height = 0, quality = 0;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality == 1; }));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_ZOOM_100, 0);
+    dialog.Preview().GetVisibleSourceRect(&seen, &width, &height);
+    const HIMAGE before = dialog.Preview().GetSourceImage();
+    dialog.Params().SetFloat(4, 0.5f, 1);
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; }));
+    asked = dialog.Previews().requested_rect;
+    shown = dialog.Previews().shown_rect;
+    quality = dialog.Previews().shown_quality;
+  });
+  ASSERT_FALSE(IsRectEmpty(&seen)) << "at 100 % the preview shows a part of the photo";
+  EXPECT_LT(seen.right - seen.left, width / 2);
+  EXPECT_EQ(quality, 1);
+  EXPECT_TRUE(EqualRect(&asked, &seen));
+  // The result names the region it holds, in the photo's pixels, about the part asked for.
+  EXPECT_NEAR(shown.left, seen.left, 2);
+  EXPECT_NEAR(shown.right, seen.right, 2);
+  EXPECT_NEAR(shown.bottom, seen.bottom, 2);
+}
+
+TEST_F(MainWindow, TheNextPhotoIsConvertedInAdvanceAndOpensFromThatConversion) {
+  KELVO_NEED_CORPORA();
+  const fs::path first = folder_ / "a.dng", second = folder_ / "b.dng", raw = folder_ / "c.nef";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, second);
+  fs::copy_file(first, raw);  // a camera RAW name: the library converts the sensor data it reads
+  const std::wstring raw_path = kp::Utf8ToWide(raw.string());
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(first.string()), kp::Utf8ToWide(second.string()), raw_path});
+  std::wstring converted, opened_from;
+  bool early = true;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality != 0; }));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_NEXT, 0);
+    // Not before a second and a half after the photo before it opened.
+    null_host::AdvanceClock(1400);
+    early = !dialog.Architect().CurrentConversion().empty() || !dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE).empty();
+    ASSERT_TRUE(ServeUntil([&] { return !dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE).empty(); }));
+    converted = dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_NEXT, 0);
+    opened_from = dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE);
+  });
+  EXPECT_FALSE(early);
+  EXPECT_EQ(dialog.OpenPath(), raw_path);
+  EXPECT_EQ(opened_from, converted) << "the photo opens from the conversion made in advance";
+  const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-FileType", kp::WideToUtf8(converted)});
+  EXPECT_EQ(exiftool.out, "DNG\n");
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
