@@ -342,6 +342,7 @@ void CKdrkDlg::RunCommand(UINT id) {
     }
     case IDM_RAW_FILE_NEXT: Select(current_ < 0 ? 0 : current_ + 1); break;
     case IDM_RAW_FILE_PREV: Select(current_ - 1); break;
+    case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
     case IDM_RAW_QUEUECONTROL: architect_.RunQueue(architect_.IsQueuePaused()); break;

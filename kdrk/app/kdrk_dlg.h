@@ -79,6 +79,9 @@ class CKdrkDlg : public CExtDialog {
   void SaveSettingsToPhoto();
   // Closes the open photo; the preview keeps its last picture.
   void ClosePhoto();
+  // Moves the open photo with its side files to the trash and opens the photo at its place in
+  // the film strip; a failure opens it again and says so.
+  void DeleteOpenPhoto();
 
   BOOL OnInitDialog() override;
   // The user's hot keys of the converter's commands become their commands.
@@ -110,6 +113,9 @@ class CKdrkDlg : public CExtDialog {
   void OpenCurrentPhoto();
   void InitPhotoState(int slot);
   void CloseSlot();
+  void EnableWhileDeleting(BOOL enable);
+  // The item becomes selected and current without notice, and opens even when it is open.
+  void Reopen(int index);
   void KillTimers();
   void SetTitle();
   void SetProgress(int done, int total);

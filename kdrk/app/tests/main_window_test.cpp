@@ -8,7 +8,8 @@
 // follows, a changed setting develops again and reaches the photo's side file two seconds later
 // (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
 // photo after the one opened next is converted a second and a half later and opens from that
-// conversion.
+// conversion; deleting moves the photo and its side file to the trash and opens the photo at its
+// place, or none after the only one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -392,6 +393,39 @@ TEST_F(MainWindow, TheNextPhotoIsConvertedInAdvanceAndOpensFromThatConversion) {
   EXPECT_EQ(opened_from, converted) << "the photo opens from the conversion made in advance";
   const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-FileType", kp::WideToUtf8(converted)});
   EXPECT_EQ(exiftool.out, "DNG\n");
+}
+
+TEST_F(MainWindow, DeletingMovesThePhotoAndItsSideFileToTheTrashAndOpensTheOneBefore) {
+  KELVO_NEED_CORPORA();
+  const fs::path first = folder_ / "a.dng", last = folder_ / "b.dng", side = folder_ / "b.xmp";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, last);
+  kelvo::test::WriteFileBytes(side, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(first.string()), kp::Utf8ToWide(last.string())});
+  dialog.SetFocusPath(kp::Utf8ToWide(last.string()));
+  std::wstring open_after_last, open_after_only;
+  int lines_after_last = 0, lines_after_only = 0;
+  Run(dialog, [&](HWND window) {
+    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
+    open_after_last = dialog.OpenPath();
+    lines_after_last = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
+    open_after_only = dialog.OpenPath();
+    lines_after_only = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+  });
+  EXPECT_EQ(open_after_last, kp::Utf8ToWide(first.string())) << "the photo before the deleted last one opens";
+  EXPECT_EQ(lines_after_last, 1);
+  EXPECT_EQ(open_after_only, L"") << "without photos nothing is open";
+  EXPECT_EQ(dialog.OpenSlot(), -1);
+  EXPECT_EQ(lines_after_only, 0);
+  const fs::path trash = folder_ / "Trash" / "files";
+  for (const char* name : {"a.dng", "b.dng", "b.xmp"}) {
+    EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+    EXPECT_TRUE(fs::exists(trash / name)) << name << " is not in the trash";
+  }
+  EXPECT_EQ(kelvo::test::ReadFileBytes(trash / "b.xmp"), "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
