@@ -5,14 +5,18 @@
 // selected, hides the left pane on a click in the window's left edge strip and shows it again
 // on a second click, does the same on the left pane's hot key F8, drops down its View menu on a
 // click in the bar (photographed) and closes it on Escape, all through the X server; it is
-// photographed, closes on Alt+F4 and the program ends with 0. The photo opens at once: the title
-// names it and the preview shows its developed picture fitted, with the photo's proportions as
-// exiftool reads them and the colours' order and rise of dcraw_emu's render of the same file.
+// photographed, closes on Alt+F4 and the program ends with 0. The photos come in a hand-off file
+// of the main application's kind; the focus photo opens at once: the title names it and the
+// preview shows its developed picture fitted, with the photo's proportions as exiftool reads them
+// and the colours' order and rise of dcraw_emu's render of the same file. A click on the film
+// strip's second line opens the second photo, turned a quarter by its orientation tag, and the
+// preview shows it upright.
 #include <unistd.h>
 
 #include <QColor>
 #include <QImage>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,8 +81,35 @@ class MainWindowRun {
     return photo;
   }
 
+  // The same photo with the orientation "turned 90 degrees clockwise", written by exiftool.
+  fs::path MakeTurnedPhoto(const fs::path& photo) {
+    const fs::path turned = root_ / "turned.dng";
+    fs::copy_file(photo, turned, fs::copy_options::overwrite_existing);
+    Output({"exiftool", "-q", "-n", "-Orientation=6", "-overwrite_original", turned.string()});
+    if (Output({"exiftool", "-s3", "-n", "-Orientation", turned.string()}) != "6\n") Fail("exiftool did not turn the photo");
+    return turned;
+  }
+
+  // The main application's hand-off of the two photos in its private folder, the first in focus.
+  fs::path WriteHandOff(const std::map<std::string, std::string>& env, const fs::path& first, const fs::path& second) {
+    const fs::path folder = fs::path(env.at("XDG_RUNTIME_DIR")) / "kelvo" / "raw-converter";
+    fs::create_directories(folder);
+    fs::permissions(folder.parent_path(), fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all);
+    const fs::path hand_off = folder / "kdrktest.tmp";
+    std::FILE* file = std::fopen(hand_off.c_str(), "wb");
+    if (!file) return Fail("no hand-off file could be written"), hand_off;
+    std::fprintf(file, "<klu mainframe=\"\"/>\r\n<files filescount=\"2\" focus=\"%s\"><file path=\"%s\"/><file path=\"%s\"/></files>",
+                 first.c_str(), first.c_str(), second.c_str());
+    std::fclose(file);
+    return hand_off;
+  }
+
   void Steps(const std::map<std::string, std::string>& env) {
     const fs::path photo = MakePhoto();
+    if (!failures_.empty()) return;
+    const fs::path turned = MakeTurnedPhoto(photo);
+    const fs::path hand_off = WriteHandOff(env, photo, turned);
     if (!failures_.empty()) return;
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
@@ -87,7 +118,7 @@ class MainWindowRun {
         })) {
       return Fail("the window manager did not take the screen");
     }
-    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
+    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", hand_off.string()}, {.environment = env, .folder = root_});
     if (!kdrk.Started()) return Fail("kdrk did not start");
     // The photo opens at once: the title names it.
     const std::string title = std::string(kTitle) + " - " + photo.string();
@@ -107,7 +138,9 @@ class MainWindowRun {
                     WindowInfo(info, "Absolute upper-left Y") - frame.top};
     height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
     CheckFilmStrip();
-    if (failures_.empty()) CheckPreview(photo);
+    if (failures_.empty()) CheckPreview(photo, "kdrk_main_window_preview.png");
+    if (failures_.empty() && fs::exists(hand_off)) Fail("the hand-off file was not deleted once read");
+    if (failures_.empty()) OpenTheSecondPhoto(turned);
     if (failures_.empty()) ToggleLeftPane();
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
@@ -147,7 +180,7 @@ class MainWindowRun {
 
   // The picture in the preview once it stopped changing (the quarter-scale preview comes first,
   // the full one after it): the rows and columns of its non-black run.
-  void CheckPreview(const fs::path& photo) {
+  void CheckPreview(const fs::path& photo, const char* picture_name) {
     const auto isPicture = [](QRgb pixel) {
       const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
       const bool frame_grey = std::abs(r - g) < 6 && std::abs(g - b) < 6 && r < 140;
@@ -157,7 +190,7 @@ class MainWindowRun {
         kPatience, std::chrono::milliseconds(1500), [&] { return Grab(kPreviewArea); },
         [&](const QImage& image) { return isPicture(image.pixel(image.width() / 2, image.height() / 2)); });
     if (area.isNull()) return Fail("the preview shows no picture");
-    area.save(QString::fromStdString(fs::path(screenshot_).replace_filename("kdrk_main_window_preview.png").string()));
+    area.save(QString::fromStdString(fs::path(screenshot_).replace_filename(picture_name).string()));
     // The picture's extent along the middle column and along a row near its bright bottom.
     int top = -1, bottom = -1;
     for (int y = 0; y < area.height(); ++y) {
@@ -173,12 +206,15 @@ class MainWindowRun {
       right = x;
     }
     const double width = right - left + 1, height = bottom - top + 1;
-    const double exif_width = std::stod(Output({"exiftool", "-s3", "-ImageWidth", photo.string()}));
-    const double exif_height = std::stod(Output({"exiftool", "-s3", "-ImageHeight", photo.string()}));
+    double exif_width = std::stod(Output({"exiftool", "-s3", "-ImageWidth", photo.string()}));
+    double exif_height = std::stod(Output({"exiftool", "-s3", "-ImageHeight", photo.string()}));
+    // Orientations 5 to 8 turn the picture a quarter.
+    if (std::stoi(Output({"exiftool", "-s3", "-n", "-Orientation", photo.string()})) >= 5) std::swap(exif_width, exif_height);
     if (std::abs(width / height - exif_width / exif_height) > 0.02) {
       return Fail("the preview's picture is " + std::to_string(width) + " by " + std::to_string(height) +
                   ", not in the photo's proportions " + std::to_string(exif_width) + " by " + std::to_string(exif_height));
     }
+    if (picture_name != std::string("kdrk_main_window_preview.png")) return;  // the colours once
     const fs::path render = root_ / "render.png";
     Output({"dcraw_emu", "-w", "-T", "-Z", (root_ / "render.tiff").string(), photo.string()});
     Output({"convert", (root_ / "render.tiff").string(), render.string()});
@@ -199,6 +235,19 @@ class MainWindowRun {
       last_ours = sum_ours;
       last_theirs = sum_theirs;
     }
+  }
+
+  // A click on the film strip's second line opens it: the title names it and the preview shows
+  // it upright.
+  void OpenTheSecondPhoto(const fs::path& turned) {
+    const POINT line{client_.x + 60, client_.y + kFilmStripArea.top + 22};
+    kp::ui::qt_host::FakeMouse(line, 1, true);
+    kp::ui::qt_host::FakeMouse(line, 1, false);
+    const std::string title = std::string(kTitle) + " - " + turned.string();
+    if (!WaitFor(kPatience, [&] { return !window_program::WindowWithTitle(title.c_str()).empty(); })) {
+      return Fail("a click on the second line did not open it: no window titled " + title);
+    }
+    CheckPreview(turned, "kdrk_main_window_turned.png");
   }
 
   QImage Grab(const RECT& area) {
