@@ -18,7 +18,9 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/win/process.h"
+#include "platform/win/resource.h"
 #include "platform/win/text.h"
 
 namespace kdrk {
@@ -343,6 +345,7 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_FILE_NEXT: Select(current_ < 0 ? 0 : current_ + 1); break;
     case IDM_RAW_FILE_PREV: Select(current_ - 1); break;
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
+    case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
     case IDM_RAW_QUEUECONTROL: architect_.RunQueue(architect_.IsQueuePaused()); break;
@@ -353,6 +356,12 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_KDRK_CROPMODE_THIRDS: crop_marks_ = 2; break;
     default: break;
   }
+}
+
+std::wstring CKdrkDlg::LoadText(UINT id) {
+  wchar_t text[512] = {};
+  LoadStringW(AfxGetResourceHandle(), id, text, 512);
+  return text;
 }
 
 void CKdrkDlg::UpdateButtons() {

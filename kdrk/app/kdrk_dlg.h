@@ -82,6 +82,9 @@ class CKdrkDlg : public CExtDialog {
   // Moves the open photo with its side files to the trash and opens the photo at its place in
   // the film strip; a failure opens it again and says so.
   void DeleteOpenPhoto();
+  // Appends the camera RAW photos of the folder (not its subfolders) that the film strip does
+  // not hold yet, by name; with none selected the first photo opens.
+  void AddFolder(const std::wstring& folder);
 
   BOOL OnInitDialog() override;
   // The user's hot keys of the converter's commands become their commands.
@@ -113,6 +116,9 @@ class CKdrkDlg : public CExtDialog {
   void OpenCurrentPhoto();
   void InitPhotoState(int slot);
   void CloseSlot();
+  // The folder browser, from the folder chosen last, for AddFolder.
+  void BrowseForMore();
+  static std::wstring LoadText(UINT id);
   void EnableWhileDeleting(BOOL enable);
   // The item becomes selected and current without notice, and opens even when it is open.
   void Reopen(int index);

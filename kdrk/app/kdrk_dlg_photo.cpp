@@ -12,11 +12,7 @@
 #include "kdrk/develop/engine_thread.h"
 #include "kdrk/develop/photo_settings.h"
 #include "kdrk/settings/temp_files.h"
-#include "kba/change_journal.h"
-#include "kba/kim_settings.h"
 #include "klu/utils/control_window.h"
-#include "klu/utils/path_helpers.h"
-#include "platform/shell/recycle_bin.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
@@ -33,21 +29,12 @@ namespace {
 
 constexpr UINT_PTR kFullQualityTimer = 656, kSaveTimer = 657, kPrefetchTimer = 658, kHistogramTimer = 659;
 constexpr UINT kFullQualityMs = 200, kSaveMs = 2000, kPrefetchMs = 1500;
-constexpr UINT kCannotOpenText = 30212, kConverterCaption = 31749, kCannotDeleteText = 30486, kDeleteCaption = 30487;
+constexpr UINT kCannotOpenText = 30212, kConverterCaption = 31749;
 constexpr wchar_t kRawKey[] = L"Preferences\\RAW";
 // Parameters that only change the output, the whole record, or the geometry.
 constexpr UINT kTransform = 25, kWholeRecord = 40, kWholeRecordToo = 51;
 constexpr UINT kRotate = 45, kCrop = 50, kGroupTransform = 59, kStraighten = 77;
 constexpr UINT kSliderHoldsBack = 4106;
-
-bool IsOutputOnly(UINT id) { return id == 16 || id == 34 || id == 36 || id == 83; }
-bool IsGeometry(UINT id) { return id == kRotate || id == kCrop || id == kGroupTransform || id == kStraighten; }
-
-std::wstring Text(UINT id) {
-  wchar_t text[512] = {};
-  LoadStringW(AfxGetResourceHandle(), id, text, 512);
-  return text;
-}
 
 // The wait cursor while the photo changes.
 class WaitCursor {
@@ -60,6 +47,9 @@ class WaitCursor {
  private:
   HCURSOR before_;
 };
+
+bool IsOutputOnly(UINT id) { return id == 16 || id == 34 || id == 36 || id == 83; }
+bool IsGeometry(UINT id) { return id == kRotate || id == kCrop || id == kGroupTransform || id == kStraighten; }
 
 }  // namespace
 
@@ -144,7 +134,7 @@ void CKdrkDlg::OpenCurrentPhoto() {
     }
   }
   if (open_slot_ == -1) {
-    ::MessageBoxW(m_hWnd, Text(kCannotOpenText).c_str(), Text(kConverterCaption).c_str(), MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(m_hWnd, LoadText(kCannotOpenText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONWARNING);
   }
 }
 
@@ -330,63 +320,6 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
   quality_at_last_result_ = 0;
   const int quality = id == kTransform ? 4 : QualityFor(PreviewSituation::kParamChanged, preview_.GetEffectiveZoom());
   ScheduleDevelop(quality, FALSE);
-}
-
-void CKdrkDlg::EnableWhileDeleting(BOOL enable) {
-  ::EnableWindow(::GetDlgItem(m_hWnd, kFilmStrip), enable);
-  if (preview_.m_hWnd) preview_.EnableWindow(enable);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kHistogram), enable);
-  busy_ = !enable;
-}
-
-void CKdrkDlg::Reopen(int index) {
-  open_path_.clear();
-  ::SendMessageW(::GetDlgItem(m_hWnd, kFilmStrip), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  current_ = index;
-  OpenCurrentPhoto();
-}
-
-void CKdrkDlg::DeleteOpenPhoto() {
-  if (open_path_.empty()) return;
-  const std::wstring path = open_path_;
-  ClosePhoto();
-  // The photo first, then each of its side files.
-  std::vector<std::wstring> files{path};
-  CompanionFileList sides;
-  FindCompanionFiles(path.c_str(), &sides, nullptr);
-  for (const KdaSideFileEntry& side : sides.entries) files.push_back(side.path);
-  EnableWhileDeleting(FALSE);
-  KimFileSyncWriteStart();
-  preview_.SetProgressPos(0);
-  std::wstring removed;
-  bool failed = false;
-  for (const std::wstring& file : files) {
-    if (kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed) {
-      failed = true;
-      continue;
-    }
-    removed += file;
-    removed += L'\0';
-  }
-  KimFileSyncAccessEnd();
-  EnableWhileDeleting(TRUE);
-  if (!removed.empty()) KluJournalNotifyRemoveFileOrFolder(removed.c_str(), 1, nullptr);
-  const auto item = std::find(photos_.begin(), photos_.end(), path);
-  const int index = item == photos_.end() ? -1 : static_cast<int>(item - photos_.begin());
-  if (failed) {
-    if (index >= 0) Reopen(index);
-    std::wstring text = Text(kCannotDeleteText);
-    if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
-    ::MessageBoxW(m_hWnd, text.c_str(), Text(kDeleteCaption).c_str(), MB_OK | MB_ICONERROR);
-    return;
-  }
-  if (index < 0) return;
-  photos_.erase(photos_.begin() + index);
-  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
-  ::SendMessageW(strip, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-  current_ = -1;
-  if (!photos_.empty()) Reopen(std::min(index, static_cast<int>(photos_.size()) - 1));
-  ::UpdateWindow(strip);
 }
 
 // The messages and timers of the open photo; FALSE for any other message.

@@ -9,7 +9,7 @@
 // (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
 // photo after the one opened next is converted a second and a half later and opens from that
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
-// place, or none after the only one.
+// place, or none after the only one; a folder adds its camera RAW photos once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -426,6 +426,30 @@ TEST_F(MainWindow, DeletingMovesThePhotoAndItsSideFileToTheTrashAndOpensTheOneBe
     EXPECT_TRUE(fs::exists(trash / name)) << name << " is not in the trash";
   }
   EXPECT_EQ(kelvo::test::ReadFileBytes(trash / "b.xmp"), "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+}
+
+TEST_F(MainWindow, AFolderAddsItsRawPhotosOnceByNameAndTheFirstOpens) {
+  KELVO_NEED_CORPORA();
+  const fs::path folder = folder_ / "shoot";
+  fs::create_directories(folder / "sub");
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", folder / "a.dng");
+  for (const char* other : {"b.NEF", "notes.txt", "photo.jpg", "sub/c.dng"}) kelvo::test::WriteFileBytes(folder / other, "x");
+  CKdrkDlg dialog;
+  std::vector<std::wstring> lines;
+  std::wstring opened;
+  Run(dialog, [&](HWND window) {
+    dialog.AddFolder(kp::Utf8ToWide(folder.string()));
+    opened = dialog.OpenPath();
+    dialog.AddFolder(kp::Utf8ToWide(folder.string()));
+    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
+    for (int i = 0; i < static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0)); ++i) {
+      wchar_t line[256] = {};
+      ::SendMessageW(strip, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+      lines.emplace_back(line);
+    }
+  });
+  EXPECT_EQ(lines, (std::vector<std::wstring>{L"a.dng", L"b.NEF"}));
+  EXPECT_EQ(opened, kp::Utf8ToWide((folder / "a.dng").string()));
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
