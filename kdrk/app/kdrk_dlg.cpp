@@ -345,6 +345,7 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_FILE_NEXT: Select(current_ < 0 ? 0 : current_ + 1); break;
     case IDM_RAW_FILE_PREV: Select(current_ - 1); break;
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
+    case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;

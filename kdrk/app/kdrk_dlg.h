@@ -82,6 +82,8 @@ class CKdrkDlg : public CExtDialog {
   // Moves the open photo with its side files to the trash and opens the photo at its place in
   // the film strip; a failure opens it again and says so.
   void DeleteOpenPhoto();
+  // Queues the open photo's develop to a file with its settings and opens the next photo.
+  void QueueOpenPhoto();
   // Appends the camera RAW photos of the folder (not its subfolders) that the film strip does
   // not hold yet, by name; with none selected the first photo opens.
   void AddFolder(const std::wstring& folder);
@@ -134,6 +136,7 @@ class CKdrkDlg : public CExtDialog {
   void HistoryChanged();
   static int PreviewProgress(int done, int total, void* self);
   BOOL OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnQueueProgress(int slot, int percent);
   void RegisterResizing();
   void MoveBelowMenuBar();
   void UpdateButtons();

@@ -9,6 +9,7 @@
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "kdrk/app/kdrk_dlg.h"
+#include "kdrk/develop/develop_requests.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/shell/idlist.h"
 #include "platform/shell/namespace.h"
@@ -24,7 +25,8 @@ namespace kdrk {
 
 namespace {
 
-constexpr UINT kCannotDeleteText = 30486, kDeleteCaption = 30487;
+constexpr UINT kCannotDeleteText = 30486, kDeleteCaption = 30487, kDevelopFailedText = 30330, kConverterCaption = 31749;
+constexpr UINT kSourcePath = 39, kForcedName = 35;
 constexpr wchar_t kKey[] = L"Dialogs\\Kdrk";
 
 int StartAtFolder(HWND browser, UINT message, LPARAM, LPARAM start) {
@@ -125,6 +127,25 @@ void CKdrkDlg::DeleteOpenPhoto() {
   current_ = -1;
   if (!photos_.empty()) Reopen(std::min(index, static_cast<int>(photos_.size()) - 1));
   ::UpdateWindow(strip);
+}
+
+void CKdrkDlg::QueueOpenPhoto() {
+  if (open_path_.empty()) return;
+  params_.SetString(kSourcePath, open_path_.c_str(), 0);
+  params_.SetString(kForcedName, L"", 0);
+  const int job = architect_.QueueDevelop(open_path_.c_str(), nullptr, &params_, 0);
+  if (job < 0) return;
+  if (!architect_.IsQueuePaused()) architect_.RunQueue(TRUE);
+  if (current_ + 1 < static_cast<int>(photos_.size())) Select(current_ + 1);
+}
+
+// A failed develop pauses the queue and says so; the jobs left wait until it runs again.
+void CKdrkDlg::OnQueueProgress(int slot, int percent) {
+  if (architect_.GetSourcePath(slot).empty()) return;
+  if (percent == kOutputFailed) {
+    architect_.RunQueue(FALSE);
+    ::MessageBoxW(m_hWnd, LoadText(kDevelopFailedText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONERROR);
+  }
 }
 
 }  // namespace kdrk

@@ -327,6 +327,7 @@ BOOL CKdrkDlg::OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DEVELOP_TURN: OnDevelopTurn(); return TRUE;
     case WM_DEVELOP_PREVIEW_READY: OnPreviewReady(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
+    case WM_DEVELOP_QUEUE_PROGRESS: OnQueueProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
     case WM_DEVELOP_PREVIEW_PROGRESS: SetProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
     case WM_KDRK_VIEW_SETTLED: OnViewSettled(); return TRUE;
     case kParamChangedMessage: OnParamChanged(static_cast<UINT>(wParam), reinterpret_cast<const ParamChange*>(lParam)); return TRUE;

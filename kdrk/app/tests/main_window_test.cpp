@@ -9,7 +9,8 @@
 // (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
 // photo after the one opened next is converted a second and a half later and opens from that
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
-// place, or none after the only one; a folder adds its camera RAW photos once.
+// place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
+// developed to a JPEG beside it once the queue runs (read back with ImageMagick).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -450,6 +451,48 @@ TEST_F(MainWindow, AFolderAddsItsRawPhotosOnceByNameAndTheFirstOpens) {
   });
   EXPECT_EQ(lines, (std::vector<std::wstring>{L"a.dng", L"b.NEF"}));
   EXPECT_EQ(opened, kp::Utf8ToWide((folder / "a.dng").string()));
+}
+
+// The files of the folder that are not its photos or their side files.
+std::vector<fs::path> Developed(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && extension != ".dng" && extension != ".xmp") found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST_F(MainWindow, AQueuedPhotoIsDevelopedToAFileOnceTheQueueRunsAndTheNextOpens) {
+  KELVO_NEED_CORPORA();
+  const fs::path shoot = folder_ / "shoot";
+  fs::create_directories(shoot);
+  const fs::path first = shoot / "a.dng", second = shoot / "b.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, second);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(first.string()), kp::Utf8ToWide(second.string())});
+  std::wstring opened_after_queueing;
+  size_t before_running = 9;
+  bool developed = false;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOQUEUE, 0);
+    opened_after_queueing = dialog.OpenPath();
+    ServeUntil([&] { return dialog.Previews().shown_quality == 1; });
+    before_running = Developed(shoot).size();
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_QUEUECONTROL, 0);
+    developed = ServeUntil([&] { return !Developed(shoot).empty() && dialog.Architect().GetQueueLength() == 0; });
+    ServeUntil([&] { return dialog.Architect().IsIdle(dialog.OpenSlot()); });
+  });
+  EXPECT_EQ(opened_after_queueing, kp::Utf8ToWide(second.string()));
+  EXPECT_EQ(before_running, 0u) << "the queue starts paused";
+  ASSERT_TRUE(developed);
+  const std::vector<fs::path> files = Developed(shoot);
+  ASSERT_EQ(files.size(), 1u);
+  const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
+  EXPECT_EQ(identify.out, "JPEG 1734 1156") << files[0];
+  EXPECT_EQ(files[0].filename(), "a.jpg");
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
