@@ -10,7 +10,8 @@
 // preview shows its developed picture fitted, with the photo's proportions as exiftool reads them
 // and the colours' order and rise of dcraw_emu's render of the same file. A click on the film
 // strip's second line opens the second photo, turned a quarter by its orientation tag, and the
-// preview shows it upright.
+// preview shows it upright. The Queue button and the Queue menu's last item develop it into a
+// JPEG beside it.
 #include <unistd.h>
 
 #include <QColor>
@@ -141,6 +142,7 @@ class MainWindowRun {
     if (failures_.empty()) CheckPreview(photo, "kdrk_main_window_preview.png");
     if (failures_.empty() && fs::exists(hand_off)) Fail("the hand-off file was not deleted once read");
     if (failures_.empty()) OpenTheSecondPhoto(turned);
+    if (failures_.empty()) DevelopThroughTheQueue(turned);
     if (failures_.empty()) ToggleLeftPane();
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
@@ -248,6 +250,38 @@ class MainWindowRun {
       return Fail("a click on the second line did not open it: no window titled " + title);
     }
     CheckPreview(turned, "kdrk_main_window_turned.png");
+  }
+
+  // The Queue button queues the open photo; the Queue menu's "Run the queue" develops it into
+  // a JPEG beside it, of the photo's size turned upright, as ImageMagick reads it.
+  void DevelopThroughTheQueue(const fs::path& turned) {
+    const POINT button{client_.x + 775, client_.y + 560};
+    kp::ui::qt_host::FakeMouse(button, 1, true);
+    kp::ui::qt_host::FakeMouse(button, 1, false);
+    const RECT below{180, 20, 420, 200};
+    const QImage closed = Grab(below);
+    const POINT queue{client_.x + 197, client_.y + 12};
+    kp::ui::qt_host::FakeMouse(queue, 1, true);
+    kp::ui::qt_host::FakeMouse(queue, 1, false);
+    if (!WaitFor(kPatience, [&] { return Grab(below) != closed; })) return Fail("the Queue menu did not drop down");
+    const std::string open = (root_ / "queue.png").string();
+    kp::ui::qt_host::GrabScreenPng(open);
+    fs::copy_file(open, fs::path(screenshot_).replace_filename("kdrk_main_window_queue.png"),
+                  fs::copy_options::overwrite_existing);
+    const POINT run{client_.x + 248, client_.y + 131};  // "Run the queue", the menu's last item
+    kp::ui::qt_host::FakeMouse(run, 1, true);
+    kp::ui::qt_host::FakeMouse(run, 1, false);
+    const fs::path developed = fs::path(turned).replace_extension(".jpg");
+    std::string seen;
+    // The file is whole once ImageMagick reads its size. On the desktop the develop's save waits
+    // out the media layer's 20-second file lock while the photo is open: three times the patience.
+    if (!WaitFor(3 * kPatience, [&] {
+          seen = fs::exists(developed) ? Output({"identify", "-format", "%m %w %h", developed.string()}) : "";
+          return !seen.empty() && seen.find("JPEG") == 0;
+        })) {
+      return Fail("running the queue wrote no JPEG " + developed.string());
+    }
+    if (seen != "JPEG 400 600") Fail("the developed file is " + seen + ", not the photo upright at 400 by 600");
   }
 
   QImage Grab(const RECT& area) {
