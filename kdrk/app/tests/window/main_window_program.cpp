@@ -273,9 +273,8 @@ class MainWindowRun {
     kp::ui::qt_host::FakeMouse(run, 1, false);
     const fs::path developed = fs::path(turned).replace_extension(".jpg");
     std::string seen;
-    // The file is whole once ImageMagick reads its size. On the desktop the develop's save waits
-    // out the media layer's 20-second file lock while the photo is open: three times the patience.
-    if (!WaitFor(3 * kPatience, [&] {
+    // The file is whole once ImageMagick reads its size.
+    if (!WaitFor(kPatience, [&] {
           seen = fs::exists(developed) ? Output({"identify", "-format", "%m %w %h", developed.string()}) : "";
           return !seen.empty() && seen.find("JPEG") == 0;
         })) {
