@@ -234,7 +234,10 @@ KimDNGSDKDecoder* KimDNGSDKBeginDecode(const wchar_t* path) {
   if (!path) return nullptr;
   try {
     auto decoder = std::make_unique<KimDNGSDKDecoder>();
-    if (!KimOpenFileStream(path, L"rb", 0, &decoder->stream, 0)) return nullptr;
+    // The decoder keeps its file open for as long as the photo is developed: held that long,
+    // the media layer's read lock made every write of another thread (a developed file saved,
+    // a photo's settings stored) wait out the lock's limit of 20 seconds.
+    if (!KimOpenFileStream(path, L"rb", 0, &decoder->stream, 1)) return nullptr;
     decoder->source = std::make_unique<CodecStream>(decoder->stream);
     decoder->raw = std::make_unique<RawDecoder>(*decoder->source, 0);
     if (decoder->raw->kind() == RawKind::kDng) {

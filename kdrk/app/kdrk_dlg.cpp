@@ -18,7 +18,9 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/win/process.h"
+#include "platform/win/resource.h"
 #include "platform/win/text.h"
 
 namespace kdrk {
@@ -113,6 +115,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   tab_ = LoadInt(L"Tab", 0, 0, 100);
   if (tab_ >= kTabCount) tab_ = 0;
   FillFilmStrip();
+  MakePreview();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
   const RECT preview = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPreview));
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
@@ -175,10 +178,14 @@ void CKdrkDlg::FillFilmStrip() {
   }
 }
 
+// The item becomes the selected and current one, scrolled into view, and opens.
 void CKdrkDlg::Select(int index) {
   if (index < 0 || index >= static_cast<int>(photos_.size())) return;
   current_ = index;
-  ::SendMessageW(::GetDlgItem(m_hWnd, kFilmStrip), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
+  ::SendMessageW(strip, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  ::UpdateWindow(strip);
+  OpenCurrentPhoto();
 }
 
 // Below the menu bar's strip: the window's parts move down and the window grows by as much.
@@ -281,7 +288,7 @@ CommandContext CKdrkDlg::Context() const {
   c.open = open_slot_ != -1;
   c.busy = busy_ != FALSE;
   c.hosted = hosted_ != FALSE;
-  c.photo_path_set = c.open;
+  c.photo_path_set = !open_path_.empty();
   c.current_index = current_;
   c.count = static_cast<int>(photos_.size());
   c.guide_mode = crop_marks_;
@@ -335,8 +342,13 @@ void CKdrkDlg::RunCommand(UINT id) {
       flags.right ? ShowRightPane(TRUE) : HideRightPane(TRUE);
       break;
     }
-    case IDM_RAW_FILE_NEXT: Select(current_ + 1); break;
+    case IDM_RAW_FILE_NEXT: Select(current_ < 0 ? 0 : current_ + 1); break;
     case IDM_RAW_FILE_PREV: Select(current_ - 1); break;
+    case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
+    case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
+    case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
+    case IDM_RAW_ZOOM_100:
+    case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
     case IDM_RAW_QUEUECONTROL: architect_.RunQueue(architect_.IsQueuePaused()); break;
     case IDM_RAW_FULLQUALITY_PREVIEW: full_quality_ = !full_quality_; break;
     case IDM_KDRK_CROPMODE_GOLDENRATIO: crop_marks_ = 1; break;
@@ -345,6 +357,12 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_KDRK_CROPMODE_THIRDS: crop_marks_ = 2; break;
     default: break;
   }
+}
+
+std::wstring CKdrkDlg::LoadText(UINT id) {
+  wchar_t text[512] = {};
+  LoadStringW(AfxGetResourceHandle(), id, text, 512);
+  return text;
 }
 
 void CKdrkDlg::UpdateButtons() {
@@ -396,6 +414,7 @@ BOOL CKdrkDlg::OnEdgeStripPress(POINT point) {
 }
 
 LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (OnPhotoMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_ERASEBKGND:
       PaintBackground(reinterpret_cast<HDC>(wParam));
@@ -419,7 +438,9 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_KDRK_FIRST_SELECTION: {
-      const auto focus = std::find(photos_.begin(), photos_.end(), focus_path_);
+      KdaCheckForEvents(1);
+      const auto focus = std::find_if(photos_.begin(), photos_.end(),
+                                      [this](const std::wstring& path) { return kp::EqualsNoCase(path, focus_path_); });
       Select(focus != photos_.end() ? static_cast<int>(focus - photos_.begin()) : 0);
       return 0;
     }
@@ -443,7 +464,10 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (id == kFilmStrip && HIWORD(wParam) == LBN_SELCHANGE) {
         const int index = static_cast<int>(::SendMessageW(reinterpret_cast<HWND>(lParam), LB_GETCURSEL, 0, 0));
-        if (index >= 0) current_ = index;
+        if (index >= 0) {
+          current_ = index;
+          OpenCurrentPhoto();
+        }
         return 0;
       }
       break;
@@ -485,8 +509,11 @@ void CKdrkDlg::OnDestroyWindow() {
   if (events_timer_) KillTimer(events_timer_);
   events_timer_ = 0;
   SaveState();
+  KillTimers();
+  SaveSettingsToPhoto();
   params_.SavePreferences();
   if (open_slot_ != -1) {
+    abort_ = TRUE;
     architect_.WaitForEngine(open_slot_);
     open_slot_ = -1;
   }

@@ -9,11 +9,14 @@
 // and tells the main application when it is created.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "kdrk/app/command_rules.h"
+#include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
+#include "kdrk/preview/raw_preview.h"
 #include "kdrk/settings/param_lib.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/menus/ext_menu.h"
@@ -28,6 +31,7 @@ constexpr UINT WM_KDRK_FIRST_SELECTION = 0x81FA;
 // The converter's link message to the main application; code 1: the window was created.
 constexpr UINT WM_KDRK_HOST_LINK = 0x8006;
 constexpr WPARAM kHostWindowCreated = 1;
+constexpr WPARAM kHostTitleChanged = 4;
 
 class CKdrkDlg : public CExtDialog {
  public:
@@ -57,6 +61,32 @@ class CKdrkDlg : public CExtDialog {
   int CurrentIndex() const { return current_; }
   const PaneFlags& Panes() const { return panes_; }
   int SelectedTab() const { return tab_; }
+  const std::wstring& OpenPath() const { return open_path_; }
+  int OpenSlot() const { return open_slot_; }
+  const PreviewState& Previews() const { return previews_; }
+  CRawPreview& Preview() { return preview_; }
+  CParamLib& Params() { return params_; }
+  CArchitect& Architect() { return architect_; }
+
+  // Asks for a preview at the quality; not immediate, it waits for the worker's turn, and a
+  // newer request before then only replaces the quality.
+  void ScheduleDevelop(int quality, BOOL immediate);
+  // Asks again at the quality the zoom needs, as after a change of the whole image.
+  void RedevelopForZoom();
+  // Drops a waiting request and stops the running preview develop.
+  void CancelPreviewDevelop();
+  // Stores the open photo's settings in the photo (its side file for a camera RAW).
+  void SaveSettingsToPhoto();
+  // Closes the open photo; the preview keeps its last picture.
+  void ClosePhoto();
+  // Moves the open photo with its side files to the trash and opens the photo at its place in
+  // the film strip; a failure opens it again and says so.
+  void DeleteOpenPhoto();
+  // Queues the open photo's develop to a file with its settings and opens the next photo.
+  void QueueOpenPhoto();
+  // Appends the camera RAW photos of the folder (not its subfolders) that the film strip does
+  // not hold yet, by name; with none selected the first photo opens.
+  void AddFolder(const std::wstring& folder);
 
   BOOL OnInitDialog() override;
   // The user's hot keys of the converter's commands become their commands.
@@ -83,6 +113,30 @@ class CKdrkDlg : public CExtDialog {
   void MakeThemedButtons();
   void FillFilmStrip();
   void Select(int index);
+  void MakePreview();
+  // Opens the film strip's current photo unless it is open already (or `forced`).
+  void OpenCurrentPhoto();
+  void InitPhotoState(int slot);
+  void CloseSlot();
+  // The folder browser, from the folder chosen last, for AddFolder.
+  void BrowseForMore();
+  static std::wstring LoadText(UINT id);
+  void EnableWhileDeleting(BOOL enable);
+  // The item becomes selected and current without notice, and opens even when it is open.
+  void Reopen(int index);
+  void KillTimers();
+  void SetTitle();
+  void SetProgress(int done, int total);
+  // The visible part's region for a request, stored as the requested rectangle.
+  void RequestRegion(float region[4]);
+  void OnDevelopTurn();
+  void OnPreviewReady(int quality, int index);
+  void OnViewSettled();
+  void OnParamChanged(UINT id, const ParamChange* change);
+  void HistoryChanged();
+  static int PreviewProgress(int done, int total, void* self);
+  BOOL OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnQueueProgress(int slot, int percent);
   void RegisterResizing();
   void MoveBelowMenuBar();
   void UpdateButtons();
@@ -113,8 +167,16 @@ class CKdrkDlg : public CExtDialog {
   std::wstring default_path_;
   // The orchestrator's slot of the open photo, -1 when none is open.
   int open_slot_ = -1;
+  std::wstring open_path_, prefetch_path_;
+  PreviewState previews_;
+  int quality_at_last_result_ = 0;
+  int pending_quality_ = 0;
+  bool pending_ = false;
+  // Read by the develop's progress on the worker thread.
+  std::atomic<BOOL> abort_{FALSE};
   CArchitect architect_;
   CParamLib params_;
+  CRawPreview preview_;
   CExtMenuHost menu_host_;
   CExtMenuMaster menu_master_;
   CThemeButton to_editor_, to_queue_, develop_;

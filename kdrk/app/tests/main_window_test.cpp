@@ -3,11 +3,20 @@
 // checked, the two panes and what a middle click brings back, the window's stored choices read
 // (a tab beyond the five, a hidden left pane) and written back as it closes, the film strip
 // with the photo to select first and the commands' states through the menus' update route, a
-// relative photo path taken from the current folder, and the thumbnail cache's path.
+// relative photo path taken from the current folder, and the thumbnail cache's path. A real
+// camera DNG opens from the film strip: its quarter-scale preview comes first and the full one
+// follows, a changed setting develops again and reaches the photo's side file two seconds later
+// (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
+// photo after the one opened next is converted a second and a half later and opens from that
+// conversion; deleting moves the photo and its side file to the trash and opens the photo at its
+// place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
+// developed to a JPEG beside it once the queue runs (read back with ImageMagick).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -165,29 +174,52 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
 }
 
-TEST_F(MainWindow, TheFilmStripSelectsTheFocusPhotoAndTheCommandsFollowIt) {
+TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndLeavesItUsable) {
   CKdrkDlg dialog;
   dialog.AddPhotos({L"/photos/a.dng", L"/photos/b.dng", L"/photos/c.dng"});
-  dialog.SetFocusPath(L"/photos/c.dng");
+  dialog.SetFocusPath(L"/PHOTOS/C.DNG");
   int lines = 0, selected = -1;
   bool next_at_last = true, previous_at_last = false, next_after_previous = false, develop = true;
+  std::wstring title;
+  // Each photo that cannot open shows its box, with its message as its longest text.
+  std::vector<std::wstring> boxes;
+  const auto answer_box = [&boxes] {
+    const HWND box = ::GetActiveWindow();
+    std::wstring message;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t line[512] = {};
+      ::GetWindowTextW(child, line, 512);
+      if (wcslen(line) > message.size()) message = line;
+    }
+    boxes.push_back(message);
+    ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+  };
+  null_host::WhenIdle(answer_box);
   Run(dialog, [&](HWND window) {
     const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
     lines = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
     selected = static_cast<int>(::SendMessageW(strip, LB_GETCURSEL, 0, 0));
     next_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
     previous_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_PREV);
+    null_host::WhenIdle(answer_box);
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_PREV, 0);
     next_after_previous = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
     develop = IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    title = text;
   });
   EXPECT_EQ(lines, 3);
-  EXPECT_EQ(selected, 2);
+  EXPECT_EQ(selected, 2) << "the focus path is found without regard to case";
   EXPECT_FALSE(next_at_last);
   EXPECT_TRUE(previous_at_last);
   EXPECT_TRUE(next_after_previous);
   EXPECT_EQ(dialog.CurrentIndex(), 1);
   EXPECT_FALSE(develop);  // no photo is open in the orchestrator
+  EXPECT_EQ(dialog.OpenSlot(), -1);
+  EXPECT_EQ(title, L"Kelvo RAW Converter - /photos/b.dng") << "the title names the photo that did not open";
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::wstring& box : boxes) EXPECT_EQ(box.rfind(L"The photo cannot be opened", 0), 0u) << kp::WideToUtf8(box);
 }
 
 // A window of the main application that records the link messages it receives.
@@ -250,6 +282,217 @@ TEST_F(MainWindow, HostedTheMenuBarStaysHiddenTheControlsStayAndTheHostHearsOfTh
   ASSERT_EQ(host.links.size(), 1u);
   EXPECT_EQ(host.links[0].first, kHostWindowCreated);
   EXPECT_EQ(reinterpret_cast<HWND>(host.links[0].second), made);
+}
+
+// Serves the window's messages and its timers on the virtual clock until the condition holds
+// or a minute has passed; the develop workers run meanwhile in real time.
+bool ServeUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    null_host::AdvanceClock(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(MainWindow, APhotoOpensCoarseThenFineAndAChangedSettingReachesItsSideFile) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = folder_ / "chart.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+  const fs::path side_file = fs::path(photo).replace_extension(".xmp");
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::vector<int> shown;
+  std::wstring title;
+  int full_width = 0;
+  bool changed_developed = false, stored = false;
+  Run(dialog, [&](HWND window) {
+    const auto note = [&] {
+      const int quality = dialog.Previews().shown_quality;
+      if (quality && (shown.empty() || shown.back() != quality)) shown.push_back(quality);
+      return quality == 1;
+    };
+    ASSERT_TRUE(ServeUntil(note)) << "no full-scale preview came";
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    title = text;
+    full_width = KIMWidth(dialog.Preview().GetSourceImage());
+    const HIMAGE before = dialog.Preview().GetSourceImage();
+    EXPECT_FALSE(fs::exists(side_file)) << "nothing changed, nothing is stored";
+    dialog.Params().SetFloat(4, 0.5f, 1);  // exposure, as a panel's slider sets it
+    changed_developed = ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; });
+    stored = ServeUntil([&] { return fs::exists(side_file); });
+  });
+  EXPECT_EQ(title, L"Kelvo RAW Converter - " + kp::Utf8ToWide(photo.string()));
+  // Fitted into the preview the whole photo is asked for at a quarter first, then at full scale.
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.front(), 4);
+  EXPECT_EQ(shown.back(), 1);
+  // The full-scale preview is the photo's default crop.
+  const std::string crop = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-DefaultCropSize", photo.string()}).out;
+  EXPECT_EQ(full_width, std::stoi(crop));
+  EXPECT_TRUE(changed_developed);
+  ASSERT_TRUE(stored);
+  const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side_file.string()});
+  EXPECT_NE(exiftool.out.find("DevelopSettings"), std::string::npos) << exiftool.out;
+}
+
+TEST_F(MainWindow, AtOneHundredPercentAChangeDevelopsOnlyTheSeenPartAtFullScale) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = folder_ / "chart.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  RECT seen{}, asked{}, shown{};
+  int width = 0, height = 0, quality = 0;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality == 1; }));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_ZOOM_100, 0);
+    dialog.Preview().GetVisibleSourceRect(&seen, &width, &height);
+    const HIMAGE before = dialog.Preview().GetSourceImage();
+    dialog.Params().SetFloat(4, 0.5f, 1);
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; }));
+    asked = dialog.Previews().requested_rect;
+    shown = dialog.Previews().shown_rect;
+    quality = dialog.Previews().shown_quality;
+  });
+  ASSERT_FALSE(IsRectEmpty(&seen)) << "at 100 % the preview shows a part of the photo";
+  EXPECT_LT(seen.right - seen.left, width / 2);
+  EXPECT_EQ(quality, 1);
+  EXPECT_TRUE(EqualRect(&asked, &seen));
+  // The result names the region it holds, in the photo's pixels, about the part asked for.
+  EXPECT_NEAR(shown.left, seen.left, 2);
+  EXPECT_NEAR(shown.right, seen.right, 2);
+  EXPECT_NEAR(shown.bottom, seen.bottom, 2);
+}
+
+TEST_F(MainWindow, TheNextPhotoIsConvertedInAdvanceAndOpensFromThatConversion) {
+  KELVO_NEED_CORPORA();
+  const fs::path first = folder_ / "a.dng", second = folder_ / "b.dng", raw = folder_ / "c.nef";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, second);
+  fs::copy_file(first, raw);  // a camera RAW name: the library converts the sensor data it reads
+  const std::wstring raw_path = kp::Utf8ToWide(raw.string());
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(first.string()), kp::Utf8ToWide(second.string()), raw_path});
+  std::wstring converted, opened_from;
+  bool early = true;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality != 0; }));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_NEXT, 0);
+    // Not before a second and a half after the photo before it opened.
+    null_host::AdvanceClock(1400);
+    early = !dialog.Architect().CurrentConversion().empty() || !dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE).empty();
+    ASSERT_TRUE(ServeUntil([&] { return !dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE).empty(); }));
+    converted = dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_NEXT, 0);
+    opened_from = dialog.Architect().GetConvertedFile(raw_path.c_str(), FALSE);
+  });
+  EXPECT_FALSE(early);
+  EXPECT_EQ(dialog.OpenPath(), raw_path);
+  EXPECT_EQ(opened_from, converted) << "the photo opens from the conversion made in advance";
+  const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-FileType", kp::WideToUtf8(converted)});
+  EXPECT_EQ(exiftool.out, "DNG\n");
+}
+
+TEST_F(MainWindow, DeletingMovesThePhotoAndItsSideFileToTheTrashAndOpensTheOneBefore) {
+  KELVO_NEED_CORPORA();
+  const fs::path first = folder_ / "a.dng", last = folder_ / "b.dng", side = folder_ / "b.xmp";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, last);
+  kelvo::test::WriteFileBytes(side, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(first.string()), kp::Utf8ToWide(last.string())});
+  dialog.SetFocusPath(kp::Utf8ToWide(last.string()));
+  std::wstring open_after_last, open_after_only;
+  int lines_after_last = 0, lines_after_only = 0;
+  Run(dialog, [&](HWND window) {
+    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
+    open_after_last = dialog.OpenPath();
+    lines_after_last = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
+    open_after_only = dialog.OpenPath();
+    lines_after_only = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+  });
+  EXPECT_EQ(open_after_last, kp::Utf8ToWide(first.string())) << "the photo before the deleted last one opens";
+  EXPECT_EQ(lines_after_last, 1);
+  EXPECT_EQ(open_after_only, L"") << "without photos nothing is open";
+  EXPECT_EQ(dialog.OpenSlot(), -1);
+  EXPECT_EQ(lines_after_only, 0);
+  const fs::path trash = folder_ / "Trash" / "files";
+  for (const char* name : {"a.dng", "b.dng", "b.xmp"}) {
+    EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+    EXPECT_TRUE(fs::exists(trash / name)) << name << " is not in the trash";
+  }
+  EXPECT_EQ(kelvo::test::ReadFileBytes(trash / "b.xmp"), "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+}
+
+TEST_F(MainWindow, AFolderAddsItsRawPhotosOnceByNameAndTheFirstOpens) {
+  KELVO_NEED_CORPORA();
+  const fs::path folder = folder_ / "shoot";
+  fs::create_directories(folder / "sub");
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", folder / "a.dng");
+  for (const char* other : {"b.NEF", "notes.txt", "photo.jpg", "sub/c.dng"}) kelvo::test::WriteFileBytes(folder / other, "x");
+  CKdrkDlg dialog;
+  std::vector<std::wstring> lines;
+  std::wstring opened;
+  Run(dialog, [&](HWND window) {
+    dialog.AddFolder(kp::Utf8ToWide(folder.string()));
+    opened = dialog.OpenPath();
+    dialog.AddFolder(kp::Utf8ToWide(folder.string()));
+    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
+    for (int i = 0; i < static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0)); ++i) {
+      wchar_t line[256] = {};
+      ::SendMessageW(strip, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+      lines.emplace_back(line);
+    }
+  });
+  EXPECT_EQ(lines, (std::vector<std::wstring>{L"a.dng", L"b.NEF"}));
+  EXPECT_EQ(opened, kp::Utf8ToWide((folder / "a.dng").string()));
+}
+
+// The files of the folder that are not its photos or their side files.
+std::vector<fs::path> Developed(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && extension != ".dng" && extension != ".xmp") found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST_F(MainWindow, AQueuedPhotoIsDevelopedToAFileOnceTheQueueRunsAndTheNextOpens) {
+  KELVO_NEED_CORPORA();
+  const fs::path shoot = folder_ / "shoot";
+  fs::create_directories(shoot);
+  const fs::path first = shoot / "a.dng", second = shoot / "b.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, second);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(first.string()), kp::Utf8ToWide(second.string())});
+  std::wstring opened_after_queueing;
+  size_t before_running = 9;
+  bool developed = false;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOQUEUE, 0);
+    opened_after_queueing = dialog.OpenPath();
+    ServeUntil([&] { return dialog.Previews().shown_quality == 1; });
+    before_running = Developed(shoot).size();
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_QUEUECONTROL, 0);
+    developed = ServeUntil([&] { return !Developed(shoot).empty() && dialog.Architect().GetQueueLength() == 0; });
+    ServeUntil([&] { return dialog.Architect().IsIdle(dialog.OpenSlot()); });
+  });
+  EXPECT_EQ(opened_after_queueing, kp::Utf8ToWide(second.string()));
+  EXPECT_EQ(before_running, 0u) << "the queue starts paused";
+  ASSERT_TRUE(developed);
+  const std::vector<fs::path> files = Developed(shoot);
+  ASSERT_EQ(files.size(), 1u);
+  const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
+  EXPECT_EQ(identify.out, "JPEG 1734 1156") << files[0];
+  EXPECT_EQ(files[0].filename(), "a.jpg");
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {

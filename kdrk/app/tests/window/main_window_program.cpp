@@ -5,17 +5,26 @@
 // selected, hides the left pane on a click in the window's left edge strip and shows it again
 // on a second click, does the same on the left pane's hot key F8, drops down its View menu on a
 // click in the bar (photographed) and closes it on Escape, all through the X server; it is
-// photographed, closes on Alt+F4 and the program ends with 0.
+// photographed, closes on Alt+F4 and the program ends with 0. The photos come in a hand-off file
+// of the main application's kind; the focus photo opens at once: the title names it and the
+// preview shows its developed picture fitted, with the photo's proportions as exiftool reads them
+// and the colours' order and rise of dcraw_emu's render of the same file. A click on the film
+// strip's second line opens the second photo, turned a quarter by its orientation tag, and the
+// preview shows it upright. The Queue button and the Queue menu's last item develop it into a
+// JPEG beside it.
 #include <unistd.h>
 
+#include <QColor>
 #include <QImage>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
+#include "klu/tests/screen_region.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -34,6 +43,9 @@ constexpr auto kPatience = std::chrono::seconds(60);
 // The film strip's part of the client area that every layout keeps: below the menu bar's strip
 // and left of the preview.
 constexpr RECT kFilmStripArea{20, 30, 140, 300};
+// The preview with its frame, in the client area; the picture is fitted into it between black
+// bars, and told from them and from the frame's dark grey.
+constexpr RECT kPreviewArea{150, 30, 665, 580};
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
@@ -70,8 +82,35 @@ class MainWindowRun {
     return photo;
   }
 
+  // The same photo with the orientation "turned 90 degrees clockwise", written by exiftool.
+  fs::path MakeTurnedPhoto(const fs::path& photo) {
+    const fs::path turned = root_ / "turned.dng";
+    fs::copy_file(photo, turned, fs::copy_options::overwrite_existing);
+    Output({"exiftool", "-q", "-n", "-Orientation=6", "-overwrite_original", turned.string()});
+    if (Output({"exiftool", "-s3", "-n", "-Orientation", turned.string()}) != "6\n") Fail("exiftool did not turn the photo");
+    return turned;
+  }
+
+  // The main application's hand-off of the two photos in its private folder, the first in focus.
+  fs::path WriteHandOff(const std::map<std::string, std::string>& env, const fs::path& first, const fs::path& second) {
+    const fs::path folder = fs::path(env.at("XDG_RUNTIME_DIR")) / "kelvo" / "raw-converter";
+    fs::create_directories(folder);
+    fs::permissions(folder.parent_path(), fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all);
+    const fs::path hand_off = folder / "kdrktest.tmp";
+    std::FILE* file = std::fopen(hand_off.c_str(), "wb");
+    if (!file) return Fail("no hand-off file could be written"), hand_off;
+    std::fprintf(file, "<klu mainframe=\"\"/>\r\n<files filescount=\"2\" focus=\"%s\"><file path=\"%s\"/><file path=\"%s\"/></files>",
+                 first.c_str(), first.c_str(), second.c_str());
+    std::fclose(file);
+    return hand_off;
+  }
+
   void Steps(const std::map<std::string, std::string>& env) {
     const fs::path photo = MakePhoto();
+    if (!failures_.empty()) return;
+    const fs::path turned = MakeTurnedPhoto(photo);
+    const fs::path hand_off = WriteHandOff(env, photo, turned);
     if (!failures_.empty()) return;
     Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
@@ -80,11 +119,13 @@ class MainWindowRun {
         })) {
       return Fail("the window manager did not take the screen");
     }
-    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
+    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", hand_off.string()}, {.environment = env, .folder = root_});
     if (!kdrk.Started()) return Fail("kdrk did not start");
+    // The photo opens at once: the title names it.
+    const std::string title = std::string(kTitle) + " - " + photo.string();
     std::string id;
-    if (!WaitFor(kPatience, [&id] { return !(id = window_program::WindowWithTitle(kTitle)).empty(); }))
-      return Fail(std::string("no window titled ") + kTitle);
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
+      return Fail("no window titled " + title);
     std::string info;
     if (!WaitFor(kPatience, [&] {
           info = Output({"xwininfo", "-id", id});
@@ -98,6 +139,10 @@ class MainWindowRun {
                     WindowInfo(info, "Absolute upper-left Y") - frame.top};
     height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
     CheckFilmStrip();
+    if (failures_.empty()) CheckPreview(photo, "kdrk_main_window_preview.png");
+    if (failures_.empty() && fs::exists(hand_off)) Fail("the hand-off file was not deleted once read");
+    if (failures_.empty()) OpenTheSecondPhoto(turned);
+    if (failures_.empty()) DevelopThroughTheQueue(turned);
     if (failures_.empty()) ToggleLeftPane();
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
@@ -133,6 +178,109 @@ class MainWindowRun {
       Fail("the film strip does not show the photo selected: " + std::to_string(colours.white) + " white, " +
            std::to_string(colours.selection) + " selected pixels");
     }
+  }
+
+  // The picture in the preview once it stopped changing (the quarter-scale preview comes first,
+  // the full one after it): the rows and columns of its non-black run.
+  void CheckPreview(const fs::path& photo, const char* picture_name) {
+    const auto isPicture = [](QRgb pixel) {
+      const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+      const bool frame_grey = std::abs(r - g) < 6 && std::abs(g - b) < 6 && r < 140;
+      return r + g + b > 30 && !frame_grey;
+    };
+    const QImage area = window_program::SettledRegion(
+        kPatience, std::chrono::milliseconds(1500), [&] { return Grab(kPreviewArea); },
+        [&](const QImage& image) { return isPicture(image.pixel(image.width() / 2, image.height() / 2)); });
+    if (area.isNull()) return Fail("the preview shows no picture");
+    area.save(QString::fromStdString(fs::path(screenshot_).replace_filename(picture_name).string()));
+    // The picture's extent along the middle column and along a row near its bright bottom.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < area.height(); ++y) {
+      if (!isPicture(area.pixel(area.width() / 2, y))) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    const int row = bottom - 5;
+    int left = -1, right = -1;
+    for (int x = 0; row > 0 && x < area.width(); ++x) {
+      if (!isPicture(area.pixel(x, row))) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    const double width = right - left + 1, height = bottom - top + 1;
+    double exif_width = std::stod(Output({"exiftool", "-s3", "-ImageWidth", photo.string()}));
+    double exif_height = std::stod(Output({"exiftool", "-s3", "-ImageHeight", photo.string()}));
+    // Orientations 5 to 8 turn the picture a quarter.
+    if (std::stoi(Output({"exiftool", "-s3", "-n", "-Orientation", photo.string()})) >= 5) std::swap(exif_width, exif_height);
+    if (std::abs(width / height - exif_width / exif_height) > 0.02) {
+      return Fail("the preview's picture is " + std::to_string(width) + " by " + std::to_string(height) +
+                  ", not in the photo's proportions " + std::to_string(exif_width) + " by " + std::to_string(exif_height));
+    }
+    if (picture_name != std::string("kdrk_main_window_preview.png")) return;  // the colours once
+    const fs::path render = root_ / "render.png";
+    Output({"dcraw_emu", "-w", "-T", "-Z", (root_ / "render.tiff").string(), photo.string()});
+    Output({"convert", (root_ / "render.tiff").string(), render.string()});
+    const QImage reference(QString::fromStdString(render.string()));
+    if (reference.isNull()) return Fail("dcraw_emu gave no render of the photo");
+    // Along the diagonal both pictures rise in brightness, with green the weakest channel.
+    int last_ours = -1, last_theirs = -1;
+    for (const double at : {0.25, 0.5, 0.75}) {
+      const QRgb ours = area.pixel(left + static_cast<int>(at * width), top + static_cast<int>(at * height));
+      const QRgb theirs = reference.pixel(static_cast<int>(at * reference.width()), static_cast<int>(at * reference.height()));
+      const int sum_ours = qRed(ours) + qGreen(ours) + qBlue(ours), sum_theirs = qRed(theirs) + qGreen(theirs) + qBlue(theirs);
+      const bool green_weakest = qGreen(ours) < qRed(ours) && qGreen(ours) < qBlue(ours) && qGreen(theirs) < qRed(theirs) &&
+                                 qGreen(theirs) < qBlue(theirs);
+      if (!green_weakest || sum_ours <= last_ours || sum_theirs <= last_theirs) {
+        return Fail("at " + std::to_string(at) + " of the diagonal the preview shows " + QColor(ours).name().toStdString() +
+                    " where dcraw_emu renders " + QColor(theirs).name().toStdString());
+      }
+      last_ours = sum_ours;
+      last_theirs = sum_theirs;
+    }
+  }
+
+  // A click on the film strip's second line opens it: the title names it and the preview shows
+  // it upright.
+  void OpenTheSecondPhoto(const fs::path& turned) {
+    const POINT line{client_.x + 60, client_.y + kFilmStripArea.top + 22};
+    kp::ui::qt_host::FakeMouse(line, 1, true);
+    kp::ui::qt_host::FakeMouse(line, 1, false);
+    const std::string title = std::string(kTitle) + " - " + turned.string();
+    if (!WaitFor(kPatience, [&] { return !window_program::WindowWithTitle(title.c_str()).empty(); })) {
+      return Fail("a click on the second line did not open it: no window titled " + title);
+    }
+    CheckPreview(turned, "kdrk_main_window_turned.png");
+  }
+
+  // The Queue button queues the open photo; the Queue menu's "Run the queue" develops it into
+  // a JPEG beside it, of the photo's size turned upright, as ImageMagick reads it.
+  void DevelopThroughTheQueue(const fs::path& turned) {
+    const POINT button{client_.x + 775, client_.y + 560};
+    kp::ui::qt_host::FakeMouse(button, 1, true);
+    kp::ui::qt_host::FakeMouse(button, 1, false);
+    const RECT below{180, 20, 420, 200};
+    const QImage closed = Grab(below);
+    const POINT queue{client_.x + 197, client_.y + 12};
+    kp::ui::qt_host::FakeMouse(queue, 1, true);
+    kp::ui::qt_host::FakeMouse(queue, 1, false);
+    if (!WaitFor(kPatience, [&] { return Grab(below) != closed; })) return Fail("the Queue menu did not drop down");
+    const std::string open = (root_ / "queue.png").string();
+    kp::ui::qt_host::GrabScreenPng(open);
+    fs::copy_file(open, fs::path(screenshot_).replace_filename("kdrk_main_window_queue.png"),
+                  fs::copy_options::overwrite_existing);
+    const POINT run{client_.x + 248, client_.y + 131};  // "Run the queue", the menu's last item
+    kp::ui::qt_host::FakeMouse(run, 1, true);
+    kp::ui::qt_host::FakeMouse(run, 1, false);
+    const fs::path developed = fs::path(turned).replace_extension(".jpg");
+    std::string seen;
+    // The file is whole once ImageMagick reads its size.
+    if (!WaitFor(kPatience, [&] {
+          seen = fs::exists(developed) ? Output({"identify", "-format", "%m %w %h", developed.string()}) : "";
+          return !seen.empty() && seen.find("JPEG") == 0;
+        })) {
+      return Fail("running the queue wrote no JPEG " + developed.string());
+    }
+    if (seen != "JPEG 400 600") Fail("the developed file is " + seen + ", not the photo upright at 400 by 600");
   }
 
   QImage Grab(const RECT& area) {

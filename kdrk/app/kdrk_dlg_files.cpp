@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's film strip files: photos added from a chosen folder, and the open photo
+// deleted to the trash with its side files.
+#include <algorithm>
+#include <filesystem>
+
+#include "kba/change_journal.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_settings.h"
+#include "kba/registry.h"
+#include "kdrk/app/kdrk_dlg.h"
+#include "kdrk/develop/develop_requests.h"
+#include "klu/utils/path_helpers.h"
+#include "platform/shell/idlist.h"
+#include "platform/shell/namespace.h"
+#include "platform/shell/recycle_bin.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/folder_browser.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace kdrk {
+
+namespace {
+
+constexpr UINT kCannotDeleteText = 30486, kDeleteCaption = 30487, kDevelopFailedText = 30330, kConverterCaption = 31749;
+constexpr UINT kSourcePath = 39, kForcedName = 35;
+constexpr wchar_t kKey[] = L"Dialogs\\Kdrk";
+
+int StartAtFolder(HWND browser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start) ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  return 0;
+}
+
+}  // namespace
+
+void CKdrkDlg::BrowseForMore() {
+  wchar_t* stored = KbaLoadRegStringW(kKey, L"BrowsePath", L"", 0);
+  std::wstring start = stored ? stored : L"";
+  KbaFreeLoadedStringW(stored);
+  if (start.size() > MAX_PATH) start.resize(MAX_PATH);
+  BROWSEINFOW info{m_hWnd, nullptr, nullptr, nullptr, BIF_RETURNONLYFSDIRS, StartAtFolder,
+                   reinterpret_cast<LPARAM>(start.c_str()), 0};
+  const PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return;
+  wchar_t folder[MAX_PATH] = {};
+  const BOOL has_path = SHGetPathFromIDListW(chosen, folder);
+  ILFree(chosen);
+  if (!has_path || !*folder) return;
+  KbaSaveRegStringW(kKey, L"BrowsePath", folder, 0);
+  AddFolder(folder);
+}
+
+void CKdrkDlg::AddFolder(const std::wstring& folder) {
+  std::error_code error;
+  std::vector<std::wstring> found;
+  for (const auto& entry : std::filesystem::directory_iterator(kp::WideToUtf8(folder), error)) {
+    if (entry.is_directory(error)) continue;
+    const std::wstring path = kp::Utf8ToWide(entry.path().string());
+    if (!IsDigitalCameraRaw(KIMGetFormatFileNDAW(path.c_str()))) continue;
+    const bool known = std::any_of(photos_.begin(), photos_.end(),
+                                   [&path](const std::wstring& photo) { return kp::EqualsNoCase(photo, path); });
+    if (!known) found.push_back(path);
+  }
+  // Directory order is no order: the new photos come by name.
+  std::sort(found.begin(), found.end());
+  AddPhotos(found);
+  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
+  ::InvalidateRect(strip, nullptr, TRUE);
+  if (!photos_.empty() && ::SendMessageW(strip, LB_GETCURSEL, 0, 0) == LB_ERR) Select(0);
+}
+
+void CKdrkDlg::EnableWhileDeleting(BOOL enable) {
+  ::EnableWindow(::GetDlgItem(m_hWnd, kFilmStrip), enable);
+  if (preview_.m_hWnd) preview_.EnableWindow(enable);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kHistogram), enable);
+  busy_ = !enable;
+}
+
+void CKdrkDlg::Reopen(int index) {
+  open_path_.clear();
+  ::SendMessageW(::GetDlgItem(m_hWnd, kFilmStrip), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  current_ = index;
+  OpenCurrentPhoto();
+}
+
+void CKdrkDlg::DeleteOpenPhoto() {
+  if (open_path_.empty()) return;
+  const std::wstring path = open_path_;
+  ClosePhoto();
+  // The photo first, then each of its side files.
+  std::vector<std::wstring> files{path};
+  CompanionFileList sides;
+  FindCompanionFiles(path.c_str(), &sides, nullptr);
+  for (const KdaSideFileEntry& side : sides.entries) files.push_back(side.path);
+  EnableWhileDeleting(FALSE);
+  KimFileSyncWriteStart();
+  preview_.SetProgressPos(0);
+  std::wstring removed;
+  bool failed = false;
+  for (const std::wstring& file : files) {
+    if (kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed) {
+      failed = true;
+      continue;
+    }
+    removed += file;
+    removed += L'\0';
+  }
+  KimFileSyncAccessEnd();
+  EnableWhileDeleting(TRUE);
+  if (!removed.empty()) KluJournalNotifyRemoveFileOrFolder(removed.c_str(), 1, nullptr);
+  const auto item = std::find(photos_.begin(), photos_.end(), path);
+  const int index = item == photos_.end() ? -1 : static_cast<int>(item - photos_.begin());
+  if (failed) {
+    if (index >= 0) Reopen(index);
+    std::wstring text = LoadText(kCannotDeleteText);
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+    ::MessageBoxW(m_hWnd, text.c_str(), LoadText(kDeleteCaption).c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (index < 0) return;
+  photos_.erase(photos_.begin() + index);
+  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
+  ::SendMessageW(strip, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  current_ = -1;
+  if (!photos_.empty()) Reopen(std::min(index, static_cast<int>(photos_.size()) - 1));
+  ::UpdateWindow(strip);
+}
+
+void CKdrkDlg::QueueOpenPhoto() {
+  if (open_path_.empty()) return;
+  params_.SetString(kSourcePath, open_path_.c_str(), 0);
+  params_.SetString(kForcedName, L"", 0);
+  const int job = architect_.QueueDevelop(open_path_.c_str(), nullptr, &params_, 0);
+  if (job < 0) return;
+  if (!architect_.IsQueuePaused()) architect_.RunQueue(TRUE);
+  if (current_ + 1 < static_cast<int>(photos_.size())) Select(current_ + 1);
+}
+
+// A failed develop pauses the queue and says so; the jobs left wait until it runs again.
+void CKdrkDlg::OnQueueProgress(int slot, int percent) {
+  if (architect_.GetSourcePath(slot).empty()) return;
+  if (percent == kOutputFailed) {
+    architect_.RunQueue(FALSE);
+    ::MessageBoxW(m_hWnd, LoadText(kDevelopFailedText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONERROR);
+  }
+}
+
+}  // namespace kdrk

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kdrk/preview/image_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kba/image_crop.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_drawing.h"
+#include "kba/kim_resample.h"
+#include "kba/kim_image_ref.h"
+#include "klu/utils/control_window.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/blit.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+namespace kdrk {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Kdrk_WND_IMAGEPREVIEW";
+constexpr COLORREF kBackground = 0;
+// The triangle filter scales the cached piece: smooth enough for a preview and quick.
+constexpr int kScaleMode = 12;
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+}  // namespace
+
+CImagePreview::~CImagePreview() {
+  if (source_) KIMDeleteImage(source_);
+  if (cache_) KIMDeleteImage(cache_);
+}
+
+BOOL CImagePreview::Create(CWnd* parent, const RECT& rect, CRawPreview* owner, UINT) {
+  owner_ = owner;
+  if (!RegisterControlClass(kClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW)) return FALSE;
+  if (!CreateEx(0, kClassName, L"ImagePreview", WS_CHILD | WS_BORDER | WS_CLIPCHILDREN, rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr)) {
+    return FALSE;
+  }
+  ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+PreviewView& CImagePreview::View() {
+  if (m_hWnd) ::GetClientRect(m_hWnd, &view_.client);
+  view_.width = source_ ? KIMWidth(source_) : 0;
+  view_.height = source_ ? KIMHeight(source_) : 0;
+  return view_;
+}
+
+void CImagePreview::SetImage(HIMAGE image, BOOL repaint) {
+  const int old_width = source_ ? KIMWidth(source_) : 0, old_height = source_ ? KIMHeight(source_) : 0;
+  if (source_ && source_ != image) KIMDeleteImage(source_);
+  source_ = image;
+  if (image) PreviewKeepPlace(View(), old_width, old_height);
+  if (repaint && m_hWnd) {
+    cache_stale = TRUE;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(m_hWnd);
+  }
+}
+
+void CImagePreview::SetZoom(float zoom, const POINT* anchor) {
+  const float target = PreviewZoomTarget(zoom);
+  const float threshold = target == 1 ? 0 : 0.001f;
+  if (std::fabs(view_.zoom - target) < threshold) return;
+  RestartViewTimer();
+  PreviewApplyZoom(View(), target, anchor);
+  cache_stale = TRUE;
+  if (m_hWnd) {
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(m_hWnd);
+  }
+}
+
+RECT CImagePreview::GetImageRect() { return PreviewImageRect(View()); }
+BOOL CImagePreview::GetFitScale(float* scale) { return PreviewFitScale(View(), scale); }
+float CImagePreview::GetEffectiveZoom() { return PreviewEffectiveZoom(View()); }
+BOOL CImagePreview::CanPan() { return PreviewCanPan(View()); }
+
+void CImagePreview::GetVisibleSourceRect(RECT* rect, int* source_width, int* source_height) {
+  PreviewView& view = View();
+  if (rect) *rect = source_ ? PreviewVisibleSourceRect(view) : RECT{};
+  if (source_width) *source_width = view.width;
+  if (source_height) *source_height = view.height;
+}
+
+void CImagePreview::RestartViewTimer() {
+  if (!m_hWnd) return;
+  if (view_timer_) KillTimer(view_timer_);
+  view_timer_ = SetTimer(kViewTimer, kViewTimerMs, nullptr);
+}
+
+void CImagePreview::DrawImage(HDC dc, const RECT& image, const RECT& client) {
+  const RECT seen{std::max(image.left, client.left), std::max(image.top, client.top), std::min(image.right, client.right),
+                  std::min(image.bottom, client.bottom)};
+  if (Empty(seen)) return;
+  if (cache_stale || !cache_ || !EqualRect(&cache_rect_, &seen)) {
+    if (cache_) KIMDeleteImage(cache_);
+    cache_ = 0;
+    // The source pixels under the seen part, scaled to it and made 24-bit for the screen.
+    const int w = KIMWidth(source_), h = KIMHeight(source_);
+    const double sx = static_cast<double>(w) / (image.right - image.left);
+    const double sy = static_cast<double>(h) / (image.bottom - image.top);
+    RECT piece{static_cast<LONG>((seen.left - image.left) * sx), static_cast<LONG>((seen.top - image.top) * sy),
+               static_cast<LONG>(std::ceil((seen.right - image.left) * sx)),
+               static_cast<LONG>(std::ceil((seen.bottom - image.top) * sy))};
+    piece.right = std::min<LONG>(std::max(piece.right, piece.left + 1), w) - 1;
+    piece.bottom = std::min<LONG>(std::max(piece.bottom, piece.top + 1), h) - 1;
+    const bool whole = piece.left == 0 && piece.top == 0 && piece.right == w - 1 && piece.bottom == h - 1;
+    KimImageRef cut(whole ? KIMCreateImageFrom(source_, 1) : KIMCropImageEx(source_, &piece, 0));
+    KimImageRef scaled(cut ? J58ResizeImage(cut.Get(), seen.right - seen.left, seen.bottom - seen.top, kScaleMode,
+                                            nullptr, nullptr)
+                           : 0);
+    if (scaled && KIMbpp(scaled.Get()) != 24) scaled.Reset(KIMColorConvert(scaled.Get(), 24, 0, 0, 0, nullptr, nullptr));
+    cache_ = scaled.Detach();
+    cache_rect_ = seen;
+  }
+  if (!cache_) return;
+  RECT place = cache_rect_;
+  KIMBitBlt(dc, &place, cache_, &place, KIM_DRAW_WHOLE, SRCCOPY, 0);
+}
+
+// A filled wedge of the done share in a circle at the top-right corner.
+void CImagePreview::DrawProgressPie(HDC dc, const RECT& client) const {
+  if (progress_pos <= 0 || progress_max <= progress_min) return;
+  const RECT box{client.right - 32, client.top + 4, client.right - 4, client.top + 32};
+  const POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  const double radius = (box.right - box.left) / 2.0;
+  const double share = std::clamp(static_cast<double>(progress_pos - progress_min) / (progress_max - progress_min), 0.0, 1.0);
+  POINT wedge[66];
+  int count = 0;
+  wedge[count++] = centre;
+  const int steps = std::max(1, static_cast<int>(share * 64));
+  for (int i = 0; i <= steps; ++i) {
+    const double angle = -M_PI / 2 + share * 2 * M_PI * i / steps;
+    wedge[count++] = POINT{centre.x + Rounded(radius * std::cos(angle)), centre.y + Rounded(radius * std::sin(angle))};
+  }
+  DrawFilledEllipse(dc, box, PS_SOLID, 1, RGB(255, 255, 255), RGB(64, 64, 64));
+  DrawFilledPolygon(dc, wedge, count, PS_SOLID, 1, RGB(255, 255, 255), RGB(255, 255, 255));
+}
+
+void CImagePreview::Paint() {
+  PAINTSTRUCT ps{};
+  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  if (!source_) {
+    RECT fill{client.left, client.top, client.right - 1, client.bottom - 1};
+    FillSolidRectInclusive(dc, fill, kBackground);
+  } else {
+    const RECT image = GetImageRect();
+    // The background around the image, then the image.
+    const RECT around[4] = {{client.left, client.top, client.right, image.top},
+                            {client.left, image.bottom, client.right, client.bottom},
+                            {client.left, image.top, image.left, image.bottom},
+                            {image.right, image.top, client.right, image.bottom}};
+    for (const RECT& part : around) {
+      if (!Empty(part)) FillSolidRect(dc, RECT{part.left, part.top, part.right + 1, part.bottom + 1}, kBackground);
+    }
+    DrawImage(dc, image, client);
+    cache_stale = FALSE;
+  }
+  DrawProgressPie(dc, client);
+  ::EndPaint(m_hWnd, &ps);
+}
+
+LRESULT CImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_TIMER:
+      if (wParam == kViewTimer) {
+        KillTimer(view_timer_);
+        view_timer_ = 0;
+        if (const HWND parent = ::GetParent(m_hWnd)) ::PostMessageW(parent, WM_KDRK_VIEW_SETTLED, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_SIZE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      if (LOWORD(lParam) && HIWORD(lParam)) {
+        RestartViewTimer();
+        cache_stale = TRUE;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+      }
+      return result;
+    }
+    case WM_DESTROY:
+      if (view_timer_) KillTimer(view_timer_);
+      view_timer_ = 0;
+      break;
+    default: break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace kdrk

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preview area of the converter's main window: a container whose client area the image
+// view covers. It keeps the view sized, passes its notifications (view settled, picked pixel)
+// on to the main window, runs the preview's zoom commands, and is the main window's only way
+// to feed and ask the view.
+#pragma once
+
+#include "kdrk/preview/image_preview.h"
+
+namespace kdrk {
+
+class CRawPreview : public CWnd {
+ public:
+  CRawPreview() = default;
+  CRawPreview(const CRawPreview&) = delete;
+  CRawPreview& operator=(const CRawPreview&) = delete;
+
+  // The container over `rect` of `parent` (its control id `id`), with the view over its whole
+  // client area; `rect` receives the client rectangle. FALSE when no window could be made.
+  BOOL Create(CWnd* parent, RECT& rect, UINT id);
+  void SetImage(HIMAGE image, BOOL repaint) { preview_.SetImage(image, repaint); }
+  void SetZoom(float zoom, const POINT* anchor) { preview_.SetZoom(zoom, anchor); }
+  void ZoomToFit() { preview_.SetZoom(0, nullptr); }
+  float GetEffectiveZoom() { return preview_.GetEffectiveZoom(); }
+  void GetVisibleSourceRect(RECT* rect, int* source_width, int* source_height) {
+    preview_.GetVisibleSourceRect(rect, source_width, source_height);
+  }
+  HIMAGE GetShownImage() const { return preview_.GetShownImage(); }
+  HIMAGE GetSourceImage() const { return preview_.GetSourceImage(); }
+  // The pie's position held to its range; the pie's corner is repainted. Answers the old one.
+  int SetProgressPos(int position);
+  int GetProgressPos() const { return preview_.progress_pos; }
+  void GetProgressRange(int* low, int* high) const;
+  void SetProgressRange(int low, int high);
+  // The view is drawn again from the image, not from its cache.
+  void RefreshPreview();
+  // The preview commands the container runs itself (zoom to 100 %, zoom to fit); any other id
+  // does nothing.
+  void ExecuteCommand(UINT id);
+  CImagePreview& Preview() { return preview_; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CImagePreview preview_;
+  BOOL creating_ = TRUE;
+};
+
+}  // namespace kdrk

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the preview shows its image, fitted or zoomed, the zoom's limits, the part seen, and a
+// replacement of another scale keeping the picture's size and place on screen.
+#include "kdrk/preview/preview_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace kdrk {
+namespace {
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+PreviewView View(int cw, int ch, int w, int h, float zoom = 0, int sx = -1, int sy = -1) {
+  PreviewView view;
+  view.client = RECT{0, 0, cw, ch};
+  view.width = w;
+  view.height = h;
+  view.zoom = zoom;
+  view.scroll_x = sx;
+  view.scroll_y = sy;
+  return view;
+}
+
+TEST(PreviewGeometry, TheImageRectangleFitsCentresOrScrolls) {
+  struct Case {
+    const char* what;
+    PreviewView view;
+    RECT rect;
+  };
+  const Case cases[] = {
+      {"wide image fitted: full width, centred height", View(500, 500, 600, 400), {0, 84, 500, 417}},
+      {"tall image fitted: full height, centred width", View(500, 500, 400, 600), {84, 0, 417, 500}},
+      {"small image at 100 %, centred", View(500, 500, 100, 50), {200, 225, 300, 275}},
+      {"zoom 2, centred offsets of a large image start at 0", View(500, 500, 600, 400, 2, -1, -1), {0, 0, 1200, 800}},
+      {"zoom 2, an offset past the end is pulled back", View(500, 500, 600, 400, 2, 900, 10), {-700, -10, 500, 790}},
+      {"zoom 0.5: centred on both axes", View(500, 500, 600, 400, 0.5f, 40, 40), {100, 150, 400, 350}},
+  };
+  for (Case c : cases) {
+    const RECT got = PreviewImageRect(c.view);
+    EXPECT_EQ(got.left, c.rect.left) << c.what;
+    EXPECT_EQ(got.top, c.rect.top) << c.what;
+    EXPECT_EQ(got.right, c.rect.right) << c.what;
+    EXPECT_EQ(got.bottom, c.rect.bottom) << c.what;
+  }
+}
+
+TEST(PreviewGeometry, ZoomLimitsAndTheEffectiveScale) {
+  EXPECT_EQ(PreviewZoomTarget(0.0009f), 0);
+  EXPECT_EQ(PreviewZoomTarget(0.001f), kMinZoom);
+  EXPECT_EQ(PreviewZoomTarget(0.01f), kMinZoom);
+  EXPECT_EQ(PreviewZoomTarget(20), kMaxZoom);
+  PreviewView fitted = View(500, 500, 1000, 400);
+  // The smaller of (500 - 1) / 1000 across and (200 - 1) / 400 down.
+  EXPECT_NEAR(PreviewEffectiveZoom(fitted), 0.4975f, 0.0001f);
+  float scale = 0;
+  EXPECT_TRUE(PreviewFitScale(fitted, &scale));
+  EXPECT_FLOAT_EQ(scale, 0.5f);
+  PreviewView small = View(500, 500, 100, 100);
+  EXPECT_FALSE(PreviewFitScale(small, &scale));
+  EXPECT_EQ(scale, 1);
+  EXPECT_FALSE(PreviewCanPan(small));
+  PreviewView zoomed = View(500, 500, 1000, 400, 1);
+  EXPECT_TRUE(PreviewCanPan(zoomed));
+  EXPECT_EQ(PreviewEffectiveZoom(zoomed), 1);
+}
+
+TEST(PreviewGeometry, TheSeenPartIsEmptyWhenNearlyAllIsSeen) {
+  PreviewView fitted = View(500, 500, 1000, 400);
+  EXPECT_TRUE(Empty(PreviewVisibleSourceRect(fitted)));
+  PreviewView most = View(900, 350, 1000, 400, 1, 0, 0);  // 90 % by 87 %
+  EXPECT_TRUE(Empty(PreviewVisibleSourceRect(most)));
+  PreviewView right_half = View(500, 400, 1000, 400, 1, 500, 0);
+  const RECT seen = PreviewVisibleSourceRect(right_half);
+  EXPECT_EQ(seen.left, 500);
+  EXPECT_EQ(seen.right, 999);
+  EXPECT_EQ(seen.top, 0);
+  EXPECT_EQ(seen.bottom, 399);
+}
+
+TEST(PreviewGeometry, AReplacementOfHalfTheSizeDoublesTheZoomAndKeepsTheOffsets) {
+  PreviewView view = View(500, 500, 300, 200, 2, 40, 30);
+  PreviewKeepPlace(view, 600, 400);
+  EXPECT_EQ(view.zoom, 4);
+  EXPECT_EQ(view.scroll_x, 40);
+  EXPECT_EQ(view.scroll_y, 30);
+  PreviewView at_edge = View(500, 500, 300, 200, 2, 0, 30);
+  PreviewKeepPlace(at_edge, 600, 400);
+  EXPECT_EQ(at_edge.zoom, 2);
+  PreviewView fitted = View(500, 500, 300, 200, 0);
+  PreviewKeepPlace(fitted, 600, 400);
+  EXPECT_EQ(fitted.zoom, 0);
+}
+
+}  // namespace
+}  // namespace kdrk
