@@ -4,29 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include "kba/vector/pen/piece_math.h"
 #include "kba/vector/pen/stroke_geometry.h"
 
 namespace {
+
+using namespace pen_math;
 
 // Tangent length of a round join's cubic, as a share of its chord.
 constexpr float kRoundJoinHandle = 0.5547219f;
 // Joints whose miter point lies closer than this many half widths get their bevel only.
 constexpr double kNearlyStraight = 1.02;
-
-tagFPOINT Add(tagFPOINT p, tagFPOINT q) { return {p.x + q.x, p.y + q.y}; }
-tagFPOINT Sub(tagFPOINT p, tagFPOINT q) { return {p.x - q.x, p.y - q.y}; }
-tagFPOINT Scale(tagFPOINT p, double s) { return {static_cast<float>(p.x * s), static_cast<float>(p.y * s)}; }
-tagFPOINT Mid(tagFPOINT p, tagFPOINT q) { return {(p.x + q.x) / 2, (p.y + q.y) / 2}; }
-double Length(tagFPOINT v) { return std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y); }
-
-void Emit(WidePieceSink& sink, std::initializer_list<tagFPOINT> points) {
-  sink.Polygon(points.begin(), static_cast<int>(points.size()));
-}
-
-void EmitCurve(WidePieceSink& sink, tagFPOINT c0, tagFPOINT c1, tagFPOINT c2, tagFPOINT c3) {
-  const tagFPOINT controls[4] = {c0, c1, c2, c3};
-  sink.Curve(controls);
-}
 
 // The cap beyond `end`, the last point of edge b on a segment coming from `from` (both on edge
 // b); `across` goes from edge b to edge a. A segment of no length gives no direction and no cap.
@@ -36,7 +24,7 @@ void DrawCap(tagFPOINT from, tagFPOINT end, tagFPOINT across, const WidePen& pen
   const double length = Length(along);
   if (length == 0) return;
   const tagFPOINT d = Scale(along, pen.width / length);
-  const tagFPOINT e = Scale(d, pen.cap == kCapRound ? 1 / 1.5 : 0.5);
+  const tagFPOINT e = CapReach(d, pen.cap);
   const tagFPOINT tip_b = Add(end, e);
   const tagFPOINT tip_a = Add(tip_b, across);
   const tagFPOINT end_a = Add(end, across);
@@ -105,23 +93,32 @@ void DrawWideJoin(const JointEdges& joint, const WidePen& pen, bool always_bevel
   if (pen.join == kJoinRound) DrawRound(s, distance, half, sink);
 }
 
+OffsetEdges BuildContourEdges(const tagFPOINT* points, int n, const WidePen& pen) {
+  OffsetEdges edges{std::vector<tagFPOINT>(2 * static_cast<size_t>(n - 1)), std::vector<tagFPOINT>(2 * static_cast<size_t>(n - 1))};
+  BuildOffsetEdges(edges.a.data(), edges.b.data(), points, n, pen.width, pen.nib_angle, pen.nib_stretch);
+  return edges;
+}
+
+JointEdges JointAfter(const OffsetEdges& edges, const tagFPOINT* points, int n, int j, int k) {
+  const std::vector<tagFPOINT>&a = edges.a, &b = edges.b;
+  return {{a[2 * j], a[2 * j + 1], a[2 * k], a[2 * k + 1]},
+          {b[2 * j], b[2 * j + 1], b[2 * k], b[2 * k + 1]},
+          points[j],
+          points[j + 1],
+          points[(j + 2) % n]};
+}
+
 void StrokeWideContour(const tagFPOINT* points, int n, ContourEnds ends, const WidePen& pen, WidePieceSink& sink) {
   if (n < 2) return;
-  std::vector<tagFPOINT> a(2 * static_cast<size_t>(n - 1)), b(a.size());
-  BuildOffsetEdges(a.data(), b.data(), points, n, pen.width, pen.nib_angle, pen.nib_stretch);
+  const OffsetEdges edges = BuildContourEdges(points, n, pen);
+  const std::vector<tagFPOINT>&a = edges.a, &b = edges.b;
   const size_t last = a.size() - 1;  // the end of the last segment on either edge
   if (ends == ContourEnds::kOpen) DrawCap(b[1], b[0], Sub(a[0], b[0]), pen, sink);
   for (int j = 0; j + 1 < n; ++j) {
     Emit(sink, {a[2 * j], a[2 * j + 1], b[2 * j + 1], b[2 * j]});
     const bool inner = j < n - 2;
     if (!inner && ends != ContourEnds::kClosed) continue;
-    const int k = inner ? j + 1 : 0;
-    const JointEdges joint{{a[2 * j], a[2 * j + 1], a[2 * k], a[2 * k + 1]},
-                           {b[2 * j], b[2 * j + 1], b[2 * k], b[2 * k + 1]},
-                           points[j],
-                           points[j + 1],
-                           points[(j + 2) % n]};
-    DrawWideJoin(joint, pen, false, sink);
+    DrawWideJoin(JointAfter(edges, points, n, j, inner ? j + 1 : 0), pen, false, sink);
   }
   if (ends == ContourEnds::kOpen) DrawCap(b[last - 1], b[last], Sub(a[last], b[last]), pen, sink);
 }

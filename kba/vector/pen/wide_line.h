@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kba/kim_morph.h"
 
@@ -47,3 +48,11 @@ struct JointEdges {
   tagFPOINT before, vertex, after;
 };
 void DrawWideJoin(const JointEdges& joint, const WidePen& pen, bool always_bevel, WidePieceSink& sink);
+
+// The offset edges of a contour of n >= 2 points: 2(n - 1) points each, segment j from 2j.
+struct OffsetEdges {
+  std::vector<tagFPOINT> a, b;
+};
+OffsetEdges BuildContourEdges(const tagFPOINT* points, int n, const WidePen& pen);
+// The joint after segment j, with segment k following it (j + 1, or 0 for the closing joint).
+JointEdges JointAfter(const OffsetEdges& edges, const tagFPOINT* points, int n, int j, int k);

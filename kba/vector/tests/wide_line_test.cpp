@@ -5,95 +5,17 @@
 // the segment intersection's cases.
 #include "kba/vector/pen/wide_line.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "kba/vector/geometry/flattening.h"
 #include "kba/vector/pen/stroke_geometry.h"
+#include "kba/vector/tests/stroke_raster.h"
 
 namespace {
 
-struct Piece {
-  bool curve;
-  std::vector<tagFPOINT> points;
-};
-
-class RecordingSink : public WidePieceSink {
- public:
-  void Polygon(const tagFPOINT* points, int count) override { pieces.push_back({false, {points, points + count}}); }
-  void Curve(const tagFPOINT* controls) override { pieces.push_back({true, {controls, controls + 4}}); }
-  int Count(bool curve) const {
-    int n = 0;
-    for (const Piece& p : pieces) n += p.curve == curve;
-    return n;
-  }
-  std::vector<Piece> pieces;
-};
-
-constexpr int kCanvas = 160;
-constexpr int kSamples = 4;
-
-struct Surface {
-  Surface() : surface(cairo_image_surface_create(CAIRO_FORMAT_A8, kCanvas * kSamples, kCanvas * kSamples)) {
-    cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_scale(cr, kSamples, kSamples);
-  }
-  ~Surface() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-  }
-  bool Covered(int x, int y) const {
-    return cairo_image_surface_get_data(surface)[y * cairo_image_surface_get_stride(surface) + x] != 0;
-  }
-  cairo_surface_t* surface;
-  cairo_t* cr;
-};
-
-// Fills every piece on its own, as a device fills the polygons it is given.
-void FillPieces(const std::vector<Piece>& pieces, Surface& s) {
-  for (const Piece& piece : pieces) {
-    std::vector<tagFPOINT> outline = piece.points;
-    if (piece.curve) {
-      outline.resize(RenderBezier(piece.points.data(), nullptr));
-      outline.resize(RenderBezier(piece.points.data(), outline.data()));
-    }
-    cairo_new_path(s.cr);
-    for (const tagFPOINT& p : outline) cairo_line_to(s.cr, p.x, p.y);
-    cairo_close_path(s.cr);
-    cairo_fill(s.cr);
-  }
-  cairo_surface_flush(s.surface);
-}
-
-void StrokeWithCairo(const std::vector<tagFPOINT>& points, bool closed, const WidePen& pen, Surface& s) {
-  const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
-  const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_CAP_ROUND};
-  cairo_set_line_width(s.cr, pen.width);
-  cairo_set_line_join(s.cr, joins[pen.join]);
-  cairo_set_line_cap(s.cr, caps[pen.cap]);
-  // Our limit counts pen widths from the vertex; cairo's the miter's length over the width.
-  cairo_set_miter_limit(s.cr, 2.0 * pen.miter_limit);
-  const size_t drawn = closed ? points.size() - 1 : points.size();
-  for (size_t i = 0; i < drawn; ++i) cairo_line_to(s.cr, points[i].x, points[i].y);
-  if (closed) cairo_close_path(s.cr);
-  cairo_stroke(s.cr);
-  cairo_surface_flush(s.surface);
-}
-
-double CoverageIoU(const Surface& ours, const Surface& theirs) {
-  long both = 0, either = 0;
-  for (int y = 0; y < kCanvas * kSamples; ++y)
-    for (int x = 0; x < kCanvas * kSamples; ++x) {
-      const bool a = ours.Covered(x, y), b = theirs.Covered(x, y);
-      both += a && b;
-      either += a || b;
-    }
-  return either ? static_cast<double>(both) / either : 1.0;
-}
+using namespace stroke_raster;
 
 std::vector<tagFPOINT> Arc(float cx, float cy, float r, int n, double turn) {
   std::vector<tagFPOINT> points;
@@ -105,38 +27,28 @@ std::vector<tagFPOINT> Arc(float cx, float cy, float r, int n, double turn) {
 }
 
 TEST(WideLine, PiecesCoverWhatCairoStrokes) {
-  struct Shape {
-    const char* name;
-    std::vector<tagFPOINT> points;
-    bool closed;
-  };
-  const Shape shapes[] = {
-      {"zigzag", {{20, 30}, {60, 120}, {100, 40}, {140, 130}}, false},
+  std::vector<TestContour> shapes = CornerContours();
+  shapes.insert(shapes.end(), {
       {"triangle", {{30, 30}, {130, 50}, {60, 130}, {30, 30}}, true},
-      {"square", {{40, 40}, {120, 40}, {120, 120}, {40, 120}, {40, 40}}, true},
       {"arc", Arc(80, 80, 50, 40, 4.7), false},
       {"hairpin", {{20, 60}, {140, 70}, {20, 80}}, false},
       // Steps shorter than the half width: neither edge pair meets within its segments, so the
       // centre line's turn picks the outer side.
       {"stairs", {{30, 30}, {35, 30}, {35, 35}, {40, 35}, {40, 40}, {45, 40}, {45, 45}, {130, 45}}, false},
-  };
+  });
   struct PenCase {
     int join, cap;
     uint32_t miter_limit;
   };
   const PenCase pens[] = {{kJoinMiter, kCapFlat, 5}, {kJoinRound, kCapRound, 0},  {kJoinBevel, kCapSquare, 0},
                           {kJoinMiter, kCapSquare, 1}, {kJoinMiter, kCapRound, 20}};
-  for (const Shape& shape : shapes)
+  for (const TestContour& shape : shapes)
     for (const PenCase& pc : pens) {
       WidePen pen;
       pen.join = pc.join, pen.cap = pc.cap, pen.miter_limit = pc.miter_limit, pen.width = 12;
       RecordingSink sink;
-      StrokeWideContour(shape.points.data(), static_cast<int>(shape.points.size()),
-                        shape.closed ? ContourEnds::kClosed : ContourEnds::kOpen, pen, sink);
-      Surface ours, theirs;
-      FillPieces(sink.pieces, ours);
-      StrokeWithCairo(shape.points, shape.closed, pen, theirs);
-      EXPECT_GE(CoverageIoU(ours, theirs), 0.98)
+      StrokeWideContour(shape.points.data(), shape.Count(), shape.Ends(), pen, sink);
+      EXPECT_GE(IoUAgainstCairo(sink.pieces, shape.points, shape.closed, pen), 0.98)
           << shape.name << ", join " << pc.join << ", cap " << pc.cap << ", miter limit " << pc.miter_limit;
     }
 }
