@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Gradient stops and linear gradients: colours between stops and at hard edges as a table, stops
+// inserted and read from a fill record (and a record whose stops lie outside it), the band colours
+// at band centres on a device context for the four main directions, and the bands against
+// cairo's continuous linear gradient within one band's step.
+#include "kba/vector/fill/linear_fill.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+
+GradientStopList Stops(std::initializer_list<GradientStop> stops) {
+  GradientStopList list;
+  list.Init();
+  for (const GradientStop& s : stops) list.InsertStop(s.position, s.color);
+  return list;
+}
+
+TEST(GradientStops, ColoursBetweenStopsAndAtHardEdges) {
+  GradientStopList edge = Stops({{kBlack, 0}, {kRed, 0.5f}, {kBlue, 0.5f}, {kWhite, 1}});
+  GradientStopList ramp = Stops({{kBlack, 0}, {kRed, 1}});
+  struct Case {
+    const char* name;
+    const GradientStopList* list;
+    float t;
+    int reverse;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"just below a hard edge: toward its first stop", &edge, 0.49f, 0, 0x0000F9},
+      {"at a hard edge: its last stop", &edge, 0.5f, 0, kBlue},
+      {"just above: from its last stop", &edge, 0.51f, 0, 0xFF0505},
+      {"below 0", &edge, -0.2f, 0, kBlack},
+      {"above 1", &edge, 1.3f, 0, kWhite},
+      {"exactly on the first stop", &edge, 0, 0, kBlack},
+      {"reversed: 0.25 looked up as 0.75", &edge, 0.25f, 1, 0xFF7F7F},
+      {"127.5 truncates to 127", &ramp, 0.5f, 0, 0x00007F},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.list->ColorAt(c.t, c.reverse, nullptr), c.want) << c.name;
+
+  IOrvColorTransform* negative = nullptr;
+  ASSERT_EQ(colCreateColorTransform(&negative), S_OK);
+  negative->SetNegative(1);
+  const tagCOLORDATALITE white{0, kWhite, 0};
+  COLORREF transformed = 0;
+  negative->TransformColor(&white, &transformed);
+  EXPECT_NE(transformed, kWhite);
+  EXPECT_EQ(edge.ColorAt(1, 0, negative), transformed);
+  negative->Release();
+  edge.Free();
+  ramp.Free();
+  EXPECT_EQ(edge.stops, nullptr);
+  EXPECT_EQ(edge.count, 0);
+}
+
+TEST(GradientStops, InsertedStopsFollowThoseOfTheirPosition) {
+  GradientStopList list;
+  list.Init();
+  list.InsertStop(0.5f, 1);
+  ASSERT_EQ(list.count, 1);
+  list.InsertStop(1, 2);
+  list.InsertStop(0, 3);
+  list.InsertStop(0.5f, 4);
+  list.InsertStop(0.5f, 5);
+  std::vector<uint32_t> colors;
+  for (int i = 0; i < list.count; ++i) colors.push_back(list.stops[i].color);
+  EXPECT_EQ(colors, (std::vector<uint32_t>{3, 1, 4, 5, 2}));
+  list.Free();
+}
+
+// A gradient fill record: fixed fields, then its stops of 16 bytes.
+std::vector<uint8_t> FillRecord(const std::vector<GradientStop>& stops, int64_t offset, uint32_t size_cut = 0) {
+  std::vector<uint8_t> record(static_cast<size_t>(std::max<int64_t>(offset, 40)) + 16 * stops.size());
+  const auto put = [&](size_t at, const void* value, size_t bytes) { std::memcpy(record.data() + at, value, bytes); };
+  const uint32_t size = static_cast<uint32_t>(record.size()) - size_cut;
+  const int32_t kind = 2, count = static_cast<int32_t>(stops.size()), bands = 8;
+  const float fx = 0.25f, fy = 0.75f, angle = 1.5f;
+  put(0, &size, 4), put(4, &kind, 4), put(12, &count, 4), put(16, &offset, 8);
+  put(24, &fx, 4), put(28, &fy, 4), put(32, &angle, 4), put(36, &bands, 4);
+  for (size_t j = 0; j < stops.size(); ++j) {
+    put(offset + 16 * j + 4, &stops[j].color, 4);
+    put(offset + 16 * j + 12, &stops[j].position, 4);
+  }
+  return record;
+}
+
+TEST(GradientStops, ReadFromAFillRecordOnlyWithinIt) {
+  const std::vector<GradientStop> stops = {{kRed, 0}, {kGreen, 0.3f}, {kBlue, 1}};
+  struct Case {
+    const char* name;
+    int64_t offset;
+    uint32_t size_cut;
+    int want_count;
+  };
+  const Case cases[] = {
+      {"stops behind the fields", 40, 0, 3},
+      {"stops further on", 64, 0, 3},
+      {"the last stop beyond the record's size", 40, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> record = FillRecord(stops, c.offset, c.size_cut);
+    const auto* fill = reinterpret_cast<const tagORVFILLSTYLEDATA_RT*>(record.data());
+    GradientStopList list;
+    list.InitFromFillData(fill);
+    ASSERT_EQ(list.count, c.want_count) << c.name;
+    for (int j = 0; j < list.count; ++j) {
+      EXPECT_EQ(list.stops[j].color, stops[j].color) << c.name;
+      EXPECT_EQ(list.stops[j].position, stops[j].position) << c.name;
+    }
+    list.Free();
+    const GradientFields fields = ReadGradientFields(fill);
+    EXPECT_EQ(fields.kind, 2);
+    EXPECT_EQ(fields.centre_x, 0.25f);
+    EXPECT_EQ(fields.centre_y, 0.75f);
+    EXPECT_EQ(fields.angle, 1.5f);
+    EXPECT_EQ(fields.bands, 8);
+  }
+}
+
+// A memory DC over a 32-bit top-down DIB section with no pen.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    previous_bitmap_ = SelectObject(dc_, bitmap_);
+    previous_pen_ = SelectObject(dc_, GetStockObject(NULL_PEN));
+  }
+  ~Canvas() {
+    SelectObject(dc_, previous_pen_);
+    SelectObject(dc_, previous_bitmap_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  // As 0x00BBGGRR.
+  uint32_t At(int x, int y) const {
+    const uint32_t p = bits_[y * width_ + x];
+    return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+  }
+
+ private:
+  int width_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  uint32_t* bits_ = nullptr;
+  HGDIOBJ previous_bitmap_, previous_pen_;
+};
+
+constexpr int kWidth = 100, kHeight = 60;
+constexpr RECT kBounds{0, 0, kWidth - 1, kHeight - 1};
+
+GradientStopList ThreeStops() { return Stops({{kBlack, 0}, {kGreen, 0.4f}, {0xFF00FF, 1}}); }
+
+// From the first stop's side to the last stop's, band j of N shows the colour at j / (N - 1) at its
+// centre (each band's second half lies under the next band).
+TEST(LinearFill, BandCentresTakeTheirStopColours) {
+  struct Case {
+    double degrees;
+    float from_x, from_y, to_x, to_y;  // across the grown bounds, first stop to last
+  };
+  const Case cases[] = {
+      {0, -1, 30, 100, 30},  {90, 50, 60, 50, -1}, {180, 100, 30, -1, 30},
+      {270, 50, -1, 50, 60}, {0.8, -1, 30, 100, 30},  // 0.8 degrees counts as 0
+  };
+  const int bands = 8;
+  GradientStopList stops = ThreeStops();
+  for (const Case& c : cases) {
+    Canvas canvas(kWidth, kHeight);
+    DevicePiecePainter painter(canvas.dc());
+    LinearFillPieces(kBounds, static_cast<float>(c.degrees * M_PI / 180), bands, stops, nullptr, painter);
+    for (int j = 0; j < bands; ++j) {
+      const float f = (j + 0.5f) / bands;
+      const int x = static_cast<int>(c.from_x + f * (c.to_x - c.from_x));
+      const int y = static_cast<int>(c.from_y + f * (c.to_y - c.from_y));
+      EXPECT_EQ(canvas.At(x, y), stops.ColorAt(static_cast<float>(j) / (bands - 1), 0, nullptr))
+          << c.degrees << " degrees, band " << j;
+    }
+  }
+  stops.Free();
+}
+
+TEST(LinearFill, OneBandTakesTheLastStop) {
+  GradientStopList stops = ThreeStops();
+  Canvas canvas(kWidth, kHeight);
+  DevicePiecePainter painter(canvas.dc());
+  LinearFillPieces(kBounds, 0.3f, 1, stops, nullptr, painter);
+  for (const POINT p : {POINT{0, 0}, POINT{kWidth - 1, kHeight - 1}, POINT{50, 30}})
+    EXPECT_EQ(canvas.At(p.x, p.y), 0xFF00FFu);
+  stops.Free();
+}
+
+// cairo's continuous gradient over the grown bounds, from the side the first stop lies on.
+std::vector<uint32_t> CairoLinear(double degrees, const GradientStopList& stops) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  const double a = degrees * M_PI / 180, dx = std::cos(a), dy = -std::sin(a);
+  const double l = -1, t = -1, r = kWidth + 1, b = kHeight + 1;
+  const double extent = (r - l) * std::abs(dx) + (b - t) * std::abs(dy);
+  const double cx = (l + r) / 2, cy = (t + b) / 2;
+  cairo_pattern_t* pattern =
+      cairo_pattern_create_linear(cx - dx * extent / 2, cy - dy * extent / 2, cx + dx * extent / 2, cy + dy * extent / 2);
+  for (int i = 0; i < stops.count; ++i) {
+    const uint32_t c = stops.stops[i].color;
+    cairo_pattern_add_color_stop_rgb(pattern, stops.stops[i].position, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0,
+                                     (c >> 16 & 0xFF) / 255.0);
+  }
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_surface_flush(surface);
+  std::vector<uint32_t> out;
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint32_t p;
+      std::memcpy(&p, data + y * cairo_image_surface_get_stride(surface) + 4 * x, 4);
+      out.push_back((p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16);
+    }
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+TEST(LinearFill, BandsFollowCairosGradientWithinABandsStep) {
+  const int bands = 16;
+  GradientStopList stops = Stops({{kBlack, 0}, {kWhite, 1}});
+  // One band's step of colour, and a little for the bands' integer corners.
+  const int allowed = 255 / (bands - 1) + 3;
+  for (const double degrees : {0.0, 30.0, 90.0, 135.0, 200.0, 300.0}) {
+    Canvas canvas(kWidth, kHeight);
+    DevicePiecePainter painter(canvas.dc());
+    LinearFillPieces(kBounds, static_cast<float>(degrees * M_PI / 180), bands, stops, nullptr, painter);
+    const std::vector<uint32_t> theirs = CairoLinear(degrees, stops);
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        for (int shift : {0, 8, 16}) {
+          const int ours = canvas.At(x, y) >> shift & 0xFF, cairo = theirs[y * kWidth + x] >> shift & 0xFF;
+          worst = std::max(worst, std::abs(ours - cairo));
+        }
+    EXPECT_LE(worst, allowed) << degrees << " degrees";
+  }
+  stops.Free();
+}
+
+}  // namespace
