@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Gradient stops and linear gradients: colours between stops and at hard edges as a table, stops
+// Gradient stops, linear and radial gradients: colours between stops and at hard edges as a table, stops
 // inserted and read from a fill record (and a record whose stops lie outside it), the band colours
 // at band centres on a device context for the four main directions, and the bands against
 // cairo's continuous linear gradient within one band's step.
 #include "kba/vector/fill/linear_fill.h"
+#include "kba/vector/fill/radial_fill.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -203,21 +204,14 @@ TEST(LinearFill, OneBandTakesTheLastStop) {
   stops.Free();
 }
 
-// cairo's continuous gradient over the grown bounds, from the side the first stop lies on.
-std::vector<uint32_t> CairoLinear(double degrees, const GradientStopList& stops) {
+void AddCairoStop(cairo_pattern_t* pattern, double offset, uint32_t c) {
+  cairo_pattern_add_color_stop_rgb(pattern, offset, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
+}
+
+// The pattern painted over the canvas, as 0x00BBGGRR per pixel.
+std::vector<uint32_t> CairoPaint(cairo_pattern_t* pattern) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
-  const double a = degrees * M_PI / 180, dx = std::cos(a), dy = -std::sin(a);
-  const double l = -1, t = -1, r = kWidth + 1, b = kHeight + 1;
-  const double extent = (r - l) * std::abs(dx) + (b - t) * std::abs(dy);
-  const double cx = (l + r) / 2, cy = (t + b) / 2;
-  cairo_pattern_t* pattern =
-      cairo_pattern_create_linear(cx - dx * extent / 2, cy - dy * extent / 2, cx + dx * extent / 2, cy + dy * extent / 2);
-  for (int i = 0; i < stops.count; ++i) {
-    const uint32_t c = stops.stops[i].color;
-    cairo_pattern_add_color_stop_rgb(pattern, stops.stops[i].position, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0,
-                                     (c >> 16 & 0xFF) / 255.0);
-  }
   cairo_set_source(cr, pattern);
   cairo_paint(cr);
   cairo_surface_flush(surface);
@@ -235,6 +229,30 @@ std::vector<uint32_t> CairoLinear(double degrees, const GradientStopList& stops)
   return out;
 }
 
+// cairo's continuous gradient over the grown bounds, from the side the first stop lies on.
+std::vector<uint32_t> CairoLinear(double degrees, const GradientStopList& stops) {
+  const double a = degrees * M_PI / 180, dx = std::cos(a), dy = -std::sin(a);
+  const double l = -1, t = -1, r = kWidth + 1, b = kHeight + 1;
+  const double extent = (r - l) * std::abs(dx) + (b - t) * std::abs(dy);
+  const double cx = (l + r) / 2, cy = (t + b) / 2;
+  cairo_pattern_t* pattern =
+      cairo_pattern_create_linear(cx - dx * extent / 2, cy - dy * extent / 2, cx + dx * extent / 2, cy + dy * extent / 2);
+  for (int i = 0; i < stops.count; ++i) AddCairoStop(pattern, stops.stops[i].position, stops.stops[i].color);
+  return CairoPaint(pattern);
+}
+
+// The largest difference of any channel of any pixel.
+int WorstDifference(const Canvas& canvas, const std::vector<uint32_t>& theirs) {
+  int worst = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int shift : {0, 8, 16}) {
+        const int ours = canvas.At(x, y) >> shift & 0xFF, cairo = theirs[y * kWidth + x] >> shift & 0xFF;
+        worst = std::max(worst, std::abs(ours - cairo));
+      }
+  return worst;
+}
+
 TEST(LinearFill, BandsFollowCairosGradientWithinABandsStep) {
   const int bands = 16;
   GradientStopList stops = Stops({{kBlack, 0}, {kWhite, 1}});
@@ -244,15 +262,60 @@ TEST(LinearFill, BandsFollowCairosGradientWithinABandsStep) {
     Canvas canvas(kWidth, kHeight);
     DevicePiecePainter painter(canvas.dc());
     LinearFillPieces(kBounds, static_cast<float>(degrees * M_PI / 180), bands, stops, nullptr, painter);
-    const std::vector<uint32_t> theirs = CairoLinear(degrees, stops);
-    int worst = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        for (int shift : {0, 8, 16}) {
-          const int ours = canvas.At(x, y) >> shift & 0xFF, cairo = theirs[y * kWidth + x] >> shift & 0xFF;
-          worst = std::max(worst, std::abs(ours - cairo));
-        }
-    EXPECT_LE(worst, allowed) << degrees << " degrees";
+    EXPECT_LE(WorstDifference(canvas, CairoLinear(degrees, stops)), allowed) << degrees << " degrees";
+  }
+  stops.Free();
+}
+
+class PieceRecorder : public GradientPiecePainter {
+ public:
+  void Piece(const POINT*, int count, uint32_t color) override { pieces.push_back({count, color}); }
+  struct Recorded {
+    int count;
+    uint32_t color;
+    bool operator==(const Recorded&) const = default;
+  };
+  std::vector<Recorded> pieces;
+};
+
+// Bounds 0 to 9 about their middle: the centre (5, 5), the rings' radius the square root of 50
+// plus 5, about 12.07, which holds 6 rings of at least two units where the style asks for 20.
+TEST(RadialFill, RingsOfTwoUnitsAtTheLeastFromTheOutsideIn) {
+  GradientStopList stops = ThreeStops();
+  std::vector<PieceRecorder::Recorded> rings, discs;
+  for (int i = 0; i < 5; ++i) {
+    rings.push_back({242, stops.ColorAt(i / 6.0f, 0, nullptr)});
+    discs.push_back({0, stops.ColorAt(i / 6.0f, 0, nullptr)});
+  }
+  rings.push_back({121, stops.ColorAt(1, 0, nullptr)});
+  discs.push_back({0, stops.ColorAt(1, 0, nullptr)});
+  PieceRecorder ring_pieces, disc_pieces;
+  RadialFillPieces(RECT{0, 0, 9, 9}, 0.5f, 0.5f, 20, RadialPieces::kRings, stops, nullptr, ring_pieces);
+  RadialFillPieces(RECT{0, 0, 9, 9}, 0.5f, 0.5f, 20, RadialPieces::kDiscs, stops, nullptr, disc_pieces);
+  EXPECT_EQ(ring_pieces.pieces, rings);
+  ASSERT_EQ(disc_pieces.pieces.size(), discs.size());
+  for (size_t i = 0; i < discs.size(); ++i) {
+    EXPECT_EQ(disc_pieces.pieces[i].color, discs[i].color) << i;
+    EXPECT_GT(disc_pieces.pieces[i].count, 8) << i;  // a flattened ellipse
+  }
+  stops.Free();
+}
+
+TEST(RadialFill, RingsFollowCairosGradientWithinARingsStep) {
+  const int bands = 24;
+  GradientStopList stops = Stops({{kBlack, 0}, {kWhite, 1}});
+  // Centre (30, 36); the farthest corner 70 across and 36 down, plus 5.
+  const double cx = 30, cy = 36, radius = std::sqrt(70.0 * 70 + 36 * 36) + 5;
+  cairo_pattern_t* pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius);
+  for (int i = stops.count - 1; i >= 0; --i) AddCairoStop(pattern, 1 - stops.stops[i].position, stops.stops[i].color);
+  const std::vector<uint32_t> theirs = CairoPaint(pattern);
+  // One ring's step of colour, and two units of radius where the rings' boxes are truncated.
+  const int allowed = static_cast<int>(0xFF / bands + 2 * 0xFF / radius) + 2;
+  for (const RadialPieces pieces : {RadialPieces::kRings, RadialPieces::kDiscs}) {
+    Canvas canvas(kWidth, kHeight);
+    DevicePiecePainter painter(canvas.dc());
+    RadialFillPieces(kBounds, 0.3f, 0.6f, bands, pieces, stops, nullptr, painter);
+    EXPECT_LE(WorstDifference(canvas, theirs), allowed) << (pieces == RadialPieces::kRings ? "rings" : "discs");
   }
   stops.Free();
 }
