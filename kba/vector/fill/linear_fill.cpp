@@ -12,8 +12,6 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-int Rnd(float v) { return static_cast<int>(static_cast<double>(v) + 0.5); }
-
 bool Within(double d, double low, double high) { return d >= low && d <= high; }
 
 struct Corners {
@@ -32,8 +30,8 @@ Corners BandCorners(const RECT& bounds, float angle, bool* reverse) {
   const float s = std::sin(a), c = std::cos(a);
   const LONG l = bounds.left - 1, t = bounds.top - 1, r = bounds.right + 1, b = bounds.bottom + 1;
   const float u = static_cast<float>(b - t) * s, v = static_cast<float>(r - l) * c;
-  const POINT p0{l - Rnd(u * c), t + Rnd(u * s)};
-  const POINT p1{l + Rnd(v * c), t - Rnd(v * s)};
+  const POINT p0{l - GradientRound(u * c), t + GradientRound(u * s)};
+  const POINT p1{l + GradientRound(v * c), t - GradientRound(v * s)};
   const POINT p2{r + l - p0.x, b + t - p0.y};
   const POINT p3{r + l - p1.x, b + t - p1.y};
   return turn ? Corners{p1, p2, p0} : Corners{p0, p1, p3};

@@ -8,6 +8,9 @@
 #include "kba/vector/fill/gradient_stops.h"
 #include "platform/win/types.h"
 
+// Rounds as the gradients do: one half added in double precision, then truncated toward zero.
+inline int GradientRound(float v) { return static_cast<int>(static_cast<double>(v) + 0.5); }
+
 // Where the flat pieces of a gradient go, in painting order.
 class GradientPiecePainter {
  public:

@@ -14,8 +14,6 @@ namespace {
 constexpr int kRingPoints = 121;
 constexpr float kBeyondCorner = 5.0f;
 
-int Rnd(float v) { return static_cast<int>(static_cast<double>(v) + 0.5); }
-
 struct RingBox {
   POINT corners[4];
 };
@@ -61,8 +59,8 @@ void RadialFillPieces(const RECT& bounds, float centre_x, float centre_y, int ba
                       const GradientStopList& stops, IOrvColorTransform* transform, GradientPiecePainter& painter) {
   const float l = static_cast<float>(bounds.left), t = static_cast<float>(bounds.top);
   const float r = static_cast<float>(bounds.right + 1), b = static_cast<float>(bounds.bottom + 1);
-  const float cx = static_cast<float>(Rnd((r - l) * centre_x + l));
-  const float cy = static_cast<float>(Rnd((b - t) * centre_y + t));
+  const float cx = static_cast<float>(GradientRound((r - l) * centre_x + l));
+  const float cy = static_cast<float>(GradientRound((b - t) * centre_y + t));
   const float dx = std::max(cx - l, r - cx), dy = std::max(cy - t, b - cy);
   const float outer = std::sqrt(dy * dy + dx * dx) + kBeyondCorner;
   const int n = std::min(bands, static_cast<int>(outer) / 2);

@@ -94,7 +94,8 @@ void DrawWideJoin(const JointEdges& joint, const WidePen& pen, bool always_bevel
 }
 
 OffsetEdges BuildContourEdges(const tagFPOINT* points, int n, const WidePen& pen) {
-  OffsetEdges edges{std::vector<tagFPOINT>(2 * static_cast<size_t>(n - 1)), std::vector<tagFPOINT>(2 * static_cast<size_t>(n - 1))};
+  const size_t size = 2 * static_cast<size_t>(n - 1);
+  OffsetEdges edges{std::vector<tagFPOINT>(size), std::vector<tagFPOINT>(size)};
   BuildOffsetEdges(edges.a.data(), edges.b.data(), points, n, pen.width, pen.nib_angle, pen.nib_stretch);
   return edges;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Gradient stops, linear and radial gradients: colours between stops and at hard edges as a table, stops
+// Gradient stops, linear, radial and conic gradients: colours between stops and at hard edges as a table, stops
 // inserted and read from a fill record (and a record whose stops lie outside it), the band colours
 // at band centres on a device context for the four main directions, and the bands against
 // cairo's continuous linear gradient within one band's step.
+#include "kba/vector/fill/conic_fill.h"
 #include "kba/vector/fill/linear_fill.h"
 #include "kba/vector/fill/radial_fill.h"
 
@@ -205,7 +206,8 @@ TEST(LinearFill, OneBandTakesTheLastStop) {
 }
 
 void AddCairoStop(cairo_pattern_t* pattern, double offset, uint32_t c) {
-  cairo_pattern_add_color_stop_rgb(pattern, offset, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0);
+  cairo_pattern_add_color_stop_rgb(pattern, offset, (c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0,
+                                   (c >> 16 & 0xFF) / 255.0);
 }
 
 // The pattern painted over the canvas, as 0x00BBGGRR per pixel.
@@ -235,8 +237,8 @@ std::vector<uint32_t> CairoLinear(double degrees, const GradientStopList& stops)
   const double l = -1, t = -1, r = kWidth + 1, b = kHeight + 1;
   const double extent = (r - l) * std::abs(dx) + (b - t) * std::abs(dy);
   const double cx = (l + r) / 2, cy = (t + b) / 2;
-  cairo_pattern_t* pattern =
-      cairo_pattern_create_linear(cx - dx * extent / 2, cy - dy * extent / 2, cx + dx * extent / 2, cy + dy * extent / 2);
+  const double half_x = dx * extent / 2, half_y = dy * extent / 2;
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(cx - half_x, cy - half_y, cx + half_x, cy + half_y);
   for (int i = 0; i < stops.count; ++i) AddCairoStop(pattern, stops.stops[i].position, stops.stops[i].color);
   return CairoPaint(pattern);
 }
@@ -316,6 +318,63 @@ TEST(RadialFill, RingsFollowCairosGradientWithinARingsStep) {
     DevicePiecePainter painter(canvas.dc());
     RadialFillPieces(kBounds, 0.3f, 0.6f, bands, pieces, stops, nullptr, painter);
     EXPECT_LE(WorstDifference(canvas, theirs), allowed) << (pieces == RadialPieces::kRings ? "rings" : "discs");
+  }
+  stops.Free();
+}
+
+// Each wedge as the direction of its centroid from the fan's centre, in radians counter-clockwise
+// on screen, and its colour.
+class WedgeRecorder : public GradientPiecePainter {
+ public:
+  void Piece(const POINT* points, int count, uint32_t color) override {
+    ASSERT_EQ(count, 3);
+    const double x = (points[1].x + points[2].x) / 2.0 - points[0].x;
+    const double y = (points[1].y + points[2].y) / 2.0 - points[0].y;
+    wedges.push_back({std::atan2(-y, x), color});
+  }
+  struct Wedge {
+    double direction;
+    uint32_t color;
+  };
+  std::vector<Wedge> wedges;
+};
+
+double AngleBetween(double a, double b) {
+  const double d = std::fmod(std::abs(a - b), 2 * M_PI);
+  return d > M_PI ? 2 * M_PI - d : d;
+}
+
+// Three bands: four wedges of a quarter turn at 0.5, 0, 0.5 and 1, the first stop opposite the
+// angle's direction and the last on it.
+TEST(ConicFill, ThreeBandsGiveFourQuarterWedges) {
+  GradientStopList stops = ThreeStops();
+  for (const float angle : {0.0f, 1.2f}) {
+    WedgeRecorder recorder;
+    ConicFillPieces(RECT{0, 0, 99, 99}, 0.5f, 0.5f, angle, 3, stops, nullptr, recorder);
+    ASSERT_EQ(recorder.wedges.size(), 4u);
+    const float positions[] = {0.5f, 0, 0.5f, 1};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(recorder.wedges[i].color, stops.ColorAt(positions[i], 0, nullptr)) << i;
+    EXPECT_LT(AngleBetween(recorder.wedges[3].direction, angle), 0.1) << angle;  // the last wedge lies on the angle
+    EXPECT_LT(AngleBetween(recorder.wedges[1].direction, angle + M_PI), 0.1) << angle;
+  }
+  WedgeRecorder narrow;
+  ConicFillPieces(RECT{0, 0, 1, 50}, 0.5f, 0.5f, 0, 3, stops, nullptr, narrow);
+  EXPECT_TRUE(narrow.wedges.empty());
+  stops.Free();
+}
+
+// Every wedge's position is its turn away from the opposite of the angle, over half a turn.
+TEST(ConicFill, WedgesRunSymmetricallyFromOppositeTheAngleToIt) {
+  GradientStopList stops = Stops({{kBlack, 0}, {kWhite, 1}});
+  const int bands = 12, k = bands - 1;
+  for (const float angle : {0.0f, 1.0f, 2.5f, 4.0f}) {
+    WedgeRecorder recorder;
+    ConicFillPieces(RECT{10, 20, 109, 99}, 0.4f, 0.55f, angle, bands, stops, nullptr, recorder);
+    ASSERT_EQ(static_cast<int>(recorder.wedges.size()), 2 * k) << angle;
+    for (const WedgeRecorder::Wedge& w : recorder.wedges) {
+      const double want = 1 - AngleBetween(w.direction, angle) / M_PI;
+      EXPECT_NEAR((w.color & 0xFF) / 255.0, want, 0.5 / k + 0.03) << angle << " at " << w.direction;
+    }
   }
   stops.Free();
 }
