@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/bitmap.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/objects.h"
+#include "kba/vector/tests/dib_canvas.h"
 
 namespace {
 
@@ -131,37 +129,6 @@ TEST(GradientStops, ReadFromAFillRecordOnlyWithinIt) {
   }
 }
 
-// A memory DC over a 32-bit top-down DIB section with no pen.
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    previous_bitmap_ = SelectObject(dc_, bitmap_);
-    previous_pen_ = SelectObject(dc_, GetStockObject(NULL_PEN));
-  }
-  ~Canvas() {
-    SelectObject(dc_, previous_pen_);
-    SelectObject(dc_, previous_bitmap_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  // As 0x00BBGGRR.
-  uint32_t At(int x, int y) const {
-    const uint32_t p = bits_[y * width_ + x];
-    return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
-  }
-
- private:
-  int width_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  uint32_t* bits_ = nullptr;
-  HGDIOBJ previous_bitmap_, previous_pen_;
-};
-
 constexpr int kWidth = 100, kHeight = 60;
 constexpr RECT kBounds{0, 0, kWidth - 1, kHeight - 1};
 
@@ -181,7 +148,7 @@ TEST(LinearFill, BandCentresTakeTheirStopColours) {
   const int bands = 8;
   GradientStopList stops = ThreeStops();
   for (const Case& c : cases) {
-    Canvas canvas(kWidth, kHeight);
+    DibCanvas canvas(kWidth, kHeight);
     DevicePiecePainter painter(canvas.dc());
     LinearFillPieces(kBounds, static_cast<float>(c.degrees * M_PI / 180), bands, stops, nullptr, painter);
     for (int j = 0; j < bands; ++j) {
@@ -197,7 +164,7 @@ TEST(LinearFill, BandCentresTakeTheirStopColours) {
 
 TEST(LinearFill, OneBandTakesTheLastStop) {
   GradientStopList stops = ThreeStops();
-  Canvas canvas(kWidth, kHeight);
+  DibCanvas canvas(kWidth, kHeight);
   DevicePiecePainter painter(canvas.dc());
   LinearFillPieces(kBounds, 0.3f, 1, stops, nullptr, painter);
   for (const POINT p : {POINT{0, 0}, POINT{kWidth - 1, kHeight - 1}, POINT{50, 30}})
@@ -244,7 +211,7 @@ std::vector<uint32_t> CairoLinear(double degrees, const GradientStopList& stops)
 }
 
 // The largest difference of any channel of any pixel.
-int WorstDifference(const Canvas& canvas, const std::vector<uint32_t>& theirs) {
+int WorstDifference(const DibCanvas& canvas, const std::vector<uint32_t>& theirs) {
   int worst = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
@@ -261,7 +228,7 @@ TEST(LinearFill, BandsFollowCairosGradientWithinABandsStep) {
   // One band's step of colour, and a little for the bands' integer corners.
   const int allowed = 255 / (bands - 1) + 3;
   for (const double degrees : {0.0, 30.0, 90.0, 135.0, 200.0, 300.0}) {
-    Canvas canvas(kWidth, kHeight);
+    DibCanvas canvas(kWidth, kHeight);
     DevicePiecePainter painter(canvas.dc());
     LinearFillPieces(kBounds, static_cast<float>(degrees * M_PI / 180), bands, stops, nullptr, painter);
     EXPECT_LE(WorstDifference(canvas, CairoLinear(degrees, stops)), allowed) << degrees << " degrees";
@@ -314,7 +281,7 @@ TEST(RadialFill, RingsFollowCairosGradientWithinARingsStep) {
   // One ring's step of colour, and two units of radius where the rings' boxes are truncated.
   const int allowed = static_cast<int>(0xFF / bands + 2 * 0xFF / radius) + 2;
   for (const RadialPieces pieces : {RadialPieces::kRings, RadialPieces::kDiscs}) {
-    Canvas canvas(kWidth, kHeight);
+    DibCanvas canvas(kWidth, kHeight);
     DevicePiecePainter painter(canvas.dc());
     RadialFillPieces(kBounds, 0.3f, 0.6f, bands, pieces, stops, nullptr, painter);
     EXPECT_LE(WorstDifference(canvas, theirs), allowed) << (pieces == RadialPieces::kRings ? "rings" : "discs");

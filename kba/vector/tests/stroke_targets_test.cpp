@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/bitmap.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/draw.h"
-#include "platform/gdi/objects.h"
+#include "kba/vector/tests/dib_canvas.h"
 
 namespace {
 
@@ -80,48 +77,6 @@ TEST(StrokeTargets, ThinBoundsGrowByTheMarginAndOnlyExtend) {
   }
 }
 
-// A memory DC over a black 32-bit DIB section with a white brush and no pen.
-class Canvas {
- public:
-  static constexpr int kSize = 200;
-  Canvas() : dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSize, -kSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    previous_bitmap_ = SelectObject(dc_, bitmap_);
-    brush_ = CreateSolidBrush(RGB(255, 255, 255));
-    previous_brush_ = SelectObject(dc_, brush_);
-    previous_pen_ = SelectObject(dc_, GetStockObject(NULL_PEN));
-  }
-  ~Canvas() {
-    SelectObject(dc_, previous_pen_);
-    SelectObject(dc_, previous_brush_);
-    SelectObject(dc_, previous_bitmap_);
-    DeleteObject(brush_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  // The painted pixels' box, right and bottom included.
-  RECT Painted() const {
-    RECT box{kSize, kSize, -1, -1};
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x)
-        if (bits_[y * kSize + x] & 0xFFFFFF) {
-          box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
-                 std::max<LONG>(box.bottom, y)};
-        }
-    return box;
-  }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  uint32_t* bits_ = nullptr;
-  HBRUSH brush_;
-  HGDIOBJ previous_bitmap_, previous_brush_, previous_pen_;
-};
-
 // The bounds of a wide stroke's pieces hold the box the same pieces paint: one more at the right
 // and bottom, which a fill leaves out, and at most one more at the left and top, where a corner
 // between pixel centres paints no pixel.
@@ -131,7 +86,7 @@ TEST(StrokeTargets, WideBoundsAreThePaintedBox) {
     for (const int join : {kJoinMiter, kJoinRound, kJoinBevel}) {
       WidePen pen;
       pen.cap = cap, pen.join = join, pen.miter_limit = 4, pen.width = 14;
-      Canvas canvas;
+      DibCanvas canvas(200, 200, RGB(255, 255, 255));
       DeviceStrokeTarget device(canvas.dc());
       StrokeWideContour(zigzag.data(), 4, ContourEnds::kOpen, pen, device);
       RECT bounds{};
