@@ -16,6 +16,8 @@ class GradientPiecePainter {
  public:
   virtual ~GradientPiecePainter() = default;
   virtual void Piece(const POINT* points, int count, uint32_t color) = 0;
+  // A whole small rectangle in one colour, right and bottom left out.
+  virtual void Rectangle(const RECT& rect, uint32_t color) = 0;
 };
 
 // Paints each piece with a solid brush of its colour and the pen selected in the device context.
@@ -23,6 +25,7 @@ class DevicePiecePainter : public GradientPiecePainter {
  public:
   explicit DevicePiecePainter(HDC dc) : dc_(dc) {}
   void Piece(const POINT* points, int count, uint32_t color) override;
+  void Rectangle(const RECT& rect, uint32_t color) override;
 
  private:
   HDC dc_;

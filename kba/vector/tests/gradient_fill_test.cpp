@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Gradient stops, linear, radial and conic gradients: colours between stops and at hard edges as a table, stops
+// Gradient stops, linear, radial, conic and square gradients: colours between stops and at hard edges as a table, stops
 // inserted and read from a fill record (and a record whose stops lie outside it), the band colours
 // at band centres on a device context for the four main directions, and the bands against
 // cairo's continuous linear gradient within one band's step.
 #include "kba/vector/fill/conic_fill.h"
 #include "kba/vector/fill/linear_fill.h"
 #include "kba/vector/fill/radial_fill.h"
+#include "kba/vector/fill/square_fill.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -236,15 +237,24 @@ TEST(LinearFill, BandsFollowCairosGradientWithinABandsStep) {
   stops.Free();
 }
 
+// Each piece as its points and colour; a rectangle as its two corners and no count.
 class PieceRecorder : public GradientPiecePainter {
  public:
-  void Piece(const POINT*, int count, uint32_t color) override { pieces.push_back({count, color}); }
+  void Piece(const POINT* points, int count, uint32_t color) override {
+    pieces.push_back({count, color});
+    for (int i = 0; i < count; ++i) points_.push_back({points[i].x, points[i].y});
+  }
+  void Rectangle(const RECT& rect, uint32_t color) override {
+    pieces.push_back({0, color});
+    points_.insert(points_.end(), {{rect.left, rect.top}, {rect.right, rect.bottom}});
+  }
   struct Recorded {
     int count;
     uint32_t color;
     bool operator==(const Recorded&) const = default;
   };
   std::vector<Recorded> pieces;
+  std::vector<std::pair<LONG, LONG>> points_;
 };
 
 // Bounds 0 to 9 about their middle: the centre (5, 5), the rings' radius the square root of 50
@@ -299,6 +309,7 @@ class WedgeRecorder : public GradientPiecePainter {
     const double y = (points[1].y + points[2].y) / 2.0 - points[0].y;
     wedges.push_back({std::atan2(-y, x), color});
   }
+  void Rectangle(const RECT&, uint32_t) override { ADD_FAILURE() << "a conic gradient paints no rectangle"; }
   struct Wedge {
     double direction;
     uint32_t color;
@@ -343,6 +354,60 @@ TEST(ConicFill, WedgesRunSymmetricallyFromOppositeTheAngleToIt) {
       EXPECT_NEAR((w.color & 0xFF) / 255.0, want, 0.5 / k + 0.03) << angle << " at " << w.direction;
     }
   }
+  stops.Free();
+}
+
+TEST(SquareFill, FramesFromTheOutsideInThenTheCentre) {
+  GradientStopList stops = ThreeStops();
+  PieceRecorder three;
+  SquareFillPieces(kBounds, 0.5f, 0.5f, 0, 3, stops, nullptr, three);
+  std::vector<PieceRecorder::Recorded> want(4, {4, stops.ColorAt(0, 0, nullptr)});
+  want.insert(want.end(), 4, {4, stops.ColorAt(1 / 3.0f, 0, nullptr)});
+  want.push_back({4, stops.ColorAt(1, 0, nullptr)});
+  EXPECT_EQ(three.pieces, want);
+  // The centre piece lies 2 of 2.5 levels in from the corners (0, 0), (100, 0), (100, 60) and (0, 60)
+  // toward (50, 30); steps toward smaller values round up, as adding a half and truncating does.
+  const std::vector<std::pair<LONG, LONG>> centre(three.points_.end() - 4, three.points_.end());
+  EXPECT_EQ(centre, (std::vector<std::pair<LONG, LONG>>{{40, 24}, {61, 24}, {61, 37}, {40, 37}}));
+
+  // Angles repeat every quarter turn.
+  PieceRecorder at10, at100;
+  SquareFillPieces(kBounds, 0.3f, 0.6f, static_cast<float>(10 * M_PI / 180), 9, stops, nullptr, at10);
+  SquareFillPieces(kBounds, 0.3f, 0.6f, static_cast<float>(100 * M_PI / 180), 9, stops, nullptr, at100);
+  EXPECT_EQ(at10.pieces, at100.pieces);
+  EXPECT_EQ(at10.points_, at100.points_);
+
+  // Bounds 3 units high: one rectangle in the first stop's colour; empty bounds: nothing.
+  PieceRecorder low, empty;
+  SquareFillPieces(RECT{0, 0, 99, 2}, 0.5f, 0.5f, 0, 8, stops, nullptr, low);
+  EXPECT_EQ(low.pieces, (std::vector<PieceRecorder::Recorded>{{0, stops.ColorAt(0, 0, nullptr)}}));
+  EXPECT_EQ(low.points_, (std::vector<std::pair<LONG, LONG>>{{0, 0}, {100, 3}}));
+  SquareFillPieces(RECT{5, 5, 4, 20}, 0.5f, 0.5f, 0, 8, stops, nullptr, empty);
+  EXPECT_TRUE(empty.pieces.empty());
+  stops.Free();
+}
+
+// On a device context the corners take the first stop and the centre the last; bounds given
+// bottom-right first paint the same.
+TEST(SquareFill, CornersTakeTheFirstStopAndTheCentreTheLast) {
+  GradientStopList stops = ThreeStops();
+  for (const RECT bounds : {kBounds, RECT{kWidth - 1, kHeight - 1, 0, 0}}) {
+    DibCanvas canvas(kWidth, kHeight);
+    DevicePiecePainter painter(canvas.dc());
+    SquareFillPieces(bounds, 0.25f, 0.5f, 0, 10, stops, nullptr, painter);
+    const POINT corners[] = {{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}};
+    for (const POINT corner : corners)
+      EXPECT_EQ(canvas.At(corner.x, corner.y), kBlack) << corner.x << "," << corner.y;
+    EXPECT_EQ(canvas.At(25, 30), 0xFF00FFu);
+  }
+  DibCanvas small(kWidth, kHeight);
+  DevicePiecePainter painter(small.dc());
+  GradientStopList green = Stops({{kGreen, 0}, {kWhite, 1}});
+  SquareFillPieces(RECT{10, 10, 40, 12}, 0.5f, 0.5f, 0, 10, green, nullptr, painter);
+  EXPECT_EQ(small.At(10, 10), kGreen);
+  EXPECT_EQ(small.At(39, 11), kGreen);
+  EXPECT_EQ(small.At(45, 11), kBlack);
+  green.Free();
   stops.Free();
 }
 
