@@ -70,11 +70,11 @@ int CExportPDF::IsSolidFill(const tagFMEGAPPLINE_RT*, const tagFillStylePack* fi
 
 int CExportPDF::IsSimplePen(const tagFMEGAPPLINE_RT* path, const tagPenStylePack* pen) {
   if (!pen) pen = pen_style_;
-  if (!pen || !pen->pPenData) return 1;
+  if (!pen || !pen->data) return 1;
   if (!path) path = CurrentPath;
-  if ((pen->pStartArrow || pen->pEndArrow) && HasOpenLine(path)) return 0;
-  if (pen->pPenData->nWidth <= 1) return 1;
-  return pen->pPenData->fNibStretch == 1.0f && pen->pPenData->nCap != 3 ? 1 : 0;
+  if ((pen->start_arrow || pen->end_arrow) && HasOpenLine(path)) return 0;
+  if (pen->data->nWidth <= 1) return 1;
+  return pen->data->fNibStretch == 1.0f && pen->data->nCap != 3 ? 1 : 0;
 }
 
 EXPORT_ERROR CExportPDF::WritePath(const tagFMEGAPPLINE_RT* path) {
@@ -116,8 +116,8 @@ EXPORT_ERROR CExportPDF::WriteFillColor(const tagFillStylePack* fill) {
 
 EXPORT_ERROR CExportPDF::WriteStrokeState(const tagPenStylePack* pen) {
   if (!pen_changed_ || pen) return error_ = EXPORT_OK;
-  if (pen_style_ && pen_style_->pPenData) {
-    const tagORVPENSTYLEDATA& data = *pen_style_->pPenData;
+  if (pen_style_ && pen_style_->data) {
+    const tagORVPENSTYLEDATA& data = *pen_style_->data;
     const float width = OutputLength(data.nWidth);
     std::string text = PdfFixed(width, 2) + " w\n" + PdfColour(data.color.value, "RG");
     static const char* const kCaps[] = {"0 J\n", "2 J\n", "1 J\n"};
