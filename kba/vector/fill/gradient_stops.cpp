@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "kba/vector/styles/style_records_layout.h"
+
 namespace {
 
 constexpr size_t kRecordStopSize = 16;
@@ -10,13 +12,6 @@ constexpr size_t kStopColorAt = 4;
 constexpr size_t kStopPositionAt = 12;
 // The fixed fields of a gradient's fill record end with its band count.
 constexpr int64_t kFixedFieldsSize = 40;
-
-template <typename T>
-T ReadAt(const void* base, size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const uint8_t*>(base) + offset, sizeof(T));
-  return value;
-}
 
 // One channel of `lower` moved toward `upper` by f, truncated, modulo 256.
 uint32_t Channel(uint32_t lower, uint32_t upper, int shift, float f) {
@@ -65,14 +60,14 @@ void GradientStopList::InitFromStops(const void* record_stops, int stop_count) {
   count = stop_count;
   for (int j = 0; j < stop_count; ++j) {
     const size_t at = kRecordStopSize * j;
-    stops[j] = {ReadAt<uint32_t>(record_stops, at + kStopColorAt), ReadAt<float>(record_stops, at + kStopPositionAt)};
+    stops[j] = {RecordGet<uint32_t>(record_stops, at + kStopColorAt), RecordGet<float>(record_stops, at + kStopPositionAt)};
   }
 }
 
 void GradientStopList::InitFromFillData(const tagORVFILLSTYLEDATA_RT* fill) {
-  const uint32_t size = ReadAt<uint32_t>(fill, 0);
-  const int32_t stop_count = ReadAt<int32_t>(fill, 12);
-  const int64_t offset = ReadAt<int64_t>(fill, 16);
+  const uint32_t size = RecordGet<uint32_t>(fill, 0);
+  const int32_t stop_count = RecordGet<int32_t>(fill, 12);
+  const int64_t offset = RecordGet<int64_t>(fill, 16);
   // Stops that would lie outside the record are not read: the list stays empty.
   Init();
   if (stop_count <= 0 || offset < kFixedFieldsSize || offset > size ||
@@ -109,6 +104,6 @@ uint32_t GradientStopList::ColorAt(float t, int reverse, IOrvColorTransform* tra
 }
 
 GradientFields ReadGradientFields(const tagORVFILLSTYLEDATA_RT* fill) {
-  return {ReadAt<int32_t>(fill, 4), ReadAt<float>(fill, 24), ReadAt<float>(fill, 28), ReadAt<float>(fill, 32),
-          ReadAt<int32_t>(fill, 36)};
+  return {RecordGet<int32_t>(fill, 4), RecordGet<float>(fill, 24), RecordGet<float>(fill, 28), RecordGet<float>(fill, 32),
+          RecordGet<int32_t>(fill, 36)};
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/styles/style_records_layout.h"
 
 namespace {
 
@@ -13,18 +14,6 @@ constexpr size_t kSelfAt = 4;
 constexpr size_t kLinesAddressAt = 12;
 constexpr size_t kLineCountAt = 20;
 
-template <typename T>
-T Read(const uint8_t* block, size_t at) {
-  T value;
-  std::memcpy(&value, block + at, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Write(uint8_t* block, size_t at, T value) {
-  std::memcpy(block + at, &value, sizeof value);
-}
-
 uint64_t AddressOf(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
 template <typename Line = tagMEGAPLINE_RT>
@@ -32,7 +21,7 @@ Line* Lines(uint8_t* block) {
   return reinterpret_cast<Line*>(block + kMegaPackHeaderSize);
 }
 
-int32_t LineCount(const uint8_t* block) { return Read<int32_t>(block, kLineCountAt); }
+int32_t LineCount(const uint8_t* block) { return RecordGet<int32_t>(block, kLineCountAt); }
 
 // Where the points of all lines start, and their kinds, for L lines and P points.
 uint8_t* PointsStart(uint8_t* block, uint32_t lines) { return block + kMegaPackHeaderSize + kMegaPackLineSize * lines; }
@@ -52,8 +41,8 @@ uint64_t TotalPoints(const Line* lines, int32_t count) {
 void Place(uint8_t* block, uint64_t points) {
   const int32_t line_count = LineCount(block);
   tagMEGAPLINE_RT* const lines = Lines(block);
-  Write<uint64_t>(block, kSelfAt, AddressOf(block));
-  Write<uint64_t>(block, kLinesAddressAt, AddressOf(lines));
+  RecordPut<uint64_t>(block, kSelfAt, AddressOf(block));
+  RecordPut<uint64_t>(block, kLinesAddressAt, AddressOf(lines));
   auto* point = reinterpret_cast<POINT*>(PointsStart(block, static_cast<uint32_t>(line_count)));
   auto* kind = reinterpret_cast<int32_t*>(KindsStart(block, static_cast<uint32_t>(line_count), points));
   for (int32_t i = 0; i < line_count; ++i) {
@@ -89,7 +78,7 @@ bool WellFormedKinds(const int32_t* kinds, int32_t count) {
 // The header's claims against the bytes at hand, in 64-bit arithmetic; the lines' counts are
 // read only once the line records are known to lie inside.
 bool SoundLayout(const uint8_t* block, size_t size) {
-  if (size < kMegaPackHeaderSize || Read<uint32_t>(block, kSizeAt) != size) return false;
+  if (size < kMegaPackHeaderSize || RecordGet<uint32_t>(block, kSizeAt) != size) return false;
   const int32_t line_count = LineCount(block);
   if (line_count < 0 || kMegaPackHeaderSize + uint64_t{kMegaPackLineSize} * static_cast<uint32_t>(line_count) > size) {
     return false;
@@ -175,8 +164,8 @@ uint64_t fmpplFMegaPackCalcSizeFromFMPPL(const tagFMEGAPPLINE_RT* mppl) { return
 void mpplMegaPackInit(uint8_t* block, uint32_t lines, uint32_t points) {
   if (!block) return;
   std::memset(block, 0, kMegaPackHeaderSize + kMegaPackLineSize * lines);
-  Write<uint32_t>(block, kSizeAt, static_cast<uint32_t>(mpplMegaPackCalcSize(lines, points)));
-  Write<int32_t>(block, kLineCountAt, static_cast<int32_t>(lines));
+  RecordPut<uint32_t>(block, kSizeAt, static_cast<uint32_t>(mpplMegaPackCalcSize(lines, points)));
+  RecordPut<int32_t>(block, kLineCountAt, static_cast<int32_t>(lines));
   Place(block, points);
 }
 
@@ -237,7 +226,7 @@ void fmpplFMegaPackValidate(uint8_t* block) { mpplMegaPackValidate(block); }
 
 uint8_t* mpplMegaPackDuplicate(const uint8_t* block) {
   if (!block) return nullptr;
-  const uint32_t size = Read<uint32_t>(block, kSizeAt);
+  const uint32_t size = RecordGet<uint32_t>(block, kSizeAt);
   auto* copy = new (std::nothrow) uint8_t[size];
   if (!copy) return nullptr;
   std::memcpy(copy, block, size);
