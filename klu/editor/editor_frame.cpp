@@ -253,6 +253,8 @@ BOOL CKluEditor::IsBusy() const {
 
 BOOL CKluEditor::NeedsCloseQuestion() const { return view.NeedsCloseQuestion() ? TRUE : FALSE; }
 
+BOOL CKluEditor::CanClose() { return view.CanCloseDocument() ? TRUE : FALSE; }
+
 BOOL CKluEditor::IsModified() const {
   return view.Document().IsModified() ? TRUE : FALSE;
 }

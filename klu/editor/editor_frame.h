@@ -52,6 +52,9 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   BOOL IsModified() const;
   // Whether closing the editor must ask the user first (the view's answer).
   BOOL NeedsCloseQuestion() const;
+  // The close test of the editor's tab: unsaved changes and a selection are asked about first
+  // (the view's question); FALSE keeps the editor open (Cancel, or a save that failed).
+  BOOL CanClose();
   void SetModified(BOOL modified);
 
   // The document's file name; empty for a document without one.

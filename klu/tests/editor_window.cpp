@@ -115,6 +115,8 @@ std::string BoxText(const Box& box) {
 
 void Steps(const std::string& screenshot, const fs::path& files, std::vector<std::string>& failures) {
   const std::string shot = fs::path(screenshot).replace_filename("editor_window_step.png").string();
+  std::error_code ignored;  // a missing folder shows as a grab that fails
+  fs::create_directories(fs::path(shot).parent_path(), ignored);
   // The view's background, once the photo is drawn: its lower right part, away from the photo
   // and every bar.
   kp::ui::qt_host::GrabScreenPng(shot);

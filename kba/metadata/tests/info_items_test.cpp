@@ -118,6 +118,11 @@ TEST(InfoItemTable, DescribesEachItemByItsStorage) {
       {84, kInfoTypeSRational, 0, 8}, {85, kInfoTypeText, 1, 0},     {86, kInfoTypeInteger, 1, 4},
       {99, kInfoTypeInteger, 1, 4},   {108, kInfoTypeBlock, 0, 0},
       {109, kInfoTypeText, 0, 0},     {172, kInfoTypeText, 0, 0},     {178, kInfoTypeInteger, 3, 4},
+      // The camera's autofocus records and its orientation value, read-only; the creation
+      // dates, the genre and the serial number at their own ids.
+      {97, kInfoTypeBlock, 1, 0},     {98, kInfoTypeBlock, 1, 0},     {103, kInfoTypeInteger, 1, 4},
+      {106, kInfoTypeBlock, 1, 0},    {182, kInfoTypeFileTime, 0, 8}, {183, kInfoTypeFileTime, 0, 8},
+      {184, kInfoTypeText, 0, 0},     {185, kInfoTypeText, 0, 0},
   };
   for (const Case& c : cases) {
     int type = -1, format = -1, flags = -1, size = -1;

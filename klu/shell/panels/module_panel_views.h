@@ -20,6 +20,11 @@ void UnregisterModuleFrame(CKluEditor* frame);
 void UnregisterModuleFrame(CKluVectorEditor* frame);
 void UnregisterModuleFrame(CKluViewer* frame);
 
+// Whether the module frame's panel may close: the editor asks its own close test (which may ask
+// the user about unsaved changes); the other frames always agree.
+inline BOOL ModuleFrameMayClose(CKluEditor* frame) { return frame->CanClose(); }
+inline BOOL ModuleFrameMayClose(CWnd* /*frame*/) { return TRUE; }
+
 // A panel whose content is a module frame it creates and owns.
 template <typename Frame>
 class CModuleFramePanelView : public CPanelView {
@@ -49,6 +54,7 @@ class CModuleFramePanelView : public CPanelView {
     m_pFrame = nullptr;
     SetContent(nullptr);
   }
+  BOOL CanClose() override { return m_pFrame == nullptr || ModuleFrameMayClose(m_pFrame); }
   Frame* GetFrame() const { return m_pFrame; }
 
  private:

@@ -2,7 +2,8 @@
 // The panel views and the module bars on the headless host: captions, their rectangles and the
 // colour that follows the focus, the close command, the browser split modes of the Manager bar
 // with the last browser kept, the browser's view and details columns kept in the layout, the
-// single-panel module bars with their frames in the coordinator's window lists, the RAW panel asking the converter whether it may close, and the
+// single-panel module bars with their frames in the coordinator's window lists, the editor's panel
+// asking about unsaved changes and the RAW panel asking the converter whether it may close, and the
 // navigator's tabs.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/kim.h"
 #include "kba/registry.h"
 #include "klu/browser/thumbs/browser_columns.h"
 #include "klu/browser/thumbs/view_modes.h"
@@ -22,6 +24,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/control_pixels.h"
 #include "klu/utils/gdi_drawing.h"
+#include "platform/ui/host_null.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -329,6 +332,59 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
   }
   EXPECT_TRUE(Listed(coordinator.Viewers()).empty());
   SetShellObjects({});
+}
+
+// Closing the editor's tab asks about unsaved changes first: Cancel keeps the tab, as does Yes
+// when the save does not happen (its dialog cancelled); No lets it close. A picture without
+// changes closes without a question.
+TEST_F(PanelViewsTest, TheEditorPanelAsksAboutUnsavedChangesBeforeClosing) {
+  const kp::ui::null_host::Scope host;
+  CEditorTabBar bar;
+  Place(bar, CMasterTabBar::kEditor);
+  CKluEditor* editor = bar.CreateEditorPanel();
+  ASSERT_NE(editor, nullptr);
+  std::vector<std::wstring> asked;
+  // Each box or dialog opened in turn is answered by the next button; its longest text noted.
+  auto answer = [&asked](std::vector<int> buttons) {
+    for (int button : buttons) {
+      kp::ui::null_host::WhenIdle([button, &asked] {
+        const HWND box = GetActiveWindow();
+        std::wstring longest;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          wchar_t line[512]{};
+          GetWindowTextW(child, line, 512);
+          if (wcslen(line) > longest.size()) longest = line;
+        }
+        asked.push_back(longest);
+        SendDlgItemMessageW(box, button, BM_CLICK, 0, 0);
+      });
+    }
+  };
+  EXPECT_TRUE(bar.CanClose()) << "no picture";
+  ASSERT_TRUE(editor->TakeImage(KIMCreateImage(40, 30, 24), nullptr));
+  ASSERT_TRUE(editor->IsModified()) << "a picture from no file is new work";
+  const std::wstring question = LoadTextFilled(30387, {L"Untitled"});
+  struct Step {
+    const char* what;
+    std::vector<int> buttons;
+    BOOL mayClose;
+    size_t questions;
+  };
+  for (const Step& step : std::vector<Step>{{"Cancel", {IDCANCEL}, FALSE, 1},
+                                             {"Yes, save dialog cancelled", {IDYES, IDCANCEL}, FALSE, 2},
+                                             {"No", {IDNO}, TRUE, 1}}) {
+    SCOPED_TRACE(step.what);
+    asked.clear();
+    answer(step.buttons);
+    EXPECT_EQ(bar.CanClose(), step.mayClose);
+    ASSERT_EQ(asked.size(), step.questions);
+    EXPECT_EQ(asked.front(), question);
+    EXPECT_EQ(editor->IsModified(), !step.mayClose) << "only No drops the changes";
+  }
+  asked.clear();
+  EXPECT_TRUE(bar.CanClose()) << "nothing left to lose";
+  EXPECT_TRUE(asked.empty());
+  bar.CloseAllPanelViews();
 }
 
 TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
