@@ -98,8 +98,11 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   // The worker thread: runs the procedure, then marks the worker finished as its last act.
   static DWORD RunWorker(void* source);
 
-  std::atomic<PendingPath*> pending_{nullptr};
-  DWORD last_merge_ = 0;
+  // The workers' pushes sit on a cache line of their own: the folder's thread reads the fields
+  // below while it waits, and sharing their line would stall every push.
+  alignas(64) std::atomic<PendingPath*> pending_{nullptr};
+  std::atomic<uint32_t> sequence_{0};
+  alignas(64) DWORD last_merge_ = 0;
   std::vector<kp::ComPtr<IKluPath>> paths_;
   size_t delivered_ = 0;
   bool cleared_ = false;
@@ -109,7 +112,6 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
   void* argument_ = nullptr;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{true};
-  std::atomic<uint32_t> sequence_{0};
   uint32_t mark_flags_ = 0;
   uint32_t found_flags_ = 0;
   uint32_t end_flags_ = 0;
