@@ -3,7 +3,9 @@
 // Texts, as a thumbnail view draws its captions: 10,000 file names and dates in a 13-pixel
 // sans-serif face onto a full-HD 32-bit surface, through the device context and through
 // cairo with the same font file, anti-aliasing and full hinting; both also on eight threads
-// that each draw an eighth into a surface of their own.
+// that each draw an eighth into a surface of their own; and centred in their cells with
+// DrawTextW (shortened with an ellipsis when too wide), beside cairo measuring each text to
+// centre it.
 // Block transfers, as a window presents its backing surface: a full-HD 32-bit surface
 // copied into another with BitBlt, beside cairo painting one image surface onto another
 // with the SOURCE operator.
@@ -13,6 +15,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -57,7 +60,12 @@ POINT Place(int i) {
   return {(i % kColumns) * kColumnWidth, (i / kColumns) % kRows * kRowHeight};
 }
 
+// How a caption is drawn through the device context: at its cell's top left (ExtTextOutW), or
+// centred in its cell and shortened with an ellipsis when too wide (DrawTextW).
+enum class DcCall { kExtTextOut, kDrawText };
+
 // Draws texts first to last (exclusive) into a surface of its own through the device context.
+template <DcCall kCall>
 void DrawWithDC(int first, int last) {
   BackingSurface surface;
   LOGFONTW logical{};
@@ -72,7 +80,13 @@ void DrawWithDC(int first, int last) {
     const std::string& text = Texts()[i];
     wide.assign(text.begin(), text.end());
     const POINT at = Place(i);
-    ExtTextOutW(surface.dc(), at.x, at.y, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+    if constexpr (kCall == DcCall::kExtTextOut) {
+      ExtTextOutW(surface.dc(), at.x, at.y, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+    } else {
+      RECT cell{at.x, at.y, at.x + kColumnWidth, at.y + kRowHeight};
+      DrawTextW(surface.dc(), wide.c_str(), static_cast<int>(wide.size()), &cell,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
   }
   SelectObject(surface.dc(), previous);
   DeleteObject(font);
@@ -131,6 +145,9 @@ const CairoFont& SharedCairoFont() {
   return font;
 }
 
+// The cairo side of DcCall: at the cell's top left, or centred in the cell by the text's
+// measured advance (the measure that also tells whether an ellipsis is needed).
+template <DcCall kCall>
 void DrawWithCairo(int first, int last) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   cairo_t* cr = cairo_create(surface);
@@ -140,8 +157,16 @@ void DrawWithCairo(int first, int last) {
   cairo_font_extents(cr, &extents);
   for (int i = first; i < last; ++i) {
     const POINT at = Place(i);
-    cairo_move_to(cr, at.x, at.y + extents.ascent);
-    cairo_show_text(cr, Texts()[i].c_str());
+    const char* text = Texts()[i].c_str();
+    if constexpr (kCall == DcCall::kExtTextOut) {
+      cairo_move_to(cr, at.x, at.y + extents.ascent);
+    } else {
+      cairo_text_extents_t measured{};
+      cairo_text_extents(cr, text, &measured);
+      cairo_move_to(cr, at.x + std::floor((kColumnWidth - measured.x_advance) / 2),
+                    at.y + std::floor((kRowHeight - extents.height) / 2) + extents.ascent);
+    }
+    cairo_show_text(cr, text);
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
@@ -154,19 +179,27 @@ void OnThreads(void (*draw)(int, int)) {
 }
 
 void TextsThroughDC(benchmark::State& state) {
-  for (auto _ : state) DrawWithDC(0, kTexts);
+  for (auto _ : state) DrawWithDC<DcCall::kExtTextOut>(0, kTexts);
 }
 
 void TextsThroughCairo(benchmark::State& state) {
-  for (auto _ : state) DrawWithCairo(0, kTexts);
+  for (auto _ : state) DrawWithCairo<DcCall::kExtTextOut>(0, kTexts);
 }
 
 void TextsThroughDCOnThreads(benchmark::State& state) {
-  for (auto _ : state) OnThreads(DrawWithDC);
+  for (auto _ : state) OnThreads(DrawWithDC<DcCall::kExtTextOut>);
 }
 
 void TextsThroughCairoOnThreads(benchmark::State& state) {
-  for (auto _ : state) OnThreads(DrawWithCairo);
+  for (auto _ : state) OnThreads(DrawWithCairo<DcCall::kExtTextOut>);
+}
+
+void CentredTextsThroughDrawText(benchmark::State& state) {
+  for (auto _ : state) DrawWithDC<DcCall::kDrawText>(0, kTexts);
+}
+
+void CentredTextsThroughCairo(benchmark::State& state) {
+  for (auto _ : state) DrawWithCairo<DcCall::kDrawText>(0, kTexts);
 }
 
 void SurfaceCopiedByBitBlt(benchmark::State& state) {
@@ -198,6 +231,8 @@ BENCHMARK(TextsThroughDC)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextsThroughCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextsThroughDCOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TextsThroughCairoOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CentredTextsThroughDrawText)->Unit(benchmark::kMillisecond);
+BENCHMARK(CentredTextsThroughCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(SurfaceCopiedByBitBlt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SurfaceCopiedByCairo)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,8 @@
 #include "platform/gdi/src/text_format.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/src/font_object.h"
@@ -43,6 +45,10 @@ struct Layout {
   LONG tab_width = 0;
   LONG available = 0;  // the width of the rectangle less the margins
   UINT format = 0;
+  // The text shaped last and its shape: a line is measured to see whether it fits, measured
+  // again for its place and then drawn, and is shaped only the first time.
+  mutable std::wstring shaped_text;
+  mutable std::shared_ptr<const ShapedText> shaped;
 };
 
 bool IsTab(const Layout& layout, wchar_t c) { return layout.expand_tabs && c == L'\t'; }
@@ -56,18 +62,26 @@ LONG NextTabStop(const Layout& layout, LONG x) {
   return layout.tab_width > 0 ? (x / layout.tab_width + 1) * layout.tab_width : x;
 }
 
+// The shape of `text`: the last one again when the text is the same.
+std::shared_ptr<const ShapedText> Shaped(const Layout& layout, std::wstring_view text) {
+  if (!layout.shaped || layout.shaped_text != text) {
+    layout.shaped = ShapeText(layout.font, text, layout.rtl);
+    layout.shaped_text.assign(text);
+  }
+  return layout.shaped;
+}
+
 // The advance of each character; tabs that expand count 0 here and are resolved by
 // position (Advance).
-std::vector<LONG> Advances(const Layout& layout, std::wstring_view text) {
-  return ShapeText(layout.font, text, layout.rtl)->advances;
-}
+std::vector<LONG> Advances(const Layout& layout, std::wstring_view text) { return Shaped(layout, text)->advances; }
 
 LONG Advance(const Layout& layout, wchar_t c, LONG advance, LONG x) {
   return IsTab(layout, c) ? NextTabStop(layout, x) - x : advance;
 }
 
 LONG Width(const Layout& layout, std::wstring_view text) {
-  const std::vector<LONG> advances = Advances(layout, text);
+  const auto shaped = Shaped(layout, text);
+  const std::vector<LONG>& advances = shaped->advances;
   LONG x = 0;
   for (size_t i = 0; i < text.size(); ++i) x = ClampCoordinate(int64_t{x} + Advance(layout, text[i], advances[i], x));
   return x;
@@ -243,7 +257,7 @@ void DrawLine(DeviceContext& dc, const Layout& layout, const Line& line, POINT c
   while (begin <= text.size()) {
     size_t end = begin;
     while (end < text.size() && !IsTab(layout, text[end])) ++end;
-    const auto kept = ShapeText(layout.font, text.substr(begin, end - begin), layout.rtl);
+    const auto kept = Shaped(layout, text.substr(begin, end - begin));
     const ShapedText& shaped = *kept;
     const POINT at{ClampCoordinate(int64_t{cell.x} + x), cell.y};
     if (!prefix_only) DrawShapedLine(dc, layout.font, shaped, at, clip);
@@ -290,7 +304,7 @@ bool FormatText(DeviceContext& dc, const DrawTextRequest& request, RECT& rect, D
   const UINT format = (request.format & DT_TABSTOP) ? (request.format & ~0xFF00u) : request.format;
   const int64_t room = int64_t{rect.right} - rect.left - request.left_margin - request.right_margin;
   const Layout layout{*font, (format & DT_RTLREADING) != 0, (format & DT_EXPANDTABS) != 0, TabWidth(*font, request),
-                      ClampCoordinate(std::max<int64_t>(0, room)), format};
+                      ClampCoordinate(std::max<int64_t>(0, room)), format, {}, {}};
   const CleanText clean = StripPrefixes(request.text, !(format & DT_NOPREFIX));
   std::vector<Line> lines = BreakLines(layout, clean);
   const LONG line_height = LineHeight(*font, format);
