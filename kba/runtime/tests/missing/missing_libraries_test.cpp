@@ -18,8 +18,10 @@
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "kba/metadata/certificate_store.h"
 #include "platform/ipp/ippi_fft.h"
 #include "platform/media/convert.h"
 #include "platform/media/decoder.h"
@@ -44,7 +46,7 @@ class MissingLibraries : public ::testing::Environment {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
-                                L"" KBA_STEMMER_FILE}) {
+                                L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -180,6 +182,33 @@ TEST_F(MissingLibrary, SnowballTokenizersCannotBeMadeWithoutTheStemmers) {
     if (tokenizer) FtsDestroy(tokenizer);
   }
   EXPECT_FALSE(SharedObjectMapped(KBA_STEMMER_FILE));
+}
+
+// Without libcrypto the personal store lists none of its key files and a signature made by the
+// reference tool reads as unreadable: it is never taken as valid.
+TEST_F(MissingLibrary, CertificatesAndSignaturesAreUnreadableWithoutLibcrypto) {
+  RunShell(folder_, "sh " + (kelvo::test::SourceDir() / "kba/metadata/tests/make_test_pki.sh").string() +
+                        " . && printf photo > data && openssl cms -sign -binary -md sha1 -signer signer.pem"
+                        " -inkey signer.key -in data -outform DER -out signature");
+  fs::remove_all(CertificateStoreFolder());
+  fs::create_directories(CertificateStoreFolder());
+  fs::copy_file(folder_ / "signer.p12", CertificateStoreFolder() / "signer.p12");
+  SetCertificatePasswordPrompt(nullptr);
+  KimCertificateBuffer* buffer = CreateCertBuff();
+  EXPECT_EQ(EnumCertificates(nullptr, buffer), 1);
+  EXPECT_EQ(GetCertificateByID(0, buffer), nullptr);
+  DeleteCertBuff(buffer);
+
+  const std::string signature = ReadFileBytes(folder_ / "signature");
+  const auto* bytes = reinterpret_cast<const BYTE*>(signature.data());
+  const auto length = static_cast<uint32_t>(signature.size());
+  uint32_t status = 0;
+  KimCertificate* signer = nullptr;
+  EXPECT_EQ(VerifySignature(reinterpret_cast<const BYTE*>("photo"), 5, bytes, length, 0, &status, &signer), 0);
+  EXPECT_EQ(status, kKimSignatureDataChanged | kKimSignatureNoSigner);
+  EXPECT_EQ(signer, nullptr);
+  EXPECT_EQ(GetSignerCertificate(bytes, length), nullptr);
+  EXPECT_FALSE(SharedObjectMapped(KBA_CRYPTO_FILE));
 }
 
 }  // namespace
