@@ -109,16 +109,7 @@ struct CryptoFunctions {
 
 KP_FUNCTION_TABLE(CryptoFunctions, Crypto, KBA_CRYPTO_FUNCTIONS, L"" KBA_CRYPTO_FILE)
 
-// The function of the table in `slot` called with `arguments`, or its result type's zero when
-// libcrypto is not present.
-template <auto slot, typename... Arguments>
-auto Call(Arguments... arguments) {
-  const CryptoFunctions* table = Crypto();
-  using Result = decltype((table->*slot)(arguments...));
-  return table ? (table->*slot)(arguments...) : Result();
-}
-
-#define KBA_CRYPTO_CALL(name, ...) Call<&CryptoFunctions::name>(__VA_ARGS__)
+#define KBA_CRYPTO_CALL(name, ...) kp::CallOrZero<Crypto, &CryptoFunctions::name>(__VA_ARGS__)
 
 }  // namespace
 

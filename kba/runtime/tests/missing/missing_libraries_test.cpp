@@ -4,6 +4,7 @@
 // answer and nothing crashes; what needs no such library still works. The files are made by
 // the real tools; the ordinary tests of each reader decode the same kinds of files.
 #include <gtest/gtest.h>
+#include <exempi/xmpconsts.h>
 #include <hwy/targets.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
 #include "kba/metadata/certificate_store.h"
+#include "kba/metadata/xmp_packet.h"
 #include "platform/ipp/ippi_fft.h"
 #include "platform/media/convert.h"
 #include "platform/media/decoder.h"
@@ -46,7 +48,8 @@ class MissingLibraries : public ::testing::Environment {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
-                                L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE}) {
+                                L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
+                                L"" KBA_EXEMPI_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -209,6 +212,26 @@ TEST_F(MissingLibrary, CertificatesAndSignaturesAreUnreadableWithoutLibcrypto) {
   EXPECT_EQ(signer, nullptr);
   EXPECT_EQ(GetSignerCertificate(bytes, length), nullptr);
   EXPECT_FALSE(SharedObjectMapped(KBA_CRYPTO_FILE));
+}
+
+// Without Exempi the toolkit does not start: a packet read from a file answers no property and
+// takes no change, but its bytes are kept and written back as they were.
+TEST_F(MissingLibrary, XmpPacketsKeepTheirBytesWithoutExempi) {
+  const std::string text =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/jpeg\"/>"
+      "</rdf:RDF></x:xmpmeta>";
+  const std::vector<BYTE> read(text.begin(), text.end());
+  const auto packet = KimXMPData::Create(read.data(), static_cast<int32_t>(read.size()));
+  ASSERT_TRUE(packet);
+  std::string value;
+  EXPECT_FALSE(packet->GetText(NS_DC, "format", value));
+  EXPECT_FALSE(packet->SetText(NS_DC, "format", "image/png"));
+  std::vector<BYTE> written;
+  EXPECT_EQ(packet->Serialize(written, 65536), 1);
+  EXPECT_EQ(written, read);
+  EXPECT_FALSE(KXMPInit());
+  EXPECT_FALSE(SharedObjectMapped(KBA_EXEMPI_FILE));
 }
 
 }  // namespace
