@@ -63,7 +63,7 @@ int KIMInit() {
   KbaResetDlgsLibrary();
   KimAIPResetDXLibrary();
   KimSetCustomInfoXMLPath(nullptr, 0);
-  KXMPInit();
+  KXMPPrepare();
   KimCheckSystemVersion();
   // Resolves the acceleration flags once, so that image code reads a settled value.
   KimGetCpuAccel();

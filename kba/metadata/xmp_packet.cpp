@@ -132,10 +132,12 @@ bool SerializeTree(_Xmp* tree, uint32_t options, std::vector<BYTE>& bytes, uint3
 
 }  // namespace
 
-// The namespace registry is made here, at start-up, so that it outlives a caller's static
-// object that shuts the library down from its destructor.
+// The namespace registry is made at start-up, so that it outlives a caller's static object
+// that shuts the library down from its destructor.
+void KXMPPrepare() { Namespaces(); }
+
 bool KXMPInit() {
-  Namespaces();
+  KXMPPrepare();
   return InitXmp();
 }
 

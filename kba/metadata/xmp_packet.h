@@ -27,6 +27,9 @@ inline constexpr char kXmpTiffNamespace[] = "http://ns.adobe.com/tiff/1.0/";
 // process ends, because packets held by images may outlive the library's stop; calling it
 // again is harmless.
 bool KXMPInit();
+// Makes the layer's namespace registry at the library's start, without starting the toolkit
+// (its first use does).
+void KXMPPrepare();
 // Forgets the namespaces registered for custom fields (the toolkit keeps its own table, and
 // the suite's namespace stays).
 void KXMPDone();

@@ -4,6 +4,7 @@
 // answer and nothing crashes; what needs no such library still works. The files are made by
 // the real tools; the ordinary tests of each reader decode the same kinds of files.
 #include <gtest/gtest.h>
+#include <exempi/xmpconsts.h>
 #include <hwy/targets.h>
 
 #include <filesystem>
@@ -18,8 +19,11 @@
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
+#include "kba/metadata/certificate_store.h"
+#include "kba/metadata/xmp_packet.h"
 #include "platform/ipp/ippi_fft.h"
 #include "platform/media/convert.h"
 #include "platform/media/decoder.h"
@@ -44,7 +48,8 @@ class MissingLibraries : public ::testing::Environment {
     for (const wchar_t* file : {L"" KBA_OPENJPEG_FILE, L"" KBA_CHARLS_FILE, L"" KBA_JXR_FILE, L"" KBA_OPENGL_FILE,
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
-                                L"" KBA_STEMMER_FILE}) {
+                                L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
+                                L"" KBA_EXEMPI_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -180,6 +185,53 @@ TEST_F(MissingLibrary, SnowballTokenizersCannotBeMadeWithoutTheStemmers) {
     if (tokenizer) FtsDestroy(tokenizer);
   }
   EXPECT_FALSE(SharedObjectMapped(KBA_STEMMER_FILE));
+}
+
+// Without libcrypto the personal store lists none of its key files and a signature made by the
+// reference tool reads as unreadable: it is never taken as valid.
+TEST_F(MissingLibrary, CertificatesAndSignaturesAreUnreadableWithoutLibcrypto) {
+  RunShell(folder_, "sh " + (kelvo::test::SourceDir() / "kba/metadata/tests/make_test_pki.sh").string() +
+                        " . && printf photo > data && openssl cms -sign -binary -md sha1 -signer signer.pem"
+                        " -inkey signer.key -in data -outform DER -out signature");
+  fs::remove_all(CertificateStoreFolder());
+  fs::create_directories(CertificateStoreFolder());
+  fs::copy_file(folder_ / "signer.p12", CertificateStoreFolder() / "signer.p12");
+  SetCertificatePasswordPrompt(nullptr);
+  KimCertificateBuffer* buffer = CreateCertBuff();
+  EXPECT_EQ(EnumCertificates(nullptr, buffer), 1);
+  EXPECT_EQ(GetCertificateByID(0, buffer), nullptr);
+  DeleteCertBuff(buffer);
+
+  const std::string signature = ReadFileBytes(folder_ / "signature");
+  const auto* bytes = reinterpret_cast<const BYTE*>(signature.data());
+  const auto length = static_cast<uint32_t>(signature.size());
+  uint32_t status = 0;
+  KimCertificate* signer = nullptr;
+  EXPECT_EQ(VerifySignature(reinterpret_cast<const BYTE*>("photo"), 5, bytes, length, 0, &status, &signer), 0);
+  EXPECT_EQ(status, kKimSignatureDataChanged | kKimSignatureNoSigner);
+  EXPECT_EQ(signer, nullptr);
+  EXPECT_EQ(GetSignerCertificate(bytes, length), nullptr);
+  EXPECT_FALSE(SharedObjectMapped(KBA_CRYPTO_FILE));
+}
+
+// Without Exempi the toolkit does not start: a packet read from a file answers no property and
+// takes no change, but its bytes are kept and written back as they were.
+TEST_F(MissingLibrary, XmpPacketsKeepTheirBytesWithoutExempi) {
+  const std::string text =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/jpeg\"/>"
+      "</rdf:RDF></x:xmpmeta>";
+  const std::vector<BYTE> read(text.begin(), text.end());
+  const auto packet = KimXMPData::Create(read.data(), static_cast<int32_t>(read.size()));
+  ASSERT_TRUE(packet);
+  std::string value;
+  EXPECT_FALSE(packet->GetText(NS_DC, "format", value));
+  EXPECT_FALSE(packet->SetText(NS_DC, "format", "image/png"));
+  std::vector<BYTE> written;
+  EXPECT_EQ(packet->Serialize(written, 65536), 1);
+  EXPECT_EQ(written, read);
+  EXPECT_FALSE(KXMPInit());
+  EXPECT_FALSE(SharedObjectMapped(KBA_EXEMPI_FILE));
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ std::unique_ptr<const Table> LoadFunctionTable(std::initializer_list<const wchar
   return table;
 }
 
+// The function in `slot` of the table that `accessor` answers, called with `arguments`, or its
+// result type's zero (nothing for void) when the library is not present. Forwarders that stand
+// under a library function's own name call the library through it.
+template <auto accessor, auto slot, typename... Arguments>
+auto CallOrZero(Arguments... arguments) {
+  const auto* table = accessor();
+  using Result = decltype((table->*slot)(arguments...));
+  return table ? (table->*slot)(arguments...) : Result();
+}
+
 // For tests: every later load of the library file `file` through LibraryFiles in this process
 // looks for `replacement` instead (a name that does not exist makes the library missing).
 KPLATFORM_API void ReplaceLibraryFileForTests(const std::wstring& file, const std::wstring& replacement);
