@@ -31,6 +31,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
 #include "platform/ui/host_qt/src/drag_bridge.h"
+#include "platform/ui/host_qt/src/foreign_windows.h"
 #include "platform/ui/host_qt/src/composition.h"
 #include "platform/ui/host_qt/src/desktop_bell.h"
 #include "platform/ui/host_qt/src/display_loss.h"
@@ -386,6 +387,10 @@ void DesktopHost::TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()
   });
 }
 
+std::unique_ptr<ForeignWindow> DesktopHost::EmbedForeignWindow(HWND child, uint32_t window_id) {
+  return EmbedDesktopForeignWindow(*this, child, window_id);
+}
+
 void DesktopHost::TopLevelDestroyed(HWND hwnd) {
   RunOnHostThread([this, hwnd] { Destroy(hwnd); });
 }
@@ -398,6 +403,7 @@ void DesktopHost::Destroy(HWND hwnd) {
     if (window->transientParent() == found->second.get()) window->setTransientParent(nullptr);
   }
   if (requested_active_ == hwnd) requested_active_ = nullptr;
+  ReleaseNativeChildrenOf(*found->second);
   windows_.erase(found);
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/foreign_window.h"
 #include "platform/ui/host.h"
 #include "platform/ui/host_qt/src/screen_saver_inhibitor.h"
 #include "platform/ui/window_host.h"
@@ -53,6 +54,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool Bell(DWORD frequency, DWORD duration) override;
   void InhibitScreenSaver(bool inhibit) override;
   void KeyboardFocusMoved(HWND focus) override;
+  std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND child, uint32_t window_id) override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.

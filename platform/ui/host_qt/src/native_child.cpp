@@ -45,6 +45,7 @@ struct Attached {
   ChildPlacement placed;
   bool takes_input;
   NativeFocus* focus;
+  bool foreign;  // another program's window, handed back when it leaves
 };
 
 std::vector<Attached> g_attached;  // the host's thread only
@@ -92,6 +93,35 @@ void PassFocusOn(HWND hwnd, bool backward) {
   if (GetFocus() != next) SetFocus(next);
 }
 
+// Another program's window leaves our top-level window as it came: unshaped, taking input,
+// hidden and a child of the root window again.
+void GiveBack(QWindow& window) {
+  window.setVisible(false);
+  if (!window.mask().isEmpty()) window.setMask(QRegion());
+  if (window.flags().testFlag(Qt::WindowTransparentForInput)) window.setFlag(Qt::WindowTransparentForInput, false);
+  window.setParent(nullptr);
+}
+
+// The child leaves the host's care; true to forget it.
+bool Leave(const Attached& child) {
+  // A window that is gone took its page, and the page its order of focus.
+  if (child.focus && child.window) child.focus->leaves = nullptr;
+  if (child.foreign && child.window) GiveBack(*child.window);
+  return true;
+}
+
+bool Attach(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus, bool foreign) {
+  QWindow* const parent = host.DesktopWindow(GetAncestor(hwnd, GA_ROOT));
+  if (!parent) return false;
+  window.setParent(parent);
+  const ChildPlacement placement = PlacementOf(hwnd);
+  ApplyPlacement(window, placement, takes_input);
+  g_attached.push_back(Attached{hwnd, &window, placement, takes_input, focus, foreign});
+  // The child says so inside its event handlers; the window layer moves its focus after them.
+  if (focus) focus->leaves = [&host, hwnd](bool backward) { host.Defer([hwnd, backward] { PassFocusOn(hwnd, backward); }); };
+  return true;
+}
+
 }  // namespace
 
 void KeepLoadedLibraries() {
@@ -128,23 +158,23 @@ void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes
 }
 
 bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus) {
-  QWindow* const parent = host.DesktopWindow(GetAncestor(hwnd, GA_ROOT));
-  if (!parent) return false;
-  window.setParent(parent);
-  const ChildPlacement placement = PlacementOf(hwnd);
-  ApplyPlacement(window, placement, takes_input);
-  g_attached.push_back(Attached{hwnd, &window, placement, takes_input, focus});
-  // The child says so inside its event handlers; the window layer moves its focus after them.
-  if (focus) focus->leaves = [&host, hwnd](bool backward) { host.Defer([hwnd, backward] { PassFocusOn(hwnd, backward); }); };
-  return true;
+  return Attach(host, hwnd, window, takes_input, focus, false);
+}
+
+bool AttachForeignChild(DesktopHost& host, HWND hwnd, QWindow& window) {
+  return Attach(host, hwnd, window, true, nullptr, true);
+}
+
+bool IsNativeChild(WId id) {
+  return std::ranges::any_of(g_attached, [id](const Attached& child) { return child.window && child.window->winId() == id; });
+}
+
+void ReleaseNativeChildrenOf(const QWindow& top) {
+  std::erase_if(g_attached, [&](const Attached& child) { return child.window && child.window->parent() == &top && Leave(child); });
 }
 
 void DetachNativeChild(QWindow& window) {
-  std::erase_if(g_attached, [&](const Attached& child) {
-    if (child.window != &window) return false;
-    if (child.focus) child.focus->leaves = nullptr;
-    return true;
-  });
+  std::erase_if(g_attached, [&](const Attached& child) { return child.window == &window && Leave(child); });
 }
 
 HWND NativeChildWindow(const QWindow* window) {
@@ -173,7 +203,7 @@ void FollowKeyboardFocus(HWND focus) {
 }
 
 void FollowNativeChildren() {
-  std::erase_if(g_attached, [](const Attached& child) { return !child.window || !IsWindow(child.hwnd); });
+  std::erase_if(g_attached, [](const Attached& child) { return (!child.window || !IsWindow(child.hwnd)) && Leave(child); });
   for (Attached& child : g_attached) {
     const ChildPlacement now = PlacementOf(child.hwnd);
     if (now == child.placed) continue;

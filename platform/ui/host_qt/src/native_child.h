@@ -6,11 +6,10 @@
 #pragma once
 
 #include <QRect>
+#include <QWindow>
 #include <functional>
 
 #include "platform/win/types.h"
-
-class QWindow;
 
 namespace kp::ui::qt_host {
 
@@ -57,6 +56,16 @@ void ApplyPlacement(QWindow& window, const ChildPlacement& placement, bool takes
 // attachment) passes it through the child's own order.
 bool AttachNativeChild(DesktopHost& host, HWND hwnd, QWindow& window, bool takes_input, NativeFocus* focus = nullptr);
 
+// The same for another program's desktop window (`window` made by QWindow::fromWinId, owned by
+// the caller): it takes input, and the host hands it back to the desktop's root window, hidden,
+// when it leaves (detached, its window destroyed, or its top-level window going), so that the
+// end of our windows never destroys it.
+bool AttachForeignChild(DesktopHost& host, HWND hwnd, QWindow& window);
+// Whether the desktop window `id` stands as a native child now.
+bool IsNativeChild(WId id);
+// The top-level window's desktop window goes: its foreign children are handed back first.
+void ReleaseNativeChildrenOf(const QWindow& top);
+
 // The window a native child that takes input stands for; null for any other desktop window.
 HWND NativeChildWindow(const QWindow* window);
 // The native child that takes input over the window; null for none.
@@ -67,7 +76,7 @@ QWindow* NativeChildOver(HWND hwnd);
 void FollowKeyboardFocus(HWND focus);
 
 // The host follows the attached children on each wait for work; a child that is destroyed
-// leaves by itself. Detach before the window goes when the child outlives it.
+// leaves by itself (a foreign one is handed back). Detach before the window goes when the child outlives it.
 void DetachNativeChild(QWindow& window);
 void FollowNativeChildren();
 

@@ -3,15 +3,21 @@
 // window, and reading messages until something has happened.
 #pragma once
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWindow>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/geometry.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 namespace desktop_test {
@@ -55,6 +61,35 @@ inline bool PumpUntil(const std::function<bool()>& done, UINT tick_ms = 20) {
   }
   KillTimer(nullptr, ticker);
   return done();
+}
+
+// Registers a window class that does nothing of its own on the dialog face colour.
+inline void RegisterFaceClass(const wchar_t* name, UINT style = 0) {
+  WNDCLASSW wc{};
+  wc.style = style;
+  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+}
+
+// Reads messages until a screenshot written to `path` shows each colour at its screen point,
+// taking one on each tick (and on each message).
+inline bool ScreenShows(const std::string& path, std::initializer_list<std::pair<QPoint, QColor>> expected,
+                        UINT tick_ms = 20) {
+  return PumpUntil(
+      [&] {
+        if (!kp::ui::qt_host::GrabScreenPng(path)) return false;
+        const QImage shot(QString::fromStdString(path));
+        if (shot.isNull()) return false;
+        for (const auto& [point, colour] : expected) {
+          if (shot.pixelColor(point) != colour) return false;
+        }
+        return true;
+      },
+      tick_ms);
 }
 
 // Reads, translates and dispatches what is queued now.

@@ -56,19 +56,10 @@ std::vector<Sample> TestImage() {
   return image;
 }
 
-LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 class DesktopOpenGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW wc{};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = PlainProc;
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = L"DesktopOpenGLTest";
-    RegisterClassW(&wc);
+    desktop_test::RegisterFaceClass(L"DesktopOpenGLTest", CS_OWNDC);
     top_ = CreateWindowExW(0, L"DesktopOpenGLTest", L"OpenGL", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200, nullptr,
                            nullptr, nullptr, nullptr);
     view_ = CreateWindowExW(0, L"DesktopOpenGLTest", L"", WS_CHILD | WS_VISIBLE, 40, 30, 160, 120, top_, nullptr,
@@ -209,15 +200,7 @@ TEST_F(DesktopOpenGL, TheSurfaceFollowsItsViewWhenItMovesOrHides) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (!SwapBuffers(dc_)) return false;
     glFinish();
-    return PumpUntil([&] {
-      if (!kp::ui::qt_host::GrabScreenPng(path)) return false;
-      const QImage shot(QString::fromStdString(path));
-      if (shot.isNull()) return false;
-      for (const auto& [point, colour] : expected) {
-        if (shot.pixelColor(point) != colour) return false;
-      }
-      return true;
-    });
+    return desktop_test::ScreenShows(path, expected);
   };
   // The top-level window's client area starts at (100, 80) on the screen.
   EXPECT_TRUE(frameShows({{{140 + 150, 110 + 110}, clear}})) << "at (40, 30)";

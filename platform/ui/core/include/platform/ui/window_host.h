@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/foreign_window.h"
 #include "platform/win/export.h"
 #include "platform/win/types.h"
 
@@ -107,6 +108,10 @@ class WindowHost {
   // again when it no longer does. The desktop ends the inhibition with the process, so a crash
   // never leaves the screen saver off. The default (no desktop session) does nothing.
   virtual void InhibitScreenSaver(bool /*inhibit*/) {}
+  // Embeds another program's desktop window into a child window (see foreign_window.h), on the
+  // child's thread; `child` is a window and `window_id` non-zero. Null with the last error set
+  // on failure; the default shows no desktop windows (the caller's ERROR_NOT_SUPPORTED stands).
+  virtual std::unique_ptr<ForeignWindow> EmbedForeignWindow(HWND /*child*/, uint32_t /*window_id*/) { return nullptr; }
 };
 
 // Sets the process-wide window host (null: none) and answers the previous one. Set it before

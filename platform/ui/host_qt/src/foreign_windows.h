@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Other programs' desktop windows in native child windows over the window layer's child
+// windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/foreign_window.h"
+
+namespace kp::ui::qt_host {
+
+class DesktopHost;
+
+// Embeds the X window `window_id` into `child` (host's thread); null with the last error set.
+std::unique_ptr<ForeignWindow> EmbedDesktopForeignWindow(DesktopHost& host, HWND child, uint32_t window_id);
+
+}  // namespace kp::ui::qt_host
