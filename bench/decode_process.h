@@ -45,6 +45,41 @@ bool WriteRowsFromTop(HIMAGE image, int64_t row_bytes, WriteRow row) {
   return true;
 }
 
+// Three-byte pixels copied from `from` to `to` with their first and third bytes swapped, as
+// BGR rows become RGB.
+inline void SwapFirstAndThirdBytesPlainly(BYTE* to, const BYTE* from, int64_t length) {
+  for (int64_t i = 0; i < length; i += 3) {
+    to[i] = from[i + 2];
+    to[i + 1] = from[i + 1];
+    to[i + 2] = from[i];
+  }
+}
+
+#if defined(__x86_64__)
+// Five pixels a step by one byte shuffle; the last 16 bytes or fewer go plainly.
+__attribute__((target("ssse3"))) inline void SwapFirstAndThirdBytesByShuffle(BYTE* to, const BYTE* from,
+                                                                             int64_t length) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  constexpr Bytes kOrder = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
+  int64_t i = 0;
+  for (; i + 16 <= length; i += 15) {
+    Bytes pixels;
+    std::memcpy(&pixels, from + i, sizeof pixels);
+    pixels = __builtin_shuffle(pixels, kOrder);
+    std::memcpy(to + i, &pixels, sizeof pixels);
+  }
+  SwapFirstAndThirdBytesPlainly(to + i, from + i, length - i);
+}
+#endif
+
+// The shuffle where the processor has it, else byte by byte.
+inline void SwapFirstAndThirdBytes(BYTE* to, const BYTE* from, int64_t length) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("ssse3")) return SwapFirstAndThirdBytesByShuffle(to, from, length);
+#endif
+  SwapFirstAndThirdBytesPlainly(to, from, length);
+}
+
 // A 24-bit image as a binary PPM, as opj_decompress and JxrDecApp write one.
 inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   if (KIMbpp(image) != 24) return false;
@@ -52,11 +87,7 @@ inline bool WriteRgbPpm(HIMAGE image, FILE* out) {
   std::fprintf(out, "P6\n%d %d\n255\n", width, KIMHeight(image));
   std::vector<BYTE> rgb(static_cast<size_t>(width) * 3);
   return WriteRowsFromTop(image, int64_t{width} * 3, [&](const BYTE* row, int64_t length) {
-    for (int64_t i = 0; i < length; i += 3) {
-      rgb[i] = row[i + 2];
-      rgb[i + 1] = row[i + 1];
-      rgb[i + 2] = row[i];
-    }
+    SwapFirstAndThirdBytes(rgb.data(), row, length);
     return std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
   });
 }

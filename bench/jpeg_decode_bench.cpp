@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a 24-megapixel camera-like JPEG at full size and at 1/8 scale through the stream
-// reader, in this process, and as whole processes on both sides: this program started again
-// to decode the file once and write the PPM djpeg writes, beside the reference decoder djpeg
-// doing the same with the same file, so that program start, fresh memory and the output count
-// alike.
+// reader, in this process, and at full size, 1/8 and 1/2 as whole processes on both sides: this
+// program started again to decode the file once and write the PPM djpeg writes, beside the
+// reference decoder djpeg doing the same with the same file, so that program start, fresh memory
+// and the output count alike. Both sides' PPMs are compared once before they are timed.
+// The process rows go by the wall clock: their work is in the children, not in this process.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ constexpr int kHeight = 4000;  // 24 megapixels
 // Wanted size of the preview: the image is more than 8 times larger, so it decodes at 1/8.
 constexpr int kPreviewWidth = 700;
 constexpr int kPreviewHeight = 450;
+// Wanted size of a half-size view: between twice and four times smaller, so it decodes at 1/2.
+constexpr int kHalfWidth = 2400;
+constexpr int kHalfHeight = 1600;
 
 const std::filesystem::path& Folder() { return BenchFolder(); }
 
@@ -77,36 +82,71 @@ constexpr ProcessDecoder kDecoders[] = {
     {"jpeg", &KimLoadJPEGFromStream, KIMLOAD_PIXELS, &WriteRgbPpm},
     {"jpeg-eighth", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
      kPreviewWidth, kPreviewHeight},
+    {"jpeg-half", &KimLoadJPEGFromStream, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, &WriteRgbPpm,
+     kHalfWidth, kHalfHeight},
 };
 
-// This program started again to decode the file once into a discarded PPM, timed whole.
-void DecodeProcess(benchmark::State& state, const ProcessDecoder& decoder) {
+// djpeg decoding `file` at `scale` into the PPM `output`.
+std::vector<std::string> DjpegCommand(const char* scale, const std::string& output, const std::string& file) {
+  return {"djpeg", "-dct", "int", "-scale", scale, "-outfile", output, file};
+}
+
+bool SameBytes(const std::filesystem::path& first, const std::filesystem::path& second) {
+  std::ifstream a(first, std::ios::binary);
+  std::ifstream b(second, std::ios::binary);
+  const std::vector<char> left{std::istreambuf_iterator<char>(a), {}};
+  const std::vector<char> right{std::istreambuf_iterator<char>(b), {}};
+  return !left.empty() && left == right;
+}
+
+// Both sides write the same PPM at this scale: checked once before either is timed.
+bool SameOutputAsDjpeg(const ProcessDecoder& decoder, const char* scale) {
   const std::string file = SourceFile().string();
+  const auto ours = Folder() / "ours.ppm";
+  const auto theirs = Folder() / "djpeg.ppm";
+  const bool same = DecodeAsProcess(decoder, file, ours.string()) &&
+                    RunReference(DjpegCommand(scale, theirs.string(), file)) && SameBytes(ours, theirs);
+  std::filesystem::remove(ours);
+  std::filesystem::remove(theirs);
+  return same;
+}
+
+// This program started again to decode the file once into a discarded PPM, timed whole.
+void DecodeProcess(benchmark::State& state, const ProcessDecoder& decoder, const char* scale) {
+  const std::string file = SourceFile().string();
+  if (!SameOutputAsDjpeg(decoder, scale)) {
+    state.SkipWithError("not the PPM djpeg writes");
+    return;
+  }
   for (auto _ : state) {
     if (!DecodeAsProcess(decoder, file, "/dev/null")) state.SkipWithError("decode process failed");
   }
 }
 
-void DecodeFullSizeProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[0]); }
-void DecodeEighthProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[1]); }
+void DecodeFullSizeProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[0], "1/1"); }
+void DecodeEighthProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[1], "1/8"); }
+void DecodeHalfProcess(benchmark::State& state) { DecodeProcess(state, kDecoders[2], "1/2"); }
 
 // The reference: djpeg decodes the same file to a discarded PPM; the whole child process is timed.
 void Djpeg(benchmark::State& state, const char* scale) {
   const std::string file = SourceFile().string();
   for (auto _ : state) {
-    if (!RunReference({"djpeg", "-scale", scale, "-outfile", "/dev/null", file})) state.SkipWithError("djpeg failed");
+    if (!RunReference(DjpegCommand(scale, "/dev/null", file))) state.SkipWithError("djpeg failed");
   }
 }
 
 void DjpegFullSize(benchmark::State& state) { Djpeg(state, "1/1"); }
 void DjpegEighth(benchmark::State& state) { Djpeg(state, "1/8"); }
+void DjpegHalf(benchmark::State& state) { Djpeg(state, "1/2"); }
 
 BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
 BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
-BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(DecodeEighthProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(DecodeHalfProcess)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
+BENCHMARK(DjpegHalf)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2))->UseRealTime();
 
 }  // namespace
 
