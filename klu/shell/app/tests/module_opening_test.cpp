@@ -126,7 +126,12 @@ class ModuleOpening : public testing::Test {
     frame_ = app_.GetFrame();
     ASSERT_NE(frame_, nullptr);
   }
+  // The tests' editors hold made-up changes (or a picture handed over without a file): they are
+  // discarded first, so that the close asks nothing.
   void TearDown() override {
+    for (int index = 0; index < theModuleTabSet.GetTabCount(); ++index) {
+      if (auto* editor = ModuleOfTab<CKluEditor>(index)) editor->SetModified(FALSE);
+    }
     if (frame_ != nullptr) ::SendMessageW(frame_->GetSafeHwnd(), WM_CLOSE, 0, 0);
     app_.ExitInstance();
   }
