@@ -159,12 +159,19 @@ class BrowserWindowRun {
 
   bool MakePhotos(const fs::path& photos) {
     fs::create_directories(photos);
+    // One ImageMagick run makes the photos (each plasma differs) and one exiftool run tags them
+    // all: two processes for each photo took half the program's time.
+    std::vector<std::string> make = {"convert", "-size", "640x480"};
+    std::vector<std::string> tag = {"exiftool", "-q", "-overwrite_original", "-Make=Kelvo Test", "-Model=K1",
+                                    "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200",
+                                    "-DateTimeOriginal=2026:12:19 10:00:00"};
     for (int i = 0; i < kCameraPhotos; ++i) {
-      const std::string name = (photos / ("IMG_" + std::to_string(1000 + i) + ".jpg")).string();
-      Output({"convert", "-size", "640x480", "plasma:", "-quality", "85", name});
-      Output({"exiftool", "-q", "-overwrite_original", "-Make=Kelvo Test", "-Model=K1", "-ExposureTime=1/125",
-              "-FNumber=5.6", "-ISO=200", "-DateTimeOriginal=2026:12:19 10:00:00", name});
+      make.push_back("plasma:");
+      tag.push_back((photos / ("IMG_" + std::to_string(1000 + i) + ".jpg")).string());
     }
+    make.insert(make.end(), {"-quality", "85", "-scene", "1000", "+adjoin", (photos / "IMG_%d.jpg").string()});
+    Output(make);
+    Output(tag);
     // The first photo carries a thumbnail of its own in its EXIF block.
     const std::string thumb = (root_ / "thumb.jpg").string();
     Output({"convert", (photos / "IMG_1000.jpg").string(), "-resize", "160x120", thumb});
