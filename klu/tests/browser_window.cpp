@@ -201,6 +201,10 @@ class BrowserWindowRun {
     Child klu({(program / "klu").string(), "/b", photos.string()}, {.environment = env});
     if (!klu.Started()) return Fail("klu did not start");
     if (!WaitFor(kPatience, HasWindowWithTitle)) return Fail("no window titled " + std::string(kTitle));
+    // The photos are compared with the pointer away from them: a thumbnail under the pointer
+    // shows its hover, which the picture taken with the pointer elsewhere lacks.
+    const POINT aside{kScreenWidth - 130, kScreenHeight / 2};
+    kp::ui::qt_host::FakeMouse(aside, 0, false);
     const QImage atPhotos = PhotosShown("photos");
     fs::copy_file(Grab("thumbnails"), fs::path(screenshot_).replace_filename("browser_window_thumbnails.png"),
                   fs::copy_options::overwrite_existing);
@@ -227,6 +231,7 @@ class BrowserWindowRun {
     const bool back = Retried([&] {
       kp::ui::qt_host::FakeMouse(inside, kBackButton, true);
       kp::ui::qt_host::FakeMouse(inside, kBackButton, false);
+      kp::ui::qt_host::FakeMouse(aside, 0, false);
     }, [&] { return Column("back") == atPhotos; });
     fs::copy_file(Grab("back-shot"), screenshot_, fs::copy_options::overwrite_existing);
     if (!back) return Fail("the mouse's back button did not return to the photos");
