@@ -23,7 +23,7 @@ using Value = std::variant<int, long long, const char*, const wchar_t*, const vo
 struct Insert {
   int number = 0;    // its first slot
   int stars = 0;     // slots taken by '*' widths and precisions before the value's
-  std::string spec;  // the conversion as printf writes it, with its '%'
+  std::string conversion;  // the conversion as printf writes it, with its '%'
   Slot value = Slot::kUnused;
 };
 
@@ -83,11 +83,11 @@ Slot ParseConversion(const char* p, const char* end, int& stars) {
   return end - p == 1 ? ValueSlot(size, *p) : Slot::kUnused;
 }
 
-// Reads "!spec!" after an insert's number; a number alone is "%s". False when the spec is not
-// closed or not one conversion the formatter takes.
-bool ParseInsertSpec(const char*& p, Insert& insert) {
+// Reads "!format!" after an insert's number; a number alone is "%s". False when the format is
+// not closed or not one conversion the formatter takes.
+bool ParseInsertFormat(const char*& p, Insert& insert) {
   if (*p != '!') {
-    insert.spec = "%s";
+    insert.conversion = "%s";
     insert.value = Slot::kNarrow;
     return true;
   }
@@ -95,7 +95,7 @@ bool ParseInsertSpec(const char*& p, Insert& insert) {
   if (!end) return false;
   insert.value = ParseConversion(p, end, insert.stars);
   if (insert.value == Slot::kUnused) return false;
-  insert.spec = "%" + std::string(p, end);
+  insert.conversion = "%" + std::string(p, end);
   p = end + 1;
   return true;
 }
@@ -124,7 +124,7 @@ bool Parse(const char* p, std::vector<Piece>& pieces) {
       Insert insert;
       insert.number = *p++ - '0';
       if (*p >= '0' && *p <= '9') insert.number = insert.number * 10 + (*p++ - '0');
-      if (!ParseInsertSpec(p, insert)) return false;
+      if (!ParseInsertFormat(p, insert)) return false;
       pieces.push_back({text, false, {}});
       text.clear();
       pieces.push_back({{}, true, insert});
@@ -182,9 +182,9 @@ std::string FormatInsert(const Insert& insert, const std::vector<Value>& values)
   const auto star = [&](int k) { return std::get<int>(values[static_cast<size_t>(insert.number + k)]); };
   return std::visit(
       [&](auto value) {
-        if (insert.stars == 0) return kp::FormatA(insert.spec.c_str(), value);
-        if (insert.stars == 1) return kp::FormatA(insert.spec.c_str(), star(0), value);
-        return kp::FormatA(insert.spec.c_str(), star(0), star(1), value);
+        if (insert.stars == 0) return kp::FormatA(insert.conversion.c_str(), value);
+        if (insert.stars == 1) return kp::FormatA(insert.conversion.c_str(), star(0), value);
+        return kp::FormatA(insert.conversion.c_str(), star(0), star(1), value);
       },
       values[static_cast<size_t>(insert.number + insert.stars)]);
 }

@@ -50,11 +50,11 @@ TEST(MessageFormat, RefusesWhatItCannotReadSafely) {
     const char* name;
     std::string got;
   } cases[] = {
-      {"an unclosed spec", Message("%1!d", 1)},
+      {"an unclosed insert format", Message("%1!d", 1)},
       {"a float", Message("%1!f!", 1.5)},
       {"a count store", Message("%1!n!", nullptr)},
-      {"two conversions in one spec", Message("%1!d%s!", 1, "x")},
-      {"an empty spec", Message("%1!!", "x")},
+      {"two conversions in one insert format", Message("%1!d%s!", 1, "x")},
+      {"an empty insert format", Message("%1!!", "x")},
       {"one argument read two ways", Message("%1!d! %1", 1)},
       {"a star past the last number", Message("%99!*s!", 1, "x")},
       {"an empty result", Message("%0text")},

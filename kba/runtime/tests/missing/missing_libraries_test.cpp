@@ -161,14 +161,14 @@ TEST_F(MissingLibrary, FileTypesHaveNoNameWithoutGio) {
 // Without FFTW a transform's set-up still stands and its transforms answer the allocation
 // failure, as when no plan could be made; they write nothing.
 TEST_F(MissingLibrary, FourierTransformsFailWithoutFftw) {
-  IppiFFTSpec_R_32f* spec = nullptr;
-  ASSERT_EQ(ippiFFTInitAlloc_R_32f(&spec, 3, 1, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate), ippStsNoErr);
+  IppiFFTSpec_R_32f* plan = nullptr;
+  ASSERT_EQ(ippiFFTInitAlloc_R_32f(&plan, 3, 1, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate), ippStsNoErr);
   const std::vector<float> samples(16, 1.0f);
   std::vector<float> packed(16, -7.0f);
-  EXPECT_EQ(ippiFFTFwd_RToPack_32f_C1R(samples.data(), 32, packed.data(), 32, spec, nullptr), ippStsMemAllocErr);
-  EXPECT_EQ(ippiFFTInv_PackToR_32f_C1R(samples.data(), 32, packed.data(), 32, spec, nullptr), ippStsMemAllocErr);
+  EXPECT_EQ(ippiFFTFwd_RToPack_32f_C1R(samples.data(), 32, packed.data(), 32, plan, nullptr), ippStsMemAllocErr);
+  EXPECT_EQ(ippiFFTInv_PackToR_32f_C1R(samples.data(), 32, packed.data(), 32, plan, nullptr), ippStsMemAllocErr);
   EXPECT_EQ(packed, std::vector<float>(16, -7.0f));
-  ippiFFTFree_R_32f(spec);
+  ippiFFTFree_R_32f(plan);
   EXPECT_FALSE(SharedObjectMapped(KBA_TEST_FFTW_FILE));
 }
 

@@ -24,14 +24,14 @@ TEST(FftFirstUse, TheFirstTransformLoadsFftwAndTransforms) {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) samples[y * kW + x] = std::cos(2 * std::numbers::pi_v<float> * x / kW);
   }
-  IppiFFTSpec_R_32f* spec = nullptr;
-  ASSERT_EQ(ippiFFTInitAlloc_R_32f(&spec, kOrderX, kOrderY, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate), ippStsNoErr);
+  IppiFFTSpec_R_32f* plan = nullptr;
+  ASSERT_EQ(ippiFFTInitAlloc_R_32f(&plan, kOrderX, kOrderY, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate), ippStsNoErr);
   std::vector<float> packed(samples.size()), back(samples.size());
-  ASSERT_EQ(ippiFFTFwd_RToPack_32f_C1R(samples.data(), kStep, packed.data(), kStep, spec, nullptr), ippStsNoErr);
+  ASSERT_EQ(ippiFFTFwd_RToPack_32f_C1R(samples.data(), kStep, packed.data(), kStep, plan, nullptr), ippStsNoErr);
   for (size_t i = 0; i < packed.size(); ++i) EXPECT_NEAR(packed[i], i == 1 ? kW * kH / 2.0f : 0.0f, 1e-4) << i;
-  ASSERT_EQ(ippiFFTInv_PackToR_32f_C1R(packed.data(), kStep, back.data(), kStep, spec, nullptr), ippStsNoErr);
+  ASSERT_EQ(ippiFFTInv_PackToR_32f_C1R(packed.data(), kStep, back.data(), kStep, plan, nullptr), ippStsNoErr);
   for (size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(back[i], samples[i], 1e-5) << i;
-  ippiFFTFree_R_32f(spec);
+  ippiFFTFree_R_32f(plan);
   EXPECT_TRUE(SharedObjectMapped(KP_TEST_FFTW_FILE));
   EXPECT_TRUE(SharedObjectMapped(KP_TEST_FFTW_THREADS_FILE));
 }

@@ -24,8 +24,8 @@ KPLATFORM_API std::string VFormatA(const char* format, va_list args);
 KPLATFORM_API std::string FormatA(const char* format, ...);
 
 // The message formatter on a format string. "%1" to "%99" insert the argument of that number,
-// "%1!spec!" with a conversion of the formatter above (flags, width, precision, size prefix,
-// letter; integers, characters, texts and pointers only, no floats, no %n); each '*' of a spec
+// "%1!format!" with a conversion of the formatter above (flags, width, precision, size prefix,
+// letter; integers, characters, texts and pointers only, no floats, no %n); each '*' of such a format
 // takes the next number, so "%1!*.*s!" reads arguments 1 and 2 as width and precision and 3 as
 // the text. "%0" ends the message, "%n" is CR LF, "%t" a tab, "%r" CR, and '%' before any other
 // character stands for that character. Arguments are read by number in order, each as the
