@@ -24,19 +24,17 @@ KP_FUNCTION_TABLE(FftwFunctions, Fftw, KP_FFTW_FUNCTIONS, L"" KP_FFTW_FILE, L"" 
 
 // Plans and blocks exist only once the library is loaded, so the calls that take one reach
 // the library without asking again whether it is present.
-void* fftwf_malloc(size_t bytes) { return Fftw() ? Fftw()->fftwf_malloc(bytes) : nullptr; }
+void* fftwf_malloc(size_t bytes) { return kp::CallOrZero<Fftw, &FftwFunctions::fftwf_malloc>(bytes); }
 void fftwf_free(void* block) {
   if (block) Fftw()->fftwf_free(block);
 }
-int fftwf_init_threads() { return Fftw() ? Fftw()->fftwf_init_threads() : 0; }
-void fftwf_plan_with_nthreads(int threads) {
-  if (Fftw()) Fftw()->fftwf_plan_with_nthreads(threads);
-}
+int fftwf_init_threads() { return kp::CallOrZero<Fftw, &FftwFunctions::fftwf_init_threads>(); }
+void fftwf_plan_with_nthreads(int threads) { kp::CallOrZero<Fftw, &FftwFunctions::fftwf_plan_with_nthreads>(threads); }
 fftwf_plan fftwf_plan_dft_r2c_2d(int rows, int columns, float* in, fftwf_complex* out, unsigned flags) {
-  return Fftw() ? Fftw()->fftwf_plan_dft_r2c_2d(rows, columns, in, out, flags) : nullptr;
+  return kp::CallOrZero<Fftw, &FftwFunctions::fftwf_plan_dft_r2c_2d>(rows, columns, in, out, flags);
 }
 fftwf_plan fftwf_plan_dft_c2r_2d(int rows, int columns, fftwf_complex* in, float* out, unsigned flags) {
-  return Fftw() ? Fftw()->fftwf_plan_dft_c2r_2d(rows, columns, in, out, flags) : nullptr;
+  return kp::CallOrZero<Fftw, &FftwFunctions::fftwf_plan_dft_c2r_2d>(rows, columns, in, out, flags);
 }
 void fftwf_execute_dft_r2c(const fftwf_plan plan, float* in, fftwf_complex* out) {
   Fftw()->fftwf_execute_dft_r2c(plan, in, out);
