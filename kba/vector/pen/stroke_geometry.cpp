@@ -29,8 +29,6 @@ tagFPOINT SegmentOffset(tagFPOINT from, tagFPOINT to, double half, float nib_ang
   return {static_cast<float>(tx * scale), static_cast<float>(ty * scale)};
 }
 
-bool Same(tagFPOINT p, tagFPOINT q) { return p.x == q.x && p.y == q.y; }
-
 }  // namespace
 
 void BuildOffsetEdges(tagFPOINT* a, tagFPOINT* b, const tagFPOINT* p, int n, float width, float nib_angle,
@@ -45,22 +43,3 @@ void BuildOffsetEdges(tagFPOINT* a, tagFPOINT* b, const tagFPOINT* p, int n, flo
   }
 }
 
-int IntersectSegments(tagFPOINT a, tagFPOINT b, tagFPOINT c, tagFPOINT d, tagFPOINT* out) {
-  for (const tagFPOINT end : {a, b})
-    if (Same(end, c) || Same(end, d)) {
-      *out = end;
-      return 1;
-    }
-  const double rx = static_cast<double>(b.x) - a.x, ry = static_cast<double>(b.y) - a.y;
-  const double sx = static_cast<double>(d.x) - c.x, sy = static_cast<double>(d.y) - c.y;
-  const double denominator = rx * sy - ry * sx;
-  if (denominator == 0) {
-    *out = {kNoIntersection, kNoIntersection};
-    return 0;
-  }
-  const double qx = static_cast<double>(c.x) - a.x, qy = static_cast<double>(c.y) - a.y;
-  const double t = (qx * sy - qy * sx) / denominator;
-  const double u = (qx * ry - qy * rx) / denominator;
-  *out = {static_cast<float>(a.x + t * rx), static_cast<float>(a.y + t * ry)};
-  return t >= 0 && t <= 1 && u >= 0 && u <= 1;
-}

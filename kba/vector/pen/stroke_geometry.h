@@ -16,7 +16,3 @@ constexpr float kNoIntersection = 2147483648.0f;
 // stretch (and not zero) is taken instead, lengthened to that.
 void BuildOffsetEdges(tagFPOINT* a, tagFPOINT* b, const tagFPOINT* p, int n, float width, float nib_angle,
                       float nib_stretch);
-
-// Segments sharing an end answer that end and 1. Otherwise the intersection of the lines ab and
-// cd, and 1 only when it lies within both segments; parallel lines give kNoIntersection and 0.
-int IntersectSegments(tagFPOINT a, tagFPOINT b, tagFPOINT c, tagFPOINT d, tagFPOINT* out);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kba/vector/geometry/line_geometry.h"
 #include "kba/vector/pen/piece_math.h"
 #include "kba/vector/pen/stroke_geometry.h"
 
@@ -80,8 +81,8 @@ void DrawWideJoin(const JointEdges& joint, const WidePen& pen, bool always_bevel
     Emit(sink, {b[2], b[1], a[2], a[1]});
   if (pen.join == kJoinBevel) return;
   tagFPOINT xa, xb;
-  const bool crosses_b = IntersectSegments(b[0], b[1], b[2], b[3], &xb);
-  const bool crosses_a = IntersectSegments(a[0], a[1], a[2], a[3], &xa);
+  const bool crosses_b = GetIntersectF(b[0], b[1], b[2], b[3], xb);
+  const bool crosses_a = GetIntersectF(a[0], a[1], a[2], a[3], xa);
   const int side = OuterSide(joint, crosses_a, crosses_b);
   if (side == 0) return;
   const tagFPOINT* s = side > 0 ? a : b;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kba/vector/geometry/line_geometry.h"
 #include "kba/vector/pen/stroke_geometry.h"
 #include "kba/vector/tests/stroke_raster.h"
 
@@ -179,7 +180,7 @@ TEST(WideLine, SegmentsIntersectWithinBothOrNot) {
   };
   for (const Case& c : cases) {
     tagFPOINT at;
-    EXPECT_EQ(IntersectSegments(c.a, c.b, c.c, c.d, &at), c.inside);
+    EXPECT_EQ(GetIntersectF(c.a, c.b, c.c, c.d, at), c.inside);
     EXPECT_FLOAT_EQ(at.x, c.at.x);
     EXPECT_FLOAT_EQ(at.y, c.at.y);
   }
