@@ -184,6 +184,8 @@ TEST_F(MediaFiles, APlayerWhoseSoundServerGoesSaysSo) {
   if (!fs::exists(kp::media::test::PrivateSoundServer::kProgram)) GTEST_SKIP() << "no sound server program";
   Make({"-f", "lavfi", "-i", "sine=frequency=440:duration=5", (Dir() / "long.wav").string()});
   kp::media::test::PrivateSoundServer server;
+  // The player connects once, when it is made: the server must answer by then.
+  ASSERT_NE(server.Connect(), nullptr);
   IKdaMediaFile* sound = KdaOpenMediaFileW(Path("long.wav").c_str(), KDA_LOADED_AUDIO);
   ASSERT_NE(sound, nullptr);
   IKdaMediaPlayer* player = nullptr;
