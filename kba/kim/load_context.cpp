@@ -50,6 +50,7 @@ void BuildMetadataContainer(const tagKimLoadContext& context, tagKimImage& objec
   InfoDataAccessContainer* container = InfoDataAccessContainerCreate();
   if (container) {
     InfoDataAccessContainerAddRecords(container, object);
+    container->file_marks = context.infoBits & kInfoFileMarks;
     if (!object.header && (context.flags & KIMLOAD_SIZE) && context.width > 0 && context.height > 0) {
       InfoDataAccessContainerSetImageSize(container, context.width, context.height, context.bitsPerPixel,
                                           std::max(context.frameCount, 1));

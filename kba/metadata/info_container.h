@@ -20,6 +20,13 @@ class CExifData;
 class PhotoInfo;
 struct KimXMPData;
 
+// Marks of the file that the readers report: a FlashPix extension, the suite's own signature
+// segment, 16-bit samples.
+constexpr uint32_t kInfoFileMarkFlashPix = 0x2;
+constexpr uint32_t kInfoFileMarkSignature = 0x4;
+constexpr uint32_t kInfoFileMarkSixteenBits = 0x8;
+constexpr uint32_t kInfoFileMarks = kInfoFileMarkFlashPix | kInfoFileMarkSignature | kInfoFileMarkSixteenBits;
+
 struct InfoDataAccessContainer {
   const CExifData* exif = nullptr;
   const PhotoInfo* iptc = nullptr;
@@ -37,6 +44,9 @@ struct InfoDataAccessContainer {
   bool voice_note = false;
   std::optional<int32_t> prefetched_orientation;  // item 28 as prefetched
   std::optional<int32_t> kept_orientation;        // item 96
+  // What the reader found in the file beside the records (kInfoFileMark*); the container of an
+  // image that takes another image's metadata takes these too.
+  uint32_t file_marks = 0;
   // Values restored from a cache block, by item id; shared by copies of the container.
   std::shared_ptr<const std::map<uint32_t, InfoValue>> cached;
 };

@@ -210,7 +210,8 @@ std::optional<InfoValue> ComputedItem(uint32_t id, const InfoDataAccessContainer
       return image ? ProfileName(image->icc_profile, static_cast<size_t>(std::max(image->icc_profile_size, 0)))
                    : std::nullopt;
     case kItemSignature:
-      return PositiveInteger(image && HasSignature(*image) ? 1 : 0);
+      return PositiveInteger(
+          (image && HasSignature(*image)) || (container.file_marks & kInfoFileMarkSignature) != 0 ? 1 : 0);
     case kItemFormat:
       return PositiveInteger(image ? static_cast<int>(image->format.format_id) : 0);
     case kItemKeptOrientation:

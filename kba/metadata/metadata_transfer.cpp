@@ -23,17 +23,20 @@ bool ReplaceRecord(Record*& field, const Record* source, Copy copy) {
 
 // Points the target's container at its new records, keeping what the container holds of the
 // target itself (size, path, settings) and taking the values the source's container restored
-// from the disk cache, which go with the cache data source copied above. Without a container
-// and without metadata the target stays without one. False when memory fails.
+// from the disk cache, which go with the cache data source copied above, and the marks its
+// reader found in the source's file (a signature among them). Without a container and without
+// metadata the target stays without one. False when memory fails.
 bool RebuildContainer(tagKimImage& target, const tagKimImage& source) {
   const InfoDataAccessContainer* old = target.metadata_container;
   auto cached = source.metadata_container ? source.metadata_container->cached : nullptr;
-  if (!old && !cached && !target.exif_data && !target.iptc_data && !target.xmp_data) return true;
+  const uint32_t marks = source.metadata_container ? source.metadata_container->file_marks : 0;
+  if (!old && !cached && marks == 0 && !target.exif_data && !target.iptc_data && !target.xmp_data) return true;
   try {
     auto container = old ? std::make_unique<InfoDataAccessContainer>(*old) : std::make_unique<InfoDataAccessContainer>();
     InfoDataAccessContainerAddRecords(container.get(), target);
     container->prefetched_orientation.reset();
     container->cached = std::move(cached);
+    container->file_marks = marks;
     InfoDataAccessContainerFree(target.metadata_container);
     target.metadata_container = container.release();
     return true;

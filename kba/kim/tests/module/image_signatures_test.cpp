@@ -13,6 +13,9 @@
 #include "kba/kim.h"
 #include "kba/kim_codecs.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_info.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_prepare.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_saving.h"
 #include "kba/runtime.h"
@@ -186,6 +189,33 @@ TEST_F(ImageSignatures, TiffWithoutAreaIsSavedAgainOnlyWhenNothingIsLost) {
   const std::string before = Bytes("named.tif");
   EXPECT_EQ(KimDSAddSignature(other.c_str(), certificate_), 0);
   EXPECT_EQ(Bytes("named.tif"), before);
+}
+
+// A file read with its metadata says whether it carries a signature (information item 92),
+// also in the image that takes its metadata; after the signature's removal it says no more.
+TEST_F(ImageSignatures, ALoadedFileTellsWhetherItIsSigned) {
+  const auto signedItem = [](const std::wstring& path) {
+    const HIMAGE image = KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_PIXELS, nullptr,
+                                               nullptr, nullptr);
+    EXPECT_NE(image, 0u);
+    const HIMAGE taker = KIMCreateEmptyImage();
+    EXPECT_EQ(KimTransferExtendedData(image, taker, 0, 0, 0, 0, 0), 1);
+    InfoItemDetails details{};
+    details.id = 92;
+    const int loaded = KimInfoGetDataValue(image, nullptr, &details);
+    EXPECT_EQ(KimInfoGetDataValue(taker, nullptr, &details), loaded) << "taken over";
+    KIMDeleteImage(taker);
+    KIMDeleteImage(image);
+    return loaded != 0;
+  };
+  for (const auto& [name, format] : {std::pair{"photo.jpg", kKimFormatJPEG}, std::pair{"scan.tif", kKimFormatTIFF}}) {
+    const std::wstring path = Save(name, format, true);
+    EXPECT_FALSE(signedItem(path)) << name;
+    ASSERT_EQ(KimDSAddSignature(path.c_str(), certificate_), 1) << name;
+    EXPECT_TRUE(signedItem(path)) << name;
+    ASSERT_EQ(KimDSRemoveSignature(path.c_str()), 1) << name;
+    EXPECT_FALSE(signedItem(path)) << name;
+  }
 }
 
 TEST_F(ImageSignatures, ExtensionsCertificateInfoAndTable) {
