@@ -210,9 +210,13 @@ HIMAGE ImageFromDib(const uint8_t* block, size_t size) {
   return image;
 }
 
+bool OffersEditorBlocks(IDataObject* data) {
+  return data != nullptr && Offers(data, Kda::GetCF_KLU_EDITOR_HEADER(), TYMED_HGLOBAL);
+}
+
 bool OffersPicture(IDataObject* data) {
   if (data == nullptr) return false;
-  return Offers(data, Kda::GetCF_KLU_EDITOR_HEADER(), TYMED_HGLOBAL) || Offers(data, CF_DIB, TYMED_HGLOBAL) ||
+  return OffersEditorBlocks(data) || Offers(data, CF_DIB, TYMED_HGLOBAL) ||
          Offers(data, CF_BITMAP, TYMED_GDI);
 }
 

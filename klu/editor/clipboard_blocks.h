@@ -63,6 +63,8 @@ bool IsWholeDib(const uint8_t* block, size_t size);
 // The picture of a packed bitmap that IsWholeDib accepts, else null.
 HIMAGE ImageFromDib(const uint8_t* block, size_t size);
 
+// Whether the data object offers the editor's own header block.
+bool OffersEditorBlocks(IDataObject* data);
 // Whether the data object offers a picture the editor takes: the editor's header, a packed
 // bitmap or a bitmap handle.
 bool OffersPicture(IDataObject* data);

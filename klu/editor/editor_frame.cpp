@@ -58,10 +58,6 @@ CKluEditor::~CKluEditor() {
   ::DeleteObject(background);
 }
 
-bool CKluEditor::CanLoad(const wchar_t* path) {
-  return path != nullptr && *path != L'\0' && KIMGetFormatFileNDAW(path) != 0;
-}
-
 BOOL CKluEditor::CreateIn(CWnd* parent, UINT id) {
   if (!RegisterControlClass(kClassName, 0, background)) return FALSE;
   return CreateEx(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
@@ -96,12 +92,14 @@ LRESULT CKluEditor::OnCreate(WPARAM wParam, LPARAM lParam) {
   }
   if (!view.CreateView(this, client, 0)) return -1;
   view.FillZoomCombo();
+  dropTarget.Register(m_hWnd, nullptr);
   ShowToolAreas(TRUE);
   RecalcLayout();
   return 0;
 }
 
 void CKluEditor::OnDestroy() {
+  dropTarget.Revoke();
   view.DestroyWindow();
   progress.DestroyWindow();
   statusBar.DestroyWindow();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_api.h"
+#include "kba/folder_items.h"
 #include "kba/kim_formats.h"
 #include "klu/controls/themed/theme_progress_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
@@ -28,12 +30,37 @@ constexpr UINT kDevelopedImageSaveFormat = 150;
 // Whether the path names a page document of the vector editor.
 bool IsVectorDocument(const wchar_t* path);
 
+// What the raster editor edits: stills and GIFs that the suite opens itself. A file must exist
+// (a folder is no file); a folder's item and a browser item are judged as their folder or their
+// file answers. A data object is the editor's when it offers the editor's own picture blocks.
+bool CanEditFile(const wchar_t* path);
+bool CanEditFolderItem(IUnknown* folder, KDAITEM item);
+bool IsEditableDataItem(IKdaItem* item);
+bool IsEditorDataObject(IDataObject* data);
+
+// The frame's own drop target: files dropped on the frame beside the view (on its tool column
+// or its status bar) are taken and opened as the view takes them.
+class CKluEditorFrameDropTarget : public CSimpleFileDropTarget {
+ public:
+  explicit CKluEditorFrameDropTarget(CKluEditorView& view) : view_(view) {}
+  DWORD CanAcceptFiles(const wchar_t* files, POINT point) override { return view_.CanAcceptFiles(files, point); }
+  BOOL OnDropFiles(const wchar_t* files, DWORD effect, POINT point) override {
+    return view_.OnDropFiles(files, effect, point);
+  }
+  void OnDragEnter() override { view_.OnDragEnter(); }
+  void OnDragLeave() override { view_.OnDragLeave(); }
+
+ private:
+  CKluEditorView& view_;
+};
+
 class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordinator::ImageTaker {
  public:
   CKluEditor();
   ~CKluEditor() override;
 
-  // Whether the editor loads files of the path's type.
+  // Whether the editor loads files of the path's type, judged by the name alone: the file may
+  // not be at hand yet (an archived medium that is away, a path loaded later).
   static bool CanLoad(const wchar_t* path);
 
   // A visible child of the parent with the id, with all its windows; FALSE when it cannot be made.
@@ -91,6 +118,7 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   CKluEditorReBar& ReBar() { return reBar; }
   CToolBarHost& ToolColumn() { return toolColumn; }
   CThemeStatusBar& StatusBar() { return statusBar; }
+  CKluEditorFrameDropTarget& DropTarget() { return dropTarget; }
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -113,6 +141,7 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   UINT TrackBelow(HWND button, HMENU menu);
 
   CKluEditorView view;
+  CKluEditorFrameDropTarget dropTarget{view};
   CKluEditorReBar reBar;
   CToolBarHost toolColumn;
   int toolColumnShown = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kba/kim_formats.h"
+#include "kba/kim_info.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_settings.h"
 #include "klu/editor/editor_view.h"
@@ -26,6 +27,13 @@ CString LanguageText(UINT id) {
   CString text;
   text.LoadStringW(AfxGetResourceHandle(), id);
   return text;
+}
+
+// Whether the picture's metadata holds a value of the item.
+bool HasInfoItem(HIMAGE image, uint32_t id) {
+  InfoItemDetails details{};
+  details.id = id;
+  return image != 0 && KimInfoGetDataValue(image, nullptr, &details) != 0;
 }
 
 }  // namespace
@@ -135,7 +143,14 @@ bool CKluEditorView::IsFullSizeHighDepth(int width, int height) {
 // converter takes the file as long as nothing changed in the editor.
 void CKluEditorView::UpdateCapabilities() {
   constexpr UINT kDng = 180;
+  constexpr uint32_t kGpsPosition = 82, kFocusPoints[] = {97, 98, 106};
   capabilities_ = 0;
+  // The metadata bits need no file: a handed-over picture keeps its camera's records.
+  const HIMAGE data = document_->IsOpen() ? document_->ExtendedDataImage() : 0;
+  for (const uint32_t item : kFocusPoints) {
+    if (HasInfoItem(data, item)) capabilities_ |= kHasFocusPoints;
+  }
+  if (HasInfoItem(data, kGpsPosition)) capabilities_ |= kHasGpsPosition;
   const UINT format = filePath_.empty() ? 0 : KIMGetFormatFileNDAW(filePath_.c_str());
   if (IsRawFormat(format) && FileExists(filePath_.c_str())) {
     if (IsShownFromRawPreview(format)) capabilities_ |= kCanReloadFullResolution;

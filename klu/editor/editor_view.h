@@ -355,6 +355,8 @@ class CKluEditorView : public CWnd,
   // The once-only notices about the file just opened: a RAW file shown from its embedded
   // preview, a picture read at reduced resolution or without its layers.
   void ShowLoadNotices();
+  // Whether the file carries a signature that does not verify.
+  bool HasBadSignature() const;
   HRESULT ShowLoaded(HIMAGE picture, bool newDocument, const wchar_t* path);
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.

@@ -3,7 +3,6 @@
 // the document shown (which may first ask about its unsaved changes); a drag that brings none
 // is refused while it is still over the view. The files are examined once a drag, not at every
 // move of the pointer.
-#include "kba/media_formats.h"
 #include "klu/editor/editor_view.h"
 
 #include <cwchar>
@@ -20,15 +19,6 @@ const wchar_t* FirstOpenable(const wchar_t* files) {
 }
 
 }  // namespace
-
-bool CKluEditorView::IsOpenableFile(const wchar_t* path) {
-  if (path == nullptr || *path == L'\0') return false;
-  DWORD attributes = static_cast<DWORD>(-1);
-  DWORD capabilities = 0;
-  const int kind = KdaGetImageTypeExW(path, TRUE, &attributes, TRUE, &capabilities);
-  if ((capabilities & KDA_CAN_OPEN) == 0) return false;
-  return kind == KDA_MEDIA_RASTER || kind == KDA_MEDIA_ANIMATED_GIF || kind == KDA_MEDIA_GIF_UNEXAMINED;
-}
 
 bool CKluEditorView::OpenDroppedFile(const wchar_t* path) {
   if (OpenFile(path) != S_OK) return false;

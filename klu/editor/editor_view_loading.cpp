@@ -4,12 +4,15 @@
 // reload; and what follows every load, with the notices about what the file could not give.
 #include <algorithm>
 
+#include "kba/kim_codecs.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_info.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_settings.h"
+#include "kba/kim_signatures.h"
 #include "kba/media_formats.h"
 #include "kba/registry.h"
 #include "kbadlgs/open_save_dialogs.h"
@@ -209,9 +212,28 @@ void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
   if (!filePath_.empty()) ShowLoadNotices();
 }
 
+// A signature found in the file is checked. A revocation state that could not be learnt never
+// counts against it, a failed revocation test only when that test is asked for.
+bool CKluEditorView::HasBadSignature() const {
+  constexpr uint32_t kSignatureItem = 92;
+  InfoItemDetails details{};
+  details.id = kSignatureItem;
+  const HIMAGE data = document_->ExtendedDataImage();
+  if (data == 0 || KimInfoGetDataValue(data, nullptr, &details) == 0) return false;
+  const CKluCoordinator* options = GetCoordinator();
+  const bool signerOnly = options == nullptr || options->GetCheckSignerOnly();
+  const bool revoked = options == nullptr || options->GetCheckRevoked();
+  int32_t status = 0;
+  KimDSIsValidSignature(filePath_.c_str(), status, nullptr, signerOnly ? kKimVerifySignerOnly : 0);
+  status &= ~static_cast<int32_t>(kKimSignatureRevocationUnknown);
+  if (!revoked) status &= ~static_cast<int32_t>(kKimSignatureRevocationFailed);
+  return status != 0;
+}
+
 void CKluEditorView::ShowLoadNotices() {
   constexpr UINT kDng = 180;
   constexpr UINT kReducedResolution = 0x2000, kLayersLost = 0x4000;
+  if (HasBadSignature()) ShowBadSignatureWarning(this);
   const UINT format = KIMGetFormatFileNDAW(filePath_.c_str());
   if (IsShownFromRawPreview(format)) {
     const size_t dot = filePath_.find_last_of(L'.');
@@ -223,6 +245,7 @@ void CKluEditorView::ShowLoadNotices() {
   const UINT flags = document_->FormatInfo().flags;
   if (flags & kReducedResolution) ShowReducedResWarning(this);
   if (flags & kLayersLost) ShowNoLayersWarning(this);
+  if (KimIsNonRgbColourKind(static_cast<int32_t>(document_->FormatInfo().mode))) ConfirmNonRGBWarning(this, filePath_.c_str(), FALSE);
 }
 
 // The open page shown afresh: the renderer on its engine document, the scroll bars and the

@@ -2,9 +2,11 @@
 // The image editor's own windows on a real desktop: an editor frame with a photo, its floating
 // histogram shown by the histogram command and found on the screen over the image, the notice
 // of a rating found on the screen over the view, the pipette while the view picks a colour and
-// the brushes' idle cross (both read back from the X server through XFIXES), and a second photo
+// the brushes' idle cross (both read back from the X server through XFIXES), a second photo
 // dragged from another program (as the desktop's file managers offer files) onto the view,
-// which opens it. Each state is photographed. Exits 0 only when every check passes.
+// which opens it, and a third one dragged onto the tool column beside the view, which the
+// frame's own drop target takes and opens. Each state is photographed. Exits 0 only when every
+// check passes.
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
@@ -73,8 +75,11 @@ bool ShowsLightWindow(const std::string& png, HWND window) {
 
 class EditorDropFrame : public ScriptedWindow<CWnd> {
  public:
-  EditorDropFrame(fs::path first, fs::path second, std::string screenshot)
-      : first_(std::move(first)), second_(std::move(second)), screenshot_(std::move(screenshot)) {}
+  EditorDropFrame(fs::path first, fs::path second, fs::path third, std::string screenshot)
+      : first_(std::move(first)),
+        second_(std::move(second)),
+        third_(std::move(third)),
+        screenshot_(std::move(screenshot)) {}
   std::vector<std::string> failures;
   CKluEditor editor;
 
@@ -94,16 +99,28 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
   }
 
  private:
+  // The two drags: onto the view, then onto the tool column beside it.
   enum class Stage { kOpen, kHistogram, kRating, kPipette, kCross, kStartPeer, kAwaitPeer, kDrag, kAwaitDrop };
+  struct Drop {
+    const fs::path& photo;
+    POINT (EditorDropFrame::*target)();
+    SIZE size;
+  };
 
   CKluEditorView& View() { return editor.View(); }
   std::string Shot(const char* name) const {
     return fs::path(screenshot_).replace_filename(std::string("editor_drop_window_") + name + ".png").string();
   }
-  POINT ViewMiddle() {
+  static POINT MiddleOf(HWND window) {
     RECT r{};
-    ::GetWindowRect(View().GetSafeHwnd(), &r);
+    ::GetWindowRect(window, &r);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  POINT ViewMiddle() { return MiddleOf(View().GetSafeHwnd()); }
+  POINT ToolColumnMiddle() { return MiddleOf(editor.ToolColumn().GetSafeHwnd()); }
+  Drop CurrentDrop() const {
+    return drop_ == 0 ? Drop{second_, &EditorDropFrame::ViewMiddle, SIZE{320, 240}}
+                      : Drop{third_, &EditorDropFrame::ToolColumnMiddle, SIZE{200, 150}};
   }
   void Next(Stage stage) {
     stage_ = stage;
@@ -173,7 +190,7 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         if (!CursorShown(kIdleCross, "cross", "the brush did not show the idle cross")) return;
         return Next(Stage::kStartPeer);
       case Stage::kStartPeer:
-        peer_ = peer_drag::Start(kPeerPlace, {second_.string()});
+        peer_ = peer_drag::Start(kPeerPlace, {CurrentDrop().photo.string()});
         if (!peer_->Started()) return Fail("the dragging program could not be started");
         return Next(Stage::kAwaitPeer);
       case Stage::kAwaitPeer:
@@ -181,33 +198,38 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         Waited("the dragging program never showed its window");
         return;
       case Stage::kDrag:
-        if (peer_drag::Step(step_++, kPeerPlace, ViewMiddle())) Next(Stage::kAwaitDrop);
+        if (peer_drag::Step(step_++, kPeerPlace, (this->*CurrentDrop().target)())) Next(Stage::kAwaitDrop);
         return;
       case Stage::kAwaitDrop:
-        if (peer_->ExitCode() == -1 || View().FilePath() != second_.wstring()) {
-          Waited("the dropped photo did not open");
+        if (peer_->ExitCode() == -1 || View().FilePath() != CurrentDrop().photo.wstring()) {
+          Waited(drop_ == 0 ? "the photo dropped on the view did not open"
+                            : "the photo dropped on the tool column did not open");
           return;
         }
         if (++step_ < 10) return;  // the photo painted
         Check();
-        PhotographScreen(screenshot_, kMinColours, failures);
-        done_ = true;
-        return;
+        PhotographScreen(drop_ == 0 ? Shot("view_drop") : screenshot_, kMinColours, failures);
+        if (++drop_ == 2) {
+          done_ = true;
+          return;
+        }
+        return Next(Stage::kStartPeer);
     }
   }
 
   void Check() {
     if (peer_->Output().find("copy") == std::string::npos) failures.push_back("the other program saw no copy");
     const SIZE size = View().DocumentSize();
-    if (size.cx != 320 || size.cy != 240) {
+    const SIZE wanted = CurrentDrop().size;
+    if (size.cx != wanted.cx || size.cy != wanted.cy) {
       failures.push_back("the dropped photo is " + std::to_string(size.cx) + " x " + std::to_string(size.cy));
     }
   }
 
-  const fs::path first_, second_;
+  const fs::path first_, second_, third_;
   const std::string screenshot_;
   Stage stage_ = Stage::kOpen;
-  int waited_ = 0, step_ = 0;
+  int waited_ = 0, step_ = 0, drop_ = 0;
   bool done_ = false;
   std::unique_ptr<window_program::Child> peer_;
 };
@@ -225,9 +247,11 @@ int Run(const std::string& screenshot) {
       window_program::ConvertPicture(window_program::PlasmaPhoto("640x480", 11), scratch.path() / "harbour.jpg");
   const fs::path second =
       window_program::ConvertPicture(window_program::PlasmaPhoto("320x240", 29), scratch.path() / "dropped.jpg");
+  const fs::path third =
+      window_program::ConvertPicture(window_program::PlasmaPhoto("200x150", 43), scratch.path() / "beside.jpg");
   std::vector<std::string> failures;
   {
-    EditorDropFrame frame(first, second, screenshot);
+    EditorDropFrame frame(first, second, third, screenshot);
     window_program::CreateFrameWindow(frame, L"Editor", kFramePlace, kFrameSize);
     if (!frame.editor.CreateIn(&frame, 1)) throw std::runtime_error("the editor frame could not be made");
     RECT client{};

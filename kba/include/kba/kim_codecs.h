@@ -68,6 +68,9 @@ constexpr int32_t KIM_COLOUR_CIE_LAB = 7;
 constexpr int32_t KIM_COLOUR_ITU_LAB = 8;
 constexpr int32_t KIM_COLOUR_LOGL = 9;
 constexpr int32_t KIM_COLOUR_LOGLUV = 10;
+// Whether a file's colour kind is none that is shown as read (grey, palette, RGB or YCbCr):
+// CMYK, the Lab kinds and the others are converted for display.
+constexpr bool KimIsNonRgbColourKind(int32_t kind) { return kind > KIM_COLOUR_RGB && kind != KIM_COLOUR_YCBCR; }
 
 // Format flags (tagKbaFormatInfo's fifth field); their meaning depends on the format.
 constexpr uint32_t KIM_FORMATFLAG_MERGE_SETTINGS = 0x1;  // callers only: merge with the image's settings

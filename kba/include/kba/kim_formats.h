@@ -37,7 +37,7 @@ struct tagKbaFormatInfo {
   UINT format_id;           // 0 = none
   UINT compression;         // 0 to 25, a code of the compression table
   double quality;           // 1 to 100
-  UINT mode;                // a per-format choice of the writers
+  UINT mode;                // the colour kind (KIM_COLOUR_*): as read, or as a writer is to write
   UINT flags;               // bit 0: prefer the settings stored in the image
   UINT chroma_subsampling;  // 0 to 3
   UINT reserved;            // zero; never touched

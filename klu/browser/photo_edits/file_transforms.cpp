@@ -51,8 +51,7 @@ bool ColourModelAllowed(const std::wstring& path, const KluTransformPrompts& pro
   KIMDeleteImage(image);
   if (format.flags & kReducedResolutionFlag) prompts.showReducedResolution();
   if (format.flags & KIM_FORMATFLAG_TIFF_LAYERS) prompts.showNoLayers();
-  const int model = static_cast<int>(format.mode);
-  if (model > KIM_COLOUR_RGB && model != KIM_COLOUR_YCBCR) return prompts.confirmNonRgb(path.c_str());
+  if (KimIsNonRgbColourKind(static_cast<int32_t>(format.mode))) return prompts.confirmNonRgb(path.c_str());
   return true;
 }
 

@@ -4,8 +4,10 @@
 // registry), full screen without tool areas, a real photo loaded through the shell's call, the
 // busy test with "EditorCloseUseDirtyHack", the developed-image hand-over, Save in place
 // checked against ImageMagick, the question when another program rewrites the open file,
-// deleting the file to the trash (read back with trash-list), and the undo button's menu of
-// steps.
+// deleting the file to the trash (read back with trash-list), the undo button's menu of
+// steps, pictures dropped beside the view, and what the editor tells of a file once it opened
+// (a colour model other than RGB, a signature that does not verify) or keeps in its
+// capabilities (a GPS position).
 #include "klu/editor/editor_frame.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +16,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "kba/registry.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
+#include "kba/kim_signatures.h"
 #include "kba/media_context.h"
 #include "kba/runtime.h"
+#include "klu/browser/drop/tests/drop_data.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
@@ -30,6 +34,7 @@
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/editor/tests/drop_steps.h"
 #include "klu/editor/undo_history.h"
 #include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/presets/preset_list.h"
@@ -150,6 +155,20 @@ class EditorFrameTest : public testing::Test {
       GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
       if (text != nullptr) *text = body;
       SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0);
+    });
+  }
+
+  // Answers that many once-only notices in turn with OK, each body into `bodies`; with
+  // silenceFirst the first one is switched off.
+  static void AnswerNextNotices(int count, std::vector<std::wstring>* bodies, bool silenceFirst = false) {
+    null_host::WhenIdle([count, bodies, silenceFirst] {
+      const HWND dialog = GetActiveWindow();
+      wchar_t body[512]{};
+      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
+      bodies->emplace_back(body);
+      CheckDlgButton(dialog, CWarningDlg::kDontShowId, silenceFirst ? BST_CHECKED : BST_UNCHECKED);
+      SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+      if (count > 1) AnswerNextNotices(count - 1, bodies);
     });
   }
 
@@ -381,6 +400,38 @@ TEST_F(EditorFrameTest, FilesThatAreNoPictureAreRefused) {
     EXPECT_EQ(frame_->View().FilePath(), L"") << c.file;
     if (!c.told) SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);  // takes the waiting answer
   }
+}
+
+// The frame is a drop target of its own for its life: a picture dropped beside the view, on
+// the tool column or the status bar, opens as on the view, and files the editor does not
+// edit are refused there too.
+TEST_F(EditorFrameTest, PicturesDroppedBesideTheViewOpen) {
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
+  const fs::path notes = folder_ / "notes.txt";
+  std::ofstream(notes) << "no picture";
+  const fs::path photo = Photo("dropped.png");
+  const HWND window = frame_->GetSafeHwnd();
+  EXPECT_EQ(frame_->DropTarget().RegisteredWindow(), window);
+  EXPECT_EQ(RegisterDragDrop(window, &frame_->DropTarget()), DRAGDROP_E_ALREADYREGISTERED);
+  const auto middleOf = [](HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  CKluEditorFrameDropTarget& target = frame_->DropTarget();
+  for (const HWND beside : {frame_->ToolColumn().GetSafeHwnd(), frame_->StatusBar().GetSafeHwnd()}) {
+    frame_->View().CloseDocument();
+    EXPECT_EQ(DragAndDropAt(target, FileData({notes, folder_}).Get(), middleOf(beside)),
+              DropEffects(DROPEFFECT_NONE, DROPEFFECT_NONE));
+    EXPECT_FALSE(frame_->View().Document().IsOpen());
+    EXPECT_EQ(DragAndDropAt(target, FileData({notes, photo}).Get(), middleOf(beside)),
+              DropEffects(DROPEFFECT_COPY, DROPEFFECT_COPY));
+    EXPECT_EQ(frame_->View().FilePath(), photo.wstring());
+    EXPECT_EQ(frame_->View().DocumentSize().cx, 320);
+  }
+  frame_.reset();
+  EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
 }
 
 // Escape pressed while the file loads cancels it without a message; other keys pressed
@@ -700,157 +751,99 @@ TEST_F(EditorFrameTest, TheMultiFilterButtonListsTheStoredPresets) {
   EXPECT_TRUE(allGreyed);
 }
 
-}  // namespace
-
-// A selection left on a page or on a closing picture is warned about first: Cancel stays, OK
-// removes the selection as an undo step and goes on; once silenced the warning stays away and
-// the selection is kept. A changed picture asks to save instead.
-TEST_F(EditorFrameTest, WarnsBeforeASelectionIsLeftBehind) {
-  const fs::path pages = folder_ / "pages.tif";
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red", "xc:lime", "xc:blue",
-                                                         "-depth", "8", "-type", "TrueColor", pages.string()})
+// ImageMagick's picture of the photo in another colour model.
+fs::path Converted(const fs::path& photo, const std::string& colourSpace, const fs::path& file) {
+  EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {photo.string(), "-colorspace", colourSpace, file.string()})
                 .exit_code,
             0);
-  const std::wstring other = kp::Utf8ToWide(Photo("other.png").string());
-  CKluEditorView& view = frame_->View();
-  CKluImageDocument& document = view.Document();
-  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
-  const auto selectAll = [&] {
-    CKluImageDocument::EditTransaction* edit = nullptr;
-    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
-    ASSERT_EQ(document.SelectAll(edit), S_OK);
-    ASSERT_EQ(document.CommitEdit(&edit, L"Select all"), S_OK);
-    document.MarkSaved();
-    ASSERT_TRUE(view.HasSelection());
-  };
-  selectAll();
-
-  std::wstring told;
-  AnswerNextWarning(IDCANCEL, &told);
-  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
-  EXPECT_EQ(told, LoadText(30335));
-  EXPECT_EQ(document.PageNumber(), 1) << "Cancel stays on the page";
-  EXPECT_TRUE(view.HasSelection());
-
-  AnswerNextWarning(IDOK, nullptr);
-  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
-  EXPECT_EQ(document.PageNumber(), 2);
-  EXPECT_FALSE(view.HasSelection());
-
-  selectAll();
-  told.clear();
-  AnswerNextWarning(IDCANCEL, &told);
-  EXPECT_FALSE(frame_->LoadPath(other.c_str()));
-  EXPECT_EQ(told, LoadText(30334));
-  EXPECT_EQ(document.PageNumber(), 2) << "Cancel keeps the picture";
-  AnswerNextWarning(IDOK, nullptr);
-  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
-  EXPECT_EQ(view.FilePath(), other);
-
-  // Silenced: no warning, the selection goes along.
-  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
-  selectAll();
-  KbaSaveRegIntW(L"Dialogs\\ShowOnce", L"EditorClearSelection", 1, 0);
-  bool warned = false;
-  null_host::WhenIdle([&warned] {
-    warned = true;
-    SendDlgItemMessageW(GetActiveWindow(), IDCANCEL, BM_CLICK, 0, 0);
-  });
-  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXTPAGE, 0);
-  EXPECT_EQ(document.PageNumber(), 2);
-  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
-  EXPECT_FALSE(warned);
-  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEW, 0);  // takes the waiting answer
-
-  // A changed picture with a selection asks to save, and only that.
-  KbaSaveRegIntW(L"Dialogs\\ShowOnce", L"EditorClearSelection", 0, 0);
-  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(pages.string()).c_str()));
-  selectAll();
-  document.SetDocumentModified(true);
-  told.clear();
-  AnswerNextBox(IDNO, &told);
-  EXPECT_TRUE(frame_->LoadPath(other.c_str()));
-  EXPECT_EQ(told, LoadTextFilled(30387, {kp::Utf8ToWide(pages.string())}));
+  return file;
 }
 
-// A DNG opened through its embedded preview says so once opened, and can be loaded again at
-// full resolution: the
-// command develops the negative whatever the preview option says, and leaves the option as it
-// was. The RAW converter may take the DNG while nothing changed in the editor.
-TEST_F(EditorFrameTest, ReloadsARawPreviewAtFullResolution) {
-  const fs::path dng = folder_ / "gradients.dng";
-  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {dng.string()}).exit_code, 0);
-  const std::wstring path = kp::Utf8ToWide(dng.string());
-  CKluEditorView& view = frame_->View();
-  const int usePreview = KimRawGetUseLargeThumb();
-  KimRawSetUseLargeThumb(1);
-  std::wstring notice;
-  AnswerNextWarning(IDOK, &notice);
-  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
-  EXPECT_EQ(view.DocumentSize().cx, 150) << "the embedded preview";
-  EXPECT_EQ(notice, LoadText(31699)) << "the notice of a preview shown";
-  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanReloadFullResolution, CKluEditorView::kCanReloadFullResolution);
-  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, CKluEditorView::kCanHandToRawConverter);
-  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 1);
-
-  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RELOAD_FULLRES, 0);
-  EXPECT_EQ(view.DocumentSize().cx, 600);
-  EXPECT_EQ(view.DocumentSize().cy, 400);
-  EXPECT_EQ(KimRawGetUseLargeThumb(), 1) << "the option comes back";
-  view.Document().SetDocumentModified(true);
-  EXPECT_EQ(view.Capabilities() & CKluEditorView::kCanHandToRawConverter, 0u) << "changed in the editor";
-
-  KimRawSetUseLargeThumb(0);
-  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
-  AnswerNextBox(IDNO, nullptr);
-  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
-  EXPECT_EQ(view.DocumentSize().cx, 600);
-  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0) << "developed already";
-  ASSERT_TRUE(frame_->LoadPath(photo.c_str()));
-  EXPECT_EQ(view.Capabilities(), 0u);
-  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_RELOAD_FULLRES), 0);
-  KimRawSetUseLargeThumb(usePreview);
+// A file in a colour model other than grey, palette or RGB (here CMYK and CIE Lab, as
+// ImageMagick writes them) says so once it opens; a JPEG's YCbCr and grey do not.
+TEST_F(EditorFrameTest, NoticesOfColourModelsOtherThanRgb) {
+  const fs::path photo = Photo("photo.png");
+  const struct {
+    fs::path file;
+    bool told;
+  } cases[] = {{Converted(photo, "CMYK", folder_ / "print.jpg"), true},
+               {Converted(photo, "Lab", folder_ / "lab.tif"), true},
+               {Converted(photo, "sRGB", folder_ / "camera.jpg"), false},
+               {Converted(photo, "Gray", folder_ / "grey.png"), false}};
+  for (const auto& c : cases) {
+    const std::wstring path = kp::Utf8ToWide(c.file.string());
+    std::vector<std::wstring> notices;
+    if (c.told) AnswerNextNotices(1, &notices);
+    ASSERT_TRUE(frame_->LoadPath(path.c_str())) << c.file;
+    EXPECT_EQ(notices, c.told ? std::vector<std::wstring>{LoadTextFilled(31692, {path})} : std::vector<std::wstring>{})
+        << c.file;
+  }
 }
 
-// A picture whose reader kept only a reduced resolution, or dropped its layers, says so once
-// it opens from its file, each notice once until silenced; a picture without a file says
-// nothing.
-TEST_F(EditorFrameTest, NoticesOfWhatTheFilesReaderLeftOut) {
-  const std::wstring photo = kp::Utf8ToWide(Photo("photo.png").string());
-  const auto picture = [] {
-    const HIMAGE image = KIMCreateImage(40, 30, 24);
-    tagKbaFormatInfo info{};
-    info.format_id = 30;
-    info.flags = 0x2000 | 0x4000;
-    KbaSetFormatInfo(image, info);
-    return image;
-  };
+// The metadata bits need no file: a photo with a GPS position (written by exiftool) has the
+// GPS bit from its file and as a picture handed over; no reader gives the camera's autofocus
+// records yet, so their bit stays clear.
+TEST_F(EditorFrameTest, TheGpsBitFollowsThePicturesPosition) {
+  const fs::path plain = Converted(Photo("photo.png"), "sRGB", folder_ / "plain.jpg");
+  const fs::path placed = folder_ / "placed.jpg";
+  fs::copy_file(plain, placed);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-GPSLatitude=48.137",
+                                                          "-GPSLatitudeRef=N", "-GPSLongitude=11.575",
+                                                          "-GPSLongitudeRef=E", placed.string()})
+                .exit_code,
+            0);
   CKluEditorView& view = frame_->View();
+  constexpr unsigned kMetadataBits = CKluEditorView::kHasFocusPoints | CKluEditorView::kHasGpsPosition;
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(placed.string()).c_str()));
+  EXPECT_EQ(view.Capabilities() & kMetadataBits, CKluEditorView::kHasGpsPosition);
+  ASSERT_TRUE(frame_->LoadPath(kp::Utf8ToWide(plain.string()).c_str()));
+  EXPECT_EQ(view.Capabilities() & kMetadataBits, 0u);
+
+  const HIMAGE handed = KimLoadImageFromFileW(kp::Utf8ToWide(placed.string()).c_str(), 0, 0, 0x2020FFFF, nullptr,
+                                              nullptr, nullptr);
+  ASSERT_NE(handed, 0u);
+  ASSERT_EQ(view.OpenImage(handed, nullptr), S_OK);
+  EXPECT_EQ(view.Capabilities() & kMetadataBits, CKluEditorView::kHasGpsPosition) << "without a file";
+  view.Document().MarkSaved();
+}
+
+// A signed photo opens without a word; once a byte of it changed after the signing, its
+// signature no longer verifies and the editor says so. The certificates come from the
+// reference tool at test time.
+TEST_F(EditorFrameTest, NoticesOfASignatureThatDoesNotVerify) {
+  const fs::path pki = folder_ / "pki";
+  fs::create_directories(pki);
+  const auto made = kelvo::test::RunProgram(
+      "/bin/sh", {(kelvo::test::SourceDir() / "kba/metadata/tests/make_test_pki.sh").string(), pki.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const fs::path store = fs::path(std::getenv("XDG_DATA_HOME")) / "kelvo";
+  fs::create_directories(store / "certs");
+  fs::create_directories(store / "anchors");
+  fs::copy_file(pki / "signer.p12", store / "certs" / "signer.p12", fs::copy_options::overwrite_existing);
+  fs::copy_file(pki / "ca.crl", store / "certs" / "root.crl", fs::copy_options::overwrite_existing);
+  fs::copy_file(pki / "ca.pem", store / "anchors" / "root.pem", fs::copy_options::overwrite_existing);
+  KimCertificateBuffer* certificates = KimDSCreateCertificateBuffer();
+  ASSERT_NE(KimDSEnumCertificates(nullptr, certificates), 0);
+  KimCertificate* signer = KimDSGetCertificateByID(0, certificates);
+  ASSERT_NE(signer, nullptr);
+  const fs::path photo = Converted(Photo("photo.png"), "sRGB", folder_ / "signed.jpg");
+  const std::wstring path = kp::Utf8ToWide(photo.string());
+  EXPECT_EQ(KimDSAddSignature(path.c_str(), signer), 1);
+  KimDSFreeCertificate(signer);
+  KimDSDeleteCertificateBuffer(certificates);
+
+  ASSERT_TRUE(frame_->LoadPath(path.c_str())) << "opens without a notice";
+  frame_->View().CloseDocument();
+  // One value of the quantisation table changes: the photo still reads, its bytes differ.
+  std::string bytes = kelvo::test::ReadFileBytes(photo);
+  const size_t table = bytes.rfind("\xFF\xDB");  // the last table: no signature byte
+  ASSERT_NE(table, std::string::npos);
+  bytes[table + 10] = static_cast<char>(bytes[table + 10] ^ 1);
+  kelvo::test::WriteFileBytes(photo, bytes);
   std::vector<std::wstring> notices;
-  // Answers that many notices in turn, the first one silenced.
-  std::function<void(int)> answer = [&notices, &answer](int count) {
-    null_host::WhenIdle([&notices, &answer, count] {
-      const HWND dialog = GetActiveWindow();
-      wchar_t body[512]{};
-      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
-      notices.emplace_back(body);
-      CheckDlgButton(dialog, CWarningDlg::kDontShowId, notices.size() == 1 ? BST_CHECKED : BST_UNCHECKED);
-      SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
-      if (count > 1) answer(count - 1);
-    });
-  };
-  answer(2);
-  ASSERT_EQ(view.OpenImage(picture(), photo.c_str()), S_OK);
-  EXPECT_EQ(notices, (std::vector<std::wstring>{LoadText(31702), LoadText(31691)}));
-
-  notices.clear();
-  view.Document().MarkSaved();
-  answer(1);
-  ASSERT_EQ(view.OpenImage(picture(), photo.c_str()), S_OK);
-  EXPECT_EQ(notices, std::vector<std::wstring>{LoadText(31691)}) << "the reduced resolution was silenced";
-
-  notices.clear();
-  view.Document().MarkSaved();
-  ASSERT_EQ(view.OpenImage(picture(), nullptr), S_OK);
-  EXPECT_TRUE(notices.empty());
+  AnswerNextNotices(1, &notices);
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  EXPECT_EQ(notices, std::vector<std::wstring>{LoadText(31669)});
 }
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "klu/browser/drop/tests/drop_data.h"
+#include "klu/editor/tests/drop_steps.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/ole.h"
@@ -23,29 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using EditorViewDropTest = editor_view_test::EditorViewFixture;
 
-// A CF_HDROP data object with the paths.
-kp::ComPtr<IDataObject> Dropping(const std::vector<fs::path>& paths) {
-  std::wstring list;
-  for (const fs::path& path : paths) list += path.wstring() + L'\0';
-  list += L'\0';
-  std::vector<uint8_t> bytes(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-  const DROPFILES header{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
-  std::memcpy(bytes.data(), &header, sizeof header);
-  std::memcpy(bytes.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
-  return kp::ui::MakeItemsDataObject({{CF_HDROP, {}, bytes}});
-}
-
-// What a drag over the view's middle and its drop there do: the effect while over, the effect
-// of the drop.
-std::pair<DWORD, DWORD> DragAndDrop(CKluEditorView& view, IDataObject* data) {
+// What a drag over the view's middle and its drop there do.
+DropEffects DragAndDrop(CKluEditorView& view, IDataObject* data) {
   POINT middle{editor_view_test::kWidth / 2, editor_view_test::kHeight / 2};
   ClientToScreen(view.GetSafeHwnd(), &middle);
-  const POINTL at{middle.x, middle.y};
-  DWORD over = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  EXPECT_EQ(view.DragEnter(data, 0, at, &over), S_OK);
-  DWORD dropped = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  EXPECT_EQ(view.Drop(data, 0, at, &dropped), S_OK);
-  return {over, dropped};
+  return DragAndDropAt(view, data, middle);
 }
 
 TEST_F(EditorViewDropTest, TheViewsWindowIsADropTargetForItsLife) {
@@ -66,12 +50,12 @@ TEST_F(EditorViewDropTest, TheFirstPictureOfADropOpensAndOtherFilesAreRefused) {
     ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", size, "xc:#884422", path.string()}).exit_code, 0);
   }
 
-  const auto [refusedOver, refusedDrop] = DragAndDrop(*view_, Dropping({notes, folder_}).Get());
+  const auto [refusedOver, refusedDrop] = DragAndDrop(*view_, FileData({notes, folder_}).Get());
   EXPECT_EQ(refusedOver, DROPEFFECT_NONE);
   EXPECT_EQ(refusedDrop, DROPEFFECT_NONE);
   EXPECT_FALSE(view_->Document().IsOpen());
 
-  const auto [over, dropped] = DragAndDrop(*view_, Dropping({notes, photo, second}).Get());
+  const auto [over, dropped] = DragAndDrop(*view_, FileData({notes, photo, second}).Get());
   EXPECT_EQ(over, DROPEFFECT_COPY);
   EXPECT_EQ(dropped, DROPEFFECT_COPY);
   ASSERT_TRUE(view_->Document().IsOpen());
