@@ -2,13 +2,15 @@
 // A generated catalogue of 100,000 photos (captions, descriptions and keywords drawn from
 // Zipf-distributed vocabularies, authors, capture dates with some photos undated, GPS
 // positions around twenty places, ratings and labels) written one photo at a time through
-// the catalogue writer, counting the pages each adds to the write-ahead log, then a mix of
-// catalogue queries on the catalogue as indexed (no merge is asked for), each run many times
-// and every result row read. Two peers in the same run: the same rows written one photo a
-// transaction into plain SQLite tables of the catalogue's own schema with FTS5 tables for the
-// texts (the writing rate), and the same texts in an FTS5 table written in one transaction
-// and optimized, where the same text queries run side by side. One run; prints the figures
-// as a table.
+// the catalogue writer, counting the pages each adds to the write-ahead log, and closed by the
+// merge the indexing thread runs after such a pass, then a mix of catalogue queries on the
+// catalogue as indexed (no other merge is asked for), each run many times and every result
+// row read. Two peers in the same run: the same rows written one photo a transaction into
+// plain SQLite tables of the catalogue's own schema with FTS5 tables for the texts (the
+// writing rate), and the same texts in an FTS5 table written in one transaction and
+// optimized, where the same text queries run side by side, ranked by bm25 as the
+// catalogue's rank each row (and unranked, for reference). One run; prints the figures as
+// a table.
 // Run from the optimised build: build-rel/bench/catalogue_bench.
 #include <sqlite3.h>
 
@@ -156,6 +158,7 @@ double WriteCatalogue(CKluIndex& index, const std::vector<Photo>& photos, LogPag
     }
     if (index.WriteItem(&item) != S_OK) std::fprintf(stderr, "a write failed\n");
   }
+  if (index.MergeAfterIndexingPass(int(photos.size())) != S_OK) std::fprintf(stderr, "the merge failed\n");
   const double rate = photos.size() / std::chrono::duration<double>(Clock::now() - start).count();
   sqlite3_wal_autocheckpoint(index.connection(), pages.threshold);
   return rate;
@@ -340,9 +343,11 @@ int RunOurs(CKluIndex& index, const std::wstring& text) {
   return rows;
 }
 
-int RunFts5(sqlite3* db, const std::string& match) {
+int RunFts5(sqlite3* db, const std::string& match, bool ranked) {
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rowid,Path FROM texts WHERE texts MATCH ?", -1, &select, nullptr);
+  sqlite3_prepare_v2(db, ranked ? "SELECT rowid,Path,bm25(texts) FROM texts WHERE texts MATCH ?"
+                                : "SELECT rowid,Path FROM texts WHERE texts MATCH ?",
+                     -1, &select, nullptr);
   sqlite3_bind_text(select, 1, match.c_str(), -1, SQLITE_TRANSIENT);
   int rows = 0;
   while (sqlite3_step(select) == SQLITE_ROW) rows += sqlite3_column_bytes(select, 1) ? 1 : 0;
@@ -408,16 +413,18 @@ int main(int argc, char** argv) {
               "  the same rows into plain SQLite tables and FTS5, one transaction each: %.0f a second (our "
               "rate / the peer's %.2f)\n  the texts into one FTS5 table in one transaction: %.0f a second\n\n",
               kPhotos, rate, double(pages.written) / kPhotos, plain_rate, rate / plain_rate, peer_rate);
-  std::printf("%-22s %7s %9s %9s | %9s %9s %7s\n", "query", "rows", "median ms", "p99 ms", "FTS5 med", "FTS5 p99",
-              "ours/FTS5");
+  std::printf("%-22s %7s %9s %9s | %9s %9s %7s | %9s %7s\n", "query", "rows", "median ms", "p99 ms", "FTS5 med",
+              "FTS5 p99", "ours/FTS5", "unranked", "ratio");
   std::vector<double> text_medians;
   for (const Query& query : Queries()) {
     const Timing mine = Time([&] { return RunOurs(ours, query.ours); });
     std::printf("%-22s %7d %9.3f %9.3f", query.kind, mine.rows, mine.median, mine.p99);
     if (!query.fts5.empty()) {
-      const Timing theirs = Time([&] { return RunFts5(peer, query.fts5); });
+      const Timing theirs = Time([&] { return RunFts5(peer, query.fts5, true); });
+      const Timing unranked = Time([&] { return RunFts5(peer, query.fts5, false); });
       text_medians.push_back(mine.median);
-      std::printf(" | %9.3f %9.3f %7.2f%s", theirs.median, theirs.p99, mine.median / theirs.median,
+      std::printf(" | %9.3f %9.3f %7.2f | %9.3f %7.2f%s", theirs.median, theirs.p99, mine.median / theirs.median,
+                  unranked.median, mine.median / unranked.median,
                   theirs.rows == mine.rows ? "" : "  (FTS5 rows differ)");
       if (theirs.rows != mine.rows) std::printf(" %d", theirs.rows);
     }

@@ -304,6 +304,12 @@ HRESULT CKluIndex::MergeFullTextSegments(int per_level) {
   return S_OK;
 }
 
+HRESULT CKluIndex::MergeAfterIndexingPass(int written) {
+  // A pass that indexed this many files is a bulk load.
+  constexpr int kBulkLoad = 1000;
+  return MergeFullTextSegments(written >= kBulkLoad ? 2 : kKluMergedLevel);
+}
+
 std::wstring CKluIndex::NoticeText(const std::wstring& rest) const {
   return L"IndexCookie=" + std::to_wstring(cookie_) + rest;
 }

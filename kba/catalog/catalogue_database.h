@@ -83,6 +83,10 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   // get their turn, until no level holds `per_level` segments or more (at least 2): with 2,
   // every level holds one at most.
   HRESULT MergeFullTextSegments(int per_level = 2);
+  // The merge that follows an indexing pass that wrote `written` photos: after a bulk load
+  // every level is merged down to one segment, after a smaller pass only the levels that
+  // filled up (kKluMergedLevel).
+  HRESULT MergeAfterIndexingPass(int written);
 
   // The configuration as the preferences edit it: a copy of the cache, and the saving of an
   // edited copy (rules, tokenizer, images of folders no longer indexed, configuration version).

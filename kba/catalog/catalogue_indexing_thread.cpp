@@ -25,9 +25,6 @@ namespace {
 
 constexpr size_t kLongestPath = 259;
 constexpr auto kPassInterval = std::chrono::milliseconds(1000);
-// A pass that indexes this many files is a bulk load, after which the full-text segments are
-// merged down to one a level; after a smaller pass, only the levels that fill up are.
-constexpr int kBulkLoad = 1000;
 
 template <typename Entry>
 class LockFreeList {
@@ -122,7 +119,7 @@ class ThreadWork {
       entry = next;
     }
     if (written == 0) return;
-    static_cast<CKluIndex*>(index_.Get())->MergeFullTextSegments(written >= kBulkLoad ? 2 : kKluMergedLevel);
+    static_cast<CKluIndex*>(index_.Get())->MergeAfterIndexingPass(written);
   }
 
   void AnswerRequests() {

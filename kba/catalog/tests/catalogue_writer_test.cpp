@@ -263,6 +263,25 @@ TEST_F(CatalogueWriter, MergingFullTextSegmentsKeepsEveryPhoto) {
   EXPECT_EQ(found, 60);
 }
 
+// After a small indexing pass the few segments its photos added stay as they are; after a bulk
+// load every level is merged down to one.
+TEST_F(CatalogueWriter, OnlyABulkPassMergesEveryLevelDownToOne) {
+  for (int i = 0; i < 3; ++i) {
+    CatalogueTestItem item(Photo("IMG_" + std::to_string(i) + ".jpg"));
+    item.texts[4] = L"Harbour at dusk";
+    ASSERT_EQ(index_->WriteItem(&item), S_OK);
+  }
+  CKluIndex& index = *static_cast<CKluIndex*>(index_.Get());
+  for (const auto& [written, segments] : {std::pair{999, "3"}, std::pair{1000, "1"}}) {
+    SCOPED_TRACE(written);
+    ASSERT_EQ(index.MergeAfterIndexingPass(written), S_OK);
+    for (const std::string table : {"CatImageFTS", "CatImageSimpleFTS"}) {
+      EXPECT_EQ(Sql("SELECT COUNT(*) FROM " + table + "_segdir"), segments) << table;
+    }
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CatImageSimpleFTS WHERE CatImageSimpleFTS MATCH 'dusk'"), "3");
+}
+
 TEST_F(CatalogueWriter, ProcessKilledAtAStepLeavesAFileThatResumes) {
   const std::pair<const char*, const char*> steps[] = {
       {"folder-row", "0"}, {"fts-rows", "0"}, {"gps-row", "0"}, {"image-row", "0"}, {"before-commit", "0"},
