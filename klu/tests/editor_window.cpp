@@ -5,9 +5,9 @@
 // file. Through the X server (xdotool) Ctrl+Shift with the wheel turned up zooms in about the
 // pointer to 200 %, so the photo spans twice the columns, and again to 400 %, where it fills
 // the view; Ctrl with the wheel turned down then scrolls the view by a line. Ctrl+N opens the
-// new picture dialog, whose OK shows a white picture that no file holds; the tab's close box
-// then asks whether to save it, and Cancel (Escape) keeps the tab and the picture; the window
-// manager's close asks again, and No ends the program. Each state is photographed. The program
+// new picture dialog, whose OK shows a white picture that no file holds; Alt+F4 then asks
+// whether to save it, and Cancel (Escape) keeps the program and the picture; the tab's close
+// box asks again, and No closes the last tab, which ends the program. Each state is photographed. The program
 // runs with user folders of its own.
 #include <QImage>
 
@@ -195,8 +195,8 @@ void Steps(const std::string& screenshot, const fs::path& files, std::vector<std
                    failures);
 }
 
-// A new picture from Ctrl+N, then the questions before it is dropped: the tab's close box,
-// answered Cancel, and the window manager's close, answered No, which ends the program.
+// A new picture from Ctrl+N, then the questions before it is dropped: the program's close,
+// answered Cancel, and the tab's close box, answered No, which ends the program.
 void NewPictureSteps(const std::string& screenshot, const fs::path& files, Child& editor,
                      std::vector<std::string>& failures) {
   const std::string shot = fs::path(screenshot).replace_filename("editor_window_step.png").string();
@@ -216,24 +216,27 @@ void NewPictureSteps(const std::string& screenshot, const fs::path& files, Child
   }
   photograph("editor_window_untitled.png");
 
+  // Alt+F4 is the window manager's: the window sees Alt go down and never up.
+  if (!Keys({"alt+F4"}, files) || !WaitFor(kPatience, questionShown)) {
+    failures.push_back("closing the program did not ask about the unsaved picture");
+    return;
+  }
+  photograph("editor_window_question.png");
+  if (!Keys({"Escape"}, files) || !WaitFor(kPatience, [&] { return !questionShown(); }) || !MiddleIsWhite(shot)) {
+    failures.push_back("Cancel did not keep the program with its picture");
+    return;
+  }
+
   const POINT box = FirstCloseBox();
   if (!RunTool({"xdotool", "mousemove", std::to_string(box.x), std::to_string(box.y), "click", "1"}, files) ||
       !WaitFor(kPatience, questionShown)) {
     failures.push_back("closing the tab did not ask about the unsaved picture");
     return;
   }
-  photograph("editor_window_question.png");
-  if (!Keys({"Escape"}, files) || !WaitFor(kPatience, [&] { return !questionShown(); }) || !MiddleIsWhite(shot)) {
-    failures.push_back("Cancel did not keep the tab with its picture");
-    return;
-  }
-
-  if (!RunTool({"wmctrl", "-c", "Kelvo Lumiva"}, files) || !WaitFor(kPatience, questionShown)) {
-    failures.push_back("closing the program did not ask about the unsaved picture");
-    return;
-  }
+  photograph("editor_window_tab_question.png");
+  // The last tab closes and the program ends with it.
   if (!Keys({"n"}, files) || editor.ExitCodeWithin(kPatience) != 0) {
-    failures.push_back("No did not end the program");
+    failures.push_back("No did not close the tab");
   }
 }
 
