@@ -22,9 +22,16 @@ void KbaDlgsSetAppName(const wchar_t* name) {
   entry.App().SetAppName(name);
 }
 
+// The library's windows on its own resources; then the caller's callback, which is the
+// caller's code (its windows and commands) and so runs on the caller's resources.
 BOOL KbaDlgsFilterDllMsg(MSG* msg) {
-  CKbaDlgsEntry entry;
-  return entry.App().PreTranslateMessage(msg);
+  KbaDlgsMessageCallback callback = nullptr;
+  {
+    CKbaDlgsEntry entry;
+    if (entry.App().PreTranslateMessage(msg)) return TRUE;
+    callback = entry.App().Callback();
+  }
+  return callback ? callback(msg) : FALSE;
 }
 
 int KBADlgsInitTheme(int scheme, int toolbarBackground) {

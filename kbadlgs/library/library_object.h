@@ -6,7 +6,10 @@
 // The process has one resource handle, which dialogs, pages and strings read their templates
 // and texts from. Every entry point that shows a window or touches the library object holds a
 // CKbaDlgsEntry for its duration: the library's resource module is the resource handle
-// inside, the caller's one again on return.
+// inside, the caller's one again on return. The process also has one class library, so a
+// window walk reaches the caller's windows as well as the library's: the library's message
+// filter gives only its own windows the message, and the caller's callback runs outside the
+// entry, on the caller's resources.
 #pragma once
 
 #include <string>
@@ -25,8 +28,12 @@ class CKBADlgsApp : public CWinThread {
   // Points the language-module loader at the library's folder, loads the language resource
   // module and clears the callback.
   BOOL InitInstance() override;
-  // The library's windows first (from the message's window up), then the host's callback.
+  // A message for the thread as the thread object takes it; otherwise each window of the
+  // library from the message's window up, until one takes it. The host's callback is not
+  // called here: it runs outside the library's entry (KbaDlgsFilterDllMsg).
   BOOL PreTranslateMessage(MSG* msg) override;
+  // Whether the window object is one of the library's own: its class is the library's code.
+  bool IsLibraryWindow(const CWnd& wnd) const;
 
   HMODULE ResourceModule() const { return resource_module_; }
   void SetCallback(KbaDlgsMessageCallback callback) { callback_ = callback; }
@@ -37,6 +44,7 @@ class CKBADlgsApp : public CWinThread {
  private:
   CKBADlgsApp() = default;
 
+  HMODULE code_module_ = nullptr;
   HMODULE resource_module_ = nullptr;
   KbaDlgsMessageCallback callback_ = nullptr;
   std::wstring app_name_;

@@ -366,6 +366,8 @@ class CKluEditorView : public CWnd,
   bool LeaveSelection(UINT bodyId);
   void SaveViewState();
   void ScrollSpans(SIZE zoomed, double* spanX, double* spanY) const;
+  // The bars' ranges, pages and positions for the zoom and the picture (none at fit).
+  void SetScrollBars(SIZE image, int internal);
   void AttachRendererSurface();
   void PlaceHistogram();
   void BuildTools();

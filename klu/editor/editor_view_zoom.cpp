@@ -81,9 +81,18 @@ void CKluEditorView::ResetScrollBars() {
 void CKluEditorView::UpdateScrollBars(SIZE image, int internal) {
   if (updatingBars_ || m_hWnd == nullptr) return;
   updatingBars_ = true;
+  const bool hadH = hBarShown_, hadV = vBarShown_;
+  SetScrollBars(image, internal);
+  updatingBars_ = false;
+  // A themed bar shown or hidden changes the window's region, which the device context the
+  // surface keeps does not follow (the strip a bar left would never be painted): the surface is
+  // made again once both bars stand.
+  if (hadH != hBarShown_ || hadV != vBarShown_) AttachRendererSurface();
+}
+
+void CKluEditorView::SetScrollBars(SIZE image, int internal) {
   if (!document_->IsOpen() || zoomMode_ == kZoomFit) {
     ResetScrollBars();
-    updatingBars_ = false;
     return;
   }
   const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
@@ -113,7 +122,6 @@ void CKluEditorView::UpdateScrollBars(SIZE image, int internal) {
   vBarShown_ = needV;
   if (!internal) userChangedView_ = true;
   PlaceHistogram();
-  updatingBars_ = false;
 }
 
 // The spans the scroll positions move over at a zoomed size: the zoomed extent less one less

@@ -4,8 +4,11 @@
 // an editor tab, shown at 100 % in the middle of the view with the pixels djpeg decodes from the
 // file. Through the X server (xdotool) Ctrl+Shift with the wheel turned up zooms in about the
 // pointer to 200 %, so the photo spans twice the columns, and again to 400 %, where it fills
-// the view; Ctrl with the wheel turned down then scrolls the view by a line. Each state is
-// photographed. The program runs with user folders of its own.
+// the view; Ctrl with the wheel turned down then scrolls the view by a line. Ctrl+N opens the
+// new picture dialog, whose OK shows a white picture that no file holds; Alt+F4 then asks
+// whether to save it, and Cancel (Escape) keeps the program and the picture; the tab's close
+// box asks again, and No closes the last tab, which ends the program. Each state is photographed. The program
+// runs with user folders of its own.
 #include <QImage>
 
 #include <chrono>
@@ -19,6 +22,7 @@
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/main_tab_strip.h"
 #include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -94,6 +98,34 @@ bool Wheel(POINT at, const char* keys, int button, const fs::path& folder) {
              folder);
 }
 
+// xdotool presses the keys (each a combination such as "ctrl+n").
+bool Keys(const std::vector<std::string>& keys, const fs::path& folder) {
+  std::vector<std::string> argv{"xdotool", "key"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return RunTool(argv, folder);
+}
+
+// Whether a window whose whole title is the text is shown (xdotool finds one).
+bool WindowShown(const std::string& title, const fs::path& folder) {
+  return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
+}
+
+// Whether the screen's middle pixel is white, as the new picture is in the view's middle.
+bool MiddleIsWhite(const std::string& png) {
+  kp::ui::qt_host::GrabScreenPng(png);
+  const QImage screen(QString::fromStdString(png));
+  return !screen.isNull() && screen.pixel(screen.width() / 2, screen.height() / 2) == qRgb(255, 255, 255);
+}
+
+// The middle of the first tab's close box on the screen, the main window maximised over it.
+POINT FirstCloseBox() {
+  namespace strip = main_tab_strip;
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  return POINT{-frame.left + strip::kTabLeft + strip::kTabWidth - strip::kCloseBoxInset - strip::kCloseBoxSize / 2,
+               -frame.top + strip::kTabTop + strip::kCloseBoxInset + strip::kCloseBoxSize / 2};
+}
+
 // Waits until the photo's box on the screen answers the test and stands; answers the box.
 bool BoxBecomes(const std::string& png, QRgb background, const std::function<bool(const Box&)>& ok, Box& box) {
   Box last;
@@ -163,6 +195,51 @@ void Steps(const std::string& screenshot, const fs::path& files, std::vector<std
                    failures);
 }
 
+// A new picture from Ctrl+N, then the questions before it is dropped: the program's close,
+// answered Cancel, and the tab's close box, answered No, which ends the program.
+void NewPictureSteps(const std::string& screenshot, const fs::path& files, Child& editor,
+                     std::vector<std::string>& failures) {
+  const std::string shot = fs::path(screenshot).replace_filename("editor_window_step.png").string();
+  const auto photograph = [&](const char* name) {
+    PhotographScreen(fs::path(screenshot).replace_filename(name).string(), kMinColours, failures);
+  };
+  const auto questionShown = [&] { return WindowShown("Kelvo", files); };
+  if (!Keys({"ctrl+n"}, files) || !WaitFor(kPatience, [&] { return WindowShown("New Image", files); })) {
+    failures.push_back("Ctrl+N did not open the new picture dialog");
+    return;
+  }
+  photograph("editor_window_new.png");
+  if (!Keys({"Return"}, files) ||
+      !WaitFor(kPatience, [&] { return !WindowShown("New Image", files) && MiddleIsWhite(shot); })) {
+    failures.push_back("OK in the new picture dialog did not show a white picture");
+    return;
+  }
+  photograph("editor_window_untitled.png");
+
+  // Alt+F4 is the window manager's: the window sees Alt go down and never up.
+  if (!Keys({"alt+F4"}, files) || !WaitFor(kPatience, questionShown)) {
+    failures.push_back("closing the program did not ask about the unsaved picture");
+    return;
+  }
+  photograph("editor_window_question.png");
+  if (!Keys({"Escape"}, files) || !WaitFor(kPatience, [&] { return !questionShown(); }) || !MiddleIsWhite(shot)) {
+    failures.push_back("Cancel did not keep the program with its picture");
+    return;
+  }
+
+  const POINT box = FirstCloseBox();
+  if (!RunTool({"xdotool", "mousemove", std::to_string(box.x), std::to_string(box.y), "click", "1"}, files) ||
+      !WaitFor(kPatience, questionShown)) {
+    failures.push_back("closing the tab did not ask about the unsaved picture");
+    return;
+  }
+  photograph("editor_window_tab_question.png");
+  // The last tab closes and the program ends with it.
+  if (!Keys({"n"}, files) || editor.ExitCodeWithin(kPatience) != 0) {
+    failures.push_back("No did not close the tab");
+  }
+}
+
 std::vector<std::string> Session(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-editor");
   if (root.empty()) return {"no scratch folder"};
@@ -186,6 +263,7 @@ std::vector<std::string> Session(const std::string& screenshot) {
       failures.push_back("the program's communication window was not found");
     } else {
       Steps(screenshot, files, failures);
+      if (failures.empty()) NewPictureSteps(screenshot, files, editor, failures);
     }
     if (!editor.Stop(seconds(10))) std::fprintf(stderr, "editor_window: the program did not end\n");
   }

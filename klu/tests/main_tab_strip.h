@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window's tab strip draws, in the window's client coordinates, for the
-// real-window programs that click it: tabs from x 5 at y 6, 26 high and at most 220 wide; the
-// new-tab button, 22 square at y 9, after the last tab.
+// real-window programs that click it: tabs from x 5 at y 6, 26 high and at most 220 wide, a
+// module tab's close box 14 square in its right end, as far from the tab's right edge as from
+// its top and bottom; the new-tab button, 22 square at y 9, after the last tab.
 #pragma once
 
 #include "platform/ui/user.h"
@@ -12,6 +13,8 @@ constexpr int kTabLeft = 5;
 constexpr int kTabWidth = 220;
 constexpr int kTabTop = 6;
 constexpr int kTabHeight = 26;
+constexpr int kCloseBoxSize = 14;
+constexpr int kCloseBoxInset = (kTabHeight - kCloseBoxSize) / 2;
 constexpr int kNewTabTop = 9;
 constexpr int kNewTabSize = 22;
 

@@ -22,8 +22,9 @@ KBADLGS_API int KbaDlgsGetInterface(tagKbaDlgsInterface* table);
 KBADLGS_API void KbaDlgsSetCallBack(KbaDlgsMessageCallback callback);
 // The library's application name becomes a copy of name; null keeps the current one.
 KBADLGS_API void KbaDlgsSetAppName(const wchar_t* name);
-// Offers a queued message to the library's windows, then to the callback: nonzero when it was
-// handled and must not be translated or dispatched.
+// Offers a queued message to the library's windows (on the library's resources), then to the
+// callback (on the caller's): nonzero when it was handled and must not be translated or
+// dispatched.
 KBADLGS_API BOOL KbaDlgsFilterDllMsg(MSG* msg);
 // Starts (first call) or counts the library's theme object; -1 keeps a value. Nonzero on success.
 KBADLGS_API int KBADlgsInitTheme(int scheme, int toolbarBackground);

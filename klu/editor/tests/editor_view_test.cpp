@@ -24,12 +24,14 @@
 #include "platform/ui/message_log.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using editor_view_test::kHeight;
 using editor_view_test::kWidth;
 namespace null_host = kp::ui::null_host;
@@ -256,6 +258,34 @@ TEST_F(EditorViewTest, TheLockedZoomKeepsTheViewForTheNextPicture) {
   Open("xc:red", "300x200");
   EXPECT_EQ(view_->ZoomMode(), kZoomFit);
   EXPECT_FLOAT_EQ(view_->EffectiveZoom(), 1.0f);
+}
+
+// ImageMagick's colour of the dumped surface's pixel.
+std::string DumpedPixel(const fs::path& png, int x, int y) {
+  return kelvo::test::RunProgram("/usr/bin/convert",
+                                 {png.string(), "-format", "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]",
+                                  "info:"})
+      .out;
+}
+
+// Zoomed back to fit, the bars go and the view paints the strips they stood in: the strip of
+// the vertical bar shows the view's background, as the margin left of the picture does.
+TEST_F(EditorViewTest, TheStripsOfHiddenScrollBarsArePaintedAgain) {
+  Open("xc:#336699", "400x600");
+  for (int step = 0; step < 4; ++step) view_->ZoomIn(nullptr);
+  ASSERT_TRUE(view_->HasHorizontalBar() && view_->HasVerticalBar());
+  UpdateWindow(top_);
+  view_->ZoomFit();
+  ASSERT_FALSE(view_->HasHorizontalBar() || view_->HasVerticalBar());
+  UpdateWindow(top_);
+  null_host::PumpMessages();
+  const fs::path dump = folder_ / "fitted.png";
+  ASSERT_TRUE(null_host::DumpSurfacePng(top_, dump.string()));
+  const int strip = kWidth - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const std::string margin = DumpedPixel(dump, 10, kHeight / 2);
+  ASSERT_FALSE(margin.empty());
+  EXPECT_EQ(DumpedPixel(dump, strip, kHeight / 2), margin);
+  EXPECT_EQ(DumpedPixel(dump, strip, 10), margin);
 }
 
 TEST_F(EditorViewTest, ArrowKeysAndTheWheel) {

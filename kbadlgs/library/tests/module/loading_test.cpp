@@ -17,7 +17,6 @@
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/module.h"
-#include "platform/win/resource.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -171,7 +170,9 @@ TEST_F(DialogsLibrary, ThemeObjectStartsWithItsIconsAndCountsItsStarts) {
   destroy_theme();
 }
 
-TEST_F(DialogsLibrary, EntryPointsRunOnTheLibrarysResourcesAndGiveTheCallersBack) {
+// The callback is the caller's code (its windows, its commands and their dialogs): the filter
+// calls it on the caller's resources, as each entry point gives them back on return.
+TEST_F(DialogsLibrary, TheFilterCallsTheCallbackOnTheCallersResourcesAndGivesThemBack) {
   auto set_callback = Export<void (*)(int (*)(MSG*))>("KbaDlgsSetCallBack");
   auto filter = Export<BOOL (*)(MSG*)>("KbaDlgsFilterDllMsg");
   ASSERT_NE(set_callback, nullptr);
@@ -180,18 +181,12 @@ TEST_F(DialogsLibrary, EntryPointsRunOnTheLibrarysResourcesAndGiveTheCallersBack
   AfxSetResourceHandle(callers);
 
   set_callback(RecordingCallback);
+  EXPECT_EQ(AfxGetResourceHandle(), callers);
   MSG message{};
   message.message = WM_USER + 1;
   EXPECT_EQ(filter(&message), 7);
+  EXPECT_EQ(g_resources_in_callback, callers);
   EXPECT_EQ(AfxGetResourceHandle(), callers);
-  // Inside, the resource handle was the shared language module, which holds the support
-  // library's texts too.
-  ASSERT_NE(g_resources_in_callback, nullptr);
-  ASSERT_NE(g_resources_in_callback, callers);
-  constexpr UINT kByteUnitText = 2088;
-  wchar_t text[32] = {};
-  ASSERT_GT(LoadStringW(g_resources_in_callback, kByteUnitText, text, 32), 0);
-  EXPECT_EQ(std::wstring(text), L"bytes");
 
   // A message that no window of the library takes and no callback answers is left alone.
   set_callback(nullptr);

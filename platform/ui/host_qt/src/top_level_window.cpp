@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
@@ -44,6 +46,36 @@ QImage OpaqueCopy(const SurfaceView& surface, const QRect& area) {
     for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaque;
   }
   return image;
+}
+
+// The sided modifier keys with the desktop's flag of each; the right ones are extended keys.
+struct ModifierKey {
+  UINT vk;
+  Qt::KeyboardModifier flag;
+  bool extended;
+};
+constexpr ModifierKey kModifierKeys[] = {
+    {VK_LSHIFT, Qt::ShiftModifier, false},  {VK_RSHIFT, Qt::ShiftModifier, false},
+    {VK_LCONTROL, Qt::ControlModifier, false}, {VK_RCONTROL, Qt::ControlModifier, true},
+    {VK_LMENU, Qt::AltModifier, false},     {VK_RMENU, Qt::AltModifier, true},
+};
+
+bool IsModifierKey(UINT vk) {
+  return std::any_of(std::begin(kModifierKeys), std::end(kModifierKeys),
+                     [vk](const ModifierKey& key) { return key.vk == vk; });
+}
+
+// The desktop may keep a modifier's release from the window (a window manager's shortcut such
+// as Alt+F4 takes the keyboard until the keys are up; another window had the focus): an input
+// event's own modifier state tells which are held, and one the core still holds that it does
+// not is released first. Held on, Alt would make every later key a system key and Ctrl every
+// click a Ctrl+click.
+void ReleaseModifiersNotHeld(Qt::KeyboardModifiers held) {
+  for (const ModifierKey& key : kModifierKeys) {
+    if (!held.testFlag(key.flag) && (GetAsyncKeyState(static_cast<int>(key.vk)) & 0x8000) != 0) {
+      InjectKey(key.vk, false, 0, key.extended);
+    }
+  }
 }
 
 }  // namespace
@@ -147,6 +179,7 @@ void TopLevelWindow::MouseButton(QMouseEvent* event, bool down, bool double_clic
   const size_t bit = static_cast<size_t>(*button);
   if (down && double_click && pressed_.test(bit)) return;
   pressed_.set(bit, down);
+  ReleaseModifiersNotHeld(event->modifiers());
   const POINT screen = ToPoint(event->globalPosition().toPoint());
   host_.MouseEventBegins(screen);
   InjectMouseMove(screen);
@@ -181,6 +214,8 @@ void TopLevelWindow::Key(QKeyEvent* event, bool down) {
   const WindowsKey key =
       MapKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier), event->nativeScanCode());
   const std::wstring text = event->text().toStdWString();
+  // A modifier's own event may or may not count itself among the held ones.
+  if (!IsModifierKey(key.vk)) ReleaseModifiersNotHeld(event->modifiers());
   if (!key.vk) {
     if (down) {
       for (const wchar_t ch : text) InjectChar(ch);

@@ -84,6 +84,8 @@ LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Log().push_back({message, wParam, lParam});
       return 0;
     case WM_SYSCOMMAND:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
       Log().push_back({message, wParam, lParam});
       return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -212,6 +214,49 @@ TEST_F(DesktopHost, KeysArriveWithVirtualKeysAndTheLayoutsText) {
       if (r.message == WM_CHAR) chars.push_back(static_cast<wchar_t>(r.wParam));
     }
     EXPECT_EQ(chars, c.chars) << c.qt_key;
+  }
+}
+
+// The desktop can keep a modifier's release from the window (a window manager's Alt+F4 takes
+// the keyboard until the keys are up): the next key that comes without the modifier finds it
+// released first, and arrives as a plain key.
+TEST_F(DesktopHost, AModifierTheNextKeyComesWithoutIsReleasedBeforeIt) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  SetFocus(window_);
+  struct Case {
+    int qt_key;
+    Qt::KeyboardModifier modifier;
+    quint32 x_keycode;
+    UINT down, up;
+    WPARAM vk;
+  };
+  const std::vector<Case> cases = {
+      {Qt::Key_Alt, Qt::AltModifier, 64, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU},
+      {Qt::Key_Control, Qt::ControlModifier, 37, WM_KEYDOWN, WM_KEYUP, VK_CONTROL},
+      {Qt::Key_Shift, Qt::ShiftModifier, 50, WM_KEYDOWN, WM_KEYUP, VK_SHIFT},
+  };
+  const auto tabReleased = [] {
+    return std::any_of(Log().begin(), Log().end(),
+                       [](const Received& r) { return r.message == WM_KEYUP && r.wParam == VK_TAB; });
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    QKeyEvent held(QEvent::KeyPress, c.qt_key, c.modifier, c.x_keycode, 0, 0, "");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, 23, 0, 0, "\t");
+    QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, 23, 0, 0, "\t");
+    QCoreApplication::sendEvent(window, &held);
+    QCoreApplication::sendEvent(window, &tab);
+    QCoreApplication::sendEvent(window, &tabUp);
+    ASSERT_TRUE(PumpUntil(tabReleased)) << c.qt_key;
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (const Received& r : Log()) {
+      if (r.message != WM_CHAR && r.message != WM_SYSCOMMAND) keys.emplace_back(r.message, r.wParam);
+    }
+    const std::vector<std::pair<UINT, WPARAM>> expected{
+        {c.down, c.vk}, {c.up, c.vk}, {WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}};
+    EXPECT_EQ(keys, expected) << c.qt_key;
+    EXPECT_EQ(GetKeyState(static_cast<int>(c.vk)) & 0x8000, 0) << c.qt_key;
   }
 }
 
