@@ -30,7 +30,6 @@
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -196,9 +195,8 @@ TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndL
   };
   null_host::WhenIdle(answer_box);
   Run(dialog, [&](HWND window) {
-    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
-    lines = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
-    selected = static_cast<int>(::SendMessageW(strip, LB_GETCURSEL, 0, 0));
+    lines = dialog.FilmStrip().GetItemCount();
+    selected = dialog.FilmStrip().GetCurSel();
     next_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
     previous_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_PREV);
     null_host::WhenIdle(answer_box);
@@ -408,13 +406,12 @@ TEST_F(MainWindow, DeletingMovesThePhotoAndItsSideFileToTheTrashAndOpensTheOneBe
   std::wstring open_after_last, open_after_only;
   int lines_after_last = 0, lines_after_only = 0;
   Run(dialog, [&](HWND window) {
-    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
     open_after_last = dialog.OpenPath();
-    lines_after_last = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    lines_after_last = dialog.FilmStrip().GetItemCount();
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
     open_after_only = dialog.OpenPath();
-    lines_after_only = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    lines_after_only = dialog.FilmStrip().GetItemCount();
   });
   EXPECT_EQ(open_after_last, kp::Utf8ToWide(first.string())) << "the photo before the deleted last one opens";
   EXPECT_EQ(lines_after_last, 1);
@@ -438,18 +435,14 @@ TEST_F(MainWindow, AFolderAddsItsRawPhotosOnceByNameAndTheFirstOpens) {
   CKdrkDlg dialog;
   std::vector<std::wstring> lines;
   std::wstring opened;
-  Run(dialog, [&](HWND window) {
+  Run(dialog, [&](HWND) {
     dialog.AddFolder(kp::Utf8ToWide(folder.string()));
     opened = dialog.OpenPath();
     dialog.AddFolder(kp::Utf8ToWide(folder.string()));
-    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
-    for (int i = 0; i < static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0)); ++i) {
-      wchar_t line[256] = {};
-      ::SendMessageW(strip, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-      lines.emplace_back(line);
-    }
+    lines = dialog.Photos();
   });
-  EXPECT_EQ(lines, (std::vector<std::wstring>{L"a.dng", L"b.NEF"}));
+  EXPECT_EQ(lines, (std::vector<std::wstring>{kp::Utf8ToWide((folder / "a.dng").string()),
+                                              kp::Utf8ToWide((folder / "b.NEF").string())}));
   EXPECT_EQ(opened, kp::Utf8ToWide((folder / "a.dng").string()));
 }
 
