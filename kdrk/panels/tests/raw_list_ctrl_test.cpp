@@ -17,6 +17,7 @@
 #include "kba/runtime.h"
 #include "kba/registry.h"
 #include "kdrk/develop/architect.h"
+#include "kdrk/develop/photo_settings.h"
 #include "kdrk/settings/develop_history.h"
 #include "kdrk/settings/param_lib.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -126,11 +127,12 @@ class FilmStrip : public testing::Test {
     const RECT r = strip_.GetItemRect(index);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  // Whether exiftool finds develop settings stored with the photo (in its side file).
-  bool HasStoredSettings(int index) const {
+  // Whether exiftool finds the develop settings (or the history) stored with the photo, in its
+  // side file.
+  bool HasStoredSettings(int index, const std::string& item = "DevelopSettings") const {
     const fs::path side = fs::path(kp::WideToUtf8(paths_[index])).replace_extension(".xmp");
     if (!fs::exists(side)) return false;
-    return kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side.string()}).out.find("DevelopSettings") !=
+    return kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side.string()}).out.find(item) !=
            std::string::npos;
   }
   std::vector<int> Marks() {
@@ -232,10 +234,16 @@ TEST_F(FilmStrip, TheOpenPhotosSettingsAndTheDefaultsGoIntoTheSelectedPhotosWith
   EXPECT_EQ(strip_.Info(0)->highlight, 0);
   EXPECT_FALSE(strip_.FadeHighlights());
 
-  // Resetting the photo under the pointer clears its own settings; the open photo among the
-  // selection is reset by the window too.
+  // Resetting the photo under the pointer clears its own settings and its history; the open
+  // photo among the selection is reset by the window too.
+  const fs::path settings = folder_ / "settings.kdv";
+  ASSERT_TRUE(params_.SaveToFile(kp::Utf8ToWide(settings.string()).c_str(), kAllGroups));
+  const BYTE history[] = {1, 0, 0, 0, 7, 7, 7, 7};
+  StoreSettingsInPhoto(paths_[0].c_str(), kp::Utf8ToWide(settings.string()).c_str(), history, sizeof history);
+  ASSERT_TRUE(HasStoredSettings(0, "DevelopHistory"));
   strip_.OnMenuCommand(kStripResetToDefaults, 0);
   EXPECT_FALSE(HasStoredSettings(0));
+  EXPECT_FALSE(HasStoredSettings(0, "DevelopHistory"));
   EXPECT_EQ(Marks(), (std::vector<int>{kMarkNoOwnSettings, kMarkOwnSettings, kMarkNoOwnSettings}));
   EXPECT_EQ(owner_.resets, 0);
   owner_.open = paths_[1];
