@@ -10,7 +10,9 @@
 // photo after the one opened next is converted a second and a half later and opens from that
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
 // place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
-// developed to a JPEG beside it once the queue runs (read back with ImageMagick).
+// developed to a JPEG beside it once the queue runs (read back with ImageMagick), the film strip
+// marking it waiting then developed; pasting for the selection pastes into every selected photo,
+// or into the open one alone when it is the only one selected.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -446,6 +448,45 @@ TEST_F(MainWindow, AFolderAddsItsRawPhotosOnceByNameAndTheFirstOpens) {
   EXPECT_EQ(opened, kp::Utf8ToWide((folder / "a.dng").string()));
 }
 
+TEST_F(MainWindow, PastingForTheSelectionPastesIntoEverySelectedPhotoOrTheOpenOneAlone) {
+  KELVO_NEED_CORPORA();
+  const fs::path first = folder_ / "a.dng", second = folder_ / "b.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, second);
+  const std::wstring first_path = kp::Utf8ToWide(first.string()), second_path = kp::Utf8ToWide(second.string());
+  CKdrkDlg dialog;
+  dialog.AddPhotos({first_path, second_path});
+  const auto curve_points = [](const CParamLib& record) {
+    return static_cast<const ToneCurveBlock*>(record.GetBlock(kParamToneCurve))->count;
+  };
+  UINT open_alone = 0, second_alone = 9, open_both = 0, second_both = 0;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    CParamLib curve;
+    ToneCurveBlock block{sizeof(ToneCurveBlock), 3, {{0, 0}, {128, 160}, {255, 255}}};
+    curve.SetBlock(kParamToneCurve, &block, 0);
+    ASSERT_TRUE(dialog.History().CopyToClipboard(curve, kGroupToneCurve));
+    // The open photo alone selected: its own paste, nothing written into the other photo.
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_PASTEFORSELECTED, 0);
+    open_alone = curve_points(dialog.Params());
+    CParamLib stored;
+    stored.LoadFromPhoto(second_path.c_str());
+    second_alone = curve_points(stored);
+    // Both selected, the open one among them: the film strip pastes into both.
+    dialog.Params().LoadDefaults(kAllGroups);
+    dialog.FilmStrip().SetItemSelected(1, TRUE);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_PASTEFORSELECTED, 0);
+    open_both = curve_points(dialog.Params());
+    CParamLib both;
+    both.LoadFromPhoto(second_path.c_str());
+    second_both = curve_points(both);
+  });
+  EXPECT_EQ(open_alone, 3u);
+  EXPECT_EQ(second_alone, 0u);
+  EXPECT_EQ(open_both, 3u);
+  EXPECT_EQ(second_both, 3u);
+}
+
 // The files of the folder that are not its photos or their side files.
 std::vector<fs::path> Developed(const fs::path& folder) {
   std::vector<fs::path> found;
@@ -468,17 +509,25 @@ TEST_F(MainWindow, AQueuedPhotoIsDevelopedToAFileOnceTheQueueRunsAndTheNextOpens
   std::wstring opened_after_queueing;
   size_t before_running = 9;
   bool developed = false;
+  RawListItemInfo queued{}, done{};
   Run(dialog, [&](HWND window) {
     ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOQUEUE, 0);
     opened_after_queueing = dialog.OpenPath();
+    queued = *dialog.FilmStrip().Info(0);
     ServeUntil([&] { return dialog.Previews().shown_quality == 1; });
     before_running = Developed(shoot).size();
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_QUEUECONTROL, 0);
     developed = ServeUntil([&] { return !Developed(shoot).empty() && dialog.Architect().GetQueueLength() == 0; });
     ServeUntil([&] { return dialog.Architect().IsIdle(dialog.OpenSlot()); });
+    ServeUntil([&] { return dialog.FilmStrip().Info(0)->progress == kProgressDone; });
+    done = *dialog.FilmStrip().Info(0);
   });
   EXPECT_EQ(opened_after_queueing, kp::Utf8ToWide(second.string()));
+  // The film strip marks the queued photo waiting, then developed with its job ended.
+  EXPECT_TRUE(queued.Waiting());
+  EXPECT_EQ(done.progress, kProgressDone);
+  EXPECT_EQ(done.job, 0);
   EXPECT_EQ(before_running, 0u) << "the queue starts paused";
   ASSERT_TRUE(developed);
   const std::vector<fs::path> files = Developed(shoot);
