@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The film strip on the headless host over DNGs of the library's writer: its thumbnail box,
 // progress bar and fade; the context menu's target (the selection or the photo alone) and its
-// greyed entries; develops queued for the selection, a waiting one cancelled, and photos removed
-// while one of them develops; the open photo's settings and the defaults written into the
+// greyed entries; develops queued for the selection, a waiting one cancelled, the selection's
+// put first in the queue, and photos removed while one of them develops; the open photo's settings and the defaults written into the
 // selected photos (read back with exiftool) with their marks; and a clipboard of the tone curve
 // alone pasted over a photo's own settings.
 #include "kdrk/panels/raw_list_ctrl.h"
@@ -213,6 +213,19 @@ TEST_F(FilmStrip, CancellingTakesOnlyWaitingJobsAndRemovingKeepsTheOneDeveloping
   // The photo under the pointer alone, unselected, goes the same way.
   strip_.OnMenuCommand(kStripRemove, 0);
   EXPECT_EQ(strip_.GetItemCount(), 0);
+}
+
+TEST_F(FilmStrip, DevelopingFirstPutsTheSelectedWaitingJobsAtTheHeadInListOrder) {
+  strip_.OnMenuCommand(kStripDevelopAll, -1);
+  SelectOnly({1, 2});
+  strip_.OnMenuCommand(kStripDevelopFirst, -1);
+  EXPECT_EQ(architect_.GetQueueLength(), 3);
+  // The queue starts its head in the first free slot, the next one in the other.
+  architect_.RunQueue(TRUE);
+  architect_.StartNextQueued();
+  EXPECT_EQ(architect_.GetSourcePath(0), paths_[1]);
+  EXPECT_EQ(architect_.GetSourcePath(1), paths_[2]);
+  EXPECT_EQ(architect_.GetQueueLength(), 1);
 }
 
 TEST_F(FilmStrip, TheOpenPhotosSettingsAndTheDefaultsGoIntoTheSelectedPhotosWithTheirMarks) {
