@@ -134,7 +134,8 @@ void CRawListCtrl::SettleMark(int index) {
   RawListItemInfo* info = Info(index);
   if (!info || info->settings_mark != kMarkUnsettled) return;
   CParamLib stored;
-  info->settings_mark = stored.LoadFromPhoto(GetItemText(index)) && !stored.IsDefault() ? kMarkOwnSettings : kMarkNoOwnSettings;
+  const bool own = stored.LoadFromPhoto(GetItemText(index)) && !stored.IsDefault();
+  info->settings_mark = own ? kMarkOwnSettings : kMarkNoOwnSettings;
 }
 
 void CRawListCtrl::DrawMarks(HDC dc, int index) {

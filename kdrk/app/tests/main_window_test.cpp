@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "kba/media_context.h"
+#include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kdrk/app/command_rules.h"
@@ -485,6 +487,33 @@ TEST_F(MainWindow, PastingForTheSelectionPastesIntoEverySelectedPhotoOrTheOpenOn
   EXPECT_EQ(second_alone, 0u);
   EXPECT_EQ(open_both, 3u);
   EXPECT_EQ(second_both, 3u);
+}
+
+TEST_F(MainWindow, ThumbnailsAskedForBeforeAFolderIsAddedStillArrive) {
+  KELVO_NEED_CORPORA();
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const fs::path shoot = folder_ / "shoot";
+  fs::create_directories(shoot);
+  const fs::path first = folder_ / "a.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, shoot / "b.dng");
+  CKdrkDlg dialog;
+  dialog.SetMediaContext(context);
+  dialog.AddPhotos({kp::Utf8ToWide(first.string())});
+  bool asked = false, arrived = false;
+  Run(dialog, [&](HWND) {
+    CRawListCtrl& strip = dialog.FilmStrip();
+    strip.UpdateWindow();
+    asked = strip.GetItem(0)->pendingRequest != nullptr;
+    dialog.AddFolder(kp::Utf8ToWide(shoot.string()));
+    strip.UpdateWindow();
+    arrived = ServeUntil([&] { return strip.GetItemCount() == 2 && strip.GetItem(0)->thumbnail && strip.GetItem(1)->thumbnail; });
+  });
+  KdaContextClose(context);
+  KdaDone();
+  EXPECT_TRUE(asked) << "the first photo's thumbnail is asked for at the first paint";
+  EXPECT_TRUE(arrived) << "every photo's thumbnail arrives, the one asked for before the folder too";
 }
 
 // The files of the folder that are not its photos or their side files.

@@ -2,8 +2,9 @@
 // The film strip on the headless host over DNGs of the library's writer: its thumbnail box,
 // progress bar and fade; the context menu's target (the selection or the photo alone) and its
 // greyed entries; develops queued for the selection, a waiting one cancelled, the selection's
-// put first in the queue, and photos removed while one of them develops; the open photo's settings and the defaults written into the
-// selected photos (read back with exiftool) with their marks; and a clipboard of the tone curve
+// put first in the queue, and photos removed while one of them develops; the open photo's
+// settings and the defaults written into the selected photos (read back with exiftool) with
+// their marks, the defaults clearing a stored history too; and a clipboard of the tone curve
 // alone pasted over a photo's own settings.
 #include "kdrk/panels/raw_list_ctrl.h"
 
@@ -57,7 +58,8 @@ TEST(FilmStripGeometry, TheThumbnailIsAThreeByTwoBoxWithItsBarBelow) {
   const RECT bar = FilmStripProgressBar(RECT{0, 3, 124, 87});
   EXPECT_EQ(bar.top, 89);
   EXPECT_EQ(bar.bottom, 91);
-  for (const auto& [progress, right] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {50, 62}, {99, 123}, {100, 124}}) {
+  const std::vector<std::pair<int, int>> fills{{1, 1}, {2, 2}, {50, 62}, {99, 123}, {100, 124}};
+  for (const auto& [progress, right] : fills) {
     EXPECT_EQ(FilmStripProgressFill(bar, progress).right, right) << progress;
   }
 }

@@ -400,7 +400,8 @@ class MainWindowRun {
       return Fail("developing the selection wrote no JPEG " + developed.string());
     }
     if (seen != "JPEG 600 400") Fail("the selection's wide photo developed to " + seen + ", not 600 by 400");
-    if (!WaitFor(kPatience, [&] { return fs::exists(numbered) || fs::last_write_time(turned_jpeg) != turned_written; })) {
+    const auto turned_again = [&] { return fs::exists(numbered) || fs::last_write_time(turned_jpeg) != turned_written; };
+    if (!WaitFor(kPatience, turned_again)) {
       Fail("developing the selection did not develop the turned photo again");
     }
     // The wide photo's thumbnail had no mark; the turned one's shows its develop done as before.
