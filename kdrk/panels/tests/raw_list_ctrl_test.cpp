@@ -244,9 +244,19 @@ TEST_F(FilmStrip, TheOpenPhotosSettingsAndTheDefaultsGoIntoTheSelectedPhotosWith
   CParamLib stored;
   ASSERT_TRUE(stored.LoadFromPhoto(paths_[1].c_str()));
   EXPECT_FLOAT_EQ(stored.GetValue(kParamExpComp), 0.5f);
-  // The fade's ticks: the marks are gone after 31, and the 32nd changes nothing.
-  for (int tick = 0; tick < 31; ++tick) EXPECT_TRUE(strip_.FadeHighlights()) << tick;
+  // The fade's timer ticks every 50 ms: the marks are nearly gone after 30 ticks, gone after 31.
+  const auto ticks = [](int count) {
+    for (int tick = 0; tick < count; ++tick) {
+      kp::ui::null_host::AdvanceClock(kHighlightTickMs);
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+  };
+  ticks(30);
+  EXPECT_EQ(strip_.Info(0)->highlight, 10);
+  ticks(1);
   EXPECT_EQ(strip_.Info(0)->highlight, 0);
+  EXPECT_EQ(strip_.Info(1)->highlight, 0);
   EXPECT_FALSE(strip_.FadeHighlights());
 
   // Resetting the photo under the pointer clears its own settings and its history; the open
