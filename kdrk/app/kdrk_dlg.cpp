@@ -14,7 +14,6 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -89,6 +88,13 @@ void CKdrkDlg::AddPhotos(const std::vector<std::wstring>& paths) {
   if (m_hWnd) FillFilmStrip();
 }
 
+std::vector<std::wstring> CKdrkDlg::Photos() const {
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < strip_.GetItemCount(); ++i) paths.emplace_back(strip_.GetItemText(i));
+  paths.insert(paths.end(), photos_.begin(), photos_.end());
+  return paths;
+}
+
 BOOL CKdrkDlg::OnInitDialog() {
   CExtDialog::OnInitDialog();
   default_path_ = GetDefaultSettingsPath();
@@ -114,6 +120,8 @@ BOOL CKdrkDlg::OnInitDialog() {
   hist_exp_warn_ = LoadBool(L"HistExpWarn", TRUE);
   tab_ = LoadInt(L"Tab", 0, 0, 100);
   if (tab_ >= kTabCount) tab_ = 0;
+  strip_.CreateFilmStrip(this, kFilmStrip);
+  strip_.SetOwners(&architect_, &params_, &history_, this);
   FillFilmStrip();
   MakePreview();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
@@ -168,24 +176,45 @@ void CKdrkDlg::MakeThemedButtons() {
   }
 }
 
+// The photos handed over move into the film strip, which asks for their thumbnails. Its media
+// notifications are made once: made anew they would drop the answers to the thumbnails asked
+// for already, which would never come.
 void CKdrkDlg::FillFilmStrip() {
-  const HWND list = ::GetDlgItem(m_hWnd, kFilmStrip);
-  if (!list) return;
-  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  for (const std::wstring& path : photos_) {
-    const std::wstring name = std::filesystem::path(path).filename().wstring();
-    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  }
+  if (!strip_.m_hWnd) return;
+  strip_.AddPhotos(photos_);
+  photos_.clear();
+  if (context_ && !strip_.thumbnails) strip_.EnableMediaNotifications(context_, TRUE);
+  RedrawWnd(&strip_);
 }
 
-// The item becomes the selected and current one, scrolled into view, and opens.
 void CKdrkDlg::Select(int index) {
-  if (index < 0 || index >= static_cast<int>(photos_.size())) return;
-  current_ = index;
-  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
-  ::SendMessageW(strip, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  ::UpdateWindow(strip);
-  OpenCurrentPhoto();
+  if (index < 0 || index >= PhotoCount()) return;
+  strip_.SetCurSel(index, TRUE, TRUE);
+  strip_.EnsureVisible(index);
+  strip_.UpdateWindow();
+}
+
+void CKdrkDlg::SelectAndOpen(int index) {
+  if (index < 0 || index >= PhotoCount()) return;
+  strip_.SetCurSel(index, FALSE, FALSE);
+  strip_.EnsureVisible(index);
+  RedrawWnd(&strip_);
+  strip_.SetCurrent(index, TRUE, TRUE, FALSE);
+}
+
+// A new current photo opens, unless several are selected.
+void CKdrkDlg::OnFilmStripNotice(int code) {
+  if (code == kExtListCurrentChanged && strip_.GetSelectedCount() <= 1) OpenCurrentPhoto();
+}
+
+bool CKdrkDlg::OnlyOpenPhotoSelected() {
+  return strip_.GetSelectedCount() == 1 && strip_.IsItemSelected(strip_.GetCurSel()) &&
+         kp::EqualsNoCase(strip_.GetItemText(strip_.GetCurSel()), open_path_);
+}
+
+void CKdrkDlg::OnSelectionCommand(UINT strip_command, UINT own) {
+  if (own && !open_path_.empty() && OnlyOpenPhotoSelected()) return RunCommand(own);
+  strip_.OnMenuCommand(strip_command, -1);
 }
 
 // Below the menu bar's strip: the window's parts move down and the window grows by as much.
@@ -289,8 +318,9 @@ CommandContext CKdrkDlg::Context() const {
   c.busy = busy_ != FALSE;
   c.hosted = hosted_ != FALSE;
   c.photo_path_set = !open_path_.empty();
-  c.current_index = current_;
-  c.count = static_cast<int>(photos_.size());
+  c.current_index = strip_.GetCurSel();
+  c.count = strip_.GetItemCount();
+  c.clipboard_exists = !history_.IsClipboardEmpty();
   c.guide_mode = crop_marks_;
   c.full_quality = full_quality_ != FALSE;
   c.queue_running = !const_cast<CArchitect&>(architect_).IsQueuePaused();
@@ -342,8 +372,21 @@ void CKdrkDlg::RunCommand(UINT id) {
       flags.right ? ShowRightPane(TRUE) : HideRightPane(TRUE);
       break;
     }
-    case IDM_RAW_FILE_NEXT: Select(current_ < 0 ? 0 : current_ + 1); break;
-    case IDM_RAW_FILE_PREV: Select(current_ - 1); break;
+    case IDM_RAW_FILE_NEXT: Select(strip_.GetCurSel() < 0 ? 0 : strip_.GetCurSel() + 1); break;
+    case IDM_RAW_FILE_PREV: Select(strip_.GetCurSel() - 1); break;
+    case IDM_RAW_ADDSELECTEDTOQUEUE: strip_.OnMenuCommand(kStripDevelop, -1); break;
+    case IDM_RAW_ADDALLTOQUEUE: strip_.OnMenuCommand(kStripDevelopAll, -1); break;
+    case IDM_RAW_REMOVESELECTEDFROMQUEUE: strip_.OnMenuCommand(kStripCancelDevelop, -1); break;
+    case IDM_RAW_SETTINGS_PASTEFORSELECTED: OnSelectionCommand(kStripPasteSettings, IDM_RAW_SETTINGS_PASTE); break;
+    case IDM_RAW_SETTINGS_RESETFORSELECTED: OnSelectionCommand(kStripResetToDefaults, IDM_RAW_SETTINGS_DEFAULT); break;
+    case IDM_RAW_SETTINGS_SETCURRENTFORALLSELECTED: OnSelectionCommand(kStripCopyCurrentSettings, 0); break;
+    case IDM_RAW_SETTINGS_PASTE:
+      if (history_.PasteFromClipboard(params_)) SettingsReplaced();
+      break;
+    case IDM_RAW_SETTINGS_DEFAULT:
+      params_.LoadDefaults(kAllGroups);
+      SettingsReplaced();
+      break;
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
     case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
@@ -437,13 +480,14 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_KDRK_FIRST_SELECTION: {
+    case WM_KDRK_FIRST_SELECTION:
       KdaCheckForEvents(1);
-      const auto focus = std::find_if(photos_.begin(), photos_.end(),
-                                      [this](const std::wstring& path) { return kp::EqualsNoCase(path, focus_path_); });
-      Select(focus != photos_.end() ? static_cast<int>(focus - photos_.begin()) : 0);
+      SelectAndOpen(std::max(0, strip_.FindItemByPath(focus_path_.c_str())));
       return 0;
-    }
+    case WM_EXTLIST_NOTIFY:
+      if (LOWORD(wParam) != kFilmStrip) break;
+      OnFilmStripNotice(HIWORD(wParam));
+      return 0;
     case WM_KLU_SCHEMECHANGED:
       theThemeManager.SetScheme(static_cast<int>(wParam));
       theThemeManager.SetIconColorAdjustment(KbaLoadRegIntW(kGeneral, L"ToolBarSaturation", 100, INT_MIN, INT_MAX, 0),
@@ -460,14 +504,6 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT command = id == kToQueue ? IDM_RAW_IMAGE_TOQUEUE : id == kDevelop ? IDM_RAW_IMAGE_DEVELOP : id;
       if (UpdateOf(command, Context()).known) {
         RunCommand(command);
-        return 0;
-      }
-      if (id == kFilmStrip && HIWORD(wParam) == LBN_SELCHANGE) {
-        const int index = static_cast<int>(::SendMessageW(reinterpret_cast<HWND>(lParam), LB_GETCURSEL, 0, 0));
-        if (index >= 0) {
-          current_ = index;
-          OpenCurrentPhoto();
-        }
         return 0;
       }
       break;

@@ -16,7 +16,9 @@
 #include "kdrk/app/command_rules.h"
 #include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
+#include "kdrk/panels/raw_list_ctrl.h"
 #include "kdrk/preview/raw_preview.h"
+#include "kdrk/settings/develop_history.h"
 #include "kdrk/settings/param_lib.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/menus/ext_menu.h"
@@ -33,7 +35,7 @@ constexpr UINT WM_KDRK_HOST_LINK = 0x8006;
 constexpr WPARAM kHostWindowCreated = 1;
 constexpr WPARAM kHostTitleChanged = 4;
 
-class CKdrkDlg : public CExtDialog {
+class CKdrkDlg : public CExtDialog, public CRawListOwner {
  public:
   static constexpr UINT kTemplate = 3375;
   static constexpr UINT kMenu = 2043;
@@ -57,8 +59,11 @@ class CKdrkDlg : public CExtDialog {
     hosted_ = host != nullptr;
   }
 
-  const std::vector<std::wstring>& Photos() const { return photos_; }
-  int CurrentIndex() const { return current_; }
+  // The film strip's photos, then those handed over before the window was made.
+  std::vector<std::wstring> Photos() const;
+  int CurrentIndex() const { return strip_.GetCurSel(); }
+  CRawListCtrl& FilmStrip() { return strip_; }
+  CDevelopHistory& History() { return history_; }
   const PaneFlags& Panes() const { return panes_; }
   int SelectedTab() const { return tab_; }
   const std::wstring& OpenPath() const { return open_path_; }
@@ -76,7 +81,10 @@ class CKdrkDlg : public CExtDialog {
   // Drops a waiting request and stops the running preview develop.
   void CancelPreviewDevelop();
   // Stores the open photo's settings in the photo (its side file for a camera RAW).
-  void SaveSettingsToPhoto();
+  void SaveSettingsToPhoto() override;
+  std::wstring OpenPhotoPath() const override { return open_path_; }
+  // The open photo's settings become the defaults and it develops again.
+  void ResetToDefaults() override;
   // Closes the open photo; the preview keeps its last picture.
   void ClosePhoto();
   // Moves the open photo with its side files to the trash and opens the photo at its place in
@@ -112,7 +120,17 @@ class CKdrkDlg : public CExtDialog {
   void CreateMenuBar();
   void MakeThemedButtons();
   void FillFilmStrip();
+  int PhotoCount() const { return strip_.GetItemCount(); }
+  // The item becomes the only one selected, with notice (which opens it), scrolled into view.
   void Select(int index);
+  // The same without the notice, then made current with a forced one: it opens even when open.
+  void SelectAndOpen(int index);
+  void OnFilmStripNotice(int code);
+  // The film strip's command on the selection, or the open photo's own when it is the only
+  // photo selected and `own` is given.
+  void OnSelectionCommand(UINT strip_command, UINT own);
+  // The settings were replaced as a whole: output choices again, stored later, developed again.
+  void SettingsReplaced();
   void MakePreview();
   // Opens the film strip's current photo unless it is open already (or `forced`).
   void OpenCurrentPhoto();
@@ -124,6 +142,7 @@ class CKdrkDlg : public CExtDialog {
   void EnableWhileDeleting(BOOL enable);
   // The item becomes selected and current without notice, and opens even when it is open.
   void Reopen(int index);
+  bool OnlyOpenPhotoSelected();
   void KillTimers();
   void SetTitle();
   void SetProgress(int done, int total);
@@ -156,7 +175,6 @@ class CKdrkDlg : public CExtDialog {
   std::wstring base_title_;
   std::wstring focus_path_;
   std::vector<std::wstring> photos_;
-  int current_ = -1;
   PaneFlags panes_;
   int left_width_ = 0, right_width_ = 0;
   int tab_ = 0;
@@ -176,6 +194,8 @@ class CKdrkDlg : public CExtDialog {
   std::atomic<BOOL> abort_{FALSE};
   CArchitect architect_;
   CParamLib params_;
+  CDevelopHistory history_;
+  CRawListCtrl strip_;
   CRawPreview preview_;
   CExtMenuHost menu_host_;
   CExtMenuMaster menu_master_;

@@ -16,7 +16,6 @@
 #include "platform/shell/recycle_bin.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/folder_browser.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -60,16 +59,12 @@ void CKdrkDlg::AddFolder(const std::wstring& folder) {
     if (entry.is_directory(error)) continue;
     const std::wstring path = kp::Utf8ToWide(entry.path().string());
     if (!IsDigitalCameraRaw(KIMGetFormatFileNDAW(path.c_str()))) continue;
-    const bool known = std::any_of(photos_.begin(), photos_.end(),
-                                   [&path](const std::wstring& photo) { return kp::EqualsNoCase(photo, path); });
-    if (!known) found.push_back(path);
+    if (strip_.FindItemByPath(path.c_str()) < 0) found.push_back(path);
   }
   // Directory order is no order: the new photos come by name.
   std::sort(found.begin(), found.end());
   AddPhotos(found);
-  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
-  ::InvalidateRect(strip, nullptr, TRUE);
-  if (!photos_.empty() && ::SendMessageW(strip, LB_GETCURSEL, 0, 0) == LB_ERR) Select(0);
+  if (PhotoCount() > 0 && strip_.GetSelectedCount() == 0) Select(0);
 }
 
 void CKdrkDlg::EnableWhileDeleting(BOOL enable) {
@@ -81,9 +76,7 @@ void CKdrkDlg::EnableWhileDeleting(BOOL enable) {
 
 void CKdrkDlg::Reopen(int index) {
   open_path_.clear();
-  ::SendMessageW(::GetDlgItem(m_hWnd, kFilmStrip), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  current_ = index;
-  OpenCurrentPhoto();
+  SelectAndOpen(index);
 }
 
 void CKdrkDlg::DeleteOpenPhoto() {
@@ -111,8 +104,7 @@ void CKdrkDlg::DeleteOpenPhoto() {
   KimFileSyncAccessEnd();
   EnableWhileDeleting(TRUE);
   if (!removed.empty()) KluJournalNotifyRemoveFileOrFolder(removed.c_str(), 1, nullptr);
-  const auto item = std::find(photos_.begin(), photos_.end(), path);
-  const int index = item == photos_.end() ? -1 : static_cast<int>(item - photos_.begin());
+  const int index = strip_.FindItemByPath(path.c_str());
   if (failed) {
     if (index >= 0) Reopen(index);
     std::wstring text = LoadText(kCannotDeleteText);
@@ -121,12 +113,10 @@ void CKdrkDlg::DeleteOpenPhoto() {
     return;
   }
   if (index < 0) return;
-  photos_.erase(photos_.begin() + index);
-  const HWND strip = ::GetDlgItem(m_hWnd, kFilmStrip);
-  ::SendMessageW(strip, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-  current_ = -1;
-  if (!photos_.empty()) Reopen(std::min(index, static_cast<int>(photos_.size()) - 1));
-  ::UpdateWindow(strip);
+  strip_.RemovePhoto(index);
+  strip_.SetCurrent(-1, FALSE, FALSE, FALSE);
+  if (PhotoCount() > 0) Reopen(std::min(index, PhotoCount() - 1));
+  strip_.UpdateWindow();
 }
 
 void CKdrkDlg::QueueOpenPhoto() {
@@ -135,13 +125,17 @@ void CKdrkDlg::QueueOpenPhoto() {
   params_.SetString(kForcedName, L"", 0);
   const int job = architect_.QueueDevelop(open_path_.c_str(), nullptr, &params_, 0);
   if (job < 0) return;
+  const int current = strip_.GetCurSel();
+  strip_.SetJob(current, job);
   if (!architect_.IsQueuePaused()) architect_.RunQueue(TRUE);
-  if (current_ + 1 < static_cast<int>(photos_.size())) Select(current_ + 1);
+  if (current + 1 < PhotoCount()) Select(current + 1);
 }
 
 // A failed develop pauses the queue and says so; the jobs left wait until it runs again.
 void CKdrkDlg::OnQueueProgress(int slot, int percent) {
-  if (architect_.GetSourcePath(slot).empty()) return;
+  const std::wstring path = architect_.GetSourcePath(slot);
+  if (path.empty()) return;
+  strip_.SetProgress(path.c_str(), percent);
   if (percent == kOutputFailed) {
     architect_.RunQueue(FALSE);
     ::MessageBoxW(m_hWnd, LoadText(kDevelopFailedText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONERROR);

@@ -13,10 +13,10 @@
 #include "kdrk/develop/photo_settings.h"
 #include "kdrk/settings/temp_files.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 #include "platform/win/resource.h"
@@ -35,18 +35,6 @@ constexpr wchar_t kRawKey[] = L"Preferences\\RAW";
 constexpr UINT kTransform = 25, kWholeRecord = 40, kWholeRecordToo = 51;
 constexpr UINT kRotate = 45, kCrop = 50, kGroupTransform = 59, kStraighten = 77;
 constexpr UINT kSliderHoldsBack = 4106;
-
-// The wait cursor while the photo changes.
-class WaitCursor {
- public:
-  WaitCursor() : before_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(before_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR before_;
-};
 
 bool IsOutputOnly(UINT id) { return id == 16 || id == 34 || id == 36 || id == 83; }
 bool IsGeometry(UINT id) { return id == kRotate || id == kCrop || id == kGroupTransform || id == kStraighten; }
@@ -94,8 +82,9 @@ int CKdrkDlg::PreviewProgress(int done, int total, void* self_pointer) {
 }
 
 void CKdrkDlg::OpenCurrentPhoto() {
-  if (current_ < 0 || current_ >= static_cast<int>(photos_.size())) return;
-  const std::wstring path = photos_[current_];
+  const int current = strip_.GetCurSel();
+  if (current < 0 || current >= PhotoCount()) return;
+  const std::wstring path = strip_.GetItemText(current);
   if (kp::EqualsNoCase(path, open_path_)) return;
   KillTimers();
   const bool was_open = !open_path_.empty();
@@ -128,8 +117,8 @@ void CKdrkDlg::OpenCurrentPhoto() {
                               QualityFor(PreviewSituation::kJustOpened, preview_.GetEffectiveZoom()), whole);
     previews_.requested_quality = 4;
     quality_at_last_result_ = 0;
-    if (prefetch_ && was_open && current_ + 1 < static_cast<int>(photos_.size())) {
-      prefetch_path_ = photos_[current_ + 1];
+    if (prefetch_ && was_open && current + 1 < PhotoCount()) {
+      prefetch_path_ = strip_.GetItemText(current + 1);
       SetTimer(kPrefetchTimer, kPrefetchMs, nullptr);
     }
   }
@@ -178,6 +167,23 @@ void CKdrkDlg::SaveSettingsToPhoto() {
   if (params_.SaveToFile(file.c_str(), kAllGroups)) StoreSettingsInPhoto(open_path_.c_str(), file.c_str(), nullptr, 0);
   std::error_code ignored;
   std::filesystem::remove(kp::WideToUtf8(file), ignored);
+  strip_.ResetSettingsMark(open_path_.c_str());
+}
+
+void CKdrkDlg::ResetToDefaults() {
+  if (open_slot_ == -1) return;
+  params_.LoadDefaults(kAllGroups);
+  params_.ApplyOutputPreferences();
+  params_.SetInt(kTransform, 0, 0);
+  HistoryChanged();
+  RedevelopForZoom();
+  preview_.SetProgressPos(0);
+}
+
+void CKdrkDlg::SettingsReplaced() {
+  params_.ApplyOutputPreferences();
+  HistoryChanged();
+  RedevelopForZoom();
 }
 
 void CKdrkDlg::HistoryChanged() { SetTimer(kSaveTimer, kSaveMs, nullptr); }

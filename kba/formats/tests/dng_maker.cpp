@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a DNG of the library's writer to the path it is given, for the programs that need a
 // photo of our own: 600 by 400 sensor values of crossing gradients under an RGGB mosaic, with
-// its levels, a colour matrix, the as-shot white balance and a small preview. Exit code 0 when
-// the file was written, 1 when not, 2 for a usage error.
+// its levels, a colour matrix, the as-shot white balance and a small preview (150 by 100, a
+// magenta rising to the right, as the develop shows the gradients). Exit code 0 when the file was
+// written, 1 when not, 2 for a usage error.
 #include <cstdio>
 #include <cstdint>
 
@@ -28,6 +29,23 @@ DngNegative Gradients() {
   return negative;
 }
 
+// The small preview: every row rises from dark to bright magenta, blue and red alike.
+HIMAGE Preview() {
+  const int width = 150, height = 100;
+  const HIMAGE preview = KimCreateImageEx(width, height, 24, 1, 1);
+  BYTE* bits = KIMGetBits(preview);
+  for (int y = 0; bits && y < height; ++y) {
+    BYTE* row = bits + static_cast<size_t>(y) * KIMGetScanBytes(preview);
+    for (int x = 0; x < width; ++x) {
+      const BYTE value = static_cast<BYTE>(60 + x * 195 / (width - 1));
+      row[3 * x] = value;
+      row[3 * x + 1] = static_cast<BYTE>(value / 3);
+      row[3 * x + 2] = value;
+    }
+  }
+  return preview;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +55,7 @@ int main(int argc, char** argv) {
   }
   KbaInit();
   DngNegative negative = Gradients();
-  const HIMAGE preview = KimCreateImageEx(150, 100, 24, 1, 1);
+  const HIMAGE preview = Preview();
   negative.preview = preview;
   tagSTREAMCB stream{};
   const bool opened = KimOpenFileStream(kp::Utf8ToWide(argv[1]).c_str(), L"w+b", 0, &stream, 0) != 0;

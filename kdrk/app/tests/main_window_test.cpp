@@ -10,7 +10,9 @@
 // photo after the one opened next is converted a second and a half later and opens from that
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
 // place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
-// developed to a JPEG beside it once the queue runs (read back with ImageMagick).
+// developed to a JPEG beside it once the queue runs (read back with ImageMagick), the film strip
+// marking it waiting then developed; pasting for the selection pastes into every selected photo,
+// or into the open one alone when it is the only one selected.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "kba/media_context.h"
+#include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kdrk/app/command_rules.h"
@@ -30,7 +34,6 @@
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/listbox.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -196,9 +199,8 @@ TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndL
   };
   null_host::WhenIdle(answer_box);
   Run(dialog, [&](HWND window) {
-    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
-    lines = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
-    selected = static_cast<int>(::SendMessageW(strip, LB_GETCURSEL, 0, 0));
+    lines = dialog.FilmStrip().GetItemCount();
+    selected = dialog.FilmStrip().GetCurSel();
     next_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_NEXT);
     previous_at_last = IsCommandShownEnabled(window, IDM_RAW_FILE_PREV);
     null_host::WhenIdle(answer_box);
@@ -408,13 +410,12 @@ TEST_F(MainWindow, DeletingMovesThePhotoAndItsSideFileToTheTrashAndOpensTheOneBe
   std::wstring open_after_last, open_after_only;
   int lines_after_last = 0, lines_after_only = 0;
   Run(dialog, [&](HWND window) {
-    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
     open_after_last = dialog.OpenPath();
-    lines_after_last = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    lines_after_last = dialog.FilmStrip().GetItemCount();
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_FILE_DELETE, 0);
     open_after_only = dialog.OpenPath();
-    lines_after_only = static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0));
+    lines_after_only = dialog.FilmStrip().GetItemCount();
   });
   EXPECT_EQ(open_after_last, kp::Utf8ToWide(first.string())) << "the photo before the deleted last one opens";
   EXPECT_EQ(lines_after_last, 1);
@@ -438,19 +439,81 @@ TEST_F(MainWindow, AFolderAddsItsRawPhotosOnceByNameAndTheFirstOpens) {
   CKdrkDlg dialog;
   std::vector<std::wstring> lines;
   std::wstring opened;
-  Run(dialog, [&](HWND window) {
+  Run(dialog, [&](HWND) {
     dialog.AddFolder(kp::Utf8ToWide(folder.string()));
     opened = dialog.OpenPath();
     dialog.AddFolder(kp::Utf8ToWide(folder.string()));
-    const HWND strip = ::GetDlgItem(window, CKdrkDlg::kFilmStrip);
-    for (int i = 0; i < static_cast<int>(::SendMessageW(strip, LB_GETCOUNT, 0, 0)); ++i) {
-      wchar_t line[256] = {};
-      ::SendMessageW(strip, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-      lines.emplace_back(line);
-    }
+    lines = dialog.Photos();
   });
-  EXPECT_EQ(lines, (std::vector<std::wstring>{L"a.dng", L"b.NEF"}));
+  EXPECT_EQ(lines, (std::vector<std::wstring>{kp::Utf8ToWide((folder / "a.dng").string()),
+                                              kp::Utf8ToWide((folder / "b.NEF").string())}));
   EXPECT_EQ(opened, kp::Utf8ToWide((folder / "a.dng").string()));
+}
+
+TEST_F(MainWindow, PastingForTheSelectionPastesIntoEverySelectedPhotoOrTheOpenOneAlone) {
+  KELVO_NEED_CORPORA();
+  const fs::path first = folder_ / "a.dng", second = folder_ / "b.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, second);
+  const std::wstring first_path = kp::Utf8ToWide(first.string()), second_path = kp::Utf8ToWide(second.string());
+  CKdrkDlg dialog;
+  dialog.AddPhotos({first_path, second_path});
+  const auto curve_points = [](const CParamLib& record) {
+    return static_cast<const ToneCurveBlock*>(record.GetBlock(kParamToneCurve))->count;
+  };
+  UINT open_alone = 0, second_alone = 9, open_both = 0, second_both = 0;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    CParamLib curve;
+    ToneCurveBlock block{sizeof(ToneCurveBlock), 3, {{0, 0}, {128, 160}, {255, 255}}};
+    curve.SetBlock(kParamToneCurve, &block, 0);
+    ASSERT_TRUE(dialog.History().CopyToClipboard(curve, kGroupToneCurve));
+    // The open photo alone selected: its own paste, nothing written into the other photo.
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_PASTEFORSELECTED, 0);
+    open_alone = curve_points(dialog.Params());
+    CParamLib stored;
+    stored.LoadFromPhoto(second_path.c_str());
+    second_alone = curve_points(stored);
+    // Both selected, the open one among them: the film strip pastes into both.
+    dialog.Params().LoadDefaults(kAllGroups);
+    dialog.FilmStrip().SetItemSelected(1, TRUE);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_SETTINGS_PASTEFORSELECTED, 0);
+    open_both = curve_points(dialog.Params());
+    CParamLib both;
+    both.LoadFromPhoto(second_path.c_str());
+    second_both = curve_points(both);
+  });
+  EXPECT_EQ(open_alone, 3u);
+  EXPECT_EQ(second_alone, 0u);
+  EXPECT_EQ(open_both, 3u);
+  EXPECT_EQ(second_both, 3u);
+}
+
+TEST_F(MainWindow, ThumbnailsAskedForBeforeAFolderIsAddedStillArrive) {
+  KELVO_NEED_CORPORA();
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const fs::path shoot = folder_ / "shoot";
+  fs::create_directories(shoot);
+  const fs::path first = folder_ / "a.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", first);
+  fs::copy_file(first, shoot / "b.dng");
+  CKdrkDlg dialog;
+  dialog.SetMediaContext(context);
+  dialog.AddPhotos({kp::Utf8ToWide(first.string())});
+  bool asked = false, arrived = false;
+  Run(dialog, [&](HWND) {
+    CRawListCtrl& strip = dialog.FilmStrip();
+    strip.UpdateWindow();
+    asked = strip.GetItem(0)->pendingRequest != nullptr;
+    dialog.AddFolder(kp::Utf8ToWide(shoot.string()));
+    strip.UpdateWindow();
+    arrived = ServeUntil([&] { return strip.GetItemCount() == 2 && strip.GetItem(0)->thumbnail && strip.GetItem(1)->thumbnail; });
+  });
+  KdaContextClose(context);
+  KdaDone();
+  EXPECT_TRUE(asked) << "the first photo's thumbnail is asked for at the first paint";
+  EXPECT_TRUE(arrived) << "every photo's thumbnail arrives, the one asked for before the folder too";
 }
 
 // The files of the folder that are not its photos or their side files.
@@ -475,17 +538,25 @@ TEST_F(MainWindow, AQueuedPhotoIsDevelopedToAFileOnceTheQueueRunsAndTheNextOpens
   std::wstring opened_after_queueing;
   size_t before_running = 9;
   bool developed = false;
+  RawListItemInfo queued{}, done{};
   Run(dialog, [&](HWND window) {
     ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_TOQUEUE, 0);
     opened_after_queueing = dialog.OpenPath();
+    queued = *dialog.FilmStrip().Info(0);
     ServeUntil([&] { return dialog.Previews().shown_quality == 1; });
     before_running = Developed(shoot).size();
     ::SendMessageW(window, WM_COMMAND, IDM_RAW_QUEUECONTROL, 0);
     developed = ServeUntil([&] { return !Developed(shoot).empty() && dialog.Architect().GetQueueLength() == 0; });
     ServeUntil([&] { return dialog.Architect().IsIdle(dialog.OpenSlot()); });
+    ServeUntil([&] { return dialog.FilmStrip().Info(0)->progress == kProgressDone; });
+    done = *dialog.FilmStrip().Info(0);
   });
   EXPECT_EQ(opened_after_queueing, kp::Utf8ToWide(second.string()));
+  // The film strip marks the queued photo waiting, then developed with its job ended.
+  EXPECT_TRUE(queued.Waiting());
+  EXPECT_EQ(done.progress, kProgressDone);
+  EXPECT_EQ(done.job, 0);
   EXPECT_EQ(before_running, 0u) << "the queue starts paused";
   ASSERT_TRUE(developed);
   const std::vector<fs::path> files = Developed(shoot);

@@ -21,6 +21,7 @@
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -329,6 +330,14 @@ const wchar_t* CExtListCtrl::GetItemText(int index) const {
   return item ? item->text : L"";
 }
 
+int CExtListCtrl::FindItemByPath(const wchar_t* path) const {
+  if (!path) return -1;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    if (kp::EqualsNoCase(rows[i]->text, path)) return i;
+  }
+  return -1;
+}
+
 const wchar_t* CExtListCtrl::GetItemFile(int index) const {
   const ExtListItem* item = GetItem(index);
   if (!item) return L"";
@@ -393,6 +402,10 @@ BOOL CExtListCtrl::RowSelected(int index) const {
 }
 
 BOOL CExtListCtrl::IsItemSelected(int index) const { return RowSelected(index); }
+
+void CExtListCtrl::SetItemSelected(int index, BOOL selected) {
+  if (multiSelect && index >= 0 && index < GetItemCount()) rows[index]->selected = selected ? 1 : 0;
+}
 
 int CExtListCtrl::GetSelectedCount() const {
   if (!multiSelect) return current != -1 ? 1 : 0;

@@ -122,6 +122,8 @@ class CExtListCtrl : public CWnd, public CSimpleFileDropTarget {
   int GetItemIcon(int index) const;
   int FindItemByIcon(int icon) const;
   const wchar_t* GetItemText(int index) const;
+  // The first item whose text is the path, compared without regard to case; -1 when none is.
+  int FindItemByPath(const wchar_t* path) const;
   const wchar_t* GetItemFile(int index) const;
   void SetItemFile(int index, const wchar_t* text);
   wchar_t* GetItemFileList() const;
@@ -132,6 +134,8 @@ class CExtListCtrl : public CWnd, public CSimpleFileDropTarget {
   int GetCheckedCount() const;
   void CheckAll(int state);
   BOOL IsItemSelected(int index) const;
+  // Sets one item's own selected flag (multiple selection only); no notice, no repaint.
+  void SetItemSelected(int index, BOOL selected);
   int GetSelectedCount() const;
 
   // ---- Current item, view, groups ----
@@ -142,6 +146,8 @@ class CExtListCtrl : public CWnd, public CSimpleFileDropTarget {
   int GetLastVisibleIndex() const;
   int GetDblClkItem() const { return dblClkIndex; }
   void RestoreView(int top, int currentIndex);
+  // Scrolls the item's row into view when it is outside and repaints; FALSE when it was seen.
+  BOOL EnsureVisible(int index);
   RECT GetItemRect(int index) const;
   // The look object's state of a row: 1 normal, 2 hot, 3 selected, 4 disabled, 5 selected
   // without the focus, 6 hot and selected.

@@ -267,26 +267,32 @@ void CExtListCtrl::MoveCurrentByKey(int target) {
   }
   current = target;
   Notify(kExtListCurrentChanged, c);
-  const RECT area = GetListRect();
-  const RECT r = GetItemRect(target);
-  if (r.top >= area.top && r.bottom <= area.bottom && r.right > r.left) {
+  if (!EnsureVisible(target)) {
     if (multiSelect) {
       RedrawWnd(this);
     } else {
       if (c != -1) RepaintRowNow(c, FALSE);
       RepaintRowNow(target, TRUE);
     }
-  } else {
-    const int v = visibleRows, cols = std::max(1, columns);
-    const bool above = area.bottom >= r.bottom;
-    int row = 0;
-    if (viewMode == kExtListRows) row = above ? target : target - v + 2;
-    if (viewMode == kExtListGrid) row = above ? target / cols : target / cols - v + 2;
-    ::SendMessageW(m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(std::max(0, row))), 0);
-    ::SendMessageW(m_hWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
-    RedrawWnd(this);
   }
   if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+}
+
+BOOL CExtListCtrl::EnsureVisible(int index) {
+  const RECT area = GetListRect();
+  const RECT r = GetItemRect(index);
+  if (index < 0 || index >= GetItemCount() || (r.top >= area.top && r.bottom <= area.bottom && r.right > r.left)) {
+    return FALSE;
+  }
+  const int v = visibleRows, cols = std::max(1, columns);
+  const bool above = area.bottom >= r.bottom;
+  int row = 0;
+  if (viewMode == kExtListRows) row = above ? index : index - v + 2;
+  if (viewMode == kExtListGrid) row = above ? index / cols : index / cols - v + 2;
+  ::SendMessageW(m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(std::max(0, row))), 0);
+  ::SendMessageW(m_hWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+  RedrawWnd(this);
+  return TRUE;
 }
 
 void CExtListCtrl::RepaintRowNow(int index, BOOL selected) {

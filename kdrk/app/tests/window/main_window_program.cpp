@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The converter itself on a real desktop under a window manager (openbox): `kdrk photo.dng`
 // with a DNG of the library's writer (kba_dng_maker), in user folders of its own. Its main window
-// maps with its title and its menu bar, lists the photo in the film strip with the photo
-// selected, hides the left pane on a click in the window's left edge strip and shows it again
-// on a second click, does the same on the left pane's hot key F8, drops down its View menu on a
-// click in the bar (photographed) and closes it on Escape, all through the X server; it is
-// photographed, closes on Alt+F4 and the program ends with 0. The photos come in a hand-off file
-// of the main application's kind; the focus photo opens at once: the title names it and the
-// preview shows its developed picture fitted, with the photo's proportions as exiftool reads them
-// and the colours' order and rise of dcraw_emu's render of the same file. A click on the film
-// strip's second line opens the second photo, turned a quarter by its orientation tag, and the
-// preview shows it upright. The Queue button and the Queue menu's last item develop it into a
-// JPEG beside it.
+// maps with its title and its menu bar, shows the photos in the film strip as thumbnails (the
+// wide one, then the turned one upright) with the first selected, hides the left pane on a
+// click in the window's left edge strip and shows it again on a second click, does the same on
+// the left pane's hot key F8, drops down its View menu on a click in the bar (photographed) and
+// closes it on Escape, all through the X server; it is photographed, closes on Alt+F4 and the
+// program ends with 0. The photos come in a hand-off file of the main application's kind; the
+// focus photo opens at once: the title names it and the preview shows its developed picture
+// fitted, with the photo's proportions as exiftool reads them and the colours' order and rise of
+// dcraw_emu's render of the same file. A click on the film strip's second thumbnail opens the
+// second photo, turned a quarter by its orientation tag, and the preview shows it upright. The
+// Queue button and the Queue menu's last item develop it into a JPEG beside it. Shift+Up selects
+// both photos without opening another; the strip's context menu on the selection develops both
+// (the wide one's JPEG read by ImageMagick) and their thumbnails take their marks (photographed).
 #include <unistd.h>
 
 #include <QColor>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -42,21 +45,29 @@ constexpr char kTitle[] = "Kelvo RAW Converter";
 constexpr auto kPatience = std::chrono::seconds(60);
 // The film strip's part of the client area that every layout keeps: below the menu bar's strip
 // and left of the preview.
-constexpr RECT kFilmStripArea{20, 30, 140, 300};
+constexpr RECT kFilmStripArea{14, 30, 156, 420};
 // The preview with its frame, in the client area; the picture is fitted into it between black
 // bars, and told from them and from the frame's dark grey.
-constexpr RECT kPreviewArea{150, 30, 665, 580};
+constexpr RECT kPreviewArea{180, 30, 665, 580};
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
 using window_program::WindowInfo;
 
-// How many pixels of the area are white (the list's background) and how many are the blue of a
-// selected line.
+// How many pixels of the area are the magenta of the photos' thumbnails and how many the blue
+// of a selected cell.
 struct AreaColours {
-  int white = 0;
+  int thumbnail = 0;
   int selection = 0;
 };
+
+// A thumbnail's place in the film strip's area.
+struct Thumbnail {
+  int left = -1, top = -1, right = -1, bottom = -1;
+  POINT Centre() const { return POINT{(left + right) / 2, (top + bottom) / 2}; }
+};
+
+bool IsThumbnailPixel(QRgb pixel) { return qRed(pixel) - qGreen(pixel) > 40 && qBlue(pixel) - qGreen(pixel) > 40; }
 
 class MainWindowRun {
  public:
@@ -143,6 +154,7 @@ class MainWindowRun {
     if (failures_.empty() && fs::exists(hand_off)) Fail("the hand-off file was not deleted once read");
     if (failures_.empty()) OpenTheSecondPhoto(turned);
     if (failures_.empty()) DevelopThroughTheQueue(turned);
+    if (failures_.empty()) DevelopTheSelection(photo, turned);
     if (failures_.empty()) ToggleLeftPane();
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
@@ -160,24 +172,60 @@ class MainWindowRun {
     for (int y = kFilmStripArea.top; y < kFilmStripArea.bottom; ++y) {
       for (int x = kFilmStripArea.left; x < kFilmStripArea.right; ++x) {
         const QRgb pixel = image.pixel(client_.x + x, client_.y + y);
-        if (qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 255) ++colours.white;
-        if (qBlue(pixel) - qRed(pixel) > 100) ++colours.selection;
+        if (IsThumbnailPixel(pixel)) ++colours.thumbnail;
+        if (qBlue(pixel) - qRed(pixel) > 60 && qBlue(pixel) - qGreen(pixel) > 30) ++colours.selection;
       }
     }
     return colours;
   }
 
-  // The photo handed over is the film strip's one line, selected: the first selection comes
-  // after the window shows.
+  // The photos handed over are the film strip's thumbnails, in their order, the first one
+  // selected: the first selection comes after the window shows, the thumbnails from the media
+  // layer after that. The wide photo's comes first, the turned one's stands upright below it.
   void CheckFilmStrip() {
     AreaColours colours;
+    std::vector<Thumbnail> found;
     if (!WaitFor(kPatience, [&] {
           colours = FilmStripColours();
-          return colours.white > 1000 && colours.selection > 100;
+          found = Thumbnails();
+          return colours.thumbnail > 5000 && colours.selection > 100 && found.size() == 2;
         })) {
-      Fail("the film strip does not show the photo selected: " + std::to_string(colours.white) + " white, " +
-           std::to_string(colours.selection) + " selected pixels");
+      return Fail("the film strip does not show two thumbnails, the first selected: " + std::to_string(found.size()) +
+                  " thumbnails, " + std::to_string(colours.thumbnail) + " thumbnail and " +
+                  std::to_string(colours.selection) + " selected pixels");
     }
+    const int wide = found[0].right - found[0].left, tall = found[1].bottom - found[1].top;
+    if (wide < 100 || tall < 60 || found[1].right - found[1].left >= tall) {
+      Fail("the thumbnails are not the wide photo then the upright one: " + std::to_string(wide) + " wide, then " +
+           std::to_string(found[1].right - found[1].left) + " by " + std::to_string(tall));
+    }
+    thumbnails_ = found;
+  }
+
+  // The film strip's thumbnails from the top: runs of their magenta down the strip's middle no
+  // taller than a cell (the preview's picture, where the pane is hidden, is taller), each
+  // measured across its middle row.
+  std::vector<Thumbnail> Thumbnails() {
+    const QImage area = Grab(kFilmStripArea);
+    const int middle = area.width() / 2;
+    std::vector<Thumbnail> found;
+    for (int y = 0; y < area.height(); ++y) {
+      if (!IsThumbnailPixel(area.pixel(middle, y))) continue;
+      if (found.empty() || found.back().bottom != y - 1) found.push_back(Thumbnail{-1, y, -1, y});
+      found.back().bottom = y;
+    }
+    std::erase_if(found, [](const Thumbnail& t) { return t.bottom - t.top < 20 || t.bottom - t.top > 93; });
+    for (Thumbnail& t : found) {
+      const int row = (t.top + t.bottom) / 2;
+      for (int x = 0; x < area.width(); ++x) {
+        if (!IsThumbnailPixel(area.pixel(x, row))) continue;
+        if (t.left < 0) t.left = x;
+        t.right = x;
+      }
+      t.left += kFilmStripArea.left, t.right += kFilmStripArea.left;
+      t.top += kFilmStripArea.top, t.bottom += kFilmStripArea.top;
+    }
+    return found;
   }
 
   // The picture in the preview once it stopped changing (the quarter-scale preview comes first,
@@ -239,10 +287,11 @@ class MainWindowRun {
     }
   }
 
-  // A click on the film strip's second line opens it: the title names it and the preview shows
-  // it upright.
+  // A click on the film strip's second thumbnail opens it: the title names it and the preview
+  // shows it upright.
   void OpenTheSecondPhoto(const fs::path& turned) {
-    const POINT line{client_.x + 60, client_.y + kFilmStripArea.top + 22};
+    const POINT centre = thumbnails_[1].Centre();
+    const POINT line{client_.x + centre.x, client_.y + centre.y};
     kp::ui::qt_host::FakeMouse(line, 1, true);
     kp::ui::qt_host::FakeMouse(line, 1, false);
     const std::string title = std::string(kTitle) + " - " + turned.string();
@@ -283,6 +332,85 @@ class MainWindowRun {
     if (seen != "JPEG 400 600") Fail("the developed file is " + seen + ", not the photo upright at 400 by 600");
   }
 
+  void SaveScreen(const char* name) {
+    const std::string png = (root_ / "shot.png").string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    fs::copy_file(png, fs::path(screenshot_).replace_filename(name), fs::copy_options::overwrite_existing);
+  }
+
+  // The band of the film strip across a thumbnail's top, where its develop marks go.
+  QImage MarkBand(const Thumbnail& thumbnail) {
+    return Grab(RECT{kFilmStripArea.left, thumbnail.top - 2, kFilmStripArea.right, thumbnail.top + 18});
+  }
+
+  // Shift+Up in the film strip selects both photos and opens neither; a right click on a
+  // selected thumbnail shows the strip's menu for the selection, whose "Develop" queues both.
+  // The queue runs (the step before started it): both photos are developed into JPEGs beside
+  // them, and the thumbnails show their marks.
+  void DevelopTheSelection(const fs::path& photo, const fs::path& turned) {
+    // The pointer goes over the preview: a thumbnail under it shows its hover, not its selection.
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + 400, client_.y + 300}, 0, false);
+    // The first cell's edges around its wide thumbnail show whether it is selected.
+    const Thumbnail& first = thumbnails_[0];
+    const RECT cell{first.left - 4, first.top - 6, first.right + 4, first.bottom + 6};
+    const auto selected_pixels = [&] {
+      const QImage area = Grab(cell);
+      int count = 0;
+      for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+          const QRgb pixel = area.pixel(x, y);
+          count += qBlue(pixel) - qRed(pixel) > 60 && qBlue(pixel) - qGreen(pixel) > 30;
+        }
+      }
+      return count;
+    };
+    const int before = selected_pixels();
+    kp::ui::qt_host::FakeKey(0xFF52, 0xFFE1);  // Shift+Up
+    int after = 0;
+    if (!WaitFor(kPatience, [&] { return (after = selected_pixels()) > before + 100; })) {
+      return Fail("Shift+Up did not select the first photo beside the second: " + std::to_string(before) + " then " +
+                  std::to_string(after) + " selected pixels around it");
+    }
+    SaveScreen("kdrk_main_window_selection.png");
+    const std::string title = std::string(kTitle) + " - " + turned.string();
+    if (window_program::WindowWithTitle(title.c_str()).empty()) return Fail("selecting both opened another photo");
+    const QImage first_before = MarkBand(thumbnails_[0]);
+    // The turned photo was developed once already: its second JPEG takes a number, or the first
+    // one is written again.
+    const fs::path turned_jpeg = fs::path(turned).replace_extension(".jpg");
+    const fs::path numbered = turned.parent_path() / (turned.stem().string() + " (1).jpg");
+    const auto turned_written = fs::last_write_time(turned_jpeg);
+    const POINT centre = thumbnails_[0].Centre();
+    const RECT below{centre.x, centre.y, centre.x + 200, centre.y + 200};
+    const QImage closed = Grab(below);
+    const POINT at{client_.x + centre.x, client_.y + centre.y};
+    kp::ui::qt_host::FakeMouse(at, 3, true);
+    kp::ui::qt_host::FakeMouse(at, 3, false);
+    if (!WaitFor(kPatience, [&] { return Grab(below) != closed; })) return Fail("the film strip's menu did not show");
+    SaveScreen("kdrk_main_window_strip_menu.png");
+    const POINT develop{at.x + 40, at.y + 11};  // "Develop", the menu's first entry
+    kp::ui::qt_host::FakeMouse(develop, 1, true);
+    kp::ui::qt_host::FakeMouse(develop, 1, false);
+    const fs::path developed = fs::path(photo).replace_extension(".jpg");
+    std::string seen;
+    if (!WaitFor(kPatience, [&] {
+          seen = fs::exists(developed) ? Output({"identify", "-format", "%m %w %h", developed.string()}) : "";
+          return seen.find("JPEG") == 0;
+        })) {
+      return Fail("developing the selection wrote no JPEG " + developed.string());
+    }
+    if (seen != "JPEG 600 400") Fail("the selection's wide photo developed to " + seen + ", not 600 by 400");
+    const auto turned_again = [&] { return fs::exists(numbered) || fs::last_write_time(turned_jpeg) != turned_written; };
+    if (!WaitFor(kPatience, turned_again)) {
+      Fail("developing the selection did not develop the turned photo again");
+    }
+    // The wide photo's thumbnail had no mark; the turned one's shows its develop done as before.
+    if (!WaitFor(kPatience, [&] { return MarkBand(thumbnails_[0]) != first_before; })) {
+      Fail("the wide photo's thumbnail does not show its develop mark");
+    }
+    SaveScreen("kdrk_main_window_developed.png");
+  }
+
   QImage Grab(const RECT& area) {
     const std::string png = (root_ / "grab.png").string();
     kp::ui::qt_host::GrabScreenPng(png);
@@ -315,21 +443,21 @@ class MainWindowRun {
       kp::ui::qt_host::FakeMouse(strip, 1, false);
     };
     click();
-    if (!WaitFor(kPatience, [&] { return FilmStripColours().white == 0; })) return Fail("the left pane did not hide");
+    if (!WaitFor(kPatience, [&] { return Thumbnails().empty(); })) return Fail("the left pane did not hide");
     const std::string hidden = (root_ / "hidden.png").string();
     kp::ui::qt_host::GrabScreenPng(hidden);
     fs::copy_file(hidden, fs::path(screenshot_).replace_filename("kdrk_main_window_hidden.png"),
                   fs::copy_options::overwrite_existing);
     click();
-    if (!WaitFor(kPatience, [&] { return FilmStripColours().white > 1000; })) Fail("the left pane did not come back");
+    if (!WaitFor(kPatience, [&] { return Thumbnails().size() == 2; })) Fail("the left pane did not come back");
   }
 
   // F8, the left pane's hot key in the converter's context, hides and shows it.
   void ToggleLeftPaneByKey() {
     kp::ui::qt_host::FakeKey(0xFFC5);
-    if (!WaitFor(kPatience, [&] { return FilmStripColours().white == 0; })) return Fail("F8 did not hide the left pane");
+    if (!WaitFor(kPatience, [&] { return Thumbnails().empty(); })) return Fail("F8 did not hide the left pane");
     kp::ui::qt_host::FakeKey(0xFFC5);
-    if (!WaitFor(kPatience, [&] { return FilmStripColours().white > 1000; })) Fail("F8 did not bring the left pane back");
+    if (!WaitFor(kPatience, [&] { return Thumbnails().size() == 2; })) Fail("F8 did not bring the left pane back");
   }
 
   const std::string screenshot_;
@@ -337,6 +465,7 @@ class MainWindowRun {
   std::vector<std::string> failures_;
   POINT client_{};
   int height_ = 0;
+  std::vector<Thumbnail> thumbnails_;
 };
 
 int Run(const std::string& screenshot) {
