@@ -26,6 +26,7 @@ constexpr int kSide = 64;
 class QuietRenderer : public OutlineRenderer {
  public:
   void Stroke(HDC, const tagPenStylePack*, IOrvColorTransform*, FPPOLY&, tagFMEGAPPLINE_RT*, IOrvMapper*) override {}
+  void MeasureStroke(const tagPenStylePack*, FPPOLY&, tagFMEGAPPLINE_RT*, RECT*) override {}
   HPEN PenFromPack(const tagPenStylePack*, IOrvColorTransform*, IOrvMapper*) override { return CreatePen(PS_SOLID, 3, 0xFF); }
   int DeviceWidth(IOrvMapper*, int32_t width) override { return width; }
   void Fill(int32_t, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagORVFILLSTYLEDATA_RT*, RECT*, IOrvColorTransform*, uint32_t,

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "kba/vector/geometry/outline_edits.h"
 #include "kba/vector/geometry/outline_measures.h"
+#include "kba/vector/geometry/outline_output.h"
 
 namespace {
 
@@ -146,4 +148,24 @@ void ModifyArrow(tagFMEGAPPLINE_RT* shape, ArrowOperation operation) {
     case kArrowCentreHorizontal: MapShape(shape, [&](tagFPOINT& p) { p.x -= cx; }); break;
     default: break;
   }
+}
+
+void DrawArrow(HDC dc, const RECT& rect, const tagFMEGAPPLINE_RT* shape, const tagPenStylePack* pen, int mirror,
+               OutlineRenderer& renderer) {
+  tagFMEGAPPLINE_RT* copy = DuplicateFMEGAPPLINE(shape);
+  if (!copy) return;
+  const LONG a = (rect.right - rect.left) / 2, c = (rect.bottom - rect.top) / 2, m = std::min(a, c);
+  MapShape(copy, [&](tagFPOINT& p) {
+    const float x = p.x / 10 * static_cast<float>(m) + static_cast<float>(rect.left + m);
+    p = {mirror ? static_cast<float>(2 * (rect.left + a)) - x : x, p.y / 10 * static_cast<float>(m) + static_cast<float>(rect.top + c)};
+  });
+  tagFMEGAPPLINE_RT closed{}, open{};
+  SplitFMegaPPLineClosedOpen(copy, &closed, &open);
+  if (closed.count) FMegaPPLineToHDC(dc, &closed, 0, 0);
+  if (open.count && pen) {
+    FPPOLY flat = FMegaPPLineToFPPOLY(&open);
+    renderer.Stroke(dc, pen, nullptr, flat, &open, nullptr);
+    Delete(flat);
+  }
+  Delete(copy);
 }

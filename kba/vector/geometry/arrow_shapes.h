@@ -5,6 +5,9 @@
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/geometry/poly_polyline.h"
 
+class OutlineRenderer;
+struct tagPenStylePack;
+
 constexpr int kBuiltInArrowCount = 14;
 
 // A new shape of built-in arrow *index (0 to 13; freed with Delete) and its inset (2 for
@@ -22,3 +25,10 @@ void ModifyArrow(tagFMEGAPPLINE_RT* shape, const tagFRECT& target);
 // box so that its centre lies on y = 0 or on x = 0. Other operations change nothing.
 enum ArrowOperation : int { kArrowFlipVertical = 0, kArrowFlipHorizontal = 1, kArrowCentreVertical = 2, kArrowCentreHorizontal = 3 };
 void ModifyArrow(tagFMEGAPPLINE_RT* shape, ArrowOperation operation);
+
+// Draws the shape into the rectangle as a preview: 10 shape units become half the rectangle's
+// smaller side, the origin its centre line's left end plus that; with `mirror` it is mirrored
+// about the rectangle's upright centre line. Closed lines are drawn with the selected pen and
+// brush, open ones stroked with the pen by the renderer. The caller's shape is not changed.
+void DrawArrow(HDC dc, const RECT& rect, const tagFMEGAPPLINE_RT* shape, const tagPenStylePack* pen, int mirror,
+               OutlineRenderer& renderer);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/geometry/path_geometry.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/objects/style_packs.h"
@@ -146,6 +147,27 @@ void GetMPPLineBounds(const tagMEGAPPLINE_RT* mppl, const tagPenStylePack* pen, 
   stroke->top -= grow;
   stroke->right += grow;
   stroke->bottom += grow;
+}
+
+void GetMPPLineBoundsPerfect(const tagMEGAPPLINE_RT* mppl, const tagPenStylePack* pen, RECT* out,
+                             OutlineRenderer& renderer) {
+  if (!out) return;
+  *out = RECT{};
+  tagFMEGAPPLINE_RT* copy = MegaPPLineToFMegaPPLine(mppl);
+  if (!copy) return;
+  FPPOLY flat = FMegaPPLineToFPPOLY(copy);
+  if (pen) {
+    renderer.MeasureStroke(pen, flat, copy, out);
+  } else {
+    for (int32_t i = 0; i < flat.count && i < copy->count; ++i) {
+      if (!copy->lines[i].flags) continue;
+      for (int32_t k = 0; k < flat.counts[i]; ++k) {
+        Widen(*out, RoundedSymmetric(flat.contours[i][k].x), RoundedSymmetric(flat.contours[i][k].y));
+      }
+    }
+  }
+  Delete(flat);
+  Delete(copy);
 }
 
 void GetCentroid(const tagMEGAPPLINE_RT* mppl, POINT* out, int index) {

@@ -11,6 +11,7 @@
 #include "kba/vector/geometry/flattening.h"
 
 struct tagPenStylePack;
+class OutlineRenderer;
 
 // The box of every point (right and bottom the largest coordinates). With grow 0 it starts at
 // the first point of the first line, otherwise from the caller's rectangle. A record without a
@@ -25,6 +26,12 @@ void GetMSPPOLYBoundRect(const MSPPOLY* polygons, RECT* rect, int grow);
 // box also takes in the arrows of every open polyline and grows by the width (100 for a
 // hairline), times the miter limit for a miter join that has one.
 void GetMPPLineBounds(const tagMEGAPPLINE_RT* mppl, const tagPenStylePack* pen, RECT* points, RECT* stroke);
+
+// The box of what is painted: with a pen, what its stroke paints over the flattened outline;
+// without one, the flattened points of the closed polylines, rounded half away from zero (open
+// polylines paint nothing). Zero when nothing is painted.
+void GetMPPLineBoundsPerfect(const tagMEGAPPLINE_RT* mppl, const tagPenStylePack* pen, RECT* out,
+                             OutlineRenderer& renderer);
 
 // The centre of the box of all points of record `index` of the caller's array (0 is the one in
 // use), its sums in 64 bits halved toward zero; (2147483647, 2147483647) for null or no point. A

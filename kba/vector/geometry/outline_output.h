@@ -39,6 +39,9 @@ class OutlineRenderer {
   // Strokes the flattened outline with the pen (width, dashes, joins, caps, arrows).
   virtual void Stroke(HDC dc, const tagPenStylePack* pen, IOrvColorTransform* transform, FPPOLY& flat,
                       tagFMEGAPPLINE_RT* outline, IOrvMapper* mapper) = 0;
+  // Widens `bounds` by what stroking the flattened outline with the pen would paint, the pen's
+  // width taken from its data unconverted.
+  virtual void MeasureStroke(const tagPenStylePack* pen, FPPOLY& flat, tagFMEGAPPLINE_RT* outline, RECT* bounds) = 0;
   // A new geometric GDI pen of the style, which the caller deletes.
   virtual HPEN PenFromPack(const tagPenStylePack* pen, IOrvColorTransform* transform, IOrvMapper* mapper) = 0;
   // The pen's width in device units.

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "kba/vector/objects/style_packs.h"
+#include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tests/recording_renderer.h"
+
 namespace {
 
 TEST(ArrowShapes, EveryShapeAsItsTableGivesIt) {
@@ -129,6 +133,45 @@ TEST(ArrowShapes, ModifyMapsMirrorsAndCentresTheBox) {
   const std::vector<tagFPOINT> after = PointsOf(shape);
   for (size_t k = 0; k < before.size(); ++k) EXPECT_NEAR(after[k].x, before[k].x, 1e-5);
   Delete(shape);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArrowShapes, PreviewsMapTenUnitsToHalfTheSmallerSide) {
+  tagORVPENSTYLEDATA data;
+  tagPenStylePack pen;
+  pen.data = &data;
+  for (const int mirror : {0, 1}) {
+    // The triangle (0,0) (6,-3) (6,3) is closed: drawn with the selected brush.
+    DibCanvas canvas(100, 60, 0xFFFFFF);
+    RecordingRenderer renderer;
+    int triangle = 1;
+    tagFMEGAPPLINE_RT* shape = CreateDefaultArrows(&triangle, nullptr);
+    const std::vector<tagFPOINT> before = PointsOf(shape);
+    DrawArrow(canvas.dc(), RECT{0, 0, 100, 60}, shape, &pen, mirror, renderer);
+    EXPECT_EQ(renderer.strokes, 0);
+    // m = 30: the tip at (30, 30), the back at x = 48 (or mirrored about x = 50: 70 and 52).
+    const int inside = mirror ? 56 : 44;
+    EXPECT_EQ(canvas.At(inside, 30), 0xFFFFFFu) << mirror;
+    EXPECT_EQ(canvas.At(mirror ? 44 : 56, 30), 0u) << mirror;
+    const std::vector<tagFPOINT> after = PointsOf(shape);
+    EXPECT_FLOAT_EQ(after[1].x, before[1].x) << "the caller's shape is kept";
+    Delete(shape);
+
+    // The open chevron (4,-4) (0,0) (4,4) goes to the pen stroker, mapped.
+    int chevron = 3;
+    shape = CreateDefaultArrows(&chevron, nullptr);
+    DrawArrow(canvas.dc(), RECT{0, 0, 100, 60}, shape, &pen, mirror, renderer);
+    ASSERT_EQ(renderer.strokes, 1);
+    ASSERT_EQ(renderer.stroked.size(), 3u);
+    EXPECT_FLOAT_EQ(renderer.stroked[0].x, mirror ? 58 : 42);
+    EXPECT_FLOAT_EQ(renderer.stroked[0].y, 18);
+    EXPECT_FLOAT_EQ(renderer.stroked[1].x, mirror ? 70 : 30);
+    EXPECT_FLOAT_EQ(renderer.stroked[1].y, 30);
+    Delete(shape);
+  }
 }
 
 }  // namespace

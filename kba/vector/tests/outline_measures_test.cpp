@@ -15,6 +15,7 @@
 #include "kba/vector/geometry/outline_edits.h"
 #include "kba/vector/objects/style_packs.h"
 #include "kba/vector/tests/python_oracle.h"
+#include "kba/vector/tests/recording_renderer.h"
 
 namespace {
 
@@ -269,6 +270,33 @@ TEST(OutlineMeasures, RectangleRulesAndHitReports) {
   const POINT between{10, 50}, middle{50, 50};
   EXPECT_EQ(IsPointInMSPPOLY(&rings, &between), 1);
   EXPECT_EQ(IsPointInMSPPOLY(&rings, &middle), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutlineMeasures, PaintedBoundsComeFromTheStrokeOrTheClosedLines) {
+  Line open({{0, 0}, {100, 50}});
+  Line closed({{-20, -30}, {40, -30}, {40, 10}, {-20, -30}}, 1);
+  tagMEGAPLINE_RT records[] = {open.Record(), closed.Record()};
+  const tagMEGAPPLINE_RT only_open{records, 1};
+  const tagMEGAPPLINE_RT both{records, 2};
+  RecordingRenderer renderer;
+  RECT box{1, 2, 3, 4};
+  GetMPPLineBoundsPerfect(&only_open, nullptr, &box, renderer);
+  EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}), (std::vector<LONG>{0, 0, 0, 0}))
+      << "an open polyline without a pen paints nothing";
+  GetMPPLineBoundsPerfect(&both, nullptr, &box, renderer);
+  EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}), (std::vector<LONG>{-20, -30, 40, 10}));
+  EXPECT_EQ(renderer.measures, 0);
+  tagORVPENSTYLEDATA data;
+  tagPenStylePack pen;
+  pen.data = &data;
+  GetMPPLineBoundsPerfect(&both, &pen, &box, renderer);
+  EXPECT_EQ(renderer.measures, 1);
+  EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}), (std::vector<LONG>{-25, -35, 105, 55}))
+      << "the stroke over every line, open ones too";
 }
 
 }  // namespace

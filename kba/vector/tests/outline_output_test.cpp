@@ -15,6 +15,7 @@
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/objects/style_packs.h"
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tests/recording_renderer.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 
@@ -149,37 +150,6 @@ TEST(OutlineOutput, PostScriptClipTextAsTheDeviceGetsIt) {
   EXPECT_EQ(std::string(" 0 0 moveto 10 0 lineto 10 10 lineto 0 10 lineto 0 0 lineto").size(), 59u);
 }
 
-
-// Records what the output hands on; its GDI pen is a green one of width 1.
-class RecordingRenderer : public OutlineRenderer {
- public:
-  int strokes = 0, pens = 0, bitmap_fills = 0;
-  std::vector<int32_t> fills;
-  std::vector<int32_t> fill_steps;
-  std::vector<bool> fill_clips;
-  std::string postscript;
-  void Stroke(HDC, const tagPenStylePack*, IOrvColorTransform*, FPPOLY& flat, tagFMEGAPPLINE_RT*, IOrvMapper*) override {
-    ++strokes;
-    EXPECT_GT(flat.count, 0);
-  }
-  HPEN PenFromPack(const tagPenStylePack*, IOrvColorTransform*, IOrvMapper*) override {
-    ++pens;
-    return CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
-  }
-  int DeviceWidth(IOrvMapper*, int32_t width) override { return width; }
-  void Fill(int32_t kind, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagORVFILLSTYLEDATA_RT* data, RECT*, IOrvColorTransform*,
-            uint32_t, tagMEGAPPLINE_RT* clip) override {
-    fills.push_back(kind);
-    int32_t steps = 0;
-    std::memcpy(&steps, reinterpret_cast<const uint8_t*>(data) + 36, 4);
-    fill_steps.push_back(steps);
-    fill_clips.push_back(clip != nullptr);
-  }
-  void BitmapFill(IOrvMapper*, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagFillStylePack*, RECT*, IOrvColorTransform*) override {
-    ++bitmap_fills;
-  }
-  void PassThrough(HDC, const char* text) override { postscript += text; }
-};
 
 // A fill record of a kind with 200 steps and two stops behind its fixed fields.
 struct FillRecord {
