@@ -297,7 +297,6 @@ bool SolidFill(Drawing& d, COLORREF colour) {
 // The pen after the fill.
 void StrokeOutline(Drawing& d) {
   const PenFacts facts(d.pen, d.open.count);
-  if (facts.invisible) return;
   const bool bit = (d.device->mode & kModeGeometricPens) != 0;
   const bool thick = !facts.thin;
   const bool unusual = thick && !(facts.ordinary_nib && !facts.pointed);
@@ -474,7 +473,8 @@ void DrawFMegaPPLine(IOrvMapper* mapper, HDC dc, tagFMEGAPPLINE_RT* outline, IOr
     DrawOutlineOnly(dc, outline, device);
     return;
   }
-  if (pen && !pen->data) pen = nullptr;
+  // A pen without data, or with a dash word of 0, draws nothing: neither with the fill nor after.
+  if (pen && (!pen->data || PenFacts(pen, 0).invisible)) pen = nullptr;
   Drawing d{mapper, dc, outline, transform, pen, device, renderer, {}, {}, KvdVerifyVersion(kLinesToEachPlatform),
             (GetDeviceCaps(dc, LINECAPS) & kLineCapsWide) != 0};
   SplitFMegaPPLineClosedOpen(outline, &d.closed, &d.open);

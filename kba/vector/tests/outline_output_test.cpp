@@ -214,6 +214,7 @@ TEST(OutlineOutput, EachDeviceGetsTheDrawingItCanDo) {
       {"fifty steps", 0, 3, 4, kNoPen, 0, 0, {4}, {50}, false, false},
       {"outline only: no fill and no pen styles", 0, 1, 2, kThinDashed, 0, 0, {}, {}, false, false},
       {"an invisible pen draws nothing", 0, 0, 1, kInvisible, 0, 0, {}, {}, false, false},
+      {"an invisible pen draws nothing with the fill either", 3, 0, 1, kInvisible, 0, 0, {}, {}, false, false},
       {"PostScript: the GDI pen of the style on a path", 3, 0, 1, kThick, 0, 1, {}, {}, false, false},
       {"PostScript: pointed caps to the stroker", 3, 0, 1, kThickPointed, 1, 0, {}, {}, false, false},
       {"PostScript: a gradient clipped by PostScript text", 3, 0, 2, kNoPen, 0, 0, {2}, {200}, false, true},
