@@ -27,11 +27,14 @@ class QuietRenderer : public OutlineRenderer {
  public:
   void Stroke(HDC, const tagPenStylePack*, IOrvColorTransform*, FPPOLY&, tagFMEGAPPLINE_RT*, IOrvMapper*) override {}
   void MeasureStroke(const tagPenStylePack*, FPPOLY&, tagFMEGAPPLINE_RT*, RECT*) override {}
-  HPEN PenFromPack(const tagPenStylePack*, IOrvColorTransform*, IOrvMapper*) override { return CreatePen(PS_SOLID, 3, 0xFF); }
+  HPEN PenFromPack(const tagPenStylePack*, IOrvColorTransform*, IOrvMapper*) override {
+    return CreatePen(PS_SOLID, 3, 0xFF);
+  }
   int DeviceWidth(IOrvMapper*, int32_t width) override { return width; }
   void Fill(int32_t, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagORVFILLSTYLEDATA_RT*, RECT*, IOrvColorTransform*, uint32_t,
             tagMEGAPPLINE_RT*) override {}
-  void BitmapFill(IOrvMapper*, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagFillStylePack*, RECT*, IOrvColorTransform*) override {}
+  void BitmapFill(IOrvMapper*, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagFillStylePack*, RECT*,
+                  IOrvColorTransform*) override {}
   void PassThrough(HDC, const char*) override {}
 };
 
@@ -52,13 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < packed.count; ++i) {
     tagMEGAPLINE_RT& line = packed.lines[i];
     points += line.count;
-    for (int32_t k = 0; k < line.count; ++k) line.points[k] = {DeviceRange(line.points[k].x), DeviceRange(line.points[k].y)};
+    for (int32_t k = 0; k < line.count; ++k)
+      line.points[k] = {DeviceRange(line.points[k].x), DeviceRange(line.points[k].y)};
   }
   tagFMEGAPPLINE_RT* outline = MegaPPLineToFMegaPPLine(&packed);
   delete[] cubic;
   if (!outline) return 0;
   // A curve point at 32 characters at the most, a line's own text at 24 more.
-  if (OutlineClipPostScript(outline).size() > 32 * static_cast<size_t>(points) + 24 * static_cast<size_t>(outline->count) + 64)
+  if (OutlineClipPostScript(outline).size() >
+      32 * static_cast<size_t>(points) + 24 * static_cast<size_t>(outline->count) + 64)
     std::abort();
 
   HDC dc = CreateCompatibleDC(nullptr);

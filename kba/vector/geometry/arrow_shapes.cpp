@@ -157,7 +157,8 @@ void DrawArrow(HDC dc, const RECT& rect, const tagFMEGAPPLINE_RT* shape, const t
   const LONG a = (rect.right - rect.left) / 2, c = (rect.bottom - rect.top) / 2, m = std::min(a, c);
   MapShape(copy, [&](tagFPOINT& p) {
     const float x = p.x / 10 * static_cast<float>(m) + static_cast<float>(rect.left + m);
-    p = {mirror ? static_cast<float>(2 * (rect.left + a)) - x : x, p.y / 10 * static_cast<float>(m) + static_cast<float>(rect.top + c)};
+    const float y = p.y / 10 * static_cast<float>(m) + static_cast<float>(rect.top + c);
+    p = {mirror ? static_cast<float>(2 * (rect.left + a)) - x : x, y};
   });
   tagFMEGAPPLINE_RT closed{}, open{};
   SplitFMegaPPLineClosedOpen(copy, &closed, &open);

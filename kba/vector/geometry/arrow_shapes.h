@@ -23,7 +23,12 @@ tagFMEGAPPLINE_RT* CreateArrowFromMEGAPPLINE(const tagMEGAPPLINE_RT* mppl);
 void ModifyArrow(tagFMEGAPPLINE_RT* shape, const tagFRECT& target);
 // Mirrors or centres the shape about its box: flips y or x about the box's centre, or moves the
 // box so that its centre lies on y = 0 or on x = 0. Other operations change nothing.
-enum ArrowOperation : int { kArrowFlipVertical = 0, kArrowFlipHorizontal = 1, kArrowCentreVertical = 2, kArrowCentreHorizontal = 3 };
+enum ArrowOperation : int {
+  kArrowFlipVertical = 0,
+  kArrowFlipHorizontal = 1,
+  kArrowCentreVertical = 2,
+  kArrowCentreHorizontal = 3,
+};
 void ModifyArrow(tagFMEGAPPLINE_RT* shape, ArrowOperation operation);
 
 // Draws the shape into the rectangle as a preview: 10 shape units become half the rectangle's

@@ -21,7 +21,8 @@ double Distance(const POINT& a, const POINT& b) {
 
 // A + (B - A)·g, rounded per coordinate.
 POINT Along(const POINT& a, const POINT& b, double g) {
-  return POINT{a.x + Rounded((static_cast<double>(b.x) - a.x) * g), a.y + Rounded((static_cast<double>(b.y) - a.y) * g)};
+  return POINT{a.x + Rounded((static_cast<double>(b.x) - a.x) * g),
+               a.y + Rounded((static_cast<double>(b.y) - a.y) * g)};
 }
 
 // A polyline under construction with room for `room` points.
@@ -66,7 +67,8 @@ tagMEGAPLINE_RT ExtendLine(const tagMEGAPLINE_RT& in, int start, int end) {
       out.line.kinds[out.line.count - 1] = kKindLine;
       const POINT& c = in.points[n - 2];
       const POINT& q = in.points[n - 1];
-      out.Add(POINT{c.x - Rounded((static_cast<double>(c.x) - q.x) * g), c.y - Rounded((static_cast<double>(c.y) - q.y) * g)},
+      out.Add(POINT{c.x - Rounded((static_cast<double>(c.x) - q.x) * g),
+                    c.y - Rounded((static_cast<double>(c.y) - q.y) * g)},
               kKindEnd);
     }
   }
@@ -222,5 +224,6 @@ void SplitFMegaPPLineClosedOpen(tagFMEGAPPLINE_RT* mppl, tagFMEGAPPLINE_RT* clos
   const int count = SortFMegaPPLineClosedFirst(mppl);
   const int32_t total = mppl ? mppl->count : 0;
   if (closed) *closed = count ? tagFMEGAPPLINE_RT{mppl->lines, count} : tagFMEGAPPLINE_RT{nullptr, 0};
-  if (open) *open = total > count ? tagFMEGAPPLINE_RT{mppl->lines + count, total - count} : tagFMEGAPPLINE_RT{nullptr, 0};
+  if (open)
+    *open = total > count ? tagFMEGAPPLINE_RT{mppl->lines + count, total - count} : tagFMEGAPPLINE_RT{nullptr, 0};
 }

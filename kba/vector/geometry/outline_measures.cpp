@@ -193,8 +193,7 @@ int mpplGeneratePointsOnMPPL(const tagMEGAPPLINE_RT* mppl, const double* distanc
   return PointsAtDistancesOnPath(mppl, distances, count, points, angles);
 }
 
-int mpplIsPointOnMPPL(const tagMEGAPPLINE_RT* mppl, const POINT* p, int tolerance, int* line, int* point,
-                      POINT* hit) {
+int mpplIsPointOnMPPL(const tagMEGAPPLINE_RT* mppl, const POINT* p, int tolerance, int* line, int* point, POINT* hit) {
   if (line) *line = -1;
   if (point) *point = -1;
   if (hit) *hit = POINT{-1, -1};

@@ -46,8 +46,7 @@ int mpplGeneratePointsOnMPPL(const tagMEGAPPLINE_RT* mppl, const double* distanc
                              int count);
 // 1 when p lies within the tolerance of a segment (a line or a cubic); then the polyline, the
 // segment's first point and the nearest point on it, each set to -1 first. 0 for null.
-int mpplIsPointOnMPPL(const tagMEGAPPLINE_RT* mppl, const POINT* p, int tolerance, int* line, int* point,
-                      POINT* hit);
+int mpplIsPointOnMPPL(const tagMEGAPPLINE_RT* mppl, const POINT* p, int tolerance, int* line, int* point, POINT* hit);
 }
 // The sum of the n - 1 segment lengths.
 double GetFPolylineLength(const tagFPOINT* points, int n);

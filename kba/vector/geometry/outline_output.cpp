@@ -249,7 +249,9 @@ bool SolidFill(Drawing& d, COLORREF colour) {
       MSPPOLY* polygons = Flatten(&d.closed);
       bool done = !facts;
       if (facts && facts->solid && !facts->arrows && (facts->thin || (facts->ordinary_nib && bit))) {
-        Selected pen(d.dc, d.SolidPen(d.renderer.DeviceWidth(d.mapper, d.pen->data->nWidth), PenColour(d.pen, d.transform)), true);
+        Selected pen(d.dc,
+                     d.SolidPen(d.renderer.DeviceWidth(d.mapper, d.pen->data->nWidth), PenColour(d.pen, d.transform)),
+                     true);
         DrawPolygons(d.dc, polygons);
         MSPPOLY* polylines = Flatten(&d.open);
         DrawPolylines(d.dc, polylines);
@@ -272,7 +274,8 @@ bool SolidFill(Drawing& d, COLORREF colour) {
       FillPathOf(d.dc, d.closed, 1);
       return false;
     }
-    default: break;
+    default:
+      break;
   }
   if (facts && KindOf(d.device) == kDeviceSimplified) {
     Selected pen(d.dc, d.SolidPen(0, PenColour(d.pen, d.transform)), true);
@@ -323,7 +326,8 @@ void StrokeOutline(Drawing& d) {
         d.StrokeFlat();
         return;
       }
-      Selected pen(d.dc, d.SolidPen(d.renderer.DeviceWidth(d.mapper, d.pen->data->nWidth), PenColour(d.pen, d.transform)), true);
+      Selected pen(
+          d.dc, d.SolidPen(d.renderer.DeviceWidth(d.mapper, d.pen->data->nWidth), PenColour(d.pen, d.transform)), true);
       Selected brush(d.dc, GetStockObject(NULL_BRUSH), false);
       FPPOLY closed = FMegaPPLineToFPPOLY(&d.closed);
       MSPPOLY polygons{};
@@ -334,7 +338,8 @@ void StrokeOutline(Drawing& d) {
       FPPOLY open = FMegaPPLineToFPPOLY(&d.open);
       for (int32_t i = 0; i < open.count; ++i) {
         std::vector<POINT> points(static_cast<size_t>(std::max(open.counts[i], 0)));
-        for (size_t k = 0; k < points.size(); ++k) points[k] = POINT{Rounded(open.contours[i][k].x), Rounded(open.contours[i][k].y)};
+        for (size_t k = 0; k < points.size(); ++k)
+          points[k] = POINT{Rounded(open.contours[i][k].x), Rounded(open.contours[i][k].y)};
         if (points.size() > 1) Polyline(d.dc, points.data(), static_cast<int>(points.size()));
       }
       Delete(open);
@@ -348,7 +353,8 @@ void StrokeOutline(Drawing& d) {
       else
         hairline_path(1);
       return;
-    default: break;
+    default:
+      break;
   }
   if (KindOf(d.device) == kDeviceSimplified) {
     hairline_path(d.line_to_each);
@@ -383,8 +389,12 @@ void DrawOutlineOnly(HDC dc, tagFMEGAPPLINE_RT* outline, const tagDEVICETYPE* de
 
 }  // namespace
 
-void FMegaPPLineToGdiPath(HDC dc, const tagFMEGAPPLINE_RT* outline, int line_to_each) { ToGdiPath(dc, outline, line_to_each); }
-void MegaPPLineToGdiPath(HDC dc, const tagMEGAPPLINE_RT* outline, int line_to_each) { ToGdiPath(dc, outline, line_to_each); }
+void FMegaPPLineToGdiPath(HDC dc, const tagFMEGAPPLINE_RT* outline, int line_to_each) {
+  ToGdiPath(dc, outline, line_to_each);
+}
+void MegaPPLineToGdiPath(HDC dc, const tagMEGAPPLINE_RT* outline, int line_to_each) {
+  ToGdiPath(dc, outline, line_to_each);
+}
 void FMegaPPLineToHDC(HDC dc, tagFMEGAPPLINE_RT* outline, int, int) { ToHDC(dc, outline, &SortFMegaPPLineClosedFirst); }
 void MegaPPLineToHDC(HDC dc, tagMEGAPPLINE_RT* outline, int, int) { ToHDC(dc, outline, &SortMegaPPLineClosedFirst); }
 
@@ -421,7 +431,8 @@ void FillFMegaPPLine(IOrvMapper* mapper, HDC dc, MSPPOLY* flat, tagFMEGAPPLINE_R
   const int32_t kind = data.data->kind;
   // The flattened outline, made here when the caller had none.
   MSPPOLY* own_flat = nullptr;
-  if (!flat && (!bounds || (kind == kFillBitmap && KindOf(device) == kDeviceSimplified))) flat = own_flat = FMegaPPLineToMSPPOLY(outline);
+  if (!flat && (!bounds || (kind == kFillBitmap && KindOf(device) == kDeviceSimplified)))
+    flat = own_flat = FMegaPPLineToMSPPOLY(outline);
   RECT box{};
   if (bounds)
     box = *bounds;
@@ -475,7 +486,16 @@ void DrawFMegaPPLine(IOrvMapper* mapper, HDC dc, tagFMEGAPPLINE_RT* outline, IOr
   }
   // A pen without data, or with a dash word of 0, draws nothing: neither with the fill nor after.
   if (pen && (!pen->data || PenFacts(pen, 0).invisible)) pen = nullptr;
-  Drawing d{mapper, dc, outline, transform, pen, device, renderer, {}, {}, KvdVerifyVersion(kLinesToEachPlatform),
+  Drawing d{mapper,
+            dc,
+            outline,
+            transform,
+            pen,
+            device,
+            renderer,
+            {},
+            {},
+            KvdVerifyVersion(kLinesToEachPlatform),
             (GetDeviceCaps(dc, LINECAPS) & kLineCapsWide) != 0};
   SplitFMegaPPLineClosedOpen(outline, &d.closed, &d.open);
   const int32_t kind = fill && fill->pFillData ? fill->pFillData->kind : 0;

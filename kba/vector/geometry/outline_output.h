@@ -29,7 +29,12 @@ static_assert(sizeof(tagDEVICETYPE) == 16);
 enum OutputMode : uint32_t { kOutputPostScript = 3, kOutputNoPaths = 4, kOutputPointByPoint = 5 };
 constexpr uint32_t kModeGeometricPens = 0x100;  // wide GDI pens allowed in the modes 4 and 5
 constexpr uint32_t kModeTakesPaths = 0x800;
-enum DeviceKind : uint32_t { kDeviceOutlineOnly = 1, kDeviceSimplified = 2, kDeviceFiftySteps = 3, kDeviceNoClipNeeded = 6 };
+enum DeviceKind : uint32_t {
+  kDeviceOutlineOnly = 1,
+  kDeviceSimplified = 2,
+  kDeviceFiftySteps = 3,
+  kDeviceNoClipNeeded = 6
+};
 
 // What the output hands on: the pen stroker, the GDI pen of a pen style, the fill renderers and
 // the device's PostScript pass-through.
@@ -50,8 +55,8 @@ class OutlineRenderer {
   // `clip` gives the outline to intersect each band with.
   virtual void Fill(int32_t kind, HDC dc, tagFMEGAPPLINE_RT* outline, MSPPOLY* flat, tagORVFILLSTYLEDATA_RT* data,
                     RECT* bounds, IOrvColorTransform* transform, uint32_t mode, tagMEGAPPLINE_RT* clip) = 0;
-  virtual void BitmapFill(IOrvMapper* mapper, HDC dc, tagFMEGAPPLINE_RT* outline, MSPPOLY* flat,
-                          tagFillStylePack* fill, RECT* bounds, IOrvColorTransform* transform) = 0;
+  virtual void BitmapFill(IOrvMapper* mapper, HDC dc, tagFMEGAPPLINE_RT* outline, MSPPOLY* flat, tagFillStylePack* fill,
+                          RECT* bounds, IOrvColorTransform* transform) = 0;
   // Sends PostScript text to the device.
   virtual void PassThrough(HDC dc, const char* text) = 0;
 };

@@ -65,7 +65,10 @@ namespace {
 
 std::vector<tagFPOINT> PointsOf(const tagFMEGAPPLINE_RT* shape) {
   std::vector<tagFPOINT> points;
-  for (int32_t i = 0; i < shape->count; ++i) points.insert(points.end(), shape->lines[i].points, shape->lines[i].points + shape->lines[i].count);
+  for (int32_t i = 0; i < shape->count; ++i) {
+    const tagFMEGAPLINE_RT& line = shape->lines[i];
+    points.insert(points.end(), line.points, line.points + line.count);
+  }
   return points;
 }
 

@@ -33,11 +33,10 @@ TEST(ColorSamples, TrueColourReadsThePixelAndMonochromeAveragesItsNeighbours) {
     COLORREF want;
   };
   const Case cases[] = {
-      {{1, 1}, RGB(63, 63, 63)},     // weight 4 of 16
-      {{2, 1}, RGB(31, 31, 31)},     // weight 2 of 16
+      {{1, 1}, RGB(63, 63, 63)},  // weight 4 of 16
+      {{2, 1}, RGB(31, 31, 31)},  // weight 2 of 16
       {{0, 0}, RGB(28, 28, 28)},  // the corner: the white pixel is its diagonal, weight 1 of the 9 that remain
-      {{3, 3}, RGB(0, 0, 0)},
-      {{-5, -5}, CLR_INVALID},
+      {{3, 3}, RGB(0, 0, 0)},    {{-5, -5}, CLR_INVALID},
   };
   for (const Case& c : cases) EXPECT_EQ(SuckColorHard(dc, c.p), c.want) << c.p.x << "," << c.p.y;
   SelectObject(dc, previous);

@@ -21,7 +21,9 @@ struct Line {
   std::vector<POINT> points;
   std::vector<int32_t> kinds;
   uint32_t flags = 0;
-  tagMEGAPLINE_RT Record() { return tagMEGAPLINE_RT{points.data(), kinds.data(), static_cast<int32_t>(points.size()), flags}; }
+  tagMEGAPLINE_RT Record() {
+    return tagMEGAPLINE_RT{points.data(), kinds.data(), static_cast<int32_t>(points.size()), flags};
+  }
 };
 
 std::vector<POINT> PointsOf(const tagMEGAPLINE_RT& l) { return {l.points, l.points + l.count}; }
@@ -39,19 +41,48 @@ TEST(OutlineEdits, ExtendMovesOpenEndsAlongTheirSegments) {
     std::vector<int32_t> want_kinds;
   };
   const Case cases[] = {
-      {"start 10 moves the first point back", {{0, 0}, {100, 0}, {100, 50}}, straight, 10, 0,
-       {{-10, 0}, {100, 0}, {100, 50}}, straight},
-      {"start -150 on a segment of 100: unchanged", {{0, 0}, {100, 0}, {100, 50}}, straight, -150, 0,
-       {{0, 0}, {100, 0}, {100, 50}}, straight},
-      {"end -150 collapses onto the point before", {{0, 0}, {100, 0}, {100, 100}}, straight, 0, -150,
-       {{0, 0}, {100, 0}, {100, 0}}, straight},
+      {"start 10 moves the first point back",
+       {{0, 0}, {100, 0}, {100, 50}},
+       straight,
+       10,
+       0,
+       {{-10, 0}, {100, 0}, {100, 50}},
+       straight},
+      {"start -150 on a segment of 100: unchanged",
+       {{0, 0}, {100, 0}, {100, 50}},
+       straight,
+       -150,
+       0,
+       {{0, 0}, {100, 0}, {100, 50}},
+       straight},
+      {"end -150 collapses onto the point before",
+       {{0, 0}, {100, 0}, {100, 100}},
+       straight,
+       0,
+       -150,
+       {{0, 0}, {100, 0}, {100, 0}},
+       straight},
       {"end -30 shortens", {{0, 0}, {100, 0}, {100, 100}}, straight, 0, -30, {{0, 0}, {100, 0}, {100, 70}}, straight},
-      {"a curve gets straight lead-in and run-out along its tangents", {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
-       curved, 20, 10, {{0, -20}, {0, 0}, {0, 100}, {100, 100}, {100, 0}, {100, -10}},
+      {"a curve gets straight lead-in and run-out along its tangents",
+       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+       curved,
+       20,
+       10,
+       {{0, -20}, {0, 0}, {0, 100}, {100, 100}, {100, 0}, {100, -10}},
        {kKindLine, kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine, kKindEnd}},
-      {"negative amounts leave curved ends alone", {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, curved, -20, -10,
-       {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, curved},
-      {"an end segment of no length stays", {{0, 0}, {0, 0}, {50, 0}}, straight, 10, 0, {{0, 0}, {0, 0}, {50, 0}},
+      {"negative amounts leave curved ends alone",
+       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+       curved,
+       -20,
+       -10,
+       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+       curved},
+      {"an end segment of no length stays",
+       {{0, 0}, {0, 0}, {50, 0}},
+       straight,
+       10,
+       0,
+       {{0, 0}, {0, 0}, {50, 0}},
        straight},
   };
   for (const Case& c : cases) {
@@ -82,7 +113,8 @@ TEST(OutlineEdits, ReversalRewritesKindsAndUndoesItself) {
     std::vector<int32_t> kinds, reversed;
   };
   const Case cases[] = {
-      {"cubic then line", {kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine, kKindEnd},
+      {"cubic then line",
+       {kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine, kKindEnd},
        {kKindLine, kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindEnd}},
       {"lines", {kKindLine, kKindLine, kKindEnd}, {kKindLine, kKindLine, kKindEnd}},
       {"line, two cubics",
@@ -93,7 +125,8 @@ TEST(OutlineEdits, ReversalRewritesKindsAndUndoesItself) {
   };
   for (const Case& c : cases) {
     std::vector<POINT> points;
-    for (size_t i = 0; i < c.kinds.size(); ++i) points.push_back(POINT{static_cast<LONG>(i * 10), static_cast<LONG>(i * i)});
+    for (size_t i = 0; i < c.kinds.size(); ++i)
+      points.push_back(POINT{static_cast<LONG>(i * 10), static_cast<LONG>(i * i)});
     const std::vector<POINT> backwards(points.rbegin(), points.rend());
     for (const bool whole : {true, false}) {
       Line line{points, c.kinds};
@@ -166,7 +199,8 @@ TEST(OutlineEdits, RestartBeginsAtAVertexOrAtThePoint) {
 
   // A closed outline of a line and a cubic, restarted on the cubic: the same shape from there.
   Line drop{{{0, 2000}, {0, 0}, {2000, 0}, {2000, 2000}, {1000, 2000}, {0, 2000}},
-            {kKindLine, kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine, kKindEnd}, 1};
+            {kKindLine, kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine, kKindEnd},
+            1};
   tagMEGAPLINE_RT curve = drop.Record();
   const std::vector<POINT> before = Flattened(&curve);
   POINT a, b, c, d;
@@ -174,9 +208,9 @@ TEST(OutlineEdits, RestartBeginsAtAVertexOrAtThePoint) {
   tagMEGAPLINE_RT* split = RestartMEGAPLINE(&curve, &on_curve);
   ASSERT_NE(split, nullptr);
   EXPECT_EQ(split->count, 9);
-  EXPECT_EQ(KindsOf(*split), (std::vector<int32_t>{kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine,
-                                                    kKindLine, kKindCubic, kKindCubicControl1, kKindCubicControl2,
-                                                    kKindEnd}));
+  EXPECT_EQ(KindsOf(*split),
+            (std::vector<int32_t>{kKindCubic, kKindCubicControl1, kKindCubicControl2, kKindLine, kKindLine, kKindCubic,
+                                  kKindCubicControl1, kKindCubicControl2, kKindEnd}));
   EXPECT_TRUE(split->points[0] == split->points[8]);
   EXPECT_NEAR(split->points[0].x, on_curve.x, 20);
   const std::vector<POINT> after = Flattened(split);

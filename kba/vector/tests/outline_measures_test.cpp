@@ -80,7 +80,8 @@ struct Random {
     std::vector<POINT> points;
     for (const double a : angles) {
       const double r = 10 + Below(3000);
-      points.push_back(POINT{centre.x + static_cast<LONG>(r * std::cos(a)), centre.y + static_cast<LONG>(r * std::sin(a))});
+      points.push_back(
+          POINT{centre.x + static_cast<LONG>(r * std::cos(a)), centre.y + static_cast<LONG>(r * std::sin(a))});
     }
     return points;
   }
@@ -95,7 +96,9 @@ struct Line {
     flags = closed;
   }
   uint32_t flags;
-  tagMEGAPLINE_RT Record() { return tagMEGAPLINE_RT{points.data(), kinds.data(), static_cast<int32_t>(points.size()), flags}; }
+  tagMEGAPLINE_RT Record() {
+    return tagMEGAPLINE_RT{points.data(), kinds.data(), static_cast<int32_t>(points.size()), flags};
+  }
 };
 
 void WritePoints(std::ostringstream& out, const std::vector<POINT>& points) {
@@ -220,7 +223,8 @@ TEST(OutlineMeasures, RectangleRulesAndHitReports) {
   EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}), (std::vector<LONG>{-20, 0, 50, 80}));
   RECT grown{100, 100, 200, 200};
   GetMPPLineBoundRect(&mppl, &grown, 1);
-  EXPECT_EQ((std::vector<LONG>{grown.left, grown.top, grown.right, grown.bottom}), (std::vector<LONG>{-20, 0, 200, 200}));
+  EXPECT_EQ((std::vector<LONG>{grown.left, grown.top, grown.right, grown.bottom}),
+            (std::vector<LONG>{-20, 0, 200, 200}));
   POINT set_points[] = {{0, 0}, {30, 40}};
   int32_t set_counts[] = {2};
   const MSPPOLY set{set_points, set_counts, 1};
@@ -235,7 +239,8 @@ TEST(OutlineMeasures, RectangleRulesAndHitReports) {
   const tagFMEGAPPLINE_RT fmppl{&float_line, 1};
   RECT rounded{};
   GetFMPPLineBoundRect(&fmppl, &rounded, 0);
-  EXPECT_EQ((std::vector<LONG>{rounded.left, rounded.top, rounded.right, rounded.bottom}), (std::vector<LONG>{-3, -8, 4, 1}));
+  EXPECT_EQ((std::vector<LONG>{rounded.left, rounded.top, rounded.right, rounded.bottom}),
+            (std::vector<LONG>{-3, -8, 4, 1}));
 
   POINT centre{};
   GetCentroid(&mppl, &centre, 0);

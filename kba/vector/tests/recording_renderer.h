@@ -37,8 +37,8 @@ class RecordingRenderer : public OutlineRenderer {
         const LONG x = static_cast<LONG>(flat.contours[i][k].x), y = static_cast<LONG>(flat.contours[i][k].y);
         const bool empty = !bounds->left && !bounds->top && !bounds->right && !bounds->bottom;
         *bounds = empty ? RECT{x - 5, y - 5, x + 5, y + 5}
-                        : RECT{std::min(bounds->left, x - 5), std::min(bounds->top, y - 5), std::max(bounds->right, x + 5),
-                               std::max(bounds->bottom, y + 5)};
+                        : RECT{std::min(bounds->left, x - 5), std::min(bounds->top, y - 5),
+                               std::max(bounds->right, x + 5), std::max(bounds->bottom, y + 5)};
       }
     }
   }
@@ -55,9 +55,9 @@ class RecordingRenderer : public OutlineRenderer {
     fill_steps.push_back(steps);
     fill_clips.push_back(clip != nullptr);
   }
-  void BitmapFill(IOrvMapper*, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagFillStylePack*, RECT*, IOrvColorTransform*) override {
+  void BitmapFill(IOrvMapper*, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagFillStylePack*, RECT*,
+                  IOrvColorTransform*) override {
     ++bitmap_fills;
   }
   void PassThrough(HDC, const char* text) override { postscript += text; }
 };
-
