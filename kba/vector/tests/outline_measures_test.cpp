@@ -242,6 +242,18 @@ TEST(OutlineMeasures, RectangleRulesAndHitReports) {
   EXPECT_EQ((std::vector<LONG>{rounded.left, rounded.top, rounded.right, rounded.bottom}),
             (std::vector<LONG>{-3, -8, 4, 1}));
 
+  // Points along the first polyline at given distances, with the direction of their piece.
+  const double distances[] = {0, 50, 1000};
+  POINT along[3] = {};
+  float angles[3] = {};
+  EXPECT_EQ(mpplGeneratePointsOnMPPL(&mppl, distances, along, angles, 3), 3);
+  EXPECT_EQ(along[0].x, 0);
+  EXPECT_EQ(along[1].x, 26);
+  EXPECT_EQ(along[1].y, 42);
+  EXPECT_NEAR(along[2].x, -20, 1) << "held to the end (rounded by plus 0.5 toward zero: -19)";
+  EXPECT_EQ(along[2].y, 10);
+  EXPECT_EQ(mpplLength(&mppl), 193);  // 94.3 + 99.0
+
   POINT centre{};
   GetCentroid(&mppl, &centre, 0);
   EXPECT_EQ(centre.x, 15);
