@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/geometry/arrow_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "kba/vector/geometry/outline_edits.h"
+#include "kba/vector/geometry/outline_measures.h"
+#include "kba/vector/geometry/outline_output.h"
 
 namespace {
 
@@ -87,4 +92,81 @@ tagFMEGAPPLINE_RT* CreateDefaultArrows(int* index, int* inset) {
     case 13: return Shape({Circle(1.5f, 0.7853982f), Circle(3, 1.5707964f)}, true, true);
     default: return Shape({kHeads[i]}, i != 3 && i != 7, false);
   }
+}
+
+tagFMEGAPPLINE_RT* CreateArrowFromMEGAPPLINE(const tagMEGAPPLINE_RT* mppl) {
+  if (!mppl || GetMPPLinePointCount(mppl) == 0) return nullptr;
+  RECT box{};
+  GetMPPLineBoundRect(mppl, &box, 0);
+  const LONG width = box.right - box.left, height = box.bottom - box.top;
+  const double scale = 10.0 / std::max<LONG>(std::max(width, height), 1);
+  auto* shape = new tagFMEGAPPLINE_RT{new tagFMEGAPLINE_RT[static_cast<size_t>(mppl->count)](), mppl->count};
+  for (int32_t i = 0; i < mppl->count; ++i) {
+    const tagMEGAPLINE_RT& in = mppl->lines[i];
+    tagFMEGAPLINE_RT& out = shape->lines[i];
+    out = tagFMEGAPLINE_RT{new tagFPOINT[static_cast<size_t>(std::max(in.count, 1))],
+                           new int32_t[static_cast<size_t>(std::max(in.count, 1))], in.count, in.flags};
+    for (int32_t k = 0; k < in.count; ++k) {
+      out.points[k] = {static_cast<float>((in.points[k].x - box.left - width / 2) * scale),
+                       static_cast<float>((in.points[k].y - box.top - height / 2) * scale)};
+      out.kinds[k] = in.kinds[k];
+    }
+  }
+  return shape;
+}
+
+namespace {
+
+template <typename Map>
+void MapShape(tagFMEGAPPLINE_RT* shape, Map map) {
+  for (int32_t i = 0; i < shape->count; ++i) {
+    for (int32_t k = 0; k < shape->lines[i].count; ++k) map(shape->lines[i].points[k]);
+  }
+}
+
+}  // namespace
+
+void ModifyArrow(tagFMEGAPPLINE_RT* shape, const tagFRECT& target) {
+  if (!shape) return;
+  tagFRECT box{};
+  GetFMPPLineBoundRect(shape, &box, 0);
+  const float width = box.right - box.left, height = box.bottom - box.top;
+  const float sx = width != 0 ? (target.right - target.left) / width : 1;
+  const float sy = height != 0 ? (target.bottom - target.top) / height : 1;
+  MapShape(shape, [&](tagFPOINT& p) { p = {(p.x - box.left) * sx + target.left, (p.y - box.top) * sy + target.top}; });
+}
+
+void ModifyArrow(tagFMEGAPPLINE_RT* shape, ArrowOperation operation) {
+  if (!shape) return;
+  tagFRECT box{};
+  GetFMPPLineBoundRect(shape, &box, 0);
+  const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  switch (operation) {
+    case kArrowFlipVertical: MapShape(shape, [&](tagFPOINT& p) { p.y = 2 * cy - p.y; }); break;
+    case kArrowFlipHorizontal: MapShape(shape, [&](tagFPOINT& p) { p.x = 2 * cx - p.x; }); break;
+    case kArrowCentreVertical: MapShape(shape, [&](tagFPOINT& p) { p.y -= cy; }); break;
+    case kArrowCentreHorizontal: MapShape(shape, [&](tagFPOINT& p) { p.x -= cx; }); break;
+    default: break;
+  }
+}
+
+void DrawArrow(HDC dc, const RECT& rect, const tagFMEGAPPLINE_RT* shape, const tagPenStylePack* pen, int mirror,
+               OutlineRenderer& renderer) {
+  tagFMEGAPPLINE_RT* copy = DuplicateFMEGAPPLINE(shape);
+  if (!copy) return;
+  const LONG a = (rect.right - rect.left) / 2, c = (rect.bottom - rect.top) / 2, m = std::min(a, c);
+  MapShape(copy, [&](tagFPOINT& p) {
+    const float x = p.x / 10 * static_cast<float>(m) + static_cast<float>(rect.left + m);
+    const float y = p.y / 10 * static_cast<float>(m) + static_cast<float>(rect.top + c);
+    p = {mirror ? static_cast<float>(2 * (rect.left + a)) - x : x, y};
+  });
+  tagFMEGAPPLINE_RT closed{}, open{};
+  SplitFMegaPPLineClosedOpen(copy, &closed, &open);
+  if (closed.count) FMegaPPLineToHDC(dc, &closed, 0, 0);
+  if (open.count && pen) {
+    FPPOLY flat = FMegaPPLineToFPPOLY(&open);
+    renderer.Stroke(dc, pen, nullptr, flat, &open, nullptr);
+    Delete(flat);
+  }
+  Delete(copy);
 }

@@ -68,7 +68,7 @@ int GetIntersectF(const tagFPOINT& a, const tagFPOINT& b, const tagFPOINT& c, co
       return 1;
     }
   }
-  const tagFPOINT none{2147483648.0f, 2147483648.0f};
+  const tagFPOINT none{kNoIntersection, kNoIntersection};
   const double abx = b.x - a.x, aby = b.y - a.y, cdx = d.x - c.x, cdy = d.y - c.y;
   const double m = abx * cdy - cdx * aby;
   if (same(a, b) || same(c, d) || m == 0.0) {

@@ -20,5 +20,7 @@ struct tagPOINT64 {
 };
 tagPOINT64 GetIntersect64(const tagPOINT64& a, const tagPOINT64& b, const tagPOINT64& c, const tagPOINT64& d);
 POINT GetIntersectI(const POINT& a, const POINT& b, const POINT& c, const POINT& d);
-// GetIntersect on floats, without rounding; parallel or degenerate lines give (2^31, 2^31).
+// GetIntersect on floats, without rounding; parallel or degenerate lines give kNoIntersection in
+// both coordinates.
+constexpr float kNoIntersection = 2147483648.0f;
 int GetIntersectF(const tagFPOINT& a, const tagFPOINT& b, const tagFPOINT& c, const tagFPOINT& d, tagFPOINT& out);

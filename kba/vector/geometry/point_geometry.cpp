@@ -373,30 +373,42 @@ void SmoothIt(const POINT* points, int count, double tolerance, tagMEGAPLINE_RT&
   out.flags = closes ? 1 : 0;
 }
 
+namespace {
+
+// One segment's offset from its centre line to the left edge, in double precision.
+tagFPOINT SegmentOffset(const tagFPOINT& from, const tagFPOINT& to, double half, float angle, float ratio) {
+  const double dx = static_cast<double>(to.x) - from.x;
+  const double dy = static_cast<double>(to.y) - from.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (ratio == 1.0f) {
+    if (length == 0) return {0, 0};
+    return {static_cast<float>(dy * half / length), static_cast<float>(-dx * half / length)};
+  }
+  const double nib_angle = static_cast<double>(angle) + 0.0001;
+  const double mx = std::cos(nib_angle) * half;
+  const double my = std::sin(nib_angle) * half;
+  if (ratio == 0 || length == 0) return {static_cast<float>(mx), static_cast<float>(my)};
+  // The nib's tip projected onto the perpendicular through the segment's start: its part along
+  // the unit normal (dy, -dx) / length.
+  const double nx = dy / length, ny = -dx / length;
+  const double along = mx * nx + my * ny;
+  const double tx = along * nx, ty = along * ny;
+  const double squared = tx * tx + ty * ty;
+  const double least = half * ratio;
+  if (squared == 0 || squared >= least * least) return {static_cast<float>(mx), static_cast<float>(my)};
+  const double scale = std::sqrt(least * least / squared);
+  return {static_cast<float>(tx * scale), static_cast<float>(ty * scale)};
+}
+
+}  // namespace
+
 void OffsetSegmentsF(tagFPOINT* left, tagFPOINT* right, const tagFPOINT* points, int count, float width, float angle,
                      float ratio) {
-  const float half = width / 2;
+  const double half = width / 2.0;
   for (int i = 0; i + 1 < count; ++i) {
     const tagFPOINT& a = points[i];
     const tagFPOINT& b = points[i + 1];
-    const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-    tagFPOINT v{0, 0};
-    if (ratio == 1) {
-      if (length > 0) v = tagFPOINT{-dy / length * half, dx / length * half};
-    } else {
-      const float nib_angle = angle + 0.0001f;
-      v = tagFPOINT{std::cos(nib_angle) * half, std::sin(nib_angle) * half};
-      const float across_most = half * ratio;
-      if (ratio != 0 && length > 0) {
-        // The nib's tip projected onto the perpendicular through the segment's start.
-        const tagFPOINT normal_end{a.x - dy, a.y + dx};
-        tagFPOINT foot{};
-        ProjectToLineF(a, normal_end, tagFPOINT{a.x + v.x, a.y + v.y}, foot);
-        const tagFPOINT across{foot.x - a.x, foot.y - a.y};
-        const float size = std::hypot(across.x, across.y);
-        if (size > 0 && size < across_most) v = tagFPOINT{across.x / size * across_most, across.y / size * across_most};
-      }
-    }
+    const tagFPOINT v = SegmentOffset(a, b, half, angle, ratio);
     left[2 * i] = tagFPOINT{a.x + v.x, a.y + v.y};
     left[2 * i + 1] = tagFPOINT{b.x + v.x, b.y + v.y};
     right[2 * i] = tagFPOINT{a.x - v.x, a.y - v.y};

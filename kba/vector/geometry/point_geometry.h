@@ -78,10 +78,12 @@ int IsOnBezier(const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p
 // Fits a freehand track with cubic segments within the tolerance into `out` (its arrays new,
 // owned by `out`); the track closes when its ends lie within 5 units in both axes.
 void SmoothIt(const POINT* points, int count, double tolerance, tagMEGAPLINE_RT& out);
-// The ends of each segment moved by +v into `left` and by -v into `right`, two points per
-// segment: v is the segment's normal (−dy, dx) at half the width for ratio 1, else the nib
-// (cos, sin of the angle) at half the width, or, when its part across the segment is shorter
-// than half the width times the ratio, that part stretched to it.
+// The offset edges of a pen along a run: the ends of each segment moved by +v into `left` and by
+// -v into `right`, two points per segment (2(count - 1) in each). v is the segment's normal
+// (dy, -dx) at half the width for ratio 1 (0 for a segment of no length), else the nib (cos, sin
+// of the angle plus 0.0001) at half the width, or, when the ratio is not 0 and the nib's part
+// across the segment is not zero and shorter than half the width times the ratio, that part
+// stretched to it.
 void OffsetSegmentsF(tagFPOINT* left, tagFPOINT* right, const tagFPOINT* points, int count, float width, float angle,
                      float ratio);
 // X carried from the source quadrilateral to the destination one by the ratios along its sides

@@ -130,6 +130,28 @@ tagMEGAPPLINE_RT* CreateMegaPPLineAsStar(const POINT* p1, const POINT* p2, const
   return OneLine(points, kinds, 1);
 }
 
+float GetStarSharpness(const tagFMEGAPLINE_RT* profile) {
+  if (!profile || profile->count < 1) return 0;
+  float least = profile->points[0].y;
+  for (int32_t i = 1; i < profile->count; ++i) least = std::min(least, profile->points[i].y);
+  return least;
+}
+
+void SetStarSharpness(tagFMEGAPLINE_RT* profile, float sharpness) {
+  if (!profile || profile->count < 1) return;
+  float least = profile->points[0].y, most = least;
+  for (int32_t i = 1; i < profile->count; ++i) {
+    least = std::min(least, profile->points[i].y);
+    most = std::max(most, profile->points[i].y);
+  }
+  if (least == most) return;
+  const float scale = (most - sharpness) / (most - least);
+  for (int32_t i = 0; i < profile->count; ++i) {
+    float& y = profile->points[i].y;
+    y = scale * (y - least) + sharpness;
+  }
+}
+
 void NormalizeStar(POINT* p1, POINT* p2, POINT* p3, POINT* p4, tagFMEGAPLINE_RT* profile) {
   if (!profile || profile->count < 1) return;
   float largest = profile->points[0].y;

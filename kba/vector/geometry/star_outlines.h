@@ -8,6 +8,11 @@
 
 #include "kba/vector/geometry/poly_polyline.h"
 
+// The smallest radius factor of the profile (its first point included); 0 for an empty profile.
+float GetStarSharpness(const tagFMEGAPLINE_RT* profile);
+// Rescales the factors so that the smallest becomes `sharpness` and the largest keeps its value;
+// a profile whose factors are all equal stays as it is.
+void SetStarSharpness(tagFMEGAPLINE_RT* profile, float sharpness);
 // One closed polyline of `arms` arms, or null when the frame has no centre or there are no arms.
 tagMEGAPPLINE_RT* CreateMegaPPLineAsStar(const POINT* p1, const POINT* p2, const POINT* p3, const POINT* p4,
                                          const tagFMEGAPLINE_RT* profile, unsigned long arms);

@@ -5,7 +5,7 @@
 // contour starts with the full length of the run at that index.
 #pragma once
 
-#include "kba/vector/pen/dash_pattern.h"
+#include "kba/vector/geometry/dash_pattern.h"
 #include "kba/vector/pen/wide_line.h"
 
 class LinePieceSink {

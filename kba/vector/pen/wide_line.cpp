@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kba/vector/geometry/line_geometry.h"
+#include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/pen/piece_math.h"
-#include "kba/vector/pen/stroke_geometry.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void DrawWideJoin(const JointEdges& joint, const WidePen& pen, bool always_bevel
 OffsetEdges BuildContourEdges(const tagFPOINT* points, int n, const WidePen& pen) {
   const size_t size = 2 * static_cast<size_t>(n - 1);
   OffsetEdges edges{std::vector<tagFPOINT>(size), std::vector<tagFPOINT>(size)};
-  BuildOffsetEdges(edges.a.data(), edges.b.data(), points, n, pen.width, pen.nib_angle, pen.nib_stretch);
+  OffsetSegmentsF(edges.a.data(), edges.b.data(), points, n, pen.width, pen.nib_angle, pen.nib_stretch);
   return edges;
 }
 

@@ -2,7 +2,7 @@
 // Dash patterns: the run lists of pattern bits and the bits of run lists as tables, thin dash
 // walks as the line pieces they give across vertices and contours, the solid test of invisible
 // gaps, and wide dashes as their pieces and against cairo's dashed stroke.
-#include "kba/vector/pen/dash_pattern.h"
+#include "kba/vector/geometry/dash_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/vector/objects/style_packs.h"
 #include "kba/vector/pen/dash_walk.h"
 #include "kba/vector/tests/stroke_raster.h"
 
@@ -20,8 +21,11 @@ using namespace stroke_raster;
 constexpr uint32_t Positions(uint32_t n) { return n << 26; }
 
 std::vector<int32_t> Runs(uint32_t dash0, uint32_t dash1) {
+  tagORVPENSTYLEDATA pen;
+  pen.dwDash0 = dash0;
+  pen.dwDash1 = dash1;
   std::vector<int32_t> runs(kMaxDashRuns);
-  runs.resize(CreatePatternArray(dash0, dash1, runs.data()));
+  runs.resize(CreatePatternArray(&pen, runs.data()));
   EXPECT_EQ(CreatePatternArray(dash0, dash1, nullptr), static_cast<int>(runs.size()));
   return runs;
 }
@@ -65,10 +69,10 @@ TEST(DashPattern, RunListsGivePatternBits) {
     EXPECT_EQ(dash0, c.dash0) << c.name;
     EXPECT_EQ(dash1, c.dash1) << c.name;
   }
-  uint32_t dash0 = 0, dash1 = 0;
+  tagORVPENSTYLEDATA pen;
   const int32_t runs[] = {20, 20, 20};
-  SetPatternFromArray(&dash0, &dash1, runs, 3, 1);
-  EXPECT_EQ(Runs(dash0, dash1), (std::vector<int32_t>{20, 20, 10}));
+  SetPatternFromArray(&pen, runs, 3, 1);
+  EXPECT_EQ(Runs(pen.dwDash0, pen.dwDash1), (std::vector<int32_t>{20, 20, 10}));
 }
 
 struct Line {

@@ -395,9 +395,9 @@ TEST(PathGeometry, BezierHitsSmoothingOffsetsAndQuadMapping) {
   const tagFPOINT run[3] = {{0, 0}, {100, 0}, {100, 50}};
   tagFPOINT left[4], right[4];
   OffsetSegmentsF(left, right, run, 3, 10, 0, 1);
-  EXPECT_FLOAT_EQ(left[0].y, 5);
-  EXPECT_FLOAT_EQ(right[1].y, -5);
-  EXPECT_FLOAT_EQ(left[2].x, 95);
+  EXPECT_FLOAT_EQ(left[0].y, -5);
+  EXPECT_FLOAT_EQ(right[1].y, 5);
+  EXPECT_FLOAT_EQ(left[2].x, 105);
   // A flat nib held along the first segment is stretched across it to the ratio's share.
   OffsetSegmentsF(left, right, run, 3, 10, 0, 0.5f);
   EXPECT_NEAR(left[0].y, 2.5f, 1e-3);

@@ -168,3 +168,30 @@ TEST(StarOutlines, DraggingTheTipTurnsTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StarOutlines, SharpnessIsTheSmallestFactorAndRescalesTowardTheLargest) {
+  struct Case {
+    const char* name;
+    std::vector<tagFPOINT> steps;
+    float sharpness;
+    std::vector<float> want;
+  };
+  const Case cases[] = {
+      {"notches deepened, tips kept", {{0, 1}, {0.5f, 0.4f}, {1, 1}}, 0.1f, {1, 0.1f, 1}},
+      {"shoulders move in proportion", {{0, 1}, {0.3f, 0.6f}, {0.5f, 0.2f}, {1, 1}}, 0.6f, {1, 0.8f, 0.6f, 1}},
+      {"the first point counts as the smallest", {{0, 0.3f}, {0.5f, 0.9f}, {1, 0.6f}}, 0.6f, {0.6f, 0.9f, 0.75f}},
+      {"equal factors stay", {{0, 0.5f}, {0.5f, 0.5f}, {1, 0.5f}}, 0.2f, {0.5f, 0.5f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    Profile profile(c.steps);
+    float least = c.steps[0].y;
+    for (const tagFPOINT& p : c.steps) least = std::min(least, p.y);
+    EXPECT_FLOAT_EQ(GetStarSharpness(&profile.line), least) << c.name;
+    SetStarSharpness(&profile.line, c.sharpness);
+    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_NEAR(profile.points[i].y, c.want[i], 1e-6) << c.name << " " << i;
+  }
+}
+
+}  // namespace

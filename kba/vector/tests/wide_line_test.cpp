@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kba/vector/geometry/line_geometry.h"
-#include "kba/vector/pen/stroke_geometry.h"
+#include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/tests/stroke_raster.h"
 
 namespace {
@@ -158,7 +158,7 @@ TEST(WideLine, CalligraphicNibsKeepTheirStretchAcrossTheLine) {
   };
   for (const NibCase& nc : cases) {
     tagFPOINT a[2], b[2];
-    BuildOffsetEdges(a, b, line, 2, 10, nc.angle, nc.stretch);
+    OffsetSegmentsF(a, b, line, 2, 10, nc.angle, nc.stretch);
     EXPECT_NEAR(a[0].x, nc.offset.x, 1e-3) << nc.angle << " " << nc.stretch;
     EXPECT_NEAR(a[0].y, nc.offset.y, 1e-3) << nc.angle << " " << nc.stretch;
     EXPECT_NEAR(b[1].x, 100 - nc.offset.x, 1e-3);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/vector/pen/dash_pattern.h"
+#include "kba/vector/geometry/dash_pattern.h"
 
 #include <algorithm>
+
+#include "kba/vector/objects/style_packs.h"
 
 namespace {
 
@@ -66,4 +68,12 @@ void SetPatternFromArray(uint32_t* dash0, uint32_t* dash1, const int32_t* runs, 
   }
   *dash0 = word0;
   *dash1 = word1 | static_cast<uint32_t>(written) << kCountShift;
+}
+
+int CreatePatternArray(const tagORVPENSTYLEDATA* pen, int32_t* runs) {
+  return CreatePatternArray(pen->dwDash0, pen->dwDash1, runs);
+}
+
+void SetPatternFromArray(tagORVPENSTYLEDATA* pen, const int32_t* runs, int count, int32_t unit) {
+  SetPatternFromArray(&pen->dwDash0, &pen->dwDash1, runs, count, unit);
 }
