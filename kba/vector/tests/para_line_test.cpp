@@ -18,36 +18,14 @@
 #include "kba/vector/pen/arrow_heads.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/recording_export_sink.h"
+#include "kba/vector/tests/stroke_outline.h"
 #include "kba/vector/tests/stroke_raster.h"
 
 namespace {
 
 using Points = std::vector<tagFPOINT>;
 
-// The path of some lines and its flattened contours.
-class Outline {
- public:
-  Outline(const std::vector<Points>& lines, const std::vector<bool>& closed) {
-    Points all;
-    std::vector<int32_t> counts;
-    for (const Points& line : lines) {
-      all.insert(all.end(), line.begin(), line.end());
-      counts.push_back(static_cast<int32_t>(line.size()));
-    }
-    path = CreateFMegaPPLineFromFPointCounts(all.data(), counts.data(), static_cast<int32_t>(counts.size()));
-    for (int32_t i = 0; i < path->count; ++i) path->lines[i].flags = closed[i] ? 1 : 0;
-    flat = FMegaPPLineToFPPOLY(path);
-  }
-  ~Outline() {
-    Delete(flat);
-    Delete(path);
-  }
-  Outline(const Outline&) = delete;
-  Outline& operator=(const Outline&) = delete;
-
-  tagFMEGAPPLINE_RT* path;
-  FPPOLY flat;
-};
+using Outline = StrokeOutline;
 
 class Mapper {
  public:
