@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "kba/vector/geometry/arrow_shapes.h"
-#include "kba/vector/model/mapper.h"
 #include "kba/vector/pen/arrow_heads.h"
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tests/scaled_mapper.h"
 #include "kba/vector/tests/recording_export_sink.h"
 #include "kba/vector/tests/stroke_outline.h"
 #include "kba/vector/tests/stroke_raster.h"
@@ -27,18 +27,7 @@ using Points = std::vector<tagFPOINT>;
 
 using Outline = StrokeOutline;
 
-class Mapper {
- public:
-  explicit Mapper(double scale) {
-    mapper_->AddRef();
-    mapper_->Apply(scale, POINT{0, 0}, POINT{0, 0}, 0);
-  }
-  ~Mapper() { mapper_->Release(); }
-  IOrvMapper* get() const { return mapper_; }
-
- private:
-  COrvMapper* mapper_ = new COrvMapper;
-};
+using Mapper = ScaledMapper;
 
 class BuiltInArrow {
  public:
