@@ -70,15 +70,33 @@ void OursStroke(benchmark::State& state, const std::vector<tagFPOINT>& points, b
   }
 }
 
+// A 32-bit image surface without anti-aliasing, drawing in white with the pen of Pen().
+class CairoCanvas {
+ public:
+  CairoCanvas() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide)), cr_(cairo_create(surface_)) {
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_set_line_width(cr_, kWidth);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_miter_limit(cr_, 10);
+  }
+  ~CairoCanvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+  cairo_t* cr() const { return cr_; }
+
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+};
+
 void CairoStroke(benchmark::State& state, const std::vector<tagFPOINT>& points, bool closed, bool dashed) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_set_line_width(cr, kWidth);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  cairo_set_miter_limit(cr, 10);
+  const CairoCanvas canvas;
+  cairo_t* const cr = canvas.cr();
   const double dashes[] = {3 * kWidth, 2 * kWidth};
   if (dashed) cairo_set_dash(cr, dashes, 2, 0);
   for (auto _ : state) {
@@ -87,8 +105,6 @@ void CairoStroke(benchmark::State& state, const std::vector<tagFPOINT>& points, 
     if (closed) cairo_close_path(cr);
     cairo_stroke(cr);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 void OursOutline(benchmark::State& state) {
@@ -135,14 +151,8 @@ void CairoArrowedWalk(benchmark::State& state) {
   const tagFPOINT end = walk.back(), end_before = walk[walk.size() - 2];
   walk.front() = cut(start, start_next);
   walk.back() = cut(end, end_before);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_set_line_width(cr, kWidth);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  cairo_set_miter_limit(cr, 10);
+  const CairoCanvas canvas;
+  cairo_t* const cr = canvas.cr();
   const auto head = [&](tagFPOINT tip, tagFPOINT toward) {
     cairo_save(cr);
     cairo_translate(cr, tip.x, tip.y);
@@ -161,8 +171,6 @@ void CairoArrowedWalk(benchmark::State& state) {
     head(start, start_next);
     head(end, end_before);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace
