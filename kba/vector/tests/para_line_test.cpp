@@ -252,6 +252,23 @@ TEST(ParaLine, ArrowHeadsFillTheirClosedPartsAndStrokeTheirOpenOnes) {
   Delete(strokes);
 }
 
+// The caller's outline comes back shortened under a head; without the path nothing is shortened
+// and no head is drawn, whatever the pen names.
+TEST(ParaLine, OnlyAPathShortensTheOutlineAndGetsHeads) {
+  BuiltInArrow triangle(1);
+  const tagORVPENSTYLEDATA data = PenOf(0);
+  const tagPenStylePack pen{&data, triangle.shape, 2, nullptr, 0, 1};
+  const Mapper mapper(1.0 / 64);  // two hairline units of 3.96875 pixels
+  for (const bool with_path : {true, false}) {
+    Outline outline({{{10, 50}, {110, 50}}}, {false});
+    RecordingExportSink sink;
+    ParaLine(nullptr, &pen, nullptr, outline.flat, with_path ? outline.path : nullptr, mapper.get(), &sink);
+    ASSERT_EQ(outline.flat.counts[0], 2);
+    EXPECT_FLOAT_EQ(outline.flat.contours[0][0].x, with_path ? 17.9375f : 10) << with_path;
+    EXPECT_EQ(sink.Count("fill"), with_path ? 1 : 0) << with_path;
+  }
+}
+
 // Each start head of a triangle sits on the first point of its own sub-path, its tip there and
 // its base six widths back along the line; a hairline's heads count in hairline units.
 TEST(ParaLine, HeadsSitOnTheirSubPathsAndHairlinesScaleThem) {
