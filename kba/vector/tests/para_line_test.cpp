@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kba/vector/geometry/arrow_shapes.h"
+#include "kba/vector/model/color_transform.h"
 #include "kba/vector/pen/arrow_heads.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
@@ -53,6 +54,7 @@ TEST(ParaLine, ThinPensGoOutAsLinesAndWidePensAsFilledPieces) {
     double scale;  // of the mapper; 0 for none
     int32_t width;
     bool thin;
+    bool negative = false;  // through a colour transform that inverts colours
   };
   const Case cases[] = {
       {"without a mapper a width of 1 is thin", 0, 1, true},
@@ -60,25 +62,33 @@ TEST(ParaLine, ThinPensGoOutAsLinesAndWidePensAsFilledPieces) {
       {"with a mapper a device width of 1.0 is thin", 0.001, 1000, true},
       {"with a mapper a device width of 1.01 is wide", 0.00101, 1000, false},
       {"with a mapper a hairline is thin", 0.25, 0, true},
+      {"a thin pen's colour goes through the transform", 0, 1, true, true},
+      {"a wide pen's colour goes through the transform", 0, 2, false, true},
   };
+  IOrvColorTransform* negative = nullptr;
+  ASSERT_EQ(colCreateColorTransform(&negative), S_OK);
+  negative->SetNegative(1);
   for (const Case& c : cases) {
     const Mapper mapper(c.scale ? c.scale : 1);
     const tagORVPENSTYLEDATA data = PenOf(c.width);
     const tagPenStylePack pen{&data};
     Outline outline({{{10, 10}, {60, 10}, {60, 50}}}, {false});
     RecordingExportSink sink;
-    ParaLine(nullptr, &pen, nullptr, outline.flat, outline.path, c.scale ? mapper.get() : nullptr, &sink);
+    ParaLine(nullptr, &pen, c.negative ? negative : nullptr, outline.flat, outline.path,
+             c.scale ? mapper.get() : nullptr, &sink);
+    const int colour = c.negative ? 0xFFFFFF - 0x3080F0 : 0x3080F0;
     ASSERT_GE(sink.calls.size(), 3u) << c.name;
     // The state set before the first piece: a thin pen strokes in its colour with a fill of 0,
     // a wide pen fills in its colour without a pen.
     const RecordingExportSink::Call& state = sink.calls[0];
     EXPECT_EQ(state.what, "fill colour") << c.name;
     EXPECT_EQ(sink.calls[1].what, "stroke state") << c.name;
-    EXPECT_EQ(state.pen_colour, c.thin ? 0x3080F0 : -1) << c.name;
-    EXPECT_EQ(state.fill_colour, c.thin ? 0 : 0x3080F0) << c.name;
+    EXPECT_EQ(state.pen_colour, c.thin ? colour : -1) << c.name;
+    EXPECT_EQ(state.fill_colour, c.thin ? 0 : colour) << c.name;
     EXPECT_EQ(sink.Count("polyline"), c.thin ? 1 : 0) << c.name;
     EXPECT_EQ(sink.Count("polygon") > 0, !c.thin) << c.name;
   }
+  negative->Release();
 }
 
 // The thickness of a horizontal hairline painted on a device, and the margin a thin line's
