@@ -91,6 +91,34 @@ TEST(ParaLine, ThinPensGoOutAsLinesAndWidePensAsFilledPieces) {
   negative->Release();
 }
 
+// A thin dashed pen draws solid where its longest gap maps to at most one device pixel, which
+// only a mapper can tell; a first dash word of all ones always dashes.
+TEST(ParaLine, ThinDashesGoSolidWhereTheirGapsWouldNotShow) {
+  struct Case {
+    const char* name;
+    double scale;  // of the mapper; 0 for none
+    uint32_t dash0;
+    bool solid;
+  };
+  const Case cases[] = {
+      {"gaps of 1 pixel", 0.5 / 254, 0b0011, true},
+      {"gaps of 2 pixels", 1.0 / 254, 0b0011, false},
+      {"no mapper", 0, 0b0011, false},
+      {"first word all ones", 0.5 / 254, 0xFFFFFFFF, false},
+  };
+  for (const Case& c : cases) {
+    tagORVPENSTYLEDATA data = PenOf(0);
+    data.dwDash0 = c.dash0, data.dwDash1 = 4u << 26;  // two on, two off; or all on
+    const tagPenStylePack pen{&data};
+    const Mapper mapper(c.scale ? c.scale : 1);
+    Outline outline({{{10, 10}, {60, 10}}}, {false});
+    RecordingExportSink sink;
+    ParaLine(nullptr, &pen, nullptr, outline.flat, outline.path, c.scale ? mapper.get() : nullptr, &sink);
+    EXPECT_EQ(sink.Count("polyline"), c.solid ? 1 : 0) << c.name;
+    EXPECT_EQ(sink.Count("line") > 0, !c.solid) << c.name;
+  }
+}
+
 // The thickness of a horizontal hairline painted on a device, and the margin a thin line's
 // bounds grow by.
 TEST(ParaLine, HairlinePensDrawAndMeasureWithTheHairlineWidth) {
