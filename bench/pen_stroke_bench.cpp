@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wide pens stroked on 2000 x 2000 pixels beside cairo in the same run: a closed 10,000-point
 // outline with a 6-pixel pen, miter joins and square caps, and an open 100,000-segment polyline
-// with the same pen dashed 3 on, 2 off (in pen widths). Ours turns the outline into filled pieces
-// painted with a solid brush on a memory device context over a 32-bit DIB section; cairo strokes
-// the same outline on a 32-bit image surface without anti-aliasing, like for like. Run from the
-// optimised build: build-release/bench/pen_stroke_bench.
+// with the same pen dashed 3 on, 2 off (in pen widths), and the same polyline solid with an arrow
+// head at each end. Ours goes through the stroker's entry, which turns the outline into filled
+// pieces painted with a solid brush on a memory device context over a 32-bit DIB section; cairo
+// strokes the same outline on a 32-bit image surface without anti-aliasing and fills the same
+// heads, like for like. Run from the optimised build: build-release/bench/pen_stroke_bench.
 #include <cairo.h>
 
 #include <cmath>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "kba/vector/pen/dash_walk.h"
-#include "kba/vector/pen/stroke_targets.h"
+#include "kba/vector/geometry/arrow_shapes.h"
+#include "kba/vector/pen/para_line.h"
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tests/scaled_mapper.h"
+#include "kba/vector/tests/stroke_outline.h"
 
 namespace {
 
@@ -45,21 +48,55 @@ std::vector<tagFPOINT> Walk(int n) {
   return points;
 }
 
-WidePen Pen() {
-  WidePen pen;
-  pen.join = kJoinMiter, pen.cap = kCapSquare, pen.miter_limit = 5, pen.width = kWidth;
+tagORVPENSTYLEDATA Pen(bool dashed) {
+  tagORVPENSTYLEDATA pen;
+  pen.nJoin = 0, pen.nCap = 1, pen.nMiterLimit = 5, pen.nWidth = static_cast<int32_t>(kWidth);
+  pen.color.value = RGB(255, 255, 255);
+  if (dashed) pen.dwDash0 = 0b00111, pen.dwDash1 = 5u << 26;
   return pen;
 }
 
+// Strokes the points with the pen through the stroker's entry, as the renderers call it: with
+// a mapper of scale 1, whose pieces are filled without an outline.
+void OursStroke(benchmark::State& state, const std::vector<tagFPOINT>& points, bool closed,
+                const tagPenStylePack& pen) {
+  DibCanvas canvas(kSide, kSide);
+  const ScaledMapper mapper(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    StrokeOutline outline({points}, {closed});
+    state.ResumeTiming();
+    ParaLine(canvas.dc(), &pen, nullptr, outline.flat, outline.path, mapper.get(), nullptr);
+  }
+}
+
+// A 32-bit image surface without anti-aliasing, drawing in white with the pen of Pen().
+class CairoCanvas {
+ public:
+  CairoCanvas() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide)), cr_(cairo_create(surface_)) {
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_set_line_width(cr_, kWidth);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_miter_limit(cr_, 10);
+  }
+  ~CairoCanvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+  cairo_t* cr() const { return cr_; }
+
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+};
+
 void CairoStroke(benchmark::State& state, const std::vector<tagFPOINT>& points, bool closed, bool dashed) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_set_line_width(cr, kWidth);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  cairo_set_miter_limit(cr, 10);
+  const CairoCanvas canvas;
+  cairo_t* const cr = canvas.cr();
   const double dashes[] = {3 * kWidth, 2 * kWidth};
   if (dashed) cairo_set_dash(cr, dashes, 2, 0);
   for (auto _ : state) {
@@ -68,31 +105,73 @@ void CairoStroke(benchmark::State& state, const std::vector<tagFPOINT>& points, 
     if (closed) cairo_close_path(cr);
     cairo_stroke(cr);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 void OursOutline(benchmark::State& state) {
-  const std::vector<tagFPOINT> outline = Outline(10000);
-  DibCanvas canvas(kSide, kSide, RGB(255, 255, 255));
-  DeviceStrokeTarget target(canvas.dc());
-  for (auto _ : state)
-    StrokeWideContour(outline.data(), static_cast<int>(outline.size()), ContourEnds::kClosed, Pen(), target);
+  const tagORVPENSTYLEDATA data = Pen(false);
+  OursStroke(state, Outline(10000), true, tagPenStylePack{&data});
 }
 
 void CairoOutline(benchmark::State& state) { CairoStroke(state, Outline(10000), true, false); }
 
 void OursDashedWalk(benchmark::State& state) {
-  const std::vector<tagFPOINT> walk = Walk(100000);
-  DibCanvas canvas(kSide, kSide, RGB(255, 255, 255));
-  DeviceStrokeTarget target(canvas.dc());
-  for (auto _ : state) {
-    DashWalk dashes = StartDashWalk(0b00111, 5u << 26);
-    WalkWideDashes(walk.data(), static_cast<int>(walk.size()), ContourEnds::kOpen, Pen(), dashes, target);
-  }
+  const tagORVPENSTYLEDATA data = Pen(true);
+  OursStroke(state, Walk(100000), false, tagPenStylePack{&data});
 }
 
 void CairoDashedWalk(benchmark::State& state) { CairoStroke(state, Walk(100000), false, true); }
+
+// Built-in arrow 1, a triangle six widths long, at both ends, the line shortened by two widths.
+class Triangle {
+ public:
+  Triangle() : shape(CreateDefaultArrows(&index_, nullptr)) {}
+  ~Triangle() { Delete(shape); }
+  tagFMEGAPPLINE_RT* shape;
+
+ private:
+  int index_ = 1;
+};
+
+void OursArrowedWalk(benchmark::State& state) {
+  const tagORVPENSTYLEDATA data = Pen(false);
+  const Triangle triangle;
+  OursStroke(state, Walk(100000), false, tagPenStylePack{&data, triangle.shape, 2, triangle.shape, 2, 1});
+}
+
+// The same line and heads for cairo: the line's ends moved in by two widths, each head's
+// triangle filled where it lies.
+void CairoArrowedWalk(benchmark::State& state) {
+  std::vector<tagFPOINT> walk = Walk(100000);
+  const auto cut = [](tagFPOINT from, tagFPOINT to) {
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const float along = std::fmin(2 * kWidth / length, 1.0f);
+    return tagFPOINT{from.x + (to.x - from.x) * along, from.y + (to.y - from.y) * along};
+  };
+  const tagFPOINT start = walk[0], start_next = walk[1];
+  const tagFPOINT end = walk.back(), end_before = walk[walk.size() - 2];
+  walk.front() = cut(start, start_next);
+  walk.back() = cut(end, end_before);
+  const CairoCanvas canvas;
+  cairo_t* const cr = canvas.cr();
+  const auto head = [&](tagFPOINT tip, tagFPOINT toward) {
+    cairo_save(cr);
+    cairo_translate(cr, tip.x, tip.y);
+    cairo_rotate(cr, std::atan2(toward.y - tip.y, toward.x - tip.x));
+    cairo_scale(cr, kWidth, kWidth);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, 6, -3);
+    cairo_line_to(cr, 6, 3);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    cairo_fill(cr);
+  };
+  for (auto _ : state) {
+    for (const tagFPOINT& p : walk) cairo_line_to(cr, p.x, p.y);
+    cairo_stroke(cr);
+    head(start, start_next);
+    head(end, end_before);
+  }
+}
 
 }  // namespace
 
@@ -100,5 +179,7 @@ BENCHMARK(OursOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CairoOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursDashedWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CairoDashedWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursArrowedWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CairoArrowedWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

@@ -9,6 +9,8 @@
 #include "kba/vector/model/color.h"
 
 struct tagFMEGAPPLINE_RT;
+struct IOrvColorTransform;
+struct IOrvMapper;
 
 // The pen data of a pen style, as the pen style record carries it from its data size on.
 struct tagORVPENSTYLEDATA {
@@ -37,6 +39,11 @@ struct tagPenStylePack {
   const tagFMEGAPPLINE_RT* end_arrow = nullptr;
   float end_size = 0.0f;
   uint32_t width = 1;
+
+  // A new GDI geometric pen for the pen data, in the colour the transform makes of it, as wide
+  // as the mapper makes the pen's width, with its cap, join and dashes; the caller selects and
+  // deletes it.
+  HPEN CreateGdiPen(IOrvColorTransform* transform, IOrvMapper* mapper) const;
 };
 
 // The fill data of a fill style: its size and kind (0 none, 1 solid, 2 linear, 3 radial, 4 conic,

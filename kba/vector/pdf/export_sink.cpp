@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/pdf/export_sink.h"
 
+#include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/pen/para_line.h"
 
 CExportBase::CExportBase(const CompressionTypes* types, int default_interpolation)
     : types_(types ? *types : CompressionTypes{}), default_interpolation_(default_interpolation) {}
@@ -90,14 +92,34 @@ EXPORT_ERROR CExportBase::Rectangle(int left, int top, int right, int bottom) {
   return DrawShape(CreateFMegaPPLineFromPoints(corners, 4), true);
 }
 
-// The software fill renderers and the pen stroker do not take a sink yet: a fill or pen that
-// needs them is reported, not dropped in silence.
+// The software fill renderers do not take a sink yet: a fill that needs them is reported, not
+// dropped in silence.
 EXPORT_ERROR CExportBase::FillByRenderer() {
   if (!fill_style_ || !fill_style_->pFillData) return error_ = EXPORT_ERR_NOSTYLE;
   return error_ = EXPORT_ERR_GENERAL;
 }
 
+// The stroker sets the sink's pen and fill for its pieces and makes each piece the current path:
+// the pen, the fill and the path are given back afterwards, so that later drawing keeps them.
+// The result is the state after the last piece.
 EXPORT_ERROR CExportBase::StrokeByRenderer() {
   if (!pen_style_) return error_ = EXPORT_ERR_NOSTYLE;
-  return error_ = EXPORT_ERR_GENERAL;
+  if (!CurrentPath) return error_ = EXPORT_ERR_NOSTYLE;
+  tagPenStylePack* const pen = pen_style_;
+  tagFillStylePack* const fill = fill_style_;
+  const int fill_colour = fill_colour_;
+  FPPOLY flat = FMegaPPLineToFPPOLY(CurrentPath);
+  tagFMEGAPPLINE_RT* const path = DuplicateFMEGAPPLINE(CurrentPath);
+  error_ = EXPORT_OK;
+  ParaLine(nullptr, pen, ColorTransform.get(), flat, path, Mapper.get(), this);
+  Delete(flat);
+  Delete(CurrentPath);
+  CurrentPath = path;
+  pen_style_ = pen;
+  pen_colour_ = -1;
+  pen_changed_ = 1;
+  fill_style_ = fill;
+  fill_colour_ = fill_colour;
+  fill_changed_ = 1;
+  return error_;
 }

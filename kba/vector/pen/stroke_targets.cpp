@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kba/vector/geometry/flattening.h"
+#include "kba/vector/pdf/export_sink.h"
 #include "platform/gdi/draw.h"
 
 namespace {
@@ -51,6 +52,20 @@ void DeviceStrokeTarget::LinePiece(tagFPOINT from, tagFPOINT to) {
 
 void DeviceStrokeTarget::IntPolyline(const POINT* points, int count) { ::Polyline(dc_, points, count); }
 
+void ExportStrokeTarget::Polygon(const tagFPOINT* points, int count) { sink_->Polygon(points, count); }
+
+void ExportStrokeTarget::Curve(const tagFPOINT* controls) {
+  tagFPOINT outline[kMostCurvePoints];
+  sink_->Polygon(outline, RenderBezier(controls, outline));
+}
+
+void ExportStrokeTarget::LinePiece(tagFPOINT from, tagFPOINT to) {
+  const tagFPOINT ends[2] = {from, to};
+  sink_->Polyline(ends, 2);
+}
+
+void ExportStrokeTarget::IntPolyline(const POINT* points, int count) { sink_->Polyline(points, count); }
+
 void BoundsStrokeTarget::Extend(const POINT* points, int count, int margin) {
   for (int i = 0; i < count; ++i) {
     const POINT p = points[i];
@@ -85,6 +100,13 @@ void BoundsStrokeTarget::LinePiece(tagFPOINT from, tagFPOINT to) {
 }
 
 void BoundsStrokeTarget::IntPolyline(const POINT* points, int count) { Extend(points, count, margin_); }
+
+void BoundsStrokeTarget::OutlinePoints(const tagFPOINT* points, int count) {
+  for (int i = 0; i < count; ++i) {
+    const POINT p{HalfAwayFromZero(points[i].x), HalfAwayFromZero(points[i].y)};
+    Extend(&p, 1, 0);
+  }
+}
 
 void DrawThinSolidContour(const tagFPOINT* points, int count, StrokeTarget& target) {
   if (count <= 0) return;

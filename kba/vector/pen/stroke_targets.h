@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the pen's pieces go: a device context, or a bounds rectangle that is only extended. Float
+// Where the pen's pieces go: a device context, an export sink, or a bounds rectangle that is only
+// extended. Float
 // device points become integers as (int)(v + 0.5); curved pieces are flattened in integers. A
 // rectangle whose four fields are all zero is empty: the first box sets it, later ones extend it.
 #pragma once
 
 #include "kba/vector/pen/dash_walk.h"
 #include "platform/win/types.h"
+
+class CExportBase;
 
 class StrokeTarget : public WidePieceSink, public LinePieceSink {
  public:
@@ -26,6 +29,20 @@ class DeviceStrokeTarget : public StrokeTarget {
   HDC dc_;
 };
 
+// Hands every piece to the sink as float points: polygons and flattened curved pieces filled by
+// its Polygon, line pieces and polylines stroked by its Polyline.
+class ExportStrokeTarget : public StrokeTarget {
+ public:
+  explicit ExportStrokeTarget(CExportBase* sink) : sink_(sink) {}
+  void Polygon(const tagFPOINT* points, int count) override;
+  void Curve(const tagFPOINT* controls) override;
+  void LinePiece(tagFPOINT from, tagFPOINT to) override;
+  void IntPolyline(const POINT* points, int count) override;
+
+ private:
+  CExportBase* sink_;
+};
+
 // Extends a rectangle by what would be drawn: filled pieces by their points, thin lines by their
 // points grown by `thin_margin` on every side. Line piece ends round half away from zero.
 class BoundsStrokeTarget : public StrokeTarget {
@@ -35,6 +52,8 @@ class BoundsStrokeTarget : public StrokeTarget {
   void Curve(const tagFPOINT* controls) override;
   void LinePiece(tagFPOINT from, tagFPOINT to) override;
   void IntPolyline(const POINT* points, int count) override;
+  // Points of a filled outline, each rounded half away from zero, without a margin.
+  void OutlinePoints(const tagFPOINT* points, int count);
 
  private:
   void Extend(const POINT* points, int count, int margin);
