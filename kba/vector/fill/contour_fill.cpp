@@ -33,25 +33,27 @@ void ContourFillPieces(const RECT& bounds, const POINT* points, int count, const
   const float cx = static_cast<float>(l + GradientRound(static_cast<float>(w) * centre_x));
   const float cy = static_cast<float>(t + GradientRound(static_cast<float>(h) * centre_y));
   const float levels = (2.0f * static_cast<float>(bands) - 1) / 2;
-  // Two copies side by side: the band between them is one polygon whose inner copy, under the
-  // alternate fill rule, stays out.
-  std::vector<tagFPOINT> steps(n), copies(2 * n);
-  for (int j = 0; j < n; ++j) {
-    const float x = static_cast<float>(contour[j].x), y = static_cast<float>(contour[j].y);
-    steps[j] = {(x - cx) / levels, (y - cy) / levels};
-    copies[j] = {x, y};
-  }
-  painter.ShapeOutline(outline, contour.data(), n, stops.ColorAt(0, 0, transform), true);
-  for (int i = 1; i < bands; ++i) {
-    tagFPOINT* copy = copies.data() + (i % 2 == 1 ? n : 0);
-    const float fi = static_cast<float>(i);
+  // Two copies side by side, each closed by its first point again: the band between them is one
+  // polygon that goes out to the inner copy and back along the same edge, so that under the
+  // alternate fill rule the inner copy's area stays out and nothing else does.
+  const int half = n + 1;
+  std::vector<tagFPOINT> steps(n), copies(2 * half);
+  const auto write_copy = [&](tagFPOINT* copy, float level) {
     for (int j = 0; j < n; ++j) {
       const float x = static_cast<float>(contour[j].x), y = static_cast<float>(contour[j].y);
-      copy[j] = {x - fi * steps[j].x, y - fi * steps[j].y};
+      copy[j] = {x - level * steps[j].x, y - level * steps[j].y};
     }
+    copy[n] = copy[0];
+  };
+  for (int j = 0; j < n; ++j)
+    steps[j] = {(static_cast<float>(contour[j].x) - cx) / levels, (static_cast<float>(contour[j].y) - cy) / levels};
+  write_copy(copies.data(), 0);
+  painter.ShapeOutline(outline, contour.data(), n, stops.ColorAt(0, 0, transform), true);
+  for (int i = 1; i < bands; ++i) {
+    write_copy(copies.data() + (i % 2 == 1 ? half : 0), static_cast<float>(i));
     const float position = static_cast<float>(i - 1) / static_cast<float>(bands);
-    painter.FloatPiece(copies.data(), 2 * n, stops.ColorAt(position, 0, transform));
+    painter.FloatPiece(copies.data(), 2 * half, stops.ColorAt(position, 0, transform));
   }
-  const tagFPOINT* innermost = copies.data() + ((bands - 1) % 2 == 1 ? n : 0);
+  const tagFPOINT* innermost = copies.data() + ((bands - 1) % 2 == 1 ? half : 0);
   painter.FloatPiece(innermost, n, stops.ColorAt(1, 0, transform));
 }

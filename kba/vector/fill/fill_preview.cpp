@@ -23,10 +23,8 @@ constexpr uint32_t kKindAt = 4, kColorAt = 12, kAngleAt = 32;
 constexpr uint32_t kGradientFieldsSize = 40;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-using Renderer = void (*)(HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagORVFILLSTYLEDATA_RT*, RECT*, IOrvColorTransform*,
-                          unsigned long, tagMEGAPPLINE_RT*, CExportBase*);
 // By fill kind from 2 on.
-constexpr Renderer kGradients[] = {LinearFill, RadialFill, ConicFill, CrossFill, SquareFill};
+constexpr GradientRenderer* kGradients[] = {LinearFill, RadialFill, ConicFill, CrossFill, SquareFill};
 
 // Holds one reference of the caller's transform, or of a new one that changes nothing.
 class PreviewTransform {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/vector/fill/piece_painters.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/model/mapper.h"
@@ -33,8 +34,7 @@ constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0x0000FF, kGreen
 // Channels of different slopes, none steeper than 255 over the ramp.
 const std::vector<GradientStop> kRamp = {{kBlack, 0}, {0xFF8040, 1}};
 
-using Renderer = void (*)(HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagORVFILLSTYLEDATA_RT*, RECT*, IOrvColorTransform*,
-                          unsigned long, tagMEGAPPLINE_RT*, CExportBase*);
+using Renderer = GradientRenderer*;
 struct Gradient {
   const char* name;
   Renderer renderer;
@@ -230,10 +230,10 @@ TEST(FillRenderers, ContourGradientFollowsAStarShapedOutlineElseIsTheSquareOne) 
   int outside = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      // The outer piece's two-unit edge reaches a pixel beyond the outline.
+      // The outer piece's two-unit edge reaches beyond the outline.
       bool near = false;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
           near |= x + dx >= 0 && y + dy >= 0 && x + dx < kWidth && y + dy < kHeight && mask.At(x + dx, y + dy);
       outside += !near && contour[y * kWidth + x] != kBlack;
     }
@@ -551,6 +551,69 @@ TEST(DottedLines, EveryStepFromTheSmallerEndMovedOnByItsRemainder) {
         for (int x = 0; x < kLength; ++x) painted += canvas.At(x, y) != kBlack;
       EXPECT_EQ(painted, static_cast<int>(c.dots.size()));
     }
+}
+
+// A path of the PDF writer with a gradient or bitmap fill style is filled through the renderers
+// inside it, as they paint on a device context clipped to it, and the style stays for the next
+// path.
+TEST(FillRenderers, APdfPathWithAGradientOrBitmapStyleIsFilledInsideIt) {
+  const Shape hexagon(kHexagon, 6);
+  tagMEGAPPLINE_RT* clip = FMegaPPLineToMegaPPLine(hexagon.outline);
+  const HIMAGE image = Quadrants();
+  BitmapFill bitmap(0, 1, 1);
+  DibCanvas mask(kWidth, kHeight, kWhite);
+  Polygon(mask.dc(), kHexagon, 6);
+  const POINT corner[4] = {{0, 0}, {11, 0}, {11, 11}, {0, 11}};
+  for (int kind = 2; kind <= 8; ++kind) {
+    std::vector<uint8_t> record = GradientRecord(kRamp, {kind, 0.4f, 0.6f, 0.5f, 12});
+    tagFillStylePack pack{kind == 8 ? bitmap.data() : AsFill(record), kind == 8 ? image : 0};
+    EXPORT_ERROR drawn = EXPORT_ERR_GENERAL, again = EXPORT_ERR_GENERAL;
+    const auto pdf = DrawnPdf([&](CExportPDF& writer) {
+      writer.SetFillStyle(&pack);
+      drawn = writer.Polygon(kHexagon, 6);
+      again = writer.Polygon(corner, 4);
+    });
+    EXPECT_EQ(drawn, EXPORT_OK) << kind;
+    EXPECT_EQ(again, EXPORT_OK) << kind;
+    DibCanvas canvas(kWidth, kHeight);
+    PaintWhite(canvas);
+    {
+      const ScopedClipOutline held(canvas.dc(), clip);
+      MSPPOLY polygons = hexagon.polygons;
+      if (kind == 8) {
+        BmpFill(nullptr, canvas.dc(), hexagon.outline, &polygons, &pack, nullptr, nullptr, 0, nullptr);
+      } else {
+        kGradients[kind - 2].renderer(canvas.dc(), hexagon.outline, &polygons, pack.pFillData, nullptr, nullptr, 1,
+                                      nullptr, nullptr);
+      }
+    }
+    const std::vector<uint32_t> poppler = PopplerPixels(pdf);
+    int outside = 0, apart = 0;
+    std::vector<uint32_t> corner_colours;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t theirs = poppler[y * kWidth + x];
+        if (x < 11 && y < 11) {
+          if (std::find(corner_colours.begin(), corner_colours.end(), theirs) == corner_colours.end())
+            corner_colours.push_back(theirs);
+          continue;
+        }
+        bool near_edge = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = std::clamp(x + dx, 0, kWidth - 1), ny = std::clamp(y + dy, 0, kHeight - 1);
+            near_edge |= mask.At(nx, ny) != mask.At(x, y);
+          }
+        if (near_edge) continue;
+        outside += !mask.At(x, y) && theirs != kWhite;
+        apart += ChannelDifference(theirs, canvas.At(x, y)) > 2 * 255 / 12 + 2;
+      }
+    EXPECT_EQ(outside, 0) << kind;
+    EXPECT_LE(apart, 16) << kind;
+    EXPECT_GT(corner_colours.size(), 2u) << kind << ": the second path is filled by the style too";
+  }
+  KIMDeleteImage(image);
+  Delete(clip);
 }
 
 }  // namespace

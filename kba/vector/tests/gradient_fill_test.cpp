@@ -465,9 +465,10 @@ TEST(ContourFill, BandsBetweenShrinkingCopiesOfTheOutline) {
   const POINT repeated[] = {{0, 0}, {0, 0}, {40, 0}, {40, 40}, {40, 40}, {0, 40}};
   PieceRecorder recorder;
   ContourFillPieces(RECT{0, 0, 39, 39}, repeated, 6, nullptr, 0.5f, 0.5f, 3, stops, nullptr, recorder);
+  // Each band is both copies, each closed by its first point.
   EXPECT_EQ(recorder.pieces, (std::vector<PieceRecorder::Recorded>{{4, stops.ColorAt(0, 0, nullptr)},
-                                                                     {8, stops.ColorAt(0, 0, nullptr)},
-                                                                     {8, stops.ColorAt(1 / 3.0f, 0, nullptr)},
+                                                                     {10, stops.ColorAt(0, 0, nullptr)},
+                                                                     {10, stops.ColorAt(1 / 3.0f, 0, nullptr)},
                                                                      {4, stops.ColorAt(1, 0, nullptr)}}));
   const std::vector<std::pair<LONG, LONG>> innermost(recorder.points_.end() - 4, recorder.points_.end());
   EXPECT_EQ(innermost, (std::vector<std::pair<LONG, LONG>>{{16, 16}, {24, 16}, {24, 24}, {16, 24}}));
