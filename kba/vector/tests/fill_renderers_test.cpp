@@ -2,7 +2,8 @@
 // The exported fill renderers: the gradients painted into a real PDF file and rendered back by
 // Poppler against the same gradients on a device context, held inside a clip outline, over the
 // box of their polygons; the contour gradient and its fall-back to the square one; bitmap fills
-// stretched and tiled on a device context and into a PDF file; the fill preview and dotted lines.
+// stretched and tiled on a device context and into a PDF file; the PDF writer's paths filled
+// through the renderers; the fill preview and dotted lines.
 #include "kba/fill_renderers.h"
 
 #include <gtest/gtest.h>
