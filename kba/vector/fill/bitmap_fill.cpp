@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap fills: the style's bitmap stretched over the bounds or repeated over them as tiles.
+#include "kba/vector/fill/bitmap_fill.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "kba/fill_renderers.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
-#include "kba/kim_image_ref.h"
 #include "kba/kim_transparency.h"
 #include "kba/vector/fill/fill_bounds.h"
 #include "kba/vector/objects/style_packs.h"
@@ -25,9 +26,9 @@ constexpr int kDefaultInterpolation = -1;
 // of the bounds over this square.
 constexpr int kLeastTile = 4;
 
-// The bitmap through the transform: a 24-bit copy with the bitmap's transparency when the
-// transform changes colours (null when one cannot be made), else the bitmap itself (not owned).
-HIMAGE TransformedBitmap(HIMAGE bitmap, IOrvColorTransform* transform, KimImageRef& owned) {
+}  // namespace
+
+HIMAGE BitmapThroughTransform(HIMAGE bitmap, IOrvColorTransform* transform, KimImageRef& owned) {
   if (!transform || transform->IsActive() == 0) return bitmap;
   KimImageRef converted(KIMbpp(bitmap) == 24 ? 0 : KIMColorConvert(bitmap, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0,
                                                                    nullptr, nullptr));
@@ -44,6 +45,8 @@ HIMAGE TransformedBitmap(HIMAGE bitmap, IOrvColorTransform* transform, KimImageR
   }
   return owned.Get();
 }
+
+namespace {
 
 // A tile length in device units: through the mapper when there is one, at least the least tile.
 int TileLength(IOrvMapper* mapper, int32_t length, unsigned flags) {
@@ -68,7 +71,7 @@ extern "C" KBA_API void BmpFill(IOrvMapper* mapper, HDC hdc, tagFMEGAPPLINE_RT*,
   if (!pack || !pack->bitmap || !pack->pFillData || (!hdc && !sink)) return;
   const RECT area = FillBounds(bounds, polygons);
   KimImageRef copy;
-  const HIMAGE image = TransformedBitmap(pack->bitmap, transform, copy);
+  const HIMAGE image = BitmapThroughTransform(pack->bitmap, transform, copy);
   if (!image) return;
   const DWORD rop = hdc && GetROP2(hdc) == R2_XORPEN ? SRCINVERT : SRCCOPY;
   const void* fill = pack->pFillData;

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_depth.h"
+#include "kba/kim_transparency.h"
+#include "kba/vector/fill/bitmap_fill.h"
 #include "kba/vector/fill/piece_painters.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/poly_polyline.h"
@@ -615,6 +618,53 @@ TEST(FillRenderers, APdfPathWithAGradientOrBitmapStyleIsFilledInsideIt) {
   }
   KIMDeleteImage(image);
   Delete(clip);
+}
+
+TEST(BmpFill, AColourChangingTransformGivesAConvertedCopyThatKeepsTheTransparency) {
+  IOrvColorTransform *plain = nullptr, *negative = nullptr;
+  ASSERT_EQ(colCreateColorTransform(&plain), S_OK);
+  ASSERT_EQ(colCreateColorTransform(&negative), S_OK);
+  negative->SetNegative(1);
+  const HIMAGE colour = Quadrants();
+  const HIMAGE opacity = KIMCreateImage(2, 2, 8);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) *PixelOf(opacity, x, y, 1) = x == 0 && y == 0 ? 0 : 255;
+  ASSERT_NE(KIMSetImageTransparentEx(colour, opacity), 0);
+  const KimImageRef source(Quadrants());
+  const HIMAGE grey = KIMColorConvert(source.Get(), 8, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 1, nullptr, nullptr);
+  ASSERT_NE(grey, 0);
+  ASSERT_EQ(KIMbpp(grey), 8);
+
+  for (const HIMAGE bitmap : {colour, grey}) {
+    KimImageRef none;
+    EXPECT_EQ(BitmapThroughTransform(bitmap, plain, none), bitmap);
+    EXPECT_EQ(BitmapThroughTransform(bitmap, nullptr, none), bitmap);
+    EXPECT_FALSE(none);
+    KimImageRef owned;
+    const HIMAGE copy = BitmapThroughTransform(bitmap, negative, owned);
+    ASSERT_EQ(copy, owned.Get());
+    ASSERT_EQ(KIMbpp(copy), 24);
+    ASSERT_EQ(KIMWidth(copy), 2);
+    ASSERT_EQ(KIMHeight(copy), 2);
+    const KimImageRef as_24(KIMbpp(bitmap) == 24 ? KIMCreateImageFrom(bitmap, 1)
+                                                 : KIMColorConvert(bitmap, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0,
+                                                                   nullptr, nullptr));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x)
+        for (int c = 0; c < 3; ++c)
+          EXPECT_EQ(PixelOf(copy, x, y, 3)[c], 255 - PixelOf(as_24.Get(), x, y, 3)[c]) << x << "," << y;
+  }
+  KimImageRef owned;
+  const HIMAGE copy = BitmapThroughTransform(colour, negative, owned);
+  const HIMAGE kept = KIMGetImageTransparentImageEx(copy);
+  ASSERT_NE(kept, 0);
+  EXPECT_NE(kept, opacity);  // its own copy
+  EXPECT_EQ(*PixelOf(kept, 0, 0, 1), 0);
+  EXPECT_EQ(*PixelOf(kept, 1, 1, 1), 255);
+  plain->Release();
+  negative->Release();
+  KIMDeleteImage(colour);
+  KIMDeleteImage(grey);
 }
 
 }  // namespace
