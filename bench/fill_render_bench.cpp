@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fill renderers on an A4 page at 300 dpi (2480 x 3508 pixels) beside cairo in the same run:
-// a 64-pixel photo tile repeated over the page, the same bitmap fill whose tiles map to one
-// device unit (drawn at the least tile of 4 units), and linear and radial gradients of 256
-// bands. Ours paints on a memory device context over a 32-bit DIB section; cairo paints a
+// a 64-pixel photo tile repeated over the page (one stretch a tile), the same bitmap fill whose
+// tiles map to one device unit (drawn at the least tile of 4 units, through a pattern brush), and
+// linear and radial gradients of 256 bands. Ours paints on a memory device context over a 32-bit DIB section; cairo paints a
 // repeating surface pattern of the tile scaled to the same size (nearest filter) and its
 // continuous gradients on a 32-bit image surface. Run from the optimised build: build-release/bench/fill_render_bench.
 #include <cairo.h>

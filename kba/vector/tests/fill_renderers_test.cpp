@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kba/kim_depth.h"
+#include "kba/kim_drawing.h"
 #include "kba/kim_transparency.h"
 #include "kba/vector/fill/bitmap_fill.h"
 #include "kba/vector/fill/piece_painters.h"
@@ -365,6 +366,50 @@ TEST(BmpFill, StretchedOverTheBoundsOrRepeatedAsTiles) {
   BmpFill(nullptr, canvas.dc(), nullptr, nullptr, &empty, &bounds, nullptr, 0, nullptr);
   BmpFill(nullptr, canvas.dc(), nullptr, nullptr, nullptr, &bounds, nullptr, 0, nullptr);
   EXPECT_EQ(canvas.Painted().right, -1);
+  KIMDeleteImage(image);
+}
+
+// On a device context the tiles come out as the bitmap stretched into each tile rectangle one by
+// one would paint them, wherever the bounds start, through a moved viewport, in XOR mode, and
+// for tiles above the pattern brush's size.
+TEST(BmpFill, TilesOnADeviceContextAsEachTileStretchedInTurn) {
+  const HIMAGE image = Quadrants();
+  struct Case {
+    const char* name;
+    RECT bounds;
+    int tile;  // device units
+    POINT viewport;
+    bool xor_mode;
+  };
+  const Case cases[] = {
+      {"tiles of 7 from (13, 5)", {13, 5, 120, 66}, 7, {0, 0}, false},
+      {"a viewport moved by (9, 4)", {3, 2, 100, 60}, 6, {9, 4}, false},
+      {"XOR mode over white", {0, 0, 110, 60}, 10, {0, 0}, true},
+      {"tiles of 40 units", {-15, -20, 120, 60}, 40, {0, 0}, false},
+  };
+  constexpr int kSide = 130;
+  for (const Case& c : cases) {
+    BitmapFill fill(1, c.tile, c.tile);
+    tagFillStylePack pack{fill.data(), image};
+    ScaleMapper mapper(1);
+    DibCanvas ours(kSide, kSide), theirs(kSide, kSide);
+    for (const DibCanvas* canvas : {&ours, &theirs}) {
+      SetViewportOrgEx(canvas->dc(), c.viewport.x, c.viewport.y, nullptr);
+      if (c.xor_mode) {
+        PatBlt(canvas->dc(), -c.viewport.x, -c.viewport.y, kSide, kSide, WHITENESS);
+        SetROP2(canvas->dc(), R2_XORPEN);
+      }
+    }
+    RECT bounds = c.bounds;
+    BmpFill(mapper.mapper, ours.dc(), nullptr, nullptr, &pack, &bounds, nullptr, 0, nullptr);
+    for (LONG x = c.bounds.left; x <= c.bounds.right; x += c.tile)
+      for (LONG y = c.bounds.top; y <= c.bounds.bottom; y += c.tile) {
+        RECT tile{x, y, x + c.tile, y + c.tile};
+        KIMStretchBlt(theirs.dc(), &tile, image, &tile, KIM_DRAW_WHOLE, c.xor_mode ? SRCINVERT : SRCCOPY, 0);
+      }
+    EXPECT_EQ(Pixels(ours, kSide, kSide), Pixels(theirs, kSide, kSide)) << c.name;
+    EXPECT_NE(ours.Painted().right, -1) << c.name;
+  }
   KIMDeleteImage(image);
 }
 
