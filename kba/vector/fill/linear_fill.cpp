@@ -3,10 +3,6 @@
 
 #include <cmath>
 
-#include "platform/gdi/dc.h"
-#include "platform/gdi/draw.h"
-#include "platform/gdi/objects.h"
-
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -42,28 +38,6 @@ POINT Along(POINT origin, float sx, float sy, int steps) {
 }
 
 }  // namespace
-
-namespace {
-
-// Runs `paint` with a solid brush of the colour selected.
-template <typename Paint>
-void WithBrush(HDC dc, uint32_t color, Paint paint) {
-  HBRUSH brush = CreateSolidBrush(color);
-  HGDIOBJ previous = SelectObject(dc, brush);
-  paint();
-  SelectObject(dc, previous);
-  DeleteObject(brush);
-}
-
-}  // namespace
-
-void DevicePiecePainter::Piece(const POINT* points, int count, uint32_t color) {
-  WithBrush(dc_, color, [&] { Polygon(dc_, points, count); });
-}
-
-void DevicePiecePainter::Rectangle(const RECT& rect, uint32_t color) {
-  WithBrush(dc_, color, [&] { ::Rectangle(dc_, rect.left, rect.top, rect.right, rect.bottom); });
-}
 
 void LinearFillPieces(const RECT& bounds, float angle, int bands, const GradientStopList& stops,
                       IOrvColorTransform* transform, GradientPiecePainter& painter) {

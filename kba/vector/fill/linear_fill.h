@@ -6,30 +6,7 @@
 #pragma once
 
 #include "kba/vector/fill/gradient_stops.h"
-#include "platform/win/types.h"
-
-// Rounds as the gradients do: one half added in double precision, then truncated toward zero.
-inline int GradientRound(float v) { return static_cast<int>(static_cast<double>(v) + 0.5); }
-
-// Where the flat pieces of a gradient go, in painting order.
-class GradientPiecePainter {
- public:
-  virtual ~GradientPiecePainter() = default;
-  virtual void Piece(const POINT* points, int count, uint32_t color) = 0;
-  // A whole small rectangle in one colour, right and bottom left out.
-  virtual void Rectangle(const RECT& rect, uint32_t color) = 0;
-};
-
-// Paints each piece with a solid brush of its colour and the pen selected in the device context.
-class DevicePiecePainter : public GradientPiecePainter {
- public:
-  explicit DevicePiecePainter(HDC dc) : dc_(dc) {}
-  void Piece(const POINT* points, int count, uint32_t color) override;
-  void Rectangle(const RECT& rect, uint32_t color) override;
-
- private:
-  HDC dc_;
-};
+#include "kba/vector/fill/piece_painters.h"
 
 // The bands over `bounds` (right and bottom the last covered column and row), grown by one unit on
 // every side. Every band is two steps long and the next band paints over its second half; band i

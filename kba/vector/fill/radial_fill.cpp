@@ -45,11 +45,7 @@ void PaintRings(const std::vector<RingBox>& boxes, const GradientStopList& stops
 void PaintDisc(const RingBox& box, uint32_t color, GradientPiecePainter& painter) {
   tagMEGAPPLINE_RT* disc = CreateMegaPPLineAsCircle(&box.corners[0], &box.corners[1], &box.corners[2],
                                                     &box.corners[3], 0, 0, 0);
-  MSPPOLY flat{};
-  MegaPPLineToMSPPOLY(&flat, disc);
-  const POINT* points = flat.points;
-  for (int c = 0; c < flat.count; points += flat.counts[c], ++c) painter.Piece(points, flat.counts[c], color);
-  FreeMSPPOLY(flat);
+  painter.Shape(disc, color);
   Delete(disc);
 }
 

@@ -20,15 +20,25 @@ struct Corner {
 
 }  // namespace
 
-void SquareFillPieces(const RECT& bounds, float centre_x, float centre_y, float angle, int bands,
-                      const GradientStopList& stops, IOrvColorTransform* transform, GradientPiecePainter& painter) {
+bool SquareFrame(const RECT& bounds, float& angle, RECT& frame, const GradientStopList& stops,
+                 IOrvColorTransform* transform, GradientPiecePainter& painter) {
   while (static_cast<double>(angle) > kQuarterTurn) angle -= kQuarterTurnStep;
   LONG l = bounds.left, t = bounds.top, r = bounds.right + 1, b = bounds.bottom + 1;
-  if (r == l || b == t || bands < 1) return;
+  if (r == l || b == t) return false;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
+  frame = {l, t, r, b};
+  if (r - l >= kLeastSide && b - t >= kLeastSide) return true;
+  painter.Rectangle(frame, stops.ColorAt(0, 0, transform));
+  return false;
+}
+
+void SquareFillPieces(const RECT& bounds, float centre_x, float centre_y, float angle, int bands,
+                      const GradientStopList& stops, IOrvColorTransform* transform, GradientPiecePainter& painter) {
+  RECT frame;
+  if (bands < 1 || !SquareFrame(bounds, angle, frame, stops, transform, painter)) return;
+  const LONG l = frame.left, t = frame.top, r = frame.right, b = frame.bottom;
   const LONG w = r - l, h = b - t;
-  if (w < kLeastSide || h < kLeastSide) return painter.Rectangle(RECT{l, t, r, b}, stops.ColorAt(0, 0, transform));
   const float cx = static_cast<float>(l + GradientRound(static_cast<float>(w) * centre_x));
   const float cy = static_cast<float>(t + GradientRound(static_cast<float>(h) * centre_y));
   const float s = std::sin(angle), c = std::cos(angle), u = static_cast<float>(h) * s;

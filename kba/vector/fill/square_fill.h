@@ -12,3 +12,10 @@
 // in the first stop's colour.
 void SquareFillPieces(const RECT& bounds, float centre_x, float centre_y, float angle, int bands,
                       const GradientStopList& stops, IOrvColorTransform* transform, GradientPiecePainter& painter);
+
+// What the square and the cross gradients do first: the angle brought to a quarter turn or less,
+// `frame` the bounds in order with right and bottom one past the last covered column and row.
+// False when nothing more is to be painted: empty bounds, or bounds less than 4 units wide or
+// high, which take one rectangle in the first stop's colour.
+bool SquareFrame(const RECT& bounds, float& angle, RECT& frame, const GradientStopList& stops,
+                 IOrvColorTransform* transform, GradientPiecePainter& painter);

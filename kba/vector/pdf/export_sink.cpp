@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/pdf/export_sink.h"
 
+#include <iterator>
+
+#include "kba/fill_renderers.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/pen/para_line.h"
@@ -92,11 +95,47 @@ EXPORT_ERROR CExportBase::Rectangle(int left, int top, int right, int bottom) {
   return DrawShape(CreateFMegaPPLineFromPoints(corners, 4), true);
 }
 
-// The software fill renderers do not take a sink yet: a fill that needs them is reported, not
-// dropped in silence.
+namespace {
+
+// By fill kind from 2 (linear) to 7 (contour).
+constexpr GradientRenderer* kGradientRenderers[] = {LinearFill, RadialFill, ConicFill, CrossFill, SquareFill, ZozuvoFill};
+constexpr int32_t kFirstGradient = 2, kBitmapFill = 8;
+// What the renderers take as the device word of the sink.
+constexpr unsigned long kSinkDeviceWord = 7;
+
+}  // namespace
+
+// The renderers paint their pieces as filled polygons of the sink inside the path as a clip,
+// without an outline; the path and the styles are as they were afterwards.
 EXPORT_ERROR CExportBase::FillByRenderer() {
   if (!fill_style_ || !fill_style_->pFillData) return error_ = EXPORT_ERR_NOSTYLE;
-  return error_ = EXPORT_ERR_GENERAL;
+  tagFMEGAPPLINE_RT* shape = DuplicateFMEGAPPLINE(CurrentPath);
+  MSPPOLY* polygons = FMegaPPLineToMSPPOLY(shape);
+  tagFillStylePack* fill = fill_style_;
+  tagPenStylePack* pen = pen_style_;
+  const int pen_colour = pen_colour_;
+  ClipPath(shape, 0, nullptr);
+  SetPenStyle(nullptr);
+  const int32_t kind = fill->pFillData->kind;
+  EXPORT_ERROR result = EXPORT_OK;
+  if (kind >= kFirstGradient && kind < kFirstGradient + static_cast<int32_t>(std::size(kGradientRenderers))) {
+    kGradientRenderers[kind - kFirstGradient](nullptr, shape, polygons, fill->pFillData, nullptr, ColorTransform.get(),
+                                              kSinkDeviceWord, nullptr, this);
+  } else if (kind == kBitmapFill) {
+    BmpFill(Mapper.get(), nullptr, shape, polygons, fill, nullptr, ColorTransform.get(), 0, this);
+  } else {
+    result = EXPORT_ERR_GENERAL;
+  }
+  const EXPORT_ERROR drawn = error_;
+  pen_style_ = pen;
+  pen_colour_ = pen_colour;
+  pen_changed_ = 1;
+  SetFillStyle(fill);
+  ClipPath(nullptr, 0, nullptr);
+  Delete(CurrentPath);
+  CurrentPath = shape;
+  DestroyMSPPOLY(polygons);
+  return error_ = result != EXPORT_OK ? result : drawn;
 }
 
 // The stroker sets the sink's pen and fill for its pieces and makes each piece the current path:

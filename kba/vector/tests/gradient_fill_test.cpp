@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Gradient stops, linear, radial, conic and square gradients: colours between stops and at hard edges as a table, stops
-// inserted and read from a fill record (and a record whose stops lie outside it), the band colours
-// at band centres on a device context for the four main directions, and the bands against
-// cairo's continuous linear gradient within one band's step.
+// Gradient stops and the gradients' pieces: colours between stops and at hard edges as a table,
+// stops inserted and read from a fill record (and a record whose stops lie outside it); linear
+// band colours at band centres for the four main directions and against cairo's continuous
+// gradient within one band's step; radial rings and discs, conic wedges, square frames, the cross
+// gradient's cross, chevrons and corners, and the contour gradient's shrinking copies.
 #include "kba/vector/fill/conic_fill.h"
+#include "kba/vector/fill/contour_fill.h"
+#include "kba/vector/fill/cross_fill.h"
 #include "kba/vector/fill/linear_fill.h"
 #include "kba/vector/fill/radial_fill.h"
 #include "kba/vector/fill/square_fill.h"
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tests/fill_record.h"
 
 namespace {
 
@@ -81,22 +85,6 @@ TEST(GradientStops, InsertedStopsFollowThoseOfTheirPosition) {
   list.Free();
 }
 
-// A gradient fill record: fixed fields, then its stops of 16 bytes.
-std::vector<uint8_t> FillRecord(const std::vector<GradientStop>& stops, int64_t offset, uint32_t size_cut = 0) {
-  std::vector<uint8_t> record(static_cast<size_t>(std::max<int64_t>(offset, 40)) + 16 * stops.size());
-  const auto put = [&](size_t at, const void* value, size_t bytes) { std::memcpy(record.data() + at, value, bytes); };
-  const uint32_t size = static_cast<uint32_t>(record.size()) - size_cut;
-  const int32_t kind = 2, count = static_cast<int32_t>(stops.size()), bands = 8;
-  const float fx = 0.25f, fy = 0.75f, angle = 1.5f;
-  put(0, &size, 4), put(4, &kind, 4), put(12, &count, 4), put(16, &offset, 8);
-  put(24, &fx, 4), put(28, &fy, 4), put(32, &angle, 4), put(36, &bands, 4);
-  for (size_t j = 0; j < stops.size(); ++j) {
-    put(offset + 16 * j + 4, &stops[j].color, 4);
-    put(offset + 16 * j + 12, &stops[j].position, 4);
-  }
-  return record;
-}
-
 TEST(GradientStops, ReadFromAFillRecordOnlyWithinIt) {
   const std::vector<GradientStop> stops = {{kRed, 0}, {kGreen, 0.3f}, {kBlue, 1}};
   struct Case {
@@ -111,7 +99,7 @@ TEST(GradientStops, ReadFromAFillRecordOnlyWithinIt) {
       {"the last stop beyond the record's size", 40, 1, 0},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> record = FillRecord(stops, c.offset, c.size_cut);
+    const std::vector<uint8_t> record = GradientRecord(stops, {2, 0.25f, 0.75f, 1.5f, 8}, c.offset, c.size_cut);
     const auto* fill = reinterpret_cast<const tagORVFILLSTYLEDATA_RT*>(record.data());
     GradientStopList list;
     list.InitFromFillData(fill);
@@ -408,6 +396,88 @@ TEST(SquareFill, CornersTakeTheFirstStopAndTheCentreTheLast) {
   EXPECT_EQ(small.At(39, 11), kGreen);
   EXPECT_EQ(small.At(45, 11), kBlack);
   green.Free();
+  stops.Free();
+}
+
+// The central cross at 1, the rings of four chevrons from the inside out at k / N, the four
+// corners at 0; a band count limited by the smaller side.
+TEST(CrossFill, CrossThenChevronsThenCornersWithinTheSmallerSide) {
+  GradientStopList stops = ThreeStops();
+  const auto want = [&](int n) {
+    std::vector<PieceRecorder::Recorded> pieces = {{12, stops.ColorAt(1, 0, nullptr)}};
+    for (int k = n - 2; k > 0; --k) pieces.insert(pieces.end(), 4, {6, stops.ColorAt(k / float(n), 0, nullptr)});
+    pieces.insert(pieces.end(), 4, {4, stops.ColorAt(0, 0, nullptr)});
+    return pieces;
+  };
+  struct Case {
+    const char* name;
+    RECT bounds;
+    int bands, n;
+  };
+  const Case cases[] = {
+      {"the style's count", kBounds, 9, 9},
+      {"100 by 6: at most 6", RECT{0, 0, 99, 5}, 20, 6},
+      {"a count below 2 paints the cross and the corners", kBounds, 1, 2},
+  };
+  for (const Case& c : cases) {
+    PieceRecorder recorder;
+    CrossFillPieces(c.bounds, 0.5f, 0.5f, 0.2f, c.bands, stops, nullptr, recorder);
+    EXPECT_EQ(recorder.pieces, want(c.n)) << c.name;
+  }
+  // Centre fractions are held within 0.03 and 0.97; angles repeat every quarter turn.
+  struct Same {
+    const char* name;
+    float fx, fy, angle, other_fx, other_fy, other_angle;
+  };
+  const Same same[] = {{"fractions 0 and 1", 0, 1, 0.3f, 0.03f, 0.97f, 0.3f},
+                       {"100 degrees as 10", 0.4f, 0.6f, float(100 * M_PI / 180), 0.4f, 0.6f, float(10 * M_PI / 180)}};
+  for (const Same& c : same) {
+    PieceRecorder a, b;
+    CrossFillPieces(kBounds, c.fx, c.fy, c.angle, 8, stops, nullptr, a);
+    CrossFillPieces(kBounds, c.other_fx, c.other_fy, c.other_angle, 8, stops, nullptr, b);
+    EXPECT_EQ(a.points_, b.points_) << c.name;
+  }
+  PieceRecorder low;
+  CrossFillPieces(RECT{0, 0, 99, 2}, 0.5f, 0.5f, 0, 8, stops, nullptr, low);
+  EXPECT_EQ(low.pieces, (std::vector<PieceRecorder::Recorded>{{0, stops.ColorAt(0, 0, nullptr)}}));
+  stops.Free();
+}
+
+// On a device context the two lines through the centre take the last stop from side to side and
+// the corners the first.
+TEST(CrossFill, ArmsRunAlongTheLinesThroughTheCentreToTheSides) {
+  GradientStopList stops = ThreeStops();
+  DibCanvas canvas(kWidth, kHeight);
+  DevicePiecePainter painter(canvas.dc());
+  CrossFillPieces(kBounds, 0.3f, 0.6f, 0, 10, stops, nullptr, painter);
+  const uint32_t last = stops.ColorAt(1, 0, nullptr);
+  for (int x = 0; x < kWidth; ++x) EXPECT_EQ(canvas.At(x, 36), last) << "row of the centre at " << x;
+  for (int y = 0; y < kHeight; ++y) EXPECT_EQ(canvas.At(30, y), last) << "column of the centre at " << y;
+  for (const POINT corner : {POINT{0, 0}, POINT{kWidth - 1, 0}, POINT{0, kHeight - 1}, POINT{kWidth - 1, kHeight - 1}})
+    EXPECT_EQ(canvas.At(corner.x, corner.y), kBlack) << corner.x << "," << corner.y;
+  stops.Free();
+}
+
+// The outline without its repeated points, the bands between shrinking copies at (i - 1) / N, the
+// innermost copy at 1, each copy 1 / (N - 0.5) of the way further toward the centre.
+TEST(ContourFill, BandsBetweenShrinkingCopiesOfTheOutline) {
+  GradientStopList stops = ThreeStops();
+  const POINT repeated[] = {{0, 0}, {0, 0}, {40, 0}, {40, 40}, {40, 40}, {0, 40}};
+  PieceRecorder recorder;
+  ContourFillPieces(RECT{0, 0, 39, 39}, repeated, 6, nullptr, 0.5f, 0.5f, 3, stops, nullptr, recorder);
+  // Each band is both copies, each closed by its first point.
+  EXPECT_EQ(recorder.pieces, (std::vector<PieceRecorder::Recorded>{{4, stops.ColorAt(0, 0, nullptr)},
+                                                                     {10, stops.ColorAt(0, 0, nullptr)},
+                                                                     {10, stops.ColorAt(1 / 3.0f, 0, nullptr)},
+                                                                     {4, stops.ColorAt(1, 0, nullptr)}}));
+  const std::vector<std::pair<LONG, LONG>> innermost(recorder.points_.end() - 4, recorder.points_.end());
+  EXPECT_EQ(innermost, (std::vector<std::pair<LONG, LONG>>{{16, 16}, {24, 16}, {24, 24}, {16, 24}}));
+  const std::vector<std::pair<LONG, LONG>> outline(recorder.points_.begin(), recorder.points_.begin() + 4);
+  EXPECT_EQ(outline, (std::vector<std::pair<LONG, LONG>>{{0, 0}, {40, 0}, {40, 40}, {0, 40}}));
+
+  PieceRecorder low;
+  ContourFillPieces(RECT{0, 0, 39, 2}, repeated, 6, nullptr, 0.5f, 0.5f, 3, stops, nullptr, low);
+  EXPECT_EQ(low.pieces, (std::vector<PieceRecorder::Recorded>{{4, stops.ColorAt(0, 0, nullptr)}}));
   stops.Free();
 }
 
