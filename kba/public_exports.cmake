@@ -23,7 +23,8 @@ foreach(header ${kba_public_headers})
       string(APPEND kba_export_addresses
              "    reinterpret_cast<const void*>(static_cast<${CMAKE_MATCH_1} (*)(${CMAKE_MATCH_3})>(&${CMAKE_MATCH_2})),\n")
     elseif(declaration MATCHES "([A-Za-z_][A-Za-z0-9_]*) *@$")
-      string(APPEND kba_export_addresses "    static_cast<const void*>(&${CMAKE_MATCH_1}),\n")
+      # A variable, or a function declared through a typedef of its signature.
+      string(APPEND kba_export_addresses "    reinterpret_cast<const void*>(&${CMAKE_MATCH_1}),\n")
     endif()
   endforeach()
 endforeach()

@@ -33,7 +33,12 @@ extern "C" {
 typedef void GradientRenderer(HDC hdc, tagFMEGAPPLINE_RT* outline, MSPPOLY* polygons, tagORVFILLSTYLEDATA_RT* fill,
                               RECT* bounds, IOrvColorTransform* transform, unsigned long deviceWord,
                               tagMEGAPPLINE_RT* clipOutline, CExportBase* sink);
-KBA_API GradientRenderer LinearFill, RadialFill, ConicFill, CrossFill, SquareFill, ZozuvoFill;
+KBA_API GradientRenderer LinearFill;
+KBA_API GradientRenderer RadialFill;
+KBA_API GradientRenderer ConicFill;
+KBA_API GradientRenderer CrossFill;
+KBA_API GradientRenderer SquareFill;
+KBA_API GradientRenderer ZozuvoFill;
 
 // The style's bitmap stretched over the bounds, or (flag bit 0 of the fill data, with a mapper or
 // a sink) repeated as tiles of the fill data's size in document units from the bounds' top-left

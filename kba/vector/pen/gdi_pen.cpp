@@ -7,7 +7,7 @@
 
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/model/mapper.h"
-#include "kba/vector/pen/dash_pattern.h"
+#include "kba/vector/geometry/dash_pattern.h"
 #include "platform/gdi/escape.h"
 
 namespace {
