@@ -200,7 +200,15 @@ void CosmeticLine(POINT a, POINT b, const RECT& box, DashState& dash, SpanSink& 
   dash.position += major;
 }
 
-void WidePath(std::span<const POINT> points, bool closed, const WidePen& pen, const RECT& box, SpanSink& out) {
+void WidePath(std::span<const POINT> path, bool closed, const WidePen& pen, const RECT& box, SpanSink& out) {
+  // Repeated points (a closed figure often ends on its start) would leave their joins undrawn.
+  std::vector<POINT> points;
+  for (const POINT& p : path) {
+    if (points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
+  }
+  if (closed && points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y) {
+    points.pop_back();
+  }
   if (points.empty()) return;
   const size_t segments = closed ? points.size() : points.size() - 1;
   const double half = pen.width / 2.0;
