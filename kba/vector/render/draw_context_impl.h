@@ -111,6 +111,10 @@ class CDrawContext final : public COrvUnknown<IOrvDrawContext, IID_IOrvDrawConte
  private:
   HRESULT RenderCurrent(bool fill, bool stroke);
   void RenderOutline(IOrvPath* path);
+  // The image into the mapped quad `r` (bounding box `box`): warped into a 24-bit target when the
+  // class allows, else through GDI or the sink.
+  HRESULT PlaceImage(HIMAGE image, const POINT* r, const RECT& box);
+  HRESULT GdiFallback(HIMAGE image, const POINT* r, const RECT& box);
   void ApplyClipPath();
   void RecomputeImageFlags();
   // The poly-polyline in device units as floats, or null; freed with Delete.

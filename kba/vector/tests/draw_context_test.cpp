@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kba/runtime.h"
+#include "kba/kim_transparency.h"
 #include "kba/style_create.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "kba/vector/render/draw_context.h"
@@ -62,7 +63,15 @@ class RecordingSink final : public CExportBase {
   EXPORT_ERROR DrawText(const POINT*, const float*, const wchar_t*, unsigned, const LOGFONTA*, int) override {
     return EXPORT_OK;
   }
-  EXPORT_ERROR PlaceImage(HIMAGE, const RECT&, int) override { return EXPORT_OK; }
+  EXPORT_ERROR PlaceImage(HIMAGE image, const RECT& rect, int) override {
+    placed_.push_back({rect, KIMWidth(image), KIMHeight(image)});
+    return EXPORT_OK;
+  }
+  struct Placed {
+    RECT rect;
+    int width, height;
+  };
+  std::vector<Placed> placed_;
 
   std::vector<Drawn> drawn_;
   // The packs are set only while a path is drawn.
@@ -487,6 +496,100 @@ TEST_F(DrawContexts, PlaceholdersStandInForWhatCannotBeDrawn) {
     EXPECT_EQ(hatched, c.inside != 0) << c.name;
     drawing->Release();
   }
+}
+
+// A bitmap style of a 24-bit image of the size: red on the left half, green on the right.
+uint32_t HalvedBitmap(IOrvStyleManager* styles, int width, int height) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = KIMGetBits(image) + y * KIMGetScanBytes(image);
+    for (int x = 0; x < width; ++x) row[3 * x + (x < width / 2 ? 2 : 1)] = 255;
+  }
+  uint32_t id = 0;
+  EXPECT_EQ(styleCreateBitmap(&id, styles, reinterpret_cast<void*>(image)), S_OK);
+  KIMDeleteImage(image);
+  return id;
+}
+
+TEST_F(DrawContexts, BitmapsAreFittedCroppedAndReducedBeforeTheyReachTheSink) {
+  const POINT square[] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};  // 100 pixels
+  struct Case {
+    const char* name;
+    int width, height;
+    uint32_t mode;
+    const POINT* quad;
+    uint32_t limit;
+    RECT rect;
+    int placed_width, placed_height;
+  };
+  const POINT inch[] = {{0, 0}, {25400, 0}, {25400, 25400}, {0, 25400}};
+  const POINT wide_inch[] = {{0, 0}, {25400, 0}, {25400, 16933}, {0, 16933}};
+  const Case cases[] = {
+      {"fit keeps the proportions, centred", 200, 100, 1, square, 0, {0, 25, 100, 75}, 200, 100},
+      {"fill crops the middle columns", 200, 100, 2, square, 0, {0, 0, 100, 100}, 101, 100},
+      {"stretch takes the quad", 200, 100, 0, square, 0, {0, 0, 100, 100}, 200, 100},
+      {"an inch at 300 ppi", 3000, 3000, 0, inch, 300, {0, 0, 254, 254}, 300, 300},
+      {"a side below the limit is held at it", 3000, 2000, 0, wide_inch, 300, {0, 0, 254, 169}, 300, 300},
+      {"coarser than the limit stays", 200, 100, 0, inch, 300, {0, 0, 254, 254}, 200, 100},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    const DeviceRecord device{24, kOutputExport, 1, 6, 0, c.limit};
+    IOrvDrawContext* context = nullptr;
+    ASSERT_EQ(CreateDrawContext(&context, 0, nullptr, mapper_, document_, nullptr, &device, 0, 0, 0, &sink), S_OK);
+    EXPECT_EQ(context->DrawBitmap(c.quad, HalvedBitmap(document_->Styles(), c.width, c.height), c.mode), S_OK);
+    ASSERT_EQ(sink.placed_.size(), 1u) << c.name;
+    const RecordingSink::Placed& placed = sink.placed_[0];
+    EXPECT_EQ(placed.rect.left, c.rect.left) << c.name;
+    EXPECT_EQ(placed.rect.top, c.rect.top) << c.name;
+    EXPECT_EQ(placed.rect.right, c.rect.right) << c.name;
+    EXPECT_EQ(placed.rect.bottom, c.rect.bottom) << c.name;
+    EXPECT_EQ(placed.width, c.placed_width) << c.name;
+    EXPECT_EQ(placed.height, c.placed_height) << c.name;
+    context->Release();
+  }
+}
+
+TEST_F(DrawContexts, BitmapsGoToGdiMirroredOrAsAPlaceholderAndWarpIntoImageTargets) {
+  const uint32_t bitmap = HalvedBitmap(document_->Styles(), 8, 8);
+  // Mirrored across: the quad's top-left corner on the right.
+  DibCanvas mirrored(40, 40);
+  IOrvDrawContext* context = Make(0, mirrored.dc(), nullptr, &kWindow);
+  const POINT across[] = {{3000, 1000}, {1000, 1000}, {1000, 3000}, {3000, 3000}};
+  EXPECT_EQ(context->DrawBitmap(across, bitmap, 0), S_OK);
+  EXPECT_EQ(mirrored.At(12, 20), kGreen);
+  EXPECT_EQ(mirrored.At(27, 20), kRed);
+  context->Release();
+
+  // Turned by 90 degrees without an image target: the placeholder.
+  DibCanvas turned(40, 40);
+  context = Make(0, turned.dc(), nullptr, &kWindow);
+  const POINT quarter[] = {{3000, 1000}, {3000, 3000}, {1000, 3000}, {1000, 1000}};
+  EXPECT_EQ(context->DrawBitmap(quarter, bitmap, 0), S_OK);
+  bool hatched = false;
+  for (int x = 11; x < 30; ++x) hatched |= turned.At(x, 20) == RGB(200, 200, 200);
+  EXPECT_TRUE(hatched);
+  context->Release();
+
+  // A turned quad warps into a 24-bit target: its corners within a pixel of the mapped points (the
+  // warp puts the source's pixel centres on them: a fine image, so that half its pixel is little).
+  const uint32_t fine = HalvedBitmap(document_->Styles(), 128, 128);
+  ImageTarget target(40, 40);
+  const tagDEVICETYPE device{kOutputBitmap, 1, 5, 0};
+  context = Make(0, target.dc(), nullptr, &device, target.image());
+  const POINT diamond[] = {{2000, 500}, {3500, 2000}, {2000, 3500}, {500, 2000}};
+  EXPECT_EQ(context->DrawBitmap(diamond, fine, 0), S_OK);
+  EXPECT_EQ(target.At(20, 12), kRed);     // the top-left half lies up and to the left
+  EXPECT_EQ(target.At(28, 20), kGreen);
+  const POINT corners[] = {{20, 5}, {35, 20}, {20, 35}, {5, 20}};
+  const POINT outward[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    const POINT in{corners[i].x - 2 * outward[i].x, corners[i].y - 2 * outward[i].y};
+    const POINT out{corners[i].x + 2 * outward[i].x, corners[i].y + 2 * outward[i].y};
+    EXPECT_NE(target.At(in.x, in.y), 0u) << i;
+    EXPECT_EQ(target.At(out.x, out.y), 0u) << i;
+  }
+  context->Release();
 }
 
 }  // namespace
