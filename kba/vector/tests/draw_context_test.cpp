@@ -449,6 +449,48 @@ TEST_F(DrawContexts, ASupersampledFillMatchesCairosAntiAliasedFill) {
   EXPECT_LT(difference / (kWidth * kHeight), 2.0) << difference / (kWidth * kHeight);
 }
 
+TEST_F(DrawContexts, SupersampledStrokesLieOverTheFillAndOneBitTargetsTakeTheMask) {
+  const RECT whole{0, 0, 6400, 4800};
+  const tagDEVICETYPE device{kOutputBitmap, 1, 6, 0x20004};
+  ImageTarget target(64, 48);
+  IOrvDrawContext* context = Make(0, target.dc(), &whole, &device, target.image());
+  // A 4-pixel pen on a rectangle turned a little, so that its edges are slanted.
+  tagMEGAPPLINE_RT* turned = NewPolyPolyline({{{{1000, 1200}, {5000, 1000}, {5100, 3000}, {1100, 3200}, {1000, 1200}}, true}});
+  EXPECT_EQ(Draw(context, turned, Pen(400, kGreen, 0), Fill(kRed)), S_OK);
+  EXPECT_EQ(target.At(30, 20), kRed);   // inside, clear of the pen
+  EXPECT_EQ(target.At(30, 11), kGreen);  // on the top edge, in the pen
+  int blended = 0;
+  for (int x = 0; x < 64; ++x) {
+    for (int y = 0; y < 48; ++y) {
+      const COLORREF p = target.At(x, y);
+      blended += GetRValue(p) == 0 && GetGValue(p) > 0 && GetGValue(p) < 255;  // the pen's outer fringe
+    }
+  }
+  EXPECT_GT(blended, 40);
+  context->Release();
+
+  const HIMAGE mask = KIMCreateImage(64, 48, 1);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, KIMGetBitmap(mask));
+  context = Make(0, dc, &whole, &device, mask);
+  uint32_t flags = 0;
+  context->GetFlags(&flags);
+  EXPECT_EQ(flags, kTargetIs1Bit);
+  EXPECT_EQ(Draw(context, NewRectangle(1000, 1000, 5000, 3000), kNoStyle, Fill(kRed), &IOrvDrawContext::FillPath),
+            S_OK);
+  const auto bit = [&](int x, int y) {
+    const BYTE* row = KIMGetBits(mask) + (KIMHeight(mask) - 1 - y) * KIMGetScanBytes(mask);
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+  };
+  EXPECT_EQ(bit(30, 20), 1);
+  EXPECT_EQ(bit(5, 5), 0);
+  EXPECT_EQ(bit(55, 20), 0);
+  context->Release();
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  KIMDeleteImage(mask);
+}
+
 TEST_F(DrawContexts, WithoutAClipRectangleSupersamplingReachesOnlyTheFirstPixel) {
   ImageTarget target(16, 16);
   const tagDEVICETYPE device{kOutputBitmap, 1, 6, 0x20004};
