@@ -491,6 +491,27 @@ TEST_F(DrawContexts, SupersampledStrokesLieOverTheFillAndOneBitTargetsTakeTheMas
   KIMDeleteImage(mask);
 }
 
+TEST_F(DrawContexts, APostMatrixCarriesTheDeviceBoundsWithTheDrawing) {
+  // Device bounds (0, 0, 100, 50); a quarter turn and a shift make them (0, 0, 50, 100). A square
+  // about (8000, 2500) lands at pixel (25, 80), inside the turned bounds and outside the first.
+  ImageTarget target(64, 120);
+  const RECT clip{0, 0, 10000, 5000};
+  const tagDEVICETYPE device{kOutputBitmap, 1, 6, 0x20004};
+  for (const bool turned : {false, true}) {
+    IOrvDrawContext* context = Make(0, target.dc(), &clip, &device, target.image());
+    const tagTRANSFORMMATRIX2D quarter{0, 1, -1, 0, 50, 0};
+    if (turned) {
+      EXPECT_EQ(context->Transform(nullptr, &quarter, nullptr, nullptr, 1.0f), S_OK);
+    } else {
+      mapper_->Modify(nullptr, &quarter, nullptr, nullptr, 1.0f);  // the drawing turns, the bounds stay
+    }
+    Draw(context, NewRectangle(7800, 2300, 8200, 2700), kNoStyle, Fill(kRed), &IOrvDrawContext::FillPath);
+    EXPECT_EQ(target.At(25, 80), turned ? kRed : 0u) << turned;
+    mapper_->Apply(0.01, POINT{0, 0}, POINT{0, 0}, 0);
+    context->Release();
+  }
+}
+
 TEST_F(DrawContexts, WithoutAClipRectangleSupersamplingReachesOnlyTheFirstPixel) {
   ImageTarget target(16, 16);
   const tagDEVICETYPE device{kOutputBitmap, 1, 6, 0x20004};
