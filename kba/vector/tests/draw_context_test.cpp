@@ -299,6 +299,20 @@ TEST_F(DrawContexts, FillAndStrokeWithTheSelectedStylesOnADeviceContext) {
   context->Release();
 }
 
+TEST_F(DrawContexts, ContoursInsideContoursOfOnePolyPolylineAreHoles) {
+  // Even-odd, as the export sink fills: a square inside a square, and a square inside that.
+  DibCanvas canvas(64, 64);
+  IOrvDrawContext* context = Make(0, canvas.dc(), nullptr, &kWindow);
+  tagMEGAPPLINE_RT* nested = NewPolyPolyline({{{{500, 500}, {5500, 500}, {5500, 5500}, {500, 5500}, {500, 500}}, true},
+                                              {{{1500, 1500}, {4500, 1500}, {4500, 4500}, {1500, 4500}, {1500, 1500}}, true},
+                                              {{{2500, 2500}, {3500, 2500}, {3500, 3500}, {2500, 3500}, {2500, 2500}}, true}});
+  EXPECT_EQ(Draw(context, nested, kNoStyle, Fill(kRed), &IOrvDrawContext::FillPath), S_OK);
+  EXPECT_EQ(canvas.At(10, 30), kRed);
+  EXPECT_EQ(canvas.At(20, 30), 0u);
+  EXPECT_EQ(canvas.At(30, 30), kRed);
+  context->Release();
+}
+
 TEST_F(DrawContexts, OutlineModeTracesInBlueAndOtherModesRefuse) {
   DibCanvas canvas(64, 48);
   IOrvDrawContext* outline = Make(kDrawOutline, canvas.dc(), nullptr, &kWindow);
