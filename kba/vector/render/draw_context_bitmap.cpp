@@ -12,6 +12,7 @@
 #include "kba/imageops/ipl/perspective.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_transparency.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "kba/vector/render/draw_context_impl.h"
@@ -189,6 +190,45 @@ HIMAGE WarpClipMask(HDC output, const RECT& box) {
   return mask;
 }
 
+// A 1-bit image of the 8-bit one's size, set where its pixels are not 0.
+HIMAGE OneBitMask(HIMAGE grey) {
+  const int w = KIMWidth(grey), h = KIMHeight(grey);
+  const HIMAGE mask = KIMCreateImage(w, h, 1);
+  if (!mask) return 0;
+  for (int y = 0; y < h; ++y) {
+    const BYTE* from = KIMGetBits(grey) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(grey);
+    BYTE* to = KIMGetBits(mask) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(mask);
+    for (int x = 0; x < w; ++x) {
+      if (from[x]) to[x / 8] = static_cast<BYTE>(to[x / 8] | (0x80 >> (x % 8)));
+    }
+  }
+  return mask;
+}
+
+// The fixed colour warped into the target over the quad: a small image of the colour for 24- and
+// 8-bit targets; for a 1-bit target the image's area is warped into a mask first, through which
+// the target is set (a colour other than black) or cleared. False when the depth is none of
+// these or the warp refuses.
+bool WarpFixedColor(HIMAGE target, HIMAGE mask, const POINT* r, int interpolation, COLORREF rgb, int w, int h) {
+  const int depth = KIMbpp(target);
+  if (depth == 24 || depth == 8) {
+    OwnedImage patch(KIMCreateImage(4, 4, depth));
+    if (!patch.get()) return false;
+    if (depth == 24) KIMFillImageByRGBColor(patch.get(), rgb);
+    if (depth == 8) KIMFillImageByIndexColor(patch.get(), rgb & 0xFF);
+    return IPLWarpPerspectiveQ(patch.get(), target, mask, r, interpolation) != 0;
+  }
+  if (depth != 1) return false;
+  // The warp takes no 1-bit images: the shape is warped as 8 bits, which the fill takes as a mask.
+  OwnedImage area(KIMCreateImage(w, h, 8));
+  OwnedImage shape(KIMCreateImage(KIMWidth(target), KIMHeight(target), 8));
+  if (!area.get() || !shape.get()) return false;
+  KIMFillImageByIndexColor(area.get(), 255);
+  if (!IPLWarpPerspectiveQ(area.get(), shape.get(), mask, r, interpolation)) return false;
+  OwnedImage bits(OneBitMask(shape.get()));
+  return bits.get() && KIMImageFillByColor(target, bits.get(), rgb != 0 ? 0x10101 : 0) != 0;
+}
+
 }  // namespace
 
 HRESULT CDrawContext::DrawBitmap(const POINT* quad, uint32_t bitmap_style, uint32_t mode) {
@@ -227,9 +267,18 @@ HRESULT CDrawContext::DrawBitmap(const POINT* quad, uint32_t bitmap_style, uint3
 HRESULT CDrawContext::PlaceImage(HIMAGE image, const POINT* r, const RECT& box) {
   int fixed = 0;
   tagCOLORDATALITE fixed_color{};
+  COLORREF rgb = 0;
   if (color_) color_->GetFixedColor(&fixed, &fixed_color);
+  if (fixed && FAILED(color_->TransformColor(&fixed_color, &rgb))) fixed = 0;
+  const int interpolation = Quality() >= 6 ? 2 : 0;
+  if (fixed) {
+    if (!state_.target || Quality() < 5) return GdiFallback(image, r, box);
+    OwnedImage mask(WarpMaskOver(box));
+    if (WarpFixedColor(state_.target, mask.get(), r, interpolation, rgb, KIMWidth(image), KIMHeight(image))) return S_OK;
+    return GdiFallback(image, r, box);
+  }
   const bool warp = (state_.flags & kTargetIs24Bit) && Quality() >= 5;
-  if (!warp || fixed) return GdiFallback(image, r, box);
+  if (!warp) return GdiFallback(image, r, box);
   OwnedImage source(image, false);
   if (color_ && color_->IsActive() == 1) {
     OwnedImage wide(KIMbpp(image) == 24 ? image : KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr),
@@ -247,17 +296,18 @@ HRESULT CDrawContext::PlaceImage(HIMAGE image, const POINT* r, const RECT& box) 
     source.Replace(KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr));
     if (KIMbpp(source.get()) != 24) return E_OUTOFMEMORY;
   }
-  RECT clipped{};
-  const RECT target{0, 0, KIMWidth(state_.target) - 1, KIMHeight(state_.target) - 1};
-  clipped = RECT{std::max(box.left, target.left), std::max(box.top, target.top), std::min(box.right, target.right),
-                 std::min(box.bottom, target.bottom)};
-  OwnedImage mask(clipped.left <= clipped.right && clipped.top <= clipped.bottom ? WarpClipMask(state_.dc, clipped)
-                                                                                  : 0);
-  const int interpolation = Quality() >= 6 ? 2 : 0;
+  OwnedImage mask(WarpMaskOver(box));
   if (!IPLWarpPerspectiveQ(source.get(), state_.target, mask.get(), r, interpolation)) {
     return GdiFallback(image, r, box);
   }
   return S_OK;
+}
+
+HIMAGE CDrawContext::WarpMaskOver(const RECT& box) const {
+  const RECT target{0, 0, KIMWidth(state_.target) - 1, KIMHeight(state_.target) - 1};
+  const RECT clipped{std::max(box.left, target.left), std::max(box.top, target.top), std::min(box.right, target.right),
+                     std::min(box.bottom, target.bottom)};
+  return clipped.left <= clipped.right && clipped.top <= clipped.bottom ? WarpClipMask(state_.dc, clipped) : 0;
 }
 
 HRESULT CDrawContext::GdiFallback(HIMAGE image, const POINT* r, const RECT& box) {

@@ -115,6 +115,8 @@ class CDrawContext final : public COrvUnknown<IOrvDrawContext, IID_IOrvDrawConte
   // class allows, else through GDI or the sink.
   HRESULT PlaceImage(HIMAGE image, const POINT* r, const RECT& box);
   HRESULT GdiFallback(HIMAGE image, const POINT* r, const RECT& box);
+  // The warp's mask over the box within the target: where the output's clip region lets through.
+  HIMAGE WarpMaskOver(const RECT& box) const;
   void ApplyClipPath();
   void RecomputeImageFlags();
   // The poly-polyline in device units as floats, or null; freed with Delete.

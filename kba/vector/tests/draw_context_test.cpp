@@ -669,4 +669,42 @@ TEST_F(DrawContexts, BitmapsGoToGdiMirroredOrAsAPlaceholderAndWarpIntoImageTarge
   context->Release();
 }
 
+TEST_F(DrawContexts, AFixedColourWarpsTheBitmapsShapeIntoImageTargets) {
+  const uint32_t bitmap = HalvedBitmap(document_->Styles(), 64, 64);
+  const POINT quad[] = {{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}};
+  const tagDEVICETYPE device{kOutputBitmap, 1, 5, 0};
+  const tagCOLORDATALITE blue{0, 0x00FF0000, 0};
+
+  ImageTarget colour(40, 40);
+  IOrvDrawContext* context = Make(0, colour.dc(), nullptr, &device, colour.image());
+  IOrvColorTransform* transform = nullptr;
+  ASSERT_EQ(context->GetColorTransform(&transform), S_OK);
+  transform->SetFixedColor(1, &blue);
+  EXPECT_EQ(context->DrawBitmap(quad, bitmap, 0), S_OK);
+  EXPECT_EQ(colour.At(14, 20), kBlue);  // the red half, in the fixed colour
+  EXPECT_EQ(colour.At(26, 20), kBlue);
+  EXPECT_EQ(colour.At(35, 20), 0u);
+  transform->Release();
+  context->Release();
+
+  const HIMAGE mask = KIMCreateImage(40, 40, 1);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, KIMGetBitmap(mask));
+  context = Make(0, dc, nullptr, &device, mask);
+  context->GetColorTransform(&transform);
+  transform->SetFixedColor(1, &blue);
+  EXPECT_EQ(context->DrawBitmap(quad, bitmap, 0), S_OK);
+  const auto bit = [&](int x, int y) {
+    const BYTE* row = KIMGetBits(mask) + (KIMHeight(mask) - 1 - y) * KIMGetScanBytes(mask);
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+  };
+  EXPECT_EQ(bit(20, 20), 1);
+  EXPECT_EQ(bit(35, 20), 0);
+  transform->Release();
+  context->Release();
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  KIMDeleteImage(mask);
+}
+
 }  // namespace
