@@ -10,6 +10,7 @@
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_fills.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -254,6 +255,17 @@ WORD KIMBitBlt(HDC dc, RECT* destination, HIMAGE image, RECT* visible, WORD mode
   RECT destination_copy = *destination;
   RECT visible_copy = visible ? *visible : *destination;
   return KIMStretchBlt(dc, &destination_copy, image, &visible_copy, mode, rop, ignored);
+}
+
+WORD KIMStretchBltSeparate(HDC dc, RECT* destination, HIMAGE image, RECT* visible, WORD mode, DWORD rop,
+                           int separation, int positive) {
+  if (!image || !destination || !KIMGetBitmapInfoHeader(image)) return 0;
+  if (separation == 0 || separation == 1) return KIMBitBlt(dc, destination, image, visible, mode, rop, 1);
+  const HIMAGE plate = KIMCreateImageSeparateColor(image, separation, positive);
+  if (!plate) return 0;
+  const WORD drawn = KIMBitBlt(dc, destination, plate, visible, mode, rop, 1);
+  KIMDeleteImage(plate);
+  return drawn;
 }
 
 WORD KIMBitmapDrawVFW(HIMAGE image, BITMAPINFO* header, void* pixels, HDC dc, RECT* destination, RECT* source,

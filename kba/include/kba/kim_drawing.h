@@ -27,6 +27,12 @@ constexpr WORD KIM_DRAW_VISIBLE_BANDS = 3;  // in bands, only those that meet th
 // 16 bits of the device call's result. The last argument is ignored.
 extern "C" KBA_API WORD KIMStretchBlt(HDC dc, RECT* destination, HIMAGE image, RECT* visible, WORD mode, DWORD rop,
                                       int ignored);
+// One ink plate of the image drawn as KIMStretchBlt draws, on copies of the rectangles:
+// separation 0 or 1 the image itself, any other the 8-bit grey plate of KIMCreateImageSeparateColor
+// (2 cyan, 3 magenta, 4 yellow, others black; `positive` as there). 0 for an invalid image or a
+// plate that cannot be made.
+extern "C" KBA_API WORD KIMStretchBltSeparate(HDC dc, RECT* destination, HIMAGE image, RECT* visible, WORD mode,
+                                              DWORD rop, int separation, int positive);
 // KIMStretchBlt on copies of the rectangles; 0 for a null image.
 extern "C" KBA_API WORD KIMBitBlt(HDC dc, RECT* destination, HIMAGE image, RECT* visible, WORD mode, DWORD rop,
                                   int ignored);

@@ -378,3 +378,35 @@ TEST(GifPreparationTest, FlattensAlphaPagesOverWhiteWithATransparentEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageDrawingTest, SeparationsDrawTheImageOrOneInkPlateOfIt) {
+  const KimImageRef image(KIMCreateImage(2, 1, 24));
+  SetPixelValue(image.Get(), 0, 0, 0xFF0000);  // red
+  SetPixelValue(image.Get(), 1, 0, 0x00FF00);  // green
+  struct Case {
+    int separation;
+    COLORREF red, green;
+  };
+  const Case cases[] = {{0, RGB(255, 0, 0), RGB(0, 255, 0)},
+                        {1, RGB(255, 0, 0), RGB(0, 255, 0)},
+                        {2, RGB(0, 0, 0), RGB(255, 255, 255)},      // cyan: in green, not in red
+                        {3, RGB(255, 255, 255), RGB(0, 0, 0)},      // magenta: in red only
+                        {5, RGB(0, 0, 0), RGB(0, 0, 0)}};           // black: in neither
+  for (const Case& c : cases) {
+    const Canvas canvas(4, 2);
+    RECT destination{0, 0, 4, 2};  // each pixel twice as wide and high
+    EXPECT_NE(KIMStretchBltSeparate(canvas.dc(), &destination, image.Get(), nullptr, KIM_DRAW_WHOLE, SRCCOPY,
+                                    c.separation, 1),
+              0);
+    EXPECT_EQ(canvas.At(1, 1), c.red) << c.separation;
+    EXPECT_EQ(canvas.At(2, 0), c.green) << c.separation;
+    EXPECT_EQ(destination.right, 4);
+  }
+  const Canvas canvas(2, 2);
+  RECT destination{0, 0, 2, 2};
+  EXPECT_EQ(KIMStretchBltSeparate(canvas.dc(), &destination, 0, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 3, 1), 0);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kba/vector/fuzz/checked_block.h"
 #include "kba/vector/geometry/poly_polyline.h"
 
 namespace {
@@ -36,11 +37,9 @@ int64_t Walk(uint8_t* block, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // An aligned copy, as blocks read into memory are.
-  std::vector<uint64_t> words((size + 7) / 8 + 1);
+  std::vector<uint64_t> words = CheckedBlock(data, size);
+  if (words.empty()) return 0;
   auto* block = reinterpret_cast<uint8_t*>(words.data());
-  std::memcpy(block, data, size);
-  if (!mpplMegaPackCheck(block, size)) return 0;
   if (Walk(block, size) == INT64_MIN) std::abort();
   uint8_t* converted = mpplMegaPackReconvert(block);
   if (!converted) return 0;

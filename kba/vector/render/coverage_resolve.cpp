@@ -77,9 +77,10 @@ void ApplyClipMask(HIMAGE mask, HIMAGE target, int y, int x, int pixels, int mas
     return;
   }
   const BYTE* row = TopDownRow(mask, static_cast<int>(my));
+  const int64_t width = KIMWidth(mask);  // a handle lookup: once a row
   for (int p = 0; p < pixels; ++p) {
     const int64_t mx = static_cast<int64_t>(x) + p + mask_x;
-    const bool open = mx >= 0 && mx < KIMWidth(mask) && (row[mx >> 3] & (0x80 >> (mx & 7)));
+    const bool open = mx >= 0 && mx < width && (row[mx >> 3] & (0x80 >> (mx & 7)));
     if (!open) counts[p] = 0;
   }
 }

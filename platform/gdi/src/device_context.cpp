@@ -247,7 +247,7 @@ constexpr uint8_t kCopyIndex = 0xF0;  // the pattern (or pen) copied as it is
 
 // Fills the clipped parts of a row of a 32-bit surface with one value; false for other depths.
 bool FillRuns(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t native) {
-  if (surface.bit_count != 32 && surface.bit_count != 24) return false;
+  if (!FillsNatively(surface)) return false;
   ForEachClipRun(dc.Clip(), y, x0, x1,
                  [&](LONG left, LONG right) { FillNative(surface, left, y, right - left, native); });
   return true;

@@ -122,6 +122,46 @@ void Band(POINT a, POINT b, LONG width, double extend_a, double extend_b, const 
   FillPolygons(quad, count, kWideScale, FillRule::kAlternate, box, out);
 }
 
+// A unit direction from a to b; false for equal points.
+bool Direction(POINT a, POINT b, double* ux, double* uy) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return false;
+  *ux = dx / length;
+  *uy = dy / length;
+  return true;
+}
+
+// What a bevel or miter join adds at `at` between the bands from `before` and to `after`: on each
+// side the triangle between the two bands' corners, and on the outer side, where the miter is
+// asked for and within the limit, the quadrilateral up to the tip where the band edges meet.
+void Joint(POINT before, POINT at, POINT after, const WidePen& pen, const RECT& box, SpanSink& out) {
+  double u1x, u1y, u2x, u2y;
+  if (!Direction(before, at, &u1x, &u1y) || !Direction(at, after, &u2x, &u2y)) return;
+  const double half = pen.width / 2.0;
+  const double n1x = -u1y, n1y = u1x, n2x = -u2y, n2y = u2x;  // unit normals
+  const double cosine = n1x * n2x + n1y * n2y;
+  // The miter length over the width is 1 / sin of half the angle between the segments.
+  const double half_sine = std::sqrt(std::max(0.0, (1 + cosine) / 2));
+  const bool mitered = pen.join == PS_JOIN_MITER && half_sine > 0 && 1 / half_sine <= pen.miter_limit;
+  for (const double side : {1.0, -1.0}) {
+    const double ax = at.x + side * n1x * half, ay = at.y + side * n1y * half;
+    const double bx = at.x + side * n2x * half, by = at.y + side * n2y * half;
+    const bool outer = side * (n1x * u2x + n1y * u2y) < 0;
+    if (mitered && outer) {
+      const double reach = half / (1 + cosine);
+      const double tx = at.x + side * (n1x + n2x) * reach, ty = at.y + side * (n1y + n2y) * reach;
+      const FixedPoint quad[] = {Fixed(at.x, at.y), Fixed(ax, ay), Fixed(tx, ty), Fixed(bx, by)};
+      const int count[] = {4};
+      FillPolygons(quad, count, kWideScale, FillRule::kWinding, box, out);
+      continue;
+    }
+    const FixedPoint triangle[] = {Fixed(at.x, at.y), Fixed(ax, ay), Fixed(bx, by)};
+    const int count[] = {3};
+    FillPolygons(triangle, count, kWideScale, FillRule::kWinding, box, out);
+  }
+}
+
 }  // namespace
 
 bool DashState::On(int64_t offset) const {
@@ -160,7 +200,15 @@ void CosmeticLine(POINT a, POINT b, const RECT& box, DashState& dash, SpanSink& 
   dash.position += major;
 }
 
-void WidePath(std::span<const POINT> points, bool closed, const WidePen& pen, const RECT& box, SpanSink& out) {
+void WidePath(std::span<const POINT> path, bool closed, const WidePen& pen, const RECT& box, SpanSink& out) {
+  // Repeated points (a closed figure often ends on its start) would leave their joins undrawn.
+  std::vector<POINT> points;
+  for (const POINT& p : path) {
+    if (points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
+  }
+  if (closed && points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y) {
+    points.pop_back();
+  }
   if (points.empty()) return;
   const size_t segments = closed ? points.size() : points.size() - 1;
   const double half = pen.width / 2.0;
@@ -173,7 +221,14 @@ void WidePath(std::span<const POINT> points, bool closed, const WidePen& pen, co
   }
   for (size_t i = 0; i < points.size(); ++i) {
     const bool end = !closed && (i == 0 || i + 1 == points.size());
-    if (!end || pen.end_cap == PS_ENDCAP_ROUND) Disk(points[i], pen.width, box, out);
+    if (end) {
+      if (pen.end_cap == PS_ENDCAP_ROUND) Disk(points[i], pen.width, box, out);
+    } else if (pen.join == PS_JOIN_ROUND) {
+      Disk(points[i], pen.width, box, out);
+    } else {
+      const size_t n = points.size();
+      Joint(points[(i + n - 1) % n], points[i], points[(i + 1) % n], pen, box, out);
+    }
   }
 }
 

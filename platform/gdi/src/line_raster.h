@@ -8,7 +8,8 @@
 // Dash styles count one unit per pixel drawn, carried across the segments of a polyline.
 //
 // Geometric (wide) lines cover the area a pen of the width sweeps along the path: a band
-// around each segment, round joins, and round, square or flat end caps.
+// around each segment, round, bevel or miter joins, and round, square or flat end caps. A miter
+// whose length (inner corner to tip) over the width would exceed the miter limit is bevelled.
 #pragma once
 
 #include <span>
@@ -33,6 +34,8 @@ void CosmeticLine(POINT a, POINT b, const RECT& box, DashState& dash, SpanSink& 
 struct WidePen {
   LONG width;
   DWORD end_cap;  // PS_ENDCAP_*
+  DWORD join = PS_JOIN_ROUND;  // PS_JOIN_*
+  double miter_limit = 10.0;
 };
 
 // The area of a wide pen along the path through `points`; a closed path returns to the

@@ -37,6 +37,7 @@ class Pen final : public Object {
   // The width drawn: wider pens than kMaxDrawnWidth draw as wide as that.
   LONG Width() const { return static_cast<LONG>(std::min<DWORD>(description_.width, kMaxDrawnWidth)); }
   DWORD EndCap() const { return description_.style & PS_ENDCAP_MASK; }
+  DWORD Join() const { return description_.style & PS_JOIN_MASK; }
   bool InsideFrame() const { return LineStyle() == PS_INSIDEFRAME; }
   // The on and off lengths (pixels) of the dash style, alternating from "on"; empty for a
   // solid line.

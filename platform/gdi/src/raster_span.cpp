@@ -65,7 +65,7 @@ void RectSpans(const RECT& rect, const RECT& box, SpanSink& out) {
 bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index) {
   constexpr uint8_t kPatternCopy = 0xF0;
   const Surface surface = dc.Pixels();
-  if (rop_index != kPatternCopy || (surface.bit_count != 32 && surface.bit_count != 24)) return false;
+  if (rop_index != kPatternCopy || !FillsNatively(surface)) return false;
   const auto brush = dc.Brush();
   if (!brush || brush->Hollow() || !brush->Uniform()) return false;
   uint32_t colour = 0;

@@ -47,7 +47,7 @@ void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed)
   ColorPainter painter(dc, pen->Color(dc.State()));
   if (!pen->Thin()) {
     SpanUnion area;
-    WidePath(points, closed, {pen->Width(), pen->EndCap()}, box, area);
+    WidePath(points, closed, {pen->Width(), pen->EndCap(), pen->Join(), dc.State().miter_limit}, box, area);
     area.Flush(painter);
     return;
   }

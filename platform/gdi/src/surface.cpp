@@ -155,10 +155,38 @@ void ReadNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t* ou
   }
 }
 
+bool FillsNatively(const Surface& surface) {
+  return surface.bit_count == 32 || surface.bit_count == 24 || surface.bit_count == 8 || surface.bit_count == 1;
+}
+
+namespace {
+
+// Bits x to x + count - 1 of a 1-bit row (the leftmost pixel in the high bit) set or cleared,
+// whole bytes at once.
+void FillBits(BYTE* row, LONG x, LONG count, bool set) {
+  const auto put = [&](BYTE& byte, BYTE mask) { byte = static_cast<BYTE>(set ? byte | mask : byte & ~mask); };
+  LONG at = x;
+  const LONG end = x + count;
+  for (; at < end && at % 8 != 0; ++at) put(row[at / 8], static_cast<BYTE>(0x80 >> (at % 8)));
+  const LONG whole = (end - at) / 8;
+  if (whole > 0) std::memset(row + at / 8, set ? 0xFF : 0x00, static_cast<size_t>(whole));
+  for (at += whole * 8; at < end; ++at) put(row[at / 8], static_cast<BYTE>(0x80 >> (at % 8)));
+}
+
+}  // namespace
+
 bool FillNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t native) {
-  if (surface.bit_count != 32 && surface.bit_count != 24) return false;
+  if (!FillsNatively(surface)) return false;
   if (count <= 0) return true;
   BYTE* row = surface.Row(y);
+  if (surface.bit_count == 1) {
+    FillBits(row, x, count, native & 1);
+    return true;
+  }
+  if (surface.bit_count == 8) {
+    std::memset(row + x, static_cast<BYTE>(native), static_cast<size_t>(count));
+    return true;
+  }
   if (surface.bit_count == 32) {
     std::fill_n(reinterpret_cast<uint32_t*>(row) + x, count, native);
     return true;

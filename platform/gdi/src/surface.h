@@ -58,8 +58,10 @@ bool DefaultLayout(const Surface& surface);
 // clipped the run to the surface.
 void ReadNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t* out);
 void WriteNative(const Surface& surface, LONG x, LONG y, LONG count, const uint32_t* in);
-// Writes one native value over `count` pixels of row y from x on 32- and 24-bit surfaces; false,
-// with nothing written, for other depths.
+// Whether FillNative serves the surface's depth (32, 24, 8 and 1 bits per pixel).
+bool FillsNatively(const Surface& surface);
+// Writes one native value over `count` pixels of row y from x; false, with nothing written, for
+// the depths it does not serve.
 bool FillNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t native);
 
 // Colour conversions of rows (in and out may be the same buffer). A colour becomes the

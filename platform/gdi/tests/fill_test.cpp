@@ -119,3 +119,68 @@ TEST(Fills, FocusRectanglesInvertEveryOtherPixelOfTheBorder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 40 x 1 DIB section of 1 or 8 bits, black and white in its colour table, filled with a
+// pattern of alternating pixels so that a fill that strays shows.
+struct PaletteCanvas {
+  explicit PaletteCanvas(WORD bits) : dc(CreateCompatibleDC(nullptr)), stride8(bits == 8) {
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colors[256];
+    } info{};
+    info.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 40, 1, 1, bits, BI_RGB, 0, 0, 0, 0, 2};
+    info.colors[1] = RGBQUAD{255, 255, 255, 0};
+    bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                              reinterpret_cast<void**>(&pixels), nullptr, 0);
+    previous = SelectObject(dc, bitmap);
+    for (int x = 0; x < 40; ++x) Set(x, x % 2);
+  }
+  ~PaletteCanvas() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  int At(int x) const { return stride8 ? pixels[x] : (pixels[x / 8] >> (7 - x % 8)) & 1; }
+  void Set(int x, int v) {
+    if (stride8) {
+      pixels[x] = static_cast<BYTE>(v);
+    } else {
+      pixels[x / 8] = static_cast<BYTE>((pixels[x / 8] & ~(0x80 >> (x % 8))) | (v ? 0x80 >> (x % 8) : 0));
+    }
+  }
+  HDC dc;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  BYTE* pixels = nullptr;
+  bool stride8;
+};
+
+}  // namespace
+
+TEST(Fills, SolidFillsOfPaletteSurfacesSetExactlyTheirPixels) {
+  struct Span {
+    LONG left, right;
+  };
+  const Span spans[] = {{0, 40}, {3, 5}, {7, 9}, {8, 16}, {5, 30}, {1, 39}, {17, 18}};
+  for (const WORD depth : {WORD{1}, WORD{8}}) {
+    for (const int white : {1, 0}) {
+      for (const Span& span : spans) {
+        PaletteCanvas canvas(depth);
+        // A clip that leaves out columns 20 to 24.
+        OwnedGdiObject<HRGN> clip(CreateRectRgn(0, 0, 20, 1));
+        OwnedGdiObject<HRGN> rest(CreateRectRgn(25, 0, 40, 1));
+        CombineRgn(clip.get(), clip.get(), rest.get(), RGN_OR);
+        SelectClipRgn(canvas.dc, clip.get());
+        const RECT rect{span.left, 0, span.right, 1};
+        FillRect(canvas.dc, &rect, static_cast<HBRUSH>(GetStockObject(white ? WHITE_BRUSH : BLACK_BRUSH)));
+        for (int x = 0; x < 40; ++x) {
+          const bool filled = x >= span.left && x < span.right && (x < 20 || x >= 25);
+          EXPECT_EQ(canvas.At(x), filled ? white : x % 2)
+              << depth << " bits, white " << white << ", span " << span.left << "-" << span.right << ", x " << x;
+        }
+      }
+    }
+  }
+}

@@ -108,3 +108,52 @@ TEST(Pens, StockAndDcPensDrawTheirColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the outer corner of a right-angled turn of a 9-wide pen is painted: the bands alone
+// leave the corner square (13..16, 13..16) empty, a bevel cuts it along its diagonal, a miter
+// fills it and a round join fills it up to the circle.
+std::string CornerAt(DWORD join, float miter_limit) {
+  const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+  Canvas canvas(24, 24);
+  Selected pen(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | join, 9, &solid, 0, nullptr));
+  SetMiterLimit(canvas.dc(), miter_limit, nullptr);
+  const POINT turn[] = {{2, 12}, {12, 12}, {12, 2}};
+  Polyline(canvas.dc(), turn, 3);
+  // The far corner of the outer square, a point beside the bevel's cut, and the inner corner.
+  const auto mask = canvas.Mask();
+  return std::string{mask[16][16], mask[13][14], mask[12][12]};
+}
+
+}  // namespace
+
+TEST(Pens, WidePensJoinSegmentsAsTheirJoinStyleAndTheMiterLimitSay) {
+  struct Case {
+    DWORD join;
+    float limit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {PS_JOIN_MITER, 10.0f, "###"},  // the miter of a right angle is 1.41 widths long
+      {PS_JOIN_MITER, 1.3f, ".##"},   // beyond the limit: bevelled
+      {PS_JOIN_BEVEL, 10.0f, ".##"},
+      {PS_JOIN_ROUND, 10.0f, ".##"},  // the far corner lies outside the pen's circle
+  };
+  for (const Case& c : cases) EXPECT_EQ(CornerAt(c.join, c.limit), c.expected) << c.join << " " << c.limit;
+}
+
+TEST(Pens, TheMiterLimitIsKeptPerContextAndRefusedBelowOne) {
+  Canvas canvas(4, 4);
+  float limit = 0;
+  EXPECT_TRUE(GetMiterLimit(canvas.dc(), &limit));
+  EXPECT_EQ(limit, 10.0f);
+  float previous = 0;
+  EXPECT_TRUE(SetMiterLimit(canvas.dc(), 4.0f, &previous));
+  EXPECT_EQ(previous, 10.0f);
+  SetLastError(0);
+  EXPECT_FALSE(SetMiterLimit(canvas.dc(), 0.5f, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  GetMiterLimit(canvas.dc(), &limit);
+  EXPECT_EQ(limit, 4.0f);
+}

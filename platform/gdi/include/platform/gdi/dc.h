@@ -196,6 +196,11 @@ extern "C" KPLATFORM_API int GetStretchBltMode(HDC dc);
 // ALTERNATE or WINDING (platform/gdi/draw.h).
 extern "C" KPLATFORM_API int SetPolyFillMode(HDC dc, int mode);
 extern "C" KPLATFORM_API int GetPolyFillMode(HDC dc);
+// The longest miter join of a wide geometric pen, as the miter's length (inner corner to tip) over
+// the pen's width; longer ones are bevelled. 10 at first; a limit below 1 is refused
+// (ERROR_INVALID_PARAMETER).
+extern "C" KPLATFORM_API BOOL SetMiterLimit(HDC dc, float limit, float* previous);
+extern "C" KPLATFORM_API BOOL GetMiterLimit(HDC dc, float* limit);
 extern "C" KPLATFORM_API UINT SetTextAlign(HDC dc, UINT align);
 extern "C" KPLATFORM_API UINT GetTextAlign(HDC dc);
 extern "C" KPLATFORM_API BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous);

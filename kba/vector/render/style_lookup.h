@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Style packs looked up by style number: a pen style's data with the outlines of the arrow styles
+// it refers to, and a fill style's data with the image of the bitmap style a bitmap fill refers
+// to. The packs point into the styles' own data, which the style manager keeps while the styles
+// are in use; the arrow outlines are held by value since their records lie unaligned in the data.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/styles.h"
+#include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/objects/style_packs.h"
+
+struct PenPackHolder {
+  tagPenStylePack pack;
+  tagFMEGAPPLINE_RT start_outline{};
+  tagFMEGAPPLINE_RT end_outline{};
+};
+
+// The data of style `id` (owned by the style), or null for -1, a style not found or one without
+// data.
+void* StyleData(IOrvStyleManager* manager, uint32_t id);
+// The number in reference slot `slot` of style `id`; kNoStyle when it has none.
+uint32_t StyleReference(IOrvStyleManager* manager, uint32_t id, uint32_t slot);
+
+// False, leaving the holder as it was, when the pen style gives no data. The pack's width is
+// `hairline_width`.
+bool LookUpPenPack(IOrvStyleManager* manager, uint32_t pen_style, uint32_t hairline_width, PenPackHolder* holder);
+// False when the fill style gives no data or its kind is 0 (no fill).
+bool LookUpFillPack(IOrvStyleManager* manager, uint32_t fill_style, tagFillStylePack* pack);
+// The image a bitmap style holds, or 0.
+HIMAGE BitmapStyleImage(IOrvStyleManager* manager, uint32_t bitmap_style);
