@@ -161,8 +161,8 @@ struct FillData {
   }
 };
 
-uint32_t KindOf(const tagDEVICETYPE* device) { return device->kind & 0xF; }
-uint32_t ModeOf(const tagDEVICETYPE* device) { return device->mode & 0xFF; }
+uint32_t KindOf(const tagDEVICETYPE* device) { return device->quality & 0xF; }
+uint32_t ModeOf(const tagDEVICETYPE* device) { return device->kind & 0xFF; }
 
 // The pen as the output's choices read it.
 struct PenFacts {
@@ -230,7 +230,7 @@ struct Drawing {
 bool SolidFill(Drawing& d, COLORREF colour) {
   Selected brush(d.dc, CreateSolidBrush(colour), true);
   const uint32_t mode = ModeOf(d.device);
-  const bool bit = (d.device->mode & kModeGeometricPens) != 0;
+  const bool bit = (d.device->kind & kDeviceGeometricPens) != 0;
   std::optional<PenFacts> facts;
   if (d.pen) facts.emplace(d.pen, d.open.count);
   switch (mode) {
@@ -300,7 +300,7 @@ bool SolidFill(Drawing& d, COLORREF colour) {
 // The pen after the fill.
 void StrokeOutline(Drawing& d) {
   const PenFacts facts(d.pen, d.open.count);
-  const bool bit = (d.device->mode & kModeGeometricPens) != 0;
+  const bool bit = (d.device->kind & kDeviceGeometricPens) != 0;
   const bool thick = !facts.thin;
   const bool unusual = thick && !(facts.ordinary_nib && !facts.pointed);
   const auto pack_path = [&](int line_to_each) {
@@ -379,7 +379,7 @@ void DrawOutlineOnly(HDC dc, tagFMEGAPPLINE_RT* outline, const tagDEVICETYPE* de
   const bool black = KindOf(device) == kDeviceOutlineOnly;
   Selected pen(dc, black ? GetStockObject(BLACK_PEN) : nullptr, false);
   Selected brush(dc, black ? GetStockObject(NULL_BRUSH) : nullptr, false);
-  if (device->mode & kModeTakesPaths) {
+  if (device->kind & kDeviceTakesPaths) {
     FMegaPPLineToGdiPath(dc, outline, 0);
     StrokePath(dc);
   } else {
@@ -463,7 +463,7 @@ void FillFMegaPPLine(IOrvMapper* mapper, HDC dc, MSPPOLY* flat, tagFMEGAPPLINE_R
   } else if (kind == kFillBitmap) {
     renderer.BitmapFill(mapper, dc, outline, flat, fill, &box, transform);
   } else if (kind >= 2 && kind <= kFillContour) {
-    renderer.Fill(kind, dc, outline, flat, data.data, &box, transform, device->mode, clip_outline);
+    renderer.Fill(kind, dc, outline, flat, data.data, &box, transform, device->kind, clip_outline);
   }
   if (clip && mode == kOutputPostScript) {
     renderer.PassThrough(dc, "grestore\n");

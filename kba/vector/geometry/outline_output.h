@@ -9,32 +9,13 @@
 #include <string>
 
 #include "kba/vector/geometry/flattening.h"
+#include "kba/vector/objects/device_type.h"
 #include "kba/vector/model/color_transform.h"
 
 struct IOrvMapper;
 struct tagFillStylePack;
 struct tagPenStylePack;
 struct tagORVFILLSTYLEDATA_RT;
-
-// The device description of a draw context. The low byte of the mode word is the output mode;
-// the low 4 bits of `kind` the device kind.
-struct tagDEVICETYPE {
-  uint32_t mode;
-  uint32_t word1;
-  uint32_t kind;
-  uint32_t word3;
-};
-static_assert(sizeof(tagDEVICETYPE) == 16);
-
-enum OutputMode : uint32_t { kOutputPostScript = 3, kOutputNoPaths = 4, kOutputPointByPoint = 5 };
-constexpr uint32_t kModeGeometricPens = 0x100;  // wide GDI pens allowed in the modes 4 and 5
-constexpr uint32_t kModeTakesPaths = 0x800;
-enum DeviceKind : uint32_t {
-  kDeviceOutlineOnly = 1,
-  kDeviceSimplified = 2,
-  kDeviceFiftySteps = 3,
-  kDeviceNoClipNeeded = 6
-};
 
 // What the output hands on: the pen stroker, the GDI pen of a pen style, the fill renderers and
 // the device's PostScript pass-through.

@@ -15,6 +15,7 @@
 #include "kba/orv_document.h"
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/objects/device_type.h"
 #include "kba/vector/render/orv_path.h"
 #include "kba/vector/render/path_creator.h"
 #include "platform/com/guid.h"
@@ -23,23 +24,10 @@ class CExportBase;
 
 DEFINE_GUID(IID_IOrvDrawContext, 0xC5AFE470, 0x5203, 0x11D2, 0x99, 0x7E, 0x00, 0x4F, 0x49, 0x03, 0xAB, 0x62);
 
-// Words 1 to 4 of a device record: output kind and capabilities, colour model, quality class,
-// rasterisation (supersampling factor in the low byte, the mode in byte 2).
-struct tagDEVICETYPE {
-  uint32_t kind;
-  uint32_t color_model;
-  uint32_t quality;
-  uint32_t raster;
-};
 // The whole record: its size (24), the four words and the image resolution limit (pixels per
 // inch, 0 for none).
 using DeviceRecord = std::array<uint32_t, 6>;
 
-// Output kinds (low byte of word 1) and the capability the context sets.
-constexpr uint32_t kOutputWindow = 1;
-constexpr uint32_t kOutputBitmap = 2;
-constexpr uint32_t kOutputExport = 7;
-constexpr uint32_t kDeviceTakesPaths = 0x800;
 // Rasterisation modes (byte 2 of word 4).
 constexpr uint32_t kRasterPlain = 1;
 constexpr uint32_t kRasterSupersampled = 2;
