@@ -9,7 +9,6 @@
 #include "kba/formats/dng_writer.h"
 #include "kba/formats/tests/synthetic_negative.h"
 #include "kba/kim.h"
-#include "kba/kim_streams.h"
 #include "kba/runtime.h"
 #include "platform/win/text.h"
 
@@ -39,10 +38,7 @@ int main(int argc, char** argv) {
   DngNegative negative = Gradients();
   const HIMAGE preview = KimCreateImageEx(150, 100, 24, 1, 1);
   negative.preview = preview;
-  tagSTREAMCB stream{};
-  const bool opened = KimOpenFileStream(kp::Utf8ToWide(argv[1]).c_str(), L"w+b", 0, &stream, 0) != 0;
-  const bool written = opened && DngWrite(&stream, negative) == 0;
-  if (opened) KimCloseFileStream(&stream, 0);
+  const bool written = raw_test::WriteNegativeFile(negative, kp::Utf8ToWide(argv[1]).c_str());
   KIMDeleteImage(preview);
   KbaDone();
   return written ? 0 : 1;
