@@ -12,14 +12,27 @@
 #include "kba/kim/load_context.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_metadata.h"
+#include "platform/win/library_functions.h"
+
+// The module's functions, null when the module (or LibRaw under it) is not present.
+#define KBA_RAW_FUNCTIONS(X)                                                                          \
+  X(KbaRawCreate) X(KbaRawDestroy) X(KbaRawImageData) X(KbaRawOpen) X(KbaRawRecycle) X(KbaRawSensorPlaceOf) \
+  X(KbaRawColour) X(KbaRawFujiRotated) X(KbaRawUnpack) X(KbaRawUnpackThumb) X(KbaRawSetProgress)     \
+  X(KbaRawProcess) X(KbaRawMakePicture) X(KbaRawMakeThumbPicture) X(KbaRawFreePicture)
+struct RawFunctions {
+  KBA_RAW_FUNCTIONS(KP_FUNCTION_SLOT)
+};
 
 namespace {
 
 // LibRaw may allocate at most this much for one file: enough for the largest sensors.
 constexpr unsigned kLargestRawMegabytes = 1024;
 
+KP_FUNCTION_TABLE(RawFunctions, RawModule, KBA_RAW_FUNCTIONS, L"" KBA_RAW_MODULE)
+
 struct ProcessedImageFree {
-  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+  const RawFunctions* raw;
+  void operator()(libraw_processed_image_t* image) const { raw->KbaRawFreePicture(image); }
 };
 using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedImageFree>;
 
@@ -124,16 +137,14 @@ HIMAGE RawPictureToImage(const libraw_processed_image_t& picture, bool plain_mem
 }
 
 void RawDecoder::Open() {
-  raw_->imgdata.params.max_raw_memory_mb = kLargestRawMegabytes;
-  raw_->imgdata.params.user_flip = -1;
+  data_->params.max_raw_memory_mb = kLargestRawMegabytes;
+  data_->params.user_flip = -1;
   unpacked_ = false;
-  // LibRaw reads the header from where the data stand.
-  data_->seek(0, SEEK_SET);
-  if (raw_->open_datastream(data_.get()) != LIBRAW_SUCCESS) KimFail(kKbaWrongFormat);
-  flip_ = raw_->imgdata.sizes.flip;
+  if (raw_->KbaRawOpen(file_.get()) != LIBRAW_SUCCESS) KimFail(kKbaWrongFormat);
+  flip_ = data_->sizes.flip;
   // The bitmap core turns the picture upright from its EXIF orientation: LibRaw's processing
   // leaves it as the sensor saw it (and sets its flip to 0).
-  raw_->imgdata.params.user_flip = 0;
+  data_->params.user_flip = 0;
 }
 
 RawDecoder::RawDecoder(CodecStream& stream, int64_t start) {
@@ -142,38 +153,45 @@ RawDecoder::RawDecoder(CodecStream& stream, int64_t start) {
   uint8_t head[16];
   stream.SeekTo(start);
   stream.Read(head, sizeof head);
-  raw_ = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-  data_ = std::make_unique<RawStreamData>(stream.raw(), start, file_bytes_);
+  raw_ = RawModule();
+  if (!raw_) KimFail(kKbaWrongFormat);
+  file_ = {raw_->KbaRawCreate(&stream.raw(), start, file_bytes_), {raw_}};
+  if (!file_) KimFail(kKbaOutOfMemory);
+  data_ = raw_->KbaRawImageData(file_.get());
   Open();
-  const libraw_iparams_t& id = raw_->imgdata.idata;
-  if (id.make[0] == '\0' || raw_->imgdata.sizes.raw_width == 0 || raw_->imgdata.sizes.raw_height == 0) {
+  const libraw_iparams_t& id = data_->idata;
+  if (id.make[0] == '\0' || data_->sizes.raw_width == 0 || data_->sizes.raw_height == 0) {
     KimFail(kKbaWrongFormat);
   }
   kind_ = RawKindOfSignature(head, sizeof head, id.dng_version != 0);
 }
 
-RawDecoder::~RawDecoder() {
-  if (raw_) raw_->recycle();
-}
+RawDecoder::~RawDecoder() = default;
+
+void RawDecoder::FileClose::operator()(KbaRawFile* file) const { raw->KbaRawDestroy(file); }
+
+int RawDecoder::Colour(int row, int column) const { return raw_->KbaRawColour(file_.get(), row, column); }
+
+bool RawDecoder::FujiRotated() const { return raw_->KbaRawFujiRotated(file_.get()) != 0; }
 
 int RawDecoder::OutputWidth() {
-  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  const libraw_image_sizes_t& s = data_->sizes;
   if (s.pixel_aspect > 1.001) return static_cast<int>(s.width * s.pixel_aspect + 0.5);
   return s.width;
 }
 
 int RawDecoder::OutputHeight() {
-  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  const libraw_image_sizes_t& s = data_->sizes;
   if (s.pixel_aspect < 0.999) return static_cast<int>(s.height / s.pixel_aspect + 0.5);
   return s.height;
 }
 
 HIMAGE RawDecoder::LoadEmbeddedPreview(bool preview, int wanted_width, int wanted_height) {
-  const libraw_thumbnail_t& thumb = raw_->imgdata.thumbnail;
+  const libraw_thumbnail_t& thumb = data_->thumbnail;
   if (thumb.tlength == 0 || static_cast<int64_t>(thumb.tlength) > file_bytes_) return 0;
-  if (raw_->unpack_thumb() != LIBRAW_SUCCESS) return 0;
+  if (raw_->KbaRawUnpackThumb(file_.get()) != LIBRAW_SUCCESS) return 0;
   int error = 0;
-  ProcessedImage picture(raw_->dcraw_make_mem_thumb(&error));
+  ProcessedImage picture(raw_->KbaRawMakeThumbPicture(file_.get(), &error), {raw_});
   if (!picture) return 0;
   if (picture->type == LIBRAW_IMAGE_JPEG) {
     return RawDecodePicture(picture->data, picture->data_size, preview, false, wanted_width, wanted_height);
@@ -184,7 +202,7 @@ HIMAGE RawDecoder::LoadEmbeddedPreview(bool preview, int wanted_width, int wante
 }
 
 void RawDecoder::CheckUnpackSize() {
-  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  const libraw_image_sizes_t& s = data_->sizes;
   // The unpacked sensor data and the developed picture must fit the readers' size limit for a
   // file of this size.
   const int32_t verdict = KimCheckImageLimit(std::max<int>(s.width, s.raw_width),
@@ -192,26 +210,27 @@ void RawDecoder::CheckUnpackSize() {
   if (verdict != kKbaOk) KimFail(verdict);
   // LibRaw reads zeros past the end of a file: the sensor data must be there, at least one bit
   // a pixel (no camera compresses further), or the file is cut short.
-  const unpacker_data_t& unpacker = raw_->get_internal_data_pointer()->unpacker_data;
+  KbaRawSensorPlace place{};
+  raw_->KbaRawSensorPlaceOf(file_.get(), &place);
   // Tiled data start at their first tile, which the offset table (where LibRaw's offset
   // points) may follow.
-  const bool tiled = unpacker.tile_width > 0 && unpacker.tile_width < s.raw_width;
-  const int64_t after_data = tiled ? file_bytes_ : file_bytes_ - unpacker.data_offset;
+  const bool tiled = place.tileWidth > 0 && place.tileWidth < s.raw_width;
+  const int64_t after_data = tiled ? file_bytes_ : file_bytes_ - place.offset;
   const int64_t pixels = static_cast<int64_t>(s.raw_width) * s.raw_height;
-  if (unpacker.data_offset <= 0 || after_data * 8 < pixels) KimFail(kKbaNoImageData);
-  if (unpacker.data_size > 0 && unpacker.data_size > after_data) KimFail(kKbaNoImageData);
+  if (place.offset <= 0 || after_data * 8 < pixels) KimFail(kKbaNoImageData);
+  if (place.size > 0 && place.size > after_data) KimFail(kKbaNoImageData);
 }
 
 void RawDecoder::EnsureUnpacked() {
   if (unpacked_) return;
   CheckUnpackSize();
-  Check(raw_->unpack());
+  Check(raw_->KbaRawUnpack(file_.get()));
   unpacked_ = true;
 }
 
 RawMatrix RawDecoder::XyzToCamera(int* illuminant) const {
   constexpr int kD65 = 21;
-  const libraw_colordata_t& colour = raw_->imgdata.color;
+  const libraw_colordata_t& colour = data_->color;
   RawMatrix m{};
   const bool tabled = colour.cam_xyz[0][0] != 0 || colour.cam_xyz[1][1] != 0;
   const libraw_dng_color_t& dng = colour.dng_color[colour.dng_color[1].illuminant == kD65 ? 1 : 0];
@@ -224,7 +243,7 @@ RawMatrix RawDecoder::XyzToCamera(int* illuminant) const {
 }
 
 double RawDecoder::BlackAt(int row, int column, int c) const {
-  const libraw_colordata_t& colour = raw_->imgdata.color;
+  const libraw_colordata_t& colour = data_->color;
   double black = colour.black + colour.cblack[c];
   // A DNG's black-level pattern repeats over the frame.
   const unsigned rows = colour.cblack[4];
@@ -237,16 +256,16 @@ double RawDecoder::BlackAt(int row, int column, int c) const {
 
 std::optional<std::array<double, 3>> RawDecoder::AverageAround(int x, int y, int side) {
   EnsureUnpacked();
-  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
-  const uint16_t* sensor = raw_->imgdata.rawdata.raw_image;
-  if (!sensor || raw_->imgdata.idata.filters == 0 || x < 0 || y < 0 || x >= s.width || y >= s.height) {
+  const libraw_image_sizes_t& s = data_->sizes;
+  const uint16_t* sensor = data_->rawdata.raw_image;
+  if (!sensor || data_->idata.filters == 0 || x < 0 || y < 0 || x >= s.width || y >= s.height) {
     return std::nullopt;
   }
   double sums[4] = {0, 0, 0, 0};
   int counts[4] = {0, 0, 0, 0};
   for (int row = std::max(0, y - side / 2); row <= std::min<int>(s.height - 1, y + side / 2); ++row) {
     for (int column = std::max(0, x - side / 2); column <= std::min<int>(s.width - 1, x + side / 2); ++column) {
-      const int c = raw_->COLOR(row, column);
+      const int c = Colour(row, column);
       if (c < 0 || c > 3) continue;
       const size_t at = static_cast<size_t>(row + s.top_margin) * (s.raw_pitch / 2) + column + s.left_margin;
       sums[c] += std::max(0.0, static_cast<double>(sensor[at]) - BlackAt(row, column, c));
@@ -267,7 +286,7 @@ HIMAGE RawDecoder::Develop(const RawDevelopSettings& settings, bool plain_memory
   } catch (...) {
     // LibRaw cannot go on after a cancelled or failed step: the file is opened afresh for the
     // next development.
-    raw_->recycle();
+    raw_->KbaRawRecycle(file_.get());
     Open();
     throw;
   }
@@ -278,11 +297,12 @@ HIMAGE RawDecoder::DevelopOnce(const RawDevelopSettings& settings, bool plain_me
   ProgressRelay relay{progress, user};
   // The relay lives for this call only.
   struct HandlerScope {
-    LibRaw& raw;
-    ~HandlerScope() { raw.set_progress_handler(nullptr, nullptr); }
-  } scope{*raw_};
-  raw_->set_progress_handler(&RelayProgress, &relay);
-  libraw_output_params_t& p = raw_->imgdata.params;
+    const RawFunctions* raw;
+    KbaRawFile* file;
+    ~HandlerScope() { raw->KbaRawSetProgress(file, nullptr, nullptr); }
+  } scope{raw_, file_.get()};
+  raw_->KbaRawSetProgress(file_.get(), &RelayProgress, &relay);
+  libraw_output_params_t& p = data_->params;
   p.half_size = settings.scale >= 2 ? 1 : 0;
   p.output_bps = settings.sixteenBit ? 16 : 8;
   p.output_color = settings.linearProPhoto ? 4 : 1;
@@ -303,11 +323,11 @@ HIMAGE RawDecoder::DevelopOnce(const RawDevelopSettings& settings, bool plain_me
   p.use_auto_wb = settings.autoWhiteBalance ? 1 : 0;
   p.user_qual = settings.quality >= 0 && settings.quality <= 4 ? settings.quality : 3;
   p.med_passes = settings.medianPasses;
-  const int processed = raw_->dcraw_process();
+  const int processed = raw_->KbaRawProcess(file_.get());
   if (relay.cancelled) KimFail(kKbaCancelled);
   Check(processed);
   int error = 0;
-  ProcessedImage picture(raw_->dcraw_make_mem_image(&error));
+  ProcessedImage picture(raw_->KbaRawMakePicture(file_.get(), &error), {raw_});
   if (!picture) KimFail(error == LIBRAW_UNSUFFICIENT_MEMORY ? kKbaOutOfMemory : kKbaCodecFailure);
   HIMAGE image = RawPictureToImage(*picture, plain_memory);
   if (!image) KimFail(kKbaOutOfMemory);

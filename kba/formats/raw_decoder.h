@@ -2,9 +2,9 @@
 // One camera RAW or DNG file opened through LibRaw over a codec stream: what kind of file it
 // is, its sizes, its embedded preview and its development into an image. LibRaw is told how
 // much it may allocate, and sizes are checked against the file before anything is unpacked.
+// LibRaw lives in a module loaded with the first file (raw_module.h); without the module no
+// file opens, as when LibRaw cannot read one.
 #pragma once
-
-#include <libraw/libraw.h>
 
 #include <array>
 #include <cstdint>
@@ -14,9 +14,10 @@
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/raw_colour.h"
-#include "kba/formats/raw_datastream.h"
+#include "kba/formats/raw_module.h"
 
 class CExifData;
+struct RawFunctions;
 
 // Which reader of the format table a file belongs to.
 enum class RawKind { kCamera, kDng, kCrw, kRaf };
@@ -37,14 +38,19 @@ struct RawDevelopSettings {
 class RawDecoder {
  public:
   // Opens the data at the stream's position; raises kKbaWrongFormat when LibRaw cannot read
-  // them and kKbaOutOfMemory when LibRaw cannot be made.
+  // them or is not present and kKbaOutOfMemory when LibRaw cannot be made.
   RawDecoder(CodecStream& stream, int64_t start);
   ~RawDecoder();
   RawDecoder(const RawDecoder&) = delete;
   RawDecoder& operator=(const RawDecoder&) = delete;
 
   RawKind kind() const { return kind_; }
-  LibRaw& libraw() { return *raw_; }
+  // LibRaw's data of the file: identification, sizes, colour data, sensor data once unpacked.
+  const libraw_data_t& data() const { return *data_; }
+  // LibRaw's colour index (0 to 3) of a pixel of the visible frame; 6 without a mosaic.
+  int Colour(int row, int column) const;
+  // Whether LibRaw turns the picture of this Fujifilm sensor by 45 degrees.
+  bool FujiRotated() const;
   int64_t fileBytes() const { return file_bytes_; }
 
   // The file's orientation as LibRaw's flip code (its development is never turned).
@@ -82,8 +88,14 @@ class RawDecoder {
   void CheckUnpackSize();
   HIMAGE DevelopOnce(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress, void* user);
 
-  std::unique_ptr<LibRaw> raw_;
-  std::unique_ptr<RawStreamData> data_;
+  struct FileClose {
+    const RawFunctions* raw;
+    void operator()(KbaRawFile* file) const;
+  };
+
+  const RawFunctions* raw_ = nullptr;
+  std::unique_ptr<KbaRawFile, FileClose> file_;
+  libraw_data_t* data_ = nullptr;
   RawKind kind_ = RawKind::kCamera;
   bool unpacked_ = false;
   int flip_ = 0;

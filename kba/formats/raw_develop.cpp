@@ -142,7 +142,7 @@ struct KimDNGSDKDecoder {
     kept_key.reset();
     kept.reset();
     kept = std::make_unique<KimImageRef>(raw->Develop(Settings(scale), true, progress, user));
-    const libraw_colordata_t& colour = raw->libraw().imgdata.color;
+    const libraw_colordata_t& colour = raw->data().color;
     last_white = WantedWhite().value_or(WhiteOfMultipliers(colour.pre_mul).value_or(RawChromaticity{}));
     const bool corrected = std::any_of(std::begin(vignette.c), std::end(vignette.c), [](double c) { return c != 0; });
     if (corrected) {
@@ -259,13 +259,13 @@ void KimDNGSDKEndDecode(KimDNGSDKDecoder* decoder) { delete decoder; }
 
 UINT KimDNGSDKGetParams(KimDNGSDKDecoder* decoder) {
   if (!Valid(decoder)) return 0;
-  return decoder->raw->libraw().imgdata.idata.filters != 0 ? kParamsWithMosaic : kParamsWithoutMosaic;
+  return decoder->raw->data().idata.filters != 0 ? kParamsWithMosaic : kParamsWithoutMosaic;
 }
 
 BOOL KimDNGSDKGetTemperatureTaken(KimDNGSDKDecoder* decoder, double* temperature, double* tint) {
   if (!Valid(decoder) || !temperature || !tint) return FALSE;
   RawTemperature taken{kDefaultTemperature, 0};
-  if (const auto white = decoder->WhiteOfMultipliers(decoder->raw->libraw().imgdata.color.cam_mul)) {
+  if (const auto white = decoder->WhiteOfMultipliers(decoder->raw->data().color.cam_mul)) {
     taken = RawTemperatureOfXy(*white);
   }
   *temperature = taken.temperature;

@@ -49,7 +49,7 @@ uint32_t ReadBig32At(CodecStream& stream, int64_t position) {
 // the picture, so LibRaw's size stands.
 void ReportSize(RawDecoder& decoder, CodecStream& stream, int64_t start, tagKimLoadContext& context) {
   RawReportSize(decoder.OutputWidth(), decoder.OutputHeight(), context);
-  if (decoder.kind() == RawKind::kRaf && decoder.libraw().is_fuji_rotated() != 0) {
+  if (decoder.kind() == RawKind::kRaf && decoder.FujiRotated()) {
     stream.SeekTo(start + ReadBig32At(stream, start + kRafDirectoryOffsetField));
     RafReadImageSizeRecord(&stream.raw(), &context);
   }

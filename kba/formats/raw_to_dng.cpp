@@ -44,8 +44,7 @@ int PlaneOfLetter(char letter) {
 // The filter pattern of a mosaic relative to the visible frame: X-Trans 6 x 6, others 2
 // columns by 2 rows or, when the pattern needs them, 8.
 bool SetPattern(RawDecoder& decoder, DngNegative& n) {
-  LibRaw& raw = decoder.libraw();
-  const unsigned filters = raw.imgdata.idata.filters;
+  const unsigned filters = decoder.data().idata.filters;
   if (filters == kXTransFilters) {
     n.cfaRows = n.cfaColumns = 6;
   } else if (filters >= kSmallestCodedFilters) {
@@ -53,7 +52,7 @@ bool SetPattern(RawDecoder& decoder, DngNegative& n) {
     n.cfaRows = 2;
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 2; ++column) {
-        if (raw.COLOR(row, column) != raw.COLOR(row % 2, column)) n.cfaRows = 8;
+        if (decoder.Colour(row, column) != decoder.Colour(row % 2, column)) n.cfaRows = 8;
       }
     }
   } else {
@@ -62,8 +61,8 @@ bool SetPattern(RawDecoder& decoder, DngNegative& n) {
   n.cfaPattern.clear();
   for (int row = 0; row < n.cfaRows; ++row) {
     for (int column = 0; column < n.cfaColumns; ++column) {
-      const int colour = raw.COLOR(row, column);
-      const int plane = colour >= 0 && colour < 4 ? PlaneOfLetter(raw.imgdata.idata.cdesc[colour]) : -1;
+      const int colour = decoder.Colour(row, column);
+      const int plane = colour >= 0 && colour < 4 ? PlaneOfLetter(decoder.data().idata.cdesc[colour]) : -1;
       if (plane < 0) return false;
       n.cfaPattern.push_back(static_cast<uint8_t>(plane));
     }
@@ -73,12 +72,12 @@ bool SetPattern(RawDecoder& decoder, DngNegative& n) {
 
 // The sensor frame as LibRaw unpacked it: a mosaic, or three colours a pixel.
 bool SetFrame(RawDecoder& decoder, DngNegative& n) {
-  const libraw_rawdata_t& data = decoder.libraw().imgdata.rawdata;
-  const libraw_image_sizes_t& s = decoder.libraw().imgdata.sizes;
+  const libraw_rawdata_t& data = decoder.data().rawdata;
+  const libraw_image_sizes_t& s = decoder.data().sizes;
   n.width = s.raw_width;
   n.height = s.raw_height;
   const size_t pixels = static_cast<size_t>(n.width) * n.height;
-  if (data.raw_image && decoder.libraw().imgdata.idata.filters != 0) {
+  if (data.raw_image && decoder.data().idata.filters != 0) {
     if (!SetPattern(decoder, n)) return false;
     n.samples = 1;
     n.data.resize(pixels);
@@ -105,7 +104,7 @@ bool SetFrame(RawDecoder& decoder, DngNegative& n) {
 }
 
 void SetGeometry(RawDecoder& decoder, DngNegative& n) {
-  const libraw_image_sizes_t& s = decoder.libraw().imgdata.sizes;
+  const libraw_image_sizes_t& s = decoder.data().sizes;
   n.activeArea = {s.top_margin, s.left_margin, static_cast<uint32_t>(s.top_margin + s.height),
                   static_cast<uint32_t>(s.left_margin + s.width)};
   n.defaultCrop = {0, 0, static_cast<double>(s.width), static_cast<double>(s.height)};
@@ -117,8 +116,7 @@ void SetGeometry(RawDecoder& decoder, DngNegative& n) {
 // Black levels over the filter pattern, or over LibRaw's own black pattern where that is
 // longer; white is LibRaw's maximum.
 void SetLevels(RawDecoder& decoder, DngNegative& n) {
-  LibRaw& raw = decoder.libraw();
-  const libraw_colordata_t& colour = raw.imgdata.color;
+  const libraw_colordata_t& colour = decoder.data().color;
   n.white = colour.maximum;
   n.black.clear();
   if (n.samples == 3) {
@@ -136,7 +134,7 @@ void SetLevels(RawDecoder& decoder, DngNegative& n) {
   }
   for (int row = 0; row < n.blackRows; ++row) {
     for (int column = 0; column < n.blackColumns; ++column) {
-      n.black.push_back(decoder.BlackAt(row, column, raw.COLOR(row, column)));
+      n.black.push_back(decoder.BlackAt(row, column, decoder.Colour(row, column)));
     }
   }
   // One level serves a sensor whose positions all have it.
@@ -147,7 +145,7 @@ void SetLevels(RawDecoder& decoder, DngNegative& n) {
 }
 
 void SetColour(RawDecoder& decoder, DngNegative& n) {
-  const libraw_colordata_t& colour = decoder.libraw().imgdata.color;
+  const libraw_colordata_t& colour = decoder.data().color;
   const RawMatrix matrix = decoder.XyzToCamera(&n.illuminant);
   bool known = false;
   for (int i = 0; i < 3; ++i) {
@@ -168,7 +166,7 @@ void SetColour(RawDecoder& decoder, DngNegative& n) {
 }
 
 void SetNames(RawDecoder& decoder, const CExifData* exif, DngNegative& n) {
-  const libraw_iparams_t& id = decoder.libraw().imgdata.idata;
+  const libraw_iparams_t& id = decoder.data().idata;
   n.uniqueCameraModel = std::string(id.make) + " " + id.model;
   // The file's own names stand when its EXIF block has them.
   if (exif && exif->FindMainTag(kTagMake)) return;
@@ -200,8 +198,7 @@ int32_t Convert(const wchar_t* source_path, const wchar_t* target_path) {
   CodecStream source(stream);
   RawDecoder decoder(source, 0);
   decoder.EnsureUnpacked();
-  LibRaw& raw = decoder.libraw();
-  if (raw.imgdata.idata.colors != 3 || raw.is_fuji_rotated() != 0) return kKbaUnsupported;
+  if (decoder.data().idata.colors != 3 || decoder.FujiRotated()) return kKbaUnsupported;
   DngNegative negative;
   if (!SetFrame(decoder, negative)) return kKbaUnsupported;
   SetGeometry(decoder, negative);

@@ -10,7 +10,6 @@
 #include "kba/formats/dng_writer.h"
 #include "kba/formats/tests/synthetic_negative.h"
 #include "kba/kim.h"
-#include "kba/kim_streams.h"
 #include "kba/runtime.h"
 #include "platform/win/text.h"
 
@@ -57,10 +56,7 @@ int main(int argc, char** argv) {
   DngNegative negative = Gradients();
   const HIMAGE preview = Preview();
   negative.preview = preview;
-  tagSTREAMCB stream{};
-  const bool opened = KimOpenFileStream(kp::Utf8ToWide(argv[1]).c_str(), L"w+b", 0, &stream, 0) != 0;
-  const bool written = opened && DngWrite(&stream, negative) == 0;
-  if (opened) KimCloseFileStream(&stream, 0);
+  const bool written = raw_test::WriteNegativeFile(negative, kp::Utf8ToWide(argv[1]).c_str());
   KIMDeleteImage(preview);
   KbaDone();
   return written ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kba/formats/dng_writer.h"
+#include "kba/kim_streams.h"
 
 namespace raw_test {
 
@@ -26,6 +27,15 @@ inline DngNegative WholeMosaic(int width, int height, const std::string& model) 
   negative.make = "Kelvo";
   negative.model = model;
   return negative;
+}
+
+// Writes the negative as a DNG file at `path`; whether the whole file was written.
+inline bool WriteNegativeFile(const DngNegative& negative, const wchar_t* path) {
+  tagSTREAMCB stream{};
+  if (!KimOpenFileStream(path, L"w+b", 0, &stream, 0)) return false;
+  const bool written = DngWrite(&stream, negative) == 0;
+  KimCloseFileStream(&stream, 0);
+  return written;
 }
 
 }  // namespace raw_test

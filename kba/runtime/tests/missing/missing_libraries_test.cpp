@@ -18,7 +18,12 @@
 #include "kba/formats/jpeg12_module.h"
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jxr_codec.h"
+#include "kba/formats/raw_codec.h"
+#include "kba/formats/raw_module.h"
+#include "kba/formats/tiff_codec.h"
+#include "kba/formats/tiff_writer.h"
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/kim_raw.h"
 #include "kba/kim_signing.h"
 #include "kba/formats/tests/reader_test_support.h"
 #include "kba/media/media_files.h"
@@ -49,7 +54,7 @@ class MissingLibraries : public ::testing::Environment {
                                 L"" KBA_JPEG12_MODULE, L"" KBA_TEST_AVUTIL_FILE, L"" KBA_TEST_PULSE_FILE,
                                 L"" KBA_TEST_HWY_FILE, L"" KBA_TEST_GIO_FILE, L"" KBA_TEST_FFTW_FILE,
                                 L"" KBA_STEMMER_FILE, L"" KBA_CRYPTO_FILE,
-                                L"" KBA_EXEMPI_FILE}) {
+                                L"" KBA_EXEMPI_FILE, L"" KBA_RAW_MODULE, L"" KBA_TIFF_FILE}) {
       kp::ReplaceLibraryFileForTests(file, L"libkelvo-absent-library.so");
     }
   }
@@ -232,6 +237,53 @@ TEST_F(MissingLibrary, XmpPacketsKeepTheirBytesWithoutExempi) {
   EXPECT_EQ(written, read);
   EXPECT_FALSE(KXMPInit());
   EXPECT_FALSE(SharedObjectMapped(KBA_EXEMPI_FILE));
+}
+
+// Without LibRaw's module a RAW file reads as one that LibRaw cannot read: the DNG reader
+// takes it for another format, the development interface opens nothing and converts nothing,
+// and only the TIFF structure still names it a DNG.
+TEST_F(MissingLibrary, RawFilesDoNotOpenWithoutLibRaw) {
+  KimSetOperatingMode(1);
+  const fs::path dng = folder_ / "gradients.dng";
+  const auto made = kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {dng.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string bytes = ReadFileBytes(dng);
+  for (const uint32_t flags : {KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE, KIMLOAD_PIXELS}) {
+    ReaderResult result;
+    ReadWith(&KimLoadDNGFromStream, bytes, result, flags);
+    EXPECT_EQ(result.code, kKbaWrongFormat) << flags;
+    EXPECT_EQ(result.image(), 0u);
+  }
+  tagKimFileRecord record{};
+  EXPECT_EQ(KimGetDNGFileInfoW(&record, dng.wstring().c_str(), 0), KIM_OLD_WRONG_FORMAT);
+  EXPECT_EQ(KimRecognizeRawInTiff(dng.wstring().c_str()), kKimFormatDNG);
+  EXPECT_EQ(KimDNGSDKBeginDecode(dng.wstring().c_str()), nullptr);
+  EXPECT_FALSE(KimConvertRawToDNG(dng.wstring().c_str(), (folder_ / "copy.dng").wstring().c_str(), 0, 0, 0));
+  EXPECT_FALSE(fs::exists(folder_ / "copy.dng"));
+  EXPECT_FALSE(SharedObjectMapped(KBA_RAW_MODULE));
+  KimSetOperatingMode(0);
+}
+
+// Without libtiff a TIFF file still tells its size, which the reader takes from the file's
+// directory itself, but its pixels read as those of a file libtiff cannot open, and no TIFF
+// file is written (the stream is left empty).
+TEST_F(MissingLibrary, TiffPixelsAreNeitherReadNorWrittenWithoutLibtiff) {
+  RunShell(folder_, "convert -size 40x30 xc:'rgb(10,200,30)' -compress lzw a.tif");
+  const std::string bytes = ReadFileBytes(folder_ / "a.tif");
+  ReaderResult size;
+  ReadWith(&KimLoadTIFFFromStream, bytes, size, KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE);
+  EXPECT_EQ(size.code, kKbaOk);
+  EXPECT_EQ(size.context.width, 40);
+  ReaderResult pixels;
+  ReadWith(&KimLoadTIFFFromStream, bytes, pixels);
+  EXPECT_EQ(pixels.code, kKbaWrongFormat);
+  EXPECT_EQ(pixels.image(), 0u);
+  KimImageRef image(KimCreateImageEx(40, 30, 24, 0, 1));
+  HIMAGE pages[] = {image.Get()};
+  MemoryStream written;
+  EXPECT_EQ(KimSaveTIFFToStream(written.stream(), pages, 1, 1, 80, kTiffWriteRgb, 0, nullptr, nullptr), kKbaCannotOpen);
+  EXPECT_TRUE(written.bytes().empty());
+  EXPECT_FALSE(SharedObjectMapped(KBA_TIFF_FILE));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/formats/raw_datastream.h"
+#include "kba/formats/libraw/raw_datastream.h"
 
 #include <algorithm>
 #include <cstdio>
