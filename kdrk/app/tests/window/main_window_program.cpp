@@ -11,7 +11,9 @@
 // and the colours' order and rise of dcraw_emu's render of the same file. A click on the film
 // strip's second line opens the second photo, turned a quarter by its orientation tag, and the
 // preview shows it upright. The Queue button and the Queue menu's last item develop it into a
-// JPEG beside it.
+// JPEG beside it. Started again on the first photo alone with the main application's
+// "OpenGlSupport" on, the preview draws through OpenGL and shows the picture that GDI showed
+// (ImageMagick's compare counts the pixels that differ beyond a small fuzz).
 #include <unistd.h>
 
 #include <QColor>
@@ -30,6 +32,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +49,11 @@ constexpr RECT kFilmStripArea{20, 30, 140, 300};
 // The preview with its frame, in the client area; the picture is fitted into it between black
 // bars, and told from them and from the frame's dark grey.
 constexpr RECT kPreviewArea{150, 30, 665, 580};
+// The switch that makes this program write the main application's OpenGL choice into the
+// registry of the user folders it runs in, and end.
+constexpr char kOpenGlSwitch[] = "--opengl-on";
+// How many of the preview's pixels may differ between OpenGL and GDI beyond the fuzz.
+constexpr int kDifferingPixels = 50;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
@@ -66,6 +74,7 @@ class MainWindowRun {
     root_ = fs::temp_directory_path() / ("kdrk-main-window-" + std::to_string(getpid()));
     fs::remove_all(root_);
     const std::map<std::string, std::string> env = window_program::MakeUserFolders(root_);
+    fs::create_directories(fs::path(screenshot_).parent_path());
     Steps(env);
     if (failures_.empty()) fs::remove_all(root_);
     return window_program::ReportFailures("kdrk_main_window", failures_);
@@ -121,23 +130,7 @@ class MainWindowRun {
     }
     Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", hand_off.string()}, {.environment = env, .folder = root_});
     if (!kdrk.Started()) return Fail("kdrk did not start");
-    // The photo opens at once: the title names it.
-    const std::string title = std::string(kTitle) + " - " + photo.string();
-    std::string id;
-    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
-      return Fail("no window titled " + title);
-    std::string info;
-    if (!WaitFor(kPatience, [&] {
-          info = Output({"xwininfo", "-id", id});
-          return info.find("Map State: IsViewable") != std::string::npos;
-        })) {
-      return Fail("the main window was not mapped: " + info);
-    }
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    client_ = POINT{WindowInfo(info, "Absolute upper-left X") - frame.left,
-                    WindowInfo(info, "Absolute upper-left Y") - frame.top};
-    height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
+    if (!FindMainWindow(photo)) return;
     CheckFilmStrip();
     if (failures_.empty()) CheckPreview(photo, "kdrk_main_window_preview.png");
     if (failures_.empty() && fs::exists(hand_off)) Fail("the hand-off file was not deleted once read");
@@ -147,9 +140,56 @@ class MainWindowRun {
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
     PhotographScreen(screenshot_, 50, failures_);
+    Close(kdrk);
+    if (failures_.empty()) CompareWithOpenGl(env, photo);
+  }
+
+  // The photo opens at once: the title names it; the window is mapped and its client area found.
+  bool FindMainWindow(const fs::path& photo) {
+    const std::string title = std::string(kTitle) + " - " + photo.string();
+    std::string id;
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
+      return Fail("no window titled " + title), false;
+    std::string info;
+    if (!WaitFor(kPatience, [&] {
+          info = Output({"xwininfo", "-id", id});
+          return info.find("Map State: IsViewable") != std::string::npos;
+        })) {
+      return Fail("the main window was not mapped: " + info), false;
+    }
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    client_ = POINT{WindowInfo(info, "Absolute upper-left X") - frame.left,
+                    WindowInfo(info, "Absolute upper-left Y") - frame.top};
+    height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
+    return true;
+  }
+
+  void Close(Child& kdrk) {
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);  // Alt+F4: the window manager asks the window to close
     const int code = kdrk.ExitCodeWithin(kPatience);
     if (code != 0) Fail("kdrk ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
+  }
+
+  // The first photo alone with OpenGL on: its settled preview against the one GDI drew.
+  void CompareWithOpenGl(const std::map<std::string, std::string>& env, const fs::path& photo) {
+    Child setter({fs::read_symlink("/proc/self/exe").string(), kOpenGlSwitch}, {.environment = env});
+    if (setter.ExitCodeWithin(kPatience) != 0) return Fail("the OpenGL choice could not be written");
+    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
+    if (!kdrk.Started()) return Fail("kdrk did not start again");
+    if (FindMainWindow(photo)) CheckPreview(photo, "kdrk_main_window_opengl.png");
+    if (failures_.empty()) {
+      const fs::path folder = fs::path(screenshot_).parent_path();
+      const std::string gdi = (folder / "kdrk_main_window_preview.png").string();
+      const std::string gl = (folder / "kdrk_main_window_opengl.png").string();
+      std::string differing;
+      ::OutputOf({"sh", "-c", "compare -metric AE -fuzz 2% \"$0\" \"$1\" null: 2>&1", gdi, gl}, differing);
+      int count = -1;
+      if (std::sscanf(differing.c_str(), "%d", &count) != 1 || count < 0 || count > kDifferingPixels) {
+        Fail("the OpenGL preview differs from the GDI one in " + differing + " pixels");
+      }
+    }
+    Close(kdrk);
   }
 
   AreaColours FilmStripColours() {
@@ -346,4 +386,20 @@ int Run(const std::string& screenshot) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "kdrk_main_window", Run); }
+// The main application's "OpenGlSupport" on in the registry of this process's user folders.
+int WriteOpenGlChoice() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KELVO\\Kelvo Lumiva 13\\Preferences\\General", 0, nullptr, 0,
+                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return 1;
+  }
+  const DWORD on = 1;
+  const LSTATUS status = RegSetValueExW(key, L"OpenGlSupport", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == kOpenGlSwitch) return WriteOpenGlChoice();
+  return RunScreenshotProgram(argc, argv, "kdrk_main_window", Run);
+}
