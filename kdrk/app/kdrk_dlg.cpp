@@ -346,6 +346,7 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_FILE_PREV: Select(current_ - 1); break;
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
     case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
+    case IDM_RAW_IMAGE_DEVELOP: ForegroundDevelop(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
@@ -454,6 +455,9 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_KICKIDLE:
     case WM_IDLEUPDATECMDUI: UpdateButtons(); break;
+    case WM_DEVELOP_OUTPUT_PROGRESS:
+      OnOutputProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+      return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       // The queue and develop buttons do what their commands do.

@@ -10,7 +10,8 @@
 // photo after the one opened next is converted a second and a half later and opens from that
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
 // place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
-// developed to a JPEG beside it once the queue runs (read back with ImageMagick).
+// developed to a JPEG beside it once the queue runs (read back with ImageMagick), and so is the
+// open photo at once by the Develop button, after which the converter closes unless told to stay.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -493,6 +494,48 @@ TEST_F(MainWindow, AQueuedPhotoIsDevelopedToAFileOnceTheQueueRunsAndTheNextOpens
   const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
   EXPECT_EQ(identify.out, "JPEG 1734 1156") << files[0];
   EXPECT_EQ(files[0].filename(), "a.jpg");
+}
+
+// The Develop button writes the open photo beside it while the window waits disabled; the
+// converter then closes itself unless the main application's "AutoCloseRAW" is off.
+TEST_F(MainWindow, TheDevelopButtonWritesThePhotoBesideItAndClosesTheConverterUnlessAskedToStay) {
+  KELVO_NEED_CORPORA();
+  struct Case {
+    const char* what;
+    int auto_close;  // -1: the default
+    bool closes;
+  };
+  for (const Case c : {Case{"by default", -1, true}, Case{"auto-close off", 0, false}}) {
+    const fs::path shoot = folder_ / "develop";
+    fs::remove_all(shoot);
+    fs::create_directories(shoot);
+    const fs::path photo = shoot / "a.dng";
+    fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+    if (c.auto_close >= 0) KbaSaveRegBOOLW(L"Preferences\\RAW", L"AutoCloseRAW", c.auto_close, 0);
+    CKdrkDlg dialog;
+    dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+    bool disabled_meanwhile = false, busy_meanwhile = false, developed = false, closed = false, enabled_again = false;
+    Run(dialog, [&](HWND window) {
+      ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+      ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(CKdrkDlg::kDevelop, BN_CLICKED), 0);
+      disabled_meanwhile = !::IsWindowEnabled(window);
+      busy_meanwhile = !IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+      // The end enables the window and, closing, hides it in the same step.
+      developed = ServeUntil([&] { return !Developed(shoot).empty() && ::IsWindowEnabled(window); });
+      closed = !::IsWindowVisible(window);
+      enabled_again = IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+    });
+    EXPECT_TRUE(disabled_meanwhile) << c.what;
+    EXPECT_TRUE(busy_meanwhile) << c.what;
+    ASSERT_TRUE(developed) << c.what;
+    EXPECT_EQ(closed, c.closes) << c.what;
+    if (!c.closes) EXPECT_TRUE(enabled_again) << c.what;
+    const std::vector<fs::path> files = Developed(shoot);
+    ASSERT_EQ(files.size(), 1u) << c.what;
+    EXPECT_EQ(files[0].filename(), "a.jpg") << c.what;
+    const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
+    EXPECT_EQ(identify.out, "JPEG 1734 1156") << c.what;
+  }
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
