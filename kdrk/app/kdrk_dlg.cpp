@@ -116,6 +116,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   if (tab_ >= kTabCount) tab_ = 0;
   FillFilmStrip();
   MakePreview();
+  preview_.SetParamLib(&params_);
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
   const RECT preview = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPreview));
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
@@ -292,6 +293,7 @@ CommandContext CKdrkDlg::Context() const {
   c.current_index = current_;
   c.count = static_cast<int>(photos_.size());
   c.guide_mode = crop_marks_;
+  c.blowout = preview_.ShowsBlowouts() != FALSE;
   c.full_quality = full_quality_ != FALSE;
   c.queue_running = !const_cast<CArchitect&>(architect_).IsQueuePaused();
   c.default_exists = default_exists_ != FALSE;
@@ -348,6 +350,9 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
     case IDM_RAW_IMAGE_DEVELOP: ForegroundDevelop(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
+    case IDM_RAW_BLOWOUT:
+    case IDM_RAW_ROTATE_LEFT:
+    case IDM_RAW_ROTATE_RIGHT:
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
     case IDM_RAW_QUEUECONTROL: architect_.RunQueue(architect_.IsQueuePaused()); break;

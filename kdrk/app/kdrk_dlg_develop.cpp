@@ -18,7 +18,6 @@ namespace kdrk {
 namespace {
 
 constexpr UINT_PTR kFullQualityTimer = 656, kHistogramTimer = 659;
-constexpr UINT kForcedNameParam = 35;
 constexpr UINT kDevelopFailedText = 30330, kConverterCaption = 31749;
 constexpr wchar_t kRawKey[] = L"Preferences\\RAW";
 
@@ -49,7 +48,7 @@ void CKdrkDlg::ForegroundDevelop() {
   }
   PassSettingsThroughFile();
   // The engine names the developed file itself.
-  params_.SetString(kForcedNameParam, L"", 0);
+  params_.SetString(kParamForcedName, L"", 0);
   SaveSettingsToPhoto();
   architect_.ApplyParams(params_, open_slot_);
   busy_ = architect_.DevelopCurrentToFile(open_slot_);
@@ -72,7 +71,7 @@ void CKdrkDlg::OnOutputProgress(int slot, int percent) {
     ::MessageBoxW(m_hWnd, LoadText(kDevelopFailedText).c_str(), LoadText(kConverterCaption).c_str(), MB_OK | MB_ICONERROR);
   }
   params_.ApplyOutputPreferences();
-  params_.SetString(kForcedNameParam, L"", 0);
+  params_.SetString(kParamForcedName, L"", 0);
   if (previews_.shown_quality == 0) RedevelopForZoom();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kba/image_crop.h"
+#include "kba/kim_blowouts.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_resample.h"
@@ -34,6 +35,7 @@ constexpr COLORREF kBackground = 0;
 constexpr int kScaleMode = 12;
 
 constexpr wchar_t kGeneral[] = L"Preferences\\General";
+constexpr wchar_t kBlowouts[] = L"Preferences\\Blowouts";
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -146,9 +148,19 @@ void CImagePreview::UpdateCache(const RECT& image, const RECT& client) {
                                             nullptr, nullptr)
                            : 0);
     if (scaled && KIMbpp(scaled.Get()) != 24) scaled.Reset(KIMColorConvert(scaled.Get(), 24, 0, 0, 0, nullptr, nullptr));
+    if (scaled && show_blowouts) ShowBlowouts(scaled);
     cache_ = scaled.Detach();
     cache_rect_ = seen;
   }
+}
+
+// The picture becomes its clipping display as the main application's preferences draw it; it
+// stays as it was when that cannot be made.
+void CImagePreview::ShowBlowouts(KimImageRef& picture) {
+  const BOOL decolorize = KbaLoadRegBOOLW(kBlowouts, L"Decolorize", TRUE, 0);
+  const BOOL per_channel = KbaLoadRegBOOLW(kBlowouts, L"ShowInChannels", TRUE, 0);
+  const BOOL shadows = KbaLoadRegBOOLW(kBlowouts, L"ShowUnderExposure", TRUE, 0);
+  if (const HIMAGE display = KIMDetectBlowOuts(picture.Get(), decolorize, shadows, per_channel)) picture.Reset(display);
 }
 
 // A filled wedge of the done share in a circle at the top-right corner.

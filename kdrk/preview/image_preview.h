@@ -2,13 +2,16 @@
 // The converter's large image view: the developed picture of the open photo fitted into the
 // window or at a zoom factor with scrolling, drawn from a cache of the scaled piece on screen
 // through OpenGL (when the main application's preferences ask for it and a context can be made)
-// or through GDI, with the develop's progress as a pie in the top-right corner. It tells its parent
+// or through GDI, with the develop's progress as a pie in the top-right corner, and on request
+// its clipped pixels in signal colours instead of the picture. It tells its parent
 // 250 ms after the last zoom or size change that the view settled (so that the main window can
 // develop the part on screen at a better scale).
 #pragma once
 
 #include "kba/kim.h"
+#include "kba/kim_image_ref.h"
 #include "kdrk/preview/preview_geometry.h"
+#include "kdrk/settings/param_lib.h"
 #include "platform/ui/opengl.h"
 #include "platform/ui/afx/afxwnd.h"
 
@@ -53,6 +56,10 @@ class CImagePreview : public CWnd {
 
   int progress_min = 0, progress_max = 100, progress_pos = 0;
   BOOL cache_stale = FALSE;
+  // The clipped pixels are shown in signal colours instead of the picture.
+  BOOL show_blowouts = FALSE;
+  // The open photo's develop settings (not owned; may be null).
+  CParamLib* params = nullptr;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -70,6 +77,7 @@ class CImagePreview : public CWnd {
   // The display cache holds the visible piece of the image scaled to its place on screen; it is
   // rebuilt when stale or when that piece changed.
   void UpdateCache(const RECT& image, const RECT& client);
+  void ShowBlowouts(KimImageRef& picture);
   void DrawProgressPie(HDC dc, const RECT& client) const;
   void RestartViewTimer();
 
