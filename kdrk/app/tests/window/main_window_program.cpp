@@ -13,7 +13,9 @@
 // preview shows it upright. The Queue button and the Queue menu's last item develop it into a
 // JPEG beside it. Started again on the first photo alone with the main application's
 // "OpenGlSupport" on, the preview draws through OpenGL and shows the picture that GDI showed
-// (ImageMagick's compare counts the pixels that differ beyond a small fuzz).
+// (ImageMagick's compare counts the pixels that differ beyond a small fuzz); the View menu's
+// "Show clipped pixels" shows them (the rest without colour) and hides them again, and the
+// Image menu's "Rotate left" turns the picture a quarter.
 #include <unistd.h>
 
 #include <QColor>
@@ -189,7 +191,67 @@ class MainWindowRun {
         Fail("the OpenGL preview differs from the GDI one in " + differing + " pixels");
       }
     }
+    if (failures_.empty()) ShowClippedPixels();
+    if (failures_.empty()) RotateLeft(photo);
     Close(kdrk);
+  }
+
+  // The colour of the preview at the share of its width along its middle row.
+  QRgb PreviewAt(double share) {
+    const QImage area = Grab(kPreviewArea);
+    return area.pixel(static_cast<int>(area.width() * share), area.height() / 2);
+  }
+
+  // A menu of the bar dropped down by a click on its title, and an item of it clicked.
+  void ChooseFromMenu(POINT title, POINT item, const char* name) {
+    const RECT below{90, 30, 330, 230};
+    const QImage closed = Grab(below);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + title.x, client_.y + title.y}, 1, true);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + title.x, client_.y + title.y}, 1, false);
+    if (!WaitFor(kPatience, [&] { return Grab(below) != closed; })) return Fail(std::string("the ") + name + " menu did not drop down");
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + item.x, client_.y + item.y}, 1, true);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + item.x, client_.y + item.y}, 1, false);
+  }
+
+  // The View menu's "Show clipped pixels": the picture's middle, where channels are clipped,
+  // shows a pure signal colour of the clipped channels, its dark left end loses its colour, and
+  // choosing the item again gives the picture back.
+  void ShowClippedPixels() {
+    const auto grey = [](QRgb pixel) {
+      return std::abs(qRed(pixel) - qGreen(pixel)) < 8 && std::abs(qGreen(pixel) - qBlue(pixel)) < 8;
+    };
+    const auto signal = [](QRgb pixel) {
+      const auto full_or_none = [](int channel) { return channel < 8 || channel > 247; };
+      return full_or_none(qRed(pixel)) && full_or_none(qGreen(pixel)) && full_or_none(qBlue(pixel)) &&
+             qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 200;
+    };
+    const QRgb before = PreviewAt(0.5);
+    if (signal(before) || grey(PreviewAt(0.1))) return Fail("the picture looks clipped before its clipped pixels are shown");
+    const POINT view{105, 12}, clipped{150, 162};
+    ChooseFromMenu(view, clipped, "View");
+    if (!WaitFor(kPatience, [&] { return signal(PreviewAt(0.5)) && grey(PreviewAt(0.1)); })) {
+      return Fail("the clipped pixels were not shown: the middle is " + QColor(PreviewAt(0.5)).name().toStdString());
+    }
+    Grab(kPreviewArea).save(QString::fromStdString(fs::path(screenshot_).replace_filename("kdrk_main_window_clipped.png").string()));
+    ChooseFromMenu(view, clipped, "View");
+    if (!WaitFor(kPatience, [&] { return PreviewAt(0.5) == before; })) Fail("choosing it again did not show the picture");
+  }
+
+  // The Image menu's first item turns the picture a quarter: the preview shows it upright in
+  // the proportions turned.
+  void RotateLeft(const fs::path& photo) {
+    ChooseFromMenu(POINT{158, 12}, POINT{190, 47}, "Image");
+    if (!failures_.empty()) return;
+    CheckPreview(photo, "kdrk_main_window_rotated.png", true);
+    if (!failures_.empty()) return;
+    // Turned anticlockwise, the picture's bright right end is on top and its dark left end at
+    // the bottom.
+    const QImage area = Grab(kPreviewArea);
+    const auto brightness = [&](double share) {
+      const QRgb pixel = area.pixel(area.width() / 2, static_cast<int>(area.height() * share));
+      return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+    };
+    if (brightness(0.1) < brightness(0.9) + 60) Fail("the picture was not turned anticlockwise");
   }
 
   AreaColours FilmStripColours() {
@@ -222,7 +284,7 @@ class MainWindowRun {
 
   // The picture in the preview once it stopped changing (the quarter-scale preview comes first,
   // the full one after it): the rows and columns of its non-black run.
-  void CheckPreview(const fs::path& photo, const char* picture_name) {
+  void CheckPreview(const fs::path& photo, const char* picture_name, bool turned_by_hand = false) {
     const auto isPicture = [](QRgb pixel) {
       const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
       const bool frame_grey = std::abs(r - g) < 6 && std::abs(g - b) < 6 && r < 140;
@@ -251,7 +313,8 @@ class MainWindowRun {
     double exif_width = std::stod(Output({"exiftool", "-s3", "-ImageWidth", photo.string()}));
     double exif_height = std::stod(Output({"exiftool", "-s3", "-ImageHeight", photo.string()}));
     // Orientations 5 to 8 turn the picture a quarter.
-    if (std::stoi(Output({"exiftool", "-s3", "-n", "-Orientation", photo.string()})) >= 5) std::swap(exif_width, exif_height);
+    const bool upright_turned = std::stoi(Output({"exiftool", "-s3", "-n", "-Orientation", photo.string()})) >= 5;
+    if (upright_turned != turned_by_hand) std::swap(exif_width, exif_height);
     if (std::abs(width / height - exif_width / exif_height) > 0.02) {
       return Fail("the preview's picture is " + std::to_string(width) + " by " + std::to_string(height) +
                   ", not in the photo's proportions " + std::to_string(exif_width) + " by " + std::to_string(exif_height));
