@@ -11,7 +11,8 @@
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
 // place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
 // developed to a JPEG beside it once the queue runs (read back with ImageMagick), and so is the
-// open photo at once by the Develop button, after which the converter closes unless told to stay.
+// open photo at once by the Develop button, after which the converter closes unless told to stay;
+// a develop that cannot write its file says so and leaves the window usable.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +176,17 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
 }
 
+// A message box's message: the longest text of its children.
+std::wstring LongestText(HWND box) {
+  std::wstring message;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t line[512] = {};
+    ::GetWindowTextW(child, line, 512);
+    if (wcslen(line) > message.size()) message = line;
+  }
+  return message;
+}
+
 TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndLeavesItUsable) {
   CKdrkDlg dialog;
   dialog.AddPhotos({L"/photos/a.dng", L"/photos/b.dng", L"/photos/c.dng"});
@@ -186,13 +198,7 @@ TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndL
   std::vector<std::wstring> boxes;
   const auto answer_box = [&boxes] {
     const HWND box = ::GetActiveWindow();
-    std::wstring message;
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t line[512] = {};
-      ::GetWindowTextW(child, line, 512);
-      if (wcslen(line) > message.size()) message = line;
-    }
-    boxes.push_back(message);
+    boxes.push_back(LongestText(box));
     ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
   };
   null_host::WhenIdle(answer_box);
@@ -536,6 +542,39 @@ TEST_F(MainWindow, TheDevelopButtonWritesThePhotoBesideItAndClosesTheConverterUn
     const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
     EXPECT_EQ(identify.out, "JPEG 1734 1156") << c.what;
   }
+}
+
+// A develop that cannot write its file says so and gives the window back, still open.
+TEST_F(MainWindow, ADevelopThatCannotWriteItsFileSaysSoAndLeavesTheWindowUsable) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = folder_ / "a.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::wstring message;
+  bool answered = false, usable = false, visible = false;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    // A folder inside a file cannot be made.
+    dialog.Params().SetString(kParamDestPath, L"/dev/null/developed", 0);
+    std::function<void()> answer = [&] {
+      const HWND box = ::GetActiveWindow();
+      if (box == window) return null_host::WhenIdle(answer);
+      message = LongestText(box);
+      answered = true;
+      ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+    };
+    null_host::WhenIdle(answer);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_DEVELOP, 0);
+    ServeUntil([&] { return answered; });
+    usable = ::IsWindowEnabled(window) && IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+    visible = ::IsWindowVisible(window);
+  });
+  ASSERT_TRUE(answered) << "no message box";
+  EXPECT_NE(message.find(L"could not be developed"), std::wstring::npos) << kp::WideToUtf8(message);
+  EXPECT_TRUE(usable);
+  EXPECT_TRUE(visible) << "a failed develop does not close the converter";
+  EXPECT_TRUE(Developed(folder_).empty());
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {
