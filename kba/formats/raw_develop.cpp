@@ -55,6 +55,14 @@ struct StageKey {
 constexpr int kOrientations[8][4] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
                                      {0, 1, 1, 0},  {0, -1, 1, 0}, {0, -1, -1, 0}, {0, 1, -1, 0}};
 
+// The EXIF orientation that a transform operation (0 none, 1 flip top to bottom, 2 mirror, 3
+// quarter turn clockwise, 4 half turn, 5 quarter turn anticlockwise, 6 transpose, 7 transverse)
+// gives an upright picture; 1 for any other value.
+int OrientationOfOperation(int operation) {
+  constexpr int kOrientationOf[8] = {1, 4, 2, 6, 3, 8, 5, 7};
+  return operation >= 0 && operation < 8 ? kOrientationOf[operation] : 1;
+}
+
 // The orientation of applying `second` after `first`.
 int CombineOrientations(int first, int second) {
   if (first < 1 || first > 8) first = 1;
@@ -84,7 +92,7 @@ struct KimDNGSDKDecoder {
   RawTemperature temperature{kDefaultTemperature, 0};
   RawChromaticity white{};
   int colour_space = KIM_DNG_SPACE_LINEAR_PROPHOTO;
-  int orientation_operation = 1;
+  int orientation_operation = 0;
   int demosaic = 0;
   int refine = 0;
   int profile_index = 0;
@@ -348,7 +356,8 @@ BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void*, int, KimDNGSDKProgress 
     ApplyTone(result.Get(), *decoder);
     KeepRectangle(result.Get(), rectangle);
     if (!KimDNGSDKConvertHIMAGEFromLinearProPhoto(result.Get(), decoder->colour_space)) return FALSE;
-    const int shown = CombineOrientations(RawOrientationOfFlip(decoder->raw->flip()), decoder->orientation_operation);
+    const int shown = CombineOrientations(RawOrientationOfFlip(decoder->raw->flip()),
+                                          OrientationOfOperation(decoder->orientation_operation));
     if (!TurnUpright(result, shown)) return FALSE;
     if (orientation) *orientation = shown;
     *image = result.Detach();

@@ -124,6 +124,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   strip_.SetOwners(&architect_, &params_, &history_, this);
   FillFilmStrip();
   MakePreview();
+  preview_.SetParamLib(&params_);
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
   const RECT preview = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPreview));
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
@@ -322,6 +323,7 @@ CommandContext CKdrkDlg::Context() const {
   c.count = strip_.GetItemCount();
   c.clipboard_exists = !history_.IsClipboardEmpty();
   c.guide_mode = crop_marks_;
+  c.blowout = preview_.ShowsBlowouts() != FALSE;
   c.full_quality = full_quality_ != FALSE;
   c.queue_running = !const_cast<CArchitect&>(architect_).IsQueuePaused();
   c.default_exists = default_exists_ != FALSE;
@@ -389,7 +391,11 @@ void CKdrkDlg::RunCommand(UINT id) {
       break;
     case IDM_RAW_FILE_DELETE: DeleteOpenPhoto(); break;
     case IDM_RAW_IMAGE_TOQUEUE: QueueOpenPhoto(); break;
+    case IDM_RAW_IMAGE_DEVELOP: ForegroundDevelop(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
+    case IDM_RAW_BLOWOUT:
+    case IDM_RAW_ROTATE_LEFT:
+    case IDM_RAW_ROTATE_RIGHT:
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
     case IDM_RAW_QUEUECONTROL: architect_.RunQueue(architect_.IsQueuePaused()); break;
@@ -498,6 +504,9 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_KICKIDLE:
     case WM_IDLEUPDATECMDUI: UpdateButtons(); break;
+    case WM_DEVELOP_OUTPUT_PROGRESS:
+      OnOutputProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+      return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       // The queue and develop buttons do what their commands do.

@@ -92,6 +92,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void DeleteOpenPhoto();
   // Queues the open photo's develop to a file with its settings and opens the next photo.
   void QueueOpenPhoto();
+  // Develops the open photo to a file now, the window disabled until it ends.
+  void ForegroundDevelop();
   // Appends the camera RAW photos of the folder (not its subfolders) that the film strip does
   // not hold yet, by name; with none selected the first photo opens.
   void AddFolder(const std::wstring& folder);
@@ -156,6 +158,9 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   static int PreviewProgress(int done, int total, void* self);
   BOOL OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnQueueProgress(int slot, int percent);
+  // The foreground develop's progress and end.
+  void OnOutputProgress(int slot, int percent);
+  bool PassSettingsThroughFile();
   void RegisterResizing();
   void MoveBelowMenuBar();
   void UpdateButtons();

@@ -2,15 +2,21 @@
 #include "kdrk/preview/image_preview.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "kba/image_crop.h"
+#include "kba/kim_blowouts.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_resample.h"
 #include "kba/kim_image_ref.h"
+#include "kba/opengl_support.h"
+#include "kba/registry.h"
+#include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
+#include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/blit.h"
@@ -28,7 +34,17 @@ constexpr COLORREF kBackground = 0;
 // The triangle filter scales the cached piece: smooth enough for a preview and quick.
 constexpr int kScaleMode = 12;
 
+constexpr wchar_t kGeneral[] = L"Preferences\\General";
+constexpr wchar_t kBlowouts[] = L"Preferences\\Blowouts";
+
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The client area's parts above, below, left and right of the image (right and bottom
+// exclusive); some may be empty.
+std::array<RECT, 4> Margins(const RECT& client, const RECT& image) {
+  return {RECT{client.left, client.top, client.right, image.top}, RECT{client.left, image.bottom, client.right, client.bottom},
+          RECT{client.left, image.top, image.left, image.bottom}, RECT{image.right, image.top, client.right, image.bottom}};
+}
 
 }  // namespace
 
@@ -44,8 +60,16 @@ BOOL CImagePreview::Create(CWnd* parent, const RECT& rect, CRawPreview* owner, U
                 rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr)) {
     return FALSE;
   }
+  SelectOpenGl();
   ShowWindow(SW_SHOW);
   return TRUE;
+}
+
+void CImagePreview::SelectOpenGl() {
+  // The option comes first: the availability test starts the graphics check program.
+  if (!KbaLoadRegBOOLW(kGeneral, L"OpenGlSupport", FALSE, 0) || !Kba::IsOpenGLSupportAvailable()) return;
+  const bool ten_bits = KbaLoadRegBOOLW(kGeneral, L"OpenGl10BitColorSupport", FALSE, 0) && Kba::Is10BitColorSupportAvailable();
+  klu::zoom::AllocateOpenGlWindow(m_hWnd, ten_bits, gl_dc_, gl_context_);
 }
 
 PreviewView& CImagePreview::View() {
@@ -98,10 +122,14 @@ void CImagePreview::RestartViewTimer() {
   view_timer_ = SetTimer(kViewTimer, kViewTimerMs, nullptr);
 }
 
-void CImagePreview::DrawImage(HDC dc, const RECT& image, const RECT& client) {
+void CImagePreview::UpdateCache(const RECT& image, const RECT& client) {
   const RECT seen{std::max(image.left, client.left), std::max(image.top, client.top), std::min(image.right, client.right),
                   std::min(image.bottom, client.bottom)};
-  if (Empty(seen)) return;
+  if (Empty(seen)) {
+    if (cache_) KIMDeleteImage(cache_);
+    cache_ = 0;
+    return;
+  }
   if (cache_stale || !cache_ || !EqualRect(&cache_rect_, &seen)) {
     if (cache_) KIMDeleteImage(cache_);
     cache_ = 0;
@@ -120,12 +148,19 @@ void CImagePreview::DrawImage(HDC dc, const RECT& image, const RECT& client) {
                                             nullptr, nullptr)
                            : 0);
     if (scaled && KIMbpp(scaled.Get()) != 24) scaled.Reset(KIMColorConvert(scaled.Get(), 24, 0, 0, 0, nullptr, nullptr));
+    if (scaled && show_blowouts) ShowBlowouts(scaled);
     cache_ = scaled.Detach();
     cache_rect_ = seen;
   }
-  if (!cache_) return;
-  RECT place = cache_rect_;
-  KIMBitBlt(dc, &place, cache_, &place, KIM_DRAW_WHOLE, SRCCOPY, 0);
+}
+
+// The picture becomes its clipping display as the main application's preferences draw it; it
+// stays as it was when that cannot be made.
+void CImagePreview::ShowBlowouts(KimImageRef& picture) {
+  const BOOL decolorize = KbaLoadRegBOOLW(kBlowouts, L"Decolorize", TRUE, 0);
+  const BOOL per_channel = KbaLoadRegBOOLW(kBlowouts, L"ShowInChannels", TRUE, 0);
+  const BOOL shadows = KbaLoadRegBOOLW(kBlowouts, L"ShowUnderExposure", TRUE, 0);
+  if (const HIMAGE display = KIMDetectBlowOuts(picture.Get(), decolorize, shadows, per_channel)) picture.Reset(display);
 }
 
 // A filled wedge of the done share in a circle at the top-right corner.
@@ -147,28 +182,86 @@ void CImagePreview::DrawProgressPie(HDC dc, const RECT& client) const {
   DrawFilledPolygon(dc, wedge, count, PS_SOLID, 1, RGB(255, 255, 255), RGB(255, 255, 255));
 }
 
-void CImagePreview::Paint() {
-  PAINTSTRUCT ps{};
-  const HDC dc = ::BeginPaint(m_hWnd, &ps);
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
+void CImagePreview::DrawFrame(HDC dc, const RECT& client) {
   if (!source_) {
     RECT fill{client.left, client.top, client.right - 1, client.bottom - 1};
     FillSolidRectInclusive(dc, fill, kBackground);
   } else {
     const RECT image = GetImageRect();
-    // The background around the image, then the image.
-    const RECT around[4] = {{client.left, client.top, client.right, image.top},
-                            {client.left, image.bottom, client.right, client.bottom},
-                            {client.left, image.top, image.left, image.bottom},
-                            {image.right, image.top, client.right, image.bottom}};
-    for (const RECT& part : around) {
+    for (const RECT& part : Margins(client, image)) {
       if (!Empty(part)) FillSolidRect(dc, RECT{part.left, part.top, part.right + 1, part.bottom + 1}, kBackground);
     }
-    DrawImage(dc, image, client);
-    cache_stale = FALSE;
+    UpdateCache(image, client);
+    if (cache_) {
+      RECT place = cache_rect_;
+      KIMBitBlt(dc, &place, cache_, &place, KIM_DRAW_WHOLE, SRCCOPY, 0);
+    }
   }
+  cache_stale = FALSE;
   DrawProgressPie(dc, client);
+}
+
+bool CImagePreview::PaintOffScreen(HDC dc, const RECT& client) {
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0) return false;
+  if (gl_context_) {
+    // The OpenGL surface lies over the client area and would hide what GDI draws on the
+    // window: the frame is composed in an image that goes through OpenGL whole.
+    const KimImageRef frame(KIMCreateImage(width, height, 24));
+    if (!frame) return false;
+    {
+      const kp::gdi::BitmapDC frame_dc(KIMGetBitmap(frame.Get()));
+      if (!frame_dc.Get()) return false;
+      DrawFrame(frame_dc.Get(), client);
+    }
+    if (klu::zoom::BeginOpenGlWindowFrame(gl_dc_, gl_context_, width, height)) {
+      klu::zoom::EndOpenGlWindowFrame(gl_dc_, klu::zoom::DrawImageWithOpenGl(frame.Get(), 0, 0));
+    }
+    return true;
+  }
+  const HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+  if (!bitmap) return false;
+  bool composed = false;
+  {
+    const kp::gdi::BitmapDC frame_dc(bitmap);
+    if (frame_dc.Get()) {
+      DrawFrame(frame_dc.Get(), client);
+      ::BitBlt(dc, client.left, client.top, width, height, frame_dc.Get(), 0, 0, SRCCOPY);
+      composed = true;
+    }
+  }
+  ::DeleteObject(bitmap);
+  return composed;
+}
+
+bool CImagePreview::PaintWithOpenGl(const RECT& client) {
+  if (!klu::zoom::BeginOpenGlWindowFrame(gl_dc_, gl_context_, client.right - client.left, client.bottom - client.top)) {
+    return false;
+  }
+  if (!source_) {
+    klu::zoom::FillWithOpenGl(RECT{client.left, client.top, client.right - 1, client.bottom - 1}, kBackground);
+  } else {
+    const RECT image = GetImageRect();
+    for (const RECT& part : Margins(client, image)) {
+      if (!Empty(part)) klu::zoom::FillWithOpenGl(RECT{part.left, part.top, part.right - 1, part.bottom - 1}, kBackground);
+    }
+    UpdateCache(image, client);
+    if (cache_) klu::zoom::DrawImageWithOpenGl(cache_, cache_rect_.left, cache_rect_.top);
+  }
+  cache_stale = FALSE;
+  klu::zoom::EndOpenGlWindowFrame(gl_dc_, true);
+  return true;
+}
+
+// The pie is drawn over the picture in a frame composed off screen; without it the picture
+// goes straight to OpenGL or to the window.
+void CImagePreview::Paint() {
+  PAINTSTRUCT ps{};
+  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const bool composed = progress_pos > 0 && PaintOffScreen(dc, client);
+  if (!composed && !PaintWithOpenGl(client)) DrawFrame(dc, client);
   ::EndPaint(m_hWnd, &ps);
 }
 
@@ -196,6 +289,7 @@ LRESULT CImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       if (view_timer_) KillTimer(view_timer_);
       view_timer_ = 0;
+      klu::zoom::ReleaseOpenGlWindow(m_hWnd, gl_dc_, gl_context_);
       break;
     default: break;
   }

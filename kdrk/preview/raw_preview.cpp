@@ -21,6 +21,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"KDA_WND_SINGLEPREVIEW";
 // The pie's square at the view's top-right corner.
 constexpr int kPieSquare = 36;
+// The transform codes of a quarter turn left and right, added to the stored transform.
+constexpr int kTurnLeft = 0x40000005, kTurnRight = 0x40000003;
 
 }  // namespace
 
@@ -64,9 +66,39 @@ void CRawPreview::RefreshPreview() {
   if (preview_.m_hWnd) ::InvalidateRect(preview_.m_hWnd, nullptr, TRUE);
 }
 
+void CRawPreview::Refresh() {
+  preview_.cache_stale = TRUE;
+  if (!preview_.m_hWnd) return;
+  ::InvalidateRect(preview_.m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(preview_.m_hWnd);
+}
+
+BOOL CRawPreview::ToggleBlowouts() {
+  show_blowouts_ = !show_blowouts_;
+  preview_.show_blowouts = show_blowouts_;
+  Refresh();
+  return show_blowouts_;
+}
+
+void CRawPreview::SetParamLib(CParamLib* params) {
+  params_ = params;
+  preview_.params = params;
+}
+
+void CRawPreview::RotateLeft() {
+  if (params_) params_->SetInt(kParamTransform, kTurnLeft, 1);
+}
+
+void CRawPreview::RotateRight() {
+  if (params_) params_->SetInt(kParamTransform, kTurnRight, 1);
+}
+
 void CRawPreview::ExecuteCommand(UINT id) {
   const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   switch (id) {
+    case IDM_RAW_BLOWOUT: ToggleBlowouts(); break;
+    case IDM_RAW_ROTATE_LEFT: RotateLeft(); break;
+    case IDM_RAW_ROTATE_RIGHT: RotateRight(); break;
     case IDM_RAW_ZOOM_100: preview_.SetZoom(1, nullptr); break;
     case IDM_RAW_ZOOM_FIT: preview_.SetZoom(0, nullptr); break;
     default: break;

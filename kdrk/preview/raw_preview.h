@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview area of the converter's main window: a container whose client area the image
 // view covers. It keeps the view sized, passes its notifications (view settled, picked pixel)
-// on to the main window, runs the preview's zoom commands, and is the main window's only way
-// to feed and ask the view.
+// on to the main window, runs the preview's commands (the clipping display, quarter turns, zoom
+// to 100 % and to fit), and is the main window's only way to feed and ask the view.
 #pragma once
 
 #include "kdrk/preview/image_preview.h"
@@ -34,17 +34,30 @@ class CRawPreview : public CWnd {
   void SetProgressRange(int low, int high);
   // The view is drawn again from the image, not from its cache.
   void RefreshPreview();
-  // The preview commands the container runs itself (zoom to 100 %, zoom to fit); any other id
-  // does nothing.
+  // The preview commands the container runs itself, under the wait cursor; any other id does
+  // nothing.
   void ExecuteCommand(UINT id);
+  // The clipping display on or off; answers the new state.
+  BOOL ToggleBlowouts();
+  BOOL ShowsBlowouts() const { return show_blowouts_; }
+  // The develop settings the view reads and its commands write (not owned; may be null).
+  void SetParamLib(CParamLib* params);
+  // A quarter turn left or right added to the photo's transform, with notification.
+  void RotateLeft();
+  void RotateRight();
   CImagePreview& Preview() { return preview_; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // Draws the view again at once from the image.
+  void Refresh();
+
   CImagePreview preview_;
   BOOL creating_ = TRUE;
+  BOOL show_blowouts_ = FALSE;
+  CParamLib* params_ = nullptr;
 };
 
 }  // namespace kdrk

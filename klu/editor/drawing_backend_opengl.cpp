@@ -13,7 +13,7 @@
 
 #include "kba/kim_transparency.h"
 #include "kba/opengl_support.h"
-#include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/editor/drawing_backends.h"
 #include "klu/editor/tile_pixels.h"
 #include "platform/ui/user.h"

@@ -15,7 +15,7 @@
 #include "kba/kim_stretch.h"
 #include "kba/kim_transparency.h"
 #include "kba/transparent_blits.h"
-#include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/browser/zoom/zoomed_image.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"

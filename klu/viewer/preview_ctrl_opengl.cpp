@@ -4,8 +4,7 @@
 // life, and readied and finished around each paint that draws through it. Without a context
 // every picture is drawn with GDI.
 #include "kba/kim.h"
-#include "kba/opengl_support.h"
-#include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/viewer/preview_ctrl.h"
@@ -17,34 +16,20 @@ void CKluPreviewCtrl::SelectOpenGL() {
   // The option comes first: the availability test starts the graphics check program.
   if (openGLForbidden || !options || !options->GetOpenGlSupport() || !options->IsOpenGLAvailable()) return;
   const bool tenBits = options->GetOpenGl10BitColorSupport() && options->Is10BitColorAvailable();
-  glDC = ::GetDC(m_hWnd);
-  if (glDC) glContext = Kba::AllocateGLContext(m_hWnd, glDC, tenBits);
-  if (glContext) return;
-  if (glDC) ::ReleaseDC(m_hWnd, glDC);
-  glDC = nullptr;
+  klu::zoom::AllocateOpenGlWindow(m_hWnd, tenBits, glDC, glContext);
 }
 
-void CKluPreviewCtrl::DeleteOpenGL() {
-  if (glContext) {
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(glContext);
-    glContext = nullptr;
-  }
-  if (glDC && m_hWnd) ::ReleaseDC(m_hWnd, glDC);
-  glDC = nullptr;
-}
+void CKluPreviewCtrl::DeleteOpenGL() { klu::zoom::ReleaseOpenGlWindow(m_hWnd, glDC, glContext); }
 
 // Makes the context current and readies a frame of the client size; FALSE without OpenGL.
 BOOL CKluPreviewCtrl::BeginOpenGL(const RECT& client) {
-  if (!glContext || !wglMakeCurrent(glDC, glContext)) return FALSE;
-  klu::zoom::BeginOpenGlFrame(client.right - client.left, client.bottom - client.top);
-  return TRUE;
+  return klu::zoom::BeginOpenGlWindowFrame(glDC, glContext, client.right - client.left, client.bottom - client.top);
 }
 
 // Shows the frame when anything went through OpenGL, and leaves no context current.
 void CKluPreviewCtrl::EndOpenGL(BOOL drawn) {
-  if (drawn) glFrameShown = SwapBuffers(glDC);
-  wglMakeCurrent(nullptr, nullptr);
+  const BOOL shown = klu::zoom::EndOpenGlWindowFrame(glDC, drawn);
+  if (drawn) glFrameShown = shown;
 }
 
 // The OpenGL surface lies over the client area and would hide what GDI draws on the window, so

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -356,6 +357,42 @@ TEST_F(RawToDng, RendersComeTurnedAsTheirOrientationShowsThem) {
         ASSERT_EQ(pixel(turned.Get(), x, y), pixel(upright.Get(), sx, sy)) << x << "," << y;
       }
     }
+  }
+}
+
+// The orientation parameter is a transform operation done after the photo's own orientation:
+// an upright photo turned a quarter clockwise, anticlockwise or half way develops as the same
+// photo stored with orientation 6, 8 or 3 does, and reports that orientation.
+TEST_F(RawToDng, TheOrientationParameterTurnsAsItsOperationSays) {
+  const fs::path folder = kelvo::test::MakeTempDir("operation");
+  auto render = [&](int orientation, int operation, int* shown) {
+    DngNegative negative = Mosaic(300, 270, 4095, [](int x, int y) { return static_cast<uint16_t>((x * 7 + y * 13) % 4000); });
+    negative.orientation = orientation;
+    const fs::path file = WriteNegative(negative, folder / (std::to_string(orientation) + ".dng"));
+    KimDNGSDKDecoder* decoder = KimDNGSDKBeginDecode(file.wstring().c_str());
+    EXPECT_NE(decoder, nullptr);
+    EXPECT_TRUE(KimDNGSDKSetParamValue(decoder, KIM_DNG_PARAM_ORIENTATION, operation));
+    HIMAGE image = 0;
+    EXPECT_TRUE(KimDNGSDKGetImage(decoder, nullptr, 3, nullptr, nullptr, 2, shown, &image, nullptr, 1, 0));
+    KimDNGSDKEndDecode(decoder);
+    return KimImageRef(image);
+  };
+  const struct {
+    int operation;
+    int orientation;
+  } cases[] = {{0, 1}, {3, 6}, {5, 8}, {4, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    int shown = 0, stored = 0;
+    const KimImageRef operated = render(1, c.operation, &shown);
+    const KimImageRef oriented = render(c.orientation, 0, &stored);
+    ASSERT_TRUE(operated && oriented);
+    EXPECT_EQ(shown, c.orientation);
+    EXPECT_EQ(stored, c.orientation);
+    ASSERT_EQ(KIMWidth(operated.Get()), KIMWidth(oriented.Get()));
+    ASSERT_EQ(KIMHeight(operated.Get()), KIMHeight(oriented.Get()));
+    const size_t bytes = static_cast<size_t>(KIMGetScanBytes(operated.Get())) * KIMHeight(operated.Get());
+    EXPECT_EQ(std::memcmp(KIMGetBits(operated.Get()), KIMGetBits(oriented.Get()), bytes), 0);
   }
 }
 

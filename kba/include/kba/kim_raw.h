@@ -21,7 +21,7 @@ constexpr int KIM_DNG_PARAM_COLOUR_SPACE = 0x1000;    // as KimDNGSDKConvertHIMA
 constexpr int KIM_DNG_PARAM_SHADOWS = 0x100000;       // tenths
 constexpr int KIM_DNG_PARAM_DEMOSAIC = 0x200000;
 constexpr int KIM_DNG_PARAM_LIGHTS = 0x400000;        // hundredths
-constexpr int KIM_DNG_PARAM_ORIENTATION = 0x800000;   // an EXIF orientation combined with the photo's
+constexpr int KIM_DNG_PARAM_ORIENTATION = 0x800000;   // a transform operation (KimGetCombinedOperation's codes) after the photo's orientation
 constexpr int KIM_DNG_PARAM_REFINE = 0x1000000;
 constexpr int KIM_DNG_PARAM_PROFILE_INDEX = 0x2000000;
 

@@ -11,8 +11,10 @@
 // conversion; deleting moves the photo and its side file to the trash and opens the photo at its
 // place, or none after the only one; a folder adds its camera RAW photos once; a queued photo is
 // developed to a JPEG beside it once the queue runs (read back with ImageMagick), the film strip
-// marking it waiting then developed; pasting for the selection pastes into every selected photo,
-// or into the open one alone when it is the only one selected.
+// marking it waiting then developed, and so is the open photo at once by the Develop button,
+// after which the converter closes unless told to stay; a develop that cannot write its file says
+// so and leaves the window usable; pasting for the selection pastes into every selected photo, or
+// into the open one alone when it is the only one selected.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -177,6 +179,17 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
 }
 
+// A message box's message: the longest text of its children.
+std::wstring LongestText(HWND box) {
+  std::wstring message;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t line[512] = {};
+    ::GetWindowTextW(child, line, 512);
+    if (wcslen(line) > message.size()) message = line;
+  }
+  return message;
+}
+
 TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndLeavesItUsable) {
   CKdrkDlg dialog;
   dialog.AddPhotos({L"/photos/a.dng", L"/photos/b.dng", L"/photos/c.dng"});
@@ -188,13 +201,7 @@ TEST_F(MainWindow, TheFilmStripOpensTheFocusPhotoAndOneThatCannotOpenIsNamedAndL
   std::vector<std::wstring> boxes;
   const auto answer_box = [&boxes] {
     const HWND box = ::GetActiveWindow();
-    std::wstring message;
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t line[512] = {};
-      ::GetWindowTextW(child, line, 512);
-      if (wcslen(line) > message.size()) message = line;
-    }
-    boxes.push_back(message);
+    boxes.push_back(LongestText(box));
     ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
   };
   null_host::WhenIdle(answer_box);
@@ -564,6 +571,81 @@ TEST_F(MainWindow, AQueuedPhotoIsDevelopedToAFileOnceTheQueueRunsAndTheNextOpens
   const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
   EXPECT_EQ(identify.out, "JPEG 1734 1156") << files[0];
   EXPECT_EQ(files[0].filename(), "a.jpg");
+}
+
+// The Develop button writes the open photo beside it while the window waits disabled; the
+// converter then closes itself unless the main application's "AutoCloseRAW" is off.
+TEST_F(MainWindow, TheDevelopButtonWritesThePhotoBesideItAndClosesTheConverterUnlessAskedToStay) {
+  KELVO_NEED_CORPORA();
+  struct Case {
+    const char* what;
+    int auto_close;  // -1: the default
+    bool closes;
+  };
+  for (const Case c : {Case{"by default", -1, true}, Case{"auto-close off", 0, false}}) {
+    const fs::path shoot = folder_ / "develop";
+    fs::remove_all(shoot);
+    fs::create_directories(shoot);
+    const fs::path photo = shoot / "a.dng";
+    fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+    if (c.auto_close >= 0) KbaSaveRegBOOLW(L"Preferences\\RAW", L"AutoCloseRAW", c.auto_close, 0);
+    CKdrkDlg dialog;
+    dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+    bool disabled_meanwhile = false, busy_meanwhile = false, developed = false, closed = false, enabled_again = false;
+    Run(dialog, [&](HWND window) {
+      ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+      ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(CKdrkDlg::kDevelop, BN_CLICKED), 0);
+      disabled_meanwhile = !::IsWindowEnabled(window);
+      busy_meanwhile = !IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+      // The end enables the window and, closing, hides it in the same step.
+      developed = ServeUntil([&] { return !Developed(shoot).empty() && ::IsWindowEnabled(window); });
+      closed = !::IsWindowVisible(window);
+      enabled_again = IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+    });
+    EXPECT_TRUE(disabled_meanwhile) << c.what;
+    EXPECT_TRUE(busy_meanwhile) << c.what;
+    ASSERT_TRUE(developed) << c.what;
+    EXPECT_EQ(closed, c.closes) << c.what;
+    if (!c.closes) EXPECT_TRUE(enabled_again) << c.what;
+    const std::vector<fs::path> files = Developed(shoot);
+    ASSERT_EQ(files.size(), 1u) << c.what;
+    EXPECT_EQ(files[0].filename(), "a.jpg") << c.what;
+    const auto identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %w %h", files[0].string()});
+    EXPECT_EQ(identify.out, "JPEG 1734 1156") << c.what;
+  }
+}
+
+// A develop that cannot write its file says so and gives the window back, still open.
+TEST_F(MainWindow, ADevelopThatCannotWriteItsFileSaysSoAndLeavesTheWindowUsable) {
+  KELVO_NEED_CORPORA();
+  const fs::path photo = folder_ / "a.dng";
+  fs::copy_file(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng", photo);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::wstring message;
+  bool answered = false, usable = false, visible = false;
+  Run(dialog, [&](HWND window) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.OpenSlot() != -1; }));
+    // A folder inside a file cannot be made.
+    dialog.Params().SetString(kParamDestPath, L"/dev/null/developed", 0);
+    std::function<void()> answer = [&] {
+      const HWND box = ::GetActiveWindow();
+      if (box == window) return null_host::WhenIdle(answer);
+      message = LongestText(box);
+      answered = true;
+      ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+    };
+    null_host::WhenIdle(answer);
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_IMAGE_DEVELOP, 0);
+    ServeUntil([&] { return answered; });
+    usable = ::IsWindowEnabled(window) && IsCommandShownEnabled(window, IDM_RAW_IMAGE_DEVELOP);
+    visible = ::IsWindowVisible(window);
+  });
+  ASSERT_TRUE(answered) << "no message box";
+  EXPECT_NE(message.find(L"could not be developed"), std::wstring::npos) << kp::WideToUtf8(message);
+  EXPECT_TRUE(usable);
+  EXPECT_TRUE(visible) << "a failed develop does not close the converter";
+  EXPECT_TRUE(Developed(folder_).empty());
 }
 
 TEST_F(MainWindow, ARelativePhotoPathIsTakenFromTheCurrentFolderAndKept) {

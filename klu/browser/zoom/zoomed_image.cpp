@@ -23,7 +23,7 @@
 #include "kba/kim_transparency.h"
 #include "kba/transparent_blits.h"
 #include "klu/browser/zoom/edge_mask.h"
-#include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/browser/zoom/view_geometry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"

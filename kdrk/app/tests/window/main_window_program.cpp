@@ -14,6 +14,11 @@
 // Queue button and the Queue menu's last item develop it into a JPEG beside it. Shift+Up selects
 // both photos without opening another; the strip's context menu on the selection develops both
 // (the wide one's JPEG read by ImageMagick) and their thumbnails take their marks (photographed).
+// Started again on the first photo alone with the main application's "OpenGlSupport" on, the
+// preview draws through OpenGL and shows the picture that GDI showed (ImageMagick's compare
+// counts the pixels that differ beyond a small fuzz); the View menu's "Show clipped pixels" shows
+// them (the rest without colour) and hides them again, and the Image menu's "Rotate left" turns
+// the picture a quarter.
 #include <unistd.h>
 
 #include <QColor>
@@ -33,6 +38,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +55,11 @@ constexpr RECT kFilmStripArea{14, 30, 156, 420};
 // The preview with its frame, in the client area; the picture is fitted into it between black
 // bars, and told from them and from the frame's dark grey.
 constexpr RECT kPreviewArea{180, 30, 665, 580};
+// The switch that makes this program write the main application's OpenGL choice into the
+// registry of the user folders it runs in, and end.
+constexpr char kOpenGlSwitch[] = "--opengl-on";
+// How many of the preview's pixels may differ between OpenGL and GDI beyond the fuzz.
+constexpr int kDifferingPixels = 50;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
@@ -77,6 +88,7 @@ class MainWindowRun {
     root_ = fs::temp_directory_path() / ("kdrk-main-window-" + std::to_string(getpid()));
     fs::remove_all(root_);
     const std::map<std::string, std::string> env = window_program::MakeUserFolders(root_);
+    fs::create_directories(fs::path(screenshot_).parent_path());
     Steps(env);
     if (failures_.empty()) fs::remove_all(root_);
     return window_program::ReportFailures("kdrk_main_window", failures_);
@@ -132,23 +144,7 @@ class MainWindowRun {
     }
     Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", hand_off.string()}, {.environment = env, .folder = root_});
     if (!kdrk.Started()) return Fail("kdrk did not start");
-    // The photo opens at once: the title names it.
-    const std::string title = std::string(kTitle) + " - " + photo.string();
-    std::string id;
-    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
-      return Fail("no window titled " + title);
-    std::string info;
-    if (!WaitFor(kPatience, [&] {
-          info = Output({"xwininfo", "-id", id});
-          return info.find("Map State: IsViewable") != std::string::npos;
-        })) {
-      return Fail("the main window was not mapped: " + info);
-    }
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    client_ = POINT{WindowInfo(info, "Absolute upper-left X") - frame.left,
-                    WindowInfo(info, "Absolute upper-left Y") - frame.top};
-    height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
+    if (!FindMainWindow(photo)) return;
     CheckFilmStrip();
     if (failures_.empty()) CheckPreview(photo, "kdrk_main_window_preview.png");
     if (failures_.empty() && fs::exists(hand_off)) Fail("the hand-off file was not deleted once read");
@@ -159,9 +155,116 @@ class MainWindowRun {
     if (failures_.empty()) ToggleLeftPaneByKey();
     if (failures_.empty()) OpenTheViewMenu();
     PhotographScreen(screenshot_, 50, failures_);
+    Close(kdrk);
+    if (failures_.empty()) CompareWithOpenGl(env, photo);
+  }
+
+  // The photo opens at once: the title names it; the window is mapped and its client area found.
+  bool FindMainWindow(const fs::path& photo) {
+    const std::string title = std::string(kTitle) + " - " + photo.string();
+    std::string id;
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
+      return Fail("no window titled " + title), false;
+    std::string info;
+    if (!WaitFor(kPatience, [&] {
+          info = Output({"xwininfo", "-id", id});
+          return info.find("Map State: IsViewable") != std::string::npos;
+        })) {
+      return Fail("the main window was not mapped: " + info), false;
+    }
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    client_ = POINT{WindowInfo(info, "Absolute upper-left X") - frame.left,
+                    WindowInfo(info, "Absolute upper-left Y") - frame.top};
+    height_ = WindowInfo(info, "Height") - (frame.bottom - frame.top);
+    return true;
+  }
+
+  void Close(Child& kdrk) {
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);  // Alt+F4: the window manager asks the window to close
     const int code = kdrk.ExitCodeWithin(kPatience);
     if (code != 0) Fail("kdrk ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
+  }
+
+  // The first photo alone with OpenGL on: its settled preview against the one GDI drew.
+  void CompareWithOpenGl(const std::map<std::string, std::string>& env, const fs::path& photo) {
+    Child setter({fs::read_symlink("/proc/self/exe").string(), kOpenGlSwitch}, {.environment = env});
+    if (setter.ExitCodeWithin(kPatience) != 0) return Fail("the OpenGL choice could not be written");
+    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
+    if (!kdrk.Started()) return Fail("kdrk did not start again");
+    if (FindMainWindow(photo)) CheckPreview(photo, "kdrk_main_window_opengl.png");
+    if (failures_.empty()) {
+      const fs::path folder = fs::path(screenshot_).parent_path();
+      const std::string gdi = (folder / "kdrk_main_window_preview.png").string();
+      const std::string gl = (folder / "kdrk_main_window_opengl.png").string();
+      std::string differing;
+      ::OutputOf({"sh", "-c", "compare -metric AE -fuzz 2% \"$0\" \"$1\" null: 2>&1", gdi, gl}, differing);
+      int count = -1;
+      if (std::sscanf(differing.c_str(), "%d", &count) != 1 || count < 0 || count > kDifferingPixels) {
+        Fail("the OpenGL preview differs from the GDI one in " + differing + " pixels");
+      }
+    }
+    if (failures_.empty()) ShowClippedPixels();
+    if (failures_.empty()) RotateLeft(photo);
+    Close(kdrk);
+  }
+
+  // The colour of the preview at the share of its width along its middle row.
+  QRgb PreviewAt(double share) {
+    const QImage area = Grab(kPreviewArea);
+    return area.pixel(static_cast<int>(area.width() * share), area.height() / 2);
+  }
+
+  // A menu of the bar dropped down by a click on its title, and an item of it clicked.
+  void ChooseFromMenu(POINT title, POINT item, const char* name) {
+    const RECT below{90, 30, 330, 230};
+    const QImage closed = Grab(below);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + title.x, client_.y + title.y}, 1, true);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + title.x, client_.y + title.y}, 1, false);
+    if (!WaitFor(kPatience, [&] { return Grab(below) != closed; })) return Fail(std::string("the ") + name + " menu did not drop down");
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + item.x, client_.y + item.y}, 1, true);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + item.x, client_.y + item.y}, 1, false);
+  }
+
+  // The View menu's "Show clipped pixels": the picture's middle, where channels are clipped,
+  // shows a pure signal colour of the clipped channels, its dark left end loses its colour, and
+  // choosing the item again gives the picture back.
+  void ShowClippedPixels() {
+    const auto grey = [](QRgb pixel) {
+      return std::abs(qRed(pixel) - qGreen(pixel)) < 8 && std::abs(qGreen(pixel) - qBlue(pixel)) < 8;
+    };
+    const auto signal = [](QRgb pixel) {
+      const auto full_or_none = [](int channel) { return channel < 8 || channel > 247; };
+      return full_or_none(qRed(pixel)) && full_or_none(qGreen(pixel)) && full_or_none(qBlue(pixel)) &&
+             qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 200;
+    };
+    const QRgb before = PreviewAt(0.5);
+    if (signal(before) || grey(PreviewAt(0.1))) return Fail("the picture looks clipped before its clipped pixels are shown");
+    const POINT view{105, 12}, clipped{150, 162};
+    ChooseFromMenu(view, clipped, "View");
+    if (!WaitFor(kPatience, [&] { return signal(PreviewAt(0.5)) && grey(PreviewAt(0.1)); })) {
+      return Fail("the clipped pixels were not shown: the middle is " + QColor(PreviewAt(0.5)).name().toStdString());
+    }
+    Grab(kPreviewArea).save(QString::fromStdString(fs::path(screenshot_).replace_filename("kdrk_main_window_clipped.png").string()));
+    ChooseFromMenu(view, clipped, "View");
+    if (!WaitFor(kPatience, [&] { return PreviewAt(0.5) == before; })) Fail("choosing it again did not show the picture");
+  }
+
+  // The Image menu's first item turns the picture a quarter: the preview shows it upright in
+  // the proportions turned.
+  void RotateLeft(const fs::path& photo) {
+    ChooseFromMenu(POINT{158, 12}, POINT{190, 47}, "Image");
+    if (!failures_.empty()) return;
+    CheckPreview(photo, "kdrk_main_window_rotated.png", true);
+    if (!failures_.empty()) return;
+    // Turned anticlockwise, the picture's bright right end is on top and its dark left end at
+    // the bottom.
+    const QImage area = Grab(kPreviewArea);
+    const auto brightness = [&](double share) {
+      const QRgb pixel = area.pixel(area.width() / 2, static_cast<int>(area.height() * share));
+      return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+    };
+    if (brightness(0.1) < brightness(0.9) + 60) Fail("the picture was not turned anticlockwise");
   }
 
   AreaColours FilmStripColours() {
@@ -230,7 +333,7 @@ class MainWindowRun {
 
   // The picture in the preview once it stopped changing (the quarter-scale preview comes first,
   // the full one after it): the rows and columns of its non-black run.
-  void CheckPreview(const fs::path& photo, const char* picture_name) {
+  void CheckPreview(const fs::path& photo, const char* picture_name, bool turned_by_hand = false) {
     const auto isPicture = [](QRgb pixel) {
       const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
       const bool frame_grey = std::abs(r - g) < 6 && std::abs(g - b) < 6 && r < 140;
@@ -259,7 +362,8 @@ class MainWindowRun {
     double exif_width = std::stod(Output({"exiftool", "-s3", "-ImageWidth", photo.string()}));
     double exif_height = std::stod(Output({"exiftool", "-s3", "-ImageHeight", photo.string()}));
     // Orientations 5 to 8 turn the picture a quarter.
-    if (std::stoi(Output({"exiftool", "-s3", "-n", "-Orientation", photo.string()})) >= 5) std::swap(exif_width, exif_height);
+    const bool upright_turned = std::stoi(Output({"exiftool", "-s3", "-n", "-Orientation", photo.string()})) >= 5;
+    if (upright_turned != turned_by_hand) std::swap(exif_width, exif_height);
     if (std::abs(width / height - exif_width / exif_height) > 0.02) {
       return Fail("the preview's picture is " + std::to_string(width) + " by " + std::to_string(height) +
                   ", not in the photo's proportions " + std::to_string(exif_width) + " by " + std::to_string(exif_height));
@@ -475,4 +579,20 @@ int Run(const std::string& screenshot) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "kdrk_main_window", Run); }
+// The main application's "OpenGlSupport" on in the registry of this process's user folders.
+int WriteOpenGlChoice() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KELVO\\Kelvo Lumiva 13\\Preferences\\General", 0, nullptr, 0,
+                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return 1;
+  }
+  const DWORD on = 1;
+  const LSTATUS status = RegSetValueExW(key, L"OpenGlSupport", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == kOpenGlSwitch) return WriteOpenGlChoice();
+  return RunScreenshotProgram(argc, argv, "kdrk_main_window", Run);
+}

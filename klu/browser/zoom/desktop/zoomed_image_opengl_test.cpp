@@ -10,7 +10,7 @@
 
 #include "kba/kim_fills.h"
 #include "kba/opengl_support.h"
-#include "klu/browser/zoom/opengl_drawing.h"
+#include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/browser/zoom/zoomed_image.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/draw.h"
