@@ -78,8 +78,11 @@ function(kelvo_folder_library name type)
 endfunction()
 
 # Every test runs with the leak checker's suppressions for third-party libraries, so that a
-# plain ctest run judges leaks as the test command does.
-set(KELVO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+# plain ctest run judges leaks as the test command does. The checker does not follow the blocks
+# of dynamic thread-local storage: the compiler's runtime on this C library crashes at the end of
+# a program while it walks them ("Tracer caught signal 11"), depending on where blocks happen to
+# lie. Not following them can only add leak reports, never hide one.
+set(KELVO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp:intercept_tls_get_addr=0")
 # OpenMP's workers spin on a processor for a while after each parallel loop, waiting for the
 # next one. With dozens of test programs at once, each with a worker for every core, that
 # spinning took most of the machine's time from the tests' own work (a window program spent six
