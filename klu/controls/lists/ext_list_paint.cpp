@@ -381,7 +381,16 @@ void CExtListCtrl::EnableMediaNotifications(tagKdaContext* context, BOOL on) {
   thumbnails = on;
   if (!on) return;
   mediaContext = context;
-  if (mediaNotify) KdaNotifyClose(mediaNotify);
+  if (mediaNotify) {
+    // Thumbnails asked for through the old handle would answer nobody once it is closed: their
+    // requests are cancelled and asked again through the new handle when their items are drawn.
+    for (ExtListItem* item : ItemStore()) {
+      if (item->pendingRequest) KdaNotifyCancelOperation(item->pendingRequest);
+      item->pendingRequest = nullptr;
+    }
+    KdaNotifyClose(mediaNotify);
+    if (::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  }
   mediaNotify = KdaNotifyCreateFromCallback(context, &CExtListCtrl::OnPreviewEvent, this);
 }
 

@@ -298,4 +298,33 @@ TEST_F(ExtListThumbnails, OnlyRowsShownHoldThumbnailsAndScrolledRowsLetThemGo) {
   }
 }
 
+// Files added while the thumbnails of the earlier ones are on their way renew the list's media
+// handle: the earlier ones are asked again through the new one and arrive too.
+TEST_F(ExtListThumbnails, FilesAddedWhileThumbnailsAreOnTheirWayLoseNone) {
+  const fs::path folder = kelvo::test::MakeTempDir("list_thumbnails_added");
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 3; ++i) {
+    const fs::path path = folder / ("photo" + std::to_string(i) + ".jpg");
+    const HIMAGE picture = SolidPicture(320, 240, static_cast<BYTE>(i * 80), 128, 64);
+    const tagKbaFormatInfo settings{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
+    ASSERT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), picture, &settings, nullptr, nullptr, nullptr));
+    KIMDeleteImage(picture);
+    paths.push_back(path.wstring());
+  }
+  const wchar_t* first[] = {paths[0].c_str(), paths[1].c_str()};
+  const wchar_t* later[] = {paths[2].c_str()};
+
+  CExtListCtrl list;
+  list.SetViewMode(kExtListGrid);
+  list.SetItemSize(106, 106);
+  Make(list, 400, 300, 0);
+  ASSERT_NE(list.AddFiles(context_, first, 2), nullptr);
+  list.UpdateWindow();
+  ASSERT_EQ(Count(list).requested, 2);
+  ASSERT_NE(list.AddFiles(context_, later, 1), nullptr);
+  list.UpdateWindow();
+  AwaitThumbnails(list);
+  EXPECT_EQ(Count(list).thumbnails, 3);
+}
+
 }  // namespace
