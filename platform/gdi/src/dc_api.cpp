@@ -337,6 +337,27 @@ extern "C" KPLATFORM_API int SetPolyFillMode(HDC dc, int mode) {
   return ExchangeMode(dc, &DcState::poly_fill_mode, mode, ALTERNATE, WINDING);
 }
 extern "C" KPLATFORM_API int GetPolyFillMode(HDC dc) { return Read(dc, &DcState::poly_fill_mode, 0); }
+extern "C" KPLATFORM_API BOOL SetMiterLimit(HDC dc, float limit, float* previous) {
+  if (!(limit >= 1.0f)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithDC(dc, FALSE, [&](DeviceContext& context) {
+    const float old = std::exchange(context.State().miter_limit, limit);
+    if (previous) *previous = old;
+    return TRUE;
+  });
+}
+extern "C" KPLATFORM_API BOOL GetMiterLimit(HDC dc, float* limit) {
+  if (!limit) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithDC(dc, FALSE, [&](DeviceContext& context) {
+    *limit = context.State().miter_limit;
+    return TRUE;
+  });
+}
 extern "C" KPLATFORM_API UINT SetTextAlign(HDC dc, UINT align) {
   return Exchange(dc, &DcState::text_align, align, GDI_ERROR);
 }

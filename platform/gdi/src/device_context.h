@@ -70,6 +70,7 @@ struct DcState {
   int rop2 = R2_COPYPEN;
   int stretch_mode = BLACKONWHITE;
   int poly_fill_mode = ALTERNATE;
+  float miter_limit = 10.0f;  // the longest miter join, in half pen widths from the vertex
   UINT text_align = 0;
   POINT brush_org{};  // device coordinates
   POINT current_position{};  // logical coordinates

@@ -196,6 +196,11 @@ extern "C" KPLATFORM_API int GetStretchBltMode(HDC dc);
 // ALTERNATE or WINDING (platform/gdi/draw.h).
 extern "C" KPLATFORM_API int SetPolyFillMode(HDC dc, int mode);
 extern "C" KPLATFORM_API int GetPolyFillMode(HDC dc);
+// The miter limit of geometric pens' miter joins (10 in a new DC), saved by SaveDC. A limit below
+// 1 fails with ERROR_INVALID_PARAMETER. Wide pens here draw every join round, so the limit is kept
+// for the code that reads it back.
+extern "C" KPLATFORM_API BOOL SetMiterLimit(HDC dc, float limit, float* previous);
+extern "C" KPLATFORM_API BOOL GetMiterLimit(HDC dc, float* limit);
 extern "C" KPLATFORM_API UINT SetTextAlign(HDC dc, UINT align);
 extern "C" KPLATFORM_API UINT GetTextAlign(HDC dc);
 extern "C" KPLATFORM_API BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous);
