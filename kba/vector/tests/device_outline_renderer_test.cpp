@@ -29,6 +29,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kPenBlue = 0xFF0000;  // RGB(0, 0, 255) as 0x00BBGGRR
 constexpr uint32_t kYellow = 0x00FFFF;
+constexpr uint32_t kCyan = 0xFFFF00;
 constexpr int kSide = 72;
 constexpr int kLineY = 66;
 
@@ -94,24 +95,30 @@ struct Pen {
 
 enum FillKind : int32_t { kNoFill = 0, kSolid = 1, kLinear = 2, kRadial = 3, kSquare = 6, kBitmap = 8 };
 
+// A 4 x 4 image all of one colour (0x00BBGGRR).
+HIMAGE OneColour(uint32_t colour) {
+  const HIMAGE image = KIMCreateImage(4, 4, 24);
+  for (int y = 0; y < 4; ++y) {
+    BYTE* row = KIMGetBits(image) + y * KIMGetScanBytes(image);
+    for (int x = 0; x < 4; ++x) {
+      row[3 * x] = colour >> 16 & 0xFF, row[3 * x + 1] = colour >> 8 & 0xFF, row[3 * x + 2] = colour & 0xFF;
+    }
+  }
+  return image;
+}
+
 // The fill of a kind: a solid yellow, a gradient from red to green in 8 bands, or a bitmap all of
-// one cyan.
+// one cyan stretched over the bounds.
 struct Fill {
   std::vector<uint8_t> record;
+  BitmapFillRecord bitmap_record{0, 1, 1};
   tagFillStylePack pack;
   explicit Fill(FillKind kind) {
     if (kind == kBitmap) {
-      record.assign(24, 0);
-      const uint32_t size = 24;
-      const int32_t k = kind, tile = 0;
-      std::memcpy(record.data(), &size, 4), std::memcpy(record.data() + 4, &k, 4);
-      std::memcpy(record.data() + 16, &tile, 4), std::memcpy(record.data() + 20, &tile, 4);
-      pack.bitmap = KIMCreateImage(4, 4, 24);
-      for (int y = 0; y < 4; ++y) {
-        BYTE* row = KIMGetBits(pack.bitmap) + y * KIMGetScanBytes(pack.bitmap);
-        for (int x = 0; x < 4; ++x) row[3 * x] = row[3 * x + 1] = 0xFF, row[3 * x + 2] = 0;
-      }
-    } else if (kind >= kLinear) {
+      pack = {bitmap_record.data(), OneColour(kCyan)};
+      return;
+    }
+    if (kind >= kLinear) {
       record = GradientRecord({{RGB(255, 0, 0), 0}, {RGB(0, 255, 0), 1}}, {kind, 0.5f, 0.5f, 0, 8});
     } else {
       record.assign(sizeof(tagORVFILLSTYLEDATA_RT), 0);
@@ -135,7 +142,7 @@ struct Transform {
 
 TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
   enum PenKind { kNone, kThin, kThinDashed, kThick };
-  enum Centre { kBlank, kFillYellow, kGradient, kCyan };
+  enum Centre { kBlank, kFillYellow, kGradient, kCyanBitmap };
   struct Case {
     const char* name;
     uint32_t mode, kind;
@@ -153,7 +160,7 @@ TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
       {"ordinary: a dashed pen by the stroker", 0, 0, kSolid, kThinDashed, 1, 0, kFillYellow, false, false, false},
       {"ordinary: a gradient held inside by the clip path", 0, 0, kLinear, kNone, 0, 0, kGradient, false, false,
        false},
-      {"ordinary: a bitmap held inside by the clip path", 0, 0, kBitmap, kThin, 0, 0, kCyan, false, false, false},
+      {"ordinary: a bitmap held inside by the clip path", 0, 0, kBitmap, kThin, 0, 0, kCyanBitmap, false, false, false},
       {"fills that need no clip paint their whole bounds", 0, 6, kSquare, kNone, 0, 0, kGradient, true, false,
        false},
       {"outline only: a thin black outline", 0, 1, kLinear, kThinDashed, 0, 0, kBlank, false, false, false},
@@ -188,7 +195,7 @@ TEST(DeviceOutlineRenderer, EachDeviceWordDrawsWhatItsDeviceCanShow) {
     switch (c.centre) {
       case kBlank: EXPECT_EQ(centre, kWhite); break;
       case kFillYellow: EXPECT_EQ(centre, kYellow); break;
-      case kCyan: EXPECT_EQ(centre, 0xFFFF00u); break;
+      case kCyanBitmap: EXPECT_EQ(centre, kCyan); break;
       case kGradient:
         EXPECT_NE(centre, kWhite);
         EXPECT_NE(centre, canvas.At(46, 32)) << "bands of different colours";
