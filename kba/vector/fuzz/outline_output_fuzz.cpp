@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a packed poly-polyline through the checked entry and draws what it
-// accepts with fill and pen on a small bitmap for each kind of device, as GDI paths and as the
-// PostScript clip text. The coordinates are taken into a device's range first, as a view's
+// accepts with fill and pen on a small bitmap for each kind of device, through the real stroker,
+// GDI pens and fill renderers, as GDI paths and as the PostScript clip text. The coordinates are taken into a device's range first, as a view's
 // mapper hands them on. The drawn record must come back sorted closed first and the clip text
 // stay within a bound of its points.
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/model/color_transform.h"
 #include "kba/vector/objects/style_packs.h"
+#include "kba/vector/pen/device_outline_renderer.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -21,22 +22,6 @@
 namespace {
 
 constexpr int kSide = 64;
-
-// Hands the renderer's work back as nothing drawn.
-class QuietRenderer : public OutlineRenderer {
- public:
-  void Stroke(HDC, const tagPenStylePack*, IOrvColorTransform*, FPPOLY&, tagFMEGAPPLINE_RT*, IOrvMapper*) override {}
-  void MeasureStroke(const tagPenStylePack*, FPPOLY&, tagFMEGAPPLINE_RT*, RECT*) override {}
-  HPEN PenFromPack(const tagPenStylePack*, IOrvColorTransform*, IOrvMapper*) override {
-    return CreatePen(PS_SOLID, 3, 0xFF);
-  }
-  int DeviceWidth(IOrvMapper*, int32_t width) override { return width; }
-  void Fill(int32_t, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagORVFILLSTYLEDATA_RT*, RECT*, IOrvColorTransform*, uint32_t,
-            tagMEGAPPLINE_RT*) override {}
-  void BitmapFill(IOrvMapper*, HDC, tagFMEGAPPLINE_RT*, MSPPOLY*, tagFillStylePack*, RECT*,
-                  IOrvColorTransform*) override {}
-  void PassThrough(HDC, const char*) override {}
-};
 
 // Into -4096 .. 4095.
 LONG DeviceRange(LONG v) { return static_cast<LONG>(static_cast<int64_t>(v) % 4096); }
@@ -85,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pen_data.nCap = static_cast<int32_t>(size % 4);
   tagPenStylePack pen;
   pen.data = &pen_data;
-  QuietRenderer renderer;
+  DeviceOutlineRenderer renderer;
   const uint32_t modes[] = {0, 3, 4 | 0x100, 5 | 0x900};
   const uint32_t kinds[] = {0, 1, 2, 6};
   for (int i = 0; i < 4; ++i) {

@@ -218,12 +218,26 @@ struct Drawing {
   bool wide_lines;
 
   HPEN SolidPen(int width, COLORREF colour) const { return CreatePen(PS_SOLID, width, colour); }
-  HPEN PackPen() const { return renderer.PenFromPack(pen, transform, mapper); }
   void StrokeFlat() const {
     FPPOLY flat = FMegaPPLineToFPPOLY(outline);
     renderer.Stroke(dc, pen, transform, flat, outline, mapper);
     Delete(flat);
   }
+};
+
+// The GDI pen of the pen style, selected while it lives, with the device's miter limit set to
+// twice the pen's; empty when GDI has no pen for the style, which the stroker then draws.
+class PackPen {
+ public:
+  explicit PackPen(const Drawing& d)
+      : pen_(d.renderer.PenFromPack(d.pen, d.transform, d.mapper)), selected_(d.dc, pen_, true) {
+    if (pen_) SetMiterLimit(d.dc, 2.0f * static_cast<float>(d.pen->data->nMiterLimit), nullptr);
+  }
+  explicit operator bool() const { return pen_ != nullptr; }
+
+ private:
+  HPEN pen_;
+  Selected selected_;
 };
 
 // The solid fill with whatever pen the device lets it draw at once; true when the pen is done.
@@ -236,9 +250,10 @@ bool SolidFill(Drawing& d, COLORREF colour) {
   switch (mode) {
     case kOutputPostScript: {
       if (facts && !facts->arrows && facts->GdiShaped()) {
-        Selected pen(d.dc, d.PackPen(), true);
-        StrokeParts(d.dc, d.closed, d.open, d.line_to_each);
-        return true;
+        if (const PackPen pen(d); pen) {
+          StrokeParts(d.dc, d.closed, d.open, d.line_to_each);
+          return true;
+        }
       }
       Selected none(d.dc, GetStockObject(NULL_PEN), false);
       FMegaPPLineToGdiPath(d.dc, &d.closed, d.line_to_each);
@@ -265,8 +280,13 @@ bool SolidFill(Drawing& d, COLORREF colour) {
       return done;
     }
     case kOutputPointByPoint: {
-      if (facts && !facts->arrows && facts->GdiShaped() && (bit || (facts->solid && facts->thin))) {
-        Selected pen(d.dc, bit ? d.PackPen() : d.SolidPen(0, PenColour(d.pen, d.transform)), true);
+      if (facts && !facts->arrows && facts->GdiShaped() && bit) {
+        if (const PackPen pen(d); pen) {
+          StrokeParts(d.dc, d.closed, d.open, 1);
+          return true;
+        }
+      } else if (facts && !facts->arrows && facts->solid && facts->thin) {
+        Selected pen(d.dc, d.SolidPen(0, PenColour(d.pen, d.transform)), true);
         StrokeParts(d.dc, d.closed, d.open, 1);
         return true;
       }
@@ -288,9 +308,10 @@ bool SolidFill(Drawing& d, COLORREF colour) {
     return true;
   }
   if (facts && d.wide_lines && !facts->arrows_matter && facts->GdiShaped()) {
-    Selected pen(d.dc, d.PackPen(), true);
-    StrokeParts(d.dc, d.closed, d.open, d.line_to_each);
-    return true;
+    if (const PackPen pen(d); pen) {
+      StrokeParts(d.dc, d.closed, d.open, d.line_to_each);
+      return true;
+    }
   }
   Selected none(d.dc, GetStockObject(NULL_PEN), false);
   FillPathOf(d.dc, d.closed, d.line_to_each);
@@ -304,7 +325,11 @@ void StrokeOutline(Drawing& d) {
   const bool thick = !facts.thin;
   const bool unusual = thick && !(facts.ordinary_nib && !facts.pointed);
   const auto pack_path = [&](int line_to_each) {
-    Selected pen(d.dc, d.PackPen(), true);
+    const PackPen pen(d);
+    if (!pen) {
+      d.StrokeFlat();
+      return;
+    }
     FMegaPPLineToGdiPath(d.dc, d.outline, line_to_each);
     StrokePath(d.dc);
   };

@@ -28,7 +28,8 @@ class OutlineRenderer {
   // Widens `bounds` by what stroking the flattened outline with the pen would paint, the pen's
   // width taken from its data unconverted.
   virtual void MeasureStroke(const tagPenStylePack* pen, FPPOLY& flat, tagFMEGAPPLINE_RT* outline, RECT* bounds) = 0;
-  // A new geometric GDI pen of the style, which the caller deletes.
+  // A new geometric GDI pen of the style, which the caller deletes; null when GDI has no pen for
+  // it, and the stroker draws the pen instead.
   virtual HPEN PenFromPack(const tagPenStylePack* pen, IOrvColorTransform* transform, IOrvMapper* mapper) = 0;
   // The pen's width in device units.
   virtual int DeviceWidth(IOrvMapper* mapper, int32_t width) = 0;
@@ -65,7 +66,8 @@ void FillFMegaPPLine(IOrvMapper* mapper, HDC dc, MSPPOLY* flat, tagFMEGAPPLINE_R
                      RECT* bounds, const tagDEVICETYPE* device, IOrvColorTransform* transform,
                      OutlineRenderer& renderer);
 // Draws the outline with its fill and pen. The record comes back sorted closed first. Without a
-// colour transform, or on an outline-only device, only a thin outline is drawn.
+// colour transform, or on an outline-only device, only a thin outline is drawn. Where the pen
+// style's GDI pen draws, the device's miter limit is left at twice the pen's.
 void DrawFMegaPPLine(IOrvMapper* mapper, HDC dc, tagFMEGAPPLINE_RT* outline, IOrvColorTransform* transform,
                      tagFillStylePack* fill, const tagPenStylePack* pen, RECT* bounds, const tagDEVICETYPE* device,
                      OutlineRenderer& renderer);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "kba/vector/geometry/dash_pattern.h"
 #include "kba/vector/pdf/export_pdf.h"
 
 namespace {
+
+// The runs a dash array keeps, as the device's geometric pens do.
+constexpr int kMostPdfDashRuns = 11;
 
 std::string Point(const tagFPOINT& point) { return PdfFixed(point.x, 2) + " " + PdfFixed(point.y, 2); }
 
@@ -27,25 +31,6 @@ bool HasOpenLine(const tagFMEGAPPLINE_RT* path) {
     if (path->lines[i].flags == 0) return true;
   }
   return false;
-}
-
-// The dash bit pattern as runs of positions, drawn and gap in turn from a drawn one.
-std::vector<int> DashRuns(const tagORVPENSTYLEDATA& pen) {
-  const int length = static_cast<int>(pen.dwDash1 >> 26);
-  const auto bit = [&](int position) {
-    return position < 31 ? (pen.dwDash0 >> position) & 1 : (pen.dwDash1 >> (position - 31)) & 1;
-  };
-  std::vector<int> runs{1};
-  uint32_t kind = 1;
-  for (int position = 1; position < length; ++position) {
-    if (bit(position) == kind) {
-      ++runs.back();
-    } else {
-      kind = bit(position);
-      runs.push_back(1);
-    }
-  }
-  return runs;
 }
 
 }  // namespace
@@ -128,13 +113,11 @@ EXPORT_ERROR CExportPDF::WriteStrokeState(const tagPenStylePack* pen) {
     if (data.dwDash0 == 0xFFFFFFFF && data.dwDash1 == 0xFFFFFFFF) {
       text += "[ ] 0 d\n";
     } else {
-      std::vector<int> runs = DashRuns(data);
-      if (runs.size() > 11) runs.resize(11);
+      int32_t runs[kMaxDashRuns];
+      const int count = std::min(kMostPdfDashRuns, CreatePatternArray(&data, runs));
       const float unit = width <= 1.0f ? OutputLength(254) : width;
       text += "[";
-      for (size_t i = 0; i < runs.size(); ++i) {
-        text += PdfFixed(runs[i] * unit, 2) + (i + 1 < runs.size() ? " " : "] 0 d\n");
-      }
+      for (int i = 0; i < count; ++i) text += PdfFixed(runs[i] * unit, 2) + (i + 1 < count ? " " : "] 0 d\n");
     }
     Print(text);
   } else if (pen_colour_ != -1) {

@@ -16,12 +16,6 @@ constexpr int32_t kHairlineLength = 254;
 constexpr size_t kMostGdiRuns = 11;
 constexpr size_t kMostPassThrough = 0xFFFF;
 
-int32_t DeviceLength(IOrvMapper* mapper, int32_t length) {
-  int32_t converted = length;
-  if (mapper) mapper->ConvertCoords(&length, &converted, 1, kMapLengths);
-  return converted;
-}
-
 DWORD CapStyle(int32_t cap) {
   if (cap == 0) return PS_ENDCAP_FLAT;
   if (cap == 1) return PS_ENDCAP_SQUARE;
@@ -35,6 +29,12 @@ DWORD JoinStyle(int32_t join) {
 }
 
 }  // namespace
+
+int32_t DeviceLength(IOrvMapper* mapper, int32_t length) {
+  int32_t converted = length;
+  if (mapper) mapper->ConvertCoords(&length, &converted, 1, kMapLengths);
+  return converted;
+}
 
 GdiPenDescription DescribeGdiPen(const tagORVPENSTYLEDATA& data, IOrvColorTransform* transform, IOrvMapper* mapper) {
   GdiPenDescription pen;

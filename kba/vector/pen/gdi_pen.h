@@ -3,6 +3,7 @@
 // printer's data.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kba/vector/objects/style_packs.h"
@@ -17,6 +18,9 @@ struct GdiPenDescription {
   LOGBRUSH brush{};
   std::vector<DWORD> runs;
 };
+// A length in document units as the mapper makes it on the device; unchanged without a mapper.
+int32_t DeviceLength(IOrvMapper* mapper, int32_t length);
+
 GdiPenDescription DescribeGdiPen(const tagORVPENSTYLEDATA& data, IOrvColorTransform* transform, IOrvMapper* mapper);
 
 // Sends the text's bytes, without its terminating zero, through the printer's pass-through

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/vector/fill/gradient_stops.h"
+#include "kba/vector/objects/style_packs.h"
 
 struct GradientRecordFields {
   int32_t kind = 2;
@@ -35,3 +36,15 @@ inline std::vector<uint8_t> GradientRecord(const std::vector<GradientStop>& stop
 inline tagORVFILLSTYLEDATA_RT* AsFill(std::vector<uint8_t>& record) {
   return reinterpret_cast<tagORVFILLSTYLEDATA_RT*>(record.data());
 }
+
+// A bitmap fill's record: kind 8, the flags and the tile size in document units.
+struct BitmapFillRecord {
+  BitmapFillRecord(uint32_t flags, int32_t tile_width, int32_t tile_height) {
+    const uint32_t size = sizeof record;
+    const int32_t kind = 8;
+    std::memcpy(record, &size, 4), std::memcpy(record + 4, &kind, 4), std::memcpy(record + 12, &flags, 4);
+    std::memcpy(record + 16, &tile_width, 4), std::memcpy(record + 20, &tile_height, 4);
+  }
+  tagORVFILLSTYLEDATA_RT* data() { return reinterpret_cast<tagORVFILLSTYLEDATA_RT*>(record); }
+  uint8_t record[24] = {};
+};

@@ -303,18 +303,6 @@ HIMAGE Quadrants() {
   return image;
 }
 
-// A bitmap fill's record: kind 8, the flags and the tile size in document units.
-struct BitmapFill {
-  BitmapFill(uint32_t flags, int32_t tile_width, int32_t tile_height) {
-    const uint32_t size = sizeof record;
-    const int32_t kind = 8;
-    std::memcpy(record, &size, 4), std::memcpy(record + 4, &kind, 4), std::memcpy(record + 12, &flags, 4);
-    std::memcpy(record + 16, &tile_width, 4), std::memcpy(record + 20, &tile_height, 4);
-  }
-  tagORVFILLSTYLEDATA_RT* data() { return reinterpret_cast<tagORVFILLSTYLEDATA_RT*>(record); }
-  uint8_t record[24] = {};
-};
-
 // A mapper of `scale` device units per document unit, with one reference for the holder.
 struct ScaleMapper {
   explicit ScaleMapper(double scale) {
@@ -350,7 +338,7 @@ TEST(BmpFill, StretchedOverTheBoundsOrRepeatedAsTiles) {
   };
   const HIMAGE image = Quadrants();
   for (const Case& c : cases) {
-    BitmapFill fill(c.flags, c.tile_width, c.tile_height);
+    BitmapFillRecord fill(c.flags, c.tile_width, c.tile_height);
     tagFillStylePack pack{fill.data(), image};
     RECT bounds{0, 0, 99, 49};
     DibCanvas canvas(130, 70);
@@ -359,7 +347,7 @@ TEST(BmpFill, StretchedOverTheBoundsOrRepeatedAsTiles) {
     for (const Dot& d : c.dots) EXPECT_EQ(canvas.At(d.x, d.y), d.colour) << c.name << " at " << d.x << "," << d.y;
   }
   // No pack or no bitmap: nothing.
-  BitmapFill fill(0, 1, 1);
+  BitmapFillRecord fill(0, 1, 1);
   tagFillStylePack empty{fill.data(), 0};
   RECT bounds{0, 0, 99, 49};
   DibCanvas canvas(130, 70);
@@ -389,7 +377,7 @@ TEST(BmpFill, TilesOnADeviceContextAsEachTileStretchedInTurn) {
   };
   constexpr int kSide = 130;
   for (const Case& c : cases) {
-    BitmapFill fill(1, c.tile, c.tile);
+    BitmapFillRecord fill(1, c.tile, c.tile);
     tagFillStylePack pack{fill.data(), image};
     ScaleMapper mapper(1);
     DibCanvas ours(kSide, kSide), theirs(kSide, kSide);
@@ -444,7 +432,7 @@ TEST(BmpFill, TilesGoIntoAPdfFileAsPlacedImages) {
       {"no mapper: tiles of the least size", 1, 0, 25 * 13, {0, 0, 4, 4}, {96, 48, 100, 52}},
   };
   for (const Case& c : cases) {
-    BitmapFill fill(c.flags, 80, 60);
+    BitmapFillRecord fill(c.flags, 80, 60);
     tagFillStylePack pack{fill.data(), image};
     RECT bounds{0, 0, 99, 49};
     ScaleMapper mapper(c.scale);
@@ -464,7 +452,7 @@ TEST(BmpFill, TilesGoIntoAPdfFileAsPlacedImages) {
 
 TEST(BmpFill, XorModeInvertsAndColourTransformsPaintAConvertedCopy) {
   const HIMAGE image = Quadrants();
-  BitmapFill fill(0, 1, 1);
+  BitmapFillRecord fill(0, 1, 1);
   RECT bounds{0, 0, 99, 49};
   IOrvColorTransform *plain = nullptr, *negative = nullptr;
   ASSERT_EQ(colCreateColorTransform(&plain), S_OK);
@@ -534,7 +522,7 @@ TEST(DrawFillPreview, SamplesOfEveryKindOfFill) {
   std::memcpy(solid.data() + 12, &blue, sizeof blue);
   std::vector<uint8_t> contour = GradientRecord(kRamp, {7, 0.3f, 0.6f, 0.9f, 6});
   std::vector<uint8_t> square = GradientRecord(kRamp, {6, 0.3f, 0.6f, 0, 6});
-  BitmapFill bitmap_fill(0, 1, 1);
+  BitmapFillRecord bitmap_fill(0, 1, 1);
   const HIMAGE image = Quadrants();
 
   EXPECT_EQ(Preview(AsFill(none), 0, nullptr), EmptyFillSign());
@@ -609,7 +597,7 @@ TEST(FillRenderers, APdfPathWithAGradientOrBitmapStyleIsFilledInsideIt) {
   const Shape hexagon(kHexagon, 6);
   tagMEGAPPLINE_RT* clip = FMegaPPLineToMegaPPLine(hexagon.outline);
   const HIMAGE image = Quadrants();
-  BitmapFill bitmap(0, 1, 1);
+  BitmapFillRecord bitmap(0, 1, 1);
   DibCanvas mask(kWidth, kHeight, kWhite);
   Polygon(mask.dc(), kHexagon, 6);
   const POINT corner[4] = {{0, 0}, {11, 0}, {11, 11}, {0, 11}};

@@ -349,7 +349,10 @@ extern "C" KPLATFORM_API BOOL SetMiterLimit(HDC dc, float limit, float* previous
   });
 }
 extern "C" KPLATFORM_API BOOL GetMiterLimit(HDC dc, float* limit) {
-  if (!limit) return FALSE;
+  if (!limit) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   return WithDC(dc, FALSE, [&](DeviceContext& context) {
     *limit = context.State().miter_limit;
     return TRUE;

@@ -66,6 +66,28 @@ TEST(DcState, SettersAnswerThePreviousValue) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST(DcState, TheMiterLimitIsKeptAtOneOrMoreAndSaved) {
+  const OwnedDc dc(CreateCompatibleDC(nullptr));
+  HDC h = dc.get();
+  float limit = 0, previous = 0;
+  ASSERT_TRUE(GetMiterLimit(h, &limit));
+  EXPECT_EQ(limit, 10.0f);
+  ASSERT_TRUE(SetMiterLimit(h, 4.5f, &previous));
+  EXPECT_EQ(previous, 10.0f);
+  for (const float refused : {0.99f, 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_FALSE(SetMiterLimit(h, refused, &previous)) << refused;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(SaveDC(h), 1);
+  ASSERT_TRUE(SetMiterLimit(h, 1.0f, nullptr));
+  EXPECT_TRUE(RestoreDC(h, -1));
+  ASSERT_TRUE(GetMiterLimit(h, &limit));
+  EXPECT_EQ(limit, 4.5f);
+  EXPECT_FALSE(SetMiterLimit(nullptr, 2.0f, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(GetMiterLimit(h, nullptr));
+}
+
 TEST(DcState, OriginsMapLogicalToDevicePoints) {
   const OwnedDc dc(CreateCompatibleDC(nullptr));
   HDC h = dc.get();

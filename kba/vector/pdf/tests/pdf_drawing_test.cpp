@@ -120,11 +120,17 @@ TEST(PdfDrawing, PensWriteTheirCapsJoinsAndDashes) {
   dashed.dwDash0 = 0b0101010101000111;
   dashed.dwDash1 = 16u << 26;
   tagORVPENSTYLEDATA square = Pen(3, 1, 0, 2);
+  // 63 positions: 0 to 56 drawn, and 57 on, which the two words cannot hold, gaps as the stroker
+  // draws them
+  tagORVPENSTYLEDATA longest = Pen(2, 0, 2, 3);
+  longest.dwDash0 = 0x7FFFFFFF;
+  longest.dwDash1 = 63u << 26 | 0x3FFFFFF;
   const Case cases[] = {
       {square, "3.00 w\n0.0000 1.0000 0.0000 RG\n2 J\n4 M\n0 j\n[ ] 0 d\n"},
       // a dash of more than 11 runs keeps its first 11, each a run of positions times the width
       {dashed, "2.00 w\n0.0000 1.0000 0.0000 RG\n0 J\n6 M\n2 j\n[6.00 6.00 2.00 2.00 2.00 2.00 2.00 2.00 2.00 2.00 "
                "2.00] 0 d\n"},
+      {longest, "2.00 w\n0.0000 1.0000 0.0000 RG\n0 J\n6 M\n2 j\n[114.00 12.00] 0 d\n"},
   };
   for (const Case& c : cases) {
     tagORVPENSTYLEDATA pen = c.pen;
