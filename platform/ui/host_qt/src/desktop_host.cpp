@@ -617,6 +617,14 @@ void CheckDisplay() {
                            "\" (is DISPLAY set and the X server running?)");
 }
 
+QGuiApplication* g_application = nullptr;
+
+}  // namespace
+
+void EndApplication() { delete std::exchange(g_application, nullptr); }
+
+namespace {
+
 // The one application object of the process, made on first use and kept until the process
 // ends. The host works in device pixels, as the core draws them, and on X11 through xcb.
 void EnsureApplication() {
@@ -643,8 +651,9 @@ void EnsureApplication() {
 #if defined(__SANITIZE_ADDRESS__)
     const __lsan::ScopedDisabler qt_start;
 #endif
-    static QGuiApplication application(argc, argv);
+    g_application = new QGuiApplication(argc, argv);
   }
+  std::atexit(EndApplication);
   WatchDisplayLoss();
 }
 

@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +33,28 @@ void* LoadEngine() {
     if (void* const library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
   }
   return dlopen(kWebEngineLibrary, RTLD_NOW | RTLD_LOCAL);
+}
+
+// The engine is mapped, and its schemes registered, when the first page is made: a start maps
+// none of its libraries. The first call decides; false when pages cannot be shown.
+bool LoadEngineOnce() {
+  static const bool loaded = [] {
+    if (!g_shows_pages) return false;
+    void* const library = LoadEngine();
+    if (!library) {
+      std::fprintf(stderr, "web pages cannot be shown: %s\n", dlerror());
+      return false;
+    }
+    auto prepare = reinterpret_cast<WebEnginePrepareFn>(dlsym(library, kWebEnginePrepare));
+    auto create = reinterpret_cast<WebEngineCreatePageFn>(dlsym(library, kWebEngineCreatePage));
+    if (!prepare || !create) return false;
+    prepare();
+    // The engine's objects, made from here on, end after the application, whose end reaches them.
+    std::atexit(EndApplication);
+    g_create_page = create;
+    return true;
+  }();
+  return loaded;
 }
 
 // A page of the engine in its native child window; the window leaves the host's care first.
@@ -64,7 +87,7 @@ class DesktopWebPages final : public WebPageHost {
   explicit DesktopWebPages(DesktopHost& host) : host_(host) {}
 
   std::unique_ptr<WebPage> CreatePage(HWND child, WebPageEvents& events, const WebPageOptions& options) override {
-    if (!g_create_page || !host_.OnHostThread()) return nullptr;
+    if (!host_.OnHostThread() || !LoadEngineOnce()) return nullptr;
     QWindow* window = nullptr;
     NativeFocus* focus = nullptr;
     std::unique_ptr<WebPage> page(g_create_page(&events, &options, &window, &focus));
@@ -85,21 +108,11 @@ WebPageHost* g_pages_before = nullptr;
 void ShowsWebPages() { g_shows_pages = true; }
 
 void PrepareWebEngine() {
-  if (!g_shows_pages || g_create_page) return;
+  if (!g_shows_pages) return;
   // Web pages draw through OpenGL contexts that share with the windows' own; the setting must
   // stand before the application exists, and it changes no surface format. Only programs that
   // show pages make the share context it asks for at start.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  void* const library = LoadEngine();
-  if (!library) {
-    std::fprintf(stderr, "web pages cannot be shown: %s\n", dlerror());
-    return;
-  }
-  auto before = reinterpret_cast<WebEngineBeforeApplicationFn>(dlsym(library, kWebEngineBeforeApplication));
-  auto create = reinterpret_cast<WebEngineCreatePageFn>(dlsym(library, kWebEngineCreatePage));
-  if (!before || !create) return;
-  before();
-  g_create_page = create;
 }
 
 void InstallDesktopWebPages(DesktopHost& host) {

@@ -7,8 +7,8 @@ namespace kp::ui::qt_host {
 
 class DesktopHost;
 
-// Before the application object exists: loads the engine and asks for shared OpenGL contexts
-// when the program shows pages.
+// Before the application object exists: asks for shared OpenGL contexts when the program shows
+// pages. The engine itself is loaded with the first page.
 void PrepareWebEngine();
 void InstallDesktopWebPages(DesktopHost& host);
 void RemoveDesktopWebPages();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's entry points, looked up by name by the desktop host.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -10,14 +11,17 @@
 #include "platform/ui/web_engine/src/engine_page.h"
 #include "platform/ui/web_engine/src/schemes.h"
 
-extern "C" __attribute__((visibility("default"))) void KelvoWebEngineBeforeApplication() {
+extern "C" __attribute__((visibility("default"))) void KelvoWebEnginePrepare() {
   // The suite's pages are plain documents, drawn without the GPU: the engine's in-process GPU
   // thread otherwise still drew as the program ended, after the windows' OpenGL had gone, and
   // the program crashed at its end.
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
   kp::ui::web_engine::RegisterSchemes();
-  QtWebEngineQuick::initialize();
+  // The engine's own start-up call is made before the application object exists. Loaded with
+  // the first page, after it, the share context that call asks for is there already: the host
+  // asked for it before the application was made.
+  if (!QCoreApplication::instance()) QtWebEngineQuick::initialize();
 }
 
 extern "C" __attribute__((visibility("default"))) kp::ui::WebPage* KelvoWebEngineCreatePage(
