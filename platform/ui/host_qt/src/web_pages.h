@@ -7,9 +7,6 @@ namespace kp::ui::qt_host {
 
 class DesktopHost;
 
-// Before the application object exists: asks for shared OpenGL contexts when the program shows
-// pages. The engine itself is loaded with the first page.
-void PrepareWebEngine();
 void InstallDesktopWebPages(DesktopHost& host);
 void RemoveDesktopWebPages();
 

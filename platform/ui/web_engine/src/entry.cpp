@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's entry points, looked up by name by the desktop host.
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <memory>
 
 #include "platform/ui/host_qt/src/web_engine_entry.h"
@@ -17,11 +15,10 @@ extern "C" __attribute__((visibility("default"))) void KelvoWebEnginePrepare() {
   // the program crashed at its end.
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
+  // The host loads this library with the first page, after the application object exists and
+  // after it made the share context; the engine's own start-up call, which is for programs that
+  // start it before their application, is not made.
   kp::ui::web_engine::RegisterSchemes();
-  // The engine's own start-up call is made before the application object exists. Loaded with
-  // the first page, after it, the share context that call asks for is there already: the host
-  // asked for it before the application was made.
-  if (!QCoreApplication::instance()) QtWebEngineQuick::initialize();
 }
 
 extern "C" __attribute__((visibility("default"))) kp::ui::WebPage* KelvoWebEngineCreatePage(
