@@ -4,7 +4,8 @@
 // settings folder of its own, waits for the X server to map its first top-level window and
 // ends it; the run ends with both medians and their ratio. Run under a virtual X server:
 // tools/with-xvfb build-release/bench/klu_start_bench. The goal is a start within twice the
-// bare Qt window's.
+// bare Qt window's. KELVO_KLU_BEFORE may name another build's klu, timed in the same run, so
+// that a change is measured against what it changes, like for like.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -101,7 +102,14 @@ void BM_QtWindowStart(benchmark::State& state) {
   TimeStarts(state, "a bare Qt window", (BenchBin() / "qt_window_peer").string());
 }
 
-void PrintRatio() { PrintMedianRatio("klu to its first window", "klu", "a bare Qt window"); }
+void BM_KluBeforeStart(benchmark::State& state, const std::string& program) {
+  TimeStarts(state, "klu before", program);
+}
+
+void PrintRatio() {
+  PrintMedianRatio("klu to its first window", "klu", "a bare Qt window");
+  PrintMedianRatio("klu to its first window", "klu", "klu before");
+}
 
 BENCHMARK(BM_KluStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 BENCHMARK(BM_QtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
@@ -118,5 +126,11 @@ int main(int argc, char** argv) {
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  if (const char* before = std::getenv("KELVO_KLU_BEFORE")) {
+    benchmark::RegisterBenchmark("BM_KluBeforeStart", BM_KluBeforeStart, std::string(before))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(BenchIterations(10));
+  }
   return RunLibraryBenchmarks(argc, argv, nullptr, &PrintRatio);
 }

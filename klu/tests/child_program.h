@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -113,6 +114,19 @@ class Child {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
     code_ = 128 + SIGKILL;
+    return false;
+  }
+
+  // Whether the running program has a file mapped whose name begins with `name` (the maps in
+  // /proc name the file itself: "libfoo.so.6" is mapped as "libfoo.so.6.4.2"); false once it
+  // has ended.
+  bool HasMapped(const std::string& name) const {
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+    std::string line;
+    while (pid_ > 0 && std::getline(maps, line)) {
+      const size_t slash = line.rfind('/');
+      if (slash != std::string::npos && line.compare(slash + 1, name.size(), name) == 0) return true;
+    }
     return false;
   }
 

@@ -2,8 +2,9 @@
 // The main program on a real desktop under a window manager (openbox): a copy of klu runs
 // from a program folder of its own (links to the archives and modules of the build, and a
 // logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
-// X server reports them (xwininfo, xprop), shows the Manager's panels (navigator and preview,
-// browser, information), opens an editor tab from the new-tab button,
+// X server reports them (xwininfo, xprop) without having mapped the web engine or an OpenGL
+// driver, shows the Manager's panels (navigator and preview, browser, information), opens an
+// editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
 // server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, drops
 // down the module's menu from the main bar, covers the screen without its caption on F11 and
@@ -137,6 +138,12 @@ class MainWindowRun {
     if (!WaitFor(kPatience, [&id] { return !(id = WindowWithTitle()).empty(); }))
       return Fail("no window titled " + std::string(kTitle));
     CheckWindow(id);
+    // The start maps no part of the web engine, nor an OpenGL driver (a GLX vendor library) for
+    // the context its pages share: the first page loads them.
+    for (const char* later : {"libkplatform_web_engine.so", "libQt6WebEngineCore.so", "libGLX_"}) {
+      if (klu.HasMapped(later)) Fail(std::string("the start mapped ") + later);
+    }
+    if (!klu.HasMapped("libkba.so")) Fail("the maps of klu were not read");
     if (!failures_.empty()) return;
     ClickTabs();
     if (failures_.empty()) OpenTheModuleMenu();

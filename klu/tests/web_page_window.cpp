@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The embedded browser window on a real desktop with the real web engine: a page written into
-// it shows its colour on the screen (read back from the X server); a click on a button of the
-// page reaches the owner through the bridge, and the owner's answer changes the page (read back
-// from the page); the page follows its window when the window moves, is made smaller, hides and
-// shows again; a click in the page gives it the keyboard's focus; while a modal dialog runs
+// The embedded browser window on a real desktop with the real web engine, which the first page
+// loads (it is not mapped before): a page written into it shows its colour on the screen (read
+// back from the X server); a click on a button of the page reaches the owner through the bridge,
+// and the owner's answer changes the page (read back from the page); the page follows its
+// window when the window moves, is made smaller, hides and shows again; a click in the page gives it the keyboard's focus; while a modal dialog runs
 // over the window, the page takes neither the click nor the keys sent to it through the X server,
 // which reach the dialog, and takes the next click once the dialog has ended; the old write method
 // writes into the document in place; a written page shows the viewer's current preview through
@@ -35,6 +35,7 @@
 #include "platform/ui/user.h"
 #include "platform/ui/web_page.h"
 #include "platform/win/text.h"
+#include "tests/support/shared_objects.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ constexpr RECT kMovedPlace{200, 120, 600, 420};
 constexpr char kRed[] = "srgb(255,0,0)";
 constexpr char kLime[] = "srgb(0,255,0)";
 constexpr char kYellow[] = "srgb(255,255,0)";
+// The web engine's own library, which the first page loads.
+constexpr char kEngineLibrary[] = "libQt6WebEngineCore.so.6";
 
 // A red page with a button at its top left that hands a text to the owner, and an answer line.
 constexpr wchar_t kPage[] =
@@ -179,14 +182,19 @@ int Run(const std::string& screenshot) {
     PageFrame frame(screenshot);
     window_program::CreateFrameWindow(frame, L"Web page", kFramePlace, kFrameSize);
     bool created = false;
+    bool engineBefore = true;
     frame.SetSteps({
-        {"the browser window is made and shows the page written into it",
+        {"the browser window is made and shows the page written into it, the web engine loaded with it",
          [&] {
+           engineBefore = kelvo::test::SharedObjectMapped(kEngineLibrary);
            created = frame.browser.Create(WS_CHILD | WS_VISIBLE, kBrowserPlace, &frame, 100);
            if (created) frame.browser.WriteHtml(kPage);
            if (created) frame.browser.ExposeHostObject(frame.m_hWnd);
          },
-         [&] { return created && frame.Answer() == L"none" && frame.browser.GetLocationURL().starts_with(L"res://"); }},
+         [&] {
+           return !engineBefore && kelvo::test::SharedObjectMapped(kEngineLibrary) && created &&
+                  frame.Answer() == L"none" && frame.browser.GetLocationURL().starts_with(L"res://");
+         }},
         {"the page's colour is on the screen", [] {},
          [&] { return IsScreenColour(kRed, BrowserPoint(frame.browser.m_hWnd, 300, 250)); }},
         {"a click on the page's button reaches the owner, whose answer changes the page",

@@ -2,7 +2,6 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
-#include <link.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -104,21 +103,6 @@ std::filesystem::path BinDir() { return KELVO_BIN_DIR; }
 std::filesystem::path TestBinDir() { return KELVO_TEST_DIR; }
 
 std::filesystem::path SourceDir() { return EnvPath("KELVO_SOURCE_DIR"); }
-
-bool SharedObjectMapped(const std::string& file_name) {
-  struct Search {
-    const std::string& file_name;
-    bool found = false;
-  } search{file_name};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* search = static_cast<Search*>(data);
-        search->found = search->found || std::filesystem::path(info->dlpi_name).filename() == search->file_name;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

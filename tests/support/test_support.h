@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/corpora.h"
+#include "tests/support/shared_objects.h"
 
 namespace kelvo::test {
 
@@ -30,8 +31,6 @@ std::filesystem::path TestBinDir();
 // The source tree (KELVO_SOURCE_DIR).
 std::filesystem::path SourceDir();
 
-// Whether a shared object of that file name ("libfoo.so.1") is mapped into this process.
-bool SharedObjectMapped(const std::string& file_name);
 
 // Gives up the superuser's rights for good (in a death test's child), so that file permissions
 // bind this process as they bind every user: the temporary root passes to the unprivileged

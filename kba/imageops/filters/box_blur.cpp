@@ -117,6 +117,15 @@ Image<Sample> ImageOf(HIMAGE image) {
 
 constexpr double kByWeight = 0.00392156862745098;  // 1 / 255
 
+// Below this many samples a channel, a pass runs on the calling thread: waking a team of threads
+// costs more than such a pass (a caption's glow is blurred on every paint of its panel).
+constexpr int64_t kParallelSamples = 65536;
+
+template <typename Sample>
+bool Parallel(const Image<Sample>& image) {
+  return static_cast<int64_t>(image.width) * image.height >= kParallelSamples;
+}
+
 // Every row (or column) of one channel: gathered from `from` (with the mask's weights), filtered
 // by `filter` (line, n) and written into `to`. Lines are handed out one at a time.
 template <typename Sample, typename Filter>
@@ -124,7 +133,7 @@ void Pass(const Image<Sample>& from, const Image<Sample>& to, const Image<BYTE>*
           std::vector<Line>& lines, const Filter& filter) {
   const int count = rows ? to.height : to.width;
   const int n = rows ? to.width : to.height;
-#pragma omp parallel for schedule(dynamic)
+#pragma omp parallel for schedule(dynamic) if (Parallel(to))
   for (int i = 0; i < count; ++i) {
     Line& line = lines[omp_get_thread_num()];
     for (int k = 0; k < n; ++k) line.in[k] = rows ? from.At(k, i, channel) : from.At(i, k, channel);
@@ -146,7 +155,7 @@ void PlainColumns(const Image<Sample>& image, int channel, int64_t r) {
   const int64_t n = image.height;
   const Divider mean(2 * r + 1);
   const int strips = (image.width + kStrip - 1) / kStrip;
-#pragma omp parallel
+#pragma omp parallel if (Parallel(image))
   {
     std::vector<Sample> strip(static_cast<size_t>(n) * kStrip);
     std::vector<int64_t> sums(kStrip);

@@ -2,9 +2,12 @@
 #include "kba/imageops/filters/box_blur.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,32 @@ TEST(AIPxBoxBlur, RefusesAndStops) {
     return (r[3 * a] + r[3 * x] + r[3 * b]) / 3;
   };
   for (int x = 0; x < 6; ++x) EXPECT_EQ(Row(out.Get(), 3)[3 * x], horizontal(x)) << x;
+}
+
+// How many threads this process has.
+long ThreadCount() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+}
+
+// A caption-sized picture (its glow is blurred on every paint of a panel's caption) is blurred
+// on the calling thread by every kind of pass: no team of threads is started for it. A large
+// one still starts the team, where there is more than one processor.
+TEST(AIPxBoxBlur, SmallPicturesAreBlurredOnTheCallingThread) {
+  const long before = ThreadCount();
+  for (const int bits : {8, 24}) {
+    const KimImageRef caption(RandomPicture(240, 24, bits, 5)), blurred(KIMCreateImage(240, 24, bits));
+    const KimImageRef weights(RandomPicture(240, 24, 8, 6));
+    for (const double radius : {3.0, 2.5}) {
+      for (const HIMAGE mask : {HIMAGE{0}, weights.Get()}) {
+        ASSERT_EQ(AIPxBoxBlur(caption.Get(), mask, blurred.Get(), radius, 0, nullptr, nullptr), 1);
+      }
+    }
+  }
+  EXPECT_EQ(ThreadCount(), before);
+  if (omp_get_max_threads() < 2) return;
+  const KimImageRef large(RandomPicture(512, 512, 8, 7)), blurred(KIMCreateImage(512, 512, 8));
+  ASSERT_EQ(AIPxBoxBlur(large.Get(), 0, blurred.Get(), 3, 0, nullptr, nullptr), 1);
+  EXPECT_GT(ThreadCount(), before);
 }
 
 }  // namespace

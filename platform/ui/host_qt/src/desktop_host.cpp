@@ -617,6 +617,14 @@ void CheckDisplay() {
                            "\" (is DISPLAY set and the X server running?)");
 }
 
+QGuiApplication* g_application = nullptr;
+
+}  // namespace
+
+void EndApplication() { delete std::exchange(g_application, nullptr); }
+
+namespace {
+
 // The one application object of the process, made on first use and kept until the process
 // ends. The host works in device pixels, as the core draws them, and on X11 through xcb.
 void EnsureApplication() {
@@ -634,17 +642,16 @@ void EnsureApplication() {
   // the application it outlives it at exit, when the application deletes the window in which
   // the desktop drew the last drag's image, and that window asks the store.
   QOpenGLContext::currentContext();
-  PrepareWebEngine();
-  // Under the leak checker, what the application object allocates as it is built is Qt's and
-  // its OpenGL driver's: the share context that page-showing programs make at start leaves a
-  // block that Mesa's software driver holds until the application's teardown unloads it, and
-  // that would be reported as lost.
+  // Under the leak checker, what the application object allocates as it is built is Qt's, and
+  // the OpenGL driver's where it loads one: Mesa's software driver holds a block until the
+  // application's teardown unloads it, and that would be reported as lost.
   {
 #if defined(__SANITIZE_ADDRESS__)
     const __lsan::ScopedDisabler qt_start;
 #endif
-    static QGuiApplication application(argc, argv);
+    g_application = new QGuiApplication(argc, argv);
   }
+  std::atexit(EndApplication);
   WatchDisplayLoss();
 }
 

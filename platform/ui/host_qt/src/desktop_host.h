@@ -129,4 +129,10 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
 // The installed host when the calling thread is its thread, else null.
 DesktopHost* HostOnThisThread();
 
+// Ends the application object. It runs at the process's exit, registered when the application
+// is made; a library loaded later whose own objects the application's end still reaches
+// registers it again, and exit handlers run in the reverse order of their registration: the
+// later turn ends the application before those objects, the earlier one finds it gone.
+void EndApplication();
+
 }  // namespace kp::ui::qt_host

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry points of the web engine's library, which the desktop host loads by name when a
-// program that shows pages starts, so that no other process maps the engine.
+// program that shows pages makes its first page, so that no other process, and no start, maps
+// the engine.
 #pragma once
 
 #include "platform/ui/host_qt/src/native_child.h"
@@ -11,9 +12,9 @@ class QWindow;
 // The library's file name, beside the host's library.
 inline constexpr char kWebEngineLibrary[] = "libkplatform_web_engine.so";
 
-// Before the application object exists: registers the private schemes with the engine.
-using WebEngineBeforeApplicationFn = void (*)();
-inline constexpr char kWebEngineBeforeApplication[] = "KelvoWebEngineBeforeApplication";
+// Before the first page: registers the private schemes with the engine.
+using WebEnginePrepareFn = void (*)();
+inline constexpr char kWebEnginePrepare[] = "KelvoWebEnginePrepare";
 
 // On the host's thread: a page and, in `window`, the desktop window that shows it (unparented;
 // the page owns it), in `focus` how the keyboard focus passes through its links and fields (the

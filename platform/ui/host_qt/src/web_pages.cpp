@@ -2,21 +2,31 @@
 #include "platform/ui/host_qt/src/web_pages.h"
 
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QWindow>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/desktop_host.h"
 #include "platform/ui/host_qt/src/native_child.h"
 #include "platform/ui/host_qt/src/web_engine_entry.h"
 #include "platform/ui/web_page.h"
+
+// Qt's own setter of the process's share context (exported by Qt's GUI library, which its web
+// engine calls too); Qt makes that context only at the application's start.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace kp::ui::qt_host {
 namespace {
@@ -32,6 +42,56 @@ void* LoadEngine() {
     if (void* const library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
   }
   return dlopen(kWebEngineLibrary, RTLD_NOW | RTLD_LOCAL);
+}
+
+QOpenGLContext* g_share_context = nullptr;
+
+// The context that the pages' OpenGL contexts share with, which the engine asks for. Qt makes
+// one at the application's start when asked to; made here, with the first page, a start loads
+// no OpenGL driver for it. Under the leak checker what the driver keeps to its unloading is not
+// counted, as at the application's start.
+bool MakeShareContext() {
+#if defined(__SANITIZE_ADDRESS__)
+  const __lsan::ScopedDisabler driver_start;
+#endif
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  if (!context->create()) {
+    std::fprintf(stderr, "web pages cannot be shown: no OpenGL context\n");
+    return false;
+  }
+  g_share_context = context.release();
+  qt_gl_set_global_share_context(g_share_context);
+  return true;
+}
+
+void EndShareContext() {
+  qt_gl_set_global_share_context(nullptr);
+  delete std::exchange(g_share_context, nullptr);
+}
+
+// The engine is mapped, and its schemes registered, when the first page is made: a start maps
+// none of its libraries. The first call decides; false when pages cannot be shown.
+bool LoadEngineOnce() {
+  static const bool loaded = [] {
+    if (!g_shows_pages || !MakeShareContext()) return false;
+    void* const library = LoadEngine();
+    if (!library) {
+      std::fprintf(stderr, "web pages cannot be shown: %s\n", dlerror());
+      return false;
+    }
+    auto prepare = reinterpret_cast<WebEnginePrepareFn>(dlsym(library, kWebEnginePrepare));
+    auto create = reinterpret_cast<WebEngineCreatePageFn>(dlsym(library, kWebEngineCreatePage));
+    if (!prepare || !create) return false;
+    prepare();
+    // The engine's objects, made from here on, end after the application, whose end reaches them;
+    // the share context ends before the application, while the display it was made on is open.
+    std::atexit(EndApplication);
+    std::atexit(EndShareContext);
+    g_create_page = create;
+    return true;
+  }();
+  return loaded;
 }
 
 // A page of the engine in its native child window; the window leaves the host's care first.
@@ -64,7 +124,7 @@ class DesktopWebPages final : public WebPageHost {
   explicit DesktopWebPages(DesktopHost& host) : host_(host) {}
 
   std::unique_ptr<WebPage> CreatePage(HWND child, WebPageEvents& events, const WebPageOptions& options) override {
-    if (!g_create_page || !host_.OnHostThread()) return nullptr;
+    if (!host_.OnHostThread() || !LoadEngineOnce()) return nullptr;
     QWindow* window = nullptr;
     NativeFocus* focus = nullptr;
     std::unique_ptr<WebPage> page(g_create_page(&events, &options, &window, &focus));
@@ -84,23 +144,6 @@ WebPageHost* g_pages_before = nullptr;
 
 void ShowsWebPages() { g_shows_pages = true; }
 
-void PrepareWebEngine() {
-  if (!g_shows_pages || g_create_page) return;
-  // Web pages draw through OpenGL contexts that share with the windows' own; the setting must
-  // stand before the application exists, and it changes no surface format. Only programs that
-  // show pages make the share context it asks for at start.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  void* const library = LoadEngine();
-  if (!library) {
-    std::fprintf(stderr, "web pages cannot be shown: %s\n", dlerror());
-    return;
-  }
-  auto before = reinterpret_cast<WebEngineBeforeApplicationFn>(dlsym(library, kWebEngineBeforeApplication));
-  auto create = reinterpret_cast<WebEngineCreatePageFn>(dlsym(library, kWebEngineCreatePage));
-  if (!before || !create) return;
-  before();
-  g_create_page = create;
-}
 
 void InstallDesktopWebPages(DesktopHost& host) {
   if (g_pages) return;

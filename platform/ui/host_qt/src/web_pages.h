@@ -7,9 +7,6 @@ namespace kp::ui::qt_host {
 
 class DesktopHost;
 
-// Before the application object exists: loads the engine and asks for shared OpenGL contexts
-// when the program shows pages.
-void PrepareWebEngine();
 void InstallDesktopWebPages(DesktopHost& host);
 void RemoveDesktopWebPages();
 

@@ -3,21 +3,22 @@
 #include <QByteArray>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <memory>
 
 #include "platform/ui/host_qt/src/web_engine_entry.h"
 #include "platform/ui/web_engine/src/engine_page.h"
 #include "platform/ui/web_engine/src/schemes.h"
 
-extern "C" __attribute__((visibility("default"))) void KelvoWebEngineBeforeApplication() {
+extern "C" __attribute__((visibility("default"))) void KelvoWebEnginePrepare() {
   // The suite's pages are plain documents, drawn without the GPU: the engine's in-process GPU
   // thread otherwise still drew as the program ended, after the windows' OpenGL had gone, and
   // the program crashed at its end.
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
+  // The host loads this library with the first page, after the application object exists and
+  // after it made the share context; the engine's own start-up call, which is for programs that
+  // start it before their application, is not made.
   kp::ui::web_engine::RegisterSchemes();
-  QtWebEngineQuick::initialize();
 }
 
 extern "C" __attribute__((visibility("default"))) kp::ui::WebPage* KelvoWebEngineCreatePage(
