@@ -58,6 +58,17 @@ kdrk::CDNGEngine& Engine() {
   return *engine;
 }
 
+// Frees a developed preview; a develop that gave none (the photo did not open, say) ends the
+// benchmark with an error instead of timing nothing.
+bool Developed(HIMAGE preview, benchmark::State& state) {
+  if (!preview) {
+    state.SkipWithError("the develop gave no picture");
+    return false;
+  }
+  kdrk::DeletePreviewImage(preview);
+  return true;
+}
+
 // A preview rendered anew each time: the exposure changes between iterations.
 void OursPreview(benchmark::State& state) {
   kdrk::CDNGEngine& engine = Engine();
@@ -67,21 +78,21 @@ void OursPreview(benchmark::State& state) {
     exposure = exposure == 0 ? 0.1f : 0;
     engine.SetParamValue(4, exposure);
     state.ResumeTiming();
-    kdrk::DeletePreviewImage(engine.DevelopPreview(nullptr, nullptr, static_cast<int>(state.range(0)), nullptr));
+    if (!Developed(engine.DevelopPreview(nullptr, nullptr, static_cast<int>(state.range(0)), nullptr), state)) return;
   }
 }
 
 // A develop again from the kept full-size render: only the contrast changes.
 void OursFromKeptRender(benchmark::State& state) {
   kdrk::CDNGEngine& engine = Engine();
-  kdrk::DeletePreviewImage(engine.DevelopPreview(nullptr, nullptr, 1, nullptr));
+  if (!Developed(engine.DevelopPreview(nullptr, nullptr, 1, nullptr), state)) return;
   int contrast = 0;
   for (auto _ : state) {
     state.PauseTiming();
     contrast = contrast == 0 ? 10 : 0;
     engine.SetParamValue(7, static_cast<float>(contrast));
     state.ResumeTiming();
-    kdrk::DeletePreviewImage(engine.DevelopPreview(nullptr, nullptr, 1, nullptr));
+    if (!Developed(engine.DevelopPreview(nullptr, nullptr, 1, nullptr), state)) return;
   }
 }
 
