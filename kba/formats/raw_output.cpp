@@ -77,6 +77,9 @@ BOOL KimDNGSDKConvertHIMAGEFromLinearProPhoto(HIMAGE image, int code) {
     if (!transform) return FALSE;
     const int width = KIMWidth(image);
     const int height = KIMHeight(image);
+    // lcms evaluates a linear 16-bit source unoptimised, in floating point, pixel by pixel:
+    // rows go to all processors (an uncached transform is only read, so threads share it).
+#pragma omp parallel for schedule(static)
     for (int y = 0; y < height; ++y) {
       BYTE* row = KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image);
       cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(width));
@@ -101,6 +104,7 @@ BOOL KimAdobeVignette(HIMAGE image, double centre_x, double centre_y, double c0,
   const double step_x = static_cast<double>(frame.right - frame.left) / width;
   const double step_y = static_cast<double>(frame.bottom - frame.top) / height;
   const int channels = 3;
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < height; ++y) {
     BYTE* row = KIMGetBits(image) + static_cast<int64_t>(height - 1 - y) * KIMGetScanBytes(image);
     const double dy = frame.top + (y + 0.5) * step_y - cy;

@@ -50,6 +50,7 @@ void FillMask(HIMAGE image, HIMAGE mask, const std::vector<uint16_t>& ramp) {
   const std::vector<uint16_t>& gamma = GammaTable();
   const bool wide = KIMbpp(image) == 48;
   const int width = KIMWidth(image), height = KIMHeight(image);
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < height; ++y) {
     const BYTE* row = KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image);
     auto* out = reinterpret_cast<uint16_t*>(KIMGetBits(mask) + static_cast<size_t>(y) * KIMGetScanBytes(mask));
@@ -105,6 +106,7 @@ HIMAGE MeanOfExposures(HIMAGE dark, HIMAGE bright) {
   KimImageRef mean(KimCreateImageFromEx(dark, 1));
   if (!mean || !SameShape(dark, bright)) return 0;
   const bool wide = KIMbpp(dark) == 48;
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < KIMHeight(dark); ++y) {
     BYTE* out = KIMGetBits(mean.Get()) + static_cast<size_t>(y) * KIMGetScanBytes(mean.Get());
     const BYTE* other = KIMGetBits(bright) + static_cast<size_t>(y) * KIMGetScanBytes(bright);
@@ -127,6 +129,8 @@ HIMAGE HdrBlend(HIMAGE base, HIMAGE overlay, HIMAGE mask, const RECT* rect) {
   const int full = wide_mask ? kTop : 255;
   const RECT area = BlendArea(base, rect);
   const int height = KIMHeight(base);
+  // Each pixel on its own, rows on all processors.
+#pragma omp parallel for schedule(static)
   for (int y = area.top; y <= area.bottom; ++y) {
     const size_t stored = static_cast<size_t>(height - 1 - y);
     BYTE* out = KIMGetBits(copy.Get()) + stored * KIMGetScanBytes(copy.Get());

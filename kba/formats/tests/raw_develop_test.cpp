@@ -5,13 +5,17 @@
 // colour temperatures of the CIE illuminants; the output colour spaces and the vignette
 // function on small pictures.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <random>
 
 #include "kba/formats/raw_colour.h"
 #include "kba/formats/tests/raw_test_support.h"
+#include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_raw.h"
 
@@ -242,6 +246,39 @@ TEST_F(RawTest, LinearProPhotoGreyBecomesTheGreyOfEachSpace) {
   EXPECT_FALSE(KimDNGSDKConvertHIMAGEFromLinearProPhoto(other.Get(), 1));
   const KimImageRef small(KimCreateImageEx(4, 2, 24, 1, 1));
   EXPECT_FALSE(KimDNGSDKConvertHIMAGEFromLinearProPhoto(small.Get(), KIM_DNG_SPACE_SRGB));
+}
+
+// Every pixel of a picture of many rows and varied levels comes out of the conversion as
+// lcms's own transform of the same two profiles gives it, row after row in one thread.
+TEST_F(RawTest, ConversionOfEveryRowIsTheSingleThreadedTransform) {
+  const int width = 301, height = 517;
+  const KimImageRef image(KimCreateImageEx(width, height, 48, 0, 1));
+  std::mt19937 random(5);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(KIMGetBits(image.Get()) + static_cast<int64_t>(y) * KIMGetScanBytes(image.Get()));
+    for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<uint16_t>(random());
+  }
+  const KimImageRef expected(KimCreateImageFromEx(image.Get(), 1));
+  int source_size = 0, target_size = 0;
+  const std::unique_ptr<BYTE[]> source(KimICMGetLinearProPhotoProfileData(source_size));
+  const std::unique_ptr<BYTE[]> target(KimICMGetBuiltInSRGBProfileData(target_size));
+  const cmsHPROFILE from = cmsOpenProfileFromMem(source.get(), static_cast<cmsUInt32Number>(source_size));
+  const cmsHPROFILE to = cmsOpenProfileFromMem(target.get(), static_cast<cmsUInt32Number>(target_size));
+  const cmsHTRANSFORM transform =
+      cmsCreateTransform(from, TYPE_BGR_16, to, TYPE_BGR_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+  ASSERT_NE(transform, nullptr);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = KIMGetBits(expected.Get()) + static_cast<int64_t>(y) * KIMGetScanBytes(expected.Get());
+    cmsDoTransform(transform, row, row, width);
+  }
+  cmsDeleteTransform(transform);
+  cmsCloseProfile(from);
+  cmsCloseProfile(to);
+  ASSERT_TRUE(KimDNGSDKConvertHIMAGEFromLinearProPhoto(image.Get(), KIM_DNG_SPACE_SRGB));
+  for (int y = 0; y < height; ++y) {
+    const int64_t offset = static_cast<int64_t>(y) * KIMGetScanBytes(image.Get());
+    ASSERT_EQ(std::memcmp(KIMGetBits(image.Get()) + offset, KIMGetBits(expected.Get()) + offset, 6 * width), 0) << y;
+  }
 }
 
 TEST_F(RawTest, VignetteDarkensTowardsTheCorners) {
