@@ -361,6 +361,8 @@ class CKluEditorView : public CWnd,
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.
   void ReloadFromFile();
+  // Brings the module tab that holds the view to the front, before a question about its picture.
+  void BringTabToFront();
   // The warning that the selection will be left behind: false when the user stops; OK
   // deselects first.
   bool LeaveSelection(UINT bodyId);
