@@ -166,6 +166,15 @@ class CKluEditorView : public CWnd,
   bool HasSelection();
   // Removes the selection as an undo step.
   void Deselect();
+  // Whether the document point lies in the selection; false without a document.
+  bool SelectionHitTest(POINT point);
+  // A new 8-bit image of the document's size with the grey palette, all pixels 0; null without
+  // a document.
+  HIMAGE MakeBlankMask();
+  // The region of the rectangle (inclusive, clamped to the document in place) as a new 24-bit
+  // image, with its corner in `left` and `top` and `copied` set; null when nothing of the
+  // rectangle lies in the document or the copy fails.
+  HIMAGE CopyRegionAsRgb(RECT& rect, int* left, int* top, int* copied);
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
 
   // ---- The floating histogram ----
