@@ -6,6 +6,7 @@
 // and written when it goes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -175,6 +176,8 @@ class CKluEditorView : public CWnd,
   // image, with its corner in `left` and `top` and `copied` set; null when nothing of the
   // rectangle lies in the document or the copy fails.
   HIMAGE CopyRegionAsRgb(RECT& rect, int* left, int* top, int* copied);
+  // The feather (pixels) a selection tool's mask gets before it joins the selection.
+  void SetMaskFeather(int feather) { maskFeather_ = std::max(feather, 0); }
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
 
   // ---- The floating histogram ----
@@ -310,6 +313,7 @@ class CKluEditorView : public CWnd,
   void RestoreToolGeometry(const SKluToolState&) override {}
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
+  int MaskFeather() override { return maskFeather_; }
   void OnEngineCallback(ETIECallbackReason reason, void* data) override;
   HWND DocumentWindow() override { return m_hWnd; }
   void ShowMessage(unsigned textId) override;
@@ -487,4 +491,5 @@ class CKluEditorView : public CWnd,
   bool dropChecked_ = false;
   std::wstring dropPicture_;
   unsigned capabilities_ = 0;
+  int maskFeather_ = 0;
 };
