@@ -11,6 +11,7 @@
 #include "kba/kim_ipl_filters.h"
 #include "kba/kim_prepare.h"
 #include "kba/kim_transparency.h"
+#include "kba/tie_fill_config.h"
 #include "klu/editor/image_document.h"
 
 namespace {
@@ -159,6 +160,26 @@ HRESULT CKluImageDocument::SelectAll(EditTransaction* transaction) {
 }
 HRESULT CKluImageDocument::InvertSelection(EditTransaction* transaction) {
   return SelectionOperation(transaction, static_cast<ETIESelectionOperation>(4));
+}
+
+HRESULT CKluImageDocument::SetSelectionOpacity(EditTransaction* transaction, float opacity) {
+  return Guarded(transaction, KluChange_Image, nullptr, [&] {
+    engine_->Document_BeginUpdate();
+    TIEImageBufferType type{};
+    int hasAlpha = 0;
+    HRESULT status = engine_->Document_GetType(type, hasAlpha);
+    if (SUCCEEDED(status) && !hasAlpha) status = engine_->Document_ConvertToType(type, 1);
+    if (SUCCEEDED(status)) {
+      // An empty alpha replacing the background's, weighted by the selection and 1 - opacity.
+      STIEFillConfig fill{};
+      fill.fOpacity = 1.0f - opacity;
+      fill.nCompositionMode = 1;
+      status = engine_->Selection_Fill(fill);
+    }
+    if (SUCCEEDED(status)) SyncSourceImage();
+    engine_->Document_EndUpdate();
+    return status;
+  });
 }
 
 HRESULT CKluImageDocument::CombineSelectionWithFeather(EditTransaction* transaction, int mode, HIMAGE mask) {

@@ -166,6 +166,9 @@ class CKluImageDocument {
   // CombineSelectionWithMask at the origin after a box blur of twice the owner's feather; the
   // caller's mask stays as it was.
   HRESULT CombineSelectionWithFeather(EditTransaction* transaction, int mode, HIMAGE mask);
+  // The selected pixels' alpha becomes `opacity` (0 transparent, 1 opaque) weighted by the
+  // selection; a document without alpha gains it first.
+  HRESULT SetSelectionOpacity(EditTransaction* transaction, float opacity);
   HRESULT Selection_Replace(EditTransaction* transaction, ITIEAlpha* alpha, POINT origin);
   HRESULT Selection_SetPosition(EditTransaction* transaction, POINT position);
   HRESULT Selection_Align(EditTransaction* transaction);

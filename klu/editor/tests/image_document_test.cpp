@@ -150,6 +150,47 @@ TEST_F(DocumentTest, AMaskJoinsTheSelectionWithTheOwnersFeather) {
   }
 }
 
+// The selected pixels take the opacity asked for (the document gains an alpha channel first);
+// the colour and the unselected pixels stay as they were.
+TEST_F(DocumentTest, TheSelectionTakesTheOpacityAskedFor) {
+  constexpr int kWidth = 10, kHeight = 6;
+  Pixels left(kWidth * kHeight, 0);
+  for (int y = 0; y < kHeight; ++y) std::fill_n(left.begin() + y * kWidth, 4, 255);
+  for (const float opacity : {0.0f, 0.25f}) {
+    SCOPED_TRACE(opacity);
+    ASSERT_EQ(document.AttachImage(ImageFromRows(Pixels(kWidth * kHeight * 3, 50), kWidth, kHeight, 24)), S_OK);
+    const HIMAGE mask = ImageFromRows(left, kWidth, kHeight, 8);
+    Transaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.CombineSelectionWithMask(edit, 0, mask, {0, 0}), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Left"), S_OK);
+    KIMDeleteImage(mask);
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    EXPECT_EQ(document.SetSelectionOpacity(edit, opacity), E_ACCESSDENIED) << "the image kind is needed";
+    ASSERT_EQ(document.AbortEdit(&edit), S_OK);
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image), S_OK);
+    ASSERT_EQ(document.SetSelectionOpacity(edit, opacity), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Transparency"), S_OK);
+    TIEImageBufferType type{};
+    int alpha = 0;
+    ASSERT_EQ(document.GetType(type, alpha), S_OK);
+    ASSERT_EQ(alpha, 1);
+    // Written back, the page carries the alpha as its transparency image.
+    ASSERT_EQ(document.WriteBackPage(), S_OK);
+    const HIMAGE transparency = KIMGetImageTransparentImageEx(KimGetPage(document.SourceImage(), 1));
+    ASSERT_NE(transparency, 0);
+    const Pixels alphas = RowsOfImage(transparency);
+    const Pixels colours = RowsOfImage(KimGetPage(document.SourceImage(), 1));
+    const int expectedAlpha = static_cast<int>(opacity * 255 + 0.5f);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      const bool selected = i % kWidth < 4;
+      EXPECT_NEAR(alphas[i], selected ? expectedAlpha : 255, 1) << i;
+      if (!selected || expectedAlpha > 0) EXPECT_NEAR(colours[i * 3], 50, 2) << i;
+    }
+    ASSERT_EQ(document.Close(), S_OK);
+  }
+}
+
 // The guarded operations check the document, the transaction and its kinds first.
 TEST_F(DocumentTest, EditsClaimKindsAndGuardTheirOperations) {
   ASSERT_EQ(document.AttachImage(ImageFromRows(Pixels(10 * 6 * 3, 50), 10, 6, 24)), S_OK);
