@@ -266,7 +266,7 @@ class CKluEditorView : public CWnd,
   void Reload(bool fullResolution = false);
   // The walk through the open file's folder: it starts at the file, and the next and previous
   // commands open the neighbouring pictures.
-  void WalkFolderOf(const wchar_t* path);
+  void WalkFolderOf(const wchar_t* path, IUnknown* browserFolder = nullptr);
   void OnFolderStep(UINT id);
   void UpdateFolderStep(CCmdUI* ui);
   // ---- CFolderEnumerator ----
