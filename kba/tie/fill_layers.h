@@ -7,17 +7,7 @@
 #include <cstdint>
 
 #include "kba/tie/temporary_layer.h"
-
-// How the editor asks for a fill layer.
-struct STIEFillConfig {
-  float fOpacity;
-  int32_t nCompositionMode;  // TIEComposition_Over or TIEComposition_Replace
-  ETIEImageBlendMode eBlendMode;
-  int32_t bNoContent;  // the layer takes the three values above, creates no image and stays inactive
-  COLORREF crColor;    // 0 leaves the image black without filling a tile
-  int32_t nAlpha;      // -1: no alpha; 0: an empty alpha; else the low byte's grey level
-};
-static_assert(sizeof(STIEFillConfig) == 24);
+#include "kba/tie_fill_config.h"
 
 // What both kinds share: a document-size image and alpha handed to the blender when active.
 class CTIETemporaryLayer_ImageAndAlpha : public CTIETemporaryLayer {

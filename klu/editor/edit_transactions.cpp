@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Edit transactions of the image document: claiming kinds of change, and the guarded
 // operations through which every change reaches the engine document.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "kba/kim.h"
 #include "kba/kim_image_ref.h"
+#include "kba/kim_ipl_filters.h"
 #include "kba/kim_prepare.h"
 #include "kba/kim_transparency.h"
+#include "kba/tie_fill_config.h"
 #include "klu/editor/image_document.h"
 
 namespace {
@@ -156,6 +160,38 @@ HRESULT CKluImageDocument::SelectAll(EditTransaction* transaction) {
 }
 HRESULT CKluImageDocument::InvertSelection(EditTransaction* transaction) {
   return SelectionOperation(transaction, static_cast<ETIESelectionOperation>(4));
+}
+
+HRESULT CKluImageDocument::SetSelectionOpacity(EditTransaction* transaction, float opacity) {
+  return Guarded(transaction, KluChange_Image, nullptr, [&] {
+    engine_->Document_BeginUpdate();
+    TIEImageBufferType type{};
+    int hasAlpha = 0;
+    HRESULT status = engine_->Document_GetType(type, hasAlpha);
+    if (SUCCEEDED(status) && !hasAlpha) status = engine_->Document_ConvertToType(type, 1);
+    if (SUCCEEDED(status)) {
+      // An empty alpha replacing the background's, weighted by the selection and 1 - opacity.
+      STIEFillConfig fill{};
+      fill.fOpacity = 1.0f - opacity;
+      fill.nCompositionMode = 1;
+      status = engine_->Selection_Fill(fill);
+    }
+    if (SUCCEEDED(status)) SyncSourceImage();
+    engine_->Document_EndUpdate();
+    return status;
+  });
+}
+
+HRESULT CKluImageDocument::CombineSelectionWithFeather(EditTransaction* transaction, int mode, HIMAGE mask) {
+  const int feather = owner_ != nullptr ? owner_->MaskFeather() : 0;
+  if (feather <= 0 || !mask) return CombineSelectionWithMask(transaction, mode, mask, POINT{0, 0});
+  // The blur goes into a copy: the window reads its neighbours from the picture it writes.
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(mask);
+  if (header == nullptr) return E_INVALIDARG;
+  KimImageRef blurred(KIMCreateGrayScaleImage(header->biWidth, std::abs(header->biHeight)));
+  if (!blurred) return E_OUTOFMEMORY;
+  if (!IPLBlurCenter(mask, blurred.Get(), 2 * feather)) return E_FAIL;
+  return CombineSelectionWithMask(transaction, mode, blurred.Get(), POINT{0, 0});
 }
 
 HRESULT CKluImageDocument::CombineSelectionWithMask(EditTransaction* transaction, int mode, HIMAGE mask, POINT at) {

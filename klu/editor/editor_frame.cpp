@@ -238,10 +238,7 @@ void CKluEditor::ShowToolBar(int bar, BOOL show) { reBar.ShowBand(bar, show); }
 BOOL CKluEditor::LoadPath(const wchar_t* path, CKluBrowser* /*source*/) {
   recorded_.emplace_back(path != nullptr ? path : L"");
   m_strFileName = path != nullptr ? path : L"";
-  if (path == nullptr || *path == L'\0') return FALSE;
-  if (view.OpenFile(path) != S_OK) return FALSE;
-  view.WalkFolderOf(path);
-  return TRUE;
+  return OpenFileInFolder(path, nullptr);
 }
 
 BOOL CKluEditor::IsBusy() const {
@@ -263,6 +260,26 @@ void CKluEditor::SetFileName(const wchar_t* path) {
   m_strFileName = path != nullptr ? path : L"";
   view.SetFilePath(path);
 }
+
+BOOL CKluEditor::OpenFileInFolder(const wchar_t* path, IUnknown* browserFolder) {
+  if (path == nullptr || *path == L'\0' || view.OpenFile(path) != S_OK) return FALSE;
+  m_strFileName = path;
+  view.WalkFolderOf(path, browserFolder);
+  return TRUE;
+}
+
+void CKluEditor::SetSourceFile(const wchar_t* path, BOOL walk) {
+  SetFileName(path);
+  view.UpdateTitle();
+  if (!walk) return;
+  if (path != nullptr && *path != L'\0') {
+    view.WalkFolderOf(path);
+  } else {
+    view.CFolderEnumerator::Close();
+  }
+}
+
+BOOL CKluEditor::GetBrowsedFile(wchar_t* buffer, int length) { return view.GetCurrentPath(buffer, length); }
 
 // The view opens a copy, whatever becomes of it on a failure; the picture handed over is the
 // editor's only once the view shows it.

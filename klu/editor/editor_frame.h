@@ -96,6 +96,14 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   // Shows a picture the shell hands over (a paste, a drop, an archived photo whose medium is
   // away) as the document, named by the path or by nothing.
   BOOL TakeImage(HIMAGE image, const wchar_t* path) override;
+  // Opens the file and, when it opened, walks the folder (the browser's view of it when given,
+  // else the file's own) for the next and previous commands.
+  BOOL OpenFileInFolder(const wchar_t* path, IUnknown* browserFolder);
+  // The path becomes the document's file name (none for null); with `walk` the walk moves to
+  // the path's folder, or stops for null.
+  void SetSourceFile(const wchar_t* path, BOOL walk);
+  // The file the folder walk stands at; FALSE when no folder is walked.
+  BOOL GetBrowsedFile(wchar_t* buffer, int length);
 
   // The names of the undo (redo) steps, newest first, and stepping n of them at once; the
   // undo and redo buttons' drop-downs offer them.

@@ -369,6 +369,43 @@ int CKluEditorTool::IsSnapActive() const {
   return alt ? !snapOption_ : snapOption_;
 }
 
+namespace {
+
+// One pixel at the point copied as 8-bit blue, green, red by the copy given.
+template <typename Copy>
+int ReadPixelWith(CKluImageDocument* document, POINT point, COLORREF* out, Copy copy) {
+  if (out == nullptr) return 0;
+  *out = static_cast<COLORREF>(-1);
+  SIZE size{};
+  if (document == nullptr || !document->IsOpen() || FAILED(document->GetSize(size))) return 0;
+  if (point.x < 0 || point.y < 0 || point.x >= size.cx || point.y >= size.cy) return 0;
+  uint8_t pixel[3] = {};
+  STIEImageDataBufferEx buffer;
+  buffer.nWidth = 1;
+  buffer.nHeight = 1;
+  buffer.eType = TIEImageBufferType_BGR8;
+  buffer.nStride = sizeof(pixel);
+  buffer.pData = pixel;
+  buffer.rcROI = RECT{0, 0, 0, 0};
+  buffer.ptPosition = point;
+  if (FAILED(copy(document, &buffer))) return 0;
+  *out = RGB(pixel[2], pixel[1], pixel[0]);
+  return 1;
+}
+
+}  // namespace
+
+int CKluEditorTool::ReadBackgroundPixel(POINT point, COLORREF* out) const {
+  return ReadPixelWith(document_, point, out,
+                       [](CKluImageDocument* document, STIEImageDataBufferEx* buffer) { return document->CopyBackgroundTo(buffer); });
+}
+
+int CKluEditorTool::ReadBlendedPixel(POINT point, COLORREF* out) const {
+  return ReadPixelWith(document_, point, out, [](CKluImageDocument* document, STIEImageDataBufferEx* buffer) {
+    return document->CopyBlendedTo(buffer, 1);
+  });
+}
+
 int CKluEditorTool::GetLayerOpacityOption() const {
   if (view_ == nullptr || view_->OptionBar() == nullptr) return 100;
   return view_->OptionBar()->GetValue(kLayerOpacityControl, CKluEditorReBar::kLayerBar);

@@ -96,6 +96,10 @@ class CKluEditorTool {
   static void RefreshCursor();
   int IsSnapActive() const;
   void SetSnapOption(int on) { snapOption_ = on; }
+  // The pixel at the document point as a colour, from the background layer or from all layers
+  // blended; `out` is -1 and the answer 0 without a document, outside it or when the copy fails.
+  int ReadBackgroundPixel(POINT point, COLORREF* out) const;
+  int ReadBlendedPixel(POINT point, COLORREF* out) const;
   int GetLayerOpacityOption() const;
   void SetLayerOpacityOption(int value);
   int GetLayerBlendModeOption() const;

@@ -6,6 +6,7 @@
 // and written when it goes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -166,6 +167,17 @@ class CKluEditorView : public CWnd,
   bool HasSelection();
   // Removes the selection as an undo step.
   void Deselect();
+  // Whether the document point lies in the selection; false without a document.
+  bool SelectionHitTest(POINT point);
+  // A new 8-bit image of the document's size with the grey palette, all pixels 0; null without
+  // a document.
+  HIMAGE MakeBlankMask();
+  // The region of the rectangle (inclusive, clamped to the document in place) as a new 24-bit
+  // image, with its corner in `left` and `top` and `copied` set; null when nothing of the
+  // rectangle lies in the document or the copy fails.
+  HIMAGE CopyRegionAsRgb(RECT& rect, int* left, int* top, int* copied);
+  // The feather (pixels) a selection tool's mask gets before it joins the selection.
+  void SetMaskFeather(int feather) { maskFeather_ = std::max(feather, 0); }
   bool IsModalFilterDialogs() const { return modalFilterDialogs_; }
 
   // ---- The floating histogram ----
@@ -254,7 +266,7 @@ class CKluEditorView : public CWnd,
   void Reload(bool fullResolution = false);
   // The walk through the open file's folder: it starts at the file, and the next and previous
   // commands open the neighbouring pictures.
-  void WalkFolderOf(const wchar_t* path);
+  void WalkFolderOf(const wchar_t* path, IUnknown* browserFolder = nullptr);
   void OnFolderStep(UINT id);
   void UpdateFolderStep(CCmdUI* ui);
   // ---- CFolderEnumerator ----
@@ -301,6 +313,7 @@ class CKluEditorView : public CWnd,
   void RestoreToolGeometry(const SKluToolState&) override {}
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
+  int MaskFeather() override { return maskFeather_; }
   void OnEngineCallback(ETIECallbackReason reason, void* data) override;
   HWND DocumentWindow() override { return m_hWnd; }
   void ShowMessage(unsigned textId) override;
@@ -361,6 +374,8 @@ class CKluEditorView : public CWnd,
   void ResetForPage();
   // Loads the file again, the changes counted as saved so that no question comes.
   void ReloadFromFile();
+  // Brings the module tab that holds the view to the front, before a question about its picture.
+  void BringTabToFront();
   // The warning that the selection will be left behind: false when the user stops; OK
   // deselects first.
   bool LeaveSelection(UINT bodyId);
@@ -476,4 +491,5 @@ class CKluEditorView : public CWnd,
   bool dropChecked_ = false;
   std::wstring dropPicture_;
   unsigned capabilities_ = 0;
+  int maskFeather_ = 0;
 };

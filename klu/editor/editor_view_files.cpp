@@ -12,6 +12,7 @@
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/undo_history.h"
@@ -165,22 +166,33 @@ bool CKluEditorView::NeedsCloseQuestion() const {
   return dirtyCounts && document_->IsModified();
 }
 
+void CKluEditorView::BringTabToFront() {
+  if (IKluEditorShell* shell = EditorShell()) shell->ActivateTabOfWindow(m_hWnd);
+}
+
+// Each question comes with the editor's tab in front, so that the user sees the picture asked
+// about. Yes and No both drop the selection first: the picture is saved or discarded, and
+// either way its selection would only bring the selection warning after.
 bool CKluEditorView::CanCloseDocument() {
   if (document_->IsModified()) {
     const std::wstring name = filePath_.empty() ? LoadText(kUntitled) : filePath_;
     const std::wstring question = LoadTextFilled(kSaveChanges, {name});
+    BringTabToFront();
     switch (AppMessageBox(m_hWnd, question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, nullptr)) {
       case IDYES:
+        Deselect();
         if (!Save()) return false;
         break;
       case IDNO:
+        Deselect();
         document_->MarkSaved();
         break;
       default:
         return false;
     }
-  } else if (!LeaveSelection(kSelectionAtClose)) {
-    return false;
+  } else if (HasSelection() && !IsClearSelectionSilenced()) {
+    BringTabToFront();
+    if (!LeaveSelection(kSelectionAtClose)) return false;
   }
   return document_->HeldKinds() == 0;
 }

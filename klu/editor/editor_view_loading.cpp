@@ -299,8 +299,8 @@ void CKluEditorView::UpdatePageCommand(CCmdUI* ui) {
   }
 }
 
-void CKluEditorView::WalkFolderOf(const wchar_t* path) {
-  CFolderEnumerator::Open(GetAppMediaContext(), path, nullptr, 0xFFFFFFFF);
+void CKluEditorView::WalkFolderOf(const wchar_t* path, IUnknown* browserFolder) {
+  CFolderEnumerator::Open(GetAppMediaContext(), path, browserFolder, 0xFFFFFFFF);
 }
 
 BOOL CKluEditorView::OpenFile(const wchar_t* path, BOOL* stop) {

@@ -49,6 +49,9 @@ class IKluDocumentOwner {
   virtual void SyncLayerOptions() = 0;
   // A committed change of the selection, for the modeless filter dialog's preview.
   virtual void RefreshFilterDialogMask() = 0;
+  // The feather, in pixels, that the selection tools give a mask before it is combined with the
+  // selection (0: a hard edge).
+  virtual int MaskFeather() = 0;
   // The engine document's notifications (on the engine's threads).
   virtual void OnEngineCallback(ETIECallbackReason reason, void* data) = 0;
   // Saving: the window the save's questions belong to, a numbered message box, and the
@@ -160,6 +163,12 @@ class CKluImageDocument {
   HRESULT SelectAll(EditTransaction* transaction);
   HRESULT InvertSelection(EditTransaction* transaction);
   HRESULT CombineSelectionWithMask(EditTransaction* transaction, int mode, HIMAGE mask, POINT at);
+  // CombineSelectionWithMask at the origin after a box blur of twice the owner's feather; the
+  // caller's mask stays as it was.
+  HRESULT CombineSelectionWithFeather(EditTransaction* transaction, int mode, HIMAGE mask);
+  // The selected pixels' alpha becomes `opacity` (0 transparent, 1 opaque) weighted by the
+  // selection; a document without alpha gains it first.
+  HRESULT SetSelectionOpacity(EditTransaction* transaction, float opacity);
   HRESULT Selection_Replace(EditTransaction* transaction, ITIEAlpha* alpha, POINT origin);
   HRESULT Selection_SetPosition(EditTransaction* transaction, POINT position);
   HRESULT Selection_Align(EditTransaction* transaction);

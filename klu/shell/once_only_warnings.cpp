@@ -10,6 +10,7 @@
 namespace {
 
 constexpr UINT kApplicationTitle = 57344;
+constexpr wchar_t kClearSelectionValue[] = L"EditorClearSelection";
 
 CString Text(UINT id) {
   CString text;
@@ -104,11 +105,12 @@ void ShowReducedResWarning(CWnd* owner) { ShowOnce(owner, 31701, 31702, L"HideRe
 
 void ShowNoLayersWarning(CWnd* owner) { ShowOnce(owner, 31690, 31691, L"HideNoLayersWarning", TRUE); }
 
+bool IsClearSelectionSilenced() { return KbaLoadRegBOOLW(kShowOnceKey, kClearSelectionValue, FALSE, 0) != 0; }
+
 INT_PTR AskToClearSelection(CWnd* owner, UINT bodyId) {
-  constexpr wchar_t kValue[] = L"EditorClearSelection";
   constexpr UINT kSelectionHeading = 30336;
-  if (KbaLoadRegBOOLW(kShowOnceKey, kValue, FALSE, 0)) return 0;
-  CWarningDlg dialog(owner, Text(kSelectionHeading).GetString(), Text(bodyId).GetString(), kValue, FALSE);
+  if (IsClearSelectionSilenced()) return 0;
+  CWarningDlg dialog(owner, Text(kSelectionHeading).GetString(), Text(bodyId).GetString(), kClearSelectionValue, FALSE);
   return dialog.DoModal();
 }
 

@@ -29,3 +29,5 @@ BOOL ConfirmApplyOnShortcuts(CWnd* owner, UINT headingId);
 // The editor's warning that a selection is about to be left behind, with the body's text:
 // IDOK to deselect and go on, IDCANCEL to stop; 0 when silenced ("EditorClearSelection").
 INT_PTR AskToClearSelection(CWnd* owner, UINT bodyId);
+// Whether that warning was silenced for good.
+bool IsClearSelectionSilenced();

@@ -37,6 +37,7 @@ class FakeDocumentOwner : public IKluDocumentOwner {
   void RestoreToolGeometry(const SKluToolState& record) override { geometry = record.geometry[0]; }
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
+  int MaskFeather() override { return feather; }
   void OnEngineCallback(ETIECallbackReason, void*) override {}
   HWND DocumentWindow() override { return nullptr; }
   void ShowMessage(unsigned textId) override { messages.push_back(textId); }
@@ -45,6 +46,7 @@ class FakeDocumentOwner : public IKluDocumentOwner {
   SKluDocumentOptions options;
   int tool = 1;
   int geometry = 0;
+  int feather = 0;
   std::set<int> unavailable;
   int notices = 0;
   int lastKinds = 0;

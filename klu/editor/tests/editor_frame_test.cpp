@@ -847,3 +847,40 @@ TEST_F(EditorFrameTest, NoticesOfASignatureThatDoesNotVerify) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file the frame's folder walk stands at, or "" when it walks none.
+std::wstring BrowsedFile(CKluEditor& frame) {
+  wchar_t path[MAX_PATH] = {};
+  return frame.GetBrowsedFile(path, MAX_PATH) ? path : L"";
+}
+
+// The shell's ways into the frame's folder walk: a file opened in its folder is walked from
+// there (a file that does not open walks nothing), and a source file handed over names the
+// document and moves the walk to its folder, or stops it for none.
+TEST_F(EditorFrameTest, TheFolderWalkStartsAtTheFileOpenedOrHandedOver) {
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
+  const std::wstring first = Photo("a.png").wstring(), second = Photo("b.png").wstring();
+  const std::wstring third = Photo("c.png").wstring();
+  EXPECT_EQ(BrowsedFile(*frame_), L"");
+  EXPECT_FALSE(frame_->OpenFileInFolder((folder_ / "missing.png").wstring().c_str(), nullptr));
+  EXPECT_EQ(BrowsedFile(*frame_), L"");
+  ASSERT_TRUE(frame_->OpenFileInFolder(second.c_str(), nullptr));
+  EXPECT_EQ(BrowsedFile(*frame_), second);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXT, 0);
+  EXPECT_EQ(frame_->View().FilePath(), third);
+  EXPECT_EQ(BrowsedFile(*frame_), third);
+
+  frame_->SetSourceFile(first.c_str(), FALSE);
+  EXPECT_EQ(frame_->View().FilePath(), first);
+  EXPECT_EQ(BrowsedFile(*frame_), third) << "the walk stays where it was";
+  frame_->SetSourceFile(first.c_str(), TRUE);
+  EXPECT_EQ(BrowsedFile(*frame_), first);
+  frame_->SetSourceFile(nullptr, TRUE);
+  EXPECT_EQ(frame_->View().FilePath(), L"");
+  EXPECT_EQ(BrowsedFile(*frame_), L"");
+}
+
+}  // namespace

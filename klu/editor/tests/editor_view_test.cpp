@@ -3,20 +3,27 @@
 // its settings, tool switching with its refusals, the temporary Pan of the middle button and
 // of Space, the right button's routing, colour picking, the zoom steps and scrolling with
 // their scroll bars, the arrow keys and the wheel, the 75 ms and 100 ms timers on the virtual
-// clock, the release delivered when the main window is deactivated, and the circle cursor's
-// geometry at the view's zoom.
+// clock, the release delivered when the main window is deactivated, the circle cursor's
+// geometry at the view's zoom, and what tools read of the document (pixels, the selection, a
+// blank mask, regions).
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "kba/kim.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_tools.h"
+#include "klu/editor/undo_history.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/host_null.h"
@@ -431,6 +438,101 @@ TEST_F(EditorViewTest, PaintsThePictureFittedOverTheBackground) {
   EXPECT_NE(GetPixel(dc, 349, 300), RGB(255, 0, 0));  // the margin
   EXPECT_EQ(GetPixel(dc, 100, 100), GetPixel(dc, 900, 700));
   ReleaseDC(view_->GetSafeHwnd(), dc);
+}
+
+}  // namespace
+
+namespace {
+
+class ReadingTool : public CKluEditorTool {};
+
+// The first pixel of an image copied out: red, green, blue.
+std::array<int, 3> FirstPixel(HIMAGE image) {
+  const BYTE* bits = KIMGetBits(image);
+  return {bits[2], bits[1], bits[0]};
+}
+
+// What tools read of the document: single pixels of the background and of the blend, whether
+// a point is selected, a blank mask, a region in 24 bits clamped to the picture; nothing of it
+// without a document.
+TEST_F(EditorViewTest, ToolsReadPixelsSelectionMasksAndRegions) {
+  ReadingTool tool;
+  tool.AttachToView(view_.get());
+  COLORREF colour = 0;
+  EXPECT_EQ(tool.ReadBackgroundPixel(POINT{0, 0}, &colour), 0);
+  EXPECT_EQ(colour, static_cast<COLORREF>(-1));
+  EXPECT_EQ(view_->MakeBlankMask(), 0u);
+  EXPECT_FALSE(view_->SelectionHitTest(POINT{0, 0}));
+  RECT anything{0, 0, 9, 9};
+  EXPECT_EQ(view_->CopyRegionAsRgb(anything, nullptr, nullptr, nullptr), 0u);
+
+  Open("gradient:#ff8000-#0040ff", "300x200");  // rows from orange at the top to blue at the bottom
+  const struct {
+    POINT at;
+    int read;
+    COLORREF colour;
+  } pixels[] = {{{5, 0}, 1, RGB(0xff, 0x80, 0x00)},
+                {{299, 199}, 1, RGB(0x00, 0x40, 0xff)},
+                {{300, 0}, 0, static_cast<COLORREF>(-1)},
+                {{0, 200}, 0, static_cast<COLORREF>(-1)},
+                {{-1, 5}, 0, static_cast<COLORREF>(-1)}};
+  for (const auto& p : pixels) {
+    colour = 0;
+    EXPECT_EQ(tool.ReadBackgroundPixel(p.at, &colour), p.read) << p.at.x << "," << p.at.y;
+    EXPECT_EQ(colour, p.colour) << p.at.x << "," << p.at.y;
+    colour = 0;
+    EXPECT_EQ(tool.ReadBlendedPixel(p.at, &colour), p.read) << p.at.x << "," << p.at.y;
+    EXPECT_EQ(colour, p.colour) << p.at.x << "," << p.at.y;
+  }
+
+  const HIMAGE mask = view_->MakeBlankMask();
+  ASSERT_NE(mask, 0u);
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(mask);
+  EXPECT_EQ(header->biBitCount, 8);
+  EXPECT_EQ(header->biWidth, 300);
+  EXPECT_EQ(std::abs(header->biHeight), 200);
+  const BYTE* bits = KIMGetBits(mask);
+  EXPECT_TRUE(std::all_of(bits, bits + KIMGetScanBytes(mask) * 200, [](BYTE b) { return b == 0; }));
+  KIMDeleteImage(mask);
+
+  EXPECT_FALSE(view_->SelectionHitTest(POINT{10, 10})) << "nothing selected";
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(view_->Document().BeginEdit(&edit, KluChange_Selection), S_OK);
+  ASSERT_EQ(view_->Document().SelectAll(edit), S_OK);
+  ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Select all"), S_OK);
+  EXPECT_TRUE(view_->SelectionHitTest(POINT{0, 0}));
+  EXPECT_TRUE(view_->SelectionHitTest(POINT{299, 199}));
+  EXPECT_FALSE(view_->SelectionHitTest(POINT{300, 199}));
+
+  const struct {
+    RECT asked;
+    RECT clamped;
+    bool copied;
+    std::array<int, 3> first;  // the region's first pixel in memory (its bottom row)
+  } regions[] = {{{-10, -10, 9, 4}, {0, 0, 9, 4}, true, {0xf9, 0x7f, 0x05}},
+                 {{290, 190, 400, 300}, {290, 190, 299, 199}, true, {0x00, 0x40, 0xff}},
+                 {{400, 10, 500, 20}, {400, 10, 299, 20}, false, {}},
+                 {{20, 10, 20, 30}, {20, 10, 20, 30}, false, {}}};
+  for (const auto& r : regions) {
+    RECT rect = r.asked;
+    int left = -1, top = -1, copied = 0;
+    const HIMAGE region = view_->CopyRegionAsRgb(rect, &left, &top, &copied);
+    using Edges = std::array<LONG, 4>;
+    EXPECT_EQ((Edges{rect.left, rect.top, rect.right, rect.bottom}),
+              (Edges{r.clamped.left, r.clamped.top, r.clamped.right, r.clamped.bottom}));
+    ASSERT_EQ(region != 0, r.copied) << r.asked.left << "," << r.asked.top;
+    if (region == 0) continue;
+    EXPECT_EQ(left, r.clamped.left);
+    EXPECT_EQ(top, r.clamped.top);
+    EXPECT_EQ(copied, 1);
+    const BITMAPINFOHEADER* info = KIMGetBitmapInfoHeader(region);
+    EXPECT_EQ(info->biBitCount, 24);
+    EXPECT_EQ(info->biWidth, r.clamped.right - r.clamped.left + 1);
+    EXPECT_EQ(std::abs(info->biHeight), r.clamped.bottom - r.clamped.top + 1);
+    const std::array<int, 3> first = FirstPixel(region);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(first[c], r.first[c], 3) << c;
+    KIMDeleteImage(region);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The image document's pages and its exchange of pixels with bitmap-core images.
+// The image document's pages, its exchange of pixels with bitmap-core images, and masks
+// joining the selection with a feather.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "kba/kim_transparency.h"
 #include "klu/editor/tests/document_fixture.h"
@@ -109,6 +113,82 @@ TEST_F(DocumentTest, WritesBackAnAlphaChannelAsTransparency) {
   EXPECT_EQ(KIMbpp(mask), 8);
   EXPECT_EQ(RowsOfImage(mask), Pixels(8 * 4, 255));
   EXPECT_EQ(RowsOfImage(KimGetPage(document.SourceImage(), 1)), Pixels(8 * 4 * 3, 100));
+}
+
+// A selection tool's mask joins the selection with the owner's feather: none keeps its hard
+// edge, 2 pixels give the edge the ramp of a 4-pixel box anchored at its middle (worked out by
+// hand: one column left of the edge a quarter, on it a half, one right three quarters). The
+// caller's mask is left as it was.
+TEST_F(DocumentTest, AMaskJoinsTheSelectionWithTheOwnersFeather) {
+  constexpr int kWidth = 24, kHeight = 8;
+  Pixels rows(kWidth * kHeight, 0);
+  for (int y = 0; y < kHeight; ++y) std::fill_n(rows.begin() + y * kWidth + 12, 12, 255);
+  const struct {
+    int feather;
+    std::vector<int> ramp;  // columns 10 to 14 of every row
+  } cases[] = {{0, {0, 0, 255, 255, 255}}, {2, {0, 64, 128, 191, 255}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.feather);
+    ASSERT_EQ(document.AttachImage(ImageFromRows(Pixels(kWidth * kHeight * 3, 80), kWidth, kHeight, 24)), S_OK);
+    owner.feather = c.feather;
+    const HIMAGE mask = ImageFromRows(rows, kWidth, kHeight, 8);
+    Transaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.CombineSelectionWithFeather(edit, 0, mask), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Feathered"), S_OK);
+    EXPECT_EQ(RowsOfImage(mask), rows);
+    KIMDeleteImage(mask);
+    const Pixels selected = SelectionMask(document);
+    ASSERT_EQ(selected.size(), rows.size());
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int expected = x < 10 ? 0 : x > 14 ? 255 : c.ramp[x - 10];
+        EXPECT_NEAR(selected[y * kWidth + x], expected, 1) << x << "," << y;
+      }
+    }
+    ASSERT_EQ(document.Close(), S_OK);
+  }
+}
+
+// The selected pixels take the opacity asked for (the document gains an alpha channel first);
+// the colour and the unselected pixels stay as they were.
+TEST_F(DocumentTest, TheSelectionTakesTheOpacityAskedFor) {
+  constexpr int kWidth = 10, kHeight = 6;
+  Pixels left(kWidth * kHeight, 0);
+  for (int y = 0; y < kHeight; ++y) std::fill_n(left.begin() + y * kWidth, 4, 255);
+  for (const float opacity : {0.0f, 0.25f}) {
+    SCOPED_TRACE(opacity);
+    ASSERT_EQ(document.AttachImage(ImageFromRows(Pixels(kWidth * kHeight * 3, 50), kWidth, kHeight, 24)), S_OK);
+    const HIMAGE mask = ImageFromRows(left, kWidth, kHeight, 8);
+    Transaction* edit = nullptr;
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.CombineSelectionWithMask(edit, 0, mask, {0, 0}), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Left"), S_OK);
+    KIMDeleteImage(mask);
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    EXPECT_EQ(document.SetSelectionOpacity(edit, opacity), E_ACCESSDENIED) << "the image kind is needed";
+    ASSERT_EQ(document.AbortEdit(&edit), S_OK);
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image), S_OK);
+    ASSERT_EQ(document.SetSelectionOpacity(edit, opacity), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Transparency"), S_OK);
+    TIEImageBufferType type{};
+    int alpha = 0;
+    ASSERT_EQ(document.GetType(type, alpha), S_OK);
+    ASSERT_EQ(alpha, 1);
+    // Written back, the page carries the alpha as its transparency image.
+    ASSERT_EQ(document.WriteBackPage(), S_OK);
+    const HIMAGE transparency = KIMGetImageTransparentImageEx(KimGetPage(document.SourceImage(), 1));
+    ASSERT_NE(transparency, 0);
+    const Pixels alphas = RowsOfImage(transparency);
+    const Pixels colours = RowsOfImage(KimGetPage(document.SourceImage(), 1));
+    const int expectedAlpha = static_cast<int>(opacity * 255 + 0.5f);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      const bool selected = i % kWidth < 4;
+      EXPECT_NEAR(alphas[i], selected ? expectedAlpha : 255, 1) << i;
+      if (!selected || expectedAlpha > 0) EXPECT_NEAR(colours[i * 3], 50, 2) << i;
+    }
+    ASSERT_EQ(document.Close(), S_OK);
+  }
 }
 
 // The guarded operations check the document, the transaction and its kinds first.

@@ -118,6 +118,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   SetPanelMenuHost(this);
   SetManagerLayoutState(this);
   SetViewerShell(this);
+  SetEditorShell(this);
   CMasterTabBar::SetFocusReturn(&FocusActiveTabBarPanelOfSet);
   theToolBarLayouts.SetModuleTabSet(this);
   if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
@@ -128,6 +129,7 @@ void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
   if (ViewerShell() == this) SetViewerShell(nullptr);
+  if (EditorShell() == this) SetEditorShell(nullptr);
   if (CMasterTabBar::GetFocusReturn() == &FocusActiveTabBarPanelOfSet) CMasterTabBar::SetFocusReturn(nullptr);
   theToolBarLayouts.SetModuleTabSet(nullptr);
   if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
@@ -350,8 +352,9 @@ void CModuleTabSet::ActivateTabOfBar(const CMasterTabBar* bar) {
 int CModuleTabSet::FindTabOfWindow(HWND window) const {
   if (window == nullptr) return -1;
   for (int i = 0; i < GetTabCount(); ++i) {
-    // The base's answer: the content of the bar's only panel.
-    if (GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow() == window) return i;
+    // The base's answer: the content of the bar's only panel, or a window inside it.
+    const HWND panel = GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow();
+    if (panel != nullptr && (panel == window || ::IsChild(panel, window))) return i;
   }
   return -1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klu/browser/commands/manager_layout.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/options/options_record.h"
@@ -53,7 +54,8 @@ class CModuleTabSet : public IPanelMenuHost,
                       public IManagerLayoutState,
                       public CToolBarLayoutsClient,
                       private CKluCoordinator::Events,
-                      private IKluViewerShell {
+                      private IKluViewerShell,
+                      private IKluEditorShell {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
@@ -87,9 +89,9 @@ class CModuleTabSet : public IPanelMenuHost,
   // Makes the tab active (with force also when it is already); nothing for a bad index.
   void Activate(int index, BOOL force);
   // Each activates the tab it finds unless it is active already: by its bar; by the content
-  // window of its bar's single panel.
+  // window of its bar's single panel or a window inside it.
   void ActivateTabOfBar(const CMasterTabBar* bar);
-  void ActivateTabOfWindow(HWND window);
+  void ActivateTabOfWindow(HWND window) override;
   // Activates (with force) the Manager tab whose bar holds the browser.
   void ActivateManagerTabOfBrowser(const CKluBrowser* browser);
   // Closes the tab when its bar agrees and it is not the Manager tab; then the most recently

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/kim.h"
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
@@ -24,6 +25,9 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/editor/image_document.h"
+#include "klu/editor/undo_history.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
@@ -171,6 +175,78 @@ TEST_F(ModuleTabSetTest, ClosingActivatesTheMostRecentlyUsedTabAndTellsTheWindow
   EXPECT_EQ(theModuleTabSet.GetTabKind(0), ModuleTab::kManager);
   middleClick(1);
   EXPECT_EQ(theModuleTabSet.GetTabCount(), 2);
+  CloseAndExit();
+}
+
+// ImageMagick's reading of the pixel at the file's upper left corner.
+std::string CornerPixel(const std::filesystem::path& file) {
+  const auto read = kelvo::test::RunProgram("/usr/bin/convert", {file.string(), "-format", "%[pixel:p{0,0}]", "info:"});
+  EXPECT_EQ(read.exit_code, 0) << read.err;
+  return read.out;
+}
+
+// An editor tab behind the Manager's asks about its picture only once it is in front again:
+// unsaved changes (Yes saving, No dropping them, Cancel keeping the tab) and a selection on an
+// unchanged picture. Yes and No drop the selection before the picture is saved or discarded.
+TEST_F(ModuleTabSetTest, TheEditorAsksAboutItsPictureWithItsTabInFront) {
+  const std::filesystem::path photo = runtime_ / "photo.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "40x30", "xc:#336699", photo.string()}).exit_code, 0);
+  const std::string blue = CornerPixel(photo);
+  const std::filesystem::path black = runtime_ / "black.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "1x1", "xc:black", black.string()}).exit_code, 0);
+  ASSERT_TRUE(Start());
+  CKluEditor* editor = theModuleTabSet.OpenEditorTab();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(theModuleTabSet.GetActiveIndex(), 1);
+  CKluEditorView& view = editor->View();
+  CKluImageDocument& document = view.Document();
+  const struct {
+    const char* what;
+    bool changed;
+    int button;
+    BOOL mayClose;
+    bool selectionKept;
+    bool fileBlack;  // the file as the cases so far left it: only Yes saves
+  } cases[] = {
+      {"Cancel", true, IDCANCEL, FALSE, true, false},
+      {"No", true, IDNO, TRUE, false, false},
+      {"Yes", true, IDYES, TRUE, false, true},
+      {"the selection warning's OK", false, IDOK, TRUE, false, true},
+      {"the selection warning's Cancel", false, IDCANCEL, FALSE, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.Deselect();  // what Cancel kept, so that the next load asks nothing
+    document.MarkSaved();
+    ASSERT_TRUE(editor->LoadPath(photo.wstring().c_str()));
+    CKluImageDocument::EditTransaction* edit = nullptr;
+    if (c.changed) {
+      ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image), S_OK);
+      const HIMAGE dark = KIMCreateImage(40, 30, 24);
+      ASSERT_EQ(document.ReplaceImage(edit, dark, true), S_OK);
+      KIMDeleteImage(dark);
+      ASSERT_EQ(document.CommitEdit(&edit, L"Black"), S_OK);
+    }
+    ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+    ASSERT_EQ(document.SelectAll(edit), S_OK);
+    ASSERT_EQ(document.CommitEdit(&edit, L"Select all"), S_OK);
+    ASSERT_EQ(document.IsModified(), c.changed);
+    theModuleTabSet.Activate(0, FALSE);
+    int frontAtQuestion = -1;
+    bool selectedAtQuestion = false;
+    host::WhenIdle([&] {
+      frontAtQuestion = theModuleTabSet.GetActiveIndex();
+      selectedAtQuestion = view.HasSelection();
+      SendDlgItemMessageW(GetActiveWindow(), c.button, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(theModuleTabSet.GetTab(1).pBar->CanClose(), c.mayClose);
+    EXPECT_EQ(frontAtQuestion, 1) << "the question came over the Manager";
+    EXPECT_TRUE(selectedAtQuestion);
+    EXPECT_EQ(view.HasSelection(), c.selectionKept);
+    EXPECT_EQ(document.IsModified(), c.changed && c.button == IDCANCEL);
+    EXPECT_EQ(CornerPixel(photo), c.fileBlack ? CornerPixel(black) : blue);
+  }
+  view.Deselect();
   CloseAndExit();
 }
 

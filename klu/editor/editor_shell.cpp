@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/editor/editor_shell.h"
+
+namespace {
+IKluEditorShell* registeredShell = nullptr;
+}  // namespace
+
+IKluEditorShell* EditorShell() { return registeredShell; }
+
+void SetEditorShell(IKluEditorShell* shell) { registeredShell = shell; }
