@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The draw context over a real style manager, mapper and device contexts: its state and path
 // operations, fills and strokes drawn plainly on a DIB section, in outline mode, through a clip
-// path and into a recording export sink, the choice of the rasterisation on image targets, and
-// the supersampled fill against cairo's anti-aliased fill of the same outline.
+// path and into a recording export sink, the choice of the rasterisation on image targets, the
+// supersampled fill against cairo's anti-aliased fill of the same outline, and gradient and bitmap
+// fills with dashed, arrowed pens against the outline output drawing the same record directly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -714,7 +715,7 @@ TEST_F(DrawContexts, AFixedColourWarpsTheBitmapsShapeIntoImageTargets) {
 
 }  // namespace
 
-TEST_F(DrawContexts, GradientFillsAndDashedArrowedPensDrawAsTheOutputDrawsThemDirectly) {
+TEST_F(DrawContexts, GradientAndBitmapFillsAndDashedArrowedPensDrawAsTheOutputDrawsThemDirectly) {
   // A rectangle (10, 10)-(70, 50) and an open line (80, 65)-(116, 65) in one poly-polyline, filled
   // with a red-to-blue linear gradient and stroked with a 4-pixel green pen, dashed 16 on and 16
   // off, with a triangle head whose tip lies one width beyond the line's end and whose base lies one
@@ -750,32 +751,37 @@ TEST_F(DrawContexts, GradientFillsAndDashedArrowedPensDrawAsTheOutputDrawsThemDi
 
   // The same record in device units straight into the output, with the packs of the same styles
   // and the fill bounds of the points widened by the pen.
+  const auto draw_directly = [&](uint32_t fill_style, DibCanvas& canvas) {
+    tagFillStylePack fill_pack{};
+    PenPackHolder pen_pack;
+    ASSERT_TRUE(LookUpFillPack(document_->Styles(), fill_style, &fill_pack));
+    ASSERT_TRUE(LookUpPenPack(document_->Styles(), pen, 0, &pen_pack));
+    tagMEGAPPLINE_RT* points = scene();
+    RECT bounds{};
+    const RECT document_bounds = PolyPolylineBounds(points, &pen_pack.pack);
+    mapper_->TransformRects(&document_bounds, &bounds, 1, nullptr, nullptr, kMapBoundingBox);
+    tagFMEGAPPLINE_RT* device = MegaPPLineToFMegaPPLine(points);
+    mtFreeMegaline(points);
+    ASSERT_EQ(mapper_->TransformFloatMegalineInPlace(device, nullptr, nullptr, 0), S_OK);
+    tagDEVICETYPE type = kWindow;
+    type.kind |= kDeviceTakesPaths;
+    IOrvColorTransform* color = nullptr;
+    ASSERT_EQ(colCreateColorTransform(&color), S_OK);
+    color->SetSeparation(static_cast<int>(kWindow.color_model));
+    DeviceOutlineRenderer renderer;
+    DrawFMegaPPLine(mapper_, canvas.dc(), device, color, &fill_pack, &pen_pack.pack, &bounds, &type, renderer);
+    color->Release();
+    Delete(device);
+  };
+  const auto differing = [](const DibCanvas& a, const DibCanvas& b) {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) count += a.At(x, y) != b.At(x, y);
+    return count;
+  };
   DibCanvas direct(kWidth, kHeight);
-  tagFillStylePack fill_pack{};
-  PenPackHolder pen_pack;
-  ASSERT_TRUE(LookUpFillPack(document_->Styles(), fill, &fill_pack));
-  ASSERT_TRUE(LookUpPenPack(document_->Styles(), pen, 0, &pen_pack));
-  tagMEGAPPLINE_RT* points = scene();
-  RECT bounds{};
-  const RECT document_bounds = PolyPolylineBounds(points, &pen_pack.pack);
-  mapper_->TransformRects(&document_bounds, &bounds, 1, nullptr, nullptr, kMapBoundingBox);
-  tagFMEGAPPLINE_RT* device = MegaPPLineToFMegaPPLine(points);
-  mtFreeMegaline(points);
-  ASSERT_EQ(mapper_->TransformFloatMegalineInPlace(device, nullptr, nullptr, 0), S_OK);
-  tagDEVICETYPE type = kWindow;
-  type.kind |= kDeviceTakesPaths;
-  IOrvColorTransform* color = nullptr;
-  ASSERT_EQ(colCreateColorTransform(&color), S_OK);
-  color->SetSeparation(static_cast<int>(kWindow.color_model));
-  DeviceOutlineRenderer renderer;
-  DrawFMegaPPLine(mapper_, direct.dc(), device, color, &fill_pack, &pen_pack.pack, &bounds, &type, renderer);
-  color->Release();
-  Delete(device);
-
-  int different = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) different += drawn.At(x, y) != direct.At(x, y);
-  EXPECT_EQ(different, 0);
+  draw_directly(fill, direct);
+  EXPECT_EQ(differing(drawn, direct), 0);
 
   // What each piece shows: the gradient from red to blue inside the rectangle, dashes and gaps
   // along its top edge, and the head beside the line's end, beyond the pen's half width.
@@ -796,4 +802,18 @@ TEST_F(DrawContexts, GradientFillsAndDashedArrowedPensDrawAsTheOutputDrawsThemDi
   EXPECT_EQ(clipped.At(30, 30), drawn.At(30, 30));
   for (int y = 0; y < kHeight; ++y)
     for (int x = 40; x < kWidth; ++x) ASSERT_EQ(clipped.At(x, y), 0u) << x << ", " << y;
+
+  // A bitmap fill, red on the left half and green on the right, stretched over the same bounds.
+  uint32_t bitmap_fill = 0;
+  ASSERT_EQ(styleCreateBitmapFill(&bitmap_fill, document_->Styles(), 0, 0, 0, HalvedBitmap(document_->Styles(), 8, 8),
+                                  kRecordFill, 0),
+            S_OK);
+  DibCanvas bitmap_drawn(kWidth, kHeight), bitmap_direct(kWidth, kHeight);
+  context = Make(0, bitmap_drawn.dc(), nullptr, &kWindow);
+  EXPECT_EQ(Draw(context, scene(), pen, bitmap_fill), S_OK);
+  context->Release();
+  draw_directly(bitmap_fill, bitmap_direct);
+  EXPECT_EQ(differing(bitmap_drawn, bitmap_direct), 0);
+  EXPECT_EQ(bitmap_drawn.At(14, 30), kRed);
+  EXPECT_EQ(bitmap_drawn.At(75, 30), 0u);
 }
