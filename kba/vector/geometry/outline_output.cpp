@@ -37,9 +37,9 @@ POINT At(const Line& line, int32_t k) {
   return POINT{Rounded(line.points[k].x), Rounded(line.points[k].y)};
 }
 
+// Adds the outline's figures to the device context's open path.
 template <typename Record>
-void ToGdiPath(HDC dc, const Record* outline, int line_to_each) {
-  BeginPath(dc);
+void TraceGdiPath(HDC dc, const Record* outline, int line_to_each) {
   for (int32_t i = 0; outline && i < outline->count; ++i) {
     const auto& line = outline->lines[i];
     if (line.count < 1) continue;
@@ -59,6 +59,12 @@ void ToGdiPath(HDC dc, const Record* outline, int line_to_each) {
     }
     if (line.flags) CloseFigure(dc);
   }
+}
+
+template <typename Record>
+void ToGdiPath(HDC dc, const Record* outline, int line_to_each) {
+  BeginPath(dc);
+  TraceGdiPath(dc, outline, line_to_each);
   EndPath(dc);
 }
 
@@ -420,6 +426,9 @@ void FMegaPPLineToGdiPath(HDC dc, const tagFMEGAPPLINE_RT* outline, int line_to_
 void MegaPPLineToGdiPath(HDC dc, const tagMEGAPPLINE_RT* outline, int line_to_each) {
   ToGdiPath(dc, outline, line_to_each);
 }
+void AddFMegaPPLineToGdiPath(HDC dc, const tagFMEGAPPLINE_RT* outline, int line_to_each) {
+  TraceGdiPath(dc, outline, line_to_each);
+}
 void FMegaPPLineToHDC(HDC dc, tagFMEGAPPLINE_RT* outline, int, int) { ToHDC(dc, outline, &SortFMegaPPLineClosedFirst); }
 void MegaPPLineToHDC(HDC dc, tagMEGAPPLINE_RT* outline, int, int) { ToHDC(dc, outline, &SortMegaPPLineClosedFirst); }
 
@@ -478,8 +487,9 @@ void FillFMegaPPLine(IOrvMapper* mapper, HDC dc, MSPPOLY* flat, tagFMEGAPPLINE_R
       DeleteObject(saved);
       saved = nullptr;
     }
+    // Within the clip the caller set (a clip path of the draw context), which comes back after.
     FMegaPPLineToGdiPath(dc, outline, 1);
-    SelectClipPath(dc, RGN_COPY);
+    SelectClipPath(dc, RGN_AND);
   }
   if (kind == kFillBitmap && KindOf(device) == kDeviceSimplified) {
     Selected hatch(dc, CreateHatchBrush(HS_DIAGCROSS, kHatchGrey), true);

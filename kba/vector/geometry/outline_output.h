@@ -48,6 +48,8 @@ class OutlineRenderer {
 // polylines closed. Coordinates are rounded by plus 0.5 toward zero.
 void FMegaPPLineToGdiPath(HDC dc, const tagFMEGAPPLINE_RT* outline, int line_to_each);
 void MegaPPLineToGdiPath(HDC dc, const tagMEGAPPLINE_RT* outline, int line_to_each);
+// The same figures added to the path the caller has begun, so that several records make one path.
+void AddFMegaPPLineToGdiPath(HDC dc, const tagFMEGAPPLINE_RT* outline, int line_to_each);
 // Sorts the record closed first, then draws the closed polylines flattened with PolyPolygon and
 // the open ones with PolyPolyline, with the selected pen and brush. Null does nothing; the two
 // integers are not used.

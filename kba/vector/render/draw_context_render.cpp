@@ -2,10 +2,12 @@
 // Filling and stroking the draw context's current path: in outline mode as thin blue outlines,
 // otherwise with the selected styles, plainly on the device or into the export sink, or
 // supersampled into the target image; and the placeholder of an object that cannot be drawn.
+#include <cstring>
 #include <memory>
 
+#include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/pdf/export_sink.h"
-#include "kba/vector/render/device_dispatch.h"
+#include "kba/vector/pen/device_outline_renderer.h"
 #include "kba/vector/render/draw_context_impl.h"
 #include "kba/vector/render/path_bounds.h"
 #include "kba/vector/render/supersampler.h"
@@ -108,7 +110,7 @@ void CDrawContext::ApplyClipPath() {
   ::BeginPath(state_.dc);
   ForEachPolyPolyline(clip_path_.get(), [&](tagMEGAPPLINE_RT* mppl) {
     tagFMEGAPPLINE_RT* device = ToDevice(mppl);
-    TraceOutline(state_.dc, device, false);
+    AddFMegaPPLineToGdiPath(state_.dc, device, 0);
     Delete(device);
   });
   ::EndPath(state_.dc);
@@ -119,7 +121,12 @@ void CDrawContext::DrawOne(tagFMEGAPPLINE_RT* device, tagFillStylePack* fill, ta
                            const RECT* fill_bounds) {
   CExportBase* sink = state_.sink;
   if (!sink) {
-    DrawOnDevice(mapper_.get(), state_.dc, device, color_.get(), fill, pen, fill_bounds, &device_[1]);
+    tagDEVICETYPE type{};
+    std::memcpy(&type, &device_[1], sizeof type);
+    RECT bounds = fill_bounds ? *fill_bounds : RECT{};
+    DeviceOutlineRenderer renderer;
+    DrawFMegaPPLine(mapper_.get(), state_.dc, device, color_.get(), fill, pen, fill_bounds ? &bounds : nullptr, &type,
+                    renderer);
     return;
   }
   sink->SetFillStyle(fill);

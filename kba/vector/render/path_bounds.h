@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bounds of poly-polylines in document units, the points' box widened by a pen: by its width (100
-// for a hairline), or by width times miter limit for a mitered pen, and by the boxes of the arrow
-// heads it sets on the ends of open polylines. Rectangles that accumulate bounds count as empty
-// while all four fields are zero.
+// Bounds of poly-polylines in document units, the points' box widened by a pen as the geometry's
+// stroke bounds widen it. Rectangles that accumulate bounds count as empty while all four fields
+// are zero.
 #pragma once
 
 #include "kba/vector/geometry/poly_polyline.h"
@@ -10,7 +9,7 @@
 
 // The first non-empty box replaces an empty accumulation; later ones extend it.
 void UniteBounds(RECT* bounds, const RECT& next);
-// The box of every point widened by the pen when one is given; all zero without a point.
+// The geometry's stroke bounds of the points and the pen (null for none); all zero without a point.
 RECT PolyPolylineBounds(const tagMEGAPPLINE_RT* mppl, const tagPenStylePack* pen);
 // A pen widens bounds only when its two dash words are non-zero (a pen with a zero word draws
 // nothing).

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The draw context over a real style manager, mapper and device contexts: its state and path
 // operations, fills and strokes drawn plainly on a DIB section, in outline mode, through a clip
-// path and into a recording export sink, the choice of the rasterisation on image targets, and
-// the supersampled fill against cairo's anti-aliased fill of the same outline.
+// path and into a recording export sink, the choice of the rasterisation on image targets, the
+// supersampled fill against cairo's anti-aliased fill of the same outline, and gradient and bitmap
+// fills with dashed, arrowed pens against the outline output drawing the same record directly.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -14,8 +15,12 @@
 #include "kba/runtime.h"
 #include "kba/kim_transparency.h"
 #include "kba/style_create.h"
+#include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/pdf/export_sink.h"
+#include "kba/vector/pen/device_outline_renderer.h"
 #include "kba/vector/render/draw_context.h"
+#include "kba/vector/render/path_bounds.h"
+#include "kba/vector/render/style_lookup.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/style_document.h"
 #include "kba/vector/tests/test_paths.h"
@@ -266,9 +271,10 @@ TEST_F(DrawContexts, FillAndStrokeWithTheSelectedStylesOnADeviceContext) {
     const char* name;
     uint32_t join;
     COLORREF corner;  // the outermost corner pixel (8, 8)
-    LONG far;         // the right and bottom end: round joins reach a pixel further
+    LONG far;         // the right and bottom end
   };
-  const Case cases[] = {{"miter", 0, kGreen, 51}, {"bevel", 2, 0, 51}, {"round", 1, 0, 52}};
+  // The stroker's round join is one cubic per corner, which reaches the corner pixel.
+  const Case cases[] = {{"miter", 0, kGreen, 51}, {"bevel", 2, 0, 51}, {"round", 1, kGreen, 51}};
   for (const Case& c : cases) {
     DibCanvas canvas(64, 48);
     IOrvDrawContext* context = Make(0, canvas.dc(), nullptr, &kWindow);
@@ -708,3 +714,106 @@ TEST_F(DrawContexts, AFixedColourWarpsTheBitmapsShapeIntoImageTargets) {
 }
 
 }  // namespace
+
+TEST_F(DrawContexts, GradientAndBitmapFillsAndDashedArrowedPensDrawAsTheOutputDrawsThemDirectly) {
+  // A rectangle (10, 10)-(70, 50) and an open line (80, 65)-(116, 65) in one poly-polyline, filled
+  // with a red-to-blue linear gradient and stroked with a 4-pixel green pen, dashed 16 on and 16
+  // off, with a triangle head whose tip lies one width beyond the line's end and whose base lies one
+  // width back, one width to each side.
+  const tagORVGRADIENTSTOP stops[2] = {{0, kRed, 0, 0}, {0, kBlue, 0, 1}};
+  uint32_t fill = 0, head = 0, pen = 0;
+  ASSERT_EQ(styleCreateGradientFill(&fill, document_->Styles(), 2, 0.5f, 0.5f, 0, 64, 2, stops, kRecordFill, 0), S_OK);
+  tagFPOINT triangle[] = {{-1, 0}, {1, -1}, {1, 1}, {-1, 0}};  // x points back along the line
+  tagFMEGAPPLINE_RT* shape = CreateFMegaPPLineFromFPoints(triangle, 4);
+  ASSERT_EQ(styleCreateArrow(&head, document_->Styles(), 1.0f, shape), S_OK);
+  Delete(shape);
+  ASSERT_EQ(styleCreatePen(&pen, document_->Styles(), 0x0F, 8u << 26, 400, kGreen, 0, 0, 4, 0, 0, 1, kNoStyle, head, 0),
+            S_OK);
+  const auto scene = [] {
+    return NewPolyPolyline({{{{1000, 1000}, {7000, 1000}, {7000, 5000}, {1000, 5000}, {1000, 1000}}, true},
+                            {{{8000, 6500}, {11600, 6500}}, false}});
+  };
+  constexpr int kWidth = 128, kHeight = 80;
+
+  // Through the context, once plainly and once inside a clip path that ends at x = 40.
+  DibCanvas drawn(kWidth, kHeight), clipped(kWidth, kHeight);
+  IOrvDrawContext* context = Make(0, drawn.dc(), nullptr, &kWindow);
+  EXPECT_EQ(Draw(context, scene(), pen, fill), S_OK);
+  context->Release();
+  context = Make(0, clipped.dc(), nullptr, &kWindow);
+  IOrvPath* clip = nullptr;
+  ASSERT_EQ(CreatePath(&clip), S_OK);
+  clip->Add(NewRectangle(0, 0, 4000, 8000));
+  EXPECT_EQ(context->SetClipPath(clip, 0), S_OK);
+  clip->Release();
+  EXPECT_EQ(Draw(context, scene(), pen, fill), S_OK);
+  context->Release();
+
+  // The same record in device units straight into the output, with the packs of the same styles
+  // and the fill bounds of the points widened by the pen.
+  const auto draw_directly = [&](uint32_t fill_style, DibCanvas& canvas) {
+    tagFillStylePack fill_pack{};
+    PenPackHolder pen_pack;
+    ASSERT_TRUE(LookUpFillPack(document_->Styles(), fill_style, &fill_pack));
+    ASSERT_TRUE(LookUpPenPack(document_->Styles(), pen, 0, &pen_pack));
+    tagMEGAPPLINE_RT* points = scene();
+    RECT bounds{};
+    const RECT document_bounds = PolyPolylineBounds(points, &pen_pack.pack);
+    mapper_->TransformRects(&document_bounds, &bounds, 1, nullptr, nullptr, kMapBoundingBox);
+    tagFMEGAPPLINE_RT* device = MegaPPLineToFMegaPPLine(points);
+    mtFreeMegaline(points);
+    ASSERT_EQ(mapper_->TransformFloatMegalineInPlace(device, nullptr, nullptr, 0), S_OK);
+    tagDEVICETYPE type = kWindow;
+    type.kind |= kDeviceTakesPaths;
+    IOrvColorTransform* color = nullptr;
+    ASSERT_EQ(colCreateColorTransform(&color), S_OK);
+    color->SetSeparation(static_cast<int>(kWindow.color_model));
+    DeviceOutlineRenderer renderer;
+    DrawFMegaPPLine(mapper_, canvas.dc(), device, color, &fill_pack, &pen_pack.pack, &bounds, &type, renderer);
+    color->Release();
+    Delete(device);
+  };
+  const auto differing = [](const DibCanvas& a, const DibCanvas& b) {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) count += a.At(x, y) != b.At(x, y);
+    return count;
+  };
+  DibCanvas direct(kWidth, kHeight);
+  draw_directly(fill, direct);
+  EXPECT_EQ(differing(drawn, direct), 0);
+
+  // What each piece shows: the gradient from red to blue inside the rectangle, dashes and gaps
+  // along its top edge, and the head beside the line's end, beyond the pen's half width.
+  const COLORREF left = drawn.At(14, 30), right = drawn.At(66, 30);
+  // The gradient spans the whole path's bounds, so the rectangle's right edge is half way to blue.
+  EXPECT_GT(GetRValue(left), GetRValue(right) + 60);
+  EXPECT_GT(GetBValue(right), GetBValue(left) + 60);
+  EXPECT_EQ(GetGValue(left), 0);
+  int on = 0, off = 0;
+  for (int x = 12; x < 68; ++x) (drawn.At(x, 9) == kGreen ? on : off) += 1;
+  EXPECT_GT(on, 10);
+  EXPECT_GT(off, 10);
+  EXPECT_EQ(drawn.At(112, 68), kGreen);
+  EXPECT_EQ(drawn.At(119, 65), kGreen);
+  EXPECT_EQ(drawn.At(100, 68), 0u);
+
+  // The clip path holds for the gradient as for the pen.
+  EXPECT_EQ(clipped.At(30, 30), drawn.At(30, 30));
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 40; x < kWidth; ++x) ASSERT_EQ(clipped.At(x, y), 0u) << x << ", " << y;
+
+  // A bitmap fill, red on the left half and green on the right, stretched over the same bounds.
+  uint32_t bitmap_fill = 0;
+  ASSERT_EQ(styleCreateBitmapFill(&bitmap_fill, document_->Styles(), 0, 0, 0, HalvedBitmap(document_->Styles(), 8, 8),
+                                  kRecordFill, 0),
+            S_OK);
+  DibCanvas bitmap_drawn(kWidth, kHeight), bitmap_direct(kWidth, kHeight);
+  context = Make(0, bitmap_drawn.dc(), nullptr, &kWindow);
+  EXPECT_EQ(Draw(context, scene(), pen, bitmap_fill), S_OK);
+  context->Release();
+  draw_directly(bitmap_fill, bitmap_direct);
+  EXPECT_EQ(differing(bitmap_drawn, bitmap_direct), 0);
+  EXPECT_EQ(bitmap_drawn.At(14, 30), kRed);
+  EXPECT_EQ(bitmap_drawn.At(75, 30), 0u);
+}

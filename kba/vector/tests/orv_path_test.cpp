@@ -152,6 +152,10 @@ TEST_F(Paths, BoundsUniteEveryEntryWidenedByThePen) {
     RECT bounds{1, 1, 1, 1};
     EXPECT_EQ(path->GetBounds(manager_, c.pen, &bounds), S_OK);
     EXPECT_EQ(bounds.left | bounds.top | bounds.right | bounds.bottom, 0) << c.name;
+    // An entry without a point is no box at all, not one the pen's width around the origin.
+    path->Add(NewPolyPolyline({{{}, false}}));
+    path->GetBounds(manager_, c.pen, &bounds);
+    EXPECT_EQ(bounds.left | bounds.top | bounds.right | bounds.bottom, 0) << c.name << ", pointless entry";
     path->Add(NewRectangle(0, 0, 100, 100));
     path->Add(NewPolyPolyline({{{{300, 200}, {200, 200}}}}));
     path->GetBounds(manager_, c.pen, &bounds);
