@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keyword_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -23,6 +28,28 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
 std::wstring InFolder(const std::wstring& folder, const wchar_t* name) {
   return folder + (folder.back() == L'/' ? L"" : L"/") + name;
 }
+
+// Held while a store writes the folder's keywords file and takes its stamp (exclusive), or reads
+// it and takes its stamp (shared): another program's save cannot land between the two, where
+// its stamp would pass for this store's file and its change would never be loaded. A folder
+// that takes no lock (some network shares) is written without one, as before.
+class FolderLock {
+ public:
+  FolderLock(const std::wstring& folder, int mode)
+      : fd_(open(kp::WideToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, mode) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // closing the last descriptor lets the lock go
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 bool IsFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -83,6 +110,7 @@ void CKwgKeywordStore::SetKeywordStorage(const wchar_t* folder) {
 void CKwgKeywordStore::EndUpdate() {
   if (--depth_ > 0) return;
   if (changed_ && !folder_.empty()) {
+    const FolderLock hold(folder_, LOCK_EX);
     Save(folder_.c_str());
     stamp_ = StampOf(folder_);
   }
@@ -132,9 +160,14 @@ void CKwgKeywordStore::Reload() {
     if (keyword.IsCategory()) expanded.emplace_back(keyword.name, node->value.payload.collapsed == 0);
   }
   BeginUpdate();
-  if (Load(folder_.c_str())) {
+  bool loaded = false;
+  {
+    const FolderLock hold(folder_, LOCK_SH);
+    loaded = Load(folder_.c_str());
+    if (loaded) stamp_ = StampOf(folder_);
+  }
+  if (loaded) {
     readOnly_ = !KdaKeywordsFileWritable(folder_.c_str());
-    stamp_ = StampOf(folder_);
   } else {
     given_.clear();
     folder_.clear();

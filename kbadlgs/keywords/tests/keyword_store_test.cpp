@@ -3,8 +3,12 @@
 // another writer's change loaded with the expansions kept, failures that forget the folder,
 // and a read-only file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -144,6 +148,25 @@ TEST(KeywordStore, TwoProgramsEditingOneFileEachLoadTheOthersChange) {
   const kelvo::test::RunResult names =
       kelvo::test::RunProgram("/usr/bin/xmllint", {"--xpath", "//keyword[@name='Europe']/keyword/@name", (folder / "keywords.xml").string()});
   EXPECT_EQ(names.out, " name=\"Oslo\"\n name=\"Prague\"\n");
+}
+
+// A save waits while another program holds the folder to read the file and take its stamp, so
+// that no write lands between another store's read and its stamp.
+TEST(KeywordStore, ASaveWaitsForAnotherProgramReadingTheFile) {
+  const auto folder = SampleFolder();
+  CKwgKeywordStore store;
+  store.SetKeywordStorage(folder.wstring().c_str());
+  const int reader = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(flock(reader, LOCK_SH), 0);
+  auto saved = std::async(std::launch::async, [&store] {
+    return store.AddKeyword(nullptr, L"Waited", nullptr, nullptr, false, nullptr, nullptr);
+  });
+  EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_EQ(FileOf(folder).find("Waited"), std::string::npos);
+  close(reader);
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_NE(FileOf(folder).find("Waited"), std::string::npos);
 }
 
 TEST(KeywordStore, AFailedReloadForgetsTheFolder) {
