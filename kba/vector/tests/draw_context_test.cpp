@@ -834,6 +834,8 @@ TEST_F(DrawContexts, SupersampledGradientAndBitmapFillsShowTheirColoursWithSmoot
   // A rectangle turned a little, so that every edge is slanted, filled supersampled (rasterisation
   // mode 2) and plainly (mode 1) on the same kind of target. Inside, the colours are the plain
   // fill's; along the edges the colours fade into the black background; outside nothing is drawn.
+  // (Quality class 6 needs no clip to the outline, so the plain gradient covers the whole bounds:
+  // the colours to compare with, not the shape.)
   constexpr int kWidth = 64, kHeight = 48;
   const RECT whole{0, 0, kWidth * 100, kHeight * 100};
   const tagORVGRADIENTSTOP stops[2] = {{0, kRed, 0, 0}, {0, kBlue, 0, 1}};
