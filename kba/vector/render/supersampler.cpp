@@ -160,9 +160,10 @@ void Supersampler::Render(CDrawContext& context, IOrvPath* path, tagFillStylePac
       CoveragePass(context, path, fill, nullptr, true);
       ResolveCoverageColor(f, rgb, coverage_, target, clip_mask_, inside, 0, 0);
     }
-  } else if (fill && EnsureColors(w, h)) {
+  } else if (fill) {
     // Gradients and bitmaps are painted at the target's resolution into the colour buffer,
-    // which the coverage then blends in.
+    // which the coverage then blends in. Without the buffer nothing is drawn, the pen neither.
+    if (!EnsureColors(w, h)) return;
     CoveragePass(context, path, fill, nullptr, true);
     PaintColors(context, path, fill, bounds, inside);
     ResolveCoverageImage(f, colors_, coverage_, target, clip_mask_, inside, 0, 0);
