@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "kba/fill_renderers.h"
 #include "kba/vector/render/coverage_resolve.h"
 #include "kba/vector/render/draw_context_impl.h"
 #include "platform/gdi/dc.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr tagCOLORDATALITE kMaskWhite{0, 0x00FFFFFF, 0};
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int32_t kSolidFill = 1, kContourFill = 7;
 
 // Both put in order, the larger left and top and the smaller right and bottom (right and bottom
 // inclusive); false when nothing is left.
@@ -75,6 +77,7 @@ Supersampler::~Supersampler() {
   DeleteDC(memory_);
   KIMDeleteImage(clip_mask_);
   if (coverage_) KIMDeleteImage(coverage_);
+  if (colors_) KIMDeleteImage(colors_);
 }
 
 bool Supersampler::EnsureCoverage(int width, int height) {
@@ -82,6 +85,32 @@ bool Supersampler::EnsureCoverage(int width, int height) {
   if (coverage_) KIMDeleteImage(coverage_);
   coverage_ = KIMCreateImage(width, height, 1);
   return coverage_ != 0;
+}
+
+bool Supersampler::EnsureColors(int width, int height) {
+  if (colors_ && KIMWidth(colors_) >= width && KIMHeight(colors_) >= height) return true;
+  if (colors_) KIMDeleteImage(colors_);
+  colors_ = KIMCreateImage(width, height, 24);
+  return colors_ != 0;
+}
+
+void Supersampler::PaintColors(CDrawContext& context, IOrvPath* path, tagFillStylePack* fill, const RECT& bounds,
+                               const RECT& inside) {
+  const HGDIOBJ old_bitmap = SelectObject(memory_, KIMGetBitmap(colors_));
+  if (fill->pFillData->kind == kContourFill) {
+    // The contour gradient follows the outline itself, so it is drawn along the path.
+    const tagTRANSFORMMATRIX2D offset{1, 0, 0, 1, double(-inside.left), double(-inside.top)};
+    context.SaveState(TRUE);
+    context.Transform(nullptr, &offset, nullptr, nullptr, 1.0f);
+    context.SetTarget(memory_, colors_, 0, 0);
+    context.RenderPlain(path, fill, nullptr);
+    context.SaveState(FALSE);
+  } else {
+    const RECT shifted{bounds.left - inside.left, bounds.top - inside.top, bounds.right - inside.left,
+                       bounds.bottom - inside.top};
+    DrawFillPreview(context.Mapper(), memory_, shifted, fill->pFillData, fill->bitmap, context.ColorTransform());
+  }
+  SelectObject(memory_, old_bitmap);
 }
 
 void Supersampler::CoveragePass(CDrawContext& context, IOrvPath* path, tagFillStylePack* fill,
@@ -105,7 +134,8 @@ void Supersampler::Render(CDrawContext& context, IOrvPath* path, tagFillStylePac
   const HIMAGE target = state.target;
   RECT inside{};
   const RECT image{0, 0, KIMWidth(target) - 1, KIMHeight(target) - 1};
-  if (!Intersect(context.DeviceBounds(path, pen), state.device_bounds, &inside) ||
+  const RECT bounds = context.DeviceBounds(path, pen);
+  if (!Intersect(bounds, state.device_bounds, &inside) ||
       !Intersect(inside, image, &inside)) {
     return;
   }
@@ -125,11 +155,19 @@ void Supersampler::Render(CDrawContext& context, IOrvPath* path, tagFillStylePac
     return;
   }
   COLORREF rgb = 0;
-  if (fill && fill->pFillData->kind == 1 && color && SUCCEEDED(color->TransformColor(&fill->pFillData->color, &rgb))) {
+  if (fill && fill->pFillData->kind == kSolidFill) {
+    if (color && SUCCEEDED(color->TransformColor(&fill->pFillData->color, &rgb))) {
+      CoveragePass(context, path, fill, nullptr, true);
+      ResolveCoverageColor(f, rgb, coverage_, target, clip_mask_, inside, 0, 0);
+    }
+  } else if (fill) {
+    // Gradients and bitmaps are painted at the target's resolution into the colour buffer,
+    // which the coverage then blends in. Without the buffer nothing is drawn, the pen neither.
+    if (!EnsureColors(w, h)) return;
     CoveragePass(context, path, fill, nullptr, true);
-    ResolveCoverageColor(f, rgb, coverage_, target, clip_mask_, inside, 0, 0);
+    PaintColors(context, path, fill, bounds, inside);
+    ResolveCoverageImage(f, colors_, coverage_, target, clip_mask_, inside, 0, 0);
   }
-  // Fills of other kinds come with the fill preview that paints their colours into a buffer.
   if (pen && color && SUCCEEDED(color->TransformColor(&pen->data->color, &rgb))) {
     tagORVPENSTYLEDATA white = *pen->data;
     white.color = kMaskWhite;

@@ -817,3 +817,84 @@ TEST_F(DrawContexts, GradientAndBitmapFillsAndDashedArrowedPensDrawAsTheOutputDr
   EXPECT_EQ(bitmap_drawn.At(14, 30), kRed);
   EXPECT_EQ(bitmap_drawn.At(75, 30), 0u);
 }
+
+// How far a point lies inside a convex polygon whose corners run clockwise on the screen
+// (negative outside): the least distance to the lines of its sides.
+double Depth(const std::vector<std::pair<double, double>>& corners, double x, double y) {
+  double least = 1e9;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const auto [ax, ay] = corners[i];
+    const auto [bx, by] = corners[(i + 1) % corners.size()];
+    least = std::min(least, ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / std::hypot(bx - ax, by - ay));
+  }
+  return least;
+}
+
+TEST_F(DrawContexts, SupersampledGradientAndBitmapFillsShowTheirColoursWithSmoothEdges) {
+  // A rectangle turned a little, so that every edge is slanted, filled supersampled (rasterisation
+  // mode 2) and plainly (mode 1) on the same kind of target. Inside, the colours are the plain
+  // fill's; along the edges the colours fade into the black background; outside nothing is drawn.
+  // (Quality class 6 needs no clip to the outline, so the plain gradient covers the whole bounds:
+  // the colours to compare with, not the shape.)
+  constexpr int kWidth = 64, kHeight = 48;
+  const RECT whole{0, 0, kWidth * 100, kHeight * 100};
+  const tagORVGRADIENTSTOP stops[2] = {{0, kRed, 0, 0}, {0, kBlue, 0, 1}};
+  uint32_t linear = 0, contour = 0, bitmap = 0;
+  ASSERT_EQ(styleCreateGradientFill(&linear, document_->Styles(), 2, 0.5f, 0.5f, 0, 64, 2, stops, kRecordFill, 0), S_OK);
+  ASSERT_EQ(styleCreateGradientFill(&contour, document_->Styles(), 7, 0.5f, 0.5f, 0, 16, 2, stops, kRecordFill, 0), S_OK);
+  ASSERT_EQ(styleCreateBitmapFill(&bitmap, document_->Styles(), 0, 0, 0, HalvedBitmap(document_->Styles(), 8, 8),
+                                  kRecordFill, 0),
+            S_OK);
+  // The corners in pixels; device coordinates name pixel centres.
+  const std::vector<std::pair<double, double>> corners = {{10, 12}, {50, 10}, {51, 38}, {11, 40}};
+  const auto turned = [] {
+    return NewPolyPolyline({{{{1000, 1200}, {5000, 1000}, {5100, 3800}, {1100, 4000}, {1000, 1200}}, true}});
+  };
+  const auto draw = [&](uint32_t fill, uint32_t raster, ImageTarget& target) {
+    const tagDEVICETYPE device{kOutputBitmap, 1, 6, raster};
+    IOrvDrawContext* context = Make(0, target.dc(), &whole, &device, target.image());
+    EXPECT_EQ(Draw(context, turned(), kNoStyle, fill, &IOrvDrawContext::FillPath), S_OK);
+    context->Release();
+  };
+  const auto channel_gap = [](COLORREF a, COLORREF b) {
+    return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                     std::abs(GetBValue(a) - GetBValue(b))});
+  };
+  struct Case {
+    const char* name;
+    uint32_t fill;
+    int near_x, far_x;     // two points along row 25 whose colours differ
+    COLORREF near, far;  // their colours when known
+  };
+  const Case cases[] = {{"linear gradient, left to right", linear, 15, 45, 0, 0},
+                        {"contour gradient, edge to centre", contour, 13, 30, 0, 0},
+                        {"bitmap, red half and green half", bitmap, 15, 45, kRed, kGreen}};
+  for (const Case& c : cases) {
+    ImageTarget smooth(kWidth, kHeight), plain(kWidth, kHeight);
+    draw(c.fill, 0x20004, smooth);
+    draw(c.fill, 0x10004, plain);
+    int inside = 0, faded = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const double depth = Depth(corners, x, y);
+        const COLORREF p = smooth.At(x, y);
+        if (depth >= 1) {
+          ++inside;
+          EXPECT_LE(channel_gap(p, plain.At(x, y)), 24) << c.name << " at " << x << ", " << y;
+        } else if (depth <= -1) {
+          outside += p != 0;
+        } else if (std::abs(depth) < 0.4) {
+          faded += p != 0 && channel_gap(p, plain.At(x, y)) > 24;  // covered only in part
+        }
+      }
+    }
+    EXPECT_GT(inside, 800) << c.name;
+    EXPECT_GT(faded, 20) << c.name;
+    EXPECT_EQ(outside, 0) << c.name;
+    EXPECT_GT(channel_gap(smooth.At(c.near_x, 25), smooth.At(c.far_x, 25)), 40) << c.name;
+    if (c.near != c.far) {
+      EXPECT_EQ(smooth.At(c.near_x, 25), c.near) << c.name;
+      EXPECT_EQ(smooth.At(c.far_x, 25), c.far) << c.name;
+    }
+  }
+}
