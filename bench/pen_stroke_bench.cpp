@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Wide pens stroked on 2000 x 2000 pixels beside cairo in the same run: a closed 10,000-point
-// outline with a 6-pixel pen, miter joins and square caps, and an open 100,000-segment polyline
+// Outlines filled and wide pens stroked on 2000 x 2000 pixels beside cairo in the same run: a
+// closed 10,000-point outline filled (through the outline output's polygons with a solid brush,
+// beside cairo_fill without anti-aliasing) and stroked with a 6-pixel pen, miter joins and
+// square caps, and an open 100,000-segment polyline
 // with the same pen dashed 3 on, 2 off (in pen widths), and the same polyline solid with an arrow
 // head at each end. Ours goes through the stroker's entry, which turns the outline into filled
 // pieces painted with a solid brush on a memory device context over a 32-bit DIB section; cairo
@@ -14,6 +16,7 @@
 
 #include "bench/bench_main.h"
 #include "kba/vector/geometry/arrow_shapes.h"
+#include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/pen/para_line.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/scaled_mapper.h"
@@ -114,6 +117,23 @@ void OursOutline(benchmark::State& state) {
 
 void CairoOutline(benchmark::State& state) { CairoStroke(state, Outline(10000), true, false); }
 
+void OursOutlineFill(benchmark::State& state) {
+  DibCanvas canvas(kSide, kSide, RGB(255, 255, 255));
+  StrokeOutline outline({Outline(10000)}, {true});
+  for (auto _ : state) FMegaPPLineToHDC(canvas.dc(), outline.path, 0, 0);
+}
+
+void CairoOutlineFill(benchmark::State& state) {
+  const CairoCanvas canvas;
+  cairo_t* const cr = canvas.cr();
+  const std::vector<tagFPOINT> points = Outline(10000);
+  for (auto _ : state) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+}
+
 void OursDashedWalk(benchmark::State& state) {
   const tagORVPENSTYLEDATA data = Pen(true);
   OursStroke(state, Walk(100000), false, tagPenStylePack{&data});
@@ -175,6 +195,8 @@ void CairoArrowedWalk(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(OursOutlineFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CairoOutlineFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CairoOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursDashedWalk)->Unit(benchmark::kMillisecond)->UseRealTime();

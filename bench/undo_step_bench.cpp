@@ -37,6 +37,7 @@ class BenchOwner : public IKluDocumentOwner {
   void RestoreToolGeometry(const SKluToolState&) override {}
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
+  int MaskFeather() override { return 0; }
   void OnEngineCallback(ETIECallbackReason, void*) override {}
   HWND DocumentWindow() override { return nullptr; }
   void ShowMessage(unsigned) override {}
