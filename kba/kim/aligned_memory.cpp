@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+
+#include "kba/kim/fast_memory.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void* KimAlignedAlloc(size_t size) {
   // aligned_alloc wants a size that is a multiple of the alignment.
   const size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
   void* block = std::aligned_alloc(kAlignment, rounded);
-  if (block) std::memset(block, 0, rounded);
+  if (block) KimFastMemSet(block, 0, rounded);
   return block;
 }
 

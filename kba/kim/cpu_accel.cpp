@@ -3,7 +3,9 @@
 // switch.
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "kba/kim/fast_memory.h"
@@ -51,14 +53,47 @@ void KimAIPSuperSamplingScale_sse(HIMAGE, HIMAGE, int, RECT*) {}
 
 void KimKillOpenMPThreads() { omp_set_dynamic(omp_get_max_threads()); }
 
-// No block path is faster than the run-time library's, so both always take it. An empty
-// block may come with null pointers, which memcpy and memset must never see.
+namespace {
+
+// Blocks from this size on are shared out among the processors in pieces of kPiece bytes: a
+// new block's first touch (the kernel handing out its pages) and the copy itself then run side
+// by side. Smaller ones are not worth waking the threads for.
+constexpr size_t kSharedFrom = size_t{8} << 20;
+constexpr size_t kPiece = size_t{1} << 20;
+
+// Calls work(offset, length) for consecutive pieces covering count bytes.
+template <typename Work>
+void ForEachPiece(size_t count, Work work) {
+  const auto pieces = static_cast<int64_t>((count + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < pieces; ++i) {
+    const size_t offset = static_cast<size_t>(i) * kPiece;
+    work(offset, std::min(kPiece, count - offset));
+  }
+}
+
+}  // namespace
+
+// No block path is faster than the run-time library's, so both always take it, large blocks
+// a piece per processor. An empty block may come with null pointers, which memcpy and memset
+// must never see.
 void* KimFastMemCopy(void* destination, const void* source, size_t count) {
-  if (count) std::memcpy(destination, source, count);
+  if (count >= kSharedFrom) {
+    auto* to = static_cast<unsigned char*>(destination);
+    const auto* from = static_cast<const unsigned char*>(source);
+    ForEachPiece(count, [&](size_t offset, size_t length) { std::memcpy(to + offset, from + offset, length); });
+  } else if (count) {
+    std::memcpy(destination, source, count);
+  }
   return destination;
 }
 
 void* KimFastMemSet(void* destination, int value, size_t count) {
-  if (count) std::memset(destination, value, count);
+  if (count >= kSharedFrom) {
+    auto* to = static_cast<unsigned char*>(destination);
+    ForEachPiece(count, [&](size_t offset, size_t length) { std::memset(to + offset, value, length); });
+  } else if (count) {
+    std::memset(destination, value, count);
+  }
   return destination;
 }

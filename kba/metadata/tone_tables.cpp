@@ -2,6 +2,7 @@
 #include "kba/metadata/tone_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "kba/imageops/filters/filter_frame.h"
@@ -29,6 +30,8 @@ void ApplyTables(const std::vector<std::vector<Sample>>& tables, int channels, H
   if (channels < 1 || channels > 4 || static_cast<int>(tables.size()) != channels) return;
   const auto pass = MakeFilterPass(source, destination, rectangle);
   if (!pass || pass->sourcePixelBytes != pixelBytes || pass->destinationPixelBytes != pixelBytes) return;
+  // Each row of the destination is made from the same row of the source alone.
+#pragma omp parallel for schedule(static) if (static_cast<int64_t>(pass->rows) * pass->columns >= 65536)
   for (int row = 0; row < pass->rows; ++row) {
     const auto* in = reinterpret_cast<const Sample*>(pass->SourceRow(row));
     auto* out = reinterpret_cast<Sample*>(pass->DestinationRow(row));

@@ -49,26 +49,51 @@ Plane<T> PlaneOf(HIMAGE image) {
   return {KIMGetBits(image), static_cast<size_t>(KIMGetScanBytes(image))};
 }
 
-// Adds table[v - blurred + levels] to every sample v in memory row order, clamped to
-// 0..levels-1; with a grey plane, one change per pixel from grey - blurred to all three
-// channels. report(row) comes before every 32nd row; false stops the pass.
+// Adds table[v - blurred + levels] to one row's samples, clamped to 0..levels-1; with a grey
+// plane, one change per pixel from grey - blurred to all three channels.
+template <typename T>
+void AddRowDifferences(Plane<T> picture, Plane<T> blurred, Plane<T> grey, uint32_t width, uint32_t row,
+                       const std::vector<int>& table, int levels) {
+  const auto add = [levels](int v, int change) { return static_cast<T>(std::clamp(v + change, 0, levels - 1)); };
+  T* p = picture.Row(row);
+  const T* b = blurred.Row(row);
+  if (grey.bits) {
+    const T* g = grey.Row(row);
+    for (uint32_t x = 0; x < width; ++x) {
+      const int change = table[g[x] - b[x] + levels];
+      for (uint32_t c = 0; c < 3; ++c) p[3 * x + c] = add(p[3 * x + c], change);
+    }
+  } else {
+    for (uint32_t i = 0; i < 3 * width; ++i) p[i] = add(p[i], table[p[i] - b[i] + levels]);
+  }
+}
+
+// Rows handed to the processors between two rounds of reports: a multiple of the report step.
+constexpr uint32_t kRowsPerStrip = 256;
+
+// Sharpens every row in memory row order as AddRowDifferences does. report(row) comes before
+// every 32nd row and false stops the pass there, the rows before it sharpened and the rest
+// untouched. The reports of a strip run first, on this thread; its rows up to the first false
+// answer then run on all processors (each row reads and writes only itself).
 template <typename T>
 bool AddDifferences(Plane<T> picture, Plane<T> blurred, Plane<T> grey, uint32_t width, uint32_t height,
                     const std::vector<int>& table, int levels, const std::function<bool(int)>& report) {
-  const auto add = [levels](int v, int change) { return static_cast<T>(std::clamp(v + change, 0, levels - 1)); };
-  for (uint32_t row = 0; row < height; ++row) {
-    if (row % 32 == 0 && !report(static_cast<int>(row))) return false;
-    T* p = picture.Row(row);
-    const T* b = blurred.Row(row);
-    if (grey.bits) {
-      const T* g = grey.Row(row);
-      for (uint32_t x = 0; x < width; ++x) {
-        const int change = table[g[x] - b[x] + levels];
-        for (uint32_t c = 0; c < 3; ++c) p[3 * x + c] = add(p[3 * x + c], change);
+  for (uint32_t start = 0; start < height; start += kRowsPerStrip) {
+    uint32_t end = std::min(height, start + kRowsPerStrip);
+    bool go_on = true;
+    for (uint32_t row = start; row < end; row += 32) {
+      if (!report(static_cast<int>(row))) {
+        end = row;
+        go_on = false;
+        break;
       }
-    } else {
-      for (uint32_t i = 0; i < 3 * width; ++i) p[i] = add(p[i], table[p[i] - b[i] + levels]);
     }
+    const auto rows = static_cast<int64_t>(end - start);
+#pragma omp parallel for schedule(static) if (rows * width >= 65536)
+    for (int64_t i = 0; i < rows; ++i) {
+      AddRowDifferences(picture, blurred, grey, width, start + static_cast<uint32_t>(i), table, levels);
+    }
+    if (!go_on) return false;
   }
   return true;
 }

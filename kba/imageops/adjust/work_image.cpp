@@ -273,11 +273,18 @@ HIMAGE KimAIPMakeLuminance16(HIMAGE image) {
   const int width = KIMWidth(image), height = KIMHeight(image);
   const HIMAGE grey = KimCreateImageEx(width, height, 16, 0, 1);
   if (!grey) return 0;
-  const RoundingToNearest nearest;
-  for (int row = 0; row < height; ++row) {
-    const auto* pixel = reinterpret_cast<const uint16_t*>(KIMGetBits(image) + static_cast<size_t>(row) * KIMGetScanBytes(image));
-    auto* out = reinterpret_cast<uint16_t*>(KIMGetBits(grey) + static_cast<size_t>(row) * KIMGetScanBytes(grey));
-    for (int x = 0; x < width; ++x, pixel += 3) out[x] = static_cast<uint16_t>(std::clamp(Luminance16(pixel), 0, 65535));
+  // Each row of the grey image reads only its own row of the picture; every thread rounds to
+  // nearest, whatever mode it had.
+#pragma omp parallel if (static_cast<int64_t>(width) * height >= 65536)
+  {
+    const RoundingToNearest nearest;
+#pragma omp for schedule(static)
+    for (int row = 0; row < height; ++row) {
+      const auto* pixel =
+          reinterpret_cast<const uint16_t*>(KIMGetBits(image) + static_cast<size_t>(row) * KIMGetScanBytes(image));
+      auto* out = reinterpret_cast<uint16_t*>(KIMGetBits(grey) + static_cast<size_t>(row) * KIMGetScanBytes(grey));
+      for (int x = 0; x < width; ++x, pixel += 3) out[x] = static_cast<uint16_t>(std::clamp(Luminance16(pixel), 0, 65535));
+    }
   }
   return grey;
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kba/imageops/adjust/unsharp_mask.h"
+#include "kba/imageops/adjust/work_image.h"
 #include "kba/imageops/filters/gaussian_blur.h"
 #include "kba/kim/image_object.h"
 #include "tests/support/picture_files.h"
@@ -149,26 +152,29 @@ TEST(UnsharpMask, LuminanceModeKeepsHue) {
 }
 
 // A 48-bit picture is the source plus the table's change for its Gaussian difference, with the
-// threshold 2 widened to 514; white samples stay at 65535.
+// threshold 2 widened to 514; white samples stay at 65535. Small, and large enough that its rows
+// are shared out in more than one strip.
 TEST(UnsharpMask, SixteenBitPathUsesTheWidenedThreshold) {
-  const KimImageRef picture(Picture(48, 11));
-  auto* words = reinterpret_cast<uint16_t*>(KIMGetBits(picture.Get()));
-  words[0] = 65535;
-  const KimImageRef blurred(Copy(picture.Get()));
-  ASSERT_EQ(KimGaussianBlur(picture.Get(), blurred.Get(), 1.2, nullptr, nullptr), 1);
-  const std::vector<int> table = MakeUnsharpTable(80, 514, 65536);
-  std::vector<uint16_t> expected(words, words + KIMSizeImage(picture.Get()) / 2);
-  const auto* b = reinterpret_cast<const uint16_t*>(KIMGetBits(blurred.Get()));
-  const size_t rowWords = KIMGetScanBytes(picture.Get()) / 2;
-  for (int y = 0; y < KIMHeight(picture.Get()); ++y) {
-    for (size_t i = 0; i < 3u * KIMWidth(picture.Get()); ++i) {
-      const size_t k = y * rowWords + i;
-      expected[k] = static_cast<uint16_t>(std::clamp(words[k] + table[words[k] - b[k] + 65536], 0, 65535));
+  for (const auto& [width, height] : {std::pair{24, 18}, std::pair{613, 333}}) {
+    const KimImageRef picture(imageops_test::RandomPicture(width, height, 48, 11));
+    auto* words = reinterpret_cast<uint16_t*>(KIMGetBits(picture.Get()));
+    words[0] = 65535;
+    const KimImageRef blurred(Copy(picture.Get()));
+    ASSERT_EQ(KimGaussianBlur(picture.Get(), blurred.Get(), 1.2, nullptr, nullptr), 1);
+    const std::vector<int> table = MakeUnsharpTable(80, 514, 65536);
+    std::vector<uint16_t> expected(words, words + KIMSizeImage(picture.Get()) / 2);
+    const auto* b = reinterpret_cast<const uint16_t*>(KIMGetBits(blurred.Get()));
+    const size_t rowWords = KIMGetScanBytes(picture.Get()) / 2;
+    for (int y = 0; y < height; ++y) {
+      for (size_t i = 0; i < 3u * width; ++i) {
+        const size_t k = y * rowWords + i;
+        expected[k] = static_cast<uint16_t>(std::clamp(words[k] + table[words[k] - b[k] + 65536], 0, 65535));
+      }
     }
+    ASSERT_EQ(KimAIPUnsharp(picture.Get(), 80, 12, 2, 0, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(std::vector<uint16_t>(words, words + expected.size()), expected) << width;
+    EXPECT_EQ(words[0], 65535);
   }
-  ASSERT_EQ(KimAIPUnsharp(picture.Get(), 80, 12, 2, 0, 1, nullptr, nullptr), 1);
-  EXPECT_EQ(std::vector<uint16_t>(words, words + expected.size()), expected);
-  EXPECT_EQ(words[0], 65535);
 }
 
 struct Reports {
@@ -218,6 +224,40 @@ TEST(UnsharpMask, ProgressPhasesAndStop) {
   ASSERT_EQ(KimAIPUnsharp(deep.Get(), 100, 10, 0, 1, 0, Record, &never), 1);
   EXPECT_EQ(Bytes(deep.Get()), Bytes(deepFull.Get()));
   EXPECT_EQ(never.calls.back(), (std::pair<int, int>{2, 2}));
+}
+
+// On a picture whose rows are shared out in strips, a stop at the report before row 288 (in the
+// second strip) leaves rows 0..287 as the whole pass makes them and the rest as they were.
+TEST(UnsharpMask, StopInALaterStripKeepsTheRowsBeforeIt) {
+  const KimImageRef source(imageops_test::RandomPicture(400, 600, 24, 8));
+  const KimImageRef full(Copy(source.Get()));
+  Reports all;
+  ASSERT_EQ(KimAIPUnsharp(full.Get(), 100, 10, 0, 0, 1, Record, &all), 1);
+  const auto at = std::find(all.calls.begin(), all.calls.end(), std::pair<int, int>{600 + 288, 1200});
+  ASSERT_NE(at, all.calls.end());
+  const KimImageRef stopped(Copy(source.Get()));
+  Reports stop{{}, static_cast<int>(at - all.calls.begin()) + 1};
+  ASSERT_EQ(KimAIPUnsharp(stopped.Get(), 100, 10, 0, 0, 1, Record, &stop), 1);
+  const size_t split = 288 * static_cast<size_t>(KIMGetScanBytes(source.Get()));
+  const std::vector<BYTE> s = Bytes(stopped.Get()), f = Bytes(full.Get()), o = Bytes(source.Get());
+  EXPECT_TRUE(std::equal(s.begin(), s.begin() + split, f.begin()));
+  EXPECT_TRUE(std::equal(s.begin() + split, s.end(), o.begin() + split));
+  EXPECT_FALSE(std::equal(o.begin(), o.begin() + split, f.begin()));
+}
+
+// The grey image of a 48-bit picture large enough to be shared out among the processors holds
+// each pixel's 0.587 G + 0.299 R + 0.114 B rounded to nearest.
+TEST(UnsharpMask, GreyOfALargePictureIsEachPixelsLuminance) {
+  const KimImageRef picture(imageops_test::RandomPicture(517, 301, 48, 12));
+  const KimImageRef grey(KimAIPMakeLuminance16(picture.Get()));
+  ASSERT_TRUE(grey.Get());
+  for (int y = 0; y < 301; ++y) {
+    const auto* p = reinterpret_cast<const uint16_t*>(KIMGetBits(picture.Get()) + y * KIMGetScanBytes(picture.Get()));
+    const auto* g = reinterpret_cast<const uint16_t*>(KIMGetBits(grey.Get()) + y * KIMGetScanBytes(grey.Get()));
+    for (int x = 0; x < 517; ++x, p += 3) {
+      ASSERT_EQ(g[x], std::nearbyint(0.587 * p[1] + 0.299 * p[2] + 0.114 * p[0])) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

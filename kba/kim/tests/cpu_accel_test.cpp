@@ -35,7 +35,9 @@ TEST_F(CpuAccel, ReportsSse2AfterStartAndCanBeSwitchedOff) {
 }
 
 TEST(FastMemory, CopiesAndFillsLikeTheRunTimeLibrary) {
-  for (size_t size : {0u, 1u, 79u, 80u, 127u, 128u, 1000u}) {
+  // The last three are shared out among the processors, one in whole pieces and a tail.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{79}, size_t{80}, size_t{127}, size_t{128}, size_t{1000},
+                      (size_t{8} << 20) - 1, size_t{8} << 20, (size_t{21} << 20) + 37}) {
     std::vector<unsigned char> source(size), copied(size + 1, 0xEE), expected(size + 1, 0xEE);
     for (size_t i = 0; i < size; ++i) source[i] = static_cast<unsigned char>(i * 7 + 3);
     if (size) std::memcpy(expected.data(), source.data(), size);

@@ -81,17 +81,25 @@ TEST(KimToneTables, BuildClearAndDelete) {
 TEST(KimToneTables, ApplyChoosesTablesAndKeepsToTheRectangle) {
   KimToneTables both;
   KimToneTables::Build16(&both, Powers, nullptr, 3);
-  const KimImageRef deep(Ramp(5, 4, 48)), deepOut(Ramp(5, 4, 48));
-  KimApplyToneTables(deep.Get(), deepOut.Get(), RECT{1, 1, 3, 2}, &both);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 5; ++x) {
-      const int memoryRow = 3 - y;
-      const auto* in = reinterpret_cast<const uint16_t*>(KIMGetBits(deep.Get()) + memoryRow * KIMGetScanBytes(deep.Get())) + 3 * x;
-      const auto* got = reinterpret_cast<const uint16_t*>(KIMGetBits(deepOut.Get()) + memoryRow * KIMGetScanBytes(deepOut.Get())) + 3 * x;
-      const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
-      const int expected = inside ? static_cast<int>(std::pow(in[1] / 65535.0f, 2.0f) * 65535.0 + 0.5) : in[1];
-      EXPECT_EQ(got[1], expected) << x << "," << y;
-      EXPECT_EQ(got[0], in[0]);
+  // Small, and large enough that its rows are shared out among the processors.
+  struct Size {
+    int width, height;
+    RECT rectangle;
+  };
+  for (const Size& size : {Size{5, 4, RECT{1, 1, 3, 2}}, Size{700, 300, RECT{3, 5, 650, 290}}}) {
+    const RECT& r = size.rectangle;
+    const KimImageRef deep(Ramp(size.width, size.height, 48)), deepOut(Ramp(size.width, size.height, 48));
+    KimApplyToneTables(deep.Get(), deepOut.Get(), r, &both);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        const int memoryRow = size.height - 1 - y;
+        const auto* in = reinterpret_cast<const uint16_t*>(KIMGetBits(deep.Get()) + memoryRow * KIMGetScanBytes(deep.Get())) + 3 * x;
+        const auto* got = reinterpret_cast<const uint16_t*>(KIMGetBits(deepOut.Get()) + memoryRow * KIMGetScanBytes(deepOut.Get())) + 3 * x;
+        const bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+        const int expected = inside ? static_cast<int>(std::pow(in[1] / 65535.0f, 2.0f) * 65535.0 + 0.5) : in[1];
+        ASSERT_EQ(got[1], expected) << x << "," << y;
+        ASSERT_EQ(got[0], in[0]);
+      }
     }
   }
   KimToneTables eight;
