@@ -200,6 +200,8 @@ class CKluEditorView : public CWnd,
   // ---- Dropped files ----
   // Whether the editor opens the file: a picture of a kind it edits.
   static bool IsOpenableFile(const wchar_t* path);
+  // Whether the folder walk stops at the folder's item: a picture of a kind the editor edits.
+  static bool IsOpenableFolderItem(IUnknown* folder, KDAITEM item);
   // Opens the path in place of the document shown; true when it was opened.
   bool OpenDroppedFile(const wchar_t* path);
   DWORD CanAcceptFiles(const wchar_t* files, POINT point) override;
@@ -271,6 +273,7 @@ class CKluEditorView : public CWnd,
   void UpdateFolderStep(CCmdUI* ui);
   // ---- CFolderEnumerator ----
   HWND GetOwnerWindow() override { return m_hWnd; }
+  BOOL AcceptItem(IUnknown* folder, KDAITEM item) override { return IsOpenableFolderItem(folder, item) ? TRUE : FALSE; }
   // Skips files the editor does not load and files gone meanwhile; a refused close or a
   // cancelled load stops the step.
   BOOL OpenFile(const wchar_t* path, BOOL* stop) override;
