@@ -290,6 +290,7 @@ class CKluEditorView : public CWnd,
 
   // ---- IKluDocumentOwner ----
   SKluDocumentOptions DocumentOptions() override;
+  std::wstring DocumentFilePath() override { return filePath_; }
   void ShowImageInfo() override;
   void UpdateTitle() override;
   void UpdateCapabilities() override;
