@@ -213,6 +213,10 @@ class CKluEditorView : public CWnd,
   // Pane 2 (size, depth, page) and, with a position, pane 3 (the pixel under it).
   void ShowImageInfo(SIZE size, const POINT* position);
   void SetStatusText(int pane, const wchar_t* text);
+  // The information line: the browser's status-bar template expanded for the document's file
+  // and metadata; 0 (and `out` unchanged) without a document with a file path or when the
+  // expansion cannot be made.
+  int FormatInfoText(CString& out);
   const std::wstring& DocumentTitle() const { return documentTitle_; }
 
   // ---- The pen ----
