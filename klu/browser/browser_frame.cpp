@@ -8,7 +8,6 @@
 
 #include "kba/folder_api.h"
 #include "kba/strings.h"
-#include "kba/text_templates.h"
 #include "klu/browser/commands/view_commands.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
@@ -142,14 +141,8 @@ void CKluBrowser::UpdateStatusText() {
   kp::ComPtr<IKdaItem> item;
   if (coordinator != nullptr && m_folder.GetFocusItem() != nullptr &&
       SUCCEEDED(m_folder.GetFolder()->GetItem(m_folder.GetFocusItem(), item.Put(), 5))) {
-    const std::wstring source(coordinator->GetBrowseStatusBarString(),
-                              std::min(std::wcslen(coordinator->GetBrowseStatusBarString()), kStatusTemplateLength));
-    const wchar_t* sources[] = {source.c_str()};
-    wchar_t text[kStatusTemplateLength + 1] = {};
-    wchar_t* outputs[] = {text};
-    const size_t capacities[] = {std::size(text)};
-    Kda::ReplaceExifInStringsW(item.Get(), 1, sources, outputs, capacities, 0, nullptr, 0, 0, kStatusPrologue);
-    m_strStatusText = text;
+    m_strStatusText = ExpandItemTemplate(item.Get(), coordinator->GetBrowseStatusBarString(), kStatusTemplateLength,
+                                         kStatusPrologue).c_str();
   }
   RequestStatusRefresh();
 }

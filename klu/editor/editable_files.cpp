@@ -37,6 +37,8 @@ bool CanEditFolderItem(IUnknown* folder, KDAITEM item) {
   return IsEditableKind(kind, flags);
 }
 
+bool CKluEditorView::IsOpenableFolderItem(IUnknown* folder, KDAITEM item) { return CanEditFolderItem(folder, item); }
+
 bool IsEditableDataItem(IKdaItem* item) {
   wchar_t path[MAX_PATH] = {};
   return item != nullptr && SUCCEEDED(item->GetFilePath(path, MAX_PATH)) && CanEditFile(path);

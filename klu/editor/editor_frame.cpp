@@ -268,6 +268,12 @@ BOOL CKluEditor::OpenFileInFolder(const wchar_t* path, IUnknown* browserFolder) 
   return TRUE;
 }
 
+BOOL CKluEditor::OpenItem(IKdaItem* item, IUnknown* browserFolder) {
+  wchar_t path[MAX_PATH] = {};
+  if (item == nullptr || FAILED(item->GetFilePath(path, MAX_PATH))) return FALSE;
+  return OpenFileInFolder(path, browserFolder);
+}
+
 void CKluEditor::SetSourceFile(const wchar_t* path, BOOL walk) {
   SetFileName(path);
   view.UpdateTitle();

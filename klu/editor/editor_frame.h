@@ -99,6 +99,8 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   // Opens the file and, when it opened, walks the folder (the browser's view of it when given,
   // else the file's own) for the next and previous commands.
   BOOL OpenFileInFolder(const wchar_t* path, IUnknown* browserFolder);
+  // The same for the file of a folder's item; FALSE for an item without a file.
+  BOOL OpenItem(IKdaItem* item, IUnknown* browserFolder);
   // The path becomes the document's file name (none for null); with `walk` the walk moves to
   // the path's folder, or stops for null.
   void SetSourceFile(const wchar_t* path, BOOL walk);

@@ -9,6 +9,8 @@
 #include "kba/kim_pages.h"
 #include "kba/kim_settings.h"
 #include "klu/editor/editor_view.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstatus.h"
@@ -22,6 +24,8 @@ constexpr UINT kPageWord = 30392;
 constexpr UINT kOutsideImage = 30398;
 constexpr UINT kUntitled = 30417;
 constexpr UINT kApplicationTitle = 31743;
+// The information line's template and its expansion each fit 512 characters with the terminator.
+constexpr size_t kInfoTextLength = 511;
 
 CString LanguageText(UINT id) {
   CString text;
@@ -101,13 +105,23 @@ void CKluEditorView::ShowImageInfo(SIZE size, const POINT* position) {
   SetStatusText(2, info);
 }
 
+int CKluEditorView::FormatInfoText(CString& out) {
+  const CKluCoordinator* options = GetCoordinator();
+  if (!document_->IsOpen() || filePath_.empty() || options == nullptr) return 0;
+  kp::ComPtr<IKdaItem> item;
+  if (FAILED(document_->CreateMediaItem(nullptr, item.Put()))) return 0;
+  out = ExpandItemTemplate(item.Get(), options->GetBrowseStatusBarString(), kInfoTextLength, nullptr).c_str();
+  return 1;
+}
+
 void CKluEditorView::UpdateTitle() {
   std::wstring name = document_->IsOpen() ? std::wstring(LanguageText(kUntitled).GetString()) : std::wstring();
   if (!filePath_.empty()) {
     const size_t slash = filePath_.find_last_of(L'/');
     name = slash == std::wstring::npos ? filePath_ : filePath_.substr(slash + 1);
   }
-  SetStatusText(0, name.c_str());
+  CString info;
+  SetStatusText(0, FormatInfoText(info) ? info.GetString() : name.c_str());
   documentTitle_ = name;
   if (!name.empty()) documentTitle_ += L" - ";
   documentTitle_ += LanguageText(kApplicationTitle).GetString();

@@ -406,6 +406,8 @@ int CKluEditorTool::ReadBlendedPixel(POINT point, COLORREF* out) const {
   });
 }
 
+int CKluEditorTool::GetUndoReach() const { return document_ != nullptr ? document_->UndoReach() : 0; }
+
 int CKluEditorTool::GetLayerOpacityOption() const {
   if (view_ == nullptr || view_->OptionBar() == nullptr) return 100;
   return view_->OptionBar()->GetValue(kLayerOpacityControl, CKluEditorReBar::kLayerBar);

@@ -100,6 +100,8 @@ class CKluEditorTool {
   // blended; `out` is -1 and the answer 0 without a document, outside it or when the copy fails.
   int ReadBackgroundPixel(POINT point, COLORREF* out) const;
   int ReadBlendedPixel(POINT point, COLORREF* out) const;
+  // How many steps undo can go back past the kinds open edits hold; 0 without a document.
+  int GetUndoReach() const;
   int GetLayerOpacityOption() const;
   void SetLayerOpacityOption(int value);
   int GetLayerBlendModeOption() const;

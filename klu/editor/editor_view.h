@@ -200,6 +200,8 @@ class CKluEditorView : public CWnd,
   // ---- Dropped files ----
   // Whether the editor opens the file: a picture of a kind it edits.
   static bool IsOpenableFile(const wchar_t* path);
+  // Whether the folder walk stops at the folder's item: a picture of a kind the editor edits.
+  static bool IsOpenableFolderItem(IUnknown* folder, KDAITEM item);
   // Opens the path in place of the document shown; true when it was opened.
   bool OpenDroppedFile(const wchar_t* path);
   DWORD CanAcceptFiles(const wchar_t* files, POINT point) override;
@@ -211,6 +213,10 @@ class CKluEditorView : public CWnd,
   // Pane 2 (size, depth, page) and, with a position, pane 3 (the pixel under it).
   void ShowImageInfo(SIZE size, const POINT* position);
   void SetStatusText(int pane, const wchar_t* text);
+  // The information line: the browser's status-bar template expanded for the document's file
+  // and metadata; 0 (and `out` unchanged) without a document with a file path or when the
+  // expansion cannot be made.
+  int FormatInfoText(CString& out);
   const std::wstring& DocumentTitle() const { return documentTitle_; }
 
   // ---- The pen ----
@@ -271,6 +277,7 @@ class CKluEditorView : public CWnd,
   void UpdateFolderStep(CCmdUI* ui);
   // ---- CFolderEnumerator ----
   HWND GetOwnerWindow() override { return m_hWnd; }
+  BOOL AcceptItem(IUnknown* folder, KDAITEM item) override { return IsOpenableFolderItem(folder, item) ? TRUE : FALSE; }
   // Skips files the editor does not load and files gone meanwhile; a refused close or a
   // cancelled load stops the step.
   BOOL OpenFile(const wchar_t* path, BOOL* stop) override;
@@ -287,6 +294,7 @@ class CKluEditorView : public CWnd,
 
   // ---- IKluDocumentOwner ----
   SKluDocumentOptions DocumentOptions() override;
+  std::wstring DocumentFilePath() override { return filePath_; }
   void ShowImageInfo() override;
   void UpdateTitle() override;
   void UpdateCapabilities() override;

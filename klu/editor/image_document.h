@@ -19,6 +19,8 @@
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 
+struct IKdaItem;
+
 // The settings a document takes from the application when a page opens.
 struct SKluDocumentOptions {
   std::wstring scratchFolder;      // "EditorScratchPath"; empty: the user's temporary folder
@@ -59,6 +61,8 @@ class IKluDocumentOwner {
   virtual HWND DocumentWindow() = 0;
   virtual void ShowMessage(unsigned textId) = 0;
   virtual void SetFilePath(const wchar_t* path) = 0;
+  // The path of the file the document shows; empty for a picture never saved.
+  virtual std::wstring DocumentFilePath() = 0;
 
  protected:
   ~IKluDocumentOwner() = default;
@@ -97,6 +101,12 @@ class CKluImageDocument {
   void NotifyChanged(int kinds, int sizeChanged);
   // A new reference to the editable copy of the extended data.
   HRESULT GetEditableExtendedData(HIMAGE* out);
+  // A media item over the document for metadata readers and writers: writable when the edit
+  // given holds the extended data, whose values flow back into the document once the item is
+  // released for the last time (the edit cannot be committed before). Without an edit it
+  // only reads.
+  HRESULT CreateMediaItem(EditTransaction* transaction, IKdaItem** out);
+  class ItemInfoAppendix;
   HRESULT SetExtendedData(HIMAGE image);
   // Writes the file: in place through the shared save routine (metadata only for a camera
   // RAW file whose metadata alone changed), or else in the format the path's extension names.

@@ -12,6 +12,7 @@
 #include "kba/kim_drawing.h"
 #include "kba/kim_formats.h"
 #include "kba/shell_links.h"
+#include "kba/text_templates.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/exif_replace/exif_replace_dialog.h"
 #include "klu/utils/control_messages.h"
@@ -138,6 +139,16 @@ std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values)
     at += value.size();
   }
   return text;
+}
+
+std::wstring ExpandItemTemplate(IKdaItem* item, const wchar_t* source, size_t length, const wchar_t* prologue) {
+  const std::wstring clipped(source, std::min(std::wcslen(source), length));
+  const wchar_t* sources[] = {clipped.c_str()};
+  std::vector<wchar_t> text(length + 1, L'\0');
+  wchar_t* outputs[] = {text.data()};
+  const size_t capacities[] = {text.size()};
+  Kda::ReplaceExifInStringsW(item, 1, sources, outputs, capacities, 0, nullptr, 0, 0, prologue);
+  return text.data();
 }
 
 void SetShellObjects(const KluShellObjects& objects) {

@@ -51,6 +51,9 @@ CMainFrame* GetMainFrame();
 std::wstring LoadText(UINT id);
 // The same text with its "%s" places filled by the values in order (places beyond them stay).
 std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values);
+// A status-bar template (its first `length` characters) with its {...} tokens expanded by the
+// item's values, at most `length` characters; the prologue (or null) runs first for its effects.
+std::wstring ExpandItemTemplate(IKdaItem* item, const wchar_t* source, size_t length, const wchar_t* prologue);
 
 // ---- Message boxes ----
 

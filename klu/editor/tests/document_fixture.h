@@ -42,6 +42,7 @@ class FakeDocumentOwner : public IKluDocumentOwner {
   HWND DocumentWindow() override { return nullptr; }
   void ShowMessage(unsigned textId) override { messages.push_back(textId); }
   void SetFilePath(const wchar_t* path) override { filePath = path ? path : L""; }
+  std::wstring DocumentFilePath() override { return filePath; }
 
   SKluDocumentOptions options;
   int tool = 1;

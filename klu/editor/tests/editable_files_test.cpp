@@ -78,6 +78,7 @@ TEST_F(EditableFilesTest, StillsAndGifsAreEditedWhereverTheyComeFrom) {
     EXPECT_EQ(CKluEditorView::IsOpenableFile(Path(c.name).c_str()), c.edited) << c.name;
     const KDAITEM node = Node(c.name);
     EXPECT_EQ(CanEditFolderItem(folder_, node), c.edited) << c.name;
+    EXPECT_EQ(CKluEditorView::IsOpenableFolderItem(folder_, node), c.edited) << c.name;
     kp::ComPtr<IKdaItem> item;
     ASSERT_EQ(items_->GetItem(node, item.Put(), 0), S_OK) << c.name;
     EXPECT_EQ(IsEditableDataItem(item.Get()), c.edited) << c.name;

@@ -14,6 +14,8 @@
 #include "kba/kim_pages.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 
@@ -120,6 +122,52 @@ TEST_F(EditorCommandsTest, StatusPanesAndCaption) {
   null_host::MoveMouse(Screen(20, 20));
   ASSERT_FALSE(Text(30398).IsEmpty());
   EXPECT_EQ(Pane(3), std::wstring(Text(30398).GetString()));
+}
+
+// The options the application registers for the time of a test.
+class RegisteredOptions {
+ public:
+  RegisteredOptions() { SetShellObjects({nullptr, &options, nullptr, nullptr}); }
+  ~RegisteredOptions() { SetShellObjects({}); }
+  RegisteredOptions(const RegisteredOptions&) = delete;
+  RegisteredOptions& operator=(const RegisteredOptions&) = delete;
+  CKluCoordinator options;
+};
+
+// The first status pane reads the browser's status template expanded for the photo's file
+// and metadata (the aperture exiftool wrote); without options or without a file it shows the
+// picture's name.
+TEST_F(EditorCommandsTest, TheFirstPaneShowsTheInformationLineOfThePhoto) {
+  const std::filesystem::path photo = folder_ / "harbour.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:teal", photo.string()}).exit_code, 0);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-FNumber=5.6", photo.string()})
+                .exit_code,
+            0);
+  const auto aperture = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-FNumber#", photo.string()});
+  ASSERT_EQ(aperture.exit_code, 0);
+  const std::wstring fnumber = kp::Utf8ToWide(aperture.out.substr(0, aperture.out.find_last_not_of("\n") + 1));
+  ASSERT_FALSE(fnumber.empty());
+  const std::wstring path = kp::Utf8ToWide(photo.string());
+
+  CString info = L"kept";
+  ASSERT_EQ(view_->OpenFile(path.c_str()), S_OK);
+  EXPECT_EQ(view_->FormatInfoText(info), 0) << "no options registered";
+  EXPECT_EQ(Pane(1), L"harbour.jpg");
+  {
+    RegisteredOptions registered;
+    registered.options.SetBrowseStatusBarString(L"{NAMEEXT}|{F#P:\"F\"}");
+    EXPECT_EQ(view_->FormatInfoText(info), 1);
+    EXPECT_EQ(std::wstring(info.GetString()), L"harbour.jpg|F" + fnumber);
+    ASSERT_EQ(view_->OpenFile(path.c_str()), S_OK);
+    EXPECT_EQ(Pane(1), L"harbour.jpg|F" + fnumber);
+
+    // A pasted picture has no file to describe.
+    ASSERT_EQ(view_->OpenImage(KIMCreateImage(16, 12, 24), nullptr), S_OK);
+    EXPECT_EQ(Pane(1), std::wstring(Text(30417).GetString()));
+    info = L"kept";
+    EXPECT_EQ(view_->FormatInfoText(info), 0);
+    EXPECT_EQ(std::wstring(info.GetString()), L"kept");
+  }
 }
 
 TEST_F(EditorCommandsTest, PageOfAManyPagedPictureInThePane) {

@@ -883,4 +883,22 @@ TEST_F(EditorFrameTest, TheFolderWalkStartsAtTheFileOpenedOrHandedOver) {
   EXPECT_EQ(BrowsedFile(*frame_), L"");
 }
 
+// A folder's item handed over opens its file and walks from there; no item opens nothing.
+TEST_F(EditorFrameTest, AnItemOpensItsFileAndWalksItsFolder) {
+  const MediaLayer media(frame_);
+  ASSERT_TRUE(media.Ready());
+  Photo("a.png");
+  const std::wstring second = Photo("b.png").wstring(), third = Photo("c.png").wstring();
+  EXPECT_FALSE(frame_->OpenItem(nullptr, nullptr));
+  EXPECT_EQ(BrowsedFile(*frame_), L"");
+  IKdaItem* item = KdaCreateShellItem(GetAppMediaContext(), second.c_str(), 0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(frame_->OpenItem(item, nullptr));
+  item->Release();
+  EXPECT_EQ(frame_->View().FilePath(), second);
+  EXPECT_EQ(BrowsedFile(*frame_), second);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXT, 0);
+  EXPECT_EQ(frame_->View().FilePath(), third);
+}
+
 }  // namespace

@@ -535,4 +535,31 @@ TEST_F(EditorViewTest, ToolsReadPixelsSelectionMasksAndRegions) {
   }
 }
 
+// A tool sees how far undo reaches: nothing before a picture, and no further back than the
+// newest step that touched a kind an open edit holds.
+TEST_F(EditorViewTest, AToolSeesHowFarUndoReachesPastTheKindsHeld) {
+  ReadingTool tool;
+  tool.AttachToView(view_.get());
+  EXPECT_EQ(tool.GetUndoReach(), 0);
+
+  Open("xc:#336699", "40x30");
+  CKluImageDocument& document = view_->Document();
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Selection), S_OK);
+  ASSERT_EQ(document.SelectAll(edit), S_OK);
+  ASSERT_EQ(document.CommitEdit(&edit, L"Select all"), S_OK);
+  EXPECT_EQ(tool.GetUndoReach(), 1);
+
+  const struct {
+    int held;
+    int reach;
+  } cases[] = {{KluChange_Image, 1}, {KluChange_Selection, 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(document.BeginEdit(&edit, c.held), S_OK) << c.held;
+    EXPECT_EQ(tool.GetUndoReach(), c.reach) << c.held;
+    document.AbortEdit(&edit);
+  }
+  EXPECT_EQ(tool.GetUndoReach(), 1);
+}
+
 }  // namespace
