@@ -38,6 +38,7 @@ class BenchOwner : public IKluDocumentOwner {
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
   int MaskFeather() override { return 0; }
+  std::wstring DocumentFilePath() override { return {}; }
   void OnEngineCallback(ETIECallbackReason, void*) override {}
   HWND DocumentWindow() override { return nullptr; }
   void ShowMessage(unsigned) override {}
