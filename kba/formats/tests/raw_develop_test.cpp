@@ -59,7 +59,8 @@ class RawDevelop : public RawTest {
  protected:
   void SetUp() override {
     RawTest::SetUp();
-    if (!kelvo::test::CorporaDir().empty()) decoder_.reset(KimDNGSDKBeginDecode(FullSample().wstring().c_str()));
+    KELVO_NEED_CORPORA();
+    decoder_.reset(KimDNGSDKBeginDecode(FullSample().wstring().c_str()));
   }
   void TearDown() override {
     decoder_.reset();
@@ -92,7 +93,6 @@ TEST(RawWhitePoint, TemperatureAndTintRoundTrip) {
 }
 
 TEST_F(RawDevelop, OpensOnlyRawFilesAndRefusesUnknownParameters) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   EXPECT_EQ(KimDNGSDKGetParams(decoder_.get()), 0xF41D22u);
   EXPECT_EQ(KimDNGSDKBeginDecode(Sample("PNG.png").wstring().c_str()), nullptr);
@@ -110,7 +110,6 @@ TEST_F(RawDevelop, OpensOnlyRawFilesAndRefusesUnknownParameters) {
 }
 
 TEST_F(RawDevelop, LinearProPhotoMatchesLibRawsOwnProgram) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   const KimImageRef image = Render(decoder_.get());
   ASSERT_TRUE(image);
@@ -138,7 +137,6 @@ TEST_F(RawDevelop, LinearProPhotoMatchesLibRawsOwnProgram) {
 }
 
 TEST_F(RawDevelop, ScalesDivideTheSize) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   for (const int scale : {1, 2, 4}) {
     const KimImageRef image = Render(decoder_.get(), scale);
@@ -151,7 +149,6 @@ TEST_F(RawDevelop, ScalesDivideTheSize) {
 }
 
 TEST_F(RawDevelop, ExposureAndWhiteBalanceChangeTheRender) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   const int x = 400;
   const int y = 300;
@@ -176,7 +173,6 @@ TEST_F(RawDevelop, ExposureAndWhiteBalanceChangeTheRender) {
 }
 
 TEST_F(RawDevelop, PickedPointTurnsNeutral) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   // A grey patch of the colour chart.
   const int x = 816;
@@ -189,7 +185,6 @@ TEST_F(RawDevelop, PickedPointTurnsNeutral) {
 }
 
 TEST_F(RawDevelop, RectangleKeepsItsPartOfTheFullPicture) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   const KimImageRef whole = Render(decoder_.get(), 2);
   const float right_half[4] = {0.5f, 0, 1, 1};
@@ -202,7 +197,6 @@ TEST_F(RawDevelop, RectangleKeepsItsPartOfTheFullPicture) {
 }
 
 TEST_F(RawDevelop, ProgressCanStopTheRender) {
-  KELVO_NEED_CORPORA();
   ASSERT_TRUE(decoder_);
   HIMAGE image = 0;
   auto stop = [](int, int, void*) { return 1; };

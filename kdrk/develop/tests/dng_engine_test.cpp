@@ -21,7 +21,7 @@ class DngEngine : public StartedCameraRawLibrary {
  protected:
   void SetUp() override {
     StartedCameraRawLibrary::SetUp();
-    if (kelvo::test::CorporaDir().empty()) return;
+    KELVO_NEED_CORPORA();
     const fs::path photo = kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng";
     ASSERT_TRUE(engine_.Open(kp::Utf8ToWide(photo.string()).c_str(), nullptr));
     engine_.SetParamValue(56, 0);  // no sharpening: the tests look at rendering, not at filters
@@ -52,7 +52,6 @@ class DngEngine : public StartedCameraRawLibrary {
 };
 
 TEST_F(DngEngine, ParametersOfThePostProcessingReuseTheKeptRender) {
-  KELVO_NEED_CORPORA();
   EXPECT_EQ(Renders(4), 1);
   engine_.SetParamValue(7, 30);  // contrast
   EXPECT_EQ(Renders(4), 0);
@@ -70,7 +69,6 @@ TEST_F(DngEngine, ParametersOfThePostProcessingReuseTheKeptRender) {
 }
 
 TEST_F(DngEngine, CoarserRequestsAreServedFromAFinerRender) {
-  KELVO_NEED_CORPORA();
   SIZE full{}, half{}, quarter{};
   EXPECT_EQ(Renders(1, nullptr, &full), 1);
   EXPECT_EQ(Renders(2, nullptr, &half), 0);
@@ -84,7 +82,6 @@ TEST_F(DngEngine, CoarserRequestsAreServedFromAFinerRender) {
 }
 
 TEST_F(DngEngine, RegionsRenderOnceAndNeedAKnownOrientation) {
-  KELVO_NEED_CORPORA();
   const float region[4] = {0.25f, 0.25f, 0.75f, 0.75f};
   const float inner[4] = {0.3f, 0.3f, 0.6f, 0.6f};
   EXPECT_EQ(Renders(1, region), 1) << "before any render the whole photo is rendered";
@@ -97,7 +94,6 @@ TEST_F(DngEngine, RegionsRenderOnceAndNeedAKnownOrientation) {
 }
 
 TEST_F(DngEngine, SupportsTheDevelopParametersOfAMosaicPhoto) {
-  KELVO_NEED_CORPORA();
   for (const int id : {1, 12, 14, 15, 24, 41, 50, 69, 83, 87, 89}) EXPECT_TRUE(engine_.IsParamSupported(id)) << id;
   for (const int id : {0, 13, 39, 40, 51, 70, 88, 90}) EXPECT_FALSE(engine_.IsParamSupported(id)) << id;
   EXPECT_GT(engine_.GetParamValue(37), 2000);

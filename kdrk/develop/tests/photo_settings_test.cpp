@@ -49,6 +49,7 @@ class PhotoSettings : public StartedCameraRawLibrary {
  protected:
   void SetUp() override {
     StartedCameraRawLibrary::SetUp();
+    KELVO_NEED_CORPORA();
     folder_ = kelvo::test::MakeTempDir("photo settings");
     photo_ = folder_ / "photo.dng";
     fs::copy_file(Chart(), photo_);
@@ -67,7 +68,6 @@ class PhotoSettings : public StartedCameraRawLibrary {
 
 // The archive is a standard zip of one deflated entry holding the settings file's bytes.
 TEST_F(PhotoSettings, TheArchiveHoldsTheSettingsFile) {
-  KELVO_NEED_CORPORA();
   const fs::path settings = Settings(true);
   const std::vector<BYTE> archive = BuildSettingsArchive(settings.wstring().c_str());
   ASSERT_FALSE(archive.empty());
@@ -95,7 +95,6 @@ TEST_F(PhotoSettings, TheArchiveHoldsTheSettingsFile) {
 // nothing; defaults remove the item; a history of no entries with defaults removes both.
 // A DNG and a maker's RAW file (its headers only) alike.
 TEST_F(PhotoSettings, ItemsAreWrittenOnlyWhenTheyChange) {
-  KELVO_NEED_CORPORA();
   const fs::path changed = Settings(true), defaults = Settings(false);
   const fs::path nef = folder_ / "camera.nef";
   fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / "Nikon.nef", nef);
