@@ -177,14 +177,13 @@ void CKdrkDlg::MakeThemedButtons() {
   }
 }
 
-// The photos handed over move into the film strip, which asks for their thumbnails. Its media
-// notifications are made once: made anew they would drop the answers to the thumbnails asked
-// for already, which would never come.
+// The photos handed over move into the film strip, which asks for their thumbnails through
+// media notifications registered anew (the list asks again for those on their way).
 void CKdrkDlg::FillFilmStrip() {
   if (!strip_.m_hWnd) return;
   strip_.AddPhotos(photos_);
   photos_.clear();
-  if (context_ && !strip_.thumbnails) strip_.EnableMediaNotifications(context_, TRUE);
+  if (context_) strip_.EnableMediaNotifications(context_, TRUE);
   RedrawWnd(&strip_);
 }
 

@@ -25,7 +25,6 @@ namespace kdrk {
 namespace {
 
 constexpr UINT kCannotDeleteText = 30486, kDeleteCaption = 30487, kDevelopFailedText = 30330, kConverterCaption = 31749;
-constexpr UINT kSourcePath = 39, kForcedName = 35;
 constexpr wchar_t kKey[] = L"Dialogs\\Kdrk";
 
 int StartAtFolder(HWND browser, UINT message, LPARAM, LPARAM start) {
@@ -121,8 +120,8 @@ void CKdrkDlg::DeleteOpenPhoto() {
 
 void CKdrkDlg::QueueOpenPhoto() {
   if (open_path_.empty()) return;
-  params_.SetString(kSourcePath, open_path_.c_str(), 0);
-  params_.SetString(kForcedName, L"", 0);
+  params_.SetString(kParamSrcPath, open_path_.c_str(), 0);
+  params_.SetString(kParamForcedName, L"", 0);
   const int job = architect_.QueueDevelop(open_path_.c_str(), nullptr, &params_, 0);
   if (job < 0) return;
   const int current = strip_.GetCurSel();
