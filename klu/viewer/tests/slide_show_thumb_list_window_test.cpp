@@ -65,6 +65,12 @@ class ThumbStripWindow : public ::testing::Test {
                            (*dir_ / ("photo" + std::to_string(i) + ".jpg")).string()});
       ASSERT_EQ(run.exit_code, 0) << run.err;
     }
+    for (int i = 0; i < 2; ++i) {
+      const auto run = kelvo::test::RunProgram(
+          "/usr/bin/env", {"convert", "-size", "300x400", "-seed", std::to_string(60 + i), "plasma:fractal",
+                           (*dir_ / ("upright" + std::to_string(i) + ".jpg")).string()});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
     kelvo::test::WriteFileBytes(*dir_ / "broken.jpg", "no picture here");
   }
   static void TearDownTestSuite() {
@@ -297,26 +303,46 @@ TEST_F(ThumbStripWindow, SelectingScrollsTowardsTheNewPhotoAndDropsThumbnailsFar
   EXPECT_EQ(strip_->entries.At(7)->thumbnail, 0);
 }
 
+// Thumbnails arrive in any order. The columns left of the view grow (landscape photos) or shrink
+// (upright ones) while the strip stands scrolled to its end; those in view only grow or keep
+// their width, as a shrinking one at the end would rightly pull the row back.
 TEST_F(ThumbStripWindow, ThumbnailsArrivingLeftOfTheViewKeepTheCellsInViewInPlace) {
-  Make(8);
-  ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  ASSERT_TRUE(Pending()) << "the first cells ask for their thumbnails";
-  // The show moves to the far end before any thumbnail is delivered.
-  KdaLockEventsDispatch();
-  strip_->SendMessage(Strip::kSelectMessage, 7);
-  ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  KdaUnlockEventsDispatch();
-  const int first = strip_->firstVisibleIndex;
-  ASSERT_GT(first, 1);
-  const LONG left = Cell(first).left;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (Pending() && std::chrono::steady_clock::now() < give_up) {
-    KdaCheckForEvents(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const struct Case {
+    const char* name;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"wider", {"photo0.jpg", "photo2.jpg", "photo3.jpg", "photo5.jpg", "photo6.jpg", "photo7.jpg", "broken.jpg"}},
+      {"narrower",
+       {"upright0.jpg", "upright1.jpg", "photo0.jpg", "photo2.jpg", "photo3.jpg", "photo5.jpg", "photo6.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    strip_ = std::make_unique<Strip>();
+    list_.RemoveAll();
+    for (const std::string& file : c.files) Add(file);
+    ASSERT_TRUE(
+        strip_->Create(WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, RECT{0, 0, kStrip.cx, kStrip.cy}, &show_, 0));
+    strip_->Attach(context_, &list_);
+    strip_->Fill();
+    ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(Pending()) << "the first cells ask for their thumbnails";
+    // The show moves to the far end before any thumbnail is delivered.
+    KdaLockEventsDispatch();
+    strip_->SendMessage(Strip::kSelectMessage, c.files.size() - 1);
+    ::RedrawWindow(strip_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    KdaUnlockEventsDispatch();
+    const int first = strip_->firstVisibleIndex;
+    ASSERT_GT(first, 1);
+    const LONG left = Cell(first).left;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Pending() && std::chrono::steady_clock::now() < give_up) {
+      KdaCheckForEvents(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(Pending());
+    EXPECT_NE(strip_->GetColumnWidth(0), 100) << "the first column was fitted to its thumbnail";
+    EXPECT_EQ(Cell(first).left, left) << "the strip scrolled by the width the columns left of it gained";
   }
-  ASSERT_FALSE(Pending());
-  EXPECT_NE(strip_->GetColumnWidth(0), 100) << "the first column was fitted to its thumbnail";
-  EXPECT_EQ(Cell(first).left, left) << "the strip scrolled by the width the columns left of it gained";
 }
 
 TEST_F(ThumbStripWindow, TheShowsMessagesRemoveRenameAndRefreshPhotos) {
