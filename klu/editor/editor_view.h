@@ -145,6 +145,13 @@ class CKluEditorView : public CWnd,
   bool IsOutlineAnimationRunning() const { return animationSuspend_ == 0; }
   const IrOutlineMask& OutlineMask() const { return outlineMask_; }
   void RebuildSelectionOutline();
+  // The outline toggle of the mask display: whether the user wants the selection's outline at
+  // all; on when the view is made. Setting it neither shows nor hides the overlay.
+  void SetOutlineToggle(bool on) { outlineToggle_ = on; }
+  // With a document whose selection is not empty and the outline toggle on, draws the
+  // selection's outline on the context over the client area, without animation (for a tool's
+  // overlay that follows a dragged selection); true when drawn.
+  bool DrawSelectionOutlineOn(IrDrawContext* context);
 
   // ---- Documents ----
   // Loads the file with all its pages, after closing the document shown (which may ask), and
@@ -364,6 +371,8 @@ class CKluEditorView : public CWnd,
 
   // Zoom helpers.
   RECT ClientRect() const;
+  // The selection's outline over the image shown, on the context.
+  HRESULT DrawOutline(IrDrawContext* context, bool animate);
   void UpdateGeometry();
   void RepeatDragMove();
   int ZoomedExtent(int extent) const;
@@ -484,6 +493,7 @@ class CKluEditorView : public CWnd,
 
   // Outline and timers.
   int outlineHide_ = 0;
+  bool outlineToggle_ = true;
   int animationSuspend_ = 1;
   bool animationTick_ = false;
   bool toolTimer_ = false;
