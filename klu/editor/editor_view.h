@@ -224,6 +224,9 @@ class CKluEditorView : public CWnd,
   // and metadata; 0 (and `out` unchanged) without a document with a file path or when the
   // expansion cannot be made.
   int FormatInfoText(CString& out);
+  // The rating stored with the document (information item 91), 0 without a document or when it
+  // holds no whole number.
+  int GetRating();
   const std::wstring& DocumentTitle() const { return documentTitle_; }
 
   // ---- The pen ----
@@ -254,6 +257,7 @@ class CKluEditorView : public CWnd,
   void UpdateToolColumns(CCmdUI* ui);
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
+  void UpdateRating(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
