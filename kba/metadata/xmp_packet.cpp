@@ -200,10 +200,14 @@ KimXMPData::KimXMPData(const KimXMPData& other) : packet(other.packet) {
   changed_ = other.changed_;
   keep_bytes_ = other.keep_bytes_;
   unparsed_ = other.unparsed_;
-  if (other.tree_) {
-    tree_.reset(xmp_copy(other.tree_.get()));
-    if (!tree_) throw std::bad_alloc();
-  }
+  // A copy of the toolkit's tree is one more handle on the same properties: a change to either
+  // would show in both. An unchanged packet parses its bytes again when the copy is first used;
+  // a changed one gets a tree of its own, parsed from the other's serialisation.
+  if (!other.tree_ || !other.changed_) return;
+  std::vector<BYTE> bytes;
+  if (!SerializeTree(other.tree_.get(), 0, bytes, UINT32_MAX)) throw std::bad_alloc();
+  tree_.reset(xmp_new(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!tree_) throw std::bad_alloc();
 }
 
 KimXMPData& KimXMPData::operator=(const KimXMPData& other) {

@@ -5,6 +5,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
+#include "klu/editor/tool_bar_band.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -143,11 +144,6 @@ void CKluNavigationReBar::ApplyBandSize(Band& band) {
   FitBand(band);
 }
 
-void CKluNavigationReBar::RefitToolBarBand(Band& band) {
-  theToolBarLayouts.RefitBar(&band.bar);
-  FitBand(band);
-}
-
 void CKluNavigationReBar::SetButtonCallback(UINT command, ThemeButtonDropDown callback, void* context) {
   bool found = false;
   for (int i = 0; i < m_nBands; ++i) {
@@ -177,7 +173,7 @@ void CKluNavigationReBar::OnOptionsChanged(int bar, BOOL iconSizeChanged, int ic
     if (iconSizeChanged) {
       ApplyBandSize(band);
     } else if (bar == -1 || bar == band.layout) {
-      RefitToolBarBand(band);
+      RefitToolBarBand(*this, band.bar, BandIndex(band.id));
     }
   }
   // A rebuilt bar's new buttons hand the keyboard back and drop down as the old ones did.

@@ -73,9 +73,6 @@ class CKluNavigationReBar : public CKReBarCtrl {
   // The band after an icon size change: its bar switches to the mode and the band takes the new
   // button height and item width.
   void ApplyBandSize(Band& band);
-  // The band after a layout change: its bar shows its stored layout again, widens its stretching
-  // item and the band takes the new item width.
-  void RefitToolBarBand(Band& band);
   // The callbacks given by SetButtonCallback, on the buttons of every bar.
   void ApplyButtonCallbacks();
 

@@ -37,6 +37,9 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
+    // Setting a rating is not built: the items only show the document's rating.
+    {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, nullptr, &V::UpdateRating, 0},
+    {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, nullptr, &V::UpdateRating, 0},
 };
 
 // The 27 tool commands share one row.
@@ -60,6 +63,7 @@ BOOL CKluEditorView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
     (this->*row->rule)(static_cast<CCmdUI*>(pExtra));
     return TRUE;
   }
+  if (row->handler == nullptr) return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   if (pHandlerInfo != nullptr) return TRUE;
   (this->*row->handler)(nID);
   return TRUE;
@@ -166,4 +170,13 @@ void CKluEditorView::OnToolColumns(UINT id) {
 void CKluEditorView::UpdateToolColumns(CCmdUI* ui) {
   const bool two = frame_ != nullptr && frame_->IsTwoToolColumns();
   ui->SetRadio((ui->m_nID == IDM_EDITOR_TOOLBAR_TWOCOLUMNS) == two);
+}
+
+void CKluEditorView::UpdateRating(CCmdUI* ui) {
+  ui->Enable(FALSE);
+  // A rating outside one to five stars counts as none.
+  const int rating = GetRating();
+  const UINT shown = rating >= 1 && rating <= 5 ? IDM_GLOBAL_RATING_1 + static_cast<UINT>(rating - 1)
+                                                : static_cast<UINT>(IDM_GLOBAL_RATING_NONE);
+  ui->SetCheck(ui->m_nID == shown ? 1 : 0);
 }

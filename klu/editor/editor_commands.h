@@ -23,7 +23,8 @@ class CKluBogusCmdUI : public CCmdUI {
   int checked = -1;
 };
 
-// One row: the handler runs the command, the rule sets the item's state.
+// One row: the handler runs the command (none: the command is not built and only shows a
+// state), the rule sets the item's state.
 struct SEditorCommand {
   UINT first, last;
   void (CKluEditorView::*handler)(UINT id);

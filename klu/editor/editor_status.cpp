@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view's status panes and caption: the image's size, depth and page, the pixel under the
-// pointer, the document's name and title, and what the document allows (a reload at full
+// pointer, the document's name and title, the rating it carries, and what the document allows (a reload at full
 // resolution, the hand-over to the RAW converter) with the tool check after a change.
 #include <cmath>
 
@@ -26,6 +26,7 @@ constexpr UINT kUntitled = 30417;
 constexpr UINT kApplicationTitle = 31743;
 // The information line's template and its expansion each fit 512 characters with the terminator.
 constexpr size_t kInfoTextLength = 511;
+constexpr uint32_t kRatingItem = 91;
 
 CString LanguageText(UINT id) {
   CString text;
@@ -112,6 +113,17 @@ int CKluEditorView::FormatInfoText(CString& out) {
   if (FAILED(document_->CreateMediaItem(nullptr, item.Put()))) return 0;
   out = ExpandItemTemplate(item.Get(), options->GetBrowseStatusBarString(), kInfoTextLength, nullptr).c_str();
   return 1;
+}
+
+int CKluEditorView::GetRating() {
+  if (!document_->IsOpen()) return 0;
+  kp::ComPtr<IKdaItem> item;
+  if (FAILED(document_->CreateMediaItem(nullptr, item.Put()))) return 0;
+  InfoItemDetails details{};
+  details.id = kRatingItem;
+  details.size = sizeof(int32_t);
+  if (FAILED(item->GetDetailValue(nullptr, &details))) return 0;
+  return details.type == kInfoTypeInteger ? details.value.integer : 0;
 }
 
 void CKluEditorView::UpdateTitle() {

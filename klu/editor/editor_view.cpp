@@ -47,12 +47,9 @@ class CKluEditorView::IroSelection : public IroBase {
     CKluImageDocument& document = *view_->document_;
     if (!document.IsOpen() || !IsSelectionNonEmpty(document.Engine())) return S_FALSE;
     if (view_->tool_ == nullptr || !view_->tool_->UsesSelection()) return S_FALSE;
-    const SIZE size = view_->DocumentSize();
-    const RECT image = view_->GetImageRectInclusive(size, nullptr);
     const bool animate = view_->animationSuspend_ == 0 && AnimateSelectionOption() && (Flags() & kIroAnimated) &&
                          view_->animationTick_;
-    return DrawSelectionOutline(view_->outlineMask_, document.Engine(), context, InclusiveRect(view_->ClientRect()), image,
-                                view_->EffectiveZoom(), animate);
+    return view_->DrawOutline(context, animate);
   }
 
  private:

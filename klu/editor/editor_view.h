@@ -145,6 +145,13 @@ class CKluEditorView : public CWnd,
   bool IsOutlineAnimationRunning() const { return animationSuspend_ == 0; }
   const IrOutlineMask& OutlineMask() const { return outlineMask_; }
   void RebuildSelectionOutline();
+  // The outline toggle of the mask display: whether the user wants the selection's outline at
+  // all; on when the view is made. Setting it neither shows nor hides the overlay.
+  void SetOutlineToggle(bool on) { outlineToggle_ = on; }
+  // With a document whose selection is not empty and the outline toggle on, draws the
+  // selection's outline on the context over the client area, without animation (for a tool's
+  // overlay that follows a dragged selection); true when drawn.
+  bool DrawSelectionOutlineOn(IrDrawContext* context);
 
   // ---- Documents ----
   // Loads the file with all its pages, after closing the document shown (which may ask), and
@@ -217,6 +224,9 @@ class CKluEditorView : public CWnd,
   // and metadata; 0 (and `out` unchanged) without a document with a file path or when the
   // expansion cannot be made.
   int FormatInfoText(CString& out);
+  // The rating stored with the document (information item 91), 0 without a document or when it
+  // holds no whole number.
+  int GetRating();
   const std::wstring& DocumentTitle() const { return documentTitle_; }
 
   // ---- The pen ----
@@ -247,6 +257,7 @@ class CKluEditorView : public CWnd,
   void UpdateToolColumns(CCmdUI* ui);
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
+  void UpdateRating(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -364,6 +375,8 @@ class CKluEditorView : public CWnd,
 
   // Zoom helpers.
   RECT ClientRect() const;
+  // The selection's outline over the image shown, on the context.
+  HRESULT DrawOutline(IrDrawContext* context, bool animate);
   void UpdateGeometry();
   void RepeatDragMove();
   int ZoomedExtent(int extent) const;
@@ -484,6 +497,7 @@ class CKluEditorView : public CWnd,
 
   // Outline and timers.
   int outlineHide_ = 0;
+  bool outlineToggle_ = true;
   int animationSuspend_ = 1;
   bool animationTick_ = false;
   bool toolTimer_ = false;

@@ -1,13 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the view gives tools over the document's pixels and selection: whether a point is
-// selected, a blank mask of the document's size to draw a selection into, and a region copied
-// out in 24 bits.
+// What the view gives tools over the document's pixels and selection: the selection's outline
+// on a tool's context, whether a point is selected, a blank mask of the document's size to draw
+// a selection into, and a region copied out in 24 bits.
 #include <algorithm>
 
 #include "kba/image_scaling.h"
 #include "kba/kim.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/selection_outline.h"
+
+HRESULT CKluEditorView::DrawOutline(IrDrawContext* context, bool animate) {
+  const RECT image = GetImageRectInclusive(DocumentSize(), nullptr);
+  return DrawSelectionOutline(outlineMask_, document_->Engine(), context, InclusiveRect(ClientRect()), image,
+                              EffectiveZoom(), animate);
+}
+
+bool CKluEditorView::DrawSelectionOutlineOn(IrDrawContext* context) {
+  if (context == nullptr || !document_->IsOpen() || !outlineToggle_) return false;
+  if (!IsSelectionNonEmpty(document_->Engine())) return false;
+  return DrawOutline(context, false) == S_OK;
+}
 
 bool CKluEditorView::SelectionHitTest(POINT point) {
   return document_->IsOpen() && IsPointSelected(document_->Engine(), point);

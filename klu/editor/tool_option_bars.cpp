@@ -12,6 +12,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
+#include "klu/editor/tool_bar_band.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/keys.h"
@@ -448,20 +449,9 @@ void CKluEditorReBar::ResizeBand(UINT bandId) {
   FitBandWidth(bandId);
 }
 
-void CKluEditorReBar::FitBandWidth(UINT bandId) {
-  const int index = BandIndex(bandId);
-  if (index < 0) return;
-  REBARBANDINFOW info = BandInfo(RBBIM_CHILDSIZE | RBBIM_SIZE);
-  GetBandInfo(static_cast<UINT>(index), &info);
-  info.cxMinChild = static_cast<UINT>(BandWidth(bandId));
-  info.cx = info.cxMinChild;
-  SetBandInfo(static_cast<UINT>(index), &info);
-}
+void CKluEditorReBar::FitBandWidth(UINT bandId) { SetBandWidth(*this, BandIndex(bandId), BandWidth(bandId)); }
 
-void CKluEditorReBar::RelayoutBand(UINT bandId) {
-  theToolBarLayouts.RefitBar(BarOfBand(bandId));
-  FitBandWidth(bandId);
-}
+void CKluEditorReBar::RelayoutBand(UINT bandId) { RefitToolBarBand(*this, *BarOfBand(bandId), BandIndex(bandId)); }
 
 void CKluEditorReBar::OnToolBarsChanged(int toolBar, BOOL iconSizeChanged, BOOL large) {
   ::LockWindowUpdate(m_hWnd);

@@ -2,8 +2,9 @@
 // The editor's rebar on a real desktop: its six bands in a window that stands for the editor
 // frame, the option bar showing the clone brush's group. Through the X server a click on the
 // "Aligned" check box reaches the frame as its command and clears the box, and a click on the
-// diameter spin's up arrow raises the diameter by one. The screen is photographed with the clone
-// brush's controls. Exits 0 only when every check passes.
+// diameter spin's up arrow raises the diameter by one. After a tool bar's stored layout shrinks,
+// its band narrows to the bar's items and the next band moves up. The screen is photographed
+// with the clone brush's controls. Exits 0 only when every check passes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/tool_option_bars.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/resource_module_suite.h"
 #include "klu/tests/scripted_dialog.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/rebar.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
@@ -80,6 +83,11 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
   CExtToolBarCtrl& OptionBar() { return *rebar_->BarOfBand(CKluEditorReBar::kOptionBand); }
   HWND Item(int id) { return OptionBar().FindItem(id)->window; }
   int Value(int id) { return rebar_->GetValue(id, CKluEditorReBar::kOptionBar); }
+  int ScreenLeft(UINT band) {
+    RECT place{};
+    ::GetWindowRect(rebar_->BarOfBand(band)->GetSafeHwnd(), &place);
+    return place.left;
+  }
 
   std::vector<ScriptStep> Steps() {
     return {
@@ -93,6 +101,21 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
            qt::FakeClick(ScreenPoint(Item(kDiameter), (up.left + up.right) / 2, (up.top + up.bottom) / 2));
          },
          [this] { return Value(kDiameter) == 76; }},
+        {"after tool bar 3's stored layout shrinks to two buttons, its band is as wide as they are and the zoom "
+         "bar moves up to it",
+         [this] {
+           zoomLeft_ = ScreenLeft(CKluEditorReBar::kZoomBand);
+           theToolBarLayouts.SetLayout(CKluEditorReBar::kMainLayout,
+                                       {{1, 10236, TBI_BUTTON}, {1, 10259, TBI_COMBOBUTTON}});
+           rebar_->OnToolBarsChanged(CKluEditorReBar::kMainLayout, FALSE, FALSE);
+         },
+         [this] {
+           const int items = rebar_->BarOfBand(CKluEditorReBar::kMainBand)->CalcGroupWidth(-1);
+           REBARBANDINFOW info = CKReBarCtrl::BandInfo(RBBIM_CHILDSIZE | RBBIM_SIZE);
+           rebar_->GetBandInfo(static_cast<UINT>(rebar_->BandIndex(CKluEditorReBar::kMainBand)), &info);
+           return static_cast<int>(info.cxMinChild) == items && static_cast<int>(info.cx) == items &&
+                  ScreenLeft(CKluEditorReBar::kZoomBand) < zoomLeft_;
+         }},
         {"the screen photographed with the clone brush's controls",
          [this] { PhotographScreen(screenshot_, kMinColours, failures_); }, [] { return true; }},
     };
@@ -103,6 +126,7 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
     for (const std::string& failure : script_.Unfinished()) failures_.push_back(failure);
     if (alignedCommands_ > 1) failures_.push_back("the check box's click arrived more than once");
     rebar_.reset();
+    theToolBarLayouts.ResetToDefaults(CKluEditorReBar::kMainLayout);
     EndDialog(IDOK);
   }
 
@@ -110,6 +134,7 @@ class EditorFrameDialog : public ScriptedDialog<CDialog> {
   std::string screenshot_;
   std::unique_ptr<CKluEditorReBar> rebar_;
   int alignedCommands_ = 0;
+  int zoomLeft_ = 0;
   std::vector<std::string> failures_;
 };
 

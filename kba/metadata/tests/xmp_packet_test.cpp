@@ -86,6 +86,42 @@ TEST(XmpPacket, CopiesAreDeepAndThreadsParseAtOnce) {
   EXPECT_EQ(parsed, std::vector<int>(8, 1));
 }
 
+// A change to a copy stays in the copy and a change to the original stays in the original,
+// whether the original's tree was changed, only read, or never made.
+constexpr char kXap[] = "http://ns.adobe.com/xap/1.0/";
+
+TEST(XmpPacket, ACopyAndItsOriginalChangeApart) {
+  const std::string rated =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='2'/></rdf:RDF></x:xmpmeta>";
+  const struct {
+    const char* state;
+    void (*prepare)(CXMPPacket& packet);
+    int32_t rating;
+  } states[] = {{"changed", [](CXMPPacket& packet) { packet.SetInteger(kXap, "Rating", 3); }, 3},
+                {"read",
+                 [](CXMPPacket& packet) {
+                   int32_t rating = 0;
+                   packet.GetInteger(kXap, "Rating", rating);
+                 },
+                 2},
+                {"untouched", [](CXMPPacket&) {}, 2}};
+  for (const auto& s : states) {
+    std::unique_ptr<CXMPPacket> original = Packet(rated);
+    s.prepare(*original);
+    std::unique_ptr<KimXMPData> copy = KimCopyXMPData(original.get());
+    ASSERT_TRUE(copy) << s.state;
+    ASSERT_TRUE(copy->SetInteger(kXap, "Rating", 5)) << s.state;
+    int32_t rating = 0;
+    EXPECT_TRUE(original->GetInteger(kXap, "Rating", rating));
+    EXPECT_EQ(rating, s.rating) << s.state;
+    ASSERT_TRUE(original->SetInteger(kXap, "Rating", 1)) << s.state;
+    EXPECT_TRUE(copy->GetInteger(kXap, "Rating", rating));
+    EXPECT_EQ(rating, 5) << s.state;
+    EXPECT_NE(Serialised(*copy).find("5"), std::string::npos) << s.state;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's and the Manager's rebars on the headless host: the band layout both keep under
 // one key, each skipping the other's bands; the drop-down callback a caller gives a navigation
-// button; every band resized for a new icon size; and the navigation bar hidden from the tool
-// bar menu, at once and for the next start.
+// button; every band resized for a new icon size, and refitted to its bar after a layout
+// change; and the navigation bar hidden from the tool bar menu, at once and for the next start.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -204,6 +204,47 @@ TEST_F(NavigationRebarTest, AnIconSizeChangeResizesEveryBand) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(static_cast<CComboButton*>(back->control.get())->GetIconSize(), icon) << bar;
       }
+    }
+  }
+}
+
+// A changed stored layout reaches the bar of either rebar that shows it: the bar shows the
+// layout, its band is at least as wide as the bar's items (the Manager's bands exactly so; the
+// browser's only band then fills its row) and keeps its height, and the drive box still
+// reaches the bar's right edge.
+TEST_F(NavigationRebarTest, AChangedLayoutRefitsTheBandOfItsBar) {
+  for (const bool manager : {true, false}) {
+    Rebar rebar = Make(manager);
+    for (int bar = 0; bar <= 2; ++bar) {
+      CExtToolBarCtrl* tools = rebar->GetToolBar(bar);
+      if (tools == nullptr) continue;
+      SCOPED_TRACE(testing::Message() << manager << " " << bar);
+      const UINT index = static_cast<UINT>(rebar->BandIndexOfBar(bar));
+      const REBARBANDINFOW before = Info(*rebar, index);
+      const int wide = tools->CalcGroupWidth(tools->GetItemGroup());
+      // Every other item of the stored layout, the drive box kept.
+      std::vector<SExtToolBarEntry> fewer;
+      const std::vector<SExtToolBarEntry>& items = theToolBarLayouts.GetLayout(bar)->items;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i % 2 == 0 || items[i].id == static_cast<int>(CKluBrowserReBar::kDriveBoxId)) fewer.push_back(items[i]);
+      }
+      theToolBarLayouts.SetLayout(bar, fewer);
+      rebar->OnOptionsChanged(bar, FALSE, 0);
+      EXPECT_EQ(tools->Entries(), fewer);
+      const int narrow = tools->CalcGroupWidth(tools->GetItemGroup());
+      EXPECT_LT(narrow, wide);
+      const REBARBANDINFOW after = Info(*rebar, index);
+      EXPECT_EQ(static_cast<int>(after.cxMinChild), narrow);
+      if (manager) EXPECT_EQ(static_cast<int>(after.cx), narrow);
+      EXPECT_EQ(after.cyMinChild, before.cyMinChild);
+      if (const SExtToolBarItem* box = tools->FindItem(static_cast<int>(CKluBrowserReBar::kDriveBoxId))) {
+        RECT client{}, place{};
+        ::GetClientRect(tools->GetSafeHwnd(), &client);
+        ::GetWindowRect(box->window, &place);
+        ::MapWindowPoints(nullptr, tools->GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(place.right, client.right - 3);
+      }
+      theToolBarLayouts.ResetToDefaults(bar);
     }
   }
 }

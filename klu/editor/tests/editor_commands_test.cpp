@@ -3,7 +3,7 @@
 // view (no document, a grey picture, a small colour picture, after an edit, after its undo, in
 // a fit mode and at an explicit factor) with whether it is enabled and checked; commands
 // through WM_COMMAND; the status panes with the size, depth and page and the pixel under the
-// pointer; the caption.
+// pointer; the caption; the rating items over the photo's rating.
 #include "klu/editor/editor_commands.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_items.h"
+#include "kba/kim_info.h"
 #include "kba/kim_pages.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
@@ -223,3 +225,64 @@ TEST_F(EditorCommandsTest, PageCommandsStepAndDeleteWithinThePages) {
 }
 
 }  // namespace
+
+// The rating items check the rating the photo carries (written by exiftool into its EXIF or
+// its XMP) or the one an edit gave the document, in the row of its number; no rating, a
+// rejected photo (-1), a rating past five stars and no document check "no rating". Setting a
+// rating is not built, so every item stays disabled.
+TEST_F(EditorCommandsTest, TheRatingItemsCheckTheRatingOfThePhoto) {
+  const UINT items[] = {IDM_GLOBAL_RATING_1, 10427, 10428, 10429, IDM_GLOBAL_RATING_5, IDM_GLOBAL_RATING_NONE};
+  const auto expectChecked = [&](const std::string& state, UINT checked) {
+    std::vector<Row> rows;
+    for (const UINT id : items) rows.push_back({id, 0, id == checked ? 1 : 0});
+    ExpectRows(*view_, state.c_str(), rows);
+  };
+  EXPECT_EQ(view_->GetRating(), 0);
+  expectChecked("no document", IDM_GLOBAL_RATING_NONE);
+
+  const struct {
+    const char* tag;  // exiftool's assignment, or null for none
+    int rating;
+    UINT checked;
+  } photos[] = {{nullptr, 0, IDM_GLOBAL_RATING_NONE},
+                {"-EXIF:Rating=3", 3, 10428},
+                {"-XMP-xmp:Rating=5", 5, IDM_GLOBAL_RATING_5},
+                {"-XMP-xmp:Rating=1", 1, IDM_GLOBAL_RATING_1},
+                {"-XMP-xmp:Rating=-1", -1, IDM_GLOBAL_RATING_NONE},
+                {"-XMP-xmp:Rating=6", 6, IDM_GLOBAL_RATING_NONE}};
+  for (const auto& photo : photos) {
+    const std::string tag = photo.tag != nullptr ? photo.tag : "none";
+    const std::filesystem::path file = folder_ / ("rated" + std::to_string(++files_) + ".jpg");
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "40x30", "xc:olive", file.string()}).exit_code, 0);
+    if (photo.tag != nullptr) {
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", photo.tag, file.string()})
+                    .exit_code,
+                0);
+    }
+    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file.string()).c_str()), S_OK) << tag;
+    EXPECT_EQ(view_->GetRating(), photo.rating) << tag;
+    expectChecked(tag, photo.checked);
+  }
+
+  // A rating written through the document's media item shows once the item is gone and the
+  // edit committed, and goes again with its undo: the photo's own rating comes back.
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(view_->Document().BeginEdit(&edit, KluChange_ExtendedData), S_OK);
+  IKdaItem* item = nullptr;
+  ASSERT_EQ(view_->Document().CreateMediaItem(edit, &item), S_OK);
+  InfoItemDetails details{};
+  details.id = 91;
+  details.type = kInfoTypeInteger;
+  details.value.integer = 2;
+  ASSERT_EQ(item->SetDetailValue(nullptr, &details), S_OK);
+  expectChecked("while the item is open", IDM_GLOBAL_RATING_NONE);
+  item->Release();
+  ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Rating"), S_OK);
+  expectChecked("rated through the item", 10427);
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_UNDO, 0);
+  EXPECT_EQ(view_->GetRating(), 6);
+  expectChecked("undone", IDM_GLOBAL_RATING_NONE);
+  // The disabled command does nothing when it comes all the same.
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_RATING_5, 0);
+  expectChecked("sent", IDM_GLOBAL_RATING_NONE);
+}

@@ -179,7 +179,7 @@ std::vector<int> ShownItems(CExtToolBarCtrl& bar) {
 REBARBANDINFOW Band(const Rebar& rebar, UINT index) {
   REBARBANDINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID;
+  info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
   rebar.GetBandInfo(index, &info);
   return info;
 }
@@ -426,6 +426,11 @@ TEST_F(EditorRebarTest, LargeIconsResizeEveryBandAndAStoredLayoutIsAppliedAgain)
   theToolBarLayouts.SetLayout(Rebar::kMainLayout, layout);
   rebar->OnToolBarsChanged(Rebar::kMainLayout, FALSE, TRUE);
   EXPECT_EQ(rebar->BarOfBand(Rebar::kMainBand)->Entries(), layout);
+  // Its band narrows to the two items, at least and at once, and keeps the large height.
+  const REBARBANDINFOW main = Band(*rebar, static_cast<UINT>(rebar->BandIndex(Rebar::kMainBand)));
+  EXPECT_EQ(static_cast<int>(main.cxMinChild), rebar->BarOfBand(Rebar::kMainBand)->CalcGroupWidth(-1));
+  EXPECT_EQ(main.cx, main.cxMinChild);
+  EXPECT_EQ(main.cyMinChild, 30u);
   EXPECT_EQ(rebar->BarOfBand(Rebar::kUserBand)->Entries(), theToolBarLayouts.GetLayout(Rebar::kUserLayout)->items);
   theToolBarLayouts.ResetToDefaults(Rebar::kMainLayout);
 }
