@@ -19,6 +19,9 @@ constexpr uint32_t kLowestNode = (127u - 40u) << 23;  // 2^-40
 constexpr uint32_t kOne = 127u << 23;                 // 1.0
 constexpr uint32_t kSignBit = 1u << 31;
 constexpr size_t kNodes = ((kOne - kLowestNode) >> kBitsBelowANode) + 1;
+// Pixels are converted in blocks, the channels apart, so that each step is one plain loop.
+constexpr size_t kBlock = 256;
+using BlockLevels = float[3][kBlock];
 
 float FromBits(uint32_t bits) {
   float value;
@@ -95,13 +98,18 @@ bool Invert(const std::array<double, 9>& m, std::array<double, 9>& inverse) {
   return true;
 }
 
-// One matrix stage as Little CMS evaluates it: single-precision levels in and out, the sums
-// in double precision from the first column on.
-void Multiply(const std::array<double, 9>& m, const float in[3], float out[3]) {
+// One matrix stage as Little CMS evaluates it over a block of pixels: single-precision levels
+// in and out, each sum in double precision from the first column on.
+void Multiply(const std::array<double, 9>& m, const BlockLevels& in, BlockLevels& out, size_t n) {
   for (int row = 0; row < 3; ++row) {
-    double sum = 0;
-    for (int column = 0; column < 3; ++column) sum += in[column] * m[3 * row + column];
-    out[row] = static_cast<float>(sum);
+    const double a = m[3 * row], b = m[3 * row + 1], c = m[3 * row + 2];
+    for (size_t i = 0; i < n; ++i) {
+      double sum = 0;
+      sum += in[0][i] * a;
+      sum += in[1][i] * b;
+      sum += in[2][i] * c;
+      out[row][i] = static_cast<float>(sum);
+    }
   }
 }
 
@@ -161,15 +169,19 @@ uint16_t KimMatrixShaperTransform::Encode(int channel, float level) const {
 }
 
 void KimMatrixShaperTransform::ConvertBgr16(uint16_t* pixels, size_t count) const {
-  for (size_t i = 0; i < count; ++i) {
-    uint16_t* pixel = pixels + 3 * i;
-    const float rgb[3] = {static_cast<float>(pixel[2] / 65535.0), static_cast<float>(pixel[1] / 65535.0),
-                          static_cast<float>(pixel[0] / 65535.0)};
-    float xyz[3], out[3];
-    Multiply(into_connection_, rgb, xyz);
-    Multiply(out_of_connection_, xyz, out);
-    pixel[2] = Encode(0, out[0]);
-    pixel[1] = Encode(1, out[1]);
-    pixel[0] = Encode(2, out[2]);
+  BlockLevels in, mid, out;
+  for (size_t start = 0; start < count; start += kBlock) {
+    const size_t n = std::min(kBlock, count - start);
+    uint16_t* block = pixels + 3 * start;
+    // For every 16-bit level the product with 1/65535, rounded to single precision, is the
+    // same number as Little CMS's quotient.
+    for (size_t i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) in[c][i] = static_cast<float>(block[3 * i + 2 - c] * (1.0 / 65535.0));
+    }
+    Multiply(into_connection_, in, mid, n);
+    Multiply(out_of_connection_, mid, out, n);
+    for (size_t i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) block[3 * i + 2 - c] = Encode(c, out[c][i]);
+    }
   }
 }
