@@ -10,6 +10,7 @@
 
 #include "kba/formats/raw_colour.h"
 #include "kba/kim/icm/builtin_profiles.h"
+#include "kba/kim/icm/matrix_shaper_transform.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_raw.h"
@@ -72,17 +73,23 @@ BOOL KimDNGSDKConvertHIMAGEFromLinearProPhoto(HIMAGE image, int code) {
     Profile from(source ? cmsOpenProfileFromMem(source.get(), static_cast<cmsUInt32Number>(source_size)) : nullptr);
     Profile to(cmsOpenProfileFromMem(target.get(), static_cast<cmsUInt32Number>(size)));
     if (!from || !to) return FALSE;
-    Transform transform(cmsCreateTransform(from.get(), TYPE_BGR_16, to.get(), TYPE_BGR_16, INTENT_RELATIVE_COLORIMETRIC,
-                                           cmsFLAGS_NOCACHE));
-    if (!transform) return FALSE;
+    // Our own conversion for the matrix-shaper pairs it covers; Little CMS for any other, made
+    // without its one-pixel cache so that the threads only read it.
+    const std::unique_ptr<KimMatrixShaperTransform> ours = KimMatrixShaperTransform::Make(from.get(), to.get());
+    Transform transform(ours ? nullptr
+                             : cmsCreateTransform(from.get(), TYPE_BGR_16, to.get(), TYPE_BGR_16,
+                                                  INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE));
+    if (!ours && !transform) return FALSE;
     const int width = KIMWidth(image);
     const int height = KIMHeight(image);
-    // lcms evaluates a linear 16-bit source unoptimised, in floating point, pixel by pixel:
-    // rows go to all processors (an uncached transform is only read, so threads share it).
 #pragma omp parallel for schedule(static)
     for (int y = 0; y < height; ++y) {
       BYTE* row = KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image);
-      cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(width));
+      if (ours) {
+        ours->ConvertBgr16(reinterpret_cast<uint16_t*>(row), static_cast<size_t>(width));
+      } else {
+        cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(width));
+      }
     }
   }
   return KimICMSetImageICCProfile(image, kEmbeddedProfile, target.get(), size, 1) != 0;

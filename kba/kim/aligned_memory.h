@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-// A zero-filled block of at least `size` bytes starting on a 32-byte boundary, or null.
+// A zero-filled block of at least `size` bytes starting on a 32-byte boundary, or null. A block
+// of 8 MiB or more starts on a 2 MiB boundary and is advised to the system for huge pages.
 void* KimAlignedAlloc(size_t size);
 // Frees a block of KimAlignedAlloc; null is allowed.
 void KimAlignedFree(void* block);

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -242,36 +245,78 @@ TEST_F(RawTest, LinearProPhotoGreyBecomesTheGreyOfEachSpace) {
   EXPECT_FALSE(KimDNGSDKConvertHIMAGEFromLinearProPhoto(small.Get(), KIM_DNG_SPACE_SRGB));
 }
 
-// Every pixel of a picture of many rows and varied levels comes out of the conversion as
-// lcms's own transform of the same two profiles gives it, row after row in one thread.
-TEST_F(RawTest, ConversionOfEveryRowIsTheSingleThreadedTransform) {
-  const int width = 301, height = 517;
-  const KimImageRef image(KimCreateImageEx(width, height, 48, 0, 1));
+// A new 48-bit picture of linear ProPhoto levels: its first row the edges (black, white, every
+// primary and secondary saturated, the smallest levels, greys, levels past every output
+// gamut), then rows of random levels, every other one in the deep shadows where a gamma
+// curve is steepest.
+HIMAGE LinearPicture(int width, int height) {
+  KimImageRef image(KimCreateImageEx(width, height, 48, 0, 1));
   std::mt19937 random(5);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint16_t*>(KIMGetBits(image.Get()) + static_cast<int64_t>(y) * KIMGetScanBytes(image.Get()));
-    for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<uint16_t>(random());
+    for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<uint16_t>(y % 2 ? random() % 512 : random());
   }
-  const KimImageRef expected(KimCreateImageFromEx(image.Get(), 1));
-  int source_size = 0, target_size = 0;
+  const uint16_t edges[][3] = {{0, 0, 0},         {65535, 65535, 65535}, {65535, 0, 0},     {0, 65535, 0},
+                               {0, 0, 65535},     {65535, 65535, 0},     {65535, 0, 65535}, {0, 65535, 65535},
+                               {1, 0, 0},         {0, 1, 0},             {0, 0, 1},         {1, 1, 1},
+                               {2, 2, 2},         {65534, 65534, 65534}, {32768, 32768, 32768},
+                               {65535, 20000, 0}, {0, 3000, 65535},      {400, 0, 65535},   {65535, 65535, 1000},
+                               {7, 0, 3},         {0, 65535, 1}};
+  auto* first = reinterpret_cast<uint16_t*>(KIMGetBits(image.Get()));
+  for (size_t i = 0; i < std::size(edges); ++i) std::copy(edges[i], edges[i] + 3, first + 3 * i);
+  return image.Detach();
+}
+
+// A copy of the picture through Little CMS's own transform, row after row in one thread, from linear ProPhoto
+// into the profile.
+HIMAGE LittleCmsConverted(HIMAGE linear, const BYTE* profile, int size) {
+  KimImageRef expected(KimCreateImageFromEx(linear, 1));
+  int source_size = 0;
   const std::unique_ptr<BYTE[]> source(KimICMGetLinearProPhotoProfileData(source_size));
-  const std::unique_ptr<BYTE[]> target(KimICMGetBuiltInSRGBProfileData(target_size));
   const cmsHPROFILE from = cmsOpenProfileFromMem(source.get(), static_cast<cmsUInt32Number>(source_size));
-  const cmsHPROFILE to = cmsOpenProfileFromMem(target.get(), static_cast<cmsUInt32Number>(target_size));
+  const cmsHPROFILE to = cmsOpenProfileFromMem(profile, static_cast<cmsUInt32Number>(size));
   const cmsHTRANSFORM transform =
       cmsCreateTransform(from, TYPE_BGR_16, to, TYPE_BGR_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-  ASSERT_NE(transform, nullptr);
-  for (int y = 0; y < height; ++y) {
+  EXPECT_NE(transform, nullptr);
+  for (int y = 0; transform && y < KIMHeight(linear); ++y) {
     BYTE* row = KIMGetBits(expected.Get()) + static_cast<int64_t>(y) * KIMGetScanBytes(expected.Get());
-    cmsDoTransform(transform, row, row, width);
+    cmsDoTransform(transform, row, row, static_cast<cmsUInt32Number>(KIMWidth(linear)));
   }
-  cmsDeleteTransform(transform);
+  if (transform) cmsDeleteTransform(transform);
   cmsCloseProfile(from);
   cmsCloseProfile(to);
-  ASSERT_TRUE(KimDNGSDKConvertHIMAGEFromLinearProPhoto(image.Get(), KIM_DNG_SPACE_SRGB));
-  for (int y = 0; y < height; ++y) {
-    const int64_t offset = static_cast<int64_t>(y) * KIMGetScanBytes(image.Get());
-    ASSERT_EQ(std::memcmp(KIMGetBits(image.Get()) + offset, KIMGetBits(expected.Get()) + offset, 6 * width), 0) << y;
+  return expected.Detach();
+}
+
+// Every pixel of every row comes out of the conversion into each output space within one
+// 16-bit level of Little CMS's own transform of the profile the picture is given, and wherever
+// Little CMS clips a level to black or white it is clipped the same.
+TEST_F(RawTest, ConversionIsLittleCmsTransformWithinOneLevel) {
+  const int width = 301, height = 517;
+  for (const int code : {KIM_DNG_SPACE_SRGB, KIM_DNG_SPACE_ADOBE_RGB, KIM_DNG_SPACE_PROPHOTO, KIM_DNG_SPACE_COLORMATCH}) {
+    const KimImageRef image(LinearPicture(width, height));
+    const KimImageRef linear(KimCreateImageFromEx(image.Get(), 1));
+    ASSERT_TRUE(KimDNGSDKConvertHIMAGEFromLinearProPhoto(image.Get(), code)) << code;
+    int size = 0;
+    const BYTE* profile = KimICMGetImageICCProfile(image.Get(), size);
+    ASSERT_NE(profile, nullptr) << code;
+    const KimImageRef expected(LittleCmsConverted(linear.Get(), profile, size));
+    int largest[3] = {};
+    int clipped = 0;
+    for (int y = 0; y < height; ++y) {
+      const int64_t offset = static_cast<int64_t>(y) * KIMGetScanBytes(image.Get());
+      const auto* ours = reinterpret_cast<const uint16_t*>(KIMGetBits(image.Get()) + offset);
+      const auto* theirs = reinterpret_cast<const uint16_t*>(KIMGetBits(expected.Get()) + offset);
+      for (int i = 0; i < 3 * width; ++i) {
+        largest[i % 3] = std::max(largest[i % 3], std::abs(ours[i] - theirs[i]));
+        if (theirs[i] == 0 || theirs[i] == 65535) {
+          ++clipped;
+          ASSERT_EQ(ours[i], theirs[i]) << code << " row " << y << " sample " << i;
+        }
+      }
+    }
+    EXPECT_GT(clipped, 100) << code;  // the edges and the levels past the gamut
+    for (int channel = 0; channel < 3; ++channel) EXPECT_LE(largest[channel], 1) << code << " channel " << channel;
   }
 }
 
