@@ -9,20 +9,10 @@
 
 #include "kba/tie/geometry.h"
 #include "kba/tie/temporary_layer.h"
+#include "kba/tie_layer_info.h"
 
 class CTIEWarper;
 class CTIEZoomer;
-
-// The placement: where the source's top-left, top-right, bottom-right and bottom-left corners
-// go, and a centre, in document pixels.
-struct STIELayer_FloatingImage_WarpInfo {
-  STIEDoublePoint corners[4];
-  STIEDoublePoint center;
-  int32_t bilinear;     // 0 a perspective distortion, else a bilinear one
-  int32_t rectangular;  // the corners form an axis-aligned rectangle: resampled, not warped
-  int32_t fitInside;    // kept for the text layer, which fits its font inside the frame
-};
-static_assert(sizeof(STIELayer_FloatingImage_WarpInfo) == 96);
 
 // Packed pixels in a block of the document's memory manager.
 struct STIEPixelBlock {

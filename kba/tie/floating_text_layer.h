@@ -9,23 +9,8 @@
 #include <string>
 
 #include "kba/tie/floating_image_layer.h"
+#include "kba/tie_layer_info.h"
 #include "platform/gdi/text.h"
-
-struct STIELayer_FloatingText_TextInfo {
-  std::wstring text;        // as the caller entered it; kept, not read
-  std::wstring renderText;  // what is drawn; lines end at "\r\n"
-  int64_t callerValue1 = 0;
-  int64_t callerValue2 = 0;
-  LOGFONTW font{};
-  COLORREF textColor = 0;
-  int32_t alignment = 0;  // 0 left, 1 centred, 2 right
-  float lineSpacing = 0.0f;
-  int32_t boxed = 0;  // drawn on an opaque box of boxColor
-  COLORREF boxColor = 0;
-  float boxTextOpacity = 0.0f;
-  int32_t renderQuality = 0;  // 0 one-bit, 1 grey, 2 supersampled grey glyphs
-  int32_t callerValue3 = 0;
-};
 
 class CTIETemporaryLayer_FloatingText : public CTIETemporaryLayer_FloatingImage {
  public:

@@ -7,14 +7,7 @@
 #include <cstdint>
 
 #include "kba/tie/fill_layers.h"
-
-struct STIELayer_GradualFilter_GradientInfo {
-  POINT start;
-  POINT end;
-  COLORREF color;
-  int32_t transition;  // the band is document height × transition / 80 pixels wide
-};
-static_assert(sizeof(STIELayer_GradualFilter_GradientInfo) == 24);
+#include "kba/tie_layer_info.h"
 
 class CTIETemporaryLayer_GradualFilter : public CTIETemporaryLayer_ImageAndAlpha {
  public:

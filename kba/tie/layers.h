@@ -10,23 +10,12 @@
 #include "kba/tie/image.h"
 #include "kba/tie/version_info.h"
 #include "kba/tie_document.h"
+#include "kba/tie_layer_info.h"
 #include "kba/tie_objects.h"
 
 class CTIEMemoryManager;
 class CTIETemporaryLayer;
 class CTIETemporaryLayerBlender;
-
-// The drop shadow settings of a layer.
-struct STIELayer_EffectsInfo {
-  int32_t bEnabled;
-  COLORREF crColor;
-  float fOpacity;
-  int32_t bRelativeOpacity;  // multiplied by the content's opacity
-  ETIEImageBlendMode eBlendMode;
-  float fAngle;  // degrees
-  int32_t nDistance;
-  int32_t nSize;  // blur radius
-};
 
 // Where a drop shadow lies: its margin (the blur size rounded up to whole tiles) and the offset
 // that the angle and distance give.

@@ -13,22 +13,12 @@
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/color.h"
 #include "kba/tie/image.h"
+#include "kba/tie_layer_info.h"
 #include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 
 class CTIEDocument;
-
-enum ETIETemporaryLayerType : int32_t {
-  TIETemporaryLayer_None = 0,  // answered by a document without a temporary layer
-  TIETemporaryLayer_BrushTool = 1,
-  TIETemporaryLayer_FilterResult = 2,
-  TIETemporaryLayer_FloatingImage = 3,
-  TIETemporaryLayer_FloatingText = 4,
-  TIETemporaryLayer_FloatingSymbol = 5,
-  TIETemporaryLayer_GradualFilter = 6,
-  TIETemporaryLayer_FillAndStroke = 7,
-};
 
 // How a temporary layer meets the background.
 enum : int32_t {

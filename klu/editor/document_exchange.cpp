@@ -271,6 +271,29 @@ HRESULT CKluImageDocument::CopyBlendedTo(STIEImageDataBufferEx* buffer, int demu
 HRESULT CKluImageDocument::TemporaryLayerExists() {
   return engine_ && source_ ? engine_->TemporaryLayer_Exists() : E_UNEXPECTED;
 }
+ETIETemporaryLayerType CKluImageDocument::GetTemporaryLayerType() {
+  return engine_ ? engine_->TemporaryLayer_GetType() : TIETemporaryLayer_None;
+}
+HRESULT CKluImageDocument::GetTemporaryLayerSize(SIZE& size) {
+  return engine_ ? engine_->TemporaryLayer_GetSize(size) : E_UNEXPECTED;
+}
+HRESULT CKluImageDocument::GetLayerEffects(STIELayer_EffectsInfo& info) {
+  return engine_ ? engine_->TemporaryLayer_GetEffectsInfo(info) : E_UNEXPECTED;
+}
+HRESULT CKluImageDocument::GetFloatingWarp(STIELayer_FloatingImage_WarpInfo& info) {
+  return engine_ ? engine_->TemporaryLayer_FloatingImage_GetWarpInfo(info) : E_UNEXPECTED;
+}
+HRESULT CKluImageDocument::GetFloatingText(STIELayer_FloatingText_TextInfo& info) {
+  return engine_ ? engine_->TemporaryLayer_FloatingText_GetTextInfo(info) : E_UNEXPECTED;
+}
+HRESULT CKluImageDocument::CheckFloatingTextTool(const STIEDoubleSize& unused, STIEDoubleSize& size, int& fontHeight,
+                                                 int fitWidth, int fitHeight) {
+  return engine_ ? engine_->TemporaryLayer_FloatingText_CheckNewToolSize(unused, size, fontHeight, fitWidth, fitHeight)
+                 : E_UNEXPECTED;
+}
+HRESULT CKluImageDocument::GetGradient(STIELayer_GradualFilter_GradientInfo& info) {
+  return engine_ ? engine_->TemporaryLayer_GradualFilter_GetGradientInfo(info) : E_UNEXPECTED;
+}
 HRESULT CKluImageDocument::GetSelectionPosition(POINT& position) {
   return engine_ ? engine_->Selection_GetPosition(position) : E_UNEXPECTED;
 }

@@ -12,6 +12,7 @@
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/tie_document.h"
+#include "kba/tie_layer_info.h"
 #include "kba/tie_references.h"
 #include "klu/editor/shared_image.h"
 #include "klu/editor/tool_state.h"
@@ -147,6 +148,21 @@ class CKluImageDocument {
   HRESULT CopyBlendedTo(STIEImageDataBufferEx* buffer, int demultiply);
   // S_OK when a temporary layer exists, S_FALSE when none (the engine's convention).
   HRESULT TemporaryLayerExists();
+  // The temporary layer's kind; none without an engine document or a layer.
+  ETIETemporaryLayerType GetTemporaryLayerType();
+  // The queries of the temporary layer answer E_UNEXPECTED without an engine document, and
+  // pass the engine's answer on otherwise (E_UNEXPECTED without a layer of the kind asked).
+  HRESULT GetTemporaryLayerSize(SIZE& size);
+  // The drop shadow of a floating image, text or symbol layer.
+  HRESULT GetLayerEffects(STIELayer_EffectsInfo& info);
+  // The placement of a floating image, text or symbol layer, in document pixels.
+  HRESULT GetFloatingWarp(STIELayer_FloatingImage_WarpInfo& info);
+  HRESULT GetFloatingText(STIELayer_FloatingText_TextInfo& info);
+  // The font height (0 when none) for which a floating text fills `size` in the directions
+  // asked; `size` then holds the text's measured size. S_FALSE when no direction is asked.
+  HRESULT CheckFloatingTextTool(const STIEDoubleSize& unused, STIEDoubleSize& size, int& fontHeight, int fitWidth,
+                                int fitHeight);
+  HRESULT GetGradient(STIELayer_GradualFilter_GradientInfo& info);
   HRESULT GetSelectionPosition(POINT& position);
   HRESULT QueryBackgroundCopy(TIEImageAndAlphaRef& copy);
   HRESULT QuerySelectionCopy(TIERef<ITIEAlpha>& copy, POINT& offset);
