@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -34,9 +35,12 @@ TIEImageBufferType AlphaTypeOf(TIEImageBufferType image) {
   return static_cast<TIEImageBufferType>((image & 0xFF00) | 1);
 }
 
+// Rows may run either way in memory: with a negative step each row lies before the last (the
+// bitmap core's bitmaps describe themselves so).
 bool HasPixels(const STIEImageDataBufferEx& buffer) {
+  const int64_t rowBytes = static_cast<int64_t>(buffer.nWidth) * TIEBytesPerPixel(buffer.eType);
   return buffer.pData && buffer.nWidth >= 1 && buffer.nHeight >= 1 &&
-         buffer.nStride >= static_cast<int64_t>(buffer.nWidth) * TIEBytesPerPixel(buffer.eType);
+         std::abs(static_cast<int64_t>(buffer.nStride)) >= rowBytes;
 }
 
 // A block locked while the object lives; no data when there is no block or it cannot be mapped.

@@ -938,6 +938,34 @@ TEST_F(FloatingImageTest, PlacedPastesCommitWhereTheyAreShown) {
   }
 }
 
+// A paste whose rows run upwards in memory (a negative row step, as bitmaps of the bitmap core
+// describe themselves) shows the same rows as one whose rows run downwards.
+TEST_F(FloatingImageTest, RowsRunningUpwardsInMemoryShowTheSameWay) {
+  // The paste's top half grey 200, its bottom half grey 100, in memory top row first.
+  for (size_t i = paste_.size() / 2; i < paste_.size(); ++i) paste_[i] = 100;
+  std::vector<uint8_t> upwards(paste_.size());
+  const int rowBytes = kPasteWidth * 3;
+  for (int y = 0; y < kPasteHeight; ++y) {
+    std::copy_n(paste_.data() + y * rowBytes, rowBytes, upwards.data() + (kPasteHeight - 1 - y) * rowBytes);
+  }
+  STIEImageDataBufferEx bottomUp = Paste();
+  bottomUp.pData = upwards.data() + (kPasteHeight - 1) * rowBytes;
+  bottomUp.nStride = -rowBytes;
+  for (STIEImageDataBufferEx paste : {Paste(), bottomUp}) {
+    SCOPED_TRACE(paste.nStride);
+    ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(&paste, nullptr), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_FloatingImage_UpdateWarpInfo(At(30, 20)), S_OK);
+    const std::vector<uint8_t> shown = Blended();
+    EXPECT_NEAR(At(shown, 35, 21), 200, 1) << "the top row";
+    EXPECT_NEAR(At(shown, 35, 28), 100, 1) << "the bottom row";
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    picture_.assign(picture_.size(), 50);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(document_->BackgroundImage_Update(&image), S_OK);
+  }
+}
+
 // Position and size come from the corners' bounds rounded half away from zero; the caller
 // gets its points back; a reset puts the source upright at its size around the centre.
 TEST_F(FloatingImageTest, PlacementBoundsReadBackAndReset) {
