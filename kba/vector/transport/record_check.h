@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "kba/styles.h"
 
@@ -22,3 +23,7 @@ enum class RecordOrigin { kThisProcess, kOutside };
 //   check (its bytes are checked on an aligned copy and left as they are).
 // E_INVALIDARG otherwise; E_ACCESSDENIED for a sound record of type 30 or 57 from outside.
 HRESULT CheckTransportRecord(const tagORVTRANSPORTHEADER_RT* record, size_t available, RecordOrigin origin);
+
+// Whether `count` entries of `width` bytes at byte `at` lie inside a record of `size` bytes and
+// behind its header, in 64-bit arithmetic that no count or offset can wrap.
+bool RecordArrayInside(uint64_t at, uint64_t count, uint64_t width, uint64_t size);
