@@ -16,7 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "kba/runtime.h"
 #include "kba/vector/devices/bitmap_screen_device.h"
+#include "kba/vector/engine/engine.h"
+#include "kba/vector/tests/ui_document.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -422,6 +425,29 @@ TEST_F(OutputDevices, TheDeviceStartsAsAWindowAndItsBufferLockIsNeverTriedAway) 
   device_->UnlockBuffer();
   EXPECT_FALSE(std::is_copy_constructible_v<CBmpScrDevice>);
   EXPECT_FALSE(std::is_copy_assignable_v<CDirectDevice>);
+}
+
+// The user-interface setting 47 adds bit 0x200 to the kind every new device starts with.
+TEST(OutputDeviceSetting, TheInterfaceSettingMarksNewDevices) {
+  KbaInit();
+  ASSERT_EQ(KvdInit(0, nullptr, nullptr), 0);
+  IOrvUIManager* manager = KvdGetGlobalUIManager(1);
+  ASSERT_NE(manager, nullptr);
+  uint32_t group = 0;
+  ASSERT_EQ(manager->RegisterGroup(&GUID_UIDialogData, 65, nullptr, 0, &group), S_OK);
+  for (const int64_t setting : {int64_t{0}, int64_t{1}}) {
+    auto* control = new kelvo::test::ValueControl<int64_t>(setting);
+    control->AddRef();
+    manager->SetControl(group, kDeviceSettingItem, control);
+    auto* device = new CDirectDevice(nullptr, nullptr);
+    EXPECT_EQ(device->DeviceType().kind, setting ? 0x601u : 0x401u);
+    device->Release();
+    manager->SetControl(group, kDeviceSettingItem, nullptr);
+    control->Release();
+  }
+  manager->Release();
+  KvdDone(0);
+  KbaDone();
 }
 
 TEST(FillClipBoxWithColor, FillsTheClipBoxInsideTheRectangleOrTheRectangleAlone) {
