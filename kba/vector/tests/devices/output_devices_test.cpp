@@ -12,13 +12,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "kba/runtime.h"
 #include "kba/vector/devices/bitmap_screen_device.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/tests/devices/color_histogram.h"
 #include "kba/vector/tests/ui_document.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
@@ -41,19 +41,7 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Colour counts of a picture, or of the part of it given as "WxH+X+Y", keyed "#RRGGBB".
 std::map<std::string, long> Colors(const std::filesystem::path& png, const std::string& crop = {}) {
-  std::vector<std::string> args{png.string()};
-  if (!crop.empty()) args.insert(args.end(), {"-crop", crop, "+repage"});
-  args.insert(args.end(), {"-depth", "8", "-format", "%c", "histogram:info:-"});
-  const kelvo::test::RunResult run = kelvo::test::RunProgram("/usr/bin/convert", args);
-  std::map<std::string, long> counts;
-  std::istringstream lines(run.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t hash = line.find('#');
-    if (hash == std::string::npos) continue;
-    counts[line.substr(hash, 7)] += std::stol(line);
-  }
-  return counts;
+  return HistogramCounts(kelvo::test::RunProgram("/usr/bin/convert", HistogramArguments(png.string(), crop)).out);
 }
 
 // A lock held by another thread from construction until Release (or the end of the scope).
