@@ -122,7 +122,7 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     *out = nullptr;
     IOrvDocument* document = nullptr;
     HRESULT result = NewDocument(&document);
-    if (SUCCEEDED(result)) result = document->Initialize(1, 1, 1, a, b);
+    if (SUCCEEDED(result)) result = document->Create(1, 1, 1, reinterpret_cast<const GUID*>(a), reinterpret_cast<const SIZE*>(b));
     return Finish(document, result, out);
   }
 
@@ -134,7 +134,7 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     if (KvdIsEmptyDocumentFile(path)) return CreateDocument(out, a, b);
     IOrvDocument* document = nullptr;
     HRESULT result = NewDocument(&document);
-    if (SUCCEEDED(result)) result = document->Initialize(0, 0, 0, 0, 0);
+    if (SUCCEEDED(result)) result = document->Create(0, 0, 0, nullptr, nullptr);
     if (SUCCEEDED(result)) result = SetBaseFolder(document, path);
     // Reading a document file goes through the document's transport core, which comes with
     // the document model; until then only empty document files load.
@@ -216,9 +216,8 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     return created;
   }
 
-  // Gives the document its default palette and hands it out, or releases it on failure.
+  // Hands the document out, or releases it on failure.
   static HRESULT Finish(IOrvDocument* document, HRESULT result, IUnknown** out) {
-    if (SUCCEEDED(result)) result = document->EnsureDefaultPalette();
     if (FAILED(result)) {
       if (document) document->Release();
       return result;
@@ -246,7 +245,7 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     if (route.first != 1 && route.second != 1) return;
     void* document = nullptr;
     if (FAILED(source->QueryInterface(IID_IOrvDocument, &document))) return;
-    static_cast<IOrvDocument*>(document)->OnEvent(code, data);
+    static_cast<IOrvDocument*>(document)->OnToolEvent(code, data);
     static_cast<IOrvDocument*>(document)->Release();
   }
 
