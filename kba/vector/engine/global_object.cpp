@@ -13,6 +13,8 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/styles.h"
+#include "kba/vector/document/document_data.h"
+#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/reserved_names.h"
 #include "kba/vector/engine/stock_objects.h"
@@ -216,8 +218,12 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     return created;
   }
 
-  // Hands the document out, or releases it on failure.
+  // Gives one of the engine's documents its standard palette when it has none, and hands the
+  // document out, or releases it on failure.
   static HRESULT Finish(IOrvDocument* document, HRESULT result, IUnknown** out) {
+    if (SUCCEEDED(result)) {
+      if (CKWDoc* data = KvdGetKWDocFromIUnknownNR(document)) result = data->CreateStandardPalette();
+    }
     if (FAILED(result)) {
       if (document) document->Release();
       return result;

@@ -19,6 +19,7 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/style_create.h"
 #include "kba/styles.h"
+#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "platform/com/com.h"
@@ -234,7 +235,7 @@ TEST_F(GlobalObject, DocumentsAreMadeByTheDocumentClass) {
   EXPECT_EQ(g_notes.folder, folder.wstring() + L"/");  // the styles' base folder was set
   EXPECT_EQ(g_notes.alive, 0);
   std::filesystem::remove_all(folder);
-  KgiRegisterClass(CLSID_DocUnknown, nullptr);
+  KvdRegisterDocumentClasses(true);
 }
 
 }  // namespace
