@@ -18,6 +18,7 @@
 #include "kba/runtime/resource_modules.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
+#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/styles/font_manager.h"
@@ -67,6 +68,7 @@ void KbaInit() {
   KvdRegisterModuleClasses(true);
   KvdRegisterStyleClasses(true);
   KvdRegisterGlobalClasses(true);
+  KvdRegisterDocumentClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -95,6 +97,7 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterDocumentClasses(false);
   KvdRegisterGlobalClasses(false);
   KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);
@@ -126,4 +129,4 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   return result;
 }
 
-HRESULT DllCanUnloadNow() { return g_module_locks != 0 ? S_FALSE : S_OK; }
+HRESULT DllCanUnloadNow() { return g_module_locks != 0 || KbaLiveObjectCount() != 0 ? S_FALSE : S_OK; }
