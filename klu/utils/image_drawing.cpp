@@ -365,19 +365,25 @@ std::vector<bool> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
   return mask;
 }
 
-// Copies the gradient into the DC wherever the mask is set (the polygon as clip region).
-void FillMasked(HDC dc, const std::vector<bool>& mask, int w, int h, const RECT& area, COLORREF from, COLORREF to,
-                bool vertical) {
+// Copies the gradient into the 24-bit frame wherever the mask is set (the polygon as clip
+// region), straight between the two bitmaps' rows.
+void FillMasked(HIMAGE frame, const std::vector<bool>& mask, int w, int h, const RECT& area, COLORREF from,
+                COLORREF to, bool vertical) {
   const HBITMAP gradient = Bitmap32(w, h, [](int, int, uint8_t* out) { std::fill_n(out, 4, 0); });
   {
     const kp::gdi::BitmapDC source(gradient);
     const HDC from_dc = source.Get();
     if (from_dc && vertical) GradientFillV(from_dc, area, from, to);
     if (from_dc && !vertical) GradientFillH(from_dc, area, from, to);
-    for (int y = 0; from_dc && y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (mask[static_cast<size_t>(y) * w + x]) SetPixel(dc, x, y, GetPixel(from_dc, x, y));
-      }
+  }
+  BITMAP description{};
+  GetObjectW(gradient, sizeof description, &description);
+  const auto* colors = static_cast<const uint8_t*>(description.bmBits);
+  for (int y = 0; colors && y < h; ++y) {
+    BYTE* row = KIMGetBits(frame) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(frame);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (mask[i]) std::copy_n(colors + i * 4, 3, row + static_cast<ptrdiff_t>(x) * 3);
     }
   }
   DeleteObject(gradient);
@@ -401,9 +407,9 @@ HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
     const kp::gdi::BitmapDC dc(KIMGetBitmap(frame));
     if (const HDC drawing = dc.Get()) {
       const RECT area{3, 3, w - 4, h - 4};
-      FillMasked(drawing, front_mask, w, h, area, RGB(255, 255, 160), RGB(255, 215, 117), true);
+      FillMasked(frame, front_mask, w, h, area, RGB(255, 255, 160), RGB(255, 215, 117), true);
       DrawPolygonOutline(drawing, front.data(), static_cast<int>(front.size()), PS_SOLID, 1, RGB(183, 130, 0));
-      FillMasked(drawing, back_mask, w, h, area, RGB(255, 215, 117), RGB(255, 255, 160), false);
+      FillMasked(frame, back_mask, w, h, area, RGB(255, 215, 117), RGB(255, 255, 160), false);
       DrawPolygonOutline(drawing, back.data(), static_cast<int>(back.size()), PS_SOLID, 1, RGB(183, 130, 0));
     }
   }

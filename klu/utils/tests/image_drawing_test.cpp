@@ -249,6 +249,10 @@ TEST_F(ImageDrawing, TheFolderFrameHoldsFourThumbnailPlaces) {
   EXPECT_GT(GetGValue(inside), 200);
   EXPECT_LT(GetBValue(inside), 160);
   EXPECT_EQ(Pixel(frame, 3, 60), RGB(183, 130, 0)) << "the outline";
+  // The front fades from pale to deep yellow downwards, the back from deep to pale rightwards.
+  EXPECT_GT(GetGValue(Pixel(frame, 80, 20)), GetGValue(Pixel(frame, 80, 110)));
+  EXPECT_GT(GetBValue(Pixel(frame, 80, 20)), GetBValue(Pixel(frame, 80, 110)));
+  EXPECT_LT(GetGValue(Pixel(frame, 10, 7)), GetGValue(Pixel(frame, 150, 7)));
   KIMDeleteImage(frame);
   const HIMAGE large = CreateFolderPreviewFrame(320, 240, rects, TRUE);
   ASSERT_NE(large, 0u);
