@@ -5,6 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kim_blur.h"
@@ -243,6 +249,57 @@ HIMAGE HaloShape(const wchar_t* text, HFONT font, UINT format, int haloTranspare
   return grey;
 }
 
+// What a halo is made of: the text, the font's description (a handle may come back for another
+// font), the format, the box, the transparency and the blur's radius.
+struct HaloKey {
+  std::wstring text;
+  LOGFONTW font{};
+  UINT format = 0;
+  int w = 0, h = 0, transparency = 0;
+  double radius = 0;
+
+  bool operator==(const HaloKey& other) const {
+    return text == other.text && std::memcmp(&font, &other.font, sizeof font) == 0 && format == other.format &&
+           w == other.w && h == other.h && transparency == other.transparency && radius == other.radius;
+  }
+};
+
+using Halo = std::shared_ptr<const OwnedImage>;
+
+// The text's shape blurred by the radius, as an 8-bit alpha image.
+Halo MakeHalo(const HaloKey& key, HFONT font) {
+  const int m = static_cast<int>(std::ceil(key.radius));
+  const OwnedImage shape(HaloShape(key.text.c_str(), font, key.format, key.transparency, m, key.w, key.h));
+  auto halo = std::make_shared<const OwnedImage>(KIMCreateImage(key.w, key.h, 8));
+  if (!shape.Get() || !halo->Get()) return nullptr;
+  KimInitAlphaPalette(halo->Get());
+  if (!KimAIPxBlur(shape.Get(), 0, halo->Get(), 0, key.radius, 0, 0, 0, 0, nullptr, nullptr)) return nullptr;
+  return halo;
+}
+
+// The halos drawn lately, the latest first: captions and headers are painted again and again
+// with the same text, and the halo's shape and blur cost more than the rest of the drawing.
+// They are kept for the life of the process.
+Halo KeptHalo(const HaloKey& key, HFONT font) {
+  constexpr size_t kMostKept = 32;
+  static std::mutex lock;
+  static auto* kept = new std::list<std::pair<HaloKey, Halo>>;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    for (auto it = kept->begin(); it != kept->end(); ++it) {
+      if (!(it->first == key)) continue;
+      kept->splice(kept->begin(), *kept, it);
+      return kept->front().second;
+    }
+  }
+  Halo halo = MakeHalo(key, font);
+  if (!halo) return nullptr;
+  const std::lock_guard<std::mutex> guard(lock);
+  kept->emplace_front(key, halo);
+  if (kept->size() > kMostKept) kept->pop_back();
+  return halo;
+}
+
 }  // namespace
 
 // The halo is the text's shape blurred by the radius, in the halo colour composited over the
@@ -253,14 +310,12 @@ void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UI
   const int m = static_cast<int>(std::ceil(radius));
   const int w = std::abs(rect.right + 2 * m - rect.left), h = std::abs(rect.bottom + 2 * m - rect.top);
   if (w > 0 && h > 0) {
-    const OwnedImage shape(HaloShape(text, font, format, haloTransparency, m, w, h));
-    const OwnedImage halo(KIMCreateImage(w, h, 8));
+    HaloKey key{text, {}, format, w, h, haloTransparency, radius};
+    if (font) GetObjectW(font, sizeof key.font, &key.font);
+    const Halo halo = KeptHalo(key, font);
     const OwnedImage colour(KIMCreateImage(w, h, 24));
-    if (shape.Get() && halo.Get() && colour.Get() && KIMFillImageByRGBColor(colour.Get(), haloColor)) {
-      KimInitAlphaPalette(halo.Get());
-      if (KimAIPxBlur(shape.Get(), 0, halo.Get(), 0, radius, 0, 0, 0, 0, nullptr, nullptr)) {
-        BlendImageOntoDC(hdc, rect.left + offset.x - m, rect.top + offset.y - m, colour.Get(), halo.Get());
-      }
+    if (halo && colour.Get() && KIMFillImageByRGBColor(colour.Get(), haloColor)) {
+      BlendImageOntoDC(hdc, rect.left + offset.x - m, rect.top + offset.y - m, colour.Get(), halo->Get());
     }
   }
   DrawTextInColour(hdc, text, rect, font, format, textColor);
@@ -365,19 +420,25 @@ std::vector<bool> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
   return mask;
 }
 
-// Copies the gradient into the DC wherever the mask is set (the polygon as clip region).
-void FillMasked(HDC dc, const std::vector<bool>& mask, int w, int h, const RECT& area, COLORREF from, COLORREF to,
-                bool vertical) {
+// Copies the gradient into the 24-bit frame wherever the mask is set (the polygon as clip
+// region), straight between the two bitmaps' rows.
+void FillMasked(HIMAGE frame, const std::vector<bool>& mask, int w, int h, const RECT& area, COLORREF from,
+                COLORREF to, bool vertical) {
   const HBITMAP gradient = Bitmap32(w, h, [](int, int, uint8_t* out) { std::fill_n(out, 4, 0); });
   {
     const kp::gdi::BitmapDC source(gradient);
     const HDC from_dc = source.Get();
     if (from_dc && vertical) GradientFillV(from_dc, area, from, to);
     if (from_dc && !vertical) GradientFillH(from_dc, area, from, to);
-    for (int y = 0; from_dc && y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (mask[static_cast<size_t>(y) * w + x]) SetPixel(dc, x, y, GetPixel(from_dc, x, y));
-      }
+  }
+  BITMAP description{};
+  GetObjectW(gradient, sizeof description, &description);
+  const auto* colors = static_cast<const uint8_t*>(description.bmBits);
+  for (int y = 0; colors && y < h; ++y) {
+    BYTE* row = KIMGetBits(frame) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(frame);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (mask[i]) std::copy_n(colors + i * 4, 3, row + static_cast<ptrdiff_t>(x) * 3);
     }
   }
   DeleteObject(gradient);
@@ -401,9 +462,9 @@ HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
     const kp::gdi::BitmapDC dc(KIMGetBitmap(frame));
     if (const HDC drawing = dc.Get()) {
       const RECT area{3, 3, w - 4, h - 4};
-      FillMasked(drawing, front_mask, w, h, area, RGB(255, 255, 160), RGB(255, 215, 117), true);
+      FillMasked(frame, front_mask, w, h, area, RGB(255, 255, 160), RGB(255, 215, 117), true);
       DrawPolygonOutline(drawing, front.data(), static_cast<int>(front.size()), PS_SOLID, 1, RGB(183, 130, 0));
-      FillMasked(drawing, back_mask, w, h, area, RGB(255, 215, 117), RGB(255, 255, 160), false);
+      FillMasked(frame, back_mask, w, h, area, RGB(255, 215, 117), RGB(255, 255, 160), false);
       DrawPolygonOutline(drawing, back.data(), static_cast<int>(back.size()), PS_SOLID, 1, RGB(183, 130, 0));
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <utility>
 
 #include "kba/components.h"
@@ -62,6 +63,7 @@ class COrvFontManager final : public COrvUnknown<IOrvFontManager, IID_IOrvFontMa
     return S_FALSE;
   }
   int GetFontCount() override {
+    Number();
     int count = 0;
     for (const DriverSlot& slot : drivers_) {
       if (slot.driver) count = std::max(count, slot.last + 1);
@@ -72,6 +74,7 @@ class COrvFontManager final : public COrvUnknown<IOrvFontManager, IID_IOrvFontMa
     return Forward(n, [&](IOrvFontDriver* d, int own) { return d->GetFontName(own, name); });
   }
   HRESULT FindFont(const char* name, int* n) override {
+    Number();
     for (const DriverSlot& slot : drivers_) {
       int own = -1;
       if (slot.driver && slot.driver->FindFont(name, &own) == S_OK) {
@@ -124,12 +127,9 @@ class COrvFontManager final : public COrvUnknown<IOrvFontManager, IID_IOrvFontMa
     return S_OK;
   }
   HRESULT OnFontsChanged(REFCLSID) override {
-    int total = 0;
-    for (DriverSlot& slot : drivers_) {
-      if (!slot.driver) continue;
-      slot.first = total;
-      total += std::max(0, slot.driver->GetFontCount());
-      slot.last = total - 1;
+    {
+      const std::lock_guard<std::mutex> lock(numbering_);
+      numbered_ = false;
     }
     for (IOrvFontManagerNotify* sink : sinks_) {
       if (sink) sink->OnFontListChanged();
@@ -144,9 +144,24 @@ class COrvFontManager final : public COrvUnknown<IOrvFontManager, IID_IOrvFontMa
     }
     return nullptr;
   }
+  // The drivers' fonts are numbered in slot order when first asked for after a change: a
+  // driver lists its fonts when first asked for their count, and most processes never ask.
+  void Number() {
+    const std::lock_guard<std::mutex> lock(numbering_);
+    if (numbered_) return;
+    numbered_ = true;
+    int total = 0;
+    for (DriverSlot& slot : drivers_) {
+      if (!slot.driver) continue;
+      slot.first = total;
+      total += std::max(0, slot.driver->GetFontCount());
+      slot.last = total - 1;
+    }
+  }
   // Calls `ask` with the driver that owns global number n and its own number for it.
   template <class Ask>
   auto Forward(int n, Ask&& ask) -> decltype(ask(nullptr, 0)) {
+    Number();
     for (const DriverSlot& slot : drivers_) {
       if (slot.driver && slot.first <= n && n <= slot.last) return ask(slot.driver, n - slot.first);
     }
@@ -155,6 +170,8 @@ class COrvFontManager final : public COrvUnknown<IOrvFontManager, IID_IOrvFontMa
 
   std::array<IOrvFontManagerNotify*, kMostSinks> sinks_{};
   std::array<DriverSlot, kMostDrivers> drivers_{};
+  std::mutex numbering_;
+  bool numbered_ = false;
 };
 
 }  // namespace

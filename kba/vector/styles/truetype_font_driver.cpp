@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The TrueType font driver: one record per installed scalable family, read from the font
-// enumeration when the driver is made and again whenever a font change is announced to its
-// hidden window, which also watches the font configuration and announces its changes.
+// enumeration when first asked for and again after a font change is announced to its hidden
+// window, which also watches the font configuration and announces its changes.
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,6 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
     if (!window_) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetTimer(window_, kFontWatch, kFontWatchMilliseconds, nullptr);
-    Build();
   }
   ~CTTFontDriver() override {
     for (HBITMAP bitmap : bitmaps_) {
@@ -91,7 +91,7 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
     sink_ = sink;
     return S_OK;
   }
-  int GetFontCount() override { return static_cast<int>(fonts_.size()); }
+  int GetFontCount() override { return static_cast<int>(Fonts().size()); }
   HRESULT GetFontName(int n, const char** name) override {
     if (!window_) return E_UNEXPECTED;
     if (!Valid(n) || !name) return E_INVALIDARG;
@@ -101,8 +101,9 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
   HRESULT FindFont(const char* name, int* n) override {
     if (!name || !n) return E_INVALIDARG;
     if (!window_) return E_UNEXPECTED;
-    for (size_t i = 0; i < fonts_.size(); ++i) {
-      if (!SameFace(fonts_[i].font.lfFaceName, name)) continue;
+    const std::vector<FontRecord>& fonts = Fonts();
+    for (size_t i = 0; i < fonts.size(); ++i) {
+      if (!SameFace(fonts[i].font.lfFaceName, name)) continue;
       *n = static_cast<int>(i);
       return S_OK;
     }
@@ -175,7 +176,14 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
   }
 
  private:
-  bool Valid(int n) const { return n >= 0 && n < static_cast<int>(fonts_.size()); }
+  bool Valid(int n) { return n >= 0 && n < static_cast<int>(Fonts().size()); }
+
+  // The records, listed when first needed after the driver was made or a font change.
+  const std::vector<FontRecord>& Fonts() {
+    const std::lock_guard<std::mutex> lock(listing_);
+    if (!listed_) List();
+    return fonts_;
+  }
 
   // The description of a font style of family n: the given flags and size, the family's face,
   // and the given set as the face accepts it; a parent id marks it as inheriting.
@@ -227,14 +235,23 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
     return 1;
   }
 
-  void Build() {
+  void List() {
     fonts_.clear();
     const HDC dc = GetDC(nullptr);
     if (!dc) return;
+    listed_ = true;
     LOGFONTW all{};
     all.lfCharSet = DEFAULT_CHARSET;
     EnumFontFamiliesExW(dc, &all, Collect, reinterpret_cast<LPARAM>(&fonts_), 0);
     ReleaseDC(nullptr, dc);
+  }
+
+  // The fonts are listed again when next asked for; the manager numbers them anew then.
+  void FontsChanged() {
+    {
+      const std::lock_guard<std::mutex> lock(listing_);
+      listed_ = false;
+    }
     if (sink_) sink_->OnFontsChanged(CLSID_TTFontDriver);
   }
 
@@ -246,7 +263,9 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
       return 0;
     }
     if (message != WM_FONTCHANGE) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (auto* driver = reinterpret_cast<CTTFontDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) driver->Build();
+    if (auto* driver = reinterpret_cast<CTTFontDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+      driver->FontsChanged();
+    }
     return 0;
   }
   static BOOL AnnounceFontChange(HWND hwnd, LPARAM) {
@@ -256,6 +275,8 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
 
   IOrvFontManager* sink_ = nullptr;
   HWND window_ = nullptr;
+  std::mutex listing_;
+  bool listed_ = false;
   std::vector<FontRecord> fonts_;
   std::array<HBITMAP, 3> bitmaps_{};
 };

@@ -98,7 +98,9 @@ BOOL CThemeManager::Initialize(int scheme, int toolBarBackground, int iconSatura
   hBoldDialogFont = MakeFont(DialogLogFont(), 0, TRUE, FALSE, FALSE);
   hBoldMessageFont = CreateUIFont(0, TRUE, FALSE, FALSE);
   for (int n = 0; n < 5; ++n) FillColorScheme(&schemes[n], n);
-  bIconsLoaded = LoadIconStrips(iconSaturation, iconContrast);
+  CResourceZip archive;
+  bIconsLoaded = archive.Open(L"icons.ksi") ? TRUE : FALSE;
+  SetIconColorAdjustment(iconSaturation, iconContrast);
   return bIconsLoaded;
 }
 
@@ -108,14 +110,16 @@ void CThemeManager::Release() {
     if (*font) DeleteObject(*font);
     *font = nullptr;
   }
-  if (bIconsLoaded) FreeImages();
+  FreeImages();
   bIconsLoaded = FALSE;
 }
 
 void CThemeManager::FreeImages() {
-  for (HIMAGE* image : {&hMenuImage0, &hMenuImage1, &hComboArrow, &hOverlay, &hOverlayGrey, &hIcons16,
-                        &hIcons16Disabled, &hIcons16Adjusted, &hIcons24, &hIcons24Disabled, &hIcons24Adjusted,
-                        &hPasteLayer, &hPasteLayerGrey}) {
+  const std::lock_guard<std::mutex> lock(picturesLock);
+  picturesDecoded.fill(false);
+  for (HIMAGE* image :
+       {&hMenuImage0, &hMenuImage1, &hOverlay, &hOverlayGrey, &hIcons16, &hIcons16Disabled, &hIcons16Adjusted,
+        &hIcons24, &hIcons24Disabled, &hIcons24Adjusted, &hPasteLayer, &hPasteLayerGrey}) {
     DeleteImage(*image);
   }
   for (HBITMAP* bitmap : {&hbmIcons16, &hbmIcons16Disabled, &hbmIcons16Adjusted, &hbmIcons24, &hbmIcons24Disabled,
@@ -124,50 +128,100 @@ void CThemeManager::FreeImages() {
   }
 }
 
-BOOL CThemeManager::LoadIconStrips(int saturation, int contrast) {
-  CResourceZip archive;
-  if (!archive.Open(L"icons.ksi")) return FALSE;
-  hMenuImage0 = archive.LoadImage(L"menu_preferences.png", 0);
-  hMenuImage1 = archive.LoadImage(L"menu_help.png", 0);
-  hComboArrow = archive.LoadImage(L"icon_comboarrow.png", 0);
-  nComboArrowWidth = hComboArrow ? static_cast<unsigned>(KIMWidth(hComboArrow)) : 0;
-  nComboArrowHeight = hComboArrow ? static_cast<unsigned>(KIMHeight(hComboArrow)) : 0;
-  hOverlay = archive.LoadImage(L"overlay.png", 0);
-  hOverlayGrey = CreateDimmedImage(hOverlay, -160);
-  hIcons16 = archive.LoadImage(L"icons16.png", 0);
-  hIcons16Disabled = CreateDimmedImage(hIcons16, -125);
-  hbmIcons16 = Premultiplied(hIcons16);
-  hbmIcons16Disabled = Premultiplied(hIcons16Disabled);
-  hIcons24 = archive.LoadImage(L"icons24.png", 0);
-  hIcons24Disabled = CreateDimmedImage(hIcons24, -125);
-  hbmIcons24 = Premultiplied(hIcons24);
-  hbmIcons24Disabled = Premultiplied(hIcons24Disabled);
-  hPasteLayer = archive.LoadImage(L"pastelayer.png", 0);
-  hPasteLayerGrey = CreateDimmedImage(hPasteLayer, 0);
-  HIMAGE watermark = archive.LoadImage(L"klu_watermark.png", 0);
-  hbmWatermark = Premultiplied(watermark);
-  DeleteImage(watermark);
-  SetIconColorAdjustment(saturation, contrast);
-  return TRUE;
+// Decodes the group the first time it is needed; the one look object is not const itself, only
+// the drawing calls that need its pictures are.
+void CThemeManager::Need(PictureGroup group) const {
+  const std::lock_guard<std::mutex> lock(picturesLock);
+  if (!bIconsLoaded || picturesDecoded[group]) return;
+  picturesDecoded[group] = true;
+  const_cast<CThemeManager*>(this)->DecodePictures(group);
 }
 
-void CThemeManager::SetIconColorAdjustment(int saturationPercent, int contrast) {
-  struct Strip {
-    HIMAGE source;
-    HIMAGE& adjusted;
-    HBITMAP& bitmap;
-  };
-  for (const Strip& strip : {Strip{hIcons16, hIcons16Adjusted, hbmIcons16Adjusted},
-                             Strip{hIcons24, hIcons24Adjusted, hbmIcons24Adjusted}}) {
-    const HIMAGE source = strip.source;
-    HIMAGE& adjusted = strip.adjusted;
-    HBITMAP& bitmap = strip.bitmap;
-    DeleteImage(adjusted);
-    adjusted = source ? KimImageDuplicate(source) : 0;
-    if (adjusted) AdjustImageSaturationContrast(adjusted, saturationPercent, contrast);
-    DeleteBitmap(bitmap);
-    bitmap = Premultiplied(adjusted);
+void CThemeManager::DecodePictures(PictureGroup group) {
+  CResourceZip archive;
+  if (!archive.Open(L"icons.ksi")) return;
+  switch (group) {
+    case kMenuPictures:
+      hMenuImage0 = archive.LoadImage(L"menu_preferences.png", 0);
+      hMenuImage1 = archive.LoadImage(L"menu_help.png", 0);
+      break;
+    case kOverlays:
+      hOverlay = archive.LoadImage(L"overlay.png", 0);
+      hOverlayGrey = CreateDimmedImage(hOverlay, -160);
+      break;
+    case kSmallIcons:
+    case kLargeIcons:
+      DecodeIconStrip(archive, group);
+      break;
+    case kPasteLayers:
+      hPasteLayer = archive.LoadImage(L"pastelayer.png", 0);
+      hPasteLayerGrey = CreateDimmedImage(hPasteLayer, 0);
+      break;
+    case kWatermark: {
+      HIMAGE watermark = archive.LoadImage(L"klu_watermark.png", 0);
+      hbmWatermark = Premultiplied(watermark);
+      DeleteImage(watermark);
+      break;
+    }
+    case kPictureGroups:
+      break;
   }
+}
+
+// A strip of 16- or 24-pixel icons with its dimmed and adjusted copies.
+void CThemeManager::DecodeIconStrip(CResourceZip& archive, PictureGroup group) {
+  const bool large = group == kLargeIcons;
+  HIMAGE& strip = large ? hIcons24 : hIcons16;
+  HIMAGE& disabled = large ? hIcons24Disabled : hIcons16Disabled;
+  strip = archive.LoadImage(large ? L"icons24.png" : L"icons16.png", 0);
+  disabled = CreateDimmedImage(strip, -125);
+  (large ? hbmIcons24 : hbmIcons16) = Premultiplied(strip);
+  (large ? hbmIcons24Disabled : hbmIcons16Disabled) = Premultiplied(disabled);
+  AdjustIconStrip(group);
+}
+
+// The adjusted copy of a decoded strip, at the stored saturation and contrast.
+void CThemeManager::AdjustIconStrip(PictureGroup group) {
+  const bool large = group == kLargeIcons;
+  const HIMAGE source = large ? hIcons24 : hIcons16;
+  HIMAGE& adjusted = large ? hIcons24Adjusted : hIcons16Adjusted;
+  HBITMAP& bitmap = large ? hbmIcons24Adjusted : hbmIcons16Adjusted;
+  DeleteImage(adjusted);
+  adjusted = source ? KimImageDuplicate(source) : 0;
+  if (adjusted) AdjustImageSaturationContrast(adjusted, nIconSaturation, nIconContrast);
+  DeleteBitmap(bitmap);
+  bitmap = Premultiplied(adjusted);
+}
+
+// Strips not decoded yet take the adjustment when they are.
+void CThemeManager::SetIconColorAdjustment(int saturationPercent, int contrast) {
+  const std::lock_guard<std::mutex> lock(picturesLock);
+  nIconSaturation = saturationPercent;
+  nIconContrast = contrast;
+  for (const PictureGroup group : {kSmallIcons, kLargeIcons}) {
+    if (picturesDecoded[group]) AdjustIconStrip(group);
+  }
+}
+
+HIMAGE CThemeManager::GetIconStripImage(BOOL large) const {
+  Need(large ? kLargeIcons : kSmallIcons);
+  return large ? hIcons24 : hIcons16;
+}
+
+HIMAGE CThemeManager::GetOverlayImage(BOOL normal) const {
+  Need(kOverlays);
+  return normal ? hOverlay : hOverlayGrey;
+}
+
+HIMAGE CThemeManager::GetPasteLayerImage(BOOL normal) const {
+  Need(kPasteLayers);
+  return normal ? hPasteLayer : hPasteLayerGrey;
+}
+
+HIMAGE CThemeManager::GetMenuImage(int n) const {
+  if (n != 0 && n != 1) return 0;
+  Need(kMenuPictures);
+  return n == 0 ? hMenuImage0 : hMenuImage1;
 }
 
 // ---- Colours ----
@@ -296,13 +350,15 @@ void CThemeManager::DrawStripCell(HDC dc, HBITMAP strip, int x, int y, int index
 
 BOOL CThemeManager::DrawStockIcon(HDC dc, int x, int y, unsigned index, BOOL enabled, BOOL large, BOOL adjusted,
                                   BYTE alpha) const {
+  if (!dc || index >= kStripCells) return FALSE;
+  Need(large ? kLargeIcons : kSmallIcons);
   HBITMAP strip = nullptr;
   if (large) {
     strip = !enabled ? hbmIcons24Disabled : adjusted ? hbmIcons24Adjusted : hbmIcons24;
   } else {
     strip = !enabled ? hbmIcons16Disabled : adjusted ? hbmIcons16Adjusted : hbmIcons16;
   }
-  if (!dc || index >= kStripCells || !strip) return FALSE;
+  if (!strip) return FALSE;
   const int size = large ? 24 : 16;
   DrawStripCell(dc, strip, x, y, static_cast<int>(index), size, size, alpha);
   return TRUE;
@@ -318,18 +374,21 @@ BOOL CThemeManager::DrawCommandIcon(HDC dc, int x, int y, unsigned commandId, BO
 
 void CThemeManager::DrawOverlayIcon(HDC dc, int x, int y, unsigned index) const {
   if (!dc || index >= kOverlayCells) return;
+  Need(kOverlays);
   DrawStripImageTransparent(dc, hOverlay, static_cast<int>(index), x, y, 14, 14);
 }
 
 void CThemeManager::DrawWatermark(HDC dc, const RECT& area) const {
-  if (!dc || !hbmWatermark) return;
+  if (!dc) return;
+  Need(kWatermark);
+  if (!hbmWatermark) return;
   const int x = static_cast<int>(std::floor((std::abs(area.right - area.left) - 200) / 2.0 + 0.5));
   const int y = static_cast<int>(std::floor((std::abs(area.bottom - area.top) - 152) / 2.0 + 0.5));
   DrawStripCell(dc, hbmWatermark, x, y, 0, 200, 152, 208);
 }
 
 HICON CThemeManager::CreateStripCellIcon(int index, BOOL isIcon, BOOL large, int xHotSpot, int yHotSpot) const {
-  const HIMAGE strip = large ? hIcons24 : hIcons16;
+  const HIMAGE strip = GetIconStripImage(large);
   if (!strip) return nullptr;
   const int size = large ? 24 : 16;
   const HBITMAP color = CreateStripCellBitmap(strip, KIMGetImageTransparentImageEx(strip), index, size, size);
@@ -415,6 +474,7 @@ void DrawBadge(CursorCanvas& canvas, int badge) {
 }  // namespace
 
 HCURSOR CThemeManager::GetToolCursor(int kind, int badge) const {
+  Need(kSmallIcons);
   if (kind == 2) return hIcons16 ? CreateStripCellIcon(46, FALSE, FALSE, 7, 7) : nullptr;
   if (kind == 3) return hIcons16 ? CreateStripCellIcon(47, FALSE, FALSE, 9, 11) : nullptr;
   CursorCanvas canvas;

@@ -4,11 +4,15 @@
 // cursors, glyphs and label texts, and a few metrics.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <mutex>
 
 #include "kba/kim.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/win/types.h"
+
+class CResourceZip;
 
 // Sent to every descendant of the module windows when the colour scheme changed; wParam the
 // scheme, lParam the tool-bar background.
@@ -109,10 +113,10 @@ class CThemeManager {
   void DrawOverlayIcon(HDC dc, int x, int y, unsigned index) const;
   static void DrawStripCell(HDC dc, HBITMAP strip, int x, int y, int index, int cx, int cy, BYTE alpha);
   void DrawWatermark(HDC dc, const RECT& area) const;
-  HIMAGE GetIconStripImage(BOOL large) const { return large ? hIcons24 : hIcons16; }
-  HIMAGE GetOverlayImage(BOOL normal) const { return normal ? hOverlay : hOverlayGrey; }
-  HIMAGE GetPasteLayerImage(BOOL normal) const { return normal ? hPasteLayer : hPasteLayerGrey; }
-  HIMAGE GetMenuImage(int n) const { return n == 0 ? hMenuImage0 : n == 1 ? hMenuImage1 : 0; }
+  HIMAGE GetIconStripImage(BOOL large) const;
+  HIMAGE GetOverlayImage(BOOL normal) const;
+  HIMAGE GetPasteLayerImage(BOOL normal) const;
+  HIMAGE GetMenuImage(int n) const;
   HICON CreateStripCellIcon(int index, BOOL isIcon, BOOL large, int xHotSpot, int yHotSpot) const;
   HCURSOR GetToolCursor(int kind, int badge) const;
 
@@ -122,6 +126,7 @@ class CThemeManager {
                        BOOL useScheme) const;
   static void DrawFocusRect(HDC dc, const RECT& rect);
 
+  // The icon archive was found; its pictures are decoded when first drawn or asked for.
   BOOL IconsLoaded() const { return bIconsLoaded; }
 
   // ---- Part painters: without visual styles every part is drawn from a scheme record:
@@ -174,14 +179,21 @@ class CThemeManager {
   BOOL GetScrollThumbGripRect(HDC dc, HWND hwnd, BOOL vertical, const RECT& thumb, RECT* out, BOOL useScheme) const;
 
  private:
-  BOOL LoadIconStrips(int saturation, int contrast);
+  // The archive's pictures in the groups that are decoded together, each the first time one of
+  // them is needed: a start draws few of them, and the dialogs library keeps a look of its own.
+  enum PictureGroup { kMenuPictures, kOverlays, kSmallIcons, kLargeIcons, kPasteLayers, kWatermark, kPictureGroups };
+  void Need(PictureGroup group) const;
+  void DecodePictures(PictureGroup group);
+  void DecodeIconStrip(CResourceZip& archive, PictureGroup group);
+  void AdjustIconStrip(PictureGroup group);
   void FreeImages();
   static int FontHeight(HFONT font);
 
   BOOL bIconsLoaded = FALSE;
+  mutable std::mutex picturesLock;
+  mutable std::array<bool, kPictureGroups> picturesDecoded{};
+  int nIconSaturation = 100, nIconContrast = 0;
   HIMAGE hMenuImage0 = 0, hMenuImage1 = 0;
-  HIMAGE hComboArrow = 0;
-  unsigned nComboArrowWidth = 0, nComboArrowHeight = 0;
   HIMAGE hIcons16 = 0, hIcons16Disabled = 0, hIcons16Adjusted = 0;
   HIMAGE hIcons24 = 0, hIcons24Disabled = 0, hIcons24Adjusted = 0;
   HBITMAP hbmIcons16 = nullptr, hbmIcons16Disabled = nullptr, hbmIcons16Adjusted = nullptr;

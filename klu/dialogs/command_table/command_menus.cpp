@@ -3,6 +3,8 @@
 // menus loaded with hidden commands dropped, the expand item added and hot keys shown.
 #include <cwchar>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "kba/strings.h"
 #include "klu/dialogs/command_table/command_table_state.h"
@@ -47,19 +49,22 @@ wchar_t* NewText(const std::wstring& text) {
   return copy;
 }
 
-// The cleaned text of the first item with the command, depth first; null when none yields one.
-wchar_t* FindMenuItemText(HMENU menu, int id) {
+using MenuTexts = std::unordered_map<int, std::wstring>;
+
+// Adds the cleaned text of each command of the menu that has none yet, depth first: called on
+// the menus in their order, every command keeps the first item that yields a text.
+void CollectMenuTexts(HMENU menu, MenuTexts& texts) {
   const int count = GetMenuItemCount(menu);
   for (int position = 0; position < count; ++position) {
     if (const HMENU sub = GetSubMenu(menu, position)) {
-      if (wchar_t* found = FindMenuItemText(sub, id)) return found;
+      CollectMenuTexts(sub, texts);
       continue;
     }
-    if (static_cast<int>(GetMenuItemID(menu, position)) != id) continue;
-    const std::wstring clean = CleanMenuText(ItemText(menu, position));
-    if (!clean.empty()) return NewText(clean);
+    const int id = static_cast<int>(GetMenuItemID(menu, position));
+    if (texts.count(id) != 0) continue;
+    std::wstring clean = CleanMenuText(ItemText(menu, position));
+    if (!clean.empty()) texts.emplace(id, std::move(clean));
   }
-  return nullptr;
 }
 
 wchar_t* LoadedString(UINT id) {
@@ -153,9 +158,12 @@ namespace command_table {
 
 void LoadCommandTexts() {
   const HINSTANCE instance = AfxGetResourceHandle();
-  std::vector<HMENU> menus;
+  MenuTexts texts;
   for (const UINT id : kTextMenus) {
-    if (const HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(id))) menus.push_back(menu);
+    if (const HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(id))) {
+      CollectMenuTexts(menu, texts);
+      DestroyMenu(menu);
+    }
   }
   for (CommandRecord& record : Records()) {
     delete[] record.text;
@@ -164,13 +172,10 @@ void LoadCommandTexts() {
       record.text = LoadedString(kMultiFilterString);
     } else if (record.id >= kWorkspacesFirst && record.id <= kWorkspacesLast) {
       record.text = LoadedString(kWorkspaceString);
-    } else {
-      for (const HMENU menu : menus) {
-        if ((record.text = FindMenuItemText(menu, record.id))) break;
-      }
+    } else if (const auto found = texts.find(record.id); found != texts.end()) {
+      record.text = NewText(found->second);
     }
   }
-  for (const HMENU menu : menus) DestroyMenu(menu);
 }
 
 }  // namespace command_table

@@ -249,6 +249,10 @@ TEST_F(ImageDrawing, TheFolderFrameHoldsFourThumbnailPlaces) {
   EXPECT_GT(GetGValue(inside), 200);
   EXPECT_LT(GetBValue(inside), 160);
   EXPECT_EQ(Pixel(frame, 3, 60), RGB(183, 130, 0)) << "the outline";
+  // The front fades from pale to deep yellow downwards, the back from deep to pale rightwards.
+  EXPECT_GT(GetGValue(Pixel(frame, 80, 20)), GetGValue(Pixel(frame, 80, 110)));
+  EXPECT_GT(GetBValue(Pixel(frame, 80, 20)), GetBValue(Pixel(frame, 80, 110)));
+  EXPECT_LT(GetGValue(Pixel(frame, 10, 7)), GetGValue(Pixel(frame, 150, 7)));
   KIMDeleteImage(frame);
   const HIMAGE large = CreateFolderPreviewFrame(320, 240, rects, TRUE);
   ASSERT_NE(large, 0u);
@@ -368,8 +372,14 @@ TEST_F(ImageDrawing, DimmedStripsAreTheGreyOfTheirCellsWithTheirAlphaLowered) {
   KIMDeleteImage(picture);
 }
 
-TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
-  const HFONT font = CreateFontW(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+struct HaloCheck {
+  int halo = 0;     // pixels the halo darkens
+  int largest = 0;  // the largest difference from the independent blur
+};
+
+// Draws the text's glow in a fresh canvas and holds its halo against OpenCV's blur of the
+// text's shape in the same font.
+HaloCheck CheckGlow(HFONT font, const wchar_t* text) {
   const RECT rect{10, 10, 90, 40};
   constexpr double kRadius = 2;
   constexpr int m = 2;
@@ -377,7 +387,7 @@ TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
   Canvas shape(84, 34);
   RECT all{0, 0, 84, 34};
   FillSolidRectInclusive(shape.dc(), all, RGB(0, 0, 0));
-  DrawTextInColour(shape.dc(), L"Glow", RECT{m, m, 84 - m, 34 - m}, font, DT_SINGLELINE | DT_NOPREFIX,
+  DrawTextInColour(shape.dc(), text, RECT{m, m, 84 - m, 34 - m}, font, DT_SINGLELINE | DT_NOPREFIX,
                    RGB(255, 255, 255));
   cv::Mat mask(34, 84, CV_8U);
   for (int y = 0; y < 34; ++y)
@@ -390,18 +400,34 @@ TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
   // A black halo over white at transparency 0, offset (1, 1), the text in red: the text's own
   // pixels are red, the rest the white darkened by the blurred shape at its place.
   Canvas canvas(120, 60);
-  DrawGlowText(canvas.dc(), rect, L"Glow", font, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0), RGB(0, 0, 0), 0,
+  DrawGlowText(canvas.dc(), rect, text, font, DT_SINGLELINE | DT_NOPREFIX, RGB(255, 0, 0), RGB(0, 0, 0), 0,
                POINT{1, 1}, kRadius);
-  int largest = 0, halo = 0;
+  HaloCheck check;
   for (int y = 0; y < 34; ++y) {
     for (int x = 0; x < 84; ++x) {
       const COLORREF c = canvas.At(rect.left + 1 - m + x, rect.top + 1 - m + y);
       if (GetRValue(c) != GetGValue(c)) continue;  // the text itself
-      halo += GetGValue(c) < 255;
-      largest = std::max(largest, std::abs(GetGValue(c) - (255 - blurred.at<uint8_t>(y, x))));
+      check.halo += GetGValue(c) < 255;
+      check.largest = std::max(check.largest, std::abs(GetGValue(c) - (255 - blurred.at<uint8_t>(y, x))));
     }
   }
-  EXPECT_GT(halo, 100) << "a halo lies around the text";
-  EXPECT_LE(largest, 2) << "the blur and the composite each round once";
-  DeleteObject(font);
+  return check;
+}
+
+// One after the other in one process: a halo drawn before is kept, and serves only the same
+// text in the same font.
+TEST_F(ImageDrawing, GlowTextLaysTheBlurredTextUnderTheText) {
+  const HFONT bold = CreateFontW(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+  const HFONT light = CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Serif");
+  const struct {
+    HFONT font;
+    const wchar_t* text;
+  } draws[] = {{bold, L"Glow"}, {light, L"Glow"}, {bold, L"Wild"}, {bold, L"Glow"}};
+  for (const auto& draw : draws) {
+    const HaloCheck check = CheckGlow(draw.font, draw.text);
+    EXPECT_GT(check.halo, 100) << "a halo lies around the text";
+    EXPECT_LE(check.largest, 2) << "the blur and the composite each round once";
+  }
+  DeleteObject(bold);
+  DeleteObject(light);
 }

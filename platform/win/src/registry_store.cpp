@@ -76,13 +76,25 @@ void Check(int result) {
 
 void Execute(sqlite3* db, const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
 
-// A prepared statement; every value reaches SQL as a bound parameter.
+// A prepared statement; every value reaches SQL as a bound parameter. With a connection's
+// kept statements it is taken from them, or prepared to be kept, and goes back to them reset.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql) {
-    Check(sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr));
+  Statement(sqlite3* db, std::string sql, RegistryStatements* kept = nullptr) : kept_(kept), sql_(std::move(sql)) {
+    statement_ = kept_ ? kept_->Take(sql_) : nullptr;
+    if (statement_) return;
+    const unsigned flags = kept_ ? SQLITE_PREPARE_PERSISTENT : 0;
+    Check(sqlite3_prepare_v3(db, sql_.data(), static_cast<int>(sql_.size()), flags, &statement_, nullptr));
   }
-  ~Statement() { sqlite3_finalize(statement_); }
+  ~Statement() {
+    if (!kept_ || !statement_) {
+      sqlite3_finalize(statement_);
+      return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    kept_->Give(std::move(sql_), statement_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -123,6 +135,8 @@ class Statement {
   }
 
  private:
+  RegistryStatements* kept_;
+  std::string sql_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -266,36 +280,61 @@ std::filesystem::path MachineHiveFolder() {
 
 void SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
+// ---- RegistryStatements ----
+
+sqlite3_stmt* RegistryStatements::Take(const std::string& sql) {
+  const auto found = idle_.find(sql);
+  if (found == idle_.end()) return nullptr;
+  sqlite3_stmt* statement = found->second;
+  idle_.erase(found);
+  return statement;
+}
+
+void RegistryStatements::Give(std::string sql, sqlite3_stmt* statement) {
+  if (!idle_.emplace(std::move(sql), statement).second) sqlite3_finalize(statement);
+}
+
+void RegistryStatements::Clear() {
+  for (const auto& kept : idle_) sqlite3_finalize(kept.second);
+  idle_.clear();
+}
+
 // ---- RegistrySession ----
 
-RegistrySession::RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, bool write)
-    : lock_(std::move(lock)), db_(db) {
-  Execute(db_, write ? "BEGIN IMMEDIATE" : "BEGIN");
+RegistrySession::RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements,
+                                 bool write)
+    : lock_(std::move(lock)), db_(db), statements_(&statements) {
+  Statement(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", statements_).Run();
   open_ = true;
 }
 
 RegistrySession::~RegistrySession() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!open_) return;
+  try {
+    Statement(db_, "ROLLBACK", statements_).Run();
+  } catch (const RegistryError&) {
+    // Nothing is kept of a transaction that cannot be rolled back either.
+  }
 }
 
 void RegistrySession::Commit() {
-  Execute(db_, "COMMIT");
+  Statement(db_, "COMMIT", statements_).Run();
   open_ = false;
 }
 
 bool RegistrySession::KeyExists(RegistryKeyId key) {
-  return Statement(db_, "SELECT 1 FROM keys WHERE id = ?1").Bind(1, key).Step();
+  return Statement(db_, "SELECT 1 FROM keys WHERE id = ?1", statements_).Bind(1, key).Step();
 }
 
 std::optional<RegistryKeyId> RegistrySession::FindSubkey(RegistryKeyId parent, std::wstring_view name) {
-  Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
+  Statement find(db_, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2", statements_);
   find.Bind(1, parent).BindText(2, Folded(name));
   if (!find.Step()) return std::nullopt;
   return find.Integer(0);
 }
 
 RegistryKeyId RegistrySession::AddSubkey(RegistryKeyId parent, std::wstring_view name) {
-  Statement(db_, "INSERT INTO keys (parent, name, folded, last_write) VALUES (?1, ?2, ?3, ?4)")
+  Statement(db_, "INSERT INTO keys (parent, name, folded, last_write) VALUES (?1, ?2, ?3, ?4)", statements_)
       .Bind(1, parent)
       .BindText(2, Utf8(name))
       .BindText(3, Folded(name))
@@ -307,18 +346,19 @@ RegistryKeyId RegistrySession::AddSubkey(RegistryKeyId parent, std::wstring_view
 }
 
 bool RegistrySession::HasSubkeys(RegistryKeyId key) {
-  return Statement(db_, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1").Bind(1, key).Step();
+  return Statement(db_, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1", statements_).Bind(1, key).Step();
 }
 
 std::optional<RegistrySubkey> RegistrySession::SubkeyAt(RegistryKeyId key, DWORD index) {
-  Statement find(db_, "SELECT name, last_write FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+  Statement find(db_, "SELECT name, last_write FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+                 statements_);
   find.Bind(1, key).Bind(2, index);
   if (!find.Step()) return std::nullopt;
   return SubkeyFromRow(find);
 }
 
 std::vector<RegistrySubkey> RegistrySession::Subkeys(RegistryKeyId key) {
-  Statement list(db_, "SELECT name, last_write FROM keys WHERE parent = ?1 ORDER BY folded");
+  Statement list(db_, "SELECT name, last_write FROM keys WHERE parent = ?1 ORDER BY folded", statements_);
   list.Bind(1, key);
   std::vector<RegistrySubkey> subkeys;
   while (list.Step()) subkeys.push_back(SubkeyFromRow(list));
@@ -326,27 +366,28 @@ std::vector<RegistrySubkey> RegistrySession::Subkeys(RegistryKeyId key) {
 }
 
 uint64_t RegistrySession::LastWriteTime(RegistryKeyId key) {
-  Statement find(db_, "SELECT last_write FROM keys WHERE id = ?1");
+  Statement find(db_, "SELECT last_write FROM keys WHERE id = ?1", statements_);
   find.Bind(1, key);
   return find.Step() ? static_cast<uint64_t>(find.Integer(0)) : 0;
 }
 
 std::optional<RegistryValue> RegistrySession::FindValue(RegistryKeyId key, std::wstring_view name) {
-  Statement find(db_, "SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2");
+  Statement find(db_, "SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2", statements_);
   find.Bind(1, key).BindText(2, Folded(name));
   if (!find.Step()) return std::nullopt;
   return ValueFromRow(find);
 }
 
 std::optional<RegistryValue> RegistrySession::ValueAt(RegistryKeyId key, DWORD index) {
-  Statement find(db_, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+  Statement find(db_, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+                 statements_);
   find.Bind(1, key).Bind(2, index);
   if (!find.Step()) return std::nullopt;
   return ValueFromRow(find);
 }
 
 std::vector<RegistryValue> RegistrySession::Values(RegistryKeyId key) {
-  Statement list(db_, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded");
+  Statement list(db_, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded", statements_);
   list.Bind(1, key);
   std::vector<RegistryValue> values;
   while (list.Step()) values.push_back(ValueFromRow(list));
@@ -357,7 +398,7 @@ std::vector<RegistryValue> RegistrySession::Values(RegistryKeyId key) {
 void RegistrySession::SetValue(RegistryKeyId key, std::wstring_view name, DWORD type, std::string_view data) {
   Statement(db_,
             "INSERT INTO key_values (key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
+            "ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data", statements_)
       .Bind(1, key)
       .BindText(2, Utf8(name))
       .BindText(3, Folded(name))
@@ -368,7 +409,10 @@ void RegistrySession::SetValue(RegistryKeyId key, std::wstring_view name, DWORD 
 }
 
 bool RegistrySession::DeleteValue(RegistryKeyId key, std::wstring_view name) {
-  Statement(db_, "DELETE FROM key_values WHERE key = ?1 AND folded = ?2").Bind(1, key).BindText(2, Folded(name)).Run();
+  Statement(db_, "DELETE FROM key_values WHERE key = ?1 AND folded = ?2", statements_)
+      .Bind(1, key)
+      .BindText(2, Folded(name))
+      .Run();
   if (sqlite3_changes(db_) == 0) return false;
   Touch(key);
   return true;
@@ -379,8 +423,10 @@ void RegistrySession::DeleteTree(RegistryKeyId key, bool with_key) {
       "WITH RECURSIVE below (id) AS ("
       "  SELECT id FROM keys WHERE parent = ?1"
       "  UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id) ";
-  Statement(db_, std::string(kBelow) + "DELETE FROM key_values WHERE key = ?1 OR key IN below").Bind(1, key).Run();
-  Statement(db_, std::string(kBelow) + "DELETE FROM keys WHERE (?2 AND id = ?1) OR id IN below")
+  Statement(db_, std::string(kBelow) + "DELETE FROM key_values WHERE key = ?1 OR key IN below", statements_)
+      .Bind(1, key)
+      .Run();
+  Statement(db_, std::string(kBelow) + "DELETE FROM keys WHERE (?2 AND id = ?1) OR id IN below", statements_)
       .Bind(1, key)
       .Bind(2, with_key ? 1 : 0)
       .Run();
@@ -388,7 +434,10 @@ void RegistrySession::DeleteTree(RegistryKeyId key, bool with_key) {
 }
 
 void RegistrySession::Touch(RegistryKeyId key) {
-  Statement(db_, "UPDATE keys SET last_write = ?2 WHERE id = ?1").Bind(1, key).Bind(2, FileTimeNow()).Run();
+  Statement(db_, "UPDATE keys SET last_write = ?2 WHERE id = ?1", statements_)
+      .Bind(1, key)
+      .Bind(2, FileTimeNow())
+      .Run();
 }
 
 // ---- RegistryHive ----
@@ -402,14 +451,14 @@ RegistrySession RegistryHive::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
   ForgetInheritedConnection();
   if (mode_ == Mode::kClosed || mode_ == Mode::kEmpty) OpenForReading();
-  return RegistrySession(std::move(lock), connection_.get(), false);
+  return RegistrySession(std::move(lock), connection_.get(), statements_, false);
 }
 
 RegistrySession RegistryHive::Write() {
   std::unique_lock<std::mutex> lock(mutex_);
   ForgetInheritedConnection();
   if (mode_ != Mode::kReadWrite) OpenForWriting();
-  return RegistrySession(std::move(lock), connection_.get(), true);
+  return RegistrySession(std::move(lock), connection_.get(), statements_, true);
 }
 
 // In a child forked after the connection was opened, the connection still belongs to the
@@ -418,8 +467,11 @@ RegistrySession RegistryHive::Write() {
 void RegistryHive::ForgetInheritedConnection() {
   const pid_t self = getpid();
   if (owner_ == self) return;
-  if (owner_ != 0) static_cast<void>(connection_.release());
-  connection_.reset();
+  if (owner_ != 0) {
+    statements_.Abandon();
+    static_cast<void>(connection_.release());
+  }
+  Connect(nullptr);
   mode_ = Mode::kClosed;
   owner_ = self;
 }
@@ -431,13 +483,13 @@ void RegistryHive::OpenForReading() {
     return;
   }
   if (mode_ == Mode::kEmpty) return;
-  connection_ = OpenEmpty();
+  Connect(OpenEmpty());
   mode_ = Mode::kEmpty;
 }
 
 void RegistryHive::OpenExisting() {
   const bool writable = FolderWritable() && access(file_.c_str(), R_OK | W_OK) == 0;
-  connection_ = writable ? OpenReadWrite(file_) : OpenReadOnly(file_);
+  Connect(writable ? OpenReadWrite(file_) : OpenReadOnly(file_));
   mode_ = writable ? Mode::kReadWrite : Mode::kReadOnly;
 }
 
@@ -447,8 +499,14 @@ void RegistryHive::OpenForWriting() {
   if (std::filesystem::create_directories(folder_, error)) chmod(folder_.c_str(), folder_mode_);
   if (!FolderWritable()) Fail(ERROR_ACCESS_DENIED);
   if (FileExists(file_) && access(file_.c_str(), R_OK | W_OK) != 0) Fail(ERROR_ACCESS_DENIED);
-  connection_ = OpenReadWrite(file_);
+  Connect(OpenReadWrite(file_));
   mode_ = Mode::kReadWrite;
+}
+
+// The statements of the connection replaced are finalized with it.
+void RegistryHive::Connect(SqliteConnection connection) {
+  statements_.Clear();
+  connection_ = std::move(connection);
 }
 
 // The database can be written when its folder takes new files (the WAL and its index).

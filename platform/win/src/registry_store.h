@@ -12,11 +12,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/types.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kp {
 
@@ -46,12 +48,35 @@ struct SqliteCloser {
 };
 using SqliteConnection = std::unique_ptr<sqlite3, SqliteCloser>;
 
+// The statements a hive's connection has prepared, kept while the connection lasts: settings
+// are read in many small sessions, and preparing a statement anew cost more than running it.
+// A statement is taken out while in use, so two in use at once never share one.
+class RegistryStatements {
+ public:
+  RegistryStatements() = default;
+  ~RegistryStatements() { Clear(); }
+  RegistryStatements(const RegistryStatements&) = delete;
+  RegistryStatements& operator=(const RegistryStatements&) = delete;
+
+  // An idle statement of this text, or nullptr when there is none.
+  sqlite3_stmt* Take(const std::string& sql);
+  // Puts a statement that has been reset back; one of the same text already there is finalized.
+  void Give(std::string sql, sqlite3_stmt* statement);
+  // Finalizes every kept statement, before their connection closes.
+  void Clear();
+  // Forgets the kept statements untouched: they belong to a connection of another process.
+  void Abandon() { idle_.clear(); }
+
+ private:
+  std::unordered_map<std::string, sqlite3_stmt*> idle_;
+};
+
 // One unit of work on a hive. It holds the hive's lock and a database transaction: a write
 // session (BEGIN IMMEDIATE) keeps its changes only when committed; a read session sees one
 // consistent state. Every failure throws RegistryError.
 class RegistrySession {
  public:
-  RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, bool write);
+  RegistrySession(std::unique_lock<std::mutex> lock, sqlite3* db, RegistryStatements& statements, bool write);
   ~RegistrySession();
   RegistrySession(const RegistrySession&) = delete;
   RegistrySession& operator=(const RegistrySession&) = delete;
@@ -80,6 +105,7 @@ class RegistrySession {
 
   std::unique_lock<std::mutex> lock_;
   sqlite3* db_;
+  RegistryStatements* statements_;
   bool open_ = false;
 };
 
@@ -104,6 +130,7 @@ class RegistryHive {
   void OpenForWriting();
   void OpenExisting();
   bool FolderWritable() const;
+  void Connect(SqliteConnection connection);
 
   std::mutex mutex_;
   std::filesystem::path folder_;
@@ -111,6 +138,7 @@ class RegistryHive {
   mode_t folder_mode_;
   Mode mode_ = Mode::kClosed;
   SqliteConnection connection_;
+  RegistryStatements statements_;  // declared after the connection, so finalized before it closes
   pid_t owner_ = 0;  // the process that opened the connection
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -144,6 +145,32 @@ TEST_F(Theme, StockIconsDrawTheirCellsUpToTheLast) {
   EXPECT_EQ(GetPixel(overlay.dc, 7, 7), RGB(128, 128, 128));
   theThemeManager.DrawOverlayIcon(overlay.dc, 0, 0, 14);  // the five-star rating
   EXPECT_NE(GetPixel(overlay.dc, 7, 7), RGB(128, 128, 128));
+}
+
+// How far apart the channels of the most colourful pixel of a small strip cell drawn over grey lie.
+int CellColourfulness(unsigned cell, BOOL adjusted) {
+  Canvas canvas(16, 16, 0x808080);
+  if (!theThemeManager.DrawStockIcon(canvas.dc, 0, 0, cell, TRUE, FALSE, adjusted, 255)) return -1;
+  int most = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF c = GetPixel(canvas.dc, x, y);
+      const int high = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+      most = std::max(most, high - std::min({GetRValue(c), GetGValue(c), GetBValue(c)}));
+    }
+  }
+  return most;
+}
+
+TEST_F(Theme, TheIconAdjustmentSetBeforeTheStripsAreDrawnReachesThem) {
+  ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
+  theThemeManager.SetIconColorAdjustment(0, 0);  // no saturation: the adjusted strips are grey
+  unsigned colourful = 0;
+  while (colourful < 253 && CellColourfulness(colourful, FALSE) < 60) ++colourful;
+  ASSERT_LT(colourful, 253u) << "a colourful cell";
+  EXPECT_LE(CellColourfulness(colourful, TRUE), 2) << "cell " << colourful;
+  theThemeManager.SetIconColorAdjustment(100, 0);
+  EXPECT_GE(CellColourfulness(colourful, TRUE), 60) << "an adjustment made after the first draw";
 }
 
 TEST_F(Theme, ToolCursorsCarryTheCrossTheirIconAndBadge) {
