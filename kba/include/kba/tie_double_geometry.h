@@ -43,7 +43,7 @@ struct TIEDoublePair {
   const Self& self() const { return static_cast<const Self&>(*this); }
 };
 
-struct STIEDoubleSize : TIEDoublePair<STIEDoubleSize> {
+struct KBA_API STIEDoubleSize : TIEDoublePair<STIEDoubleSize> {
   static constexpr auto First() { return &STIEDoubleSize::cx; }
   static constexpr auto Second() { return &STIEDoubleSize::cy; }
   double cx = 0.0;
@@ -58,11 +58,11 @@ struct STIEDoubleSize : TIEDoublePair<STIEDoubleSize> {
   using TIEDoublePair::operator-;
   STIEDoubleSize operator-(const STIEDoubleSize& o) const { return STIEDoubleSize(*this) -= o; }
   // Each component rounded half away from zero.
-  KBA_API SIZE ToRoundedSIZE() const;
-  KBA_API STIEDoubleSize GetABS() const;
+  SIZE ToRoundedSIZE() const;
+  STIEDoubleSize GetABS() const;
 };
 
-struct STIEDoublePoint : TIEDoublePair<STIEDoublePoint> {
+struct KBA_API STIEDoublePoint : TIEDoublePair<STIEDoublePoint> {
   static constexpr auto First() { return &STIEDoublePoint::x; }
   static constexpr auto Second() { return &STIEDoublePoint::y; }
   double x = 0.0;
@@ -79,7 +79,7 @@ struct STIEDoublePoint : TIEDoublePair<STIEDoublePoint> {
   // The vector from the other point to this one.
   STIEDoubleSize operator-(const STIEDoublePoint& o) const { return {x - o.x, y - o.y}; }
   operator STIEDoubleSize() const { return {x, y}; }  // NOLINT: a point is also the vector to it
-  KBA_API POINT ToRoundedPOINT() const;
+  POINT ToRoundedPOINT() const;
   double GetDistanceSqrTo(const STIEDoublePoint& o) const { return (x - o.x) * (x - o.x) + (y - o.y) * (y - o.y); }
   static STIEDoublePoint CreateAVG(const STIEDoublePoint& a, const STIEDoublePoint& b) {
     return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
