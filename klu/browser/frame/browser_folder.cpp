@@ -128,7 +128,12 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   if (focus_ != nullptr) owner_->ViewEnsureVisible(focus_);
   if (htmlSiteBar_) owner_->OnAlbumBarsChanged();
   TakeSearchObject();
-  if (owner_->PrefetchingOn()) spFolder_->SetPrefetch(TRUE);
+  // The background thumbnails of a large folder are thousands of requests: asked after the
+  // view's first paint, they neither delay it nor go ahead of the page in view.
+  if (owner_->PrefetchingOn()) {
+    prefetchPending_ = true;
+    owner_->StartTimer(kPrefetchTimer, kPrefetchDelay);
+  }
   return TRUE;
 }
 
@@ -189,6 +194,7 @@ void CBrowserFolder::TryPendingFocusName(KDAITEM added) {
 void CBrowserFolder::CloseFolder() {
   pendingFocusName_.clear();
   CancelPendingFocus();
+  if (std::exchange(prefetchPending_, false)) owner_->StopTimer(kPrefetchTimer);
   deferredRename_ = nullptr;
   if (folder_ == nullptr) return;
   if (search_) {

@@ -115,6 +115,11 @@ void CBrowserFolder::OnPendingFocusTimer() {
   owner_->PostDeferredRename(++renameTicket_);
 }
 
+void CBrowserFolder::OnPrefetchTimer() {
+  owner_->StopTimer(kPrefetchTimer);
+  if (std::exchange(prefetchPending_, false) && spFolder_ && owner_->PrefetchingOn()) spFolder_->SetPrefetch(TRUE);
+}
+
 bool CBrowserFolder::TakeDeferredRename(uint32_t ticket) {
   const KDAITEM item = std::exchange(deferredRename_, nullptr);
   return item != nullptr && ticket == renameTicket_ && spFolder_ && item == focus_;

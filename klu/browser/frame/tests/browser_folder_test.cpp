@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's folder on real folders of photos made by ImageMagick: binding, going up, back and
 // forward through the history, the selection rules, the status counts against the files' sizes,
-// files made and removed by another process, and a folder that vanishes.
+// files made and removed by another process, a folder that vanishes, and the background
+// thumbnails that start with the prefetch timer.
 #include "klu/browser/frame/browser_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "kba/cache_manager.h"
 #include "kba/folder_api.h"
+#include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "kba/thread_calls.h"
@@ -38,6 +41,9 @@ class Owner : public IBrowserFolderOwner {
   std::wstring GetDefaultFolder() override { return defaultFolder; }
   void ViewAddItem(KDAITEM) override { ++added; }
   void UpdateAddressBar(IKluPath* location) override { addressBarLocations.push_back(location); }
+  bool PrefetchingOn() override { return prefetching; }
+  void StartTimer(uint32_t id, uint32_t) override { timers.insert(id); }
+  void StopTimer(uint32_t id) override { timers.erase(id); }
 
   int statusRequests = 0;
   int fireRequests = 0;
@@ -45,6 +51,8 @@ class Owner : public IBrowserFolderOwner {
   int added = 0;
   bool locationGone = false;
   bool refusing = false;
+  bool prefetching = false;
+  std::set<uint32_t> timers;  // running
   std::wstring defaultFolder;
   std::vector<IKluPath*> addressBarLocations;
 };
@@ -428,3 +436,45 @@ TEST_F(BrowserFolderTest, AMediumComingOrGoingRefreshesTheAddressBarWithTheOpenL
 }
 
 }  // namespace
+
+// With prefetching on, a folder's thumbnails load in the background into the disk cache, but
+// only once the prefetch timer fires: opening asks for none, so the view's first paint asks for
+// the page in view first. A folder left before its timer fired stops the timer.
+TEST_F(BrowserFolderTest, BackgroundThumbnailsStartWithThePrefetchTimer) {
+  kp::ComPtr<IKluCacheManager> cache;
+  ASSERT_EQ(KdaContextGetCacheManager(context_, cache.Put()), S_OK);
+  const fs::path cacheFolder = kelvo::test::MakeTempDir("prefetch-cache");
+  ASSERT_EQ(cache->Open(Wide(cacheFolder).c_str(), FALSE, 100), S_OK);
+  const auto cached = [&] {
+    int capacity = 0, used = 0;
+    cache->GetCounts(&capacity, &used);
+    return used;
+  };
+  // What each photo's thumbnail is: S_FALSE none asked, E_PENDING on its way.
+  const auto photoStates = [&] {
+    std::vector<HRESULT> states;
+    IUnknown* handle = folder_.GetFolderHandle();
+    for (KDAITEM node = KdaFolderGetNextItem(handle, nullptr); node; node = KdaFolderGetNextItem(handle, node)) {
+      if (NameOf(node) != "deeper") states.push_back(folder_.GetFolder()->CollectItemThumbnail(node));
+    }
+    return states;
+  };
+  owner_.prefetching = true;
+
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(5));
+  EXPECT_EQ(owner_.timers, std::set<uint32_t>{kPrefetchTimer});
+  folder_.CloseFolder();
+  EXPECT_TRUE(owner_.timers.empty()) << "the timer of a folder left runs on";
+
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(5));
+  EXPECT_EQ(photoStates(), std::vector<HRESULT>(4, S_FALSE)) << "thumbnails asked for before the timer";
+  folder_.OnPrefetchTimer();
+  EXPECT_TRUE(owner_.timers.empty());
+  EXPECT_EQ(photoStates(), std::vector<HRESULT>(4, E_PENDING));
+  EXPECT_TRUE(WaitUntil([&] { return cached() == 4; })) << cached() << " of the 4 photos cached";
+  folder_.CloseFolder();
+  cache->Close();
+  fs::remove_all(cacheFolder);
+}
