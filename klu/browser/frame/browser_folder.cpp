@@ -14,6 +14,7 @@
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "klu/browser/frame/selection_flags.h"
+#include "platform/win/clock.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -132,6 +133,7 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   // view's first paint, they neither delay it nor go ahead of the page in view.
   if (owner_->PrefetchingOn()) {
     prefetchPending_ = true;
+    prefetchAsked_ = GetTickCount();
     owner_->StartTimer(kPrefetchTimer, kPrefetchDelay);
   }
   return TRUE;
