@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const int kRounds = BenchWork(3, 1);
+const int kRounds = BenchWork(5, 1);
 constexpr int kBlock = 8;
 constexpr int kPhotoBlockColours = 40;  // of 64 pixels
 constexpr int kThumbWidth = 160, kThumbHeight = 120;
