@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "klu /b <folder>" on a folder of 10,000 camera-size JPEGs, on a real desktop: the time from
 // the start of the program to its window on the screen, to the first thumbnails painted, and
-// to "ready" (every thumbnail of the visible page painted), beside vipsthumbnail's throughput
-// on the same files in the same run. The screen is read through the X server while klu starts;
-// a photo's thumbnail shows as 8x8 blocks of many colours, which the suite's own drawing never
-// paints. Each round starts klu twice with a home of its own: first with empty settings and an
-// empty thumbnail cache (cold), then again on the cache the first start filled (warm). Run
-// under a virtual X server: tools/with-xvfb build-rel/bench/browser_open_bench.
+// to "ready" (every thumbnail of the visible page painted), beside vipsthumbnail making the
+// thumbnails of the same visible page, a whole process against a whole process, in the same
+// run. The screen is read through the X server while klu starts; a photo's thumbnail shows as
+// 8x8 blocks of many colours, which the suite's own drawing never paints. Each round starts klu
+// three times with a home of its own: first with empty settings, an empty thumbnail cache and
+// the photos' pages dropped from the kernel's cache (cold), then again on the thumbnail cache
+// the first start filled (warm), then on an empty folder, which tells klu's own start from the
+// folder's share. The peer runs on the dropped pages too. Run under a virtual X server:
+// tools/with-xvfb build-release/bench/browser_open_bench.
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -29,10 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const int kRounds = BenchWork(3, 1);
+const int kRounds = BenchWork(5, 1);
 constexpr int kBlock = 8;
 constexpr int kPhotoBlockColours = 40;  // of 64 pixels
-constexpr int kPeerFiles = 240;
 constexpr int kThumbWidth = 160, kThumbHeight = 120;
 constexpr auto kSettled = std::chrono::seconds(3);
 constexpr auto kPatience = std::chrono::seconds(180);
@@ -159,8 +162,9 @@ void AwaitClearScreen(const Screen& screen) {
   }
 }
 
-// Starts klu on the folder and reads the screen until it has stayed the same for a while.
-Opening Open(const Screen& screen, const std::string& klu, const fs::path& folder) {
+// Starts klu on the folder and reads the screen until it has stayed the same for a while (with
+// thumbnails on it when the folder has photos).
+Opening Open(const Screen& screen, const std::string& klu, const fs::path& folder, bool photos = true) {
   AwaitClearScreen(screen);
   struct Sample {
     double ms;
@@ -185,7 +189,7 @@ Opening Open(const Screen& screen, const std::string& klu, const fs::path& folde
     if (pixels != lastPixels) {
       sameSince = Clock::now();
       lastPixels = std::move(pixels);
-    } else if (samples.back().blocks > 0 && Clock::now() - sameSince > kSettled) {
+    } else if ((photos ? samples.back().blocks > 0 : samples.back().changed) && Clock::now() - sameSince > kSettled) {
       break;
     }
   }
@@ -204,16 +208,18 @@ Opening Open(const Screen& screen, const std::string& klu, const fs::path& folde
   return result;
 }
 
-// vipsthumbnail on the first files of the folder, into a folder of its own: files per second.
-double PeerFilesPerSecond(const fs::path& folder) {
+// vipsthumbnail making the thumbnails of the first `files` photos (those of the visible page)
+// into a folder of its own, from photos whose pages were dropped: milliseconds, -1 on failure.
+double PeerMs(const fs::path& folder, int files) {
   const fs::path out = BenchFolder() / "vips";
   fs::create_directories(out);
   std::vector<std::string> args = {"vipsthumbnail", "-s", std::to_string(kThumbWidth) + "x" + std::to_string(kThumbHeight),
                                    "-o", (out / "%s.jpg").string()};
-  for (int i = 0; i < kPeerFiles; ++i) args.push_back(BrowserPhotoPath(folder, i).string());
+  for (int i = 0; i < files; ++i) args.push_back(BrowserPhotoPath(folder, i).string());
+  ForgetBrowserPhotoPages(folder);
   const auto start = Clock::now();
   if (!RunReference(args)) return -1;
-  return kPeerFiles / (MsSince(start) / 1000);
+  return MsSince(start);
 }
 
 double Median(std::vector<double> values) {
@@ -251,6 +257,13 @@ struct Openings {
   }
 };
 
+// The machine's load over the last minute.
+double Load() {
+  double load[1] = {-1};
+  getloadavg(load, 1);
+  return load[0];
+}
+
 }  // namespace
 
 int main() {
@@ -265,30 +278,40 @@ int main() {
     return 1;
   }
   const std::string klu = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/klu").string();
+  const fs::path empty = BenchFolder() / "empty";
+  fs::create_directories(empty);
   // A window manager places and sizes the main window as on a desktop.
   UseNewHome(0);
   const pid_t manager = SpawnProgram({"openbox", "--sm-disable"});
   sleep(2);
 
-  const double peerRate = PeerFilesPerSecond(folder);
+  const double loadBefore = Load();
   Openings cold, warm;
+  std::vector<double> emptyShown, peer;
+  bool dropped = true;
   for (int round = 1; round <= kRounds; ++round) {
     UseNewHome(round);
+    dropped = ForgetBrowserPhotoPages(folder) && dropped;
     if (!cold.Add(round, "cold", Open(screen, klu, folder))) continue;
     warm.Add(round, "warm", Open(screen, klu, folder));
+    emptyShown.push_back(Open(screen, klu, empty, false).shownMs);
+    peer.push_back(PeerMs(folder, cold.thumbnails));
+    std::printf("round %d: empty folder's window %.0f ms, vipsthumbnail of the %d visible photos %.0f ms\n", round,
+                emptyShown.back(), cold.thumbnails, peer.back());
   }
   if (manager != 0) End(manager);
   std::error_code ignored;
   fs::remove_all(BenchFolder(), ignored);
-  if (cold.ready.empty() || peerRate <= 0) return 1;
+  if (cold.ready.empty() || Median(peer) <= 0) return 1;
 
-  const double peerMs = cold.thumbnails * 1000 / peerRate;
-  std::printf("klu /b on %d JPEGs of %dx%d, screen %dx%d, median of %zu rounds\n", kBrowserPhotos,
-              kBrowserPhotoWidth, kBrowserPhotoHeight, screen.width(), screen.height(), cold.ready.size());
+  std::printf("klu /b on %d JPEGs of %dx%d, screen %dx%d, median of %zu rounds, load %.1f to %.1f\n", kBrowserPhotos,
+              kBrowserPhotoWidth, kBrowserPhotoHeight, screen.width(), screen.height(), cold.ready.size(), loadBefore,
+              Load());
+  if (!dropped) std::printf("  (the photos' pages could not all be dropped: the cold figures read some from memory)\n");
+  std::printf("  empty folder: window on the screen  %6.0f ms\n", Median(emptyShown));
   cold.Print("cold cache");
   warm.Print("warm cache");
-  std::printf("  vipsthumbnail                     %8.1f files/s (%d files), %d files in %.0f ms\n", peerRate,
-              kPeerFiles, cold.thumbnails, peerMs);
-  std::printf("  ours/peer (cold ready / vipsthumbnail on the visible page)  %.2f\n", Median(cold.ready) / peerMs);
+  std::printf("  vipsthumbnail, %d files, cold      %6.0f ms\n", cold.thumbnails, Median(peer));
+  std::printf("  ours/peer (cold ready / vipsthumbnail of the visible page)  %.2f\n", Median(cold.ready) / Median(peer));
   return 0;
 }

@@ -6,6 +6,7 @@
 // browser and to the peers.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,29 @@ inline std::filesystem::path BrowserPhotoPath(const std::filesystem::path& folde
   return folder / name;
 }
 
+// The folder of the distinct pictures behind the photos' names.
+inline std::filesystem::path BrowserPictureFolder(const std::filesystem::path& folder) {
+  return folder.parent_path() / "browser-photos-pictures";
+}
+
+// Asks the kernel to forget the photos' pages, so that the next reader finds them on the disk
+// only: every name is a hard link to one of the distinct pictures, whose pages are theirs. A
+// benchmark without root can do no more for a cold start; false when a picture would not open.
+inline bool ForgetBrowserPhotoPages(const std::filesystem::path& folder) {
+  bool forgotten = true;
+  for (const auto& entry : std::filesystem::directory_iterator(BrowserPictureFolder(folder))) {
+    const int fd = open(entry.path().c_str(), O_RDONLY);
+    if (fd < 0) {
+      forgotten = false;
+      continue;
+    }
+    fdatasync(fd);
+    if (posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) forgotten = false;
+    close(fd);
+  }
+  return forgotten;
+}
+
 // The folder (<build>/bench/browser-photos), made on first use; empty when it could not be made.
 inline std::filesystem::path BrowserPhotoFolder() {
   namespace fs = std::filesystem;
@@ -39,7 +63,7 @@ inline std::filesystem::path BrowserPhotoFolder() {
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   fs::create_directories(folder);
-  const fs::path pictures = folder.parent_path() / "browser-photos-pictures";
+  const fs::path pictures = BrowserPictureFolder(folder);
   fs::create_directories(pictures);
   // Eight pictures at a time: plasma at this size takes ImageMagick seconds each.
   std::vector<fs::path> distinct;

@@ -2,11 +2,12 @@
 // Bulk thumbnails: 256 camera-like 24-megapixel JPEGs (grain, quality 90, 4:2:0 chroma, EXIF)
 // made into 256-pixel thumbnails, 32 at a time. The references run in 32 processes at once:
 // vipsthumbnail, and ImageMagick's -thumbnail with and without -define jpeg:size. Ours runs
-// in 32 threads through the loader's thumbnail path (reduced-size decoding, then the resize)
-// into the disk cache, cold (empty cache) and warm (every thumbnail cached). Last, the media
-// worker (one thread) serves all 256 requests against one vipsthumbnail process at a time.
-// One run; prints the seconds and the ratios. Run from the optimised build:
-// build-release/bench/thumbnail_bench.
+// in 32 threads of this process through the loader's thumbnail path (reduced-size decoding,
+// then the resize) into the disk cache, cold (empty cache) and warm (every thumbnail cached),
+// beside libvips in 32 threads of this process, each making a thumbnail as vipsthumbnail does
+// (shrink on load, resize, JPEG written), one file to a thread as ours. Last, the media worker
+// serves all 256 requests against one vipsthumbnail process at a time. One run; prints the
+// seconds and the ratios. Run from the optimised build: build-release/bench/thumbnail_bench.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <vips/vips.h>
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
@@ -72,9 +75,22 @@ HRESULT CountThumbnail(void* user, tagKdaContext*, int32_t, KdaOperation*, void*
   return S_OK;
 }
 
+// libvips' thumbnail of the file, written as a JPEG as vipsthumbnail writes it; false on failure.
+bool VipsThumbnail(const fs::path& file, const fs::path& out) {
+  VipsImage* thumbnail = nullptr;
+  if (vips_thumbnail(file.c_str(), &thumbnail, kThumbnail, nullptr) != 0) return false;
+  const bool saved = vips_jpegsave(thumbnail, out.c_str(), nullptr) == 0;
+  g_object_unref(thumbnail);
+  return saved;
+}
+
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+  if (VIPS_INIT(argv[0])) return 1;
+  // Each thread makes one thumbnail at a time, as ours, and nothing is served from a cache.
+  vips_concurrency_set(1);
+  vips_cache_set_max(0);
   // The run's folder starts the support library, so the media layer starts after it, as in the programs.
   const fs::path& folder = BenchFolder();
   const fs::path out = folder / "out";
@@ -134,6 +150,12 @@ int main() {
   };
   const double cold = SecondsOf(ours);
   const double warm = SecondsOf(ours);
+  std::atomic<int> vipsFailed{0};
+  const double vipsThreads = SecondsOf([&] {
+    InParallel(kParallel, [&](int i) {
+      if (!VipsThumbnail(files[i], out / ("t" + std::to_string(i) + ".jpg"))) ++vipsFailed;
+    });
+  });
 
   // The worker, one thread, against one vipsthumbnail process at a time.
   cache->Open((folder / "cache2").wstring().c_str(), TRUE, 2000);
@@ -160,6 +182,8 @@ int main() {
   cache->Close();
   KdaContextClose(context);
   KdaDone();
+  vips_shutdown();
+  if (vipsFailed > 0) std::fprintf(stderr, "libvips failed on %d files\n", vipsFailed.load());
 
   std::printf("%d files of %dx%d to %d px, %d at a time\n", kFiles, kWidth, kHeight, kThumbnail, kParallel);
   std::printf("vipsthumbnail, 32 processes        %8.2f s\n", vips);
@@ -167,6 +191,7 @@ int main() {
   std::printf("  with -define jpeg:size            %8.2f s\n", magickSized);
   std::printf("ours, 32 threads, cold cache       %8.2f s  (vipsthumbnail / ours: %.2f)\n", cold, vips / cold);
   std::printf("ours, 32 threads, warm cache       %8.2f s  (cold / warm: %.1f)\n", warm, cold / warm);
+  std::printf("libvips, 32 threads, in process    %8.2f s  (ours / libvips, cold: %.2f)\n", vipsThreads, cold / vipsThreads);
   std::printf("media worker, one thread            %8.2f s\n", worker);
   std::printf("vipsthumbnail, one process at once %8.2f s  (vipsthumbnail / worker: %.2f)\n", vipsOne, vipsOne / worker);
   return 0;

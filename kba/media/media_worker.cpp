@@ -28,7 +28,7 @@ constexpr DWORD kRetryGapMs = 300;
 constexpr DWORD kStopWaitMs = 30000;
 constexpr DWORD kWaitStepMs = 50;
 constexpr DWORD kHandshakeStepMs = 100;
-constexpr unsigned kMostPoolThreads = 8;
+constexpr unsigned kMostPoolThreads = 16;
 
 struct Request {
   tagKdaContext* context;
@@ -297,6 +297,8 @@ int PooledDoneOnWorker(void* first, void*) {
   auto& pooled = g_worker.pooled;
   pooled.erase(std::find(pooled.begin(), pooled.end(), request));
   Settle(request, request->cancelled.exchange(false));
+  // The pool's last request back ends the batch, which the worker's loop does between calls.
+  if (pooled.empty()) tcBreakPC();
   WakeForQueue();
   return 0;
 }

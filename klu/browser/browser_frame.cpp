@@ -348,6 +348,7 @@ void CKluBrowser::OnDestroy() {
   KillTimer(kBusyTimer);
   KillTimer(kFocusTimer);
   KillTimer(kPendingFocusTimer);
+  KillTimer(kPrefetchTimer);
   StopSearch();
   OnPaneDestroyed();
   m_folder.CloseFolder();
@@ -391,6 +392,8 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
     OnFocusTimer();
   } else if (id == kPendingFocusTimer) {
     m_folder.OnPendingFocusTimer();
+  } else if (id == kPrefetchTimer) {
+    m_folder.OnPrefetchTimer();
   } else if (id == kSearchTimer) {
     OnSearchTimer();
   } else if (id == kBusyTimer) {

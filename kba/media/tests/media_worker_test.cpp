@@ -371,17 +371,39 @@ void SlowWork(tagKdaContext*, void*, void* data, BOOL*) {
   *request->sawCancel = true;
 }
 
-TEST_F(MediaWorker, ClosingAContextWaitsForThePoolToo) {
+// A slow pool request, submitted and started by Start.
+struct SlowPoolRequest {
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> ended{false};
-  auto* request = new TestRequest{1, 0, nullptr, started, nullptr, nullptr, false, &ended};
-  ASSERT_NE(KdaThreadSubmit(context_, notify_, 1, request, nullptr, SlowWork, Discard, Complete, true), nullptr);
-  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0);
+  std::atomic<bool> ended{false};  // its work ended
+  ~SlowPoolRequest() { CloseHandle(started); }
+  bool Start(tagKdaContext* context, KdaNotify* notify) {
+    auto* request = new TestRequest{1, 0, nullptr, started, nullptr, nullptr, false, &ended};
+    return KdaThreadSubmit(context, notify, 1, request, nullptr, SlowWork, Discard, Complete, true) &&
+           WaitForSingleObject(started, 30000) == WAIT_OBJECT_0;
+  }
+};
+
+TEST_F(MediaWorker, ClosingAContextWaitsForThePoolToo) {
+  SlowPoolRequest slow;
+  ASSERT_TRUE(slow.Start(context_, notify_));
   tagKdaContext* other = KdaContextCreate_V6W(0, 0);
   EXPECT_EQ(KdaContextClose(other), 1);
-  EXPECT_TRUE(ended) << "the worker answered while a pool thread still ran a request";
+  EXPECT_TRUE(slow.ended) << "the worker answered while a pool thread still ran a request";
   WaitForCalls(1);
-  CloseHandle(started);
+}
+
+// A batch lasts while the pool runs its requests and ends with the last one's answer, even when
+// no other call comes to the worker: a waiter sees the change.
+TEST_F(MediaWorker, SpeculativeWaitSeesThePoolsBatchEndWithItsLastRequest) {
+  SlowPoolRequest slow;
+  ASSERT_TRUE(slow.Start(context_, notify_));
+  DWORD elapsed = 0;
+  const DWORD batch = KdaThreadSpeculativeWaitForRequestChangeFirst(0, &elapsed);
+  EXPECT_NE(batch, 0u) << "no batch while the pool runs a request";
+  EXPECT_EQ(KdaThreadSpeculativeWaitForRequestChangeNext(30000, batch, &elapsed), 0u) << "the batch never ended";
+  EXPECT_TRUE(slow.ended);
+  WaitForCalls(1);
+  EXPECT_EQ(KdaThreadSpeculativeWaitForRequestChangeFirst(0, &elapsed), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "klu/browser/frame/selection_flags.h"
+#include "platform/win/clock.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -128,7 +129,13 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   if (focus_ != nullptr) owner_->ViewEnsureVisible(focus_);
   if (htmlSiteBar_) owner_->OnAlbumBarsChanged();
   TakeSearchObject();
-  if (owner_->PrefetchingOn()) spFolder_->SetPrefetch(TRUE);
+  // The background thumbnails of a large folder are thousands of requests: asked after the
+  // view's first paint, they neither delay it nor go ahead of the page in view.
+  if (owner_->PrefetchingOn()) {
+    prefetchPending_ = true;
+    prefetchAsked_ = GetTickCount();
+    owner_->StartTimer(kPrefetchTimer, kPrefetchDelay);
+  }
   return TRUE;
 }
 
@@ -189,6 +196,7 @@ void CBrowserFolder::TryPendingFocusName(KDAITEM added) {
 void CBrowserFolder::CloseFolder() {
   pendingFocusName_.clear();
   CancelPendingFocus();
+  if (std::exchange(prefetchPending_, false)) owner_->StopTimer(kPrefetchTimer);
   deferredRename_ = nullptr;
   if (folder_ == nullptr) return;
   if (search_) {

@@ -34,6 +34,12 @@ constexpr uint32_t kPendingFocusTimer = 4;
 constexpr uint32_t kPendingFocusDelay = 250;
 constexpr uint32_t kRenameInPlaceCommand = 10434;
 constexpr uint32_t kDeferredRenameMessage = 0x8145;
+// The timer that starts the open folder's background thumbnails: a window's timer comes after
+// its paint, so the page in view asks for its thumbnails first, and the timer waits again while
+// the media worker serves them, a second at the most after the folder opened.
+constexpr uint32_t kPrefetchTimer = 6;
+constexpr uint32_t kPrefetchDelay = 10;
+constexpr uint32_t kPrefetchPatience = 1000;
 
 // The address combo's control id and its notification codes.
 constexpr int kAddressComboId = 10126;
@@ -254,6 +260,9 @@ class CBrowserFolder {
   // still the focused item of the folder it was asked in. Closing the folder (another folder
   // opening) and a new focus drop it, so a rename never opens on an item the user did not click.
   bool TakeDeferredRename(uint32_t ticket);
+  // The prefetch timer fired: once the media worker answered the view, the folder opened last
+  // loads all its thumbnails in the background when the coordinator prefetches.
+  void OnPrefetchTimer();
   // While locked, the coordinator is not told of focus changes.
   void LockCoordinatorNotify(bool on);
   bool IsCoordinatorLocked() const { return coordinatorLock_ > 0; }
@@ -328,6 +337,8 @@ class CBrowserFolder {
   // A name to focus that the folder had not listed yet when it opened.
   std::wstring pendingFocusName_;
   KDAITEM pendingFocus_ = nullptr;
+  bool prefetchPending_ = false;  // the open folder's background thumbnails wait for the timer
+  DWORD prefetchAsked_ = 0;       // when the folder opened (tick count)
   // The item of the posted rename and the ticket it was posted with.
   KDAITEM deferredRename_ = nullptr;
   uint32_t renameTicket_ = 0;

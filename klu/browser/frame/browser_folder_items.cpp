@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "kba/folder_api.h"
+#include "kba/media_worker.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/frame/selection_flags.h"
+#include "platform/win/clock.h"
 #include "platform/win/text.h"
 
 namespace sf = selection_flags;
@@ -113,6 +115,24 @@ void CBrowserFolder::OnPendingFocusTimer() {
   if (item != focus_) SetFocusItem(item, sf::kFocus);
   deferredRename_ = item;
   owner_->PostDeferredRename(++renameTicket_);
+}
+
+void CBrowserFolder::OnPrefetchTimer() {
+  owner_->StopTimer(kPrefetchTimer);
+  if (!prefetchPending_ || !spFolder_) {
+    prefetchPending_ = false;
+    return;
+  }
+  // While the media worker still serves what the view asked for, its answers go first: the
+  // thousands of background requests would hold this thread while they arrive. A worker kept
+  // busy by others is waited for a second at the most.
+  const bool workerBusy = KdaThreadSpeculativeWaitForRequestChangeFirst(0, nullptr) != 0;
+  if (workerBusy && GetTickCount() - prefetchAsked_ < kPrefetchPatience) {
+    owner_->StartTimer(kPrefetchTimer, kPrefetchDelay);
+    return;
+  }
+  prefetchPending_ = false;
+  if (owner_->PrefetchingOn()) spFolder_->SetPrefetch(TRUE);
 }
 
 bool CBrowserFolder::TakeDeferredRename(uint32_t ticket) {

@@ -96,8 +96,16 @@ std::string EncodeUtf8(std::wstring_view text, bool* had_invalid) {
   return out;
 }
 
-wchar_t UpperOf(wchar_t c) { return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_toupper(c)) : c; }
-wchar_t LowerOf(wchar_t c) { return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_tolower(c)) : c; }
+// ASCII maps without the Unicode tables: names and keys are mostly ASCII, and sorting a large
+// folder maps every character of every comparison.
+wchar_t UpperOf(wchar_t c) {
+  if (ToUnit(c) < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_toupper(c)) : c;
+}
+wchar_t LowerOf(wchar_t c) {
+  if (ToUnit(c) < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_tolower(c)) : c;
+}
 
 template <typename Map>
 std::wstring MapEach(std::wstring_view text, Map map) {

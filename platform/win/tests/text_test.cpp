@@ -97,6 +97,11 @@ TEST(CaseMapping, MapsEachCodePointSimplyAndIndependentOfLocale) {
       {L"\u01C6", L"\u01C4", L"\u01C6"},
       {L"\U00010428", L"\U00010400", L"\U00010428"},  // outside the BMP
       {L"1-2_x", L"1-2_X", L"1-2_x"},
+      // every printable ASCII character
+      {L" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
+       L" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`ABCDEFGHIJKLMNOPQRSTUVWXYZ{|}~",
+       L" !\"#$%&'()*+,-./0123456789:;<=>?@abcdefghijklmnopqrstuvwxyz[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
+      {L"\u00E0\u00FF\u0100", L"\u00C0\u0178\u0100", L"\u00E0\u00FF\u0101"},  // just above ASCII
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kp::ToUpperSimple(c.text), c.upper);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's folder on real folders of photos made by ImageMagick: binding, going up, back and
 // forward through the history, the selection rules, the status counts against the files' sizes,
-// files made and removed by another process, and a folder that vanishes.
+// files made and removed by another process, a folder that vanishes, and the background
+// thumbnails that start with the prefetch timer.
 #include "klu/browser/frame/browser_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,14 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "kba/cache_manager.h"
 #include "kba/folder_api.h"
+#include "kba/media_context.h"
 #include "kba/media_events.h"
+#include "kba/media_worker.h"
 #include "kba/removable_media.h"
 #include "kba/thread_calls.h"
 #include "klu/browser/frame/selection_flags.h"
@@ -38,6 +43,9 @@ class Owner : public IBrowserFolderOwner {
   std::wstring GetDefaultFolder() override { return defaultFolder; }
   void ViewAddItem(KDAITEM) override { ++added; }
   void UpdateAddressBar(IKluPath* location) override { addressBarLocations.push_back(location); }
+  bool PrefetchingOn() override { return prefetching; }
+  void StartTimer(uint32_t id, uint32_t) override { timers.insert(id); }
+  void StopTimer(uint32_t id) override { timers.erase(id); }
 
   int statusRequests = 0;
   int fireRequests = 0;
@@ -45,6 +53,8 @@ class Owner : public IBrowserFolderOwner {
   int added = 0;
   bool locationGone = false;
   bool refusing = false;
+  bool prefetching = false;
+  std::set<uint32_t> timers;  // running
   std::wstring defaultFolder;
   std::vector<IKluPath*> addressBarLocations;
 };
@@ -428,3 +438,62 @@ TEST_F(BrowserFolderTest, AMediumComingOrGoingRefreshesTheAddressBarWithTheOpenL
 }
 
 }  // namespace
+
+// With prefetching on, a folder's thumbnails load in the background into the disk cache, but
+// only once the prefetch timer fires and the media worker answered what the view asked for:
+// opening asks for none, so the page in view goes first. A folder left before its timer fired
+// stops the timer.
+TEST_F(BrowserFolderTest, BackgroundThumbnailsWaitForThePrefetchTimerAndThePageInView) {
+  const fs::path big = root_ / "sub" / "big.jpg";
+  const auto made = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "6000x4000", "gradient:red-blue", big.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  kp::ComPtr<IKluCacheManager> cache;
+  ASSERT_EQ(KdaContextGetCacheManager(context_, cache.Put()), S_OK);
+  const fs::path cacheFolder = kelvo::test::MakeTempDir("prefetch-cache");
+  ASSERT_EQ(cache->Open(Wide(cacheFolder).c_str(), FALSE, 100), S_OK);
+  const auto cached = [&] {
+    int capacity = 0, used = 0;
+    cache->GetCounts(&capacity, &used);
+    return used;
+  };
+  // What the small photos' thumbnails are: S_FALSE none asked, E_PENDING on its way.
+  const auto smallStates = [&] {
+    std::vector<HRESULT> states;
+    IUnknown* handle = folder_.GetFolderHandle();
+    for (KDAITEM node = KdaFolderGetNextItem(handle, nullptr); node; node = KdaFolderGetNextItem(handle, node)) {
+      if (NameOf(node) != "deeper" && NameOf(node) != "big.jpg") states.push_back(folder_.GetFolder()->CollectItemThumbnail(node));
+    }
+    return states;
+  };
+  const auto workerBusy = [] { return KdaThreadSpeculativeWaitForRequestChangeFirst(0, nullptr) != 0; };
+  owner_.prefetching = true;
+
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(6));
+  EXPECT_EQ(owner_.timers, std::set<uint32_t>{kPrefetchTimer});
+  folder_.CloseFolder();
+  EXPECT_TRUE(owner_.timers.empty()) << "the timer of a folder left runs on";
+
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(6));
+  EXPECT_EQ(smallStates(), std::vector<HRESULT>(4, S_FALSE)) << "thumbnails asked for before the timer";
+  // The view asks for the big photo's thumbnail: while the worker serves it, the timer waits.
+  const KDAITEM bigItem = Item("big.jpg");
+  ASSERT_EQ(folder_.GetFolder()->SetItemVisible(bigItem, TRUE, FALSE), S_OK);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!workerBusy() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(workerBusy());
+  folder_.OnPrefetchTimer();
+  EXPECT_EQ(owner_.timers, std::set<uint32_t>{kPrefetchTimer}) << "the timer did not wait for the worker";
+  EXPECT_EQ(smallStates(), std::vector<HRESULT>(4, S_FALSE)) << "background thumbnails asked for before the page in view";
+
+  HIMAGE thumbnail = 0;
+  ASSERT_TRUE(WaitUntil([&] { return folder_.GetFolder()->GetItemThumbnail(bigItem, &thumbnail) == S_OK && !workerBusy(); }));
+  folder_.OnPrefetchTimer();
+  EXPECT_TRUE(owner_.timers.empty());
+  EXPECT_EQ(smallStates(), std::vector<HRESULT>(4, E_PENDING));
+  EXPECT_TRUE(WaitUntil([&] { return cached() == 5; })) << cached() << " of the 5 photos cached";
+  folder_.CloseFolder();
+  cache->Close();
+  fs::remove_all(cacheFolder);
+}
