@@ -134,6 +134,7 @@ TEST_F(DocumentTest, TheAggregatesInterfacesShareOneIdentitySymmetricallyAndTran
                           &IID_IOrvTransportCore, &IID_IOrvVirtualLayers, &IID_IOrvGuideLines};
   IUnknown* identity = nullptr;
   ASSERT_EQ(document_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_NE(static_cast<void*>(identity), static_cast<void*>(document_));  // the aggregate, not one of its parts
   const ULONG baseline = identity->AddRef() - 1;
   identity->Release();
   const auto ask = [](IUnknown* from, const IID* iid) {
