@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/engine_services.h"
@@ -17,12 +18,20 @@
 #include "kba/vector/document/palette.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/units.h"
+#include "platform/win/process.h"
 #include "platform/com/hresult.h"
 
 namespace kelvo::test {
 namespace {
 
 const char* Text(int64_t value) { return reinterpret_cast<const char*>(static_cast<intptr_t>(value)); }
+
+HRESULT Rename(IOrvVirtualLayers* layers, int32_t layer, const char* name) {
+  const uint32_t id = kLayerName;
+  int64_t value = reinterpret_cast<intptr_t>(name);
+  return layers->Properties(1, layer, &id, &value, 1);
+}
 
 TEST_F(DocumentTest, ANewDocumentHasItsMasterPageItsPageTheBaseLayerAndTheMarginGuides) {
   EXPECT_EQ(document_->GetPageCount(), 1);
@@ -185,6 +194,44 @@ TEST_F(DocumentTest, TheDocumentLivesWhileAnyOfItsInterfacesIsHeldAndIsCounted) 
   EXPECT_EQ(KbaLiveObjectCount(), before);
 }
 
+TEST_F(DocumentTest, TheDocumentKnowsItsOwnerThreadItsUnitAndWhoWantsToHearOfChanges) {
+  DWORD owner = 0;
+  EXPECT_EQ(document_->GetThreadId(nullptr), E_INVALIDARG);
+  ASSERT_EQ(document_->GetThreadId(&owner), S_OK);
+  EXPECT_EQ(owner, GetCurrentThreadId());
+  std::thread([this] { document_->SetThread(); }).join();
+  ASSERT_EQ(document_->GetThreadId(&owner), S_OK);
+  EXPECT_NE(owner, GetCurrentThreadId());
+
+  IOrvUnit* unit = nullptr;
+  ASSERT_EQ(document_->GetUnit(&unit), S_OK);
+  GUID id{};
+  unit->GetId(&id);
+  EXPECT_EQ(id.Data1, 0x83D40FBFu);  // the first unit kind, as the page setup names it
+  unit->Release();
+
+  std::vector<int> heard;
+  ASSERT_EQ(document_->SetDirtyCallback([](int dirty, void* data) { static_cast<std::vector<int>*>(data)->push_back(dirty); },
+                                        &heard), S_OK);
+  ASSERT_EQ(Rename(layers_, 0, "Changed"), S_OK);
+  ASSERT_EQ(document_->SetDirty(0), S_OK);
+  EXPECT_EQ(heard, (std::vector<int>{1, 0}));
+
+  // A document made but not yet created has no data: its operations say so.
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
+  auto* bare = static_cast<IOrvDocument*>(made);
+  EXPECT_EQ(bare->GetPageCount(), -1);
+  EXPECT_EQ(bare->AddPageAfter(0), E_UNEXPECTED);
+  EXPECT_EQ(bare->SetDirty(1), E_UNEXPECTED);
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(bare->GetVirtualLayers(&layers), S_OK);
+  int32_t index = 0;
+  EXPECT_EQ(layers->AddLayer(-1, &index, nullptr, nullptr, 0), E_UNEXPECTED);
+  layers->Release();
+  bare->Release();
+}
+
 struct Step {
   const char* what;
   std::function<HRESULT(IOrvDocument*, IOrvVirtualLayers*)> run;
@@ -193,12 +240,6 @@ struct Step {
   std::vector<std::vector<std::string>> names;  // every page's layers after the step
 };
 
-
-HRESULT Rename(IOrvVirtualLayers* layers, int32_t layer, const char* name) {
-  const uint32_t id = kLayerName;
-  int64_t value = reinterpret_cast<intptr_t>(name);
-  return layers->Properties(1, layer, &id, &value, 1);
-}
 
 // A script of page and layer edits: each reports its events in order with the view commands
 // around the change, and changes every page at once.
