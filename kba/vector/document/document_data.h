@@ -140,6 +140,12 @@ class CKWDoc : public CObjBase {
   HRESULT LoadGuideLines(CStdNode* page, const tagORVGUIDELINES_RT* record);
   // Four limited lines at 0 when the page's first line is missing or not limited.
   void ProvideMarginGuides(CStdNode* page);
+  // Draws every guide line of the page (Draw of each, with the highlight flag).
+  void DrawGuideLines(CStdNode* page, HDC dc, IOrvMapper* mapper, const RECT* visible, int highlighted);
+  // Snaps a point to the page's guide lines: the range in view units becomes document units
+  // through the mapper; 1 when any line moved a coordinate of the point.
+  int SnapToGuideLines(CStdNode* page, IOrvMapper* mapper, int range, const POINT& point, POINT* snapped,
+                       int* best_x, int* best_y);
   // The nearest line across the page within `range`, or null.
   CStdNode* FindGuideLine(CStdNode* page, const POINT& point, uint32_t range);
   static CGuideLine* GuideOf(CStdNode* node) { return node ? reinterpret_cast<CGuideLine*>(node->Data()) : nullptr; }
