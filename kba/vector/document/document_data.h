@@ -148,6 +148,8 @@ class CKWDoc : public CObjBase {
                        int* best_x, int* best_y);
   // The nearest line across the page within `range`, or null.
   CStdNode* FindGuideLine(CStdNode* page, const POINT& point, uint32_t range);
+  // The object holder of a node of a layer's list (holders begin with their object base).
+  static CAbsObject* HolderOf(CStdNode* node) { return node ? reinterpret_cast<CAbsObject*>(node->Data()) : nullptr; }
   static CGuideLine* GuideOf(CStdNode* node) { return node ? reinterpret_cast<CGuideLine*>(node->Data()) : nullptr; }
 
   // Page activation by the views that show it; objects embed their images on the first.

@@ -412,6 +412,52 @@ TEST_F(DocumentTest, VirtualLayerPropertiesReadAndWriteThePageSetup) {
   EXPECT_EQ(layers_->AddLayerFromRecord(0, &index, record), E_INVALIDARG);
 }
 
+// A walk over a layer's objects keeps the views off the document while it lives.
+TEST_F(DocumentTest, AnObjectWalkGoesFromTheBottomObjectUpBetweenViewCommands) {
+  IOrvObjectEnum* walk = nullptr;
+  struct Refused {
+    int32_t page, layer;
+    HRESULT result;
+  };
+  for (const Refused r : {Refused{1, -1, E_INVALIDARG}, Refused{2, 0, E_INVALIDARG}, Refused{-1, 0, E_INVALIDARG},
+                          Refused{1, 1, E_INVALIDARG}}) {
+    EXPECT_EQ(document_->CreateObjectEnum(r.page, r.layer, &walk), r.result) << r.page << ' ' << r.layer;
+    EXPECT_EQ(walk, nullptr);
+  }
+  EXPECT_EQ(document_->CreateObjectEnum(1, 0, nullptr), E_INVALIDARG);
+  EXPECT_TRUE(observer_.reports.empty());
+
+  ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
+  tagOBJECTDATA place{};
+  std::memset(&place, 0xFF, sizeof place);
+  EXPECT_EQ(walk->Next(&place), S_FALSE);  // an empty layer
+  EXPECT_EQ(place.object, nullptr);
+  EXPECT_EQ(place.layer, nullptr);
+  walk->Release();
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(8), View(9)}));
+
+  // Three objects in the layer's list, walked in painting order.
+  CStdNode* page = data_->GetFirstPage();
+  CStdNode* layer = CKWDoc::PageOf(page)->LayerNode(0);
+  CStdServer* objects = CKWDoc::PageOf(page)->Layer(0)->Objects();
+  std::vector<CStdNode*> nodes;
+  for (int i = 0; i < 3; ++i) nodes.push_back(objects->Attach(new CStdNode(new CObjBase), objects->GetLast()));
+  observer_.reports.clear();
+  ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
+  ASSERT_EQ(Rename(layers_, 0, "Walked"), S_OK);  // a change inside the walk's bracket reaches no view
+  for (CStdNode* node : nodes) {
+    ASSERT_EQ(walk->Next(&place), S_OK);
+    EXPECT_EQ(place.object, node);
+    EXPECT_EQ(place.layer, layer);
+    EXPECT_EQ(place.page, page);
+    EXPECT_EQ(static_cast<void*>(place.holder), static_cast<void*>(node->Data()));
+  }
+  EXPECT_EQ(walk->Next(&place), S_FALSE);
+  EXPECT_EQ(walk->Next(nullptr), S_FALSE);
+  walk->Release();
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(8), Event(401, {0, 0}), Event(402, {0, 0}), View(9)}));
+}
+
 // The global object makes real documents, with the standard palette; the engine's start made
 // the transport document.
 TEST_F(DocumentTest, TheGlobalObjectMakesDocumentsWithTheStandardPalette) {
