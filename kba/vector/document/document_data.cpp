@@ -65,6 +65,14 @@ CKWLayer* CKWPage::Layer(int32_t index) const {
   return node ? static_cast<CKWLayer*>(node->Data()) : nullptr;
 }
 
+int KvdIsLayerEmpty(CStdServer* pages, int page, int layer) {
+  if (!pages || page < 0) return 0;
+  ListLock lock(pages, false);
+  const CKWPage* target = CKWDoc::PageOf(pages->GetNode(static_cast<uint32_t>(page)));
+  const CKWLayer* found = target ? target->Layer(layer) : nullptr;
+  return found && found->Objects()->GetCount() == 0 ? 1 : 0;
+}
+
 CKWDoc::CKWDoc(CDocUnknown* aggregate, unsigned long pages, int margin_guides) : aggregate_(aggregate) {
   TakeSheetFromSetup();
   sheet_.resolution = kOrvUnitsPerInch;

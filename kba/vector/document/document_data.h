@@ -71,6 +71,10 @@ class CKWPage : public CObjBase {
   CStdServer* guides_;
 };
 
+// 1 when the page of the list has a layer of that index holding no object; 0 otherwise (a
+// missing page, a negative or missing layer).
+int KvdIsLayerEmpty(CStdServer* pages, int page, int layer);
+
 class CKWDoc : public CObjBase {
  public:
   // The master page and `pages` pages (none for 0), the master page's margin guide lines when

@@ -441,7 +441,12 @@ TEST_F(DocumentTest, AnObjectWalkGoesFromTheBottomObjectUpBetweenViewCommands) {
   CStdNode* layer = CKWDoc::PageOf(page)->LayerNode(0);
   CStdServer* objects = CKWDoc::PageOf(page)->Layer(0)->Objects();
   std::vector<CStdNode*> nodes;
+  EXPECT_EQ(KvdIsLayerEmpty(data_->GetPageServer(), 1, 0), 1);
   for (int i = 0; i < 3; ++i) nodes.push_back(objects->Attach(new CStdNode(new CObjBase), objects->GetLast()));
+  for (const auto& [at, empty] : std::vector<std::pair<std::pair<int, int>, int>>{
+           {{1, 0}, 0}, {{0, 0}, 1}, {{1, 1}, 0}, {{1, -1}, 0}, {{2, 0}, 0}, {{-1, 0}, 0}}) {
+    EXPECT_EQ(KvdIsLayerEmpty(data_->GetPageServer(), at.first, at.second), empty) << at.first << ' ' << at.second;
+  }
   observer_.reports.clear();
   ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
   ASSERT_EQ(Rename(layers_, 0, "Walked"), S_OK);  // a change inside the walk's bracket reaches no view
