@@ -20,6 +20,7 @@
 #include "kba/tie/size_config.h"
 #include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
+#include "kba/vector/objects/standard_shapes.h"
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/engine/engine_state.h"
@@ -66,6 +67,7 @@ void KbaInit() {
   KvdRegisterFontClasses(true);
   KvdRegisterModuleClasses(true);
   KvdRegisterStyleClasses(true);
+  KvdRegisterShapeClasses(true);
   KvdRegisterGlobalClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
@@ -96,6 +98,7 @@ void KbaDone() {
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
   KvdRegisterGlobalClasses(false);
+  KvdRegisterShapeClasses(false);
   KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);
   KvdRegisterFontClasses(false);
