@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/transport/record_check.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -19,11 +20,6 @@ char* CopyName(const char* name, size_t length) {
   return copy;
 }
 
-// Whether `count` u32 entries at `at` lie inside a record of `size` bytes, past its header.
-bool ArrayInside(uint64_t at, uint64_t count, uint64_t size) {
-  return at >= sizeof(tagORVTRANSPORTHEADER_RT) && at <= size && count <= (size - at) / 4;
-}
-
 }  // namespace
 
 bool KvdStyleRecordParts(const tagORVTRANSPORTHEADER_RT* record, bool named, StyleRecordParts& parts) {
@@ -32,7 +28,9 @@ bool KvdStyleRecordParts(const tagORVTRANSPORTHEADER_RT* record, bool named, Sty
   parts = StyleRecordParts{};
   parts.count = record->count;
   if (parts.count) {
-    if (!ArrayInside(record->ids, parts.count, size) || !ArrayInside(record->slots, parts.count, size)) return false;
+    if (!RecordArrayInside(record->ids, parts.count, 4, size) || !RecordArrayInside(record->slots, parts.count, 4, size)) {
+      return false;
+    }
     parts.ids = bytes + record->ids;
     parts.slots = bytes + record->slots;
   }
