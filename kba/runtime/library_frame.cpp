@@ -18,6 +18,7 @@
 #include "kba/runtime/resource_modules.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
+#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/objects/standard_shapes.h"
@@ -69,6 +70,7 @@ void KbaInit() {
   KvdRegisterStyleClasses(true);
   KvdRegisterShapeClasses(true);
   KvdRegisterGlobalClasses(true);
+  KvdRegisterDocumentClasses(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -97,6 +99,7 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterDocumentClasses(false);
   KvdRegisterGlobalClasses(false);
   KvdRegisterShapeClasses(false);
   KvdRegisterStyleClasses(false);
@@ -129,4 +132,4 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   return result;
 }
 
-HRESULT DllCanUnloadNow() { return g_module_locks != 0 ? S_FALSE : S_OK; }
+HRESULT DllCanUnloadNow() { return g_module_locks != 0 || KbaLiveObjectCount() != 0 ? S_FALSE : S_OK; }

@@ -16,7 +16,10 @@ extern "C" KBA_API void KbaDone();
 extern "C" KBA_API int KbaLoadKbaDlgs();
 
 extern "C" KBA_API HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out);
+// S_FALSE while the library has module locks or live engine objects.
 extern "C" KBA_API HRESULT DllCanUnloadNow();
+// The number of page documents alive in the process.
+extern "C" KBA_API long KbaLiveObjectCount();
 
 // Fault reports. There is no structured exception handling here: a process-wide fault
 // handler stands in for the guards, writes the report line to the debug log ("logfile.txt",

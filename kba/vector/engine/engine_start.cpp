@@ -143,16 +143,23 @@ long StopStockObjects() {
   return S_OK;
 }
 
-// The global object, a stock object, registers the main thread for its event listeners; the
-// stop lets the import and export filters go and leaves it before the stock objects go.
+// The global object, a stock object, registers the main thread for its event listeners and
+// makes the transport document; the stop lets the transport document and the import and export
+// filters go and leaves it before the stock objects go.
 HRESULT StartGlobalObject(uint32_t) {
   auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 1));
   if (!global) return E_OUTOFMEMORY;
-  const HRESULT entered = global->EnterThread();
+  HRESULT result = global->EnterThread();
+  // The transport document, through which records travel between documents and files. Its
+  // selection's quiet mode comes with the selection of the editor.
+  if (SUCCEEDED(result)) result = global->CreateDocument(&g_kvd_engine.transport_document, 0, 0);
+  if (FAILED(result)) global->LeaveThread();
   global->Release();
-  return entered;
+  return result;
 }
 long StopGlobalObject() {
+  if (IUnknown* transport = g_kvd_engine.transport_document) transport->Release();
+  g_kvd_engine.transport_document = nullptr;
   KvdUnregisterFilters();
   if (auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0))) {
     global->LeaveThread();

@@ -13,6 +13,8 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/styles.h"
+#include "kba/vector/document/document_data.h"
+#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/reserved_names.h"
 #include "kba/vector/engine/stock_objects.h"
@@ -122,7 +124,7 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     *out = nullptr;
     IOrvDocument* document = nullptr;
     HRESULT result = NewDocument(&document);
-    if (SUCCEEDED(result)) result = document->Initialize(1, 1, 1, a, b);
+    if (SUCCEEDED(result)) result = document->Create(1, 1, 1, reinterpret_cast<const GUID*>(a), reinterpret_cast<const SIZE*>(b));
     return Finish(document, result, out);
   }
 
@@ -134,7 +136,7 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     if (KvdIsEmptyDocumentFile(path)) return CreateDocument(out, a, b);
     IOrvDocument* document = nullptr;
     HRESULT result = NewDocument(&document);
-    if (SUCCEEDED(result)) result = document->Initialize(0, 0, 0, 0, 0);
+    if (SUCCEEDED(result)) result = document->Create(0, 0, 0, nullptr, nullptr);
     if (SUCCEEDED(result)) result = SetBaseFolder(document, path);
     // Reading a document file goes through the document's transport core, which comes with
     // the document model; until then only empty document files load.
@@ -216,9 +218,12 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     return created;
   }
 
-  // Gives the document its default palette and hands it out, or releases it on failure.
+  // Gives one of the engine's documents its standard palette when it has none, and hands the
+  // document out, or releases it on failure.
   static HRESULT Finish(IOrvDocument* document, HRESULT result, IUnknown** out) {
-    if (SUCCEEDED(result)) result = document->EnsureDefaultPalette();
+    if (SUCCEEDED(result)) {
+      if (CKWDoc* data = KvdGetKWDocFromIUnknownNR(document)) result = data->CreateStandardPalette();
+    }
     if (FAILED(result)) {
       if (document) document->Release();
       return result;
@@ -246,7 +251,7 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     if (route.first != 1 && route.second != 1) return;
     void* document = nullptr;
     if (FAILED(source->QueryInterface(IID_IOrvDocument, &document))) return;
-    static_cast<IOrvDocument*>(document)->OnEvent(code, data);
+    static_cast<IOrvDocument*>(document)->OnToolEvent(code, data);
     static_cast<IOrvDocument*>(document)->Release();
   }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kba/color_data.h"
 #include "kba/kstring.h"
 #include "kba/node_server.h"
 #include "platform/win/types.h"
@@ -20,12 +21,6 @@ constexpr BYTE kColorDeleted = 97;
 constexpr BYTE kColorPaper = 98;
 constexpr BYTE kColorNone = 99;
 
-struct tagCOLORDATALITE {
-  uint32_t type;
-  uint32_t value;
-  uint32_t palette;
-};
-static_assert(sizeof(tagCOLORDATALITE) == 12);
 
 // The record with the name behind it, NUL-terminated, in as many bytes as the record's holder
 // gives it.

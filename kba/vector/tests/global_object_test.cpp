@@ -13,11 +13,13 @@
 #include "kba/orv_document.h"
 #include "kba/orv_global.h"
 #include "kba/orv_unknown.h"
+#include "kba/vector/tests/document_double.h"
 #include "kba/runtime.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/style_create.h"
 #include "kba/styles.h"
+#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "platform/com/com.h"
@@ -148,14 +150,13 @@ TEST_F(GlobalObject, TheEngineStartRegistersItsThread) {
 // A document of the test: it notes how it was initialised and keeps a real style manager.
 struct Notes {
   std::vector<intptr_t> initialised;
-  int palettes = 0;
   int alive = 0;
   std::vector<uint32_t> events;
   std::wstring folder;
 };
 Notes g_notes;
 
-class TestDocument final : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
+class TestDocument final : public kelvo::test::DocumentDouble {
  public:
   TestDocument() {
     ++g_notes.alive;
@@ -172,12 +173,8 @@ class TestDocument final : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
     manager_->Release();
     --g_notes.alive;
   }
-  HRESULT Initialize(int32_t a, int32_t b, int32_t c, intptr_t d, intptr_t e) override {
-    g_notes.initialised = {a, b, c, d, e};
-    return S_OK;
-  }
-  HRESULT EnsureDefaultPalette() override {
-    ++g_notes.palettes;
+  HRESULT Create(int32_t a, int32_t b, int32_t c, const GUID* d, const SIZE* e) override {
+    g_notes.initialised = {a, b, c, reinterpret_cast<intptr_t>(d), reinterpret_cast<intptr_t>(e)};
     return S_OK;
   }
   HRESULT GetStyleManager(IOrvStyleManager** manager) override {
@@ -185,9 +182,7 @@ class TestDocument final : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
     *manager = manager_;
     return S_OK;
   }
-  HRESULT GetUIManager(IOrvUIManager**) override { return E_NOTIMPL; }
-  uint32_t GetThreadId() override { return 0; }
-  HRESULT OnEvent(uint32_t code, void*) override {
+  HRESULT OnToolEvent(uint32_t code, const void*) override {
     g_notes.events.push_back(code);
     return S_OK;
   }
@@ -209,7 +204,6 @@ TEST_F(GlobalObject, DocumentsAreMadeByTheDocumentClass) {
   EXPECT_EQ(global_->CreateDocument(nullptr, 0, 0), E_INVALIDARG);
   ASSERT_EQ(global_->CreateDocument(&document, 7, 8), S_OK);
   EXPECT_EQ(g_notes.initialised, (std::vector<intptr_t>{1, 1, 1, 7, 8}));
-  EXPECT_EQ(g_notes.palettes, 1);
   // Its events reach it by their codes.
   ASSERT_EQ(global_->EnterThread(), S_OK);
   for (uint32_t code : {402u, 405u, 406u, 420u, 450u}) global_->FireEvent(document, code, nullptr);
@@ -241,7 +235,7 @@ TEST_F(GlobalObject, DocumentsAreMadeByTheDocumentClass) {
   EXPECT_EQ(g_notes.folder, folder.wstring() + L"/");  // the styles' base folder was set
   EXPECT_EQ(g_notes.alive, 0);
   std::filesystem::remove_all(folder);
-  KgiRegisterClass(CLSID_DocUnknown, nullptr);
+  KvdRegisterDocumentClasses(true);
 }
 
 }  // namespace

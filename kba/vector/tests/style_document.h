@@ -4,14 +4,14 @@
 #pragma once
 
 #include "kba/components.h"
-#include "kba/orv_document.h"
 #include "kba/orv_unknown.h"
 #include "kba/styles.h"
+#include "kba/vector/tests/document_double.h"
 #include "platform/com/com.h"
 
 namespace kelvo::test {
 
-class StyleDocument : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
+class StyleDocument : public DocumentDouble {
  public:
   StyleDocument() {
     void* made = nullptr;
@@ -21,16 +21,11 @@ class StyleDocument : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
   }
   IOrvStyleManager* Styles() const { return manager_.get(); }
 
-  HRESULT Initialize(int32_t, int32_t, int32_t, intptr_t, intptr_t) override { return S_OK; }
-  HRESULT EnsureDefaultPalette() override { return S_OK; }
   HRESULT GetStyleManager(IOrvStyleManager** manager) override {
     *manager = manager_.get();
     if (*manager) (*manager)->AddRef();
     return *manager ? S_OK : E_FAIL;
   }
-  HRESULT GetUIManager(IOrvUIManager**) override { return E_NOTIMPL; }
-  uint32_t GetThreadId() override { return 0; }
-  HRESULT OnEvent(uint32_t, void*) override { return S_OK; }
 
  private:
   COrvSmartPtr<IOrvStyleManager> manager_;

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "kba/orv_document.h"
 #include "kba/orv_unknown.h"
+#include "kba/vector/tests/document_double.h"
 #include "kba/vector/engine/ui_manager.h"
 
 namespace kelvo::test {
@@ -31,20 +31,15 @@ class ValueControl final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlOb
   T value_;
 };
 
-class UiDocument : public COrvUnknown<IOrvDocument, IID_IOrvDocument> {
+class UiDocument : public DocumentDouble {
  public:
   explicit UiDocument(IOrvUIManager* manager) : manager_(manager) { manager_->AddRef(); }
   ~UiDocument() override { manager_->Release(); }
-  HRESULT Initialize(int32_t, int32_t, int32_t, intptr_t, intptr_t) override { return S_OK; }
-  HRESULT EnsureDefaultPalette() override { return S_OK; }
-  HRESULT GetStyleManager(IOrvStyleManager**) override { return E_NOTIMPL; }
   HRESULT GetUIManager(IOrvUIManager** manager) override {
     manager_->AddRef();
     *manager = manager_;
     return S_OK;
   }
-  uint32_t GetThreadId() override { return 0; }
-  HRESULT OnEvent(uint32_t, void*) override { return S_OK; }
 
  private:
   IOrvUIManager* manager_;

@@ -1,0 +1,492 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/vector/document/document_object.h"
+
+#include <new>
+
+#include "kba/components.h"
+#include "kba/engine_services.h"
+#include "kba/runtime.h"
+#include "kba/runtime/builtin_objects.h"
+#include "kba/runtime/components/component_engine.h"
+#include "kba/runtime/live_objects.h"
+#include "kba/vector/document/document_data.h"
+#include "kba/vector/document/guide_lines.h"
+#include "kba/vector/document/page_setup.h"
+#include "kba/vector/document/palette.h"
+#include "kba/vector/document/virtual_layers.h"
+#include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/units.h"
+#include "platform/com/com.h"
+#include "platform/win/process.h"
+
+namespace {
+
+constexpr char kBaseLayerName[] = "@#!BASE_LAYER";
+
+// Hands out a held interface with a reference; a part the document does not hold answers
+// E_NOINTERFACE and null.
+template <typename Interface, typename Held>
+HRESULT HandOut(const COrvSmartPtr<Held>& held, Interface** out) {
+  if (!out) return E_INVALIDARG;
+  *out = reinterpret_cast<Interface*>(held.get());
+  if (!*out) return E_NOINTERFACE;
+  held->AddRef();
+  return S_OK;
+}
+
+template <typename Interface>
+HRESULT MakeByClass(const CLSID& id, const IID& iid, COrvSmartPtr<Interface>& holder) {
+  void* made = nullptr;
+  const HRESULT result = KgiCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, iid, &made);
+  if (SUCCEEDED(result)) holder.Attach(static_cast<Interface*>(made));
+  return result;
+}
+
+// The page hold of a detached page: the node, its index and the node it followed.
+}  // namespace
+
+struct tagORVPAGEHOLD {
+  CStdNode* page;
+  int32_t index;
+  CStdNode* after;
+};
+
+// ---- the document object ----
+
+COrvDocument::COrvDocument(CDocUnknown* aggregate)
+    : COrvUnknownNested<IOrvDocument>(aggregate), aggregate_(aggregate), setup_(KvdDefaultPageSetup()),
+      thread_(GetCurrentThreadId()) {}
+
+COrvDocument::~COrvDocument() { ReleaseParts(); }
+
+HRESULT COrvDocument::MakeParts() {
+  auto* guides = new (std::nothrow) COrvGuideLines(this);
+  auto* layers = new (std::nothrow) COrvVirtualLayers(this);
+  auto* pages = new (std::nothrow) COrvPages(this);
+  if (!guides || !layers || !pages) {
+    delete guides;
+    delete layers;
+    delete pages;
+    return E_OUTOFMEMORY;
+  }
+  guide_lines_ = COrvSmartPtr<IOrvGuideLines>(guides);
+  virtual_layers_ = COrvSmartPtr<IOrvVirtualLayers>(layers);
+  pages_ = COrvSmartPtr<IOrvPages>(pages);
+  // The zoom storage and the undo manager come with the view server and the undo history; the
+  // selection with the selection of the editor: until their classes exist the document holds
+  // none and answers E_NOINTERFACE for them.
+  HRESULT result = MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
+  if (SUCCEEDED(result)) result = MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
+  if (FAILED(result)) return result;
+  void* selection = nullptr;
+  if (SUCCEEDED(KgiCreateInstance(CLSID_Selection, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &selection))) {
+    selection_.Attach(static_cast<IUnknown*>(selection));
+  }
+  // The tool host joins the UI manager once it is built.
+  return ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, nullptr);
+}
+
+void COrvDocument::ReleaseParts() {
+  undo_manager_.Clear();
+  pages_.Clear();
+  zoom_storage_.Clear();
+  style_manager_.Clear();
+  selection_.Clear();
+  if (ui_manager_) ui_manager_->SetContext(nullptr, nullptr, nullptr);
+  ui_manager_.Clear();
+  virtual_layers_.Clear();
+  guide_lines_.Clear();
+}
+
+CKWDoc* COrvDocument::Data() {
+  if (!data_) data_ = aggregate_->Data();
+  return data_;
+}
+
+void COrvDocument::SendEvent(uint32_t code, const void* payload) { aggregate_->ReportToolEvent(code, payload); }
+
+void COrvDocument::SendLayerEvent(uint32_t code, int32_t layer) {
+  const tagORVEVENT_LAYER payload{sizeof payload, 0, layer};
+  SendEvent(code, &payload);
+}
+
+void COrvDocument::SendTwoEvent(uint32_t code, int32_t first, int32_t second) {
+  const tagORVEVENT_TWO payload{sizeof payload, 0, first, second};
+  SendEvent(code, &payload);
+}
+
+void COrvDocument::SendPageEvent(uint32_t code, int32_t page) {
+  const tagORVEVENT_PAGE payload{sizeof payload, 1, 0, page};
+  SendEvent(code, &payload);
+}
+
+void COrvDocument::BeginViewChange() {
+  if (view_changes_++ == 0) aggregate_->ReportViewCommand(kViewHandsOff);
+}
+
+void COrvDocument::EndViewChange() {
+  if (--view_changes_ == 0) aggregate_->ReportViewCommand(kViewRestore);
+}
+
+HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_guides, const GUID* unit,
+                             const SIZE* page_size) {
+  if (aggregate_->Data()) return E_UNEXPECTED;  // a document is made once
+  // Undo recording stays off while the document is built; the undo history comes with its
+  // manager, which does not record yet.
+  auto* data = new (std::nothrow) CKWDoc(aggregate_, static_cast<unsigned long>(pages < 0 ? 0 : pages), margin_guides);
+  if (!data || !data->IsValid()) {
+    if (data) data->Release();
+    return E_OUTOFMEMORY;
+  }
+  data->OInit();
+  aggregate_->TakeData(data);
+  if (base_layer) {
+    const uint32_t ids[] = {kLayerName, kLayerVisible, kLayerPrintable, kLayerLocked};
+    const int64_t values[] = {reinterpret_cast<intptr_t>(kBaseLayerName), 1, 1, 0};
+    int32_t index = 0;
+    HRESULT added = virtual_layers_->AddLayer(-1, &index, ids, values, 4);
+    if (SUCCEEDED(added)) added = virtual_layers_->SetCurrentLayer(0);
+    if (FAILED(added)) return added;
+  }
+  if (unit) setup_.unit = *unit;
+  if (page_size) {
+    const uint32_t id = kLayerPageSize;
+    int64_t value = reinterpret_cast<intptr_t>(page_size);
+    const HRESULT sized = virtual_layers_->Properties(1, kLayerPageSetup, &id, &value, 1);
+    if (FAILED(sized)) return sized;
+  }
+  return S_OK;
+}
+
+HRESULT COrvDocument::Activate() {
+  IUnknown* active = nullptr;
+  if (KvdGetHostUnknown(&active) == S_OK && active) {
+    CDocUnknown* previous = KvdDocumentAggregate(active);
+    if (previous && previous != aggregate_) previous->Document().SendEvent(kEventDeactivated);
+    active->Release();
+  }
+  KvdSetActiveDocument(aggregate_);
+  SendEvent(kEventActivated);
+  return S_OK;
+}
+
+HRESULT COrvDocument::Deactivate() {
+  // The tool host leaves the active host with its own part; the document stops being active.
+  IUnknown* active = nullptr;
+  const bool was_active = KvdGetHostUnknown(&active) == S_OK && active == aggregate_;
+  if (active) active->Release();
+  if (!was_active) return S_OK;
+  SendEvent(kEventDeactivated);
+  KvdDeactivateDocument(aggregate_);
+  return S_OK;
+}
+
+HRESULT COrvDocument::GetGuideLines(IOrvGuideLines** out) { return HandOut(guide_lines_, out); }
+HRESULT COrvDocument::GetVirtualLayers(IOrvVirtualLayers** out) { return HandOut(virtual_layers_, out); }
+HRESULT COrvDocument::GetStyleManager(IOrvStyleManager** out) { return HandOut(style_manager_, out); }
+HRESULT COrvDocument::GetUIManager(IOrvUIManager** out) { return HandOut(ui_manager_, out); }
+HRESULT COrvDocument::GetSelection(IOrvSelection** out) { return HandOut(selection_, out); }
+HRESULT COrvDocument::GetZoomStorage(IOrvZoomStorage** out) { return HandOut(zoom_storage_, out); }
+HRESULT COrvDocument::GetPages(IOrvPages** out) { return HandOut(pages_, out); }
+HRESULT COrvDocument::GetUndoManager(IOrvUndoManager** out) { return HandOut(undo_manager_, out); }
+
+HRESULT COrvDocument::GetThreadId(DWORD* thread) {
+  if (!thread) return E_INVALIDARG;
+  *thread = thread_;
+  return S_OK;
+}
+
+HRESULT COrvDocument::SetThread() {
+  thread_ = GetCurrentThreadId();
+  return S_OK;
+}
+
+int32_t COrvDocument::GetPageCount() { return Data() ? Data()->GetPageCount() : -1; }
+
+HRESULT COrvDocument::AddPageAfter(int32_t index) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  CStdNode* after = data->GetPage(index);
+  if (!after) return E_INVALIDARG;
+  return data->AddPage(after, 1) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT COrvDocument::InsertPage(int32_t index, int32_t* new_index, const tagORVPAGE_RT* record) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  CStdNode* after = index < 0 ? nullptr : data->GetPage(index);
+  if (index >= 0 && !after) return E_INVALIDARG;
+  if (record && record->header.size < sizeof *record) return E_INVALIDARG;
+  CStdNode* page = data->AddPage(after, 1);
+  if (!page) return E_OUTOFMEMORY;
+  if (record) CKWDoc::PageOf(page)->zoom = {record->zoom_flags, record->zoom};
+  if (new_index) *new_index = index + 1;
+  return S_OK;
+}
+
+HRESULT COrvDocument::LoadGuideLines(int32_t page, const tagORVGUIDELINES_RT* record) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  CStdNode* node = data->GetPage(page);
+  if (!node) return E_INVALIDARG;
+  return data->LoadGuideLines(node, record);
+}
+
+HRESULT COrvDocument::DeletePage(int32_t index) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  if (!data->GetPage(index)) return E_INVALIDARG;
+  if (index == 0 || data->GetPageCount() <= 1) return E_FAIL;
+  // While the undo history records, its delete-page record removes the page through DetachPage
+  // and keeps it; until then the page goes at once.
+  tagORVPAGEHOLD* hold = nullptr;
+  const HRESULT detached = DetachPage(index, &hold);
+  if (FAILED(detached)) return detached;
+  return FreeDetachedPage(hold);
+}
+
+HRESULT COrvDocument::DetachPage(int32_t index, tagORVPAGEHOLD** out) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  CStdNode* page = data->GetPage(index);
+  if (!page) return E_INVALIDARG;
+  if (index == 0) return E_FAIL;
+  auto* hold = new (std::nothrow) tagORVPAGEHOLD{page, index, data->GetPrevPage(page)};
+  if (!hold) return E_OUTOFMEMORY;
+  SendPageEvent(kEventPagePreDelete, index);
+  BeginViewChange();
+  CStdServer* list = data->GetPageServer();
+  list->LockForWrite();
+  list->Detach(page);
+  list->Unlock();
+  EndViewChange();
+  data->SetDirty(1);
+  SendPageEvent(kEventPagePostDelete, index);
+  *out = hold;
+  return S_OK;
+}
+
+HRESULT COrvDocument::RestorePage(tagORVPAGEHOLD* hold) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  if (!hold) return E_INVALIDARG;
+  CStdServer* list = data->GetPageServer();
+  BeginViewChange();
+  list->LockForWrite();
+  list->Attach(hold->page, hold->after);
+  list->Unlock();
+  // The layers take the names, bits and values of a neighbouring page.
+  CStdNode* neighbour = data->GetPrevPage(hold->page);
+  if (!neighbour) neighbour = data->GetNextPage(hold->page);
+  CKWPage* restored = CKWDoc::PageOf(hold->page);
+  if (CKWPage* model = CKWDoc::PageOf(neighbour)) {
+    for (int32_t i = 0; CKWLayer* layer = restored->Layer(i); ++i) {
+      if (const CKWLayer* source = model->Layer(i)) {
+        layer->name = source->name;
+        layer->flags = source->flags;
+        layer->value = source->value;
+      }
+    }
+  }
+  EndViewChange();
+  data->SetDirty(1);
+  SendPageEvent(kEventPageAdded, data->GetPageNum(hold->page));
+  delete hold;
+  return S_OK;
+}
+
+HRESULT COrvDocument::FreeDetachedPage(tagORVPAGEHOLD* hold) {
+  if (!hold) return E_INVALIDARG;
+  hold->page->Release();
+  delete hold;
+  return S_OK;
+}
+
+// The rendering entry points reach the page renderer of the views, the object operations the
+// object holders: both come after the document's lists.
+HRESULT COrvDocument::DrawPage(HDC, void*, const RECT*, int32_t, const RECT*, const RECT*, HRGN, const void*, int32_t,
+                               int32_t, const tagCOLORDATALITE*, int32_t, void*) {
+  return E_NOTIMPL;
+}
+HRESULT COrvDocument::PrintPages(HDC, const void*, void*, const char*, void*) { return E_NOTIMPL; }
+HRESULT COrvDocument::RenderPageToBitmap(void*, BITMAPINFOHEADER*, const RECT*, int32_t, const RECT*, const RECT*,
+                                         HRGN, const void*, int32_t, int32_t, const tagCOLORDATALITE*, int32_t,
+                                         void*) {
+  return E_NOTIMPL;
+}
+HRESULT COrvDocument::CreateMetafile(void*, int32_t, const RECT*, const RECT*, HRGN, const void*, int32_t, int32_t,
+                                     int32_t, void*) {
+  return E_NOTIMPL;
+}
+HRESULT COrvDocument::CreateEnhMetafile(void*, int32_t, const RECT*, const RECT*, HRGN, const void*, int32_t,
+                                        int32_t, int32_t, void*) {
+  return E_NOTIMPL;
+}
+
+HRESULT COrvDocument::SetDirtyCallback(KvdDirtyCallback callback, void* data) {
+  if (!Data()) return E_UNEXPECTED;
+  Data()->SetDirtyCallback(callback, data);
+  return S_OK;
+}
+
+HRESULT COrvDocument::SetDirty(int32_t dirty) {
+  if (!Data()) return E_UNEXPECTED;
+  Data()->SetDirty(dirty);
+  return S_OK;
+}
+
+HRESULT COrvDocument::InsertObject(IUnknown*, int32_t, int32_t, tagOBJECTDATA*) { return E_NOTIMPL; }
+HRESULT COrvDocument::InsertObjectAt(IUnknown*, const tagOBJECTDATA*, int32_t, tagOBJECTDATA*) { return E_NOTIMPL; }
+HRESULT COrvDocument::InsertObjectInView(IUnknown*, IOrvView*, tagOBJECTDATA*) { return E_NOTIMPL; }
+HRESULT COrvDocument::MoveObject(tagOBJECTDATA*, const tagOBJECTDATA*, int32_t) { return E_NOTIMPL; }
+HRESULT COrvDocument::MoveObjectToLayer(tagOBJECTDATA*, uint32_t) { return E_NOTIMPL; }
+HRESULT COrvDocument::DeleteObjects(tagOBJECTDATA*, uint32_t) { return E_NOTIMPL; }
+HRESULT COrvDocument::RestoreObjects(tagORVDETACHEDOBJECTS*) { return E_NOTIMPL; }
+HRESULT COrvDocument::DetachObjects(const tagOBJECTDATA*, uint32_t, tagORVDETACHEDOBJECTS**) { return E_NOTIMPL; }
+HRESULT COrvDocument::FreeDetachedObjects(tagORVDETACHEDOBJECTS*) { return E_NOTIMPL; }
+HRESULT COrvDocument::GetOutermostGroup(const tagOBJECTDATA*, tagOBJECTDATA*) { return E_NOTIMPL; }
+HRESULT COrvDocument::DissolveSmallGroup(tagOBJECTDATA*, uint32_t*) { return E_NOTIMPL; }
+HRESULT COrvDocument::Ungroup(tagOBJECTDATA*) { return E_NOTIMPL; }
+HRESULT COrvDocument::SnapPoint(IOrvMapper*, int32_t, const POINT*, POINT*, POINT*, uint32_t) { return E_NOTIMPL; }
+HRESULT COrvDocument::SnapPointOnLine(IOrvMapper*, int32_t, const POINT*, POINT*, POINT*, uint32_t, const POINT*,
+                                      const POINT*) {
+  return E_NOTIMPL;
+}
+
+HRESULT COrvDocument::GetUnit(IOrvUnit** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  auto* units = static_cast<IOrvUnitManager*>(KvdGetStockClassObject(CLSID_OrvUnitManager, IID_IOrvUnitManager, 1));
+  if (!units) return E_FAIL;
+  const HRESULT found = units->FindUnit(&setup_.unit, out);
+  units->Release();
+  return SUCCEEDED(found) && *out ? S_OK : E_FAIL;
+}
+
+HRESULT COrvDocument::GetPageRect(RECT* rect) {
+  if (!rect) return E_INVALIDARG;
+  *rect = setup_.page;
+  return S_OK;
+}
+
+HRESULT COrvDocument::FindObjectAtPoint(const POINT*, int32_t, int32_t, int32_t, tagOBJECTDATA*, int32_t*) {
+  return E_NOTIMPL;
+}
+HRESULT COrvDocument::GetPageBounds(int32_t, uint32_t, RECT*, RECT*, RECT*) { return E_NOTIMPL; }
+HRESULT COrvDocument::GetObjectRects(const tagOBJECTDATA*, RECT*, RECT*, RECT*) { return E_NOTIMPL; }
+HRESULT COrvDocument::GetObjectInterface(const tagOBJECTDATA*, void**) { return E_NOTIMPL; }
+HRESULT COrvDocument::GetStatistics(tagORVSTATISTICS*) { return E_NOTIMPL; }
+
+HRESULT COrvDocument::RefreshTools() {
+  SendEvent(kEventRefreshTools);
+  return S_OK;
+}
+
+HRESULT COrvDocument::OnToolEvent(uint32_t, const void*) {
+  // The selection and the object holders take their share of the events once they exist.
+  return S_OK;
+}
+
+HRESULT COrvDocument::CreateObjectEnum(int32_t, int32_t, IOrvObjectEnum** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  return E_NOTIMPL;
+}
+
+// ---- the aggregate ----
+
+CDocUnknown::CDocUnknown() : document_(this) {
+  references_ = 1;
+  whole_ = SUCCEEDED(document_.MakeParts());
+  KbaLiveObjectCountAdd(1);
+  KvdRegisterDocument(this);
+  references_ = 0;
+}
+
+CDocUnknown::~CDocUnknown() {
+  KvdUnregisterDocument(this);
+  document_.ReleaseParts();
+  if (data_) data_->Release();
+  KbaLiveObjectCountAdd(-1);
+}
+
+HRESULT CDocUnknown::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (IsEqualIID(iid, IID_IUnknown)) {
+    *out = static_cast<IUnknown*>(this);
+  } else if (IsEqualIID(iid, IID_IOrvDocument)) {
+    *out = static_cast<IOrvDocument*>(&document_);
+  }
+  // The view server, the tool host (for both of its interfaces) and the transport core answer
+  // here with the parts that hold them, once built.
+  if (!*out) return E_NOINTERFACE;
+  static_cast<IUnknown*>(*out)->AddRef();
+  return S_OK;
+}
+
+ULONG CDocUnknown::AddRef() { return ++references_; }
+
+ULONG CDocUnknown::Release() {
+  const ULONG left = --references_;
+  if (left != 0) return left;
+  // Held again for the teardown, so that the parts may use the document while they go.
+  references_ = 1;
+  delete this;
+  return 0;
+}
+
+void CDocUnknown::TakeData(CKWDoc* data) {
+  if (data_) data_->Release();
+  data_ = data;
+}
+
+void CDocUnknown::ReportToolEvent(uint32_t code, const void* payload) {
+  if (observer_) observer_->ToolEvent(this, code, payload);
+}
+
+void CDocUnknown::ReportViewCommand(uint32_t command) {
+  if (observer_) observer_->ViewCommand(this, command);
+}
+
+void KvdRegisterDocumentClasses(bool registered) {
+  KgiRegisterClass(CLSID_DocUnknown, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_DocUnknown); } : nullptr);
+}
+
+IUnknown* KvdConstructDocument(int) {
+  auto* document = new (std::nothrow) CDocUnknown;
+  if (!document || document->IsWhole()) return document;
+  document->AddRef();
+  document->Release();
+  return nullptr;
+}
+
+CDocUnknown* KvdDocumentAggregate(IUnknown* document) {
+  if (!document) return nullptr;
+  void* found = nullptr;
+  if (FAILED(document->QueryInterface(IID_IOrvDocument, &found)) || !found) return nullptr;
+  auto* answered = static_cast<IOrvDocument*>(found);
+  // Only the engine's own documents are aggregates of this class.
+  auto* object = dynamic_cast<COrvDocument*>(answered);
+  answered->Release();
+  return object ? object->Aggregate() : nullptr;
+}
+
+HRESULT KvdSetDocumentObserver(IUnknown* document, IKvdDocumentObserver* observer) {
+  CDocUnknown* aggregate = KvdDocumentAggregate(document);
+  if (!aggregate) return E_INVALIDARG;
+  aggregate->SetObserver(observer);
+  return S_OK;
+}
+
+CKWDoc* KvdGetKWDocFromIUnknownNR(IUnknown* document) {
+  CDocUnknown* aggregate = KvdDocumentAggregate(document);
+  return aggregate ? aggregate->Data() : nullptr;
+}
+
+HRESULT KvdCreateStandardPalette(IUnknown* document) {
+  CKWDoc* data = KvdGetKWDocFromIUnknownNR(document);
+  return data ? data->CreateStandardPalette() : E_UNEXPECTED;
+}
