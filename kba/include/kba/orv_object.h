@@ -9,12 +9,11 @@
 
 #include <cstdint>
 
+#include "kba/orv_document.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
 #include "platform/win/types.h"
 
-class CStdNode;
-class CAbsObject;
 struct IOrvDrawContext;
 struct IOrvSelection;
 struct IOrvUIManager;
@@ -22,8 +21,6 @@ struct tagORVTRANSPORTHEADER_RT;
 struct tagTRANSFORMMATRIX2D;
 
 DEFINE_GUID(IID_IOrvObject, 0xC5AFE460, 0x5203, 0x11D2, 0x99, 0x7E, 0x00, 0x4F, 0x49, 0x03, 0xAB, 0x62);
-// A tool, and the document's tool host, which is one: events reach both through OnEvent.
-DEFINE_GUID(IID_IOrvTool, 0xC5AFE462, 0x5203, 0x11D2, 0x99, 0x7E, 0x00, 0x4F, 0x49, 0x03, 0xAB, 0x62);
 
 // The standard shapes and the tools that edit them.
 DEFINE_GUID(CLSID_RectObj, 0x1BE7FFD2, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
@@ -35,15 +32,8 @@ DEFINE_GUID(CLSID_EllipseShapeTool, 0x1BE7FFD7, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00
 DEFINE_GUID(CLSID_StarShapeTool, 0x1BE7FFD9, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 DEFINE_GUID(CLSID_CurveShapeTool, 0x1BE7FFDC, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 
-// One drawing object's place in a document (32 bytes): its layer's node, its page's node, its
-// own node in the layer's object list and its holder, which is set only while the object is
+// An object's place in a document (tagOBJECTDATA) has its holder set only while the object is
 // placed in a document.
-struct tagOBJECTDATA {
-  CStdNode* layer;
-  CStdNode* page;
-  CStdNode* object;
-  CAbsObject* holder;
-};
 static_assert(sizeof(tagOBJECTDATA) == 32);
 
 // Object types (GetType).
@@ -68,14 +58,6 @@ constexpr uint32_t kStyleKindShadow = 3;
 constexpr uint32_t kStyleKindTransparency = 4;
 constexpr uint32_t kStyleKindBitmap = 5;
 constexpr uint32_t kStyleKindText = 6;
-
-// Record types of the standard shapes; 53 and 61 are older forms that are read only.
-constexpr uint32_t kRecordRectangle = 50;
-constexpr uint32_t kRecordEllipse = 51;
-constexpr uint32_t kRecordStar = 52;
-constexpr uint32_t kRecordStarOld = 53;
-constexpr uint32_t kRecordCurve = 54;
-constexpr uint32_t kRecordCurveInteger = 61;
 
 // Bounds selectors of GetBounds: the low 4 bits choose, kBoundsMerge joins the result to the
 // caller's rectangle (an all-zero rectangle is empty and joins nothing).
@@ -105,7 +87,8 @@ struct tagOBJECTENDPOINTTEST {
   int32_t tolerance;
 };
 
-// A tool: its one operation takes an event, a code and its data block. S_OK takes the event.
+// A tool, and the document's tool host, which is one: its one operation takes an event, a code
+// and its data block. S_OK takes the event.
 struct IOrvTool : IUnknown {
   virtual HRESULT OnEvent(IOrvTool* sender, uint32_t code, void* data) = 0;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/objects/object_records.h"
 #include "kba/vector/objects/shape_frame.h"
 
 class CMpplObj : public CStdShapeObj4P {

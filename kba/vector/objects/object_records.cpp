@@ -2,19 +2,11 @@
 #include "kba/vector/objects/object_records.h"
 
 #include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/transport/record_check.h"
 
-namespace {
-
-bool ArrayFits(uint64_t at, uint32_t count, uint32_t size) {
-  return at >= sizeof(tagORVTRANSPORTHEADER_RT) && at <= size && (size - at) / 4 >= count;
-}
-
-}  // namespace
-
-bool RecordStylesFit(const tagORVTRANSPORTHEADER_RT* record) {
-  if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return false;
-  if (record->count == 0) return true;
-  return ArrayFits(record->ids, record->count, record->size) && ArrayFits(record->slots, record->count, record->size);
+bool RecordSound(const tagORVTRANSPORTHEADER_RT* record) {
+  // The interface gives no length beside the record: its own size word is the bound.
+  return record && CheckTransportRecord(record, record->size, RecordOrigin::kOutside) == S_OK;
 }
 
 StyleRef RecordStyleRef(const tagORVTRANSPORTHEADER_RT* record, uint32_t index) {

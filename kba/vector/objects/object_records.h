@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the object records: the style arrays of the header, checked against the record's own
-// size before anything is read, and the places of the frame objects' fields.
+// Reading the object records: the one check of a record before it is read, the style pairs of
+// its header, and the places of the frame objects' fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kba/styles.h"
@@ -13,13 +14,23 @@ constexpr uint32_t kNominalHeightAt = 40;
 constexpr uint32_t kFrameAt = 44;
 constexpr uint32_t kShapeDataAt = 76;
 
+// The shapes' record types; the older star and the integer curve are read only.
+namespace shape_record {
+constexpr uint32_t kRectangle = 50;
+constexpr uint32_t kEllipse = 51;
+constexpr uint32_t kStar = 52;
+constexpr uint32_t kStarOlder = 53;
+constexpr uint32_t kCurve = 54;
+constexpr uint32_t kIntegerCurve = 61;
+}  // namespace shape_record
+
 struct StyleRef {
   uint32_t id;
   uint32_t kind;
 };
 
-// True when the record holds at least its header and its two style arrays lie inside it (a
-// record without styles always fits).
-bool RecordStylesFit(const tagORVTRANSPORTHEADER_RT* record);
-// Pair `index` of a record whose arrays fit.
+// The transport check of a record handed to an object: its claimed size, its style arrays, its
+// payload and packed outline. An object is given records of this process and of outside alike.
+bool RecordSound(const tagORVTRANSPORTHEADER_RT* record);
+// Pair `index` of a sound record.
 StyleRef RecordStyleRef(const tagORVTRANSPORTHEADER_RT* record, uint32_t index);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kba/vector/objects/mppl_object.h"
+#include "kba/vector/objects/object_records.h"
 
 // A shape with a record of its own: loading, sizing and packing it, the curve record for every
 // other type.
@@ -37,7 +38,7 @@ class CRectObj : public CShapeWithRecord {
   HRESULT BuildOutline() override;
 
  protected:
-  uint32_t OwnRecordType() const override { return kRecordRectangle; }
+  uint32_t OwnRecordType() const override { return shape_record::kRectangle; }
   uint32_t OwnRecordSize() const override { return 84; }
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
@@ -55,7 +56,7 @@ class CEllipseObj : public CShapeWithRecord {
   HRESULT BuildOutline() override;
 
  protected:
-  uint32_t OwnRecordType() const override { return kRecordEllipse; }
+  uint32_t OwnRecordType() const override { return shape_record::kEllipse; }
   uint32_t OwnRecordSize() const override { return 88; }
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
@@ -76,8 +77,8 @@ class CStarObj : public CShapeWithRecord {
   float Sharpness() const;
 
  protected:
-  uint32_t OwnRecordType() const override { return kRecordStar; }
-  bool LoadsRecordType(uint32_t type) const override { return type == kRecordStar || type == kRecordStarOld; }
+  uint32_t OwnRecordType() const override { return shape_record::kStar; }
+  bool LoadsRecordType(uint32_t type) const override { return type == shape_record::kStar || type == shape_record::kStarOlder; }
   uint32_t OwnRecordSize() const override;
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;

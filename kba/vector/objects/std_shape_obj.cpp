@@ -75,7 +75,7 @@ HRESULT CStdShapeObj::SetObjectData(const tagOBJECTDATA* data) {
 HRESULT CStdShapeObj::CanApplyRecord(uint32_t, uint32_t) { return S_FALSE; }
 
 HRESULT CStdShapeObj::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
-  if (!RecordStylesFit(record)) return E_INVALIDARG;
+  if (!RecordSound(record)) return E_INVALIDARG;
   switch (RecordType(record->type)) {
     case kRecordApplyStyles:
       RecordDataUndo(1);

@@ -34,17 +34,17 @@ using kelvo::test::UndoLog;
 constexpr POINT kFrame[4] = {{1000, 2000}, {9000, 2000}, {9000, 6000}, {1000, 6000}};
 
 std::vector<uint8_t> RectRecord(uint32_t corner, float radius, const std::vector<std::pair<uint32_t, uint32_t>>& s = {}) {
-  return ObjectRecordBytes(kRecordRectangle, 8000, 4000, kFrame).Put(corner).Put(radius).Finish(s);
+  return ObjectRecordBytes(50, 8000, 4000, kFrame).Put(corner).Put(radius).Finish(s);
 }
 std::vector<uint8_t> EllipseRecord(float start, float end, int32_t mode,
                                    const std::vector<std::pair<uint32_t, uint32_t>>& s = {}) {
-  return ObjectRecordBytes(kRecordEllipse, 8000, 4000, kFrame).Put(start).Put(end).Put(mode).Finish(s);
+  return ObjectRecordBytes(51, 8000, 4000, kFrame).Put(start).Put(end).Put(mode).Finish(s);
 }
 // A five-armed star of the arm (0, 1), (0.5, 0.4), (1, 1).
 std::vector<uint8_t> StarRecord(const std::vector<std::pair<uint32_t, uint32_t>>& s = {}) {
   const tagFPOINT arm[3] = {{0, 1}, {0.5f, 0.4f}, {1, 1}};
   const int32_t kinds[3] = {1, 1, 100};
-  return ObjectRecordBytes(kRecordStar, 8000, 4000, kFrame)
+  return ObjectRecordBytes(52, 8000, 4000, kFrame)
       .Put<uint32_t>(5)
       .Put<uint32_t>(3)
       .Put<uint64_t>(100)
@@ -54,12 +54,12 @@ std::vector<uint8_t> StarRecord(const std::vector<std::pair<uint32_t, uint32_t>>
       .Finish(s);
 }
 std::vector<uint8_t> OldStarRecord(uint32_t form, uint32_t vertices, float sharpness) {
-  return ObjectRecordBytes(kRecordStarOld, 8000, 4000, kFrame).Put(form).Put(vertices).Put(sharpness).Finish();
+  return ObjectRecordBytes(53, 8000, 4000, kFrame).Put(form).Put(vertices).Put(sharpness).Finish();
 }
 std::vector<uint8_t> CurveRecord(const std::vector<BlockLine>& lines,
                                  const std::vector<std::pair<uint32_t, uint32_t>>& s = {}) {
   const std::vector<uint8_t> block = PackedBlock(lines);
-  return ObjectRecordBytes(kRecordCurve, 8000, 4000, kFrame).PutBytes(block.data(), block.size()).Finish(s);
+  return ObjectRecordBytes(54, 8000, 4000, kFrame).PutBytes(block.data(), block.size()).Finish(s);
 }
 const BlockLine kOpenLine{{{1000, 2000}, {9000, 6000}}, {1, 100}, false};
 const BlockLine kTriangle{{{1000, 6000}, {5000, 2000}, {9000, 6000}, {1000, 6000}}, {1, 1, 1, 100}, true};
