@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/outline_measures.h"
@@ -54,11 +55,20 @@ void RebaseCopy(uint8_t* copy, const uint8_t* source) {
   }
 }
 
-bool HasClosedLine(const tagMEGAPPLINE_RT& mppl) {
+// Whether the point lies inside the closed polylines (even-odd over them); open polylines paint
+// no fill, so they have no inside, even beside closed ones.
+bool InsideClosedLines(const tagMEGAPPLINE_RT& mppl, const POINT& point) {
+  std::vector<tagMEGAPLINE_RT> closed;
   for (int32_t i = 0; i < mppl.count; ++i) {
-    if (mppl.lines[i].flags) return true;
+    if (mppl.lines[i].flags) closed.push_back(mppl.lines[i]);
   }
-  return false;
+  if (closed.empty()) return false;
+  const tagMEGAPPLINE_RT only_closed{closed.data(), static_cast<int32_t>(closed.size())};
+  MSPPOLY flat{};
+  MegaPPLineToMSPPOLY(&flat, &only_closed);
+  const bool inside = IsPointInMSPPOLY(&flat, &point);
+  FreeMSPPOLY(flat);
+  return inside;
 }
 
 }  // namespace
@@ -210,16 +220,17 @@ HRESULT CMpplObj::HitTest(const POINT* point, int tolerance, uint32_t options, i
     return S_FALSE;
   }
   const tagMEGAPPLINE_RT mppl = Outline();
-  MSPPOLY flat{};
-  MegaPPLineToMSPPOLY(&flat, &mppl);
   int hit = 0;
   PenPackHolder pen;
-  if (MakePenPack(&pen) && IsPointNearMSPPOLY(&flat, point, tolerance + pen.pack.data->nWidth / 2)) {
-    hit = kHitStroke;
-  } else if (HasClosedLine(mppl) && (HasFill() || (options & 1)) && IsPointInMSPPOLY(&flat, point)) {
+  if (MakePenPack(&pen)) {
+    MSPPOLY flat{};
+    MegaPPLineToMSPPOLY(&flat, &mppl);
+    if (IsPointNearMSPPOLY(&flat, point, tolerance + pen.pack.data->nWidth / 2)) hit = kHitStroke;
+    FreeMSPPOLY(flat);
+  }
+  if (!hit && (HasFill() || (options & 1)) && InsideClosedLines(mppl, *point)) {
     hit = HasFill() ? kHitFilled : kHitInside;
   }
-  FreeMSPPOLY(flat);
   if (!hit) return S_FALSE;
   if (hit_code) *hit_code = hit;
   return S_OK;

@@ -42,16 +42,7 @@ std::vector<uint8_t> EllipseRecord(float start, float end, int32_t mode,
 }
 // A five-armed star of the arm (0, 1), (0.5, 0.4), (1, 1).
 std::vector<uint8_t> StarRecord(const std::vector<std::pair<uint32_t, uint32_t>>& s = {}) {
-  const tagFPOINT arm[3] = {{0, 1}, {0.5f, 0.4f}, {1, 1}};
-  const int32_t kinds[3] = {1, 1, 100};
-  return ObjectRecordBytes(52, 8000, 4000, kFrame)
-      .Put<uint32_t>(5)
-      .Put<uint32_t>(3)
-      .Put<uint64_t>(100)
-      .Put<uint64_t>(124)
-      .PutBytes(arm, sizeof arm)
-      .PutBytes(kinds, sizeof kinds)
-      .Finish(s);
+  return kelvo::test::StarRecordBytes(8000, 4000, kFrame, 5, 0.4f, s);
 }
 std::vector<uint8_t> OldStarRecord(uint32_t form, uint32_t vertices, float sharpness) {
   return ObjectRecordBytes(53, 8000, 4000, kFrame).Put(form).Put(vertices).Put(sharpness).Finish();

@@ -90,6 +90,22 @@ inline std::vector<uint8_t> PackedBlock(const std::vector<BlockLine>& lines) {
   return block;
 }
 
+// A star record (type 52) of `arms` arms whose arm runs (0, 1), (0.5, dip), (1, 1): the three
+// float points at byte 100, their kinds behind them.
+inline std::vector<uint8_t> StarRecordBytes(int32_t width, int32_t height, const POINT (&frame)[4], uint32_t arms,
+                                            float dip, const std::vector<std::pair<uint32_t, uint32_t>>& styles) {
+  const float arm[6] = {0, 1, 0.5f, dip, 1, 1};
+  const int32_t kinds[3] = {1, 1, 100};
+  return ObjectRecordBytes(52, width, height, frame)
+      .Put<uint32_t>(arms)
+      .Put<uint32_t>(3)
+      .Put<uint64_t>(100)
+      .Put<uint64_t>(124)
+      .PutBytes(arm, sizeof arm)
+      .PutBytes(kinds, sizeof kinds)
+      .Finish(styles);
+}
+
 inline const tagORVTRANSPORTHEADER_RT* AsRecord(const std::vector<uint8_t>& bytes) {
   return reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(bytes.data());
 }
