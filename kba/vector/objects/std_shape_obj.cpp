@@ -35,6 +35,25 @@ uint32_t MaskOfKind(uint32_t kind) {
   }
 }
 
+// Whether style `id` is of the class a kind takes: a pen style for the pen, a fill style (the
+// fill and the transparency are one class of style) for the fill and the transparency, a shadow
+// style for the shadow. A record may name any id; the data of another class is not read as this
+// kind's.
+bool StyleFitsKind(IOrvStyleManager* manager, uint32_t id, uint32_t kind) {
+  void* found = nullptr;
+  if (!manager || FAILED(manager->GetStyle(id, &found, IID_IOrvStyle)) || !found) return false;
+  auto* style = static_cast<IOrvStyle*>(found);
+  CLSID clsid{};
+  const bool known = SUCCEEDED(style->GetClassID(&clsid));
+  style->Release();
+  if (!known) return false;
+  switch (kind) {
+    case kStyleKindPen: return IsEqualCLSID(clsid, CLSID_ObjPenStyle);
+    case kStyleKindShadow: return IsEqualCLSID(clsid, CLSID_ObjShadowStyle);
+    default: return IsEqualCLSID(clsid, CLSID_ObjFillStyle) || IsEqualCLSID(clsid, CLSID_ObjTranspStyle);
+  }
+}
+
 }  // namespace
 
 CStdShapeObj::~CStdShapeObj() { ReleaseStyles(); }
@@ -178,7 +197,7 @@ void CStdShapeObj::ApplyStyle(IOrvStyleManager* manager, uint32_t kind, uint32_t
   }
   if (!(StyleMask() & MaskOfKind(kind))) return;
   // The new use first: the same id given again keeps its style alive.
-  if (id != kNoStyle && (!manager || FAILED(manager->AddUse(id)))) return;
+  if (id != kNoStyle && (!StyleFitsKind(manager, id, kind) || FAILED(manager->AddUse(id)))) return;
   if (*slot != kNoStyle && manager) manager->ReleaseUse(*slot);
   *slot = id;
   if (kind == kStyleKindPen) OnPenChanged();

@@ -268,6 +268,13 @@ TEST_F(ShapeObjects, StyleRecordsCountTheirUsesInTheStyleManager) {
   EXPECT_EQ(Uses(pen), 1u);
   EXPECT_EQ(Uses(red), 2u);
   EXPECT_EQ(rect->GetStyle(7, &id), E_INVALIDARG);
+  // A fill named as the pen, a pen as the fill: ids of another class of style are passed over.
+  const uint32_t crossed_ids[] = {red, pen}, crossed_kinds[] = {2, 1};
+  ASSERT_EQ(stylePackApplyStyles(apply.data(), 64, crossed_ids, crossed_kinds, 2), 52u);
+  EXPECT_EQ(rect->ApplyRecord(AsRecord(apply)), S_OK);
+  EXPECT_EQ(rect->GetStyle(kStyleKindPen, &id), S_FALSE);
+  EXPECT_EQ(rect->GetStyle(kStyleKindFill, &id), S_OK);
+  EXPECT_EQ(id, red);
 
   // The same colour twice merges into one fill; the remove option leaves no fill.
   const tagCOLORDATALITE green{0, RGB(0, 255, 0), 0};
