@@ -20,6 +20,11 @@ namespace {
 constexpr uint32_t kStarPointsAt = 100;
 constexpr uint32_t kOldStarSize = 88;
 constexpr float kOldStarSharpnessLimit = 0.95f;
+// The most points a star's outline may have (arms times the points of one arm): a record that
+// asks for more, from a file or a plug-in, is refused rather than drawn out of all memory.
+constexpr uint64_t kStarPointLimit = 1 << 20;
+
+bool StarFits(uint64_t arms, uint64_t arm_points) { return arms * arm_points <= kStarPointLimit; }
 
 HRESULT Answer(GUID* out, const GUID& id) {
   if (!out) return E_INVALIDARG;
@@ -152,7 +157,8 @@ bool CStarObj::LoadProfile(const tagORVTRANSPORTHEADER_RT* record) {
   const uint64_t points_at = RecordGet<uint64_t>(record, kShapeDataAt + 8);
   const uint64_t kinds_at = RecordGet<uint64_t>(record, kShapeDataAt + 16);
   const auto fits = [&](uint64_t at, uint64_t bytes) { return at >= kStarPointsAt && at <= end && end - at >= bytes; };
-  if (count > INT32_MAX / 12 || !fits(points_at, 8 * uint64_t{count}) || !fits(kinds_at, 4 * uint64_t{count})) {
+  if (count > INT32_MAX / 12 || !fits(points_at, 8 * uint64_t{count}) || !fits(kinds_at, 4 * uint64_t{count}) ||
+      !StarFits(RecordGet<uint32_t>(record, kShapeDataAt), count)) {
     return false;
   }
   Profile profile = NewProfile(static_cast<int32_t>(count));
@@ -191,7 +197,7 @@ void CStarObj::LoadOldForm(const tagORVTRANSPORTHEADER_RT* record) {
 
 bool CStarObj::LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) {
   if (RecordType(record->type) == shape_record::kStar) return LoadProfile(record);
-  if (PayloadEnd(record) < kOldStarSize) return false;
+  if (PayloadEnd(record) < kOldStarSize || !StarFits(RecordGet<uint32_t>(record, kShapeDataAt + 4), 3)) return false;
   LoadOldForm(record);
   return true;
 }

@@ -229,6 +229,8 @@ TEST_F(ShapeObjects, MalformedRecordsAreRefusedAndChangeNothing) {
   std::memcpy(star_points_outside.data() + 84, &beyond, 8);
   std::vector<uint8_t> star_count_huge = StarRecord();
   std::memcpy(star_count_huge.data() + 80, "\xFF\xFF\xFF\x0F", 4);
+  std::vector<uint8_t> star_arms_without_end = StarRecord();
+  std::memcpy(star_arms_without_end.data() + 76, "\x00\x00\x00\x80", 4);
   std::vector<uint8_t> block_too_long = CurveRecord({kTriangle});
   const uint32_t longer = static_cast<uint32_t>(block_too_long.size());
   std::memcpy(block_too_long.data() + 76, &longer, 4);
@@ -241,6 +243,8 @@ TEST_F(ShapeObjects, MalformedRecordsAreRefusedAndChangeNothing) {
                     {"style arrays past the end", &CLSID_RectObj, styles_outside},
                     {"star points past the end", &CLSID_StarObj, star_points_outside},
                     {"star count beyond the record", &CLSID_StarObj, star_count_huge},
+                    {"star of 2^31 arms", &CLSID_StarObj, star_arms_without_end},
+                    {"older star of 2^31 arms", &CLSID_StarObj, OldStarRecord(0, 0x80000000u, 0.5f)},
                     {"block longer than the record", &CLSID_CurveObj, block_too_long},
                     {"cubic without its control points", &CLSID_CurveObj, bad_kinds}};
   for (const Row& row : rows) {
