@@ -14,6 +14,7 @@
 #include "kba/style_create.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/render/draw_context.h"
+#include "kba/vector/tests/cairo_outline.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_outline.h"
@@ -96,26 +97,9 @@ void CairoPage(benchmark::State& state) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, 1);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-  const auto at = [](const POINT& p) { return std::pair{p.x / double{kUnitsPerPixel}, p.y / double{kUnitsPerPixel}}; };
   for (auto _ : state) {
     for (const std::vector<OutlineLine>& outline : scene.outlines) {
-      for (const OutlineLine& line : outline) {
-        auto [x0, y0] = at(line.points[0]);
-        cairo_move_to(cr, x0, y0);
-        for (size_t i = 0; i + 1 < line.points.size();) {
-          if (line.kinds[i] == 2) {
-            auto [x1, y1] = at(line.points[i + 1]);
-            auto [x2, y2] = at(line.points[i + 2]);
-            auto [x3, y3] = at(line.points[i + 3]);
-            cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
-            i += 3;
-          } else {
-            auto [x1, y1] = at(line.points[++i]);
-            cairo_line_to(cr, x1, y1);
-          }
-        }
-        if (line.closed) cairo_close_path(cr);
-      }
+      kelvo::test::AddCairoPath(cr, outline, kUnitsPerPixel, 0.5);
       cairo_set_source_rgb(cr, 200 / 255.0, 120 / 255.0, 40 / 255.0);
       cairo_fill_preserve(cr);
       cairo_set_source_rgb(cr, 1, 1, 1);

@@ -2,6 +2,7 @@
 #include "kba/vector/objects/standard_shapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -25,6 +26,34 @@ constexpr float kOldStarSharpnessLimit = 0.95f;
 constexpr uint64_t kStarPointLimit = 1 << 20;
 
 bool StarFits(uint64_t arms, uint64_t arm_points) { return arms * arm_points <= kStarPointLimit; }
+
+// A profile the star's outline can be built from: at least two points, all of them finite; the
+// kinds before the last (each arm takes them, the next arm's first point ends its last segment)
+// whole segments, a line, a cubic with its two control points or a quadratic with its one; the
+// last the end code.
+bool ProfileSound(const tagFPOINT* points, const int32_t* kinds, int32_t count) {
+  if (count < 2 || kinds[count - 1] != kKindEnd) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
+  }
+  for (int32_t at = 0; at < count - 1;) {
+    switch (kinds[at]) {
+      case kKindLine: at += 1; break;
+      case kKindCubic:
+        if (at + 2 >= count - 1 || kinds[at + 1] != kKindCubicControl1 || kinds[at + 2] != kKindCubicControl2) {
+          return false;
+        }
+        at += 3;
+        break;
+      case kKindQuadratic:
+        if (at + 1 >= count - 1 || kinds[at + 1] != kKindQuadraticControl) return false;
+        at += 2;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
 
 HRESULT Answer(GUID* out, const GUID& id) {
   if (!out) return E_INVALIDARG;
@@ -166,6 +195,7 @@ bool CStarObj::LoadProfile(const tagORVTRANSPORTHEADER_RT* record) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(record);
   std::memcpy(profile->points, bytes + points_at, 8 * size_t{count});
   std::memcpy(profile->kinds, bytes + kinds_at, 4 * size_t{count});
+  if (!ProfileSound(profile->points, profile->kinds, profile->count)) return false;
   profile_ = std::move(profile);
   vertex_count_ = RecordGet<uint32_t>(record, kShapeDataAt);
   return true;

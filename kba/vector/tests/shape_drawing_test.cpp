@@ -15,6 +15,7 @@
 #include "kba/style_create.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/render/draw_context.h"
+#include "kba/vector/tests/cairo_outline.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_outline.h"
@@ -89,25 +90,7 @@ std::vector<bool> CairoRender(const std::vector<OutlineLine>& lines, bool stroke
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  const auto at = [](const POINT& p) { return std::pair{p.x / kUnitsPerPixel + 0.5, p.y / kUnitsPerPixel + 0.5}; };
-  for (const OutlineLine& line : lines) {
-    auto [x, y] = at(line.points[0]);
-    cairo_move_to(cr, x, y);
-    for (size_t i = 0; i + 1 < line.points.size();) {
-      if (line.kinds[i] == 2) {
-        auto [x1, y1] = at(line.points[i + 1]);
-        auto [x2, y2] = at(line.points[i + 2]);
-        auto [x3, y3] = at(line.points[i + 3]);
-        cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
-        i += 3;
-      } else {
-        auto [x1, y1] = at(line.points[i + 1]);
-        cairo_line_to(cr, x1, y1);
-        i += 1;
-      }
-    }
-    if (line.closed) cairo_close_path(cr);
-  }
+  kelvo::test::AddCairoPath(cr, lines, kUnitsPerPixel, 0.5);
   if (stroke) {
     cairo_set_line_width(cr, kPenWidth / kUnitsPerPixel);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);

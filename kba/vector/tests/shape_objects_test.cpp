@@ -231,6 +231,10 @@ TEST_F(ShapeObjects, MalformedRecordsAreRefusedAndChangeNothing) {
   std::memcpy(star_count_huge.data() + 80, "\xFF\xFF\xFF\x0F", 4);
   std::vector<uint8_t> star_arms_without_end = StarRecord();
   std::memcpy(star_arms_without_end.data() + 76, "\x00\x00\x00\x80", 4);
+  std::vector<uint8_t> star_cubic_cut = StarRecord();
+  std::memcpy(star_cubic_cut.data() + 124, "\x02\0\0\0", 4);  // a cubic without its control points
+  std::vector<uint8_t> star_not_a_number = StarRecord();
+  std::memcpy(star_not_a_number.data() + 112, "\0\0\xC0\x7F", 4);
   std::vector<uint8_t> block_too_long = CurveRecord({kTriangle});
   const uint32_t longer = static_cast<uint32_t>(block_too_long.size());
   std::memcpy(block_too_long.data() + 76, &longer, 4);
@@ -245,6 +249,8 @@ TEST_F(ShapeObjects, MalformedRecordsAreRefusedAndChangeNothing) {
                     {"star count beyond the record", &CLSID_StarObj, star_count_huge},
                     {"star of 2^31 arms", &CLSID_StarObj, star_arms_without_end},
                     {"older star of 2^31 arms", &CLSID_StarObj, OldStarRecord(0, 0x80000000u, 0.5f)},
+                    {"star arm with a cut cubic", &CLSID_StarObj, star_cubic_cut},
+                    {"star arm not a number", &CLSID_StarObj, star_not_a_number},
                     {"block longer than the record", &CLSID_CurveObj, block_too_long},
                     {"cubic without its control points", &CLSID_CurveObj, bad_kinds}};
   for (const Row& row : rows) {
