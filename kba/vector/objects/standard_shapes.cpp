@@ -229,6 +229,12 @@ bool CStarObj::LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) {
   if (RecordType(record->type) == shape_record::kStar) return LoadProfile(record);
   if (PayloadEnd(record) < kOldStarSize || !StarFits(RecordGet<uint32_t>(record, kShapeDataAt + 4), 3)) return false;
   LoadOldForm(record);
+  // A sharpness far out of range rescales the arm beyond finite numbers: refused as the newer
+  // form refuses such an arm.
+  if (profile_ && !ProfileSound(profile_->points, profile_->kinds, profile_->count)) {
+    profile_.reset();
+    return false;
+  }
   return true;
 }
 
