@@ -151,7 +151,7 @@ void CMpplObj::GetExactBounds(RECT* bounds) {
 }
 
 HRESULT CMpplObj::CanApplyRecord(uint32_t type, uint32_t options) {
-  return type == shape_record::kCurve && !(options & ~kCurveOptions) ? S_OK : S_FALSE;
+  return type == kRecordCurve && !(options & ~kCurveOptions) ? S_OK : S_FALSE;
 }
 
 uint32_t CMpplObj::CurveRecordSize(int no_styles) {
@@ -160,7 +160,7 @@ uint32_t CMpplObj::CurveRecordSize(int no_styles) {
 
 HRESULT CMpplObj::GetRecordSize(uint32_t type, uint32_t* size, int no_styles) {
   if (!size) return E_INVALIDARG;
-  if (type != shape_record::kCurve) return E_NOTIMPL;
+  if (type != kRecordCurve) return E_NOTIMPL;
   if (!outline_) return E_FAIL;
   *size = CurveRecordSize(no_styles);
   return S_OK;
@@ -168,14 +168,14 @@ HRESULT CMpplObj::GetRecordSize(uint32_t type, uint32_t* size, int no_styles) {
 
 HRESULT CMpplObj::PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHEADER_RT* record, int no_styles) {
   if (!record) return E_INVALIDARG;
-  if (type != shape_record::kCurve) return E_NOTIMPL;
+  if (type != kRecordCurve) return E_NOTIMPL;
   if (!outline_) return E_FAIL;
   if (capacity < CurveRecordSize(no_styles)) return E_INVALIDARG;
   const uint32_t block = OutlineBlockSize(outline_.get());
   std::memset(record, 0, CurveRecordSize(no_styles));
   uint32_t count = 0;
   CountStyleRefs(&count);
-  WriteRecordHeader(record, 100, block - 24, count, shape_record::kCurve, 0, no_styles);
+  WriteRecordHeader(record, 100, block - 24, count, kRecordCurve, 0, no_styles);
   PackFrame(record);
   uint8_t* copy = reinterpret_cast<uint8_t*>(record) + kShapeDataAt;
   std::memcpy(copy, outline_.get(), block);

@@ -7,22 +7,15 @@
 #include <cstdint>
 
 #include "kba/styles.h"
+#include "kba/vector/transport/transport_records.h"
 
 // Frame objects: nominal width and height, then the four frame points, then the class's data.
 constexpr uint32_t kNominalWidthAt = 36;
 constexpr uint32_t kNominalHeightAt = 40;
 constexpr uint32_t kFrameAt = 44;
 constexpr uint32_t kShapeDataAt = 76;
-
-// The shapes' record types; the older star and the integer curve are read only.
-namespace shape_record {
-constexpr uint32_t kRectangle = 50;
-constexpr uint32_t kEllipse = 51;
-constexpr uint32_t kStar = 52;
-constexpr uint32_t kStarOlder = 53;
-constexpr uint32_t kCurve = 54;
-constexpr uint32_t kIntegerCurve = 61;
-}  // namespace shape_record
+static_assert(kNominalWidthAt == offsetof(tagORVCURVE_RT, width) && kFrameAt == offsetof(tagORVCURVE_RT, frame) &&
+              kShapeDataAt == sizeof(tagORVCURVE_RT) && kShapeDataAt == offsetof(tagORVRECTANGLE_RT, corner_flags));
 
 struct StyleRef {
   uint32_t id;

@@ -226,7 +226,7 @@ void CStarObj::LoadOldForm(const tagORVTRANSPORTHEADER_RT* record) {
 }
 
 bool CStarObj::LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) {
-  if (RecordType(record->type) == shape_record::kStar) return LoadProfile(record);
+  if (RecordType(record->type) == kRecordStar) return LoadProfile(record);
   if (PayloadEnd(record) < kOldStarSize || !StarFits(RecordGet<uint32_t>(record, kShapeDataAt + 4), 3)) return false;
   LoadOldForm(record);
   // A sharpness far out of range rescales the arm beyond finite numbers: refused as the newer
@@ -262,12 +262,12 @@ float CStarObj::Sharpness() const { return profile_ ? GetStarSharpness(profile_.
 HRESULT CCurveObj::GetClassID(GUID* clsid) { return Answer(clsid, CLSID_CurveObj); }
 HRESULT CCurveObj::GetToolClassID(GUID* clsid) { return Answer(clsid, CLSID_CurveShapeTool); }
 
-HRESULT CCurveObj::CanApplyRecord(uint32_t type, uint32_t) { return type == shape_record::kCurve ? S_OK : S_FALSE; }
+HRESULT CCurveObj::CanApplyRecord(uint32_t type, uint32_t) { return type == kRecordCurve ? S_OK : S_FALSE; }
 
 HRESULT CCurveObj::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
   if (!record) return E_INVALIDARG;
   const uint32_t type = RecordType(record->type);
-  if (type != shape_record::kCurve && type != shape_record::kIntegerCurve) return CStdShapeObj::ApplyRecord(record);
+  if (type != kRecordCurve && type != kRecordIntegerCurve) return CStdShapeObj::ApplyRecord(record);
   if (!RecordSound(record)) return E_INVALIDARG;
   const uint32_t end = PayloadEnd(record);
   if (end < kShapeDataAt + 4) return E_INVALIDARG;
@@ -278,17 +278,17 @@ HRESULT CCurveObj::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
   ApplyStyleRefs(record);
   LoadFrame(record);
   const HRESULT set =
-      type == shape_record::kCurve ? SetOutlineFromBlock(block, length) : SetOutlineFromIntegerBlock(block, length);
+      type == kRecordCurve ? SetOutlineFromBlock(block, length) : SetOutlineFromIntegerBlock(block, length);
   NotifyChanged();
   return set;
 }
 
 HRESULT CCurveObj::GetRecordSize(uint32_t type, uint32_t* size, int no_styles) {
-  return CMpplObj::GetRecordSize(type == 0 ? shape_record::kCurve : type, size, no_styles);
+  return CMpplObj::GetRecordSize(type == 0 ? kRecordCurve : type, size, no_styles);
 }
 
 HRESULT CCurveObj::PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHEADER_RT* record, int no_styles) {
-  return CMpplObj::PackRecord(type == 0 ? shape_record::kCurve : type, capacity, record, no_styles);
+  return CMpplObj::PackRecord(type == 0 ? kRecordCurve : type, capacity, record, no_styles);
 }
 
 HRESULT CCurveObj::SetFramePoints(const POINT*) { return E_UNEXPECTED; }

@@ -38,7 +38,7 @@ class CRectObj : public CShapeWithRecord {
   HRESULT BuildOutline() override;
 
  protected:
-  uint32_t OwnRecordType() const override { return shape_record::kRectangle; }
+  uint32_t OwnRecordType() const override { return kRecordRectangle; }
   uint32_t OwnRecordSize() const override { return 84; }
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
@@ -56,7 +56,7 @@ class CEllipseObj : public CShapeWithRecord {
   HRESULT BuildOutline() override;
 
  protected:
-  uint32_t OwnRecordType() const override { return shape_record::kEllipse; }
+  uint32_t OwnRecordType() const override { return kRecordEllipse; }
   uint32_t OwnRecordSize() const override { return 88; }
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
@@ -77,8 +77,8 @@ class CStarObj : public CShapeWithRecord {
   float Sharpness() const;
 
  protected:
-  uint32_t OwnRecordType() const override { return shape_record::kStar; }
-  bool LoadsRecordType(uint32_t type) const override { return type == shape_record::kStar || type == shape_record::kStarOlder; }
+  uint32_t OwnRecordType() const override { return kRecordStar; }
+  bool LoadsRecordType(uint32_t type) const override { return type == kRecordStar || type == kRecordStarOlder; }
   uint32_t OwnRecordSize() const override;
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
