@@ -201,4 +201,48 @@ TEST_F(ShapeDrawing, FilledAndStrokedShapesMatchCairosRenderOfTheirOutlines) {
   }
 }
 
+// A page document made by its class holds the shape's styles in its own style manager, and
+// the shape draws through a draw context on that document; placed without a tool host, the
+// shape's change report finds none and nothing else happens.
+TEST_F(ShapeDrawing, ShapesKeepTheirStylesInADocumentMadeByItsClass) {
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
+  auto* page_document = static_cast<IOrvDocument*>(made);
+  ASSERT_EQ(page_document->Create(1, 1, 1, nullptr, nullptr), S_OK);
+  IOrvStyleManager* styles = nullptr;
+  ASSERT_EQ(page_document->GetStyleManager(&styles), S_OK);
+  uint32_t fill = 0;
+  ASSERT_EQ(styleCreateSolidFill(&fill, styles, RGB(255, 255, 255), kRecordFill, 0), S_OK);
+  IOrvObject* rect = NewObject(CLSID_RectObj, page_document);
+  ASSERT_NE(rect, nullptr);
+  ASSERT_EQ(rect->ApplyRecord(AsRecord(Shapes()[0].record(Styles{{fill, 1}}))), S_OK);
+  const auto uses = [&] {
+    void* style = nullptr;
+    if (FAILED(styles->GetStyle(fill, &style, IID_IOrvStyle))) return 0u;
+    const ULONG count = static_cast<IOrvStyle*>(style)->GetUseCount();
+    static_cast<IOrvStyle*>(style)->Release();
+    return static_cast<unsigned>(count);
+  };
+  EXPECT_EQ(uses(), 2u);
+  const tagOBJECTDATA place{nullptr, nullptr, nullptr, reinterpret_cast<CAbsObject*>(this)};
+  rect->SetObjectData(&place);
+  EXPECT_EQ(rect->ApplyRecord(AsRecord(Shapes()[1].record(Styles{{fill, 1}}))), S_OK);
+  rect->SetObjectData(nullptr);
+
+  DibCanvas canvas(kWidth, kHeight);
+  IOrvDrawContext* context = nullptr;
+  const tagDEVICETYPE window{0x401, 1, 5, 0x20004};
+  ASSERT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper_, page_document, nullptr, &window, 0, 0, 0, nullptr),
+            S_OK);
+  EXPECT_EQ(rect->Draw(context), S_OK);
+  context->Release();
+  EXPECT_EQ(canvas.At(110, 70), RGB(255, 255, 255));  // the middle
+  EXPECT_EQ(canvas.At(21, 21), 0u);                   // cut off by the rounded corner
+  EXPECT_EQ(canvas.At(5, 5), 0u);
+  rect->Release();
+  EXPECT_EQ(uses(), 1u);
+  styles->Release();
+  page_document->Release();
+}
+
 }  // namespace
