@@ -124,19 +124,21 @@ class ShapeDrawing : public ::testing::Test {
     document_->Release();
     KbaDone();
   }
-  // What the object paints on a black bitmap through a draw context.
-  std::vector<bool> Drawn(IOrvObject* object) {
+  // What the object paints on a black bitmap through a draw context on the document (the
+  // test's own unless given).
+  std::vector<bool> Drawn(IOrvObject* object, IUnknown* document = nullptr) {
     DibCanvas canvas(kWidth, kHeight);
     IOrvDrawContext* context = nullptr;
     // A window's device: plain GDI drawing.
     const tagDEVICETYPE window{0x401, 1, 5, 0x20004};
-    EXPECT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper_, document_, nullptr, &window, 0, 0, 0, nullptr),
+    EXPECT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper_, document ? document : document_, nullptr, &window,
+                                   0, 0, 0, nullptr),
               S_OK);
     EXPECT_EQ(object->Draw(context), S_OK);
     context->Release();
     std::vector<bool> painted(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) painted[y * kWidth + x] = canvas.At(x, y) != 0;
+      for (int x = 0; x < kWidth; ++x) painted[y * kWidth + x] = canvas.At(x, y) == RGB(255, 255, 255);
     return painted;
   }
 
@@ -229,16 +231,10 @@ TEST_F(ShapeDrawing, ShapesKeepTheirStylesInADocumentMadeByItsClass) {
   EXPECT_EQ(rect->ApplyRecord(AsRecord(Shapes()[1].record(Styles{{fill, 1}}))), S_OK);
   rect->SetObjectData(nullptr);
 
-  DibCanvas canvas(kWidth, kHeight);
-  IOrvDrawContext* context = nullptr;
-  const tagDEVICETYPE window{0x401, 1, 5, 0x20004};
-  ASSERT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper_, page_document, nullptr, &window, 0, 0, 0, nullptr),
-            S_OK);
-  EXPECT_EQ(rect->Draw(context), S_OK);
-  context->Release();
-  EXPECT_EQ(canvas.At(110, 70), RGB(255, 255, 255));  // the middle
-  EXPECT_EQ(canvas.At(21, 21), 0u);                   // cut off by the rounded corner
-  EXPECT_EQ(canvas.At(5, 5), 0u);
+  const std::vector<bool> painted = Drawn(rect, page_document);
+  EXPECT_TRUE(painted[70 * kWidth + 110]);  // the middle
+  EXPECT_FALSE(painted[21 * kWidth + 21]);  // cut off by the rounded corner
+  EXPECT_FALSE(painted[5 * kWidth + 5]);
   rect->Release();
   EXPECT_EQ(uses(), 1u);
   styles->Release();
