@@ -2,7 +2,7 @@
 // The drawing objects of a page document as the document, the selection, undo, the transport
 // and the tools reach them: the interface every object implements, the place of an object in a
 // document, the class and tool class identifiers of the standard shapes, their object types,
-// style kinds and record types. The document never touches an object's fields: it creates an
+// style kinds, bounds selectors, hit codes and commands. The document never touches an object's fields: it creates an
 // object by class identifier, gives it its document and place, loads it from a transport record
 // and asks it for records, bounds, hit tests, transforms and drawing through this interface.
 #pragma once
