@@ -21,6 +21,7 @@
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
+#include "kba/vector/objects/standard_shapes.h"
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/engine/engine_state.h"
@@ -67,6 +68,7 @@ void KbaInit() {
   KvdRegisterFontClasses(true);
   KvdRegisterModuleClasses(true);
   KvdRegisterStyleClasses(true);
+  KvdRegisterShapeClasses(true);
   KvdRegisterGlobalClasses(true);
   KvdRegisterDocumentClasses(true);
   KbaOpenDebugLog();
@@ -99,6 +101,7 @@ void KbaDone() {
   KbaCloseDebugLog();
   KvdRegisterDocumentClasses(false);
   KvdRegisterGlobalClasses(false);
+  KvdRegisterShapeClasses(false);
   KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);
   KvdRegisterFontClasses(false);

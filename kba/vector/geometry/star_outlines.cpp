@@ -42,11 +42,19 @@ struct FlatEllipse {
     total = PolyLength(points.data(), n);
   }
 
-  // The point `arm_position` arms along the ellipse (wrapping), for a star of `arms` arms.
+  // The point `arm_position` arms along the ellipse (wrapping into (0, arms] from above and
+  // [0, arms) from below), for a star of `arms` arms. The remainder is taken at once: a profile
+  // read from a record may place a point any number of turns away, or at no finite place at all.
   POINT At(double arm_position, unsigned long arms) const {
     const double a = static_cast<double>(arms);
-    while (arm_position > a) arm_position -= a;
-    while (arm_position < 0) arm_position += a;
+    if (!std::isfinite(arm_position)) arm_position = 0;
+    if (arm_position > a) {
+      arm_position = std::fmod(arm_position, a);
+      if (arm_position == 0) arm_position = a;
+    } else if (arm_position < 0) {
+      arm_position = std::fmod(arm_position, a) + a;
+      if (arm_position >= a) arm_position -= a;
+    }
     return PointAtDistance(points.data(), static_cast<int>(points.size()), lengths.get(), total * arm_position / a);
   }
 };

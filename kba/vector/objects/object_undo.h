@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The undo records the drawing objects make before they change: a data record (the object's
+// packed record, so that undo reloads it) and a four-point record (the old frame). The
+// document's undo history installs its record makers here; without an installed history no
+// record is made and the calls answer S_FALSE, as the makers answer while nothing is tracked.
+#pragma once
+
+#include "kba/orv_object.h"
+#include "platform/com/hresult.h"
+
+struct ObjectUndoMakers {
+  HRESULT (*data)(IUnknown* document, const tagOBJECTDATA* object, int no_styles);
+  HRESULT (*four_point)(IUnknown* document, const tagOBJECTDATA* object, const POINT* frame);
+  // Suspends and resumes recording for the document (nesting as the history counts them).
+  void (*disable)(IUnknown* document);
+  void (*enable)(IUnknown* document);
+};
+
+// Null takes the makers out again.
+void SetObjectUndoMakers(const ObjectUndoMakers* makers);
+
+HRESULT ObjectUndoData(IUnknown* document, const tagOBJECTDATA* object, int no_styles);
+HRESULT ObjectUndoFourPoint(IUnknown* document, const tagOBJECTDATA* object, const POINT* frame);
+
+// Recording suspended for one scope.
+class ObjectUndoSuspended {
+ public:
+  explicit ObjectUndoSuspended(IUnknown* document);
+  ~ObjectUndoSuspended();
+  ObjectUndoSuspended(const ObjectUndoSuspended&) = delete;
+  ObjectUndoSuspended& operator=(const ObjectUndoSuspended&) = delete;
+
+ private:
+  IUnknown* document_;
+};
