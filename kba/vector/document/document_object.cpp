@@ -82,8 +82,7 @@ HRESULT COrvDocument::MakeParts() {
   if (SUCCEEDED(KgiCreateInstance(CLSID_Selection, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &selection))) {
     selection_.Attach(static_cast<IUnknown*>(selection));
   }
-  // The tool host joins the UI manager once it is built.
-  return ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, nullptr);
+  return ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, &aggregate_->Host());
 }
 
 void COrvDocument::ReleaseParts() {
@@ -397,7 +396,7 @@ HRESULT COrvDocument::CreateObjectEnum(int32_t, int32_t, IOrvObjectEnum** out) {
 
 // ---- the aggregate ----
 
-CDocUnknown::CDocUnknown() : document_(this) {
+CDocUnknown::CDocUnknown() : document_(this), host_(this) {
   references_ = 1;
   whole_ = SUCCEEDED(document_.MakeParts());
   KbaLiveObjectCountAdd(1);
@@ -419,9 +418,11 @@ HRESULT CDocUnknown::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IUnknown*>(this);
   } else if (IsEqualIID(iid, IID_IOrvDocument)) {
     *out = static_cast<IOrvDocument*>(&document_);
+  } else if (IsEqualIID(iid, IID_IOrvTool) || IsEqualIID(iid, IID_IOrvToolHost)) {
+    *out = static_cast<IOrvToolHost*>(&host_);
   }
-  // The view server, the tool host (for both of its interfaces) and the transport core answer
-  // here with the parts that hold them, once built.
+  // The view server and the transport core answer here with the parts that hold them, once
+  // built.
   if (!*out) return E_NOINTERFACE;
   static_cast<IUnknown*>(*out)->AddRef();
   return S_OK;
@@ -434,6 +435,7 @@ ULONG CDocUnknown::Release() {
   if (left != 0) return left;
   // Held again for the teardown, so that the parts may use the document while they go.
   references_ = 1;
+  host_.Shutdown();
   delete this;
   return 0;
 }
@@ -444,6 +446,7 @@ void CDocUnknown::TakeData(CKWDoc* data) {
 }
 
 void CDocUnknown::ReportToolEvent(uint32_t code, const void* payload) {
+  KvdToolSendEvent(&host_, nullptr, code, const_cast<void*>(payload));
   if (observer_) observer_->ToolEvent(this, code, payload);
 }
 
