@@ -102,7 +102,9 @@ CKWDoc* COrvDocument::Data() {
   return data_;
 }
 
-void COrvDocument::SendEvent(uint32_t code, const void* payload) { aggregate_->ReportToolEvent(code, payload); }
+HRESULT COrvDocument::SendEvent(uint32_t code, const void* payload) {
+  return aggregate_->ReportToolEvent(code, payload);
+}
 
 void COrvDocument::SendLayerEvent(uint32_t code, int32_t layer) {
   const tagORVEVENT_LAYER payload{sizeof payload, 0, layer};
@@ -379,8 +381,7 @@ HRESULT COrvDocument::GetObjectInterface(const tagOBJECTDATA*, void**) { return 
 HRESULT COrvDocument::GetStatistics(tagORVSTATISTICS*) { return E_NOTIMPL; }
 
 HRESULT COrvDocument::RefreshTools() {
-  SendEvent(kEventRefreshTools);
-  return S_OK;
+  return SendEvent(kEventRefreshTools);
 }
 
 HRESULT COrvDocument::OnToolEvent(uint32_t, const void*) {
@@ -445,9 +446,10 @@ void CDocUnknown::TakeData(CKWDoc* data) {
   data_ = data;
 }
 
-void CDocUnknown::ReportToolEvent(uint32_t code, const void* payload) {
-  KvdToolSendEvent(&host_, nullptr, code, const_cast<void*>(payload));
+HRESULT CDocUnknown::ReportToolEvent(uint32_t code, const void* payload) {
+  const HRESULT result = KvdToolSendEvent(&host_, nullptr, code, const_cast<void*>(payload));
   if (observer_) observer_->ToolEvent(this, code, payload);
+  return result;
 }
 
 void CDocUnknown::ReportViewCommand(uint32_t command) {

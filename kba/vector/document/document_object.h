@@ -48,8 +48,8 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   tagORVPAGESETUP& PageSetup() { return setup_; }
   CKWDoc* Data();
   CDocUnknown* Aggregate() const { return aggregate_; }
-  // Sends a tool event to the document's tool host.
-  void SendEvent(uint32_t code, const void* payload = nullptr);
+  // Sends a tool event to the document's tool host: the host's answer.
+  HRESULT SendEvent(uint32_t code, const void* payload = nullptr);
   void SendLayerEvent(uint32_t code, int32_t layer);
   void SendTwoEvent(uint32_t code, int32_t first, int32_t second);
   void SendPageEvent(uint32_t code, int32_t page);
@@ -151,7 +151,7 @@ class CDocUnknown final : public IUnknown {
   // Whether its parts could all be made.
   bool IsWhole() const { return whole_; }
   void SetObserver(IKvdDocumentObserver* observer) { observer_ = observer; }
-  void ReportToolEvent(uint32_t code, const void* payload);
+  HRESULT ReportToolEvent(uint32_t code, const void* payload);
   void ReportViewCommand(uint32_t command);
 
  private:

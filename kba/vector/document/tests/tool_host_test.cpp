@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -316,6 +317,12 @@ TEST_F(ToolHostTest, ToolsAreAttachedWithTheirStartEventsAndDetachedByTheHost) {
   EXPECT_EQ(refusing.threads.size(), 1u);
   EXPECT_EQ(host_->AddTool(nullptr, nullptr, nullptr, nullptr, 1, nullptr), E_INVALIDARG);
 
+  // The document's own requests answer what the tools answered.
+  first->answers.push_back({kEventRefreshTools, E_ABORT});
+  log_.reports.clear();
+  EXPECT_EQ(document_->RefreshTools(), E_ABORT);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kEventRefreshTools}));
+
   // The document's last release stops the remaining tool and lets it go.
   log_.reports.clear();
   host_->Release();
@@ -374,6 +381,57 @@ TEST_F(ToolHostTest, DispatchSkipsTheSenderStopsAtTheTakerAndDefersRemovals) {
   log_.reports.clear();
   EXPECT_EQ(host_->OnEvent(nullptr, 531, nullptr), S_FALSE);
   EXPECT_EQ(Codes(), (std::vector<uint32_t>{531, 531}));
+}
+
+// A new tool goes after the given position (the front without one) or before it (the end
+// without one); a position of no element of the list is refused.
+TEST_F(ToolHostTest, AToolIsAddedAfterOrBeforeThePositionGiven) {
+  RecordingTool* a = Attach();
+  RecordingTool* b = Attach();
+  ASSERT_TRUE(a && b);
+  std::string order;
+  a->on_event = [&order](uint32_t code) { order += code == 550 ? "a" : ""; };
+  b->on_event = [&order](uint32_t code) { order += code == 550 ? "b" : ""; };
+  tagORVTOOLPOSITION* at_a = nullptr;
+  ASSERT_EQ(host_->FindTool(a, &at_a), S_OK);
+  RecordingTool stranger;
+  stranger.log = &stranger.own_log;
+  struct Case {
+    tagORVTOOLPOSITION* where;
+    int32_t after;
+    const char* order;
+  };
+  const Case cases[] = {{nullptr, 1, "cab"}, {nullptr, 0, "abc"}, {at_a, 1, "acb"}, {at_a, 0, "cab"}};
+  for (const Case& test : cases) {
+    RecordingTool c;
+    c.log = &c.own_log;
+    c.on_event = [&order](uint32_t code) { order += code == 550 ? "c" : ""; };
+    tagORVTOOLPOSITION* at_c = nullptr;
+    ASSERT_EQ(host_->AddTool(&c, nullptr, nullptr, test.where, test.after, &at_c), S_OK);
+    tagORVTOOLPOSITION* found = nullptr;
+    EXPECT_EQ(host_->FindTool(&c, &found), S_OK);
+    EXPECT_EQ(found, at_c);
+    order.clear();
+    host_->Dispatch(nullptr, 550, nullptr);
+    EXPECT_EQ(order, test.order) << test.after;
+    EXPECT_EQ(host_->RemoveTool(&c), S_OK);
+    EXPECT_EQ(c.references, 1u);
+  }
+  auto* foreign = reinterpret_cast<tagORVTOOLPOSITION*>(&order);
+  EXPECT_EQ(host_->AddTool(&stranger, nullptr, nullptr, foreign, 1, nullptr), E_INVALIDARG);
+  EXPECT_EQ(host_->RemoveToolAt(foreign), E_INVALIDARG);
+  EXPECT_EQ(stranger.references, 1u);
+
+  // A tool that leaves during its start is stopped and let go once the start is over.
+  stranger.on_event = [this, &stranger](uint32_t code) {
+    if (code == kToolStarted) EXPECT_EQ(host_->RemoveTool(&stranger), S_OK);
+  };
+  tagORVTOOLPOSITION* at_stranger = at_a;
+  EXPECT_EQ(host_->AddTool(&stranger, nullptr, nullptr, nullptr, 1, &at_stranger), S_OK);
+  EXPECT_EQ(at_stranger, nullptr);
+  EXPECT_EQ(stranger.references, 1u);
+  EXPECT_EQ(stranger.own_log.reports, (std::vector<Report>{Event(kToolStarted), Event(kToolStopped)}));
+  a->on_event = b->on_event = nullptr;  // the document outlives `order`
 }
 
 // Suspension nests, the active view is one view at a time, and the buttons are tracked.
