@@ -11,6 +11,7 @@
 #include "kba/runtime/live_objects.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/guide_lines.h"
+#include "kba/vector/document/object_enum.h"
 #include "kba/vector/document/page_setup.h"
 #include "kba/vector/document/palette.h"
 #include "kba/vector/document/virtual_layers.h"
@@ -35,16 +36,16 @@ HRESULT HandOut(const COrvSmartPtr<Held>& held, Interface** out) {
 }
 
 template <typename Interface>
-HRESULT MakeByClass(const CLSID& id, const IID& iid, COrvSmartPtr<Interface>& holder) {
+void MakeByClass(const CLSID& id, const IID& iid, COrvSmartPtr<Interface>& holder) {
   void* made = nullptr;
-  const HRESULT result = KgiCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, iid, &made);
-  if (SUCCEEDED(result)) holder.Attach(static_cast<Interface*>(made));
-  return result;
+  if (SUCCEEDED(KgiCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, iid, &made))) {
+    holder.Attach(static_cast<Interface*>(made));
+  }
 }
 
-// The page hold of a detached page: the node, its index and the node it followed.
 }  // namespace
 
+// The page hold of a detached page: the node, its index and the node it followed.
 struct tagORVPAGEHOLD {
   CStdNode* page;
   int32_t index;
@@ -72,17 +73,15 @@ HRESULT COrvDocument::MakeParts() {
   guide_lines_ = COrvSmartPtr<IOrvGuideLines>(guides);
   virtual_layers_ = COrvSmartPtr<IOrvVirtualLayers>(layers);
   pages_ = COrvSmartPtr<IOrvPages>(pages);
-  // The zoom storage and the undo manager come with the view server and the undo history; the
-  // selection with the selection of the editor: until their classes exist the document holds
-  // none and answers E_NOINTERFACE for them.
-  HRESULT result = MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
-  if (SUCCEEDED(result)) result = MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
-  if (FAILED(result)) return result;
-  void* selection = nullptr;
-  if (SUCCEEDED(KgiCreateInstance(CLSID_Selection, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &selection))) {
-    selection_.Attach(static_cast<IUnknown*>(selection));
-  }
-  return ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, &aggregate_->Host());
+  // The parts made by class are held when their class answers (the component engine is started
+  // and the class exists); a part the document does not hold answers E_NOINTERFACE. The zoom
+  // storage and the undo manager come with the view server and the undo history, the selection
+  // with the selection of the editor.
+  MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
+  MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
+  MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
+  if (ui_manager_) ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, &aggregate_->Host());
+  return S_OK;
 }
 
 void COrvDocument::ReleaseParts() {
@@ -389,10 +388,22 @@ HRESULT COrvDocument::OnToolEvent(uint32_t, const void*) {
   return S_OK;
 }
 
-HRESULT COrvDocument::CreateObjectEnum(int32_t, int32_t, IOrvObjectEnum** out) {
+HRESULT COrvDocument::CreateObjectEnum(int32_t page, int32_t layer, IOrvObjectEnum** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
-  return E_NOTIMPL;
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  const int32_t pages = data->GetPageCount();
+  if (layer < 0 || static_cast<uint32_t>(page) > static_cast<uint32_t>(pages)) return E_INVALIDARG;
+  CStdNode* page_node = data->GetPage(page);
+  if (!page_node) return E_FAIL;
+  CStdNode* layer_node = CKWDoc::PageOf(page_node)->LayerNode(layer);
+  if (!layer_node) return E_INVALIDARG;
+  auto* walk = new (std::nothrow) CKvdObjectEnum(this, page_node, layer_node);
+  if (!walk) return E_OUTOFMEMORY;
+  walk->AddRef();
+  *out = walk;
+  return S_OK;
 }
 
 // ---- the aggregate ----
