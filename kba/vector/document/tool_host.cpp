@@ -54,10 +54,8 @@ CToolHost::Walk::~Walk() {
 
 CToolHost::CToolHost(IUnknown* outer) : outer_(outer), tools_(dsDListCreate()), removed_(dsDListCreate()) {}
 
+// The document's last release has shut the host down: its tools are released already.
 CToolHost::~CToolHost() {
-  // The document's release has shut the host down; what a failed construction left is let go.
-  void* tool = nullptr;
-  for (dsDListItem* item = dsDListFirst(tools_, &tool); item; item = dsDListNext(item, &tool)) ToolOf(tool)->Release();
   dsDListDelete(tools_);
   dsDListDelete(removed_);
   if (active_view_) active_view_->Release();
