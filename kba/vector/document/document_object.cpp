@@ -80,8 +80,7 @@ HRESULT COrvDocument::MakeParts() {
   MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
   MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
   MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
-  // The tool host joins the UI manager once it is built.
-  if (ui_manager_) ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, nullptr);
+  if (ui_manager_) ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, &aggregate_->Host());
   return S_OK;
 }
 
@@ -102,7 +101,9 @@ CKWDoc* COrvDocument::Data() {
   return data_;
 }
 
-void COrvDocument::SendEvent(uint32_t code, const void* payload) { aggregate_->ReportToolEvent(code, payload); }
+HRESULT COrvDocument::SendEvent(uint32_t code, const void* payload) {
+  return aggregate_->ReportToolEvent(code, payload);
+}
 
 void COrvDocument::SendLayerEvent(uint32_t code, int32_t layer) {
   const tagORVEVENT_LAYER payload{sizeof payload, 0, layer};
@@ -379,8 +380,7 @@ HRESULT COrvDocument::GetObjectInterface(const tagOBJECTDATA*, void**) { return 
 HRESULT COrvDocument::GetStatistics(tagORVSTATISTICS*) { return E_NOTIMPL; }
 
 HRESULT COrvDocument::RefreshTools() {
-  SendEvent(kEventRefreshTools);
-  return S_OK;
+  return SendEvent(kEventRefreshTools);
 }
 
 HRESULT COrvDocument::OnToolEvent(uint32_t, const void*) {
@@ -408,7 +408,7 @@ HRESULT COrvDocument::CreateObjectEnum(int32_t page, int32_t layer, IOrvObjectEn
 
 // ---- the aggregate ----
 
-CDocUnknown::CDocUnknown() : document_(this) {
+CDocUnknown::CDocUnknown() : document_(this), host_(this) {
   references_ = 1;
   whole_ = SUCCEEDED(document_.MakeParts());
   KbaLiveObjectCountAdd(1);
@@ -430,9 +430,11 @@ HRESULT CDocUnknown::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IUnknown*>(this);
   } else if (IsEqualIID(iid, IID_IOrvDocument)) {
     *out = static_cast<IOrvDocument*>(&document_);
+  } else if (IsEqualIID(iid, IID_IOrvTool) || IsEqualIID(iid, IID_IOrvToolHost)) {
+    *out = static_cast<IOrvToolHost*>(&host_);
   }
-  // The view server, the tool host (for both of its interfaces) and the transport core answer
-  // here with the parts that hold them, once built.
+  // The view server and the transport core answer here with the parts that hold them, once
+  // built.
   if (!*out) return E_NOINTERFACE;
   static_cast<IUnknown*>(*out)->AddRef();
   return S_OK;
@@ -445,6 +447,7 @@ ULONG CDocUnknown::Release() {
   if (left != 0) return left;
   // Held again for the teardown, so that the parts may use the document while they go.
   references_ = 1;
+  host_.Shutdown();
   delete this;
   return 0;
 }
@@ -454,8 +457,10 @@ void CDocUnknown::TakeData(CKWDoc* data) {
   data_ = data;
 }
 
-void CDocUnknown::ReportToolEvent(uint32_t code, const void* payload) {
+HRESULT CDocUnknown::ReportToolEvent(uint32_t code, const void* payload) {
+  const HRESULT result = KvdToolSendEvent(&host_, nullptr, code, const_cast<void*>(payload));
   if (observer_) observer_->ToolEvent(this, code, payload);
+  return result;
 }
 
 void CDocUnknown::ReportViewCommand(uint32_t command) {

@@ -11,14 +11,14 @@
 #include "kba/orv_document.h"
 #include "kba/orv_unknown.h"
 #include "kba/styles.h"
+#include "kba/vector/document/tool_host.h"
 #include "kba/vector/engine/ui_manager.h"
 
 class CKWDoc;
 class CDocUnknown;
 
 // Where a document's reports go: its tool events in order and its outermost view commands.
-// The tool host and the view server of the document take them once they are built; a test may
-// attach its own receiver.
+// Every tool event goes to the document's tool host first; a test may attach its own receiver.
 struct IKvdDocumentObserver {
   virtual void ToolEvent(IUnknown* document, uint32_t code, const void* payload) = 0;
   virtual void ViewCommand(IUnknown* document, uint32_t command) = 0;
@@ -48,8 +48,8 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   tagORVPAGESETUP& PageSetup() { return setup_; }
   CKWDoc* Data();
   CDocUnknown* Aggregate() const { return aggregate_; }
-  // Sends a tool event to the document's tool host.
-  void SendEvent(uint32_t code, const void* payload = nullptr);
+  // Sends a tool event to the document's tool host: the host's answer.
+  HRESULT SendEvent(uint32_t code, const void* payload = nullptr);
   void SendLayerEvent(uint32_t code, int32_t layer);
   void SendTwoEvent(uint32_t code, int32_t first, int32_t second);
   void SendPageEvent(uint32_t code, int32_t page);
@@ -144,13 +144,14 @@ class CDocUnknown final : public IUnknown {
   ULONG Release() override;
 
   COrvDocument& Document() { return document_; }
+  CToolHost& Host() { return host_; }
   CKWDoc* Data() const { return data_; }
   // Takes over the one owning reference of the data.
   void TakeData(CKWDoc* data);
   // Whether its parts could all be made.
   bool IsWhole() const { return whole_; }
   void SetObserver(IKvdDocumentObserver* observer) { observer_ = observer; }
-  void ReportToolEvent(uint32_t code, const void* payload);
+  HRESULT ReportToolEvent(uint32_t code, const void* payload);
   void ReportViewCommand(uint32_t command);
 
  private:
@@ -159,6 +160,7 @@ class CDocUnknown final : public IUnknown {
   std::atomic<ULONG> references_{0};
   CKWDoc* data_ = nullptr;
   COrvDocument document_;
+  CToolHost host_;
   IKvdDocumentObserver* observer_ = nullptr;
   bool whole_ = false;
 };

@@ -138,9 +138,8 @@ TEST_F(DocumentTest, ThePageSizeChoosesTheSheetAndCentresThePage) {
 
 // Every interface the aggregate answers leads back to one identity, and to each other.
 TEST_F(DocumentTest, TheAggregatesInterfacesShareOneIdentitySymmetricallyAndTransitively) {
-  const IID* answered[] = {&IID_IUnknown, &IID_IOrvDocument};
-  const IID* refused[] = {&IID_IOrvViewServer, &IID_IOrvTool,         &IID_IOrvToolHost,
-                          &IID_IOrvTransportCore, &IID_IOrvVirtualLayers, &IID_IOrvGuideLines};
+  const IID* answered[] = {&IID_IUnknown, &IID_IOrvDocument, &IID_IOrvTool, &IID_IOrvToolHost};
+  const IID* refused[] = {&IID_IOrvViewServer, &IID_IOrvTransportCore, &IID_IOrvVirtualLayers, &IID_IOrvGuideLines};
   IUnknown* identity = nullptr;
   ASSERT_EQ(document_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
   EXPECT_NE(static_cast<void*>(identity), static_cast<void*>(document_));  // the aggregate, not one of its parts
@@ -154,9 +153,9 @@ TEST_F(DocumentTest, TheAggregatesInterfacesShareOneIdentitySymmetricallyAndTran
   };
   std::mt19937 random(81);
   for (int round = 0; round < 200; ++round) {
-    const IID* a = answered[random() % 2];
-    const IID* b = answered[random() % 2];
-    const IID* c = answered[random() % 2];
+    const IID* a = answered[random() % std::size(answered)];
+    const IID* b = answered[random() % std::size(answered)];
+    const IID* c = answered[random() % std::size(answered)];
     IUnknown* via_a = ask(identity, a);
     IUnknown* a_to_b = ask(via_a, b);
     IUnknown* b_to_a = ask(a_to_b, a);
@@ -169,7 +168,7 @@ TEST_F(DocumentTest, TheAggregatesInterfacesShareOneIdentitySymmetricallyAndTran
       IUnknown* back = ask(part, &IID_IUnknown);
       EXPECT_EQ(back, identity);  // identity
       back->Release();
-      const IID* other = refused[random() % 6];
+      const IID* other = refused[random() % std::size(refused)];
       EXPECT_EQ(ask(part, other), nullptr);
     }
     for (IUnknown* part : {via_a, a_to_b, b_to_a, b_to_c, a_to_c}) part->Release();

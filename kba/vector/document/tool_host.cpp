@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/vector/document/tool_host.h"
+
+#include "kba/components.h"
+#include "kba/orv_global.h"
+#include "kba/thread_calls.h"
+#include "kba/vector/engine/engine.h"
+#include "kba/vector/engine/stock_objects.h"
+#include "platform/com/com.h"
+#include "platform/win/process.h"
+
+namespace {
+
+// A view's interface begins with IUnknown's: the host counts views through it.
+IUnknown* ViewUnknown(IOrvView* view) { return reinterpret_cast<IUnknown*>(view); }
+
+// The view of a view block (events 17, 18, 421, 422), or null for a block too small to hold one.
+IUnknown* ViewOfBlock(const void* data) {
+  const auto* block = static_cast<const tagORVEVENT_VIEW*>(data);
+  if (!block || block->size < sizeof *block) return nullptr;
+  return ViewUnknown(block->view);
+}
+
+IOrvTool* ToolOf(void* data) { return static_cast<IOrvTool*>(data); }
+
+// The engine's global object sees the document's events with the document as their source; its
+// answer is not looked at.
+void TellGlobalObject(IUnknown* document, uint32_t code, void* data) {
+  auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
+  if (!global) return;
+  global->FireEvent(document, code, data);
+  global->Release();
+}
+
+struct EventCall {
+  IOrvToolHost* host;
+  IOrvTool* sender;
+  uint32_t code;
+  void* data;
+};
+
+int RunEventCall(void* first, void*) {
+  const auto* call = static_cast<const EventCall*>(first);
+  return static_cast<int>(call->host->OnEvent(call->sender, call->code, call->data));
+}
+
+}  // namespace
+
+CToolHost::Walk::Walk(CToolHost& host) : host_(host) { ++host_.dispatch_depth_; }
+
+CToolHost::Walk::~Walk() {
+  if (--host_.dispatch_depth_ == 0 && (host_.pending_ & 1)) host_.FinishRemovals();
+}
+
+CToolHost::CToolHost(IUnknown* outer) : outer_(outer), tools_(dsDListCreate()), removed_(dsDListCreate()) {}
+
+// The document's last release has shut the host down: its tools are released already.
+CToolHost::~CToolHost() {
+  dsDListDelete(tools_);
+  dsDListDelete(removed_);
+  if (active_view_) active_view_->Release();
+}
+
+void CToolHost::Shutdown() {
+  if (pending_ & 1) FinishRemovals();
+  void* tool = nullptr;
+  while (dsDListItem* item = dsDListFirst(tools_, &tool)) {
+    dsDListRemove(tools_, item);
+    ToolOf(tool)->OnEvent(nullptr, kToolStopped, nullptr);
+    ToolOf(tool)->Release();
+  }
+}
+
+HRESULT CToolHost::OnEvent(IOrvTool* sender, uint32_t code, void* data) {
+  HRESULT result = S_OK;
+  if (!Prepare(code, data, &result)) return result;
+  result = Dispatch(sender, code, data);
+  if (FAILED(result)) return result;
+  const bool document_event = code >= kToolFirstDocumentEvent && code <= kToolLastDocumentEvent;
+  if (document_event || code == kToolDrawFeedback) TellGlobalObject(outer_, code, data);
+  return result;
+}
+
+bool CToolHost::Prepare(uint32_t code, void* data, HRESULT* result) {
+  switch (code) {
+    case kToolLeftDown:
+    case kToolLeftDouble: buttons_ |= kToolButtonLeft; return true;
+    case kToolRightDown:
+    case kToolRightDouble: buttons_ |= kToolButtonRight; return true;
+    case kToolMiddleDown:
+    case kToolMiddleDouble: buttons_ |= kToolButtonMiddle; return true;
+    case kToolLeftUp: buttons_ &= ~kToolButtonLeft; return true;
+    case kToolRightUp: buttons_ &= ~kToolButtonRight; return true;
+    case kToolMiddleUp: buttons_ &= ~kToolButtonMiddle; return true;
+    case kToolSuspend:
+      // Only the outermost suspension reaches the tools.
+      if (suspend_count_++ == 0) return true;
+      *result = S_FALSE;
+      return false;
+    case kToolResume:
+      // A resume without a suspension changes nothing; only the last one reaches the tools.
+      if (suspend_count_ > 0 && --suspend_count_ == 0) return true;
+      *result = S_FALSE;
+      return false;
+    case kToolViewActive: return SetActiveView(data, result);
+    case kToolViewInactive: return ClearActiveView(data, result);
+    default: return true;
+  }
+}
+
+bool CToolHost::SetActiveView(void* data, HRESULT* result) {
+  IUnknown* view = ViewOfBlock(data);
+  if (!view) {
+    *result = E_INVALIDARG;
+    return false;
+  }
+  if (active_view_) {
+    *result = active_view_ == view ? S_FALSE : E_UNEXPECTED;
+    return false;
+  }
+  view->AddRef();
+  active_view_ = view;
+  return true;
+}
+
+bool CToolHost::ClearActiveView(void* data, HRESULT* result) {
+  IUnknown* view = ViewOfBlock(data);
+  if (!view) {
+    *result = E_INVALIDARG;
+    return false;
+  }
+  if (!active_view_ || active_view_ != view) {
+    *result = active_view_ ? E_UNEXPECTED : S_FALSE;
+    return false;
+  }
+  // The block's view stays valid for the tools: its sender holds it.
+  active_view_->Release();
+  active_view_ = nullptr;
+  return true;
+}
+
+HRESULT CToolHost::Start() {
+  // The tool plug-ins' command providers come with the plug-ins of the vector tools: none is
+  // loaded to connect, so the shared value stays null.
+  provider_data_ = nullptr;
+  return KvdToolSendEvent(this, nullptr, kToolResume, nullptr);
+}
+
+HRESULT CToolHost::Dispatch(IOrvTool* sender, uint32_t code, void* data) {
+  const Walk walk(*this);
+  HRESULT result = S_FALSE;
+  void* tool = nullptr;
+  for (dsDListItem* item = dsDListFirst(tools_, &tool); item; item = dsDListNext(item, &tool)) {
+    if (tool == sender) continue;
+    result = ToolOf(tool)->OnEvent(sender, code, data);
+    if (result == S_OK || FAILED(result)) break;
+  }
+  return result;
+}
+
+HRESULT CToolHost::AddTool(IOrvTool* tool, const GUID* context, tagEVUSERINITTOOLDATA* start,
+                           tagORVTOOLPOSITION* where, int32_t after, tagORVTOOLPOSITION** out) {
+  if (!outer_) return E_UNEXPECTED;
+  if (!tool) return E_INVALIDARG;
+  if (out) *out = nullptr;
+  auto* next_to = reinterpret_cast<dsDListItem*>(where);
+  if (next_to && !Holds(next_to)) return E_INVALIDARG;
+  dsDListItem* item = dsDListAdd(tools_, next_to, after, tool);
+  if (!item) return E_OUTOFMEMORY;
+  tool->AddRef();
+  HRESULT result = S_OK;
+  {
+    // A tool that leaves the host while it starts is released only once its start is over.
+    const Walk walk(*this);
+    result = SendStartEvents(tool, context, start);
+  }
+  const bool held = Holds(item) && item->data;
+  if (result == S_FALSE) {
+    const HRESULT removed = held ? Unlink(item, false) : S_OK;
+    return FAILED(removed) ? removed : S_FALSE;
+  }
+  if (out && held) *out = reinterpret_cast<tagORVTOOLPOSITION*>(item);
+  return result;
+}
+
+HRESULT CToolHost::SendStartEvents(IOrvTool* tool, const GUID* context, tagEVUSERINITTOOLDATA* start) {
+  tagORVTOOLSTART block{sizeof block, 2, outer_, this, reinterpret_cast<IOrvView*>(active_view_),
+                        context ? *context : GUID{}, KvdGetMainframeHwndExt()};
+  const HRESULT started = tool->OnEvent(nullptr, kToolStarted, &block);
+  if (started != S_OK) return started;
+  if (start) tool->OnEvent(nullptr, kToolStartData, start);
+  if (active_view_) {
+    tagORVEVENT_VIEW view{sizeof view, 1, reinterpret_cast<IOrvView*>(active_view_)};
+    tool->OnEvent(nullptr, kToolViewActive, &view);
+  }
+  if (suspend_count_ == 0) tool->OnEvent(nullptr, kToolResume, nullptr);
+  return S_OK;
+}
+
+HRESULT CToolHost::FindTool(IOrvTool* tool, tagORVTOOLPOSITION** out) {
+  if (!tool || !out) return E_INVALIDARG;
+  void* held = nullptr;
+  for (dsDListItem* item = dsDListFirst(tools_, &held); item; item = dsDListNext(item, &held)) {
+    if (held == tool) {
+      *out = reinterpret_cast<tagORVTOOLPOSITION*>(item);
+      return S_OK;
+    }
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT CToolHost::RemoveTool(IOrvTool* tool) {
+  tagORVTOOLPOSITION* position = nullptr;
+  const HRESULT found = FindTool(tool, &position);
+  return FAILED(found) ? found : RemoveToolAt(position);
+}
+
+HRESULT CToolHost::RemoveToolAt(tagORVTOOLPOSITION* position) {
+  auto* item = reinterpret_cast<dsDListItem*>(position);
+  // A position of no element, or of a tool already removed, names nothing.
+  if (!item || !Holds(item) || !item->data) return E_INVALIDARG;
+  return Unlink(item, true);
+}
+
+HRESULT CToolHost::Unlink(dsDListItem* item, bool stop) {
+  if (dispatch_depth_ == 0) {
+    ToolOf(dsDListRemove(tools_, item))->Release();
+    return S_OK;
+  }
+  // Without room to defer the release the tool stays where it is.
+  IOrvTool* tool = ToolOf(item->data);
+  if (!dsDListAdd(removed_, nullptr, 0, tool)) return E_OUTOFMEMORY;
+  dsDListBlind(item);
+  pending_ |= 1;
+  if (stop) tool->OnEvent(nullptr, kToolStopped, nullptr);
+  return S_OK;
+}
+
+void CToolHost::FinishRemovals() {
+  pending_ &= ~1u;
+  while (dsDListItem* item = removed_->first) ToolOf(dsDListRemove(removed_, item))->Release();
+  dsDListConsolidateBlindness(tools_);
+}
+
+bool CToolHost::Holds(const dsDListItem* item) const {
+  for (const dsDListItem* at = tools_ ? tools_->first : nullptr; at; at = at->next) {
+    if (at == item) return true;
+  }
+  return false;
+}
+
+HRESULT CToolHost::GetProviderData(void** out) {
+  if (!out) return E_INVALIDARG;
+  *out = provider_data_;
+  return S_OK;
+}
+
+// The mouse capture, the timers and the feedback act on a view's window and screen device,
+// which come with the views.
+HRESULT CToolHost::CaptureMouse(IOrvView*) { return E_NOTIMPL; }
+HRESULT CToolHost::ReleaseMouse(IOrvView*) { return E_NOTIMPL; }
+HRESULT CToolHost::StartTimer(IOrvView*, uint32_t, uint32_t*) { return E_NOTIMPL; }
+HRESULT CToolHost::StopTimer(IOrvView*, uint32_t) { return E_NOTIMPL; }
+HRESULT CToolHost::EraseFeedback(IOrvView*, IOrvTool*) { return E_NOTIMPL; }
+HRESULT CToolHost::DrawFeedback(IOrvView*, IOrvTool*) { return E_NOTIMPL; }
+
+HRESULT CToolHost::GetInputState(uint32_t* out) {
+  if (!out) return E_INVALIDARG;
+  // The modifier keys join the buttons with the input tracker.
+  *out = buttons_;
+  return S_OK;
+}
+
+HRESULT CToolHost::LockFeedback(int32_t lock) {
+  feedback_lock_ += lock ? 1 : -1;
+  return S_OK;
+}
+
+// ---- the exported functions ----
+
+DWORD KvdGetDocumentThread(IUnknown* object) {
+  void* found = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IOrvDocument, &found)) || !found) return 0;
+  auto* document = static_cast<IOrvDocument*>(found);
+  DWORD thread = 0;
+  if (FAILED(document->GetThreadId(&thread))) thread = 0;
+  document->Release();
+  return thread;
+}
+
+HRESULT KvdToolSendEvent(IOrvToolHost* host, IOrvTool* sender, uint32_t code, void* data) {
+  if (!host) return S_FALSE;
+  // A host of no document has no owner thread to go to: it is served where it is.
+  const DWORD owner = KvdGetDocumentThread(host);
+  if (owner == 0 || owner == GetCurrentThreadId()) return host->OnEvent(sender, code, data);
+  EventCall call{host, sender, code, data};
+  int result = 0;
+  if (!tcSyncCall(owner, RunEventCall, &result, &call, nullptr)) return E_FAIL;
+  return static_cast<HRESULT>(result);
+}
+
+HRESULT KvdToolSendEventToDocument(IUnknown* document, IOrvTool* sender, uint32_t code, void* data) {
+  void* found = nullptr;
+  if (!document || FAILED(document->QueryInterface(IID_IOrvToolHost, &found)) || !found) return S_FALSE;
+  auto* host = static_cast<IOrvToolHost*>(found);
+  const HRESULT result = KvdToolSendEvent(host, sender, code, data);
+  host->Release();
+  return result;
+}
+
+HRESULT KvdToolCreate(const GUID& tool_class, const GUID& context, IUnknown* document, tagEVUSERINITTOOLDATA* start,
+                      int32_t append) {
+  if (!document) return E_INVALIDARG;
+  void* found = nullptr;
+  HRESULT result = document->QueryInterface(IID_IOrvToolHost, &found);
+  if (FAILED(result)) return result;
+  auto* host = static_cast<IOrvToolHost*>(found);
+  void* made = nullptr;
+  result = KgiCreateInstance(tool_class, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvTool, &made);
+  if (SUCCEEDED(result)) {
+    // The host keeps its own reference: the one of the creation goes back at once.
+    auto* tool = static_cast<IOrvTool*>(made);
+    result = host->AddTool(tool, &context, start, nullptr, append ? 0 : 1, nullptr);
+    tool->Release();
+  }
+  host->Release();
+  return result;
+}
+
+HRESULT ProcessViewMessage(IOrvView*, IOrvToolHost*, IOrvTool*, const MSG*) { return S_FALSE; }
