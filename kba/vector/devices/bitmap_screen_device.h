@@ -53,6 +53,11 @@ class CBmpScrDevice : public CDestDevice {
   // pending region with them.
   int ScrollBuffer(int dx, int dy) override;
   void* GetBuffer() override { return &buffer_; }
+  // With `flush`, flushes only when the buffer lock is free: a drawing thread takes the window's
+  // lock while it holds the buffer's, so waiting for the buffer here, with the window's lock
+  // held, could leave both threads waiting for ever. A flush that finds the buffer busy stays
+  // pending.
+  void UnlockDevice(int flush) override;
 
   HWND Window() const { return window_; }
   int FlushPending() const { return flush_pending_; }

@@ -62,6 +62,8 @@ class CDestDevice : public CObjBase {
  protected:
   explicit CDestDevice(CMapper* mapper);
   void SetMapper(CMapper* mapper) { mapper_ = mapper; }
+  // Takes the buffer lock only when no other thread holds it.
+  bool TryEnterBufferLock() { return TryEnterCriticalSection(&buffer_lock_) != FALSE; }
 
  private:
   CRITICAL_SECTION buffer_lock_;

@@ -37,12 +37,12 @@ struct FieldRow {
 TEST(TransportRecords, EveryFieldLiesWhereTheFormatPutsIt) {
   tagORVACTIVEPOSITION_RT position{Header(44, kRecordActivePosition), 7, 3};
   tagORVPREVIEWIMAGE_RT preview{Header(44, kRecordPreviewImage), 0x1122334455667788};
-  tagORVPAGE_RT page{Header(56, kRecordPage), {kZoomStateValid, {-10, 20, 30000, 40000}}};
+  tagORVPAGE_RT page{Header(56, kRecordPage), kZoomStateValid, {-10, 20, 30000, 40000}};
   tagORVGUIDELINES_RT guides{Header(48 + 32, kRecordGuideLines), 2, 12};
   tagORVLAYER_RT layer{Header(52 + 6, kRecordLayer), 5, 16, 9};
   tagORVZOOMSTATE_RT zoom{Header(60 + 4, kRecordZoomState), {kZoomStateFit, {1, 2, 3, 4}}, 6};
   tagORVPAGESETUP_RT setup{Header(180, kRecordPageSetup), {}};
-  setup.setup[0] = 144;
+  setup.setup.size = 144;
   tagORVPALETTE_RT palette{Header(52 + 24 + 6, kRecordPalette), 52 + 24 + 6 - 36, 16 + 24, 2};
   tagORVRECTANGLE_RT rectangle{Header(116, kRecordRectangle), 1000, 500, {{1, 2}, {3, 4}, {5, 6}, {7, 8}},
                                2, 0.25f, {11, 12, 13, 14}, {2, 1, 3, 4}};

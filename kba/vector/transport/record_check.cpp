@@ -59,8 +59,8 @@ bool OutlineInside(const RecordBytes& record, uint64_t at) {
 bool GuideLinesSound(const RecordBytes& record) {
   if (record.size < sizeof(tagORVGUIDELINES_RT)) return false;
   const uint64_t count = record.Word(offsetof(tagORVGUIDELINES_RT, count));
-  return record.Wide(offsetof(tagORVGUIDELINES_RT, entries)) == sizeof(tagORVGUIDELINES_RT) - kPayloadBase &&
-         record.size == sizeof(tagORVGUIDELINES_RT) + kGuideLineEntrySize * count;
+  return record.Wide(offsetof(tagORVGUIDELINES_RT, items)) == sizeof(tagORVGUIDELINES_RT) - kPayloadBase &&
+         record.size == sizeof(tagORVGUIDELINES_RT) + sizeof(tagGUIDELINEDATA) * count;
 }
 
 bool PaletteSound(const RecordBytes& record) {

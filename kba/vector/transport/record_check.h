@@ -22,6 +22,9 @@ enum class RecordOrigin { kThisProcess, kOutside };
 // - every packed outline the record carries lies inside it and passes the packed poly-polyline
 //   check (its bytes are checked on an aligned copy and left as they are).
 // E_INVALIDARG otherwise; E_ACCESSDENIED for a sound record of type 30 or 57 from outside.
+// A record handed over inside the process with no length of its own beside it (an ApplyRecord
+// call) is checked against its own size word: `available` is then record->size. Whoever reads
+// records from a file, a plug-in or the clipboard passes the bytes it holds and kOutside.
 HRESULT CheckTransportRecord(const tagORVTRANSPORTHEADER_RT* record, size_t available, RecordOrigin origin);
 
 // Whether `count` entries of `width` bytes at byte `at` lie inside a record of `size` bytes and

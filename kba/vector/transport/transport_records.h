@@ -8,16 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kba/orv_document.h"
 #include "kba/styles.h"
 #include "kba/vector/model/view_mapper.h"
 
-// Record types (the low 16 bits of the type word) beside those of kba/styles.h.
+// Record types (the low 16 bits of the type word) beside those of kba/styles.h and of the
+// document's own records (page, guide lines, layer: kba/orv_document.h).
 constexpr uint32_t kRecordActivePosition = 1;
 constexpr uint32_t kRecordPreviewImage = 30;
-constexpr uint32_t kRecordPage = 33;
-constexpr uint32_t kRecordGuideLines = 34;
 constexpr uint32_t kRecordPageEnd = 35;
-constexpr uint32_t kRecordLayer = 36;
 constexpr uint32_t kRecordLayerEnd = 37;
 constexpr uint32_t kRecordZoomState = 38;
 constexpr uint32_t kRecordPageSetup = 39;
@@ -60,29 +59,9 @@ struct tagORVPREVIEWIMAGE_RT {
   uint64_t image;
 };
 
-// Type 33: one page, with the zoom state it keeps.
-struct tagORVPAGE_RT {
-  tagORVTRANSPORTHEADER_RT header;
-  tagORVZOOMSTATE zoom;
-};
-
-// Type 34: a page's guide lines; `count` entries of kGuideLineEntrySize bytes begin `entries`
-// bytes after byte 36 (always 12, right behind this part).
-struct tagORVGUIDELINES_RT {
-  tagORVTRANSPORTHEADER_RT header;
-  uint32_t count;
-  uint64_t entries;
-};
-constexpr uint32_t kGuideLineEntrySize = 16;
-
-// Type 36: one layer; its name, 8-bit characters and NUL-terminated, begins `name` bytes after
-// byte 36 (always 16, right behind this part).
-struct tagORVLAYER_RT {
-  tagORVTRANSPORTHEADER_RT header;
-  uint32_t flags;         // bits 0 to 2
-  uint64_t name;
-  uint32_t index;
-};
+// Types 33, 34 and 36 (a page, its guide lines, a layer) are the document's:
+// `tagORVPAGE_RT`, `tagORVGUIDELINES_RT` with `count` `tagGUIDELINEDATA` behind it, and
+// `tagORVLAYER_RT` with the NUL-terminated name behind it.
 
 // Type 38: one stored zoom state of a page; its name follows in 16-bit characters,
 // NUL-terminated.
@@ -93,10 +72,10 @@ struct tagORVZOOMSTATE_RT {
 };
 
 // Type 39: the document's page setup, whose first word is its own size (144).
-constexpr uint32_t kPageSetupSize = 144;
+constexpr uint32_t kPageSetupSize = sizeof(tagORVPAGESETUP);
 struct tagORVPAGESETUP_RT {
   tagORVTRANSPORTHEADER_RT header;
-  uint8_t setup[kPageSetupSize];
+  tagORVPAGESETUP setup;
 };
 
 // Type 40: one palette: `length` is the record's size less 36, `count` colours of 12 bytes
@@ -174,10 +153,9 @@ struct tagORVMETAFILE_RT {
 
 static_assert(sizeof(tagORVACTIVEPOSITION_RT) == 44);
 static_assert(sizeof(tagORVPREVIEWIMAGE_RT) == 44 && offsetof(tagORVPREVIEWIMAGE_RT, image) == 36);
-static_assert(sizeof(tagORVPAGE_RT) == 56);
-static_assert(sizeof(tagORVGUIDELINES_RT) == 48 && offsetof(tagORVGUIDELINES_RT, entries) == 40);
-static_assert(sizeof(tagORVLAYER_RT) == 52 && offsetof(tagORVLAYER_RT, name) == 40 &&
-              offsetof(tagORVLAYER_RT, index) == 48);
+static_assert(offsetof(tagORVPAGE_RT, zoom) == 40);
+static_assert(offsetof(tagORVGUIDELINES_RT, items) == 40 && sizeof(tagGUIDELINEDATA) == 16);
+static_assert(offsetof(tagORVLAYER_RT, name) == 40 && offsetof(tagORVLAYER_RT, index) == 48);
 static_assert(sizeof(tagORVZOOMSTATE_RT) == 60 && offsetof(tagORVZOOMSTATE_RT, page) == 56);
 static_assert(sizeof(tagORVPAGESETUP_RT) == 180);
 static_assert(sizeof(tagORVPALETTE_RT) == 52 && offsetof(tagORVPALETTE_RT, name) == 40 &&
