@@ -407,6 +407,12 @@ struct IOrvGuideLines : IUnknown {
   virtual HRESULT HitTest(tagORVGUIDEENUM* handle, const POINT* point, int32_t tolerance, CStdNode** found) = 0;
 };
 
+// A walk over the objects of one layer of one page, from the bottom object up.
+struct IOrvObjectEnum : IUnknown {
+  // The current object's place (when `out` is given), then the next; S_FALSE when none was left.
+  virtual HRESULT Next(tagOBJECTDATA* out) = 0;
+};
+
 struct IOrvPages : IUnknown {
   // Five operations without an implementation (E_NOTIMPL).
   virtual HRESULT Reserved1() = 0;

@@ -10,6 +10,7 @@
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/document/guide_line.h"
 #include "kba/vector/document/palette.h"
+#include "kba/vector/model/mapper.h"
 #include "kba/vector/engine/ui_manager.h"
 
 namespace {
@@ -62,6 +63,14 @@ CStdNode* CKWPage::LayerNode(int32_t index) const {
 CKWLayer* CKWPage::Layer(int32_t index) const {
   CStdNode* node = LayerNode(index);
   return node ? static_cast<CKWLayer*>(node->Data()) : nullptr;
+}
+
+int KvdIsLayerEmpty(CStdServer* pages, int page, int layer) {
+  if (!pages || page < 0) return 0;
+  ListLock lock(pages, false);
+  const CKWPage* target = CKWDoc::PageOf(pages->GetNode(static_cast<uint32_t>(page)));
+  const CKWLayer* found = target ? target->Layer(layer) : nullptr;
+  return found && found->Objects()->GetCount() == 0 ? 1 : 0;
 }
 
 CKWDoc::CKWDoc(CDocUnknown* aggregate, unsigned long pages, int margin_guides) : aggregate_(aggregate) {
@@ -332,6 +341,29 @@ void CKWDoc::ProvideMarginGuides(CStdNode* page) {
   CStdNode* first = target->GuideLines()->GetFirst();
   if (first && GuideOf(first)->IsLimited()) return;
   for (int32_t horizontal : {1, 0, 1, 0}) AddLimitedGuideLine(page, 0, 0, 0, horizontal);
+}
+
+void CKWDoc::DrawGuideLines(CStdNode* page, HDC dc, IOrvMapper* mapper, const RECT* visible, int highlighted) {
+  CKWPage* target = PageOf(page);
+  if (!target) return;
+  ListLock lock(target->GuideLines(), false);
+  for (CStdNode* at = target->GuideLines()->GetFirst(); at; at = target->GuideLines()->GetNext(at)) {
+    GuideOf(at)->Draw(dc, mapper, visible, highlighted);
+  }
+}
+
+int CKWDoc::SnapToGuideLines(CStdNode* page, IOrvMapper* mapper, int range, const POINT& point, POINT* snapped,
+                             int* best_x, int* best_y) {
+  CKWPage* target = PageOf(page);
+  if (!target || !mapper || !snapped || !best_x || !best_y) return 0;
+  int tolerance = 0;
+  if (FAILED(mapper->ConvertCoords(&range, &tolerance, 1, kMapToDocument))) return 0;
+  ListLock lock(target->GuideLines(), false);
+  int moved = 0;
+  for (CStdNode* at = target->GuideLines()->GetFirst(); at; at = target->GuideLines()->GetNext(at)) {
+    moved |= GuideOf(at)->Snap(&point, snapped, best_x, best_y, tolerance);
+  }
+  return moved;
 }
 
 CStdNode* CKWDoc::FindGuideLine(CStdNode* page, const POINT& point, uint32_t range) {

@@ -71,6 +71,10 @@ class CKWPage : public CObjBase {
   CStdServer* guides_;
 };
 
+// 1 when the page of the list has a layer of that index holding no object; 0 otherwise (a
+// missing page, a negative or missing layer).
+int KvdIsLayerEmpty(CStdServer* pages, int page, int layer);
+
 class CKWDoc : public CObjBase {
  public:
   // The master page and `pages` pages (none for 0), the master page's margin guide lines when
@@ -140,8 +144,16 @@ class CKWDoc : public CObjBase {
   HRESULT LoadGuideLines(CStdNode* page, const tagORVGUIDELINES_RT* record);
   // Four limited lines at 0 when the page's first line is missing or not limited.
   void ProvideMarginGuides(CStdNode* page);
+  // Draws every guide line of the page (Draw of each, with the highlight flag).
+  void DrawGuideLines(CStdNode* page, HDC dc, IOrvMapper* mapper, const RECT* visible, int highlighted);
+  // Snaps a point to the page's guide lines: the range in view units becomes document units
+  // through the mapper; 1 when any line moved a coordinate of the point.
+  int SnapToGuideLines(CStdNode* page, IOrvMapper* mapper, int range, const POINT& point, POINT* snapped,
+                       int* best_x, int* best_y);
   // The nearest line across the page within `range`, or null.
   CStdNode* FindGuideLine(CStdNode* page, const POINT& point, uint32_t range);
+  // The object holder of a node of a layer's list (holders begin with their object base).
+  static CAbsObject* HolderOf(CStdNode* node) { return node ? reinterpret_cast<CAbsObject*>(node->Data()) : nullptr; }
   static CGuideLine* GuideOf(CStdNode* node) { return node ? reinterpret_cast<CGuideLine*>(node->Data()) : nullptr; }
 
   // Page activation by the views that show it; objects embed their images on the first.

@@ -11,6 +11,7 @@
 #include "kba/runtime/live_objects.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/guide_lines.h"
+#include "kba/vector/document/object_enum.h"
 #include "kba/vector/document/page_setup.h"
 #include "kba/vector/document/palette.h"
 #include "kba/vector/document/virtual_layers.h"
@@ -389,10 +390,22 @@ HRESULT COrvDocument::OnToolEvent(uint32_t, const void*) {
   return S_OK;
 }
 
-HRESULT COrvDocument::CreateObjectEnum(int32_t, int32_t, IOrvObjectEnum** out) {
+HRESULT COrvDocument::CreateObjectEnum(int32_t page, int32_t layer, IOrvObjectEnum** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
-  return E_NOTIMPL;
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  const int32_t pages = data->GetPageCount();
+  if (layer < 0 || static_cast<uint32_t>(page) > static_cast<uint32_t>(pages)) return E_INVALIDARG;
+  CStdNode* page_node = data->GetPage(page);
+  if (!page_node) return E_FAIL;
+  CStdNode* layer_node = CKWDoc::PageOf(page_node)->LayerNode(layer);
+  if (!layer_node) return E_INVALIDARG;
+  auto* walk = new (std::nothrow) CKvdObjectEnum(this, page_node, layer_node);
+  if (!walk) return E_OUTOFMEMORY;
+  walk->AddRef();
+  *out = walk;
+  return S_OK;
 }
 
 // ---- the aggregate ----

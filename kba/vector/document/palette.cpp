@@ -3,12 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <map>
 #include <string>
 
 #include "kba/code_pages.h"
@@ -27,6 +29,37 @@ constexpr uint32_t kDefaultNameText = 2195;
 constexpr char kDefaultColour[] = "R: 0,G: 0,B: 0,Black";
 constexpr DWORD kNameRoom = 50;
 constexpr DWORD kTextRoom = 256;
+// A file may claim any number of entries; a palette holds at most this many.
+constexpr long kMostEntries = 65536;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The values of a section's keys by their trimmed names, read in one pass through the profile
+// helper's section reading (a file may claim many entries) and taken as the key reading takes
+// them: the first line of a key wins, its value trimmed and freed of one pair of quotes.
+std::map<std::string, std::string> ValuesOf(const char* section, const char* path, size_t file_size) {
+  std::string lines(file_size + 2, '\0');
+  const DWORD length = GetPrivateProfileSectionA(section, lines.data(), static_cast<DWORD>(lines.size()), path);
+  std::map<std::string, std::string> values;
+  for (size_t at = 0; at < length;) {
+    const size_t end = lines.find('\0', at);
+    const std::string line = lines.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line.front() == ';') continue;
+    const size_t equals = line.find('=');
+    std::string value = equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    values.emplace(Trim(line.substr(0, equals)), value);
+  }
+  return values;
+}
+
 
 // An entry's key: "0" for the first, the others right-aligned in seven characters.
 std::string EntryKey(long index) {
@@ -113,7 +146,11 @@ CKWPalette::CKWPalette() : name_("noname"), colors_(new CStdServer) {
   colors_->EnableFastIndex(1);
 }
 
-CKWPalette::~CKWPalette() { colors_->Release(); }
+CKWPalette::~CKWPalette() {
+  // Without its index the list lets its nodes go in one pass.
+  colors_->EnableFastIndex(0);
+  colors_->Release();
+}
 
 void CKWPalette::Create(const CKString& name, BYTE type, int editable) {
   name_ = name;
@@ -218,32 +255,45 @@ BOOL CKWPalette::SaveToFile(const CKString& path) const {
   BOOL written = WritePrivateProfileStringA("Palette", "Name", name_, path) &&
                  WritePrivateProfileStringA("Palette", "Type", GetTypeString(), path) &&
                  WritePrivateProfileStringA("Palette", "Items", items, path);
-  ListLock lock(colors_, false);
-  long index = 0;
-  for (CStdNode* at = colors_->GetFirst(); at && written; at = colors_->GetNext(at), ++index) {
-    const CKString text = static_cast<const CColor*>(at->Data())->GetColorString();
-    written = WritePrivateProfileStringA("Colors", EntryKey(index).c_str(), text, path);
+  // The colour keys go out as one section, in index order: one writing of the file.
+  std::string section;
+  {
+    ListLock lock(colors_, false);
+    long index = 0;
+    for (CStdNode* at = colors_->GetFirst(); at; at = colors_->GetNext(at), ++index) {
+      section += EntryKey(index) + "=" + std::string(static_cast<const CColor*>(at->Data())->GetColorString());
+      section += '\0';
+    }
   }
-  return written;
+  section += '\0';
+  return written && WritePrivateProfileSectionA("Colors", section.c_str(), path);
 }
 
 void CKWPalette::LoadFromFile(const CKString& path) {
   ListLock lock(colors_, true);
+  // The position index is built once, after the entries are in.
+  colors_->EnableFastIndex(0);
+  LoadEntries(path);
+  colors_->EnableFastIndex(1);
+}
+
+void CKWPalette::LoadEntries(const char* path) {
   const std::string bytes = ReadBytes(path);
   if (bytes.compare(0, kHeaderLength, kHeader) != 0) {
     LoadRaw(path);
     return;
   }
   if (IsUtf8(bytes)) {
-    LoadProfile(path);
+    LoadProfile(path, bytes.size());
     return;
   }
   // Written on a system whose text is in the ANSI code page: read a UTF-8 copy.
-  const Utf8Copy copy(AnsiToUtf8(bytes));
-  if (copy.Path()) LoadProfile(copy.Path());
+  const std::string text = AnsiToUtf8(bytes);
+  const Utf8Copy copy(text);
+  if (copy.Path()) LoadProfile(copy.Path(), text.size());
 }
 
-void CKWPalette::LoadProfile(const char* path) {
+void CKWPalette::LoadProfile(const char* path, size_t file_size) {
   char* default_name = KvdLoadString(g_kvd_engine.resource_module, kDefaultNameText);
   char name[kNameRoom];
   GetPrivateProfileStringA("Palette", "Name", default_name ? default_name : "", name, sizeof name, path);
@@ -251,11 +301,13 @@ void CKWPalette::LoadProfile(const char* path) {
   char type[kTextRoom];
   GetPrivateProfileStringA("Palette", "Type", "RGB", type, sizeof type, path);
   Create(CKString(name), GetColorTypeFromString(CKString(type)), 1);
-  const long items = static_cast<int>(GetPrivateProfileIntA("Palette", "Items", 0, path));
+  const long items = std::min<long>(static_cast<int>(GetPrivateProfileIntA("Palette", "Items", 0, path)), kMostEntries);
+  const std::map<std::string, std::string> colours = ValuesOf("Colors", path, file_size);
   for (long i = 0; i < items; ++i) {
-    char text[kTextRoom];
-    GetPrivateProfileStringA("Colors", EntryKey(i).c_str(), kDefaultColour, text, sizeof text, path);
-    auto* entry = new (std::nothrow) CColor(CKString(text), type_);
+    const auto found = colours.find(Trim(EntryKey(i)));
+    // Texts are cut to the room the key reading gives them.
+    const std::string text = found == colours.end() ? kDefaultColour : found->second.substr(0, kTextRoom - 1);
+    auto* entry = new (std::nothrow) CColor(CKString(text.c_str()), type_);
     auto* node = entry ? new (std::nothrow) CStdNode(entry) : nullptr;
     if (!node) {
       if (entry) entry->Release();

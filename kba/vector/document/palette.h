@@ -5,6 +5,7 @@
 // read as such), or, for any other file, raw 4-byte colour values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kba/kstring.h"
@@ -56,7 +57,8 @@ class CKWPalette : public CObjBase {
   int GetPaletteNumber() const;
 
  private:
-  void LoadProfile(const char* path);
+  void LoadEntries(const char* path);
+  void LoadProfile(const char* path, size_t file_size);
   void LoadRaw(const char* path);
 
   CKString name_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/engine_services.h"
@@ -17,12 +18,20 @@
 #include "kba/vector/document/palette.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/units.h"
+#include "platform/win/process.h"
 #include "platform/com/hresult.h"
 
 namespace kelvo::test {
 namespace {
 
 const char* Text(int64_t value) { return reinterpret_cast<const char*>(static_cast<intptr_t>(value)); }
+
+HRESULT Rename(IOrvVirtualLayers* layers, int32_t layer, const char* name) {
+  const uint32_t id = kLayerName;
+  int64_t value = reinterpret_cast<intptr_t>(name);
+  return layers->Properties(1, layer, &id, &value, 1);
+}
 
 TEST_F(DocumentTest, ANewDocumentHasItsMasterPageItsPageTheBaseLayerAndTheMarginGuides) {
   EXPECT_EQ(document_->GetPageCount(), 1);
@@ -134,6 +143,7 @@ TEST_F(DocumentTest, TheAggregatesInterfacesShareOneIdentitySymmetricallyAndTran
                           &IID_IOrvTransportCore, &IID_IOrvVirtualLayers, &IID_IOrvGuideLines};
   IUnknown* identity = nullptr;
   ASSERT_EQ(document_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_NE(static_cast<void*>(identity), static_cast<void*>(document_));  // the aggregate, not one of its parts
   const ULONG baseline = identity->AddRef() - 1;
   identity->Release();
   const auto ask = [](IUnknown* from, const IID* iid) {
@@ -184,6 +194,44 @@ TEST_F(DocumentTest, TheDocumentLivesWhileAnyOfItsInterfacesIsHeldAndIsCounted) 
   EXPECT_EQ(KbaLiveObjectCount(), before);
 }
 
+TEST_F(DocumentTest, TheDocumentKnowsItsOwnerThreadItsUnitAndWhoWantsToHearOfChanges) {
+  DWORD owner = 0;
+  EXPECT_EQ(document_->GetThreadId(nullptr), E_INVALIDARG);
+  ASSERT_EQ(document_->GetThreadId(&owner), S_OK);
+  EXPECT_EQ(owner, GetCurrentThreadId());
+  std::thread([this] { document_->SetThread(); }).join();
+  ASSERT_EQ(document_->GetThreadId(&owner), S_OK);
+  EXPECT_NE(owner, GetCurrentThreadId());
+
+  IOrvUnit* unit = nullptr;
+  ASSERT_EQ(document_->GetUnit(&unit), S_OK);
+  GUID id{};
+  unit->GetId(&id);
+  EXPECT_EQ(id.Data1, 0x83D40FBFu);  // the first unit kind, as the page setup names it
+  unit->Release();
+
+  std::vector<int> heard;
+  ASSERT_EQ(document_->SetDirtyCallback([](int dirty, void* data) { static_cast<std::vector<int>*>(data)->push_back(dirty); },
+                                        &heard), S_OK);
+  ASSERT_EQ(Rename(layers_, 0, "Changed"), S_OK);
+  ASSERT_EQ(document_->SetDirty(0), S_OK);
+  EXPECT_EQ(heard, (std::vector<int>{1, 0}));
+
+  // A document made but not yet created has no data: its operations say so.
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
+  auto* bare = static_cast<IOrvDocument*>(made);
+  EXPECT_EQ(bare->GetPageCount(), -1);
+  EXPECT_EQ(bare->AddPageAfter(0), E_UNEXPECTED);
+  EXPECT_EQ(bare->SetDirty(1), E_UNEXPECTED);
+  IOrvVirtualLayers* layers = nullptr;
+  ASSERT_EQ(bare->GetVirtualLayers(&layers), S_OK);
+  int32_t index = 0;
+  EXPECT_EQ(layers->AddLayer(-1, &index, nullptr, nullptr, 0), E_UNEXPECTED);
+  layers->Release();
+  bare->Release();
+}
+
 struct Step {
   const char* what;
   std::function<HRESULT(IOrvDocument*, IOrvVirtualLayers*)> run;
@@ -192,12 +240,6 @@ struct Step {
   std::vector<std::vector<std::string>> names;  // every page's layers after the step
 };
 
-
-HRESULT Rename(IOrvVirtualLayers* layers, int32_t layer, const char* name) {
-  const uint32_t id = kLayerName;
-  int64_t value = reinterpret_cast<intptr_t>(name);
-  return layers->Properties(1, layer, &id, &value, 1);
-}
 
 // A script of page and layer edits: each reports its events in order with the view commands
 // around the change, and changes every page at once.
@@ -368,6 +410,57 @@ TEST_F(DocumentTest, VirtualLayerPropertiesReadAndWriteThePageSetup) {
   EXPECT_EQ(LayerNames().front().size(), 1u);
   record->name = 200;  // a name outside the record
   EXPECT_EQ(layers_->AddLayerFromRecord(0, &index, record), E_INVALIDARG);
+}
+
+// A walk over a layer's objects keeps the views off the document while it lives.
+TEST_F(DocumentTest, AnObjectWalkGoesFromTheBottomObjectUpBetweenViewCommands) {
+  IOrvObjectEnum* walk = nullptr;
+  struct Refused {
+    int32_t page, layer;
+    HRESULT result;
+  };
+  for (const Refused r : {Refused{1, -1, E_INVALIDARG}, Refused{2, 0, E_INVALIDARG}, Refused{-1, 0, E_INVALIDARG},
+                          Refused{1, 1, E_INVALIDARG}}) {
+    EXPECT_EQ(document_->CreateObjectEnum(r.page, r.layer, &walk), r.result) << r.page << ' ' << r.layer;
+    EXPECT_EQ(walk, nullptr);
+  }
+  EXPECT_EQ(document_->CreateObjectEnum(1, 0, nullptr), E_INVALIDARG);
+  EXPECT_TRUE(observer_.reports.empty());
+
+  ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
+  tagOBJECTDATA place{};
+  std::memset(&place, 0xFF, sizeof place);
+  EXPECT_EQ(walk->Next(&place), S_FALSE);  // an empty layer
+  EXPECT_EQ(place.object, nullptr);
+  EXPECT_EQ(place.layer, nullptr);
+  walk->Release();
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(8), View(9)}));
+
+  // Three objects in the layer's list, walked in painting order.
+  CStdNode* page = data_->GetFirstPage();
+  CStdNode* layer = CKWDoc::PageOf(page)->LayerNode(0);
+  CStdServer* objects = CKWDoc::PageOf(page)->Layer(0)->Objects();
+  std::vector<CStdNode*> nodes;
+  EXPECT_EQ(KvdIsLayerEmpty(data_->GetPageServer(), 1, 0), 1);
+  for (int i = 0; i < 3; ++i) nodes.push_back(objects->Attach(new CStdNode(new CObjBase), objects->GetLast()));
+  for (const auto& [at, empty] : std::vector<std::pair<std::pair<int, int>, int>>{
+           {{1, 0}, 0}, {{0, 0}, 1}, {{1, 1}, 0}, {{1, -1}, 0}, {{2, 0}, 0}, {{-1, 0}, 0}}) {
+    EXPECT_EQ(KvdIsLayerEmpty(data_->GetPageServer(), at.first, at.second), empty) << at.first << ' ' << at.second;
+  }
+  observer_.reports.clear();
+  ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
+  ASSERT_EQ(Rename(layers_, 0, "Walked"), S_OK);  // a change inside the walk's bracket reaches no view
+  for (CStdNode* node : nodes) {
+    ASSERT_EQ(walk->Next(&place), S_OK);
+    EXPECT_EQ(place.object, node);
+    EXPECT_EQ(place.layer, layer);
+    EXPECT_EQ(place.page, page);
+    EXPECT_EQ(static_cast<void*>(place.holder), static_cast<void*>(node->Data()));
+  }
+  EXPECT_EQ(walk->Next(&place), S_FALSE);
+  EXPECT_EQ(walk->Next(nullptr), S_FALSE);
+  walk->Release();
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(8), Event(401, {0, 0}), Event(402, {0, 0}), View(9)}));
 }
 
 // The global object makes real documents, with the standard palette; the engine's start made

@@ -205,6 +205,42 @@ TEST_F(DocumentTest, PagesGuideLinesAndLayersTravelAsRecordsAndLoadBack) {
   EXPECT_EQ(document_->LoadGuideLines(9, reinterpret_cast<const tagORVGUIDELINES_RT*>(lines.data())), E_INVALIDARG);
 }
 
+// A page's lines snap a point within the range the mapper turns into document units, the
+// nearest line winning; all of them are drawn.
+TEST_F(DocumentTest, APagesGuideLinesSnapAPointAndDrawThemselves) {
+  CStdNode* page = data_->GetFirstPage();
+  data_->AddGuideLine(page, 100, 1);
+  data_->AddGuideLine(page, 96, 1);
+  data_->AddGuideLine(page, 200, 0);
+  ScaledMapper half(0.5);  // 2 view units are 4 document units
+  struct Case {
+    POINT point;
+    int range;
+    int moved;
+    POINT snapped;
+  };
+  const Case cases[] = {
+      {{203, 99}, 2, 1, {200, 100}}, {{203, 98}, 1, 0, {203, 98}}, {{190, 97}, 2, 1, {190, 96}},
+      {{210, 110}, 2, 0, {210, 110}},
+  };
+  for (const Case& c : cases) {
+    POINT snapped = c.point;
+    int best_x = 1 << 30, best_y = 1 << 30;
+    EXPECT_EQ(data_->SnapToGuideLines(page, half.get(), c.range, c.point, &snapped, &best_x, &best_y), c.moved)
+        << c.point.x << ',' << c.point.y << " range " << c.range;
+    EXPECT_EQ(snapped.x, c.snapped.x);
+    EXPECT_EQ(snapped.y, c.snapped.y);
+  }
+  ScaledMapper one(1.0);
+  DibCanvas canvas(300, 300);
+  const RECT visible{0, 0, 300, 300};
+  data_->DrawGuideLines(page, canvas.dc(), one.get(), &visible, 0);
+  int rows = 0;
+  for (int y : {96, 100}) rows += canvas.At(0, y) || canvas.At(1, y) ? 1 : 0;
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(canvas.At(200, 0) || canvas.At(200, 1));
+}
+
 TEST_F(DocumentTest, PagesAreActivatedByCount) {
   IOrvPages* pages = nullptr;
   ASSERT_EQ(document_->GetPages(&pages), S_OK);
