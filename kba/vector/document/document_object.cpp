@@ -36,16 +36,16 @@ HRESULT HandOut(const COrvSmartPtr<Held>& held, Interface** out) {
 }
 
 template <typename Interface>
-HRESULT MakeByClass(const CLSID& id, const IID& iid, COrvSmartPtr<Interface>& holder) {
+void MakeByClass(const CLSID& id, const IID& iid, COrvSmartPtr<Interface>& holder) {
   void* made = nullptr;
-  const HRESULT result = KgiCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, iid, &made);
-  if (SUCCEEDED(result)) holder.Attach(static_cast<Interface*>(made));
-  return result;
+  if (SUCCEEDED(KgiCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, iid, &made))) {
+    holder.Attach(static_cast<Interface*>(made));
+  }
 }
 
-// The page hold of a detached page: the node, its index and the node it followed.
 }  // namespace
 
+// The page hold of a detached page: the node, its index and the node it followed.
 struct tagORVPAGEHOLD {
   CStdNode* page;
   int32_t index;
@@ -73,18 +73,16 @@ HRESULT COrvDocument::MakeParts() {
   guide_lines_ = COrvSmartPtr<IOrvGuideLines>(guides);
   virtual_layers_ = COrvSmartPtr<IOrvVirtualLayers>(layers);
   pages_ = COrvSmartPtr<IOrvPages>(pages);
-  // The zoom storage and the undo manager come with the view server and the undo history; the
-  // selection with the selection of the editor: until their classes exist the document holds
-  // none and answers E_NOINTERFACE for them.
-  HRESULT result = MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
-  if (SUCCEEDED(result)) result = MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
-  if (FAILED(result)) return result;
-  void* selection = nullptr;
-  if (SUCCEEDED(KgiCreateInstance(CLSID_Selection, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &selection))) {
-    selection_.Attach(static_cast<IUnknown*>(selection));
-  }
+  // The parts made by class are held when their class answers (the component engine is started
+  // and the class exists); a part the document does not hold answers E_NOINTERFACE. The zoom
+  // storage and the undo manager come with the view server and the undo history, the selection
+  // with the selection of the editor.
+  MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
+  MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
+  MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
   // The tool host joins the UI manager once it is built.
-  return ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, nullptr);
+  if (ui_manager_) ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, nullptr);
+  return S_OK;
 }
 
 void COrvDocument::ReleaseParts() {

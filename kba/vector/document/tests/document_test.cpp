@@ -412,6 +412,70 @@ TEST_F(DocumentTest, VirtualLayerPropertiesReadAndWriteThePageSetup) {
   EXPECT_EQ(layers_->AddLayerFromRecord(0, &index, record), E_INVALIDARG);
 }
 
+// A detached layer leaves every page and comes back to its place on every page.
+TEST_F(DocumentTest, ALayerIsDetachedFromEveryPageAndPutBack) {
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK);
+  const uint32_t id = kLayerName;
+  const int64_t name = reinterpret_cast<intptr_t>("Top");
+  int32_t index = -1;
+  ASSERT_EQ(layers_->AddLayer(0, &index, &id, &name, 1), S_OK);
+  ASSERT_EQ(layers_->SetCurrentLayer(1), S_OK);
+  const std::string base = "@#!BASE_LAYER";
+  tagORVLAYERHOLD* hold = nullptr;
+  EXPECT_EQ(layers_->DetachLayer(2, &hold), E_INVALIDARG);
+  EXPECT_EQ(layers_->DetachLayer(0, nullptr), E_INVALIDARG);
+  observer_.reports.clear();
+  ASSERT_EQ(layers_->DetachLayer(0, &hold), S_OK);
+  EXPECT_EQ(LayerNames(), (std::vector<std::vector<std::string>>(3, {"Top"})));
+  int32_t current = -1;
+  layers_->GetCurrentLayer(&current);
+  EXPECT_EQ(current, 0);  // it was above the detached layer
+  ASSERT_EQ(layers_->RestoreLayer(hold), S_OK);
+  EXPECT_EQ(LayerNames(), (std::vector<std::vector<std::string>>(3, {base, "Top"})));
+  layers_->GetCurrentLayer(&current);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{Event(405, {0}), View(8), View(9), Event(406, {0}), View(8),
+                                                    View(9), Event(404, {0})}));
+  ASSERT_EQ(layers_->DetachLayer(1, &hold), S_OK);
+  EXPECT_EQ(layers_->FreeDetachedLayer(hold), S_OK);
+  EXPECT_EQ(LayerNames(), (std::vector<std::vector<std::string>>(3, {base})));
+}
+
+// A whole page setup replaces the document's, keeping its own units per inch; a batch sets the
+// properties of several layers.
+TEST_F(DocumentTest, APageSetupIsReplacedWholeAndPropertiesGoInBatches) {
+  tagORVPAGESETUP setup{};
+  setup.size = sizeof setup;
+  ASSERT_EQ(layers_->GetPageSetup(&setup), S_OK);
+  setup.page_width = 100000;
+  setup.units_per_inch = 1;
+  setup.size = 143;
+  EXPECT_EQ(layers_->SetPageSetup(&setup), E_INVALIDARG);
+  setup.size = 144;
+  observer_.reports.clear();
+  ASSERT_EQ(layers_->SetPageSetup(&setup), S_OK);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{Event(409)}));
+  EXPECT_EQ(Property(kLayerPageSetup, kLayerUnitsPerInch), 25400);
+  RECT page{};
+  document_->GetPageRect(&page);
+  EXPECT_EQ(page.left, (4242640 - 100000) / 2);
+  EXPECT_EQ(data_->GetPageRect()->left, page.left);
+
+  const uint32_t grid_ids[] = {kLayerStepX, kLayerStepY};
+  int64_t grid_values[] = {2540, 5080};
+  const uint32_t lock_id = kLayerLocked;
+  int64_t locked = 1;
+  const uint32_t bad_id = kLayerName;
+  int64_t bad = 0;
+  tagORVVLBATCHENTRY entries[] = {{kLayerGrid, 2, grid_ids, grid_values}, {0, 1, &lock_id, &locked},
+                                  {kLayerGrid, 1, &bad_id, &bad}, {0, 1, &lock_id, &bad}};
+  const tagORVVLBATCH batch{4, entries};
+  EXPECT_EQ(layers_->PropertiesBatch(1, &batch), E_INVALIDARG);  // the third entry ends it
+  EXPECT_EQ(Property(kLayerGrid, kLayerStepY), 5080);
+  EXPECT_EQ(Property(0, kLayerLocked), 1);  // the fourth entry never ran
+  EXPECT_TRUE(CKWDoc::PageOf(data_->GetFirstPage())->Layer(0)->flags & kLayerBitLocked);
+}
+
 // A walk over a layer's objects keeps the views off the document while it lives.
 TEST_F(DocumentTest, AnObjectWalkGoesFromTheBottomObjectUpBetweenViewCommands) {
   IOrvObjectEnum* walk = nullptr;
