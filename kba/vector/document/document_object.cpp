@@ -336,11 +336,6 @@ HRESULT COrvDocument::SetDirty(int32_t dirty) {
   return S_OK;
 }
 
-HRESULT COrvDocument::MoveObject(tagOBJECTDATA*, const tagOBJECTDATA*, int32_t) { return E_NOTIMPL; }
-HRESULT COrvDocument::MoveObjectToLayer(tagOBJECTDATA*, uint32_t) { return E_NOTIMPL; }
-HRESULT COrvDocument::RestoreObjects(tagORVDETACHEDOBJECTS*) { return E_NOTIMPL; }
-HRESULT COrvDocument::DetachObjects(const tagOBJECTDATA*, uint32_t, tagORVDETACHEDOBJECTS**) { return E_NOTIMPL; }
-HRESULT COrvDocument::FreeDetachedObjects(tagORVDETACHEDOBJECTS*) { return E_NOTIMPL; }
 HRESULT COrvDocument::SnapPointOnLine(IOrvMapper*, int32_t, const POINT*, POINT*, POINT*, uint32_t, const POINT*,
                                       const POINT*) {
   return E_NOTIMPL;

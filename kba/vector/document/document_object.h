@@ -123,6 +123,7 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
                       tagOBJECTDATA* out);
   HRESULT DeleteObject(const tagOBJECTDATA& object);
   uint32_t CountMembers(const tagOBJECTDATA& group);
+  HRESULT MoveTo(tagOBJECTDATA* object, CStdNode* layer, CStdNode* where, int after);
 
   CDocUnknown* const aggregate_;
   CKWDoc* data_ = nullptr;

@@ -5,6 +5,7 @@
 // and is reported to the tool host.
 #include "kba/vector/document/document_objects.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -405,4 +406,125 @@ HRESULT COrvDocument::GetStatistics(tagORVSTATISTICS* record) {
     }
   }
   return S_OK;
+}
+
+namespace {
+
+// The last node of an object's run: a group's end marker, else the node itself.
+CStdNode* RunEnd(CStdNode* node) {
+  CAbsObject* holder = CKWDoc::HolderOf(node);
+  return holder && holder->IsGroupBegin() && holder->group_end ? holder->group_end : node;
+}
+
+// The nodes of an object's run, in list order.
+std::vector<CStdNode*> RunOf(CStdServer* objects, CStdNode* node) {
+  std::vector<CStdNode*> run{node};
+  for (CStdNode* end = RunEnd(node); run.back() != end && objects->GetNext(run.back());) {
+    run.push_back(objects->GetNext(run.back()));
+  }
+  return run;
+}
+
+}  // namespace
+
+HRESULT COrvDocument::DetachObjects(const tagOBJECTDATA* objects, uint32_t count, tagORVDETACHEDOBJECTS** out) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  if (!out || (count && !objects)) return E_INVALIDARG;
+  *out = nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!IsComplete(&objects[i]) || objects[i].object->Server() != LayerOf(objects[i].layer)->Objects()) {
+      return E_INVALIDARG;
+    }
+    if (objects[i].holder->group_link) return E_UNEXPECTED;  // a member goes only with its group
+  }
+  auto* list = new (std::nothrow) tagORVDETACHEDOBJECTS;
+  if (!list) return E_OUTOFMEMORY;
+  BeginViewChange();
+  try {
+    for (uint32_t i = 0; i < count; ++i) {
+      const tagOBJECTDATA& object = objects[i];
+      CStdServer* nodes = LayerOf(object.layer)->Objects();
+      ListLock lock(nodes, true);
+      for (CStdNode* node : RunOf(nodes, object.object)) {
+        list->entries.push_back({{object.layer, object.page, node, CKWDoc::HolderOf(node)}, nodes->GetPrev(node)});
+        nodes->Detach(node);
+      }
+      data->CountChange();
+      data->SetDirty(1);
+    }
+  } catch (const std::bad_alloc&) {
+    EndViewChange();
+    RestoreObjects(list);
+    return E_OUTOFMEMORY;
+  }
+  EndViewChange();
+  *out = list;
+  return S_OK;
+}
+
+HRESULT COrvDocument::RestoreObjects(tagORVDETACHEDOBJECTS* list) {
+  if (!Data()) return E_UNEXPECTED;
+  if (!list) return E_INVALIDARG;
+  BeginViewChange();
+  for (auto entry = list->entries.rbegin(); entry != list->entries.rend(); ++entry) {
+    CStdServer* nodes = LayerOf(entry->object.layer)->Objects();
+    ListLock lock(nodes, true);
+    nodes->Attach(entry->object.object, entry->previous);
+  }
+  EndViewChange();
+  delete list;
+  return S_OK;
+}
+
+HRESULT COrvDocument::FreeDetachedObjects(tagORVDETACHEDOBJECTS* list) {
+  if (!list) return E_INVALIDARG;
+  for (const auto& entry : list->entries) entry.object.object->Release();
+  delete list;
+  return S_OK;
+}
+
+HRESULT COrvDocument::MoveTo(tagOBJECTDATA* object, CStdNode* layer, CStdNode* where, int after) {
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  if (!IsComplete(object) || object->holder->group_link) return E_INVALIDARG;
+  CStdServer* from = LayerOf(object->layer)->Objects();
+  CStdServer* to = LayerOf(layer)->Objects();
+  if (object->object->Server() != from || (where && where->Server() != to)) return E_INVALIDARG;
+  SendObjectsEvent(kEventObjectPreMove, object, 1);
+  BeginViewChange();
+  const std::vector<CStdNode*> run = RunOf(from, object->object);
+  // The node the run is to follow: the target, the one before it, or the layer's last.
+  CStdNode* previous = !where ? to->GetLast() : after ? RunEnd(where) : to->GetPrev(where);
+  const bool inside_run = std::find(run.begin(), run.end(), previous) != run.end();
+  const bool stays = (to == from && (previous == from->GetPrev(run.front()) || inside_run)) ||
+                     (where && std::find(run.begin(), run.end(), where) != run.end());
+  if (!stays) {
+    ListLock from_lock(from, true);
+    for (CStdNode* node : run) from->Detach(node);
+    ListLock to_lock(to, true);
+    for (CStdNode* node : run) {
+      to->Attach(node, previous);
+      previous = node;
+      CKWDoc::HolderOf(node)->SetPlace(object->page, layer, node);
+    }
+    object->layer = layer;
+  }
+  EndViewChange();
+  SendObjectsEvent(kEventObjectPostMove, object, 1);
+  if (stays) return S_FALSE;
+  data->SetDirty(1);
+  return S_OK;
+}
+
+HRESULT COrvDocument::MoveObject(tagOBJECTDATA* object, const tagOBJECTDATA* target, int32_t after) {
+  if (!object || !target || !target->layer || object->page != target->page) return E_INVALIDARG;
+  return MoveTo(object, target->layer, target->object, after);
+}
+
+HRESULT COrvDocument::MoveObjectToLayer(tagOBJECTDATA* object, uint32_t layer) {
+  if (!object || !object->page) return E_INVALIDARG;
+  CStdNode* layer_node = CKWDoc::PageOf(object->page)->LayerNode(static_cast<int32_t>(layer));
+  if (!layer_node) return E_INVALIDARG;
+  return MoveTo(object, layer_node, nullptr, 1);
 }

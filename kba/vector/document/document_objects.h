@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kba/orv_document.h"
 
@@ -43,3 +44,14 @@ HRESULT KvdHitTestObjects(CKWDoc* data, CStdNode* page, const POINT& point, int 
 // flags; 1 when any is not empty.
 int KvdObjectsBounds(CKWDoc* data, IOrvStyleManager* manager, CStdNode* page, uint32_t flags, RECT* a, RECT* b,
                      RECT* c);
+
+// Objects taken out of their layers and kept, in the order they were taken: each with its
+// place and the node it followed then (null at the head), so that putting them back newest
+// first rebuilds the lists.
+struct tagORVDETACHEDOBJECTS {
+  struct Entry {
+    tagOBJECTDATA object;
+    CStdNode* previous;
+  };
+  std::vector<Entry> entries;
+};

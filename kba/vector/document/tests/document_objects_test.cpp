@@ -166,6 +166,64 @@ TEST_F(DocumentObjects, DeletingTakesAGroupWithItsMembersButNoMemberAlone) {
   EXPECT_EQ(Holders().size(), 1u);
 }
 
+TEST_F(DocumentObjects, DetachedObjectsComeBackToTheirPlacesOrGo) {
+  Insert(Box(0, 0, 10, 10));
+  const tagOBJECTDATA group = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
+  Insert(Box(0, 0, 20, 20));
+  const tagOBJECTDATA last = Insert(Box(0, 0, 30, 30));
+  const std::vector<CAbsObject*> start = Holders();
+  const int32_t changes = data_->ChangeCounter();
+
+  const tagOBJECTDATA taken[2] = {group, last};
+  tagORVDETACHEDOBJECTS* list = nullptr;
+  Forget();
+  ASSERT_EQ(document_->DetachObjects(taken, 2, &list), S_OK);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(kViewHandsOff), View(kViewRestore)}));
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{start[0], start[5]}));
+  EXPECT_EQ(data_->ChangeCounter(), changes + 2);
+  ASSERT_EQ(document_->RestoreObjects(list), S_OK);
+  EXPECT_EQ(Holders(), start);
+
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  const tagOBJECTDATA member{group.layer, group.page, objects->GetNext(group.object), start[2]};
+  EXPECT_EQ(document_->DetachObjects(&member, 1, &list), E_UNEXPECTED);
+  ASSERT_EQ(document_->DetachObjects(&group, 1, &list), S_OK);
+  EXPECT_EQ(document_->FreeDetachedObjects(list), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{start[0], start[5], start[6]}));
+  EXPECT_EQ(document_->RestoreObjects(nullptr), E_INVALIDARG);
+}
+
+TEST_F(DocumentObjects, MovesCarryAGroupAlongAndAPlaceAlreadyHeldChangesNothing) {
+  tagOBJECTDATA a = Insert(Box(0, 0, 10, 10));
+  tagOBJECTDATA group = Group({Box(0, 0, 10, 10)});
+  tagOBJECTDATA b = Insert(Box(0, 0, 20, 20));
+  const std::vector<CAbsObject*> h = Holders();  // a, begin, member, end, b
+  Forget();
+  EXPECT_EQ(document_->MoveObject(&group, &b, 1), S_OK);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{Event(426), View(kViewHandsOff), View(kViewRestore), Event(427)}));
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[4], h[1], h[2], h[3]}));
+  EXPECT_EQ(document_->MoveObject(&b, &a, 0), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[4], h[0], h[1], h[2], h[3]}));
+  struct Stay {
+    const char* name;
+    tagOBJECTDATA* object;
+    const tagOBJECTDATA* target;
+    int after;
+  } stays[] = {{"after the one before", &a, &b, 1}, {"before the one after", &a, &group, 0}, {"onto itself", &a, &a, 1}};
+  for (const Stay& s : stays) EXPECT_EQ(document_->MoveObject(s.object, s.target, s.after), S_FALSE) << s.name;
+  EXPECT_EQ(document_->MoveObjectToLayer(&group, 0), S_FALSE);  // already at the top
+  EXPECT_EQ(document_->MoveObjectToLayer(&b, 0), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[1], h[2], h[3], h[4]}));
+  EXPECT_EQ(document_->MoveObjectToLayer(&b, 1), E_INVALIDARG);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  tagOBJECTDATA member{group.layer, group.page, objects->GetNext(group.object), h[2]};
+  EXPECT_EQ(document_->MoveObject(&member, &a, 1), E_INVALIDARG);
+  tagOBJECTDATA elsewhere = a;
+  elsewhere.page = data_->GetMasterPage();
+  EXPECT_EQ(document_->MoveObject(&b, &elsewhere, 1), E_INVALIDARG);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[1], h[2], h[3], h[4]}));
+}
+
 TEST_F(DocumentObjects, SmallGroupsDissolveAndTheirMembersStay) {
   tagOBJECTDATA pair = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
   uint32_t count = 0;
