@@ -336,10 +336,6 @@ HRESULT COrvDocument::SetDirty(int32_t dirty) {
   return S_OK;
 }
 
-HRESULT COrvDocument::SnapPointOnLine(IOrvMapper*, int32_t, const POINT*, POINT*, POINT*, uint32_t, const POINT*,
-                                      const POINT*) {
-  return E_NOTIMPL;
-}
 
 HRESULT COrvDocument::GetUnit(IOrvUnit** out) {
   if (!out) return E_INVALIDARG;

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/document_object.h"
+#include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
 
@@ -527,4 +529,34 @@ HRESULT COrvDocument::MoveObjectToLayer(tagOBJECTDATA* object, uint32_t layer) {
   CStdNode* layer_node = CKWDoc::PageOf(object->page)->LayerNode(static_cast<int32_t>(layer));
   if (!layer_node) return E_INVALIDARG;
   return MoveTo(object, layer_node, nullptr, 1);
+}
+
+HRESULT COrvDocument::SnapPointOnLine(IOrvMapper* mapper, int32_t page, const POINT* in, POINT* out, POINT* delta,
+                                      uint32_t flags, const POINT* a, const POINT* b) {
+  if (!in || !out || !a || !b) return E_INVALIDARG;
+  POINT projection{};
+  ToLine(*a, *b, *in, projection);
+  POINT snapped{}, distances{};
+  const HRESULT snap = SnapPoint(mapper, page, &projection, &snapped, &distances, flags | 4);
+  if (FAILED(snap)) return snap;
+  const bool x_snapped = distances.x != INT_MAX, y_snapped = distances.y != INT_MAX;
+  POINT result = projection;
+  if (a->y == b->y) {
+    result = POINT{snapped.x, a->y};
+  } else if (a->x == b->x) {
+    result = POINT{a->x, snapped.y};
+  } else if (x_snapped || y_snapped) {
+    const double slope = static_cast<double>(b->y - a->y) / (b->x - a->x);
+    const POINT by_x{snapped.x, static_cast<LONG>(projection.y + (snapped.x - projection.x) * slope)};
+    const POINT by_y{static_cast<LONG>(projection.x + (snapped.y - projection.y) / slope), snapped.y};
+    const auto away = [&](const POINT& p) {
+      return std::hypot(double(p.x - projection.x), double(p.y - projection.y));
+    };
+    result = !y_snapped ? by_x : !x_snapped ? by_y : away(by_x) <= away(by_y) ? by_x : by_y;
+  } else if (!(flags & 4)) {
+    SnapPoint(mapper, page, &projection, &result, nullptr, 3);
+  }
+  *out = result;
+  if (delta) *delta = POINT{result.x - in->x, result.y - in->y};
+  return S_OK;
 }

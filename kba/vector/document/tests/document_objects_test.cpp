@@ -392,6 +392,40 @@ TEST_F(DocumentObjects, PointsSnapToGuideLinesThenTheGridThenTheViewsGrid) {
   EXPECT_EQ(document_->SnapPoint(&mapper, 5, &in, &out, nullptr, 0), E_INVALIDARG);
 }
 
+TEST_F(DocumentObjects, PointsSnappedOnALineStayOnIt) {
+  CStdNode* page = data_->GetPage(1);
+  data_->AddGuideLine(page, 100000, 0);  // vertical
+  data_->AddGuideLine(page, 150400, 1);  // horizontal
+  COrvMapper mapper, gridded;
+  mapper.AddRef();
+  gridded.AddRef();
+  mapper.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 0);  // the guide lines reach 1000 units
+  gridded.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 700);
+  struct Case {
+    const char* name;
+    COrvMapper* mapper;
+    POINT a, b, in;
+    uint32_t flags;
+    POINT out;
+  } cases[] = {
+      {"a horizontal line keeps its y", &mapper, {0, 150000}, {300000, 150000}, {100300, 150700}, 0, {100000, 150000}},
+      {"a vertical line keeps its x", &mapper, {50000, 0}, {50000, 300000}, {50300, 150100}, 0, {50000, 150400}},
+      {"an oblique line where x snapped", &mapper, {0, 0}, {200000, 100000}, {99800, 49900}, 0, {100000, 50000}},
+      {"an oblique line where y snapped", &mapper, {0, 0}, {400000, 200000}, {300000, 150000}, 0, {300800, 150400}},
+      {"nothing near, the view's grid", &gridded, {0, 0}, {400000, 200000}, {200000, 100000}, 0, {200200, 100100}},
+      {"nothing near, no grid", &gridded, {0, 0}, {400000, 200000}, {200000, 100000}, 4, {200000, 100000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    POINT out{}, delta{};
+    EXPECT_EQ(document_->SnapPointOnLine(c.mapper, 1, &c.in, &out, &delta, c.flags, &c.a, &c.b), S_OK);
+    EXPECT_EQ(out.x, c.out.x);
+    EXPECT_EQ(out.y, c.out.y);
+    EXPECT_EQ(delta.x, c.out.x - c.in.x);
+    EXPECT_EQ(delta.y, c.out.y - c.in.y);
+  }
+}
+
 TEST_F(DocumentObjects, TheFiguresCountEveryObjectOfEveryPageByType) {
   Insert(Box(0, 0, 10, 10));
   Insert(Box(0, 0, 20, 20), 0);
