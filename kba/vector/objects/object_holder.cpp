@@ -498,6 +498,14 @@ int CPlugObj::NeedsCompositing(RECT* rect, IOrvStyleManager* manager) {
       needed = p[1].y != p[0].y || p[2].y != p[3].y || p[3].x != p[0].x || p[2].x != p[1].x;
     }
   }
+  if (!needed && IsGroupBegin() && group_end && group_end->Server()) {
+    // The members lie between this marker and its end marker.
+    CStdServer* list = group_end->Server();
+    for (CStdNode* node = list->GetPrev(group_end); node && node->Data() != this && !needed; node = list->GetPrev(node)) {
+      auto* member = static_cast<CAbsObject*>(node->Data());
+      needed = member && member->NeedsCompositing(nullptr, manager);
+    }
+  }
   if (needed && rect) GetRepRect(manager, rect, kBoundsDrawn);
   return needed ? 1 : 0;
 }

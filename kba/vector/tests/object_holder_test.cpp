@@ -13,6 +13,7 @@
 #include "kba/runtime.h"
 #include "kba/style_create.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/objects/std_shape_obj.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/styles/style_shadow.h"
 #include "kba/vector/tests/python_oracle.h"
@@ -169,6 +170,50 @@ TEST_F(ObjectHolder, ForwardsToItsObjectAndAnswersZeroWhenEmpty) {
   object->Release();
   holder->Release();
   EXPECT_EQ(object->Release(), 0u);  // the holder gave its reference back
+}
+
+// A group's marker: an object of that type and nothing else.
+class Marker final : public CStdShapeObj {
+ public:
+  explicit Marker(int type) : type_(type) {}
+  int GetType() override { return type_; }
+  uint32_t StyleMask() override { return 0; }
+
+ private:
+  int type_;
+};
+
+TEST_F(ObjectHolder, AGroupNeedsCompositingWhenAMemberDoes) {
+  const HolderShadowData solid = Shadow(kShadowSolid, 100, 100);
+  const HolderShadowData soft = Shadow(kShadowSoft, 100, 100);
+  struct Case {
+    const char* name;
+    Styles member;
+    int needed;
+  } cases[] = {
+      {"plain members", {{Fill(RGB(1, 2, 3)), kStyleKindFill}}, 0},
+      {"a solid shadow", {{ShadowStyle(solid), kStyleKindShadow}}, 0},
+      {"a soft shadow", {{ShadowStyle(soft), kStyleKindShadow}}, 1},
+      {"a transparency", {{Fill(RGB(9, 9, 9), kRecordTransparency), kStyleKindTransparency}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStdServer list;
+    const auto add = [&](CPlugObj* holder) { return list.Attach(new CStdNode(holder), list.GetLast()); };
+    auto* begin = new CPlugObj;
+    auto* end = new CPlugObj;
+    IOrvObject* begin_marker = new Marker(kObjectGroupBegin);
+    IOrvObject* end_marker = new Marker(kObjectGroupEnd);
+    begin->Attach(begin_marker, nullptr);
+    end->Attach(end_marker, nullptr);
+    add(begin);
+    add(Holder({{Fill(RGB(1, 2, 3)), kStyleKindFill}}));
+    CPlugObj* member = Holder(c.member);
+    EXPECT_EQ(member->NeedsCompositing(nullptr, document_->Styles()), c.needed);
+    add(member);
+    begin->group_end = add(end);
+    EXPECT_EQ(begin->NeedsCompositing(nullptr, document_->Styles()), c.needed);
+  }
 }
 
 TEST_F(ObjectHolder, TheDrawnExtentTakesInTheShadow) {

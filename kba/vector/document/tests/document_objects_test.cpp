@@ -124,6 +124,12 @@ TEST_F(DocumentObjects, ObjectsGoToTheEndOrBeforeOrAfterAnotherAndEachInsertionI
   static_cast<IOrvObject*>(held)->GetBounds(&bounds, kBoundsGeometry);
   EXPECT_EQ(bounds.right, 200);
   static_cast<IOrvObject*>(held)->Release();
+  RECT geometry{}, drawn{};
+  EXPECT_EQ(document_->GetObjectRects(&before, &geometry, &drawn, nullptr), S_OK);
+  EXPECT_EQ(geometry.right, 200);
+  EXPECT_EQ(drawn.right, 200);
+  const tagOBJECTDATA no_holder{before.layer, before.page, before.object, nullptr};
+  EXPECT_EQ(document_->GetObjectRects(&no_holder, &geometry, nullptr, nullptr), E_INVALIDARG);
 
   object = Box(0, 0, 1, 1);
   struct Refusal {
