@@ -13,7 +13,7 @@
 #include "kba/runtime.h"
 #include "kba/style_create.h"
 #include "kba/vector/model/mapper.h"
-#include "kba/vector/objects/std_shape_obj.h"
+#include "kba/vector/tests/group_marker.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/styles/style_shadow.h"
 #include "kba/vector/tests/python_oracle.h"
@@ -172,17 +172,6 @@ TEST_F(ObjectHolder, ForwardsToItsObjectAndAnswersZeroWhenEmpty) {
   EXPECT_EQ(object->Release(), 0u);  // the holder gave its reference back
 }
 
-// A group's marker: an object of that type and nothing else.
-class Marker final : public CStdShapeObj {
- public:
-  explicit Marker(int type) : type_(type) {}
-  int GetType() override { return type_; }
-  uint32_t StyleMask() override { return 0; }
-
- private:
-  int type_;
-};
-
 TEST_F(ObjectHolder, AGroupNeedsCompositingWhenAMemberDoes) {
   const HolderShadowData solid = Shadow(kShadowSolid, 100, 100);
   const HolderShadowData soft = Shadow(kShadowSoft, 100, 100);
@@ -202,8 +191,8 @@ TEST_F(ObjectHolder, AGroupNeedsCompositingWhenAMemberDoes) {
     const auto add = [&](CPlugObj* holder) { return list.Attach(new CStdNode(holder), list.GetLast()); };
     auto* begin = new CPlugObj;
     auto* end = new CPlugObj;
-    IOrvObject* begin_marker = new Marker(kObjectGroupBegin);
-    IOrvObject* end_marker = new Marker(kObjectGroupEnd);
+    IOrvObject* begin_marker = new kelvo::test::GroupMarker(kObjectGroupBegin);
+    IOrvObject* end_marker = new kelvo::test::GroupMarker(kObjectGroupEnd);
     begin->Attach(begin_marker, nullptr);
     end->Attach(end_marker, nullptr);
     add(begin);

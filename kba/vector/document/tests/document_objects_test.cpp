@@ -14,7 +14,7 @@
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
-#include "kba/vector/objects/std_shape_obj.h"
+#include "kba/vector/tests/group_marker.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tests/shape_records.h"
 
@@ -26,17 +26,6 @@ using kelvo::test::Event;
 using kelvo::test::ObjectRecordBytes;
 using kelvo::test::Report;
 using kelvo::test::View;
-
-// A group's begin or end marker: an object of that type and nothing else.
-class Marker final : public CStdShapeObj {
- public:
-  explicit Marker(int type) : type_(type) {}
-  int GetType() override { return type_; }
-  uint32_t StyleMask() override { return 0; }
-
- private:
-  int type_;
-};
 
 class DocumentObjects : public DocumentTest {
  protected:
@@ -80,11 +69,11 @@ class DocumentObjects : public DocumentTest {
   }
   // A group of the given objects: begin marker, members, end marker.
   tagOBJECTDATA Group(std::vector<IOrvObject*> members) {
-    auto* begin = new Marker(kObjectGroupBegin);
+    auto* begin = new kelvo::test::GroupMarker(kObjectGroupBegin);
     begin->AddRef();
     const tagOBJECTDATA group = Insert(begin);
     for (IOrvObject* member : members) Insert(member).holder->group_link = group.object;
-    auto* end = new Marker(kObjectGroupEnd);
+    auto* end = new kelvo::test::GroupMarker(kObjectGroupEnd);
     end->AddRef();
     const tagOBJECTDATA closing = Insert(end);
     closing.holder->group_link = group.object;
