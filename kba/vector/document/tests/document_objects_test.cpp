@@ -245,6 +245,43 @@ TEST_F(DocumentObjects, SmallGroupsDissolveAndTheirMembersStay) {
   EXPECT_EQ(document_->Ungroup(&plain), E_INVALIDARG);
 }
 
+TEST_F(DocumentObjects, UngroupingANestedGroupHandsItsMembersToTheEnclosingOne) {
+  // outer { inner { a, b }, c }
+  const tagOBJECTDATA outer = Group({});
+  const tagOBJECTDATA inner = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
+  const tagOBJECTDATA c = Insert(Box(40, 40, 50, 50));
+  auto* marker = new kelvo::test::GroupMarker(kObjectGroupEnd);
+  marker->AddRef();
+  const tagOBJECTDATA outer_end = Insert(marker);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  // The outer pair first held nothing: its end moves to the end, the rest joins it.
+  objects->Attach(objects->Detach(outer.holder->group_end), outer_end.object);
+  CKWDoc::HolderOf(outer.holder->group_end)->group_link = outer.object;
+  objects->Detach(outer_end.object)->Release();
+  inner.holder->group_link = outer.object;
+  c.holder->group_link = outer.object;
+  std::vector<CAbsObject*> h = Holders();  // outer, inner, a, b, inner end, c, outer end
+  ASSERT_EQ(h.size(), 7u);
+  h[4]->group_link = inner.object;
+
+  tagOBJECTDATA found{};
+  const tagOBJECTDATA a{inner.layer, inner.page, nullptr, h[2]};
+  EXPECT_EQ(document_->GetOutermostGroup(&a, &found), S_OK);
+  EXPECT_EQ(found.object, outer.object);
+  uint32_t count = 0;
+  tagOBJECTDATA group = outer;
+  EXPECT_EQ(document_->DissolveSmallGroup(&group, &count), S_FALSE);
+  EXPECT_EQ(count, 2u);  // the inner group counts once
+  group = inner;
+  EXPECT_EQ(document_->Ungroup(&group), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[2], h[3], h[5], h[6]}));
+  EXPECT_EQ(h[2]->group_link, outer.object);
+  EXPECT_EQ(h[3]->group_link, outer.object);
+  group = outer;
+  EXPECT_EQ(document_->DissolveSmallGroup(&group, &count), S_FALSE);
+  EXPECT_EQ(count, 3u);
+}
+
 // shapely's side: each line a point and then the objects' polygons bottom first; it prints the
 // index of the topmost polygon holding the point (-1 for none), or "edge" for points too near an
 // outline to judge.
