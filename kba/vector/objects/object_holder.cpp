@@ -525,6 +525,12 @@ HRESULT CPlugObj::Export(IOrvTransportCore* core, void* channel) {
   auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data());
   result = object_->PackRecord(0, size, header, 0);
   if (FAILED(result)) return result;
+  // The object's own record: its style arrays must still lie inside it.
+  const uint64_t arrays = uint64_t{4} * header->count;
+  if (header->count && (header->ids > size || header->slots > size || size - header->ids < arrays ||
+                        size - header->slots < arrays)) {
+    return E_FAIL;
+  }
   IOrvStyleManager* manager = nullptr;
   IOrvDocument* document = nullptr;
   if (SUCCEEDED(core->QueryInterface(IID_IOrvDocument, reinterpret_cast<void**>(&document))) && document) {
