@@ -394,6 +394,29 @@ TEST_F(ObjectHolder, ExportSendsEachStyleBeforeTheObject) {
   holder->Release();
 }
 
+// An object whose record names a style array beyond its end.
+class ArraysOutside final : public CStdShapeObj {
+ public:
+  uint32_t StyleMask() override { return 0; }
+  HRESULT GetRecordSize(uint32_t, uint32_t* size, int) override {
+    *size = sizeof(tagORVTRANSPORTHEADER_RT);
+    return S_OK;
+  }
+  HRESULT PackRecord(uint32_t, uint32_t, tagORVTRANSPORTHEADER_RT* record, int) override {
+    *record = {sizeof(tagORVTRANSPORTHEADER_RT), 50, 0, 1, 1000, 1004, kNoStyle};
+    return S_OK;
+  }
+};
+
+TEST_F(ObjectHolder, ExportRefusesARecordWhoseStyleArraysLieOutsideIt) {
+  CPlugObj holder;
+  auto* object = new ArraysOutside;
+  holder.Attach(object, nullptr);
+  RecordingCore core(document_);
+  EXPECT_EQ(holder.Export(&core, nullptr), E_FAIL);
+  EXPECT_TRUE(core.sent.empty());
+}
+
 TEST_F(ObjectHolder, ChangingTheClassKeepsTheOutlineAndReportsIt) {
   CPlugObj* holder = Holder({{Fill(RGB(1, 2, 3)), kStyleKindFill}});
   const std::vector<kelvo::test::OutlineLine> before = kelvo::test::OutlineOf(holder->Held());
