@@ -217,16 +217,6 @@ const void* HolderStyleData(IOrvStyleManager* manager, uint32_t id) {
   return data;
 }
 
-const void* HolderLinkedStyleData(IOrvStyleManager* manager, uint32_t id, uint32_t index) {
-  void* found = nullptr;
-  if (!manager || id == kNoStyle || FAILED(manager->GetStyle(id, &found, IID_IOrvStyle)) || !found) return nullptr;
-  auto* style = static_cast<IOrvStyle*>(found);
-  uint32_t linked = kNoStyle;
-  if (FAILED(style->GetRef(index, &linked))) linked = kNoStyle;
-  style->Release();
-  return HolderStyleData(manager, linked);
-}
-
 HRESULT CAbsObject::SetPlace(CStdNode*, CStdNode*, CStdNode*) { return 0; }
 
 CPlugObj::~CPlugObj() { Detach(); }

@@ -131,5 +131,3 @@ class CPlugObj : public CAbsObject {
 
 // A style's data block (null for -1 or an id that names no style).
 const void* HolderStyleData(IOrvStyleManager* manager, uint32_t id);
-// The data of the style linked to style `id` at `index`, or null.
-const void* HolderLinkedStyleData(IOrvStyleManager* manager, uint32_t id, uint32_t index);
