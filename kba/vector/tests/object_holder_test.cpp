@@ -205,6 +205,39 @@ TEST_F(ObjectHolder, AGroupNeedsCompositingWhenAMemberDoes) {
   }
 }
 
+// A bitmap object on a frame, for the composition test.
+class FramedBitmap final : public CStdShapeObj {
+ public:
+  explicit FramedBitmap(const POINT (&frame)[4]) { std::memcpy(frame_, frame, sizeof frame_); }
+  int GetType() override { return kObjectBitmap; }
+  uint32_t StyleMask() override { return 0; }
+  HRESULT GetFramePoints(POINT** frame) override {
+    *frame = frame_;
+    return S_OK;
+  }
+
+ private:
+  POINT frame_[4];
+};
+
+TEST_F(ObjectHolder, ABitmapNeedsCompositingOnceItsFrameIsNoLongerUpright) {
+  struct Case {
+    const char* name;
+    POINT frame[4];
+    int needed;
+  } cases[] = {
+      {"upright", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0},
+      {"turned by 90 degrees", {{50, 0}, {50, 100}, {0, 100}, {0, 0}}, 1},
+      {"mirrored upside down", {{0, 50}, {100, 50}, {100, 0}, {0, 0}}, 0},
+      {"slanted", {{0, 0}, {100, 10}, {100, 60}, {0, 50}}, 1},
+  };
+  for (const Case& c : cases) {
+    CPlugObj holder;
+    holder.Attach(new FramedBitmap(c.frame), nullptr);
+    EXPECT_EQ(holder.NeedsCompositing(nullptr, document_->Styles()), c.needed) << c.name;
+  }
+}
+
 TEST_F(ObjectHolder, TheDrawnExtentTakesInTheShadow) {
   const POINT wide[4] = {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}};
   HolderShadowData relative = Shadow(kShadowSolid | kShadowRelativeOffsets, Bits(0.1f), Bits(0.1f));
