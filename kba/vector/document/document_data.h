@@ -106,6 +106,7 @@ class CKWDoc : public CObjBase {
   tagORVGRIDDATA* GetGridData();
   CMapper* GetMapper() const { return mapper_; }
   int32_t ChangeCounter() const { return changes_; }
+  void CountChange() { ++changes_; }
   // The sheet unit follows the page setup's sheet and page rectangles.
   void TakeSheetFromSetup();
 

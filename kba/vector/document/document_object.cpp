@@ -337,23 +337,6 @@ HRESULT COrvDocument::SetDirty(int32_t dirty) {
   return S_OK;
 }
 
-HRESULT COrvDocument::InsertObject(IUnknown*, int32_t, int32_t, tagOBJECTDATA*) { return E_NOTIMPL; }
-HRESULT COrvDocument::InsertObjectAt(IUnknown*, const tagOBJECTDATA*, int32_t, tagOBJECTDATA*) { return E_NOTIMPL; }
-HRESULT COrvDocument::InsertObjectInView(IUnknown*, IOrvView*, tagOBJECTDATA*) { return E_NOTIMPL; }
-HRESULT COrvDocument::MoveObject(tagOBJECTDATA*, const tagOBJECTDATA*, int32_t) { return E_NOTIMPL; }
-HRESULT COrvDocument::MoveObjectToLayer(tagOBJECTDATA*, uint32_t) { return E_NOTIMPL; }
-HRESULT COrvDocument::DeleteObjects(tagOBJECTDATA*, uint32_t) { return E_NOTIMPL; }
-HRESULT COrvDocument::RestoreObjects(tagORVDETACHEDOBJECTS*) { return E_NOTIMPL; }
-HRESULT COrvDocument::DetachObjects(const tagOBJECTDATA*, uint32_t, tagORVDETACHEDOBJECTS**) { return E_NOTIMPL; }
-HRESULT COrvDocument::FreeDetachedObjects(tagORVDETACHEDOBJECTS*) { return E_NOTIMPL; }
-HRESULT COrvDocument::GetOutermostGroup(const tagOBJECTDATA*, tagOBJECTDATA*) { return E_NOTIMPL; }
-HRESULT COrvDocument::DissolveSmallGroup(tagOBJECTDATA*, uint32_t*) { return E_NOTIMPL; }
-HRESULT COrvDocument::Ungroup(tagOBJECTDATA*) { return E_NOTIMPL; }
-HRESULT COrvDocument::SnapPoint(IOrvMapper*, int32_t, const POINT*, POINT*, POINT*, uint32_t) { return E_NOTIMPL; }
-HRESULT COrvDocument::SnapPointOnLine(IOrvMapper*, int32_t, const POINT*, POINT*, POINT*, uint32_t, const POINT*,
-                                      const POINT*) {
-  return E_NOTIMPL;
-}
 
 HRESULT COrvDocument::GetUnit(IOrvUnit** out) {
   if (!out) return E_INVALIDARG;
@@ -370,14 +353,6 @@ HRESULT COrvDocument::GetPageRect(RECT* rect) {
   *rect = setup_.page;
   return S_OK;
 }
-
-HRESULT COrvDocument::FindObjectAtPoint(const POINT*, int32_t, int32_t, int32_t, tagOBJECTDATA*, int32_t*) {
-  return E_NOTIMPL;
-}
-HRESULT COrvDocument::GetPageBounds(int32_t, uint32_t, RECT*, RECT*, RECT*) { return E_NOTIMPL; }
-HRESULT COrvDocument::GetObjectRects(const tagOBJECTDATA*, RECT*, RECT*, RECT*) { return E_NOTIMPL; }
-HRESULT COrvDocument::GetObjectInterface(const tagOBJECTDATA*, void**) { return E_NOTIMPL; }
-HRESULT COrvDocument::GetStatistics(tagORVSTATISTICS*) { return E_NOTIMPL; }
 
 HRESULT COrvDocument::RefreshTools() {
   return SendEvent(kEventRefreshTools);

@@ -117,6 +117,14 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   HRESULT CreateObjectEnum(int32_t, int32_t, IOrvObjectEnum**) override;
 
  private:
+  // The object operations' parts (document_objects.cpp).
+  void SendObjectsEvent(uint32_t code, const tagOBJECTDATA* objects, uint32_t count);
+  HRESULT PlaceObject(IUnknown* object, CStdNode* page, CStdNode* layer, CStdNode* where, int after,
+                      tagOBJECTDATA* out);
+  HRESULT DeleteObject(const tagOBJECTDATA& object);
+  uint32_t CountMembers(const tagOBJECTDATA& group);
+  HRESULT MoveTo(tagOBJECTDATA* object, CStdNode* layer, CStdNode* where, int after);
+
   CDocUnknown* const aggregate_;
   CKWDoc* data_ = nullptr;
   tagORVPAGESETUP setup_;

@@ -1,0 +1,478 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Objects in a real document made by class: rectangles appended, inserted before and after
+// others and deleted (groups with their members), each change reported and bracketed by the view
+// commands; the object under a point against shapely's containment of the same outlines; points
+// snapped to guide lines, the document's grid and the view's grid; the document's figures.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <sstream>
+
+#include "kba/style_create.h"
+#include "kba/vector/document/document_objects.h"
+#include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/model/mapper.h"
+#include "kba/vector/objects/object_holder.h"
+#include "kba/vector/tests/group_marker.h"
+#include "kba/vector/tests/python_oracle.h"
+#include "kba/vector/tests/shape_records.h"
+
+namespace {
+
+using kelvo::test::AsRecord;
+using kelvo::test::DocumentTest;
+using kelvo::test::Event;
+using kelvo::test::ObjectRecordBytes;
+using kelvo::test::Report;
+using kelvo::test::View;
+
+class DocumentObjects : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    ASSERT_EQ(styleCreateSolidFill(&fill_, document_, RGB(1, 2, 3), kRecordFill, 0), S_OK);
+  }
+  // A filled rectangle on the frame (corners in order), made by class.
+  IOrvObject* Rectangle(const POINT (&frame)[4]) {
+    void* made = nullptr;
+    EXPECT_EQ(KgiCreateInstance(CLSID_RectObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+    auto* object = static_cast<IOrvObject*>(made);
+    object->SetDocument(document_);
+    const auto side = [](POINT a, POINT b) {
+      return static_cast<int32_t>(std::lround(std::hypot(double(b.x - a.x), double(b.y - a.y))));
+    };
+    const std::vector<uint8_t> record = ObjectRecordBytes(50, side(frame[0], frame[1]), side(frame[1], frame[2]), frame)
+                                            .Put<uint32_t>(1)
+                                            .Put(0.0f)
+                                            .Finish({{fill_, kStyleKindFill}});
+    EXPECT_EQ(object->ApplyRecord(AsRecord(record)), S_OK);
+    return object;
+  }
+  IOrvObject* Box(LONG left, LONG top, LONG right, LONG bottom) {
+    const POINT frame[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    return Rectangle(frame);
+  }
+  // Inserts and lets the caller's reference go.
+  tagOBJECTDATA Insert(IOrvObject* object, int32_t page = 1, int32_t layer = 0) {
+    tagOBJECTDATA placed{};
+    EXPECT_EQ(document_->InsertObject(object, page, layer, &placed), S_OK);
+    object->Release();
+    return placed;
+  }
+  // The objects of a layer of page 1, bottom first, by their holders.
+  std::vector<CAbsObject*> Holders(int32_t layer = 0) {
+    std::vector<CAbsObject*> holders;
+    CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(layer)->Objects();
+    for (CStdNode* n = objects->GetFirst(); n; n = objects->GetNext(n)) holders.push_back(CKWDoc::HolderOf(n));
+    return holders;
+  }
+  // A group of the given objects: begin marker, members, end marker.
+  tagOBJECTDATA Group(std::vector<IOrvObject*> members) {
+    auto* begin = new kelvo::test::GroupMarker(kObjectGroupBegin);
+    begin->AddRef();
+    const tagOBJECTDATA group = Insert(begin);
+    for (IOrvObject* member : members) Insert(member).holder->group_link = group.object;
+    auto* end = new kelvo::test::GroupMarker(kObjectGroupEnd);
+    end->AddRef();
+    const tagOBJECTDATA closing = Insert(end);
+    closing.holder->group_link = group.object;
+    group.holder->group_end = closing.object;
+    return group;
+  }
+  void Forget() { observer_.reports.clear(); }
+
+  uint32_t fill_ = 0;
+};
+
+TEST_F(DocumentObjects, ObjectsGoToTheEndOrBeforeOrAfterAnotherAndEachInsertionIsReported) {
+  const int32_t changes = data_->ChangeCounter();
+  data_->SetDirty(0);
+  Forget();
+  const tagOBJECTDATA first = Insert(Box(0, 0, 100, 100));
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(kViewHandsOff), View(kViewRestore), Event(423)}));
+  EXPECT_EQ(first.page, data_->GetPage(1));
+  EXPECT_EQ(first.layer, CKWDoc::PageOf(first.page)->LayerNode(0));
+  EXPECT_EQ(CKWDoc::HolderOf(first.object), first.holder);
+  EXPECT_EQ(data_->ChangeCounter(), changes + 1);
+  EXPECT_TRUE(data_->IsDirty(0));
+
+  const tagOBJECTDATA last = Insert(Box(0, 0, 300, 300));
+  tagOBJECTDATA before{}, after{};
+  IOrvObject* object = Box(0, 0, 200, 200);
+  EXPECT_EQ(document_->InsertObjectAt(object, &last, 0, &before), S_OK);
+  object->Release();
+  object = Box(0, 0, 400, 400);
+  EXPECT_EQ(document_->InsertObjectAt(object, &first, 1, &after), S_OK);
+  object->Release();
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{first.holder, after.holder, before.holder, last.holder}));
+  // The document's interface hands out the object itself.
+  void* held = nullptr;
+  ASSERT_EQ(document_->GetObjectInterface(&before, &held), S_OK);
+  RECT bounds{};
+  static_cast<IOrvObject*>(held)->GetBounds(&bounds, kBoundsGeometry);
+  EXPECT_EQ(bounds.right, 200);
+  static_cast<IOrvObject*>(held)->Release();
+  RECT geometry{}, drawn{};
+  EXPECT_EQ(document_->GetObjectRects(&before, &geometry, &drawn, nullptr), S_OK);
+  EXPECT_EQ(geometry.right, 200);
+  EXPECT_EQ(drawn.right, 200);
+  const tagOBJECTDATA no_holder{before.layer, before.page, before.object, nullptr};
+  EXPECT_EQ(document_->GetObjectRects(&no_holder, &geometry, nullptr, nullptr), E_INVALIDARG);
+
+  object = Box(0, 0, 1, 1);
+  struct Refusal {
+    const char* name;
+    IUnknown* object;
+    int32_t page, layer;
+  } refusals[] = {{"no object", nullptr, 1, 0}, {"no such page", object, 2, 0}, {"no such layer", object, 1, 1}};
+  Forget();
+  for (const Refusal& r : refusals) {
+    tagOBJECTDATA placed{};
+    EXPECT_EQ(document_->InsertObject(r.object, r.page, r.layer, &placed), E_INVALIDARG) << r.name;
+  }
+  object->Release();
+  EXPECT_TRUE(observer_.reports.empty());
+  EXPECT_EQ(Holders().size(), 4u);
+}
+
+TEST_F(DocumentObjects, DeletingTakesAGroupWithItsMembersButNoMemberAlone) {
+  const tagOBJECTDATA alone = Insert(Box(0, 0, 100, 100));
+  tagOBJECTDATA group = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
+  const tagOBJECTDATA top = Insert(Box(0, 0, 50, 50));
+  ASSERT_EQ(Holders().size(), 6u);
+
+  std::vector<CAbsObject*> all = Holders();
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  tagOBJECTDATA member{group.layer, group.page, objects->GetNext(group.object), all[2]};
+  Forget();
+  EXPECT_EQ(document_->DeleteObjects(&member, 1), E_UNEXPECTED);
+  EXPECT_EQ(Holders().size(), 6u);
+
+  tagOBJECTDATA two[2] = {group, alone};
+  Forget();
+  EXPECT_EQ(document_->DeleteObjects(two, 2), S_OK);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{Event(424), View(kViewHandsOff), View(kViewRestore)}));
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{top.holder}));
+
+  tagOBJECTDATA incomplete = top;
+  incomplete.holder = nullptr;
+  EXPECT_EQ(document_->DeleteObjects(&incomplete, 1), E_INVALIDARG);
+  EXPECT_EQ(Holders().size(), 1u);
+}
+
+TEST_F(DocumentObjects, DetachedObjectsComeBackToTheirPlacesOrGo) {
+  Insert(Box(0, 0, 10, 10));
+  const tagOBJECTDATA group = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
+  Insert(Box(0, 0, 20, 20));
+  const tagOBJECTDATA last = Insert(Box(0, 0, 30, 30));
+  const std::vector<CAbsObject*> start = Holders();
+  const int32_t changes = data_->ChangeCounter();
+
+  const tagOBJECTDATA taken[2] = {group, last};
+  tagORVDETACHEDOBJECTS* list = nullptr;
+  Forget();
+  ASSERT_EQ(document_->DetachObjects(taken, 2, &list), S_OK);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{View(kViewHandsOff), View(kViewRestore)}));
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{start[0], start[5]}));
+  EXPECT_EQ(data_->ChangeCounter(), changes + 2);
+  ASSERT_EQ(document_->RestoreObjects(list), S_OK);
+  EXPECT_EQ(Holders(), start);
+
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  const tagOBJECTDATA member{group.layer, group.page, objects->GetNext(group.object), start[2]};
+  EXPECT_EQ(document_->DetachObjects(&member, 1, &list), E_UNEXPECTED);
+  ASSERT_EQ(document_->DetachObjects(&group, 1, &list), S_OK);
+  EXPECT_EQ(document_->FreeDetachedObjects(list), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{start[0], start[5], start[6]}));
+  EXPECT_EQ(document_->RestoreObjects(nullptr), E_INVALIDARG);
+}
+
+TEST_F(DocumentObjects, MovesCarryAGroupAlongAndAPlaceAlreadyHeldChangesNothing) {
+  tagOBJECTDATA a = Insert(Box(0, 0, 10, 10));
+  tagOBJECTDATA group = Group({Box(0, 0, 10, 10)});
+  tagOBJECTDATA b = Insert(Box(0, 0, 20, 20));
+  const std::vector<CAbsObject*> h = Holders();  // a, begin, member, end, b
+  Forget();
+  EXPECT_EQ(document_->MoveObject(&group, &b, 1), S_OK);
+  EXPECT_EQ(observer_.reports, (std::vector<Report>{Event(426), View(kViewHandsOff), View(kViewRestore), Event(427)}));
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[4], h[1], h[2], h[3]}));
+  EXPECT_EQ(document_->MoveObject(&b, &a, 0), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[4], h[0], h[1], h[2], h[3]}));
+  struct Stay {
+    const char* name;
+    tagOBJECTDATA* object;
+    const tagOBJECTDATA* target;
+    int after;
+  } stays[] = {{"after the one before", &a, &b, 1}, {"before the one after", &a, &group, 0}, {"onto itself", &a, &a, 1}};
+  for (const Stay& s : stays) EXPECT_EQ(document_->MoveObject(s.object, s.target, s.after), S_FALSE) << s.name;
+  EXPECT_EQ(document_->MoveObjectToLayer(&group, 0), S_FALSE);  // already at the top
+  EXPECT_EQ(document_->MoveObjectToLayer(&b, 0), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[1], h[2], h[3], h[4]}));
+  EXPECT_EQ(document_->MoveObjectToLayer(&b, 1), E_INVALIDARG);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  tagOBJECTDATA member{group.layer, group.page, objects->GetNext(group.object), h[2]};
+  EXPECT_EQ(document_->MoveObject(&member, &a, 1), E_INVALIDARG);
+  tagOBJECTDATA elsewhere = a;
+  elsewhere.page = data_->GetMasterPage();
+  EXPECT_EQ(document_->MoveObject(&b, &elsewhere, 1), E_INVALIDARG);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[1], h[2], h[3], h[4]}));
+}
+
+TEST_F(DocumentObjects, SmallGroupsDissolveAndTheirMembersStay) {
+  tagOBJECTDATA pair = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
+  uint32_t count = 0;
+  EXPECT_EQ(document_->DissolveSmallGroup(&pair, &count), S_FALSE);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(Holders().size(), 4u);
+
+  tagOBJECTDATA single = Group({Box(40, 40, 50, 50)});
+  const CAbsObject* member = Holders()[5];
+  tagOBJECTDATA outer{};
+  const tagOBJECTDATA member_place{single.layer, single.page, nullptr, const_cast<CAbsObject*>(member)};
+  EXPECT_EQ(document_->GetOutermostGroup(&member_place, &outer), S_OK);
+  EXPECT_EQ(outer.object, single.object);
+  EXPECT_EQ(document_->DissolveSmallGroup(&single, &count), S_OK);
+  EXPECT_EQ(count, 1u);
+  std::vector<CAbsObject*> left = Holders();
+  ASSERT_EQ(left.size(), 5u);
+  EXPECT_EQ(left[4], member);
+  EXPECT_EQ(member->group_link, nullptr);
+  EXPECT_EQ(document_->GetOutermostGroup(&member_place, &outer), S_FALSE);
+  EXPECT_EQ(outer.object, nullptr);
+
+  tagOBJECTDATA plain{pair.layer, pair.page, nullptr, left[4]};
+  EXPECT_EQ(document_->Ungroup(&plain), E_INVALIDARG);
+}
+
+TEST_F(DocumentObjects, UngroupingANestedGroupHandsItsMembersToTheEnclosingOne) {
+  // outer { inner { a, b }, c }
+  const tagOBJECTDATA outer = Group({});
+  const tagOBJECTDATA inner = Group({Box(0, 0, 10, 10), Box(20, 20, 30, 30)});
+  const tagOBJECTDATA c = Insert(Box(40, 40, 50, 50));
+  auto* marker = new kelvo::test::GroupMarker(kObjectGroupEnd);
+  marker->AddRef();
+  const tagOBJECTDATA outer_end = Insert(marker);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  // The outer pair first held nothing: its end moves to the end, the rest joins it.
+  objects->Attach(objects->Detach(outer.holder->group_end), outer_end.object);
+  CKWDoc::HolderOf(outer.holder->group_end)->group_link = outer.object;
+  objects->Detach(outer_end.object)->Release();
+  inner.holder->group_link = outer.object;
+  c.holder->group_link = outer.object;
+  std::vector<CAbsObject*> h = Holders();  // outer, inner, a, b, inner end, c, outer end
+  ASSERT_EQ(h.size(), 7u);
+  h[4]->group_link = inner.object;
+
+  tagOBJECTDATA found{};
+  const tagOBJECTDATA a{inner.layer, inner.page, nullptr, h[2]};
+  EXPECT_EQ(document_->GetOutermostGroup(&a, &found), S_OK);
+  EXPECT_EQ(found.object, outer.object);
+  uint32_t count = 0;
+  tagOBJECTDATA group = outer;
+  EXPECT_EQ(document_->DissolveSmallGroup(&group, &count), S_FALSE);
+  EXPECT_EQ(count, 2u);  // the inner group counts once
+  group = inner;
+  EXPECT_EQ(document_->Ungroup(&group), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{h[0], h[2], h[3], h[5], h[6]}));
+  EXPECT_EQ(h[2]->group_link, outer.object);
+  EXPECT_EQ(h[3]->group_link, outer.object);
+  group = outer;
+  EXPECT_EQ(document_->DissolveSmallGroup(&group, &count), S_FALSE);
+  EXPECT_EQ(count, 3u);
+}
+
+// shapely's side: each line a point and then the objects' polygons bottom first; it prints the
+// index of the topmost polygon holding the point (-1 for none), or "edge" for points too near an
+// outline to judge.
+constexpr const char* kTopmostOracle = R"(
+import sys
+from shapely.geometry import Point, Polygon
+for line in open(sys.argv[1]):
+    values = [int(v) for v in line.split()]
+    if not values:
+        continue
+    p = Point(values[0], values[1])
+    quads = [values[i:i + 8] for i in range(2, len(values), 8)]
+    polygons = [Polygon([(q[0], q[1]), (q[2], q[3]), (q[4], q[5]), (q[6], q[7])]) for q in quads]
+    if any(poly.exterior.distance(p) < 30 for poly in polygons):
+        print('edge')
+        continue
+    hit = -1
+    for i in reversed(range(len(polygons))):
+        if polygons[i].contains(p):
+            hit = i
+            break
+    print(hit)
+)";
+
+TEST_F(DocumentObjects, TheObjectFoundAtAPointIsTheTopmostShapelyPutsItIn) {
+  const POINT quads[][4] = {
+      {{1000, 1000}, {9000, 1000}, {9000, 6000}, {1000, 6000}},
+      {{5000, 2000}, {12000, 5000}, {9000, 12000}, {2000, 9000}},  // turned
+      {{3000, 3000}, {6000, 3000}, {6000, 7000}, {3000, 7000}},
+      {{10000, 500}, {14000, 500}, {14000, 4000}, {10000, 4000}},
+  };
+  std::vector<CAbsObject*> holders;
+  for (const auto& quad : quads) holders.push_back(Insert(Rectangle(quad)).holder);
+  std::ostringstream cases;
+  std::vector<POINT> points;
+  for (LONG y = 0; y <= 13000; y += 650)
+    for (LONG x = 0; x <= 15000; x += 550) {
+      points.push_back({x, y});
+      cases << x << ' ' << y;
+      for (const auto& quad : quads)
+        for (const POINT& p : quad) cases << ' ' << p.x << ' ' << p.y;
+      cases << '\n';
+    }
+  std::istringstream verdicts(PythonVerdict(kTopmostOracle, cases.str()));
+  int judged = 0, hits = 0;
+  for (const POINT& p : points) {
+    std::string verdict;
+    ASSERT_TRUE(verdicts >> verdict) << "the oracle stopped at " << p.x << ',' << p.y;
+    if (verdict == "edge") continue;
+    ++judged;
+    tagOBJECTDATA found{};
+    int32_t code = 0;
+    const HRESULT hit = document_->FindObjectAtPoint(&p, 0, 1, 0, &found, &code);
+    const int expected = std::stoi(verdict);
+    if (expected < 0) {
+      EXPECT_EQ(hit, S_FALSE) << p.x << ',' << p.y;
+      EXPECT_EQ(found.holder, nullptr);
+      continue;
+    }
+    ++hits;
+    ASSERT_EQ(hit, S_OK) << p.x << ',' << p.y;
+    EXPECT_EQ(found.holder, holders[expected]) << p.x << ',' << p.y;
+    EXPECT_EQ(code, kHitFilled);
+  }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(judged - hits, 50);
+
+  // Continuing from a hit finds the next object below that holds the point.
+  const auto again = static_cast<int32_t>(kFindContinue);
+  const POINT inside_three{5000, 4000};
+  tagOBJECTDATA found{};
+  ASSERT_EQ(document_->FindObjectAtPoint(&inside_three, 0, 1, 0, &found, nullptr), S_OK);
+  EXPECT_EQ(found.holder, holders[2]);
+  ASSERT_EQ(document_->FindObjectAtPoint(&inside_three, 0, 1, again, &found, nullptr), S_OK);
+  EXPECT_EQ(found.holder, holders[1]);
+  ASSERT_EQ(document_->FindObjectAtPoint(&inside_three, 0, 1, again, &found, nullptr), S_OK);
+  EXPECT_EQ(found.holder, holders[0]);
+  EXPECT_EQ(document_->FindObjectAtPoint(&inside_three, 0, 1, again, &found, nullptr), S_FALSE);
+
+  // The page's extent is the union of its objects'.
+  RECT a{}, b{}, c{};
+  EXPECT_EQ(document_->GetPageBounds(1, 0, &a, &b, &c), S_OK);
+  EXPECT_EQ(b.left, 1000);
+  EXPECT_EQ(b.top, 500);
+  EXPECT_EQ(b.right, 14000);
+  EXPECT_EQ(b.bottom, 12000);
+  EXPECT_EQ(document_->GetPageBounds(0, 0, &a, &b, &c), S_FALSE);  // the master page holds nothing
+}
+
+TEST_F(DocumentObjects, PointsSnapToGuideLinesThenTheGridThenTheViewsGrid) {
+  CStdNode* page = data_->GetPage(1);
+  data_->AddGuideLine(page, 100000, 0);                      // vertical, at x = 100000
+  data_->AddGuideLine(data_->GetMasterPage(), 200000, 1);  // horizontal on the master page
+  COrvMapper mapper;
+  mapper.AddRef();
+  // 100 units a view pixel: the guide lines' range of 10 pixels is 1000 units.
+  mapper.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 0);
+  COrvMapper gridded;
+  gridded.AddRef();
+  gridded.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 700);
+  tagORVGRIDDATA& grid = *data_->GetGridData();
+  constexpr int kNone = INT_MAX;
+  struct Case {
+    const char* name;
+    uint32_t grid_flags;
+    COrvMapper* mapper;
+    POINT in;
+    uint32_t flags;
+    HRESULT result;
+    POINT out, distances;
+  } cases[] = {
+      {"a guide line of the page", 0, &mapper, {100400, 150000}, 0, S_OK, {100000, 150000}, {400, kNone}},
+      {"one of the master page", 0, &mapper, {50000, 199100}, 0, S_OK, {50000, 200000}, {kNone, 900}},
+      {"both at once", 0, &mapper, {99500, 200300}, 0, S_OK, {100000, 200000}, {500, 300}},
+      {"beyond the range", 0, &mapper, {101000, 150000}, 0, S_FALSE, {101000, 150000}, {kNone, kNone}},
+      {"guide lines left out", 0, &mapper, {100400, 150000}, 1, S_FALSE, {100400, 150000}, {kNone, kNone}},
+      {"the grid, shown and snapping", 0xC, &mapper, {100400, 150260}, 1, S_OK, {100500, 150500}, {100, 240}},
+      {"the grid on the free axis", 0xC, &mapper, {100400, 150260}, 0, S_OK, {100000, 150500}, {400, 240}},
+      {"a grid not shown", 0x4, &mapper, {100400, 150260}, 1, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"a grid not snapping", 0x8, &mapper, {100400, 150260}, 1, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"the grid left out", 0xC, &mapper, {100400, 150260}, 3, S_FALSE, {100400, 150260}, {kNone, kNone}},
+      {"the view's grid", 0, &gridded, {100400, 150260}, 3, S_OK, {100800, 150500}, {400, 240}},
+      {"the view's grid after the guides", 0, &gridded, {100400, 150260}, 2, S_OK, {100000, 150500}, {400, 240}},
+      {"the view's grid left out", 0, &gridded, {100400, 150260}, 7, S_FALSE, {100400, 150260}, {kNone, kNone}},
+  };
+  grid.step_x = grid.step_y = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid.flags = c.grid_flags;
+    POINT out{}, distances{};
+    EXPECT_EQ(document_->SnapPoint(c.mapper, 1, &c.in, &out, &distances, c.flags), c.result);
+    EXPECT_EQ(out.x, c.out.x);
+    EXPECT_EQ(out.y, c.out.y);
+    EXPECT_EQ(distances.x, c.distances.x);
+    EXPECT_EQ(distances.y, c.distances.y);
+  }
+  POINT out{};
+  const POINT in{0, 0};
+  EXPECT_EQ(document_->SnapPoint(nullptr, 1, &in, &out, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(document_->SnapPoint(&mapper, 5, &in, &out, nullptr, 0), E_INVALIDARG);
+}
+
+TEST_F(DocumentObjects, PointsSnappedOnALineStayOnIt) {
+  CStdNode* page = data_->GetPage(1);
+  data_->AddGuideLine(page, 100000, 0);  // vertical
+  data_->AddGuideLine(page, 150400, 1);  // horizontal
+  COrvMapper mapper, gridded;
+  mapper.AddRef();
+  gridded.AddRef();
+  mapper.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 0);  // the guide lines reach 1000 units
+  gridded.Apply(1.0 / 100, POINT{0, 0}, POINT{0, 0}, 700);
+  struct Case {
+    const char* name;
+    COrvMapper* mapper;
+    POINT a, b, in;
+    uint32_t flags;
+    POINT out;
+  } cases[] = {
+      {"a horizontal line keeps its y", &mapper, {0, 150000}, {300000, 150000}, {100300, 150700}, 0, {100000, 150000}},
+      {"a vertical line keeps its x", &mapper, {50000, 0}, {50000, 300000}, {50300, 150100}, 0, {50000, 150400}},
+      {"an oblique line where x snapped", &mapper, {0, 0}, {200000, 100000}, {99800, 49900}, 0, {100000, 50000}},
+      {"an oblique line where y snapped", &mapper, {0, 0}, {400000, 200000}, {300000, 150000}, 0, {300800, 150400}},
+      {"nothing near, the view's grid", &gridded, {0, 0}, {400000, 200000}, {200000, 100000}, 0, {200200, 100100}},
+      {"nothing near, no grid", &gridded, {0, 0}, {400000, 200000}, {200000, 100000}, 4, {200000, 100000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    POINT out{}, delta{};
+    EXPECT_EQ(document_->SnapPointOnLine(c.mapper, 1, &c.in, &out, &delta, c.flags, &c.a, &c.b), S_OK);
+    EXPECT_EQ(out.x, c.out.x);
+    EXPECT_EQ(out.y, c.out.y);
+    EXPECT_EQ(delta.x, c.out.x - c.in.x);
+    EXPECT_EQ(delta.y, c.out.y - c.in.y);
+  }
+}
+
+TEST_F(DocumentObjects, TheFiguresCountEveryObjectOfEveryPageByType) {
+  Insert(Box(0, 0, 10, 10));
+  Insert(Box(0, 0, 20, 20), 0);
+  Group({Box(0, 0, 5, 5)});
+  tagORVSTATISTICS figures{};
+  figures.size = 60;
+  ASSERT_EQ(document_->GetStatistics(&figures), S_OK);
+  EXPECT_EQ(figures.size, 60u);
+  EXPECT_EQ(figures.pages, 1u);
+  EXPECT_EQ(figures.layers, 1u);
+  EXPECT_EQ(figures.counters, 11u);
+  const uint32_t expected[11] = {0, 3, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+  for (int type = 0; type < 11; ++type) EXPECT_EQ(figures.objects[type], expected[type]) << type;
+  figures.size = 59;
+  EXPECT_EQ(document_->GetStatistics(&figures), E_INVALIDARG);
+}
+
+}  // namespace
