@@ -22,6 +22,8 @@ RegKey CreateRoot(int machine) {
   return root;
 }
 
+std::wstring Wide(const char* text) { return text ? kp::Utf8ToWide(text) : std::wstring(); }
+
 AnsiName::AnsiName(const wchar_t* text) : null_(text == nullptr), text_(text ? kp::WideToUtf8(text) : std::string()) {}
 
 }  // namespace kba::registry

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings functions share: key handles that close themselves, the narrow and
 // wide registry calls under one name, and opening the application root and a settings key
-// below it. Every settings call opens and closes its own keys.
+// below it. Every settings call opens and closes its own keys; a read takes one read of the hive.
 #pragma once
 
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "kba/registry.h"
 #include "platform/win/registry.h"
 
 namespace kba::registry {
@@ -101,6 +104,32 @@ RegKey CreateSettings(const Char* key, int machine) {
   return settings;
 }
 
+// Wide text of a narrow (UTF-8) or wide name; a null name is empty.
+std::wstring Wide(const char* text);
+inline std::wstring Wide(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+
+// The value `name` of the key at the paths below `parent` (each below the one before), read in
+// one read of the hive, in the width of Char. read->opened tells how many paths were opened.
+template <typename Char, typename... Paths>
+LSTATUS ReadBelow(HKEY parent, const Char* name, kp::RegistryValueRead* read, const Paths*... paths) noexcept {
+  try {
+    return kp::ReadRegistryValue(parent, {Wide(paths)...}, Wide(name), std::is_same_v<Char, wchar_t>, read);
+  } catch (...) {
+    read->opened = 0;
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+// The value `name` of the settings key below the root, read in one read of the hive.
+// read->opened is 0 when no root is set or the root is missing, 1 when the settings key is.
+template <typename Char>
+LSTATUS ReadSetting(const Char* key, const Char* name, int machine, kp::RegistryValueRead* read) noexcept {
+  read->opened = 0;
+  const char* root = KbaGetRegRoot();
+  if (!root) return ERROR_FILE_NOT_FOUND;
+  return ReadBelow(Hive(machine), name, read, root, key);
+}
+
 // Writes the value, or deletes it when there is no data. Answers whether the settings key
 // could be opened or created (whatever became of the write).
 template <typename Char>
@@ -117,13 +146,13 @@ bool StoreOrDelete(const Char* key, const Char* name, DWORD type, const void* da
 
 // Queries the value over the bytes at `value`, which hold the caller's default: whatever fits
 // replaces them. False when the root cannot be opened (no root set or missing).
+// Data larger than `size` leaves the default as it is.
 template <typename Char>
 bool QueryOverDefault(const Char* key, const Char* name, void* value, DWORD size, int machine) {
-  const RegKey root = OpenRootForReading(machine);
-  if (!root) return false;
-  RegKey settings;
-  if (OpenKey(root.get(), key, KEY_READ, settings.Put()) == ERROR_SUCCESS)
-    QueryValue(settings.get(), name, nullptr, value, &size);
+  kp::RegistryValueRead read;
+  const LSTATUS result = ReadSetting(key, name, machine, &read);
+  if (read.opened == 0) return false;
+  if (result == ERROR_SUCCESS && read.data.size() <= size) std::memcpy(value, read.data.data(), read.data.size());
   return true;
 }
 

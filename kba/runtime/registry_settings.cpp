@@ -151,8 +151,7 @@ void KbaSaveRegFloatW(const wchar_t* key, const wchar_t* name, float value, int 
 }
 
 float KbaLoadRegFloat(const char* key, const char* name, float def, float min, float max, int machine) {
-  const std::unique_ptr<char[]> text(
-      KbaLoadRootRegString(kba::registry::OpenRootForReading(machine).Release(), key, name, nullptr));
+  const std::unique_ptr<char[]> text(KbaLoadRegString(key, name, nullptr, machine));
   if (!text) return def;
   return Clamp(ToFloat(TextToDouble(text.get())), min, max);
 }

@@ -44,33 +44,27 @@ Char* CopyOfDefault(const Char* def) {
 }
 
 // A 4-byte REG_DWORD as its decimal text.
-char* DwordAsText(HKEY settings, const char* name) {
+char* DwordAsText(const std::string& data) {
   int32_t value = 0;
-  DWORD size = sizeof value;
-  if (kba::registry::QueryValue(settings, name, nullptr, &value, &size) != ERROR_SUCCESS) return nullptr;
+  std::memcpy(&value, data.data(), sizeof value);
   char* text = new (std::nothrow) char[kDwordTextSize];
   if (text) *std::to_chars(text, text + kDwordTextSize - 1, value).ptr = '\0';
   return text;
 }
 
-// The value as text with a terminator (appended when the stored data lacks one); null when
-// it is missing, empty or cannot be read.
+// The value read as text with a terminator (appended when the stored data lacks one); null
+// when it is missing, empty or cannot be read.
 template <typename Char>
-Char* ReadText(HKEY settings, const Char* name) {
-  DWORD type = REG_NONE;
-  DWORD size = 0;
-  if (kba::registry::QueryValue(settings, name, &type, nullptr, &size) != ERROR_SUCCESS || size == 0) return nullptr;
+Char* TextOf(LSTATUS result, const kp::RegistryValueRead& read) {
+  if (result != ERROR_SUCCESS || read.data.empty()) return nullptr;
   if constexpr (std::is_same_v<Char, char>) {
-    if (type == REG_DWORD && size == sizeof(int32_t)) return DwordAsText(settings, name);
+    if (read.type == REG_DWORD && read.data.size() == sizeof(int32_t)) return DwordAsText(read.data);
   }
-  const size_t capacity = (size + sizeof(Char) - 1) / sizeof(Char);
+  const size_t capacity = (read.data.size() + sizeof(Char) - 1) / sizeof(Char);
   // Zero-filled with one character more than the data, so the text always ends in a terminator.
-  std::unique_ptr<Char[]> text(new (std::nothrow) Char[capacity + 1]());
-  if (!text) return nullptr;
-  DWORD read = static_cast<DWORD>(capacity * sizeof(Char));
-  if (kba::registry::QueryValue(settings, name, nullptr, text.get(), &read) != ERROR_SUCCESS || read == 0)
-    return nullptr;
-  return text.release();
+  Char* text = new (std::nothrow) Char[capacity + 1]();
+  if (text) std::memcpy(text, read.data.data(), read.data.size());
+  return text;
 }
 
 // Takes over `root` and closes it.
@@ -78,9 +72,15 @@ template <typename Char>
 Char* LoadRootString(HKEY root_key, const Char* key, const Char* name, const Char* def) {
   const RegKey root(root_key);
   Char* text = nullptr;
-  RegKey settings;
-  if (root && kba::registry::OpenKey(root.get(), key, KEY_READ, settings.Put()) == ERROR_SUCCESS)
-    text = ReadText(settings.get(), name);
+  kp::RegistryValueRead read;
+  if (root) text = TextOf<Char>(kba::registry::ReadBelow(root.get(), name, &read, key), read);
+  return text ? text : CopyOfDefault(def);
+}
+
+template <typename Char>
+Char* LoadSettingString(const Char* key, const Char* name, const Char* def, int machine) {
+  kp::RegistryValueRead read;
+  Char* text = TextOf<Char>(kba::registry::ReadSetting(key, name, machine, &read), read);
   return text ? text : CopyOfDefault(def);
 }
 
@@ -170,11 +170,11 @@ wchar_t* KbaLoadRootRegStringW(HKEY root, const wchar_t* key, const wchar_t* nam
 }
 
 char* KbaLoadRegString(const char* key, const char* name, const char* def, int machine) {
-  return KbaLoadRootRegString(kba::registry::OpenRootForReading(machine).Release(), key, name, def);
+  return LoadSettingString(key, name, def, machine);
 }
 
 wchar_t* KbaLoadRegStringW(const wchar_t* key, const wchar_t* name, const wchar_t* def, int machine) {
-  return WithLineBreaks(KbaLoadRootRegStringW(kba::registry::OpenRootForReading(machine).Release(), key, name, def, 0));
+  return WithLineBreaks(LoadSettingString(key, name, def, machine));
 }
 
 void KbaFreeLoadedString(char* text) { delete[] text; }

@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "kba/runtime/tests/registry_test_support.h"
 #include "platform/win/registry.h"
+#include "platform/win/text.h"
 
 using namespace kba_test;
 
@@ -176,4 +178,45 @@ TEST_F(SettingsTest, NullStringListDeletesTheValue) {
   KbaSaveRegDNTStringW(L"Recent", L"Folders", kListAB, 0);
   KbaSaveRegDNTStringW(L"Recent", L"Folders", nullptr, 0);
   EXPECT_FALSE(ReadStored("Recent", "Folders").found);
+}
+
+// Which part of a setting's path is there decides what a load answers: without the root key
+// the default comes back as given, without the settings key or the value it is clamped.
+struct PresenceCase {
+  const char* what;
+  bool root_key;
+  bool settings_key;
+  DWORD type;  // of the stored value "Value"; REG_NONE: no value
+  std::string data;
+  int expected_int;
+  uint64_t expected_ptr;
+  const char* expected_text;
+  const char* expected_wide;  // as UTF-8
+};
+
+TEST_F(SettingsTest, LoadsAnswerByWhichPartOfThePathIsThere) {
+  const int32_t forty_two = 42;
+  const uint64_t big = 1ull << 40;
+  const std::vector<PresenceCase> cases = {
+      {"no root key", false, false, REG_NONE, "", 500, 500, "default", "default"},
+      {"no settings key", true, false, REG_NONE, "", 100, 100, "default", "default"},
+      {"no value", true, true, REG_NONE, "", 100, 100, "default", "default"},
+      {"a number", true, true, REG_DWORD, kba_test::Bytes(&forty_two, 4), 42, 42, "42", "*"},
+      {"data too large for an int", true, true, REG_QWORD, kba_test::Bytes(&big, 8), 100, 100, "", ""},
+      {"a text", true, true, REG_SZ, std::string("stored", 7), 100, 100, "stored", "stored"},
+  };
+  for (const PresenceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kRoot);
+    if (c.root_key) kba_test::StoreDword("", "Other", 1);
+    if (c.settings_key) kba_test::StoreDword("Preferences", "Other", 1);
+    if (c.type != REG_NONE)
+      kba_test::StoreRaw("Preferences", "Value", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    EXPECT_EQ(KbaLoadRegInt("Preferences", "Value", 500, 10, 100, 0), c.expected_int);
+    EXPECT_EQ(KbaLoadRegPtrW(L"Preferences", L"Value", 500, 10, 100, 0), c.expected_ptr);
+    const Narrow text(KbaLoadRegString("Preferences", "Value", "default", 0));
+    EXPECT_STREQ(text.get(), c.expected_text);
+    const Wide wide(KbaLoadRegStringW(L"Preferences", L"Value", L"default", 0));
+    EXPECT_EQ(kp::WideToUtf8(wide.get()), c.expected_wide);
+  }
 }

@@ -620,6 +620,30 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, DWORD* lpcchClass, DWORD* lp
   });
 }
 
+LSTATUS kp::ReadRegistryValue(HKEY key, const std::vector<std::wstring>& paths, const std::wstring& name, bool wide,
+                              RegistryValueRead* read) noexcept {
+  if (!read) return ERROR_INVALID_PARAMETER;
+  read->opened = 0;
+  read->type = REG_NONE;
+  read->data.clear();
+  return Guarded([&]() -> LSTATUS {
+    KeyHandle handle = LookUp(key);
+    if (paths.empty()) Require(handle, KEY_QUERY_VALUE);
+    auto session = handle.hive->Read();
+    RegistryKeyId found = paths.empty() ? OpenHandleKey(session, handle) : handle.start;
+    for (const std::wstring& path : paths) {
+      found = OpenPath(session, handle, PathBelow(handle, path));
+      handle = KeyHandle{handle.hive, found, {}, KEY_READ, false};
+      ++read->opened;
+    }
+    const auto value = session.FindValue(found, name);
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    read->type = value->type;
+    read->data = wide ? CallerData<wchar_t>(*value) : CallerData<char>(*value);
+    return ERROR_SUCCESS;
+  });
+}
+
 LSTATUS kp::SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueWrite>& writes) {
   return Guarded([&]() -> LSTATUS {
     const KeyHandle handle = LookUp(key);

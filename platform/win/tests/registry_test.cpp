@@ -610,3 +610,122 @@ TEST_F(RegistryTest, ForkedChildUsesAConnectionOfItsOwn) {
   EXPECT_EQ(SetDword(key_, L"parent", 3), ERROR_SUCCESS);
   EXPECT_EQ(Query(key_, L"parent").data, BytesOf(DWORD{3}));
 }
+
+// What opening each path below the last with RegOpenKeyEx and querying the value answers,
+// one call and one read of the hive after another: the oracle of the one-read form.
+template <typename Char>
+kp::RegistryValueRead ReadStepByStep(HKEY key, const std::vector<std::wstring>& paths, const std::wstring& name,
+                                     LONG* result) {
+  kp::RegistryValueRead read;
+  HKEY current = key;
+  *result = ERROR_SUCCESS;
+  for (const std::wstring& path : paths) {
+    HKEY opened = nullptr;
+    *result = RegOpenKeyExW(current, path.c_str(), 0, KEY_READ, &opened);
+    if (current != key) RegCloseKey(current);
+    if (*result != ERROR_SUCCESS) return read;
+    current = opened;
+    ++read.opened;
+  }
+  ReadValue value;
+  if constexpr (std::is_same_v<Char, wchar_t>) {
+    value = Query(current, name.c_str());
+  } else {
+    value = Query(current, kp::WideToUtf8(name).c_str());
+  }
+  if (current != key) RegCloseKey(current);
+  *result = value.result;
+  if (value.result == ERROR_SUCCESS) {
+    read.type = value.type;
+    read.data = value.data;
+  }
+  return read;
+}
+
+struct PathReadCase {
+  const char* label;
+  std::vector<std::wstring> paths;  // below the test's key
+  std::wstring name;
+  LONG result;
+  size_t opened;
+  std::string wide_data;
+  std::string narrow_data;
+};
+
+TEST_F(RegistryTest, AValueReadWithItsKeysInOneReadAnswersAsTheStepsWould) {
+  MakeKey(key_, L"Root\\Settings");
+  HKEY settings = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key_, L"Root\\Settings", 0, KEY_ALL_ACCESS, &settings), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(settings, L"Number", 7), ERROR_SUCCESS);
+  ASSERT_EQ(SetW(settings, L"Text", REG_SZ, WideBytes(L"Grüße\0"s)), ERROR_SUCCESS);
+  RegCloseKey(settings);
+  ASSERT_EQ(SetDword(key_, L"Here", 5), ERROR_SUCCESS);
+  const std::string seven = BytesOf(DWORD{7});
+  const std::vector<PathReadCase> cases = {
+      {"both keys and a number", {L"Root", L"Settings"}, L"Number", ERROR_SUCCESS, 2, seven, seven},
+      {"a string in each width", {L"Root", L"Settings"}, L"Text", ERROR_SUCCESS, 2, WideBytes(L"Grüße\0"s),
+       "Grüße\0"s},
+      {"names in another case", {L"ROOT", L"settings"}, L"number", ERROR_SUCCESS, 2, seven, seven},
+      {"one path of two names", {L"Root\\Settings"}, L"Number", ERROR_SUCCESS, 1, seven, seven},
+      {"an empty path is the key itself", {L"Root\\Settings", L""}, L"Number", ERROR_SUCCESS, 2, seven, seven},
+      {"no path", {}, L"Here", ERROR_SUCCESS, 0, BytesOf(DWORD{5}), BytesOf(DWORD{5})},
+      {"the first key missing", {L"Missing", L"Settings"}, L"Number", ERROR_FILE_NOT_FOUND, 0, "", ""},
+      {"the second key missing", {L"Root", L"Missing"}, L"Number", ERROR_FILE_NOT_FOUND, 1, "", ""},
+      {"the value missing", {L"Root", L"Settings"}, L"Missing", ERROR_FILE_NOT_FOUND, 2, "", ""},
+      {"a bad second path", {L"Root", L"\\Settings"}, L"Number", ERROR_BAD_PATHNAME, 1, "", ""},
+  };
+  for (const PathReadCase& c : cases) {
+    for (const bool wide : {true, false}) {
+      SCOPED_TRACE(std::string(c.label) + (wide ? ", wide" : ", narrow"));
+      kp::RegistryValueRead read;
+      read.opened = 99;
+      const LONG result = kp::ReadRegistryValue(key_, c.paths, c.name, wide, &read);
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(read.opened, c.opened);
+      EXPECT_EQ(read.data, wide ? c.wide_data : c.narrow_data);
+      LONG step_result = -1;
+      const auto steps = wide ? ReadStepByStep<wchar_t>(key_, c.paths, c.name, &step_result)
+                              : ReadStepByStep<char>(key_, c.paths, c.name, &step_result);
+      EXPECT_EQ(result, step_result);
+      EXPECT_EQ(read.opened, steps.opened);
+      EXPECT_EQ(read.type, steps.type);
+      EXPECT_EQ(read.data, steps.data);
+    }
+  }
+}
+
+TEST_F(RegistryTest, AValueReadInOneReadRefusesTheHandlesTheStepsRefuse) {
+  ASSERT_EQ(SetDword(key_, L"Here", 5), ERROR_SUCCESS);
+  kp::RegistryValueRead read;
+  EXPECT_EQ(kp::ReadRegistryValue(reinterpret_cast<HKEY>(0x7ff0), {}, L"Here", true, &read), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(kp::ReadRegistryValue(key_, {}, L"Here", true, nullptr), ERROR_INVALID_PARAMETER);
+  HKEY enumerate_only = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key_, nullptr, 0, KEY_ENUMERATE_SUB_KEYS, &enumerate_only), ERROR_SUCCESS);
+  EXPECT_EQ(kp::ReadRegistryValue(enumerate_only, {}, L"Here", true, &read), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(kp::ReadRegistryValue(enumerate_only, {L""}, L"Here", true, &read), ERROR_SUCCESS);
+  RegCloseKey(enumerate_only);
+  MakeKey(key_, L"Gone");
+  HKEY gone = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key_, L"Gone", 0, KEY_READ, &gone), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyW(key_, L"Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(kp::ReadRegistryValue(gone, {L""}, L"Here", true, &read), ERROR_KEY_DELETED);
+  EXPECT_EQ(read.opened, 0u);
+  RegCloseKey(gone);
+}
+
+TEST_F(RegistryTest, AValueReadInOneReadSeesWhatAnotherProcessWroteSince) {
+  const std::wstring settings = path_ + L"\\Settings";
+  kp::RegistryValueRead read;
+  EXPECT_EQ(kp::ReadRegistryValue(HKEY_CURRENT_USER, {path_, L"Settings"}, L"Number", true, &read),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(read.opened, 1u);
+  const std::string key = kp::WideToUtf8(settings);
+  auto run = RunProgram(Writer(), {"create", "HKCU", key, "set-dword", "HKCU", key, "Number", "11"});
+  ASSERT_EQ(run.out, "create 0\nset-dword 0\n") << run.err;
+  EXPECT_EQ(kp::ReadRegistryValue(HKEY_CURRENT_USER, {path_, L"Settings"}, L"Number", true, &read), ERROR_SUCCESS);
+  EXPECT_EQ(read.data, BytesOf(DWORD{11}));
+  run = RunProgram(Writer(), {"set-dword", "HKCU", key, "Number", "12"});
+  ASSERT_EQ(run.out, "set-dword 0\n") << run.err;
+  EXPECT_EQ(kp::ReadRegistryValue(HKEY_CURRENT_USER, {path_, L"Settings"}, L"Number", false, &read), ERROR_SUCCESS);
+  EXPECT_EQ(read.data, BytesOf(DWORD{12}));
+}

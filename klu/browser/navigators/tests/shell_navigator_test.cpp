@@ -89,6 +89,53 @@ TEST_F(ShellNavigatorTest, ExpandingMakesANodeAndCollapsingKeepsOrDropsIt) {
   EXPECT_EQ(ChildTexts(alpha), std::vector<std::wstring>{L"inner"});
 }
 
+// Whether another program finds a folder (a link to one counts) inside the folder.
+bool FindFindsASubfolder(const fs::path& folder) {
+  const kelvo::test::RunResult found = kelvo::test::RunProgram(
+      "/usr/bin/find", {folder.string() + "/", "-mindepth", "1", "-maxdepth", "1", "-xtype", "d", "-print", "-quit"});
+  return !found.out.empty();
+}
+
+TEST_F(ShellNavigatorTest, EachFolderHasAChildrenButtonWhenItHoldsAFolder) {
+  const fs::path shapes = root_ / "shapes";
+  for (const char* name : {"nested/child", "hidden inside/.cache", "locked/sub", "many files/last", ".hidden/sub",
+                           "plain", "links inside", "file links", "empty"}) {
+    fs::create_directories(shapes / name);
+  }
+  for (const char* name : {"plain/a.txt", "plain/b.jpg", "file links/target.txt"}) {
+    kelvo::test::WriteFileBytes(shapes / name, "x");
+  }
+  for (int i = 0; i < 300; ++i) kelvo::test::WriteFileBytes(shapes / "many files" / ("f" + std::to_string(i)), "x");
+  fs::create_directory_symlink("../nested", shapes / "links inside" / "to nested");
+  fs::create_symlink("target.txt", shapes / "file links" / "to file");
+  fs::create_symlink("nowhere", shapes / "file links" / "dangling");
+  fs::create_directory_symlink("nested", shapes / "to nested");
+  fs::permissions(shapes / "locked", fs::perms::none);
+  tree_.SetRoot(3);
+  const HTREEITEM item = ItemOf("shapes");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(tree_.Expand(item, TVE_EXPAND));
+  std::vector<std::pair<std::wstring, bool>> shown;
+  for (HTREEITEM child = tree_.GetChildItem(item); child; child = tree_.GetNextSiblingItem(child)) {
+    TVITEMW values{};
+    values.hItem = child;
+    values.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    ASSERT_TRUE(tree_.GetItem(&values));
+    shown.emplace_back(tree_.GetItemText(child).GetString(), values.cChildren != 0);
+  }
+  // A hidden folder is not shown, though it gives the folder holding it a button.
+  std::vector<std::pair<std::wstring, bool>> expected;
+  for (const char* name : {"empty", "file links", "hidden inside", "links inside", "locked", "many files",
+                           "nested", "plain", "to nested"}) {
+    expected.emplace_back(kp::Utf8ToWide(name), FindFindsASubfolder(shapes / name));
+  }
+  fs::permissions(shapes / "locked", fs::perms::owner_all);
+  EXPECT_EQ(shown, expected);
+  // The oracle itself tells the shapes apart.
+  EXPECT_TRUE(FindFindsASubfolder(shapes / "links inside"));
+  EXPECT_FALSE(FindFindsASubfolder(shapes / "file links"));
+}
+
 TEST_F(ShellNavigatorTest, AFolderWhoseNodeCannotBeMadeDoesNotExpand) {
   tree_.SetRoot(3);
   const HTREEITEM beta = ChildNamed(tree_.GetRootItem(), L"beta");

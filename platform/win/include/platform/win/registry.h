@@ -139,6 +139,21 @@ struct RegistryValueWrite {
   std::vector<BYTE> data;
 };
 
+// What ReadRegistryValue found.
+struct RegistryValueRead {
+  size_t opened = 0;  // how many of the paths were opened
+  DWORD type = REG_NONE;
+  std::string data;  // the value's data as RegQueryValueExW (wide) or RegQueryValueExA hands it over
+};
+
+// Opens each path below the key the one before it opened, as RegOpenKeyEx does, and queries
+// the named value of the last key, all in one read of the hive: what another process wrote
+// before the call is seen, and nothing between the steps can change what they find. Answers
+// the first failing step's result (the open's, or the query's); read->opened tells which step
+// it was. With no paths the value is queried on the key itself, which needs KEY_QUERY_VALUE.
+KPLATFORM_API LSTATUS ReadRegistryValue(HKEY key, const std::vector<std::wstring>& paths, const std::wstring& name,
+                                        bool wide, RegistryValueRead* read) noexcept;
+
 // Creates the keys and sets the values in one transaction of the hive: either every value is
 // written or, when one fails, none is and the hive stays as it was.
 KPLATFORM_API LSTATUS SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueWrite>& writes);
