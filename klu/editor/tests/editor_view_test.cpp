@@ -143,6 +143,46 @@ TEST_F(EditorViewTest, SpacePansWhileHeldAndCtrlSpaceZooms) {
   null_host::MouseUp(at);
 }
 
+// A drag of the pan tool, chosen by Space or by the middle button, scrolls the view by the
+// pointer's moves once it has gone past two pixels; the moves before do not scroll.
+TEST_F(EditorViewTest, APanDragScrollsByThePointersMovesPastTheFirstTwoPixels) {
+  Open("xc:#336699", "300x300");
+  view_->ZoomIn(nullptr);
+  view_->ZoomIn(nullptr);  // 400 %: 1200 x 1200 in the view of 1000 x 800
+  const POINT start = view_->ScrollOffsets();
+  struct Step {
+    POINT to;        // the pointer, from the press, in client pixels
+    POINT scrolled;  // the scroll offsets then, from the start
+  };
+  const Step steps[] = {
+      {{-1, 0}, {0, 0}},  {{-2, 0}, {0, 0}},   // within the slack
+      {{-3, 0}, {1, 0}},                        // past it: the last move only
+      {{-13, -4}, {11, 4}},                     // every move from then on
+      {{-3, 0}, {1, 0}},                        // back
+  };
+  struct Drag {
+    UINT key;  // held during the drag, or 0
+    kp::ui::MouseButton button;
+  };
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  for (const Drag drag : {Drag{VK_SPACE, kp::ui::MouseButton::kLeft}, Drag{0, kp::ui::MouseButton::kMiddle}}) {
+    view_->ScrollBy(start.x - view_->ScrollOffsets().x, start.y - view_->ScrollOffsets().y);
+    SetFocus(view_->GetSafeHwnd());
+    const POINT from = Screen(500, 400);
+    if (drag.key != 0) null_host::KeyDown(drag.key);
+    null_host::MouseDown(from, drag.button);
+    EXPECT_EQ(view_->GetCurrentToolId(), 2);
+    for (const Step& step : steps) {
+      null_host::MoveMouse(POINT{from.x + step.to.x, from.y + step.to.y});
+      EXPECT_EQ(view_->ScrollOffsets().x, start.x + step.scrolled.x) << step.to.x << "," << step.to.y;
+      EXPECT_EQ(view_->ScrollOffsets().y, start.y + step.scrolled.y) << step.to.x << "," << step.to.y;
+    }
+    null_host::MouseUp(POINT{from.x - 3, from.y}, drag.button);
+    if (drag.key != 0) null_host::KeyUp(drag.key);
+    EXPECT_EQ(view_->GetCurrentToolId(), 3);
+  }
+}
+
 TEST_F(EditorViewTest, RightButtonReachesOnlyTheZoomToolWithoutCtrl) {
   Open("xc:#336699", "300x200");
   const POINT at = Screen(500, 400);
