@@ -341,8 +341,13 @@ bool OpensLargePhotoFitted(Desk& desk, const std::string& klu) {
   std::printf("editor_desk_window: the fitted photo differs from ImageMagick's reduction by %.2f on average\n",
               difference);
   if (difference < 0 || difference > 6) return desk.Fail("the fitted photo is not the file's picture");
-  // Below the first row, which marks the current tool.
-  const RECT column{0, desk.view.top + kToolBarMargin + desk.button, desk.view.left, desk.view.bottom};
+  // The bars show the commands' states as the program next sits idle after input: the pointer
+  // moved by a pixel.
+  const POINT middle{(desk.view.left + desk.view.right) / 2, (desk.view.top + desk.view.bottom) / 2};
+  if (!RunTool({"xdotool", "mousemove", std::to_string(middle.x + 1), std::to_string(middle.y)}, desk.files)) {
+    return desk.Fail("xdotool did not move the pointer");
+  }
+  const RECT column{0, desk.view.top, desk.view.left, desk.view.bottom};
   if (!screen_area::Stands(desk.Shot(), column, kPatience, [&](const QImage& now) { return now == Area(before, column); })) {
     return desk.Fail("the second tab does not show the tool column of two columns");
   }
