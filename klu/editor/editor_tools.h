@@ -213,7 +213,26 @@ class CKluEditorToolSelecting : public CKluEditorTool {
  public:
   int UsesSelection() override { return 1; }
 };
-class CKluEditorTool_Zoom : public CKluEditorToolSelecting {};
+// Zooms a step in at a click, out at a click with Alt or Shift held or at a right click, and to
+// a dragged rectangle.
+class CKluEditorTool_Zoom : public CKluEditorToolSelecting {
+ public:
+  ~CKluEditorTool_Zoom() override;
+  void Activate() override;
+  int SetToolCursor() override;
+  void OnMouseMove(unsigned flags, const POINT* point, float pressure) override;
+  void OnLButtonDown(unsigned flags, const POINT* point, float pressure, int doubleClick) override;
+  void OnLButtonUp(unsigned flags, const POINT* point, float pressure) override;
+  void OnRButtonDown(unsigned flags, const POINT* point, int doubleClick) override;
+  int OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
+
+ private:
+  void DropRectangle();
+
+  int clickArmed_ = 0, dragging_ = 0;
+  HCURSOR cursor_ = nullptr;
+  IroDragRect* rectangle_ = nullptr;
+};
 // Drags the view's scroll position with the pointer while the left or the middle button is down;
 // Space and the middle button also choose it for as long as they are held.
 class CKluEditorTool_Pan : public CKluEditorToolSelecting {

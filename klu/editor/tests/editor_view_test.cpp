@@ -183,6 +183,44 @@ TEST_F(EditorViewTest, APanDragScrollsByThePointersMovesPastTheFirstTwoPixels) {
   }
 }
 
+// The zoom tool from the fitted picture at 100 %: a click zooms in about the point, with Shift or
+// Alt held and with the right button out; a drag zooms to its rectangle, unless the rectangle is
+// too thin, when the release zooms in; Escape during a drag ends it without a zoom.
+TEST_F(EditorViewTest, TheZoomToolZoomsAtAClickAndToADraggedRectangle) {
+  Open("xc:#336699", "300x300");
+  ASSERT_EQ(view_->GetCurrentToolId(), 1);
+  struct Case {
+    const char* what;
+    UINT key;  // held, or 0
+    kp::ui::MouseButton button;
+    POINT from, to;  // client points
+    bool escape;     // pressed before the release
+    float zoom;
+  };
+  const Case cases[] = {
+      {"click", 0, kp::ui::MouseButton::kLeft, {500, 400}, {500, 400}, false, 2.0f},
+      {"Shift+click", VK_SHIFT, kp::ui::MouseButton::kLeft, {500, 400}, {500, 400}, false, 0.667f},
+      {"Alt+click", VK_MENU, kp::ui::MouseButton::kLeft, {500, 400}, {500, 400}, false, 0.667f},
+      {"right click", 0, kp::ui::MouseButton::kRight, {500, 400}, {500, 400}, false, 0.667f},
+      {"drag", 0, kp::ui::MouseButton::kLeft, {400, 300}, {500, 350}, false, 8.0f},
+      {"thin drag", 0, kp::ui::MouseButton::kLeft, {500, 400}, {510, 402}, false, 2.0f},
+      {"escaped drag", 0, kp::ui::MouseButton::kLeft, {400, 300}, {500, 350}, true, 1.0f},
+  };
+  SetFocus(view_->GetSafeHwnd());
+  for (const Case& c : cases) {
+    view_->ZoomFit();
+    if (c.key != 0) null_host::KeyDown(c.key);
+    null_host::MouseDown(Screen(c.from.x, c.from.y), c.button);
+    null_host::MoveMouse(Screen((c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2));
+    null_host::MoveMouse(Screen(c.to.x, c.to.y));
+    if (c.escape) null_host::PressKey(VK_ESCAPE);
+    null_host::MouseUp(Screen(c.to.x, c.to.y), c.button);
+    if (c.key != 0) null_host::KeyUp(c.key);
+    EXPECT_NEAR(view_->EffectiveZoom(), c.zoom, 0.001f) << c.what;
+    EXPECT_EQ(view_->GetCurrentToolId(), 1) << c.what;
+  }
+}
+
 TEST_F(EditorViewTest, RightButtonReachesOnlyTheZoomToolWithoutCtrl) {
   Open("xc:#336699", "300x200");
   const POINT at = Screen(500, 400);
@@ -376,8 +414,8 @@ TEST_F(EditorViewTest, ArrowKeysAndTheWheel) {
   null_host::Wheel(Screen(500, 400), 120);
   null_host::KeyUp(VK_SHIFT);
   null_host::KeyUp(VK_CONTROL);
-  null_host::MouseUp(Screen(500, 400));
   EXPECT_FLOAT_EQ(view_->ZoomFactor(), 8.0f);
+  null_host::MouseUp(Screen(500, 400));  // the zoom tool's click
 }
 
 TEST_F(EditorViewTest, ToolTimerScrollsAtTheEdgeEvery75Ms) {
