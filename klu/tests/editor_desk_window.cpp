@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image editor's everyday moves on a real desktop under a window manager, driven through the
 // X server (xdotool): "klu /e" with a camera photo (scikit-image's coffee picture made a JPEG
-// with EXIF) shows it at 100 %; zoomed to 400 % by the wheel, Space held with a drag pans the
+// with EXIF) shows it at 100 %; a drag of the zoom tool shows its rectangle until Escape gives
+// the drag up; zoomed to 400 % by the wheel, Space held with a drag pans the
 // view by the drag while the zoom tool stays current (a drag alone would zoom), and a click on
 // the zoom combo of the option bar and on its "100 %" row brings back the photo at 100 % with
 // djpeg's pixels. Save As through the file dialog writes a PNG whose pixels equal djpeg's
@@ -136,6 +137,31 @@ struct Desk {
   }
 };
 
+// The zoom tool, current at start, shows its rectangle while dragged; Escape gives the drag up,
+// so that the rectangle goes and the release zooms nothing.
+bool ZoomDragShowsItsRectangle(Desk& desk) {
+  const POINT from{desk.photo.left + 100, desk.photo.top + 80}, to{from.x + 160, from.y + 120};
+  const RECT bottomEdge{from.x + 10, to.y - 2, to.x - 10, to.y + 3};
+  const QImage before = screen_area::Now(desk.Shot(), bottomEdge);
+  if (!RunTool({"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1", "mousemove",
+                std::to_string(from.x + 40), std::to_string(from.y + 30), "mousemove", std::to_string(to.x),
+                std::to_string(to.y)},
+               desk.files)) {
+    return desk.Fail("xdotool did not drag");
+  }
+  if (!screen_area::Changes(desk.Shot(), bottomEdge, before, kPatience)) {
+    return desk.Fail("a drag of the zoom tool did not show its rectangle");
+  }
+  desk.Photograph("editor_desk_zoom_drag.png");
+  if (!Keys({"Escape"}, desk.files) || !RunTool({"xdotool", "mouseup", "1"}, desk.files)) {
+    return desk.Fail("xdotool did not end the drag");
+  }
+  if (!screen_area::Stands(desk.Shot(), bottomEdge, kPatience, [&](const QImage& now) { return now == before; })) {
+    return desk.Fail("Escape did not take the zoom tool's rectangle away");
+  }
+  return desk.ShowsPhotoAt100("after the zoom drag given up,");
+}
+
 // The photo at 100 % when opened, then the wheel with Ctrl+Shift to 200 % and 400 %.
 bool OpenAndZoomIn(Desk& desk) {
   if (!screen_area::Drawn(desk.Shot(), RECT{0, 0, 1280, 1024}, kMinColours, kPatience)) return desk.Fail("the photo was not drawn");
@@ -145,6 +171,7 @@ bool OpenAndZoomIn(Desk& desk) {
   desk.opened = QImage(QString::fromStdString(desk.Shot()));
   desk.view = ViewArea(desk.opened, desk.photo, desk.background);
   desk.Photograph(fs::path(desk.screenshot).filename().string());
+  if (!ZoomDragShowsItsRectangle(desk)) return false;
   const POINT middle{(desk.photo.left + desk.photo.right) / 2, (desk.photo.top + desk.photo.bottom) / 2};
   Box box;
   if (!Wheel(middle, "ctrl+shift", 4, desk.files) ||
