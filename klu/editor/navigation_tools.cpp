@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The navigation tools. The pan tool: a drag moves the view's scroll position with the pointer;
 // the first two pixels of a drag move nothing, so that a click does not nudge the picture, and
-// from the third on each move of the pointer scrolls by itself. The zoom tool: a click zooms a
+// from the third on each move of the pointer scrolls by itself; a middle click that moved
+// nothing switches the main window's full screen. The zoom tool: a click zooms a
 // step about the point, a drag of more than a few pixels shows a rectangle that the view zooms
 // to at the release.
 #include <cmath>
 #include <cstdlib>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/editor_view.h"
 #include "platform/ui/cursor.h"
@@ -87,11 +89,15 @@ void CKluEditorTool_Pan::OnMButtonDown(unsigned flags, const POINT* point, int d
   pending_ = POINT{0, 0};
 }
 
+// A middle click that panned nothing switches the main window's full screen.
 void CKluEditorTool_Pan::OnMButtonUp(unsigned flags, const POINT* point) {
-  const POINT move = IsMiddlePressed() ? DragStep(*point) : POINT{0, 0};
+  const bool wasDown = IsMiddlePressed();
+  const POINT move = wasDown ? DragStep(*point) : POINT{0, 0};
+  const bool panned = moved_ != 0;
   moved_ = 0;
   CKluEditorTool::OnMButtonUp(flags, point);
   Scroll(move);
+  if (IKluEditorShell* shell = EditorShell(); wasDown && !panned && shell != nullptr) shell->ToggleFullScreen();
 }
 
 int CKluEditorTool_Pan::OnKeyDown(unsigned key, unsigned, unsigned) { return DeselectOnEscape(key, View()); }

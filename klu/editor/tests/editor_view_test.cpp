@@ -22,6 +22,7 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/undo_history.h"
 #include "platform/gdi/blit.h"
@@ -181,6 +182,37 @@ TEST_F(EditorViewTest, APanDragScrollsByThePointersMovesPastTheFirstTwoPixels) {
     if (drag.key != 0) null_host::KeyUp(drag.key);
     EXPECT_EQ(view_->GetCurrentToolId(), 3);
   }
+}
+
+// The main window as the pan tool sees it: how often it was asked to switch its full screen.
+class FullScreenShell : public IKluEditorShell {
+ public:
+  FullScreenShell() { SetEditorShell(this); }
+  ~FullScreenShell() override { SetEditorShell(nullptr); }
+  FullScreenShell(const FullScreenShell&) = delete;
+  FullScreenShell& operator=(const FullScreenShell&) = delete;
+  void ActivateTabOfWindow(HWND) override {}
+  void ToggleFullScreen() override { ++toggles; }
+  int toggles = 0;
+};
+
+// A middle click that moves nothing switches the main window's full screen; a middle drag that
+// pans, and a left click of the pan tool, do not.
+TEST_F(EditorViewTest, AMiddleClickWithoutAPanSwitchesTheFullScreen) {
+  Open("xc:#336699", "300x300");
+  view_->ZoomIn(nullptr);
+  view_->ZoomIn(nullptr);
+  FullScreenShell shell;
+  const POINT at = Screen(500, 400), away = Screen(520, 400);
+  null_host::Click(at, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(shell.toggles, 1) << "a middle click";
+  null_host::MouseDown(at, kp::ui::MouseButton::kMiddle);
+  null_host::MoveMouse(away);
+  null_host::MouseUp(away, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(shell.toggles, 1) << "a middle drag";
+  ASSERT_EQ(view_->SelectTool(2, kSelectNormal), 1);
+  null_host::Click(at);
+  EXPECT_EQ(shell.toggles, 1) << "a left click";
 }
 
 // The zoom tool from the fitted picture at 100 %: a click zooms in about the point, with Shift or
