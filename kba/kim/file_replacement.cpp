@@ -2,6 +2,8 @@
 #include "kba/kim/file_replacement.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "kba/catalog/indexing_delete_queue.h"
 #include "kba/change_journal.h"
@@ -58,6 +60,21 @@ void TakePermissionsOf(const wchar_t* target, const std::wstring& temporary) {
   if (!error && mode != fs::perms::unknown) fs::permissions(kp::WideToUtf8(temporary), mode, error);
 }
 
+// A file saved under a new name gets the permissions of any file made anew: reading and writing
+// for all, less the process's file mode mask as the system reports it (the usual 022 when it
+// does not), and not the owner-only ones of the temporary file it was written as.
+void GiveNewFilePermissions(const std::wstring& temporary) {
+  std::ifstream status("/proc/self/status");
+  unsigned mask = 022;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    break;
+  }
+  std::error_code error;
+  std::filesystem::permissions(kp::WideToUtf8(temporary), std::filesystem::perms(0666 & ~mask), error);
+}
+
 // Deletes a file even when it is read-only; true when no file of that name is left.
 bool RemoveFile(const std::wstring& path) {
   if (path.empty() || !Exists(path.c_str())) return true;
@@ -91,6 +108,7 @@ KimReplaceResult KimReplaceFileContent(const wchar_t* target, const std::functio
   }
   const bool written = write(temporary.c_str());
   if (written && !backup.empty()) TakePermissionsOf(target, temporary);
+  if (written && backup.empty()) GiveNewFilePermissions(temporary);
   KimCrashPoint(kKimStepWritten);
   if (!written || !MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) {
     RemoveFile(temporary);

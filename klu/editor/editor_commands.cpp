@@ -22,6 +22,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_ZOOM_100, IDM_EDITOR_ZOOM_100, &V::OnZoomCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_ZOOM_LOCK, IDM_EDITOR_ZOOM_LOCK, &V::OnZoomCommand, &V::UpdateZoomLock, 0},
     {IDM_EDITOR_ZOOM_COMBO, IDM_EDITOR_ZOOM_COMBO, &V::OnZoomCombo, &V::UpdateWithDocument, CBN_SELENDOK},
+    {IDM_EDITOR_ZOOM_COMBO, IDM_EDITOR_ZOOM_COMBO, &V::OnZoomListClosed, &V::UpdateWithDocument, CBN_CLOSEUP},
     {IDM_EDITOR_UNDO, IDM_EDITOR_UNDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
     {IDM_EDITOR_REDO, IDM_EDITOR_REDO, &V::OnUndoCommand, &V::UpdateUndo, 0},
     {IDM_EDITOR_TOOLBAR_ONECOLUMN, IDM_EDITOR_TOOLBAR_TWOCOLUMNS, &V::OnToolColumns, &V::UpdateToolColumns, 0},
@@ -151,6 +152,15 @@ void CKluEditorView::OnZoomCombo(UINT) {
   } else if (item >= 2 && item < 2 + kZoomStepCount) {
     SetZoom(DocumentSize(), kZoomSteps[item - 2], nullptr);
   }
+  ::SetFocus(m_hWnd);
+  zoomChosen_ = true;
+}
+
+// A choice in the open list comes before the list closes, and the closing combo box takes the
+// focus for itself: after a choice the view takes it back then, so that the keys reach the view.
+void CKluEditorView::OnZoomListClosed(UINT) {
+  if (!zoomChosen_) return;
+  zoomChosen_ = false;
   ::SetFocus(m_hWnd);
 }
 

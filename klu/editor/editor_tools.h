@@ -213,8 +213,49 @@ class CKluEditorToolSelecting : public CKluEditorTool {
  public:
   int UsesSelection() override { return 1; }
 };
-class CKluEditorTool_Zoom : public CKluEditorToolSelecting {};
-class CKluEditorTool_Pan : public CKluEditorToolSelecting {};
+// Zooms a step in at a click, out at a click with Alt or Shift held or at a right click, and to
+// a dragged rectangle.
+class CKluEditorTool_Zoom : public CKluEditorToolSelecting {
+ public:
+  ~CKluEditorTool_Zoom() override;
+  void Activate() override;
+  int SetToolCursor() override;
+  void OnMouseMove(unsigned flags, const POINT* point, float pressure) override;
+  void OnLButtonDown(unsigned flags, const POINT* point, float pressure, int doubleClick) override;
+  void OnLButtonUp(unsigned flags, const POINT* point, float pressure) override;
+  void OnRButtonDown(unsigned flags, const POINT* point, int doubleClick) override;
+  int OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
+
+ private:
+  void DropRectangle();
+
+  int clickArmed_ = 0, dragging_ = 0;
+  HCURSOR cursor_ = nullptr;
+  IroDragRect* rectangle_ = nullptr;
+};
+// Drags the view's scroll position with the pointer while the left or the middle button is down;
+// Space and the middle button also choose it for as long as they are held.
+class CKluEditorTool_Pan : public CKluEditorToolSelecting {
+ public:
+  ~CKluEditorTool_Pan() override;
+  int SetToolCursor() override;
+  void OnMouseMove(unsigned flags, const POINT* point, float pressure) override;
+  void OnLButtonDown(unsigned flags, const POINT* point, float pressure, int doubleClick) override;
+  void OnLButtonUp(unsigned flags, const POINT* point, float pressure) override;
+  void OnMButtonDown(unsigned flags, const POINT* point, int doubleClick) override;
+  void OnMButtonUp(unsigned flags, const POINT* point) override;
+  int OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
+
+ private:
+  // The pointer's move from the last point to this one, which the view is to scroll by once
+  // the drag has gone past its first pixels; (0, 0) before.
+  POINT DragStep(POINT point);
+  void Scroll(POINT move);
+
+  HCURSOR cursor_ = nullptr;
+  int moved_ = 0;
+  POINT pending_{};
+};
 class CKluEditorTool_Crop : public CKluEditorTool {};
 class CKluEditorTool_Rotate : public CKluEditorTool {};
 class CKluEditorTool_Colinearity : public CKluEditorTool {};

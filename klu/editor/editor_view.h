@@ -251,6 +251,7 @@ class CKluEditorView : public CWnd,
   void UpdateZoomFit(CCmdUI* ui);
   void UpdateZoomLock(CCmdUI* ui);
   void OnZoomCombo(UINT id);
+  void OnZoomListClosed(UINT id);
   void OnUndoCommand(UINT id);
   void UpdateUndo(CCmdUI* ui);
   void OnToolColumns(UINT id);
@@ -484,6 +485,7 @@ class CKluEditorView : public CWnd,
 
   // Mouse and pen.
   bool leftDown_ = false, rightDown_ = false, middleDown_ = false;
+  bool zoomChosen_ = false;  // a zoom was chosen in the combo's list, which has yet to close
   UINT lastFlags_ = 0;
   int captureHold_ = 0;
   bool tracking_ = false;

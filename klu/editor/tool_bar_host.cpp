@@ -122,6 +122,9 @@ LRESULT CToolBarHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT command = ExtTrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
                                              GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, m_hWnd, nullptr, TRUE);
       ::DestroyMenu(popup);
+      // A chosen item leaves the focus with the column, the menu's owner; the frame hands it to
+      // the view, where the keys and the wheel belong.
+      ::SetFocus(frame_->GetSafeHwnd());
       if (command != 0) ::SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, command, 0);
       return 0;
     }

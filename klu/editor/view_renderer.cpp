@@ -598,7 +598,10 @@ HRESULT IrViewRenderer::InvalidateOverlay(IroBase* overlay, int state, bool noRe
                                                  : surface_->GetXorContext(context.Out(), nullptr);
     if (FAILED(got)) return got;
     const RECT bounds = OverlayBounds(overlay);
-    return overlay->Draw(context.Get(), &bounds, 1);
+    const HRESULT drawn = overlay->Draw(context.Get(), &bounds, 1);
+    // Drawn between paints on the surface's own window DC: shown now.
+    ::GdiFlush();
+    return drawn;
   }
   if (kind != kIroKindFrame && kind != kIroKindFloating) return S_OK;
   const RECT bounds = OverlayBounds(overlay);
@@ -614,7 +617,9 @@ HRESULT IrViewRenderer::UpdateOverlay(IroBase* overlay, void* change) {
   if (kind == kIroKindFloating && surface_ && surface_->SupportsXorOverlays()) {
     HeldContext context;
     if (const HRESULT got = surface_->GetXorContext(context.Out(), nullptr); FAILED(got)) return got;
-    return overlay->ApplyUpdate(change, context.Get(), &bounds);
+    const HRESULT applied = overlay->ApplyUpdate(change, context.Get(), &bounds);
+    ::GdiFlush();
+    return applied;
   }
   const HRESULT applied = overlay->ApplyUpdate(change, nullptr, &bounds);
   if (kind != kIroKindFrame && kind != kIroKindFloating) return applied;

@@ -22,6 +22,7 @@
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/editor_screen.h"
 #include "klu/tests/main_tab_strip.h"
 #include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
@@ -32,83 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::seconds;
+using namespace editor_screen;
 using window_program::Child;
 using window_program::WaitFor;
 
 constexpr int kMinColours = 64;
-constexpr auto kPatience = seconds(60);
-constexpr int kPhotoWidth = 600, kPhotoHeight = 400;
-
-// The photo's box on a screenshot: the run of the screen's middle row and the run of its middle
-// column through the middle pixel that differ from the view's background (three background
-// pixels in a row end a run, so a grey pixel of the photo does not).
-struct Box {
-  int left = -1, top = -1, right = -1, bottom = -1;
-  int Width() const { return right - left + 1; }
-  int Height() const { return bottom - top + 1; }
-};
-
-// The run through `from` along one axis: its first and last position.
-template <typename IsPhoto>
-std::pair<int, int> Run(int from, int limit, IsPhoto isPhoto) {
-  auto end = [&](int step) {
-    int last = from, gap = 0;
-    for (int i = from; i >= 0 && i < limit && gap < 3; i += step) {
-      if (isPhoto(i)) {
-        last = i;
-        gap = 0;
-      } else {
-        ++gap;
-      }
-    }
-    return last;
-  };
-  return {end(-1), end(1)};
-}
-
-Box PhotoBox(const QImage& screen, QRgb background) {
-  const int cx = screen.width() / 2, cy = screen.height() / 2;
-  const auto [left, right] = Run(cx, screen.width(), [&](int x) { return screen.pixel(x, cy) != background; });
-  const auto [top, bottom] = Run(cy, screen.height(), [&](int y) { return screen.pixel(cx, y) != background; });
-  return Box{left, top, right, bottom};
-}
-
-// The screen's photo against djpeg's pixels of the file: the largest difference of a channel
-// over the photo's box.
-int LargestDifference(const QImage& screen, const Box& box, const QImage& decoded) {
-  int largest = 0;
-  for (int y = 0; y < decoded.height(); ++y) {
-    for (int x = 0; x < decoded.width(); ++x) {
-      const QRgb a = screen.pixel(box.left + x, box.top + y), b = decoded.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b))});
-    }
-  }
-  return largest;
-}
-
-bool RunTool(const std::vector<std::string>& argv, const fs::path& folder) {
-  return Child(argv, {.folder = folder}).ExitCodeWithin(seconds(60)) == 0;
-}
-
-// xdotool's pointer move to the point and a wheel turn with the keys held (button 4 up, 5 down).
-bool Wheel(POINT at, const char* keys, int button, const fs::path& folder) {
-  return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "keydown", keys, "click",
-              std::to_string(button), "keyup", keys},
-             folder);
-}
-
-// xdotool presses the keys (each a combination such as "ctrl+n").
-bool Keys(const std::vector<std::string>& keys, const fs::path& folder) {
-  std::vector<std::string> argv{"xdotool", "key"};
-  argv.insert(argv.end(), keys.begin(), keys.end());
-  return RunTool(argv, folder);
-}
-
-// Whether a window whose whole title is the text is shown (xdotool finds one).
-bool WindowShown(const std::string& title, const fs::path& folder) {
-  return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
-}
 
 // Whether the screen's middle pixel is white, as the new picture is in the view's middle.
 bool MiddleIsWhite(const std::string& png) {
@@ -124,25 +53,6 @@ POINT FirstCloseBox() {
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   return POINT{-frame.left + strip::kTabLeft + strip::kTabWidth - strip::kCloseBoxInset - strip::kCloseBoxSize / 2,
                -frame.top + strip::kTabTop + strip::kCloseBoxInset + strip::kCloseBoxSize / 2};
-}
-
-// Waits until the photo's box on the screen answers the test and stands; answers the box.
-bool BoxBecomes(const std::string& png, QRgb background, const std::function<bool(const Box&)>& ok, Box& box) {
-  Box last;
-  return WaitFor(kPatience, [&] {
-    kp::ui::qt_host::GrabScreenPng(png);
-    const Box now = PhotoBox(QImage(QString::fromStdString(png)), background);
-    const bool stands = ok(now) && now.left == last.left && now.top == last.top && now.right == last.right &&
-                        now.bottom == last.bottom;
-    last = now;
-    box = now;
-    return stands;
-  });
-}
-
-std::string BoxText(const Box& box) {
-  return std::to_string(box.Width()) + " x " + std::to_string(box.Height()) + " at " + std::to_string(box.left) +
-         "," + std::to_string(box.top);
 }
 
 void Steps(const std::string& screenshot, const fs::path& files, std::vector<std::string>& failures) {
@@ -246,14 +156,7 @@ std::vector<std::string> Session(const std::string& screenshot) {
   const fs::path files = root / "files";
   fs::create_directories(files);
   std::vector<std::string> failures;
-  const char* coffee = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
-  if (!RunTool({"convert", coffee, "-quality", "92", "coffee.jpg"}, files) ||
-      !RunTool({"exiftool", "-q", "-overwrite_original", "-Make=Kelvo", "-Model=Test camera",
-            "-DateTimeOriginal=2026:12:29 08:00:00", "coffee.jpg"},
-           files) ||
-      !RunTool({"djpeg", "-pnm", "-outfile", "coffee.ppm", "coffee.jpg"}, files)) {
-    return {"ImageMagick, exiftool or djpeg did not make the photo"};
-  }
+  if (!MakeCameraPhoto(files, "coffee")) return {"ImageMagick, exiftool or djpeg did not make the photo"};
   const std::string klu = (fs::path(KELVO_BIN_DIR) / "klu").string();
   Child manager({"openbox"}, {.folder = root});
   const kp::ui::qt_host::Scope desktop;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -165,6 +167,20 @@ TEST_F(ImageSaving, AReplacedFileKeepsItsPermissions) {
     fs::permissions(target, mode);
     ASSERT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(fs::status(target).permissions(), mode) << std::oct << static_cast<unsigned>(mode);
+  }
+}
+
+// A photo saved under a new name is readable as any new file of the user is, whatever the mask.
+TEST_F(ImageSaving, ANewFileGetsThePermissionsOfAnyNewFile) {
+  const KimImageRef image(PatternImage(24));
+  const tagKbaFormatInfo settings = Settings(kKimFormatBMP);
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{002}}) {
+    const fs::path target = dir_ / ("new" + std::to_string(mask) + ".bmp");
+    const mode_t previous = umask(mask);
+    const int saved = KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr);
+    umask(previous);
+    ASSERT_EQ(saved, 1);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666 & ~mask)) << std::oct << mask;
   }
 }
 

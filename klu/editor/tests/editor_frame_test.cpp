@@ -240,6 +240,43 @@ TEST_F(EditorFrameTest, LaysOutItsWindowsAndTakesTwoToolColumns) {
   EXPECT_TRUE(frame_->IsTwoToolColumns());
 }
 
+// The tool column's menu and the zoom combo's list each leave the keys and the wheel with the
+// view once a choice is made in them: the menu gives the focus to its owner, the column, and
+// the closing list to the combo box.
+TEST_F(EditorFrameTest, TheColumnsMenuAndTheZoomListGiveTheFocusBackToTheView) {
+  ASSERT_TRUE(frame_->LoadPath(Photo("focus.png").wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  const HWND column = frame_->ToolColumn().GetSafeHwnd();
+  SetFocus(view.GetSafeHwnd());
+  RECT place{};
+  GetWindowRect(column, &place);
+  null_host::WhenIdle([] {
+    kp::ui::InjectKey('T', true);
+    kp::ui::InjectKey('T', false);
+  });
+  SendMessageW(column, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(column), MAKELPARAM(place.left + 5, place.bottom - 50));
+  null_host::PumpMessages();
+  EXPECT_TRUE(frame_->IsTwoToolColumns());
+  EXPECT_EQ(GetFocus(), view.GetSafeHwnd()) << "after the column's menu";
+
+  // The list opened by a click on the combo, then a click on its row of 200 %.
+  CThemeComboBox& combo = frame_->ReBar().GetZoomCombo();
+  GetWindowRect(combo.GetSafeHwnd(), &place);
+  null_host::Click(POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(combo.GetComboBoxInfo(&info));
+  ASSERT_TRUE(IsWindowVisible(info.hwndList));
+  constexpr int kRowOf200 = 2 + 16;
+  RECT row{};
+  SendMessageW(info.hwndList, LB_GETITEMRECT, kRowOf200, reinterpret_cast<LPARAM>(&row));
+  POINT middle{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ClientToScreen(info.hwndList, &middle);
+  null_host::Click(middle);
+  EXPECT_FLOAT_EQ(view.ZoomFactor(), 2.0f);
+  EXPECT_EQ(GetFocus(), view.GetSafeHwnd()) << "after the zoom combo's list";
+}
+
 TEST_F(EditorFrameTest, LoadsThePathAndAnswersTheBusyTest) {
   const fs::path photo = Photo("photo.png");
   const std::wstring path = kp::Utf8ToWide(photo.string());

@@ -22,6 +22,7 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_shell.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/undo_history.h"
 #include "platform/gdi/blit.h"
@@ -141,6 +142,115 @@ TEST_F(EditorViewTest, SpacePansWhileHeldAndCtrlSpaceZooms) {
   EXPECT_EQ(view_->GetCurrentToolId(), 3);
   null_host::KeyUp(VK_SPACE);
   null_host::MouseUp(at);
+}
+
+// A drag of the pan tool, chosen by Space or by the middle button, scrolls the view by the
+// pointer's moves once it has gone past two pixels; the moves before do not scroll.
+TEST_F(EditorViewTest, APanDragScrollsByThePointersMovesPastTheFirstTwoPixels) {
+  Open("xc:#336699", "300x300");
+  view_->ZoomIn(nullptr);
+  view_->ZoomIn(nullptr);  // 400 %: 1200 x 1200 in the view of 1000 x 800
+  const POINT start = view_->ScrollOffsets();
+  struct Step {
+    POINT to;        // the pointer, from the press, in client pixels
+    POINT scrolled;  // the scroll offsets then, from the start
+  };
+  const Step steps[] = {
+      {{-1, 0}, {0, 0}},  {{-2, 0}, {0, 0}},   // within the slack
+      {{-3, 0}, {1, 0}},                        // past it: the last move only
+      {{-13, -4}, {11, 4}},                     // every move from then on
+      {{-3, 0}, {1, 0}},                        // back
+  };
+  struct Drag {
+    UINT key;  // held during the drag, or 0
+    kp::ui::MouseButton button;
+  };
+  ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  for (const Drag drag : {Drag{VK_SPACE, kp::ui::MouseButton::kLeft}, Drag{0, kp::ui::MouseButton::kMiddle}}) {
+    view_->ScrollBy(start.x - view_->ScrollOffsets().x, start.y - view_->ScrollOffsets().y);
+    SetFocus(view_->GetSafeHwnd());
+    const POINT from = Screen(500, 400);
+    if (drag.key != 0) null_host::KeyDown(drag.key);
+    null_host::MouseDown(from, drag.button);
+    EXPECT_EQ(view_->GetCurrentToolId(), 2);
+    for (const Step& step : steps) {
+      null_host::MoveMouse(POINT{from.x + step.to.x, from.y + step.to.y});
+      EXPECT_EQ(view_->ScrollOffsets().x, start.x + step.scrolled.x) << step.to.x << "," << step.to.y;
+      EXPECT_EQ(view_->ScrollOffsets().y, start.y + step.scrolled.y) << step.to.x << "," << step.to.y;
+    }
+    null_host::MouseUp(POINT{from.x - 3, from.y}, drag.button);
+    if (drag.key != 0) null_host::KeyUp(drag.key);
+    EXPECT_EQ(view_->GetCurrentToolId(), 3);
+  }
+}
+
+// The main window as the pan tool sees it: how often it was asked to switch its full screen.
+class FullScreenShell : public IKluEditorShell {
+ public:
+  FullScreenShell() { SetEditorShell(this); }
+  ~FullScreenShell() override { SetEditorShell(nullptr); }
+  FullScreenShell(const FullScreenShell&) = delete;
+  FullScreenShell& operator=(const FullScreenShell&) = delete;
+  void ActivateTabOfWindow(HWND) override {}
+  void ToggleFullScreen() override { ++toggles; }
+  int toggles = 0;
+};
+
+// A middle click that moves nothing switches the main window's full screen; a middle drag that
+// pans, and a left click of the pan tool, do not.
+TEST_F(EditorViewTest, AMiddleClickWithoutAPanSwitchesTheFullScreen) {
+  Open("xc:#336699", "300x300");
+  view_->ZoomIn(nullptr);
+  view_->ZoomIn(nullptr);
+  FullScreenShell shell;
+  const POINT at = Screen(500, 400), away = Screen(520, 400);
+  null_host::Click(at, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(shell.toggles, 1) << "a middle click";
+  null_host::MouseDown(at, kp::ui::MouseButton::kMiddle);
+  null_host::MoveMouse(away);
+  null_host::MouseUp(away, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(shell.toggles, 1) << "a middle drag";
+  ASSERT_EQ(view_->SelectTool(2, kSelectNormal), 1);
+  null_host::Click(at);
+  EXPECT_EQ(shell.toggles, 1) << "a left click";
+}
+
+// The zoom tool from the fitted picture at 100 %: a click zooms in about the point, with Shift or
+// Alt held and with the right button out; a drag zooms to its rectangle, unless the rectangle is
+// too thin, when the release zooms in; Escape during a drag ends it without a zoom.
+TEST_F(EditorViewTest, TheZoomToolZoomsAtAClickAndToADraggedRectangle) {
+  Open("xc:#336699", "300x300");
+  ASSERT_EQ(view_->GetCurrentToolId(), 1);
+  struct Case {
+    const char* what;
+    UINT key;  // held, or 0
+    kp::ui::MouseButton button;
+    POINT from, to;  // client points
+    bool escape;     // pressed before the release
+    float zoom;
+  };
+  const Case cases[] = {
+      {"click", 0, kp::ui::MouseButton::kLeft, {500, 400}, {500, 400}, false, 2.0f},
+      {"Shift+click", VK_SHIFT, kp::ui::MouseButton::kLeft, {500, 400}, {500, 400}, false, 0.667f},
+      {"Alt+click", VK_MENU, kp::ui::MouseButton::kLeft, {500, 400}, {500, 400}, false, 0.667f},
+      {"right click", 0, kp::ui::MouseButton::kRight, {500, 400}, {500, 400}, false, 0.667f},
+      {"drag", 0, kp::ui::MouseButton::kLeft, {400, 300}, {500, 350}, false, 8.0f},
+      {"thin drag", 0, kp::ui::MouseButton::kLeft, {500, 400}, {510, 402}, false, 2.0f},
+      {"escaped drag", 0, kp::ui::MouseButton::kLeft, {400, 300}, {500, 350}, true, 1.0f},
+  };
+  SetFocus(view_->GetSafeHwnd());
+  for (const Case& c : cases) {
+    view_->ZoomFit();
+    if (c.key != 0) null_host::KeyDown(c.key);
+    null_host::MouseDown(Screen(c.from.x, c.from.y), c.button);
+    null_host::MoveMouse(Screen((c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2));
+    null_host::MoveMouse(Screen(c.to.x, c.to.y));
+    if (c.escape) null_host::PressKey(VK_ESCAPE);
+    null_host::MouseUp(Screen(c.to.x, c.to.y), c.button);
+    if (c.key != 0) null_host::KeyUp(c.key);
+    EXPECT_NEAR(view_->EffectiveZoom(), c.zoom, 0.001f) << c.what;
+    EXPECT_EQ(view_->GetCurrentToolId(), 1) << c.what;
+  }
 }
 
 TEST_F(EditorViewTest, RightButtonReachesOnlyTheZoomToolWithoutCtrl) {
@@ -336,8 +446,8 @@ TEST_F(EditorViewTest, ArrowKeysAndTheWheel) {
   null_host::Wheel(Screen(500, 400), 120);
   null_host::KeyUp(VK_SHIFT);
   null_host::KeyUp(VK_CONTROL);
-  null_host::MouseUp(Screen(500, 400));
   EXPECT_FLOAT_EQ(view_->ZoomFactor(), 8.0f);
+  null_host::MouseUp(Screen(500, 400));  // the zoom tool's click
 }
 
 TEST_F(EditorViewTest, ToolTimerScrollsAtTheEdgeEvery75Ms) {

@@ -101,6 +101,9 @@ class DeviceContext final : public Object {
   const std::shared_ptr<DibSection>& Bitmap() const { return bitmap_; }
   Surface Pixels() const;
   bool PixelsTaken() const { return pixels_taken_.load(std::memory_order_relaxed); }
+  // Whether the pixels were taken since the last ask; the next ask then answers false until they
+  // are taken again.
+  bool TakePixelsTaken() { return pixels_taken_.exchange(false, std::memory_order_relaxed); }
 
   // Logical to surface coordinates and back.
   POINT ToSurface(POINT logical) const;

@@ -17,6 +17,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -188,13 +189,38 @@ TEST_F(Theme, ToolCursorsCarryTheCrossTheirIconAndBadge) {
   EXPECT_EQ(at(19 + 4, 2 + 3), 0xFF404040u) << "its dark grey bar";
   EXPECT_EQ(at(29, 11) >> 24, 0u) << "beside the cross, icon and badge nothing shows";
   DestroyCursor(cursor);
-  // The pan and zoom cursors are strip cells with their own hot spots.
-  const HCURSOR pan = theThemeManager.GetToolCursor(2, 0);
-  ASSERT_NE(pan, nullptr);
-  ASSERT_TRUE(kp::ui::GetCursorImage(pan, &image));
-  EXPECT_EQ(image.width, 16);
-  EXPECT_EQ(image.hotspot.x, 7);
-  DestroyCursor(pan);
+}
+
+// The zoom tool's cursor is the icon theme's magnifier as ImageMagick reads it, with its hot
+// spot in the lens; the pan tool's is another picture, the hand, held at its palm.
+TEST_F(Theme, TheZoomCursorIsTheMagnifierAndThePanCursorTheHand) {
+  ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
+  const kelvo::test::RunResult magnifier = kelvo::test::RunProgram(
+      "/usr/bin/convert", {"/usr/share/icons/Tango/16x16/actions/system-search.png", "-depth", "8", "rgba:-"});
+  ASSERT_EQ(magnifier.exit_code, 0);
+  ASSERT_EQ(magnifier.out.size(), 16u * 16u * 4u);
+  // The cursor's pixels as ImageMagick's bytes: red, green, blue and alpha; colour only where opaque.
+  const auto asMagnifier = [&](int kind, POINT* hotspot) {
+    const HCURSOR cursor = theThemeManager.GetToolCursor(kind, 0);
+    kp::ui::CursorImage image;
+    if (cursor == nullptr || !kp::ui::GetCursorImage(cursor, &image) || image.width != 16) return false;
+    DestroyCursor(cursor);
+    *hotspot = image.hotspot;
+    for (size_t i = 0; i < 16u * 16u; ++i) {
+      const auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(magnifier.out[4 * i + k])); };
+      const uint32_t alpha = byte(3), pixel = image.pixels[i];
+      if (pixel >> 24 != alpha) return false;
+      if (alpha == 255 && (pixel & 0xFFFFFF) != (byte(0) << 16 | byte(1) << 8 | byte(2))) return false;
+    }
+    return true;
+  };
+  POINT zoomSpot{}, panSpot{};
+  EXPECT_TRUE(asMagnifier(2, &zoomSpot));
+  EXPECT_EQ(zoomSpot.x, 7);
+  EXPECT_EQ(zoomSpot.y, 7);
+  EXPECT_FALSE(asMagnifier(3, &panSpot));
+  EXPECT_EQ(panSpot.x, 9);
+  EXPECT_EQ(panSpot.y, 11);
 }
 
 // The pixels of a command's 16- or 24-pixel icon drawn over grey, row by row.

@@ -217,6 +217,26 @@ int Release(HDC hdc) {
   return 1;
 }
 
+// What the window DCs held beyond a paint drew since the last time reaches the screen: such a
+// DC is presented only when it is released, and one kept for the life of a view (its XOR
+// overlays drawn between paints) would never show what it drew.
+void PresentHeldDcs() {
+  std::vector<std::pair<HWND, RECT>> drawn;
+  {
+    DcTable& table = Dcs();
+    const std::lock_guard lock(table.lock);
+    for (const auto& [hdc, dc] : table.dcs) {
+      if (dc.paint) continue;
+      const std::shared_ptr<gdi::DeviceContext> context = gdi::LookupDC(hdc);
+      if (context && context->TakePixelsTaken()) drawn.emplace_back(dc.top, dc.bounds);
+    }
+  }
+  WindowHost* const host = CurrentWindowHost();
+  for (const auto& [top, bounds] : drawn) {
+    if (host && IsWindow(top) && !IsRectEmpty(&bounds)) host->Present(top, bounds);
+  }
+}
+
 // The update region of a window for BeginPaint, taken out of the window.
 struct TakenUpdate {
   Region region;
@@ -522,6 +542,12 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
 }
 
 int ReleaseDC(HWND, HDC hDC) { return kp::ui::RunGuarded<int>(0, [&] { return kp::ui::Release(hDC); }); }
+BOOL GdiFlush() {
+  return kp::ui::RunGuarded<BOOL>(FALSE, [] {
+    kp::ui::PresentHeldDcs();
+    return TRUE;
+  });
+}
 
 HWND WindowFromDC(HDC hDC) {
   kp::ui::DcTable& table = kp::ui::Dcs();

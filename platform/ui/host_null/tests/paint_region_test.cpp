@@ -474,6 +474,28 @@ TEST_F(Painting, GetDcPresentsOnlyWhatItDrew) {
   DestroyWindow(hwnd);
 }
 
+// A DC kept beyond a paint (a view draws its XOR overlays through one between paints) shows what
+// it drew at the flush, once; a flush after nothing new was drawn, and the release after the
+// flush, show nothing again.
+TEST_F(Painting, AKeptDcShowsWhatItDrewAtTheFlush) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  null_host::TakePresented(hwnd);
+  const HDC kept = GetDC(hwnd);
+  const HBRUSH blue = CreateSolidBrush(kBlue);
+  const RECT square{10, 10, 20, 20};
+  FillRect(kept, &square, blue);
+  EXPECT_TRUE(null_host::TakePresented(hwnd).empty()) << "nothing before the flush";
+  EXPECT_TRUE(GdiFlush());
+  EXPECT_FALSE(null_host::TakePresented(hwnd).empty()) << "what it drew at the flush";
+  EXPECT_TRUE(GdiFlush());
+  EXPECT_TRUE(null_host::TakePresented(hwnd).empty()) << "nothing drawn since";
+  ReleaseDC(hwnd, kept);
+  EXPECT_TRUE(null_host::TakePresented(hwnd).empty()) << "the release after the flush";
+  DeleteObject(blue);
+  DestroyWindow(hwnd);
+}
+
 // The host's thread may still copy a surface that the window's own thread resizes or destroys
 // meanwhile: the view keeps the pixels it was given.
 TEST_F(Painting, SurfaceViewOutlivesItsWindow) {

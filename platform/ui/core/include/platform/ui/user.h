@@ -381,6 +381,9 @@ extern "C" KPLATFORM_API HDC GetDC(HWND hWnd);
 extern "C" KPLATFORM_API HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 extern "C" KPLATFORM_API HDC GetWindowDC(HWND hWnd);
 extern "C" KPLATFORM_API int ReleaseDC(HWND hWnd, HDC hDC);
+// What the calling program drew through window DCs it keeps (outside a paint) since the last
+// flush or release reaches the screen.
+extern "C" KPLATFORM_API BOOL GdiFlush();
 extern "C" KPLATFORM_API HWND WindowFromDC(HDC hDC);
 extern "C" KPLATFORM_API int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip,
                                             HRGN hrgnUpdate, LPRECT prcUpdate, UINT flags);

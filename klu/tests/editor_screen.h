@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the real-window programs that drive the running editor through the X server share: the
+// camera photo they open (scikit-image's coffee picture made a JPEG with EXIF by ImageMagick and
+// exiftool, with djpeg's pixels beside it), the photo's box on a screenshot found by the view's
+// background around it, the screen's photo compared with djpeg's pixels, and xdotool's wheel
+// turns, keys and window searches.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/user.h"
+
+namespace editor_screen {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr int kPhotoWidth = 600, kPhotoHeight = 400;
+
+inline bool RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+  return window_program::Child(argv, {.folder = folder}).ExitCodeWithin(std::chrono::seconds(60)) == 0;
+}
+
+// The camera photo "<name>.jpg" in the folder, of the coffee picture at its own size or scaled by
+// ImageMagick to `size` ("6000x4000!"), quality 92, with a maker, a model and a date written by
+// exiftool; at its own size djpeg's pixels of it beside it as "<name>.ppm".
+inline bool MakeCameraPhoto(const std::filesystem::path& folder, const std::string& name,
+                            const std::string& size = "") {
+  const std::string jpeg = name + ".jpg";
+  std::vector<std::string> convert{"convert", "/usr/lib/python3/dist-packages/skimage/data/coffee.png"};
+  if (!size.empty()) convert.insert(convert.end(), {"-resize", size});
+  convert.insert(convert.end(), {"-quality", "92", jpeg});
+  return RunTool(convert, folder) &&
+         RunTool({"exiftool", "-q", "-overwrite_original", "-Make=Kelvo", "-Model=Test camera",
+                  "-DateTimeOriginal=2026:12:29 08:00:00", jpeg},
+                 folder) &&
+         (!size.empty() || RunTool({"djpeg", "-pnm", "-outfile", name + ".ppm", jpeg}, folder));
+}
+
+// The photo's box on a screenshot: the run of the screen's middle row and the run of its middle
+// column through the middle pixel that differ from the view's background (three background
+// pixels in a row end a run, so a grey pixel of the photo does not).
+struct Box {
+  int left = -1, top = -1, right = -1, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+  bool operator==(const Box&) const = default;
+};
+
+// The run through `from` along one axis of the positions that answer `inside`: its first and
+// last position (three outside in a row end it).
+template <typename Inside>
+std::pair<int, int> Run(int from, int limit, Inside inside) {
+  auto end = [&](int step) {
+    int last = from, gap = 0;
+    for (int i = from; i >= 0 && i < limit && gap < 3; i += step) {
+      if (inside(i)) {
+        last = i;
+        gap = 0;
+      } else {
+        ++gap;
+      }
+    }
+    return last;
+  };
+  return {end(-1), end(1)};
+}
+
+inline Box PhotoBox(const QImage& screen, QRgb background) {
+  const int cx = screen.width() / 2, cy = screen.height() / 2;
+  const auto [left, right] = Run(cx, screen.width(), [&](int x) { return screen.pixel(x, cy) != background; });
+  const auto [top, bottom] = Run(cy, screen.height(), [&](int y) { return screen.pixel(cx, y) != background; });
+  return Box{left, top, right, bottom};
+}
+
+// The screen's photo against djpeg's pixels of the file: the largest difference of a channel
+// over the photo's box.
+inline int LargestDifference(const QImage& screen, const Box& box, const QImage& decoded) {
+  int largest = 0;
+  for (int y = 0; y < decoded.height(); ++y) {
+    for (int x = 0; x < decoded.width(); ++x) {
+      const QRgb a = screen.pixel(box.left + x, box.top + y), b = decoded.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+    }
+  }
+  return largest;
+}
+
+// xdotool's pointer move to the point and a wheel turn with the keys held (button 4 up, 5 down).
+inline bool Wheel(POINT at, const char* keys, int button, const std::filesystem::path& folder) {
+  return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "keydown", keys, "click",
+                  std::to_string(button), "keyup", keys},
+                 folder);
+}
+
+// xdotool presses the keys (each a combination such as "ctrl+n").
+inline bool Keys(const std::vector<std::string>& keys, const std::filesystem::path& folder) {
+  std::vector<std::string> argv{"xdotool", "key"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return RunTool(argv, folder);
+}
+
+// Whether a window whose whole title is the text is shown (xdotool finds one).
+inline bool WindowShown(const std::string& title, const std::filesystem::path& folder) {
+  return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
+}
+
+// Waits until the photo's box on the screen answers the test and stands; answers the box.
+inline bool BoxBecomes(const std::string& png, QRgb background, const std::function<bool(const Box&)>& ok,
+                       Box& box) {
+  Box last;
+  return window_program::WaitFor(kPatience, [&] {
+    kp::ui::qt_host::GrabScreenPng(png);
+    const Box now = PhotoBox(QImage(QString::fromStdString(png)), background);
+    const bool stands = ok(now) && now == last;
+    last = now;
+    box = now;
+    return stands;
+  });
+}
+
+inline std::string BoxText(const Box& box) {
+  return std::to_string(box.Width()) + " x " + std::to_string(box.Height()) + " at " + std::to_string(box.left) +
+         "," + std::to_string(box.top);
+}
+
+}  // namespace editor_screen
