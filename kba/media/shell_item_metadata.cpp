@@ -2,14 +2,10 @@
 // The file-system item's metadata: the information image loaded on demand (from the disk
 // cache when the options allow it), the flags it decides, detail values, rating and label,
 // pending changes written back on commit, and the images it loads and requests.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cwchar>
-#include <memory>
-#include <string>
+#include <filesystem>
+#include <system_error>
 
 #include "kba/album.h"
 #include "kba/cache_manager.h"
@@ -79,34 +75,15 @@ std::wstring AlbumText(const std::wstring& folder, const wchar_t* key, size_t le
   return text == kAlbumTextMissing ? std::wstring() : text;
 }
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-
-// Whether a listed entry is a folder: its listed type says so for most entries; a link (which
-// counts when it leads to a folder) or an entry of a file system that gives no type is looked up.
-bool IsFolderEntry(DIR* directory, const dirent& entry) {
-  if (entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat status {};
-  return fstatat(dirfd(directory), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool IsDotEntry(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
-
-// A folder with more than two links has a sub-folder of its own on the file systems that count
-// them: its ".." links back. One that counts no links, or has none, is listed instead, up to the
-// first sub-folder found (a link to a folder counts), so that a folder with many files is never
-// listed whole for its children button. A folder that cannot be listed has none.
+// Stops at the first sub-folder found (a link to a folder counts): a folder with many files is
+// never listed whole for its children button.
 bool HasSubfolder(const std::wstring& folder) {
-  const std::string path = kp::WideToUtf8(folder);
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-  if (status.st_nlink > 2 && access(path.c_str(), R_OK | X_OK) == 0) return true;
-  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(path.c_str()));
-  if (!directory) return false;
-  while (const dirent* entry = readdir(directory.get())) {
-    if (!IsDotEntry(entry->d_name) && IsFolderEntry(directory.get(), *entry)) return true;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator entry(kp::WideToUtf8(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;
+    if (entry->is_directory(unreadable)) return true;
   }
   return false;
 }

@@ -199,8 +199,6 @@ extern "C" KPLATFORM_API BOOL DeleteDC(HDC dc) {
   });
 }
 
-extern "C" KPLATFORM_API BOOL GdiFlush() { return TRUE; }
-
 extern "C" KPLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (width < 0 || height < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

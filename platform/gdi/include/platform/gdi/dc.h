@@ -146,9 +146,6 @@ constexpr int RGN_ERROR = ERROR;
 // memory DC holds a 1x1 monochrome bitmap until another is selected.
 extern "C" KPLATFORM_API HDC CreateCompatibleDC(HDC dc);
 extern "C" KPLATFORM_API BOOL DeleteDC(HDC dc);
-// Drawing is not batched here: every call has reached its bitmap or surface when it returns, so
-// there is nothing to wait for. TRUE.
-extern "C" KPLATFORM_API BOOL GdiFlush();
 // A device bitmap of the DC's format: monochrome when the DC holds a monochrome device
 // bitmap (as a new memory DC does), 32 bits otherwise; zeroed. A zero width or height
 // gives a 1x1 monochrome bitmap.
