@@ -12,6 +12,8 @@
 #include "platform/com/unknown.h"
 #include "platform/win/types.h"
 
+struct IOrvVirtualLayers;
+
 // Documents register themselves for their lifetime, in order: 0, E_INVALIDARG for null,
 // E_OUTOFMEMORY. Unregistering answers E_FAIL for a document not in the list.
 extern "C" KBA_API HRESULT KvdRegisterDocument(IUnknown* document);
@@ -39,6 +41,9 @@ extern "C" KBA_API IUnknown* KvdGetTransportDocumentNR();
 extern "C" KBA_API int KvdCompareCOMObject(IUnknown* a, IUnknown* b);
 // 1 when the path names an existing empty file ending in ".kvd" or ".kwg" (any case), else 0.
 extern "C" KBA_API int KvdIsEmptyDocumentFile(const wchar_t* path);
+// Whether the current layer takes new objects: 1 when it is visible and not locked, 0 when it is
+// hidden or locked, or the error of the layers' answer (E_INVALIDARG for null).
+extern "C" KBA_API HRESULT KvdIsActiveLayerAccessible(IOrvVirtualLayers* layers);
 
 // The redraw quality of every view, 6 after the engine's start.
 extern "C" KBA_API uint32_t KvdGetRedrawQuality();

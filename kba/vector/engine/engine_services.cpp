@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "kba/orv_document.h"
 #include "kba/orv_global.h"
 #include "kba/thread_calls.h"
 #include "kba/vector/engine/engine.h"
@@ -164,6 +165,19 @@ int KvdIsEmptyDocumentFile(const wchar_t* path) {
   if (!std::filesystem::is_regular_file(file, error)) return 0;
   const auto size = std::filesystem::file_size(file, error);
   return !error && size == 0 ? 1 : 0;
+}
+
+HRESULT KvdIsActiveLayerAccessible(IOrvVirtualLayers* layers) {
+  if (!layers) return E_INVALIDARG;
+  int32_t current = -1;
+  HRESULT result = layers->GetCurrentLayer(&current);
+  if (FAILED(result)) return result;
+  const uint32_t ids[] = {kLayerVisible, kLayerLocked};
+  int64_t values[] = {0, 0};
+  result = layers->Properties(0, current, ids, values, 2);
+  if (FAILED(result)) return result;
+  // A lock is its value's low word, as the layers' change events read it.
+  return values[0] != 0 && static_cast<uint32_t>(values[1]) != 1 ? 1 : 0;
 }
 
 uint32_t KvdGetRedrawQuality() { return g_kvd_engine.redraw_quality; }

@@ -33,6 +33,22 @@ HRESULT Rename(IOrvVirtualLayers* layers, int32_t layer, const char* name) {
   return layers->Properties(1, layer, &id, &value, 1);
 }
 
+// New objects go to the current layer only while it is shown and not locked.
+TEST_F(DocumentTest, TheCurrentLayerTakesNewObjectsOnlyWhileShownAndUnlocked) {
+  const struct {
+    int64_t visible, locked;
+    HRESULT accessible;
+  } cases[] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "visible " << c.visible << ", locked " << c.locked);
+    const uint32_t ids[] = {kLayerVisible, kLayerLocked};
+    int64_t values[] = {c.visible, c.locked};
+    ASSERT_EQ(layers_->Properties(1, 0, ids, values, 2), S_OK);
+    EXPECT_EQ(KvdIsActiveLayerAccessible(layers_), c.accessible);
+  }
+  EXPECT_EQ(KvdIsActiveLayerAccessible(nullptr), E_INVALIDARG);
+}
+
 TEST_F(DocumentTest, ANewDocumentHasItsMasterPageItsPageTheBaseLayerAndTheMarginGuides) {
   EXPECT_EQ(document_->GetPageCount(), 1);
   EXPECT_EQ(data_->GetPageCount(), 1);
