@@ -14,6 +14,7 @@
 #include "kba/vector/document/object_enum.h"
 #include "kba/vector/document/page_setup.h"
 #include "kba/vector/document/palette.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/document/virtual_layers.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
@@ -64,19 +65,21 @@ HRESULT COrvDocument::MakeParts() {
   auto* guides = new (std::nothrow) COrvGuideLines(this);
   auto* layers = new (std::nothrow) COrvVirtualLayers(this);
   auto* pages = new (std::nothrow) COrvPages(this);
-  if (!guides || !layers || !pages) {
+  auto* undo = new (std::nothrow) CUndoManager(this);
+  if (!guides || !layers || !pages || !undo) {
     delete guides;
     delete layers;
     delete pages;
+    delete undo;
     return E_OUTOFMEMORY;
   }
   guide_lines_ = COrvSmartPtr<IOrvGuideLines>(guides);
   virtual_layers_ = COrvSmartPtr<IOrvVirtualLayers>(layers);
   pages_ = COrvSmartPtr<IOrvPages>(pages);
+  undo_manager_ = COrvSmartPtr<IOrvUndoManager>(undo);
   // The parts made by class are held when their class answers (the component engine is started
   // and the class exists); a part the document does not hold answers E_NOINTERFACE. The zoom
-  // storage and the undo manager come with the view server and the undo history, the selection
-  // with the selection of the editor.
+  // storage comes with the view server, the selection with the selection of the editor.
   MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
   MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
   MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
@@ -131,8 +134,12 @@ void COrvDocument::EndViewChange() {
 HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_guides, const GUID* unit,
                              const SIZE* page_size) {
   if (aggregate_->Data()) return E_UNEXPECTED;  // a document is made once
-  // Undo recording stays off while the document is built; the undo history comes with its
-  // manager, which does not record yet.
+  // Nothing is recorded while the document is built.
+  undo_manager_->DisableTracking();
+  struct Resume {
+    IOrvUndoManager* manager;
+    ~Resume() { manager->EnableTracking(); }
+  } resume{undo_manager_.get()};
   auto* data = new (std::nothrow) CKWDoc(aggregate_, static_cast<unsigned long>(pages < 0 ? 0 : pages), margin_guides);
   if (!data || !data->IsValid()) {
     if (data) data->Release();
