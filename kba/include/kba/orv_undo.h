@@ -54,3 +54,14 @@ extern "C" KBA_API HRESULT KvdUndoDisableTracking(IUnknown* document);
 extern "C" KBA_API HRESULT KvdUndoEnableTracking(IUnknown* document);
 extern "C" KBA_API HRESULT KvdUndoRevert(IUnknown* document, int how);
 extern "C" KBA_API HRESULT KvdUndoFlushRedo(IUnknown* document);
+
+// Record makers. Each takes any interface of a document; while its history is not tracking
+// nothing is made and the answer is S_FALSE (a caller that removes something through a maker
+// removes it itself then). Otherwise the record goes to the open step: AddRecord's answer.
+// State 1: the edit added the objects, layer or page, which exist; state 0: the edit removes
+// them, and the record takes them out itself while it is made (its failure is answered).
+struct tagOBJECTDATA;
+extern "C" KBA_API HRESULT KvdUndoRecord_AddDelObject(IUnknown* document, const tagOBJECTDATA* objects,
+                                                      unsigned long count, int state);
+extern "C" KBA_API HRESULT KvdUndoRecord_AddDelLayer(IUnknown* document, int layer, int state);
+extern "C" KBA_API HRESULT KvdUndoRecord_AddDelPage(IUnknown* document, unsigned long page, int state);

@@ -244,8 +244,12 @@ HRESULT COrvDocument::DeletePage(int32_t index) {
   if (!data) return E_UNEXPECTED;
   if (!data->GetPage(index)) return E_INVALIDARG;
   if (index == 0 || data->GetPageCount() <= 1) return E_FAIL;
-  // While the undo history records, its delete-page record removes the page through DetachPage
-  // and keeps it; until then the page goes at once.
+  // While the undo history records, its delete-page record takes the page out and keeps it;
+  // otherwise the page goes at once.
+  IUnknown* self = static_cast<IOrvDocument*>(this);
+  const UndoStepScope step(self, kUndoNameDeletePage);
+  const HRESULT recorded = KvdUndoRecord_AddDelPage(self, static_cast<unsigned long>(index), 0);
+  if (recorded != S_FALSE) return recorded;
   tagORVPAGEHOLD* hold = nullptr;
   const HRESULT detached = DetachPage(index, &hold);
   if (FAILED(detached)) return detached;

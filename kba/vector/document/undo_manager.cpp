@@ -16,25 +16,10 @@ constexpr uint32_t kEventUndoEnd = 414;
 // Records per step the history may hold before it cuts steps beyond the limit.
 constexpr uint32_t kRecordsPerStep = 50;
 
-HRESULT ManagerOf(IUnknown* document, IOrvUndoManager** manager) {
-  *manager = nullptr;
-  if (!document) return E_INVALIDARG;
-  void* found = nullptr;
-  if (FAILED(document->QueryInterface(IID_IOrvDocument, &found)) || !found) return E_INVALIDARG;
-  auto* doc = static_cast<IOrvDocument*>(found);
-  const HRESULT got = doc->GetUndoManager(manager);
-  doc->Release();
-  if (FAILED(got) || !*manager) {
-    *manager = nullptr;
-    return E_INVALIDARG;
-  }
-  return S_OK;
-}
-
 template <typename Call>
 HRESULT Forward(IUnknown* document, Call call) {
   IOrvUndoManager* manager = nullptr;
-  const HRESULT found = ManagerOf(document, &manager);
+  const HRESULT found = UndoManagerOf(document, &manager);
   if (FAILED(found)) return found;
   const HRESULT result = call(manager);
   manager->Release();
@@ -42,6 +27,27 @@ HRESULT Forward(IUnknown* document, Call call) {
 }
 
 }  // namespace
+
+HRESULT UndoManagerOf(IUnknown* document, IOrvUndoManager** manager, IOrvDocument** answered) {
+  *manager = nullptr;
+  if (answered) *answered = nullptr;
+  if (!document) return E_INVALIDARG;
+  void* found = nullptr;
+  if (FAILED(document->QueryInterface(IID_IOrvDocument, &found)) || !found) return E_INVALIDARG;
+  auto* doc = static_cast<IOrvDocument*>(found);
+  const HRESULT got = doc->GetUndoManager(manager);
+  if (FAILED(got) || !*manager) {
+    *manager = nullptr;
+    doc->Release();
+    return E_INVALIDARG;
+  }
+  if (answered) {
+    *answered = doc;
+  } else {
+    doc->Release();
+  }
+  return S_OK;
+}
 
 CUndoManager::~CUndoManager() { Remove(steps_.begin(), steps_.end()); }
 
@@ -261,7 +267,7 @@ HRESULT CUndoManager::SetLimit(int32_t limit) {
 
 int KvdUndoIsTracking(IUnknown* document) {
   IOrvUndoManager* manager = nullptr;
-  if (FAILED(ManagerOf(document, &manager))) return 0;
+  if (FAILED(UndoManagerOf(document, &manager))) return 0;
   const int tracking = manager->IsTracking();
   manager->Release();
   return tracking;

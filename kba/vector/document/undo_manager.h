@@ -67,3 +67,35 @@ class CUndoManager final : public COrvUnknown<IOrvUndoManager, IID_IOrvUndoManag
   int32_t disabled_ = 0;
   int32_t limit_ = 20;
 };
+
+// The undo manager of a document given by any of its interfaces, with a reference, and, when
+// asked, the document's interface with one; E_INVALIDARG for what is no document.
+HRESULT UndoManagerOf(IUnknown* document, IOrvUndoManager** manager, IOrvDocument** answered = nullptr);
+
+// The names of the document's own undo steps: string ids of the engine's resource module.
+enum : uint32_t {
+  kUndoNameAddLayer = 2280,
+  kUndoNameDeleteLayer = 2281,
+  kUndoNameAddPage = 2282,
+  kUndoNameDeletePage = 2283,
+  kUndoNameInsertObject = 2284,
+  kUndoNameDeleteObjects = 2285,
+};
+
+// One undo step of a document, open for the scope (nested into an open one); nothing happens
+// while the history is suspended.
+class UndoStepScope {
+ public:
+  UndoStepScope(IUnknown* document, uint32_t name)
+      : document_(document),
+        open_(KvdUndoStartTracking(document, nullptr, reinterpret_cast<const char*>(uintptr_t{name})) == S_OK) {}
+  ~UndoStepScope() {
+    if (open_) KvdUndoStopTracking(document_);
+  }
+  UndoStepScope(const UndoStepScope&) = delete;
+  UndoStepScope& operator=(const UndoStepScope&) = delete;
+
+ private:
+  IUnknown* const document_;
+  const bool open_;
+};
