@@ -65,3 +65,7 @@ extern "C" KBA_API HRESULT KvdUndoRecord_AddDelObject(IUnknown* document, const 
                                                       unsigned long count, int state);
 extern "C" KBA_API HRESULT KvdUndoRecord_AddDelLayer(IUnknown* document, int layer, int state);
 extern "C" KBA_API HRESULT KvdUndoRecord_AddDelPage(IUnknown* document, unsigned long page, int state);
+// The object's packed record (without its style arrays when `no_styles`), to be loaded back.
+extern "C" KBA_API HRESULT KvdUndoRecord_Data(IUnknown* document, const tagOBJECTDATA* object, int no_styles);
+// The object's four frame points before the edit.
+extern "C" KBA_API HRESULT KvdUndoRecord_4Point(IUnknown* document, const tagOBJECTDATA* object, const POINT* frame);

@@ -15,9 +15,11 @@
 #include "kba/vector/document/page_setup.h"
 #include "kba/vector/document/palette.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/document/undo_records.h"
 #include "kba/vector/document/virtual_layers.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
+#include "kba/vector/objects/object_undo.h"
 #include "platform/com/com.h"
 #include "platform/win/process.h"
 
@@ -454,6 +456,8 @@ void CDocUnknown::ReportViewCommand(uint32_t command) {
 }
 
 void KvdRegisterDocumentClasses(bool registered) {
+  // The drawing objects record their edits in the documents' histories while documents exist.
+  SetObjectUndoMakers(registered ? DocumentUndoMakers() : nullptr);
   KgiRegisterClass(CLSID_DocUnknown, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_DocUnknown); } : nullptr);
 }
 

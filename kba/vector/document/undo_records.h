@@ -6,6 +6,7 @@
 // and answers the document's failure.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,47 @@ class CUndoRecordAddDelObject final : public CUndoToggle {
   const std::vector<tagOBJECTDATA> objects_;
   tagORVDETACHEDOBJECTS* held_ = nullptr;
 };
+
+// An object's packed record, with a reference on every style it names; each replay loads it
+// into the object and keeps the state it replaced.
+class CUndoRecordData final : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoRecord> {
+ public:
+  CUndoRecordData(IUnknown* document, const tagOBJECTDATA& object, int no_styles)
+      : document_(document), object_(object), no_styles_(no_styles) {}
+  ~CUndoRecordData() override;
+  // Packs the object's present state; false when it cannot.
+  bool Keep();
+  HRESULT Undo(RECT* dirty, IUnknown*) override { return Swap(dirty); }
+  HRESULT Redo(RECT* dirty, IUnknown*) override { return Swap(dirty); }
+
+ private:
+  HRESULT Swap(RECT* dirty);
+  // The object's present record with its style references taken, or an empty one.
+  std::vector<uint8_t> Pack();
+  void Drop(std::vector<uint8_t>& record);
+  IUnknown* const document_;
+  const tagOBJECTDATA object_;
+  const int no_styles_;
+  std::vector<uint8_t> kept_;
+};
+
+// An object's four frame points; each replay sets them and keeps the ones they replaced.
+class CUndoRecord4Point final : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoRecord> {
+ public:
+  CUndoRecord4Point(const tagOBJECTDATA& object, const POINT* frame) : object_(object) {
+    std::copy(frame, frame + 4, frame_);
+  }
+  HRESULT Undo(RECT* dirty, IUnknown*) override { return Swap(dirty); }
+  HRESULT Redo(RECT* dirty, IUnknown*) override { return Swap(dirty); }
+
+ private:
+  HRESULT Swap(RECT* dirty);
+  const tagOBJECTDATA object_;
+  POINT frame_[4];
+};
+
+// The record makers the drawing objects call before they change.
+const struct ObjectUndoMakers* DocumentUndoMakers();
 
 // A layer or page taken out through its owner's detach operation, kept in its hold, put back
 // through the restore operation and freed with the record when it is still out.

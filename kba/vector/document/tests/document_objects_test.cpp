@@ -545,7 +545,15 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
       const int32_t layers = CKWDoc::PageOf(data_->GetPage(page))->Layers()->GetCount();
       const int32_t layer = pick(layers);
       CStdServer* objects = CKWDoc::PageOf(data_->GetPage(page))->Layer(layer)->Objects();
-      switch (pick(8)) {
+      // An object of the page's layer, by its place from the bottom, or null for an empty layer.
+      const auto some_object = [&]() -> tagOBJECTDATA {
+        if (!objects->GetCount()) return {};
+        CStdNode* node = objects->GetFirst();
+        for (int32_t skip = pick(objects->GetCount()); skip > 0; --skip) node = objects->GetNext(node);
+        return {CKWDoc::PageOf(data_->GetPage(page))->LayerNode(layer), data_->GetPage(page), node,
+                CKWDoc::HolderOf(node)};
+      };
+      switch (pick(10)) {
         case 0:
         case 1: {
           tagOBJECTDATA placed{};
@@ -556,12 +564,38 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
           break;
         }
         case 2: {
-          if (!objects->GetCount()) break;
-          CStdNode* node = objects->GetFirst();
-          for (int32_t skip = pick(objects->GetCount()); skip > 0; --skip) node = objects->GetNext(node);
-          tagOBJECTDATA victim{CKWDoc::PageOf(data_->GetPage(page))->LayerNode(layer), data_->GetPage(page), node,
-                               CKWDoc::HolderOf(node)};
-          edited(document_->DeleteObjects(&victim, 1), 2285);
+          tagOBJECTDATA victim = some_object();
+          if (victim.object) edited(document_->DeleteObjects(&victim, 1), 2285);
+          break;
+        }
+        case 8:
+        case 9: {
+          // A tool's edit of one object in a step of its own: its frame moved, or its whole
+          // record replaced by another rectangle's.
+          const tagOBJECTDATA target = some_object();
+          if (!target.object) break;
+          IOrvObject* object = target.holder->GetObject();
+          const LONG x = pick(1000), y = pick(1000);
+          const POINT frame[4] = {{x, y}, {x + 300, y}, {x + 300, y + 200}, {x, y + 200}};
+          ASSERT_EQ(KvdUndoStartTracking(document_, nullptr, "Edit"), S_OK);
+          if (pick(2)) {
+            EXPECT_EQ(object->SetFramePoints(frame), S_OK);
+          } else {
+            IOrvObject* other = Rectangle(frame);
+            uint32_t size = 0;
+            ASSERT_EQ(other->GetRecordSize(0, &size, 0), S_OK);
+            std::vector<uint8_t> record(size);
+            ASSERT_EQ(other->PackRecord(0, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0), S_OK);
+            EXPECT_EQ(object->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data())), S_OK);
+            other->Release();
+          }
+          ASSERT_EQ(KvdUndoStopTracking(document_), S_OK);
+          object->Release();
+          const char* step = nullptr;
+          ASSERT_EQ(manager->GetUndoName(&step), S_OK);
+          ASSERT_STREQ(step, "Edit");
+          states.resize(++at);
+          states.push_back(PackedDocument(data_));
           break;
         }
         case 3: edited(document_->AddPageAfter(page), 2282); break;
