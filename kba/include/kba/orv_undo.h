@@ -69,3 +69,7 @@ extern "C" KBA_API HRESULT KvdUndoRecord_AddDelPage(IUnknown* document, unsigned
 extern "C" KBA_API HRESULT KvdUndoRecord_Data(IUnknown* document, const tagOBJECTDATA* object, int no_styles);
 // The object's four frame points before the edit.
 extern "C" KBA_API HRESULT KvdUndoRecord_4Point(IUnknown* document, const tagOBJECTDATA* object, const POINT* frame);
+// A move of a top-level object within its page: the object's handle after the move and its
+// place before it (the layer, and the node it followed there, null at the bottom).
+extern "C" KBA_API HRESULT KvdUndoRecord_ChangeObjectNode(IUnknown* document, const tagOBJECTDATA* object,
+                                                          const tagOBJECTDATA* former);

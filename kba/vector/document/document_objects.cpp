@@ -511,6 +511,12 @@ HRESULT COrvDocument::MoveTo(tagOBJECTDATA* object, CStdNode* layer, CStdNode* w
   const bool stays = (to == from && (previous == from->GetPrev(run.front()) || inside_run)) ||
                      (where && std::find(run.begin(), run.end(), where) != run.end());
   if (!stays) {
+    // An unnamed step records the place the object leaves.
+    IUnknown* self = static_cast<IOrvDocument*>(this);
+    const UndoStepScope step(self, 0);
+    const tagOBJECTDATA former{object->layer, object->page, from->GetPrev(run.front()), nullptr};
+    const tagOBJECTDATA moved{layer, object->page, object->object, object->holder};
+    KvdUndoRecord_ChangeObjectNode(self, &moved, &former);
     ListLock from_lock(from, true);
     for (CStdNode* node : run) from->Detach(node);
     ListLock to_lock(to, true);

@@ -5,6 +5,7 @@
 
 #include "kba/data_pack.h"
 #include "kba/orv_object.h"
+#include "kba/vector/document/document_data.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/objects/object_undo.h"
@@ -115,6 +116,27 @@ HRESULT CUndoRecord4Point::Swap(RECT*) {
   }
   object->Release();
   return result;
+}
+
+HRESULT CUndoRecordChangeObjectNode::Swap(RECT*) {
+  CStdServer* objects = static_cast<CKWLayer*>(former_.layer->Data())->Objects();
+  const tagOBJECTDATA present{object_.layer, object_.page, object_.object->Server()->GetPrev(object_.object),
+                              nullptr};
+  // After the node it followed, or before the layer's bottom object.
+  tagOBJECTDATA target = former_;
+  if (!target.object) target.object = objects->GetFirst();
+  target.holder = CKWDoc::HolderOf(target.object);
+  const HRESULT moved = document_->MoveObject(&object_, &target, former_.object ? 1 : 0);
+  if (FAILED(moved)) return moved;
+  former_ = present;
+  return S_OK;
+}
+
+HRESULT KvdUndoRecord_ChangeObjectNode(IUnknown* document, const tagOBJECTDATA* object, const tagOBJECTDATA* former) {
+  if (!object || !former || !object->object || !former->layer) return E_INVALIDARG;
+  return MakeRecord(
+      document, [&](IOrvDocument* doc) { return new (std::nothrow) CUndoRecordChangeObjectNode(doc, *object, *former); },
+      [](CUndoRecordChangeObjectNode&) { return S_OK; });
 }
 
 HRESULT KvdUndoRecord_Data(IUnknown* document, const tagOBJECTDATA* object, int no_styles) {

@@ -83,6 +83,22 @@ class CUndoRecord4Point final : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoR
   POINT frame_[4];
 };
 
+// A top-level object's move within its page; each replay puts it back after the node it
+// followed (or at the bottom of the layer) and keeps the place it left.
+class CUndoRecordChangeObjectNode final : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoRecord> {
+ public:
+  CUndoRecordChangeObjectNode(IOrvDocument* document, const tagOBJECTDATA& object, const tagOBJECTDATA& former)
+      : document_(document), object_(object), former_(former) {}
+  HRESULT Undo(RECT* dirty, IUnknown*) override { return Swap(dirty); }
+  HRESULT Redo(RECT* dirty, IUnknown*) override { return Swap(dirty); }
+
+ private:
+  HRESULT Swap(RECT* dirty);
+  IOrvDocument* const document_;
+  tagOBJECTDATA object_;
+  tagOBJECTDATA former_;
+};
+
 // The record makers the drawing objects call before they change.
 const struct ObjectUndoMakers* DocumentUndoMakers();
 

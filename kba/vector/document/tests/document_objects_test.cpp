@@ -14,6 +14,7 @@
 #include "kba/orv_undo.h"
 #include "kba/style_create.h"
 #include "kba/vector/document/document_objects.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
@@ -553,7 +554,7 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
         return {CKWDoc::PageOf(data_->GetPage(page))->LayerNode(layer), data_->GetPage(page), node,
                 CKWDoc::HolderOf(node)};
       };
-      switch (pick(10)) {
+      switch (pick(12)) {
         case 0:
         case 1: {
           tagOBJECTDATA placed{};
@@ -566,6 +567,36 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
         case 2: {
           tagOBJECTDATA victim = some_object();
           if (victim.object) edited(document_->DeleteObjects(&victim, 1), 2285);
+          break;
+        }
+        case 10:
+        case 11: {
+          // A move before or after another object of the page, or to the top of another layer:
+          // an unnamed step, none when the place is the one it has.
+          tagOBJECTDATA object = some_object();
+          if (!object.object) break;
+          const int32_t to = pick(layers);
+          CStdServer* others = CKWDoc::PageOf(data_->GetPage(page))->Layer(to)->Objects();
+          tagOBJECTDATA target{CKWDoc::PageOf(data_->GetPage(page))->LayerNode(to), object.page, nullptr, nullptr};
+          if (others->GetCount() && pick(3)) {
+            target.object = others->GetFirst();
+            for (int32_t skip = pick(others->GetCount()); skip > 0; --skip) target.object = others->GetNext(target.object);
+            target.holder = CKWDoc::HolderOf(target.object);
+          }
+          const size_t steps = static_cast<CUndoManager*>(manager)->StepCount();
+          const HRESULT moved = target.object ? document_->MoveObject(&object, &target, pick(2))
+                                              : document_->MoveObjectToLayer(&object, static_cast<uint32_t>(to));
+          ASSERT_TRUE(moved == S_OK || moved == S_FALSE);
+          if (moved == S_FALSE) {
+            EXPECT_EQ(static_cast<CUndoManager*>(manager)->StepCount(), steps);
+            EXPECT_EQ(PackedDocument(data_), states[at]);
+            break;
+          }
+          const char* step = "set";
+          ASSERT_EQ(manager->GetUndoName(&step), S_OK);
+          EXPECT_EQ(step, nullptr);
+          states.resize(++at);
+          states.push_back(PackedDocument(data_));
           break;
         }
         case 8:
