@@ -10,6 +10,7 @@
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/document/guide_line.h"
 #include "kba/vector/document/palette.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/engine/ui_manager.h"
 
@@ -223,8 +224,9 @@ CStdNode* CKWDoc::AddPage(CStdNode* ref, int after) {
     }
     Insert(pages_, node, ref, after);
   }
-  // Undo of the addition is recorded by the undo manager's page record once it tracks.
   if (ui_manager_) aggregate_->Document().SendPageEvent(kEventPageAdded, GetPageNum(node));
+  const UndoStepScope step(aggregate_, kUndoNameAddPage);
+  KvdUndoRecord_AddDelPage(aggregate_, static_cast<unsigned long>(GetPageNum(node)), 1);
   return node;
 }
 

@@ -14,9 +14,12 @@
 #include "kba/vector/document/object_enum.h"
 #include "kba/vector/document/page_setup.h"
 #include "kba/vector/document/palette.h"
+#include "kba/vector/document/undo_manager.h"
+#include "kba/vector/document/undo_records.h"
 #include "kba/vector/document/virtual_layers.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
+#include "kba/vector/objects/object_undo.h"
 #include "platform/com/com.h"
 #include "platform/win/process.h"
 
@@ -64,19 +67,21 @@ HRESULT COrvDocument::MakeParts() {
   auto* guides = new (std::nothrow) COrvGuideLines(this);
   auto* layers = new (std::nothrow) COrvVirtualLayers(this);
   auto* pages = new (std::nothrow) COrvPages(this);
-  if (!guides || !layers || !pages) {
+  auto* undo = new (std::nothrow) CUndoManager(this);
+  if (!guides || !layers || !pages || !undo) {
     delete guides;
     delete layers;
     delete pages;
+    delete undo;
     return E_OUTOFMEMORY;
   }
   guide_lines_ = COrvSmartPtr<IOrvGuideLines>(guides);
   virtual_layers_ = COrvSmartPtr<IOrvVirtualLayers>(layers);
   pages_ = COrvSmartPtr<IOrvPages>(pages);
+  undo_manager_ = COrvSmartPtr<IOrvUndoManager>(undo);
   // The parts made by class are held when their class answers (the component engine is started
   // and the class exists); a part the document does not hold answers E_NOINTERFACE. The zoom
-  // storage and the undo manager come with the view server and the undo history, the selection
-  // with the selection of the editor.
+  // storage comes with the view server, the selection with the selection of the editor.
   MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
   MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
   MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
@@ -131,8 +136,12 @@ void COrvDocument::EndViewChange() {
 HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_guides, const GUID* unit,
                              const SIZE* page_size) {
   if (aggregate_->Data()) return E_UNEXPECTED;  // a document is made once
-  // Undo recording stays off while the document is built; the undo history comes with its
-  // manager, which does not record yet.
+  // Nothing is recorded while the document is built.
+  undo_manager_->DisableTracking();
+  struct Resume {
+    IOrvUndoManager* manager;
+    ~Resume() { manager->EnableTracking(); }
+  } resume{undo_manager_.get()};
   auto* data = new (std::nothrow) CKWDoc(aggregate_, static_cast<unsigned long>(pages < 0 ? 0 : pages), margin_guides);
   if (!data || !data->IsValid()) {
     if (data) data->Release();
@@ -237,8 +246,12 @@ HRESULT COrvDocument::DeletePage(int32_t index) {
   if (!data) return E_UNEXPECTED;
   if (!data->GetPage(index)) return E_INVALIDARG;
   if (index == 0 || data->GetPageCount() <= 1) return E_FAIL;
-  // While the undo history records, its delete-page record removes the page through DetachPage
-  // and keeps it; until then the page goes at once.
+  // While the undo history records, its delete-page record takes the page out and keeps it;
+  // otherwise the page goes at once.
+  IUnknown* self = static_cast<IOrvDocument*>(this);
+  const UndoStepScope step(self, kUndoNameDeletePage);
+  const HRESULT recorded = KvdUndoRecord_AddDelPage(self, static_cast<unsigned long>(index), 0);
+  if (recorded != S_FALSE) return recorded;
   tagORVPAGEHOLD* hold = nullptr;
   const HRESULT detached = DetachPage(index, &hold);
   if (FAILED(detached)) return detached;
@@ -443,6 +456,8 @@ void CDocUnknown::ReportViewCommand(uint32_t command) {
 }
 
 void KvdRegisterDocumentClasses(bool registered) {
+  // The drawing objects record their edits in the documents' histories while documents exist.
+  SetObjectUndoMakers(registered ? DocumentUndoMakers() : nullptr);
   KgiRegisterClass(CLSID_DocUnknown, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_DocUnknown); } : nullptr);
 }
 

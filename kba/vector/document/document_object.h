@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kba/orv_document.h"
+#include "kba/orv_undo.h"
 #include "kba/orv_unknown.h"
 #include "kba/styles.h"
 #include "kba/vector/document/tool_host.h"
@@ -136,7 +137,7 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   COrvSmartPtr<IOrvStyleManager> style_manager_;
   COrvSmartPtr<IUnknown> zoom_storage_;
   COrvSmartPtr<IOrvPages> pages_;
-  COrvSmartPtr<IUnknown> undo_manager_;
+  COrvSmartPtr<IOrvUndoManager> undo_manager_;
   int view_changes_ = 0;
 };
 

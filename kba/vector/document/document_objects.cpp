@@ -13,6 +13,7 @@
 
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/document_object.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
@@ -170,6 +171,9 @@ HRESULT COrvDocument::PlaceObject(IUnknown* object, CStdNode* page, CStdNode* la
   engine_object->Release();
   if (FAILED(bound)) return bound;
   SendObjectsEvent(kEventObjectsInserted, &placed, 1);
+  IUnknown* self = static_cast<IOrvDocument*>(this);
+  const UndoStepScope step(self, kUndoNameInsertObject);
+  KvdUndoRecord_AddDelObject(self, &placed, 1, 1);
   if (out) *out = placed;
   return bound;
 }
@@ -220,7 +224,12 @@ HRESULT COrvDocument::DeleteObjects(tagOBJECTDATA* objects, uint32_t count) {
   if (!Data()) return E_UNEXPECTED;
   if (count && !IsComplete(objects)) return E_INVALIDARG;
   SendObjectsEvent(kEventObjectsPreDelete, objects, count);
-  HRESULT result = S_OK;
+  // While the undo history records, its record takes the objects out and keeps them.
+  IUnknown* self = static_cast<IOrvDocument*>(this);
+  const UndoStepScope step(self, kUndoNameDeleteObjects);
+  HRESULT result = KvdUndoRecord_AddDelObject(self, objects, count, 0);
+  if (result != S_FALSE) return result;
+  result = S_OK;
   BeginViewChange();
   for (uint32_t i = 0; i < count; ++i) result = IsComplete(&objects[i]) ? DeleteObject(objects[i]) : E_INVALIDARG;
   EndViewChange();
@@ -502,6 +511,12 @@ HRESULT COrvDocument::MoveTo(tagOBJECTDATA* object, CStdNode* layer, CStdNode* w
   const bool stays = (to == from && (previous == from->GetPrev(run.front()) || inside_run)) ||
                      (where && std::find(run.begin(), run.end(), where) != run.end());
   if (!stays) {
+    // An unnamed step records the place the object leaves.
+    IUnknown* self = static_cast<IOrvDocument*>(this);
+    const UndoStepScope step(self, 0);
+    const tagOBJECTDATA former{object->layer, object->page, from->GetPrev(run.front()), nullptr};
+    const tagOBJECTDATA moved{layer, object->page, object->object, object->holder};
+    KvdUndoRecord_ChangeObjectNode(self, &moved, &former);
     ListLock from_lock(from, true);
     for (CStdNode* node : run) from->Detach(node);
     ListLock to_lock(to, true);

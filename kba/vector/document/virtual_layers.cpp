@@ -10,6 +10,7 @@
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/document/guide_line.h"
 #include "kba/vector/document/page_setup.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/reserved_names.h"
 
@@ -151,7 +152,9 @@ HRESULT COrvVirtualLayers::AddLayer(int32_t after, int32_t* index, const uint32_
   NotifyLayer(kEventLayerAdded, added);
   const int32_t current = document_->PageSetup().current_layer;
   if (current >= added) SetCurrentLayer(current + 1);
-  // The undo history records the addition once it tracks.
+  IUnknown* document = static_cast<IOrvDocument*>(document_);
+  const UndoStepScope step(document, kUndoNameAddLayer);
+  KvdUndoRecord_AddDelLayer(document, added, 1);
   return FAILED(result) ? result : S_OK;
 }
 
@@ -228,8 +231,12 @@ HRESULT COrvVirtualLayers::TakeOut(int32_t index, tagORVLAYERHOLD** out) {
 HRESULT COrvVirtualLayers::DeleteLayer(int32_t index) {
   if (!document_->Data()) return E_UNEXPECTED;
   if (index < 0 || index >= LayerCount()) return E_INVALIDARG;
-  // The undo history's delete-layer record takes the layer out through DetachLayer once it
-  // tracks; until then the layer goes at once.
+  // While the undo history records, its delete-layer record takes the layer out and keeps it;
+  // otherwise the layer goes at once.
+  IUnknown* document = static_cast<IOrvDocument*>(document_);
+  const UndoStepScope step(document, kUndoNameDeleteLayer);
+  const HRESULT recorded = KvdUndoRecord_AddDelLayer(document, index, 0);
+  if (recorded != S_FALSE) return recorded;
   tagORVLAYERHOLD* hold = nullptr;
   const HRESULT taken = TakeOut(index, &hold);
   if (FAILED(taken)) return taken;

@@ -7,10 +7,14 @@
 
 #include <climits>
 #include <cmath>
+#include <random>
 #include <sstream>
 
+#include "kba/engine_services.h"
+#include "kba/orv_undo.h"
 #include "kba/style_create.h"
 #include "kba/vector/document/document_objects.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
@@ -476,3 +480,218 @@ TEST_F(DocumentObjects, TheFiguresCountEveryObjectOfEveryPageByType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every page, layer and object of a document as bytes: per page its layers, per layer its name
+// and bits and the packed records of its objects, bottom first.
+std::vector<uint8_t> PackedDocument(CKWDoc* data) {
+  std::vector<uint8_t> bytes;
+  const auto put = [&bytes](const void* at, size_t size) {
+    bytes.insert(bytes.end(), static_cast<const uint8_t*>(at), static_cast<const uint8_t*>(at) + size);
+  };
+  for (CStdNode* page = data->GetMasterPage(); page; page = data->GetNextPage(page)) {
+    put("P", 1);
+    for (int32_t i = 0; CKWLayer* layer = CKWDoc::PageOf(page)->Layer(i); ++i) {
+      put(static_cast<const char*>(layer->name), std::strlen(layer->name) + 1);
+      put(&layer->flags, sizeof layer->flags);
+      for (CStdNode* n = layer->Objects()->GetFirst(); n; n = layer->Objects()->GetNext(n)) {
+        IOrvObject* object = CKWDoc::HolderOf(n)->GetObject();
+        uint32_t size = 0;
+        EXPECT_EQ(object->GetRecordSize(0, &size, 0), S_OK);
+        std::vector<uint8_t> record(size);
+        EXPECT_EQ(object->PackRecord(0, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0), S_OK);
+        object->Release();
+        put(record.data(), record.size());
+      }
+    }
+  }
+  return bytes;
+}
+
+std::string LoadedName(uint32_t id) {
+  char* text = KvdLoadString(nullptr, id);
+  std::string name = text ? text : "";
+  KvdFreeLoadedString(text);
+  return name;
+}
+
+}  // namespace
+
+// Seeded scripts of edits with undo and redo in between, against the packed document kept after
+// every step: each undo and redo gives back the state it names, undoing everything gives the
+// start byte for byte and redoing everything the end.
+TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
+  IOrvUndoManager* manager = nullptr;
+  ASSERT_EQ(document_->GetUndoManager(&manager), S_OK);
+  for (const uint32_t seed : {1u, 7u, 42u, 2026u}) {
+    SCOPED_TRACE(seed);
+    ASSERT_EQ(manager->Flush(0), S_OK);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int32_t below) { return static_cast<int32_t>(random() % static_cast<uint32_t>(below)); };
+    std::vector<std::vector<uint8_t>> states{PackedDocument(data_)};
+    size_t at = 0;
+    const auto edited = [&](HRESULT result, uint32_t name) {
+      ASSERT_EQ(result, S_OK);
+      const char* step = nullptr;
+      ASSERT_EQ(manager->GetUndoName(&step), S_OK);
+      ASSERT_NE(step, nullptr);
+      EXPECT_EQ(std::string(step), LoadedName(name));
+      states.resize(++at);
+      states.push_back(PackedDocument(data_));
+    };
+    for (int op = 0; op < 80; ++op) {
+      const int32_t pages = data_->GetPageCount();
+      const int32_t page = 1 + pick(pages);
+      const int32_t layers = CKWDoc::PageOf(data_->GetPage(page))->Layers()->GetCount();
+      const int32_t layer = pick(layers);
+      CStdServer* objects = CKWDoc::PageOf(data_->GetPage(page))->Layer(layer)->Objects();
+      // An object of the page's layer, by its place from the bottom, or null for an empty layer.
+      const auto some_object = [&]() -> tagOBJECTDATA {
+        if (!objects->GetCount()) return {};
+        CStdNode* node = objects->GetFirst();
+        for (int32_t skip = pick(objects->GetCount()); skip > 0; --skip) node = objects->GetNext(node);
+        return {CKWDoc::PageOf(data_->GetPage(page))->LayerNode(layer), data_->GetPage(page), node,
+                CKWDoc::HolderOf(node)};
+      };
+      switch (pick(12)) {
+        case 0:
+        case 1: {
+          tagOBJECTDATA placed{};
+          const LONG x = pick(1000), y = pick(1000);
+          IOrvObject* box = Box(x, y, x + 1 + pick(500), y + 1 + pick(500));
+          edited(document_->InsertObject(box, page, layer, &placed), 2284);
+          box->Release();
+          break;
+        }
+        case 2: {
+          tagOBJECTDATA victim = some_object();
+          if (victim.object) edited(document_->DeleteObjects(&victim, 1), 2285);
+          break;
+        }
+        case 10:
+        case 11: {
+          // A move before or after another object of the page, or to the top of another layer:
+          // an unnamed step, none when the place is the one it has.
+          tagOBJECTDATA object = some_object();
+          if (!object.object) break;
+          const int32_t to = pick(layers);
+          CStdServer* others = CKWDoc::PageOf(data_->GetPage(page))->Layer(to)->Objects();
+          tagOBJECTDATA target{CKWDoc::PageOf(data_->GetPage(page))->LayerNode(to), object.page, nullptr, nullptr};
+          if (others->GetCount() && pick(3)) {
+            target.object = others->GetFirst();
+            for (int32_t skip = pick(others->GetCount()); skip > 0; --skip) target.object = others->GetNext(target.object);
+            target.holder = CKWDoc::HolderOf(target.object);
+          }
+          const size_t steps = static_cast<CUndoManager*>(manager)->StepCount();
+          const HRESULT moved = target.object ? document_->MoveObject(&object, &target, pick(2))
+                                              : document_->MoveObjectToLayer(&object, static_cast<uint32_t>(to));
+          ASSERT_TRUE(moved == S_OK || moved == S_FALSE);
+          if (moved == S_FALSE) {
+            EXPECT_EQ(static_cast<CUndoManager*>(manager)->StepCount(), steps);
+            EXPECT_EQ(PackedDocument(data_), states[at]);
+            break;
+          }
+          const char* step = "set";
+          ASSERT_EQ(manager->GetUndoName(&step), S_OK);
+          EXPECT_EQ(step, nullptr);
+          states.resize(++at);
+          states.push_back(PackedDocument(data_));
+          break;
+        }
+        case 8:
+        case 9: {
+          // A tool's edit of one object in a step of its own: its frame moved, or its whole
+          // record replaced by another rectangle's.
+          const tagOBJECTDATA target = some_object();
+          if (!target.object) break;
+          IOrvObject* object = target.holder->GetObject();
+          const LONG x = pick(1000), y = pick(1000);
+          const POINT frame[4] = {{x, y}, {x + 300, y}, {x + 300, y + 200}, {x, y + 200}};
+          ASSERT_EQ(KvdUndoStartTracking(document_, nullptr, "Edit"), S_OK);
+          if (pick(2)) {
+            EXPECT_EQ(object->SetFramePoints(frame), S_OK);
+          } else {
+            IOrvObject* other = Rectangle(frame);
+            uint32_t size = 0;
+            ASSERT_EQ(other->GetRecordSize(0, &size, 0), S_OK);
+            std::vector<uint8_t> record(size);
+            ASSERT_EQ(other->PackRecord(0, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0), S_OK);
+            EXPECT_EQ(object->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data())), S_OK);
+            other->Release();
+          }
+          ASSERT_EQ(KvdUndoStopTracking(document_), S_OK);
+          object->Release();
+          const char* step = nullptr;
+          ASSERT_EQ(manager->GetUndoName(&step), S_OK);
+          ASSERT_STREQ(step, "Edit");
+          states.resize(++at);
+          states.push_back(PackedDocument(data_));
+          break;
+        }
+        case 3: edited(document_->AddPageAfter(page), 2282); break;
+        case 4:
+          if (pages > 1) edited(document_->DeletePage(page), 2283);
+          break;
+        case 5: {
+          const std::string name = "layer " + std::to_string(op);
+          const uint32_t id = kLayerName;
+          const int64_t value = reinterpret_cast<intptr_t>(name.c_str());
+          int32_t index = 0;
+          edited(layers_->AddLayer(pick(layers + 1) - 1, &index, &id, &value, 1), 2280);
+          break;
+        }
+        case 6:
+          if (layers > 1) edited(layers_->DeleteLayer(layer), 2281);
+          break;
+        case 7:
+          if (pick(2) && at > 0) {
+            ASSERT_EQ(manager->Undo(), S_OK);
+            --at;
+          } else if (at + 1 < states.size()) {
+            ASSERT_EQ(manager->Redo(), S_OK);
+            ++at;
+          } else {
+            EXPECT_EQ(manager->Redo(), S_FALSE);
+          }
+          ASSERT_EQ(PackedDocument(data_), states[at]) << "op " << op;
+          break;
+      }
+    }
+    while (manager->Undo() == S_OK) --at;
+    EXPECT_EQ(at, 0u);
+    EXPECT_EQ(PackedDocument(data_), states.front());
+    while (manager->Redo() == S_OK) ++at;
+    EXPECT_EQ(at, states.size() - 1);
+    EXPECT_EQ(PackedDocument(data_), states.back());
+  }
+  manager->Release();
+}
+
+// A removal record is made only inside an open step; a step dropped while its objects are out
+// deletes them, one dropped while they are in leaves them.
+TEST_F(DocumentObjects, RemovalRecordsActInsideStepsAndDroppedStepsFreeWhatTheyHold) {
+  IOrvUndoManager* manager = nullptr;
+  ASSERT_EQ(document_->GetUndoManager(&manager), S_OK);
+  // The test keeps a reference of its own on the object to see when the document lets it go.
+  IOrvObject* object = Box(0, 0, 10, 10);
+  object->AddRef();
+  const tagOBJECTDATA box = Insert(object);
+  EXPECT_EQ(KvdUndoRecord_AddDelObject(document_, &box, 1, 0), S_FALSE);
+  EXPECT_EQ(Holders().size(), 1u);
+  EXPECT_EQ(KvdUndoRecord_AddDelObject(manager, &box, 1, 0), E_INVALIDARG);  // not a document
+
+  ASSERT_EQ(document_->DeleteObjects(const_cast<tagOBJECTDATA*>(&box), 1), S_OK);
+  EXPECT_EQ(Holders().size(), 0u);
+  ASSERT_EQ(manager->Undo(), S_OK);
+  EXPECT_EQ(Holders(), std::vector<CAbsObject*>{box.holder});
+  ASSERT_EQ(manager->Flush(0), S_OK);  // the deletion was undone: the box stays
+  EXPECT_EQ(Holders(), std::vector<CAbsObject*>{box.holder});
+  EXPECT_EQ(object->AddRef(), 3u);
+  object->Release();
+
+  ASSERT_EQ(document_->DeleteObjects(const_cast<tagOBJECTDATA*>(&box), 1), S_OK);
+  ASSERT_EQ(manager->Flush(0), S_OK);  // the deletion stands: the box goes
+  EXPECT_EQ(object->Release(), 0u);
+  manager->Release();
+}
