@@ -153,6 +153,7 @@ TEST_F(FileMetadata, CaptureTimeFallsBackToTheFilesCreationTime) {
 }
 
 TEST_F(FileMetadata, FilesThatCannotCarryTextsAreLeftAlone) {
+  KELVO_NEED_CORPORA();
   const fs::path file = CopyOf("BMP.bmp");
   const std::string original = ReadFileBytes(file);
   EXPECT_EQ(KimSetImageTextDataW(Wide(file).c_str(), L"Title", nullptr, nullptr, nullptr, nullptr, nullptr, 0,
