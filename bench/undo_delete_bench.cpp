@@ -9,37 +9,22 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "kba/components.h"
-#include "kba/orv_object.h"
+#include "bench/page_documents.h"
 #include "kba/orv_undo.h"
-#include "kba/vector/engine/engine.h"
-#include "kba/vector/engine/ui_manager.h"
-#include "kba/vector/tests/shape_records.h"
-#include "platform/com/com.h"
 
 namespace {
 
 constexpr int kObjects = 10000;
 
-std::vector<uint8_t> RectangleRecord(int i) {
-  const LONG left = (i % 100) * 500, top = (i / 100) * 500;
-  const POINT frame[4] = {{left, top}, {left + 400, top}, {left + 400, top + 400}, {left, top + 400}};
-  return kelvo::test::ObjectRecordBytes(50, 400, 400, frame).Put<uint32_t>(1).Put(0.0f).Finish();
-}
+constexpr int kColumns = 100;
 
 // A document holding the rectangles on one layer, all deleted in one step; null on failure.
 IOrvDocument* DeletedDocument(IOrvUndoManager** manager) {
-  void* made = nullptr;
-  if (FAILED(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made))) return nullptr;
-  auto* document = static_cast<IOrvDocument*>(made);
-  document->Create(1, 1, 0, nullptr, nullptr);
+  IOrvDocument* document = page_bench::NewDocument();
+  if (!document) return nullptr;
   std::vector<tagOBJECTDATA> placed(kObjects);
   for (int i = 0; i < kObjects; ++i) {
-    void* object = nullptr;
-    KgiCreateInstance(CLSID_RectObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &object);
-    auto* rectangle = static_cast<IOrvObject*>(object);
-    const std::vector<uint8_t> record = RectangleRecord(i);
-    rectangle->ApplyRecord(kelvo::test::AsRecord(record));
+    IOrvObject* rectangle = page_bench::NewRectangle(i, kColumns);
     document->InsertObject(rectangle, 1, 0, &placed[i]);
     rectangle->Release();
   }
@@ -72,7 +57,7 @@ void UndoRedoDelete(benchmark::State& state) {
 void CopyPackedRecords(benchmark::State& state) {
   std::vector<uint8_t> packed;
   for (int i = 0; i < kObjects; ++i) {
-    const std::vector<uint8_t> record = RectangleRecord(i);
+    const std::vector<uint8_t> record = page_bench::RectangleRecord(i, kColumns);
     packed.insert(packed.end(), record.begin(), record.end());
   }
   std::vector<uint8_t> copy(packed.size());
@@ -89,19 +74,8 @@ void CopyPackedRecords(benchmark::State& state) {
 BENCHMARK(UndoRedoDelete)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyPackedRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-IOrvUIManager* ui_manager = nullptr;
-
-void Prepare() {
-  int32_t message = 0;
-  KvdInit(kKvdThreadScreenDC, nullptr, &message);
-  ui_manager = KvdGetGlobalUIManager(1);
-}
-
-void Finish() {
-  if (ui_manager) ui_manager->Release();
-  KvdDone(0);
-}
+page_bench::Engine engine;
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv, Prepare, Finish); }
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv, [] { engine.Start(); }, [] { engine.Stop(); }); }
