@@ -69,10 +69,14 @@ struct Action {
   const wchar_t* text;
 };
 
+// The dialogs keep their values and the chosen emboss colour in process-wide state, as a user
+// expects the next opening to show them; each test puts that state back for the tests after it.
 class EffectDialogsOpen : public StartedLibrary {
  protected:
   void SetUp() override {
     StartedLibrary::SetUp();
+    saved_state_ = KimEffectState();
+    for (int d = kKimEmbossFirst; d <= kKimEmbossLast; ++d) saved_emboss_[d - kKimEmbossFirst] = KimEmbossKernel(d);
     kp::ui::RegisterStandardControlClasses();
     for (const Registered& r : kProcedures) KimSetEffectDialog(r.template_id, r.procedure, nullptr);
     image_.Reset(KIMCreateImage(40, 30, 24));
@@ -86,6 +90,8 @@ class EffectDialogsOpen : public StartedLibrary {
   }
   void TearDown() override {
     image_.Reset();
+    KimEffectState() = saved_state_;
+    for (int d = kKimEmbossFirst; d <= kKimEmbossLast; ++d) KimEmbossKernel(d) = saved_emboss_[d - kKimEmbossFirst];
     StartedLibrary::TearDown();
   }
 
@@ -108,6 +114,8 @@ class EffectDialogsOpen : public StartedLibrary {
 
   null_host::Scope host_;
   KimImageRef image_;
+  KimEffectDialogState saved_state_{};
+  KimEffectKernel saved_emboss_[kKimEmbossLast - kKimEmbossFirst + 1]{};
 };
 
 // A confirmed dialog gives a result unless its setting does nothing.

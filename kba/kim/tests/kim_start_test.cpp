@@ -161,6 +161,9 @@ TEST(KimTempFiles, StopDeletesThisProcesssOwnTemporaryFilesOnly) {
   KbaDone();
 
   for (const fs::path& path : {own, linked, extra}) EXPECT_FALSE(fs::is_symlink(path) || fs::exists(path)) << path;
-  for (const char* name : {"kim1A2B.tmp", "KIMDATA", "other.tmp"}) EXPECT_TRUE(fs::exists(temp / name)) << name;
+  for (const char* name : {"kim1A2B.tmp", "KIMDATA", "other.tmp"}) {
+    EXPECT_TRUE(fs::exists(temp / name)) << name;
+    fs::remove(temp / name);
+  }
   EXPECT_EQ(kelvo::test::ReadFileBytes(outside), "photo");
 }
