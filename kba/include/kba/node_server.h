@@ -136,12 +136,14 @@ class KBA_API CStdServer : public CServer {
 
  private:
   void DestroyFastIndex();
+  bool AppendToFastIndex(CStdNode* node);
 
   uint32_t count_ = 0;
   CStdNode* first_ = nullptr;
   CStdNode* last_ = nullptr;
   int fast_index_ = 0;
   CStdNode** index_ = nullptr;  // the nodes in list order while switched on and not empty
+  uint32_t capacity_ = 0;       // the places in index_, at least count_
 };
 
 // The callback of the walks: nonzero ends a walk, or marks the node a search looks for.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/node_server.h"
 
+#include <algorithm>
 #include <new>
 
 CObjBase::CObjBase() = default;
@@ -74,7 +75,7 @@ CStdNode* CStdServer::Attach(CStdNode* node, CStdNode* after) {
   ++count_;
   node->flags_ &= ~CStdNode::kDetached;
   node->server_ = this;
-  CreateFastIndex();
+  if (!AppendToFastIndex(node)) CreateFastIndex();
   return node;
 }
 
@@ -82,11 +83,13 @@ CStdNode* CStdServer::Detach(CStdNode* node) {
   if (!node || node->server_ != this) return nullptr;
   (node->previous_ ? node->previous_->next_ : first_) = node->next_;
   (node->next_ ? node->next_->previous_ : last_) = node->previous_;
+  const bool was_last = node->next_ == nullptr;
   --count_;
   node->flags_ |= CStdNode::kDetached;
   node->server_ = nullptr;
   node->previous_ = node->next_ = nullptr;
-  CreateFastIndex();
+  // The last node leaving moves no other position; any other renumbers those after it.
+  if (!(index_ && was_last && count_ > 0)) CreateFastIndex();
   return node;
 }
 
@@ -107,6 +110,26 @@ void CStdServer::EnableFastIndex(int on) {
 void CStdServer::DestroyFastIndex() {
   delete[] index_;
   index_ = nullptr;
+  capacity_ = 0;
+}
+
+// A node that went to the end of an indexed list takes the next position, so filling a list
+// in order costs one step a node instead of a renumbering. The array grows by doubling; false
+// when the index must be built again instead.
+bool CStdServer::AppendToFastIndex(CStdNode* node) {
+  if (!index_ || node != last_) return false;
+  if (count_ > capacity_) {
+    const uint32_t grown = capacity_ * 2 >= count_ ? capacity_ * 2 : count_;
+    CStdNode** bigger = new (std::nothrow) CStdNode*[grown];
+    if (!bigger) return false;
+    std::copy(index_, index_ + count_ - 1, bigger);
+    delete[] index_;
+    index_ = bigger;
+    capacity_ = grown;
+  }
+  index_[count_ - 1] = node;
+  node->index_ = static_cast<int32_t>(count_ - 1);
+  return true;
 }
 
 void CStdServer::CreateFastIndex() {
@@ -114,6 +137,7 @@ void CStdServer::CreateFastIndex() {
   if (!fast_index_ || count_ == 0) return;
   index_ = new (std::nothrow) CStdNode*[count_];
   if (!index_) return;
+  capacity_ = count_;
   int32_t at = 0;
   for (CStdNode* node = first_; node; node = node->next_, ++at) {
     index_[at] = node;
