@@ -21,7 +21,8 @@ void LookUpArrow(IOrvStyleManager* manager, uint32_t pen_style, uint32_t slot, t
                  const tagFMEGAPPLINE_RT** pointer, float* size) {
   *pointer = nullptr;
   *size = 0.0f;
-  auto* data = static_cast<uint8_t*>(StyleData(manager, StyleReference(manager, pen_style, slot)));
+  auto* data =
+      static_cast<uint8_t*>(StyleDataOfClass(manager, StyleReference(manager, pen_style, slot), {&CLSID_ArrowStyle}));
   if (!data) return;
   *outline = fmpplFMegaPackRecord(data + kArrowBlockAt);
   *pointer = outline;
@@ -37,6 +38,20 @@ void* StyleData(IOrvStyleManager* manager, uint32_t id) {
   return data;
 }
 
+bool StyleIsOfClass(IOrvStyleManager* manager, uint32_t id, std::initializer_list<const CLSID*> classes) {
+  COrvSmartPtr<IOrvStyle> style = FindStyle(manager, id);
+  CLSID clsid{};
+  if (!style || FAILED(style->GetClassID(&clsid))) return false;
+  for (const CLSID* wanted : classes) {
+    if (IsEqualCLSID(clsid, *wanted)) return true;
+  }
+  return false;
+}
+
+void* StyleDataOfClass(IOrvStyleManager* manager, uint32_t id, std::initializer_list<const CLSID*> classes) {
+  return StyleIsOfClass(manager, id, classes) ? StyleData(manager, id) : nullptr;
+}
+
 uint32_t StyleReference(IOrvStyleManager* manager, uint32_t id, uint32_t slot) {
   COrvSmartPtr<IOrvStyle> style = FindStyle(manager, id);
   uint32_t reference = kNoStyle;
@@ -45,7 +60,7 @@ uint32_t StyleReference(IOrvStyleManager* manager, uint32_t id, uint32_t slot) {
 }
 
 bool LookUpPenPack(IOrvStyleManager* manager, uint32_t pen_style, uint32_t hairline_width, PenPackHolder* holder) {
-  const void* data = StyleData(manager, pen_style);
+  const void* data = StyleDataOfClass(manager, pen_style, {&CLSID_ObjPenStyle});
   if (!data) return false;
   holder->pack = tagPenStylePack{};
   holder->pack.data = static_cast<const tagORVPENSTYLEDATA*>(data);
@@ -56,7 +71,8 @@ bool LookUpPenPack(IOrvStyleManager* manager, uint32_t pen_style, uint32_t hairl
 }
 
 bool LookUpFillPack(IOrvStyleManager* manager, uint32_t fill_style, tagFillStylePack* pack) {
-  auto* data = static_cast<tagORVFILLSTYLEDATA_RT*>(StyleData(manager, fill_style));
+  auto* data = static_cast<tagORVFILLSTYLEDATA_RT*>(
+      StyleDataOfClass(manager, fill_style, {&CLSID_ObjFillStyle, &CLSID_ObjTranspStyle}));
   if (!data || data->kind == 0) return false;
   pack->pFillData = data;
   pack->bitmap = data->kind == 8 ? BitmapStyleImage(manager, StyleReference(manager, fill_style, 0)) : 0;
@@ -64,6 +80,6 @@ bool LookUpFillPack(IOrvStyleManager* manager, uint32_t fill_style, tagFillStyle
 }
 
 HIMAGE BitmapStyleImage(IOrvStyleManager* manager, uint32_t bitmap_style) {
-  const void* data = StyleData(manager, bitmap_style);
+  const void* data = StyleDataOfClass(manager, bitmap_style, {&CLSID_BitmapStyle});
   return data ? *static_cast<const HIMAGE*>(data) : 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "kba/styles.h"
 #include "kba/vector/geometry/poly_polyline.h"
@@ -20,9 +21,16 @@ struct PenPackHolder {
 // The data of style `id` (owned by the style), or null for -1, a style not found or one without
 // data.
 void* StyleData(IOrvStyleManager* manager, uint32_t id);
+// Whether style `id` is of one of the classes. A record or a caller may name any number, and
+// another class's data read as this kind's would be read past its end.
+bool StyleIsOfClass(IOrvStyleManager* manager, uint32_t id, std::initializer_list<const CLSID*> classes);
+// The data of style `id` when it is of one of the classes, else null.
+void* StyleDataOfClass(IOrvStyleManager* manager, uint32_t id, std::initializer_list<const CLSID*> classes);
 // The number in reference slot `slot` of style `id`; kNoStyle when it has none.
 uint32_t StyleReference(IOrvStyleManager* manager, uint32_t id, uint32_t slot);
 
+// Each lookup takes only a style of its own class (a pen style, a fill or transparency style, an
+// arrow style, a bitmap style); any other number is treated as no style.
 // False, leaving the holder as it was, when the pen style gives no data. The pack's width is
 // `hairline_width`.
 bool LookUpPenPack(IOrvStyleManager* manager, uint32_t pen_style, uint32_t hairline_width, PenPackHolder* holder);

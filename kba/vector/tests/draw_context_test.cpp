@@ -305,6 +305,32 @@ TEST_F(DrawContexts, FillAndStrokeWithTheSelectedStylesOnADeviceContext) {
   context->Release();
 }
 
+// A number of a style of another class, selected as the pen or the fill, draws as no style: its
+// data is never read as the other kind's (a fill's data read as a pen runs past its end).
+TEST_F(DrawContexts, AStyleOfAnotherClassDrawsAsNoStyle) {
+  struct Case {
+    const char* name;
+    bool crossed_pen, crossed_fill;
+    COLORREF inside, edge;
+  };
+  const Case cases[] = {{"fill as the pen", true, false, kRed, kRed},
+                        {"pen as the fill", false, true, 0, kGreen},
+                        {"both crossed", true, true, 0, 0}};
+  for (const Case& c : cases) {
+    const uint32_t pen = Pen(400, kGreen, 0), fill = Fill(kRed);
+    DibCanvas canvas(64, 48);
+    IOrvDrawContext* context = Make(0, canvas.dc(), nullptr, &kWindow);
+    EXPECT_EQ(Draw(context, NewRectangle(1000, 1000, 5000, 3000), c.crossed_pen ? Fill(kBlue) : pen,
+                   c.crossed_fill ? Pen(400, kBlue, 0) : fill),
+              S_OK)
+        << c.name;
+    EXPECT_EQ(canvas.At(30, 20), c.inside) << c.name;
+    EXPECT_EQ(canvas.At(30, 9), c.edge == kRed ? 0u : c.edge) << c.name;
+    EXPECT_EQ(canvas.At(30, 11), c.edge) << c.name;
+    context->Release();
+  }
+}
+
 TEST_F(DrawContexts, ContoursInsideContoursOfOnePolyPolylineAreHoles) {
   // Even-odd, as the export sink fills: a square inside a square, and a square inside that.
   DibCanvas canvas(64, 64);
