@@ -40,17 +40,10 @@ uint32_t MaskOfKind(uint32_t kind) {
 // style for the shadow. A record may name any id; the data of another class is not read as this
 // kind's.
 bool StyleFitsKind(IOrvStyleManager* manager, uint32_t id, uint32_t kind) {
-  void* found = nullptr;
-  if (!manager || FAILED(manager->GetStyle(id, &found, IID_IOrvStyle)) || !found) return false;
-  auto* style = static_cast<IOrvStyle*>(found);
-  CLSID clsid{};
-  const bool known = SUCCEEDED(style->GetClassID(&clsid));
-  style->Release();
-  if (!known) return false;
   switch (kind) {
-    case kStyleKindPen: return IsEqualCLSID(clsid, CLSID_ObjPenStyle);
-    case kStyleKindShadow: return IsEqualCLSID(clsid, CLSID_ObjShadowStyle);
-    default: return IsEqualCLSID(clsid, CLSID_ObjFillStyle) || IsEqualCLSID(clsid, CLSID_ObjTranspStyle);
+    case kStyleKindPen: return StyleIsOfClass(manager, id, {&CLSID_ObjPenStyle});
+    case kStyleKindShadow: return StyleIsOfClass(manager, id, {&CLSID_ObjShadowStyle});
+    default: return StyleIsOfClass(manager, id, {&CLSID_ObjFillStyle, &CLSID_ObjTranspStyle});
   }
 }
 
