@@ -384,9 +384,12 @@ TEST_F(StyleManager, BitmapsEmbeddedAndLinked) {
   ASSERT_EQ(KIMSaveImageW(small, (folder / "tile.bmp").wstring().c_str(), kKimFormatBMP, 0, 0, nullptr), 1);
   KIMDeleteImage(small);
   const std::string path = (folder / "tile.bmp").string();
+  // The record holds the path, which is as long as the temporary folder's.
+  words.resize(16 + path.size() / 8 + 1);
+  const auto room = static_cast<uint32_t>(words.size() * 8);
   uint32_t linked[2];
   for (uint32_t& id : linked) {
-    ASSERT_EQ(stylePackBitmapRef(words.data(), 128, path.c_str()), 60 + path.size() + 1);
+    ASSERT_EQ(stylePackBitmapRef(words.data(), room, path.c_str()), 60 + path.size() + 1);
     ASSERT_EQ(styleCreate(&id, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())),
               S_OK);
     uint32_t loaded = kNoStyle;
@@ -404,7 +407,7 @@ TEST_F(StyleManager, BitmapsEmbeddedAndLinked) {
 
   // Moved away from its stored path, the file is found by name in the document's folder.
   const std::string moved = "/nowhere/else/tile.bmp";
-  ASSERT_EQ(stylePackBitmapRef(words.data(), 128, moved.c_str()), 60 + moved.size() + 1);
+  ASSERT_EQ(stylePackBitmapRef(words.data(), room, moved.c_str()), 60 + moved.size() + 1);
   uint32_t away = kNoStyle, loaded = kNoStyle;
   ASSERT_EQ(styleCreate(&away, manager_, CLSID_BitmapStyle, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
   EXPECT_EQ(manager_->LoadExternal(away, &loaded), E_FAIL);
