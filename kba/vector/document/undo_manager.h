@@ -80,6 +80,8 @@ enum : uint32_t {
   kUndoNameDeletePage = 2283,
   kUndoNameInsertObject = 2284,
   kUndoNameDeleteObjects = 2285,
+  kUndoNameGroup = 2254,
+  kUndoNameUngroup = 2275,
 };
 
 // One undo step of a document, open for the scope (nested into an open one); nothing happens
