@@ -9,6 +9,7 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/runtime/live_objects.h"
+#include "kba/orv_selection.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/guide_lines.h"
 #include "kba/vector/document/object_enum.h"
@@ -87,7 +88,7 @@ HRESULT COrvDocument::MakeParts() {
   // and the class exists); a part the document does not hold answers E_NOINTERFACE.
   MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
   MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
-  MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
+  MakeByClass(CLSID_Selection, IID_IOrvSelection, selection_);
   if (ui_manager_) ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, &aggregate_->Host());
   return S_OK;
 }
@@ -459,6 +460,7 @@ void KvdRegisterDocumentClasses(bool registered) {
   // The drawing objects record their edits in the documents' histories while documents exist.
   SetObjectUndoMakers(registered ? DocumentUndoMakers() : nullptr);
   KgiRegisterClass(CLSID_DocUnknown, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_DocUnknown); } : nullptr);
+  KgiRegisterClass(CLSID_Selection, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_Selection); } : nullptr);
 }
 
 IUnknown* KvdConstructDocument(int) {

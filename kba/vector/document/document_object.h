@@ -134,7 +134,7 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   COrvSmartPtr<IOrvGuideLines> guide_lines_;
   COrvSmartPtr<IOrvVirtualLayers> virtual_layers_;
   COrvSmartPtr<IOrvUIManager> ui_manager_;
-  COrvSmartPtr<IUnknown> selection_;
+  COrvSmartPtr<IOrvSelection> selection_;
   COrvSmartPtr<IOrvStyleManager> style_manager_;
   COrvSmartPtr<IOrvZoomStorage> zoom_storage_;
   COrvSmartPtr<IOrvPages> pages_;

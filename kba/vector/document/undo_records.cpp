@@ -159,6 +159,10 @@ const ObjectUndoMakers* DocumentUndoMakers() {
       KvdUndoRecord_4Point,
       [](IUnknown* document) { KvdUndoDisableTracking(document); },
       [](IUnknown* document) { KvdUndoEnableTracking(document); },
+      [](IUnknown* document, uint32_t name) {
+        return KvdUndoStartTracking(document, nullptr, reinterpret_cast<const char*>(uintptr_t{name}));
+      },
+      [](IUnknown* document) { KvdUndoStopTracking(document); },
   };
   return &makers;
 }

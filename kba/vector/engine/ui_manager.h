@@ -55,3 +55,7 @@ IUnknown* KvdConstructUIManager(int kind);
 IOrvUIManager* KvdGetGlobalUIManager(int create);
 // The dialog-data item's value as its control tells it; 0 without one or off its thread.
 int64_t KvdGetDialogData(uint32_t item);
+// An item's present value: its control writes it to `value` (Query with the address).
+HRESULT KvdGetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, void* value);
+// Hands an item's control a new value to show (Invoke with its address), notified when asked.
+HRESULT KvdSetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, const void* value, int notify);
