@@ -31,6 +31,9 @@ constexpr uint32_t kViewPause = 1;
 constexpr uint32_t kViewResume = 2;
 // Draw-state bits of a view.
 constexpr uint32_t kDrawPage = 0x10;
+// The grid's type times the unit: 0x200 lines, 0x400 and 0x600 the other two kinds.
+constexpr uint32_t kDrawGridUnit = 0x200;
+constexpr uint32_t kDrawGridMask = 0x600;
 constexpr uint32_t kDrawGuideLines = 0x800;
 constexpr uint32_t kDrawMasterGuideLines = 0x1000;
 constexpr uint32_t kDrawMasterPage = 0x10000;

@@ -190,6 +190,51 @@ TEST_F(ViewServerTest, RedrawsAndToolEventsReachTheViewsTheyConcern) {
   }
 }
 
+TEST_F(ViewServerTest, TheVirtualLayersSettingsShowInEveryView) {
+  RecordingView* view = Show("a");
+  view->draw_state = kDrawStateInitial;
+  struct Step {
+    int32_t layer;
+    uint32_t id;
+    int64_t value;
+    uint32_t state;  // the view's draw state after the step
+    int redraws;
+  };
+  const Step steps[] = {
+      {kLayerGrid, kLayerVisible, 0, 0x30811, 0},
+      {kLayerGrid, kLayerGridType, 2, 0x30811, 0},  // a hidden grid changes nothing
+      {kLayerGrid, kLayerVisible, 1, 0x30C11, 0},
+      {kLayerGrid, kLayerGridType, 1, 0x30A11, 0},
+      {kLayerGrid, kLayerStepX, 700, 0x30A11, 0},  // lines: hidden and shown again
+      {kLayerGrid, kLayerGridType, 2, 0x30C11, 0},
+      {kLayerGrid, kLayerStepY, 700, 0x30C11, 1},
+      {kLayerGrid, kLayerGridB, 3, 0x30C11, 1},
+      {kLayerGrid, kLayerGridA, 3, 0x30C11, 0},
+      {kLayerGuides, kLayerVisible, 0, 0x30411, 0},
+      {kLayerMasterGuides, kLayerVisible, 1, 0x31411, 0},
+      {kLayerMasterPage, kLayerVisible, 0, 0x21411, 0},
+      {kLayerDisplayElements, kLayerVisible, 0, 0x21411, 0},
+      {kLayerDisplayElements, kLayerElementMask, 0x5, 0x21411, 0},
+      {kLayerDisplayElements, kLayerVisible, 1, 0x214B1, 0},
+      {kLayerDisplayElements, kLayerElementMask, 0x11, 0x23431, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.layer) + " " + std::to_string(step.id) + " " + std::to_string(step.value));
+    log_.clear();
+    int64_t value = step.value;
+    ASSERT_EQ(layers_->Properties(1, step.layer, &step.id, &value, 1), S_OK);
+    EXPECT_EQ(view->draw_state, step.state);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "a DrawDocument all"), step.redraws);
+    if (step.id == kLayerStepX) EXPECT_EQ(log_, (Log{"a SetDrawState 0x30811", "a SetDrawState 0x30A11"}));
+  }
+  // A view made afterwards starts with what the views show now.
+  KvdSetViewMaker(MakeRecordingView);
+  IOrvView* made = nullptr;
+  ASSERT_EQ(server_->CreateView(&made, Window(4), 0), S_OK);
+  EXPECT_EQ(made_views[0]->draw_state, 0x23431u);
+  made->Release();
+}
+
 TEST_F(ViewServerTest, WithoutDocumentDataNoViewIsReached) {
   void* made = nullptr;
   ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvViewServer, &made), S_OK);
