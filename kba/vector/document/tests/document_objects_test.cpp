@@ -338,7 +338,7 @@ TEST_F(DocumentObjects, GroupLinksLocksAndBlendKeysAreUndoneAndRedone) {
   EXPECT_EQ(KvdUndoRecord_UnGroup(document_, nullptr), E_INVALIDARG);
   EXPECT_EQ(KvdUndoRecord_SwapBlend(document_, &a), E_INVALIDARG);
   EXPECT_EQ(KvdUndoRecord_LockUnlock(document_, &a, 1), S_FALSE);
-  EXPECT_EQ(KvdUndoRecord_LockUnlock(data_->GetMasterPage() ? nullptr : document_, &a, 1), E_INVALIDARG);
+  EXPECT_EQ(KvdUndoRecord_LockUnlock(nullptr, &a, 1), E_INVALIDARG);  // no document
 
   // a, then the group { b, { c, d } }, then e: formed as the selection forms them.
   const tagOBJECTDATA b = Insert(Box(20, 20, 30, 30));
@@ -348,7 +348,7 @@ TEST_F(DocumentObjects, GroupLinksLocksAndBlendKeysAreUndoneAndRedone) {
   const std::vector<std::string> loose = Links();
   const tagOBJECTDATA inner = FormGroup({c, d});
   const std::vector<std::string> one = Links();
-  const tagOBJECTDATA outer = FormGroup({b, inner});
+  tagOBJECTDATA outer = FormGroup({b, inner});
   const std::vector<std::string> both = Links();
   EXPECT_EQ(both, (std::vector<std::string>{"1 in - to -", "8 in - to 7", "1 in 1 to -", "8 in 1 to 6", "1 in 3 to -",
                                             "1 in 3 to -", "9 in 3 to -", "9 in 1 to -", "1 in - to -"}));
@@ -387,7 +387,7 @@ TEST_F(DocumentObjects, GroupLinksLocksAndBlendKeysAreUndoneAndRedone) {
   EXPECT_EQ(a.holder->flags & kHolderLocked, kHolderLocked);
 
   // A blend of b, a path and e: its key objects exchanged, and back again on each replay.
-  document_->DeleteObjects(const_cast<tagOBJECTDATA*>(&outer), 1);
+  ASSERT_EQ(document_->DeleteObjects(&outer, 1), S_OK);
   const tagOBJECTDATA path = Insert(Box(100, 100, 110, 110));
   const tagOBJECTDATA key = Insert(Box(120, 120, 130, 130));
   const tagOBJECTDATA blend = FormGroup({a, path, key}, kObjectBlendBegin);
