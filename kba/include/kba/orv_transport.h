@@ -19,6 +19,17 @@ DEFINE_GUID(IID_IOrvTransportSide, 0x0099CBF2, 0x343F, 0x11D3, 0x95, 0x38, 0x00,
 struct IOrvTransportCore : IUnknown {
   // Delivers one record over the channel with the flags (the sending mode).
   virtual HRESULT SendRecord(tagORVTRANSPORTHEADER_RT* record, uint32_t flags, void* channel) = 0;
+  // A channel to a receiver, with the styles of `source` (may be null), and with an id map,
+  // fetching of missing styles, renumbering and pre-mapped built-in styles as asked.
+  virtual HRESULT OpenChannel(IUnknown* receiver, IOrvStyleManager* source, void** channel, int32_t id_map,
+                              int32_t fetch, int32_t renumber, int32_t premap) = 0;
+  virtual HRESULT OpenDocumentChannel(void** channel) = 0;
+  virtual HRESULT OpenMappedChannel(IUnknown* receiver, void** channel) = 0;
+  virtual HRESULT OpenMappedDocumentChannel(void** channel) = 0;
+  virtual HRESULT CloseChannel(void* channel, intptr_t value) = 0;
+  virtual HRESULT SetChannelOption(void* channel, uint32_t option, intptr_t value) = 0;
+  // The record the channel is delivering; S_FALSE with null when there is none.
+  virtual HRESULT GetChannelRecord(void* channel, tagORVTRANSPORTHEADER_RT** record) = 0;
 };
 
 // A receiver of records. A channel calls Begin once, then Receive and SetOption any number of

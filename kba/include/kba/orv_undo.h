@@ -73,3 +73,14 @@ extern "C" KBA_API HRESULT KvdUndoRecord_4Point(IUnknown* document, const tagOBJ
 // place before it (the layer, and the node it followed there, null at the bottom).
 extern "C" KBA_API HRESULT KvdUndoRecord_ChangeObjectNode(IUnknown* document, const tagOBJECTDATA* object,
                                                           const tagOBJECTDATA* former);
+// A group just formed: its begin marker, whose end marker follows the members. Undone, the
+// members leave the group and the markers stay; redone, they join it again.
+extern "C" KBA_API HRESULT KvdUndoRecord_Group(IUnknown* document, const tagOBJECTDATA* begin);
+// A group its caller is about to dissolve (its members handed to the enclosing group, the end
+// marker moved behind the begin marker). Undone, the group holds its members again.
+extern "C" KBA_API HRESULT KvdUndoRecord_UnGroup(IUnknown* document, const tagOBJECTDATA* begin);
+// An object locked (`locked` 1) or unlocked (0) by the edit.
+extern "C" KBA_API HRESULT KvdUndoRecord_LockUnlock(IUnknown* document, const tagOBJECTDATA* object, int locked);
+// A blend whose two key objects (the first and third objects after its begin marker) the edit
+// exchanged.
+extern "C" KBA_API HRESULT KvdUndoRecord_SwapBlend(IUnknown* document, const tagOBJECTDATA* begin);

@@ -12,6 +12,7 @@
 #include "kba/vector/document/palette.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/render/paint_server.h"
 #include "kba/vector/engine/ui_manager.h"
 
 namespace {
@@ -80,7 +81,9 @@ CKWDoc::CKWDoc(CDocUnknown* aggregate, unsigned long pages, int margin_guides) :
   user_unit_ = CreateUserUnit(1);
   pages_ = new (std::nothrow) CStdServer;
   palettes_ = new (std::nothrow) CStdServer;
+  paint_server_ = new (std::nothrow) CPaintServer;
   if (!IsValid()) return;
+  paint_server_->OInit(this);
   if (pages != 0) {
     for (unsigned long i = 0; i <= pages; ++i) AddPage(nullptr, 0);
   }
@@ -96,6 +99,7 @@ CKWDoc::~CKWDoc() {
   if (mapper_) mapper_->Release();
   if (user_unit_) DestroyUserUnit(user_unit_);
   if (palettes_) palettes_->Release();
+  if (paint_server_) paint_server_->Release();
   delete[] comment_;
 }
 

@@ -75,6 +75,8 @@ class CKWPage : public CObjBase {
 // missing page, a negative or missing layer).
 int KvdIsLayerEmpty(CStdServer* pages, int page, int layer);
 
+class CPaintServer;
+
 class CKWDoc : public CObjBase {
  public:
   // The master page and `pages` pages (none for 0), the master page's margin guide lines when
@@ -85,8 +87,8 @@ class CKWDoc : public CObjBase {
   ~CKWDoc() override;
 
   int OInit() { return 1; }
-  // Whether it was built whole (its lists and unit could be made).
-  bool IsValid() const { return pages_ && palettes_ && user_unit_; }
+  // Whether it was built whole (its lists, unit and list of views could be made).
+  bool IsValid() const { return pages_ && palettes_ && user_unit_ && paint_server_; }
 
   int IsDirty(int or_new) const { return dirty_ || (or_new && new_); }
   void SetDirty(int dirty);
@@ -105,6 +107,8 @@ class CKWDoc : public CObjBase {
   tagCOLORDATALITE* GetPaperColor();
   tagORVGRIDDATA* GetGridData();
   CMapper* GetMapper() const { return mapper_; }
+  // The views showing the document, no reference added.
+  CPaintServer* GetPaintServer() const { return paint_server_; }
   int32_t ChangeCounter() const { return changes_; }
   void CountChange() { ++changes_; }
   // The sheet unit follows the page setup's sheet and page rectangles.
@@ -186,5 +190,6 @@ class CKWDoc : public CObjBase {
   CUserUnit* user_unit_ = nullptr;
   CStdServer* pages_ = nullptr;
   CStdServer* palettes_ = nullptr;
+  CPaintServer* paint_server_ = nullptr;
   int active_palette_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/runtime/live_objects.h"
+#include "kba/orv_selection.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/guide_lines.h"
 #include "kba/vector/document/object_enum.h"
@@ -17,6 +18,7 @@
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/document/undo_records.h"
 #include "kba/vector/document/virtual_layers.h"
+#include "kba/vector/document/zoom_storage.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/units.h"
 #include "kba/vector/objects/object_undo.h"
@@ -66,25 +68,27 @@ COrvDocument::~COrvDocument() { ReleaseParts(); }
 HRESULT COrvDocument::MakeParts() {
   auto* guides = new (std::nothrow) COrvGuideLines(this);
   auto* layers = new (std::nothrow) COrvVirtualLayers(this);
+  auto* zooms = new (std::nothrow) COrvZoomStorage;
   auto* pages = new (std::nothrow) COrvPages(this);
   auto* undo = new (std::nothrow) CUndoManager(this);
-  if (!guides || !layers || !pages || !undo) {
+  if (!guides || !layers || !zooms || !pages || !undo) {
     delete guides;
     delete layers;
+    delete zooms;
     delete pages;
     delete undo;
     return E_OUTOFMEMORY;
   }
   guide_lines_ = COrvSmartPtr<IOrvGuideLines>(guides);
   virtual_layers_ = COrvSmartPtr<IOrvVirtualLayers>(layers);
+  zoom_storage_ = COrvSmartPtr<IOrvZoomStorage>(zooms);
   pages_ = COrvSmartPtr<IOrvPages>(pages);
   undo_manager_ = COrvSmartPtr<IOrvUndoManager>(undo);
   // The parts made by class are held when their class answers (the component engine is started
-  // and the class exists); a part the document does not hold answers E_NOINTERFACE. The zoom
-  // storage comes with the view server, the selection with the selection of the editor.
+  // and the class exists); a part the document does not hold answers E_NOINTERFACE.
   MakeByClass(CLSID_OrvStyleManager, IID_IOrvStyleManager, style_manager_);
   MakeByClass(CLSID_UIManager, IID_IOrvUIManager, ui_manager_);
-  MakeByClass(CLSID_Selection, IID_IUnknown, selection_);
+  MakeByClass(CLSID_Selection, IID_IOrvSelection, selection_);
   if (ui_manager_) ui_manager_->SetContext(static_cast<IOrvDocument*>(this), nullptr, &aggregate_->Host());
   return S_OK;
 }
@@ -125,13 +129,9 @@ void COrvDocument::SendPageEvent(uint32_t code, int32_t page) {
   SendEvent(code, &payload);
 }
 
-void COrvDocument::BeginViewChange() {
-  if (view_changes_++ == 0) aggregate_->ReportViewCommand(kViewHandsOff);
-}
+void COrvDocument::BeginViewChange() { aggregate_->Views().CommandAll(nullptr, kViewHandsOff, nullptr); }
 
-void COrvDocument::EndViewChange() {
-  if (--view_changes_ == 0) aggregate_->ReportViewCommand(kViewRestore);
-}
+void COrvDocument::EndViewChange() { aggregate_->Views().CommandAll(nullptr, kViewRestore, nullptr); }
 
 HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_guides, const GUID* unit,
                              const SIZE* page_size) {
@@ -396,7 +396,7 @@ HRESULT COrvDocument::CreateObjectEnum(int32_t page, int32_t layer, IOrvObjectEn
 
 // ---- the aggregate ----
 
-CDocUnknown::CDocUnknown() : document_(this), host_(this) {
+CDocUnknown::CDocUnknown() : document_(this), view_server_(this), host_(this) {
   references_ = 1;
   whole_ = SUCCEEDED(document_.MakeParts());
   KbaLiveObjectCountAdd(1);
@@ -418,11 +418,12 @@ HRESULT CDocUnknown::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IUnknown*>(this);
   } else if (IsEqualIID(iid, IID_IOrvDocument)) {
     *out = static_cast<IOrvDocument*>(&document_);
+  } else if (IsEqualIID(iid, IID_IOrvViewServer)) {
+    *out = static_cast<IOrvViewServer*>(&view_server_);
   } else if (IsEqualIID(iid, IID_IOrvTool) || IsEqualIID(iid, IID_IOrvToolHost)) {
     *out = static_cast<IOrvToolHost*>(&host_);
   }
-  // The view server and the transport core answer here with the parts that hold them, once
-  // built.
+  // The transport core answers here with the part that holds it, once built.
   if (!*out) return E_NOINTERFACE;
   static_cast<IUnknown*>(*out)->AddRef();
   return S_OK;
@@ -459,6 +460,7 @@ void KvdRegisterDocumentClasses(bool registered) {
   // The drawing objects record their edits in the documents' histories while documents exist.
   SetObjectUndoMakers(registered ? DocumentUndoMakers() : nullptr);
   KgiRegisterClass(CLSID_DocUnknown, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_DocUnknown); } : nullptr);
+  KgiRegisterClass(CLSID_Selection, registered ? +[]() { return KbaCreateBuiltInObject(CLSID_Selection); } : nullptr);
 }
 
 IUnknown* KvdConstructDocument(int) {

@@ -13,6 +13,7 @@
 #include "kba/orv_unknown.h"
 #include "kba/styles.h"
 #include "kba/vector/document/tool_host.h"
+#include "kba/vector/document/view_server.h"
 #include "kba/vector/engine/ui_manager.h"
 
 class CKWDoc;
@@ -54,7 +55,7 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   void SendLayerEvent(uint32_t code, int32_t layer);
   void SendTwoEvent(uint32_t code, int32_t first, int32_t second);
   void SendPageEvent(uint32_t code, int32_t page);
-  // A view command pair; only the outermost reaches the views.
+  // A view command pair through the view server; only the outermost reaches the views.
   void BeginViewChange();
   void EndViewChange();
 
@@ -133,12 +134,11 @@ class COrvDocument final : public COrvUnknownNested<IOrvDocument> {
   COrvSmartPtr<IOrvGuideLines> guide_lines_;
   COrvSmartPtr<IOrvVirtualLayers> virtual_layers_;
   COrvSmartPtr<IOrvUIManager> ui_manager_;
-  COrvSmartPtr<IUnknown> selection_;
+  COrvSmartPtr<IOrvSelection> selection_;
   COrvSmartPtr<IOrvStyleManager> style_manager_;
-  COrvSmartPtr<IUnknown> zoom_storage_;
+  COrvSmartPtr<IOrvZoomStorage> zoom_storage_;
   COrvSmartPtr<IOrvPages> pages_;
   COrvSmartPtr<IOrvUndoManager> undo_manager_;
-  int view_changes_ = 0;
 };
 
 // The identity of a document: one count for all its parts; the last release tears it down.
@@ -153,6 +153,7 @@ class CDocUnknown final : public IUnknown {
   ULONG Release() override;
 
   COrvDocument& Document() { return document_; }
+  COrvViewServer& Views() { return view_server_; }
   CToolHost& Host() { return host_; }
   CKWDoc* Data() const { return data_; }
   // Takes over the one owning reference of the data.
@@ -169,6 +170,7 @@ class CDocUnknown final : public IUnknown {
   std::atomic<ULONG> references_{0};
   CKWDoc* data_ = nullptr;
   COrvDocument document_;
+  COrvViewServer view_server_;
   CToolHost host_;
   IKvdDocumentObserver* observer_ = nullptr;
   bool whole_ = false;

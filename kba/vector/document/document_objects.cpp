@@ -254,6 +254,12 @@ HRESULT COrvDocument::Ungroup(tagOBJECTDATA* group) {
   if (!IsComplete(group) || !group->holder->IsGroupBegin() || !group->holder->group_end) return E_INVALIDARG;
   CStdServer* objects = LayerOf(group->layer)->Objects();
   CAbsObject* begin = group->holder;
+  // While the history records, the group's links are kept before they change; the deletion of
+  // the empty pair is recorded in the same step.
+  IUnknown* self = static_cast<IOrvDocument*>(this);
+  const UndoStepScope step(self, kUndoNameUngroup);
+  const HRESULT recorded = KvdUndoRecord_UnGroup(self, group);
+  if (FAILED(recorded)) return recorded;
   BeginViewChange();
   {
     ListLock lock(objects, true);

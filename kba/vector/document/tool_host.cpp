@@ -3,6 +3,7 @@
 
 #include "kba/components.h"
 #include "kba/orv_global.h"
+#include "kba/orv_view.h"
 #include "kba/thread_calls.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
@@ -66,7 +67,7 @@ void CToolHost::Shutdown() {
   void* tool = nullptr;
   while (dsDListItem* item = dsDListFirst(tools_, &tool)) {
     dsDListRemove(tools_, item);
-    ToolOf(tool)->OnEvent(nullptr, kToolStopped, nullptr);
+    SendStopEvents(ToolOf(tool));
     ToolOf(tool)->Release();
   }
 }
@@ -189,6 +190,7 @@ HRESULT CToolHost::SendStartEvents(IOrvTool* tool, const GUID* context, tagEVUSE
   const HRESULT started = tool->OnEvent(nullptr, kToolStarted, &block);
   if (started != S_OK) return started;
   if (start) tool->OnEvent(nullptr, kToolStartData, start);
+  SendViewEvents(tool, kToolViewAttached);
   if (active_view_) {
     tagORVEVENT_VIEW view{sizeof view, 1, reinterpret_cast<IOrvView*>(active_view_)};
     tool->OnEvent(nullptr, kToolViewActive, &view);
@@ -232,8 +234,28 @@ HRESULT CToolHost::Unlink(dsDListItem* item, bool stop) {
   if (!dsDListAdd(removed_, nullptr, 0, tool)) return E_OUTOFMEMORY;
   dsDListBlind(item);
   pending_ |= 1;
-  if (stop) tool->OnEvent(nullptr, kToolStopped, nullptr);
+  if (stop) SendStopEvents(tool);
   return S_OK;
+}
+
+void CToolHost::SendViewEvents(IOrvTool* tool, uint32_t code) {
+  void* found = nullptr;
+  if (FAILED(outer_->QueryInterface(IID_IOrvViewServer, &found)) || !found) return;
+  auto* views = static_cast<IOrvViewServer*>(found);
+  CStdNode* position = nullptr;
+  IOrvView* view = nullptr;
+  for (HRESULT step = views->GetFirstView(&position, &view); step == S_OK;
+       step = views->GetNextView(&position, &view)) {
+    tagORVEVENT_VIEW block{sizeof block, 1, view};
+    tool->OnEvent(nullptr, code, &block);
+    view->Release();
+  }
+  views->Release();
+}
+
+void CToolHost::SendStopEvents(IOrvTool* tool) {
+  SendViewEvents(tool, kToolViewDetached);
+  tool->OnEvent(nullptr, kToolStopped, nullptr);
 }
 
 void CToolHost::FinishRemovals() {

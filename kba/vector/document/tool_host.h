@@ -68,6 +68,11 @@ class CToolHost final : public IOrvToolHost {
   void FinishRemovals();
   bool Holds(const dsDListItem* item) const;
 
+  // Event `code` with a view block for each of the document's views, in the view server's order.
+  void SendViewEvents(IOrvTool* tool, uint32_t code);
+  // Event 18 for each view, then event 33.
+  void SendStopEvents(IOrvTool* tool);
+
   IUnknown* const outer_;
   dsDList* tools_;
   dsDList* removed_;

@@ -69,6 +69,7 @@ void CUndoManager::Remove(StepList::iterator first, StepList::iterator last) {
     const auto step = std::prev(last);
     more = step != first;
     if (step == boundary_) boundary_ = steps_.end();
+    records_ -= step->records.size();
     ReleaseRecords(*step);
     last = steps_.erase(step);
   }
@@ -80,6 +81,9 @@ CUndoManager::StepList::iterator CUndoManager::UndoStep() {
 
 void CUndoManager::Trim() {
   const uint32_t limit = static_cast<uint32_t>(limit_);
+  // The undo steps are some of all the steps: while all of them keep within either bound there
+  // is nothing to walk for.
+  if (steps_.size() <= limit || records_ <= uint64_t{kRecordsPerStep} * limit) return;
   uint32_t number = 0;
   uint32_t records = 0;
   for (auto step = UndoStep(); step != steps_.end(); ++step) {
@@ -242,6 +246,7 @@ HRESULT CUndoManager::AddRecord(IUnknown* record) {
   auto* kept = static_cast<IOrvUndoRecord*>(found);
   try {
     steps_.front().records.push_back(kept);
+    ++records_;
   } catch (const std::bad_alloc&) {
     kept->Release();
     return E_OUTOFMEMORY;

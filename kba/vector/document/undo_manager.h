@@ -63,6 +63,7 @@ class CUndoManager final : public COrvUnknown<IOrvUndoManager, IID_IOrvUndoManag
   COrvDocument* const document_;
   StepList steps_;                        // newest first
   StepList::iterator boundary_ = steps_.end();  // end: nothing undone
+  size_t records_ = 0;                          // of all the steps
   int32_t depth_ = 0;
   int32_t disabled_ = 0;
   int32_t limit_ = 20;
@@ -80,6 +81,8 @@ enum : uint32_t {
   kUndoNameDeletePage = 2283,
   kUndoNameInsertObject = 2284,
   kUndoNameDeleteObjects = 2285,
+  kUndoNameGroup = 2254,
+  kUndoNameUngroup = 2275,
 };
 
 // One undo step of a document, open for the scope (nested into an open one); nothing happens

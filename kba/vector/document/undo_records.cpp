@@ -159,6 +159,10 @@ const ObjectUndoMakers* DocumentUndoMakers() {
       KvdUndoRecord_4Point,
       [](IUnknown* document) { KvdUndoDisableTracking(document); },
       [](IUnknown* document) { KvdUndoEnableTracking(document); },
+      [](IUnknown* document, uint32_t name) {
+        return KvdUndoStartTracking(document, nullptr, reinterpret_cast<const char*>(uintptr_t{name}));
+      },
+      [](IUnknown* document) { KvdUndoStopTracking(document); },
   };
   return &makers;
 }
@@ -207,4 +211,107 @@ HRESULT KvdUndoRecord_AddDelPage(IUnknown* document, unsigned long page, int sta
   return MakeToggle(document, state, [&](IOrvDocument* doc) -> CUndoToggle* {
     return new (std::nothrow) CUndoRecordAddDelPage(doc, static_cast<int32_t>(page));
   });
+}
+
+CUndoGroupLinks::CUndoGroupLinks(const tagOBJECTDATA& begin)
+    : begin_(begin),
+      end_(begin.holder->group_end),
+      end_after_(end_->Server()->GetPrev(end_)),
+      outer_(begin.holder->group_link) {}
+
+bool CUndoGroupLinks::IsGroup(const tagOBJECTDATA& begin) {
+  if (!begin.object || !begin.holder || !begin.layer || !begin.holder->IsGroupBegin()) return false;
+  CStdNode* end = begin.holder->group_end;
+  CStdServer* objects = static_cast<CKWLayer*>(begin.layer->Data())->Objects();
+  return end && end != begin.object && end->Server() == objects && begin.object->Server() == objects;
+}
+
+CStdServer* CUndoGroupLinks::Objects() const {
+  CStdServer* objects = static_cast<CKWLayer*>(begin_.layer->Data())->Objects();
+  const bool whole = begin_.object->Server() == objects && end_->Server() == objects && end_after_->Server() == objects;
+  return whole ? objects : nullptr;
+}
+
+HRESULT CUndoGroupLinks::Rebuild() {
+  CStdServer* objects = Objects();
+  if (!objects) return E_FAIL;
+  if (end_after_ != end_->Server()->GetPrev(end_)) {
+    objects->LockForWrite();
+    objects->Attach(objects->Detach(end_), end_after_);
+    objects->Unlock();
+  }
+  for (CStdNode* node = objects->GetNext(begin_.object); node && node != end_; node = objects->GetNext(node)) {
+    CAbsObject* holder = CKWDoc::HolderOf(node);
+    if (holder->group_link == outer_) holder->group_link = begin_.object;
+  }
+  begin_.holder->group_link = outer_;
+  begin_.holder->group_end = end_;
+  return S_OK;
+}
+
+HRESULT CUndoGroupLinks::Dissolve(bool close) {
+  CStdServer* objects = Objects();
+  if (!objects) return E_FAIL;
+  for (CStdNode* node = objects->GetNext(begin_.object); node && node != end_; node = objects->GetNext(node)) {
+    CAbsObject* holder = CKWDoc::HolderOf(node);
+    if (holder->group_link == begin_.object) holder->group_link = outer_;
+  }
+  if (!close) return S_OK;
+  objects->LockForWrite();
+  objects->Attach(objects->Detach(end_), begin_.object);
+  objects->Unlock();
+  begin_.holder->group_link = nullptr;
+  return S_OK;
+}
+
+HRESULT CUndoRecordLockUnlock::Toggle() {
+  if (!object_.holder) return E_FAIL;
+  uint32_t& flags = object_.holder->flags;
+  flags = locked_ ? flags & ~kHolderLocked : flags | kHolderLocked;
+  locked_ = !locked_;
+  return S_OK;
+}
+
+HRESULT CUndoRecordSwapBLend::Swap() {
+  CStdServer* objects = static_cast<CKWLayer*>(begin_.layer->Data())->Objects();
+  if (begin_.object->Server() != objects) return E_FAIL;
+  CStdNode* first = objects->GetNext(begin_.object);
+  CStdNode* body = first ? objects->GetNext(first) : nullptr;
+  CStdNode* second = body ? objects->GetNext(body) : nullptr;
+  if (!second || second == begin_.holder->group_end) return E_FAIL;
+  objects->LockForWrite();
+  objects->Attach(objects->Detach(second), begin_.object);
+  objects->Attach(objects->Detach(first), body);
+  objects->Unlock();
+  return S_OK;
+}
+
+HRESULT KvdUndoRecord_Group(IUnknown* document, const tagOBJECTDATA* begin) {
+  if (!begin || !CUndoGroupLinks::IsGroup(*begin)) return E_INVALIDARG;
+  return MakeRecord(
+      document, [&](IOrvDocument*) { return new (std::nothrow) CUndoRecordGroup(*begin); },
+      [](CUndoRecordGroup&) { return S_OK; });
+}
+
+HRESULT KvdUndoRecord_UnGroup(IUnknown* document, const tagOBJECTDATA* begin) {
+  if (!begin || !CUndoGroupLinks::IsGroup(*begin)) return E_INVALIDARG;
+  return MakeRecord(
+      document, [&](IOrvDocument*) { return new (std::nothrow) CUndoRecordUnGroup(*begin); },
+      [](CUndoRecordUnGroup&) { return S_OK; });
+}
+
+HRESULT KvdUndoRecord_LockUnlock(IUnknown* document, const tagOBJECTDATA* object, int locked) {
+  if (!object || !object->holder) return E_INVALIDARG;
+  return MakeRecord(
+      document, [&](IOrvDocument*) { return new (std::nothrow) CUndoRecordLockUnlock(*object, locked); },
+      [](CUndoRecordLockUnlock&) { return S_OK; });
+}
+
+HRESULT KvdUndoRecord_SwapBlend(IUnknown* document, const tagOBJECTDATA* begin) {
+  if (!begin || !begin->object || !begin->layer || !begin->holder || !begin->holder->IsGroupBegin()) {
+    return E_INVALIDARG;
+  }
+  return MakeRecord(
+      document, [&](IOrvDocument*) { return new (std::nothrow) CUndoRecordSwapBLend(*begin); },
+      [](CUndoRecordSwapBLend&) { return S_OK; });
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kba/node_server.h"
 #include "kba/orv_document.h"
 #include "kba/orv_undo.h"
 #include "kba/orv_unknown.h"
@@ -97,6 +98,75 @@ class CUndoRecordChangeObjectNode final : public COrvUnknown<IOrvUndoRecord, IID
   IOrvDocument* const document_;
   tagOBJECTDATA object_;
   tagOBJECTDATA former_;
+};
+
+// A group's links, between the group held together (its direct members linked to its begin
+// marker, its end marker behind them) and dissolved (the members handed to the group that
+// encloses it, none at top level). It keeps the begin marker, the end marker, the node the end
+// marker follows while the group holds its members, and the begin marker's own link.
+class CUndoGroupLinks : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoRecord> {
+ public:
+  // Whether the handle names a whole group in its layer.
+  static bool IsGroup(const tagOBJECTDATA& begin);
+  explicit CUndoGroupLinks(const tagOBJECTDATA& begin);
+
+ protected:
+  // The end marker back behind the members, which take the begin marker as their group again.
+  HRESULT Rebuild();
+  // The direct members go to the enclosing group; with `close` the end marker follows the begin
+  // marker at once and the begin marker leaves the enclosing group, as ungrouping leaves them.
+  HRESULT Dissolve(bool close);
+
+ private:
+  // The layer's list while it still holds all three nodes, else null.
+  CStdServer* Objects() const;
+  const tagOBJECTDATA begin_;
+  CStdNode* const end_;
+  CStdNode* const end_after_;
+  CStdNode* const outer_;
+};
+
+// A group formed; undoing it leaves the markers where they are and unlinks the members.
+class CUndoRecordGroup final : public CUndoGroupLinks {
+ public:
+  using CUndoGroupLinks::CUndoGroupLinks;
+  HRESULT Undo(RECT*, IUnknown*) override { return Dissolve(false); }
+  HRESULT Redo(RECT*, IUnknown*) override { return Rebuild(); }
+};
+
+// A group about to be dissolved by its maker's caller; undoing it builds the group again.
+class CUndoRecordUnGroup final : public CUndoGroupLinks {
+ public:
+  using CUndoGroupLinks::CUndoGroupLinks;
+  HRESULT Undo(RECT*, IUnknown*) override { return Rebuild(); }
+  HRESULT Redo(RECT*, IUnknown*) override { return Dissolve(true); }
+};
+
+// An object locked (`locked` 1) or unlocked: each replay sets the lock bit of its holder the
+// other way.
+class CUndoRecordLockUnlock final : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoRecord> {
+ public:
+  CUndoRecordLockUnlock(const tagOBJECTDATA& object, int locked) : object_(object), locked_(locked != 0) {}
+  HRESULT Undo(RECT*, IUnknown*) override { return Toggle(); }
+  HRESULT Redo(RECT*, IUnknown*) override { return Toggle(); }
+
+ private:
+  HRESULT Toggle();
+  const tagOBJECTDATA object_;
+  bool locked_;
+};
+
+// A blend's two key objects, the first and third nodes after its begin marker, exchanged: each
+// replay exchanges them again.
+class CUndoRecordSwapBLend final : public COrvUnknown<IOrvUndoRecord, IID_IOrvUndoRecord> {
+ public:
+  explicit CUndoRecordSwapBLend(const tagOBJECTDATA& begin) : begin_(begin) {}
+  HRESULT Undo(RECT*, IUnknown*) override { return Swap(); }
+  HRESULT Redo(RECT*, IUnknown*) override { return Swap(); }
+
+ private:
+  HRESULT Swap();
+  const tagOBJECTDATA begin_;
 };
 
 // The record makers the drawing objects call before they change.

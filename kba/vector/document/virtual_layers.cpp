@@ -428,8 +428,67 @@ HRESULT COrvVirtualLayers::SetVirtual(int32_t layer, uint32_t id, int64_t value)
   tagORVPAGESETUP& setup = document_->PageSetup();
   int32_t writable = 0;
   if (IsPropertySupported(layer, id, &writable) != S_OK || !writable) return E_INVALIDARG;
-  // What the views draw of these settings (their draw-state bits, redraws) is theirs to follow
-  // through the view server.
+  const tagORVPAGESETUP former = setup;
+  const HRESULT set = StoreVirtual(layer, id, value);
+  if (SUCCEEDED(set)) ShowInViews(layer, id, former, setup);
+  return set;
+}
+
+void COrvVirtualLayers::ShowInViews(int32_t layer, uint32_t id, const tagORVPAGESETUP& former,
+                                    const tagORVPAGESETUP& setup) {
+  IOrvViewServer& views = document_->Aggregate()->Views();
+  const auto show = [&views](uint32_t bits, bool on) {
+    if (bits) on ? views.SetDrawStateBits(bits) : views.ClearDrawStateBits(bits);
+  };
+  if (layer == kLayerGrid) {
+    const bool shown = setup.grid.flags & 0x8;
+    const uint32_t type = setup.grid.flags & 3;
+    const uint32_t bit = type * kDrawGridUnit;
+    // A grid of lines is drawn again by hiding and showing it, the others by a redraw.
+    const auto reshow = [&] {
+      show(kDrawGridUnit, false);
+      show(kDrawGridUnit, true);
+    };
+    if (id == kLayerVisible) show(bit, shown);
+    if (!shown) return;
+    if (id == kLayerGridType) {
+      show(bit, true);
+      show(kDrawGridMask & ~bit, false);
+    } else if (id == kLayerStepX || id == kLayerStepY) {
+      if (type == 1) reshow();
+      if (type >= 2) views.InvalidateAll();
+    } else if (id == kLayerGridA && (type & 1)) {
+      reshow();
+    } else if (id == kLayerGridB && (type & 2)) {
+      views.InvalidateAll();
+    }
+    return;
+  }
+  // The draw-state bits of the display elements a mask selects.
+  const auto elements = [](uint32_t mask) {
+    constexpr uint32_t kElementBits[5] = {0x20, 0x40, 0x80, 0x100, 0x2000};
+    uint32_t bits = 0;
+    for (int i = 0; i < 5; ++i) bits |= mask & (1u << i) ? kElementBits[i] : 0;
+    return bits;
+  };
+  const bool elements_shown = setup.display & kDisplayElements;
+  if (id == kLayerVisible) {
+    switch (layer) {
+      case kLayerGuides: show(kDrawGuideLines, setup.display & kDisplayGuides); break;
+      case kLayerMasterGuides: show(kDrawMasterGuideLines, setup.display & kDisplayMasterGuides); break;
+      case kLayerMasterPage: show(kDrawMasterPage, setup.display & kDisplayMasterPage); break;
+      case kLayerDisplayElements: show(elements(setup.element_mask), elements_shown); break;
+      default: break;
+    }
+  } else if (layer == kLayerDisplayElements && id == kLayerElementMask && elements_shown) {
+    const uint32_t changed = former.element_mask ^ setup.element_mask;
+    show(elements(changed & setup.element_mask), true);
+    show(elements(changed & ~setup.element_mask), false);
+  }
+}
+
+HRESULT COrvVirtualLayers::StoreVirtual(int32_t layer, uint32_t id, int64_t value) {
+  tagORVPAGESETUP& setup = document_->PageSetup();
   if (const BitProperty* bit = BitOf(layer, id)) {
     uint32_t& flags = layer == kLayerGrid ? setup.grid.flags : setup.display;
     flags = value ? flags | bit->bit : flags & ~bit->bit;

@@ -43,7 +43,11 @@ class COrvVirtualLayers final : public COrvUnknown<IOrvVirtualLayers, IID_IOrvVi
   HRESULT GetReal(int32_t layer, uint32_t id, int64_t* value);
   HRESULT SetReal(int32_t layer, uint32_t id, int64_t value);
   HRESULT GetVirtual(int32_t layer, uint32_t id, int64_t* value);
+  // Stores a property of a virtual layer, then shows it in the document's views.
   HRESULT SetVirtual(int32_t layer, uint32_t id, int64_t value);
+  HRESULT StoreVirtual(int32_t layer, uint32_t id, int64_t value);
+  // The views' draw-state bits or redraws that follow a changed property.
+  void ShowInViews(int32_t layer, uint32_t id, const tagORVPAGESETUP& former, const tagORVPAGESETUP& setup);
   // The page and its margin guide lines follow the page setup.
   void ApplyPageSize();
   void PlaceMarginGuides();

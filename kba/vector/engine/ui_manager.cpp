@@ -234,3 +234,13 @@ int64_t KvdGetDialogData(uint32_t item) {
   manager->Release();
   return value;
 }
+
+HRESULT KvdGetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, void* value) {
+  if (!manager || !value) return E_INVALIDARG;
+  return manager->Query(group, item, reinterpret_cast<intptr_t>(value));
+}
+
+HRESULT KvdSetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, const void* value, int notify) {
+  if (!manager || !value) return E_INVALIDARG;
+  return manager->Invoke(group, item, reinterpret_cast<intptr_t>(value), notify);
+}

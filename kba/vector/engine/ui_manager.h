@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "kba/orv_document.h"
+#include "kba/orv_view.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
 
 DEFINE_GUID(IID_IOrvUIManager, 0x2DBFB320, 0x94F6, 0x11D2, 0xAC, 0xDC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 DEFINE_GUID(CLSID_UIManager, 0x83D40FBC, 0x18B7, 0x11D2, 0x9F, 0xDB, 0x00, 0x00, 0x44, 0x05, 0x0E, 0x60);
-DEFINE_GUID(IID_IOrvView, 0x99CB2616, 0x0709, 0x11D0, 0x94, 0x6A, 0x00, 0x00, 0x44, 0x05, 0x0E, 0x60);
 // The group of a document's commands, whose items hold the text settings among others.
 DEFINE_GUID(GUID_UIDocument, 0xD0A0A0F3, 0x9672, 0x11D2, 0xAC, 0xE1, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 // The group of the vector editor's settings in the process's manager.
@@ -55,3 +55,7 @@ IUnknown* KvdConstructUIManager(int kind);
 IOrvUIManager* KvdGetGlobalUIManager(int create);
 // The dialog-data item's value as its control tells it; 0 without one or off its thread.
 int64_t KvdGetDialogData(uint32_t item);
+// An item's present value: its control writes it to `value` (Query with the address).
+HRESULT KvdGetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, void* value);
+// Hands an item's control a new value to show (Invoke with its address), notified when asked.
+HRESULT KvdSetControlValue(IOrvUIManager* manager, uint32_t group, uint32_t item, const void* value, int notify);

@@ -8,6 +8,7 @@
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/objects/rect_union.h"
 #include "kba/vector/pen/device_outline_renderer.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/render/orv_path.h"
@@ -20,21 +21,6 @@ constexpr uint32_t kCurveOptions = 0x1 | 0x4;
 constexpr size_t kBlockSelfAt = 4;
 constexpr size_t kBlockLinesAt = 12;
 constexpr size_t kBlockLineCountAt = 20;
-
-bool IsZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
-
-// The union of the engine: an all-zero rectangle is empty and joins nothing.
-void Merge(RECT* into, const RECT& r) {
-  if (IsZero(r)) return;
-  if (IsZero(*into)) {
-    *into = r;
-    return;
-  }
-  into->left = std::min(into->left, r.left);
-  into->top = std::min(into->top, r.top);
-  into->right = std::max(into->right, r.right);
-  into->bottom = std::max(into->bottom, r.bottom);
-}
 
 void Shift(uint8_t* at, int64_t delta) {
   const uint64_t address = RecordGet<uint64_t>(at, 0);
@@ -194,7 +180,7 @@ HRESULT CMpplObj::GetBounds(RECT* bounds, uint32_t selector) {
     default: break;
   }
   if (selector & kBoundsMerge) {
-    Merge(bounds, r);
+    JoinRect(bounds, r);
   } else {
     *bounds = r;
   }

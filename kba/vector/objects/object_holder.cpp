@@ -17,6 +17,7 @@
 #include "kba/styles.h"
 #include "kba/transparent_blits.h"
 #include "kba/vector/model/color_transform.h"
+#include "kba/vector/objects/rect_union.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/styles/style_shadow.h"
 #include "platform/com/com.h"
@@ -24,19 +25,6 @@
 #include "platform/gdi/objects.h"
 
 namespace {
-
-bool IsAllZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
-
-// The union rule: an all-zero rectangle is empty and joins nothing.
-void Merge(RECT* into, const RECT& r) {
-  if (IsAllZero(r)) return;
-  if (IsAllZero(*into)) {
-    *into = r;
-    return;
-  }
-  *into = {std::min(into->left, r.left), std::min(into->top, r.top), std::max(into->right, r.right),
-           std::max(into->bottom, r.bottom)};
-}
 
 // Whether two ranges share a point, edges included.
 bool RangesMeet(LONG a0, LONG a1, LONG b0, LONG b1) {
@@ -139,7 +127,7 @@ bool FindWorkArea(IOrvDrawContext* context, IOrvObject* object, const tagTRANSFO
   RECT drawn{};
   HIMAGE target = 0;
   IOrvMapper* mapper = nullptr;
-  if (object->GetBounds(&drawn, kBoundsDrawn) != S_OK || IsAllZero(drawn)) return false;
+  if (object->GetBounds(&drawn, kBoundsDrawn) != S_OK || IsEmptyRect(drawn)) return false;
   if (FAILED(context->GetTarget(nullptr, &target, nullptr, nullptr)) || !target) return false;
   if (FAILED(context->GetMapper(&mapper)) || !mapper) return false;
   RECT device{};
@@ -293,7 +281,7 @@ HRESULT CPlugObj::ShadowMatrix(const HolderShadowData& shadow, tagTRANSFORMMATRI
 
 void CPlugObj::ExtendByShadow(IOrvStyleManager* manager, RECT* rect) {
   const HolderShadowData* shadow = ShadowOf(object_, manager);
-  if (!shadow || (shadow->flags & 0xF) == kShadowNone || IsAllZero(*rect)) return;
+  if (!shadow || (shadow->flags & 0xF) == kShadowNone || IsEmptyRect(*rect)) return;
   tagTRANSFORMMATRIX2D matrix{};
   if (FAILED(ShadowMatrix(*shadow, &matrix))) return;
   POINT corners[4] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom},
@@ -307,7 +295,7 @@ void CPlugObj::ExtendByShadow(IOrvStyleManager* manager, RECT* rect) {
     const LONG half = shadow->blur_width / 2;
     box = {box.left - half, box.top - half, box.right + half, box.bottom + half};
   }
-  Merge(rect, box);
+  JoinRect(rect, box);
 }
 
 HRESULT CPlugObj::GetRepRect(IOrvStyleManager* manager, RECT* rect, uint32_t selector) {
@@ -317,7 +305,7 @@ HRESULT CPlugObj::GetRepRect(IOrvStyleManager* manager, RECT* rect, uint32_t sel
   object_->GetBounds(&own, selector & 0xF);
   if ((selector & 0xF) == kBoundsDrawn || (selector & 0xF) == kBoundsExact) ExtendByShadow(manager, &own);
   if (selector & kBoundsMerge) {
-    Merge(rect, own);
+    JoinRect(rect, own);
   } else {
     *rect = own;
   }
@@ -333,7 +321,7 @@ HRESULT CPlugObj::Draw(IOrvDrawContext* context) {
   context->GetClipRect(&clip);
   GetRepRect(manager, &drawn, kBoundsDrawn);
   HRESULT result = S_FALSE;
-  if (IsAllZero(clip) || group_link || RectsMeet(drawn, clip)) {
+  if (IsEmptyRect(clip) || group_link || RectsMeet(drawn, clip)) {
     result = DrawShadow(context, manager);
     if (SUCCEEDED(result)) result = DrawBody(context, manager);
   }

@@ -21,6 +21,16 @@ HRESULT ObjectUndoFourPoint(IUnknown* document, const tagOBJECTDATA* object, con
   return makers && makers->four_point ? makers->four_point(document, object, frame) : S_FALSE;
 }
 
+ObjectUndoStep::ObjectUndoStep(IUnknown* document, uint32_t name) : document_(document) {
+  const ObjectUndoMakers* makers = g_makers.load();
+  open_ = makers && makers->start && makers->stop && makers->start(document_, name) == S_OK;
+}
+
+ObjectUndoStep::~ObjectUndoStep() {
+  const ObjectUndoMakers* makers = g_makers.load();
+  if (open_ && makers) makers->stop(document_);
+}
+
 ObjectUndoSuspended::ObjectUndoSuspended(IUnknown* document) : document_(document) {
   const ObjectUndoMakers* makers = g_makers.load();
   if (makers && makers->disable) makers->disable(document_);

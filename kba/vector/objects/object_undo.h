@@ -5,6 +5,8 @@
 // record is made and the calls answer S_FALSE, as the makers answer while nothing is tracked.
 #pragma once
 
+#include <cstdint>
+
 #include "kba/orv_object.h"
 #include "platform/com/hresult.h"
 
@@ -14,6 +16,10 @@ struct ObjectUndoMakers {
   // Suspends and resumes recording for the document (nesting as the history counts them).
   void (*disable)(IUnknown* document);
   void (*enable)(IUnknown* document);
+  // Opens a step named by a string id of the engine (nesting into an open one): S_OK when it
+  // opened one, which `stop` closes.
+  HRESULT (*start)(IUnknown* document, uint32_t name);
+  void (*stop)(IUnknown* document);
 };
 
 // Null takes the makers out again.
@@ -21,6 +27,19 @@ void SetObjectUndoMakers(const ObjectUndoMakers* makers);
 
 HRESULT ObjectUndoData(IUnknown* document, const tagOBJECTDATA* object, int no_styles);
 HRESULT ObjectUndoFourPoint(IUnknown* document, const tagOBJECTDATA* object, const POINT* frame);
+
+// One named undo step for a scope.
+class ObjectUndoStep {
+ public:
+  ObjectUndoStep(IUnknown* document, uint32_t name);
+  ~ObjectUndoStep();
+  ObjectUndoStep(const ObjectUndoStep&) = delete;
+  ObjectUndoStep& operator=(const ObjectUndoStep&) = delete;
+
+ private:
+  IUnknown* document_;
+  bool open_ = false;
+};
 
 // Recording suspended for one scope.
 class ObjectUndoSuspended {

@@ -23,9 +23,6 @@ constexpr uint32_t kOldStarSize = 88;
 constexpr float kOldStarSharpnessLimit = 0.95f;
 // The most points a star's outline may have (arms times the points of one arm): a record that
 // asks for more, from a file or a plug-in, is refused rather than drawn out of all memory.
-constexpr uint64_t kStarPointLimit = 1 << 20;
-
-bool StarFits(uint64_t arms, uint64_t arm_points) { return arms * arm_points <= kStarPointLimit; }
 
 // A profile the star's outline can be built from: at least two points, all of them finite; the
 // kinds before the last (each arm takes them, the next arm's first point ends its last segment)

@@ -5,10 +5,12 @@
 // travels in its own record type.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "kba/vector/objects/mppl_object.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/objects/shape_panel.h"
 
 // A shape with a record of its own: loading, sizing and packing it, the curve record for every
 // other type.
@@ -18,8 +20,21 @@ class CShapeWithRecord : public CMpplObj {
   HRESULT ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) override;
   HRESULT GetRecordSize(uint32_t type, uint32_t* size, int no_styles) override;
   HRESULT PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHEADER_RT* record, int no_styles) override;
+  // A change of a control of the shape group, made in one undo step named by the class; the
+  // invalid rectangle takes in the drawn extent before and after it.
+  HRESULT OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, uint32_t group, uint32_t control,
+                            int* changed, RECT* invalid) override;
+  // Shows the shape's data in the shape group while the selection holds just this one item.
+  HRESULT InitProperties(IOrvSelection* selection, int active) override;
 
  protected:
+  // The string id naming the undo step of a change made through the property panel.
+  virtual uint32_t PropertyStepName() const = 0;
+  // Takes the value of one of the class's controls into the shape data, recording the data
+  // first (RecordDataUndo with no styles). S_OK when the shape changed, S_FALSE when the
+  // control is the class's but asked for no change, E_INVALIDARG for a control not its own.
+  virtual HRESULT TakeProperty(const ShapePanel& panel, uint32_t control) = 0;
+  virtual void ShowProperties(const ShapePanel& panel) = 0;
   virtual uint32_t OwnRecordType() const = 0;
   virtual bool LoadsRecordType(uint32_t type) const { return type == OwnRecordType(); }
   // Bytes of the own record without the style arrays; 0 when it cannot be written.
@@ -42,8 +57,17 @@ class CRectObj : public CShapeWithRecord {
   uint32_t OwnRecordSize() const override { return 84; }
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
+  uint32_t PropertyStepName() const override { return 2288; }
+  HRESULT TakeProperty(const ShapePanel& panel, uint32_t control) override;
+  void ShowProperties(const ShapePanel& panel) override;
 
  private:
+  // The smallest half length of the frame's edges (each truncated, then halved), in document
+  // units: what the corner radius is a fraction of.
+  int32_t HalfShortestEdge() const;
+  // The radius the corner-radius control shows, as that fraction.
+  void TakeRadius(const ShapePanel& panel);
+
   uint32_t corner_flags_ = 0;  // the corner kind in the low 4 bits, the rest passed through
   float corner_radius_ = 0;    // a fraction of half the shortest frame edge
 };
@@ -60,12 +84,19 @@ class CEllipseObj : public CShapeWithRecord {
   uint32_t OwnRecordSize() const override { return 88; }
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
+  uint32_t PropertyStepName() const override { return 2287; }
+  HRESULT TakeProperty(const ShapePanel& panel, uint32_t control) override;
+  void ShowProperties(const ShapePanel& panel) override;
 
  private:
   float start_angle_ = 0;
   float end_angle_ = 0;
   int32_t arc_mode_ = 0;  // 0 closes an arc through the centre
 };
+
+// Whether a star of that many arms of that many profile points each stays within the outline
+// points a star may have (2^20).
+inline bool StarFits(uint64_t arms, uint64_t arm_points) { return arms * arm_points <= (uint64_t{1} << 20); }
 
 class CStarObj : public CShapeWithRecord {
  public:
@@ -82,6 +113,9 @@ class CStarObj : public CShapeWithRecord {
   uint32_t OwnRecordSize() const override;
   bool LoadShapeData(const tagORVTRANSPORTHEADER_RT* record) override;
   void PackShapeData(tagORVTRANSPORTHEADER_RT* record) const override;
+  uint32_t PropertyStepName() const override { return 2289; }
+  HRESULT TakeProperty(const ShapePanel& panel, uint32_t control) override;
+  void ShowProperties(const ShapePanel& panel) override;
 
  private:
   struct ProfileFree {

@@ -20,6 +20,7 @@
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_outline.h"
 #include "kba/vector/tests/shape_records.h"
+#include "kba/vector/tests/transport_core_double.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 
@@ -387,7 +388,7 @@ TEST_F(ObjectHolder, ATransparentObjectIsBlendedThroughItsTransparencyFill) {
 }
 
 // A transport core that keeps what it is sent and answers the document's interface.
-class RecordingCore : public IOrvTransportCore {
+class RecordingCore : public kelvo::test::CoreWithoutChannels {
  public:
   explicit RecordingCore(IUnknown* document) : document_(document) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {

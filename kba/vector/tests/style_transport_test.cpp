@@ -31,6 +31,7 @@
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/styles/style_kinds.h"
+#include "kba/vector/tests/transport_core_double.h"
 #include "kba/vector/tests/ui_document.h"
 #include "platform/com/hresult.h"
 
@@ -89,7 +90,7 @@ class Side final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransportSide> 
   Log& log_;
 };
 
-class Core final : public COrvUnknown<IOrvTransportCore, IID_IOrvTransportCore> {
+class Core final : public COrvUnknown<kelvo::test::CoreWithoutChannels, IID_IOrvTransportCore> {
  public:
   Core(Log& log, Log& side_log) : log_(log), side_(new Side(side_log)) { side_->AddRef(); }
   ~Core() override { side_->Release(); }

@@ -84,6 +84,7 @@ class RecordingObserver final : public IKvdDocumentObserver {
       case kEventLayerPostMove: return 16;
       case kEventLayerPreChange:
       case kEventLayerPostChange: return 32;
+      case kEventViewCreated: return 16;
       default: return 20;
     }
   }

@@ -84,6 +84,47 @@ class DocumentObjects : public DocumentTest {
     group.holder->group_end = closing.object;
     return group;
   }
+  // Groups top-level objects of one layer, given in the layer's order, as the selection forms a
+  // group, in one step named "Group": the end marker before the first object (not recorded),
+  // the begin marker before the end marker, each object moved in front of the end marker and
+  // linked to the begin marker, then the group's record.
+  tagOBJECTDATA FormGroup(std::vector<tagOBJECTDATA> members, int type = kObjectGroupBegin) {
+    EXPECT_EQ(KvdUndoStartTracking(document_, nullptr, reinterpret_cast<const char*>(uintptr_t{2254})), S_OK);
+    auto* end = new kelvo::test::GroupMarker(kObjectGroupEnd);
+    tagOBJECTDATA closing{};
+    KvdUndoDisableTracking(document_);
+    EXPECT_EQ(document_->InsertObjectAt(end, &members.front(), 0, &closing), S_OK);
+    KvdUndoEnableTracking(document_);
+    auto* begin = new kelvo::test::GroupMarker(type);
+    tagOBJECTDATA group{};
+    EXPECT_EQ(document_->InsertObjectAt(begin, &closing, 0, &group), S_OK);
+    closing.holder->group_link = group.object;
+    group.holder->group_end = closing.object;
+    for (tagOBJECTDATA& member : members) {
+      const HRESULT moved = document_->MoveObject(&member, &closing, 0);
+      EXPECT_TRUE(moved == S_OK || moved == S_FALSE) << moved;
+      member.holder->group_link = group.object;
+    }
+    EXPECT_EQ(KvdUndoRecord_Group(document_, &group), S_OK);
+    EXPECT_EQ(KvdUndoStopTracking(document_), S_OK);
+    return group;
+  }
+  // Every object of a layer of page 1 with the places of its group links.
+  std::vector<std::string> Links(int32_t layer = 0) {
+    const std::vector<CAbsObject*> holders = Holders(layer);
+    const auto place = [&holders](CStdNode* node) {
+      for (size_t i = 0; i < holders.size(); ++i) {
+        if (node && CKWDoc::HolderOf(node) == holders[i]) return std::to_string(i);
+      }
+      return std::string(node ? "?" : "-");
+    };
+    std::vector<std::string> links;
+    for (CAbsObject* holder : holders) {
+      links.push_back(std::to_string(holder->GetType()) + " in " + place(holder->group_link) + " to " +
+                      place(holder->group_end) + (holder->flags & kHolderLocked ? " locked" : ""));
+    }
+    return links;
+  }
   void Forget() { observer_.reports.clear(); }
 
   uint32_t fill_ = 0;
@@ -284,6 +325,87 @@ TEST_F(DocumentObjects, UngroupingANestedGroupHandsItsMembersToTheEnclosingOne) 
   group = outer;
   EXPECT_EQ(document_->DissolveSmallGroup(&group, &count), S_FALSE);
   EXPECT_EQ(count, 3u);
+}
+
+// The group records take back and do again what grouping, ungrouping, locking and exchanging a
+// blend's key objects did to the links and places of a layer's objects.
+TEST_F(DocumentObjects, GroupLinksLocksAndBlendKeysAreUndoneAndRedone) {
+  IOrvUndoManager* manager = nullptr;
+  ASSERT_EQ(document_->GetUndoManager(&manager), S_OK);
+  // Nothing is recorded outside a step, and only whole groups are taken.
+  const tagOBJECTDATA a = Insert(Box(0, 0, 10, 10));
+  EXPECT_EQ(KvdUndoRecord_Group(document_, &a), E_INVALIDARG);
+  EXPECT_EQ(KvdUndoRecord_UnGroup(document_, nullptr), E_INVALIDARG);
+  EXPECT_EQ(KvdUndoRecord_SwapBlend(document_, &a), E_INVALIDARG);
+  EXPECT_EQ(KvdUndoRecord_LockUnlock(document_, &a, 1), S_FALSE);
+  EXPECT_EQ(KvdUndoRecord_LockUnlock(nullptr, &a, 1), E_INVALIDARG);  // no document
+
+  // a, then the group { b, { c, d } }, then e: formed as the selection forms them.
+  const tagOBJECTDATA b = Insert(Box(20, 20, 30, 30));
+  const tagOBJECTDATA c = Insert(Box(40, 40, 50, 50));
+  const tagOBJECTDATA d = Insert(Box(60, 60, 70, 70));
+  Insert(Box(80, 80, 90, 90));
+  const std::vector<std::string> loose = Links();
+  const tagOBJECTDATA inner = FormGroup({c, d});
+  const std::vector<std::string> one = Links();
+  tagOBJECTDATA outer = FormGroup({b, inner});
+  const std::vector<std::string> both = Links();
+  EXPECT_EQ(both, (std::vector<std::string>{"1 in - to -", "8 in - to 7", "1 in 1 to -", "8 in 1 to 6", "1 in 3 to -",
+                                            "1 in 3 to -", "9 in 3 to -", "9 in 1 to -", "1 in - to -"}));
+  ASSERT_EQ(manager->Undo(), S_OK);
+  EXPECT_EQ(Links(), one);
+  ASSERT_EQ(manager->Undo(), S_OK);
+  EXPECT_EQ(Links(), loose);
+  ASSERT_EQ(manager->Redo(), S_OK);
+  ASSERT_EQ(manager->Redo(), S_OK);
+  EXPECT_EQ(Links(), both);
+
+  // Ungrouping the inner group hands c and d to the outer one; undone, the inner group holds
+  // them again, its end marker behind them.
+  tagOBJECTDATA dissolved = inner;
+  ASSERT_EQ(document_->Ungroup(&dissolved), S_OK);
+  const std::vector<std::string> flat = Links();
+  EXPECT_EQ(flat, (std::vector<std::string>{"1 in - to -", "8 in - to 5", "1 in 1 to -", "1 in 1 to -", "1 in 1 to -",
+                                            "9 in 1 to -", "1 in - to -"}));
+  const char* name = nullptr;
+  ASSERT_EQ(manager->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Ungroup");
+  ASSERT_EQ(manager->Undo(), S_OK);
+  EXPECT_EQ(Links(), both);
+  ASSERT_EQ(manager->Redo(), S_OK);
+  EXPECT_EQ(Links(), flat);
+  ASSERT_EQ(manager->Undo(), S_OK);
+
+  // A lock recorded as locking: undone the object is unlocked, redone locked again.
+  ASSERT_EQ(KvdUndoStartTracking(document_, nullptr, "Lock"), S_OK);
+  EXPECT_EQ(KvdUndoRecord_LockUnlock(document_, &a, 1), S_OK);
+  a.holder->flags |= kHolderLocked;
+  ASSERT_EQ(KvdUndoStopTracking(document_), S_OK);
+  ASSERT_EQ(manager->Undo(), S_OK);
+  EXPECT_EQ(a.holder->flags & kHolderLocked, 0u);
+  ASSERT_EQ(manager->Redo(), S_OK);
+  EXPECT_EQ(a.holder->flags & kHolderLocked, kHolderLocked);
+
+  // A blend of b, a path and e: its key objects exchanged, and back again on each replay.
+  ASSERT_EQ(document_->DeleteObjects(&outer, 1), S_OK);
+  const tagOBJECTDATA path = Insert(Box(100, 100, 110, 110));
+  const tagOBJECTDATA key = Insert(Box(120, 120, 130, 130));
+  const tagOBJECTDATA blend = FormGroup({a, path, key}, kObjectBlendBegin);
+  const std::vector<CAbsObject*> before = Holders();
+  ASSERT_EQ(KvdUndoStartTracking(document_, nullptr, "Reverse"), S_OK);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  objects->Attach(objects->Detach(key.object), blend.object);
+  objects->Attach(objects->Detach(a.object), path.object);
+  EXPECT_EQ(KvdUndoRecord_SwapBlend(document_, &blend), S_OK);
+  ASSERT_EQ(KvdUndoStopTracking(document_), S_OK);
+  const std::vector<CAbsObject*> reversed = Holders();
+  EXPECT_EQ(reversed[1], key.holder);
+  EXPECT_EQ(reversed[3], a.holder);
+  ASSERT_EQ(manager->Undo(), S_OK);
+  EXPECT_EQ(Holders(), before);
+  ASSERT_EQ(manager->Redo(), S_OK);
+  EXPECT_EQ(Holders(), reversed);
+  manager->Release();
 }
 
 // shapely's side: each line a point and then the objects' polygons bottom first; it prints the
@@ -495,8 +617,25 @@ std::vector<uint8_t> PackedDocument(CKWDoc* data) {
     for (int32_t i = 0; CKWLayer* layer = CKWDoc::PageOf(page)->Layer(i); ++i) {
       put(static_cast<const char*>(layer->name), std::strlen(layer->name) + 1);
       put(&layer->flags, sizeof layer->flags);
-      for (CStdNode* n = layer->Objects()->GetFirst(); n; n = layer->Objects()->GetNext(n)) {
+      std::vector<CStdNode*> nodes;
+      for (CStdNode* n = layer->Objects()->GetFirst(); n; n = layer->Objects()->GetNext(n)) nodes.push_back(n);
+      const auto place = [&nodes](CStdNode* node) {
+        const auto found = std::find(nodes.begin(), nodes.end(), node);
+        return node ? static_cast<int32_t>(found - nodes.begin()) : -1;
+      };
+      for (CStdNode* n : nodes) {
+        // The group an object belongs to, a begin marker's end and the lock bit by place.
+        const CAbsObject* holder = CKWDoc::HolderOf(n);
+        const int32_t links[3] = {place(holder->group_link), place(holder->group_end),
+                                  static_cast<int32_t>(holder->flags)};
+        put(links, sizeof links);
         IOrvObject* object = CKWDoc::HolderOf(n)->GetObject();
+        const int type = object->GetType();
+        if (type == kObjectGroupBegin || type == kObjectGroupEnd || type == kObjectBlendBegin) {
+          put(&type, sizeof type);  // markers have no record of their own here
+          object->Release();
+          continue;
+        }
         uint32_t size = 0;
         EXPECT_EQ(object->GetRecordSize(0, &size, 0), S_OK);
         std::vector<uint8_t> record(size);
@@ -540,21 +679,35 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
       states.resize(++at);
       states.push_back(PackedDocument(data_));
     };
-    for (int op = 0; op < 80; ++op) {
+    for (int op = 0; op < 160; ++op) {
       const int32_t pages = data_->GetPageCount();
       const int32_t page = 1 + pick(pages);
       const int32_t layers = CKWDoc::PageOf(data_->GetPage(page))->Layers()->GetCount();
       const int32_t layer = pick(layers);
-      CStdServer* objects = CKWDoc::PageOf(data_->GetPage(page))->Layer(layer)->Objects();
-      // An object of the page's layer, by its place from the bottom, or null for an empty layer.
-      const auto some_object = [&]() -> tagOBJECTDATA {
-        if (!objects->GetCount()) return {};
-        CStdNode* node = objects->GetFirst();
-        for (int32_t skip = pick(objects->GetCount()); skip > 0; --skip) node = objects->GetNext(node);
-        return {CKWDoc::PageOf(data_->GetPage(page))->LayerNode(layer), data_->GetPage(page), node,
-                CKWDoc::HolderOf(node)};
+      // The objects of a layer of the page that pass `keep`, bottom first.
+      const auto objects_on = [&](int32_t on, int32_t in, auto keep) {
+        std::vector<tagOBJECTDATA> found;
+        CKWPage* sheet = CKWDoc::PageOf(data_->GetPage(on));
+        CStdServer* list = sheet->Layer(in)->Objects();
+        for (CStdNode* node = list->GetFirst(); node; node = list->GetNext(node)) {
+          const tagOBJECTDATA object{sheet->LayerNode(in), data_->GetPage(on), node, CKWDoc::HolderOf(node)};
+          if (keep(*object.holder)) found.push_back(object);
+        }
+        return found;
       };
-      switch (pick(12)) {
+      const auto objects_of = [&](int32_t in, auto keep) { return objects_on(page, in, keep); };
+      // What the selection deals with: objects and groups outside any group.
+      const auto top_level = [](CAbsObject& holder) {
+        return !holder.group_link && holder.GetType() != kObjectGroupEnd;
+      };
+      const auto shape = [](CAbsObject& holder) { return holder.GetType() < kObjectGroupBegin; };
+      const auto group = [&](CAbsObject& holder) { return top_level(holder) && holder.IsGroupBegin(); };
+      const auto one_of = [&](const std::vector<tagOBJECTDATA>& found) {
+        return found.empty() ? tagOBJECTDATA{} : found[pick(static_cast<int32_t>(found.size()))];
+      };
+      // A top-level object of the page's layer, or null when there is none.
+      const auto some_object = [&]() { return one_of(objects_of(layer, top_level)); };
+      switch (pick(16)) {
         case 0:
         case 1: {
           tagOBJECTDATA placed{};
@@ -576,12 +729,10 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
           tagOBJECTDATA object = some_object();
           if (!object.object) break;
           const int32_t to = pick(layers);
-          CStdServer* others = CKWDoc::PageOf(data_->GetPage(page))->Layer(to)->Objects();
           tagOBJECTDATA target{CKWDoc::PageOf(data_->GetPage(page))->LayerNode(to), object.page, nullptr, nullptr};
-          if (others->GetCount() && pick(3)) {
-            target.object = others->GetFirst();
-            for (int32_t skip = pick(others->GetCount()); skip > 0; --skip) target.object = others->GetNext(target.object);
-            target.holder = CKWDoc::HolderOf(target.object);
+          if (pick(3)) {
+            const tagOBJECTDATA other = one_of(objects_of(to, top_level));
+            if (other.object) target = other;
           }
           const size_t steps = static_cast<CUndoManager*>(manager)->StepCount();
           const HRESULT moved = target.object ? document_->MoveObject(&object, &target, pick(2))
@@ -603,7 +754,7 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
         case 9: {
           // A tool's edit of one object in a step of its own: its frame moved, or its whole
           // record replaced by another rectangle's.
-          const tagOBJECTDATA target = some_object();
+          const tagOBJECTDATA target = one_of(objects_of(layer, shape));
           if (!target.object) break;
           IOrvObject* object = target.holder->GetObject();
           const LONG x = pick(1000), y = pick(1000);
@@ -627,6 +778,45 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
           ASSERT_STREQ(step, "Edit");
           states.resize(++at);
           states.push_back(PackedDocument(data_));
+          break;
+        }
+        case 12:
+        case 13: {
+          // Some top-level objects of the document's fullest layer, groups among them, grouped
+          // in their order.
+          std::vector<tagOBJECTDATA> members, candidates;
+          for (int32_t on = 1; on <= pages; ++on) {
+            for (int32_t in = 0; in < layers; ++in) {
+              std::vector<tagOBJECTDATA> found = objects_on(on, in, top_level);
+              if (found.size() > candidates.size()) candidates = std::move(found);
+            }
+          }
+          for (const tagOBJECTDATA& object : candidates) {
+            if (pick(3)) members.push_back(object);
+          }
+          if (members.size() < 2) break;
+          FormGroup(members);
+          edited(S_OK, 2254);
+          break;
+        }
+        case 14:
+        case 15: {
+          // A top-level group of the document dissolved, or only when it holds at most one member.
+          std::vector<tagOBJECTDATA> groups;
+          for (int32_t on = 1; on <= pages; ++on) {
+            for (int32_t in = 0; in < layers; ++in) {
+              for (const tagOBJECTDATA& found : objects_on(on, in, group)) groups.push_back(found);
+            }
+          }
+          tagOBJECTDATA dissolved = one_of(groups);
+          if (!dissolved.object) break;
+          uint32_t count = 0;
+          const HRESULT result = pick(2) ? document_->Ungroup(&dissolved) : document_->DissolveSmallGroup(&dissolved, &count);
+          if (result == S_FALSE) {
+            EXPECT_EQ(PackedDocument(data_), states[at]);
+            break;
+          }
+          edited(result, 2275);
           break;
         }
         case 3: edited(document_->AddPageAfter(page), 2282); break;

@@ -17,6 +17,8 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/thread_calls.h"
 #include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/document/tests/recording_view.h"
+#include "kba/vector/render/paint_server.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "platform/com/hresult.h"
 #include "platform/win/process.h"
@@ -55,6 +57,9 @@ class RecordingTool final : public IOrvTool {
       log->reports.push_back(Event(code));
     }
     if (code == kToolStarted) start = *static_cast<const tagORVTOOLSTART*>(data);
+    if (code == kToolViewAttached || code == kToolViewDetached) {
+      views.push_back(static_cast<const tagORVEVENT_VIEW*>(data)->view);
+    }
     if (code == kToolStartData) start_data = data;
     if (on_event) on_event(code);
     for (const auto& [answered, result] : answers) {
@@ -74,6 +79,7 @@ class RecordingTool final : public IOrvTool {
   std::function<void(uint32_t)> on_event;
   tagORVTOOLSTART start{};
   void* start_data = nullptr;
+  std::vector<IOrvView*> views;  // of the view events, in order
 };
 
 // The class under which the tests make their tools, and the tools it made, in order.
@@ -142,6 +148,15 @@ class ToolHostTest : public DocumentTest {
     document_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
     identity->Release();
     return identity;
+  }
+  // The test's last references of the document go: its final release.
+  void CloseDocument() {
+    host_->Release();
+    host_ = nullptr;
+    layers_->Release();
+    layers_ = nullptr;
+    document_->Release();
+    document_ = nullptr;
   }
   std::vector<uint32_t> Codes() const {
     std::vector<uint32_t> codes;
@@ -325,14 +340,53 @@ TEST_F(ToolHostTest, ToolsAreAttachedWithTheirStartEventsAndDetachedByTheHost) {
 
   // The document's last release stops the remaining tool and lets it go.
   log_.reports.clear();
-  host_->Release();
-  host_ = nullptr;
-  layers_->Release();
-  layers_ = nullptr;
-  document_->Release();
-  document_ = nullptr;
+  CloseDocument();
   EXPECT_EQ(Codes(), (std::vector<uint32_t>{kToolStopped}));
   EXPECT_TRUE(first_gone);
+}
+
+// A tool hears of each of the document's views, in the view server's order, when it starts
+// and when it stops, whether it is removed during a walk or with the document.
+TEST_F(ToolHostTest, AToolHearsOfEveryViewAsItStartsAndStops) {
+  std::vector<std::string> ignored;
+  auto* a = new RecordingView("a", &ignored);
+  auto* b = new RecordingView("b", &ignored);
+  a->AddRef();
+  b->AddRef();
+  CPaintServer* views = KvdGetKWDocFromIUnknownNR(document_)->GetPaintServer();
+  ASSERT_NE(views->AddView(a), nullptr);
+  ASSERT_NE(views->AddView(b), nullptr);
+  log_.reports.clear();
+  ASSERT_EQ(KvdToolCreate(CLSID_RecordingTool, GUID_TestContext, document_, nullptr, 1), S_OK);
+  RecordingTool* first = g_made.back();
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kToolStarted, kToolViewAttached, kToolViewAttached}));
+  EXPECT_EQ(first->views, (std::vector<IOrvView*>{a, b}));
+
+  first->on_event = [&](uint32_t code) {
+    if (code == 500) host_->RemoveTool(first);
+  };
+  first->views.clear();
+  log_.reports.clear();
+  bool first_gone = false;
+  first->destroyed = &first_gone;
+  host_->OnEvent(nullptr, 500, nullptr);
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{500, kToolViewDetached, kToolViewDetached, kToolStopped}));
+  EXPECT_TRUE(first_gone);
+
+  RecordingTool* second = Attach();
+  ASSERT_NE(second, nullptr);
+  second->views.clear();
+  std::vector<IOrvView*> stopped_with;
+  second->on_event = [&](uint32_t code) {
+    if (code == kToolStopped) stopped_with = second->views;
+  };
+  views->RemoveView(a);  // a view that closed is not named again
+  CloseDocument();
+  EXPECT_EQ(Codes(), (std::vector<uint32_t>{kToolViewDetached, kToolStopped}));
+  EXPECT_EQ(stopped_with, (std::vector<IOrvView*>{b}));
+  // The document's list of views let its references go with it.
+  EXPECT_EQ(a->Release(), 0u);
+  EXPECT_EQ(b->Release(), 0u);
 }
 
 // A walk passes over the sender and stops at the first tool that takes the event or fails; a

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The standard shapes' property panel in a document made by class: a control of the shape
+// group changes a placed shape inside one undo step named by its class and reports the area
+// to redraw; the panel shows a shape's data only while the selection holds that one item.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kba/orv_object.h"
+#include "kba/orv_selection.h"
+#include "kba/orv_undo.h"
+#include "kba/vector/document/empty_selection.h"
+#include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/document/undo_manager.h"
+#include "kba/vector/objects/object_holder.h"
+#include "kba/vector/tests/shape_records.h"
+
+namespace kelvo::test {
+namespace {
+
+constexpr IID IID_PanelControl = {0x5A5A0003, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
+
+// The control of one item: it holds a 32-bit value that Query reads and Invoke replaces, and
+// logs every value handed to it.
+class PanelControl final : public COrvUnknown<IOrvUICtrlObject, IID_PanelControl> {
+ public:
+  PanelControl(uint32_t item, std::vector<std::string>* log) : item_(item), log_(log) {}
+  template <typename T>
+  void Hold(T value) {
+    std::memcpy(value_, &value, 4);
+  }
+  template <typename T>
+  T Held() const {
+    T value;
+    std::memcpy(&value, value_, 4);
+    return value;
+  }
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t, intptr_t at) override {
+    std::memcpy(value_, reinterpret_cast<const void*>(at), 4);
+    log_->push_back("set " + std::to_string(item_));
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t, intptr_t at) override {
+    std::memcpy(reinterpret_cast<void*>(at), value_, 4);
+    return S_OK;
+  }
+
+ private:
+  uint32_t item_;
+  std::vector<std::string>* log_;
+  uint8_t value_[4]{};
+};
+
+// A selection that holds one item, or reports its quiet mode.
+class OneItemSelection final : public CEmptySelection {
+ public:
+  explicit OneItemSelection(int quiet, int32_t items = 1) {
+    info_.count = static_cast<uint32_t>(items);
+    info_.top_level = items;
+    info_.quiet = quiet;
+  }
+};
+
+class ShapePanelTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    ASSERT_EQ(document_->GetUIManager(&panel_), S_OK);
+    ASSERT_EQ(panel_->RegisterGroup(&GUID_UIDocument, 100, nullptr, 1, &group_), S_OK);
+    for (uint32_t item : {18u, 19u, 20u, 21u, 22u, 24u, 25u, 26u, 27u, 28u, 92u, 93u}) {
+      auto* control = new PanelControl(item, &log_);
+      ASSERT_EQ(panel_->SetControl(group_, item, control), S_OK);
+      controls_[item] = control;
+    }
+    ASSERT_EQ(document_->GetUndoManager(&undo_), S_OK);
+  }
+  void TearDown() override {
+    for (auto& [item, control] : controls_) panel_->SetControl(group_, item, nullptr);
+    if (undo_) undo_->Release();
+    if (panel_) panel_->Release();
+    DocumentTest::TearDown();
+  }
+  // A shape of the class loaded from the record and placed on page 1, with a reference.
+  IOrvObject* Place(const CLSID& clsid, const std::vector<uint8_t>& record) {
+    void* made = nullptr;
+    EXPECT_EQ(KgiCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+    auto* object = static_cast<IOrvObject*>(made);
+    object->SetDocument(document_);
+    EXPECT_EQ(object->ApplyRecord(AsRecord(record)), S_OK);
+    tagOBJECTDATA placed{};
+    EXPECT_EQ(document_->InsertObject(object, 1, 0, &placed), S_OK);
+    undo_->Flush(0);
+    return object;
+  }
+  static std::vector<uint8_t> Packed(IOrvObject* object) {
+    uint32_t size = 0;
+    EXPECT_EQ(object->GetRecordSize(0, &size, 1), S_OK);
+    std::vector<uint8_t> record(size);
+    EXPECT_EQ(object->PackRecord(0, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 1), S_OK);
+    return record;
+  }
+  template <typename T>
+  static T Field(const std::vector<uint8_t>& record, size_t at) {
+    T value;
+    std::memcpy(&value, record.data() + at, sizeof value);
+    return value;
+  }
+  // The control changes as the panel reports it: the answer, the changed flag, the area.
+  struct Outcome {
+    HRESULT result;
+    int changed;
+    RECT invalid;
+  };
+  Outcome Change(IOrvObject* object, uint32_t control, uint32_t kind = 2) {
+    Outcome outcome{E_FAIL, 0, {0, 0, 0, 0}};
+    outcome.result = object->OnPropertyChanged(kind, 0, panel_, group_, control, &outcome.changed, &outcome.invalid);
+    return outcome;
+  }
+  size_t Steps() const { return static_cast<CUndoManager*>(undo_)->StepCount(); }
+  bool Enabled(uint32_t item) {
+    uint32_t state = 0;
+    EXPECT_EQ(panel_->GetState(group_, item, &state), S_OK);
+    return state & kUIStateEnabled;
+  }
+
+  IOrvUIManager* panel_ = nullptr;
+  IOrvUndoManager* undo_ = nullptr;
+  uint32_t group_ = 0;
+  std::map<uint32_t, PanelControl*> controls_;
+  std::vector<std::string> log_;
+};
+
+// A 1000 x 600 frame: half its shortest edge is 300.
+constexpr POINT kFrame[4] = {{100, 200}, {1100, 200}, {1100, 800}, {100, 800}};
+
+std::vector<uint8_t> RectangleRecord(uint32_t flags, float radius) {
+  return ObjectRecordBytes(50, 1000, 600, kFrame).Put<uint32_t>(flags).Put(radius).Finish();
+}
+
+TEST_F(ShapePanelTest, RectangleCornersFollowTheirControlsInOneStepNamedByTheClass) {
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    float radius;
+    uint32_t control;
+    uint32_t kind_control;
+    int32_t radius_control;
+    uint32_t new_kind;
+    float new_radius;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"twice the half edge is the whole radius", 2, 0.0f, 22, 0, 600, 2, 1.0f, true},
+      {"a negative radius is none", 2, 0.5f, 22, 0, -50, 2, 0.0f, true},
+      {"half of the half edge", 4, 0.0f, 22, 0, 150, 4, 0.5f, true},
+      {"plain corners take no radius", 1, 0.5f, 22, 0, 150, 1, 0.5f, false},
+      {"the kind it has already", 2, 0.5f, 18, 2, 60, 2, 0.5f, false},
+      {"another kind through a sibling control", 2, 0.5f, 20, 4, 60, 4, 0.2f, true},
+      {"plain corners keep their radius", 4, 0.2f, 19, 1, 300, 1, 0.2f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Bits above the corner kind pass through every change.
+    IOrvObject* shape = Place(CLSID_RectObj, RectangleRecord(0x120 | c.kind, c.radius));
+    const std::vector<uint8_t> before = Packed(shape);
+    RECT drawn_before{};
+    shape->GetBounds(&drawn_before, kBoundsDrawn);
+    controls_[18]->Hold(c.kind_control);
+    controls_[22]->Hold(c.radius_control);
+    const size_t steps = Steps();
+    const Outcome outcome = Change(shape, c.control);
+    EXPECT_EQ(outcome.result, S_OK);
+    const std::vector<uint8_t> after = Packed(shape);
+    EXPECT_EQ(Field<uint32_t>(after, 76), 0x120 | c.new_kind);
+    EXPECT_FLOAT_EQ(Field<float>(after, 80), c.new_radius);
+    EXPECT_EQ(outcome.changed, c.changes ? 1 : 0);
+    EXPECT_EQ(Steps(), steps + (c.changes ? 1 : 0));
+    if (!c.changes) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(outcome.invalid.right, 0);
+      shape->Release();
+      continue;
+    }
+    const char* name = nullptr;
+    ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+    EXPECT_STREQ(name, "Rectangle");
+    // The area to redraw holds the shape before and after the change.
+    RECT drawn_after{};
+    shape->GetBounds(&drawn_after, kBoundsDrawn);
+    EXPECT_EQ(outcome.invalid.left, std::min(drawn_before.left, drawn_after.left));
+    EXPECT_EQ(outcome.invalid.bottom, std::max(drawn_before.bottom, drawn_after.bottom));
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    EXPECT_EQ(Packed(shape), before);
+    ASSERT_EQ(undo_->Redo(), S_OK);
+    EXPECT_EQ(Packed(shape), after);
+    shape->Release();
+  }
+}
+
+TEST_F(ShapePanelTest, EllipseAnglesAndArcModeFollowTheirControlsAndItsCommandsShowTheAngles) {
+  IOrvObject* shape =
+      Place(CLSID_EllipseObj, ObjectRecordBytes(51, 1000, 600, kFrame).Put(0.0f).Put(0.0f).Put<int32_t>(0).Finish());
+  OneItemSelection one(0);
+  ASSERT_EQ(shape->InitProperties(&one, 1), S_OK);
+  // Equal angles: a full ellipse, whose arc controls are off.
+  for (uint32_t item : {28u, 92u, 93u}) EXPECT_FALSE(Enabled(item)) << item;
+  controls_[26]->Hold(0.5f);
+  controls_[27]->Hold(2.0f);
+  controls_[28]->Hold<int32_t>(1);
+  for (uint32_t control : {26u, 27u, 28u}) {
+    // Each change reports the area the shape covered before it and covers after it.
+    RECT before{}, after{};
+    shape->GetBounds(&before, kBoundsDrawn);
+    const Outcome outcome = Change(shape, control);
+    shape->GetBounds(&after, kBoundsDrawn);
+    EXPECT_EQ(outcome.changed, 1) << control;
+    const RECT both{std::min(before.left, after.left), std::min(before.top, after.top),
+                    std::max(before.right, after.right), std::max(before.bottom, after.bottom)};
+    EXPECT_EQ(std::memcmp(&outcome.invalid, &both, sizeof both), 0) << control;
+    if (control == 27) EXPECT_NE(std::memcmp(&before, &after, sizeof after), 0);  // the arc shrank
+  }
+  std::vector<uint8_t> record = Packed(shape);
+  EXPECT_FLOAT_EQ(Field<float>(record, 76), 0.5f);
+  EXPECT_FLOAT_EQ(Field<float>(record, 80), 2.0f);
+  EXPECT_EQ(Field<int32_t>(record, 84), 1);
+  ASSERT_EQ(shape->InitProperties(&one, 1), S_OK);
+  for (uint32_t item : {28u, 92u, 93u}) EXPECT_TRUE(Enabled(item)) << item;
+
+  log_.clear();
+  EXPECT_EQ(Change(shape, 92).changed, 1);  // the angles change places, and the panel shows it
+  record = Packed(shape);
+  EXPECT_FLOAT_EQ(Field<float>(record, 76), 2.0f);
+  EXPECT_FLOAT_EQ(Field<float>(record, 80), 0.5f);
+  EXPECT_EQ(log_, (std::vector<std::string>{"set 26", "set 27"}));
+  EXPECT_FLOAT_EQ(controls_[26]->Held<float>(), 2.0f);
+  EXPECT_EQ(Change(shape, 93).changed, 1);  // a full ellipse again
+  record = Packed(shape);
+  EXPECT_FLOAT_EQ(Field<float>(record, 76), 0.0f);
+  EXPECT_FLOAT_EQ(Field<float>(record, 80), 0.0f);
+  EXPECT_FLOAT_EQ(controls_[27]->Held<float>(), 0.0f);
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Ellipse");
+  // An angle that is no number changes nothing.
+  controls_[26]->Hold(NAN);
+  EXPECT_EQ(Change(shape, 26).changed, 0);
+  EXPECT_EQ(Packed(shape), record);
+  shape->Release();
+}
+
+TEST_F(ShapePanelTest, StarArmsAndSharpnessFollowTheirControlsWithinTheStarsBound) {
+  // The older form 0 with sharpness 1.2 loads as 0.95.
+  IOrvObject* shape = Place(CLSID_StarObj, ObjectRecordBytes(53, 1000, 600, kFrame)
+                                               .Put<uint32_t>(0)
+                                               .Put<uint32_t>(5)
+                                               .Put(1.2f)
+                                               .Finish());
+  OneItemSelection one(0);
+  ASSERT_EQ(shape->InitProperties(&one, 1), S_OK);
+  EXPECT_EQ(controls_[24]->Held<uint32_t>(), 5u);
+  EXPECT_FLOAT_EQ(controls_[25]->Held<float>(), 0.95f);
+  controls_[24]->Hold<uint32_t>(7);
+  controls_[25]->Hold(0.3f);
+  EXPECT_EQ(Change(shape, 24).changed, 1);
+  EXPECT_EQ(Change(shape, 25).changed, 1);
+  const std::vector<uint8_t> record = Packed(shape);
+  EXPECT_EQ(Field<uint32_t>(record, 76), 7u);
+  controls_[25]->Hold(0.0f);
+  ASSERT_EQ(shape->InitProperties(&one, 1), S_OK);
+  EXPECT_NEAR(controls_[25]->Held<float>(), 0.3f, 1e-6);
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Star");
+  // More arms than a star may have are refused, and the star stays as it was.
+  controls_[24]->Hold<uint32_t>(1u << 20);
+  const Outcome refused = Change(shape, 24);
+  EXPECT_TRUE(FAILED(refused.result));
+  EXPECT_EQ(refused.changed, 0);
+  EXPECT_EQ(Packed(shape), record);
+  shape->Release();
+}
+
+TEST_F(ShapePanelTest, ThePanelServesOnlyItsGroupAndOneSelectedItem) {
+  IOrvObject* shape = Place(CLSID_RectObj, RectangleRecord(4, 0.5f));
+  // The document's own selection, made by its class, holds nothing.
+  IOrvSelection* selection = nullptr;
+  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+  const tagSELECTIONINFO* info = nullptr;
+  EXPECT_EQ(selection->GetInfo(&info), S_FALSE);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->size, 208u);
+  EXPECT_EQ(info->count, 0u);
+  OneItemSelection quiet(1), two(0, 2), one(0);
+  struct Case {
+    const char* name;
+    IOrvSelection* selection;
+    int active;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"the document's empty selection", selection, 1, S_FALSE},
+      {"inactive", &one, 0, S_FALSE},
+      {"quiet", &quiet, 1, S_FALSE},
+      {"two items", &two, 1, S_FALSE},
+      {"no selection", nullptr, 1, S_FALSE},
+      {"one item", &one, 1, S_OK},
+  };
+  for (const Case& c : cases) {
+    controls_[22]->Hold<int32_t>(-1);
+    EXPECT_EQ(shape->InitProperties(c.selection, c.active), c.expected) << c.name;
+    EXPECT_EQ(controls_[22]->Held<int32_t>(), c.expected == S_OK ? 150 : -1) << c.name;
+  }
+  EXPECT_EQ(controls_[18]->Held<uint32_t>(), 4u);
+  EXPECT_TRUE(Enabled(22));
+  selection->Release();
+
+  // Another notification, another group, or a control of another class changes nothing.
+  const std::vector<uint8_t> before = Packed(shape);
+  controls_[22]->Hold<int32_t>(300);
+  EXPECT_EQ(Change(shape, 22, 1).result, S_FALSE);
+  int changed = 0;
+  RECT invalid{};
+  EXPECT_EQ(shape->OnPropertyChanged(2, 0, panel_, group_ + 1, 22, &changed, &invalid), S_FALSE);
+  EXPECT_EQ(Change(shape, 26).result, S_FALSE);
+  EXPECT_EQ(Packed(shape), before);
+  EXPECT_EQ(changed, 0);
+  shape->Release();
+}
+
+}  // namespace
+}  // namespace kelvo::test

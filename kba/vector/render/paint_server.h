@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `CPaintServer`, the list of the views showing one document: a node per view, in the order
+// they were added, each holding one reference of its view. The window a view is made on is the
+// view's own business: a maker installed by the view's module builds it, and without one no
+// view can be made on a window.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/node_server.h"
+#include "kba/orv_view.h"
+
+class CKWDoc;
+
+// Makes a view of the document on the window, with one reference for the caller, or null.
+using KvdViewMaker = IOrvView* (*)(CKWDoc* document, HWND window, uint32_t flags);
+// Installs the maker of views (null removes it).
+void KvdSetViewMaker(KvdViewMaker maker);
+
+class CPaintServer : public CObjBase {
+ public:
+  CPaintServer();
+  CPaintServer(const CPaintServer&) = delete;
+  CPaintServer& operator=(const CPaintServer&) = delete;
+  ~CPaintServer() override;
+
+  void OInit(CKWDoc* document) { document_ = document; }
+  CKWDoc* Document() const { return document_; }
+  // The first view's node, or null.
+  CStdNode* GetFirst() const { return views_ ? views_->GetFirst() : nullptr; }
+  CStdNode* GetNext(CStdNode* node) const { return node ? views_->GetNext(node) : nullptr; }
+  // The view a node holds, no reference added; null for a node of no list of views.
+  IOrvView* ViewOf(CStdNode* node) const;
+  // Adds a view at the end of the list, the other views held off while it is added; the list
+  // takes a reference of its own. Its node, or null when it cannot be held.
+  CStdNode* AddView(IOrvView* view);
+  // Takes the view out of the list and gives back the list's reference; S_FALSE when absent.
+  HRESULT RemoveView(IOrvView* view);
+  // A view on the window, added to the list and handed out with a reference for the caller;
+  // null when no maker is installed or it made nothing.
+  IOrvView* AddPaintOnHWND(HWND window, uint32_t flags);
+  // The node of the view, or null.
+  CStdNode* FindPaint(IOrvView* view) const;
+
+ private:
+  CStdServer* views_;
+  CKWDoc* document_ = nullptr;
+};
