@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printers as the print server lists them, and as a fake list gives them.
+#include "platform/print/printers.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/print/print_job.h"
-#include "platform/print/printers.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
