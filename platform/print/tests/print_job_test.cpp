@@ -183,7 +183,8 @@ TEST(PrintJobs, PagesArriveOnTheChosenPaperAndTurn) {
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
 
     const std::wstring title = L"Block on " + kp::Utf8ToWide(c.ppd_key);
-    ASSERT_GT(PrintBlockPage(dc, title.c_str()), 0);
+    const int job = PrintBlockPage(dc, title.c_str());
+    ASSERT_GT(job, 0);
     ASSERT_TRUE(DeleteDC(dc));
     ASSERT_TRUE(server.WaitUntilIdle());
 
@@ -200,9 +201,17 @@ TEST(PrintJobs, PagesArriveOnTheChosenPaperAndTurn) {
     const int x = PointsToPixels(left, 150), y = PointsToPixels(top, 150);
     const RECT want = landscape ? RECT{y, page.height - x - 150, y + 75, page.height - x} : RECT{x, y, x + 150, y + 75};
     ExpectNear(DarkBox(page), want, 1);
-    // The scheduler's page log names the job by its title, with its paper.
+    // The server lists the job as completed, and its page log has the job's copies, title and
+    // paper: "<queue> <user> <job> [<time>] total <copies> - <host> <title> <media> <sides>".
+    const std::string id = std::to_string(job);
+    EXPECT_NE(server.Client("lpstat", {"-W", "completed", "-o"}).find("kelvo-pdf-" + id + " "), std::string::npos);
     const std::string log = server.PageLog();
-    EXPECT_NE(log.find(kp::WideToUtf8(title) + " " + c.media), std::string::npos) << log;
+    const std::string line = "kelvo-pdf root " + id + " ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string entry = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(entry.find("] total 2 - "), std::string::npos) << entry;
+    EXPECT_NE(entry.find(" " + kp::WideToUtf8(title) + " " + c.media + " "), std::string::npos) << entry;
   }
 }
 
