@@ -78,18 +78,19 @@ PdfFacts PdfInfo(const std::filesystem::path& pdf) {
   return facts;
 }
 
-// A grey raster of the PDF's first page as pdftoppm draws it (the page's rotation applied).
+// A grey raster of a page of the PDF as pdftoppm draws it (the page's rotation applied).
 struct Grey {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Grey Rasterise(const std::filesystem::path& pdf, int dpi) {
-  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster");
+Grey Rasterise(const std::filesystem::path& pdf, int dpi, int page = 1) {
+  const std::string number = std::to_string(page);
+  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster" + number);
   const kelvo::test::RunResult run = RunProgram(
       "/usr/bin/pdftoppm",
-      {"-r", std::to_string(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf.string(), stem.string()});
+      {"-r", std::to_string(dpi), "-gray", "-f", number, "-l", number, "-singlefile", pdf.string(), stem.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::istringstream in(ReadFileBytes(stem.string() + ".pgm"));
   std::string magic;
@@ -322,6 +323,38 @@ TEST(PrintJobs, PrintToAMissingFolderFails) {
   EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   DeleteDC(dc);
+}
+
+// Two pages in two copies: collated they arrive 1, 2, 1, 2, uncollated 1, 1, 2, 2. Page n has
+// its block n inches down.
+TEST(PrintJobs, CopiesArriveCollatedOrNot) {
+  PrintServer server(MakeTempDir("cups"));
+  ASSERT_TRUE(server.Running());
+  for (const bool collate : {true, false}) {
+    SCOPED_TRACE(collate ? "collated" : "uncollated");
+    const DEVMODEW devmode = Settings(DMPAPER_A4, DMORIENT_PORTRAIT, 2, collate);
+    HDC dc = CreateDCW(nullptr, L"kelvo-pdf", nullptr, &devmode);
+    ASSERT_NE(dc, nullptr);
+    const DOCINFOW info{sizeof(DOCINFOW), L"Two pages", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    for (int page = 1; page <= 2; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      const RECT block{0, page * dpi, dpi, page * dpi + dpi / 2};
+      FillRect(dc, &block, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(server.WaitUntilIdle());
+    ASSERT_EQ(PdfInfo(server.OutputPath()).pages, 4);
+    std::string order;
+    for (int page = 1; page <= 4; ++page) {
+      // 30 px an inch: page 1's block begins one inch and the margin down, page 2's an inch lower.
+      order += DarkBox(Rasterise(server.OutputPath(), 30, page)).top < 60 ? "1" : "2";
+    }
+    EXPECT_EQ(order, collate ? "1212" : "1122");
+  }
 }
 
 }  // namespace
