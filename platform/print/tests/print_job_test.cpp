@@ -272,17 +272,22 @@ TEST(PrintJobs, ARefusedJobIsReported) {
 }
 
 // Printing to a file: the old file stays whole until EndDoc replaces it, an aborted job leaves
-// it as it was, no temporary file is left, and qpdf finds the new file sound.
+// it as it was, no temporary file is left, a link stays a link, and qpdf finds the new file sound.
 TEST(PrintJobs, PrintToFileReplacesTheFileAtTheEnd) {
   PrintServer server(MakeTempDir("cups"));
   ASSERT_TRUE(server.Running());
   const std::filesystem::path folder = MakeTempDir("out");
+  // The output named is a link: the file it leads to is replaced, keeping its permissions.
   const std::filesystem::path target = folder / "photo.pdf";
+  const std::filesystem::path output_link = MakeTempDir("link") / "latest.pdf";
   kelvo::test::WriteFileBytes(target, "old content");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+  std::filesystem::create_symlink(target, output_link);
   const DEVMODEW devmode = Settings(DMPAPER_A4, DMORIENT_LANDSCAPE, 1, false);
   HDC dc = CreateDCW(nullptr, L"kelvo-pdf", nullptr, &devmode);
   ASSERT_NE(dc, nullptr);
-  const std::wstring output = target.wstring();
+  const std::wstring output = output_link.wstring();
   const DOCINFOW info{sizeof(DOCINFOW), L"To a file", output.c_str(), nullptr, 0};
 
   ASSERT_GT(StartDocW(dc, &info), 0);
@@ -305,6 +310,10 @@ TEST(PrintJobs, PrintToFileReplacesTheFileAtTheEnd) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 1u);
+  EXPECT_TRUE(std::filesystem::is_symlink(output_link));
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
   const Grey page = Rasterise(target, 150);
   const int x = PointsToPixels(ppd.bottom, 150), y = PointsToPixels(ppd.left, 150);
   ExpectNear(DarkBox(page), RECT{x, y, x + 150, y + 75}, 1);
