@@ -4,6 +4,8 @@
 #include "platform/print/print_job.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -207,7 +209,7 @@ TEST(PrintJobs, PagesArriveOnTheChosenPaperAndTurn) {
     const std::string id = std::to_string(job);
     EXPECT_NE(server.Client("lpstat", {"-W", "completed", "-o"}).find("kelvo-pdf-" + id + " "), std::string::npos);
     const std::string log = server.PageLog();
-    const std::string line = "kelvo-pdf root " + id + " ";
+    const std::string line = "kelvo-pdf " + std::string(getpwuid(getuid())->pw_name) + " " + id + " ";
     const size_t at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;
     const std::string entry = log.substr(at, log.find('\n', at) - at);
