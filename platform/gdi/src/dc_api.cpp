@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exported device-context functions: creation, selection, state and SaveDC.
 #include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/surface.h"
+#include "platform/win/text.h"
 #include "platform/win/src/kernel_handles.h"
 
 using kp::gdi::DcState;
@@ -383,3 +387,40 @@ extern "C" KPLATFORM_API BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
 extern "C" KPLATFORM_API int GetDeviceCaps(HDC dc, int index) {
   return WithDC(dc, 0, [&](DeviceContext& context) { return DeviceCaps(context, index); });
 }
+
+extern "C" KPLATFORM_API int SetICMMode(HDC dc, int mode) {
+  return WithDC(dc, 0, [&](DeviceContext& context) {
+    if (mode == ICM_QUERY) return context.State().icm_mode;
+    if (mode != ICM_OFF && mode != ICM_ON && mode != ICM_DONE_OUTSIDEDC) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    context.State().icm_mode = mode;
+    return 1;
+  });
+}
+
+extern "C" KPLATFORM_API BOOL SetICMProfileW(HDC dc, LPWSTR file_name) {
+  return WithDC(dc, FALSE, [&](DeviceContext& context) -> BOOL {
+    if (file_name == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kp::WideToUtf8(file_name), error)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    context.State().icm_profile = file_name;
+    return TRUE;
+  });
+}
+
+namespace kp::gdi {
+
+std::wstring SelectedColorProfile(HDC dc) {
+  if (dc == nullptr) return {};
+  return WithDC(dc, std::wstring(), [](DeviceContext& context) { return context.State().icm_profile; });
+}
+
+}  // namespace kp::gdi

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -77,6 +78,8 @@ struct DcState {
   COLORREF dc_brush_color = RGB(255, 255, 255);
   COLORREF dc_pen_color = RGB(0, 0, 0);
   std::optional<Region> clip;  // the clip region in device coordinates; none: no clipping
+  int icm_mode = ICM_OFF;      // kept for the caller: the surfaces are sRGB
+  std::wstring icm_profile;
 };
 
 class DeviceContext final : public Object {
@@ -192,6 +195,9 @@ struct ScreenMetrics {
 };
 void SetScreenMetrics(const ScreenMetrics& metrics);
 ScreenMetrics GetScreenMetrics();
+
+// The profile SetICMProfileW kept for the DC (empty when none or not a DC).
+std::wstring SelectedColorProfile(HDC dc);
 
 // Calls `run(x0, x1)` for each part of the run [x0, x1) of row `y` that `clip` holds.
 template <class Run>
