@@ -24,6 +24,7 @@ int CentredOnPaper(int paperStart, int paperExtent, int extent) {
 RECT FitIntoPrintable(const PhotoPrintSettings& s, const PhotoPixels& photo, int d, const RECT& printable) {
   const int pw = Width(printable);
   const int ah = Height(printable) - d;
+  if (pw <= 0 || ah <= 0 || photo.width <= 0 || photo.height <= 0) return RECT{};
   const float e = static_cast<float>(photo.width) / pw;
   const float f = static_cast<float>(photo.height) / ah;
   const bool fullWidth = (e >= f && s.fitType == kPrintFitInside) || (e < f && s.fitType == kPrintFitFill);

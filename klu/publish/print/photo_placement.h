@@ -33,7 +33,8 @@ PrintSheet PrintSheetFromMetrics(const PrinterPageMetrics& metrics);
 // The image rectangle for the settings: fitted into the printable area (less the caption band
 // of height `captionHeight`, 0 without a caption), at the photo's own resolution (72 dots per
 // inch when it has none) or at the custom size, then aligned or placed explicitly. An unknown
-// size type gives an empty rectangle at the alignment's corner.
+// size type gives an empty rectangle at the alignment's corner; fitting a photo without pixels,
+// or into an area with nothing left, gives an empty rectangle.
 RECT PlacePhoto(const PhotoPrintSettings& settings, const PhotoPixels& photo, int captionHeight,
                 const PrintSheet& sheet);
 // The caption band over the image's width, above or below it; empty without a caption.

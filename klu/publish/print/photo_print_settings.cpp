@@ -68,11 +68,11 @@ void LoadPhotoPrintSettings(const wchar_t* key, bool defaultsOnly, PhotoPrintSet
   ResetPhotoPrintSettings(settings);
   if (defaultsOnly) return;
   settings.printToFile = KbaLoadRegBOOLW(key, kPrintToFile, settings.printToFile, 0);
-  settings.sizeType = static_cast<PrintSizeType>(LoadInt(key, kSizeType, settings.sizeType));
-  settings.fitType = static_cast<PrintFitType>(LoadInt(key, kFitType, settings.fitType));
+  settings.sizeType = LoadInt(key, kSizeType, settings.sizeType);
+  settings.fitType = LoadInt(key, kFitType, settings.fitType);
   settings.imageWidth = LoadInt(key, kImageWidth, settings.imageWidth);
   settings.imageHeight = LoadInt(key, kImageHeight, settings.imageHeight);
-  settings.posType = static_cast<PrintPosType>(LoadInt(key, kPosType, settings.posType));
+  settings.posType = LoadInt(key, kPosType, settings.posType);
   settings.posAlign = LoadInt(key, kPosAlign, settings.posAlign);
   settings.imageLeft = LoadInt(key, kImageLeft, settings.imageLeft);
   settings.imageTop = LoadInt(key, kImageTop, settings.imageTop);

@@ -17,11 +17,11 @@ enum PrintPosType : int { kPrintPosAligned = 0, kPrintPosExplicit = 1 };
 struct PhotoPrintSettings {
   BOOL printToFile = FALSE;
   int copies = 1;
-  PrintSizeType sizeType = kPrintSizeFit;
-  PrintFitType fitType = kPrintFitInside;
+  int sizeType = kPrintSizeFit;  // PrintSizeType
+  int fitType = kPrintFitInside;  // PrintFitType
   int imageWidth = 101600;
   int imageHeight = 152400;
-  PrintPosType posType = kPrintPosAligned;
+  int posType = kPrintPosAligned;  // PrintPosType
   int posAlign = 4;  // 0..8: top left, top centre, ... bottom right
   int imageLeft = 0;
   int imageTop = 0;

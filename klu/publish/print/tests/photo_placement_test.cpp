@@ -52,7 +52,9 @@ TEST(PhotoPlacement, EachSizeRuleAlignmentAndCaptionBandGivesItsRectangle) {
     PhotoPixels photo;
     int band;
     RECT image, caption;
+    const PrintSheet* sheet = &kA4;
   };
+  const PrintSheet none;
   const PhotoPixels landscape{3000, 2000, 300, 300};
   const Case cases[] = {
       {"actual size at 300 dpi, top left", Settings(kPrintSizeActual, 0), landscape, 0,
@@ -92,9 +94,11 @@ TEST(PhotoPlacement, EachSizeRuleAlignmentAndCaptionBandGivesItsRectangle) {
       {"fit with the caption above also moves the image down by the band",
        WithCaption(Settings(kPrintSizeFit), 0), landscape, 10000, {5000, 87000, 200000, 217000},
        {5000, 77000, 200000, 87000}},
+      {"fit into a sheet without printer geometry is empty", Settings(kPrintSizeFit), landscape, 0, {}, {}, &none},
+      {"fit of a photo without pixels is empty", Settings(kPrintSizeFit), {0, 0, 0, 0}, 0, {}, {}},
   };
   for (const Case& c : cases) {
-    const RECT image = PlacePhoto(c.settings, c.photo, c.band, kA4);
+    const RECT image = PlacePhoto(c.settings, c.photo, c.band, *c.sheet);
     EXPECT_TRUE(Same(c.image, image)) << c.what << ": " << Show(image);
     const RECT caption = PhotoCaptionRect(c.settings, image, c.band);
     EXPECT_TRUE(Same(c.caption, caption)) << c.what << ": caption " << Show(caption);
