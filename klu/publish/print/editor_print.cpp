@@ -15,7 +15,10 @@
 #include "klu/utils/control_window.h"
 #include "platform/gdi/dc.h"
 #include "platform/print/print_job.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/button.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/font_dialog.h"
 #include "platform/ui/styles.h"
@@ -459,15 +462,82 @@ void CEditorPrint::OnPresetApplied() { RefreshFromSettings(); }
 
 // ---- Window ----
 
+bool CEditorPrint::OverGrip(POINT client) const {
+  RECT area{};
+  ::GetClientRect(m_hWnd, &area);
+  const int side = GetSystemMetrics(SM_CXSMICON) - 2;
+  return client.x >= area.right - side && client.y >= area.bottom - side && client.x < area.right &&
+         client.y < area.bottom;
+}
+
+bool CEditorPrint::HandleGripMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (message == WM_PAINT) {
+    *result = CPrintDialog::WindowProc(message, wParam, lParam);
+    RECT area{};
+    ::GetClientRect(m_hWnd, &area);
+    const HDC dc = ::GetDC(m_hWnd);
+    gripRect = theThemeManager.DrawSizeGrip(POINT{area.right - 1, area.bottom - 1}, dc, FALSE);
+    ::ReleaseDC(m_hWnd, dc);
+    return true;
+  }
+  if (message == WM_LBUTTONDOWN && OverGrip(at)) {
+    RECT window{};
+    GetWindowRect(&window);
+    POINT screen = at;
+    ::ClientToScreen(m_hWnd, &screen);
+    gripOffset = POINT{window.right - screen.x, window.bottom - screen.y};
+    draggingGrip = true;
+    ::SetCapture(m_hWnd);
+    *result = 0;
+    return true;
+  }
+  if (message == WM_MOUSEMOVE && draggingGrip) {
+    RECT window{};
+    GetWindowRect(&window);
+    POINT screen = at;
+    ::ClientToScreen(m_hWnd, &screen);
+    const int width = std::max(screen.x + gripOffset.x - window.left, openingRect.right - openingRect.left);
+    const int height = std::max(screen.y + gripOffset.y - window.top, openingRect.bottom - openingRect.top);
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    *result = 0;
+    return true;
+  }
+  if (message == WM_LBUTTONUP && draggingGrip) {
+    draggingGrip = false;
+    ::ReleaseCapture();
+    *result = 0;
+    return true;
+  }
+  if (message == WM_SETCURSOR) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(m_hWnd, &cursor);
+    if (!draggingGrip && !OverGrip(cursor)) return false;
+    ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENWSE));
+    *result = TRUE;
+    return true;
+  }
+  return false;
+}
+
 LRESULT CEditorPrint::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT handled = 0;
+  if (HandleGripMessage(message, wParam, lParam, &handled)) return handled;
   if (message == WM_GETMINMAXINFO && openingRect.right > openingRect.left) {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     info->ptMinTrackSize = POINT{openingRect.right - openingRect.left, openingRect.bottom - openingRect.top};
     return 0;
   }
   if (message == WM_SIZE && m_hWnd) {
+    ::InvalidateRect(m_hWnd, &gripRect, TRUE);
     resizeStack.Resize(this);
     if (!filling) saveSizeAtClose = TRUE;
+    RECT area{};
+    ::GetClientRect(m_hWnd, &area);
+    const int side = GetSystemMetrics(SM_CXSMICON) - 2;
+    const RECT moved{area.right - side, area.bottom - side, area.right, area.bottom};
+    ::InvalidateRect(m_hWnd, &moved, TRUE);
   }
   if (message == WM_DESTROY) {
     if (saveSizeAtClose) StoreWindowSize(m_hWnd, kKey);

@@ -64,6 +64,9 @@ class CEditorPrint : public CPrintDialog, public CPresetManager {
   void ShowPlacedSize();
   void ShowPlacedCorner();
   int UnitFactor() const { return PhotoPrintUnitFactor(settings.units); }
+  // The sizing grip in the bottom-right corner.
+  bool OverGrip(POINT client) const;
+  bool HandleGripMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   HIMAGE image;
   std::wstring path;
@@ -74,6 +77,9 @@ class CEditorPrint : public CPrintDialog, public CPresetManager {
   int forcedOrientation = 0;
   RECT openingRect{};
   BOOL saveSizeAtClose = TRUE;
+  RECT gripRect{};
+  bool draggingGrip = false;
+  POINT gripOffset{};  // from the cursor to the window's bottom-right corner
   int filling = 1;
 
   // Values of the controls in the display unit.

@@ -13,9 +13,12 @@
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 
 namespace {
+
+namespace null_host = kp::ui::null_host;
 
 constexpr wchar_t kLastUsed[] = L"Dialogs\\Print\\LastUsed";
 constexpr int kWidth = 20702, kHeight = 20679, kLeft = 20681, kTop = 20698;
@@ -38,6 +41,7 @@ class EditorPrintTest : public OwnedDialogTest {
     if (!photo_) photo_ = KIMCreateImage(width, height, 24);
     auto dialog = std::make_unique<CEditorPrint>(&ownerWnd_, photo_, nullptr);
     EXPECT_TRUE(dialog->Create(CEditorPrint::kTemplateId, &ownerWnd_));
+    dialog->ShowWindow(SW_SHOW);
     return dialog;
   }
   // Cancel frees the preset entries; a dialog without the print dialog under it stays open.
@@ -175,6 +179,46 @@ TEST_F(EditorPrintTest, APresetIsAppliedFromThePresetStoreAndAnyChangeLeavesIt) 
   EXPECT_EQ(kPrintSizeFit, dialog->GetSettings().sizeType) << "back to the defaults";
   EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(dialog->m_hWnd, 20696));
   Close(dialog);
+}
+
+TEST_F(EditorPrintTest, TheGripResizesTheDialogWhoseSizeIsKeptUnlessTheStoredOneWasCut) {
+  // Drags the grip in the client area's bottom-right corner by the distance.
+  const auto drag = [](const CEditorPrint& dialog, int dx, int dy) {
+    RECT client{};
+    ::GetClientRect(dialog.m_hWnd, &client);
+    POINT grip{client.right - 3, client.bottom - 3};
+    ::ClientToScreen(dialog.m_hWnd, &grip);
+    null_host::MouseDown(grip);
+    null_host::MoveMouse(POINT{grip.x + dx, grip.y + dy});
+    null_host::MouseUp(POINT{grip.x + dx, grip.y + dy});
+  };
+  const auto size = [](const CEditorPrint& dialog) {
+    RECT r{};
+    ::GetWindowRect(dialog.m_hWnd, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  auto dialog = Open();
+  const SIZE opening = size(*dialog);
+  drag(*dialog, 60, 40);
+  EXPECT_EQ(opening.cx + 60, size(*dialog).cx);
+  EXPECT_EQ(opening.cy + 40, size(*dialog).cy);
+  drag(*dialog, -300, -300);
+  EXPECT_EQ(opening.cx, size(*dialog).cx) << "never below the size at opening";
+  EXPECT_EQ(opening.cy, size(*dialog).cy);
+  drag(*dialog, 60, 40);
+  Close(dialog);
+  EXPECT_EQ(opening.cx + 60, KbaLoadRegIntW(L"Dialogs\\Print", L"cx", 0, 0, 0, 0));
+  EXPECT_EQ(opening.cy + 40, KbaLoadRegIntW(L"Dialogs\\Print", L"cy", 0, 0, 0, 0));
+
+  auto again = Open();
+  EXPECT_EQ(opening.cx + 60, size(*again).cx) << "reopened at the stored size";
+  Close(again);
+
+  KbaSaveRegIntW(L"Dialogs\\Print", L"cx", 30000, 0);
+  auto cut = Open();
+  EXPECT_LT(size(*cut).cx, 30000) << "cut to the monitor's work area";
+  Close(cut);
+  EXPECT_EQ(30000, KbaLoadRegIntW(L"Dialogs\\Print", L"cx", 0, 0, 0, 0)) << "a cut size is not saved back";
 }
 
 }  // namespace
