@@ -28,13 +28,17 @@ class PrintServer {
   bool Running() const { return pid_ > 0; }
   // The file the queue's jobs are written to.
   std::filesystem::path OutputPath(const std::string& queue = "kelvo-pdf") const;
-  // Runs one of the CUPS command-line clients (lpstat, lpadmin, cancel) against this server.
+  // Runs one of the CUPS command-line clients (lpstat, lpadmin, cupsreject, ...) against this
+  // server and answers what it printed.
   std::string Client(const std::string& program, const std::vector<std::string>& args) const;
   // Waits (generously) until the scheduler has no job left that is not completed, cancelled or
   // aborted; false when the deadline passes.
   bool WaitUntilIdle() const;
   // The scheduler's error log, to show when a test fails.
   std::string ErrorLog() const;
+  // The scheduler's page log: a line per job printed with its queue, user, job id, time, copies,
+  // job name, paper and sides.
+  std::string PageLog() const;
 
  private:
   std::filesystem::path folder_;

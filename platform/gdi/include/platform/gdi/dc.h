@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Device contexts: memory DCs over bitmaps, the drawing state (origins, colours, modes,
-// selected objects, clip region), SaveDC/RestoreDC and the stock objects. Coordinates are
-// MM_TEXT: one logical unit is one pixel, and logical (x, y) is device
-// (x - window origin + viewport origin).
+// selected objects, clip region), SaveDC/RestoreDC and the stock objects. In MM_TEXT one
+// logical unit is one pixel, and logical (x, y) is device (x - window origin + viewport
+// origin); the fixed mapping modes scale (x - window origin) by the device's resolution and
+// turn y upwards. Pens, fonts and region calls keep device units in every mode; the transfers
+// (BitBlt, StretchBlt, StretchDIBits) and DrawTextW follow the mode.
 #pragma once
 
 #include "platform/gdi/objects.h"
@@ -190,7 +192,7 @@ extern "C" KPLATFORM_API BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 extern "C" KPLATFORM_API BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
 extern "C" KPLATFORM_API BOOL LPtoDP(HDC dc, POINT* points, int count);
 extern "C" KPLATFORM_API BOOL DPtoLP(HDC dc, POINT* points, int count);
-// MM_TEXT only for now: other modes fail and answer 0.
+// MM_TEXT and the fixed modes; others fail and answer 0. Answers the previous mode.
 extern "C" KPLATFORM_API int SetMapMode(HDC dc, int mode);
 extern "C" KPLATFORM_API int GetMapMode(HDC dc);
 extern "C" KPLATFORM_API int SetGraphicsMode(HDC dc, int mode);
