@@ -3,26 +3,22 @@
 // the caption; the flattened image is prepared for the printer's colour handling and drawn in
 // hundredths of a millimetre from the printable area's corner, with its caption. Every refusal
 // ends with the images deleted; the document is never changed.
-#include <cmath>
 #include <string>
 
 #include "kba/kim_icm.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/photo_page_print.h"
 #include "klu/editor/print_colour_paths.h"
 #include "klu/publish/print/editor_print.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
-#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/text.h"
 #include "platform/print/print_job.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/user.h"
-#include "platform/win/files.h"
 #include "platform/win/global_memory.h"
 
 namespace {
@@ -67,46 +63,6 @@ int PrintMode() {
   return coordinator ? coordinator->GetPrintMode() : 0;
 }
 
-int Round(double value) { return static_cast<int>(std::lround(value)); }
-
-// A rectangle of the sheet (micrometres) in hundredths of a millimetre from the printable
-// area's corner, y growing upwards.
-RECT ToHimetric(const RECT& r, const RECT& printable) {
-  return RECT{Round((r.left - printable.left) / 10.0), -Round((r.top - printable.top) / 10.0),
-              Round((r.right - printable.left) / 10.0), -Round((r.bottom - printable.top) / 10.0)};
-}
-
-void DrawPrintImage(HDC dc, HIMAGE image, const RECT& to) {
-  const int width = KIMWidth(image), height = KIMHeight(image);
-  if (KIMbpp(image) == 24) {
-    GdiFlush();
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, width, height,
-                  KIMGetBits(image), reinterpret_cast<BITMAPINFO*>(KIMGetBitmapInfoHeader(image)), DIB_RGB_COLORS,
-                  SRCCOPY);
-    return;
-  }
-  const HDC memory = CreateCompatibleDC(dc);
-  const HGDIOBJ old = SelectObject(memory, KIMGetBitmap(image));
-  StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, memory, 0, 0, width, height, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-}
-
-void DrawCaption(HDC dc, const PhotoPrintSettings& settings, RECT band) {
-  LOGFONTW font = settings.captionFont;
-  font.lfHeight = Round(font.lfHeight * 2540.0 / ScreenDpiY());
-  const HFONT handle = CreateFontIndirectW(&font);
-  const HGDIOBJ old = SelectObject(dc, handle);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  if (settings.captionPos == 1) band.top += Round((band.bottom - band.top) / 15.0);
-  const UINT align = settings.captionAlign == 1 ? DT_CENTER : settings.captionAlign == 2 ? DT_RIGHT : DT_LEFT;
-  DrawTextW(dc, settings.captionText.c_str(), -1, &band, align | DT_NOCLIP);
-  SelectObject(dc, old);
-  DeleteObject(handle);
-}
-
 // The file to print into, asked with the save dialog; empty when the user cancels.
 std::wstring AskOutputFile(HWND owner) {
   std::wstring filter = LoadText(kPrintToFileFilter);
@@ -141,13 +97,6 @@ HDC PrinterDCForJob(CEditorPrint& dialog) {
   return dialog.CreatePrinterDC();
 }
 
-void SelectPrinterProfile(HDC dc, const PrintColourPlan& plan) {
-  if (!plan.printerColour || plan.icmMode != ICM_ON) return;
-  const wchar_t* profile = KimICMGetPrinterProfilePath();
-  if (profile && *profile && GetFileAttributesW(profile) != INVALID_FILE_ATTRIBUTES)
-    SetICMProfileW(dc, const_cast<LPWSTR>(profile));
-}
-
 // The image to print from the composite, asking the user where a conversion cannot be made;
 // false when the print ends.
 bool PrepareImage(HWND owner, HIMAGE composite, const PrintColourPlan& plan, HDC dc, ImageHolder& printed) {
@@ -159,35 +108,6 @@ bool PrepareImage(HWND owner, HIMAGE composite, const PrintColourPlan& plan, HDC
   if (result == PrintImageResult::kNoMemory) ShowError(owner, kNoMemoryText);
   if (result == PrintImageResult::kPrinterFailed) ShowError(owner, kPrinterConversionText);
   return result == PrintImageResult::kReady;
-}
-
-// Draws the page and ends the job; a refused job is reported and leaves nothing.
-void PrintPage(HWND owner, HDC dc, CEditorPrint& dialog, const PrintColourPlan& plan, HIMAGE image,
-               const std::wstring& title, const std::wstring& output) {
-  DOCINFOW info{};
-  info.cbSize = sizeof info;
-  info.lpszDocName = title.c_str();
-  info.lpszOutput = output.empty() ? nullptr : output.c_str();
-  if (StartDocW(dc, &info) <= 0) {
-    ShowError(owner, kJobRefusedText);
-    return;
-  }
-  if (StartPage(dc) <= 0) {
-    AbortDoc(dc);
-    ShowError(owner, kJobRefusedText);
-    return;
-  }
-  if (plan.printerColour) SetICMMode(dc, plan.icmMode);
-  SelectPrinterProfile(dc, plan);
-  SetMapMode(dc, MM_HIMETRIC);
-  const RECT printable = dialog.GetPrintableRect();
-  DrawPrintImage(dc, image, ToHimetric(dialog.GetImageRect(), printable));
-  const PhotoPrintSettings& settings = dialog.GetSettings();
-  if (settings.caption) DrawCaption(dc, settings, ToHimetric(dialog.GetCaptionRect(), printable));
-  if (EndPage(dc) <= 0 || EndDoc(dc) <= 0) {
-    AbortDoc(dc);
-    ShowError(owner, kJobRefusedText);
-  }
 }
 
 }  // namespace
@@ -232,7 +152,9 @@ void CKluEditorView::OnPrintCommand(UINT) {
   ImageHolder printed;
   if (!PrepareImage(m_hWnd, composite.Get(), plan, dc, printed)) return;
   if (!SetICMMode(dc, plan.icmMode) && !AskYes(m_hWnd, kAskIcmModeText)) return;
-  PrintPage(m_hWnd, dc, dialog, plan, printed.Get(), DocumentTitle(), output);
+  const PhotoPageJob job{printed.Get(), dialog.GetImageRect(), dialog.GetPrintableRect(), dialog.GetCaptionRect(),
+                         &dialog.GetSettings(), plan, DocumentTitle(), output};
+  if (!PrintPhotoPage(dc, job)) ShowError(m_hWnd, kJobRefusedText);
 }
 
 void CKluEditorView::UpdatePrintCommand(CCmdUI* ui) { ui->Enable(document_ && document_->IsOpen()); }

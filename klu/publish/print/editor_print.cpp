@@ -63,17 +63,6 @@ bool IsOneOf(int id, std::initializer_list<int> ids) {
   return false;
 }
 
-PrinterPageMetrics MetricsOf(HDC dc) {
-  PrinterPageMetrics m;
-  m.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
-  m.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-  m.physicalWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
-  m.physicalHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
-  const int x = GetDeviceCaps(dc, PHYSICALOFFSETX), y = GetDeviceCaps(dc, PHYSICALOFFSETY);
-  m.printable = RECT{x, y, x + GetDeviceCaps(dc, HORZRES), y + GetDeviceCaps(dc, VERTRES)};
-  return m;
-}
-
 // Without a printer DC the sheet is the DEVMODE's paper (tenths of a millimetre, portrait,
 // turned by its orientation), all of it printable, counted at 254 dots per inch so that one
 // pixel is one tenth of a millimetre.
@@ -167,7 +156,7 @@ bool CEditorPrint::MakePrinterMetrics(PrinterPageMetrics* metrics) {
   const CString device = GetDeviceName();
   HDC dc = device.IsEmpty() ? nullptr : CreateDCW(L"WINSPOOL", device.GetString(), nullptr, devmode);
   if (!dc) return false;
-  *metrics = MetricsOf(dc);
+  *metrics = ReadPrinterPageMetrics(dc);
   if (settings.autoRotate) {
     rotated = PaperNeedsTurn(metrics->physicalWidth, metrics->physicalHeight, KIMWidth(image), KIMHeight(image));
     if (rotated && devmode) {
@@ -176,7 +165,7 @@ bool CEditorPrint::MakePrinterMetrics(PrinterPageMetrics* metrics) {
       forcedOrientation = devmode->dmOrientation;
       DeleteDC(dc);
       dc = CreateDCW(L"WINSPOOL", device.GetString(), nullptr, devmode);
-      if (dc) *metrics = MetricsOf(dc);
+      if (dc) *metrics = ReadPrinterPageMetrics(dc);
     }
   }
   if (dc) DeleteDC(dc);

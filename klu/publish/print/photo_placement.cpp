@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/publish/print/photo_placement.h"
 
+#include "platform/gdi/dc.h"
+
 namespace {
 
 // One half added, then truncated toward zero, as every rounding of the placement does.
@@ -83,6 +85,17 @@ void Offset(RECT& r, int dx, int dy) {
 int CentringOffset(int paperExtent, int extent, int start) { return Round((paperExtent - extent) * 0.5f - start); }
 
 }  // namespace
+
+PrinterPageMetrics ReadPrinterPageMetrics(HDC dc) {
+  PrinterPageMetrics m;
+  m.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  m.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  m.physicalWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+  m.physicalHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  const int x = GetDeviceCaps(dc, PHYSICALOFFSETX), y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  m.printable = RECT{x, y, x + GetDeviceCaps(dc, HORZRES), y + GetDeviceCaps(dc, VERTRES)};
+  return m;
+}
 
 PrintSheet PrintSheetFromMetrics(const PrinterPageMetrics& m) {
   PrintSheet sheet;

@@ -26,6 +26,9 @@ struct PhotoPixels {
   double dpiX = 0, dpiY = 0;
 };
 
+// The page metrics of a printer DC.
+PrinterPageMetrics ReadPrinterPageMetrics(HDC dc);
+
 // Printer pixels in micrometres: each horizontal value by the horizontal resolution, each
 // vertical one by the vertical resolution, rounded. Zero resolutions give an empty sheet.
 PrintSheet PrintSheetFromMetrics(const PrinterPageMetrics& metrics);
