@@ -44,15 +44,10 @@ std::string SchedulerConf(const std::filesystem::path& socket) {
 std::string FilesConf(const std::filesystem::path& folder, const std::string& user) {
   const auto in = [&](const char* name) { return (folder / name).string(); };
   return "FileDevice Yes\n"
-         "ServerRoot " + in("conf") + "\n" +
-         "CacheDir " + in("cache") + "\n" +
-         "StateDir " + in("state") + "\n" +
-         "RequestRoot " + in("spool") + "\n" +
-         "TempDir " + in("tmp") + "\n" +
-         "AccessLog " + in("log") + "/access_log\n" +
-         "ErrorLog " + in("log") + "/error_log\n" +
-         "PageLog " + in("log") + "/page_log\n" +
-         "User " + user + "\n" +
+         "ServerRoot " +
+         in("conf") + "\n" + "CacheDir " + in("cache") + "\n" + "StateDir " + in("state") + "\n" + "RequestRoot " +
+         in("spool") + "\n" + "TempDir " + in("tmp") + "\n" + "AccessLog " + in("log") + "/access_log\n" + "ErrorLog " +
+         in("log") + "/error_log\n" + "PageLog " + in("log") + "/page_log\n" + "User " + user + "\n" +
          "Sandboxing Relaxed\n";
 }
 
@@ -117,9 +112,8 @@ PrintServer::PrintServer(const std::filesystem::path& folder, const std::vector<
     return;
   }
   for (const std::string& queue : queues) {
-    const RunResult added = RunProgram("/usr/sbin/lpadmin",
-                                       {"-p", queue, "-E", "-v", "file://" + OutputPath(queue).string(), "-P",
-                                        kGenericPdfPpd});
+    const RunResult added = RunProgram(
+        "/usr/sbin/lpadmin", {"-p", queue, "-E", "-v", "file://" + OutputPath(queue).string(), "-P", kGenericPdfPpd});
     EXPECT_EQ(added.exit_code, 0) << "lpadmin " << queue << ": " << added.err;
   }
   if (!queues.empty()) {

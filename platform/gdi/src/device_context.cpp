@@ -174,11 +174,13 @@ namespace {
 // value * numerator / denominator rounded half away from zero.
 int64_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator) {
   const int64_t product = value * numerator;
-  return product >= 0 ? (2 * product + denominator) / (2 * denominator) : -((-2 * product + denominator) / (2 * denominator));
+  const int64_t twice = 2 * denominator;
+  return product >= 0 ? (2 * product + denominator) / twice : -((-2 * product + denominator) / twice);
 }
 
 LONG Clamped(int64_t value) {
-  return static_cast<LONG>(std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+  return static_cast<LONG>(
+      std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/font.h"
-#include "platform/gdi/text.h"
 #include "platform/gdi/tests/dc_test_support.h"
+#include "platform/gdi/text.h"
 #include "platform/icm/icm.h"
 #include "tests/support/test_support.h"
 
@@ -113,7 +113,7 @@ TEST(MappingModes, DrawTextUsesTheModesUnits) {
   EXPECT_GE(top, 10);
   EXPECT_LE(bottom, 10 + pixel_height);
   EXPECT_NEAR((left + right) / 2, 100, 3);  // centred in the box
-  EXPECT_EQ(GetMapMode(dc), MM_TWIPS);    // the mode stays
+  EXPECT_EQ(GetMapMode(dc), MM_TWIPS);      // the mode stays
   SetMapMode(dc, MM_TEXT);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(twips_font);

@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -61,7 +62,8 @@ void ReadDestinationInfo(cups_dest_t* dest, Destination* out) {
       out->y_dpi = units == IPP_RES_PER_CM ? (y * 254 + 50) / 100 : y;
     }
   }
-  out->color = cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR) != 0;
+  out->color =
+      cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR) != 0;
   cupsFreeDestInfo(info);
 }
 
@@ -137,9 +139,7 @@ std::optional<size_t> MediaIndexForPaper(const Destination& destination, SHORT p
   return std::nullopt;
 }
 
-int Pixels(int hundredths_mm, int dpi) {
-  return static_cast<int>((int64_t{hundredths_mm} * dpi + 1270) / 2540);
-}
+int Pixels(int hundredths_mm, int dpi) { return static_cast<int>((int64_t{hundredths_mm} * dpi + 1270) / 2540); }
 
 }  // namespace
 
@@ -213,6 +213,25 @@ SHORT PaperCode(const Destination& destination, size_t index) {
 const Media* MediaForPaper(const Destination& destination, SHORT paper) {
   const std::optional<size_t> index = MediaIndexForPaper(destination, paper);
   return index ? &destination.media[*index] : nullptr;
+}
+
+std::string PaperDisplayName(const Media& media) {
+  // class_name_size[_variant]: the class ("iso", "na", "custom") is left out; a custom paper
+  // repeats its size as its name.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at = media.name.find('_'); at != std::string::npos; at = media.name.find('_', start)) {
+    parts.push_back(media.name.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(media.name.substr(start));
+  if (parts.size() < 3) return media.name;
+  std::string name = parts[1];
+  std::replace(name.begin(), name.end(), '-', ' ');
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  std::string shown = name == parts[2] ? name : name + " " + parts[2];
+  for (size_t i = 3; i < parts.size(); ++i) shown += " " + parts[i];
+  return shown;
 }
 
 DEVMODEW DefaultDevMode(const Destination& destination) {

@@ -21,6 +21,9 @@ const Media* MediaForPaper(const Destination& destination, SHORT paper);
 // The code of the printer's paper at `index`.
 SHORT PaperCode(const Destination& destination, size_t index);
 
+// A paper's name as a person reads it: "A4 210x297mm", "Letter 8.5x11in borderless".
+std::string PaperDisplayName(const Media& media);
+
 // The printer's default settings.
 DEVMODEW DefaultDevMode(const Destination& destination);
 // The defaults changed by the fields `input` sets; none when it names a paper the printer lacks
@@ -39,8 +42,8 @@ struct PageGeometry {
   int printable_width = 0;
   int printable_height = 0;
   bool landscape = false;
-  std::string media;  // the paper's PWG name
-  int media_width = 0;   // portrait, hundredths of a millimetre
+  std::string media;    // the paper's PWG name
+  int media_width = 0;  // portrait, hundredths of a millimetre
   int media_length = 0;
 };
 std::optional<PageGeometry> GeometryFor(const Destination& destination, const DEVMODEW& devmode);

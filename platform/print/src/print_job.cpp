@@ -145,7 +145,8 @@ class CupsSink final : public DocumentSink {
            cupsWriteRequestData(http_, reinterpret_cast<const char*>(data), length) == HTTP_STATUS_CONTINUE;
   }
   bool Close() override {
-    const bool done = http_ != nullptr && cupsFinishDestDocument(http_, dest_, info_) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+    const bool done =
+        http_ != nullptr && cupsFinishDestDocument(http_, dest_, info_) < IPP_STATUS_REDIRECTION_OTHER_SITE;
     if (done) {
       httpClose(http_);
       http_ = nullptr;
@@ -258,7 +259,8 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
     page_bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (page_bitmap_ == nullptr) return false;
     const auto section = kp::gdi::LookupObjectAs<kp::gdi::DibSection>(page_bitmap_);
-    std::memset(bits, 0xFF, static_cast<size_t>(info.bmiHeader.biWidth) * 4 * static_cast<size_t>(-info.bmiHeader.biHeight));
+    std::memset(bits, 0xFF,
+                static_cast<size_t>(info.bmiHeader.biWidth) * 4 * static_cast<size_t>(-info.bmiHeader.biHeight));
     page_bits_ = static_cast<unsigned char*>(bits);
     dc.SelectBitmap(page_bitmap_, section);
     return true;
@@ -269,7 +271,8 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
     if (page_bitmap_ == nullptr) return false;
     const int width = std::max(1, page_.printable_width);
     const int height = std::max(1, page_.printable_height);
-    cairo_surface_t* image = cairo_image_surface_create_for_data(page_bits_, CAIRO_FORMAT_RGB24, width, height, width * 4);
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(page_bits_, CAIRO_FORMAT_RGB24, width, height, width * 4);
     cairo_save(cairo_);
     cairo_scale(cairo_, 72.0 / page_.x_dpi, 72.0 / page_.y_dpi);
     cairo_set_source_surface(cairo_, image, page_.offset_x, page_.offset_y);
@@ -320,9 +323,13 @@ class PrinterJob final : public kp::gdi::PrinterDevice {
       SetLastError(ERROR_PRINT_CANCELLED);
       return nullptr;
     }
-    fake_ = kp::print::FakeJob{destination_.name, title, std::max<int>(1, devmode_.dmCopies),
-                               devmode_.dmCollate == DMCOLLATE_TRUE, page_.landscape ? "landscape" : "portrait",
-                               page_.media, destination_.output_path};
+    fake_ = kp::print::FakeJob{destination_.name,
+                               title,
+                               std::max<int>(1, devmode_.dmCopies),
+                               devmode_.dmCollate == DMCOLLATE_TRUE,
+                               page_.landscape ? "landscape" : "portrait",
+                               page_.media,
+                               destination_.output_path};
     return FileSink::Open(destination_.output_path);
   }
 
@@ -358,7 +365,8 @@ HDC MakePrinterDC(LPCWSTR device, const DEVMODEW* init) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto dc = kp::gdi::DeviceContext::CreatePrinter(std::make_unique<PrinterJob>(std::move(destination), *devmode, *page));
+  auto dc =
+      kp::gdi::DeviceContext::CreatePrinter(std::make_unique<PrinterJob>(std::move(destination), *devmode, *page));
   return dc ? static_cast<HDC>(kp::gdi::InsertObject(std::move(dc))) : nullptr;
 }
 

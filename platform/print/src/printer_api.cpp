@@ -7,8 +7,8 @@
 
 #include "platform/print/printers.h"
 #include "platform/print/src/destinations.h"
-#include "platform/ui/dialog/src/printer_properties.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog/src/printer_properties.h"
 #include "platform/win/errors.h"
 #include "platform/win/src/kernel_handles.h"
 #include "platform/win/text.h"
@@ -111,8 +111,8 @@ void FillLevel2(const Destination& d, EnumLayout& layout, PRINTER_INFO_2W* r) {
   r->Attributes = Attributes(d);
 }
 void RelocateLevel2(PRINTER_INFO_2W* r, BYTE* base) {
-  for (LPWSTR* field : {&r->pPrinterName, &r->pShareName, &r->pPortName, &r->pDriverName, &r->pComment,
-                        &r->pLocation, &r->pPrintProcessor, &r->pDatatype, &r->pParameters}) {
+  for (LPWSTR* field : {&r->pPrinterName, &r->pShareName, &r->pPortName, &r->pDriverName, &r->pComment, &r->pLocation,
+                        &r->pPrintProcessor, &r->pDatatype, &r->pParameters}) {
     Relocate(*field, base);
   }
   Relocate(r->pDevMode, base);
@@ -127,8 +127,8 @@ void RelocateLevel4(PRINTER_INFO_4W* r, BYTE* base) { Relocate(r->pPrinterName, 
 
 // Copies the layout into the buffer when it fits and points its fields into it.
 template <class Record, class Fill, class Move>
-BOOL Answer(const std::vector<Destination>& list, Fill&& fill, Move&& move, BYTE* buffer, DWORD capacity,
-            DWORD* needed, DWORD* returned) {
+BOOL Answer(const std::vector<Destination>& list, Fill&& fill, Move&& move, BYTE* buffer, DWORD capacity, DWORD* needed,
+            DWORD* returned) {
   size_t size = 0;
   std::vector<BYTE> bytes = Lay<Record>(list, fill, &size);
   *needed = static_cast<DWORD>(size);
@@ -262,5 +262,6 @@ extern "C" KPLATFORM_API BOOL ClosePrinter(HANDLE hPrinter) {
 
 extern "C" KPLATFORM_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                                   DEVMODEW* pDevModeOutput, DEVMODEW* pDevModeInput, DWORD fMode) {
-  return Guarded<LONG>(-1, [&] { return Properties(hWnd, hPrinter, pDeviceName, pDevModeOutput, pDevModeInput, fMode); });
+  return Guarded<LONG>(-1,
+                       [&] { return Properties(hWnd, hPrinter, pDeviceName, pDevModeOutput, pDevModeInput, fMode); });
 }

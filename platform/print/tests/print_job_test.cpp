@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printer DCs and their jobs, printed for real through a private print server and read back
 // with Poppler's tools, qpdf and the server's own records.
+#include "platform/print/print_job.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
-#include "platform/print/print_job.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 #include "tests/support/print_server.h"
@@ -87,7 +88,8 @@ struct Grey {
 Grey Rasterise(const std::filesystem::path& pdf, int dpi) {
   const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster");
   const kelvo::test::RunResult run = RunProgram(
-      "/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf.string(), stem.string()});
+      "/usr/bin/pdftoppm",
+      {"-r", std::to_string(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf.string(), stem.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::istringstream in(ReadFileBytes(stem.string() + ".pgm"));
   std::string magic;
@@ -196,8 +198,7 @@ TEST(PrintJobs, PagesArriveOnTheChosenPaperAndTurn) {
     const Grey page = Rasterise(server.OutputPath(), 150);
     ASSERT_EQ(page.width, PointsToPixels(ppd.width, 150));
     const int x = PointsToPixels(left, 150), y = PointsToPixels(top, 150);
-    const RECT want = landscape ? RECT{y, page.height - x - 150, y + 75, page.height - x}
-                                : RECT{x, y, x + 150, y + 75};
+    const RECT want = landscape ? RECT{y, page.height - x - 150, y + 75, page.height - x} : RECT{x, y, x + 150, y + 75};
     ExpectNear(DarkBox(page), want, 1);
     // The scheduler's page log names the job by its title, with its paper.
     const std::string log = server.PageLog();

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printers as the print server lists them, and as a fake list gives them.
+#include "platform/print/printers.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/text.h"
 #include "platform/print/print_job.h"
-#include "platform/print/printers.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -239,6 +247,132 @@ TEST_F(FakePrinters, EachAxisHasItsOwnResolution) {
   EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 100);
   EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 150);
   DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a 24-bit PPM that pdftoppm made.
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+Rgb ReadPpm(const std::filesystem::path& path) {
+  std::istringstream in(kelvo::test::ReadFileBytes(path));
+  std::string magic;
+  int maxval = 0;
+  Rgb image;
+  in >> magic >> image.width >> image.height >> maxval;
+  in.get();
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+  in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+  return image;
+}
+
+// A page drawn in hundredths of a millimetre (a photo stretched into its rectangle and a
+// caption under it) on a fake 150 dpi printer: the PDF it writes, drawn by pdftoppm at 150 dpi,
+// matches the page surface pixel for pixel, and the job is recorded with its settings.
+TEST(FakePrinterJobs, APageDrawnInHimetricPrintsAsDrawn) {
+  const std::filesystem::path output = MakeTempDir("fake") / "photo.pdf";
+  kp::print::Destination printer;
+  printer.name = "Photo";
+  printer.is_default = true;
+  printer.media = {{"iso_a6_105x148mm", 10500, 14800, 500, 800, 500, 300}};
+  printer.x_dpi = 150;
+  printer.y_dpi = 150;
+  printer.output_path = output.string();
+  kp::print::UseFakeDestinations({printer});
+
+  DEVMODEW devmode{};
+  devmode.dmFields = DM_COPIES | DM_ORIENTATION;
+  devmode.dmCopies = 2;
+  devmode.dmOrientation = DMORIENT_PORTRAIT;
+  HDC dc = CreateDCW(nullptr, L"Photo", nullptr, &devmode);
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW info{sizeof(DOCINFOW), L"Holiday", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+
+  // A 64 x 48 photo of smooth colours.
+  BITMAPINFO photo{};
+  photo.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, -48, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<BYTE> pixels(64 * 48 * 3);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      BYTE* p = &pixels[(y * 64 + x) * 3];
+      p[0] = static_cast<BYTE>(x * 4), p[1] = static_cast<BYTE>(y * 5), p[2] = static_cast<BYTE>(255 - x * 2);
+    }
+  }
+  SetMapMode(dc, MM_HIMETRIC);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  // 80 x 60 mm, 10 mm from the printable area's corner; y values negated.
+  EXPECT_EQ(StretchDIBits(dc, 1000, -1000, 8000, -6000, 0, 0, 64, 48, pixels.data(), &photo, DIB_RGB_COLORS, SRCCOPY),
+            48);
+  LOGFONTW font{};
+  font.lfHeight = -500;  // 5 mm
+  wcscpy(font.lfFaceName, L"DejaVu Sans");
+  HFONT caption = CreateFontIndirectW(&font);
+  HGDIOBJ old_font = SelectObject(dc, caption);
+  SetBkMode(dc, TRANSPARENT);
+  RECT band{1000, -7100, 9000, -7800};
+  EXPECT_GT(DrawTextW(dc, L"Holiday", -1, &band, DT_CENTER | DT_NOCLIP), 0);
+  SelectObject(dc, old_font);
+  DeleteObject(caption);
+
+  // The page surface as drawn, read in device pixels.
+  SetMapMode(dc, MM_TEXT);
+  const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+  HDC copy = CreateCompatibleDC(nullptr);
+  BITMAPINFO rows{};
+  rows.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(nullptr, &rows, DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(copy, surface);
+  ASSERT_TRUE(BitBlt(copy, 0, 0, width, height, dc, 0, 0, SRCCOPY));
+  // The photo's rectangle in device pixels: 10 mm = 59 px at 150 dpi, 80 mm = 472 px.
+  const auto* drawn = static_cast<const uint32_t*>(bits);
+  EXPECT_EQ(drawn[58 * width + 100] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_NE(drawn[59 * width + 100] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_NE(drawn[(59 + 353) * width + 59 + 471] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(drawn[(59 + 355) * width + 59 + 473] & 0xFFFFFF, 0xFFFFFFu);
+
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  const int offset_x = GetDeviceCaps(dc, PHYSICALOFFSETX), offset_y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  DeleteDC(dc);
+
+  const std::vector<kp::print::FakeJob> jobs = kp::print::TakeFakeJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].printer, "Photo");
+  EXPECT_EQ(jobs[0].title, "Holiday");
+  EXPECT_EQ(jobs[0].copies, 2);
+  EXPECT_EQ(jobs[0].orientation, "portrait");
+  EXPECT_EQ(jobs[0].media, "iso_a6_105x148mm");
+
+  const std::filesystem::path stem = output.parent_path() / "page";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/pdftoppm", {"-r", "150", "-singlefile", output.string(), stem.string()})
+                .exit_code,
+            0);
+  const Rgb page = ReadPpm(stem.string() + ".ppm");
+  ASSERT_NEAR(page.width, 620, 1);  // 105 mm at 150 dpi, a part pixel counted whole
+  double squared = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t ours = drawn[y * width + x];
+      const uint8_t* theirs = &page.pixels[(static_cast<size_t>(y + offset_y) * page.width + x + offset_x) * 3];
+      for (int c = 0; c < 3; ++c) {
+        const double d = static_cast<double>((ours >> (16 - 8 * c)) & 0xFF) - theirs[c];
+        squared += d * d;
+      }
+    }
+  }
+  const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / (3.0 * width * height) + 1e-12));
+  EXPECT_GT(psnr, 30.0);  // Poppler smooths the photo and the glyph edges a little
+  DeleteDC(copy);
+  DeleteObject(surface);
+  kp::print::UseCupsDestinations();
 }
 
 }  // namespace

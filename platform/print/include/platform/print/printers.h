@@ -19,22 +19,22 @@ struct DEVMODEW {
   WCHAR dmDeviceName[CCHDEVICENAME];  // the printer's name, cut to 31 characters
   WORD dmSpecVersion;
   WORD dmDriverVersion;
-  WORD dmSize;         // sizeof(DEVMODEW)
-  WORD dmDriverExtra;  // always 0: nothing follows the record
-  DWORD dmFields;      // DM_* bits of the fields that hold a value
-  SHORT dmOrientation; // DMORIENT_*
-  SHORT dmPaperSize;   // DMPAPER_* of a standard paper, else DMPAPER_USER + its place in the printer's list
-  SHORT dmPaperLength; // tenths of a millimetre, portrait
-  SHORT dmPaperWidth;  // tenths of a millimetre, portrait
+  WORD dmSize;          // sizeof(DEVMODEW)
+  WORD dmDriverExtra;   // always 0: nothing follows the record
+  DWORD dmFields;       // DM_* bits of the fields that hold a value
+  SHORT dmOrientation;  // DMORIENT_*
+  SHORT dmPaperSize;    // DMPAPER_* of a standard paper, else DMPAPER_USER + its place in the printer's list
+  SHORT dmPaperLength;  // tenths of a millimetre, portrait
+  SHORT dmPaperWidth;   // tenths of a millimetre, portrait
   SHORT dmScale;
   SHORT dmCopies;
   SHORT dmDefaultSource;
   SHORT dmPrintQuality;  // horizontal dots per inch
   SHORT dmColor;         // DMCOLOR_*
   SHORT dmDuplex;
-  SHORT dmYResolution;   // vertical dots per inch
+  SHORT dmYResolution;  // vertical dots per inch
   SHORT dmTTOption;
-  SHORT dmCollate;       // DMCOLLATE_*
+  SHORT dmCollate;                // DMCOLLATE_*
   WCHAR dmFormName[CCHFORMNAME];  // the paper's media name (PWG self-describing name)
   WORD dmLogPixels;
   DWORD dmBitsPerPel;
@@ -111,7 +111,7 @@ struct PRINTER_INFO_1W {
   DWORD Flags;
   LPWSTR pDescription;  // "name,make and model,location"
   LPWSTR pName;
-  LPWSTR pComment;      // the printer's description (printer-info)
+  LPWSTR pComment;  // the printer's description (printer-info)
 };
 
 struct PRINTER_INFO_2W {
@@ -192,12 +192,12 @@ struct Media {
 struct Destination {
   std::string name;
   bool is_default = false;
-  std::string info;            // description
+  std::string info;  // description
   std::string location;
   std::string make_and_model;
   std::string device_uri;
-  std::vector<Media> media;    // in the printer's order
-  std::string default_media;   // a name in `media`; the first one when empty or unknown
+  std::vector<Media> media;   // in the printer's order
+  std::string default_media;  // a name in `media`; the first one when empty or unknown
   int x_dpi = 300;
   int y_dpi = 300;
   bool color = true;

@@ -29,7 +29,7 @@ struct PRINTDLGW {
   WORD nToPage;
   WORD nMinPage;
   WORD nMaxPage;
-  WORD nCopies;  // without PD_USEDEVMODECOPIESANDCOLLATE; with it the copies are in the DEVMODEW
+  WORD nCopies;         // without PD_USEDEVMODECOPIESANDCOLLATE; with it the copies are in the DEVMODEW
   HINSTANCE hInstance;  // the resource module of the templates
   LPARAM lCustData;
   LPPRINTHOOKPROC lpfnPrintHook;
@@ -92,22 +92,22 @@ constexpr DWORD PDERR_PRINTERNOTFOUND = 0x100B;
 extern "C" KPLATFORM_API BOOL PrintDlgW(LPPRINTDLGW lppd);
 
 // Control ids of the print dialog, which an application template keeps.
-constexpr int kPrintPrinterComboId = 1139;   // the printers
-constexpr int kPrintPropertiesId = 1025;     // the printer's properties dialog
-constexpr int kPrintCopiesId = 1154;         // edit: the number of copies
-constexpr int kPrintCollateId = 1041;        // check box
-constexpr int kPrintToFileId = 1040;         // check box
-constexpr int kPrintAllPagesId = 1056;       // radio buttons of the range
+constexpr int kPrintPrinterComboId = 1139;  // the printers
+constexpr int kPrintPropertiesId = 1025;    // the printer's properties dialog
+constexpr int kPrintCopiesId = 1154;        // edit: the number of copies
+constexpr int kPrintCollateId = 1041;       // check box
+constexpr int kPrintToFileId = 1040;        // check box
+constexpr int kPrintAllPagesId = 1056;      // radio buttons of the range
 constexpr int kPrintSelectionId = 1057;
 constexpr int kPrintPageNumsId = 1058;
-constexpr int kPrintFromPageId = 1152;       // edits of the range
+constexpr int kPrintFromPageId = 1152;  // edits of the range
 constexpr int kPrintToPageId = 1153;
-constexpr int kPrintStatusId = 1099;         // statics that describe the printer
+constexpr int kPrintStatusId = 1099;  // statics that describe the printer
 constexpr int kPrintTypeId = 1098;
 constexpr int kPrintWhereId = 1100;
 constexpr int kPrintCommentId = 1101;
 // The print setup dialog and the properties dialog.
-constexpr int kPrintPaperComboId = 1137;     // the printer's papers
-constexpr int kPrintPortraitId = 1056;       // radio buttons of the paper's turn
+constexpr int kPrintPaperComboId = 1137;  // the printer's papers
+constexpr int kPrintPortraitId = 1056;    // radio buttons of the paper's turn
 constexpr int kPrintLandscapeId = 1057;
-constexpr int kPrintColorComboId = 1138;     // colour or black and white
+constexpr int kPrintColorComboId = 1138;  // colour or black and white
