@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's print command on the headless host: without any printer it says so and opens
-// no dialog, and it is offered only with a photo open.
+// no dialog; it is offered only with a photo open; the photo print dialog gets the file's path
+// only while the document is unchanged; and OK prints the page to the chosen printer of a fake
+// list, which writes the PDF.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "klu/publish/print/editor_print.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/print/printers.h"
 
 namespace {
 
 using editor_view_test::EditorViewFixture;
+namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
 class EditorPrintCommandTest : public EditorViewFixture {
@@ -55,6 +59,63 @@ TEST_F(EditorPrintCommandTest, IsOfferedOnlyWithAPhotoOpen) {
   EXPECT_EQ(0, view_->QueryCommandState(IDM_EDITOR_PRINT));
   Open("xc:teal", "64x48");
   EXPECT_EQ(1, view_->QueryCommandState(IDM_EDITOR_PRINT));
+}
+
+// The photo print dialog that is open now, or null.
+CEditorPrint* OpenPrintDialog() {
+  return dynamic_cast<CEditorPrint*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+}
+
+kp::print::Destination FakePrinter(const fs::path& output) {
+  kp::print::Destination printer;
+  printer.name = "Photo";
+  printer.is_default = true;
+  printer.media = {{"iso_a4_210x297mm", 21000, 29700, 300, 500, 300, 500}};
+  printer.default_media = "iso_a4_210x297mm";
+  printer.output_path = output.string();
+  return printer;
+}
+
+TEST_F(EditorPrintCommandTest, OnlyAnUnchangedDocumentGivesTheDialogItsFileAndOKPrintsThePage) {
+  const fs::path pdf = folder_ / "printed.pdf";
+  kp::print::UseFakeDestinations({FakePrinter(pdf)});
+  KbaSaveRegStringW(L"Dialogs\\Print\\LastUsed", L"wcsCaption", L"[{NAME}]", 0);
+  Open("xc:teal", "64x48");
+  struct Seen {
+    bool open = false;
+    std::wstring caption;
+  };
+  const auto print = [&](int button) {
+    Seen seen;
+    null_host::WhenIdle([&seen, button] {
+      CEditorPrint* dialog = OpenPrintDialog();
+      if (!dialog) return;
+      seen.open = true;
+      seen.caption = dialog->GetSettings().captionText;
+      SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    });
+    SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_PRINT, 0);
+    return seen;
+  };
+  const Seen unchanged = print(IDCANCEL);
+  ASSERT_TRUE(unchanged.open);
+  EXPECT_EQ(L"[picture1]", unchanged.caption) << "expanded for the file";
+  EXPECT_FALSE(fs::exists(pdf)) << "Cancel prints nothing";
+
+  view_->Document().SetDocumentModified(true);
+  const Seen modified = print(IDOK);
+  ASSERT_TRUE(modified.open);
+  EXPECT_EQ(std::wstring::npos, modified.caption.find(L"picture1")) << "no file for a modified document";
+  const std::vector<kp::print::FakeJob> jobs = kp::print::TakeFakeJobs();
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(kp::WideToUtf8(view_->DocumentTitle()), jobs[0].title);
+  EXPECT_EQ(1, jobs[0].copies);
+  EXPECT_EQ("landscape", jobs[0].orientation) << "the paper turned for the landscape photo";
+  const kelvo::test::RunResult info = kelvo::test::RunProgram("/usr/bin/pdfinfo", {pdf.string()});
+  EXPECT_EQ(0, info.exit_code) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("Pages:")) << info.out;
+  EXPECT_EQ("1", info.out.substr(info.out.find_first_not_of(' ', info.out.find("Pages:") + 6), 1));
+  EXPECT_TRUE(view_->Document().IsModified()) << "the document is untouched";
 }
 
 }  // namespace

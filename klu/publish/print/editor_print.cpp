@@ -323,10 +323,12 @@ void CEditorPrint::ExpandCaption() {
   const wchar_t* sources[] = {settings.captionTemplate.c_str()};
   wchar_t* outputs[] = {output.data()};
   const size_t capacities[] = {output.size()};
-  if (!path.empty()) {
-    Kda::ReplaceExifInStringsW(GetAppMediaContext(), path.c_str(), 1, sources, outputs, capacities, 0, nullptr, 0,
-                               0, nullptr);
-  } else if (IKdaItem* item = KdaCreateDirectKdaItem(image, nullptr)) {
+  // The file's own item through the application's media context; without one, an item made
+  // from the image (and the path when there is one).
+  tagKdaContext* context = GetAppMediaContext();
+  if (!path.empty() && context) {
+    Kda::ReplaceExifInStringsW(context, path.c_str(), 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
+  } else if (IKdaItem* item = KdaCreateDirectKdaItem(image, path.empty() ? nullptr : path.c_str())) {
     Kda::ReplaceExifInStringsW(item, 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
     item->Release();
   }
