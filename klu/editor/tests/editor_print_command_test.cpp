@@ -10,6 +10,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/publish/print/editor_print.h"
+#include "klu/publish/print/tests/fake_photo_printer.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/print/printers.h"
 
@@ -66,19 +67,9 @@ CEditorPrint* OpenPrintDialog() {
   return dynamic_cast<CEditorPrint*>(CWnd::FromHandlePermanent(GetActiveWindow()));
 }
 
-kp::print::Destination FakePrinter(const fs::path& output) {
-  kp::print::Destination printer;
-  printer.name = "Photo";
-  printer.is_default = true;
-  printer.media = {{"iso_a4_210x297mm", 21000, 29700, 300, 500, 300, 500}};
-  printer.default_media = "iso_a4_210x297mm";
-  printer.output_path = output.string();
-  return printer;
-}
-
 TEST_F(EditorPrintCommandTest, OnlyAnUnchangedDocumentGivesTheDialogItsFileAndOKPrintsThePage) {
   const fs::path pdf = folder_ / "printed.pdf";
-  kp::print::UseFakeDestinations({FakePrinter(pdf)});
+  kp::print::UseFakeDestinations({FakePhotoPrinter(pdf.string())});
   KbaSaveRegStringW(L"Dialogs\\Print\\LastUsed", L"wcsCaption", L"[{NAME}]", 0);
   Open("xc:teal", "64x48");
   struct Seen {

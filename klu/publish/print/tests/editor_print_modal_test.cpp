@@ -11,6 +11,7 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/publish/print/editor_print.h"
+#include "klu/publish/print/tests/fake_photo_printer.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/print/printers.h"
 #include "platform/ui/button.h"
@@ -24,16 +25,6 @@ namespace null_host = kp::ui::null_host;
 
 constexpr wchar_t kLastUsed[] = L"Dialogs\\Print\\LastUsed";
 
-kp::print::Destination PhotoPrinter(const std::string& output) {
-  kp::print::Destination printer;
-  printer.name = "Photo";
-  printer.is_default = true;
-  printer.media = {{"iso_a4_210x297mm", 21000, 29700, 300, 500, 300, 500}};
-  printer.default_media = "iso_a4_210x297mm";
-  printer.output_path = output;
-  return printer;
-}
-
 class EditorPrintModalTest : public OwnedDialogTest {
  protected:
   EditorPrintModalTest() : OwnedDialogTest("Software\\KelvoEditorPrintModalTest", L"PrintModalOwner", {900, 700}) {}
@@ -41,7 +32,7 @@ class EditorPrintModalTest : public OwnedDialogTest {
     OwnedDialogTest::SetUp();
     KbaInit();
     folder_ = kelvo::test::MakeTempDir("print_modal");
-    kp::print::UseFakeDestinations({PhotoPrinter((folder_ / "photo.pdf").string())});
+    kp::print::UseFakeDestinations({FakePhotoPrinter((folder_ / "photo.pdf").string())});
   }
   void TearDown() override {
     kp::print::UseCupsDestinations();
