@@ -25,6 +25,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/print_server.h"
 #include "tests/support/test_support.h"
 
@@ -35,6 +36,10 @@ using std::chrono::seconds;
 using namespace editor_screen;
 using window_program::Child;
 using window_program::WaitFor;
+using kelvo::test::DarkBox;
+using kelvo::test::GreyPage;
+using kelvo::test::PdfInfoValue;
+using kelvo::test::RasteriseFirstPage;
 
 constexpr int kRasterDpi = 150;
 // The dialog's template, in dialog units: its size and the width field's middle.
@@ -63,38 +68,6 @@ Geometry WindowGeometry(const std::string& title, const fs::path& folder) {
     if (key == "HEIGHT") g.height = value;
   }
   return g;
-}
-
-struct Grey {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Grey Rasterise(const fs::path& pdf) {
-  const fs::path stem = pdf.parent_path() / "raster";
-  const kelvo::test::RunResult run = kelvo::test::RunProgram(
-      "/usr/bin/pdftoppm", {"-r", std::to_string(kRasterDpi), "-gray", "-singlefile", pdf.string(), stem.string()});
-  EXPECT_EQ(0, run.exit_code) << run.err;
-  std::istringstream in(kelvo::test::ReadFileBytes(stem.string() + ".pgm"));
-  std::string magic;
-  int maxval = 0;
-  Grey grey;
-  in >> magic >> grey.width >> grey.height >> maxval;
-  in.get();
-  grey.pixels.resize(static_cast<size_t>(grey.width) * grey.height);
-  in.read(reinterpret_cast<char*>(grey.pixels.data()), static_cast<std::streamsize>(grey.pixels.size()));
-  return grey;
-}
-
-RECT DarkBox(const Grey& grey, int limit, int top, int bottom) {
-  RECT box{grey.width, grey.height, 0, 0};
-  for (int y = std::max(0, top); y < std::min(grey.height, bottom); ++y)
-    for (int x = 0; x < grey.width; ++x)
-      if (grey.At(x, y) < limit)
-        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
-                   std::max<LONG>(box.bottom, y + 1)};
-  return box;
 }
 
 int Raster(double millimetres) { return static_cast<int>(millimetres * kRasterDpi / 25.4 + 0.5); }
@@ -159,18 +132,15 @@ TEST(EditorPrintDesktop, APhotoPrintsFromTheEditorAtItsSizeInTheMiddleOfTheSheet
 
   const fs::path pdf = server.OutputPath();
   ASSERT_TRUE(fs::exists(pdf)) << server.ErrorLog();
-  const kelvo::test::RunResult info = kelvo::test::RunProgram("/usr/bin/pdfinfo", {pdf.string()});
-  int pages = 0;
   double width = 0, height = 0;
-  std::sscanf(info.out.c_str() + info.out.find("Pages:") + 6, "%d", &pages);
-  std::sscanf(info.out.c_str() + info.out.find("Page size:") + 10, "%lf x %lf", &width, &height);
-  EXPECT_EQ(1, pages) << info.out;
+  std::sscanf(PdfInfoValue(pdf, "Page size").c_str(), "%lf x %lf", &width, &height);
+  EXPECT_EQ("1", PdfInfoValue(pdf, "Pages"));
   // The queue's own paper, Letter, portrait as the photo is.
-  EXPECT_NEAR(612, width, 1.0) << info.out;
-  EXPECT_NEAR(792, height, 1.0) << info.out;
+  EXPECT_NEAR(612, width, 1.0);
+  EXPECT_NEAR(792, height, 1.0);
   EXPECT_NE(std::string::npos, server.PageLog().find("portrait")) << "the job's title: " << server.PageLog();
 
-  const Grey page = Rasterise(pdf);
+  const GreyPage page = RasteriseFirstPage(pdf, kRasterDpi);
   // 100 x 150 mm in the middle of the sheet.
   const int left = (page.width - Raster(100)) / 2, top = (page.height - Raster(150)) / 2;
   const RECT want{left, top, left + Raster(100), top + Raster(150)};

@@ -19,6 +19,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/print/print_job.h"
 #include "platform/ui/host_null.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/print_server.h"
 #include "tests/support/test_support.h"
 
@@ -26,52 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using kelvo::test::RunProgram;
+using kelvo::test::DarkBox;
+using kelvo::test::GreyPage;
+using kelvo::test::PdfInfoValue;
+using kelvo::test::RasteriseFirstPage;
 
 constexpr int kRasterDpi = 150;
 
-struct Grey {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Grey Rasterise(const fs::path& pdf) {
-  const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster");
-  const kelvo::test::RunResult run = RunProgram("/usr/bin/pdftoppm", {"-r", std::to_string(kRasterDpi), "-gray",
-                                                                      "-singlefile", pdf.string(), stem.string()});
-  EXPECT_EQ(0, run.exit_code) << run.err;
-  std::istringstream in(kelvo::test::ReadFileBytes(stem.string() + ".pgm"));
-  std::string magic;
-  int maxval = 0;
-  Grey grey;
-  in >> magic >> grey.width >> grey.height >> maxval;
-  in.get();
-  grey.pixels.resize(static_cast<size_t>(grey.width) * grey.height);
-  in.read(reinterpret_cast<char*>(grey.pixels.data()), static_cast<std::streamsize>(grey.pixels.size()));
-  return grey;
-}
-
-// The box of the pixels darker than `limit` within the rows [top, bottom).
-RECT DarkBox(const Grey& grey, int limit, int top, int bottom) {
-  RECT box{grey.width, grey.height, 0, 0};
-  for (int y = std::max(0, top); y < std::min(grey.height, bottom); ++y)
-    for (int x = 0; x < grey.width; ++x)
-      if (grey.At(x, y) < limit)
-        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
-                   std::max<LONG>(box.bottom, y + 1)};
-  return box;
-}
-
 int AtRaster(int micrometres) { return static_cast<int>(micrometres * kRasterDpi / 25400.0 + 0.5); }
-
-std::string PdfInfoValue(const fs::path& pdf, const std::string& key) {
-  const kelvo::test::RunResult run = RunProgram("/usr/bin/pdfinfo", {pdf.string()});
-  EXPECT_EQ(0, run.exit_code) << run.err;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind(key + ":", 0) == 0) return line.substr(line.find_first_not_of(' ', key.size() + 1));
-  return {};
-}
 
 class PhotoPagePrintTest : public testing::Test {
  protected:
@@ -145,7 +108,7 @@ TEST_F(PhotoPagePrintTest, ThePhotoAndItsCaptionLandWhereThePlacementPutThem) {
     EXPECT_NEAR(595.28, width, 1.0) << "A4";
     EXPECT_NEAR(841.89, height, 1.0);
 
-    const Grey page = Rasterise(pdf);
+    const GreyPage page = RasteriseFirstPage(pdf, kRasterDpi);
     const RECT want{AtRaster(job.imageRect.left), AtRaster(job.imageRect.top), AtRaster(job.imageRect.right),
                     AtRaster(job.imageRect.bottom)};
     const RECT photo = DarkBox(page, 200, 0, want.bottom - 1);
