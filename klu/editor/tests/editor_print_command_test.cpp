@@ -13,6 +13,7 @@
 #include "klu/publish/print/tests/fake_photo_printer.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/print/printers.h"
+#include "platform/ui/file_dialog.h"
 
 namespace {
 
@@ -107,6 +108,45 @@ TEST_F(EditorPrintCommandTest, OnlyAnUnchangedDocumentGivesTheDialogItsFileAndOK
   EXPECT_NE(std::string::npos, info.out.find("Pages:")) << info.out;
   EXPECT_EQ("1", info.out.substr(info.out.find_first_not_of(' ', info.out.find("Pages:") + 6), 1));
   EXPECT_TRUE(view_->Document().IsModified()) << "the document is untouched";
+}
+
+TEST_F(EditorPrintCommandTest, PrintToFileAsksForTheFileAndARefusedJobIsReported) {
+  // A printer that takes no job: printing to it is refused, printing to a file is not.
+  kp::print::UseFakeDestinations({FakePhotoPrinter("")});
+  Open("xc:teal", "64x48");
+  const fs::path pdf = folder_ / "chosen.pdf";
+  const auto print = [&](bool toFile, std::wstring* told) {
+    null_host::WhenIdle([&, toFile, told] {
+      CEditorPrint* dialog = OpenPrintDialog();
+      if (!dialog) return;
+      CheckDlgButton(dialog->m_hWnd, kPrintToFileId, toFile ? BST_CHECKED : BST_UNCHECKED);
+      SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(kPrintToFileId, BN_CLICKED), 0);
+      null_host::WhenIdle([&, told] {
+        const HWND next = GetActiveWindow();
+        if (GetDlgItem(next, kFileNameId)) {
+          SetDlgItemTextW(next, kFileNameId, pdf.wstring().c_str());
+          SendMessageW(next, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          return;
+        }
+        wchar_t line[512] = {};
+        GetDlgItemTextW(next, 0xFFFF, line, 512);
+        *told = line;
+        SendDlgItemMessageW(next, IDOK, BM_CLICK, 0, 0);
+      });
+      SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_PRINT, 0);
+  };
+  std::wstring told;
+  print(false, &told);
+  EXPECT_EQ(LoadText(30001), told) << "the refused job is reported";
+  EXPECT_TRUE(kp::print::TakeFakeJobs().empty());
+
+  told.clear();
+  print(true, &told);
+  EXPECT_TRUE(told.empty()) << "no message for a print to file";
+  ASSERT_TRUE(fs::exists(pdf)) << "written to the chosen file";
+  EXPECT_EQ(0, kelvo::test::RunProgram("/usr/bin/qpdf", {"--check", pdf.string()}).exit_code);
 }
 
 }  // namespace
