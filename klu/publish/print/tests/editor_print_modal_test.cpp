@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The photo print dialog run as the print dialog with its template over a printer of a fake
 // list, on the headless host: the paper turned for the photo (a square one counts as upright),
-// Fit's size shown in the disabled spins and taken over by Custom, and what OK hands back.
+// Fit's size shown in the disabled spins and taken over by Custom, a position button placing
+// the photo explicitly, and what OK hands back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -111,6 +113,37 @@ TEST_F(EditorPrintModalTest, FitShowsItsSizeInTheDisabledSpinsAndCustomStartsFro
   EXPECT_NEAR(fitted.right - fitted.left, customWidth, 10) << "Custom starts from the fitted size";
   EXPECT_EQ(kPrintSizeCustom, dialog.GetSettings().sizeType);
   EXPECT_EQ(kPrintSizeCustom, KbaLoadRegIntW(kLastUsed, L"sizeType", -1, 0, 0, 0)) << "saved as last used";
+  KIMDeleteImage(photo);
+}
+
+TEST_F(EditorPrintModalTest, APositionButtonPlacesThePhotoExplicitlyWhereItMovedIt) {
+  PhotoPrintSettings stored;
+  ResetPhotoPrintSettings(stored);
+  stored.sizeType = kPrintSizeCustom;
+  stored.posAlign = 0;
+  SavePhotoPrintSettings(kLastUsed, stored);
+  const HIMAGE photo = KIMCreateImage(200, 300, 24);
+  CEditorPrint dialog(&ownerWnd_, photo, nullptr);
+  RECT before{}, after{};
+  std::wstring left;
+  ASSERT_EQ(IDOK, Run(dialog, [&] {
+              before = dialog.GetPreview().GetImageRect();
+              ::SendMessageW(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(20660, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, 20660)));
+              after = dialog.GetPreview().GetImageRect();
+              wchar_t text[64] = {};
+              ::GetWindowTextW(::GetDlgItem(::GetDlgItem(dialog.m_hWnd, 20681), static_cast<int>(kValueEditId)), text, 64);
+              left = text;
+            }));
+  EXPECT_EQ(before.right - before.left, after.right - after.left) << "the size is kept";
+  const int paper = dialog.GetPreview().GetPaperRect().right;
+  EXPECT_EQ((paper - (after.right - after.left) + 1) / 2, after.left) << "centred on the sheet";
+  EXPECT_EQ(kPrintPosExplicit, dialog.GetSettings().posType);
+  EXPECT_EQ(after.left, dialog.GetSettings().imageLeft);
+  wchar_t expected[64] = {};
+  swprintf(expected, 64, L"%3.2f mm", after.left / 1000.0);
+  EXPECT_EQ(expected, left) << "the left spin shows the moved corner";
+  EXPECT_EQ(after.left, dialog.GetImageRect().left) << "OK hands the moved photo on";
   KIMDeleteImage(photo);
 }
 
