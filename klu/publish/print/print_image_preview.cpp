@@ -236,6 +236,8 @@ void CPrintImagePreview::Paint(HDC dc) {
   RECT picture = PreviewRect(view, imageRect);
   picture.right -= 1;
   picture.bottom -= 1;
+  // A preview already in the monitor's colours is not converted again by the DC.
+  if (KimICMGetUseICM()) SetICMMode(dc, previewConverted ? ICM_DONE_OUTSIDEDC : ICM_ON);
   if (previewBitmap) KIMStretchBlt(dc, &picture, previewBitmap, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
   Outline(dc, paper, RGB(0, 0, 0));
   PaintOverflow(dc, picture, printable);
