@@ -52,24 +52,35 @@ TEST(MappingModes, FixedModesScaleByTheResolutionWithYUp) {
   }
 }
 
-// A DIB stretched to a rectangle given with negated y lands the right way up where the mode
-// puts it: 15 twips are one pixel at 96 dpi.
-TEST(MappingModes, StretchDIBitsFollowsTheMode) {
-  const auto canvas = MakeCanvas32(40, 40, 0xFFFFFF);
-  HDC dc = canvas.dc.get();
-  SetMapMode(dc, MM_TWIPS);
+// A picture stretched to a rectangle given with negated y lands the right way up where the
+// mode puts it, by StretchDIBits and by StretchBlt from a memory DC: 15 twips are one pixel
+// at 96 dpi.
+TEST(MappingModes, TransfersFollowTheMode) {
   // Two rows: red above, blue below (bottom-up DIB: blue is the first row in memory).
   BITMAPINFO info{};
   info.bmiHeader = kelvo::test::InfoHeader(1, 2, 32);
   const uint32_t pixels[] = {0x0000FF, 0xFF0000};
-  SetStretchBltMode(dc, COLORONCOLOR);
-  EXPECT_EQ(StretchDIBits(dc, 150, -150, 300, -300, 0, 0, 1, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 2);
-  const uint32_t* out = canvas.Pixels32();
-  EXPECT_EQ(out[9 * 40 + 10] & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(out[10 * 40 + 10] & 0xFFFFFF, 0xFF0000u);  // top row: red
-  EXPECT_EQ(out[29 * 40 + 29] & 0xFFFFFF, 0x0000FFu);  // bottom row: blue
-  EXPECT_EQ(out[30 * 40 + 29] & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(out[20 * 40 + 30] & 0xFFFFFF, 0xFFFFFFu);
+  const auto source = MakeCanvas32(1, 2);
+  source.Pixels32()[0] = 0xFF0000;
+  source.Pixels32()[1] = 0x0000FF;
+  for (const bool by_dib : {true, false}) {
+    SCOPED_TRACE(by_dib ? "StretchDIBits" : "StretchBlt");
+    const auto canvas = MakeCanvas32(40, 40, 0xFFFFFF);
+    HDC dc = canvas.dc.get();
+    SetMapMode(dc, MM_TWIPS);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    if (by_dib) {
+      EXPECT_EQ(StretchDIBits(dc, 150, -150, 300, -300, 0, 0, 1, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    } else {
+      EXPECT_TRUE(StretchBlt(dc, 150, -150, 300, -300, source.dc.get(), 0, 0, 1, 2, SRCCOPY));
+    }
+    const uint32_t* out = canvas.Pixels32();
+    EXPECT_EQ(out[9 * 40 + 10] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(out[10 * 40 + 10] & 0xFFFFFF, 0xFF0000u);  // top row: red
+    EXPECT_EQ(out[29 * 40 + 29] & 0xFFFFFF, 0x0000FFu);  // bottom row: blue
+    EXPECT_EQ(out[30 * 40 + 29] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(out[20 * 40 + 30] & 0xFFFFFF, 0xFFFFFFu);
+  }
 }
 
 // DrawTextW measures and draws with a font whose height is in the mode's units: a quarter-inch

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,13 +46,20 @@ class DocumentSink {
 
 class FileSink final : public DocumentSink {
  public:
-  // A new file beside the target, with the permissions new files get.
-  static std::unique_ptr<FileSink> Open(const std::string& target) {
+  // A new file beside the file the target's links end at (so that links stay links), with the
+  // permissions of the file it replaces, or those new files get.
+  static std::unique_ptr<FileSink> Open(const std::string& output) {
     static std::atomic<unsigned> counter{0};
+    const std::string target = kp::LinkChainEnd(output);
+    struct stat replaced {};
+    const bool replaces = stat(target.c_str(), &replaced) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temporary = target + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
       const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::unique_ptr<FileSink>(new FileSink(target, std::move(temporary), fd));
+      if (fd >= 0) {
+        if (replaces) fchmod(fd, replaced.st_mode & 07777);
+        return std::unique_ptr<FileSink>(new FileSink(target, std::move(temporary), fd));
+      }
       if (errno != EEXIST) break;
     }
     // Creating a file fails with ENOENT only when its folder is missing.

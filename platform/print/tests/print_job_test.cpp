@@ -4,6 +4,8 @@
 #include "platform/print/print_job.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -78,18 +80,19 @@ PdfFacts PdfInfo(const std::filesystem::path& pdf) {
   return facts;
 }
 
-// A grey raster of the PDF's first page as pdftoppm draws it (the page's rotation applied).
+// A grey raster of a page of the PDF as pdftoppm draws it (the page's rotation applied).
 struct Grey {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Grey Rasterise(const std::filesystem::path& pdf, int dpi) {
-  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster");
+Grey Rasterise(const std::filesystem::path& pdf, int dpi, int page = 1) {
+  const std::string number = std::to_string(page);
+  const std::filesystem::path stem = pdf.parent_path() / (pdf.stem().string() + "-raster" + number);
   const kelvo::test::RunResult run = RunProgram(
       "/usr/bin/pdftoppm",
-      {"-r", std::to_string(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf.string(), stem.string()});
+      {"-r", std::to_string(dpi), "-gray", "-f", number, "-l", number, "-singlefile", pdf.string(), stem.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::istringstream in(ReadFileBytes(stem.string() + ".pgm"));
   std::string magic;
@@ -183,7 +186,8 @@ TEST(PrintJobs, PagesArriveOnTheChosenPaperAndTurn) {
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
 
     const std::wstring title = L"Block on " + kp::Utf8ToWide(c.ppd_key);
-    ASSERT_GT(PrintBlockPage(dc, title.c_str()), 0);
+    const int job = PrintBlockPage(dc, title.c_str());
+    ASSERT_GT(job, 0);
     ASSERT_TRUE(DeleteDC(dc));
     ASSERT_TRUE(server.WaitUntilIdle());
 
@@ -200,9 +204,17 @@ TEST(PrintJobs, PagesArriveOnTheChosenPaperAndTurn) {
     const int x = PointsToPixels(left, 150), y = PointsToPixels(top, 150);
     const RECT want = landscape ? RECT{y, page.height - x - 150, y + 75, page.height - x} : RECT{x, y, x + 150, y + 75};
     ExpectNear(DarkBox(page), want, 1);
-    // The scheduler's page log names the job by its title, with its paper.
+    // The server lists the job as completed, and its page log has the job's copies, title and
+    // paper: "<queue> <user> <job> [<time>] total <copies> - <host> <title> <media> <sides>".
+    const std::string id = std::to_string(job);
+    EXPECT_NE(server.Client("lpstat", {"-W", "completed", "-o"}).find("kelvo-pdf-" + id + " "), std::string::npos);
     const std::string log = server.PageLog();
-    EXPECT_NE(log.find(kp::WideToUtf8(title) + " " + c.media), std::string::npos) << log;
+    const std::string line = "kelvo-pdf " + std::string(getpwuid(getuid())->pw_name) + " " + id + " ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string entry = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(entry.find("] total 2 - "), std::string::npos) << entry;
+    EXPECT_NE(entry.find(" " + kp::WideToUtf8(title) + " " + c.media + " "), std::string::npos) << entry;
   }
 }
 
@@ -262,17 +274,22 @@ TEST(PrintJobs, ARefusedJobIsReported) {
 }
 
 // Printing to a file: the old file stays whole until EndDoc replaces it, an aborted job leaves
-// it as it was, no temporary file is left, and qpdf finds the new file sound.
+// it as it was, no temporary file is left, a link stays a link, and qpdf finds the new file sound.
 TEST(PrintJobs, PrintToFileReplacesTheFileAtTheEnd) {
   PrintServer server(MakeTempDir("cups"));
   ASSERT_TRUE(server.Running());
   const std::filesystem::path folder = MakeTempDir("out");
+  // The output named is a link: the file it leads to is replaced, keeping its permissions.
   const std::filesystem::path target = folder / "photo.pdf";
+  const std::filesystem::path output_link = MakeTempDir("link") / "latest.pdf";
   kelvo::test::WriteFileBytes(target, "old content");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+  std::filesystem::create_symlink(target, output_link);
   const DEVMODEW devmode = Settings(DMPAPER_A4, DMORIENT_LANDSCAPE, 1, false);
   HDC dc = CreateDCW(nullptr, L"kelvo-pdf", nullptr, &devmode);
   ASSERT_NE(dc, nullptr);
-  const std::wstring output = target.wstring();
+  const std::wstring output = output_link.wstring();
   const DOCINFOW info{sizeof(DOCINFOW), L"To a file", output.c_str(), nullptr, 0};
 
   ASSERT_GT(StartDocW(dc, &info), 0);
@@ -295,6 +312,10 @@ TEST(PrintJobs, PrintToFileReplacesTheFileAtTheEnd) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 1u);
+  EXPECT_TRUE(std::filesystem::is_symlink(output_link));
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
   const Grey page = Rasterise(target, 150);
   const int x = PointsToPixels(ppd.bottom, 150), y = PointsToPixels(ppd.left, 150);
   ExpectNear(DarkBox(page), RECT{x, y, x + 150, y + 75}, 1);
@@ -313,6 +334,38 @@ TEST(PrintJobs, PrintToAMissingFolderFails) {
   EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   DeleteDC(dc);
+}
+
+// Two pages in two copies: collated they arrive 1, 2, 1, 2, uncollated 1, 1, 2, 2. Page n has
+// its block n inches down.
+TEST(PrintJobs, CopiesArriveCollatedOrNot) {
+  PrintServer server(MakeTempDir("cups"));
+  ASSERT_TRUE(server.Running());
+  for (const bool collate : {true, false}) {
+    SCOPED_TRACE(collate ? "collated" : "uncollated");
+    const DEVMODEW devmode = Settings(DMPAPER_A4, DMORIENT_PORTRAIT, 2, collate);
+    HDC dc = CreateDCW(nullptr, L"kelvo-pdf", nullptr, &devmode);
+    ASSERT_NE(dc, nullptr);
+    const DOCINFOW info{sizeof(DOCINFOW), L"Two pages", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    for (int page = 1; page <= 2; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      const RECT block{0, page * dpi, dpi, page * dpi + dpi / 2};
+      FillRect(dc, &block, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(server.WaitUntilIdle());
+    ASSERT_EQ(PdfInfo(server.OutputPath()).pages, 4);
+    std::string order;
+    for (int page = 1; page <= 4; ++page) {
+      // 30 px an inch: page 1's block begins one inch and the margin down, page 2's an inch lower.
+      order += DarkBox(Rasterise(server.OutputPath(), 30, page)).top < 60 ? "1" : "2";
+    }
+    EXPECT_EQ(order, collate ? "1212" : "1122");
+  }
 }
 
 }  // namespace

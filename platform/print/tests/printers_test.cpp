@@ -246,6 +246,12 @@ TEST_F(FakePrinters, EachAxisHasItsOwnResolution) {
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2362);         // borderless
   EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 100);
   EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 150);
+  // An inch of hundredths of a millimetre is each axis's own count of pixels.
+  EXPECT_EQ(SetMapMode(dc, MM_HIMETRIC), MM_TEXT);
+  POINT inch{2540, -2540};
+  ASSERT_TRUE(LPtoDP(dc, &inch, 1));
+  EXPECT_EQ(inch.x, 600);
+  EXPECT_EQ(inch.y, 300);
   DeleteDC(dc);
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 using afx_test::WhenIdle;
 
-
 kp::print::Destination Printer(const char* name, bool is_default, int dpi) {
   kp::print::Destination printer;
   printer.name = name;
@@ -56,10 +55,10 @@ class PhotoPrintDialog : public CPrintDialog {
 
  private:
   void ReadGeometry() {
-    wchar_t name[64] = {};
-    ::GetDlgItemTextW(m_hWnd, kPrintPrinterComboId, name, 64);
-    HDC dc = CreateDCW(nullptr, name, nullptr, nullptr);
-    const std::wstring line = std::wstring(name) + L" " + std::to_wstring(GetDeviceCaps(dc, LOGPIXELSX));
+    const CString name = GetDeviceName();  // the live settings of the printer shown
+    HDC dc = CreateDCW(nullptr, name, nullptr, GetDevMode());
+    const std::wstring line =
+        std::wstring(static_cast<LPCWSTR>(name)) + L" " + std::to_wstring(GetDeviceCaps(dc, LOGPIXELSX));
     DeleteDC(dc);
     seen.push_back(line);
     ::SetDlgItemTextW(m_hWnd, 20691, line.c_str());

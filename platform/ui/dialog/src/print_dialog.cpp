@@ -31,12 +31,18 @@ namespace {
 
 using kp::print::Destination;
 
+// While the dialog is open the request holds live blocks of the current printer and settings,
+// which the application's handlers read and may change (a paper turned to suit a photo); the
+// caller's own blocks are kept aside until OK replaces them or Cancel puts them back.
 struct PrintDialogState {
   PRINTDLGW* request = nullptr;
   std::vector<Destination> printers;
   size_t current = 0;
   DEVMODEW devmode{};
   bool setup = false;
+  HGLOBAL callers_mode = nullptr;
+  HGLOBAL callers_names = nullptr;
+  bool live = false;
 };
 
 // The state of the dialog being made on this thread, until its WM_INITDIALOG takes it: the
@@ -121,6 +127,70 @@ bool UsesDevModeCopies(const PrintDialogState& state) {
   return (state.request->Flags & PD_USEDEVMODECOPIESANDCOLLATE) != 0;
 }
 
+HGLOBAL BlockOf(const void* bytes, size_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (block == nullptr) return nullptr;
+  std::memcpy(GlobalLock(block), bytes, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+// DEVNAMES and its three strings (driver, device, port) in one block.
+HGLOBAL DevNamesBlock(const Destination& printer) {
+  const std::wstring driver = L"winspool";
+  const std::wstring device = kp::Utf8ToWide(printer.name);
+  const std::wstring port = kp::Utf8ToWide(printer.device_uri);
+  constexpr size_t kHeader = sizeof(DEVNAMES) / sizeof(wchar_t);
+  std::vector<wchar_t> text(kHeader);
+  DEVNAMES names{};
+  names.wDriverOffset = static_cast<WORD>(text.size());
+  text.insert(text.end(), driver.c_str(), driver.c_str() + driver.size() + 1);
+  names.wDeviceOffset = static_cast<WORD>(text.size());
+  text.insert(text.end(), device.c_str(), device.c_str() + device.size() + 1);
+  names.wOutputOffset = static_cast<WORD>(text.size());
+  text.insert(text.end(), port.c_str(), port.c_str() + port.size() + 1);
+  names.wDefault = printer.is_default ? DN_DEFAULTPRN : 0;
+  std::memcpy(text.data(), &names, sizeof(names));
+  return BlockOf(text.data(), text.size() * sizeof(wchar_t));
+}
+
+// The current printer and settings into the request's live blocks.
+void Publish(PrintDialogState& state) {
+  PRINTDLGW& request = *state.request;
+  if (!state.live) {
+    state.callers_mode = request.hDevMode;
+    state.callers_names = request.hDevNames;
+    request.hDevMode = nullptr;
+    request.hDevNames = nullptr;
+    state.live = true;
+  }
+  if (request.hDevMode) GlobalFree(request.hDevMode);
+  if (request.hDevNames) GlobalFree(request.hDevNames);
+  request.hDevMode = BlockOf(&state.devmode, sizeof(state.devmode));
+  request.hDevNames = DevNamesBlock(Current(state));
+}
+
+// What the application's handlers made of the live settings, as far as the printer can do it.
+void Collect(PrintDialogState& state) {
+  HGLOBAL block = state.request->hDevMode;
+  if (!state.live || block == nullptr || GlobalSize(block) < sizeof(DEVMODEW)) return;
+  if (const auto* live = static_cast<const DEVMODEW*>(GlobalLock(block))) {
+    if (const std::optional<DEVMODEW> merged = kp::print::MergeDevMode(Current(state), *live)) state.devmode = *merged;
+    GlobalUnlock(block);
+  }
+}
+
+// The live blocks go and the caller's come back.
+void Restore(PrintDialogState& state) {
+  if (!state.live) return;
+  PRINTDLGW& request = *state.request;
+  if (request.hDevMode) GlobalFree(request.hDevMode);
+  if (request.hDevNames) GlobalFree(request.hDevNames);
+  request.hDevMode = state.callers_mode;
+  request.hDevNames = state.callers_names;
+  state.live = false;
+}
+
 // The paper combo of the setup layout lists the current printer's papers.
 void FillPapers(HWND dialog, const PrintDialogState& state) {
   if (!Has(dialog, kPrintPaperComboId)) return;
@@ -159,6 +229,7 @@ void EnableRange(HWND dialog, DWORD flags) {
 }
 
 void OnInit(HWND dialog, PrintDialogState& state) {
+  Publish(state);
   const PRINTDLGW& request = *state.request;
   for (const Destination& printer : state.printers) {
     const std::wstring name = kp::Utf8ToWide(printer.name);
@@ -189,6 +260,7 @@ void OnInit(HWND dialog, PrintDialogState& state) {
 // the paper when it has it.
 void ChangePrinter(HWND dialog, PrintDialogState& state, size_t index) {
   if (index >= state.printers.size() || index == state.current) return;
+  Collect(state);
   state.current = index;
   DEVMODEW kept = state.devmode;
   kept.dmFields = DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_PAPERSIZE;
@@ -198,34 +270,8 @@ void ChangePrinter(HWND dialog, PrintDialogState& state, size_t index) {
     merged = kp::print::MergeDevMode(Current(state), kept);
   }
   state.devmode = merged ? *merged : kp::print::DefaultDevMode(Current(state));
+  Publish(state);
   ShowPrinter(dialog, state);
-}
-
-HGLOBAL BlockOf(const void* bytes, size_t size) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block == nullptr) return nullptr;
-  std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  return block;
-}
-
-// DEVNAMES and its three strings (driver, device, port) in one block.
-HGLOBAL DevNamesBlock(const Destination& printer) {
-  const std::wstring driver = L"winspool";
-  const std::wstring device = kp::Utf8ToWide(printer.name);
-  const std::wstring port = kp::Utf8ToWide(printer.device_uri);
-  constexpr size_t kHeader = sizeof(DEVNAMES) / sizeof(wchar_t);
-  std::vector<wchar_t> text(kHeader);
-  DEVNAMES names{};
-  names.wDriverOffset = static_cast<WORD>(text.size());
-  text.insert(text.end(), driver.c_str(), driver.c_str() + driver.size() + 1);
-  names.wDeviceOffset = static_cast<WORD>(text.size());
-  text.insert(text.end(), device.c_str(), device.c_str() + device.size() + 1);
-  names.wOutputOffset = static_cast<WORD>(text.size());
-  text.insert(text.end(), port.c_str(), port.c_str() + port.size() + 1);
-  names.wDefault = printer.is_default ? DN_DEFAULTPRN : 0;
-  std::memcpy(text.data(), &names, sizeof(names));
-  return BlockOf(text.data(), text.size() * sizeof(wchar_t));
 }
 
 // The chosen printer and settings into the request: new blocks in place of the old ones, and
@@ -264,6 +310,7 @@ UINT ReadNumber(HWND dialog, int id, UINT fallback) {
 
 void OnOk(HWND dialog, PrintDialogState& state) {
   PRINTDLGW& request = *state.request;
+  Collect(state);
   if (!state.setup) {
     const auto copies = static_cast<SHORT>(std::clamp<UINT>(ReadNumber(dialog, kPrintCopiesId, 1), 1, 9999));
     const bool collate = Has(dialog, kPrintCollateId) && IsDlgButtonChecked(dialog, kPrintCollateId) == BST_CHECKED;
@@ -290,12 +337,15 @@ void OnOk(HWND dialog, PrintDialogState& state) {
     }
     request.Flags = flags;
   }
+  Restore(state);
   EndDialog(dialog, Answer(request, Current(state), state.devmode) ? IDOK : IDABORT);
 }
 
 void OnSetupChange(HWND dialog, PrintDialogState& state, int id) {
+  Collect(state);
   if (id == kPrintPortraitId || id == kPrintLandscapeId) {
     state.devmode.dmOrientation = id == kPrintLandscapeId ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    Publish(state);
     return;
   }
   const LRESULT paper = SendDlgItemMessageW(dialog, kPrintPaperComboId, CB_GETCURSEL, 0, 0);
@@ -304,6 +354,15 @@ void OnSetupChange(HWND dialog, PrintDialogState& state, int id) {
   wanted.dmFields = DM_ORIENTATION | DM_COPIES | DM_COLLATE | DM_COLOR | DM_PAPERSIZE;
   wanted.dmPaperSize = kp::print::PaperCode(Current(state), static_cast<size_t>(paper));
   if (const std::optional<DEVMODEW> merged = kp::print::MergeDevMode(Current(state), wanted)) state.devmode = *merged;
+  Publish(state);
+}
+
+// The printer's properties dialog over the live settings.
+void OnProperties(HWND dialog, PrintDialogState& state) {
+  Collect(state);
+  if (!ShowPrinterProperties(dialog, Current(state), &state.devmode)) return;
+  Publish(state);
+  ShowPrinter(dialog, state);
 }
 
 void OnCommand(HWND dialog, PrintDialogState& state, int id, int code) {
@@ -315,7 +374,7 @@ void OnCommand(HWND dialog, PrintDialogState& state, int id, int code) {
     const LRESULT index = SendDlgItemMessageW(dialog, kPrintPrinterComboId, CB_GETCURSEL, 0, 0);
     if (index != CB_ERR) ChangePrinter(dialog, state, static_cast<size_t>(index));
   } else if (id == kPrintPropertiesId && code == BN_CLICKED) {
-    if (ShowPrinterProperties(dialog, Current(state), &state.devmode)) ShowPrinter(dialog, state);
+    OnProperties(dialog, state);
   } else if (state.setup && ((id == kPrintPaperComboId && code == CBN_SELCHANGE) ||
                              ((id == kPrintPortraitId || id == kPrintLandscapeId) && code == BN_CLICKED))) {
     OnSetupChange(dialog, state, id);
@@ -410,6 +469,7 @@ INT_PTR RunDialog(PrintDialogState& state) {
                                      PrintProc, param);
   }
   starting = nullptr;
+  if (result != IDOK) Restore(state);
   if (result == -1) {
     last_error = CDERR_NOTEMPLATE;
     return IDCANCEL;

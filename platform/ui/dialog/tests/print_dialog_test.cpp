@@ -244,7 +244,8 @@ TEST_F(PrintDialogs, SetupAndPropertiesChangePaperAndTurn) {
 }
 
 // An application template keeps the standard controls working beside its own, and its hook
-// sees WM_INITDIALOG with the request once the standard controls are filled.
+// sees WM_INITDIALOG with the request once the standard controls are filled, with live
+// settings in hDevMode that it may change.
 TEST_F(PrintDialogs, AnApplicationTemplateKeepsTheStandardControls) {
   const std::filesystem::path dir = kelvo::test::MakeTempDir();
   const kelvo::test::RunResult compiled = kelvo::test::CompileResources(dir, print_test::kPrintTemplateScript, "print");
@@ -255,6 +256,7 @@ TEST_F(PrintDialogs, AnApplicationTemplateKeepsTheStandardControls) {
   static PRINTDLGW* seen = nullptr;
   static std::wstring printer_at_init;
   static bool own_control = false;
+  static std::wstring live_device;
   OnIdle() = [&](HWND dialog) {
     SetDlgItemTextW(dialog, kPrintCopiesId, L"4");
     Click(dialog, IDOK);
@@ -268,6 +270,12 @@ TEST_F(PrintDialogs, AnApplicationTemplateKeepsTheStandardControls) {
       seen = reinterpret_cast<PRINTDLGW*>(lParam);
       printer_at_init = ComboText(dialog, kPrintPrinterComboId);
       own_control = GetDlgItem(dialog, 20692) != nullptr;
+      // The live settings of the printer shown, which the application turns here.
+      auto* live = static_cast<DEVMODEW*>(GlobalLock(seen->hDevMode));
+      live_device = live->dmDeviceName;
+      live->dmFields |= DM_ORIENTATION;
+      live->dmOrientation = DMORIENT_LANDSCAPE;
+      GlobalUnlock(seen->hDevMode);
       return TRUE;
     }
     return 0;
@@ -277,7 +285,9 @@ TEST_F(PrintDialogs, AnApplicationTemplateKeepsTheStandardControls) {
   EXPECT_EQ(seen->lCustData, 77);
   EXPECT_EQ(printer_at_init, L"Photo");
   EXPECT_TRUE(own_control);
+  EXPECT_EQ(live_device, L"Photo");
   EXPECT_EQ(DevModeOf(request.hDevMode).dmCopies, 4);
+  EXPECT_EQ(DevModeOf(request.hDevMode).dmOrientation, DMORIENT_LANDSCAPE);  // the application's turn is kept
   GlobalFree(request.hDevMode);
   GlobalFree(request.hDevNames);
   FreeLibrary(module);
