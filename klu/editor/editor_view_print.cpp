@@ -3,6 +3,7 @@
 // the caption; the flattened image is prepared for the printer's colour handling and drawn in
 // hundredths of a millimetre from the printable area's corner, with its caption. Every refusal
 // ends with the images deleted; the document is never changed.
+#include <algorithm>
 #include <string>
 
 #include "kba/kim_icm.h"
@@ -88,7 +89,8 @@ std::wstring AskOutputFile(HWND owner) {
 HDC PrinterDCForJob(CEditorPrint& dialog) {
   if (DEVMODEW* devmode = dialog.GetDevMode()) {
     devmode->dmFields |= DM_COPIES;
-    devmode->dmCopies = static_cast<SHORT>(dialog.GetSettings().copies);
+    // The copies edit takes any number: the printer takes 1 to 9999.
+    devmode->dmCopies = static_cast<SHORT>(std::clamp(dialog.GetSettings().copies, 1, 9999));
     if (dialog.GetForcedOrientation() != 0) {
       devmode->dmFields |= DM_ORIENTATION;
       devmode->dmOrientation = static_cast<SHORT>(dialog.GetForcedOrientation());

@@ -77,31 +77,32 @@ TEST_F(EditorPrintCommandTest, OnlyAnUnchangedDocumentGivesTheDialogItsFileAndOK
     bool open = false;
     std::wstring caption;
   };
-  const auto print = [&](int button) {
+  const auto print = [&](int button, const wchar_t* copies) {
     Seen seen;
-    null_host::WhenIdle([&seen, button] {
+    null_host::WhenIdle([&seen, button, copies] {
       CEditorPrint* dialog = OpenPrintDialog();
       if (!dialog) return;
       seen.open = true;
       seen.caption = dialog->GetSettings().captionText;
+      SetDlgItemTextW(dialog->m_hWnd, kPrintCopiesId, copies);
       SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     });
     SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_PRINT, 0);
     return seen;
   };
-  const Seen unchanged = print(IDCANCEL);
+  const Seen unchanged = print(IDCANCEL, L"1");
   ASSERT_TRUE(unchanged.open);
   EXPECT_EQ(L"[picture1]", unchanged.caption) << "expanded for the file";
   EXPECT_FALSE(fs::exists(pdf)) << "Cancel prints nothing";
 
   view_->Document().SetDocumentModified(true);
-  const Seen modified = print(IDOK);
+  const Seen modified = print(IDOK, L"70000");
   ASSERT_TRUE(modified.open);
   EXPECT_EQ(std::wstring::npos, modified.caption.find(L"picture1")) << "no file for a modified document";
   const std::vector<kp::print::FakeJob> jobs = kp::print::TakeFakeJobs();
   ASSERT_EQ(1u, jobs.size());
   EXPECT_EQ(kp::WideToUtf8(view_->DocumentTitle()), jobs[0].title);
-  EXPECT_EQ(1, jobs[0].copies);
+  EXPECT_EQ(9999, jobs[0].copies) << "the copies the printer takes at most";
   EXPECT_EQ("landscape", jobs[0].orientation) << "the paper turned for the landscape photo";
   const kelvo::test::RunResult info = kelvo::test::RunProgram("/usr/bin/pdfinfo", {pdf.string()});
   EXPECT_EQ(0, info.exit_code) << info.err;
