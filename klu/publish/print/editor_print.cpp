@@ -85,10 +85,6 @@ CEditorPrint::CEditorPrint(CWnd* parent, HIMAGE photo, const wchar_t* filePath)
 
 CEditorPrint::~CEditorPrint() = default;
 
-INT_PTR CEditorPrint::DoModal() {
-  if (!m_pd.hDevMode && !m_pd.hDevNames) GetDefaults();
-  return CPrintDialog::DoModal();
-}
 
 // ---- Opening ----
 

@@ -34,10 +34,6 @@ class CEditorPrint : public CPrintDialog, public CPresetManager {
   int GetForcedOrientation() const { return forcedOrientation; }
   CPrintImagePreview& GetPreview() { return preview; }
 
-  // Starts from the default printer's settings when the caller gave none, so that the paper
-  // can be read, and turned, while the dialog is open.
-  INT_PTR DoModal() override;
-
   void LoadSettings(CString key, BOOL useDefaults, BOOL isLastUsed) override;
   void SaveSettings(CString key, BOOL isLastUsed) override;
   void OnPresetApplied() override;

@@ -17,6 +17,7 @@
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/print/printers.h"
 #include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
@@ -144,6 +145,34 @@ TEST_F(EditorPrintModalTest, APositionButtonPlacesThePhotoExplicitlyWhereItMoved
   swprintf(expected, 64, L"%3.2f mm", after.left / 1000.0);
   EXPECT_EQ(expected, left) << "the left spin shows the moved corner";
   EXPECT_EQ(after.left, dialog.GetImageRect().left) << "OK hands the moved photo on";
+  KIMDeleteImage(photo);
+}
+
+TEST_F(EditorPrintModalTest, ChoosingAnotherPrinterPlacesThePhotoOnItsPaper) {
+  kp::print::Destination postcards = FakePhotoPrinter((folder_ / "postcard.pdf").string());
+  postcards.name = "Postcards";
+  postcards.is_default = false;
+  postcards.media = {{"om_small-photo_100x150mm", 10000, 15000, 0, 0, 0, 0}};
+  postcards.default_media = "om_small-photo_100x150mm";
+  kp::print::UseFakeDestinations({FakePhotoPrinter((folder_ / "photo.pdf").string()), postcards});
+  const HIMAGE photo = KIMCreateImage(200, 300, 24);
+  CEditorPrint dialog(&ownerWnd_, photo, nullptr);
+  RECT first{}, second{};
+  ASSERT_EQ(IDOK, Run(dialog, [&] {
+              first = dialog.GetPreview().GetPaperRect();
+              const HWND printers = ::GetDlgItem(dialog.m_hWnd, kPrintPrinterComboId);
+              const LRESULT index = ::SendMessageW(printers, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(L"Postcards"));
+              ::SendMessageW(printers, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+              ::SendMessageW(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(kPrintPrinterComboId, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(printers));
+              second = dialog.GetPreview().GetPaperRect();
+            }));
+  EXPECT_NEAR(209973, first.right, 30) << "A4 at first";
+  EXPECT_NEAR(100000, second.right, 100) << "the postcard printer's paper";
+  EXPECT_NEAR(150000, second.bottom, 100);
+  EXPECT_LE(dialog.GetImageRect().right, 100000 + 100) << "the photo fitted to the postcard";
+  EXPECT_EQ(L"Postcards", dialog.GetDeviceName()) << "OK hands on the printer chosen";
   KIMDeleteImage(photo);
 }
 
