@@ -258,6 +258,9 @@ class CKluEditorView : public CWnd,
   void UpdateToolColumns(CCmdUI* ui);
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
+  // Prints the photo on one page through the photo print dialog.
+  void OnPrintCommand(UINT id);
+  void UpdatePrintCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
 
   // ---- Files ----
