@@ -119,6 +119,10 @@ class CKluEditorTool {
 
  protected:
   void RefuseCapture() { captureRefusal_ = 1; }
+  // The left button counts as up: a drag given up with Escape ignores its release.
+  void ClearLeftPressed() { leftPressed_ = 0; }
+  // Status pane 4: the shape's place and size in document pixels, or empty with `clear`.
+  void ShowShapeSize(int valid, int left, int top, int width, int height, int clear);
   CKluEditorView* View() const { return view_; }
   const SKluViewMapping* Mapping() const { return mapping_; }
   IrViewRenderer* OverlayHost() const { return overlayHost_; }
@@ -261,19 +265,6 @@ class CKluEditorTool_Rotate : public CKluEditorTool {};
 class CKluEditorTool_Colinearity : public CKluEditorTool {};
 class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
-class CKluEditorTool_SelectionLasso : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionWand : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionRect : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionEllipse : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionLassoPolygonal : public CKluEditorToolSelecting {
- public:
-  // 2: the magnetic lasso.
-  void SetLassoMode(int mode) { lassoMode_ = mode; }
-  int LassoMode() const { return lassoMode_; }
-
- private:
-  int lassoMode_ = 1;
-};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
 class CKluEditorTool_Droste : public CKluEditorToolSelecting {};

@@ -21,6 +21,7 @@
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
+#include "klu/editor/selection_tools.h"
 #include "klu/editor/view_renderer.h"
 #include "klu/shell/files/file_change_monitor.h"
 #include "klu/shell/files/folder_enumerator.h"
