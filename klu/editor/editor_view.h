@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,19 @@ class CKluEditorView : public CWnd,
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
+  void OnRatingCommand(UINT id);
+  void OnLabelCommand(UINT id);
+  void UpdateLabel(CCmdUI* ui);
+  void OnRemoveGpsCommand(UINT id);
+  void UpdateRemoveGps(CCmdUI* ui);
+  void OnSelectionCommand(UINT id);
+  void UpdateSelectionCommand(CCmdUI* ui);
+  void OnSelectionModeCommand(UINT id);
+  void UpdateSelectionModeCommand(CCmdUI* ui);
+  void OnSelectionOption(UINT id);
+  // Selects the whole image as an undo step; inverts a selection as one.
+  void SelectAll();
+  void InvertSelection();
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -409,6 +423,10 @@ class CKluEditorView : public CWnd,
   void AttachRendererSurface();
   void PlaceHistogram();
   void BuildTools();
+  std::array<CKluEditorTool_SelectionBase*, 6> SelectionTools();
+  // A metadata change through a media item over the document as one undo step; given up when
+  // the item cannot be made or the write fails.
+  HRESULT WriteMetadata(unsigned titleId, const std::function<HRESULT(IKdaItem*)>& write);
   void LoadSettings();
   void SaveSettings();
 
@@ -517,4 +535,6 @@ class CKluEditorView : public CWnd,
   std::wstring dropPicture_;
   unsigned capabilities_ = 0;
   int maskFeather_ = 0;
+  // The combine mode the option bar chose, 1 (normal) to 4 (intersect).
+  int selectionMode_ = 1;
 };

@@ -105,6 +105,17 @@ class EditorViewFixture : public testing::Test {
     return text;
   }
 
+  // The undo history's step names, newest first, and their number.
+  std::wstring NewestStep() {
+    std::vector<std::wstring> names;
+    view_->Document().ListUndoNames(names);
+    return names.empty() ? L"" : names.front();
+  }
+  int Steps() {
+    std::vector<std::wstring> names;
+    return view_->Document().ListUndoNames(names);
+  }
+
   POINT Screen(int x, int y) const {
     POINT p{x, y};
     ClientToScreen(view_->GetSafeHwnd(), &p);

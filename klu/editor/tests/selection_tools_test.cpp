@@ -103,15 +103,6 @@ class SelectionToolsTest : public editor_view_test::EditorViewFixture {
     null_host::PressKey(VK_RETURN);
   }
   std::vector<uint8_t> Mask() { return StoredSelectionMask(view_->Document()); }
-  std::wstring NewestStep() {
-    std::vector<std::wstring> names;
-    view_->Document().ListUndoNames(names);
-    return names.empty() ? L"" : names.front();
-  }
-  int Steps() {
-    std::vector<std::wstring> names;
-    return view_->Document().ListUndoNames(names);
-  }
 };
 
 std::string Polygon(const std::vector<POINT>& vertices) {
