@@ -54,6 +54,10 @@ constexpr SEditorCommand kCommands[] = {
      &V::UpdateSelectionModeCommand, 0},
     {IDM_EDITOR_SELECTION_INTERSECT, IDM_EDITOR_SELECTION_INTERSECT, &V::OnSelectionModeCommand,
      &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_TRANSPARENCY_SET, IDM_EDITOR_TRANSPARENCY_SET, nullptr, &V::UpdateTransparencySet, 0},
+    {IDM_EDITOR_CROP_APPLY, IDM_EDITOR_CROP_APPLY, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDIOTR_CROPMODE_GOLDENRATIO, IDM_EDIOTR_CROPMODE_THIRDS, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDITOR_SELECTALL_CROP, IDM_EDITOR_SELECTALL_EX, &V::OnCropCommand, &V::UpdateCropCommand, 0},
     // The selection tools' values on the option bar.
     {10287, 10287, &V::OnSelectionOption, nullptr, EN_CHANGE},
     {10346, 10346, &V::OnSelectionOption, nullptr, EN_CHANGE},

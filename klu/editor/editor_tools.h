@@ -260,7 +260,6 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   int moved_ = 0;
   POINT pending_{};
 };
-class CKluEditorTool_Crop : public CKluEditorTool {};
 class CKluEditorTool_Rotate : public CKluEditorTool {};
 class CKluEditorTool_Colinearity : public CKluEditorTool {};
 class CKluEditorTool_Perspective : public CKluEditorTool {};

@@ -18,6 +18,7 @@
 #include "klu/controls/ext_histogram_wnd.h"
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
+#include "klu/editor/crop_tool.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/image_document.h"
@@ -271,6 +272,11 @@ class CKluEditorView : public CWnd,
   void OnSelectionModeCommand(UINT id);
   void UpdateSelectionModeCommand(CCmdUI* ui);
   void OnSelectionOption(UINT id);
+  void OnCropCommand(UINT id);
+  void UpdateTransparencySet(CCmdUI* ui);
+  // The selected pixels made fully transparent as an undo step (the Delete key).
+  void ClearSelectedPixels();
+  void UpdateCropCommand(CCmdUI* ui);
   // Selects the whole image as an undo step; inverts a selection as one.
   void SelectAll();
   void InvertSelection();
@@ -344,8 +350,8 @@ class CKluEditorView : public CWnd,
   bool IsToolAvailable(int toolId) override;
   int CurrentToolId() override { return toolId_; }
   void SelectTool(int toolId) override { SelectTool(toolId, kSelectNormal); }
-  void WriteToolGeometry(SKluToolState&) override {}
-  void RestoreToolGeometry(const SKluToolState&) override {}
+  void WriteToolGeometry(SKluToolState& record) override;
+  void RestoreToolGeometry(const SKluToolState& record) override;
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
   int MaskFeather() override { return maskFeather_; }

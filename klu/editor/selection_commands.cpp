@@ -19,6 +19,8 @@
 namespace {
 
 constexpr unsigned kSelectAllStep = 31611, kDeselectStep = 31576, kInvertStep = 31591;
+// The transparency command's name names the step of the Delete key.
+constexpr unsigned kTransparencyStep = IDM_EDITOR_TRANSPARENCY_SET;
 constexpr unsigned kRatingStep = 31619, kLabelStep = 31617, kRemoveGpsStep = 31607;
 constexpr uint32_t kRatingItem = 91, kLabelItem = 107;
 // The GPS items in the order they are emptied, with their types.
@@ -76,11 +78,17 @@ void CKluEditorView::OnSelectionCommand(UINT id) {
   if (!document_->IsOpen()) return;
   const bool owned = OwnsSelectionCommands(toolId_);
   switch (id) {
-    case IDM_EDITOR_SELECTALL:
     case IDM_EDITOR_SELECTALL_KEY:
+      if (toolId_ == kToolCrop) {
+        cropTool_.ResetCropRect();
+        break;
+      }
+      [[fallthrough]];
+    case IDM_EDITOR_SELECTALL:
       if (toolId_ != 0 && !owned) SelectAll();
       break;
     case IDM_EDITOR_DESELECT:
+      if (toolId_ == kToolCrop) cropTool_.ClearCropRect(true, true);
       if (!owned) {
         Deselect();
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -108,6 +116,20 @@ void CKluEditorView::UpdateSelectionCommand(CCmdUI* ui) {
       break;
   }
 }
+
+// The Delete key: the selected pixels become fully transparent, as one step.
+void CKluEditorView::ClearSelectedPixels() {
+  if (!QueryCommandState(IDM_EDITOR_TRANSPARENCY_SET) || !HasSelection()) return;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (FAILED(document_->BeginEdit(&edit, KluChange_Image))) return;
+  if (FAILED(document_->SetSelectionOpacity(edit, 0.0f)) || FAILED(document_->CommitEdit(&edit, kTransparencyStep))) {
+    if (edit != nullptr) document_->AbortEdit(&edit);
+  }
+}
+
+// The transparency dialog waits for the wizards; the command is enabled, as the Delete key
+// needs no dialog.
+void CKluEditorView::UpdateTransparencySet(CCmdUI* ui) { ui->Enable(TRUE); }
 
 // The four modes are commands 1 to 4 to every selection tool.
 void CKluEditorView::OnSelectionModeCommand(UINT id) {

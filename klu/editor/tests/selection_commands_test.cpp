@@ -87,6 +87,34 @@ TEST_F(SelectionCommandsTest, SelectAllInvertAndDeselectAreOneStepEach) {
   EXPECT_FALSE(view_->HasSelection());
 }
 
+TEST_F(SelectionCommandsTest, DeleteMakesTheSelectedPixelsTransparent) {
+  Open("xc:#336699", "300x200");
+  ASSERT_EQ(view_->SelectTool(12, kSelectNormal), 1);
+  SetFocus(view_->GetSafeHwnd());
+  null_host::PressKey(VK_DELETE);
+  EXPECT_EQ(Steps(), 0) << "nothing without a selection";
+  const POINT from = Screen(350 + 40, 300 + 30), to = Screen(350 + 140, 300 + 90);
+  null_host::MoveMouse(from);
+  null_host::MouseDown(from);
+  null_host::MoveMouse(to);
+  null_host::MouseUp(to);
+  null_host::PressKey(VK_DELETE);
+  EXPECT_EQ(NewestStep(), L"Make the selection transparent");
+  const fs::path file = folder_ / "deleted.png";
+  ASSERT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(file.string()).c_str(), 0), 1);
+  const std::string alpha =
+      kelvo::test::RunProgram("/usr/bin/convert", {file.string(), "-alpha", "extract", "-depth", "8", "gray:-"}).out;
+  ASSERT_EQ(alpha.size(), 300u * 200u);
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const bool inside = x >= 40 && x < 140 && y >= 30 && y < 90;
+      wrong += static_cast<uint8_t>(alpha[static_cast<size_t>(y) * 300 + x]) != (inside ? 0 : 255) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(SelectionCommandsTest, TheModeCommandsReachEverySelectionTool) {
   Open("xc:#336699", "300x200");
   const int tools[] = {12, 23, 10, 13, 20, 11};
