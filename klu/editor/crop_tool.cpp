@@ -113,17 +113,18 @@ class CKluEditorTool_Crop::IroCropFloating : public IroBase {
     if (tool_->shade_) {
       const RECT image = tool_->View()->GetImageRectInclusive(tool_->ImageSize(), nullptr);
       const float opacity = static_cast<float>(DarkenAlpha()) / 255.0f;
+      // The renderer's rectangles and the image's, like the crop's, include their edges.
       for (int i = 0; i < count; ++i) {
         const RECT r{std::max(rects[i].left, image.left), std::max(rects[i].top, image.top),
-                     std::min(rects[i].right, image.right + 1), std::min(rects[i].bottom, image.bottom + 1)};
-        if (r.right <= r.left || r.bottom <= r.top) continue;
+                     std::min(rects[i].right, image.right), std::min(rects[i].bottom, image.bottom)};
+        if (r.right < r.left || r.bottom < r.top) continue;
         const auto fill = [&](LONG l, LONG t, LONG rr, LONG b) {
-          if (rr > l && b > t) context->FillRectAlpha(l, t, rr - l, b - t, 0, opacity);
+          if (rr >= l && b >= t) context->FillRectAlpha(l, t, rr - l + 1, b - t + 1, 0, opacity);
         };
-        fill(r.left, r.top, std::min(r.right, crop.left), r.bottom);
+        fill(r.left, r.top, std::min(r.right, crop.left - 1), r.bottom);
         fill(std::max(r.left, crop.right + 1), r.top, r.right, r.bottom);
-        const LONG l = std::max(r.left, crop.left), rr = std::min(r.right, crop.right + 1);
-        fill(l, r.top, rr, std::min(r.bottom, crop.top));
+        const LONG l = std::max(r.left, crop.left), rr = std::min(r.right, crop.right);
+        fill(l, r.top, rr, std::min(r.bottom, crop.top - 1));
         fill(l, std::max(r.top, crop.bottom + 1), rr, r.bottom);
       }
     }
@@ -141,9 +142,7 @@ class CKluEditorTool_Crop::IroCropXor : public IroBase {
   IroCropXor(CKluEditorTool_Crop* tool, IrViewRenderer* renderer)
       : IroBase(renderer, kIroKindFloating | kIroReportsBounds), tool_(tool) {}
   HRESULT GetBounds(RECT* out) override {
-    RECT r{};
-    if (!tool_->drag_.valid || !tool_->ToClient(tool_->drag_, &r)) return S_FALSE;
-    *out = RECT{r.left, r.top, r.right + 1, r.bottom + 1};
+    if (!tool_->drag_.valid || !tool_->ToClient(tool_->drag_, out)) return S_FALSE;
     return S_OK;
   }
   HRESULT Draw(IrDrawContext* context, const RECT*, int) override {

@@ -12,6 +12,7 @@
 #include "kba/registry.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "platform/gdi/blit.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -209,6 +210,37 @@ TEST_F(CropToolTest, TheArrowKeysMoveAndResizeAsOneStepAKey) {
   null_host::KeyUp(VK_CONTROL);
   EXPECT_EQ(Rect(), R(99, 52, 301, 200)) << "kept inside the image";
   EXPECT_EQ(Steps(), before + 5);
+}
+
+// The photo outside the rectangle is darkened by the half of the default darkening, up to the
+// image's last column and row; inside it and around the image nothing changes.
+TEST_F(CropToolTest, TheOutsideIsDarkenedToTheImagesEdges) {
+  const fs::path grey = folder_ / "grey.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "400x300", "xc:#c8c8c8", "-depth", "8", "-define",
+                                                         "png:color-type=2", grey.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(grey.string()).c_str()), S_OK);
+  null_host::PumpMessages();
+  ASSERT_EQ(view_->GetCurrentToolId(), kCropTool);
+  crop_->SetCropRect(R(100, 50, 200, 100));
+  const HWND hwnd = view_->GetSafeHwnd();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  null_host::PumpMessages();
+  const SKluViewMapping& m = view_->ViewMapping();
+  const HDC dc = GetDC(hwnd);
+  const auto red = [&](int x, int y) { return static_cast<int>(GetRValue(GetPixel(dc, m.left + x, m.top + y))); };
+  const int dark = 200 - 200 * 128 / 255;
+  struct Case {
+    int x, y, value;
+  };
+  const Case cases[] = {{150, 100, 200}, {0, 0, dark},     {399, 299, dark}, {399, 100, dark}, {150, 299, dark},
+                        {150, 10, dark}, {98, 100, dark},  {302, 100, dark}};
+  for (const Case& c : cases) EXPECT_NEAR(red(c.x, c.y), c.value, 2) << c.x << "," << c.y;
+  const int background = static_cast<int>(GetRValue(GetPixel(dc, m.left - 5, m.top + 100)));
+  EXPECT_EQ(static_cast<int>(GetRValue(GetPixel(dc, m.left + 404, m.top + 100))), background);
+  ReleaseDC(hwnd, dc);
 }
 
 TEST_F(CropToolTest, TabTurnsTheGuidesRoundAndTheKindIsKept) {
