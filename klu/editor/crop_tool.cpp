@@ -347,6 +347,7 @@ void CKluEditorTool_Crop::RestoreFromSnapshot(const SKluToolState& record, bool 
 
 void CKluEditorTool_Crop::Activate() {
   CKluEditorTool::Activate();
+  if (!presetsReady_) InitPresets();
   if (crop_.valid) MakeFloating(true);
   DropXor();
   ShowRectSize(crop_);

@@ -6,6 +6,7 @@
 // apply command changes the image.
 #pragma once
 
+#include "klu/editor/crop_presets.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/tool_state.h"
 
@@ -59,6 +60,18 @@ class CKluEditorTool_Crop : public CKluEditorTool {
   int Handle() const { return handle_; }
   bool IsDragging() const { return IsLeftPressed(); }
 
+  // The preset list, bound to the option bar's combo box, with the stored item selected.
+  void InitPresets();
+  // A choice in the combo box (edited off) or a user edit of X or Y (edited on) made into the
+  // behaviour, which the rectangle is then fitted to.
+  void OnBehaviourControlChanged(bool edited);
+  // The behaviour stored (0 becoming 1) and the rectangle fitted to it, without a step.
+  void ApplyBehaviour(int mode, int x, int y);
+  // The swap button: the fields exchanged, the behaviour derived from them and the rectangle
+  // turned, as a step.
+  void SwapBehaviour();
+  const CCropPresetList& Presets() const { return presets_; }
+
   void SaveToSnapshot(SKluToolState& record) const;
   void RestoreFromSnapshot(const SKluToolState& record, bool isCurrentTool);
   // The photo cropped to the rectangle as one undo step; false (after telling the user when
@@ -91,6 +104,13 @@ class CKluEditorTool_Crop : public CKluEditorTool {
   void ShowRectSize(const SKluCropRect& rect);
   void RecordStep();
   void DrawFrame(IrDrawContext* context, const RECT& client) const;
+  // The option bar's X and Y fields, and the item of the behaviour combo box (-1 without one).
+  bool ReadFields(float* x, float* y) const;
+  void WriteFields(float x, float y, bool ratio);
+  int ComboItem() const;
+  void SelectComboItem(int item);
+  // The rectangle moved into the image and cut to it.
+  SKluCropRect Inside(SKluCropRect rect) const;
 
   HCURSOR cropCursor_ = nullptr;
   SKluCropRect crop_, drag_, press_;
@@ -101,4 +121,7 @@ class CKluEditorTool_Crop : public CKluEditorTool {
   IroBase* floating_ = nullptr;
   int keyChanged_ = 0;
   int shade_ = 1;
+  CCropPresetList presets_;
+  bool presetsReady_ = false;
+  int lastItem_ = 0, lastMode_ = kFree, lastX_ = 1, lastY_ = 1;
 };

@@ -54,6 +54,7 @@ enum : UINT {
   IDM_EDIOTR_CROPMODE_THIRDS = 10135,
   IDM_EDITOR_SELECTALL_CROP = 10276,
   IDM_EDITOR_SELECTALL_EX = 10277,
+  IDM_EDITOR_CROP_BEHAVIOR_SWAP = 10158,
   // The colour labels: the first removes the label, each next one chooses a label of the table.
   IDM_GLOBAL_LABEL_FIRST = 1924,
   IDM_GLOBAL_LABEL_LAST = 1943,

@@ -58,6 +58,10 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_CROP_APPLY, IDM_EDITOR_CROP_APPLY, &V::OnCropCommand, &V::UpdateCropCommand, 0},
     {IDM_EDIOTR_CROPMODE_GOLDENRATIO, IDM_EDIOTR_CROPMODE_THIRDS, &V::OnCropCommand, &V::UpdateCropCommand, 0},
     {IDM_EDITOR_SELECTALL_CROP, IDM_EDITOR_SELECTALL_EX, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDITOR_CROP_BEHAVIOR_SWAP, IDM_EDITOR_CROP_BEHAVIOR_SWAP, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour,
+     0},
+    {10157, 10157, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, CBN_SELENDOK},
+    {10159, 10160, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, EN_CHANGE},
     // The selection tools' values on the option bar.
     {10287, 10287, &V::OnSelectionOption, nullptr, EN_CHANGE},
     {10346, 10346, &V::OnSelectionOption, nullptr, EN_CHANGE},

@@ -277,6 +277,8 @@ class CKluEditorView : public CWnd,
   // The selected pixels made fully transparent as an undo step (the Delete key).
   void ClearSelectedPixels();
   void UpdateCropCommand(CCmdUI* ui);
+  void OnCropBehaviourCommand(UINT id);
+  void UpdateCropBehaviour(CCmdUI* ui);
   // Selects the whole image as an undo step; inverts a selection as one.
   void SelectAll();
   void InvertSelection();
