@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kba/registry.h"
+#include "klu/editor/crop_ratio_dialogs.h"
 #include "klu/editor/crop_tool.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
@@ -71,10 +72,22 @@ void CKluEditorTool_Crop::OnBehaviourControlChanged(bool edited) {
   if (c < 0 || !ReadFields(&fx, &fy)) return;
   const SIZE image = ImageSize();
   const int seedX = crop_.valid ? crop_.width : image.cx, seedY = crop_.valid ? crop_.height : image.cy;
-  // The custom dialog's item: the custom dialog is not there; the last choice stands.
+  // The custom item: the presets dialog, after which its choice counts as chosen; a cancel
+  // leaves the last choice.
   if (c >= presets_.Count()) {
-    SelectComboItem(lastItem_);
-    return;
+    CDlgCropCustom dialog(View(), lastItem_);
+    if (dialog.DoModal() != IDOK) {
+      SelectComboItem(lastItem_);
+      return;
+    }
+    InitPresets();
+    c = dialog.GetSelectedPreset();
+    presets_.FillCombo(c);
+    if (const CropPreset* chosen = presets_.GetPresetOfItem(c)) {
+      fx = chosen->ValueX;
+      fy = chosen->ValueY;
+      WriteFields(fx, fy, chosen->FixedRatioOrSize != 0);
+    }
   }
   const CropPreset* preset = presets_.GetPresetOfItem(c);
   int mode = kFree, x = 1, y = 1;

@@ -995,6 +995,22 @@ TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
   EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 20, 30}));
   EXPECT_EQ(crop->CropRect(), (SKluCropRect{1, 10, 10, 100, 150}));
   EXPECT_EQ(view.Document().ListUndoNames(names), before + 1);
+
+  // The last item opens the presets dialog: Cancel keeps the item chosen before, OK with the
+  // user's second preset chosen selects it (3:2) as the behaviour.
+  null_host::WhenIdle([] { PostMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  choose(combo->GetCount() - 1);
+  EXPECT_EQ(combo->GetCurSel(), 2) << "the ratio item the swap chose";
+  null_host::WhenIdle([] {
+    const HWND dialog = GetActiveWindow();
+    SendDlgItemMessageW(dialog, 20482, LB_SETCURSEL, 1, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  choose(combo->GetCount() - 1);
+  EXPECT_EQ(combo->GetCurSel(), 5);
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
+  EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
 }
 
 }  // namespace
