@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kFieldX = 10159, kFieldY = 10160;
+constexpr int kFieldX = 10159, kFieldY = 10160, kSnapControl = 10163, kShadeControl = 10162;
 constexpr unsigned kCropStateStep = 31574;
 const wchar_t kBarKey[] = L"Rebars11\\EditorRebar";
 enum : int { kFreeItem = 0, kImageRatioItem = 1, kRatioItem = 2, kSizeItem = 3 };
@@ -209,6 +209,13 @@ void CKluEditorTool_Crop::SwapBehaviour() {
 // ---- The view's crop behaviour controls ----
 
 void CKluEditorView::OnCropBehaviourCommand(UINT id) {
+  // The check boxes are the tool's whether it is current or not.
+  if (id == kSnapControl || id == kShadeControl) {
+    if (optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr) return;
+    if (id == kSnapControl) cropTool_.SetSnapOption(optionBar_->IsChecked(kSnapControl));
+    if (id == kShadeControl) cropTool_.SetShade(optionBar_->IsChecked(kShadeControl));
+    return;
+  }
   if (!document_->IsOpen() || toolId_ != kToolCrop) return;
   switch (id) {
     case IDM_EDITOR_CROP_BEHAVIOR_SWAP:

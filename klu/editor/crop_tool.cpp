@@ -429,7 +429,15 @@ SKluCropRect CKluEditorTool_Crop::NewRect(POINT client) {
     if ((dx > dy && ratioY_ > ratioX_) || (dy > dx && ratioX_ > ratioY_)) std::swap(ratioX_, ratioY_);
   }
   POINT e = c;
-  if (ratio && !KeyHeld(VK_CONTROL)) e = RatioCorner(s, ratioX_, ratioY_, c, RECT{0, 0, image.cx, image.cy});
+  if (ratio && !KeyHeld(VK_CONTROL)) {
+    e = RatioCorner(s, ratioX_, ratioY_, c, RECT{0, 0, image.cx, image.cy});
+  } else if (IsSnapActive()) {
+    // Both corners snap to the image's corners near them.
+    const int q = 2 * (c.x < s.x ? 1 : 0) + (c.y < s.y ? 1 : 0);
+    POINT snapped{};
+    if (FindCornerNear(s, q, &snapped)) s = snapped;
+    if (FindCornerNear(c, 3 - q, &snapped)) e = snapped;
+  }
   const SKluCropRect r{0, std::min(s.x, e.x), std::min(s.y, e.y), std::abs(e.x - s.x), std::abs(e.y - s.y)};
   return r.width != 0 && r.height != 0 ? SKluCropRect{1, r.x, r.y, r.width, r.height} : SKluCropRect{};
 }

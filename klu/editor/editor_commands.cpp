@@ -62,6 +62,7 @@ constexpr SEditorCommand kCommands[] = {
      0},
     {10157, 10157, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, CBN_SELENDOK},
     {10159, 10160, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, EN_CHANGE},
+    {10162, 10163, &V::OnCropBehaviourCommand, nullptr, BN_CLICKED},
     // The selection tools' values on the option bar.
     {10287, 10287, &V::OnSelectionOption, nullptr, EN_CHANGE},
     {10346, 10346, &V::OnSelectionOption, nullptr, EN_CHANGE},
@@ -69,6 +70,7 @@ constexpr SEditorCommand kCommands[] = {
     {10279, 10279, &V::OnSelectionOption, nullptr, BN_CLICKED},
     {10345, 10345, &V::OnSelectionOption, nullptr, BN_CLICKED},
     {10205, 10205, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10296, 10296, &V::OnSelectionOption, nullptr, BN_CLICKED},
     {10347, 10347, &V::OnSelectionOption, nullptr, CBN_SELENDOK},
 };
 

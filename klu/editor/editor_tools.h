@@ -95,6 +95,11 @@ class CKluEditorTool {
   // The window under the pointer sets its cursor again.
   static void RefreshCursor();
   int IsSnapActive() const;
+  // The image edge nearest the document point across a short vertical (or horizontal) search,
+  // and the corner of edges running into the quadrant q (0 right and down, 1 right and up, 2
+  // left and down, 3 left and up) near it; 1 and the point when found.
+  int FindEdgeNear(POINT point, int vertical, POINT* out) const;
+  int FindCornerNear(POINT point, int quadrant, POINT* out) const;
   void SetSnapOption(int on) { snapOption_ = on; }
   // The pixel at the document point as a colour, from the background layer or from all layers
   // blended; `out` is -1 and the answer 0 without a document, outside it or when the copy fails.

@@ -37,6 +37,7 @@ enum : int {
   kMagneticSensitivityControl = 10206,
   kMagneticSmoothControl = 10207,
   kMagneticEndPointControl = 10205,
+  kRectangleSnapControl = 10296,
 };
 
 // The tools that own the selection commands while they are current: crop, rotate,
@@ -169,6 +170,7 @@ void CKluEditorView::OnSelectionOption(UINT id) {
     case kMagneticSensitivityControl: magneticTool_.SetSensitivity(value); break;
     case kMagneticSmoothControl: magneticTool_.SetSmoothing(value); break;
     case kMagneticEndPointControl: magneticTool_.SetAddEndPoint(value); break;
+    case kRectangleSnapControl: rectTool_.SetSnapOption(value); break;
     default: break;
   }
   if (id != kFeatherControl && id != kWandToleranceControl && id != kMagneticSensitivityControl &&

@@ -434,6 +434,13 @@ void CKluEditorTool_SelectionShape::ComputeShape(POINT current) {
   const int noClamp = ellipse_ ? 1 : 0;
   Mapping()->ClientToImage(LeftPressPoint().Resolve(), 1, noClamp, &s);
   Mapping()->ClientToImage(current, 1, noClamp, &c);
+  // The rectangle's corners snap to the image's corners near them.
+  if (!ellipse_ && IsSnapActive() && !shape_.square && !shape_.fromCentre) {
+    const int q = 2 * (c.x < s.x ? 1 : 0) + (c.y < s.y ? 1 : 0);
+    POINT snapped{};
+    if (FindCornerNear(s, q, &snapped)) s = snapped;
+    if (FindCornerNear(c, 3 - q, &snapped)) c = snapped;
+  }
   if (shape_.square) {
     const int dx = std::abs(s.x - c.x), dy = std::abs(s.y - c.y);
     const int sx = c.x - s.x <= 0 ? -1 : 1, sy = c.y - s.y <= 0 ? -1 : 1;

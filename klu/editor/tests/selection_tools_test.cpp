@@ -357,6 +357,74 @@ TEST_F(SelectionOnPicturesTest, TheWandSelectsTheDiscItWasClickedIn) {
   EXPECT_FALSE(view_->HasSelection());
 }
 
+// A dark rectangle (pixels 60..219 by 40..179) on a light picture: its corners are found
+// near points a few pixels off, in the quadrant the edges run into, and none far from it; the
+// rectangle tool with snapping on lays its corners on them, with Alt held it does not.
+TEST_F(SelectionOnPicturesTest, CornersAndEdgesSnapToTheImage) {
+  OpenDrawn("#e0e0e0", "#202020", "rectangle 60,40 219,179");
+  ASSERT_EQ(view_->SelectTool(kRectTool, kSelectNormal), 1);
+  auto* rect = dynamic_cast<CKluEditorTool_SelectionRect*>(view_->CurrentTool());
+  struct Case {
+    POINT near;
+    int quadrant;
+    int found;
+    POINT corner;
+  };
+  const Case cases[] = {
+      {{64, 44}, 0, 1, {60, 40}}, {{216, 176}, 3, 1, {220, 180}}, {{57, 176}, 1, 1, {60, 180}},
+      {{64, 44}, 3, 0, {}},       {{140, 110}, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    POINT corner{-1, -1};
+    EXPECT_EQ(rect->FindCornerNear(c.near, c.quadrant, &corner), c.found) << c.near.x << "," << c.near.y;
+    if (c.found) {
+      EXPECT_NEAR(corner.x, c.corner.x, 1) << c.near.x << "," << c.near.y;
+      EXPECT_NEAR(corner.y, c.corner.y, 1) << c.near.x << "," << c.near.y;
+    }
+  }
+  POINT edge{};
+  // A horizontal search finds the top edge, a vertical one the left edge.
+  ASSERT_EQ(rect->FindEdgeNear(POINT{140, 46}, 0, &edge), 1);
+  EXPECT_NEAR(edge.y, 40, 1);
+  ASSERT_EQ(rect->FindEdgeNear(POINT{66, 110}, 1, &edge), 1);
+  EXPECT_NEAR(edge.x, 60, 1);
+  EXPECT_EQ(rect->FindEdgeNear(POINT{30, 30}, 0, &edge), 0) << "nothing but light there";
+
+  rect->SetSnapOption(1);
+  const auto drag = [&](POINT from, POINT to) {
+    null_host::MoveMouse(At(from));
+    null_host::MouseDown(At(from));
+    null_host::MoveMouse(At(to));
+    null_host::MouseUp(At(to));
+  };
+  drag(POINT{64, 44}, POINT{216, 176});
+  EXPECT_EQ(dynamic_cast<CKluEditorTool_SelectionShape*>(rect)->Shape().valid, 0) << "the shape is done";
+  std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+  const auto box = [&](const std::vector<uint8_t>& m) {
+    int left = kW, top = kH, right = -1, bottom = -1;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (m[static_cast<size_t>(y) * kW + x] == 0) continue;
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+    return RECT{left, top, right, bottom};
+  };
+  const RECT snapped = box(mask);
+  EXPECT_NEAR(snapped.left, 60, 1);
+  EXPECT_NEAR(snapped.top, 40, 1);
+  EXPECT_NEAR(snapped.right, 219, 1);
+  EXPECT_NEAR(snapped.bottom, 179, 1);
+  // Alt turns the snapping off for the drag.
+  view_->Deselect();
+  null_host::KeyDown(VK_MENU);
+  drag(POINT{64, 44}, POINT{216, 176});
+  null_host::KeyUp(VK_MENU);
+  const RECT free = box(StoredSelectionMask(view_->Document()));
+  EXPECT_EQ(free.left, 64);
+  EXPECT_EQ(free.bottom, 175);
+}
+
 TEST_F(SelectionOnPicturesTest, TheMagneticLassoFollowsAStepEdge) {
   // Dark left of x = 59.5, light right of it.
   OpenDrawn("#e0e0e0", "#202020", "rectangle 0,0 59,199");
