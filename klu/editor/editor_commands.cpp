@@ -39,9 +39,40 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
-    // Setting a rating is not built: the items only show the document's rating.
-    {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, nullptr, &V::UpdateRating, 0},
-    {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, nullptr, &V::UpdateRating, 0},
+    {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, &V::OnRatingCommand, &V::UpdateRating, 0},
+    {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, &V::OnRatingCommand, &V::UpdateRating, 0},
+    {IDM_GLOBAL_LABEL_FIRST, IDM_GLOBAL_LABEL_LAST, &V::OnLabelCommand, &V::UpdateLabel, 0},
+    {IDM_GLOBAL_REMOVEGPS, IDM_GLOBAL_REMOVEGPS, &V::OnRemoveGpsCommand, &V::UpdateRemoveGps, 0},
+    {IDM_EDITOR_SELECTALL, IDM_EDITOR_SELECTALL, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_SELECTALL_KEY, IDM_EDITOR_SELECTALL_KEY, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_DESELECT, IDM_EDITOR_DESELECT, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_SELECTIONINVERT, IDM_EDITOR_SELECTIONINVERT, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_SELECTION_NORMAL, IDM_EDITOR_SELECTION_NORMAL, &V::OnSelectionModeCommand,
+     &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_SELECTION_ADD, IDM_EDITOR_SELECTION_ADD, &V::OnSelectionModeCommand, &V::UpdateSelectionModeCommand,
+     0},
+    {IDM_EDITOR_SELECTION_SUBTRACT, IDM_EDITOR_SELECTION_SUBTRACT, &V::OnSelectionModeCommand,
+     &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_SELECTION_INTERSECT, IDM_EDITOR_SELECTION_INTERSECT, &V::OnSelectionModeCommand,
+     &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_TRANSPARENCY_SET, IDM_EDITOR_TRANSPARENCY_SET, nullptr, &V::UpdateTransparencySet, 0},
+    {IDM_EDITOR_CROP_APPLY, IDM_EDITOR_CROP_APPLY, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDIOTR_CROPMODE_GOLDENRATIO, IDM_EDIOTR_CROPMODE_THIRDS, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDITOR_SELECTALL_CROP, IDM_EDITOR_SELECTALL_EX, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDITOR_CROP_BEHAVIOR_SWAP, IDM_EDITOR_CROP_BEHAVIOR_SWAP, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour,
+     0},
+    {10157, 10157, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, CBN_SELENDOK},
+    {10159, 10160, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, EN_CHANGE},
+    {10162, 10163, &V::OnCropBehaviourCommand, nullptr, BN_CLICKED},
+    // The selection tools' values on the option bar.
+    {10287, 10287, &V::OnSelectionOption, nullptr, EN_CHANGE},
+    {10346, 10346, &V::OnSelectionOption, nullptr, EN_CHANGE},
+    {10206, 10207, &V::OnSelectionOption, nullptr, EN_CHANGE},
+    {10279, 10279, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10345, 10345, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10205, 10205, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10296, 10296, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10347, 10347, &V::OnSelectionOption, nullptr, CBN_SELENDOK},
 };
 
 // The 27 tool commands share one row.
@@ -184,7 +215,7 @@ void CKluEditorView::UpdateToolColumns(CCmdUI* ui) {
 }
 
 void CKluEditorView::UpdateRating(CCmdUI* ui) {
-  ui->Enable(FALSE);
+  ui->Enable(document_->IsOpen());
   // A rating outside one to five stars counts as none.
   const int rating = GetRating();
   const UINT shown = rating >= 1 && rating <= 5 ? IDM_GLOBAL_RATING_1 + static_cast<UINT>(rating - 1)

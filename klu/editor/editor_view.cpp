@@ -241,6 +241,9 @@ void CKluEditorView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     case VK_DOWN:
       PostScroll(WM_VSCROLL, ctrl ? SB_PAGEDOWN : SB_LINEDOWN);
       break;
+    case VK_DELETE:
+      ClearSelectedPixels();
+      break;
     default:
       break;
   }

@@ -11,16 +11,19 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "klu/controls/ext_histogram_wnd.h"
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
+#include "klu/editor/crop_tool.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
+#include "klu/editor/selection_tools.h"
 #include "klu/editor/view_renderer.h"
 #include "klu/shell/files/file_change_monitor.h"
 #include "klu/shell/files/folder_enumerator.h"
@@ -262,6 +265,26 @@ class CKluEditorView : public CWnd,
   void OnPrintCommand(UINT id);
   void UpdatePrintCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
+  void OnRatingCommand(UINT id);
+  void OnLabelCommand(UINT id);
+  void UpdateLabel(CCmdUI* ui);
+  void OnRemoveGpsCommand(UINT id);
+  void UpdateRemoveGps(CCmdUI* ui);
+  void OnSelectionCommand(UINT id);
+  void UpdateSelectionCommand(CCmdUI* ui);
+  void OnSelectionModeCommand(UINT id);
+  void UpdateSelectionModeCommand(CCmdUI* ui);
+  void OnSelectionOption(UINT id);
+  void OnCropCommand(UINT id);
+  void UpdateTransparencySet(CCmdUI* ui);
+  // The selected pixels made fully transparent as an undo step (the Delete key).
+  void ClearSelectedPixels();
+  void UpdateCropCommand(CCmdUI* ui);
+  void OnCropBehaviourCommand(UINT id);
+  void UpdateCropBehaviour(CCmdUI* ui);
+  // Selects the whole image as an undo step; inverts a selection as one.
+  void SelectAll();
+  void InvertSelection();
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -332,8 +355,8 @@ class CKluEditorView : public CWnd,
   bool IsToolAvailable(int toolId) override;
   int CurrentToolId() override { return toolId_; }
   void SelectTool(int toolId) override { SelectTool(toolId, kSelectNormal); }
-  void WriteToolGeometry(SKluToolState&) override {}
-  void RestoreToolGeometry(const SKluToolState&) override {}
+  void WriteToolGeometry(SKluToolState& record) override;
+  void RestoreToolGeometry(const SKluToolState& record) override;
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
   int MaskFeather() override { return maskFeather_; }
@@ -411,6 +434,10 @@ class CKluEditorView : public CWnd,
   void AttachRendererSurface();
   void PlaceHistogram();
   void BuildTools();
+  std::array<CKluEditorTool_SelectionBase*, 6> SelectionTools();
+  // A metadata change through a media item over the document as one undo step; given up when
+  // the item cannot be made or the write fails.
+  HRESULT WriteMetadata(unsigned titleId, const std::function<HRESULT(IKdaItem*)>& write);
   void LoadSettings();
   void SaveSettings();
 
@@ -519,4 +546,6 @@ class CKluEditorView : public CWnd,
   std::wstring dropPicture_;
   unsigned capabilities_ = 0;
   int maskFeather_ = 0;
+  // The combine mode the option bar chose, 1 (normal) to 4 (intersect).
+  int selectionMode_ = 1;
 };

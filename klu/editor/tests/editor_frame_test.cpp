@@ -939,3 +939,78 @@ TEST_F(EditorFrameTest, AnItemOpensItsFileAndWalksItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The crop behaviour combo box of the real option bar: at first start it holds the built-ins,
+// the default presets and the custom item; choosing the image's ratio on a 320 x 240 photo
+// gives 4:3 in the fields and fits the rectangle to it; a 3:2 preset fits it to 3:2 and the
+// swap button turns it to 2:3 as a tool-state step.
+TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(Photo("crop.png").wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  ASSERT_EQ(view.SelectTool(3, kSelectNormal), 1);
+  auto* crop = dynamic_cast<CKluEditorTool_Crop*>(view.CurrentTool());
+  CThemeComboBox* combo = frame_->ReBar().GetCropBehaviourCombo();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetCount(), 15);
+  EXPECT_EQ(crop->Presets().Count(), 14);
+  const auto choose = [&](int item) {
+    combo->SetCurSel(item);
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kCropBehaviourCombo, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+  };
+  crop->SetCropRect(SKluCropRect{1, 10, 10, 300, 200});
+  struct Case {
+    int item;
+    int mode, x, y;
+    SKluCropRect rect;
+  };
+  const Case cases[] = {
+      {1, CKluEditorTool_Crop::kImageRatio, 4, 3, {1, 10, 10, 300, 225}},   // 300 * 3 / 4 high
+      {5, CKluEditorTool_Crop::kFixedRatio, 30, 20, {1, 10, 10, 300, 200}},  // 3:2 from the width
+      {9, CKluEditorTool_Crop::kFixedSize, 640, 480, {1, 0, 0, 320, 240}},   // cut to the photo
+  };
+  for (const Case& c : cases) {
+    choose(c.item);
+    int mode = -1, x = 0, y = 0;
+    crop->GetBehaviour(&mode, &x, &y);
+    EXPECT_EQ(mode, c.mode) << c.item;
+    EXPECT_EQ(x, c.x) << c.item;
+    EXPECT_EQ(y, c.y) << c.item;
+    EXPECT_EQ(crop->CropRect(), c.rect) << c.item << ": " << crop->CropRect().width << "x" << crop->CropRect().height;
+  }
+  EXPECT_NEAR(frame_->ReBar().GetFloatValue(10159, CKluEditorReBar::kOptionBar), 640.0f, 0.01f);
+
+  // A 3:2 preset swapped becomes the ratio item with 2:3, the rectangle turned.
+  choose(5);
+  crop->SetCropRect(SKluCropRect{1, 10, 10, 150, 100});
+  std::vector<std::wstring> names;
+  const int before = view.Document().ListUndoNames(names);
+  SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_CROP_BEHAVIOR_SWAP, 0);
+  int mode = -1, x = 0, y = 0;
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 20, 30}));
+  EXPECT_EQ(crop->CropRect(), (SKluCropRect{1, 10, 10, 100, 150}));
+  EXPECT_EQ(view.Document().ListUndoNames(names), before + 1);
+
+  // The last item opens the presets dialog: Cancel keeps the item chosen before, OK with the
+  // user's second preset chosen selects it (3:2) as the behaviour.
+  null_host::WhenIdle([] { PostMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  choose(combo->GetCount() - 1);
+  EXPECT_EQ(combo->GetCurSel(), 2) << "the ratio item the swap chose";
+  null_host::WhenIdle([] {
+    const HWND dialog = GetActiveWindow();
+    SendDlgItemMessageW(dialog, 20482, LB_SETCURSEL, 1, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  choose(combo->GetCount() - 1);
+  EXPECT_EQ(combo->GetCurSel(), 5);
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
+  EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
+}
+
+}  // namespace
