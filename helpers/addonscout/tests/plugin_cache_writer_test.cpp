@@ -101,8 +101,8 @@ TEST_F(Addonscout, WritesEveryFilterOfTheFilesFoundAndEndsWithTheFinishedState) 
                            static_cast<uint64_t>(facts.st_mtim.tv_nsec) / 100;
   EXPECT_EQ(Halves(entry, L"FileTimeH", L"FileTimeL"), changed);
   EXPECT_EQ(KbaLoadRegBOOLW(entry.c_str(), L"LoadResult", 0, 0), 1);
-  const std::vector<std::string> names = {"Invert", "Tiles",   "Cancel",  "Refuse",  "Throws",
-                                          "Escape", "Unnamed", "Services", "Sampled", "Mask"};
+  const std::vector<std::string> names = {"Invert", "Tiles",   "Cancel",   "Refuse",  "Throws", "Escape",
+                                          "Unnamed", "Services", "Sampled", "Mask", "Display"};
   ASSERT_EQ(Int(entry, L"FilterCount"), static_cast<int>(names.size()));
   for (size_t j = 0; j < names.size(); ++j) {
     const std::wstring number = std::to_wstring(j + 1);
