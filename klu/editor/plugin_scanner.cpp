@@ -5,10 +5,10 @@
 #include <string>
 
 #include "kba/registry.h"
+#include "klu/editor/helper_program.h"
 #include "klu/editor/plugin_cache.h"
 #include "platform/ui/cursor.h"
 #include "platform/win/clock.h"
-#include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
@@ -23,21 +23,6 @@ constexpr uint64_t kScanLifeTenths = 30;
 constexpr DWORD kPollMs = 20;
 
 bool scanStarted = false;
-
-// The scanner beside the program, else in "Program32" beside the program's folder; empty
-// when neither exists.
-std::filesystem::path ScannerProgram() {
-  const std::wstring program = kp::ProgramDirectory();
-  if (program.empty()) return {};
-  // The folder's text ends in '/': its parent path is the folder itself.
-  const std::filesystem::path folder = std::filesystem::path(kp::WideToUtf8(program)).parent_path();
-  std::error_code error;
-  for (const std::filesystem::path& candidate :
-       {folder / kScannerName, folder.parent_path() / "Program32" / kScannerName}) {
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  }
-  return {};
-}
 
 uint64_t NowAsFileTime() {
   FILETIME now{};
@@ -60,7 +45,7 @@ void StartPlugInScan(const wchar_t* pluginFolders) {
   KbaSaveRegIntW(kPlugInsKey, L"AddonscoutStartTimeH", static_cast<int>(now >> 32), 0);
   KbaSaveRegIntW(kPlugInsKey, L"AddonscoutStartTimeL", static_cast<int>(now & 0xFFFFFFFFu), 0);
   KbaSaveRegIntW(kPlugInsKey, L"ScanState", 0, 0);
-  const std::filesystem::path scanner = ScannerProgram();
+  const std::filesystem::path scanner = HelperProgram(kScannerName);
   if (scanner.empty()) return;
   PROCESS_INFORMATION process{};
   if (!kp::CreateProcessFromArguments({scanner.string()}, &process)) return;

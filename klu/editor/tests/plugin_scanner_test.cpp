@@ -133,7 +133,7 @@ TEST_F(PluginScanner, TheStartIsRecordedAndTheScannerBesideTheProgramFolderStart
   EXPECT_EQ(WaitForPlugInScan(), 0);
   ASSERT_EQ(PlugInFiles().size(), 1u);
   EXPECT_EQ(PlugInFiles()[0].path, L"/plug-ins/one/new.8bf");
-  fs::remove_all(program32);
+  fs::remove(program32 / "Addonscout");
 }
 
 }  // namespace
