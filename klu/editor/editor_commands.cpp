@@ -4,6 +4,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/plugin_cache.h"
 #include "klu/editor/tool_option_bars.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/combobox.h"
@@ -38,6 +39,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
+    {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
     // Setting a rating is not built: the items only show the document's rating.
     {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, nullptr, &V::UpdateRating, 0},
     {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, nullptr, &V::UpdateRating, 0},

@@ -201,6 +201,13 @@ class CKluEditorView : public CWnd,
   void OnHistogramCommand(UINT id);
   void UpdateHistogramCommand(CCmdUI* ui);
 
+  // ---- Filter plug-ins ----
+  // The command of a plug-in menu item: the page image (at 24 bits, or 48 when the filter takes
+  // them; other depths after the user agreed to 24 bits) under the selection's mask, or all of
+  // it, runs through the filter host; its result becomes one undo step named after the filter.
+  // A document closed or changed while the host ran takes no result.
+  void RunPlugInFilter(UINT id);
+
   // ---- Notices over the image ----
   COverlayNotifyWnd& Notices() { return notices_; }
 
