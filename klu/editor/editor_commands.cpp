@@ -39,6 +39,9 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
+    {IDM_EDITOR_ADVANCEDHISTOGRAM, IDM_EDITOR_ADVANCEDHISTOGRAM, &V::OnAdvancedHistogram, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
+    {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
     // Setting a rating is not built: the items only show the document's rating.
     {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, nullptr, &V::UpdateRating, 0},
