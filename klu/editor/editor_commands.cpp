@@ -5,6 +5,7 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/plugin_cache.h"
+#include "klu/editor/tool_presets_dialog.h"
 #include "klu/editor/tool_option_bars.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/combobox.h"
@@ -39,6 +40,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
+    {IDM_EDITOR_TOOLPRESETS, IDM_EDITOR_TOOLPRESETS, &V::OnToolPresets, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_ADVANCEDHISTOGRAM, IDM_EDITOR_ADVANCEDHISTOGRAM, &V::OnAdvancedHistogram, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
@@ -104,6 +106,13 @@ void CKluEditorView::UpdateToolCommand(CCmdUI* ui) {
   const int tool = ToolOfCommand(ui->m_nID);
   ui->Enable(ToolAllowedForDocument(tool));
   ui->SetCheck(tool == toolId_ ? 1 : 0);
+}
+
+void CKluEditorView::OnToolPresets(UINT) {
+  POINT below{};
+  ::GetCursorPos(&below);
+  CEditorToolPresetsDlg dialog(this, tool_, below);
+  dialog.DoModal();
 }
 
 void CKluEditorView::OnToggleZoomCrop(UINT) { SelectTool(toolId_ == kToolZoom ? kToolCrop : kToolZoom, kSelectNormal); }

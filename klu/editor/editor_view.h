@@ -221,6 +221,10 @@ class CKluEditorView : public CWnd,
   // tool shows it.
   void OnAdvancedHistogram(UINT id);
 
+  // ---- Tool presets ----
+  // The current tool's presets dialog, below the pointer (the presets button was just pressed).
+  void OnToolPresets(UINT id);
+
   // ---- Filter plug-ins ----
   // The command of a plug-in menu item: the page image (at 24 bits, or 48 when the filter takes
   // them; other depths after the user agreed to 24 bits) under the selection's mask, or all of
