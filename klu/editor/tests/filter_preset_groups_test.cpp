@@ -14,6 +14,7 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/editor/tests/filter_preset_steps.h"
 #include "klu/shell/settings_files/preset_file_entries.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -21,20 +22,9 @@
 namespace {
 
 using filter_presets::Record;
+using filter_preset_test::SavePreset;
 
 constexpr wchar_t kLevels[] = L"Dialogs\\Filters\\Levels";
-
-// Adds a preset the way the filter dialog saves one, with one value of its own.
-void SavePreset(const std::wstring& group, const wchar_t* name, int value) {
-  const std::wstring manager = PresetListKey(group);
-  const int count = KbaLoadRegIntW(manager.c_str(), L"count", 0, 0, 1000, 0);
-  const int unique = KbaLoadRegIntW(manager.c_str(), L"unique", 0, 0, 1000, 0);
-  const std::wstring keyName = L"Preset" + std::to_wstring(unique);
-  SavePresetEntry(group, count, StoredPreset{name, keyName});
-  SavePresetCount(group, count + 1);
-  KbaSaveRegIntW(manager.c_str(), L"unique", unique + 1, 0);
-  KbaSaveRegIntW((group + L"\\" + keyName).c_str(), L"Value", value, 0);
-}
 
 std::vector<std::wstring> Names(const std::wstring& group) {
   std::vector<std::wstring> names;

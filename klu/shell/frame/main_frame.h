@@ -37,6 +37,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // Commands the frame handles itself.
   static constexpr UINT kDefaultSettingsCommand = 10531;
   static constexpr UINT kMonitorCalibrationCommand = 10533;
+  static constexpr UINT kPresetManagerCommand = 10535;
   static constexpr UINT kImportSettingsCommand = 10532;
   static constexpr UINT kExportSettingsCommand = 10534;
   static constexpr UINT kSupportCommand = 10521;
