@@ -235,17 +235,28 @@ bool CFilterPresetManagerDlg::ExportCheckedTo(const std::wstring& path) {
 }
 
 void CFilterPresetManagerDlg::ImportFrom(const std::wstring& path) {
+  // Only presets of the filters' own groups are offered: a file names its presets' groups, and a
+  // group is where the import writes.
   CPresetFileEntries entries;
-  if (entries.ReadFromFile(path.c_str()) <= 0) {
+  const std::vector<std::wstring> groups = filter_presets::GroupKeys();
+  std::vector<Record> records;
+  std::vector<int> entryOf;
+  if (entries.ReadFromFile(path.c_str()) > 0) {
+    for (int i = 0; i < entries.GetSize(); ++i) {
+      const SPresetFileEntry& entry = entries.GetAt(i);
+      if (std::find(groups.begin(), groups.end(), entry.type) == groups.end()) continue;
+      records.push_back({L"", entry.name, entry.type, -1});
+      entryOf.push_back(i);
+    }
+  }
+  if (records.empty()) {
     AppMessageBoxId(m_hWnd, kImportFailed, MB_OK | MB_ICONERROR, -1);
     return;
   }
-  std::vector<Record> records;
-  for (int i = 0; i < entries.GetSize(); ++i) records.push_back({L"", entries.GetAt(i).name, entries.GetAt(i).type, -1});
   CFilterPresetImportDlg choose(this, records);
   if (choose.DoModal() != IDOK) return;
   filter_presets::NumberImports(records);
-  for (int i = 0; i < entries.GetSize(); ++i) entries.GetAt(i).target = records[static_cast<size_t>(i)].number;
+  for (size_t i = 0; i < records.size(); ++i) entries.GetAt(entryOf[i]).target = records[i].number;
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   const bool imported = entries.ImportFromFile(path.c_str()) != FALSE;
   ::SetCursor(previous);

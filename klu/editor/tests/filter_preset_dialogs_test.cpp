@@ -171,8 +171,18 @@ TEST_F(FilterPresetDialogs, APresetWhoseNameTheGroupHasStartsUnchosen) {
   EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset1").c_str(), L"Value", -1, -1, 100, 0), 22);
 }
 
-// A file changed after its checksum was written gives message 30472 and imports nothing.
-TEST_F(FilterPresetDialogs, ADamagedFileIsRefused) {
+// A file changed after its checksum was written, or one whose presets name a group that is no
+// filter's (a settings key of the program), gives message 30472 and imports nothing.
+TEST_F(FilterPresetDialogs, ADamagedOrForeignFileIsRefused) {
+  SavePreset(L"Preferences\\General", L"Startup", 7);
+  CPresetFileEntries foreign;
+  SPresetFileEntry entry;
+  const std::wstring key = filter_presets::PresetPath(L"Preferences\\General", L"Preset0");
+  entry.Set(key.c_str(), L"Startup", L"Preferences\\General", -1);
+  foreign.Add(entry);
+  const std::wstring foreignFile = kp::Utf8ToWide((kelvo::test::MakeTempDir("foreign") / "foreign.kfp").string());
+  ASSERT_TRUE(foreign.ExportToFile(foreignFile.c_str()));
+  KbaDeleteRegKeyRecursiveW(L"Preferences", 0);
   const std::wstring file = ExportedFile({{L"Bright", 11}});
   const std::string path = kp::WideToUtf8(file);
   std::string bytes;
@@ -197,6 +207,20 @@ TEST_F(FilterPresetDialogs, ADamagedFileIsRefused) {
   manager.DoModal();
   EXPECT_EQ(told, LoadText(30472));
   EXPECT_TRUE(LoadPresetList(kLevels).empty());
+
+  CFilterPresetManagerDlg again(nullptr);
+  told.clear();
+  WhenWindow(L"Filter Preset Manager", [&] {
+    WhenBox(IDOK, [&] {
+      told = BoxText();
+      Press(GetActiveWindow(), IDOK);
+    });
+    again.ImportFrom(foreignFile);
+    Press(again.m_hWnd, IDOK);
+  });
+  again.DoModal();
+  EXPECT_EQ(told, LoadText(30472));
+  EXPECT_TRUE(LoadPresetList(L"Preferences\\General").empty());
 }
 
 }  // namespace
