@@ -3,7 +3,9 @@
 // server (xdotool) Ctrl+Shift+H opens the advanced histogram over the photo, which is
 // photographed and closed with Escape, and Shift+O turns the blow-out display on, which changes
 // the view's pixels (the photo's highlights and shadows are marked), and off again, which brings
-// them back. The program runs with user folders of its own.
+// them back. From the main menu (Alt+S) the monitor calibration picture and the filter preset
+// manager open and are photographed and closed with Escape. The program runs with user folders
+// of its own.
 #include <QImage>
 
 #include <chrono>
@@ -73,6 +75,25 @@ void Steps(const std::string& screenshot, const fs::path& files, std::vector<std
         return screen_area::Of(shot, photo) == before;
       })) {
     failures.push_back("Shift+O again did not bring the photo back");
+    return;
+  }
+  const struct {
+    const char* key;
+    const char* title;
+    const char* photograph;
+  } dialogs[] = {{"l", "Monitor Calibration", "editor_checks_calibration.png"},
+                 {"m", "Filter Preset Manager", "editor_checks_presets.png"}};
+  for (const auto& dialog : dialogs) {
+    const auto shown = [&] { return WindowShown(dialog.title, files); };
+    if (!Keys({"alt+s"}, files) || !Keys({dialog.key}, files) || !WaitFor(kPatience, shown)) {
+      failures.push_back(std::string("the main menu did not open ") + dialog.title);
+      return;
+    }
+    PhotographScreen(fs::path(screenshot).replace_filename(dialog.photograph).string(), 2, failures);
+    if (!Keys({"Escape"}, files) || !WaitFor(kPatience, [&] { return !shown(); })) {
+      failures.push_back(std::string("Escape did not close ") + dialog.title);
+      return;
+    }
   }
 }
 
