@@ -21,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -177,11 +178,15 @@ extern "C" KBA_API HRESULT KPIOpenPlugIn(KPIPlugInState** state, const char* pat
     if (error) return E_FAIL;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(absolute);
     if (!bytes) return E_FAIL;
+    // A zero byte after the file ends every text of its resources that a state hands out, also
+    // one the file leaves open at its end; the resources are read from the file's bytes alone.
+    const size_t size = bytes->size();
+    bytes->push_back(0);
     auto* module = new PlugInModule{std::move(*bytes), {}};
     module->path = absolute;
-    module->native = IsElfFile(module->bytes);
-    std::optional<std::vector<PeResource>> resources =
-        module->native ? ReadElfResources(module->bytes) : ReadPeResources(module->bytes);
+    const std::span<const uint8_t> file(module->bytes.data(), size);
+    module->native = IsElfFile(file);
+    std::optional<std::vector<PeResource>> resources = module->native ? ReadElfResources(file) : ReadPeResources(file);
     if (!resources) {
       delete module;
       return E_FAIL;
