@@ -4,6 +4,8 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/plugin_cache.h"
+#include "klu/editor/tool_presets_dialog.h"
 #include "klu/editor/tool_option_bars.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/combobox.h"
@@ -73,6 +75,11 @@ constexpr SEditorCommand kCommands[] = {
     {10205, 10205, &V::OnSelectionOption, nullptr, BN_CLICKED},
     {10296, 10296, &V::OnSelectionOption, nullptr, BN_CLICKED},
     {10347, 10347, &V::OnSelectionOption, nullptr, CBN_SELENDOK},
+    {IDM_EDITOR_TOOLPRESETS, IDM_EDITOR_TOOLPRESETS, &V::OnToolPresets, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_ADVANCEDHISTOGRAM, IDM_EDITOR_ADVANCEDHISTOGRAM, &V::OnAdvancedHistogram, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
+    {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
+    {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
 };
 
 // The 27 tool commands share one row.
@@ -131,6 +138,13 @@ void CKluEditorView::UpdateToolCommand(CCmdUI* ui) {
   const int tool = ToolOfCommand(ui->m_nID);
   ui->Enable(ToolAllowedForDocument(tool));
   ui->SetCheck(tool == toolId_ ? 1 : 0);
+}
+
+void CKluEditorView::OnToolPresets(UINT) {
+  POINT below{};
+  ::GetCursorPos(&below);
+  CEditorToolPresetsDlg dialog(this, tool_, below);
+  dialog.DoModal();
 }
 
 void CKluEditorView::OnToggleZoomCrop(UINT) { SelectTool(toolId_ == kToolZoom ? kToolCrop : kToolZoom, kSelectNormal); }

@@ -495,6 +495,10 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HISTOGRAM_HIDE:
       if (document_->IsOpen() && histogramVisible_) ShowHistogram(false);
       return 0;
+    case WM_KLU_COLORSETTINGSCHANGED:
+      ApplyDisplayColorManagement();
+      ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+      return 0;
     default:
       break;
   }

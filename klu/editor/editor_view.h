@@ -42,6 +42,8 @@ enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
 constexpr HRESULT kLoadCancelled = 0x20000400;
 // The activation notice the frame sends the view: wParam 0 suspends, other values resume.
 constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
+// The colour settings changed: the display's colour management is applied anew.
+constexpr UINT WM_KLU_COLORSETTINGSCHANGED = 0x808A;
 // The notices the tab set sends every window of a module whose tab comes to the front or goes
 // behind another.
 constexpr UINT kModuleShown = 0x809E, kModuleHidden = 0x809F;
@@ -203,6 +205,35 @@ class CKluEditorView : public CWnd,
   CExtHistogramWnd& HistogramWindow() { return histogram_; }
   void OnHistogramCommand(UINT id);
   void UpdateHistogramCommand(CCmdUI* ui);
+
+  // ---- Display checks ----
+  // Soft proofing for the printer and the marks of clipped highlights and shadows, which exclude
+  // each other; proofing only while the display is colour-managed.
+  bool IsColorProofOn() const { return colorProof_; }
+  bool IsBlowoutDisplayOn() const { return blowoutDisplay_; }
+  // Stores the switch and hands the zoomed image the detector's options from
+  // "Preferences\Blowouts"; nothing when it does not change.
+  void SetBlowoutDisplay(bool on);
+  // The zoomed image's colour management: on when the bitmap core manages the display's colours
+  // or the preference "Preferences\ICM" "ICM" is set, from the document's source image with its
+  // profile, for the view's monitor, with soft proofing when it is switched on.
+  void ApplyDisplayColorManagement();
+  void OnDisplayCheckCommand(UINT id);
+  void UpdateDisplayCheckCommand(CCmdUI* ui);
+  // The modal advanced histogram of the composite image, under the selection when the current
+  // tool shows it.
+  void OnAdvancedHistogram(UINT id);
+
+  // ---- Tool presets ----
+  // The current tool's presets dialog, below the pointer (the presets button was just pressed).
+  void OnToolPresets(UINT id);
+
+  // ---- Filter plug-ins ----
+  // The command of a plug-in menu item: the page image (at 24 bits, or 48 when the filter takes
+  // them; other depths after the user agreed to 24 bits) under the selection's mask, or all of
+  // it, runs through the filter host; its result becomes one undo step named after the filter.
+  // A document closed or changed while the host ran takes no result.
+  void RunPlugInFilter(UINT id);
 
   // ---- Notices over the image ----
   COverlayNotifyWnd& Notices() { return notices_; }
@@ -537,6 +568,8 @@ class CKluEditorView : public CWnd,
   int optionEcho_ = 0;
   bool modalFilterDialogs_ = false;
   bool histogramVisible_ = false;
+  bool colorProof_ = false;
+  bool blowoutDisplay_ = false;
   CExtHistogramWnd histogram_;
   std::atomic<int> histogramHold_{0};
   int histogramPending_ = 0;
