@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The adjustment panels in their side-panel column on the headless host, driven through the
+// mouse and the virtual clock, with the settings record's notifications written down: a track
+// click writes at once, a drag announces each move and writes once a slider delay after the
+// last (or at once on a flush); a refresh writes nothing back; a reset button gives exactly one
+// notification with its panel's reset id and the defaults; a cleared group check box and a
+// photo's engine disable controls; the white-balance modes, sliders and picker; the tabs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "kdrk/panels/base_panel_group.h"
+#include "kdrk/panels/exposure_panels.h"
+#include "kdrk/panels/raw_panel_ctrl.h"
+#include "kdrk/settings/param_lib.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_button.h"
+#include "klu/controls/themed/theme_slider.h"
+#include "klu/tests/language_module.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "tests/support/test_support.h"
+
+namespace kdrk {
+namespace {
+
+namespace null_host = kp::ui::null_host;
+
+enum Order { kExposure = 0, kWhiteBalance = 1 };
+
+class AdjustmentPanelsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_DATA_HOME", kelvo::test::MakeTempDir("kdrk-panels").c_str(), 1);
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoKdrkPanelsTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(3, 0, 100, 0);
+    log_.SetHandler([this](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+      if (message == kParamChangedMessage) changes_.push_back(*reinterpret_cast<const ParamChange*>(lParam));
+      return std::nullopt;
+    });
+    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 1000, nullptr,
+                             nullptr, nullptr, nullptr);
+    parent_.Attach(owner_);
+    params_.SetNotifyWindow(owner_);
+    ASSERT_TRUE(master_.Create(&parent_, RECT{0, 0, 320, 1000}, 22859));
+    Panels().CreatePanels(&params_);
+    Panels().Reload(0);
+  }
+  void TearDown() override {
+    master_.DestroyWindow();
+    parent_.Detach();
+    DestroyWindow(owner_);
+    theThemeManager.Release();
+    KbaDone();
+  }
+
+  CRawPanelCtrl& Panels() { return master_.Panels(); }
+  CBasePanelGroup& Panel(int order) { return *Panels().Panel(order); }
+  CThemeSlider& Slider(int order, UINT id) { return *dynamic_cast<CThemeSlider*>(Panel(order).GetItemWnd(id)); }
+  static POINT Screen(HWND window, int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    return point;
+  }
+  POINT ThumbCentre(CThemeSlider& slider) {
+    const RECT thumb = slider.ThumbRect();
+    return Screen(slider.m_hWnd, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+  }
+  // A header's check box (left 6, 14 square) or reset icon (left 26, 16 square).
+  POINT HeaderPoint(int order, bool reset) {
+    const RECT header = Panels().GetHeaderRect(order);
+    return Screen(Panels().m_hWnd, header.left + (reset ? 34 : 13), (header.top + header.bottom) / 2);
+  }
+  void Wait(UINT ms) {
+    null_host::AdvanceClock(ms);
+    null_host::PumpMessages();
+  }
+  // The user picks a list entry: the selection moves and the list tells its panel.
+  void Choose(int order, UINT id, int index) {
+    CWnd* list = Panel(order).GetItemWnd(id);
+    ::SendMessageW(list->m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(Panel(order).m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+  }
+  float Shown(int order, UINT id) {
+    float value = -12345;
+    EXPECT_TRUE(Panel(order).GetItemFloat(id, &value));
+    return value;
+  }
+  int ShownValue(int order, UINT id) {
+    int value = -12345;
+    EXPECT_TRUE(Panel(order).GetItemValue(id, &value));
+    return value;
+  }
+  bool Enabled(int order, UINT id) { return ::IsWindowEnabled(Panel(order).GetItemWnd(id)->m_hWnd); }
+  std::vector<UINT> ChangedIds() const {
+    std::vector<UINT> ids;
+    for (const ParamChange& change : changes_) ids.push_back(change.id);
+    return ids;
+  }
+
+  null_host::Scope host_;
+  const KluLanguageModule texts_;
+  null_host::MessageLog log_{L"PanelsOwner"};
+  std::vector<ParamChange> changes_;
+  HWND owner_ = nullptr;
+  CWnd parent_;
+  CParamLib params_;
+  CRawPanelMaster master_;
+};
+
+TEST_F(AdjustmentPanelsTest, ATrackClickWritesAtOnce) {
+  CThemeSlider& lights = Slider(kExposure, 6);
+  const RECT track = lights.TrackRect();
+  null_host::Click(Screen(lights.m_hWnd, track.right - 3, (track.top + track.bottom) / 2));
+  ASSERT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(changes_[0].id, 6u);
+  EXPECT_EQ(changes_[0].kind, kChangeInt);
+  EXPECT_EQ(static_cast<int>(changes_[0].value), 100);
+  EXPECT_EQ(params_.GetValue(6), 100);
+}
+
+TEST_F(AdjustmentPanelsTest, ADragAnnouncesEachMoveAndWritesOnceAfterTheDelay) {
+  Panels().SetSliderDelay(150);
+  CThemeSlider& exposure = Slider(kExposure, 4);
+  const POINT start = ThumbCentre(exposure);
+  null_host::MoveMouse(start);
+  null_host::MouseDown(start);
+  for (const int dx : {10, 20, 30}) {
+    Wait(50);
+    null_host::MoveMouse(POINT{start.x + dx, start.y});
+  }
+  null_host::MouseUp(POINT{start.x + 30, start.y});
+  ASSERT_EQ(ChangedIds(), (std::vector<UINT>{kActionSliderHolds, kActionSliderHolds, kActionSliderHolds}));
+  for (const ParamChange& change : changes_) EXPECT_EQ(change.value, 4u) << "the moving slider's id";
+  Wait(149);
+  EXPECT_EQ(changes_.size(), 3u) << "nothing before the delay";
+  Wait(1);
+  ASSERT_EQ(changes_.size(), 4u);
+  EXPECT_EQ(changes_[3].id, 4u);
+  EXPECT_EQ(changes_[3].kind, kChangeFloat);
+  EXPECT_GT(params_.GetValue(4), 0.0f);
+  EXPECT_EQ(params_.GetValue(4), exposure.GetValue());
+
+  // A flush before a full-quality develop sends the held change at once, and only once.
+  changes_.clear();
+  ::SendMessageW(exposure.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kActionSliderHolds}));
+  Panels().FlushPendingChanges();
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kActionSliderHolds, 4}));
+  Wait(1000);
+  EXPECT_EQ(changes_.size(), 2u);
+}
+
+TEST_F(AdjustmentPanelsTest, ARefreshWritesNothingBack) {
+  params_.SetFloat(4, 1.5f, 0);
+  params_.SetInt(6, -40, 0);
+  params_.SetInt(89, 2, 0);
+  params_.SetInt(1, 4, 0);
+  params_.SetInt(3, 2850, 0);
+  params_.SetInt(2, 0, 0);
+  Panels().Reload(0);
+  Panels().OnParamChanged(kAllParams);
+  Panels().Reload(1);
+  EXPECT_TRUE(changes_.empty()) << ChangedIds().size() << " writes, the first id " << ChangedIds()[0];
+  EXPECT_FLOAT_EQ(Shown(kExposure, 4), 1.5f);
+  EXPECT_FLOAT_EQ(Shown(kExposure, 6), -40);
+  EXPECT_EQ(ShownValue(kExposure, 89), 2) << "the list shows the entry whose data is the value";
+  EXPECT_EQ(ShownValue(kWhiteBalance, 1), 4);
+  EXPECT_FLOAT_EQ(Shown(kWhiteBalance, 3), 2850);
+  EXPECT_EQ(params_.GetValue(4), 1.5f);
+
+  // A refresh that switches the picker off with its group tells no one either.
+  CWnd* picker = Panel(kWhiteBalance).GetItemWnd(kActionPicker);
+  null_host::Click(Screen(picker->m_hWnd, 5, 5));
+  ASSERT_TRUE(dynamic_cast<CWhiteBalancePanelGroup&>(Panel(kWhiteBalance)).PickerOn());
+  changes_.clear();
+  params_.SetInt(53, 0, 0);
+  Panels().Reload(0);
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_FALSE(dynamic_cast<CWhiteBalancePanelGroup&>(Panel(kWhiteBalance)).PickerOn());
+}
+
+TEST_F(AdjustmentPanelsTest, AResetButtonGivesOneNotificationWithThePanelsResetId) {
+  struct Case {
+    int order;
+    UINT reset;
+    UINT param;
+    float changed, fresh;
+  };
+  for (const Case c : {Case{kExposure, 70, 6, 55, 0}, Case{kExposure, 70, 4, 2.5f, 0},
+                       Case{kWhiteBalance, 71, 3, 3300, 5600}, Case{kWhiteBalance, 71, 1, 8, 0}}) {
+    params_.SetFloat(c.param, c.changed, 0);
+    Panels().Reload(0);
+    changes_.clear();
+    null_host::Click(HeaderPoint(c.order, true));
+    ASSERT_EQ(ChangedIds(), (std::vector<UINT>{c.reset})) << c.param;
+    EXPECT_EQ(params_.GetValue(c.param), c.fresh) << c.param;
+    if (c.param != 1) {
+      EXPECT_EQ(Shown(c.order, c.param), c.fresh) << c.param;
+    }
+  }
+}
+
+TEST_F(AdjustmentPanelsTest, AClearedGroupDisablesEveryControlAndAnUnsupportedParameterStaysDisabled) {
+  params_.EnableParam(7, FALSE);
+  Panels().Reload(0);
+  const std::vector<UINT> exposure{4, 6, 5, 7, 49, 89};
+  for (const UINT id : exposure) EXPECT_EQ(Enabled(kExposure, id), id != 7) << id;
+  null_host::Click(HeaderPoint(kExposure, false));
+  ASSERT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(changes_[0].id, 52u);
+  EXPECT_EQ(changes_[0].value, 0u);
+  EXPECT_EQ(params_.GetValue(52), 0);
+  for (const UINT id : exposure) EXPECT_FALSE(Enabled(kExposure, id)) << id;
+  null_host::Click(HeaderPoint(kExposure, false));
+  for (const UINT id : exposure) EXPECT_EQ(Enabled(kExposure, id), id != 7) << id;
+  // A record whose group is off shows it so when reloaded.
+  params_.SetInt(53, 0, 0);
+  Panels().Reload(0);
+  EXPECT_FALSE(Panel(kWhiteBalance).bChecked);
+  for (const UINT id : {1u, 2u, 3u, 4097u}) EXPECT_FALSE(Enabled(kWhiteBalance, id)) << id;
+}
+
+TEST_F(AdjustmentPanelsTest, WithNoPhotoEveryControlIsDisabled) {
+  for (UINT id = 0; id <= kLastDevelopParam; ++id) params_.EnableParam(id, FALSE);
+  Panels().Reload(0);
+  for (const int order : {kExposure, kWhiteBalance}) {
+    const CBasePanelGroup& panel = Panel(order);
+    for (int i = 0; i < panel.GetItemCount(); ++i) {
+      EXPECT_FALSE(::IsWindowEnabled(panel.GetItem(i)->hWnd)) << order << ": item " << panel.GetItem(i)->nId;
+    }
+  }
+}
+
+TEST_F(AdjustmentPanelsTest, AWhiteBalanceModeSetsItsTemperatureAndTintWithOneNotification) {
+  params_.SetFloat(kParamCamTemperature, 4950, 0);
+  params_.SetFloat(kParamCamTint, 12, 0);
+  params_.SetInt(1, 8, 0);
+  params_.SetInt(3, 6100, 0);
+  params_.SetInt(2, -20, 0);
+  Panels().Reload(0);
+  struct Case {
+    int index, mode;
+    float temperature, tint;
+  };
+  // The list's entries in their order; user values keep the sliders.
+  const Case cases[] = {{3, 4, 2850, 0}, {1, 2, 5200, 0}, {2, 3, 6500, 0}, {4, 5, 4200, 0}, {5, 6, 5500, 0},
+                        {6, 7, 7500, 0}, {0, 0, 4950, 12}, {7, 8, 4950, 12}};
+  for (const Case& c : cases) {
+    changes_.clear();
+    Choose(kWhiteBalance, 1, c.index);
+    ASSERT_EQ(changes_.size(), 1u) << c.mode;
+    EXPECT_EQ(changes_[0].id, 1u);
+    EXPECT_EQ(static_cast<int>(changes_[0].value), c.mode);
+    EXPECT_EQ(Shown(kWhiteBalance, 3), c.temperature) << c.mode;
+    EXPECT_EQ(Shown(kWhiteBalance, 2), c.tint) << c.mode;
+    EXPECT_EQ(params_.GetValue(3), c.temperature) << c.mode;
+    EXPECT_EQ(params_.StoredValue(2), c.tint) << c.mode;
+  }
+}
+
+TEST_F(AdjustmentPanelsTest, AsShotWithoutCameraValuesLeavesTheSlidersAndZeroShowsTheMinimum) {
+  params_.SetInt(1, 8, 0);
+  params_.SetInt(3, 0, 0);
+  Panels().Reload(0);
+  EXPECT_EQ(Shown(kWhiteBalance, 3), 2000) << "a temperature of 0 shows the slider's minimum";
+  params_.SetInt(3, 6100, 0);
+  params_.SetInt(2, 30, 0);
+  Panels().Reload(0);
+  Choose(kWhiteBalance, 1, 0);
+  EXPECT_EQ(Shown(kWhiteBalance, 3), 6100);
+  EXPECT_EQ(Shown(kWhiteBalance, 2), 30);
+}
+
+TEST_F(AdjustmentPanelsTest, MovingTemperatureOrTintSwitchesToUserValuesWithOneNotification) {
+  for (const UINT id : {3u, 2u}) {
+    params_.SetInt(1, 0, 0);
+    Panels().Reload(0);
+    changes_.clear();
+    CThemeSlider& slider = Slider(kWhiteBalance, id);
+    const RECT track = slider.TrackRect();
+    null_host::Click(Screen(slider.m_hWnd, track.left + 3, (track.top + track.bottom) / 2));
+    EXPECT_EQ(ChangedIds(), (std::vector<UINT>{id}));
+    EXPECT_EQ(ShownValue(kWhiteBalance, 1), kWbUser);
+    EXPECT_EQ(params_.GetValue(1), kWbUser);
+    EXPECT_EQ(params_.StoredValue(id), slider.GetValue());
+  }
+}
+
+TEST_F(AdjustmentPanelsTest, ThePickerButtonTogglesAndAClearedGroupReleasesIt) {
+  CWnd* button = Panel(kWhiteBalance).GetItemWnd(kActionPicker);
+  RECT place{};
+  button->GetClientRect(&place);
+  null_host::Click(Screen(button->m_hWnd, place.right / 2, place.bottom / 2));
+  ASSERT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(changes_[0].id, kActionPicker);
+  EXPECT_EQ(changes_[0].value, 1u);
+  auto& white_balance = dynamic_cast<CWhiteBalancePanelGroup&>(Panel(kWhiteBalance));
+  EXPECT_TRUE(white_balance.PickerOn());
+  EXPECT_EQ(dynamic_cast<CThemeButton*>(button)->GetState(), kButtonPressed);
+  changes_.clear();
+  null_host::Click(HeaderPoint(kWhiteBalance, false));
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kActionPicker, 53})) << "the picker off, then the group";
+  EXPECT_EQ(changes_[0].value, 0u);
+  EXPECT_FALSE(white_balance.PickerOn());
+  EXPECT_NE(dynamic_cast<CThemeButton*>(button)->GetState(), kButtonPressed);
+  // Colour picking taking over releases the button through the tool state.
+  null_host::Click(HeaderPoint(kWhiteBalance, false));
+  null_host::Click(Screen(button->m_hWnd, place.right / 2, place.bottom / 2));
+  EXPECT_TRUE(white_balance.PickerOn());
+  changes_.clear();
+  Panels().OnToolState(kActionPicker, 0);
+  EXPECT_FALSE(white_balance.PickerOn());
+  EXPECT_TRUE(changes_.empty());
+}
+
+TEST_F(AdjustmentPanelsTest, AfterADevelopAControlTheUserMovedKeepsItsValue) {
+  params_.SetInt(1, 8, 0);
+  params_.SetInt(3, 5000, 0);
+  params_.SetInt(2, 10, 0);
+  Panels().Reload(0);
+  // The user drags the temperature; its change is still held back.
+  CThemeSlider& temperature = Slider(kWhiteBalance, 3);
+  const POINT start = ThumbCentre(temperature);
+  null_host::MoveMouse(start);
+  null_host::MouseDown(start);
+  null_host::MoveMouse(POINT{start.x + 25, start.y});
+  null_host::MouseUp(POINT{start.x + 25, start.y});
+  const float dragged = temperature.GetValue();
+  ASSERT_NE(dragged, 5000);
+  // The develop fills in other values.
+  params_.SetInt(3, 4000, 0);
+  params_.SetInt(2, -7, 0);
+  params_.SetInt(1, 9, 0);
+  Panels().OnParamChanged(kAllParams);
+  EXPECT_EQ(temperature.GetValue(), dragged);
+  EXPECT_EQ(Shown(kWhiteBalance, 2), -7) << "the tint the user left follows";
+  EXPECT_EQ(ShownValue(kWhiteBalance, 1), 9);
+}
+
+TEST_F(AdjustmentPanelsTest, TabsFilterThePanelsFromTheTopAndAHiddenPanelStaysHidden) {
+  CExtPanelTabCtrl& tabs = master_.Tabs();
+  for (const auto& [tip, icon, filter] : {std::tuple{L"a", 13, 0}, {L"b", 175, 1}, {L"c", 171, 2}, {L"d", 99, 3},
+                                          {L"e", 224, -1}}) {
+    tabs.AddTab(tip, icon, filter);
+  }
+  // Short enough to scroll, and scrolled.
+  master_.MoveWindow(0, 0, 320, 200, TRUE);
+  Panels().SendMessage(WM_VSCROLL, SB_LINEDOWN);
+  ASSERT_GT(Panels().nScrollPos, 0);
+  struct Case {
+    int tab;
+    bool shown;
+  };
+  for (const Case c : {Case{4, true}, Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}}) {
+    const RECT hit = tabs.TabRect(c.tab);
+    null_host::Click(Screen(tabs.m_hWnd, hit.left + 10, 12));
+    EXPECT_EQ(tabs.GetSelectedTab(), c.tab);
+    EXPECT_EQ(Panels().nScrollPos, 0) << "back to the top";
+    for (const int order : {kExposure, kWhiteBalance}) EXPECT_EQ(Panels().IsPanelShown(order), c.shown) << c.tab;
+    EXPECT_EQ(::IsWindowVisible(Panel(kExposure).m_hWnd) != 0, c.shown) << c.tab;
+  }
+  Panels().GetPanel(kWhiteBalance)->bVisible = FALSE;
+  for (const int tab : {0, 4}) {
+    tabs.SelectTab(tab);
+    EXPECT_TRUE(Panels().IsPanelShown(kExposure));
+    EXPECT_FALSE(Panels().IsPanelShown(kWhiteBalance)) << tab;
+  }
+  tabs.SelectTab(9);
+  EXPECT_EQ(tabs.GetSelectedTab(), 4) << "an index past the tabs changes nothing";
+  // The pointer over a tab makes it hot until it leaves the strip.
+  null_host::MoveMouse(Screen(tabs.m_hWnd, tabs.TabRect(1).left + 10, 12));
+  EXPECT_EQ(tabs.GetHotTab(), 1);
+  null_host::MoveMouse(Screen(tabs.m_hWnd, 300, 200));
+  null_host::PumpMessages();
+  EXPECT_EQ(tabs.GetHotTab(), -1);
+}
+
+}  // namespace
+}  // namespace kdrk
