@@ -125,6 +125,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   FillFilmStrip();
   MakePreview();
   preview_.SetParamLib(&params_);
+  MakeSidePanel();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
   const RECT preview = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPreview));
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
@@ -533,6 +534,7 @@ void CKdrkDlg::OnCancel() {
 }
 
 void CKdrkDlg::SaveState() {
+  if (side_panel_.Tabs().GetSelectedTab() >= 0) tab_ = side_panel_.Tabs().GetSelectedTab();
   KbaSaveRegIntW(kKey, L"Tab", tab_, 0);
   KbaSaveRegIntW(kKey, L"AspectX", aspect_x_, 0);
   KbaSaveRegIntW(kKey, L"AspectY", aspect_y_, 0);

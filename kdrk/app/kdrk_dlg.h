@@ -17,6 +17,7 @@
 #include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
 #include "kdrk/panels/raw_list_ctrl.h"
+#include "kdrk/panels/raw_panel_ctrl.h"
 #include "kdrk/preview/raw_preview.h"
 #include "kdrk/settings/develop_history.h"
 #include "kdrk/settings/param_lib.h"
@@ -72,6 +73,10 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CRawPreview& Preview() { return preview_; }
   CParamLib& Params() { return params_; }
   CArchitect& Architect() { return architect_; }
+  CRawPanelMaster& SidePanel() { return side_panel_; }
+  // The preview tool that a pick in the preview serves: the white-point picker, colour
+  // picking, or none (0).
+  UINT ActivePicker() const { return active_picker_; }
 
   // Asks for a preview at the quality; not immediate, it waits for the worker's turn, and a
   // newer request before then only replaces the quality.
@@ -134,6 +139,12 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The settings were replaced as a whole: output choices again, stored later, developed again.
   void SettingsReplaced();
   void MakePreview();
+  // The side panel over its placeholder, with its tabs, its panels and the stored tab.
+  void MakeSidePanel();
+  // A picker of the panels switched on or off; the other one goes off.
+  void OnPickerState(UINT picker, BOOL on);
+  // A pick in the preview (source pixel) for the active picker.
+  void OnPick(int x, int y);
   // Opens the film strip's current photo unless it is open already (or `forced`).
   void OpenCurrentPhoto();
   void InitPhotoState(int slot);
@@ -202,6 +213,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CDevelopHistory history_;
   CRawListCtrl strip_;
   CRawPreview preview_;
+  CRawPanelMaster side_panel_;
+  UINT active_picker_ = 0;
   CExtMenuHost menu_host_;
   CExtMenuMaster menu_master_;
   CThemeButton to_editor_, to_queue_, develop_;

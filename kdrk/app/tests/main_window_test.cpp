@@ -32,6 +32,8 @@
 #include "kdrk/app/command_rules.h"
 #include "kdrk/app/kdrk_app.h"
 #include "kdrk/app/kdrk_dlg.h"
+#include "kdrk/panels/base_panel_group.h"
+#include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/tests/language_module.h"
@@ -345,6 +347,49 @@ TEST_F(MainWindow, APhotoOpensCoarseThenFineAndAChangedSettingReachesItsSideFile
   ASSERT_TRUE(stored);
   const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side_file.string()});
   EXPECT_NE(exiftool.out.find("DevelopSettings"), std::string::npos) << exiftool.out;
+}
+
+// The side panel under its stored tab: the exposure panel's controls follow the open photo's
+// engine, a drag of its slider through the mouse develops the photo again, and with the photo
+// closed every control is disabled.
+TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  KbaSaveRegIntW(kKey, L"Tab", 3, 0);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  int stored_tab = -1, tabs = 0;
+  bool enabled_open = false, enabled_closed = true, developed = false;
+  float written = 0;
+  Run(dialog, [&](HWND) {
+    CRawPanelMaster& side = dialog.SidePanel();
+    stored_tab = side.Tabs().GetSelectedTab();
+    tabs = side.Tabs().GetTabCount();
+    side.Tabs().SelectTab(0);
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality == 1; }));
+    CBasePanelGroup& exposure = *side.Panels().Panel(0);
+    auto& slider = *dynamic_cast<CThemeSlider*>(exposure.GetItemWnd(4));
+    enabled_open = ::IsWindowEnabled(slider.m_hWnd) != FALSE;
+    const HIMAGE before = dialog.Preview().GetSourceImage();
+    const RECT thumb = slider.ThumbRect();
+    POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    ::ClientToScreen(slider.m_hWnd, &at);
+    null_host::MoveMouse(at);
+    null_host::MouseDown(at);
+    null_host::MoveMouse(POINT{at.x + 20, at.y});
+    null_host::MouseUp(POINT{at.x + 20, at.y});
+    developed = ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; });
+    written = dialog.Params().GetValue(4);
+    dialog.ClosePhoto();
+    enabled_closed = ::IsWindowEnabled(slider.m_hWnd) != FALSE;
+  });
+  EXPECT_EQ(tabs, 5);
+  EXPECT_EQ(stored_tab, 3);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"Tab", -1, 0, 0, 0), 0) << "the tab chosen last is stored";
+  EXPECT_TRUE(enabled_open);
+  EXPECT_GT(written, 0.0f);
+  EXPECT_TRUE(developed);
+  EXPECT_FALSE(enabled_closed);
 }
 
 TEST_F(MainWindow, AtOneHundredPercentAChangeDevelopsOnlyTheSeenPartAtFullScale) {
