@@ -26,13 +26,14 @@ void CBasePanelGroup::OnGroupReset() {
   defaults.LoadDefaults(kAllGroups);
   for (const Bound& bound : bound_) {
     switch (bound.kind) {
-      case BoundKind::kFloatSlider:
-      case BoundKind::kIntSlider: ApplyDefaultFloat(defaults, bound.id); break;
+      case BoundKind::kFloatSlider: ApplyDefaultFloat(defaults, bound.id); break;
+      case BoundKind::kIntSlider:
       case BoundKind::kList:
       case BoundKind::kCheck: ApplyDefaultInt(defaults, bound.id); break;
       case BoundKind::kText: ApplyDefaultString(defaults, bound.id); break;
     }
   }
+  ResetUnbound(defaults);
   SetIntParam(reset_param_, 0, TRUE);
 }
 

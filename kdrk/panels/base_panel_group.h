@@ -105,6 +105,8 @@ class CBasePanelGroup : public CExtPanelContainer {
   // A control notification: the bound control's value written with notification; FALSE when
   // no bound control has that id and code.
   virtual BOOL OnControl(UINT id, UINT code);
+  // What a reset puts back besides the bound parameters, before its notification.
+  virtual void ResetUnbound(CParamLib& /*defaults*/) {}
   // The group's on state in the controls' eyes: the header's, or TRUE without a group.
   BOOL GroupOn() const { return group_param_ ? bChecked : TRUE; }
   BOOL Supported(UINT id) const;

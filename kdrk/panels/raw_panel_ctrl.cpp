@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "kdrk/panels/base_panel_group.h"
+#include "kdrk/panels/detail_panels.h"
 #include "kdrk/panels/exposure_panels.h"
+#include "kdrk/panels/tone_panels.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_slider.h"
 #include "klu/utils/control_window.h"
@@ -22,6 +24,9 @@ CBasePanelGroup* Make() {
   return new Panel();
 }
 
+CBasePanelGroup* MakeHighlights() { return new CHDRPanelGroup(TRUE); }
+CBasePanelGroup* MakeShadows() { return new CHDRPanelGroup(FALSE); }
+
 // The panels in the column's order: registry sub-key under "SidePanel\Kdrk", title, whether the
 // header shows the group check box and the reset button, and the class (none: not made).
 struct PanelRow {
@@ -34,16 +39,16 @@ struct PanelRow {
 constexpr PanelRow kPanels[kPanelCount] = {
     {L"\\Exposure", 31240, TRUE, TRUE, Make<CExposurePanelGroup>},
     {L"\\WB", 31252, TRUE, TRUE, Make<CWhiteBalancePanelGroup>},
-    {L"\\Sharpness", 31248, TRUE, TRUE, nullptr},
+    {L"\\Sharpness", 31248, TRUE, TRUE, Make<CSharpnessPanelGroup>},
     {L"\\ToneCurve", 31249, TRUE, TRUE, nullptr},
-    {L"\\Color", 31236, TRUE, TRUE, nullptr},
-    {L"\\NoiseReduction", 31245, TRUE, TRUE, nullptr},
-    {L"\\Transform", 31250, FALSE, TRUE, nullptr},
-    {L"\\Vignetting", 31251, TRUE, TRUE, nullptr},
-    {L"\\HDRLights", 31243, TRUE, TRUE, nullptr},
-    {L"\\HDRShadows", 31244, TRUE, TRUE, nullptr},
+    {L"\\Color", 31236, TRUE, TRUE, Make<CColorPanelGroup>},
+    {L"\\NoiseReduction", 31245, TRUE, TRUE, Make<CNoisePanelGroup>},
+    {L"\\Transform", 31250, FALSE, TRUE, Make<CTransformPanelGroup>},
+    {L"\\Vignetting", 31251, TRUE, TRUE, Make<CVignettingCorrectionPanelGroup>},
+    {L"\\HDRLights", 31243, TRUE, TRUE, MakeHighlights},
+    {L"\\HDRShadows", 31244, TRUE, TRUE, MakeShadows},
     {L"\\ColorShift", 31237, TRUE, TRUE, nullptr},
-    {L"\\Grayscale", 31242, TRUE, TRUE, nullptr},
+    {L"\\Grayscale", 31242, TRUE, TRUE, Make<CGrayScalePanelGroup>},
     {L"\\Conversion", 31238, FALSE, TRUE, nullptr},
     {L"\\Profile", 31239, TRUE, TRUE, nullptr},
     {L"\\GSInfo", 31330, FALSE, FALSE, nullptr},

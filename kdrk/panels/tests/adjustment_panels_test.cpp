@@ -16,6 +16,7 @@
 #include "kdrk/panels/base_panel_group.h"
 #include "kdrk/panels/exposure_panels.h"
 #include "kdrk/panels/raw_panel_ctrl.h"
+#include "kdrk/panels/tone_panels.h"
 #include "kdrk/settings/param_lib.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_button.h"
@@ -77,8 +78,15 @@ class AdjustmentPanelsTest : public testing::Test {
     return Screen(slider.m_hWnd, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
   }
   // A header's check box (left 6, 14 square) or reset icon (left 26, 16 square).
+  // The panel list's entry of a panel.
+  int Entry(int order) {
+    for (int i = 0; i < Panels().GetPanelCount(); ++i) {
+      if (Panels().GetPanel(i)->pContainer == Panels().Panel(order)) return i;
+    }
+    return -1;
+  }
   POINT HeaderPoint(int order, bool reset) {
-    const RECT header = Panels().GetHeaderRect(order);
+    const RECT header = Panels().GetHeaderRect(Entry(order));
     return Screen(Panels().m_hWnd, header.left + (reset ? 34 : 13), (header.top + header.bottom) / 2);
   }
   void Wait(UINT ms) {
@@ -234,7 +242,8 @@ TEST_F(AdjustmentPanelsTest, AClearedGroupDisablesEveryControlAndAnUnsupportedPa
 TEST_F(AdjustmentPanelsTest, WithNoPhotoEveryControlIsDisabled) {
   for (UINT id = 0; id <= kLastDevelopParam; ++id) params_.EnableParam(id, FALSE);
   Panels().Reload(0);
-  for (const int order : {kExposure, kWhiteBalance}) {
+  for (int order = 0; order < kPanelCount; ++order) {
+    if (!Panels().Panel(order)) continue;
     const CBasePanelGroup& panel = Panel(order);
     for (int i = 0; i < panel.GetItemCount(); ++i) {
       EXPECT_FALSE(::IsWindowEnabled(panel.GetItem(i)->hWnd)) << order << ": item " << panel.GetItem(i)->nId;
@@ -348,6 +357,9 @@ TEST_F(AdjustmentPanelsTest, AfterADevelopAControlTheUserMovedKeepsItsValue) {
   EXPECT_EQ(ShownValue(kWhiteBalance, 1), 9);
 }
 
+// The tab of each panel in the column's order.
+constexpr int kTabOf[kPanelCount] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3};
+
 TEST_F(AdjustmentPanelsTest, TabsFilterThePanelsFromTheTopAndAHiddenPanelStaysHidden) {
   CExtPanelTabCtrl& tabs = master_.Tabs();
   for (const auto& [tip, icon, filter] : {std::tuple{L"a", 13, 0}, {L"b", 175, 1}, {L"c", 171, 2}, {L"d", 99, 3},
@@ -358,17 +370,21 @@ TEST_F(AdjustmentPanelsTest, TabsFilterThePanelsFromTheTopAndAHiddenPanelStaysHi
   master_.MoveWindow(0, 0, 320, 200, TRUE);
   Panels().SendMessage(WM_VSCROLL, SB_LINEDOWN);
   ASSERT_GT(Panels().nScrollPos, 0);
-  struct Case {
-    int tab;
-    bool shown;
-  };
-  for (const Case c : {Case{4, true}, Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}}) {
-    const RECT hit = tabs.TabRect(c.tab);
+  for (const int tab : {4, 0, 1, 2, 3}) {
+    const RECT hit = tabs.TabRect(tab);
     null_host::Click(Screen(tabs.m_hWnd, hit.left + 10, 12));
-    EXPECT_EQ(tabs.GetSelectedTab(), c.tab);
+    EXPECT_EQ(tabs.GetSelectedTab(), tab);
     EXPECT_EQ(Panels().nScrollPos, 0) << "back to the top";
-    for (const int order : {kExposure, kWhiteBalance}) EXPECT_EQ(Panels().IsPanelShown(order), c.shown) << c.tab;
-    EXPECT_EQ(::IsWindowVisible(Panel(kExposure).m_hWnd) != 0, c.shown) << c.tab;
+    int entry = 0;
+    for (int order = 0; order < kPanelCount; ++order) {
+      if (!Panels().Panel(order)) continue;
+      ASSERT_EQ(Panels().GetPanel(entry)->pContainer, Panels().Panel(order)) << "the list keeps the column's order";
+      EXPECT_EQ(Panel(order).Tab(), kTabOf[order]) << order;
+      const bool shown = tab == 4 || kTabOf[order] == tab;
+      EXPECT_EQ(Panels().IsPanelShown(entry) != 0, shown) << "tab " << tab << ", panel " << order;
+      EXPECT_EQ(::IsWindowVisible(Panel(order).m_hWnd) != 0, shown) << "tab " << tab << ", panel " << order;
+      ++entry;
+    }
   }
   Panels().GetPanel(kWhiteBalance)->bVisible = FALSE;
   for (const int tab : {0, 4}) {
@@ -384,6 +400,126 @@ TEST_F(AdjustmentPanelsTest, TabsFilterThePanelsFromTheTopAndAHiddenPanelStaysHi
   null_host::MoveMouse(Screen(tabs.m_hWnd, 300, 200));
   null_host::PumpMessages();
   EXPECT_EQ(tabs.GetHotTab(), -1);
+}
+
+enum Later { kSharpness = 2, kColour = 4, kNoise = 5, kTransform = 6, kVignetting = 7, kLights = 8, kShadows = 9,
+             kGrayScale = 11 };
+
+TEST_F(AdjustmentPanelsTest, EachSliderAndCheckBoxWritesItsParameterAtOnceWhenClicked) {
+  struct Case {
+    int order;
+    UINT id;
+    UINT kind;
+    float written;  // the value at the track's right end
+  };
+  const Case cases[] = {
+      {kExposure, 4, kChangeFloat, 4},     {kExposure, 5, kChangeInt, 100},    {kExposure, 7, kChangeInt, 100},
+      {kExposure, 49, kChangeInt, 100},    {kSharpness, 9, kChangeInt, 500},   {kSharpness, 10, kChangeFloat, 50},
+      {kSharpness, 11, kChangeInt, 255},   {kColour, 47, kChangeInt, 180},     {kColour, 8, kChangeInt, 200},
+      {kColour, 48, kChangeInt, 200},      {kNoise, 18, kChangeInt, 100},      {kNoise, 19, kChangeInt, 100},
+      {kTransform, 45, kChangeFloat, 180}, {kVignetting, 85, kChangeFloat, 100}, {kVignetting, 86, kChangeFloat, 100},
+      {kLights, 26, kChangeInt, 125},      {kLights, 32, kChangeInt, 100},     {kShadows, 27, kChangeInt, 125},
+      {kShadows, 33, kChangeInt, 100},     {kGrayScale, 42, kChangeInt, 100},  {kGrayScale, 44, kChangeInt, 100},
+  };
+  for (const int order : {kLights, kShadows, kGrayScale}) params_.SetInt(order == kGrayScale ? 64 : 54 + order, 1, 0);
+  Panels().Reload(0);
+  for (const Case& c : cases) {
+    Panels().SetTabFilter(kTabOf[c.order]);
+    changes_.clear();
+    CThemeSlider& slider = Slider(c.order, c.id);
+    ASSERT_TRUE(::IsWindowEnabled(slider.m_hWnd)) << c.id;
+    const RECT track = slider.TrackRect();
+    null_host::Click(Screen(slider.m_hWnd, track.right - 3, (track.top + track.bottom) / 2));
+    ASSERT_EQ(changes_.size(), 1u) << c.id;
+    EXPECT_EQ(changes_[0].id, c.id);
+    EXPECT_EQ(changes_[0].kind, c.kind) << c.id;
+    EXPECT_EQ(params_.GetValue(c.id), c.written) << c.id;
+  }
+  Panels().SetTabFilter(0);
+  changes_.clear();
+  CWnd* check = Panel(kSharpness).GetItemWnd(12);
+  params_.SetInt(12, 0, 0);
+  Panels().Reload(0);
+  null_host::Click(Screen(check->m_hWnd, 6, 6));
+  ASSERT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(changes_[0].id, 12u);
+  EXPECT_EQ(changes_[0].value, 1u);
+}
+
+TEST_F(AdjustmentPanelsTest, EachPanelsResetRestoresItsDefaultsWithOneNotification) {
+  struct Case {
+    int order;
+    UINT reset;
+    std::vector<std::pair<UINT, float>> changed;  // parameter, value before the reset
+  };
+  const Case cases[] = {
+      {kSharpness, 74, {{9, 300}, {10, 3}, {11, 9}, {12, 0}}},
+      {kColour, 72, {{47, 40}, {8, 150}, {48, 20}}},
+      {kNoise, 76, {{18, 80}, {19, 70}}},
+      {kTransform, 77, {{45, 12.5f}}},
+      {kVignetting, 88, {{85, -40}, {86, 70}}},
+      {kLights, 80, {{26, 50}, {28, 10}, {30, 90}, {32, 5}, {67, 3}}},
+      {kShadows, 81, {{27, 50}, {29, 10}, {31, 90}, {33, 5}, {68, 1}}},
+      {kGrayScale, 82, {{42, 90}, {43, 1}, {44, 2}}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [id, value] : c.changed) params_.SetFloat(id, value, 0);
+    for (const UINT group : {56u, 54u, 58u, 87u, 62u, 63u, 64u}) params_.SetInt(group, 1, 0);
+    Panels().Reload(0);
+    Panels().SetTabFilter(kTabOf[c.order]);
+    changes_.clear();
+    null_host::Click(HeaderPoint(c.order, true));
+    ASSERT_EQ(ChangedIds(), (std::vector<UINT>{c.reset})) << c.order;
+    const CParamLib fresh;
+    for (const auto& [id, value] : c.changed) {
+      EXPECT_EQ(params_.StoredValue(id), fresh.StoredValue(id)) << c.order << ": " << id;
+      if (id == 67 || id == 68) continue;  // no slider without the hidden preference
+      if (id == 12) {
+        EXPECT_EQ(ShownValue(c.order, id), 1);
+        continue;
+      }
+      float shown = 0;
+      ASSERT_TRUE(Panel(c.order).GetItemFloat(id, &shown)) << id;
+      EXPECT_EQ(shown, fresh.StoredValue(id)) << c.order << ": " << id;
+    }
+  }
+}
+
+TEST_F(AdjustmentPanelsTest, ASliderShowsAValueOutOfItsRangeAtItsEndAndLeavesTheSettingAlone) {
+  params_.SetFloat(10, 0.05f, 0);
+  Panels().Reload(0);
+  EXPECT_FLOAT_EQ(Shown(kSharpness, 10), 0.1f);
+  EXPECT_FLOAT_EQ(params_.GetValue(10), 0.05f);
+  EXPECT_TRUE(changes_.empty());
+}
+
+TEST_F(AdjustmentPanelsTest, ARotationMadeElsewhereMovesTheTransformSliderSilently) {
+  params_.SetFloat(45, -33.5f, 0);
+  Panels().OnParamChanged(45);
+  EXPECT_FLOAT_EQ(Shown(kTransform, 45), -33.5f);
+  params_.SetFloat(45, 7, 0);
+  Panels().OnParamChanged(44);
+  EXPECT_FLOAT_EQ(Shown(kTransform, 45), -33.5f) << "another parameter leaves it";
+  Panels().OnParamChanged(kAllParams);
+  EXPECT_FLOAT_EQ(Shown(kTransform, 45), 7);
+  EXPECT_TRUE(changes_.empty());
+}
+
+TEST_F(AdjustmentPanelsTest, TheToneMappingExposureShowsOnlyWithTheHiddenPreference) {
+  for (const int order : {kLights, kShadows}) {
+    EXPECT_EQ(Panel(order).GetItemCount(), 4) << order;
+    EXPECT_FALSE(dynamic_cast<CHDRPanelGroup&>(Panel(order)).ShowsEv());
+  }
+  params_.SetInt(kPrefShowEvSliders, 1, 0);
+  CRawPanelMaster second;
+  ASSERT_TRUE(second.Create(&parent_, RECT{0, 0, 320, 600}, 22860));
+  second.Panels().CreatePanels(&params_);
+  for (const int order : {kLights, kShadows}) {
+    CBasePanelGroup& panel = *second.Panels().Panel(order);
+    ASSERT_EQ(panel.GetItemCount(), 5) << order;
+    EXPECT_EQ(panel.GetItem(0)->nId, order == kLights ? 67u : 68u) << "the exposure first";
+  }
+  second.DestroyWindow();
 }
 
 }  // namespace
