@@ -40,7 +40,7 @@ constexpr PanelRow kPanels[kPanelCount] = {
     {L"\\Exposure", 31240, TRUE, TRUE, Make<CExposurePanelGroup>},
     {L"\\WB", 31252, TRUE, TRUE, Make<CWhiteBalancePanelGroup>},
     {L"\\Sharpness", 31248, TRUE, TRUE, Make<CSharpnessPanelGroup>},
-    {L"\\ToneCurve", 31249, TRUE, TRUE, nullptr},
+    {L"\\ToneCurve", 31249, TRUE, TRUE, Make<CToneCurvePanelGroup>},
     {L"\\Color", 31236, TRUE, TRUE, Make<CColorPanelGroup>},
     {L"\\NoiseReduction", 31245, TRUE, TRUE, Make<CNoisePanelGroup>},
     {L"\\Transform", 31250, FALSE, TRUE, Make<CTransformPanelGroup>},

@@ -2,11 +2,18 @@
 #include "kdrk/panels/tone_panels.h"
 
 #include "klu/controls/themed/theme_slider.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/standard_controls.h"
 
 namespace kdrk {
 namespace {
 
 enum : UINT {
+  kToneCurveGroup = 57,
+  kToneCurveReset = 75,
+  kAddCursor = 21568,
+  kMoveCursor = 21569,
   kSaturation = 8,
   kHue = 47,
   kVibrance = 48,
@@ -34,6 +41,46 @@ void Gradient(CBasePanelGroup& panel, UINT id, std::initializer_list<ThemeSlider
 }
 
 }  // namespace
+
+CToneCurvePanelGroup::CToneCurvePanelGroup() : CBasePanelGroup(kToneCurveGroup, kToneCurveReset) {}
+
+void CToneCurvePanelGroup::CreateControls(CParamLib* /*settings*/) {
+  tab_ = 0;
+  if (!curve_.Create(this, RECT{0, 0, 200, 200}, kParamToneCurve, 1)) return;
+  const HINSTANCE texts = AfxGetResourceHandle();
+  curve_.SetCursors(::LoadCursorW(texts, MAKEINTRESOURCEW(kAddCursor)), ::LoadCursorW(texts, MAKEINTRESOURCEW(kMoveCursor)));
+  AddWindow(&curve_, kParamToneCurve, nullptr);
+}
+
+void CToneCurvePanelGroup::LoadFromSettings(CParamLib* settings, int /*flags*/) {
+  if (!settings) return;
+  SetGroupState(settings->GetValue(kToneCurveGroup) != 0);
+  supported_ = settings->IsParamEnabled(kParamToneCurve);
+  UpdateEnabling();
+  curve_.SetPoints(static_cast<const ToneCurveBlock*>(settings->GetBlock(kParamToneCurve)));
+}
+
+void CToneCurvePanelGroup::OnGroupReset() {
+  CParamLib defaults;
+  defaults.LoadDefaults(kAllGroups);
+  curve_.SetPoints(static_cast<const ToneCurveBlock*>(defaults.GetBlock(kParamToneCurve)));
+  ToneCurveBlock block{};
+  block.size = sizeof(block);
+  curve_.GetPoints(&block);
+  SetBlockParam(kParamToneCurve, &block, FALSE);
+  SetIntParam(kToneCurveReset, 0, TRUE);
+}
+
+void CToneCurvePanelGroup::UpdateEnabling() { EnableItem(kParamToneCurve, GroupOn() && supported_); }
+
+BOOL CToneCurvePanelGroup::OnControl(UINT id, UINT code) {
+  if (id != kParamToneCurve || code != EN_CHANGE) return FALSE;
+  ToneCurveBlock block{};
+  block.size = sizeof(block);
+  curve_.GetPoints(&block);
+  SetBlockParam(kParamToneCurve, &block, TRUE);
+  return TRUE;
+}
 
 CColorPanelGroup::CColorPanelGroup() : CBasePanelGroup(kColourGroup, kColourReset) {}
 
