@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kdrk/panels/base_panel_group.h"
+#include "kdrk/panels/colour_shift_panel.h"
 #include "kdrk/panels/detail_panels.h"
 #include "kdrk/panels/exposure_panels.h"
 #include "kdrk/panels/tone_panels.h"
@@ -47,7 +48,7 @@ constexpr PanelRow kPanels[kPanelCount] = {
     {L"\\Vignetting", 31251, TRUE, TRUE, Make<CVignettingCorrectionPanelGroup>},
     {L"\\HDRLights", 31243, TRUE, TRUE, MakeHighlights},
     {L"\\HDRShadows", 31244, TRUE, TRUE, MakeShadows},
-    {L"\\ColorShift", 31237, TRUE, TRUE, nullptr},
+    {L"\\ColorShift", 31237, TRUE, TRUE, Make<CColorShiftPanelGroup>},
     {L"\\Grayscale", 31242, TRUE, TRUE, Make<CGrayScalePanelGroup>},
     {L"\\Conversion", 31238, FALSE, TRUE, nullptr},
     {L"\\Profile", 31239, TRUE, TRUE, nullptr},

@@ -14,6 +14,7 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "kdrk/panels/base_panel_group.h"
+#include "kdrk/panels/colour_shift_panel.h"
 #include "kdrk/panels/exposure_panels.h"
 #include "kdrk/panels/raw_panel_ctrl.h"
 #include "kdrk/panels/tests/side_panel_fixture.h"
@@ -431,6 +432,91 @@ TEST_F(AdjustmentPanelsTest, TheToneMappingExposureShowsOnlyWithTheHiddenPrefere
     EXPECT_EQ(panel.GetItem(0)->nId, order == kLights ? 67u : 68u) << "the exposure first";
   }
   second.DestroyWindow();
+}
+
+constexpr int kColourShift = 10;
+
+TEST_F(AdjustmentPanelsTest, AnEmptyColourShiftShowsTwelvePointsRoundTheHueCircleAndItsResetWritesThem) {
+  auto& panel = dynamic_cast<CColorShiftPanelGroup&>(Panel(kColourShift));
+  params_.SetInt(55, 1, 0);
+  Panels().Reload(0);
+  EXPECT_TRUE(changes_.empty());
+  ASSERT_EQ(panel.List().GetItemCount(), 12);
+  EXPECT_EQ(panel.List().GetItemText(1, 0), CString(L"#ffba00"));
+  const ColourShiftBlock shown = panel.Block();
+  for (UINT i = 0; i < shown.count; ++i) {
+    EXPECT_EQ(shown.entries[i].hue_shift, 0.0f);
+    EXPECT_EQ(shown.entries[i].saturation, 1.0f);
+    EXPECT_EQ(shown.entries[i].lightness, 1.0f);
+  }
+  EXPECT_EQ(static_cast<const ColourShiftBlock*>(params_.GetBlock(46))->count, 0u) << "shown, not written";
+  Panels().SetTabFilter(1);
+  null_host::Click(HeaderPoint(kColourShift, true));
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{73}));
+  EXPECT_EQ(static_cast<const ColourShiftBlock*>(params_.GetBlock(46))->count, 12u);
+}
+
+TEST_F(AdjustmentPanelsTest, TheSelectedColourPointsShiftsGoThroughTheSliders) {
+  auto& panel = dynamic_cast<CColorShiftPanelGroup&>(Panel(kColourShift));
+  ColourShiftBlock block{};
+  block.size = sizeof(block);
+  block.count = 2;
+  block.entries[0] = ColourShiftEntry{{200, 40, 40}, {}, 12, 1.25f, 0.9f};
+  block.entries[1] = ColourShiftEntry{{20, 40, 200}, {}, 0, 1, 1};
+  params_.SetBlock(46, &block, 0);
+  params_.SetInt(55, 1, 0);
+  Panels().Reload(0);
+  Panels().SetTabFilter(1);
+  using Shift = CColorShiftPanelGroup;
+  for (const UINT id : {Shift::kHueShift, Shift::kSaturationShift, Shift::kLightnessShift}) {
+    EXPECT_FALSE(Enabled(kColourShift, id)) << "no row selected";
+  }
+  SelectItem(panel.List(), 0);
+  EXPECT_EQ(Shown(kColourShift, Shift::kHueShift), 12);
+  EXPECT_EQ(Shown(kColourShift, Shift::kSaturationShift), 25);
+  EXPECT_EQ(Shown(kColourShift, Shift::kLightnessShift), -10);
+  EXPECT_TRUE(Enabled(kColourShift, Shift::kHueShift));
+  EXPECT_TRUE(changes_.empty());
+  CThemeSlider& hue = Slider(kColourShift, Shift::kHueShift);
+  const RECT track = hue.TrackRect();
+  null_host::Click(Screen(hue.m_hWnd, track.left + 3, (track.top + track.bottom) / 2));
+  ASSERT_EQ(ChangedIds(), (std::vector<UINT>{46}));
+  const auto* stored = static_cast<const ColourShiftBlock*>(params_.GetBlock(46));
+  ASSERT_EQ(stored->count, 2u);
+  EXPECT_EQ(stored->entries[0].hue_shift, -30.0f);
+  EXPECT_FLOAT_EQ(stored->entries[0].saturation, 1.25f);
+  EXPECT_FLOAT_EQ(stored->entries[0].lightness, 0.9f);
+  EXPECT_EQ(stored->entries[1].hue_shift, 0.0f) << "the other point as it was";
+}
+
+TEST_F(AdjustmentPanelsTest, APickedColourSelectsTheNearestPointOrBecomesANewOne) {
+  auto& panel = dynamic_cast<CColorShiftPanelGroup&>(Panel(kColourShift));
+  params_.SetInt(55, 1, 0);
+  Panels().Reload(0);
+  struct Case {
+    COLORREF picked;
+    int rows, selected;
+    size_t writes;
+  };
+  // Within a squared distance of 64 of red (255, 0, 0) selects it; farther adds a point.
+  for (const Case c : {Case{RGB(250, 5, 2), 12, 0, 0}, Case{RGB(248, 4, 0), 13, 0, 1}, Case{RGB(90, 60, 30), 14, 0, 2},
+                       Case{RGB(92, 60, 30), 14, 13, 2}}) {
+    Panels().OnToolState(kActionColourPicked, static_cast<int>(c.picked));
+    EXPECT_EQ(panel.List().GetItemCount(), c.rows) << std::hex << c.picked;
+    EXPECT_EQ(panel.Selected(), c.selected) << std::hex << c.picked;
+    EXPECT_EQ(changes_.size(), c.writes) << std::hex << c.picked;
+  }
+  EXPECT_EQ(static_cast<const ColourShiftBlock*>(params_.GetBlock(46))->count, 14u);
+  ColourShiftBlock full{};
+  full.size = sizeof(full);
+  full.count = 64;
+  for (int i = 0; i < 64; ++i) full.entries[i] = ColourShiftEntry{{i * 4, 0, 0}, {}, 0, 1, 1};
+  params_.SetBlock(46, &full, 0);
+  Panels().Reload(0);
+  changes_.clear();
+  Panels().OnToolState(kActionColourPicked, static_cast<int>(RGB(0, 0, 255)));
+  EXPECT_EQ(panel.List().GetItemCount(), 64) << "no room for a 65th";
+  EXPECT_TRUE(changes_.empty());
 }
 
 }  // namespace
