@@ -103,7 +103,7 @@ BOOL CKdrkDlg::OnInitDialog() {
     default_exists_ = std::filesystem::exists(kp::WideToUtf8(default_path_));
   }
   params_.SetNotifyWindow(m_hWnd);
-  params_.LoadPreferences();
+  params_.InitPreferences();
   architect_.Create(m_hWnd);
   CreateMenuBar();
   MakeThemedButtons();

@@ -8,7 +8,10 @@
 #include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
+#include "platform/shell/idlist.h"
+#include "platform/shell/namespace.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/folder_browser.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
 
@@ -135,16 +138,21 @@ PanelItem* CBasePanelGroup::AddSliderItem(UINT id, float minimum, float maximum,
   return AddSlider(id, minimum, maximum, step, format, start, L"", label.c_str(), CThemeSlider::kWithSpin);
 }
 
-CComboBox* CBasePanelGroup::AddListItem(UINT id, UINT label_id, BOOL by_item_data,
-                                        const std::vector<std::pair<UINT, int>>& entries) {
+CComboBox* CBasePanelGroup::AddListItem(UINT id, UINT label_id, BOOL by_item_data, const ListEntries& entries) {
   const std::wstring label = LoadText(label_id);
   CComboBox* list = AddComboBox(id, 100, L"", label.c_str(), by_item_data, 0x101);
   if (!list) return nullptr;
-  for (const auto& [text_id, data] : entries) {
-    const int index = list->AddString(LoadText(text_id).c_str());
+  for (const auto& [text, data] : entries) {
+    const int index = list->AddString(text.c_str());
     if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(data));
   }
   return list;
+}
+
+CBasePanelGroup::ListEntries CBasePanelGroup::Entries(std::initializer_list<std::pair<UINT, int>> texts) {
+  ListEntries entries;
+  for (const auto& [text_id, data] : texts) entries.emplace_back(LoadText(text_id), data);
+  return entries;
 }
 
 PanelItem* CBasePanelGroup::AddCheckItem(UINT id, UINT caption_id) {
@@ -182,7 +190,8 @@ BOOL CBasePanelGroup::OnControl(UINT id, UINT code) {
       return TRUE;
     }
     case BoundKind::kText:
-      if (code != EN_CHANGE) return FALSE;
+      // A text the panel puts in itself is no change of the user's.
+      if (code != EN_CHANGE || bSettingText) return FALSE;
       SetStringParam(id, GetItemText(id).GetString(), TRUE);
       return TRUE;
   }
@@ -215,6 +224,36 @@ std::wstring CBasePanelGroup::LoadText(UINT id) {
   CString text;
   text.LoadStringW(AfxGetResourceHandle(), id);
   return text.GetString();
+}
+
+namespace {
+
+int BrowserCallback(HWND browser, UINT message, LPARAM lParam, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start) ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  if (message == BFFM_SELCHANGED) {
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), folder)) {
+      ::SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(folder));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+BOOL BrowseForFolder(HWND owner, UINT title_id, std::wstring& path) {
+  if (path.size() > MAX_PATH) path.resize(MAX_PATH);
+  const std::wstring title = CBasePanelGroup::LoadText(title_id);
+  const std::wstring start = path;
+  BROWSEINFOW info{owner, nullptr, nullptr, title.c_str(), BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_USENEWUI,
+                   BrowserCallback, reinterpret_cast<LPARAM>(start.c_str()), 0};
+  const PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return FALSE;
+  wchar_t folder[MAX_PATH + 1] = {};
+  const BOOL has_path = SHGetPathFromIDListW(chosen, folder);
+  ILFree(chosen);
+  path = has_path ? folder : L"";
+  return has_path && *folder;
 }
 
 const CBasePanelGroup::Bound* CBasePanelGroup::FindBound(UINT id) const {

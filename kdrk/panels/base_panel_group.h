@@ -86,6 +86,8 @@ class CBasePanelGroup : public CExtPanelContainer {
   void ApplyDefaultInt(CParamLib& defaults, UINT id);
   void ApplyDefaultString(CParamLib& defaults, UINT id);
 
+  // A text of the language module, empty for 0.
+  static std::wstring LoadText(UINT id);
   CParamLib* Settings() const { return settings_; }
   int Tab() const { return tab_; }
   UINT ResetParam() const { return reset_param_; }
@@ -97,7 +99,10 @@ class CBasePanelGroup : public CExtPanelContainer {
   // The item makers with text resource ids; each binds nothing by itself.
   PanelItem* AddSliderItem(UINT id, float minimum, float maximum, float step, const wchar_t* format, float start,
                            UINT label_id);
-  CComboBox* AddListItem(UINT id, UINT label_id, BOOL by_item_data, const std::vector<std::pair<UINT, int>>& entries);
+  using ListEntries = std::vector<std::pair<std::wstring, int>>;
+  CComboBox* AddListItem(UINT id, UINT label_id, BOOL by_item_data, const ListEntries& entries);
+  // Entries of text resources with their item data.
+  static ListEntries Entries(std::initializer_list<std::pair<UINT, int>> texts);
   PanelItem* AddCheckItem(UINT id, UINT caption_id);
   PanelItem* AddIconButtonItem(UINT id, UINT tip_id, WORD bitmap_id, COLORREF mask);
   // The control of `id` edits the parameter of the same id.
@@ -114,7 +119,7 @@ class CBasePanelGroup : public CExtPanelContainer {
   void ReadSupport(CParamLib& settings);
   // Puts the bound parameters' values into their controls.
   void ShowBoundValues(CParamLib& settings);
-  static std::wstring LoadText(UINT id);
+
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -134,6 +139,11 @@ class CBasePanelGroup : public CExtPanelContainer {
   UINT reset_param_;
   std::vector<Bound> bound_;
 };
+
+// The shell's folder browser over the owner, starting at `path` (up to 260 characters) and
+// showing the selected folder's path; TRUE with the chosen folder in `path`, FALSE when
+// cancelled or, with `path` emptied, when the choice has no file-system path.
+BOOL BrowseForFolder(HWND owner, UINT title_id, std::wstring& path);
 
 // Sends 0x8083 to every window below the panel: sliders send a change they still hold back.
 void FlushPendingChanges(CWnd* panel);

@@ -44,7 +44,7 @@ void CExposurePanelGroup::CreateControls(CParamLib* /*settings*/) {
   SetGradient(*this, kContrast, {{0, RGB(128, 128, 128)}, {100, RGB(255, 255, 255)}},
               {{0, RGB(128, 128, 128)}, {100, RGB(0, 0, 0)}});
   AddSliderItem(kClarity, -100, 100, 1, L"%4.0f", 0, 31258);
-  AddListItem(kUnderexposure, 31306, TRUE, {{31311, 0}, {31312, 1}, {31313, 2}});
+  AddListItem(kUnderexposure, 31306, TRUE, Entries({{31311, 0}, {31312, 1}, {31313, 2}}));
   Bind(kExpComp, BoundKind::kFloatSlider);
   for (const UINT id : {kLights, kShadows, kContrast, kClarity}) Bind(id, BoundKind::kIntSlider);
   Bind(kUnderexposure, BoundKind::kList);
@@ -67,8 +67,8 @@ CWhiteBalancePanelGroup::CWhiteBalancePanelGroup() : CBasePanelGroup(kGroupWbPar
 void CWhiteBalancePanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 0;
   AddListItem(kParamWhiteBalance, 31315, TRUE,
-              {{31725, 0}, {31727, 2}, {31726, 3}, {31734, 4}, {31729, 5}, {31728, 6}, {31733, 7}, {31731, 8},
-               {31732, 9}});
+              Entries({{31725, 0}, {31727, 2}, {31726, 3}, {31734, 4}, {31729, 5}, {31728, 6}, {31733, 7}, {31731, 8},
+                       {31732, 9}}));
   AddIconButtonItem(kActionPicker, 31270, kPickerBitmap, RGB(0, 255, 0));
   AddSliderItem(kParamTemperature, 2000, 10000, 50, L"%5.0f", 0, 31316);
   SetGradient(*this, kParamTemperature,

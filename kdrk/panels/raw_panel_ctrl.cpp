@@ -7,6 +7,7 @@
 #include "kdrk/panels/colour_shift_panel.h"
 #include "kdrk/panels/detail_panels.h"
 #include "kdrk/panels/exposure_panels.h"
+#include "kdrk/panels/output_panels.h"
 #include "kdrk/panels/tone_panels.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_slider.h"
@@ -29,7 +30,7 @@ CBasePanelGroup* MakeHighlights() { return new CHDRPanelGroup(TRUE); }
 CBasePanelGroup* MakeShadows() { return new CHDRPanelGroup(FALSE); }
 
 // The panels in the column's order: registry sub-key under "SidePanel\Kdrk", title, whether the
-// header shows the group check box and the reset button, and the class (none: not made).
+// header shows the group check box and the reset button, and the class.
 struct PanelRow {
   const wchar_t* key;
   UINT title;
@@ -50,11 +51,11 @@ constexpr PanelRow kPanels[kPanelCount] = {
     {L"\\HDRShadows", 31244, TRUE, TRUE, MakeShadows},
     {L"\\ColorShift", 31237, TRUE, TRUE, Make<CColorShiftPanelGroup>},
     {L"\\Grayscale", 31242, TRUE, TRUE, Make<CGrayScalePanelGroup>},
-    {L"\\Conversion", 31238, FALSE, TRUE, nullptr},
-    {L"\\Profile", 31239, TRUE, TRUE, nullptr},
-    {L"\\GSInfo", 31330, FALSE, FALSE, nullptr},
-    {L"\\Resize", 31246, FALSE, TRUE, nullptr},
-    {L"\\FileOp", 31241, FALSE, TRUE, nullptr},
+    {L"\\Conversion", 31238, FALSE, TRUE, Make<CConversionPanelGroup>},
+    {L"\\Profile", 31239, TRUE, TRUE, Make<CDCPPanelGroup>},
+    {L"\\GSInfo", 31330, FALSE, FALSE, Make<CGlobalSettingsInfoPanelGroup>},
+    {L"\\Resize", 31246, FALSE, TRUE, Make<CResizePanelGroup>},
+    {L"\\FileOp", 31241, FALSE, TRUE, Make<CFileopPanelGroup>},
 };
 
 constexpr wchar_t kPanelKey[] = L"SidePanel\\Kdrk";
@@ -69,7 +70,7 @@ void CRawPanelCtrl::CreatePanels(CParamLib* settings) {
   settings_ = settings;
   for (int i = 0; i < kPanelCount; ++i) {
     const PanelRow& row = kPanels[i];
-    if (!row.make || panels_[static_cast<size_t>(i)]) continue;
+    if (panels_[static_cast<size_t>(i)]) continue;
     std::unique_ptr<CBasePanelGroup> panel(row.make());
     const std::wstring key = std::wstring(kPanelKey) + row.key;
     if (!panel->Create(this, settings, row.title, key.c_str(), row.has_check, row.has_reset)) continue;

@@ -356,9 +356,10 @@ TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain
   const fs::path photo = folder_ / "made.dng";
   ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
   KbaSaveRegIntW(kKey, L"Tab", 3, 0);
+  KbaSaveRegIntW(kKey, L"Format", 1, 0);
   CKdrkDlg dialog;
   dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
-  int stored_tab = -1, tabs = 0;
+  int stored_tab = -1, tabs = 0, format = -1;
   bool enabled_open = false, enabled_closed = true, developed = false;
   float written = 0;
   Run(dialog, [&](HWND) {
@@ -380,12 +381,14 @@ TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain
     null_host::MouseUp(POINT{at.x + 20, at.y});
     developed = ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; });
     written = dialog.Params().GetValue(4);
+    format = static_cast<int>(dialog.Params().GetValue(16));
     dialog.ClosePhoto();
     enabled_closed = ::IsWindowEnabled(slider.m_hWnd) != FALSE;
   });
   EXPECT_EQ(tabs, 5);
   EXPECT_EQ(stored_tab, 3);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"Tab", -1, 0, 0, 0), 0) << "the tab chosen last is stored";
+  EXPECT_EQ(format, 1) << "the output preferences come from the window's key";
   EXPECT_TRUE(enabled_open);
   EXPECT_GT(written, 0.0f);
   EXPECT_TRUE(developed);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "kdrk/panels/base_panel_group.h"
 #include "kdrk/panels/colour_shift_panel.h"
 #include "kdrk/panels/exposure_panels.h"
+#include "kdrk/panels/output_panels.h"
 #include "kdrk/panels/raw_panel_ctrl.h"
 #include "kdrk/panels/tests/side_panel_fixture.h"
 #include "kdrk/panels/tone_panels.h"
@@ -29,6 +31,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace kdrk {
@@ -154,8 +157,9 @@ TEST_F(AdjustmentPanelsTest, AClearedGroupDisablesEveryControlAndAnUnsupportedPa
 TEST_F(AdjustmentPanelsTest, WithNoPhotoEveryControlIsDisabled) {
   for (UINT id = 0; id <= kLastDevelopParam; ++id) params_.EnableParam(id, FALSE);
   Panels().Reload(0);
+  // All but the output note, which edits nothing.
   for (int order = 0; order < kPanelCount; ++order) {
-    if (!Panels().Panel(order)) continue;
+    if (order == 14) continue;
     const CBasePanelGroup& panel = Panel(order);
     for (int i = 0; i < panel.GetItemCount(); ++i) {
       EXPECT_FALSE(::IsWindowEnabled(panel.GetItem(i)->hWnd)) << order << ": item " << panel.GetItem(i)->nId;
@@ -517,6 +521,129 @@ TEST_F(AdjustmentPanelsTest, APickedColourSelectsTheNearestPointOrBecomesANewOne
   Panels().OnToolState(kActionColourPicked, static_cast<int>(RGB(0, 0, 255)));
   EXPECT_EQ(panel.List().GetItemCount(), 64) << "no room for a 65th";
   EXPECT_TRUE(changes_.empty());
+}
+
+enum Output { kConversion = 12, kProfile = 13, kInfo = 14, kResize = 15, kFileOp = 16 };
+
+TEST(ProfileDisplayName, DropsFoldersAndTheExtension) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"/profiles/Camera Neutral.dcp", L"Camera Neutral"}, {L"C:\\p\\Vivid.DCP", L"Vivid"},
+      {L"/a.b/plain", L"plain"},  // the dot of a folder is no extension
+      {L"/p/.hidden", L".hidden"}, {L"", L""}, {L"name.v2.dcp", L"name.v2"}};
+  for (const auto& [path, name] : cases) EXPECT_EQ(ProfileDisplayName(path), name) << path;
+}
+
+TEST_F(AdjustmentPanelsTest, TheDemosaicListWritesItsIndex) {
+  Panels().SetTabFilter(2);
+  CWnd* list = Panel(kConversion).GetItemWnd(14);
+  wchar_t text[64] = {};
+  ::SendMessageW(list->m_hWnd, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, (CBasePanelGroup::LoadText(30262) + L"+").c_str());
+  Choose(kConversion, 14, 3);
+  ASSERT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(changes_[0].id, 14u);
+  EXPECT_EQ(changes_[0].value, 3u);
+  EXPECT_EQ(params_.GetValue(14), 3);
+}
+
+TEST_F(AdjustmentPanelsTest, ProfileFilesAreListedOnceAndKeptForTheNextStart) {
+  const std::filesystem::path folder = kelvo::test::MakeTempDir("profiles");
+  for (const char* name : {"Neutral.dcp", "Vivid.dcp", "Photo.dcp"}) kelvo::test::WriteFileBytes(folder / name, "x");
+  const std::wstring neutral = kp::Utf8ToWide((folder / "Neutral.dcp").string());
+  const std::wstring vivid = kp::Utf8ToWide((folder / "Vivid.dcp").string());
+  auto& profile = dynamic_cast<CDCPPanelGroup&>(Panel(kProfile));
+  profile.AddProfile(neutral);
+  std::wstring shouted = neutral;
+  shouted.replace(shouted.size() - 11, 7, L"NEUTRAL");
+  profile.AddProfile(shouted);
+  profile.AddProfile(vivid);
+  EXPECT_EQ(profile.Paths(), (std::vector<std::wstring>{neutral, vivid})) << "one entry whatever the case";
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{24, 24, 24}));
+  EXPECT_EQ(std::wstring(params_.GetString(24)), vivid);
+  EXPECT_EQ(ShownValue(kProfile, CDCPPanelGroup::kList), 2);
+
+  // A photo naming a file the list lacks adds it, shown by its name; a missing file does not.
+  const std::wstring photo = kp::Utf8ToWide((folder / "Photo.dcp").string());
+  params_.SetString(24, photo.c_str(), 0);
+  changes_.clear();
+  Panels().Reload(0);
+  EXPECT_EQ(profile.Paths().back(), photo);
+  EXPECT_EQ(ShownValue(kProfile, CDCPPanelGroup::kList), 3);
+  wchar_t text[64] = {};
+  ::SendMessageW(Panel(kProfile).GetItemWnd(CDCPPanelGroup::kList)->m_hWnd, CB_GETLBTEXT, 3,
+                 reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"Photo");
+  params_.SetString(24, L"/nowhere/Gone.dcp", 0);
+  Panels().Reload(0);
+  EXPECT_EQ(profile.Paths().size(), 3u);
+  EXPECT_EQ(ShownValue(kProfile, CDCPPanelGroup::kList), 0);
+  EXPECT_STREQ(params_.GetString(24), L"/nowhere/Gone.dcp") << "the setting is left as it is";
+  EXPECT_TRUE(changes_.empty());
+
+  // Kept under the main window's key when the window goes, and listed again.
+  master_.DestroyWindow();
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Kdrk", L"DCPCnt", 0, 0, 0, 0), 3);
+  CRawPanelMaster next;
+  ASSERT_TRUE(next.Create(&parent_, RECT{0, 0, 320, 600}, 22861));
+  next.Panels().CreatePanels(&params_);
+  auto& again = dynamic_cast<CDCPPanelGroup&>(*next.Panels().Panel(kProfile));
+  EXPECT_EQ(again.Paths(), (std::vector<std::wstring>{neutral, vivid, photo}));
+  // Removing every file leaves the stored list as it was.
+  for (int i = 0; i < 3; ++i) {
+    again.SetItemValue(CDCPPanelGroup::kList, 1);
+    again.RemoveSelected();
+  }
+  EXPECT_TRUE(again.Paths().empty());
+  next.DestroyWindow();
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Kdrk", L"DCPCnt", 0, 0, 0, 0), 3);
+}
+
+TEST_F(AdjustmentPanelsTest, AnOutputFormatWithoutAnEntryShowsTheFirstAndIsWrittenAfterTheRefresh) {
+  params_.SetInt(kPrefFormat, 7, 0);
+  Panels().Reload(0);
+  EXPECT_TRUE(changes_.empty()) << "not during the refresh";
+  EXPECT_EQ(ShownValue(kFileOp, kPrefFormat), 0);
+  null_host::PumpMessages();
+  ASSERT_EQ(ChangedIds(), (std::vector<UINT>{kPrefFormat}));
+  EXPECT_EQ(params_.GetValue(kPrefFormat), 0);
+  // A known format is shown and nothing is written.
+  changes_.clear();
+  params_.SetInt(kPrefFormat, 3, 0);
+  Panels().Reload(0);
+  null_host::PumpMessages();
+  EXPECT_TRUE(changes_.empty());
+  EXPECT_EQ(ShownValue(kFileOp, kPrefFormat), 3);
+}
+
+TEST_F(AdjustmentPanelsTest, TheOutputPanelsWriteThePreferencesAndResetThem) {
+  Choose(kResize, kPrefSize, 3);
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kPrefSize}));
+  EXPECT_EQ(params_.GetValue(kPrefSize), 0) << "100% is no resizing";
+  Choose(kFileOp, kPrefColourSpace, 2);
+  EXPECT_EQ(params_.GetValue(kPrefColourSpace), 2);
+  CWnd* folder = Panel(kFileOp).GetItemWnd(kPrefDestPath);
+  changes_.clear();
+  folder->SetWindowText(L"/photos/out");
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kPrefDestPath}));
+  EXPECT_STREQ(params_.GetString(kPrefDestPath), L"/photos/out");
+
+  Panels().SetTabFilter(3);
+  changes_.clear();
+  null_host::Click(HeaderPoint(kFileOp, true));
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kActionOutputReset})) << "one notice, not one for the folder's text";
+  EXPECT_EQ(params_.GetValue(kPrefColourSpace), 0);
+  EXPECT_EQ(params_.GetValue(kPrefFormat), 3);
+  EXPECT_STREQ(params_.GetString(kPrefDestPath), L"");
+  changes_.clear();
+  params_.SetInt(kPrefSize, 50, 0);
+  null_host::Click(HeaderPoint(kResize, true));
+  EXPECT_EQ(ChangedIds(), (std::vector<UINT>{kPrefSize, kActionSizeReset})) << "this reset tells twice";
+  EXPECT_EQ(params_.GetValue(kPrefSize), 0);
+  // The note has no header buttons and shows its text.
+  EXPECT_FALSE(Panel(kInfo).bHasCheck || Panel(kInfo).bHasOptions);
+  CString note;
+  Panel(kInfo).GetItemWnd(8205)->GetWindowText(note);
+  EXPECT_EQ(std::wstring(note.GetString()), CBasePanelGroup::LoadText(31219));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class SidePanelFixture : public testing::Test {
                              nullptr, nullptr, nullptr);
     parent_.Attach(owner_);
     params_.SetNotifyWindow(owner_);
+    params_.InitPreferences();
     ASSERT_TRUE(master_.Create(&parent_, RECT{0, 0, 320, 1000}, 22859));
     Panels().CreatePanels(&params_);
     Panels().Reload(0);
