@@ -93,9 +93,8 @@ std::array<double, 3> Apply(const Matrix& m, const std::array<double, 3>& v) {
 std::array<double, 3> XyzOf(RawChromaticity white) { return {white.x / white.y, 1, (1 - white.x - white.y) / white.y}; }
 
 // XYZ (D50) to linear ProPhoto RGB.
-constexpr Matrix kXyzToProPhoto = {{{1.3459433, -0.2556075, -0.0511118},
-                                    {-0.5445989, 1.5081673, 0.0205351},
-                                    {0.0000000, 0.0000000, 1.2118128}}};
+constexpr Matrix kXyzToProPhoto = {
+    {{1.3459433, -0.2556075, -0.0511118}, {-0.5445989, 1.5081673, 0.0205351}, {0.0000000, 0.0000000, 1.2118128}}};
 constexpr Matrix kBradford = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
 constexpr RawChromaticity kD50{0.3457, 0.3585};
 

@@ -21,11 +21,11 @@ struct RawProfileTable {
 
 struct RawCameraProfile {
   std::wstring name;
-  int matrix_count = 0;                 // colour matrices, 1 or 2
-  std::array<RawMatrix, 2> colour{};    // XYZ to camera
-  std::array<int, 2> illuminant{};      // EXIF light source codes, 0 when unknown
+  int matrix_count = 0;               // colour matrices, 1 or 2
+  std::array<RawMatrix, 2> colour{};  // XYZ to camera
+  std::array<int, 2> illuminant{};    // EXIF light source codes, 0 when unknown
   int forward_count = 0;
-  std::array<RawMatrix, 2> forward{};   // white-balanced camera to XYZ D50
+  std::array<RawMatrix, 2> forward{};  // white-balanced camera to XYZ D50
   std::array<RawProfileTable, 2> hue_sat{};
   RawProfileTable look{};
 

@@ -205,7 +205,8 @@ void ApplyMatrix(HIMAGE image, const RawMatrix& m) {
     for (int x = 0; x < width; ++x) {
       uint16_t* pixel = row + 3 * x;
       // Blue, green, red in the picture; red, green, blue for the matrix.
-      const double rgb[3] = {pixel[2], pixel[1], pixel[0]};
+      const double rgb[3] = {static_cast<double>(pixel[2]), static_cast<double>(pixel[1]),
+                             static_cast<double>(pixel[0])};
       for (int c = 0; c < 3; ++c) {
         const double v = m[c][0] * rgb[0] + m[c][1] * rgb[1] + m[c][2] * rgb[2];
         pixel[2 - c] = static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 65535.0)));

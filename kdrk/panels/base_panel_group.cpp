@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/panels/panel_list.h"
 #include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_slider.h"
-#include "klu/controls/lists/ext_list_ctrl.h"
 #include "platform/shell/idlist.h"
 #include "platform/shell/namespace.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -182,8 +182,9 @@ BOOL CBasePanelGroup::OnControl(UINT id, UINT code) {
     case BoundKind::kIntSlider:
     case BoundKind::kList:
     case BoundKind::kCheck: {
-      const UINT wanted =
-          bound->kind == BoundKind::kIntSlider ? EN_CHANGE : bound->kind == BoundKind::kList ? CBN_SELCHANGE : BN_CLICKED;
+      const UINT wanted = bound->kind == BoundKind::kIntSlider ? EN_CHANGE
+                          : bound->kind == BoundKind::kList    ? CBN_SELCHANGE
+                                                               : BN_CLICKED;
       int value = 0;
       if (code != wanted) return FALSE;
       if (GetItemValue(id, &value)) SetIntParam(id, value, TRUE);
@@ -245,8 +246,14 @@ BOOL BrowseForFolder(HWND owner, UINT title_id, std::wstring& path) {
   if (path.size() > MAX_PATH) path.resize(MAX_PATH);
   const std::wstring title = CBasePanelGroup::LoadText(title_id);
   const std::wstring start = path;
-  BROWSEINFOW info{owner, nullptr, nullptr, title.c_str(), BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_USENEWUI,
-                   BrowserCallback, reinterpret_cast<LPARAM>(start.c_str()), 0};
+  BROWSEINFOW info{owner,
+                   nullptr,
+                   nullptr,
+                   title.c_str(),
+                   BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_USENEWUI,
+                   BrowserCallback,
+                   reinterpret_cast<LPARAM>(start.c_str()),
+                   0};
   const PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return FALSE;
   wchar_t folder[MAX_PATH + 1] = {};

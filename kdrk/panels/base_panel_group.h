@@ -29,7 +29,7 @@ enum : UINT {
   kActionSliderHolds = 4106,   // a slider holds a change back; the value is its id
   kActionOutputReset = 4107,
   kActionSizeReset = 4108,
-  kAllParams = 4095,           // "every parameter" for a setting changed outside the panels
+  kAllParams = 4095,  // "every parameter" for a setting changed outside the panels
 };
 
 // How a bound control carries its parameter.
@@ -119,7 +119,6 @@ class CBasePanelGroup : public CExtPanelContainer {
   void ReadSupport(CParamLib& settings);
   // Puts the bound parameters' values into their controls.
   void ShowBoundValues(CParamLib& settings);
-
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -15,9 +15,9 @@ namespace {
 
 enum : UINT { kColourShiftGroup = 55, kColourShiftReset = 73 };
 
-constexpr COLORREF kDefaultColours[12] = {RGB(255, 0, 0),   RGB(255, 186, 0), RGB(255, 255, 0), RGB(186, 255, 0),
-                                          RGB(0, 255, 0),   RGB(0, 255, 186), RGB(0, 255, 255), RGB(0, 186, 255),
-                                          RGB(0, 0, 255),   RGB(186, 0, 255), RGB(255, 0, 255), RGB(255, 0, 186)};
+constexpr COLORREF kDefaultColours[12] = {RGB(255, 0, 0), RGB(255, 186, 0), RGB(255, 255, 0), RGB(186, 255, 0),
+                                          RGB(0, 255, 0), RGB(0, 255, 186), RGB(0, 255, 255), RGB(0, 186, 255),
+                                          RGB(0, 0, 255), RGB(186, 0, 255), RGB(255, 0, 255), RGB(255, 0, 186)};
 // A picked colour this near (the sum of the squared differences) to a point selects it.
 constexpr int kSameColour = 64;
 
@@ -44,8 +44,8 @@ void CColorShiftPanelGroup::CreateControls(CParamLib* /*settings*/) {
     const struct {
       UINT text;
       int format, width;
-    } columns[] = {{30171, LVCFMT_LEFT, 120}, {30172, LVCFMT_CENTER, 50}, {30174, LVCFMT_CENTER, 50},
-                   {30173, LVCFMT_CENTER, 50}};
+    } columns[] = {
+        {30171, LVCFMT_LEFT, 120}, {30172, LVCFMT_CENTER, 50}, {30174, LVCFMT_CENTER, 50}, {30173, LVCFMT_CENTER, 50}};
     int column = 0;
     for (const auto& c : columns) list_.InsertColumn(column++, LoadText(c.text).c_str(), c.format, c.width);
     SetupTipsAndHeader(list_);
@@ -56,9 +56,7 @@ void CColorShiftPanelGroup::CreateControls(CParamLib* /*settings*/) {
   AddSliderItem(kLightnessShift, -30, 30, 1, L"%3.0f", 0, 31295);
 }
 
-int CColorShiftPanelGroup::Selected() const {
-  return list_.m_hWnd ? list_.GetNextItem(-1, LVNI_SELECTED) : -1;
-}
+int CColorShiftPanelGroup::Selected() const { return list_.m_hWnd ? list_.GetNextItem(-1, LVNI_SELECTED) : -1; }
 
 ColourShiftBlock CColorShiftPanelGroup::Block() const {
   ColourShiftBlock block{};

@@ -67,7 +67,14 @@ CWhiteBalancePanelGroup::CWhiteBalancePanelGroup() : CBasePanelGroup(kGroupWbPar
 void CWhiteBalancePanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 0;
   AddListItem(kParamWhiteBalance, 31315, TRUE,
-              Entries({{31725, 0}, {31727, 2}, {31726, 3}, {31734, 4}, {31729, 5}, {31728, 6}, {31733, 7}, {31731, 8},
+              Entries({{31725, 0},
+                       {31727, 2},
+                       {31726, 3},
+                       {31734, 4},
+                       {31729, 5},
+                       {31728, 6},
+                       {31733, 7},
+                       {31731, 8},
                        {31732, 9}}));
   AddIconButtonItem(kActionPicker, 31270, kPickerBitmap, RGB(0, 255, 0));
   AddSliderItem(kParamTemperature, 2000, 10000, 50, L"%5.0f", 0, 31316);
@@ -117,7 +124,8 @@ void CWhiteBalancePanelGroup::OnSettingChanged(CParamLib* settings, UINT id) {
       SetItemValue(kParamWhiteBalance, mode);
     }
   }
-  if (id == kParamTemperature || all) Follow(kParamTemperature, settings->GetValue(kParamTemperature), last_temperature_);
+  if (id == kParamTemperature || all)
+    Follow(kParamTemperature, settings->GetValue(kParamTemperature), last_temperature_);
   if (id == kParamTint || all) Follow(kParamTint, settings->GetValue(kParamTint), last_tint_);
   if (all || id == kParamWhiteBalance || id == kParamTemperature || id == kParamTint) RememberShown();
 }

@@ -71,8 +71,13 @@ void CConversionPanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 2;
   const std::wstring plus = L"+";
   AddListItem(kDemosaic, 31265, FALSE,
-              {{LoadText(30262), 0}, {LoadText(30265), 1}, {LoadText(30263), 2}, {LoadText(30262) + plus, 3},
-               {LoadText(30263) + plus, 4}, {LoadText(30264), 5}, {L"IDCD", 6}});
+              {{LoadText(30262), 0},
+               {LoadText(30265), 1},
+               {LoadText(30263), 2},
+               {LoadText(30262) + plus, 3},
+               {LoadText(30263) + plus, 4},
+               {LoadText(30264), 5},
+               {L"IDCD", 6}});
   AddSliderItem(kArtifactFilter, 0, 5, 1, L"%4.0f", 0, 31264);
   Bind(kDemosaic, BoundKind::kList);
   Bind(kArtifactFilter, BoundKind::kIntSlider);
@@ -107,7 +112,8 @@ int CDCPPanelGroup::Append(const std::wstring& path) {
 }
 
 int CDCPPanelGroup::Find(const std::wstring& path) const {
-  const auto found = std::find_if(paths_.begin(), paths_.end(), [&](const std::wstring& p) { return SamePath(p, path); });
+  const auto found =
+      std::find_if(paths_.begin(), paths_.end(), [&](const std::wstring& p) { return SamePath(p, path); });
   return found == paths_.end() ? -1 : static_cast<int>(found - paths_.begin());
 }
 
@@ -219,8 +225,9 @@ CFileopPanelGroup::CFileopPanelGroup() : CBasePanelGroup(0, kActionOutputReset) 
 void CFileopPanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 3;
   AddListItem(kPrefFormat, 31268, TRUE, {});
-  AddListItem(kPrefColourSpace, 31266, FALSE,
-              {{L"sRGB", 0}, {L"Adobe RGB", 1}, {L"ProPhoto RGB", 2}, {L"Colormatch RGB", 3}, {L"Linear ProPhoto RGB", 4}});
+  AddListItem(
+      kPrefColourSpace, 31266, FALSE,
+      {{L"sRGB", 0}, {L"Adobe RGB", 1}, {L"ProPhoto RGB", 2}, {L"Colormatch RGB", 3}, {L"Linear ProPhoto RGB", 4}});
   AddEdit(kPrefDestPath, LoadText(31269).c_str(), 1, FALSE, 0x100);
   AddIconButtonItem(kBrowse, 30063, 4019, RGB(192, 192, 192));
   AddListItem(kPrefFileOp, 31267, TRUE, Entries({{31214, 0}, {31215, 1}}));
@@ -277,8 +284,8 @@ CResizePanelGroup::CResizePanelGroup() : CBasePanelGroup(0, kActionSizeReset) {}
 
 void CResizePanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 3;
-  AddListItem(kPrefSize, 31294, TRUE, {{L"25%", 25}, {L"50%", 50}, {L"75%", 75}, {L"100%", 0}, {L"150%", 150},
-                                       {L"200%", 200}});
+  AddListItem(kPrefSize, 31294, TRUE,
+              {{L"25%", 25}, {L"50%", 50}, {L"75%", 75}, {L"100%", 0}, {L"150%", 150}, {L"200%", 200}});
   SetItemValue(kPrefSize, 25);
   Bind(kPrefSize, BoundKind::kList);
 }

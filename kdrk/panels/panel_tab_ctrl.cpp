@@ -20,8 +20,8 @@ POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), 
 
 BOOL CExtPanelTabCtrl::Create(CWnd* parent, const RECT& rect) {
   RegisterControlClass(kClassName, CS_BYTEALIGNWINDOW | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
-  return CreateEx(0, kClassName, L"RawPanelTabCtrl", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr);
+  return CreateEx(0, kClassName, L"RawPanelTabCtrl", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr);
 }
 
 void CExtPanelTabCtrl::AddTab(const wchar_t* tip, int icon, int filter) {
@@ -75,10 +75,12 @@ void CExtPanelTabCtrl::PaintTab(HDC dc, int index) {
   if (hot) colour = OffsetColor(colour, 10);
   DrawGlossyGradient(dc, r, colour);
   DrawFrameRect(dc, r, PS_SOLID, 1, s.clrDarkShadow);
-  DrawSolidLine(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1, selected ? s.clrHighlight : OffsetColor(s.clrHighlight, -30));
+  DrawSolidLine(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1,
+                selected ? s.clrHighlight : OffsetColor(s.clrHighlight, -30));
   DrawSolidLine(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, selected ? s.clrFace : s.clrDarkShadow);
-  theThemeManager.DrawStockIcon(dc, r.left + 9, r.top + 5, static_cast<unsigned>(tabs_[static_cast<size_t>(index)].icon),
-                                selected, FALSE, FALSE, 255);
+  theThemeManager.DrawStockIcon(dc, r.left + 9, r.top + 5,
+                                static_cast<unsigned>(tabs_[static_cast<size_t>(index)].icon), selected, FALSE, FALSE,
+                                255);
 }
 
 void CExtPanelTabCtrl::Paint(HDC target) {

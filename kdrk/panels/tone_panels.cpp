@@ -48,7 +48,8 @@ void CToneCurvePanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 0;
   if (!curve_.Create(this, RECT{0, 0, 200, 200}, kParamToneCurve, 1)) return;
   const HINSTANCE texts = AfxGetResourceHandle();
-  curve_.SetCursors(::LoadCursorW(texts, MAKEINTRESOURCEW(kAddCursor)), ::LoadCursorW(texts, MAKEINTRESOURCEW(kMoveCursor)));
+  curve_.SetCursors(::LoadCursorW(texts, MAKEINTRESOURCEW(kAddCursor)),
+                    ::LoadCursorW(texts, MAKEINTRESOURCEW(kMoveCursor)));
   AddWindow(&curve_, kParamToneCurve, nullptr);
 }
 
@@ -88,8 +89,13 @@ void CColorPanelGroup::CreateControls(CParamLib* /*settings*/) {
   tab_ = 0;
   AddSliderItem(kHue, -180, 180, 1, L"%3.0f", 0, 31293);
   Gradient(*this, kHue,
-           {{0, RGB(255, 0, 0)}, {17, RGB(255, 255, 0)}, {33, RGB(0, 255, 0)}, {50, RGB(0, 255, 255)},
-            {67, RGB(0, 0, 255)}, {83, RGB(255, 0, 255)}, {100, RGB(255, 0, 0)}});
+           {{0, RGB(255, 0, 0)},
+            {17, RGB(255, 255, 0)},
+            {33, RGB(0, 255, 0)},
+            {50, RGB(0, 255, 255)},
+            {67, RGB(0, 0, 255)},
+            {83, RGB(255, 0, 255)},
+            {100, RGB(255, 0, 0)}});
   AddSliderItem(kSaturation, 0, 200, 1, L"%3.0f", 100, 31301);
   Gradient(*this, kSaturation, {{0, kGrey}, {100, RGB(255, 0, 0)}});
   AddSliderItem(kVibrance, 0, 200, 1, L"%3.0f", 100, 31314);
@@ -104,7 +110,8 @@ void CGrayScalePanelGroup::CreateControls(CParamLib* /*settings*/) {
   const struct {
     UINT id, label;
     COLORREF colour;
-  } channels[] = {{kGrayRed, 31275, RGB(255, 0, 0)}, {kGrayGreen, 31274, RGB(0, 255, 0)}, {kGrayBlue, 31273, RGB(0, 0, 255)}};
+  } channels[] = {
+      {kGrayRed, 31275, RGB(255, 0, 0)}, {kGrayGreen, 31274, RGB(0, 255, 0)}, {kGrayBlue, 31273, RGB(0, 0, 255)}};
   for (const auto& channel : channels) {
     AddSliderItem(channel.id, 0, 100, 1, L"%3.0f", 100, channel.label);
     Gradient(*this, channel.id, {{0, kGrey}, {100, channel.colour}});
@@ -126,7 +133,9 @@ void CHDRPanelGroup::CreateControls(CParamLib* settings) {
   const struct {
     UINT id, label;
     float maximum;
-  } sliders[] = {{kLightsThreshold, 31290, 125}, {kLightsBlend, 31276, 100}, {kLightsBlur, 31277, 100},
+  } sliders[] = {{kLightsThreshold, 31290, 125},
+                 {kLightsBlend, 31276, 100},
+                 {kLightsBlur, 31277, 100},
                  {kLightsIntensity, 31278, 100}};
   for (const auto& slider : sliders) {
     AddSliderItem(Id(slider.id), 0, slider.maximum, 1, L"%3.0f%%", 0, slider.label);

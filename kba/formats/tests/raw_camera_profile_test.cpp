@@ -110,12 +110,12 @@ TEST(RawCameraProfile, ReadsItsTagsInBothByteOrders) {
   for (const bool big : {false, true}) {
     const std::vector<float> map(2 * 2 * 1 * 3, 0.5f);
     const std::vector<float> look(3 * 1 * 1 * 3, 1.25f);
-    const std::string file = ProfileFile(
-        {MatrixTag(50721, kTungsten, big), MatrixTag(50722, kOwn, big), ShortTag(50778, 17, big),
-         ShortTag(50779, 21, big), NameTag("Vivid"), Tag{50937, 4, 3, Bytes32({2, 2, 1}, big)},
-         FloatsTag(50938, map, big), MatrixTag(50964, kOwn, big), Tag{50981, 4, 3, Bytes32({3, 1, 1}, big)},
-         FloatsTag(50982, look, big)},
-        big);
+    const std::string file =
+        ProfileFile({MatrixTag(50721, kTungsten, big), MatrixTag(50722, kOwn, big), ShortTag(50778, 17, big),
+                     ShortTag(50779, 21, big), NameTag("Vivid"), Tag{50937, 4, 3, Bytes32({2, 2, 1}, big)},
+                     FloatsTag(50938, map, big), MatrixTag(50964, kOwn, big), Tag{50981, 4, 3, Bytes32({3, 1, 1}, big)},
+                     FloatsTag(50982, look, big)},
+                    big);
     const std::optional<RawCameraProfile> profile = Read(file);
     ASSERT_TRUE(profile) << big;
     EXPECT_EQ(profile->name, L"Vivid");
@@ -145,8 +145,8 @@ TEST(RawCameraProfile, RefusesFilesThatAreNotThreeColourProfiles) {
       {"a TIFF", ProfileFile({matrix}, false, 42)},
       {"no colour matrix", ProfileFile({NameTag("Empty")})},
       {"six matrix values", ProfileFile({Tag{50721, 10, 6, matrix.value.substr(0, 48)}})},
-      {"a map of the wrong size", ProfileFile({matrix, Tag{50937, 4, 3, Bytes32({4, 4, 1})},
-                                               FloatsTag(50938, std::vector<float>(12, 1))})},
+      {"a map of the wrong size",
+       ProfileFile({matrix, Tag{50937, 4, 3, Bytes32({4, 4, 1})}, FloatsTag(50938, std::vector<float>(12, 1))})},
       {"a map without its divisions", ProfileFile({matrix, FloatsTag(50938, std::vector<float>(12, 1))})},
       {"a zero denominator", zero},
       {"cut short", ProfileFile({matrix}).substr(0, 30)},
@@ -174,7 +174,8 @@ std::vector<double> NumpyChange(const RawMatrix& r) {
   for (const auto& row : r) rows << "[" << row[0] << "," << row[1] << "," << row[2] << "],";
   const std::string script = R"(import numpy as np
 pp = np.array([[1.3459433, -0.2556075, -0.0511118], [-0.5445989, 1.5081673, 0.0205351], [0, 0, 1.2118128]])
-r = np.array([)" + rows.str() + R"(])
+r = np.array([)" + rows.str() +
+                             R"(])
 t = pp @ np.linalg.inv(r) @ np.linalg.inv(pp)
 print(' '.join('%.12f' % v for v in t.flatten()))
 )";
@@ -250,7 +251,8 @@ TEST_F(RawTest, AProfileFileChangesTheRenderAsItsMatrixSays) {
     const auto* a = reinterpret_cast<const uint16_t*>(KIMGetBits(plain.Get()) + y * KIMGetScanBytes(plain.Get()));
     const auto* b = reinterpret_cast<const uint16_t*>(KIMGetBits(other.Get()) + y * KIMGetScanBytes(other.Get()));
     for (int x = 0; x < KIMWidth(plain.Get()); ++x) {
-      const double rgb[3] = {a[3 * x + 2], a[3 * x + 1], a[3 * x]};
+      const double rgb[3] = {static_cast<double>(a[3 * x + 2]), static_cast<double>(a[3 * x + 1]),
+                             static_cast<double>(a[3 * x])};
       bool inside = true;
       int diff = 0;
       for (int c = 0; c < 3; ++c) {
@@ -268,7 +270,8 @@ TEST_F(RawTest, AProfileFileChangesTheRenderAsItsMatrixSays) {
   EXPECT_NE(std::memcmp(KIMGetBits(other.Get()), KIMGetBits(plain.Get()), bytes), 0);
 
   // A file that is not a profile leaves the default.
-  EXPECT_FALSE(KimDNGSDKSetProfile(decoder.get(), write("photo.tif", ProfileFile({MatrixTag(50721, changed)}, false, 42)).c_str()));
+  EXPECT_FALSE(KimDNGSDKSetProfile(decoder.get(),
+                                   write("photo.tif", ProfileFile({MatrixTag(50721, changed)}, false, 42)).c_str()));
   EXPECT_FALSE(KimDNGSDKSetProfile(decoder.get(), L"/nowhere/missing.dcp"));
   const KimImageRef refused = Render(decoder.get());
   EXPECT_EQ(std::memcmp(KIMGetBits(refused.Get()), KIMGetBits(plain.Get()), bytes), 0);

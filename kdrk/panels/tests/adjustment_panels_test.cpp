@@ -179,8 +179,8 @@ TEST_F(AdjustmentPanelsTest, AWhiteBalanceModeSetsItsTemperatureAndTintWithOneNo
     float temperature, tint;
   };
   // The list's entries in their order; user values keep the sliders.
-  const Case cases[] = {{3, 4, 2850, 0}, {1, 2, 5200, 0}, {2, 3, 6500, 0}, {4, 5, 4200, 0}, {5, 6, 5500, 0},
-                        {6, 7, 7500, 0}, {0, 0, 4950, 12}, {7, 8, 4950, 12}};
+  const Case cases[] = {{3, 4, 2850, 0}, {1, 2, 5200, 0}, {2, 3, 6500, 0},  {4, 5, 4200, 0},
+                        {5, 6, 5500, 0}, {6, 7, 7500, 0}, {0, 0, 4950, 12}, {7, 8, 4950, 12}};
   for (const Case& c : cases) {
     changes_.clear();
     Choose(kWhiteBalance, 1, c.index);
@@ -278,8 +278,8 @@ constexpr int kTabOf[kPanelCount] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3
 
 TEST_F(AdjustmentPanelsTest, TabsFilterThePanelsFromTheTopAndAHiddenPanelStaysHidden) {
   CExtPanelTabCtrl& tabs = master_.Tabs();
-  for (const auto& [tip, icon, filter] : {std::tuple{L"a", 13, 0}, {L"b", 175, 1}, {L"c", 171, 2}, {L"d", 99, 3},
-                                          {L"e", 224, -1}}) {
+  for (const auto& [tip, icon, filter] :
+       {std::tuple{L"a", 13, 0}, {L"b", 175, 1}, {L"c", 171, 2}, {L"d", 99, 3}, {L"e", 224, -1}}) {
     tabs.AddTab(tip, icon, filter);
   }
   // Short enough to scroll, and scrolled.
@@ -318,8 +318,16 @@ TEST_F(AdjustmentPanelsTest, TabsFilterThePanelsFromTheTopAndAHiddenPanelStaysHi
   EXPECT_EQ(tabs.GetHotTab(), -1);
 }
 
-enum Later { kSharpness = 2, kColour = 4, kNoise = 5, kTransform = 6, kVignetting = 7, kLights = 8, kShadows = 9,
-             kGrayScale = 11 };
+enum Later {
+  kSharpness = 2,
+  kColour = 4,
+  kNoise = 5,
+  kTransform = 6,
+  kVignetting = 7,
+  kLights = 8,
+  kShadows = 9,
+  kGrayScale = 11
+};
 
 TEST_F(AdjustmentPanelsTest, EachSliderAndCheckBoxWritesItsParameterAtOnceWhenClicked) {
   struct Case {
@@ -329,13 +337,13 @@ TEST_F(AdjustmentPanelsTest, EachSliderAndCheckBoxWritesItsParameterAtOnceWhenCl
     float written;  // the value at the track's right end
   };
   const Case cases[] = {
-      {kExposure, 4, kChangeFloat, 4},     {kExposure, 5, kChangeInt, 100},    {kExposure, 7, kChangeInt, 100},
-      {kExposure, 49, kChangeInt, 100},    {kSharpness, 9, kChangeInt, 500},   {kSharpness, 10, kChangeFloat, 50},
-      {kSharpness, 11, kChangeInt, 255},   {kColour, 47, kChangeInt, 180},     {kColour, 8, kChangeInt, 200},
-      {kColour, 48, kChangeInt, 200},      {kNoise, 18, kChangeInt, 100},      {kNoise, 19, kChangeInt, 100},
+      {kExposure, 4, kChangeFloat, 4},     {kExposure, 5, kChangeInt, 100},      {kExposure, 7, kChangeInt, 100},
+      {kExposure, 49, kChangeInt, 100},    {kSharpness, 9, kChangeInt, 500},     {kSharpness, 10, kChangeFloat, 50},
+      {kSharpness, 11, kChangeInt, 255},   {kColour, 47, kChangeInt, 180},       {kColour, 8, kChangeInt, 200},
+      {kColour, 48, kChangeInt, 200},      {kNoise, 18, kChangeInt, 100},        {kNoise, 19, kChangeInt, 100},
       {kTransform, 45, kChangeFloat, 180}, {kVignetting, 85, kChangeFloat, 100}, {kVignetting, 86, kChangeFloat, 100},
-      {kLights, 26, kChangeInt, 125},      {kLights, 32, kChangeInt, 100},     {kShadows, 27, kChangeInt, 125},
-      {kShadows, 33, kChangeInt, 100},     {kGrayScale, 42, kChangeInt, 100},  {kGrayScale, 44, kChangeInt, 100},
+      {kLights, 26, kChangeInt, 125},      {kLights, 32, kChangeInt, 100},       {kShadows, 27, kChangeInt, 125},
+      {kShadows, 33, kChangeInt, 100},     {kGrayScale, 42, kChangeInt, 100},    {kGrayScale, 44, kChangeInt, 100},
   };
   for (const int order : {kLights, kShadows, kGrayScale}) params_.SetInt(order == kGrayScale ? 64 : 54 + order, 1, 0);
   Panels().Reload(0);
@@ -527,9 +535,12 @@ enum Output { kConversion = 12, kProfile = 13, kInfo = 14, kResize = 15, kFileOp
 
 TEST(ProfileDisplayName, DropsFoldersAndTheExtension) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-      {L"/profiles/Camera Neutral.dcp", L"Camera Neutral"}, {L"C:\\p\\Vivid.DCP", L"Vivid"},
+      {L"/profiles/Camera Neutral.dcp", L"Camera Neutral"},
+      {L"C:\\p\\Vivid.DCP", L"Vivid"},
       {L"/a.b/plain", L"plain"},  // the dot of a folder is no extension
-      {L"/p/.hidden", L".hidden"}, {L"", L""}, {L"name.v2.dcp", L"name.v2"}};
+      {L"/p/.hidden", L".hidden"},
+      {L"", L""},
+      {L"name.v2.dcp", L"name.v2"}};
   for (const auto& [path, name] : cases) EXPECT_EQ(ProfileDisplayName(path), name) << path;
 }
 

@@ -95,7 +95,8 @@ class SidePanelFixture : public testing::Test {
   void Choose(int order, UINT id, int index) {
     CWnd* list = Panel(order).GetItemWnd(id);
     ::SendMessageW(list->m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    ::SendMessageW(Panel(order).m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    ::SendMessageW(Panel(order).m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list->m_hWnd));
   }
   float Shown(int order, UINT id) {
     float value = -12345;
