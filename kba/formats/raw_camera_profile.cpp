@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "kba/formats/tiff_quick_directory.h"
 #include "platform/win/text.h"
@@ -42,14 +43,19 @@ bool ReadTable(const TiffQuickDirectory& directory, uint16_t dims_tag, uint16_t 
   if (!directory.Has(data_tag)) return true;
   const std::vector<uint8_t> dims = directory.Bytes(dims_tag);
   if (dims.size() != 12) return false;
+  // The bytes lie inside the file; the divisions must account for them exactly, which bounds
+  // them too (a product that would pass the entries present is refused before it is formed).
+  const std::vector<uint8_t> data = directory.Bytes(data_tag);
+  if (data.size() % 12 != 0) return false;
+  const uint64_t present = data.size() / 12;
   uint64_t entries = 1;
   for (int i = 0; i < 3; ++i) {
     table->dims[i] = LoadU32(dims.data() + 4 * i, directory.BigEndian());
-    entries *= std::max<uint32_t>(table->dims[i], 1);
+    const uint64_t divisions = std::max<uint32_t>(table->dims[i], 1);
+    if (entries > present / divisions) return false;
+    entries *= divisions;
   }
-  const std::vector<uint8_t> data = directory.Bytes(data_tag);
-  // The bytes lie inside the file, so the entries are bounded by its size.
-  if (data.size() != entries * 12) return false;
+  if (entries != present) return false;
   table->data.resize(static_cast<size_t>(entries) * 3);
   for (size_t i = 0; i < table->data.size(); ++i) {
     const uint32_t bits = LoadU32(data.data() + 4 * i, directory.BigEndian());
@@ -147,6 +153,8 @@ std::optional<RawCameraProfile> ReadRawCameraProfile(CodecStream& stream) {
     profile.name = kp::Utf8ToWide(std::string(name.begin(), std::find(name.begin(), name.end(), 0)));
     return profile;
   } catch (const KimCodecFailure&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
 }

@@ -148,6 +148,7 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // Opens the film strip's current photo unless it is open already (or `forced`).
   void OpenCurrentPhoto();
   void InitPhotoState(int slot);
+  bool SameAsLastStep(const std::wstring& source);
   void CloseSlot();
   // The folder browser, from the folder chosen last, for AddFolder.
   void BrowseForMore();

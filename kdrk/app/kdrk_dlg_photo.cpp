@@ -145,17 +145,35 @@ void CKdrkDlg::InitPhotoState(int slot) {
   side_panel_.Panels().SetSliderDelay(
       static_cast<UINT>(KbaLoadRegIntW(L"Preferences\\General", L"FilterPreviewTimer", 300, 10, 1000, 0)));
   params_.LoadDefaults(kAllGroups);
+  history_.Truncate(0);
   params_.LoadPreferences();
   params_.SetInt(kTransform, 0, 0);
   architect_.UpdateParamAvailability(params_, slot);
   params_.ApplyOutputPreferences();
+  history_.AddStep(kStepInitial, params_, nullptr);
   if (slot != -1) {
     const std::wstring source = architect_.GetSourcePath(slot);
-    if (params_.LoadFromPhoto(source.c_str())) params_.ApplyOutputPreferences();
+    const std::vector<BYTE> package = ReadHistoryPackage(source.c_str());
+    history_.LoadFromPhotoData(package.data(), package.size());
+    if (params_.LoadFromPhoto(source.c_str())) {
+      params_.ApplyOutputPreferences();
+      if (history_.GetCount() < 2 || !SameAsLastStep(source)) history_.AddStep(kStepStoredSettings, params_, nullptr);
+    }
   }
   preview_.SetProgressPos(0);
   side_panel_.Panels().Reload(0);
   UpdateButtons();
+}
+
+// Whether the settings equal those of the history's last step, output choices aside.
+bool CKdrkDlg::SameAsLastStep(const std::wstring& source) {
+  CParamLib last;
+  last.LoadDefaults(kAllGroups);
+  history_.LoadStep(history_.GetCount() - 1, last);
+  last.CopyOutputPreferences(&params_);
+  last.ApplyOutputPreferences();
+  last.SetString(kParamSrcPath, source.c_str(), 0);
+  return params_.IsEqual(last, 0) != FALSE;
 }
 
 void CKdrkDlg::ClosePhoto() {
@@ -181,7 +199,12 @@ void CKdrkDlg::SaveSettingsToPhoto() {
   if (open_path_.empty()) return;
   const std::wstring file = MakeTempFile(L"kdv", L".xml");
   if (file.empty()) return;
-  if (params_.SaveToFile(file.c_str(), kAllGroups)) StoreSettingsInPhoto(open_path_.c_str(), file.c_str(), nullptr, 0);
+  std::vector<BYTE> history;
+  if (params_.SaveToFile(file.c_str(), kAllGroups)) {
+    const bool has_history = history_.SaveToBlob(history);
+    StoreSettingsInPhoto(open_path_.c_str(), file.c_str(), has_history ? history.data() : nullptr,
+                         has_history ? static_cast<int>(history.size()) : 0);
+  }
   std::error_code ignored;
   std::filesystem::remove(kp::WideToUtf8(file), ignored);
   strip_.ResetSettingsMark(open_path_.c_str());
@@ -192,6 +215,7 @@ void CKdrkDlg::ResetToDefaults() {
   params_.LoadDefaults(kAllGroups);
   params_.ApplyOutputPreferences();
   params_.SetInt(kTransform, 0, 0);
+  history_.AddStep(kStepReplaced, params_, nullptr);
   side_panel_.Panels().Reload(1);
   HistoryChanged();
   RedevelopForZoom();
@@ -200,6 +224,7 @@ void CKdrkDlg::ResetToDefaults() {
 
 void CKdrkDlg::SettingsReplaced() {
   params_.ApplyOutputPreferences();
+  if (open_slot_ != -1) history_.AddStep(kStepReplaced, params_, nullptr);
   side_panel_.Panels().Reload(1);
   HistoryChanged();
   RedevelopForZoom();
@@ -338,6 +363,7 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
     return;
   }
   if (open_slot_ == -1) return;
+  history_.AddStep(static_cast<int>(id), params_, change);
   HistoryChanged();
   if (IsOutputOnly(id) || IsGeometry(id)) return;
   if (id == kWholeRecord || id == kWholeRecordToo) {

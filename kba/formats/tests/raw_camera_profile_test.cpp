@@ -148,6 +148,8 @@ TEST(RawCameraProfile, RefusesFilesThatAreNotThreeColourProfiles) {
       {"a map of the wrong size",
        ProfileFile({matrix, Tag{50937, 4, 3, Bytes32({4, 4, 1})}, FloatsTag(50938, std::vector<float>(12, 1))})},
       {"a map without its divisions", ProfileFile({matrix, FloatsTag(50938, std::vector<float>(12, 1))})},
+      {"divisions whose product wraps round", ProfileFile({matrix, Tag{50937, 4, 3, Bytes32({0x40000000, 0x40000000, 4})},
+                                                          FloatsTag(50938, std::vector<float>(12, 1))})},
       {"a zero denominator", zero},
       {"cut short", ProfileFile({matrix}).substr(0, 30)},
       {"empty", ""},
