@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static kdrk::CDevelopHistory history;
+  history.Truncate(0);
   history.LoadFromBlob(data, size);
   if (static_cast<size_t>(history.GetCount()) * 16 > size || history.GetCount() > kdrk::CDevelopHistory::kMaxSteps) {
     std::abort();
