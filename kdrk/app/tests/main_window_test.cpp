@@ -359,7 +359,7 @@ TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain
   KbaSaveRegIntW(kKey, L"Format", 1, 0);
   CKdrkDlg dialog;
   dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
-  int stored_tab = -1, tabs = 0, format = -1;
+  int stored_tab = -1, tabs = 0, format = -1, steps_before = -1, steps_after = -1, steps_again = -1, last_id = -1;
   bool enabled_open = false, enabled_closed = true, developed = false;
   float written = 0;
   Run(dialog, [&](HWND) {
@@ -372,14 +372,25 @@ TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain
     auto& slider = *dynamic_cast<CThemeSlider*>(exposure.GetItemWnd(4));
     enabled_open = ::IsWindowEnabled(slider.m_hWnd) != FALSE;
     const HIMAGE before = dialog.Preview().GetSourceImage();
-    const RECT thumb = slider.ThumbRect();
-    POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-    ::ClientToScreen(slider.m_hWnd, &at);
-    null_host::MoveMouse(at);
-    null_host::MouseDown(at);
-    null_host::MoveMouse(POINT{at.x + 20, at.y});
-    null_host::MouseUp(POINT{at.x + 20, at.y});
+    steps_before = dialog.History().GetCount();
+    // A drag of several moves, then another: one history step for the slider's run of changes.
+    const auto drag = [&] {
+      const RECT thumb = slider.ThumbRect();
+      POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+      ::ClientToScreen(slider.m_hWnd, &at);
+      null_host::MoveMouse(at);
+      null_host::MouseDown(at);
+      for (const int dx : {5, 10, 20}) null_host::MoveMouse(POINT{at.x + dx, at.y});
+      null_host::MouseUp(POINT{at.x + 20, at.y});
+    };
+    drag();
     developed = ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; });
+    steps_after = dialog.History().GetCount();
+    last_id = dialog.History().GetLastStep() ? dialog.History().GetLastStep()->id : -1;
+    const float first_written = dialog.Params().GetValue(4);
+    drag();
+    ServeUntil([&] { return dialog.Params().GetValue(4) != first_written; });
+    steps_again = dialog.History().GetCount();
     written = dialog.Params().GetValue(4);
     format = static_cast<int>(dialog.Params().GetValue(16));
     dialog.ClosePhoto();
@@ -393,6 +404,10 @@ TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain
   EXPECT_GT(written, 0.0f);
   EXPECT_TRUE(developed);
   EXPECT_FALSE(enabled_closed);
+  EXPECT_EQ(steps_before, 1) << "the photo as opened";
+  EXPECT_EQ(steps_after, 2) << "one step for the drag";
+  EXPECT_EQ(last_id, 4);
+  EXPECT_EQ(steps_again, 2) << "a second drag of the same slider replaces its step";
 }
 
 TEST_F(MainWindow, AtOneHundredPercentAChangeDevelopsOnlyTheSeenPartAtFullScale) {
