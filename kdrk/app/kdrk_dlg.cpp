@@ -123,6 +123,8 @@ BOOL CKdrkDlg::OnInitDialog() {
   strip_.CreateFilmStrip(this, kFilmStrip);
   strip_.SetOwners(&architect_, &params_, &history_, this);
   FillFilmStrip();
+  history_list_.useScheme = TRUE;
+  history_list_.Create(this, kHistoryList);
   MakePreview();
   preview_.SetParamLib(&params_);
   MakeSidePanel();
@@ -491,6 +493,10 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SelectAndOpen(std::max(0, strip_.FindItemByPath(focus_path_.c_str())));
       return 0;
     case WM_EXTLIST_NOTIFY:
+      if (LOWORD(wParam) == kHistoryList) {
+        if (HIWORD(wParam) == kExtListCurrentChanged && !refilling_history_) OnHistoryRow(history_list_.GetCurSel());
+        return 0;
+      }
       if (LOWORD(wParam) != kFilmStrip) break;
       OnFilmStripNotice(HIWORD(wParam));
       return 0;

@@ -16,6 +16,7 @@
 #include "kdrk/app/command_rules.h"
 #include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
+#include "kdrk/panels/history_list_ctrl.h"
 #include "kdrk/panels/raw_list_ctrl.h"
 #include "kdrk/panels/raw_panel_ctrl.h"
 #include "kdrk/preview/raw_preview.h"
@@ -65,6 +66,7 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   int CurrentIndex() const { return strip_.GetCurSel(); }
   CRawListCtrl& FilmStrip() { return strip_; }
   CDevelopHistory& History() { return history_; }
+  CHistoryListCtrl& HistoryList() { return history_list_; }
   const PaneFlags& Panes() const { return panes_; }
   int SelectedTab() const { return tab_; }
   const std::wstring& OpenPath() const { return open_path_; }
@@ -167,6 +169,9 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void OnViewSettled();
   void OnParamChanged(UINT id, const ParamChange* change);
   void HistoryChanged();
+  // A row of the history list became current: its step's settings come back, shown at once
+  // from the step's cached preview when it has one.
+  void OnHistoryRow(int row);
   static int PreviewProgress(int done, int total, void* self);
   BOOL OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnQueueProgress(int slot, int percent);
@@ -213,6 +218,10 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CParamLib params_;
   CDevelopHistory history_;
   CRawListCtrl strip_;
+  CHistoryListCtrl history_list_;
+  BOOL refilling_history_ = FALSE;
+  // The row whose step the settings hold, -1 for none.
+  int history_row_ = -1;
   CRawPreview preview_;
   CRawPanelMaster side_panel_;
   UINT active_picker_ = 0;

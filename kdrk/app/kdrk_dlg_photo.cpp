@@ -161,6 +161,7 @@ void CKdrkDlg::InitPhotoState(int slot) {
     }
   }
   preview_.SetProgressPos(0);
+  HistoryChanged();
   side_panel_.Panels().Reload(0);
   UpdateButtons();
 }
@@ -230,7 +231,37 @@ void CKdrkDlg::SettingsReplaced() {
   RedevelopForZoom();
 }
 
-void CKdrkDlg::HistoryChanged() { SetTimer(kSaveTimer, kSaveMs, nullptr); }
+void CKdrkDlg::HistoryChanged() {
+  refilling_history_ = TRUE;
+  history_list_.Fill(history_);
+  refilling_history_ = FALSE;
+  history_row_ = history_.GetCount() - 1;
+  SetTimer(kSaveTimer, kSaveMs, nullptr);
+}
+
+void CKdrkDlg::OnHistoryRow(int row) {
+  if (open_slot_ == -1 || row < 0 || row >= history_.GetCount() || row == history_row_) return;
+  // The finished preview of the step left is kept for going back to it.
+  const int left = history_row_;
+  if (left >= 0 && previews_.shown_quality == 1 && preview_.GetSourceImage() &&
+      (!history_.HasStepPreview(left) || left == history_.GetCount() - 1)) {
+    history_.SaveStepPreview(left, preview_.GetSourceImage());
+  }
+  history_row_ = row;
+  if (!history_.LoadStep(row, params_)) return;
+  params_.ApplyOutputPreferences();
+  params_.ClearWhiteBalancePoint();
+  architect_.UpdateParamAvailability(params_, open_slot_);
+  side_panel_.Panels().Reload(1);
+  SetTimer(kSaveTimer, kSaveMs, nullptr);
+  if (const HIMAGE cached = history_.LoadStepPreview(row, m_hWnd, nullptr, nullptr)) {
+    CancelPreviewDevelop();
+    preview_.SetImage(cached, TRUE);
+    previews_.shown_quality = 1;
+    return;
+  }
+  RedevelopForZoom();
+}
 
 void CKdrkDlg::RequestRegion(float region[4]) {
   RECT visible{};
@@ -363,7 +394,13 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
     return;
   }
   if (open_slot_ == -1) return;
-  history_.AddStep(static_cast<int>(id), params_, change);
+  // A change made at an earlier row drops the steps after it.
+  const int row = history_list_.GetCurSel();
+  if (row >= 0 && row < history_.GetCount() - 1) {
+    history_.InsertStep(static_cast<int>(id), params_, row + 1, change);
+  } else {
+    history_.AddStep(static_cast<int>(id), params_, change);
+  }
   HistoryChanged();
   if (IsOutputOnly(id) || IsGeometry(id)) return;
   if (id == kWholeRecord || id == kWholeRecordToo) {

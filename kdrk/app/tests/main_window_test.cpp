@@ -410,6 +410,54 @@ TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain
   EXPECT_EQ(steps_again, 2) << "a second drag of the same slider replaces its step";
 }
 
+// The history list beside the film strip: a change adds its row; choosing the row before brings
+// its settings back and keeps the later step's finished preview, which shows at once when its
+// row is chosen again; a change made at the earlier row drops the later step with its files.
+TEST_F(MainWindow, AHistoryRowBringsItsStepBackAndAChangeThereBranches) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::vector<std::wstring> rows;
+  float back = -1, again = -1;
+  bool cached = false, shown_at_once = false, dropped = false;
+  std::vector<int> branched;
+  Run(dialog, [&](HWND) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality == 1; }));
+    const HIMAGE opened = dialog.Preview().GetSourceImage();
+    dialog.Params().SetFloat(4, 1.0f, 1);  // exposure, as its slider writes it
+    ASSERT_TRUE(ServeUntil([&] {
+      return dialog.Previews().shown_quality == 1 && dialog.Preview().GetSourceImage() != opened &&
+             dialog.Architect().IsIdle(dialog.OpenSlot());
+    }));
+    CHistoryListCtrl& list = dialog.HistoryList();
+    for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemFile(i));
+    const std::wstring step_file = dialog.History().StepFile(1);
+    list.SetCurrent(0, TRUE, TRUE, TRUE);
+    back = dialog.Params().GetValue(4);
+    cached = dialog.History().HasStepPreview(1) != FALSE;
+    ASSERT_TRUE(ServeUntil([&] {
+      return dialog.Previews().shown_quality == 1 && dialog.Architect().IsIdle(dialog.OpenSlot());
+    }));
+    const HIMAGE at_first = dialog.Preview().GetSourceImage();
+    list.SetCurrent(1, TRUE, TRUE, TRUE);
+    again = dialog.Params().GetValue(4);
+    shown_at_once = dialog.Preview().GetSourceImage() != at_first;
+    list.SetCurrent(0, TRUE, TRUE, TRUE);
+    dialog.Params().SetInt(7, 30, 1);  // contrast
+    for (int i = 0; i < dialog.History().GetCount(); ++i) branched.push_back(dialog.History().GetStep(i)->id);
+    dropped = !fs::exists(kp::WideToUtf8(step_file));
+  });
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].substr(rows[1].find(L'\t')), L"\t+1.0") << "the name, a tab and the value";
+  EXPECT_EQ(back, 0.0f) << "the first row's exposure";
+  EXPECT_TRUE(cached) << "the finished preview of the row left";
+  EXPECT_EQ(again, 1.0f);
+  EXPECT_TRUE(shown_at_once) << "from the cached preview, without a develop";
+  EXPECT_EQ(branched, (std::vector<int>{0, 7}));
+  EXPECT_TRUE(dropped);
+}
+
 TEST_F(MainWindow, AtOneHundredPercentAChangeDevelopsOnlyTheSeenPartAtFullScale) {
   KELVO_NEED_CORPORA();
   const fs::path photo = folder_ / "chart.dng";
