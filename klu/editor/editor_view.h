@@ -19,6 +19,7 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/editor_zoom.h"
+#include "klu/editor/paint_brushes.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/view_renderer.h"
