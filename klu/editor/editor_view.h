@@ -260,6 +260,14 @@ class CKluEditorView : public CWnd,
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
+  // A brush tool's option-bar control: its value stored in the tool that owns it; all of them
+  // once the bars exist.
+  void ApplyBrushOption(UINT id);
+  void ApplyBrushOptions();
+  // The colour button's messages: picking starts or ends, or a colour was chosen.
+  void OnOptionColourMessage(UINT message, UINT control);
+  void OnSelectionBrushMode(UINT id);
+  void UpdateSelectionBrushMode(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The brush tools' option-bar controls reaching their tools: a spin's change, a combo's choice
+// and the colour button's messages store the control's value in the tool that owns it, and the
+// selection brush's mode buttons switch its mode.
+#include <iterator>
+
+#include "klu/controls/ext_color_button.h"
+#include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_commands.h"
+#include "klu/editor/editor_view.h"
+#include "klu/editor/tool_option_bars.h"
+#include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+using V = CKluEditorView;
+
+enum class Setting { kDiameter, kOpacity, kFlow, kBlur, kSpacing, kSmooth, kBlendMode, kColour };
+
+struct BrushOption {
+  int control;
+  int tool;
+  Setting setting;
+};
+
+constexpr int kRER = 6, kClone = 7, kSmooth = 8, kSolid = 14, kEffect = 19, kSelection = 22, kEraser = 25,
+              kHealing = 26;
+constexpr int kSolidColourButton = 10315, kSolidBlendCombo = 10312;
+
+constexpr BrushOption kOptions[] = {
+    {10265, kRER, Setting::kDiameter},
+    {10263, kRER, Setting::kBlur},
+    {10148, kClone, Setting::kDiameter},
+    {10150, kClone, Setting::kOpacity},
+    {10151, kClone, Setting::kFlow},
+    {10147, kClone, Setting::kBlur},
+    {10152, kClone, Setting::kSpacing},
+    {10305, kSmooth, Setting::kDiameter},
+    {10306, kSmooth, Setting::kOpacity},
+    {10307, kSmooth, Setting::kFlow},
+    {10304, kSmooth, Setting::kBlur},
+    {10309, kSmooth, Setting::kSpacing},
+    {10308, kSmooth, Setting::kSmooth},
+    {10311, kSolid, Setting::kDiameter},
+    {10313, kSolid, Setting::kOpacity},
+    {10314, kSolid, Setting::kFlow},
+    {10310, kSolid, Setting::kBlur},
+    {10316, kSolid, Setting::kSpacing},
+    {kSolidBlendCombo, kSolid, Setting::kBlendMode},
+    {kSolidColourButton, kSolid, Setting::kColour},
+    {10171, kEffect, Setting::kDiameter},
+    {10173, kEffect, Setting::kOpacity},
+    {10174, kEffect, Setting::kFlow},
+    {10170, kEffect, Setting::kBlur},
+    {10175, kEffect, Setting::kSpacing},
+    {10281, kSelection, Setting::kDiameter},
+    {10282, kSelection, Setting::kFlow},
+    {10280, kSelection, Setting::kBlur},
+    {10284, kSelection, Setting::kSpacing},
+    {10178, kEraser, Setting::kDiameter},
+    {10179, kEraser, Setting::kOpacity},
+    {10180, kEraser, Setting::kFlow},
+    {10177, kEraser, Setting::kBlur},
+    {10181, kEraser, Setting::kSpacing},
+    {10199, kHealing, Setting::kDiameter},
+    {10201, kHealing, Setting::kOpacity},
+    {10202, kHealing, Setting::kFlow},
+    {10198, kHealing, Setting::kBlur},
+    {10203, kHealing, Setting::kSpacing},
+};
+
+const BrushOption* FindOption(UINT control) {
+  for (const BrushOption& option : kOptions) {
+    if (static_cast<UINT>(option.control) == control) return &option;
+  }
+  return nullptr;
+}
+
+constexpr SEditorCommand kSpinRow{0, 0, &V::ApplyBrushOption, nullptr, EN_CHANGE};
+constexpr SEditorCommand kBlendRow{kSolidBlendCombo, kSolidBlendCombo, &V::ApplyBrushOption, nullptr, CBN_SELENDOK};
+constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT,
+                                  &V::OnSelectionBrushMode, &V::UpdateSelectionBrushMode, 0};
+
+}  // namespace
+
+const SEditorCommand* FindBrushCommand(UINT id, int code) {
+  if (id >= kModeRow.first && id <= kModeRow.last && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kModeRow;
+  if (id == static_cast<UINT>(kSolidBlendCombo)) return code == CBN_SELENDOK ? &kBlendRow : nullptr;
+  const BrushOption* option = FindOption(id);
+  if (option == nullptr || option->setting == Setting::kColour || code != EN_CHANGE) return nullptr;
+  return &kSpinRow;
+}
+
+void CKluEditorView::ApplyBrushOption(UINT id) {
+  const BrushOption* option = FindOption(id);
+  if (option == nullptr || optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr || IsOptionEcho()) return;
+  auto* tool = static_cast<CKluEditorToolBrush*>(toolsById_[option->tool]);
+  const int value = optionBar_->GetValue(option->control, CKluEditorReBar::kOptionBar);
+  switch (option->setting) {
+    case Setting::kDiameter:
+      tool->SetDiameterValue(value);
+      break;
+    case Setting::kOpacity:
+      tool->SetOpacityValue(value);
+      break;
+    case Setting::kFlow:
+      tool->SetFlowValue(value);
+      break;
+    case Setting::kBlur:
+      tool->SetBlurValue(value);
+      break;
+    case Setting::kSpacing:
+      tool->SetSpacingValue(value);
+      break;
+    case Setting::kSmooth:
+      smoothTool_.SetSmoothValue(value);
+      break;
+    case Setting::kBlendMode:
+      solidBrushTool_.SetBlendModeValue(value);
+      ::SetFocus(m_hWnd);
+      break;
+    case Setting::kColour:
+      solidBrushTool_.SetColorValue(optionBar_->GetPickColor(option->control));
+      break;
+  }
+}
+
+void CKluEditorView::ApplyBrushOptions() {
+  for (const BrushOption& option : kOptions) ApplyBrushOption(static_cast<UINT>(option.control));
+}
+
+void CKluEditorView::OnOptionColourMessage(UINT message, UINT control) {
+  if (control != static_cast<UINT>(kSolidColourButton)) return;
+  if (message == WM_KLU_COLORCHOSEN) ApplyBrushOption(control);
+  if (message == WM_KLU_PICKSTARTED || message == WM_KLU_PICKENDED) {
+    solidBrushTool_.SetPickMode(message == WM_KLU_PICKSTARTED ? 1 : 0);
+    CKluEditorTool::RefreshCursor();
+  }
+}
+
+void CKluEditorView::OnSelectionBrushMode(UINT id) {
+  if (toolId_ != kSelection) return;
+  selectionBrushTool_.SetMode(id == IDM_EDITOR_SELECTIONBRUSH_ADD ? 1 : 2);
+}
+
+void CKluEditorView::UpdateSelectionBrushMode(CCmdUI* ui) {
+  ui->Enable(toolId_ == kSelection);
+  ui->SetCheck(selectionBrushTool_.Mode() == (ui->m_nID == IDM_EDITOR_SELECTIONBRUSH_ADD ? 1 : 2) ? 1 : 0);
+}
