@@ -158,6 +158,7 @@ class CKluEditorToolBrush : public CKluEditorTool {
   // Writes a setting to its control and reads back what the control kept; the value clamped to
   // the range when the view has no option bar.
   int ThroughControl(int id, int value, int minimum, int maximum) const;
+  void SetCtrlPick(int on) { ctrlPick_ = on; }
   IroMouseCursor_Circle* outline_ = nullptr;
 
  private:
@@ -195,14 +196,6 @@ class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
 
  private:
   int mode_ = 1;
-};
-class CKluEditorTool_Clone : public CKluEditorToolBrushSelecting {
- public:
-  CKluEditorTool_Clone() : CKluEditorToolBrushSelecting({10148, 10147, 10150, 10151, 10152}, 1) {}
-};
-class CKluEditorTool_Healing : public CKluEditorToolBrushSelecting {
- public:
-  CKluEditorTool_Healing() : CKluEditorToolBrushSelecting({10199, 10198, 10201, 10202, 10203}, 1) {}
 };
 class CKluEditorTool_EffectBrush : public CKluEditorToolBrushSelecting {
  public:

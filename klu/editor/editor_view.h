@@ -18,6 +18,7 @@
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/editor_tools.h"
+#include "klu/editor/clone_brushes.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/image_document.h"
@@ -264,6 +265,9 @@ class CKluEditorView : public CWnd,
   // once the bars exist.
   void ApplyBrushOption(UINT id);
   void ApplyBrushOptions();
+  // Stores the control's value; true for a check box or a combo box, after which the view takes
+  // the keyboard focus back.
+  bool StoreBrushOption(UINT id);
   // The colour button's messages: picking starts or ends, or a colour was chosen.
   void OnOptionColourMessage(UINT message, UINT control);
   void OnSelectionBrushMode(UINT id);

@@ -17,7 +17,7 @@ namespace {
 
 using V = CKluEditorView;
 
-enum class Setting { kDiameter, kOpacity, kFlow, kBlur, kSpacing, kSmooth, kBlendMode, kColour };
+enum class Setting { kDiameter, kOpacity, kFlow, kBlur, kSpacing, kSmooth, kBlendMode, kAligned, kColour };
 
 struct BrushOption {
   int control;
@@ -69,6 +69,10 @@ constexpr BrushOption kOptions[] = {
     {10202, kHealing, Setting::kFlow},
     {10198, kHealing, Setting::kBlur},
     {10203, kHealing, Setting::kSpacing},
+    {10146, kClone, Setting::kAligned},
+    {10149, kClone, Setting::kBlendMode},
+    {10197, kHealing, Setting::kAligned},
+    {10200, kHealing, Setting::kBlendMode},
 };
 
 const BrushOption* FindOption(UINT control) {
@@ -79,7 +83,8 @@ const BrushOption* FindOption(UINT control) {
 }
 
 constexpr SEditorCommand kSpinRow{0, 0, &V::ApplyBrushOption, nullptr, EN_CHANGE};
-constexpr SEditorCommand kBlendRow{kSolidBlendCombo, kSolidBlendCombo, &V::ApplyBrushOption, nullptr, CBN_SELENDOK};
+constexpr SEditorCommand kComboRow{0, 0, &V::ApplyBrushOption, nullptr, CBN_SELENDOK};
+constexpr SEditorCommand kCheckRow{0, 0, &V::ApplyBrushOption, nullptr, BN_CLICKED};
 constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT,
                                   &V::OnSelectionBrushMode, &V::UpdateSelectionBrushMode, 0};
 
@@ -87,48 +92,70 @@ constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELE
 
 const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (id >= kModeRow.first && id <= kModeRow.last && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kModeRow;
-  if (id == static_cast<UINT>(kSolidBlendCombo)) return code == CBN_SELENDOK ? &kBlendRow : nullptr;
   const BrushOption* option = FindOption(id);
-  if (option == nullptr || option->setting == Setting::kColour || code != EN_CHANGE) return nullptr;
-  return &kSpinRow;
+  if (option == nullptr) return nullptr;
+  switch (option->setting) {
+    case Setting::kColour:
+      return nullptr;
+    case Setting::kBlendMode:
+      return code == CBN_SELENDOK ? &kComboRow : nullptr;
+    case Setting::kAligned:
+      return code == BN_CLICKED ? &kCheckRow : nullptr;
+    default:
+      return code == EN_CHANGE ? &kSpinRow : nullptr;
+  }
 }
 
-void CKluEditorView::ApplyBrushOption(UINT id) {
+bool CKluEditorView::StoreBrushOption(UINT id) {
   const BrushOption* option = FindOption(id);
-  if (option == nullptr || optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr || IsOptionEcho()) return;
+  if (option == nullptr || optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr || IsOptionEcho()) {
+    return false;
+  }
   auto* tool = static_cast<CKluEditorToolBrush*>(toolsById_[option->tool]);
   const int value = optionBar_->GetValue(option->control, CKluEditorReBar::kOptionBar);
   switch (option->setting) {
     case Setting::kDiameter:
       tool->SetDiameterValue(value);
-      break;
+      return false;
     case Setting::kOpacity:
       tool->SetOpacityValue(value);
-      break;
+      return false;
     case Setting::kFlow:
       tool->SetFlowValue(value);
-      break;
+      return false;
     case Setting::kBlur:
       tool->SetBlurValue(value);
-      break;
+      return false;
     case Setting::kSpacing:
       tool->SetSpacingValue(value);
-      break;
+      return false;
     case Setting::kSmooth:
       smoothTool_.SetSmoothValue(value);
-      break;
+      return false;
     case Setting::kBlendMode:
-      solidBrushTool_.SetBlendModeValue(value);
-      ::SetFocus(m_hWnd);
-      break;
+      if (option->tool == kSolid) {
+        solidBrushTool_.SetBlendModeValue(value);
+      } else {
+        static_cast<CKluEditorToolSourceBrush*>(tool)->SetBlendModeValue(value);
+      }
+      return true;
+    case Setting::kAligned:
+      static_cast<CKluEditorToolSourceBrush*>(tool)->SetAlignedValue(value);
+      return true;
     case Setting::kColour:
       solidBrushTool_.SetColorValue(optionBar_->GetPickColor(option->control));
-      break;
+      return false;
   }
+  return false;
+}
+
+// After a click or a choice the keys are the view's again.
+void CKluEditorView::ApplyBrushOption(UINT id) {
+  if (StoreBrushOption(id)) ::SetFocus(m_hWnd);
 }
 
 void CKluEditorView::ApplyBrushOptions() {
-  for (const BrushOption& option : kOptions) ApplyBrushOption(static_cast<UINT>(option.control));
+  for (const BrushOption& option : kOptions) StoreBrushOption(static_cast<UINT>(option.control));
 }
 
 void CKluEditorView::OnOptionColourMessage(UINT message, UINT control) {

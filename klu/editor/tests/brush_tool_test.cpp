@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "kba/kim_transparency.h"
+#include "klu/editor/clone_brushes.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/tests/document_fixture.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 using editor_view_test::EditorViewFixture;
 namespace fs = std::filesystem;
 
-constexpr int kSolidBrushTool = 14, kSelectionBrushTool = 22, kEraserTool = 25;
+constexpr int kCloneTool = 7, kSolidBrushTool = 14, kSelectionBrushTool = 22, kEraserTool = 25, kHealingTool = 26;
 
 // The centre a dab's square was made around (the square's left plus half its size).
 POINT Centre(const SKluDab& dab) {
@@ -409,6 +411,93 @@ TEST_F(BrushToolTest, TheSelectionBrushAddsAndWithCtrlRemoves) {
   ASSERT_EQ(Document().UndoSteps(1), S_OK);
   mask = SelectionMask(Document());
   EXPECT_EQ(mask[60 * 160 + 80], 255);
+}
+
+// Clone at full opacity and flow copies its Ctrl+click source byte for byte inside the stroke's
+// hard core. Aligned, a second stroke elsewhere copies with the first one's offset; not aligned,
+// it copies from the source point again.
+TEST_F(BrushToolTest, CloneCopiesItsSourceByteForByte) {
+  const struct {
+    int aligned;
+    POINT secondOffset;
+  } cases[] = {{1, {-60, 0}}, {0, {-60, -35}}};
+  Open("plasma:fractal", "160x120");
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
+  auto* tool = static_cast<CKluEditorTool_Clone*>(Choose(kCloneTool));
+  tool->SetDiameterValue(21);
+  tool->SetBlurValue(0);
+  tool->SetFlowValue(100);
+  tool->SetOpacityValue(100);
+  tool->SetSpacingValue(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.aligned ? "aligned" : "not aligned");
+    tool->SetAlignedValue(c.aligned);
+    const Pixels before = Background(Document());
+    SendMessageW(view_->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(40, 60));
+    SendMessageW(view_->GetSafeHwnd(), WM_LBUTTONUP, MK_CONTROL, At(40, 60));
+    EXPECT_EQ(tool->SourcePoint().x, 40);
+    EXPECT_EQ(tool->SourcePoint().y, 60);
+    EXPECT_EQ(Document().UndoReach(), 0) << "a Ctrl+click paints nothing";
+    Press(100, 60);
+    EXPECT_NE(tool->SourceMarker(), nullptr) << "the cross over the source while painting";
+    Drag(130, 60);
+    Release(130, 60);
+    Stroke({100, 95}, {130, 95});
+    const Pixels after = Background(Document());
+    ASSERT_EQ(Document().UndoReach(), 2);
+    const auto copies = [&](int y0, POINT offset) {
+      for (int y = y0 - 7; y <= y0 + 7; ++y) {
+        for (int x = 100; x <= 130; ++x) {
+          const size_t to = (static_cast<size_t>(y) * 160 + x) * 3;
+          const size_t from = (static_cast<size_t>(y + offset.y) * 160 + x + offset.x) * 3;
+          for (int k = 0; k < 3; ++k) {
+            if (after[to + k] != before[from + k]) return testing::AssertionFailure() << x << "," << y;
+          }
+        }
+      }
+      return testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(copies(60, {-60, 0}));
+    EXPECT_TRUE(copies(95, c.secondOffset));
+    ASSERT_EQ(Document().UndoSteps(2), S_OK);
+    ASSERT_EQ(Background(Document()), before);
+  }
+}
+
+// Painting before a source is set tells the user and paints nothing.
+TEST_F(BrushToolTest, CloneWithoutASourceTellsAndPaintsNothing) {
+  OpenGrey();
+  Choose(kCloneTool);
+  bool told = false;
+  kp::ui::null_host::WhenIdle([&told, this] {
+    const HWND box = GetActiveWindow();
+    told = box != nullptr && box != top_;
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  Press(50, 50);
+  Drag(90, 50);
+  Release(90, 50);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(Document().TemporaryLayerExists(), S_FALSE);
+  EXPECT_EQ(Document().HeldKinds(), 0);
+  EXPECT_EQ(Document().UndoReach(), 0);
+}
+
+// A healing stroke is fitted to its surroundings by the engine as it is committed: one step,
+// undone to the same bytes, the source's cross gone with the stroke.
+TEST_F(BrushToolTest, AHealingStrokeIsOneStep) {
+  Open("plasma:fractal", "160x120");
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
+  auto* tool = static_cast<CKluEditorTool_Healing*>(Choose(kHealingTool));
+  const Pixels before = Background(Document());
+  SendMessageW(view_->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(30, 30));
+  SendMessageW(view_->GetSafeHwnd(), WM_LBUTTONUP, MK_CONTROL, At(30, 30));
+  Stroke({90, 70}, {120, 80});
+  EXPECT_EQ(tool->SourceMarker(), nullptr);
+  EXPECT_NE(Background(Document()), before);
+  ASSERT_EQ(Document().UndoReach(), 1);
+  ASSERT_EQ(Document().UndoSteps(1), S_OK);
+  EXPECT_EQ(Background(Document()), before);
 }
 
 }  // namespace

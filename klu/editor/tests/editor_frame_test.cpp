@@ -940,8 +940,8 @@ TEST_F(EditorFrameTest, AnItemOpensItsFileAndWalksItsFolder) {
 }
 
 // The brushes take the option bar's values once the bars exist, a value typed into a spin, a
-// blend mode chosen and the colour button's picking; the selection brush's mode buttons switch
-// its mode and show it.
+// blend mode chosen, the colour button's picking and the clone's aligned box; the selection
+// brush's mode buttons switch its mode and show it.
 TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   ASSERT_TRUE(frame_->LoadPath(Photo("brush.png").wstring().c_str()));
   CKluEditorView& view = frame_->View();
@@ -964,11 +964,14 @@ TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   null_host::PumpMessages();
   EXPECT_EQ(solid->Settings().diameter, 33);
 
-  bar.SetValue(10312, 3, CKluEditorReBar::kOptionBar);
-  const SExtToolBarItem* blend = bar.FindItem(10312, CKluEditorReBar::kOptionBar);
-  ASSERT_NE(blend, nullptr);
-  const HWND combo = blend->window != nullptr ? blend->window : blend->control->GetSafeHwnd();
-  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(10312, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+  // A control's value set and its notification sent to the frame as the control sends it.
+  const auto change = [&](int id, int value, int code) {
+    bar.SetValue(id, value, CKluEditorReBar::kOptionBar);
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kOptionBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+  };
+  change(10312, 3, CBN_SELENDOK);
   EXPECT_EQ(solid->BlendMode(), 3);
 
   SendMessageW(view.GetSafeHwnd(), 0x807E, 10315, 0);
@@ -978,6 +981,17 @@ TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   bar.SetPickColor(10315, RGB(1, 2, 3));
   SendMessageW(view.GetSafeHwnd(), 0x807D, 10315, 0);
   EXPECT_EQ(solid->Colour(), RGB(1, 2, 3));
+
+  constexpr UINT kCloneCommand = 10447;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kCloneCommand, 0);
+  auto* clone = static_cast<CKluEditorTool_Clone*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 7);
+  EXPECT_EQ(clone->Settings().spacing, 13);
+  EXPECT_EQ(clone->Aligned(), 1);
+  change(10146, 0, BN_CLICKED);
+  EXPECT_EQ(clone->Aligned(), 0);
+  change(10149, 2, CBN_SELENDOK);
+  EXPECT_EQ(clone->BlendMode(), 2);
 
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSelectionBrushCommand, 0);
   auto* selection = static_cast<CKluEditorTool_SelectionBrush*>(view.CurrentTool());
