@@ -197,7 +197,3 @@ class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
  private:
   int mode_ = 1;
 };
-class CKluEditorTool_EffectBrush : public CKluEditorToolBrushSelecting {
- public:
-  CKluEditorTool_EffectBrush() : CKluEditorToolBrushSelecting({10171, 10170, 10173, 10174, 10175}, 0) {}
-};

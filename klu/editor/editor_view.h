@@ -19,6 +19,7 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/clone_brushes.h"
+#include "klu/editor/effect_brush.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/image_document.h"

@@ -17,7 +17,19 @@ namespace {
 
 using V = CKluEditorView;
 
-enum class Setting { kDiameter, kOpacity, kFlow, kBlur, kSpacing, kSmooth, kBlendMode, kAligned, kColour };
+enum class Setting {
+  kDiameter,
+  kOpacity,
+  kFlow,
+  kBlur,
+  kSpacing,
+  kSmooth,
+  kBlendMode,
+  kAligned,
+  kEffect,
+  kStrength,
+  kColour
+};
 
 struct BrushOption {
   int control;
@@ -55,6 +67,8 @@ constexpr BrushOption kOptions[] = {
     {10174, kEffect, Setting::kFlow},
     {10170, kEffect, Setting::kBlur},
     {10175, kEffect, Setting::kSpacing},
+    {10172, kEffect, Setting::kEffect},
+    {10176, kEffect, Setting::kStrength},
     {10281, kSelection, Setting::kDiameter},
     {10282, kSelection, Setting::kFlow},
     {10280, kSelection, Setting::kBlur},
@@ -85,6 +99,7 @@ const BrushOption* FindOption(UINT control) {
 constexpr SEditorCommand kSpinRow{0, 0, &V::ApplyBrushOption, nullptr, EN_CHANGE};
 constexpr SEditorCommand kComboRow{0, 0, &V::ApplyBrushOption, nullptr, CBN_SELENDOK};
 constexpr SEditorCommand kCheckRow{0, 0, &V::ApplyBrushOption, nullptr, BN_CLICKED};
+constexpr SEditorCommand kEffectRow{0, 0, &V::ApplyBrushOption, nullptr, CBN_SELCHANGE};
 constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT,
                                   &V::OnSelectionBrushMode, &V::UpdateSelectionBrushMode, 0};
 
@@ -101,6 +116,8 @@ const SEditorCommand* FindBrushCommand(UINT id, int code) {
       return code == CBN_SELENDOK ? &kComboRow : nullptr;
     case Setting::kAligned:
       return code == BN_CLICKED ? &kCheckRow : nullptr;
+    case Setting::kEffect:
+      return code == CBN_SELCHANGE ? &kEffectRow : nullptr;
     default:
       return code == EN_CHANGE ? &kSpinRow : nullptr;
   }
@@ -142,6 +159,14 @@ bool CKluEditorView::StoreBrushOption(UINT id) {
     case Setting::kAligned:
       static_cast<CKluEditorToolSourceBrush*>(tool)->SetAlignedValue(value);
       return true;
+    case Setting::kEffect:
+      // The slider now shows the effect's own strength, which the tool takes again.
+      effectBrushTool_.SetEffectMode(value);
+      effectBrushTool_.SetStrength(optionBar_->GetValue(CKluEditorReBar::kEffectStrength, CKluEditorReBar::kOptionBar));
+      return true;
+    case Setting::kStrength:
+      effectBrushTool_.SetStrength(value);
+      return false;
     case Setting::kColour:
       solidBrushTool_.SetColorValue(optionBar_->GetPickColor(option->control));
       return false;

@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "kba/kim_transparency.h"
 #include "klu/editor/clone_brushes.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/effect_brush.h"
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/tests/document_fixture.h"
 #include "klu/editor/tests/editor_view_fixture.h"
@@ -26,7 +30,8 @@ namespace {
 using editor_view_test::EditorViewFixture;
 namespace fs = std::filesystem;
 
-constexpr int kCloneTool = 7, kSolidBrushTool = 14, kSelectionBrushTool = 22, kEraserTool = 25, kHealingTool = 26;
+constexpr int kCloneTool = 7, kSolidBrushTool = 14, kEffectBrushTool = 19, kSelectionBrushTool = 22, kEraserTool = 25,
+              kHealingTool = 26;
 
 // The centre a dab's square was made around (the square's left plus half its size).
 POINT Centre(const SKluDab& dab) {
@@ -498,6 +503,72 @@ TEST_F(BrushToolTest, AHealingStrokeIsOneStep) {
   ASSERT_EQ(Document().UndoReach(), 1);
   ASSERT_EQ(Document().UndoSteps(1), S_OK);
   EXPECT_EQ(Background(Document()), before);
+}
+
+// The tonal effects as a level c of 0..1 changes at a strength s, for the effect brush's model.
+int Level(double v) { return std::clamp(static_cast<int>(v * 255 + 0.5), 0, 255); }
+int Brightness(int i, int s) {
+  const double c = i / 255.0, b = s / 100.0;
+  return Level(b < 0 ? (b + 1) * c : c + (1 - c) * b);
+}
+int Gamma(int i, int s) {
+  const double gamma = s <= 0 ? 1 - 0.09 * s : 1 / (1 + 0.09 * s);
+  return std::clamp(static_cast<int>(std::pow(i / 255.0, gamma) * 255), 0, 255);
+}
+int Contrast(int i, int s) {
+  const double c = i / 255.0, b = s / 100.0, x = c > 0.5 ? 1 - c : c;
+  const double e = b < 0 ? b + 1 : (b == 1 ? 127 : 1 / (1 - b));
+  const double h = std::pow(2 * x, e) / 2;
+  return Level(c <= 0.5 ? h : 1 - h);
+}
+
+// The effect brush at full flow paints each effect at its strength into the stroke's core, as
+// the effects' rules give it; switching the effect keeps each effect's own strength.
+TEST_F(BrushToolTest, TheEffectBrushPaintsEachEffectAtItsStrength) {
+  Open("xc:rgb(200,100,50)", "160x120");
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
+  auto* tool = static_cast<CKluEditorTool_EffectBrush*>(Choose(kEffectBrushTool));
+  tool->SetDiameterValue(31);
+  tool->SetBlurValue(0);
+  tool->SetFlowValue(100);
+  tool->SetOpacityValue(100);
+  const int rgb[3] = {200, 100, 50};
+  const auto saturated = [&](int k, int s) {
+    const double x = s / 150.0;
+    double v = (1 + x) * rgb[k];
+    for (int other = 0; other < 3; ++other) v -= other == k ? 0 : x / 2 * rgb[other];
+    return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
+  };
+  const struct {
+    int mode, strength;
+    std::function<int(int, int)> model;  // channel index, strength: the level
+  } cases[] = {
+      {0, 50, [&](int k, int s) { return Brightness(rgb[k], s); }},
+      {0, -40, [&](int k, int s) { return Brightness(rgb[k], s); }},
+      {1, 60, [&](int k, int s) { return Gamma(rgb[k], s); }},
+      {1, -30, [&](int k, int s) { return Gamma(rgb[k], s); }},
+      {2, 70, [&](int k, int s) { return Contrast(rgb[k], s); }},
+      {2, -50, [&](int k, int s) { return Contrast(rgb[k], s); }},
+      {3, 90, saturated},
+      {0, 0, [&](int k, int) { return rgb[k]; }},
+      {3, 0, [&](int k, int) { return rgb[k]; }},
+      {4, 10, [&](int k, int) { return rgb[k]; }},  // a flat picture stays flat when sharpened
+  };
+  const Pixels before = Background(Document());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "effect " << c.mode << " at " << c.strength);
+    tool->SetEffectMode(c.mode);
+    tool->SetStrength(c.strength);
+    Press(80, 60);
+    Release(80, 60);
+    const Pixels after = Background(Document());
+    const size_t at = (60 * 160 + 80) * 3;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[at + 2 - k], c.model(k, c.strength), 1) << "channel " << k;
+    ASSERT_EQ(Document().UndoSteps(1), S_OK);
+    ASSERT_EQ(Background(Document()), before);
+  }
+  tool->SetEffectMode(2);
+  EXPECT_EQ(static_cast<CToneBrush*>(tool->GetCurrentBrush())->Strength(), -50) << "contrast keeps its own strength";
 }
 
 }  // namespace

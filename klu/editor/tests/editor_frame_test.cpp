@@ -940,8 +940,8 @@ TEST_F(EditorFrameTest, AnItemOpensItsFileAndWalksItsFolder) {
 }
 
 // The brushes take the option bar's values once the bars exist, a value typed into a spin, a
-// blend mode chosen, the colour button's picking and the clone's aligned box; the selection
-// brush's mode buttons switch its mode and show it.
+// blend mode chosen, the colour button's picking, the clone's aligned box and the effect brush's
+// effect and strength; the selection brush's mode buttons switch its mode and show it.
 TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   ASSERT_TRUE(frame_->LoadPath(Photo("brush.png").wstring().c_str()));
   CKluEditorView& view = frame_->View();
@@ -992,6 +992,21 @@ TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   EXPECT_EQ(clone->Aligned(), 0);
   change(10149, 2, CBN_SELENDOK);
   EXPECT_EQ(clone->BlendMode(), 2);
+
+  // The effect chosen shows its own strength; sharpening's slider stops at 0.
+  constexpr UINT kEffectBrushCommand = 10450;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kEffectBrushCommand, 0);
+  auto* effect = static_cast<CKluEditorTool_EffectBrush*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 19);
+  change(10176, -30, EN_CHANGE);
+  EXPECT_EQ(effect->Strength(), -30);
+  change(10172, 4, CBN_SELCHANGE);
+  EXPECT_EQ(effect->EffectMode(), 4);
+  EXPECT_EQ(effect->Strength(), 20) << "sharpening's own strength";
+  change(10176, -30, EN_CHANGE);
+  EXPECT_EQ(effect->Strength(), 0) << "sharpening's slider starts at 0";
+  change(10172, 0, CBN_SELCHANGE);
+  EXPECT_EQ(effect->Strength(), -30) << "brightness's strength again";
 
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSelectionBrushCommand, 0);
   auto* selection = static_cast<CKluEditorTool_SelectionBrush*>(view.CurrentTool());
