@@ -184,6 +184,15 @@ class BrushToolTest : public EditorViewFixture {
 
   CKluImageDocument& Document() { return view_->Document(); }
 
+  // A hard brush at full opacity and flow: every pixel within its radius covered.
+  static void MakeHard(CKluEditorToolBrush* tool, int diameter, int spacing) {
+    tool->SetDiameterValue(diameter);
+    tool->SetBlurValue(0);
+    tool->SetFlowValue(100);
+    tool->SetOpacityValue(100);
+    tool->SetSpacingValue(spacing);
+  }
+
   // ImageMagick's drawing of the same picture, as packed BGR rows.
   Pixels Expected(const std::string& size, const std::vector<std::string>& draw) {
     const fs::path out = folder_ / "expected.bgr";
@@ -316,11 +325,7 @@ TEST_F(BrushToolTest, AHardRoundStrokeIsARoundCappedLine) {
   OpenGrey();
   auto* tool = static_cast<CKluEditorTool_SolidBrush*>(Choose(kSolidBrushTool));
   tool->SetColorValue(RGB(255, 0, 0));
-  tool->SetDiameterValue(21);
-  tool->SetBlurValue(0);
-  tool->SetFlowValue(100);
-  tool->SetOpacityValue(100);
-  tool->SetSpacingValue(1);
+  MakeHard(tool, 21, 1);
   Stroke({30, 40}, {110, 70});
   const Pixels painted = Background(Document());
   const Pixels expected = Expected("160x120", {"-fill", "none", "-stroke", "#FF0000", "-strokewidth", "21", "-draw",
@@ -355,10 +360,7 @@ TEST_F(BrushToolTest, AHardRoundStrokeIsARoundCappedLine) {
 TEST_F(BrushToolTest, TheEraserLeavesTransparentPixelsInOneStep) {
   OpenGrey();
   CKluEditorToolBrush* tool = Choose(kEraserTool);
-  tool->SetDiameterValue(20);
-  tool->SetBlurValue(0);
-  tool->SetSpacingValue(10);
-  tool->SetFlowValue(100);
+  MakeHard(tool, 20, 10);
   const Pixels before = Background(Document());
   Stroke({40, 60}, {120, 60});
   TIEImageBufferType type{};
@@ -387,10 +389,7 @@ TEST_F(BrushToolTest, TheEraserLeavesTransparentPixelsInOneStep) {
 TEST_F(BrushToolTest, TheSelectionBrushAddsAndWithCtrlRemoves) {
   OpenGrey();
   auto* tool = static_cast<CKluEditorTool_SelectionBrush*>(Choose(kSelectionBrushTool));
-  tool->SetDiameterValue(20);
-  tool->SetBlurValue(0);
-  tool->SetSpacingValue(10);
-  tool->SetFlowValue(100);
+  MakeHard(tool, 20, 10);
   Stroke({20, 60}, {140, 60});
   Pixels mask = SelectionMask(Document());
   ASSERT_EQ(mask.size(), 160u * 120u);
@@ -429,11 +428,7 @@ TEST_F(BrushToolTest, CloneCopiesItsSourceByteForByte) {
   Open("plasma:fractal", "160x120");
   SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
   auto* tool = static_cast<CKluEditorTool_Clone*>(Choose(kCloneTool));
-  tool->SetDiameterValue(21);
-  tool->SetBlurValue(0);
-  tool->SetFlowValue(100);
-  tool->SetOpacityValue(100);
-  tool->SetSpacingValue(1);
+  MakeHard(tool, 21, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.aligned ? "aligned" : "not aligned");
     tool->SetAlignedValue(c.aligned);
@@ -528,10 +523,7 @@ TEST_F(BrushToolTest, TheEffectBrushPaintsEachEffectAtItsStrength) {
   Open("xc:rgb(200,100,50)", "160x120");
   SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
   auto* tool = static_cast<CKluEditorTool_EffectBrush*>(Choose(kEffectBrushTool));
-  tool->SetDiameterValue(31);
-  tool->SetBlurValue(0);
-  tool->SetFlowValue(100);
-  tool->SetOpacityValue(100);
+  MakeHard(tool, 31, 20);
   const int rgb[3] = {200, 100, 50};
   const auto saturated = [&](int k, int s) {
     const double x = s / 150.0;
