@@ -352,9 +352,14 @@ int CKluEditorToolBrush::PickColorAtCursor() {
   return 1;
 }
 
-int CKluEditorToolBrush::ThroughControl(int id, int value, int minimum, int maximum) const {
+CKluEditorReBar* CKluEditorToolBrush::OptionBar() const {
   CKluEditorReBar* bar = View() != nullptr ? View()->OptionBar() : nullptr;
-  if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return std::clamp(value, minimum, maximum);
+  return bar != nullptr && bar->GetSafeHwnd() != nullptr ? bar : nullptr;
+}
+
+int CKluEditorToolBrush::ThroughControl(int id, int value, int minimum, int maximum) const {
+  CKluEditorReBar* bar = OptionBar();
+  if (bar == nullptr) return std::clamp(value, minimum, maximum);
   CKluEditorView::OptionEcho echo(*View());
   bar->SetValue(id, value, CKluEditorReBar::kOptionBar);
   return bar->GetValue(id, CKluEditorReBar::kOptionBar);

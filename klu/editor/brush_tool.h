@@ -14,6 +14,8 @@
 #include "klu/editor/image_document.h"
 #include "klu/shell/aligned_array.h"
 
+class CKluEditorReBar;
+
 using SKluDab = STIEBrushDrawer_DrawCircles_Circle;
 using CKluDabArray = CAlignedArray<SKluDab>;
 
@@ -159,6 +161,8 @@ class CKluEditorToolBrush : public CKluEditorTool {
   // the range when the view has no option bar.
   int ThroughControl(int id, int value, int minimum, int maximum) const;
   void SetCtrlPick(int on) { ctrlPick_ = on; }
+  // The view's option bar once its window exists, else null.
+  CKluEditorReBar* OptionBar() const;
   IroMouseCursor_Circle* outline_ = nullptr;
 
  private:
@@ -185,15 +189,4 @@ class CKluEditorToolBrushSelecting : public CKluEditorToolBrush {
 
  protected:
   using CKluEditorToolBrush::CKluEditorToolBrush;
-};
-
-// The brush tools whose own brush is not built yet: a press paints nothing.
-class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
- public:
-  CKluEditorTool_RER() : CKluEditorToolBrushSelecting({10265, 10263, 0, 0, 0}, 1) {}
-  void SetMode(int mode) { mode_ = mode; }
-  int Mode() const { return mode_; }
-
- private:
-  int mode_ = 1;
 };

@@ -22,6 +22,7 @@
 #include "klu/editor/effect_brush.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/paint_brushes.h"
+#include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/view_renderer.h"
@@ -273,6 +274,8 @@ class CKluEditorView : public CWnd,
   void OnOptionColourMessage(UINT message, UINT control);
   void OnSelectionBrushMode(UINT id);
   void UpdateSelectionBrushMode(CCmdUI* ui);
+  void OnRERMode(UINT id);
+  void UpdateRERMode(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

@@ -102,11 +102,27 @@ constexpr SEditorCommand kCheckRow{0, 0, &V::ApplyBrushOption, nullptr, BN_CLICK
 constexpr SEditorCommand kEffectRow{0, 0, &V::ApplyBrushOption, nullptr, CBN_SELCHANGE};
 constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT,
                                   &V::OnSelectionBrushMode, &V::UpdateSelectionBrushMode, 0};
+constexpr SEditorCommand kRERModeRow{0, 0, &V::OnRERMode, &V::UpdateRERMode, 0};
+
+// The red-eye tool's mode of a mode command, -1 for another command.
+int RERModeOf(UINT id) {
+  switch (id) {
+    case IDM_EDITOR_RERMODEBRUSH:
+      return CKluEditorTool_RER::kBrushMode;
+    case IDM_EDITOR_RERMODEFIND:
+      return CKluEditorTool_RER::kRedMode;
+    case IDM_EDITOR_RERWHITEEYE:
+      return CKluEditorTool_RER::kWhiteMode;
+    default:
+      return -1;
+  }
+}
 
 }  // namespace
 
 const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (id >= kModeRow.first && id <= kModeRow.last && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kModeRow;
+  if (RERModeOf(id) >= 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kRERModeRow;
   const BrushOption* option = FindOption(id);
   if (option == nullptr) return nullptr;
   switch (option->setting) {
@@ -200,4 +216,11 @@ void CKluEditorView::OnSelectionBrushMode(UINT id) {
 void CKluEditorView::UpdateSelectionBrushMode(CCmdUI* ui) {
   ui->Enable(toolId_ == kSelection);
   ui->SetCheck(selectionBrushTool_.Mode() == (ui->m_nID == IDM_EDITOR_SELECTIONBRUSH_ADD ? 1 : 2) ? 1 : 0);
+}
+
+void CKluEditorView::OnRERMode(UINT id) { rerTool_.SetMode(RERModeOf(id), 1); }
+
+void CKluEditorView::UpdateRERMode(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(rerTool_.Mode() == RERModeOf(ui->m_nID) ? 1 : 0);
 }

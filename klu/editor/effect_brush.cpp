@@ -62,8 +62,8 @@ void CKluEditorTool_EffectBrush::SetEffectMode(int mode) {
   mode_ = mode;
   CToneBrush& brush = BrushOf(mode);
   SetCurrentBrush(&brush);
-  CKluEditorReBar* bar = View() != nullptr ? View()->OptionBar() : nullptr;
-  if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return;
+  CKluEditorReBar* bar = OptionBar();
+  if (bar == nullptr) return;
   CKluEditorView::OptionEcho echo(*View());
   bar->SetEffectStrengthRange(brush.LowestStrength(), brush.HighestStrength());
   bar->SetValue(kStrengthSlider, brush.Strength(), CKluEditorReBar::kOptionBar);
@@ -78,8 +78,8 @@ void CKluEditorTool_EffectBrush::LoadSettings(CString key, int a, int b) {
   CKluEditorToolBrush::LoadSettings(key, a, b);
   SetEffectMode(KbaLoadRegIntW(key.GetString(), L"EffectMode", 0, 0, 0, 0));
   SetStrength(KbaLoadRegIntW(key.GetString(), L"Strength", 0, 0, 0, 0));
-  CKluEditorReBar* bar = View() != nullptr ? View()->OptionBar() : nullptr;
-  if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return;
+  CKluEditorReBar* bar = OptionBar();
+  if (bar == nullptr) return;
   CKluEditorView::OptionEcho echo(*View());
   bar->SetValue(kStrengthSlider, strength_, CKluEditorReBar::kOptionBar);
   bar->SetValue(kEffectCombo, mode_, CKluEditorReBar::kOptionBar);

@@ -87,8 +87,8 @@ void CKluEditorTool_SolidBrush::Activate() {
 void CKluEditorTool_SolidBrush::Deactivate() {
   CKluEditorToolBrush::Deactivate();
   SetPickMode(0);
-  if (View() != nullptr && View()->OptionBar() != nullptr && View()->OptionBar()->GetSafeHwnd() != nullptr) {
-    View()->OptionBar()->SetPickColor(kSolidColourButton, static_cast<COLORREF>(-1));
+  if (CKluEditorReBar* bar = OptionBar()) {
+    bar->SetPickColor(kSolidColourButton, static_cast<COLORREF>(-1));
   }
 }
 
@@ -102,8 +102,8 @@ void CKluEditorTool_SolidBrush::SetBlendModeValue(int mode) {
 int CKluEditorTool_SolidBrush::PickColorAtCursor() {
   if (!CKluEditorToolBrush::PickColorAtCursor()) return 0;
   brush_.colour = PickedColor();
-  if (View() != nullptr && View()->OptionBar() != nullptr && View()->OptionBar()->GetSafeHwnd() != nullptr) {
-    View()->OptionBar()->SetPickColor(kSolidColourButton, PickedColor());
+  if (CKluEditorReBar* bar = OptionBar()) {
+    bar->SetPickColor(kSolidColourButton, PickedColor());
   }
   return 1;
 }
@@ -113,8 +113,7 @@ void CKluEditorTool_SolidBrush::LoadSettings(CString key, int a, int b) {
   const wchar_t* k = key.GetString();
   brush_.colour = static_cast<COLORREF>(KbaLoadRegIntW(k, L"BrushColor", 0, 0, 0, 0));
   int mode = KbaLoadRegIntW(k, L"BlendMode", 0, 0, 0, 0);
-  CKluEditorReBar* bar = View() != nullptr ? View()->OptionBar() : nullptr;
-  if (bar != nullptr && bar->GetSafeHwnd() != nullptr) {
+  if (CKluEditorReBar* bar = OptionBar()) {
     CKluEditorView::OptionEcho echo(*View());
     bar->SetPickColor(kSolidColourButton, brush_.colour);
     bar->SetValue(kSolidBlendCombo, mode, CKluEditorReBar::kOptionBar);
