@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "bench/bench_images.h"
 #include "bench/bench_main.h"
 #include "kba/kim.h"
 #include "kba/tie_brush.h"
@@ -54,13 +55,7 @@ class BrushDocument {
     }
     std::filesystem::create_directories(BenchFolder() / "tie");
     document_ = CTIEDocument::New((BenchFolder() / "tie").wstring().c_str(), L"Bench\\Brush", 1);
-    STIEImageDataBufferEx image;
-    image.nWidth = kWidth;
-    image.nHeight = kHeight;
-    image.eType = TIEImageBufferType_BGR8;
-    image.nStride = kWidth * 3;
-    image.pData = pixels_.data();
-    image.rcROI = RECT{0, 0, kWidth - 1, kHeight - 1};
+    STIEImageDataBufferEx image = PackedBuffer(pixels_.data(), kWidth, kHeight, TIEImageBufferType_BGR8);
     document_->Document_Open(&image, nullptr);
     document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Color, 0x0066FF, 0, 0, 0});
   }
