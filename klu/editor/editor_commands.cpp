@@ -89,6 +89,7 @@ constexpr SEditorCommand kToolRow{0, 0, &V::OnToolCommand, &V::UpdateToolCommand
 
 const SEditorCommand* FindEditorCommand(UINT id, int code) {
   if (CKluEditorView::ToolOfCommand(id) != 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kToolRow;
+  if (const SEditorCommand* row = FindBrushCommand(id, code)) return row;
   for (const SEditorCommand& row : kCommands) {
     if (id >= row.first && id <= row.last && (code == row.notification || code == CN_UPDATE_COMMAND_UI)) return &row;
   }

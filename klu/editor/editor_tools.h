@@ -272,31 +272,6 @@ class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
 class CKluEditorTool_Droste : public CKluEditorToolSelecting {};
-// The brushes' base answers no; every concrete brush yes. Until a brush draws its outline at
-// the pointer, the brushes show the tools' idle cross.
-class CKluEditorToolBrush : public CKluEditorTool {
- public:
-  int SetToolCursor() override;
-};
-class CKluEditorToolBrushSelecting : public CKluEditorToolBrush {
- public:
-  int UsesSelection() override { return 1; }
-};
-class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
- public:
-  void SetMode(int mode) { mode_ = mode; }
-  int Mode() const { return mode_; }
-
- private:
-  int mode_ = 1;
-};
-class CKluEditorTool_Clone : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_Healing : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_Smooth : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_SolidBrush : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_SelectionBrush : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_Eraser : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_EffectBrush : public CKluEditorToolBrushSelecting {};
 // The paste-layer base answers no; its concrete tools yes.
 class CKluEditorTool_PasteLayer : public CKluEditorTool {};
 class CKluEditorTool_PasteLayerSelecting : public CKluEditorTool_PasteLayer {

@@ -5,6 +5,7 @@
 
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
+#include "klu/controls/ext_color_button.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tool_option_bars.h"
@@ -148,6 +149,7 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
     optionBar_->SetValue(kLayerOpacityControl, 100, CKluEditorReBar::kLayerBar);
     optionBar_->SetValue(kLayerBlendModeControl, 0, CKluEditorReBar::kLayerBar);
   }
+  ApplyBrushOptions();
   tablet_ = std::make_unique<CWintabContext>();
   tablet_->LoadWintab();
   if (!tablet_->IsLoaded()) tablet_.reset();
@@ -491,6 +493,11 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kModuleShown:
     case kModuleHidden:
       OnModuleShown(message == kModuleShown);
+      return 0;
+    case WM_KLU_COLORCHOSEN:
+    case WM_KLU_PICKSTARTED:
+    case WM_KLU_PICKENDED:
+      OnOptionColourMessage(message, static_cast<UINT>(wParam));
       return 0;
     case WM_HISTOGRAM_HIDE:
       if (document_->IsOpen() && histogramVisible_) ShowHistogram(false);

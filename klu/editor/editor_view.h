@@ -20,7 +20,11 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/crop_tool.h"
 #include "klu/editor/editor_tools.h"
+#include "klu/editor/clone_brushes.h"
+#include "klu/editor/effect_brush.h"
 #include "klu/editor/editor_zoom.h"
+#include "klu/editor/paint_brushes.h"
+#include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/selection_tools.h"
@@ -316,6 +320,19 @@ class CKluEditorView : public CWnd,
   // Selects the whole image as an undo step; inverts a selection as one.
   void SelectAll();
   void InvertSelection();
+  // A brush tool's option-bar control: its value stored in the tool that owns it; all of them
+  // once the bars exist.
+  void ApplyBrushOption(UINT id);
+  void ApplyBrushOptions();
+  // Stores the control's value; true for a check box or a combo box, after which the view takes
+  // the keyboard focus back.
+  bool StoreBrushOption(UINT id);
+  // The colour button's messages: picking starts or ends, or a colour was chosen.
+  void OnOptionColourMessage(UINT message, UINT control);
+  void OnSelectionBrushMode(UINT id);
+  void UpdateSelectionBrushMode(CCmdUI* ui);
+  void OnRERMode(UINT id);
+  void UpdateRERMode(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

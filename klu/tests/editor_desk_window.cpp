@@ -52,28 +52,6 @@ constexpr int kToolsCompared = 6;
 constexpr int kToolBarMargin = 2;
 constexpr int kLargeWidth = 6000, kLargeHeight = 4000;
 
-QImage Grab(const std::string& png) {
-  kp::ui::qt_host::GrabScreenPng(png);
-  return QImage(QString::fromStdString(png));
-}
-
-QImage Area(const QImage& screen, const RECT& area) {
-  return screen.copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
-}
-
-std::string Sibling(const std::string& screenshot, const std::string& name) {
-  return fs::path(screenshot).replace_filename(name).string();
-}
-
-// The view's client area on a screenshot with the photo inside it: the run of background pixels
-// on the row just above the photo and on the column just left of it.
-RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
-  const int y = photo.top - 4, x = photo.left - 4;
-  const auto [left, right] = Run(photo.left - 4, screen.width(), [&](int i) { return screen.pixel(i, y) == background; });
-  const auto [top, bottom] = Run(photo.top - 4, screen.height(), [&](int i) { return screen.pixel(x, i) == background; });
-  return RECT{left, top, right + 1, bottom + 1};
-}
-
 // The longest run of white on one row of the bars between the tab strip and the view: the inside
 // of the zoom combo's field, the one wide white field there. Its middle, or -1, -1.
 POINT ZoomComboField(const QImage& screen, int viewTop) {

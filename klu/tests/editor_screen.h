@@ -137,6 +137,29 @@ inline std::string BoxText(const Box& box) {
          "," + std::to_string(box.top);
 }
 
+// A screenshot, a part of one, and a file beside it.
+inline QImage Grab(const std::string& png) {
+  kp::ui::qt_host::GrabScreenPng(png);
+  return QImage(QString::fromStdString(png));
+}
+
+inline QImage Area(const QImage& screen, const RECT& area) {
+  return screen.copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+inline std::string Sibling(const std::string& screenshot, const std::string& name) {
+  return std::filesystem::path(screenshot).replace_filename(name).string();
+}
+
+// The view's client area on a screenshot with the photo inside it: the run of background pixels
+// on the row just above the photo and on the column just left of it.
+inline RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
+  const int y = photo.top - 4, x = photo.left - 4;
+  const auto [left, right] = Run(photo.left - 4, screen.width(), [&](int i) { return screen.pixel(i, y) == background; });
+  const auto [top, bottom] = Run(photo.top - 4, screen.height(), [&](int i) { return screen.pixel(x, i) == background; });
+  return RECT{left, top, right + 1, bottom + 1};
+}
+
 // The running editor ("klu /e") on the camera photo "coffee.jpg" under a window manager, with
 // user folders of its own (the scratch folder `folder`): the photo and what `more` makes
 // beside it first, then `steps` once the program's communication window is there, then the

@@ -34,10 +34,6 @@ constexpr int kMinColours = 64;
 constexpr RECT kSelection{100, 80, 300, 230};
 constexpr RECT kCrop{50, 40, 450, 330};
 
-std::string Sibling(const std::string& screenshot, const std::string& name) {
-  return fs::path(screenshot).replace_filename(name).string();
-}
-
 struct Session {
   std::string screenshot;
   fs::path files;

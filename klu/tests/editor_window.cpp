@@ -30,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::seconds;
 using namespace editor_screen;
 using window_program::Child;
 using window_program::WaitFor;
