@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The photo print dialog's stored size ("cx" and "cy" under its key), kept apart from the
-// dialog's source because the monitor's declarations and the printer's share a name.
+// The photo print dialog's stored size ("cx" and "cy" under its key).
 #pragma once
 
 #include "platform/win/types.h"

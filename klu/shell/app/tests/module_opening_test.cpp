@@ -30,6 +30,7 @@
 #include "klu/viewer/viewer_commands.h"
 #include "klu/viewer/viewer_frame.h"
 #include "klu/wizards/anaglyph_sheet.h"
+#include "platform/print/printers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/host_null.h"
@@ -121,7 +122,10 @@ std::wstring TextsOfModalWindow(Action action) {
 
 class ModuleOpening : public testing::Test {
  protected:
+  // No printer: the hand-overs that end in the editor's print command then show its notice
+  // instead of a print dialog, whatever printers the machine has.
   void SetUp() override {
+    kp::print::UseFakeDestinations({});
     ASSERT_TRUE(app_.InitInstance());
     frame_ = app_.GetFrame();
     ASSERT_NE(frame_, nullptr);
@@ -134,6 +138,7 @@ class ModuleOpening : public testing::Test {
     }
     if (frame_ != nullptr) ::SendMessageW(frame_->GetSafeHwnd(), WM_CLOSE, 0, 0);
     app_.ExitInstance();
+    kp::print::UseCupsDestinations();
   }
 
   kp::ui::null_host::Scope host_;
@@ -224,7 +229,11 @@ TEST_F(ModuleOpening, TheEditorStartTakesPageDocumentsToTheVectorEditorAndBadTex
   const int tabs = theModuleTabSet.GetTabCount();
   EXPECT_EQ(frame_->EditFileFromViewer(L"/notes/readme.txt"), nullptr);
   EXPECT_EQ(theModuleTabSet.GetTabCount(), tabs);
-  auto* edited = dynamic_cast<CKluEditor*>(frame_->EditFileFromViewer(L"/photos/a.jpg"));
+  // The new tab gets the print command, which without a printer says so.
+  CKluEditor* edited = nullptr;
+  const std::string told =
+      AnsweringBoxes([&] { edited = dynamic_cast<CKluEditor*>(frame_->EditFileFromViewer(L"/photos/a.jpg")); });
+  EXPECT_NE(told.find(kp::WideToUtf8(Text(30926))), std::string::npos) << told;
   ASSERT_NE(edited, nullptr);
   EXPECT_NE(edited, empty);
   EXPECT_EQ(edited->GetFileName(), L"/photos/a.jpg");
@@ -432,8 +441,12 @@ TEST_F(ModuleOpening, AHostedViewersHandOversSwitchTheTabsAndReachTheMainWindow)
     while (theModuleTabSet.GetTabCount() > 1) theModuleTabSet.CloseTab(theModuleTabSet.GetTabCount() - 1);
     CKluViewer* viewer = frame_->OpenInViewerTab(photo.c_str());
     ASSERT_NE(viewer, nullptr);
-    viewer->SendMessage(WM_COMMAND, step.command);
-    kp::ui::null_host::PumpMessages();
+    const std::string told = AnsweringBoxes([&] {
+      viewer->SendMessage(WM_COMMAND, step.command);
+      kp::ui::null_host::PumpMessages();
+    });
+    // The print hand-over reaches the editor's print command, which without a printer says so.
+    if (step.command == cmd::kPrint) EXPECT_NE(told.find(kp::WideToUtf8(Text(30926))), std::string::npos) << told;
     EXPECT_EQ(kinds(), step.kinds);
     EXPECT_EQ(theModuleTabSet.GetActiveKind(), step.active);
     if (auto* editor = ActiveModule<CKluEditor>()) EXPECT_EQ(editor->GetFileName(), photo);

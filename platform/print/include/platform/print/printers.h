@@ -12,7 +12,6 @@
 #include "platform/win/export.h"
 #include "platform/win/types.h"
 
-constexpr int CCHDEVICENAME = 32;
 constexpr int CCHFORMNAME = 32;
 
 struct DEVMODEW {

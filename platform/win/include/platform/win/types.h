@@ -88,6 +88,8 @@ using FARPROC = void (*)();
 
 constexpr DWORD MAX_PATH = 260;
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
+// The length of a display device's or a printer's name in the records that carry one.
+constexpr int CCHDEVICENAME = 32;
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
