@@ -100,6 +100,76 @@ void CDoublePreview2::SetCaptions(const wchar_t* first, const wchar_t* second) {
   second_.SetPath(second);
 }
 
+void CDoublePreview2::SetSource(HIMAGE image, HIMAGE alpha) {
+  first_.SetAlphaImage(alpha, FALSE);
+  first_.SetImage(image, TRUE, FALSE);
+  second_.SetAlphaImage(0, FALSE);
+  second_.SetImage(0, TRUE, FALSE);
+}
+
+void CDoublePreview2::SetTarget(HIMAGE image, HIMAGE alpha, BOOL own, BOOL repaint) {
+  second_.SetAlphaImage(alpha, own);
+  second_.SetImage(image, FALSE, own);
+  float zoom = 0.0f;
+  int x = -1, y = -1;
+  first_.GetView(&zoom, &x, &y);
+  second_.SetView(zoom, x, y);
+  if (repaint) second_.InvalidateImage(TRUE);
+}
+
+void CDoublePreview2::ClearImages() {
+  first_.SetImage(0, TRUE, FALSE);
+  second_.SetImage(0, TRUE, FALSE);
+}
+
+void CDoublePreview2::SetMask(HIMAGE mask) {
+  first_.SetMaskImage(mask);
+  second_.SetMaskImage(mask);
+}
+
+void CDoublePreview2::MakeOwnCopies(BOOL source, BOOL target) {
+  if (source) first_.MakeImageOwnCopy();
+  if (target) second_.MakeImageOwnCopy();
+}
+
+void CDoublePreview2::SetPaths(const wchar_t* source, const wchar_t* target) {
+  first_.SetPath(source);
+  second_.SetPath(target);
+}
+
+void CDoublePreview2::SetSizeTexts(const wchar_t* source, const wchar_t* target) {
+  first_.SetSizeText(source);
+  second_.SetSizeText(target);
+  first_.InvalidateImage(TRUE);
+  second_.InvalidateImage(TRUE);
+}
+
+void CDoublePreview2::ForBoth(void (CImagePreview2::*set)(BOOL), BOOL on) {
+  (first_.*set)(on);
+  (second_.*set)(on);
+}
+
+void CDoublePreview2::EnablePicking() { ForBoth(&CImagePreview2::SetPickMode, TRUE); }
+
+void CDoublePreview2::DisablePicking() { ForBoth(&CImagePreview2::SetPickMode, FALSE); }
+
+void CDoublePreview2::SetPickAverage(BOOL on) { ForBoth(&CImagePreview2::SetPickAverage, on); }
+
+void CDoublePreview2::SetPickRawPoint(BOOL on) { ForBoth(&CImagePreview2::SetPickRawPoint, on); }
+
+void CDoublePreview2::SetFastDraw(BOOL on) { ForBoth(&CImagePreview2::SetFastDraw, on); }
+
+void CDoublePreview2::SetKeepInfoBar(BOOL on) { ForBoth(&CImagePreview2::SetKeepInfoBar, on); }
+
+void CDoublePreview2::SetTargetBusy(BOOL on) { second_.SetBusy(on); }
+
+void CDoublePreview2::Refresh(BOOL dirty) {
+  for (CImagePreview2* pane : {&first_, &second_}) {
+    if (dirty) pane->SetDirty(TRUE);
+    pane->InvalidateImage(TRUE);
+  }
+}
+
 void CDoublePreview2::ZoomIn(POINT* anchor, CPreviewPane*) {
   first_.ZoomIn(anchor);
   second_.SetZoom(first_.GetZoom(), anchor);

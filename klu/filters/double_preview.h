@@ -22,6 +22,31 @@ class CDoublePreview2 : public CPreviewHolder {
   void SetSecondImage(HIMAGE image, HIMAGE alpha);
   void SetCaptions(const wchar_t* first, const wchar_t* second);
 
+  // The filter dialog's halves: the source with its alpha (borrowed) clears the result; the
+  // result (owned when own is set) takes the source's view, its scrolls mapped between sizes.
+  void SetSource(HIMAGE image, HIMAGE alpha);
+  void SetTarget(HIMAGE image, HIMAGE alpha, BOOL own, BOOL repaint);
+  void ClearImages();
+  // The selection mask of both halves (or none).
+  void SetMask(HIMAGE mask);
+  HIMAGE GetTargetImage() const { return second_.GetImage(); }
+  void MakeOwnCopies(BOOL source, BOOL target);
+  void SetPaths(const wchar_t* source, const wchar_t* target);
+  void SetSizeTexts(const wchar_t* source, const wchar_t* target);
+  void EnablePicking();
+  void DisablePicking();
+  void SetPickAverage(BOOL on);
+  void SetPickRawPoint(BOOL on);
+  void SetFastDraw(BOOL on);
+  void SetKeepInfoBar(BOOL on);
+  // The pending mark of the result half.
+  void SetTargetBusy(BOOL on);
+  // Both halves painted again at once, rendered anew when dirty is set.
+  void Refresh(BOOL dirty);
+
+  HIMAGE GetReferenceImage() override { return first_.GetImage(); }
+  HIMAGE GetReferenceAlpha() override { return first_.GetAlphaImage(); }
+
   // Where each half and the arrow go in the client rectangle for the mode (empty for a mode
   // outside 0 to 3).
   static void Layout(int mode, const RECT& client, BOOL arrow, RECT* first, RECT* second, RECT* arrowRect);
@@ -39,6 +64,7 @@ class CDoublePreview2 : public CPreviewHolder {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void ForBoth(void (CImagePreview2::*set)(BOOL), BOOL on);
   void PlaceChildren();
   void PaintArrow(HDC dc) const;
   void SaveSettings() const;

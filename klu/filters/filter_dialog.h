@@ -11,6 +11,7 @@
 // Callers hand it files (AddFiles) or images (AddImages, AddImageForSave) before it opens.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -111,6 +112,23 @@ class CFilterDialog2 : public CExtDialog {
   int GetPageIndex(const CFilterPage2* page) const;
   // A page changed its element's settings: quick reruns the preview at once.
   void OnElementChanged(BOOL quick);
+  // A page wrote its controls into its element; immediate only reworks the output names while
+  // a result is shown.
+  void OnPageChanged(int immediate);
+  // The previews report picked colours and points to the active page.
+  void BeginPreviewPick();
+  void EndPreviewPick();
+  void SetPreviewPickAveraging(int on);
+  void SetPreviewPickRawPoint(int on);
+  CFilterPage2* GetActivePage() const;
+  int GetPageCount() const;
+
+  // After a change of settings: the preview is computed again, or marked as out of date.
+  void RefreshPreview();
+  void StartPreview();
+  void UpdateFileInfo();
+  // "12.3 KB (12 345 bytes)"; empty for no size.
+  static std::wstring SizeText(int64_t bytes);
 
   // ---- Facts ----
   int GetPageId() const { return pageId_; }
@@ -125,11 +143,38 @@ class CFilterDialog2 : public CExtDialog {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PreSubclassWindow() override;
   void OnOK() override;
   void OnCancel() override;
 
  private:
   struct Impl;
+  CFilterPage2* MakePage(int index);
+  void BuildPages();
+  void CreateSheet();
+  void LoadPages();
+  void NotifyPagesSource();
+  void ApplyPagePreset(const CString& key, BOOL defaults, BOOL exception);
+  void InitSingleMode();
+  void InitChainMode();
+  void SetCaption(const std::wstring& file);
+  void AdaptLayout();
+  void UpdatePreviewButton();
+  void OnPreviewResult(sFilterResult* result);
+  BOOL OnCommand(int id, int code);
+  void End(int code);
+  void SaveLastUsed();
+  void OnDestroy();
+  BOOL IsPathOnlyChain();
+  BOOL ValidatePages();
+  void ReloadPagesAfterRun();
+  BOOL CheckImageFormat();
+  BOOL PrepareRun();
+  int CurrentIndex() const;
+  void WaitForCompletion();
+  void ApplyToCurrent();
+  void ApplyToAll();
+
   std::unique_ptr<Impl> impl_;
   CFilterQueue queue_;
   FilterFileList files_;

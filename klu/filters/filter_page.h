@@ -22,12 +22,16 @@ class CFilterPage2 : public CPropertyPage {
   static constexpr UINT kPickedColourMessage = 0x8079;
   static constexpr UINT kPickedPointMessage = 0x807A;
   static constexpr int kHintWidth = 600;
+  // The template of the page an element shows while its own page is not made.
+  static constexpr UINT kEmptyTemplate = 3099;
 
   // A bare page with template 0.
   CFilterPage2();
   // The page of that template; its settings key comes from the filter registry.
   explicit CFilterPage2(UINT pageId);
   ~CFilterPage2() override;
+  // A page that shows no settings for an element whose page is not made; it keeps the page id.
+  static CFilterPage2* CreateEmpty(UINT pageId);
 
   // ---- Driven by the dialog ----
   virtual int GetPageId() const { return static_cast<int>(pageId_); }
@@ -86,4 +90,5 @@ class CFilterPage2 : public CPropertyPage {
   CToolTipCtrl hint_;
   BOOL pickActive_ = FALSE;
   BOOL hintShown_ = FALSE;
+  BOOL trackActive_ = FALSE;
 };

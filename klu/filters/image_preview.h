@@ -13,6 +13,10 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
  public:
   static constexpr COLORREF kBackground = RGB(0x40, 0x40, 0x40);
   static constexpr COLORREF kCaptionText = RGB(0xFF, 0xFF, 0xFF);
+  // The pending mark: the timer that shows it a second after a rendering started, its text.
+  static constexpr UINT_PTR kBusyTimer = 672;
+  static constexpr UINT kBusyDelay = 1000;
+  static constexpr UINT kBusyText = 30555;
 
   ~CImagePreview2() override;
 
@@ -22,7 +26,7 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   HWND PaneWindow() const override { return m_hWnd; }
   void SetImage(HIMAGE image, BOOL repaint, BOOL owned) override;
   void SetPath(const wchar_t* path) override;
-  void SetFastDrawing(BOOL) override {}
+  void SetFastDrawing(BOOL fast) override;
   void ZoomIn(POINT*) override;
   void ZoomOut(POINT*) override;
   void SetZoom(float zoom, POINT*) override;
@@ -39,6 +43,34 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void SetView(float zoom, int x, int y) override;
   void InvalidateImage(BOOL update) override;
 
+  // A separate alpha image of the shown image (same size, else dropped); one without pixels is
+  // refused (and deleted when owned).
+  void SetAlphaImage(HIMAGE alpha, BOOL owned);
+  // The selection mask (a new reference, or none): with mask composition on, the holder's
+  // source shows outside it.
+  void SetMaskImage(HIMAGE mask);
+  // A borrowed image is replaced by an owned copy.
+  void MakeImageOwnCopy();
+  HIMAGE GetImage() const { return image_; }
+  HIMAGE GetAlphaImage() const { return alpha_; }
+  void SetSizeText(const wchar_t* text);
+  // A rendering runs: after kBusyDelay the pending mark shows over the old image.
+  void SetBusy(BOOL on);
+  BOOL IsBusy() const { return busy_; }
+  BOOL IsBusyMarkShown() const { return busyShown_; }
+  void SetFastDraw(BOOL on) { SetFastDrawing(on); }
+  BOOL IsFastDraw() const { return fastDraw_; }
+  // The information bar also without an image.
+  void SetKeepInfoBar(BOOL on);
+  void SetDirty(BOOL dirty) { dirty_ = dirty; }
+  BOOL IsDirty() const { return dirty_; }
+  // How many times the image was rendered, and at which quality the last time (0 fastest).
+  int GetRenderCount() const { return renders_; }
+  int GetLastQuality() const { return lastQuality_; }
+  void SetPickMode(BOOL on) { pickMode_ = on; }
+  void SetPickAverage(BOOL on) { pickAverage_ = on; }
+  void SetPickRawPoint(BOOL on) { pickRawPoint_ = on; }
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -47,9 +79,15 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void Repaint();
   void Paint(HDC dc);
 
+  void Compose();
+
   CPreviewHolder* holder_ = nullptr;
-  HIMAGE image_ = 0;
-  BOOL owned_ = FALSE, infoBar_ = TRUE;
+  HIMAGE image_ = 0, alpha_ = 0, mask_ = 0;
+  BOOL owned_ = FALSE, alphaOwned_ = FALSE, infoBar_ = TRUE, masked_ = FALSE;
+  BOOL busy_ = FALSE, busyShown_ = FALSE, fastDraw_ = FALSE, keepInfoBar_ = FALSE, dirty_ = TRUE;
+  BOOL pickMode_ = FALSE, pickAverage_ = FALSE, pickRawPoint_ = FALSE;
+  int renders_ = 0, lastQuality_ = -1;
+  std::wstring sizeText_;
   float zoom_ = 0.0f;  // 0 fits
   int x_ = -1, y_ = -1;
   std::wstring path_;

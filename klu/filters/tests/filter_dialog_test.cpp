@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The filter dialog on the headless host with the application's texts: its modes (one filter
+// over an editor's image, live beside a view, a chain over files, the save with format
+// options), the preview the worker computes and the newest settings winning, and runs over
+// many files where a damaged one is retried, skipped or stops the run, always telling the
+// coordinator that the batch ended.
+#include "klu/filters/filter_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "klu/filters/driver/filter_chain_run.h"
+#include "klu/filters/filter_page.h"
+#include "klu/filters/tests/element_test_support.h"
+#include "klu/filters/tests/filter_test_support.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/tests/dialog_items.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+using element_test::At;
+using element_test::Image;
+using filters_test::FileNames;
+using filters_test::MakePhoto;
+using filters_test::Wide;
+
+constexpr int kNegativePage = 3145, kBlurPage = 3108;
+
+// Runs `act` on the dialog's thread once `ready` holds, checking while the loop is idle; a
+// minute at most, then it acts anyway so that the test ends.
+void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries = 6000) {
+  null_host::WhenIdle([ready, act, tries] {
+    if (ready() || tries <= 0) {
+      act();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WhenReady(ready, act, tries - 1);
+  });
+}
+
+HWND ActiveDialog() { return ::GetActiveWindow(); }
+
+bool SamePixels(HIMAGE a, HIMAGE b) {
+  if (a == 0 || b == 0 || KIMWidth(a) != KIMWidth(b) || KIMHeight(a) != KIMHeight(b)) return false;
+  for (int y = 0; y < KIMHeight(a); ++y) {
+    for (int x = 0; x < KIMWidth(a); ++x) {
+      for (int c = 0; c < 3; ++c) {
+        if (At(a, x, y, c) != At(b, x, y, c)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A view of the editor for the live dialog: it counts what the dialog asks of it and keeps
+// the messages posted to it.
+class TestView : public CWnd, public CFilterDialogView {
+ public:
+  TestView() { CreateEx(0, L"Static", L"view", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr); }
+  ~TestView() override { DestroyWindow(); }
+  void UpdateFilterPreview() override { ++updates; }
+  void SetFilterPreview(BOOL on) override { previewOn = on; }
+  BOOL IsHistogramShown() const override { return histogram; }
+  void ShowHistogram(BOOL on) override { histogram = on; }
+  BOOL IsBlowoutShown() const override { return blowout; }
+  void ShowBlowout(BOOL on) override { blowout = on; }
+
+  int updates = 0;
+  BOOL previewOn = TRUE, histogram = FALSE, blowout = FALSE;
+  std::vector<WPARAM> closed;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CFilterDialog2::kClosedMessage) {
+      closed.push_back(wParam);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The coordinator's listener: the batch operations it heard begin and end.
+struct BatchListener : CKluCoordinator::Events {
+  void OnBatchOperation(bool begin) override { heard.push_back(begin); }
+  std::vector<bool> heard;
+};
+
+class FilterDialogTest : public filters_test::FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    coordinator_.AddListener(&listener_);
+    SetShellObjects(KluShellObjects{nullptr, &coordinator_, nullptr, nullptr});
+    owner_ = CreateWindowExW(0, L"Static", nullptr, WS_POPUP | WS_VISIBLE, 100, 80, 600, 400, nullptr, nullptr,
+                             nullptr, nullptr);
+  }
+  void TearDown() override {
+    SetShellObjects(KluShellObjects{});
+    DestroyWindow(owner_);
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    FilterTest::TearDown();
+  }
+  CWnd* Owner() const { return CWnd::FromHandle(owner_); }
+  HIMAGE Load(const fs::path& path) const { return KIMLoadImageW(nullptr, Wide(path).c_str(), nullptr, 0, 0); }
+  // The stored chain the dialog opens with in chain mode.
+  void StoreChain(const std::wstring& text) {
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, text));
+    queue.SaveChain(L"Dialogs\\Filter2\\LastUsed");
+  }
+
+  HMODULE module_ = nullptr;
+  HWND owner_ = nullptr;
+  CKluCoordinator coordinator_;
+  BatchListener listener_;
+};
+
+TEST_F(FilterDialogTest, OneFilterOverAnEditorsImageGivesTheEnginesResultAndNamesTheStep) {
+  const fs::path photo = MakePhoto(dir_ / "a.png", "64x48");
+  const fs::path negated = dir_ / "negated.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/local/bin/convert", {photo.string(), "-negate", negated.string()}).exit_code, 0);
+  Image source(Load(photo)), expected(Load(negated));
+  ASSERT_NE(source.Get(), 0u);
+
+  CFilterDialog2 dialog(Owner(), kNegativePage);
+  const HIMAGE images[] = {source.Get()};
+  const wchar_t* names[] = {L"/photos/a.png"};
+  dialog.AddImages(images, nullptr, names, 1, 0, CFilterDialog2::kKeepPaletteOut);
+  bool chainShown = true, applyAllShown = true, switchShown = false;
+  std::wstring caption;
+  WhenReady([&] { return Image(dialog.GetCurrentResult()).Get() != 0; },
+            [&] {
+              const HWND d = ActiveDialog();
+              chainShown = ::IsWindowVisible(::GetDlgItem(d, 20855)) != 0;
+              applyAllShown = ::IsWindowVisible(::GetDlgItem(d, CFilterDialog2::kApplyAllId)) != 0;
+              switchShown = ::IsWindowVisible(::GetDlgItem(d, CFilterDialog2::kSwitchId)) != 0;
+              wchar_t text[256]{};
+              ::GetWindowTextW(d, text, 256);
+              caption = text;
+              Press(d, CFilterDialog2::kApplyId);
+            });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.GetEndCode(), CFilterDialog2::kEndOk);
+  EXPECT_TRUE(dialog.IsSingleMode());
+  EXPECT_FALSE(chainShown) << "one filter shows no chain column";
+  EXPECT_FALSE(applyAllShown) << "one image has nothing to apply to all";
+  EXPECT_TRUE(switchShown) << "an editor's image may switch to the live dialog";
+  EXPECT_NE(caption.find(L" - a.png"), std::wstring::npos) << "the caption names the image without its folder";
+  tagKbaFormatInfo format{};
+  Image result(dialog.GetFirstResult(&format));
+  EXPECT_TRUE(SamePixels(result.Get(), expected.Get())) << "the dialog's result is ImageMagick's negative";
+  EXPECT_FALSE(dialog.GetTitle().IsEmpty());
+  EXPECT_TRUE(SamePixels(source.Get(), Image(Load(photo)).Get())) << "the editor's image stays as it was";
+}
+
+TEST_F(FilterDialogTest, TheSwitchKeyEndsTheModalDialogForTheLiveOneWithItsSettings) {
+  const fs::path photo = MakePhoto(dir_ / "a.png", "32x24");
+  Image source(Load(photo));
+  CFilterDialog2 dialog(Owner(), kBlurPage);
+  const HIMAGE images[] = {source.Get()};
+  dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+  WhenReady([&] { return dialog.m_hWnd != nullptr; },
+            [&] {
+              dialog.Queue().SetIntParam(0, L"Blur", 7);
+              Press(dialog.m_hWnd, CFilterDialog2::kSwitchId);
+            });
+  EXPECT_EQ(dialog.DoModal(), CFilterDialog2::kSwitchResult);
+  EXPECT_EQ(dialog.GetEndCode(), CFilterDialog2::kEndSwitch);
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Filters\\Blur\\ModalChange", L"Blur", -1, -1, 1000, 0), 7)
+      << "the switch keeps the settings for the other mode";
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Filters\\Blur\\LastUsed", L"Blur", -1, -1, 1000, 0), -1);
+}
+
+TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnded) {
+  const fs::path photo = MakePhoto(dir_ / "a.png", "32x24");
+  Image source(Load(photo));
+  TestView view;
+  view.histogram = FALSE;
+  KbaSaveRegBOOLW(L"Dialogs\\Filters\\Negative", L"histogram", 1, 0);
+  for (const int button : {CFilterDialog2::kApplyId, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    view.closed.clear();
+    auto* dialog = new CFilterDialog2(&view, kNegativePage, nullptr, -1, TRUE);
+    const HIMAGE images[] = {source.Get()};
+    dialog->AddImages(images, nullptr, nullptr, 1, 1, CFilterDialog2::kKeepPaletteOut);
+    ASSERT_TRUE(dialog->Create(&view));
+    EXPECT_TRUE(view.histogram) << "the stored histogram shows while the dialog is open";
+    for (int i = 0; i < 6000 && view.updates == 0; ++i) {
+      PumpMessages(nullptr, 0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(view.updates, 0) << "the view shows the result";
+    Image live(dialog->GetCurrentResult());
+    ASSERT_NE(live.Get(), 0u);
+    EXPECT_EQ(At(live.Get(), 0, 0, 0), 255 - At(source.Get(), 0, 0, 0));
+    EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, 21144) != nullptr && ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, 21144)),
+              false);
+    Press(dialog->m_hWnd, button);
+    PumpMessages(nullptr, 0, 0);
+    EXPECT_EQ(view.closed, std::vector<WPARAM>{button == IDCANCEL ? 1u : 0u});
+    dialog->DestroyWindow();
+    delete dialog;
+    EXPECT_FALSE(view.histogram) << "closing without touching the option gives the view its own state back";
+  }
+}
+
+TEST_F(FilterDialogTest, SavingWithFormatOptionsOpensTheFormatPageAndGivesTheFormatChosen) {
+  const fs::path photo = MakePhoto(dir_ / "a.png", "32x24");
+  Image source(Load(photo));
+  tagKbaFormatInfo format{};
+  format.format_id = KIMGetFormatFileNDAW(L"out.png");
+  ASSERT_NE(format.format_id, 0u);
+  CFilterDialog2 dialog(Owner(), 0, &format);
+  EXPECT_TRUE(dialog.IsFormatSaveMode());
+  EXPECT_EQ(dialog.GetPageId(), CFilterDialog2::kFormatPage) << "a format record opens the Format page";
+  const fs::path target = dir_ / "out.png";
+  dialog.AddImageForSave(source.Get(), L"a.png", Wide(target).c_str());
+  WhenReady([&] { return dialog.m_hWnd != nullptr; }, [&] { Press(dialog.m_hWnd, CFilterDialog2::kApplyId); });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  tagKbaFormatInfo chosen{};
+  Image result(dialog.GetFirstResult(&chosen));
+  EXPECT_TRUE(SamePixels(result.Get(), source.Get()));
+  EXPECT_EQ(chosen.format_id, format.format_id);
+}
+
+TEST_F(FilterDialogTest, AChainOverFilesWritesEachAndLeavesTheOnesNotDone) {
+  const fs::path out = dir_ / "out";
+  StoreChain(L"Negative | Path PPFolderR=1 PPFolder=" + Wide(out));
+  struct Case {
+    const char* what;
+    std::vector<int> answers;  // to the question on the damaged file, in order
+    std::vector<std::string> written;
+    INT_PTR ended;  // IDOK when every file was done, 0 while the dialog is still open
+    std::vector<std::string> left;
+  } const cases[] = {
+      {"skip writes the rest", {IDIGNORE}, {"a.jpg", "c.jpg"}, 0, {"b.jpg"}},
+      {"stop keeps the rest listed", {IDABORT}, {"a.jpg"}, 0, {"b.jpg", "c.jpg"}},
+      {"retry asks again", {IDRETRY, IDIGNORE}, {"a.jpg", "c.jpg"}, 0, {"b.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    const fs::path in = dir_ / "in";
+    fs::create_directories(in);
+    MakePhoto(in / "a.jpg");
+    kelvo::test::WriteFileBytes(in / "b.jpg", "not a photo");
+    MakePhoto(in / "c.jpg");
+    listener_.heard.clear();
+    CFilterDialog2 dialog(Owner(), 0);
+    const std::wstring paths[] = {Wide(in / "a.jpg"), Wide(in / "b.jpg"), Wide(in / "c.jpg")};
+    const wchar_t* names[] = {paths[0].c_str(), paths[1].c_str(), paths[2].c_str()};
+    dialog.AddFiles(names, nullptr, 3);
+    EXPECT_TRUE(dialog.HasSeveralFiles());
+    size_t answered = 0;
+    std::vector<std::string> left;
+    // Answers the question on the damaged file as often as it comes, then, once the run is
+    // over, reads what stays listed and closes the dialog.
+    std::function<void()> answer = [&] {
+      const HWND active = ActiveDialog();
+      if (answered < c.answers.size() && ::GetDlgItem(active, IDRETRY) != nullptr) Press(active, c.answers[answered++]);
+      if (answered < c.answers.size() || ::FindWindowW(L"WND_KDAPUBLISHPROGRESS", nullptr) != nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        null_host::WhenIdle(answer);
+        return;
+      }
+      for (const auto& file : *dialog.Queue().GetFileList()) {
+        left.push_back(fs::path(file->GetSourcePath()).filename().string());
+      }
+      Press(dialog.m_hWnd, IDCANCEL);
+    };
+    WhenReady([&] { return dialog.m_hWnd != nullptr; },
+              [&] {
+                Press(dialog.m_hWnd, CFilterDialog2::kApplyAllId);
+                null_host::WhenIdle(answer);
+              });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(answered, c.answers.size());
+    EXPECT_EQ(fs::exists(out) ? FileNames(out) : std::vector<std::string>{}, c.written);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(listener_.heard, (std::vector<bool>{true, false})) << "the batch began and ended once";
+    fs::remove_all(in);
+  }
+}
+
+}  // namespace
