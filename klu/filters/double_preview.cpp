@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/filters/double_preview.h"
 
+#include <cmath>
+
 #include "kba/registry.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/dc.h"
@@ -170,24 +172,77 @@ void CDoublePreview2::Refresh(BOOL dirty) {
   }
 }
 
-void CDoublePreview2::ZoomIn(POINT* anchor, CPreviewPane*) {
-  first_.ZoomIn(anchor);
-  second_.SetZoom(first_.GetZoom(), anchor);
+POINT CDoublePreview2::MapScroll(POINT scroll, const RECT& imageRect, SIZE from, SIZE to, SIZE toClient) {
+  if (scroll.x == -1) scroll.x = -imageRect.left;
+  if (scroll.y == -1) scroll.y = -imageRect.top;
+  const double e = toClient.cx / 2, f = toClient.cy / 2;
+  return POINT{static_cast<int>((scroll.x + e) * to.cx / from.cx - e + 0.5),
+               static_cast<int>((scroll.y + f) * to.cy / from.cy - f + 0.5)};
 }
 
-void CDoublePreview2::ZoomOut(POINT* anchor, CPreviewPane*) {
-  first_.ZoomOut(anchor);
-  second_.SetZoom(first_.GetZoom(), anchor);
+BOOL CDoublePreview2::SizesDiffer() const {
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  return first_.GetImageSize(&w1, &h1) && second_.GetImageSize(&w2, &h2) && (w1 != w2 || h1 != h2);
 }
+
+// The other half takes the zoom of `lead` and the scrolls that show the same picture point in
+// its centre.
+void CDoublePreview2::Follow(CImagePreview2& lead, CImagePreview2& other) {
+  float zoom = 0.0f;
+  int x = -1, y = -1;
+  lead.GetView(&zoom, &x, &y);
+  SIZE from{}, to{};
+  lead.GetImageSize(reinterpret_cast<int*>(&from.cx), reinterpret_cast<int*>(&from.cy));
+  other.GetImageSize(reinterpret_cast<int*>(&to.cx), reinterpret_cast<int*>(&to.cy));
+  RECT client{};
+  if (other.m_hWnd) ::GetClientRect(other.m_hWnd, &client);
+  const POINT mapped = MapScroll(POINT{x, y}, lead.GetImageRect(), from, to, SIZE{client.right, client.bottom});
+  other.SetView(zoom, zoom == 0.0f ? -1 : mapped.x, zoom == 0.0f ? -1 : mapped.y);
+  other.InvalidateImage(TRUE);
+}
+
+CImagePreview2& CDoublePreview2::Larger() {
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  first_.GetImageSize(&w1, &h1);
+  second_.GetImageSize(&w2, &h2);
+  return static_cast<int64_t>(w2) * h2 > static_cast<int64_t>(w1) * h1 ? second_ : first_;
+}
+
+void CDoublePreview2::Step(POINT* anchor, CPreviewPane* pane, BOOL in) {
+  if (!SizesDiffer()) {
+    for (CImagePreview2* half : {&first_, &second_}) in ? half->ZoomIn(anchor) : half->ZoomOut(anchor);
+    return;
+  }
+  CImagePreview2& lead = anchor != nullptr && pane == &second_ ? second_ : first_;
+  CImagePreview2& other = &lead == &first_ ? second_ : first_;
+  in ? lead.ZoomIn(anchor) : lead.ZoomOut(anchor);
+  Follow(lead, other);
+}
+
+void CDoublePreview2::ZoomIn(POINT* anchor, CPreviewPane* pane) { Step(anchor, pane, TRUE); }
+
+void CDoublePreview2::ZoomOut(POINT* anchor, CPreviewPane* pane) { Step(anchor, pane, FALSE); }
 
 void CDoublePreview2::SetZoom(float zoom, POINT* anchor) {
+  if (std::fabs(zoom - 1.0f) < 0.001f && SizesDiffer()) {
+    CImagePreview2& lead = Larger();
+    lead.SetZoom(zoom, anchor);
+    Follow(lead, &lead == &first_ ? second_ : first_);
+    return;
+  }
   first_.SetZoom(zoom, anchor);
   second_.SetZoom(zoom, anchor);
 }
 
-void CDoublePreview2::OnPaneScrolled(CPreviewPane*, int x, int y) {
-  first_.ScrollTo(x, y);
-  second_.ScrollTo(x, y);
+void CDoublePreview2::OnPaneScrolled(CPreviewPane* pane, int x, int y) {
+  if (!SizesDiffer()) {
+    first_.ScrollTo(x, y);
+    second_.ScrollTo(x, y);
+    return;
+  }
+  CImagePreview2& lead = pane == &second_ ? second_ : first_;
+  lead.ScrollTo(x, y);
+  Follow(lead, &lead == &first_ ? second_ : first_);
 }
 
 void CDoublePreview2::PaintArrow(HDC dc) const {
@@ -224,6 +279,9 @@ LRESULT CDoublePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_DESTROY:
       SaveSettings();
       break;
+    case WM_PANE_PICKEDCOLOR:
+    case WM_PANE_PICKEDPIXEL:
+      return ::SendMessageW(::GetParent(m_hWnd), message, wParam, lParam);
     default:
       break;
   }

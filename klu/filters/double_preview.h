@@ -51,6 +51,11 @@ class CDoublePreview2 : public CPreviewHolder {
   // outside 0 to 3).
   static void Layout(int mode, const RECT& client, BOOL arrow, RECT* first, RECT* second, RECT* arrowRect);
 
+  // Where a view at `scroll` over a picture of size `from` (drawn at imageRect) puts the other
+  // half, whose picture has size `to` and whose client is `toClient`: the picture point in the
+  // centre of one comes to the centre of the other. A scroll of -1 stands for a centred view.
+  static POINT MapScroll(POINT scroll, const RECT& imageRect, SIZE from, SIZE to, SIZE toClient);
+
   CImagePreview2& First() { return first_; }
   CImagePreview2& Second() { return second_; }
 
@@ -64,6 +69,10 @@ class CDoublePreview2 : public CPreviewHolder {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  BOOL SizesDiffer() const;
+  void Follow(CImagePreview2& lead, CImagePreview2& other);
+  CImagePreview2& Larger();
+  void Step(POINT* anchor, CPreviewPane* pane, BOOL in);
   void ForBoth(void (CImagePreview2::*set)(BOOL), BOOL on);
   void PlaceChildren();
   void PaintArrow(HDC dc) const;

@@ -49,6 +49,8 @@ void MoveItems(HWND dialog, int dx, int dy, int fromX, int fromY) {
 
 std::wstring FileNameOf(const std::wstring& path) { return std::filesystem::path(path).filename().wstring(); }
 
+CFilterDialog2::PageMaker g_pageMaker = nullptr;
+
 }  // namespace
 
 
@@ -188,6 +190,8 @@ CFilterPage2* CFilterDialog2::GetActivePage() const {
 
 int CFilterDialog2::GetPageCount() const { return static_cast<int>(impl_->pages.size()); }
 
+void CFilterDialog2::SetPageMaker(PageMaker maker) { g_pageMaker = maker; }
+
 CFilterPage2* CFilterDialog2::MakePage(int index) {
   const int* rows = nullptr;
   int count = 0;
@@ -195,7 +199,9 @@ CFilterPage2* CFilterDialog2::MakePage(int index) {
   const sFilterRegistryEntry* entry = index < count ? GetFilterRegistryEntry(rows[index]) : nullptr;
   delete[] rows;
   if (entry == nullptr) return nullptr;
-  CFilterPage2* page = entry->createPage != nullptr ? entry->createPage() : nullptr;
+  CFilterPage2* page = g_pageMaker != nullptr       ? g_pageMaker(entry->pageId)
+                       : entry->createPage != nullptr ? entry->createPage()
+                                                      : nullptr;
   if (page == nullptr) page = CFilterPage2::CreateEmpty(entry->pageId);
   page->singleMode = IsSingleMode();
   page->singleFile = !severalFiles_;

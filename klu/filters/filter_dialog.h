@@ -130,6 +130,11 @@ class CFilterDialog2 : public CExtDialog {
   // "12.3 KB (12 345 bytes)"; empty for no size.
   static std::wstring SizeText(int64_t bytes);
 
+  // The setting page an element gets: the filter registry's, unless a maker is set (null gives
+  // the registry's back).
+  using PageMaker = CFilterPage2* (*)(UINT pageId);
+  static void SetPageMaker(PageMaker maker);
+
   // ---- Facts ----
   int GetPageId() const { return pageId_; }
   BOOL IsSingleMode() const { return pageId_ != 0; }

@@ -87,6 +87,27 @@ class TestView : public CWnd, public CFilterDialogView {
   }
 };
 
+// The blur's page of these tests: one strength, and what the dialog told it.
+class TestBlurPage : public CFilterPage2 {
+ public:
+  TestBlurPage() : CFilterPage2(kBlurPage) { Construct(kEmptyTemplate); }
+  void SaveToElement(CFilterQueue* queue, int index) override { queue->SetIntParam(index, L"Blur", strength); }
+  void LoadFromElement(CFilterQueue* queue, int index, int useDefaults, int) override {
+    queue->GetIntParam(index, L"Blur", &strength, useDefaults);
+    ++loads;
+  }
+  void OnPickedColor(COLORREF colour) override { colours.push_back(colour); }
+  void OnPreviewPoint(int x, int y) override { points.push_back(POINT{x, y}); }
+  void OnPreviewResult(HIMAGE, HIMAGE, HIMAGE) override { ++results; }
+
+  static inline TestBlurPage* made = nullptr;
+  static CFilterPage2* Make(UINT) { return made = new TestBlurPage; }
+
+  int strength = 0, loads = 0, results = 0;
+  std::vector<COLORREF> colours;
+  std::vector<POINT> points;
+};
+
 // The coordinator's listener: the batch operations it heard begin and end.
 struct BatchListener : CKluCoordinator::Events {
   void OnBatchOperation(bool begin) override { heard.push_back(begin); }
@@ -163,6 +184,47 @@ TEST_F(FilterDialogTest, OneFilterOverAnEditorsImageGivesTheEnginesResultAndName
   EXPECT_TRUE(SamePixels(result.Get(), expected.Get())) << "the dialog's result is ImageMagick's negative";
   EXPECT_FALSE(dialog.GetTitle().IsEmpty());
   EXPECT_TRUE(SamePixels(source.Get(), Image(Load(photo)).Get())) << "the editor's image stays as it was";
+}
+
+TEST_F(FilterDialogTest, ThePagesNewestSettingsWinAndPicksReachIt) {
+  const fs::path photo = MakePhoto(dir_ / "a.png", "80x60", "plasma:", {"-seed", "3"});
+  Image source(Load(photo));
+  CFilterDialog2::SetPageMaker(TestBlurPage::Make);
+  CFilterDialog2 dialog(Owner(), kBlurPage);
+  const HIMAGE images[] = {source.Get()};
+  dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+  TestBlurPage* page = nullptr;
+  int resultsBefore = 0;
+  WhenReady([&] { return TestBlurPage::made != nullptr && TestBlurPage::made->results > 0; },
+            [&] {
+              page = TestBlurPage::made;
+              EXPECT_EQ(page->GetHost(), &dialog) << "the page found its dialog";
+              EXPECT_GE(page->loads, 1) << "the page was loaded from its element";
+              EXPECT_EQ(page->strength, 3) << "with the element's default";
+              resultsBefore = page->results;
+              for (const int strength : {1, 12, 5, 9}) {
+                page->strength = strength;
+                page->CommitChange(0);
+              }
+              EXPECT_EQ(::SendMessageW(dialog.m_hWnd, WM_USER, 0, 0), CFilterDialog2::kIdentification);
+              WhenReady([&] { return page->results > resultsBefore; },
+                        [&] {
+                          ::SendMessageW(dialog.m_hWnd, CFilterDialog2::kPickedColourMessage, RGB(1, 2, 3), 0);
+                          ::SendMessageW(dialog.m_hWnd, CFilterDialog2::kPickedPointMessage, 7, 8);
+                          Press(dialog.m_hWnd, CFilterDialog2::kApplyId);
+                        });
+            });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  CFilterDialog2::SetPageMaker(nullptr);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->colours, std::vector<COLORREF>{RGB(1, 2, 3)});
+  ASSERT_EQ(page->points.size(), 1u);
+  EXPECT_EQ(page->points[0].x, 7);
+  auto blur = element_test::Element(L"Blur", {{L"Blur", 9}});
+  Image expected(RunElement(*blur, source.Get()));
+  Image result(dialog.GetFirstResult(nullptr));
+  EXPECT_TRUE(SamePixels(result.Get(), expected.Get())) << "the last of the settings made the result";
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Filters\\Blur\\LastUsed", L"Blur", -1, -1, 1000, 0), 9);
 }
 
 TEST_F(FilterDialogTest, TheSwitchKeyEndsTheModalDialogForTheLiveOneWithItsSettings) {
