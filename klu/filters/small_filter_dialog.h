@@ -42,5 +42,11 @@ class CSmallFilterDialog2 : public CDialog {
 
  private:
   struct Impl;
+  void OnStart();
+  void StopRun();
+  void RunWorker();
+  LRESULT CheckCurrent();
+  void OnRunEnded(int remaining, int result);
+
   std::unique_ptr<Impl> impl_;
 };

@@ -12,13 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "klu/filters/driver/filter_chain_run.h"
 #include "klu/filters/filter_page.h"
-#include "klu/filters/tests/element_test_support.h"
-#include "klu/filters/tests/filter_test_support.h"
+#include "klu/filters/tests/filter_dialog_support.h"
 #include "klu/shell/options/options_record.h"
-#include "klu/utils/language_loader.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/dialog_items.h"
 
 namespace {
@@ -29,6 +25,7 @@ using element_test::At;
 using element_test::Image;
 using filters_test::FileNames;
 using filters_test::MakePhoto;
+using filters_test::SamePixels;
 using filters_test::Wide;
 
 constexpr int kNegativePage = 3145, kBlurPage = 3108;
@@ -47,18 +44,6 @@ void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries
 }
 
 HWND ActiveDialog() { return ::GetActiveWindow(); }
-
-bool SamePixels(HIMAGE a, HIMAGE b) {
-  if (a == 0 || b == 0 || KIMWidth(a) != KIMWidth(b) || KIMHeight(a) != KIMHeight(b)) return false;
-  for (int y = 0; y < KIMHeight(a); ++y) {
-    for (int x = 0; x < KIMWidth(a); ++x) {
-      for (int c = 0; c < 3; ++c) {
-        if (At(a, x, y, c) != At(b, x, y, c)) return false;
-      }
-    }
-  }
-  return true;
-}
 
 // A view of the editor for the live dialog: it counts what the dialog asks of it and keeps
 // the messages posted to it.
@@ -114,36 +99,20 @@ struct BatchListener : CKluCoordinator::Events {
   std::vector<bool> heard;
 };
 
-class FilterDialogTest : public filters_test::FilterTest {
+class FilterDialogTest : public filters_test::FilterDialogFixture {
  protected:
   void SetUp() override {
-    FilterTest::SetUp();
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    FilterDialogFixture::SetUp();
     coordinator_.AddListener(&listener_);
     SetShellObjects(KluShellObjects{nullptr, &coordinator_, nullptr, nullptr});
-    owner_ = CreateWindowExW(0, L"Static", nullptr, WS_POPUP | WS_VISIBLE, 100, 80, 600, 400, nullptr, nullptr,
-                             nullptr, nullptr);
   }
   void TearDown() override {
     SetShellObjects(KluShellObjects{});
-    DestroyWindow(owner_);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    FilterTest::TearDown();
+    FilterDialogFixture::TearDown();
   }
-  CWnd* Owner() const { return CWnd::FromHandle(owner_); }
-  HIMAGE Load(const fs::path& path) const { return KIMLoadImageW(nullptr, Wide(path).c_str(), nullptr, 0, 0); }
   // The stored chain the dialog opens with in chain mode.
-  void StoreChain(const std::wstring& text) {
-    CFilterQueue queue;
-    ASSERT_TRUE(LoadChainText(queue, text));
-    queue.SaveChain(L"Dialogs\\Filter2\\LastUsed");
-  }
+  void StoreLastUsed(const std::wstring& text) { StoreChain(L"Dialogs\\Filter2\\LastUsed", text); }
 
-  HMODULE module_ = nullptr;
-  HWND owner_ = nullptr;
   CKluCoordinator coordinator_;
   BatchListener listener_;
 };
@@ -299,7 +268,7 @@ TEST_F(FilterDialogTest, SavingWithFormatOptionsOpensTheFormatPageAndGivesTheFor
 
 TEST_F(FilterDialogTest, AChainOverFilesWritesEachAndLeavesTheOnesNotDone) {
   const fs::path out = dir_ / "out";
-  StoreChain(L"Negative | Path PPFolderR=1 PPFolder=" + Wide(out));
+  StoreLastUsed(L"Negative | Path PPFolderR=1 PPFolder=" + Wide(out));
   struct Case {
     const char* what;
     std::vector<int> answers;  // to the question on the damaged file, in order
