@@ -56,7 +56,7 @@ CFilterDialog2::PageMaker g_pageMaker = nullptr;
 
 CFilterDialog2::CFilterDialog2(CWnd* parent, int pageId, const tagKbaFormatInfo* format, int pageOption, BOOL live,
                                BOOL modalChange)
-    : CExtDialog(kTemplate, parent), impl_(std::make_unique<Impl>()) {
+    : CExtDialog(kTemplate, parent), impl_(std::make_unique<Impl>(*this)) {
   strRegistryKey = kBaseKey;
   settingsKey_ = kBaseKey;
   pageId_ = pageId;
@@ -184,7 +184,7 @@ void CFilterDialog2::SetPreviewPickRawPoint(int on) {
 }
 
 CFilterPage2* CFilterDialog2::GetActivePage() const {
-  const int index = impl_->sheet.m_hWnd != nullptr ? impl_->sheet.GetActiveIndex() : 0;
+  const int index = impl_->sheet->m_hWnd != nullptr ? impl_->sheet->GetActiveIndex() : 0;
   return index >= 0 && index < static_cast<int>(impl_->pages.size()) ? impl_->pages[index].get() : nullptr;
 }
 
@@ -214,23 +214,40 @@ void CFilterDialog2::BuildPages() {
     CFilterPage2* page = MakePage(i);
     if (page == nullptr) continue;
     impl_->pages.emplace_back(page);
-    AddPageEx(&impl_->sheet, page);
+    AddPageEx(impl_->sheet.get(), page);
   }
 }
 
 void CFilterDialog2::CreateSheet() {
-  if (impl_->sheet.m_hWnd != nullptr || impl_->pages.empty()) return;
-  CreatePropertySheetEx(&impl_->sheet, this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
+  if (impl_->sheet->m_hWnd != nullptr || impl_->pages.empty()) return;
+  CreatePropertySheetEx(impl_->sheet.get(), this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
   const RECT& a = impl_->pageArea;
-  if (impl_->sheet.m_hWnd != nullptr) {
-    ::SetWindowPos(impl_->sheet.m_hWnd, nullptr, a.left, a.top, a.right - a.left, a.bottom - a.top,
+  if (impl_->sheet->m_hWnd != nullptr) {
+    ::SetWindowPos(impl_->sheet->m_hWnd, nullptr, a.left, a.top, a.right - a.left, a.bottom - a.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
+void CFilterDialog2::ReloadChain(const CString& key, BOOL defaults) {
+  RemovePages();
+  queue_.LoadChain(key.GetString(), defaults);
+  BuildPages();
+  CreateSheet();
+  LoadPages();
+  const int selected = defaults ? 0 : KbaLoadRegIntW(key.GetString(), L"selectedFilterIndex", 0, 0, 1000, 0);
+  if (impl_->sheet->m_hWnd != nullptr && selected < GetPageCount()) impl_->sheet->SetActivePage(selected);
+  FillPagePresets(TRUE);
+}
+
+void CFilterDialog2::RemovePages() {
+  if (impl_->sheet->m_hWnd != nullptr) impl_->sheet->DestroyWindow();
+  impl_->sheet = std::make_unique<CModelessPropertySheet>();
+  impl_->pages.clear();
+}
+
 void CFilterDialog2::LoadPages() {
   for (size_t i = 0; i < impl_->pages.size(); ++i) {
-    impl_->sheet.SetActivePage(static_cast<int>(i));
+    impl_->sheet->SetActivePage(static_cast<int>(i));
     CFilterPage2* page = impl_->pages[i].get();
     page->LoadFromElement(&queue_, static_cast<int>(i), 0, 0);
     page->EnableAllControls(queue_.IsElementEnabled(static_cast<int>(i)));
@@ -354,7 +371,7 @@ void CFilterDialog2::InitSingleMode() {
   if (row >= 0) queue_.AddElement(row, -1);
   BuildPages();
   CreateSheet();
-  if (impl_->sheet.m_hWnd != nullptr) impl_->sheet.SetActivePage(0);
+  if (impl_->sheet->m_hWnd != nullptr) impl_->sheet->SetActivePage(0);
   CFilterPage2* page = GetActivePage();
   if (page != nullptr) {
     wchar_t* caption = GetDialogCaption(static_cast<unsigned>(page->GetPageId()));
@@ -365,6 +382,7 @@ void CFilterDialog2::InitSingleMode() {
   }
   SetCaption(firstFile_);
   if (page == nullptr) return;
+  FillPagePresets(TRUE);
   if (modalChange_) {
     ApplyPagePreset(Joined(settingsKey_, settingsSubkey_), FALSE, FALSE);
     return;
@@ -373,6 +391,7 @@ void CFilterDialog2::InitSingleMode() {
                    (!severalFiles_ && (pageId_ == 3110 || pageId_ == 3117 || pageId_ == 3059));
   if (KbaLoadRegBOOLW(kBaseKey, L"NoLastUsedEx", 0, 0)) exception = FALSE;
   ApplyPagePreset(Joined(settingsKey_, settingsSubkey_), FALSE, exception);
+  if (exception) impl_->pageCombo.SetCurSel(-1);
   if (formatSave_ && format_.format_id != 0) {
     // The target's format, over whatever the stored settings chose; the page shows it.
     queue_.SetIntParam(0, L"PFPalette", static_cast<int>(format_.format_id));
@@ -382,13 +401,8 @@ void CFilterDialog2::InitSingleMode() {
 
 void CFilterDialog2::InitChainMode() {
   SetCaption(firstFile_);
-  const CString key = Joined(kBaseKey, settingsSubkey_);
-  queue_.LoadChain(key.GetString(), 0);
-  BuildPages();
-  CreateSheet();
-  LoadPages();
-  const int selected = KbaLoadRegIntW(key.GetString(), L"selectedFilterIndex", 0, 0, 1000, 0);
-  if (impl_->sheet.m_hWnd != nullptr && selected < GetPageCount()) impl_->sheet.SetActivePage(selected);
+  ReloadChain(Joined(kBaseKey, settingsSubkey_), FALSE);
+  FillChainPresets();
   settingsKey_ = kBaseKey;
 }
 
@@ -429,7 +443,7 @@ void CFilterDialog2::AdaptLayout() {
     const RECT preview = ChildRect(m_hWnd, kPreviewArea);
     const int drop = impl_->pageArea.top - preview.top;
     MoveItems(m_hWnd, 0, -drop, 0, impl_->pageArea.top);
-    if (impl_->sheet.m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet.m_hWnd, 0, -drop);
+    if (impl_->sheet->m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, -drop);
     OffsetRect(&impl_->pageArea, 0, -drop);
     height -= drop;
   }
@@ -547,6 +561,9 @@ void CFilterDialog2::End(int code) {
   queue_.SetNotifyWindow(nullptr);
   queue_.WaitIdle();
   endCode_ = code;
+  // The combo boxes may lose their entries before the window's end is reported.
+  impl_->chainPresets.FreeItemData();
+  impl_->pagePresets.FreeItemData();
   if (live_) {
     if (view_ != nullptr) ::PostMessageW(GetParent()->m_hWnd, kClosedMessage, static_cast<WPARAM>(code), 0);
     return;
@@ -568,10 +585,7 @@ void CFilterDialog2::SaveLastUsed() {
   if (endCode_ == kEndSwitch) word = L"ModalChange";
   if (word.IsEmpty()) return;
   if (!IsSingleMode()) {
-    const CString key = Joined(kBaseKey, word);
-    queue_.SaveChain(key.GetString());
-    const int active = impl_->sheet.m_hWnd != nullptr ? impl_->sheet.GetActiveIndex() : -1;
-    if (active >= 0) KbaSaveRegIntW(key.GetString(), L"selectedFilterIndex", active, 0);
+    SaveChainTo(Joined(kBaseKey, word));
     return;
   }
   CFilterPage2* page = GetActivePage();
@@ -590,7 +604,9 @@ void CFilterDialog2::OnDestroy() {
     KbaSaveRegIntW(kBaseKey, L"transparency", impl_->transparency, 0);
   }
   ::EnableWindow(m_hWnd, FALSE);
-  if (impl_->sheet.m_hWnd != nullptr) impl_->sheet.DestroyWindow();
+  impl_->chainPresets.FreeItemData();
+  impl_->pagePresets.FreeItemData();
+  RemovePages();
 }
 
 // ---- Messages ----
@@ -627,7 +643,7 @@ LRESULT CFilterDialog2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_COMMAND:
-      if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      if (OnCommand(LOWORD(wParam), HIWORD(wParam)) || OnPresetCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
       break;
     case WM_DESTROY:
       OnDestroy();

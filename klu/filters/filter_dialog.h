@@ -127,6 +127,13 @@ class CFilterDialog2 : public CExtDialog {
   void RefreshPreview();
   void StartPreview();
   void UpdateFileInfo();
+  // The chain from the stored key (or the defaults), its pages made anew.
+  void ReloadChain(const CString& key, BOOL defaults);
+  // The chain and its current element under the key.
+  void SaveChainTo(const CString& key);
+  // The active page's element from the stored key (an empty key with defaults set resets it),
+  // completed by the page; exception tells the page the last used settings are only a start.
+  void ApplyPagePreset(const CString& key, BOOL defaults, BOOL exception);
   // "12.3 KB (12 345 bytes)"; empty for no size.
   static std::wstring SizeText(int64_t bytes);
 
@@ -159,8 +166,11 @@ class CFilterDialog2 : public CExtDialog {
   void CreateSheet();
   void LoadPages();
   void NotifyPagesSource();
-  void ApplyPagePreset(const CString& key, BOOL defaults, BOOL exception);
   void InitSingleMode();
+  void RemovePages();
+  void FillChainPresets();
+  void FillPagePresets(BOOL selectFirst);
+  BOOL OnPresetCommand(int id, int code);
   void InitChainMode();
   void SetCaption(const std::wstring& file);
   void AdaptLayout();

@@ -12,7 +12,14 @@
 #include <functional>
 #include <thread>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "klu/acquire/preset_save_dialog.h"
 #include "klu/filters/filter_page.h"
+#include "platform/win/registry.h"
+#include "platform/win/text.h"
 #include "klu/filters/tests/filter_dialog_support.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/ui/tests/dialog_items.h"
@@ -44,6 +51,38 @@ void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries
 }
 
 HWND ActiveDialog() { return ::GetActiveWindow(); }
+
+// The key below the settings root and everything under it as text: each key's path, then its
+// values sorted by name ("name" = type value), then its subkeys sorted by name.
+void DumpKey(HKEY root, const std::wstring& path, std::ostringstream& out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  out << "[" << kp::WideToUtf8(path) << "]\n";
+  std::vector<std::string> values;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256]{};
+    DWORD nameLength = 256, type = 0, size = 1024;
+    BYTE data[1024]{};
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    std::string line = "\"" + kp::WideToUtf8(name) + "\" = ";
+    if (type == REG_DWORD) line += "dword " + std::to_string(*reinterpret_cast<DWORD*>(data));
+    if (type == REG_SZ) line += "sz " + kp::WideToUtf8(reinterpret_cast<wchar_t*>(data));
+    if (type != REG_DWORD && type != REG_SZ) line += "type " + std::to_string(type);
+    values.push_back(line);
+  }
+  std::sort(values.begin(), values.end());
+  for (const auto& v : values) out << v << "\n";
+  std::vector<std::wstring> subkeys;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256]{};
+    DWORD length = 256;
+    if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.push_back(name);
+  }
+  RegCloseKey(key);
+  std::sort(subkeys.begin(), subkeys.end());
+  for (const auto& sub : subkeys) DumpKey(root, path + L"\\" + sub, out);
+}
 
 // A view of the editor for the live dialog: it counts what the dialog asks of it and keeps
 // the messages posted to it.
@@ -85,7 +124,7 @@ class TestBlurPage : public CFilterPage2 {
   void OnPreviewPoint(int x, int y) override { points.push_back(POINT{x, y}); }
   void OnPreviewResult(HIMAGE, HIMAGE, HIMAGE) override { ++results; }
 
-  static inline TestBlurPage* made = nullptr;
+  static inline TestBlurPage* made = nullptr;  // the last page made
   static CFilterPage2* Make(UINT) { return made = new TestBlurPage; }
 
   int strength = 0, loads = 0, results = 0;
@@ -162,7 +201,9 @@ TEST_F(FilterDialogTest, ThePagesNewestSettingsWinAndPicksReachIt) {
   CFilterDialog2 dialog(Owner(), kBlurPage);
   const HIMAGE images[] = {source.Get()};
   dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
-  TestBlurPage* page = nullptr;
+  TestBlurPage* page = nullptr;  // the dialog's until it ends
+  std::vector<COLORREF> colours;
+  std::vector<POINT> points;
   int resultsBefore = 0;
   WhenReady([&] { return TestBlurPage::made != nullptr && TestBlurPage::made->results > 0; },
             [&] {
@@ -180,15 +221,17 @@ TEST_F(FilterDialogTest, ThePagesNewestSettingsWinAndPicksReachIt) {
                         [&] {
                           ::SendMessageW(dialog.m_hWnd, CFilterDialog2::kPickedColourMessage, RGB(1, 2, 3), 0);
                           ::SendMessageW(dialog.m_hWnd, CFilterDialog2::kPickedPointMessage, 7, 8);
+                          colours = page->colours;
+                          points = page->points;
                           Press(dialog.m_hWnd, CFilterDialog2::kApplyId);
                         });
             });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   CFilterDialog2::SetPageMaker(nullptr);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->colours, std::vector<COLORREF>{RGB(1, 2, 3)});
-  ASSERT_EQ(page->points.size(), 1u);
-  EXPECT_EQ(page->points[0].x, 7);
+  EXPECT_EQ(colours, std::vector<COLORREF>{RGB(1, 2, 3)});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].x, 7);
   auto blur = element_test::Element(L"Blur", {{L"Blur", 9}});
   Image expected(RunElement(*blur, source.Get()));
   Image result(dialog.GetFirstResult(nullptr));
@@ -264,6 +307,58 @@ TEST_F(FilterDialogTest, SavingWithFormatOptionsOpensTheFormatPageAndGivesTheFor
   Image result(dialog.GetFirstResult(&chosen));
   EXPECT_TRUE(SamePixels(result.Get(), source.Get()));
   EXPECT_EQ(chosen.format_id, format.format_id);
+}
+
+TEST_F(FilterDialogTest, ChainPresetsKeepTheSuitesRegistryLayout) {
+  StoreLastUsed(L"Negative");
+  const std::wstring photo = Wide(MakePhoto(dir_ / "a.jpg"));
+  const wchar_t* names[] = {photo.c_str()};
+  CFilterDialog2 dialog(Owner(), 0);
+  dialog.AddFiles(names, nullptr, 1);
+  std::vector<std::function<void()>> steps;
+  // Each save asks a name; the delete asks whether.
+  for (const wchar_t* name : {L"Warm", L"Cool", L"Mono"}) {
+    steps.push_back([&dialog] { Press(dialog.m_hWnd, 21065); });
+    steps.push_back([name] {
+      ::SetDlgItemTextW(ActiveDialog(), CPresetSaveDialog::kNameId, name);
+      Press(ActiveDialog(), IDOK);
+    });
+  }
+  std::vector<std::wstring> entries;
+  steps.push_back([&dialog] {
+    const HWND combo = ::GetDlgItem(dialog.m_hWnd, 21063);
+    const int cool = static_cast<int>(::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                      reinterpret_cast<LPARAM>(L"Cool")));
+    ::SendMessageW(combo, CB_SETCURSEL, cool, 0);
+    Press(dialog.m_hWnd, 21064);
+  });
+  steps.push_back([] { Press(ActiveDialog(), IDYES); });
+  steps.push_back([&] {
+    const HWND combo = ::GetDlgItem(dialog.m_hWnd, 21063);
+    for (int i = 0; i < ::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[64]{};
+      ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.push_back(text);
+    }
+    Press(dialog.m_hWnd, IDCANCEL);
+  });
+  size_t next = 0;
+  std::function<void()> run = [&] {
+    if (next < steps.size()) steps[next++]();
+    if (next < steps.size()) null_host::WhenIdle(run);
+  };
+  WhenReady([&] { return dialog.m_hWnd != nullptr; }, run);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(entries, (std::vector<std::wstring>{Text(31107), Text(31103), L"Warm", L"Mono"}));
+
+  std::ostringstream dump;
+  DumpKey(KbaGetRegRootKey(0, 1), L"Dialogs\\Filter2", dump);
+  const fs::path golden = kelvo::test::SourceDir() / "klu/filters/tests/data/chain_presets.txt";
+  if (std::getenv("KELVO_WRITE_GOLDENS") != nullptr) kelvo::test::WriteFileBytes(golden, dump.str());
+  std::ifstream in(golden);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(dump.str(), expected.str());
 }
 
 TEST_F(FilterDialogTest, AChainOverFilesWritesEachAndLeavesTheOnesNotDone) {
