@@ -55,6 +55,10 @@ BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* regi
   const std::string key = KeyOf(registryKey_);
   previewMode_ = KbaLoadRegInt(key.c_str(), "previewMode", 0, 0, 999, 0);
   infoBar_ = KbaLoadRegInt(key.c_str(), "infoBar", 1, 0, 1, 0);
+  histogram_ = KbaLoadRegBOOL(key.c_str(), "histogram", 0, 0);
+  blowout_ = KbaLoadRegBOOL(key.c_str(), "blowout", 0, 0);
+  first_.SetRegistryKey(L"Dialogs\\Preview\\Source");
+  second_.SetRegistryKey(L"Dialogs\\Preview\\Target");
   if (!RegisterControlClass(L"KDA_WND_DOUBLEPREVIEW", CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
   if (!CreateEx(0, L"KDA_WND_DOUBLEPREVIEW", L"DoublePreview", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, rect.left,
                 rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog->m_hWnd, nullptr)) {
@@ -63,8 +67,10 @@ BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* regi
   RECT client{}, a{}, b{}, arrowRect{};
   ::GetClientRect(m_hWnd, &client);
   Layout(previewMode_, client, arrow_, &a, &b, &arrowRect);
-  first_.Create(this, this, a, infoBar_, FALSE, FALSE);
-  second_.Create(this, this, b, infoBar_, TRUE, FALSE);
+  first_.Create(this, this, a, infoBar_, FALSE, histogram_);
+  second_.Create(this, this, b, infoBar_, TRUE, histogram_);
+  first_.ShowBlowout(blowout_);
+  second_.ShowBlowout(blowout_);
   SetPreviewMode(previewMode_);
   creating_ = FALSE;
   return TRUE;
@@ -245,6 +251,48 @@ void CDoublePreview2::OnPaneScrolled(CPreviewPane* pane, int x, int y) {
   Follow(lead, &lead == &first_ ? second_ : first_);
 }
 
+void CDoublePreview2::OnCommand(unsigned index) {
+  switch (index) {
+    case 0:
+      ZoomIn(nullptr, nullptr);
+      break;
+    case 1:
+      ZoomOut(nullptr, nullptr);
+      break;
+    case 2:
+      SetZoom(1.0f, nullptr);
+      break;
+    case 3:
+      SetZoom(0.0f, nullptr);
+      break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      SetPreviewMode(static_cast<int>(index) - 4);
+      break;
+    case 8:
+      histogram_ = !histogram_;
+      first_.ShowHistogram(histogram_);
+      second_.ShowHistogram(histogram_);
+      break;
+    case 9:
+      blowout_ = !blowout_;
+      for (CImagePreview2* half : {&first_, &second_}) {
+        half->ShowBlowout(blowout_);
+        half->InvalidateImage(TRUE);
+      }
+      break;
+    case 10:
+      infoBar_ = !infoBar_;
+      first_.ShowInfoBar(infoBar_);
+      second_.ShowInfoBar(infoBar_);
+      break;
+    default:
+      break;
+  }
+}
+
 void CDoublePreview2::PaintArrow(HDC dc) const {
   if (!arrow_ || previewMode_ > 1) return;
   RECT client{}, a{}, b{}, r{};
@@ -269,6 +317,8 @@ void CDoublePreview2::SaveSettings() const {
   const std::string key = KeyOf(registryKey_);
   KbaSaveRegInt(key.c_str(), "previewMode", previewMode_, 0);
   KbaSaveRegInt(key.c_str(), "infoBar", infoBar_, 0);
+  KbaSaveRegBOOL(key.c_str(), "histogram", histogram_, 0);
+  KbaSaveRegBOOL(key.c_str(), "blowout", blowout_, 0);
 }
 
 LRESULT CDoublePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

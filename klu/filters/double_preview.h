@@ -64,6 +64,12 @@ class CDoublePreview2 : public CPreviewHolder {
   void SetZoom(float zoom, POINT* anchor) override;
   void OnPaneScrolled(CPreviewPane*, int x, int y) override;
   int GetLayout() override { return previewMode_; }
+  BOOL IsBlowoutShown() override { return blowout_; }
+  // 0 zoom in, 1 out, 2 100 %, 3 fit, 4 to 7 the layouts, 8 histograms, 9 blown-out pixels,
+  // 10 information bars.
+  void OnCommand(unsigned index) override;
+  void OnHistogramToggle() override { OnCommand(8); }
+  BOOL IsHistogramShown() const { return histogram_; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -81,5 +87,5 @@ class CDoublePreview2 : public CPreviewHolder {
   CImagePreview2 first_, second_;
   CString registryKey_;
   int previewMode_ = 0;
-  BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE;
+  BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE, histogram_ = FALSE, blowout_ = FALSE;
 };

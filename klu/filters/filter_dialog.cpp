@@ -17,6 +17,7 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxprogress.h"
+#include "platform/ui/afx/afxtab.h"
 #include "platform/ui/user.h"
 #include "platform/win/sync.h"
 
@@ -130,6 +131,8 @@ HIMAGE CFilterDialog2::GetFirstResult(tagKbaFormatInfo* format) {
   return first->GetTarget() != 0 ? KIMCreateImageFrom(first->GetTarget(), 0) : 0;
 }
 
+CDoublePreview2* CFilterDialog2::GetPreview() { return impl_->ownPreview ? &impl_->preview : nullptr; }
+
 BOOL CFilterDialog2::FollowsSelection() {
   if (impl_->ownPreview) return TRUE;
   if (!IsSingleMode()) return queue_.AnyUsesSelection() != 0;
@@ -222,6 +225,8 @@ void CFilterDialog2::CreateSheet() {
   if (impl_->sheet->m_hWnd != nullptr || impl_->pages.empty()) return;
   CreatePropertySheetEx(impl_->sheet.get(), this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
   const RECT& a = impl_->pageArea;
+  // The chain list chooses the page: the sheet shows no tabs.
+  if (CTabCtrl* tabs = impl_->sheet->GetTabControl(); tabs != nullptr) tabs->ShowWindow(SW_HIDE);
   if (impl_->sheet->m_hWnd != nullptr) {
     ::SetWindowPos(impl_->sheet->m_hWnd, nullptr, a.left, a.top, a.right - a.left, a.bottom - a.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -426,7 +431,7 @@ void CFilterDialog2::AdaptLayout() {
   if (IsSingleMode()) {
     const RECT chain = ChildRect(m_hWnd, kChainArea);
     const int column = client.right - chain.left;
-    MoveItems(m_hWnd, -column, 0, chain.right, 0);
+    MoveItems(m_hWnd, -column, 0, impl_->pageArea.right, 0);
     width -= column;
     nExtraWidth = column;
     CFilterPage2* page = GetActivePage();
@@ -435,6 +440,8 @@ void CFilterDialog2::AdaptLayout() {
     const int spare = (impl_->pageArea.bottom - impl_->pageArea.top) - (own.bottom - own.top);
     if (page != nullptr && spare > 0) {
       MoveItems(m_hWnd, 0, -spare, 0, impl_->pageArea.bottom);
+      if (impl_->sheet->m_hWnd != nullptr) SizeChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, -spare);
+      impl_->pageArea.bottom -= spare;
       height -= spare;
       nExtraHeight = spare;
     }

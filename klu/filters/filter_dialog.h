@@ -150,6 +150,8 @@ class CFilterDialog2 : public CExtDialog {
   BOOL HasInMemoryImages() const { return inMemory_; }
   BOOL HasSeveralFiles() const { return severalFiles_; }
   CFilterQueue& Queue() { return queue_; }
+  // The dialog's own before-and-after preview; null in live mode.
+  CDoublePreview2* GetPreview();
 
   BOOL OnInitDialog() override;
 
