@@ -241,6 +241,7 @@ void CFilterDialog2::ReloadChain(const CString& key, BOOL defaults) {
   LoadPages();
   const int selected = defaults ? 0 : KbaLoadRegIntW(key.GetString(), L"selectedFilterIndex", 0, 0, 1000, 0);
   if (impl_->sheet->m_hWnd != nullptr && selected < GetPageCount()) impl_->sheet->SetActivePage(selected);
+  FillChainList(selected < GetPageCount() ? selected : 0);
   FillPagePresets(TRUE);
 }
 
@@ -406,6 +407,7 @@ void CFilterDialog2::InitSingleMode() {
 
 void CFilterDialog2::InitChainMode() {
   SetCaption(firstFile_);
+  CreateChainList();
   ReloadChain(Joined(kBaseKey, settingsSubkey_), FALSE);
   FillChainPresets();
   settingsKey_ = kBaseKey;
@@ -567,6 +569,8 @@ void CFilterDialog2::End(int code) {
   WaitCursor wait;
   queue_.SetNotifyWindow(nullptr);
   queue_.WaitIdle();
+  // Results posted before the worker went idle are taken (and freed) while the window exists.
+  PumpMessages(m_hWnd, WM_FILTER_PROGRESS, WM_FILTER_DONE);
   endCode_ = code;
   // The combo boxes may lose their entries before the window's end is reported.
   impl_->chainPresets.FreeItemData();
@@ -651,6 +655,10 @@ LRESULT CFilterDialog2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (OnCommand(LOWORD(wParam), HIWORD(wParam)) || OnPresetCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+      if (HIWORD(wParam) == BN_CLICKED && OnChainCommand(LOWORD(wParam))) return 0;
+      break;
+    case WM_EXTLIST_NOTIFY:
+      if (LOWORD(wParam) == kChainArea) return OnChainListNotify(HIWORD(wParam), lParam);
       break;
     case WM_DESTROY:
       OnDestroy();

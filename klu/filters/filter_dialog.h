@@ -15,6 +15,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
@@ -134,6 +135,10 @@ class CFilterDialog2 : public CExtDialog {
   // The active page's element from the stored key (an empty key with defaults set resets it),
   // completed by the page; exception tells the page the last used settings are only a start.
   void ApplyPagePreset(const CString& key, BOOL defaults, BOOL exception);
+  // Where an element of the chosen command goes in a chain of those commands with the row
+  // `current` selected (-1 none): -1 appends. Output elements stay at the end, Format or
+  // FormatWeb before Path.
+  static int InsertPosition(const std::vector<int>& commands, int current, int chosen);
   // "12.3 KB (12 345 bytes)"; empty for no size.
   static std::wstring SizeText(int64_t bytes);
 
@@ -173,6 +178,17 @@ class CFilterDialog2 : public CExtDialog {
   void FillChainPresets();
   void FillPagePresets(BOOL selectFirst);
   BOOL OnPresetCommand(int id, int code);
+  std::vector<int> ChainCommands();
+  void CreateChainList();
+  void FillChainList(int current);
+  void UpdateChainButtons();
+  void RebuildChain(int current);
+  void AddChainElement();
+  void RemoveChainElement();
+  void MoveChainElement(int from, int to);
+  void ShowChainPage(int index);
+  LRESULT OnChainListNotify(int code, LPARAM lParam);
+  BOOL OnChainCommand(int id);
   void InitChainMode();
   void SetCaption(const std::wstring& file);
   void AdaptLayout();

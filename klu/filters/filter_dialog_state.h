@@ -8,6 +8,7 @@
 #include "klu/controls/dialogs/modeless_property_sheet.h"
 #include "klu/filters/double_preview.h"
 #include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_list_ctrl.h"
 #include "klu/filters/filter_page.h"
 #include "klu/shell/presets/preset_store.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -43,6 +44,7 @@ struct CFilterDialog2::Impl {
   CFilterChainPresets chainPresets;
   CFilterPagePresets pagePresets;
   CComboBox chainCombo, pageCombo;
+  CFilterListCtrl chainList;
   std::vector<std::unique_ptr<CFilterPage2>> pages;
   CDoublePreview2 preview;
   BOOL ownPreview = TRUE, autoPreview = TRUE, settingsChanged = FALSE, initialised = FALSE;

@@ -81,6 +81,8 @@ BOOL CImagePreview2::Create(CWnd* parent, CPreviewHolder* holder, const RECT& r,
 // ---- Images ----
 
 void CImagePreview2::SetImage(HIMAGE image, BOOL repaint, BOOL owned) {
+  // A handed-over reference to the image shown already is one reference too many.
+  if (image_ && image_ == image && owned_ && owned) KIMDeleteImage(image);
   if (image_ && image_ != image && owned_) KIMDeleteImage(image_);
   image_ = image;
   owned_ = owned;
@@ -124,6 +126,7 @@ void CImagePreview2::SetAlphaImage(HIMAGE alpha, BOOL owned) {
     if (owned) KIMDeleteImage(alpha);
     alpha = 0;
   }
+  if (alpha_ != 0 && alpha_ == alpha && alphaOwned_ && owned) KIMDeleteImage(alpha);
   if (alpha_ != 0 && alpha_ != alpha && alphaOwned_) KIMDeleteImage(alpha_);
   alpha_ = alpha;
   alphaOwned_ = owned;

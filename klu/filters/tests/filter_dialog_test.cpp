@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "klu/acquire/preset_save_dialog.h"
+#include "klu/filters/double_preview.h"
+#include "klu/filters/filter_add_dialog.h"
 #include "klu/filters/filter_page.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
@@ -307,6 +309,102 @@ TEST_F(FilterDialogTest, SavingWithFormatOptionsOpensTheFormatPageAndGivesTheFor
   Image result(dialog.GetFirstResult(&chosen));
   EXPECT_TRUE(SamePixels(result.Get(), source.Get()));
   EXPECT_EQ(chosen.format_id, format.format_id);
+}
+
+TEST(FilterChainEditing, OutputElementsStayAtTheEnd) {
+  constexpr int kCurves = 10389, kBorder = 10375, kFormat = 10020, kFormatWeb = 10384, kPath = 10058;
+  const struct {
+    const char* what;
+    std::vector<int> chain;
+    int current, chosen, expected;
+  } cases[] = {
+      {"after the current element", {kCurves, kFormat, kPath}, 0, kBorder, 1},
+      {"before the outputs when one is current", {kCurves, kFormat, kPath}, 2, kBorder, 1},
+      {"a format before the rename", {kCurves, kPath}, 0, kFormat, 1},
+      {"an element before the rename", {kCurves, kPath}, 1, kBorder, 1},
+      {"at the front of an empty chain", {}, -1, kBorder, 0},
+      {"at the front with nothing current", {kCurves}, -1, kBorder, 0},
+      {"appended to an empty chain once one is current", {}, 0, kBorder, -1},
+      {"a rename always last", {kCurves, kFormat}, 0, kPath, -1},
+      {"a format appended without a rename", {kCurves}, 0, kFormatWeb, -1},
+      {"before a format at the end", {kCurves, kFormat}, 1, kBorder, 1},
+      {"after the last ordinary element", {kCurves, kBorder}, 1, kCurves, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CFilterDialog2::InsertPosition(c.chain, c.current, c.chosen), c.expected) << c.what;
+  }
+}
+
+TEST_F(FilterDialogTest, TheChainListAddsRemovesMovesAndSwitchesElements) {
+  StoreLastUsed(L"Negative | Path PPFolderR=1 PPFolder=out");
+  const std::wstring photo = Wide(MakePhoto(dir_ / "a.jpg"));
+  const wchar_t* names[] = {photo.c_str()};
+  CFilterDialog2 dialog(Owner(), 0);
+  dialog.AddFiles(names, nullptr, 1);
+  std::vector<std::vector<int>> chains;
+  std::vector<BOOL> upEnabled;
+  const auto record = [&] {
+    std::vector<int> commands;
+    for (int i = 0; i < dialog.Queue().GetCount(); ++i) commands.push_back(dialog.Queue().GetCommandId(i));
+    chains.push_back(commands);
+    upEnabled.push_back(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, 21175)));
+  };
+  const auto list = [&] { return ::GetDlgItem(dialog.m_hWnd, 21120); };
+  std::vector<std::function<void()>> steps = {
+      [&] {
+        record();                                   // [Negative, Path], Negative current
+        Press(dialog.m_hWnd, 20855);                // add: the add-filter dialog opens
+      },
+      [&] {
+        const HWND open = ActiveDialog();
+        CWnd* wnd = CWnd::FromHandlePermanent(::GetDlgItem(open, CFilterAddDialog::kListId));
+        auto* addList = dynamic_cast<CFilterListCtrl*>(wnd);
+        for (int i = 0; addList != nullptr && i < addList->GetItemCount(); ++i) {
+          if (addList->GetItem(i)->icon == 10374) addList->SetCurrent(i, TRUE, TRUE, TRUE);  // Blur
+        }
+        Press(open, IDOK);
+      },
+      [&] { record(); },                            // [Negative, Blur, Path], Blur current
+      [&] {
+        Press(dialog.m_hWnd, 21175);                // up: [Blur, Negative, Path]
+      },
+      [&] {
+        record();
+        auto* chainList = dynamic_cast<CFilterListCtrl*>(CWnd::FromHandlePermanent(list()));
+        chainList->SetItemCheck(0, 0);  // as a click on its check box leaves it
+        ::SendMessageW(dialog.m_hWnd, WM_EXTLIST_NOTIFY, MAKEWPARAM(21120, kExtListCheckToggled), 0);
+        chains.push_back({dialog.Queue().IsElementEnabled(0)});
+        chainList->SetCurrent(2, TRUE, TRUE, TRUE);   // the rename cannot move up
+        upEnabled.push_back(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, 21175)));
+        chainList->SetCurrent(0, TRUE, TRUE, TRUE);
+        Press(dialog.m_hWnd, 21147);                // remove the blur, switched off
+      },
+      [&] {
+        record();
+        Press(dialog.m_hWnd, IDCANCEL);
+      },
+  };
+  // Each step waits for the preview of the one before.
+  size_t next = 0;
+  const std::function<bool()> settled = [&] {
+    const HWND active = ActiveDialog();
+    return dialog.m_hWnd != nullptr && (active != dialog.m_hWnd || !dialog.GetPreview()->Second().IsBusy());
+  };
+  std::function<void()> run = [&] {
+    if (next < steps.size()) steps[next++]();
+    if (next < steps.size()) WhenReady(settled, run);
+  };
+  WhenReady(settled, run);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  constexpr int kNegative = 10414, kBlur = 10374, kPath = 10058;
+  ASSERT_EQ(chains.size(), 5u);
+  EXPECT_EQ(chains[0], (std::vector<int>{kNegative, kPath}));
+  EXPECT_EQ(chains[1], (std::vector<int>{kNegative, kBlur, kPath})) << "added after the current element";
+  EXPECT_EQ(chains[2], (std::vector<int>{kBlur, kNegative, kPath}));
+  EXPECT_EQ(chains[3], (std::vector<int>{0})) << "the unchecked element is off";
+  EXPECT_EQ(chains[4], (std::vector<int>{kNegative, kPath}));
+  ASSERT_EQ(upEnabled.size(), 5u);
+  EXPECT_FALSE(upEnabled[3]) << "the rename stays last";
 }
 
 TEST_F(FilterDialogTest, ChainPresetsKeepTheSuitesRegistryLayout) {
