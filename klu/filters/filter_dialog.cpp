@@ -72,9 +72,11 @@ CFilterDialog2::CFilterDialog2(CWnd* parent, int pageId, const tagKbaFormatInfo*
   modalChange_ = modalChange;
   view_ = dynamic_cast<CFilterDialogView*>(parent);
   impl_->ownPreview = !live;
+  InstallKeyboardHook();
 }
 
 CFilterDialog2::~CFilterDialog2() {
+  RemoveKeyboardHook();
   if (impl_->completion != nullptr) CloseHandle(impl_->completion);
   queue_.SetNotifyWindow(nullptr);
   queue_.StopWorker();
@@ -358,6 +360,8 @@ BOOL CFilterDialog2::OnInitDialog() {
   if (impl_->ownPreview) {
     RestoreWindowPlacement();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  } else {
+    RestoreLivePlace();
   }
   SetDefID(kApplyId);
   UpdatePreviewButton();
@@ -614,6 +618,7 @@ void CFilterDialog2::OnDestroy() {
     KbaSaveRegBOOLW(kBaseKey, L"transparent", impl_->transparent, 0);
     KbaSaveRegIntW(kBaseKey, L"transparency", impl_->transparency, 0);
   }
+  if (live_) SaveLivePlace();
   ::EnableWindow(m_hWnd, FALSE);
   impl_->chainPresets.FreeItemData();
   impl_->pagePresets.FreeItemData();

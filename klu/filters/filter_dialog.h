@@ -139,6 +139,11 @@ class CFilterDialog2 : public CExtDialog {
   // `current` selected (-1 none): -1 appends. Output elements stay at the end, Format or
   // FormatWeb before Path.
   static int InsertPosition(const std::vector<int>& commands, int current, int chosen);
+  // The live dialog's place: the quadrant of the monitor its centre lies in (1 upper left, 2
+  // upper right, 3 lower left, 4 lower right) and that quadrant's corner of the window; and the
+  // window of that size built from the corner again (empty for a quadrant outside 1 to 4).
+  static int QuadrantOf(const RECT& window, const RECT& monitor, POINT* corner);
+  static RECT RectFromCorner(POINT corner, int quadrant, SIZE size);
   // "12.3 KB (12 345 bytes)"; empty for no size.
   static std::wstring SizeText(int64_t bytes);
 
@@ -189,6 +194,10 @@ class CFilterDialog2 : public CExtDialog {
   void ShowChainPage(int index);
   LRESULT OnChainListNotify(int code, LPARAM lParam);
   BOOL OnChainCommand(int id);
+  static void InstallKeyboardHook();
+  static void RemoveKeyboardHook();
+  void SaveLivePlace();
+  void RestoreLivePlace();
   void InitChainMode();
   void SetCaption(const std::wstring& file);
   void AdaptLayout();

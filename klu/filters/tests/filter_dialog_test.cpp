@@ -259,6 +259,53 @@ TEST_F(FilterDialogTest, TheSwitchKeyEndsTheModalDialogForTheLiveOneWithItsSetti
   EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Filters\\Blur\\LastUsed", L"Blur", -1, -1, 1000, 0), -1);
 }
 
+TEST(FilterDialogPlace, TheLiveDialogReopensAtTheCornerNearestToWhereItWas) {
+  const RECT monitor{0, 0, 1920, 1080};
+  const SIZE size{300, 200};
+  const struct {
+    RECT window;
+    int quadrant;
+    POINT corner;
+  } cases[] = {
+      {{100, 100, 400, 300}, 1, {100, 100}},
+      {{1500, 100, 1800, 300}, 2, {1800, 100}},
+      {{100, 800, 400, 1000}, 3, {100, 1000}},
+      {{1500, 800, 1800, 1000}, 4, {1800, 1000}},
+  };
+  for (const auto& c : cases) {
+    POINT corner{};
+    EXPECT_EQ(CFilterDialog2::QuadrantOf(c.window, monitor, &corner), c.quadrant);
+    EXPECT_TRUE(corner.x == c.corner.x && corner.y == c.corner.y) << c.quadrant;
+    const RECT again = CFilterDialog2::RectFromCorner(corner, c.quadrant, size);
+    EXPECT_TRUE(again.left == c.window.left && again.top == c.window.top && again.right == c.window.right &&
+                again.bottom == c.window.bottom)
+        << c.quadrant;
+  }
+  const RECT none = CFilterDialog2::RectFromCorner(POINT{5, 5}, 7, size);
+  EXPECT_EQ(none.right - none.left, 0) << "an unknown quadrant places nothing";
+}
+
+TEST_F(FilterDialogTest, F10ReleasedInTheDialogSwitchesModesUnlessTheMouseIsCaptured) {
+  Image source(Load(MakePhoto(dir_ / "a.png", "32x24")));
+  for (const bool captured : {true, false}) {
+    SCOPED_TRACE(captured);
+    CFilterDialog2 dialog(Owner(), kNegativePage);
+    const HIMAGE images[] = {source.Get()};
+    dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+    WhenReady([&] { return dialog.m_hWnd != nullptr; },
+              [&, captured] {
+                ::SetFocus(::GetDlgItem(dialog.m_hWnd, CFilterDialog2::kApplyId));
+                if (captured) ::SetCapture(owner_);
+                null_host::PressKey(0x79);
+                if (captured) {
+                  ::ReleaseCapture();
+                  null_host::WhenIdle([&] { Press(dialog.m_hWnd, IDCANCEL); });
+                }
+              });
+    EXPECT_EQ(dialog.DoModal(), captured ? IDCANCEL : CFilterDialog2::kSwitchResult);
+  }
+}
+
 TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnded) {
   const fs::path photo = MakePhoto(dir_ / "a.png", "32x24");
   Image source(Load(photo));
