@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kPreviewArea = 21144, kPageArea = 21137, kChainArea = 21120, kOptionsId = 21136;
+constexpr int kPreviewArea = 21144, kPageArea = 21137, kChainArea = 21120, kOptionsId = 21136, kFileListId = 387;
 constexpr int kChainControls[] = {21063, 21062, 21065, 21064, 20855, 21147, 21175, 20969, 21050, 21066};
 constexpr UINT kApplyCaption = 30553;
 constexpr const wchar_t* kBaseKey = L"Dialogs\\Filter2";
@@ -460,6 +460,14 @@ void CFilterDialog2::AdaptLayout() {
     OffsetRect(&impl_->pageArea, 0, -drop);
     height -= drop;
   }
+  if (severalFiles_) {
+    const int column = impl_->fileList.GetPreferredWidth();
+    MoveItems(m_hWnd, column, 0, 0, 0);
+    if (impl_->sheet->m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet->m_hWnd, column, 0);
+    if (impl_->preview.m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->preview.m_hWnd, column, 0);
+    OffsetRect(&impl_->pageArea, column, 0);
+    width += column;
+  }
   if (!inMemory_) {
     const RECT gap = ChildRect(m_hWnd, kSwitchId);
     const int room = gap.right - gap.left;
@@ -467,6 +475,35 @@ void CFilterDialog2::AdaptLayout() {
     MoveDlgItemBy(m_hWnd, kAutoPreviewId, room, 0);
   }
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (severalFiles_) CreateFileList();
+}
+
+// The column of the files at the left edge over the full height, its current file the queue's.
+void CFilterDialog2::CreateFileList() {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const RECT column{0, 0, impl_->fileList.GetPreferredWidth(), client.bottom};
+  if (!impl_->fileList.Create(this, column, kFileListId)) return;
+  std::vector<const wchar_t*> paths;
+  for (const auto& file : files_) paths.push_back(file->GetSourcePath() != nullptr ? file->GetSourcePath() : L"");
+  impl_->fileList.GetList().AddFiles(GetAppMediaContext(), paths.data(), static_cast<int>(paths.size()));
+  const int current = CurrentIndex();
+  if (current >= 0) impl_->fileList.GetList().SetCurrent(current, FALSE, TRUE, TRUE);
+}
+
+LRESULT CFilterDialog2::OnFileListNotify(int code, LPARAM lParam) {
+  if (code == kExtListCurrentChanged) {
+    WaitCursor wait;
+    const int current = impl_->fileList.GetList().GetCurSel();
+    if (current >= 0) queue_.SelectFile(current);
+    UpdateFileInfo();
+    UpdatePreviewButton();
+    RefreshPreview();
+  } else if (code == kExtListDeleting) {
+    queue_.RemoveFile(static_cast<int>(lParam));
+    if (severalFiles_) ::SetFocus(impl_->fileList.GetList().m_hWnd);
+  }
+  return 0;
 }
 
 // ---- Preview ----
@@ -664,6 +701,7 @@ LRESULT CFilterDialog2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_EXTLIST_NOTIFY:
       if (LOWORD(wParam) == kChainArea) return OnChainListNotify(HIWORD(wParam), lParam);
+      if (LOWORD(wParam) == kFileListId) return OnFileListNotify(HIWORD(wParam), lParam);
       break;
     case WM_DESTROY:
       OnDestroy();

@@ -194,6 +194,12 @@ class CFilterDialog2 : public CExtDialog {
   void ShowChainPage(int index);
   LRESULT OnChainListNotify(int code, LPARAM lParam);
   BOOL OnChainCommand(int id);
+  void CreateFileList();
+  LRESULT OnFileListNotify(int code, LPARAM lParam);
+  // Takes the current file out of the list of several files (and so out of the queue).
+  void RemoveCurrentListedFile(BOOL notify);
+  // The row of the file the run goes on with, without telling the dialog.
+  void ShowListedFile(int index);
   static void InstallKeyboardHook();
   static void RemoveKeyboardHook();
   void SaveLivePlace();

@@ -47,6 +47,21 @@ std::wstring CFilterDialog2::SizeText(int64_t bytes) {
   return std::wstring(rounded) + L" (" + ExactByteCountText(static_cast<uint64_t>(bytes)) + L")";
 }
 
+void CFilterDialog2::RemoveCurrentListedFile(BOOL notify) {
+  CExtListCtrl& list = impl_->fileList.GetList();
+  if (list.m_hWnd == nullptr) {
+    if (notify) queue_.RemoveFile(CurrentIndex());
+    return;
+  }
+  const int current = list.GetCurSel();
+  if (current >= 0) list.DeleteItem(current, TRUE, notify, TRUE);
+}
+
+void CFilterDialog2::ShowListedFile(int index) {
+  CExtListCtrl& list = impl_->fileList.GetList();
+  if (list.m_hWnd != nullptr) list.SetCurrent(index, FALSE, TRUE, TRUE);
+}
+
 BOOL CFilterDialog2::IsPathOnlyChain() {
   if (IsSingleMode()) return pageId_ == kPathPage;
   return GetPageCount() == 1 && GetActivePage() != nullptr && GetActivePage()->GetPageId() == kPathPage;
@@ -127,7 +142,7 @@ void CFilterDialog2::ApplyToCurrent() {
   ReloadPagesAfterRun();
   // Only the file list of several files loses the file: a single file or image keeps its
   // result for the caller.
-  if (severalFiles_) queue_.RemoveFile(CurrentIndex());
+  if (severalFiles_) RemoveCurrentListedFile(TRUE);
   if (severalFiles_ && !files_.empty()) {
     UpdateFileInfo();
     StartPreview();
@@ -178,13 +193,16 @@ void CFilterDialog2::ApplyToAll() {
       if (index + 1 >= static_cast<int>(files_.size())) break;
       if (impl_->ownPreview) impl_->preview.ClearImages();
       queue_.SelectFile(index + 1);
+      ShowListedFile(index + 1);
     } else {
       ReloadPagesAfterRun();
       if (impl_->ownPreview) impl_->preview.ClearImages();
       const bool last = index + 1 >= static_cast<int>(files_.size());
       queue_.RemoveFile(index);
+      RemoveCurrentListedFile(FALSE);
       if (last) break;
       queue_.SelectFile(index);
+      ShowListedFile(index);
     }
     if (!pathOnly) {
       UpdateFileInfo();

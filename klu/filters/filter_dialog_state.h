@@ -10,6 +10,7 @@
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_list_ctrl.h"
 #include "klu/filters/filter_page.h"
+#include "klu/filters/mass_file_wnd2.h"
 #include "klu/shell/presets/preset_store.h"
 #include "platform/ui/afx/afxcombo.h"
 
@@ -45,6 +46,7 @@ struct CFilterDialog2::Impl {
   CFilterPagePresets pagePresets;
   CComboBox chainCombo, pageCombo;
   CFilterListCtrl chainList;
+  CMassFileWnd2 fileList;
   std::vector<std::unique_ptr<CFilterPage2>> pages;
   CDoublePreview2 preview;
   BOOL ownPreview = TRUE, autoPreview = TRUE, settingsChanged = FALSE, initialised = FALSE;

@@ -20,6 +20,7 @@
 #include "klu/filters/double_preview.h"
 #include "klu/filters/filter_add_dialog.h"
 #include "klu/filters/filter_page.h"
+#include "klu/filters/mass_file_wnd2.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "klu/filters/tests/filter_dialog_support.h"
@@ -452,6 +453,42 @@ TEST_F(FilterDialogTest, TheChainListAddsRemovesMovesAndSwitchesElements) {
   EXPECT_EQ(chains[4], (std::vector<int>{kNegative, kPath}));
   ASSERT_EQ(upEnabled.size(), 5u);
   EXPECT_FALSE(upEnabled[3]) << "the rename stays last";
+}
+
+TEST_F(FilterDialogTest, SeveralFilesShowTheirColumnWhoseRemoveButtonTakesThemOut) {
+  StoreLastUsed(L"Negative");
+  const std::wstring a = Wide(MakePhoto(dir_ / "a.jpg", "64x48")), b = Wide(MakePhoto(dir_ / "b.jpg", "80x40"));
+  const wchar_t* names[] = {a.c_str(), b.c_str()};
+  CFilterDialog2 dialog(Owner(), 0);
+  dialog.AddFiles(names, nullptr, 2);
+  std::wstring caption, second;
+  BOOL applyAllShown = FALSE;
+  int rows = 0;
+  std::vector<std::function<void()>> steps = {
+      [&] {
+        caption = ItemText(dialog.m_hWnd, CFilterDialog2::kApplyId);
+        applyAllShown = ::IsWindowVisible(::GetDlgItem(dialog.m_hWnd, CFilterDialog2::kApplyAllId));
+        const HWND strip = ::FindWindowExW(dialog.m_hWnd, nullptr, L"KDA_WND_MASSFILE", nullptr);
+        auto* list = dynamic_cast<CExtListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(strip, 387)));
+        rows = list != nullptr ? list->GetItemCount() : -1;
+        if (list != nullptr) list->SetCurrent(1, TRUE, TRUE, TRUE);  // the second file
+        second = dialog.Queue().GetCurrentFile() != nullptr ? dialog.Queue().GetCurrentFile()->GetSourcePath() : L"";
+        Press(strip, CMassFileWnd2::kRemoveId);
+      },
+      [&] { Press(::FindWindowExW(dialog.m_hWnd, nullptr, L"KDA_WND_MASSFILE", nullptr), CMassFileWnd2::kRemoveId); },
+  };
+  size_t next = 0;
+  std::function<void()> run = [&] {
+    if (next < steps.size()) steps[next++]();
+    if (next < steps.size()) null_host::WhenIdle(run);
+  };
+  WhenReady([&] { return dialog.m_hWnd != nullptr; }, run);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL) << "taking out the last file cancels the dialog";
+  EXPECT_EQ(caption, Text(30553));
+  EXPECT_TRUE(applyAllShown);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(second, b) << "the file chosen in the column becomes the current one";
+  EXPECT_TRUE(dialog.Queue().GetFileList()->empty());
 }
 
 TEST_F(FilterDialogTest, ChainPresetsKeepTheSuitesRegistryLayout) {
