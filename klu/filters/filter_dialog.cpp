@@ -370,6 +370,7 @@ BOOL CFilterDialog2::OnInitDialog() {
     impl_->viewHistogram = view_->IsHistogramShown();
     view_->ShowBlowout(impl_->viewBlowout || impl_->blowout);
     view_->ShowHistogram(impl_->viewHistogram || impl_->histogram);
+    if (impl_->transparent) ApplyTransparency();
   }
   if (impl_->autoPreview) StartPreview();
   impl_->initialised = TRUE;
@@ -734,6 +735,9 @@ BOOL CFilterDialog2::OnCommand(int id, int code) {
       return TRUE;
     case kSwitchId:
       if (inMemory_) End(kEndSwitch);
+      return TRUE;
+    case kOptionsId:
+      if (live_) ShowOptionsMenu();
       return TRUE;
     default:
       return FALSE;

@@ -92,6 +92,13 @@ class CFilterDialog2 : public CExtDialog {
   BOOL Create(CWnd* view);
   // The view's selection changed: a new mask (or none), owned by the dialog when owned is set.
   void ChangeSelectionMask(HIMAGE mask, int owned);
+  // The live dialog's options: 10441 histogram and 10373 blown-out areas (handed to the view),
+  // 10362 translucent on or off, 10363 the transparency dialog.
+  static constexpr UINT kOptionsMenu = 2022;
+  enum OptionsCommand : UINT { kHistogramCommand = 10441, kBlowoutCommand = 10373, kTransparentCommand = 10362,
+                               kTransparencyCommand = 10363 };
+  void OnOptionsCommand(UINT command);
+  BOOL IsTransparent() const;
   // The view's histogram or blown-out-area display changed.
   void SetHistogram(BOOL on);
   void SetBlowout(BOOL on);
@@ -203,6 +210,8 @@ class CFilterDialog2 : public CExtDialog {
   static void InstallKeyboardHook();
   static void RemoveKeyboardHook();
   void SaveLivePlace();
+  void ShowOptionsMenu();
+  void ApplyTransparency();
   void RestoreLivePlace();
   void InitChainMode();
   void SetCaption(const std::wstring& file);

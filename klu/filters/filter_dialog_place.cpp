@@ -2,7 +2,11 @@
 // The filter dialog's F10 key, which switches between the modal and the live dialog from any
 // control of it, and the place of the live dialog, remembered by the corner nearest to it.
 #include "kba/registry.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_dialog_state.h"
+#include "klu/filters/filter_transparency_dialog.h"
+#include "klu/utils/gdi_drawing.h"
 #include "klu/utils/window_placement.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/monitor.h"
@@ -90,4 +94,50 @@ void CFilterDialog2::RestoreLivePlace() {
   }
   FitRectToMonitor(place);
   ::SetWindowPos(m_hWnd, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CFilterDialog2::IsTransparent() const { return impl_->transparent; }
+
+void CFilterDialog2::ApplyTransparency() {
+  SetWindowTransparency(m_hWnd, impl_->transparent, CFilterTransparencyDialog::AlphaOf(impl_->transparency));
+}
+
+void CFilterDialog2::OnOptionsCommand(UINT command) {
+  switch (command) {
+    case kTransparentCommand:
+      impl_->transparent = !impl_->transparent;
+      ApplyTransparency();
+      break;
+    case kTransparencyCommand: {
+      CFilterTransparencyDialog dialog(this, impl_->transparency);
+      if (dialog.DoModal() == IDOK) impl_->transparency = dialog.GetTransparency();
+      ApplyTransparency();
+      break;
+    }
+    case kHistogramCommand:
+    case kBlowoutCommand:
+      // The view switches its display and reports back through SetHistogram or SetBlowout.
+      if (view_ != nullptr && m_pParentWnd != nullptr) m_pParentWnd->SendMessage(WM_COMMAND, command, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void CFilterDialog2::ShowOptionsMenu() {
+  if (view_ == nullptr) return;
+  const HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kOptionsMenu));
+  if (menu == nullptr) return;
+  const HMENU options = ::GetSubMenu(menu, 0);
+  const auto check = [options](UINT item, BOOL on) { ::CheckMenuItem(options, item, on ? MF_CHECKED : MF_UNCHECKED); };
+  check(kHistogramCommand, view_->IsHistogramShown());
+  check(kBlowoutCommand, view_->IsBlowoutShown());
+  check(kTransparentCommand, impl_->transparent);
+  ::EnableMenuItem(options, kTransparencyCommand, impl_->transparent ? MF_ENABLED : MF_GRAYED);
+  RECT button{};
+  ::GetWindowRect(::GetDlgItem(m_hWnd, 21136), &button);
+  const UINT command = ExtTrackPopupMenu(options, TPM_RETURNCMD, button.left, button.bottom, 0, m_hWnd, nullptr, FALSE);
+  ::DestroyMenu(menu);
+  OnOptionsCommand(command);
+  ::SetFocus(m_hWnd);
 }

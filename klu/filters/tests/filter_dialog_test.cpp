@@ -21,6 +21,7 @@
 #include "klu/filters/filter_add_dialog.h"
 #include "klu/filters/filter_page.h"
 #include "klu/filters/mass_file_wnd2.h"
+#include "platform/ui/layered.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "klu/filters/tests/filter_dialog_support.h"
@@ -103,6 +104,7 @@ class TestView : public CWnd, public CFilterDialogView {
   int updates = 0;
   BOOL previewOn = TRUE, histogram = FALSE, blowout = FALSE;
   std::vector<WPARAM> closed;
+  std::vector<UINT> commands;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -110,6 +112,7 @@ class TestView : public CWnd, public CFilterDialogView {
       closed.push_back(wParam);
       return 0;
     }
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -331,6 +334,19 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
     EXPECT_EQ(At(live.Get(), 0, 0, 0), 255 - At(source.Get(), 0, 0, 0));
     EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, 21144) != nullptr && ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, 21144)),
               false);
+    // The options: translucency on the dialog itself, the displays handed to the view.
+    dialog->OnOptionsCommand(CFilterDialog2::kTransparentCommand);
+    BYTE alpha = 0;
+    COLORREF key = 0;
+    DWORD flags = 0;
+    ::GetLayeredWindowAttributes(dialog->m_hWnd, &key, &alpha, &flags);
+    EXPECT_TRUE(dialog->IsTransparent());
+    EXPECT_EQ(alpha, 217) << "85 per cent";
+    dialog->OnOptionsCommand(CFilterDialog2::kTransparentCommand);
+    EXPECT_FALSE(dialog->IsTransparent());
+    view.commands.clear();
+    dialog->OnOptionsCommand(CFilterDialog2::kBlowoutCommand);
+    EXPECT_EQ(view.commands, std::vector<UINT>{CFilterDialog2::kBlowoutCommand});
     Press(dialog->m_hWnd, button);
     PumpMessages(nullptr, 0, 0);
     EXPECT_EQ(view.closed, std::vector<WPARAM>{button == IDCANCEL ? 1u : 0u});
