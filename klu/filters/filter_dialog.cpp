@@ -704,7 +704,21 @@ LRESULT CFilterDialog2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == kChainArea) return OnChainListNotify(HIWORD(wParam), lParam);
       if (LOWORD(wParam) == kFileListId) return OnFileListNotify(HIWORD(wParam), lParam);
       break;
+    case WM_SIZE:
+      if (impl_->initialised && !impl_->sizing && impl_->ownPreview) {
+        impl_->sizing = TRUE;
+        ::SetTimer(m_hWnd, kSizingTimer, kSizingDelay, nullptr);
+        impl_->preview.SetFastDraw(TRUE);
+      }
+      break;
+    case WM_TIMER:
+      if (wParam != kSizingTimer) break;
+      ::KillTimer(m_hWnd, kSizingTimer);
+      impl_->preview.SetFastDraw(FALSE);
+      impl_->sizing = FALSE;
+      return 0;
     case WM_DESTROY:
+      ::KillTimer(m_hWnd, kSizingTimer);
       OnDestroy();
       break;
     default:

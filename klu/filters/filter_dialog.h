@@ -61,6 +61,10 @@ class CFilterDialog2 : public CExtDialog {
   static constexpr int kApplyId = 20859, kApplyAllId = 20860, kSwitchId = 21099, kPreviewId = 21121,
                        kAutoPreviewId = 20861, kProgressId = 21145;
   // Pages of the modes and of the selection rules.
+  // While the window is being sized the previews draw fast; this long after the last size
+  // change they draw well again.
+  static constexpr UINT_PTR kSizingTimer = 1;
+  static constexpr UINT kSizingDelay = 1000;
   static constexpr int kFormatPage = 3053, kFormatWebPage = 3140, kPathPage = 3057;
   // Flags of in-memory images (as CFilterFileObject has them).
   static constexpr int kKeepGreyOr16Bit = CFilterFileObject::kKeepGreyOr16Bit;

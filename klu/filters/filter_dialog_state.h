@@ -54,5 +54,6 @@ struct CFilterDialog2::Impl {
   BOOL viewHistogram = FALSE, viewBlowout = FALSE, transparent = FALSE;
   int transparency = 85;
   HANDLE completion = nullptr;
+  BOOL sizing = FALSE;  // the sizing timer runs
   RECT pageArea{};
 };

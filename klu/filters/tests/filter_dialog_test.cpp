@@ -18,6 +18,7 @@
 
 #include "klu/acquire/preset_save_dialog.h"
 #include "klu/filters/double_preview.h"
+#include "klu/filters/image_preview.h"
 #include "klu/filters/filter_add_dialog.h"
 #include "klu/filters/filter_page.h"
 #include "klu/filters/mass_file_wnd2.h"
@@ -243,6 +244,37 @@ TEST_F(FilterDialogTest, ThePagesNewestSettingsWinAndPicksReachIt) {
   Image result(dialog.GetFirstResult(nullptr));
   EXPECT_TRUE(SamePixels(result.Get(), expected.Get())) << "the last of the settings made the result";
   EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\Filters\\Blur\\LastUsed", L"Blur", -1, -1, 1000, 0), 9);
+}
+
+TEST_F(FilterDialogTest, SizingDrawsThePreviewFastUntilASecondAfterItEnds) {
+  Image source(Load(MakePhoto(dir_ / "a.png", "1200x900")));
+  CFilterDialog2 dialog(Owner(), kNegativePage);
+  const HIMAGE images[] = {source.Get()};
+  dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+  BOOL fastWhileSizing = FALSE, fastAfter = TRUE;
+  int rendersBefore = 0, rendersAfter = 0, quality = -1;
+  WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetPreview()->First().HasImage(); },
+            [&] {
+              CImagePreview2& half = dialog.GetPreview()->First();
+              RECT r{};
+              ::GetWindowRect(dialog.m_hWnd, &r);
+              ::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 30,
+                             SWP_NOMOVE | SWP_NOZORDER);
+              fastWhileSizing = half.IsFastDraw();
+              half.InvalidateImage(TRUE);
+              rendersBefore = half.GetRenderCount();
+              null_host::AdvanceClock(CFilterDialog2::kSizingDelay);
+              PumpMessages(nullptr, 0, 0);
+              fastAfter = half.IsFastDraw();
+              rendersAfter = half.GetRenderCount();
+              quality = half.GetLastQuality();
+              Press(dialog.m_hWnd, IDCANCEL);
+            });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(fastWhileSizing);
+  EXPECT_FALSE(fastAfter);
+  EXPECT_EQ(rendersAfter, rendersBefore + 1) << "one good rendering once the sizing ended";
+  EXPECT_EQ(quality, 3);
 }
 
 TEST_F(FilterDialogTest, TheSwitchKeyEndsTheModalDialogForTheLiveOneWithItsSettings) {
