@@ -33,6 +33,8 @@ class CExtHistogramWnd : public CWnd {
   void SetDocument(CTIEDocument* document);
   void SetDisplayOptions(int displayType, int size, BOOL dark, BOOL exposureWarning);
   BOOL HasHistogram() const { return bHasHistogram; }
+  // The counts of the image last given.
+  const SHistogramData& GetHistogramData() const { return histogram; }
   void UpdatePicture();
   void UpdateSizes();
   void SaveSettings() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/filters/double_preview.h"
 
+#include <cmath>
+
 #include "kba/registry.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/dc.h"
@@ -53,6 +55,10 @@ BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* regi
   const std::string key = KeyOf(registryKey_);
   previewMode_ = KbaLoadRegInt(key.c_str(), "previewMode", 0, 0, 999, 0);
   infoBar_ = KbaLoadRegInt(key.c_str(), "infoBar", 1, 0, 1, 0);
+  histogram_ = KbaLoadRegBOOL(key.c_str(), "histogram", 0, 0);
+  blowout_ = KbaLoadRegBOOL(key.c_str(), "blowout", 0, 0);
+  first_.SetRegistryKey(L"Dialogs\\Preview\\Source");
+  second_.SetRegistryKey(L"Dialogs\\Preview\\Target");
   if (!RegisterControlClass(L"KDA_WND_DOUBLEPREVIEW", CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
   if (!CreateEx(0, L"KDA_WND_DOUBLEPREVIEW", L"DoublePreview", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, rect.left,
                 rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog->m_hWnd, nullptr)) {
@@ -61,8 +67,10 @@ BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* regi
   RECT client{}, a{}, b{}, arrowRect{};
   ::GetClientRect(m_hWnd, &client);
   Layout(previewMode_, client, arrow_, &a, &b, &arrowRect);
-  first_.Create(this, this, a, infoBar_, FALSE, FALSE);
-  second_.Create(this, this, b, infoBar_, TRUE, FALSE);
+  first_.Create(this, this, a, infoBar_, FALSE, histogram_);
+  second_.Create(this, this, b, infoBar_, TRUE, histogram_);
+  first_.ShowBlowout(blowout_);
+  second_.ShowBlowout(blowout_);
   SetPreviewMode(previewMode_);
   creating_ = FALSE;
   return TRUE;
@@ -100,24 +108,189 @@ void CDoublePreview2::SetCaptions(const wchar_t* first, const wchar_t* second) {
   second_.SetPath(second);
 }
 
-void CDoublePreview2::ZoomIn(POINT* anchor, CPreviewPane*) {
-  first_.ZoomIn(anchor);
-  second_.SetZoom(first_.GetZoom(), anchor);
+void CDoublePreview2::SetSource(HIMAGE image, HIMAGE alpha) {
+  first_.SetAlphaImage(alpha, FALSE);
+  first_.SetImage(image, TRUE, FALSE);
+  second_.SetAlphaImage(0, FALSE);
+  second_.SetImage(0, TRUE, FALSE);
 }
 
-void CDoublePreview2::ZoomOut(POINT* anchor, CPreviewPane*) {
-  first_.ZoomOut(anchor);
-  second_.SetZoom(first_.GetZoom(), anchor);
+void CDoublePreview2::SetTarget(HIMAGE image, HIMAGE alpha, BOOL own, BOOL repaint) {
+  second_.SetAlphaImage(alpha, own);
+  second_.SetImage(image, FALSE, own);
+  float zoom = 0.0f;
+  int x = -1, y = -1;
+  first_.GetView(&zoom, &x, &y);
+  second_.SetView(zoom, x, y);
+  if (repaint) second_.InvalidateImage(TRUE);
 }
+
+void CDoublePreview2::ClearImages() {
+  first_.SetImage(0, TRUE, FALSE);
+  second_.SetImage(0, TRUE, FALSE);
+}
+
+void CDoublePreview2::SetMask(HIMAGE mask) {
+  first_.SetMaskImage(mask);
+  second_.SetMaskImage(mask);
+}
+
+void CDoublePreview2::MakeOwnCopies(BOOL source, BOOL target) {
+  if (source) first_.MakeImageOwnCopy();
+  if (target) second_.MakeImageOwnCopy();
+}
+
+void CDoublePreview2::SetPaths(const wchar_t* source, const wchar_t* target) {
+  first_.SetPath(source);
+  second_.SetPath(target);
+}
+
+void CDoublePreview2::SetSizeTexts(const wchar_t* source, const wchar_t* target) {
+  first_.SetSizeText(source);
+  second_.SetSizeText(target);
+  first_.InvalidateImage(TRUE);
+  second_.InvalidateImage(TRUE);
+}
+
+void CDoublePreview2::ForBoth(void (CImagePreview2::*set)(BOOL), BOOL on) {
+  (first_.*set)(on);
+  (second_.*set)(on);
+}
+
+void CDoublePreview2::EnablePicking() { ForBoth(&CImagePreview2::SetPickMode, TRUE); }
+
+void CDoublePreview2::DisablePicking() { ForBoth(&CImagePreview2::SetPickMode, FALSE); }
+
+void CDoublePreview2::SetPickAverage(BOOL on) { ForBoth(&CImagePreview2::SetPickAverage, on); }
+
+void CDoublePreview2::SetPickRawPoint(BOOL on) { ForBoth(&CImagePreview2::SetPickRawPoint, on); }
+
+void CDoublePreview2::SetFastDraw(BOOL on) { ForBoth(&CImagePreview2::SetFastDraw, on); }
+
+void CDoublePreview2::SetKeepInfoBar(BOOL on) { ForBoth(&CImagePreview2::SetKeepInfoBar, on); }
+
+void CDoublePreview2::SetTargetBusy(BOOL on) { second_.SetBusy(on); }
+
+void CDoublePreview2::Refresh(BOOL dirty) {
+  for (CImagePreview2* pane : {&first_, &second_}) {
+    if (dirty) pane->SetDirty(TRUE);
+    pane->InvalidateImage(TRUE);
+  }
+}
+
+POINT CDoublePreview2::MapScroll(POINT scroll, const RECT& imageRect, SIZE from, SIZE to, SIZE toClient) {
+  if (scroll.x == -1) scroll.x = -imageRect.left;
+  if (scroll.y == -1) scroll.y = -imageRect.top;
+  const double e = toClient.cx / 2, f = toClient.cy / 2;
+  return POINT{static_cast<int>((scroll.x + e) * to.cx / from.cx - e + 0.5),
+               static_cast<int>((scroll.y + f) * to.cy / from.cy - f + 0.5)};
+}
+
+BOOL CDoublePreview2::SizesDiffer() const {
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  return first_.GetImageSize(&w1, &h1) && second_.GetImageSize(&w2, &h2) && (w1 != w2 || h1 != h2);
+}
+
+// The other half takes the zoom of `lead` and the scrolls that show the same picture point in
+// its centre.
+void CDoublePreview2::Follow(CImagePreview2& lead, CImagePreview2& other) {
+  float zoom = 0.0f;
+  int x = -1, y = -1;
+  lead.GetView(&zoom, &x, &y);
+  SIZE from{}, to{};
+  lead.GetImageSize(reinterpret_cast<int*>(&from.cx), reinterpret_cast<int*>(&from.cy));
+  other.GetImageSize(reinterpret_cast<int*>(&to.cx), reinterpret_cast<int*>(&to.cy));
+  RECT client{};
+  if (other.m_hWnd) ::GetClientRect(other.m_hWnd, &client);
+  const POINT mapped = MapScroll(POINT{x, y}, lead.GetImageRect(), from, to, SIZE{client.right, client.bottom});
+  other.SetView(zoom, zoom == 0.0f ? -1 : mapped.x, zoom == 0.0f ? -1 : mapped.y);
+  other.InvalidateImage(TRUE);
+}
+
+CImagePreview2& CDoublePreview2::Larger() {
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  first_.GetImageSize(&w1, &h1);
+  second_.GetImageSize(&w2, &h2);
+  return static_cast<int64_t>(w2) * h2 > static_cast<int64_t>(w1) * h1 ? second_ : first_;
+}
+
+void CDoublePreview2::Step(POINT* anchor, CPreviewPane* pane, BOOL in) {
+  if (!SizesDiffer()) {
+    for (CImagePreview2* half : {&first_, &second_}) in ? half->ZoomIn(anchor) : half->ZoomOut(anchor);
+    return;
+  }
+  CImagePreview2& lead = anchor != nullptr && pane == &second_ ? second_ : first_;
+  CImagePreview2& other = &lead == &first_ ? second_ : first_;
+  in ? lead.ZoomIn(anchor) : lead.ZoomOut(anchor);
+  Follow(lead, other);
+}
+
+void CDoublePreview2::ZoomIn(POINT* anchor, CPreviewPane* pane) { Step(anchor, pane, TRUE); }
+
+void CDoublePreview2::ZoomOut(POINT* anchor, CPreviewPane* pane) { Step(anchor, pane, FALSE); }
 
 void CDoublePreview2::SetZoom(float zoom, POINT* anchor) {
+  if (std::fabs(zoom - 1.0f) < 0.001f && SizesDiffer()) {
+    CImagePreview2& lead = Larger();
+    lead.SetZoom(zoom, anchor);
+    Follow(lead, &lead == &first_ ? second_ : first_);
+    return;
+  }
   first_.SetZoom(zoom, anchor);
   second_.SetZoom(zoom, anchor);
 }
 
-void CDoublePreview2::OnPaneScrolled(CPreviewPane*, int x, int y) {
-  first_.ScrollTo(x, y);
-  second_.ScrollTo(x, y);
+void CDoublePreview2::OnPaneScrolled(CPreviewPane* pane, int x, int y) {
+  if (!SizesDiffer()) {
+    first_.ScrollTo(x, y);
+    second_.ScrollTo(x, y);
+    return;
+  }
+  CImagePreview2& lead = pane == &second_ ? second_ : first_;
+  lead.ScrollTo(x, y);
+  Follow(lead, &lead == &first_ ? second_ : first_);
+}
+
+void CDoublePreview2::OnCommand(unsigned index) {
+  switch (index) {
+    case 0:
+      ZoomIn(nullptr, nullptr);
+      break;
+    case 1:
+      ZoomOut(nullptr, nullptr);
+      break;
+    case 2:
+      SetZoom(1.0f, nullptr);
+      break;
+    case 3:
+      SetZoom(0.0f, nullptr);
+      break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      SetPreviewMode(static_cast<int>(index) - 4);
+      break;
+    case 8:
+      histogram_ = !histogram_;
+      first_.ShowHistogram(histogram_);
+      second_.ShowHistogram(histogram_);
+      break;
+    case 9:
+      blowout_ = !blowout_;
+      for (CImagePreview2* half : {&first_, &second_}) {
+        half->ShowBlowout(blowout_);
+        half->InvalidateImage(TRUE);
+      }
+      break;
+    case 10:
+      infoBar_ = !infoBar_;
+      first_.ShowInfoBar(infoBar_);
+      second_.ShowInfoBar(infoBar_);
+      break;
+    default:
+      break;
+  }
 }
 
 void CDoublePreview2::PaintArrow(HDC dc) const {
@@ -144,6 +317,8 @@ void CDoublePreview2::SaveSettings() const {
   const std::string key = KeyOf(registryKey_);
   KbaSaveRegInt(key.c_str(), "previewMode", previewMode_, 0);
   KbaSaveRegInt(key.c_str(), "infoBar", infoBar_, 0);
+  KbaSaveRegBOOL(key.c_str(), "histogram", histogram_, 0);
+  KbaSaveRegBOOL(key.c_str(), "blowout", blowout_, 0);
 }
 
 LRESULT CDoublePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -154,6 +329,9 @@ LRESULT CDoublePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_DESTROY:
       SaveSettings();
       break;
+    case WM_PANE_PICKEDCOLOR:
+    case WM_PANE_PICKEDPIXEL:
+      return ::SendMessageW(::GetParent(m_hWnd), message, wParam, lParam);
     default:
       break;
   }

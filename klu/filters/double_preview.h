@@ -22,9 +22,39 @@ class CDoublePreview2 : public CPreviewHolder {
   void SetSecondImage(HIMAGE image, HIMAGE alpha);
   void SetCaptions(const wchar_t* first, const wchar_t* second);
 
+  // The filter dialog's halves: the source with its alpha (borrowed) clears the result; the
+  // result (owned when own is set) takes the source's view, its scrolls mapped between sizes.
+  void SetSource(HIMAGE image, HIMAGE alpha);
+  void SetTarget(HIMAGE image, HIMAGE alpha, BOOL own, BOOL repaint);
+  void ClearImages();
+  // The selection mask of both halves (or none).
+  void SetMask(HIMAGE mask);
+  HIMAGE GetTargetImage() const { return second_.GetImage(); }
+  void MakeOwnCopies(BOOL source, BOOL target);
+  void SetPaths(const wchar_t* source, const wchar_t* target);
+  void SetSizeTexts(const wchar_t* source, const wchar_t* target);
+  void EnablePicking();
+  void DisablePicking();
+  void SetPickAverage(BOOL on);
+  void SetPickRawPoint(BOOL on);
+  void SetFastDraw(BOOL on);
+  void SetKeepInfoBar(BOOL on);
+  // The pending mark of the result half.
+  void SetTargetBusy(BOOL on);
+  // Both halves painted again at once, rendered anew when dirty is set.
+  void Refresh(BOOL dirty);
+
+  HIMAGE GetReferenceImage() override { return first_.GetImage(); }
+  HIMAGE GetReferenceAlpha() override { return first_.GetAlphaImage(); }
+
   // Where each half and the arrow go in the client rectangle for the mode (empty for a mode
   // outside 0 to 3).
   static void Layout(int mode, const RECT& client, BOOL arrow, RECT* first, RECT* second, RECT* arrowRect);
+
+  // Where a view at `scroll` over a picture of size `from` (drawn at imageRect) puts the other
+  // half, whose picture has size `to` and whose client is `toClient`: the picture point in the
+  // centre of one comes to the centre of the other. A scroll of -1 stands for a centred view.
+  static POINT MapScroll(POINT scroll, const RECT& imageRect, SIZE from, SIZE to, SIZE toClient);
 
   CImagePreview2& First() { return first_; }
   CImagePreview2& Second() { return second_; }
@@ -34,11 +64,22 @@ class CDoublePreview2 : public CPreviewHolder {
   void SetZoom(float zoom, POINT* anchor) override;
   void OnPaneScrolled(CPreviewPane*, int x, int y) override;
   int GetLayout() override { return previewMode_; }
+  BOOL IsBlowoutShown() override { return blowout_; }
+  // 0 zoom in, 1 out, 2 100 %, 3 fit, 4 to 7 the layouts, 8 histograms, 9 blown-out pixels,
+  // 10 information bars.
+  void OnCommand(unsigned index) override;
+  void OnHistogramToggle() override { OnCommand(8); }
+  BOOL IsHistogramShown() const { return histogram_; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  BOOL SizesDiffer() const;
+  void Follow(CImagePreview2& lead, CImagePreview2& other);
+  CImagePreview2& Larger();
+  void Step(POINT* anchor, CPreviewPane* pane, BOOL in);
+  void ForBoth(void (CImagePreview2::*set)(BOOL), BOOL on);
   void PlaceChildren();
   void PaintArrow(HDC dc) const;
   void SaveSettings() const;
@@ -46,5 +87,5 @@ class CDoublePreview2 : public CPreviewHolder {
   CImagePreview2 first_, second_;
   CString registryKey_;
   int previewMode_ = 0;
-  BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE;
+  BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE, histogram_ = FALSE, blowout_ = FALSE;
 };

@@ -50,7 +50,6 @@ HKEY OpenKey(const wchar_t* key) {
   return status == ERROR_SUCCESS ? opened : nullptr;
 }
 
-bool HasPixels(HIMAGE image) { return image != 0 && KIMWidth(image) > 0 && KIMGetBits(image) != nullptr; }
 
 bool SameSize(HIMAGE a, HIMAGE b) { return KIMWidth(a) == KIMWidth(b) && KIMHeight(a) == KIMHeight(b); }
 

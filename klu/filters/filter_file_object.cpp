@@ -190,29 +190,24 @@ HIMAGE CFilterFileObject::GetWorkMask() {
   return workMask_;
 }
 
-void CFilterFileObject::SetWorkSource(HIMAGE image) {
-  if (image == workSource_) return;
-  Free(workSource_);
-  workSource_ = image;
+// The slot takes the reference handed over and frees the image it held; a reference to the
+// image it holds already is one too many (a disabled element passes its source on as it is).
+void CFilterFileObject::TakeImage(HIMAGE& slot, HIMAGE image) {
+  if (image == slot) {
+    if (image != 0) Free(image);
+    return;
+  }
+  Free(slot);
+  slot = image;
 }
 
-void CFilterFileObject::SetWorkMask(HIMAGE image) {
-  if (image == workMask_) return;
-  Free(workMask_);
-  workMask_ = image;
-}
+void CFilterFileObject::SetWorkSource(HIMAGE image) { TakeImage(workSource_, image); }
 
-void CFilterFileObject::SetTarget(HIMAGE image) {
-  if (image == target_) return;
-  Free(target_);
-  target_ = image;
-}
+void CFilterFileObject::SetWorkMask(HIMAGE image) { TakeImage(workMask_, image); }
 
-void CFilterFileObject::SetTargetMask(HIMAGE image) {
-  if (image == targetMask_) return;
-  Free(targetMask_);
-  targetMask_ = image;
-}
+void CFilterFileObject::SetTarget(HIMAGE image) { TakeImage(target_, image); }
+
+void CFilterFileObject::SetTargetMask(HIMAGE image) { TakeImage(targetMask_, image); }
 
 HIMAGE CFilterFileObject::GetSelectionMask() {
   if (source_ == 0 || selectionMask_ == 0) return 0;

@@ -86,6 +86,7 @@ class CFilterFileObject {
   static int EnsureFolderPath(const wchar_t* path);
 
  private:
+  static void TakeImage(HIMAGE& slot, HIMAGE image);
   // The same, `*reserved` set when the name was taken for this item by creating it empty.
   static int CheckTargetPath(HWND ownerWnd, std::wstring& path, int* mode, bool* reserved);
   int LoadSource();

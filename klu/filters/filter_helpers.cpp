@@ -213,6 +213,8 @@ int SimplifyPath(std::wstring& path, int keepTrailing) {
   return 1;
 }
 
+bool HasPixels(HIMAGE image) { return image != 0 && KIMWidth(image) > 0 && KIMGetBits(image) != nullptr; }
+
 HIMAGE CombineMasks(HIMAGE alpha, HIMAGE selection) {
   if (alpha == 0) return selection != 0 ? KIMCreateImageFrom(selection, 1) : 0;
   const int bits = KIMbpp(alpha);

@@ -48,6 +48,9 @@ int IsRelativePath(const wchar_t* path);
 // Normalises separators (to "\"), doubled separators and "." and ".." segments; 1.
 int SimplifyPath(std::wstring& path, int keepTrailing);
 
+// An image with pixels (a mask or alpha image may be an empty object).
+bool HasPixels(HIMAGE image);
+
 // A mask of the visible, selected pixels; the caller frees it.
 HIMAGE CombineMasks(HIMAGE alpha, HIMAGE selection);
 

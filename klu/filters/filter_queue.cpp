@@ -13,6 +13,7 @@
 #include "kba/kim_transparency.h"
 #include "kba/media_context.h"
 #include "kba/thread_calls.h"
+#include "klu/filters/filter_helpers.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -27,7 +28,6 @@ constexpr uint32_t kPlainBlockingPages[] = {3053, 3057, 3140};
 
 HIMAGE NewReference(HIMAGE image) { return image != 0 ? KIMCreateImageFrom(image, 1) : 0; }
 
-bool HasPixels(HIMAGE image) { return image != 0 && KIMWidth(image) > 0 && KIMGetBits(image) != nullptr; }
 
 // A new image converted to the depth code (35 8-bit grey), or 0.
 HIMAGE Converted(HIMAGE image, int depthCode) {

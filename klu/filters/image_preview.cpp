@@ -2,9 +2,16 @@
 #include "klu/filters/image_preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
-#include "kba/kim_drawing.h"
+#include "kba/image_rotation.h"
+#include "kba/kim_fills.h"
+#include "kba/kim_settings.h"
+#include "kba/transparent_blits.h"
+#include "klu/browser/zoom/zoomed_image.h"
+#include "klu/filters/filter_helpers.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -12,36 +19,141 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 namespace {
 
-constexpr int kCaptionHeight = 18;
+constexpr float kSame = 0.001f;
 
-// Where a drawn length sits in the room: centred when it fits or the offset is -1, else at
-// the offset kept inside the image.
-int Place(int offset, int drawn, int room) {
-  if (drawn <= room || offset == -1) return (room - drawn) / 2;
-  return -std::clamp(offset, 0, drawn - room);
+int Round(float value) { return static_cast<int>(value + 0.5f); }
+
+bool SameZoom(float a, float b) { return std::fabs(a - b) < kSame; }
+
+// Where a zoomed length sits in the room on one axis: centred when it fits (the scroll
+// becomes -1), else at the scroll kept inside the picture.
+void PlaceAxis(int length, float zoom, int room, int* scroll, LONG* from, LONG* to) {
+  const int zoomed = Round(length * zoom);
+  if (zoomed <= room) {
+    *from = Round((room - length * zoom) * 0.5f);
+    *to = *from + zoomed;
+    *scroll = -1;
+    return;
+  }
+  *scroll = std::clamp(*scroll, 0, zoomed - room);
+  *from = -*scroll;
+  *to = zoomed - *scroll;
 }
 
 }  // namespace
 
-CImagePreview2::~CImagePreview2() { SetImage(0, FALSE, FALSE); }
-
-BOOL CImagePreview2::Create(CWnd* parent, CPreviewHolder* holder, const RECT& r, BOOL infoBar, BOOL, BOOL) {
-  holder_ = holder;
-  infoBar_ = infoBar;
-  if (!RegisterControlClass(L"KLU_IMAGE_PREVIEW", CS_DBLCLKS)) return FALSE;
-  return CreateEx(0, L"KLU_IMAGE_PREVIEW", L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top, parent->m_hWnd, nullptr);
+CImagePreview2::~CImagePreview2() {
+  SetImage(0, FALSE, FALSE);
+  SetAlphaImage(0, FALSE);
+  SetMaskImage(0);
+  ReleaseCache();
 }
 
+BOOL CImagePreview2::Create(CWnd* parent, CPreviewHolder* holder, const RECT& r, BOOL infoBar, BOOL masked,
+                            BOOL histogram) {
+  holder_ = holder;
+  infoBar_ = infoBar;
+  masked_ = masked;
+  histogramShown_ = histogram;
+  const HDC screen = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  if (GetTextMetricsW(screen, &metrics)) lineHeight_ = metrics.tmHeight + metrics.tmExternalLeading;
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  if (!RegisterControlClass(L"KDA_WND_IMAGEPREVIEW", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW)) return FALSE;
+  if (!CreateEx(0, L"KDA_WND_IMAGEPREVIEW", L"ImagePreview", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, r.left, r.top,
+                r.right - r.left, r.bottom - r.top, parent->m_hWnd, nullptr)) {
+    return FALSE;
+  }
+  if (histogram_.Create(this)) {
+    histogram_.RestorePosition();
+    ::ShowWindow(histogram_.m_hWnd, histogram ? SW_SHOWNA : SW_HIDE);
+  }
+  return TRUE;
+}
+
+// ---- Images ----
+
 void CImagePreview2::SetImage(HIMAGE image, BOOL repaint, BOOL owned) {
+  // A handed-over reference to the image shown already is one reference too many.
+  if (image_ && image_ == image && owned_ && owned) KIMDeleteImage(image);
   if (image_ && image_ != image && owned_) KIMDeleteImage(image_);
   image_ = image;
   owned_ = owned;
+  if (alpha_ != 0 && (image_ == 0 || KIMWidth(alpha_) != KIMWidth(image_) || KIMHeight(alpha_) != KIMHeight(image_))) {
+    SetAlphaImage(0, FALSE);
+  }
+  Compose();
+  dirty_ = TRUE;
   if (repaint) Repaint();
+  if (histogram_.m_hWnd != nullptr) {
+    HIMAGE combined = alpha_ != 0 || mask_ != 0 ? CombineMasks(alpha_, mask_) : 0;
+    histogram_.SetImage(image_, combined);
+    if (combined != 0) KIMDeleteImage(combined);
+  }
+}
+
+// Outside the selection the result pane shows the holder's source as it was.
+void CImagePreview2::Compose() {
+  if (!masked_ || mask_ == 0 || image_ == 0 || holder_ == nullptr) return;
+  const HIMAGE source = holder_->GetReferenceImage();
+  if (source == 0 || KIMWidth(source) != KIMWidth(image_) || KIMHeight(source) != KIMHeight(image_)) return;
+  if (!owned_ || KimGetImageReferenceCount(image_) > 1) {
+    const HIMAGE copy = KIMCreateImageFrom(image_, 0);
+    if (copy == 0) return;
+    if (owned_) KIMDeleteImage(image_);
+    image_ = copy;
+    owned_ = TRUE;
+  }
+  const HIMAGE outside = KimCreateImageFromEx(mask_, 1);
+  if (outside == 0) return;
+  KIMInvert(outside);
+  const RECT whole{0, 0, KIMWidth(image_), KIMHeight(image_)};
+  IPLTransparentBlt2(source, image_, 0, 0, outside, whole, whole, 0);
+  const HIMAGE sourceAlpha = holder_->GetReferenceAlpha();
+  if (sourceAlpha != 0 && alpha_ != 0) IPLTransparentBlt2(sourceAlpha, alpha_, 0, 0, outside, whole, whole, 0);
+  KIMDeleteImage(outside);
+}
+
+void CImagePreview2::SetAlphaImage(HIMAGE alpha, BOOL owned) {
+  if (alpha != 0 && !HasPixels(alpha)) {
+    if (owned) KIMDeleteImage(alpha);
+    alpha = 0;
+  }
+  if (alpha_ != 0 && alpha_ == alpha && alphaOwned_ && owned) KIMDeleteImage(alpha);
+  if (alpha_ != 0 && alpha_ != alpha && alphaOwned_) KIMDeleteImage(alpha_);
+  alpha_ = alpha;
+  alphaOwned_ = owned;
+  dirty_ = TRUE;
+}
+
+void CImagePreview2::SetMaskImage(HIMAGE mask) {
+  if (mask_ != 0) KIMDeleteImage(mask_);
+  mask_ = mask != 0 ? KIMCreateImageFrom(mask, 1) : 0;
+}
+
+void CImagePreview2::MakeImageOwnCopy() {
+  if (image_ == 0 || owned_) return;
+  const HIMAGE copy = KIMCreateImageFrom(image_, 0);
+  if (copy == 0) return;
+  image_ = copy;
+  owned_ = TRUE;
+}
+
+void CImagePreview2::ReleaseCache() {
+  if (cache_ != 0) KIMDeleteImage(cache_);
+  cache_ = 0;
+}
+
+HIMAGE CImagePreview2::GetRenderedImage() {
+  if ((cache_ == 0 || dirty_) && m_hWnd != nullptr) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return cache_;
 }
 
 void CImagePreview2::SetPath(const wchar_t* path) {
@@ -49,24 +161,51 @@ void CImagePreview2::SetPath(const wchar_t* path) {
   Repaint();
 }
 
-void CImagePreview2::ZoomIn(POINT*) { SetZoom(std::min(Scale() * 2.0f, 16.0f), nullptr); }
+// ---- Flags ----
 
-void CImagePreview2::ZoomOut(POINT*) { SetZoom(std::max(Scale() / 2.0f, 1.0f / 64.0f), nullptr); }
+void CImagePreview2::SetBusy(BOOL on) {
+  busy_ = on;
+  if (m_hWnd == nullptr) return;
+  ::KillTimer(m_hWnd, kBusyTimer);
+  if (busyShown_ && !on) {
+    busyShown_ = FALSE;
+    Repaint();
+  }
+  if (on) ::SetTimer(m_hWnd, kBusyTimer, kBusyDelay, nullptr);
+}
 
-void CImagePreview2::SetZoom(float zoom, POINT*) {
-  zoom_ = zoom;
+void CImagePreview2::SetFastDrawing(BOOL fast) {
+  fastDraw_ = fast;
+  if (fast) return;
+  dirty_ = TRUE;
   Repaint();
 }
 
-void CImagePreview2::ScrollTo(int x, int y) {
-  x_ = x;
-  y_ = y;
+void CImagePreview2::SetKeepInfoBar(BOOL on) {
+  keepInfoBar_ = on;
   Repaint();
 }
 
 void CImagePreview2::ShowInfoBar(BOOL show) {
   infoBar_ = show;
+  dirty_ = TRUE;
   Repaint();
+}
+
+void CImagePreview2::ShowHistogram(BOOL show) {
+  histogramShown_ = show;
+  if (histogram_.m_hWnd == nullptr) return;
+  if (show) histogram_.RestorePosition();
+  ::ShowWindow(histogram_.m_hWnd, show ? SW_SHOWNA : SW_HIDE);
+}
+
+// ---- View ----
+
+RECT CImagePreview2::ViewRect() const {
+  RECT c{};
+  if (m_hWnd) ::GetClientRect(m_hWnd, &c);
+  if (infoBar_) c.bottom = std::max(c.top, c.bottom - (2 * lineHeight_ + 8));
+  return c;
 }
 
 BOOL CImagePreview2::GetImageSize(int* width, int* height) const {
@@ -75,16 +214,54 @@ BOOL CImagePreview2::GetImageSize(int* width, int* height) const {
   return image_ != 0;
 }
 
+BOOL CImagePreview2::GetFitZoom(float* scale) {
+  const RECT v = ViewRect();
+  const int w = image_ ? KIMWidth(image_) : 0, h = image_ ? KIMHeight(image_) : 0;
+  if (w > v.right - v.left || h > v.bottom - v.top) {
+    *scale = 1.0f / std::max(static_cast<float>(w) / (v.right - v.left), static_cast<float>(h) / (v.bottom - v.top));
+    return TRUE;
+  }
+  *scale = 1.0f;
+  return FALSE;
+}
+
 RECT CImagePreview2::GetImageRect() {
-  RECT c{};
-  if (m_hWnd) ::GetClientRect(m_hWnd, &c);
-  const int top = infoBar_ ? kCaptionHeight : 0;
-  const float s = Scale();
-  const int w = image_ ? static_cast<int>(KIMWidth(image_) * s) : 0;
-  const int h = image_ ? static_cast<int>(KIMHeight(image_) * s) : 0;
-  const int left = Place(x_, w, c.right);
-  const int y = top + Place(y_, h, c.bottom - top);
-  return RECT{left, y, left + w, y + h};
+  const RECT v = ViewRect();
+  const int room = v.right - v.left, height = v.bottom - v.top;
+  if (image_ == 0 || room <= 0 || height <= 0) return RECT{};
+  const int w = KIMWidth(image_), h = KIMHeight(image_);
+  RECT r{};
+  if (zoom_ == 0.0f) {
+    if (w <= room && h <= height) {
+      r.left = Round((room - w) * 0.5f);
+      r.top = Round((height - h) * 0.5f);
+      return RECT{r.left, r.top, r.left + w, r.top + h};
+    }
+    const float rx = static_cast<float>(w) / room, ry = static_cast<float>(h) / height;
+    if (ry <= rx) {
+      const int drawn = Round(h / rx);
+      r.top = Round((height - drawn) * 0.5f);
+      return RECT{0, r.top, room, r.top + drawn};
+    }
+    const int drawn = Round(w / ry);
+    r.left = Round((room - drawn) * 0.5f);
+    return RECT{r.left, 0, r.left + drawn, height};
+  }
+  PlaceAxis(w, zoom_, room, &x_, &r.left, &r.right);
+  PlaceAxis(h, zoom_, height, &y_, &r.top, &r.bottom);
+  return r;
+}
+
+float CImagePreview2::Scale() const {
+  if (zoom_ != 0.0f || image_ == 0) return zoom_ != 0.0f ? zoom_ : 1.0f;
+  RECT r = const_cast<CImagePreview2*>(this)->GetImageRect();
+  return static_cast<float>(r.right - r.left) / KIMWidth(image_);
+}
+
+BOOL CImagePreview2::CanPan() const {
+  if (zoom_ == 0.0f || image_ == 0) return FALSE;
+  const RECT v = ViewRect();
+  return Round(KIMWidth(image_) * zoom_) >= v.right - v.left || Round(KIMHeight(image_) * zoom_) >= v.bottom - v.top;
 }
 
 void CImagePreview2::GetView(float* zoom, int* x, int* y) const {
@@ -97,50 +274,318 @@ void CImagePreview2::SetView(float zoom, int x, int y) {
   zoom_ = zoom;
   x_ = x;
   y_ = y;
+  dirty_ = TRUE;
+}
+
+void CImagePreview2::SetZoom(float zoom, POINT* anchor) {
+  if (!SameZoom(zoom, 0.0f)) zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (SameZoom(zoom, 0.0f)) zoom = 0.0f;
+  if (zoom == zoom_ || (zoom != 0.0f && zoom_ != 0.0f && SameZoom(zoom, zoom_))) return;
+  if (zoom == 0.0f || image_ == 0) {
+    zoom_ = zoom;
+    x_ = y_ = -1;
+    dirty_ = TRUE;
+    Repaint();
+    return;
+  }
+  const RECT v = ViewRect();
+  const float oldScale = Scale();
+  const int sizes[2] = {KIMWidth(image_), KIMHeight(image_)};
+  const int rooms[2] = {v.right - v.left, v.bottom - v.top};
+  int* scrolls[2] = {&x_, &y_};
+  for (int axis = 0; axis < 2; ++axis) {
+    const int size = sizes[axis], room = rooms[axis];
+    int& scroll = *scrolls[axis];
+    const float a = anchor != nullptr ? static_cast<float>(axis == 0 ? anchor->x : anchor->y) : Round(room * 0.5f);
+    if (scroll == -1 && anchor == nullptr) {
+      scroll = Round((size * zoom - room) * 0.5f);
+    } else if (scroll == -1) {
+      scroll = Round(Round((a - (room - size * oldScale) * 0.5f) / oldScale) * zoom - a);
+    } else {
+      scroll = Round(Round((scroll + a) / oldScale) * zoom - a);
+    }
+  }
+  zoom_ = zoom;
+  GetImageRect();
+  dirty_ = TRUE;
+  Repaint();
+}
+
+float CImagePreview2::ZoomStep(float zoom, float fit, BOOL in) {
+  if (zoom == 0.0f) {
+    if (fit == 0.0f) return in ? 2.0f : 0.5f;
+    if (in) {
+      const float b = std::max(fit, kMinZoom);
+      for (float a = 1.0f; a >= kMinZoom; a *= 0.5f) {
+        if (b < a && b >= a / 2) return a;
+      }
+      return 1.0f;
+    }
+    if (fit < kMinZoom) return 0.0f;
+    for (float c = 1.0f; c > kMinZoom; c *= 0.5f) {
+      if (c / 2 < fit && fit < c) return c / 2;
+    }
+    return 0.5f;
+  }
+  const float next = in ? zoom * 2 : zoom / 2;
+  const float low = std::min(zoom, next), high = std::max(zoom, next);
+  return fit > low && fit < high ? 0.0f : next;
+}
+
+void CImagePreview2::ZoomIn(POINT* anchor) {
+  if (image_ == 0) return;
+  float fit = 0.0f;
+  if (!GetFitZoom(&fit)) fit = 0.0f;
+  SetZoom(ZoomStep(zoom_, fit, TRUE), anchor);
+}
+
+void CImagePreview2::ZoomOut(POINT* anchor) {
+  if (image_ == 0) return;
+  float fit = 0.0f;
+  if (!GetFitZoom(&fit)) fit = 0.0f;
+  if (zoom_ == 0.0f && fit != 0.0f && fit < kMinZoom) return;
+  SetZoom(ZoomStep(zoom_, fit, FALSE), anchor);
+}
+
+void CImagePreview2::ScrollTo(int x, int y) {
+  x_ = x;
+  y_ = y;
+  dirty_ = TRUE;
+  Repaint();
 }
 
 void CImagePreview2::InvalidateImage(BOOL update) {
+  dirty_ = TRUE;
   if (!m_hWnd) return;
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
   if (update) ::UpdateWindow(m_hWnd);
-}
-
-float CImagePreview2::Scale() const {
-  if (zoom_ != 0.0f || !image_) return zoom_ != 0.0f ? zoom_ : 1.0f;
-  RECT c{};
-  if (m_hWnd) ::GetClientRect(m_hWnd, &c);
-  const int room = c.bottom - (infoBar_ ? kCaptionHeight : 0);
-  if (c.right <= 0 || room <= 0) return 1.0f;
-  return std::min({static_cast<float>(c.right) / KIMWidth(image_), static_cast<float>(room) / KIMHeight(image_), 1.0f});
 }
 
 void CImagePreview2::Repaint() {
   if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+// ---- Painting ----
+
+std::wstring CImagePreview2::InfoLine(int line) const {
+  if (line == 0) {
+    std::wstring text = LoadText(kSizeLabel) + L": ";
+    if (image_ == 0) return text + L"-";
+    return text + std::to_wstring(KIMWidth(image_)) + L" x " + std::to_wstring(KIMHeight(image_)) + L" x " +
+           std::to_wstring(KIMbpp(image_));
+  }
+  const std::wstring label = LoadText(path_.empty() && !sizeText_.empty() ? kBytesLabel : kFileLabel) + L": ";
+  if (!path_.empty() && !sizeText_.empty()) return label + path_ + L", " + sizeText_;
+  if (!path_.empty()) return label + path_;
+  if (!sizeText_.empty()) return label + sizeText_;
+  return label + L" ---";
+}
+
+void CImagePreview2::PaintInfoBar(HDC dc, const RECT& client) {
+  const RECT bar{client.left, client.bottom - (2 * lineHeight_ + 8), client.right, client.bottom};
+  FillRect(dc, &bar, GetSysColorBrush(COLOR_INFOBK));
+  const RECT line{bar.left, bar.top, bar.right, bar.top + 1};
+  FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+  const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+  for (int i = 0; i < 2; ++i) {
+    std::wstring text = InfoLine(i);
+    FitTextWithEllipsis(dc, text, bar.right - bar.left - 6);
+    TextOutW(dc, bar.left + 3, bar.top + 3 + i * (lineHeight_ + 2), text.c_str(), static_cast<int>(text.size()));
+  }
+  SelectObject(dc, old);
+}
+
+void CImagePreview2::PaintBusy(HDC dc, const RECT& view) {
+  const std::wstring text = LoadText(kBusyText);
+  SetBkMode(dc, TRANSPARENT);
+  for (int dx = -2; dx <= 2; ++dx) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      RECT shifted = view;
+      OffsetRect(&shifted, dx, dy);
+      SetTextColor(dc, RGB(0, 0, 0));
+      DrawTextW(dc, text.c_str(), -1, &shifted, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+  RECT centre = view;
+  SetTextColor(dc, RGB(255, 255, 255));
+  DrawTextW(dc, text.c_str(), -1, &centre, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
 void CImagePreview2::Paint(HDC dc) {
   RECT c{};
   ::GetClientRect(m_hWnd, &c);
   const HBRUSH back = CreateSolidBrush(kBackground);
-  FillRect(dc, &c, back);
-  DeleteObject(back);
-  if (image_) {
-    RECT r = GetImageRect();
-    KIMStretchBlt(dc, &r, image_, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+  if (image_ == 0 && !keepInfoBar_) {
+    FillRect(dc, &c, back);
+    DeleteObject(back);
+    return;
   }
-  if (infoBar_ && !path_.empty()) {
-    const std::wstring name = std::filesystem::path(path_).filename().wstring();
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kCaptionText);
-    TextOutW(dc, 6, 3, name.c_str(), static_cast<int>(name.size()));
+  const RECT view = ViewRect();
+  if (infoBar_) PaintInfoBar(dc, c);
+  if (image_ != 0) {
+    RECT r = GetImageRect();
+    const BOOL whole = r.left >= view.left && r.top >= view.top && r.right <= view.right && r.bottom <= view.bottom;
+    lastQuality_ = fastDraw_ ? 0 : (zoom_ == 0.0f || whole ? 3 : 1);
+    if (dirty_ || cache_ == 0) ++renders_;
+    // Inclusive rectangles for the painter.
+    const RECT zoomed{r.left, r.top, r.right - 1, r.bottom - 1};
+    const RECT visible{view.left, view.top, view.right - 1, view.bottom - 1};
+    if (alpha_ != 0) {
+      klu::zoom::DrawZoomedImageAlpha(dc, image_, alpha_, back, zoomed, visible, &cache_, &cacheRect_, dirty_,
+                                      lastQuality_, 0, blowouts_, FALSE, klu::zoom::kBackgroundChessboard);
+    } else {
+      klu::zoom::DrawZoomedImage(dc, FALSE, image_, back, kBackground, zoomed, visible, &cache_, &cacheRect_, dirty_,
+                                 0, nullptr, nullptr, lastQuality_, 0, blowouts_, FALSE, 0.0f, nullptr);
+    }
+    dirty_ = FALSE;
+  } else {
+    FillRect(dc, &view, back);
+  }
+  if (busyShown_) PaintBusy(dc, view);
+  DeleteObject(back);
+}
+
+// ---- Mouse ----
+
+BOOL CImagePreview2::PickedPixel(POINT point, const RECT& r, float scale, int width, int height, int turn,
+                                 POINT* pixel) {
+  if (scale <= 0.0f) return FALSE;
+  const auto away = [](double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); };
+  const int x = away((point.x - r.left) / scale), y = away((point.y - r.top) / scale);
+  if (x < 0 || y < 0 || x >= width || y >= height) return FALSE;
+  switch (turn) {
+    case 90:  // stored orientation 6
+      *pixel = POINT{y, width - 1 - x};
+      break;
+    case 270:  // stored orientation 8
+      *pixel = POINT{height - 1 - y, x};
+      break;
+    case 180:  // stored orientation 3
+      *pixel = POINT{width - 1 - x, height - 1 - y};
+      break;
+    default:
+      *pixel = POINT{x, y};
+      break;
+  }
+  return TRUE;
+}
+
+void CImagePreview2::Pick(POINT point) {
+  COLORREF colour = 0;
+  const HDC dc = GetDC(m_hWnd);
+  if (pickAverage_) {
+    int sums[3] = {0, 0, 0}, count = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const COLORREF c = GetPixel(dc, point.x + dx, point.y + dy);
+        if (c == CLR_INVALID) continue;
+        sums[0] += GetRValue(c);
+        sums[1] += GetGValue(c);
+        sums[2] += GetBValue(c);
+        ++count;
+      }
+    }
+    if (count > 0) {
+      colour = RGB((sums[0] + count / 2) / count, (sums[1] + count / 2) / count, (sums[2] + count / 2) / count);
+    }
+  } else {
+    colour = GetPixel(dc, point.x, point.y);
+  }
+  ReleaseDC(m_hWnd, dc);
+  const HWND parent = ::GetParent(m_hWnd);
+  ::SendMessageW(parent, WM_PANE_PICKEDCOLOR, colour, 0);
+  if (image_ == 0) return;
+  const int w = KIMWidth(image_), h = KIMHeight(image_);
+  const RECT r = GetImageRect();
+  const float scale = zoom_ != 0.0f ? zoom_ : static_cast<float>(r.right - r.left - 1) / w;
+  const int turn = pickRawPoint_ || !KimGetAutoRotateImage() ? 0 : KimGetRotateAngleFromFlag(image_);
+  POINT pixel{};
+  if (PickedPixel(point, r, scale, w, h, turn, &pixel)) ::SendMessageW(parent, WM_PANE_PICKEDPIXEL, pixel.x, pixel.y);
+}
+
+void CImagePreview2::OnLeftDown(POINT point, WPARAM keys) {
+  if (pickMode_ && !(keys & MK_CONTROL)) {
+    Pick(point);
+    return;
+  }
+  if (!CanPan()) return;
+  dragging_ = TRUE;
+  dragPoint_ = point;
+  ::SetCapture(m_hWnd);
+}
+
+void CImagePreview2::Pan(POINT point) {
+  const RECT v = ViewRect();
+  const int maxX = std::max(0, Round(KIMWidth(image_) * zoom_) - (v.right - v.left));
+  const int maxY = std::max(0, Round(KIMHeight(image_) * zoom_) - (v.bottom - v.top));
+  const int x = std::clamp(std::max(x_, 0) + static_cast<int>(dragPoint_.x - point.x), 0, maxX);
+  const int y = std::clamp(std::max(y_, 0) + static_cast<int>(dragPoint_.y - point.y), 0, maxY);
+  dragPoint_ = point;
+  if (holder_ != nullptr) {
+    holder_->OnPaneScrolled(this, x, y);
+  } else {
+    ScrollTo(x, y);
   }
 }
 
 LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ERASEBKGND) return TRUE;
-  if (message == WM_LBUTTONDBLCLK && holder_) {
-    holder_->SetZoom(zoom_ == 1.0f ? 0.0f : 1.0f, nullptr);
-    return 0;
+  const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  switch (message) {
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_TIMER:
+      if (wParam != kBusyTimer) break;
+      ::KillTimer(m_hWnd, kBusyTimer);
+      busyShown_ = busy_;
+      Repaint();
+      return 0;
+    case WM_SIZE:
+      dirty_ = TRUE;
+      if (histogramShown_ && histogram_.m_hWnd != nullptr) histogram_.RestorePosition();
+      ::InvalidateRect(m_hWnd, nullptr, FALSE);
+      break;
+    case WM_LBUTTONDOWN:
+      OnLeftDown(point, wParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (dragging_) Pan(point);
+      return 0;
+    case WM_LBUTTONUP:
+      if (!dragging_) return 0;
+      Pan(point);
+      dragging_ = FALSE;
+      ::ReleaseCapture();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (pickMode_ || dragging_ || image_ == 0) return 0;
+      if (holder_ != nullptr) {
+        POINT anchor = point;
+        holder_->SetZoom(zoom_ == 1.0f ? 0.0f : 1.0f, zoom_ == 1.0f ? nullptr : &anchor);
+      }
+      return 0;
+    case WM_MOUSEWHEEL: {
+      if (image_ == 0) return 0;
+      POINT anchor = point;
+      ::ScreenToClient(m_hWnd, &anchor);
+      const short delta = static_cast<short>(HIWORD(wParam));
+      if (holder_ != nullptr && holder_->OnPaneWheel(this, delta, anchor)) return 0;
+      if (holder_ != nullptr) {
+        delta > 0 ? holder_->ZoomIn(&anchor, this) : holder_->ZoomOut(&anchor, this);
+      } else {
+        delta > 0 ? ZoomIn(&anchor) : ZoomOut(&anchor);
+      }
+      return 0;
+    }
+    case WM_HISTOGRAM_HIDE:
+      if (holder_ != nullptr) holder_->OnHistogramToggle();
+      return 0;
+    case WM_DESTROY:
+      ::KillTimer(m_hWnd, kBusyTimer);
+      break;
+    default:
+      break;
   }
   if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CWnd::WindowProc(message, wParam, lParam);

@@ -27,8 +27,6 @@ namespace {
 
 constexpr UINT kReadOnlyQuestion = 31353;
 
-bool HasPixels(HIMAGE image) { return image != 0 && KIMWidth(image) > 0 && KIMGetBits(image) != nullptr; }
-
 bool IsGrey8(HIMAGE image) { return KIMbpp(image) == 8 && KimIsGrey8(image); }
 
 bool IsWritable(UINT formatId) {

@@ -50,12 +50,12 @@ BOOL CMassFileWnd::Create(CWnd* dialog, const RECT& rect, BOOL visible) {
   return TRUE;
 }
 
-void CMassFileWnd::GetLayout(RECT* viewRect, RECT* buttonRect) const {
+void GetMassFileLayout(const CWnd& strip, RECT* viewRect, RECT* buttonRect) {
   RECT client{};
-  GetClientRect(&client);
+  strip.GetClientRect(&client);
   *viewRect = client;
   *buttonRect = client;
-  const CDialog* dialog = ParentDialog(*this);
+  const CDialog* dialog = ParentDialog(strip);
   if (!dialog) return;
   const HWND units = dialog->m_hWnd;
   viewRect->left = client.left + Units(units, 4, 0).right;
@@ -65,6 +65,20 @@ void CMassFileWnd::GetLayout(RECT* viewRect, RECT* buttonRect) const {
   buttonRect->bottom = client.bottom - Units(units, 0, 7).bottom;
   buttonRect->top = buttonRect->bottom - Units(units, 0, 14).bottom;
 }
+
+void PlaceMassFileChildren(const CWnd& strip, HWND list, HWND button) {
+  RECT listRect{}, buttonRect{};
+  GetMassFileLayout(strip, &listRect, &buttonRect);
+  HDWP batch = BeginDeferWindowPos(2);
+  const UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
+  batch = DeferWindowPos(batch, list, nullptr, listRect.left, listRect.top, listRect.right - listRect.left,
+                         listRect.bottom - listRect.top, flags);
+  batch = DeferWindowPos(batch, button, nullptr, buttonRect.left, buttonRect.top, buttonRect.right - buttonRect.left,
+                         buttonRect.bottom - buttonRect.top, flags);
+  EndDeferWindowPos(batch);
+}
+
+void CMassFileWnd::GetLayout(RECT* viewRect, RECT* buttonRect) const { GetMassFileLayout(*this, viewRect, buttonRect); }
 
 void CMassFileWnd::OnRemove() {
   view.RemoveCurrentItem(FALSE);
@@ -81,16 +95,6 @@ LRESULT CMassFileWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-  if (message == WM_SIZE && view.m_hWnd && removeButton.m_hWnd) {
-    RECT viewRect{}, buttonRect{};
-    GetLayout(&viewRect, &buttonRect);
-    HDWP batch = BeginDeferWindowPos(2);
-    const UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
-    batch = DeferWindowPos(batch, view.m_hWnd, nullptr, viewRect.left, viewRect.top, viewRect.right - viewRect.left,
-                           viewRect.bottom - viewRect.top, flags);
-    batch = DeferWindowPos(batch, removeButton.m_hWnd, nullptr, buttonRect.left, buttonRect.top,
-                           buttonRect.right - buttonRect.left, buttonRect.bottom - buttonRect.top, flags);
-    EndDeferWindowPos(batch);
-  }
+  if (message == WM_SIZE && view.m_hWnd && removeButton.m_hWnd) PlaceMassFileChildren(*this, view.m_hWnd, removeButton.m_hWnd);
   return result;
 }

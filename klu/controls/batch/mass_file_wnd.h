@@ -10,6 +10,12 @@
 
 constexpr UINT kMassFileRemoveId = 23456;
 
+// The places of a file strip's list and Remove button in its client area: inset by the
+// dialog's units when the strip's parent is a dialog, the whole client area otherwise.
+void GetMassFileLayout(const CWnd& strip, RECT* listRect, RECT* buttonRect);
+// Moves the list and the button to those places in one batch.
+void PlaceMassFileChildren(const CWnd& strip, HWND list, HWND button);
+
 class CMassFileWnd : public CWnd {
  public:
   // Where the strips of the programs differ: their window class, the button's caption (a

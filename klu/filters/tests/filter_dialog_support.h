@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the tests of the filter dialogs share: the filter engine's fixture with the
+// application's texts, the standard controls and an owner window; photos read back, chains
+// stored where the dialogs look for them, and pictures compared sample by sample.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "klu/filters/driver/filter_chain_run.h"
+#include "klu/filters/tests/element_test_support.h"
+#include "klu/filters/tests/filter_test_support.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/standard_controls.h"
+
+namespace filters_test {
+
+// Both pictures exist and agree in size and in every red, green and blue sample.
+inline bool SamePixels(HIMAGE a, HIMAGE b) {
+  if (a == 0 || b == 0 || KIMWidth(a) != KIMWidth(b) || KIMHeight(a) != KIMHeight(b)) return false;
+  for (int y = 0; y < KIMHeight(a); ++y)
+    for (int x = 0; x < KIMWidth(a); ++x)
+      for (int c = 0; c < 3; ++c)
+        if (element_test::At(a, x, y, c) != element_test::At(b, x, y, c)) return false;
+  return true;
+}
+
+class FilterDialogFixture : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    owner_ = CreateWindowExW(0, L"Static", nullptr, WS_POPUP | WS_VISIBLE, 100, 80, 600, 400, nullptr, nullptr,
+                             nullptr, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(owner_);
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    FilterTest::TearDown();
+  }
+  CWnd* Owner() const { return CWnd::FromHandle(owner_); }
+  std::wstring Text(UINT id) const {
+    wchar_t text[256] = {};
+    LoadStringW(module_, id, text, 256);
+    return text;
+  }
+  HIMAGE Load(const fs::path& path) const { return KIMLoadImageW(nullptr, Wide(path).c_str(), nullptr, 0, 0); }
+  // The chain of the text, stored under the key as the filter dialog stores chains.
+  void StoreChain(const wchar_t* key, const std::wstring& text) {
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, text));
+    queue.SaveChain(key);
+  }
+
+  HMODULE module_ = nullptr;
+  HWND owner_ = nullptr;
+};
+
+}  // namespace filters_test
