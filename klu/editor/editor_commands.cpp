@@ -38,6 +38,8 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
+    {IDM_GLOBAL_TRN_FLIPH, IDM_GLOBAL_TRN_ROT90, &V::OnTransformCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_CHANGEBPP16GRAY, IDM_EDITOR_CHANGEBPP8GRAY, &V::OnColourDepthCommand, &V::UpdateColourDepth, 0},
     // Setting a rating is not built: the items only show the document's rating.
     {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, nullptr, &V::UpdateRating, 0},
     {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, nullptr, &V::UpdateRating, 0},

@@ -259,6 +259,10 @@ class CKluEditorView : public CWnd,
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
+  // Flips and quarter turns of the whole image, and its colour depth, each one undo step.
+  void OnTransformCommand(UINT id);
+  void OnColourDepthCommand(UINT id);
+  void UpdateColourDepth(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
