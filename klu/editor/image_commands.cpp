@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor view's commands that change the whole image in one undo step: the
-// flips and quarter turns, and the colour depth. Each opens an edit for the
-// kinds it changes, works through the document's guarded operations and
-// commits, or puts everything back on a failure.
+// The editor view's commands that change the whole image in one undo step: the flips and quarter
+// turns, and the colour depth. Each opens an edit for the kinds it changes, works through the
+// document's guarded operations and commits, or puts everything back on a failure.
 #include "kba/image_rotation.h"
 #include "kba/kim_image_ref.h"
 #include "klu/editor/editor_command_ids.h"
@@ -12,8 +11,7 @@ namespace {
 
 using Edit = CKluImageDocument::EditTransaction;
 
-// A command, the transform code of the bitmap core it applies and its step's
-// name.
+// A command, the transform code of the bitmap core it applies and its step's name.
 struct STransformCommand {
   UINT id;
   int code;
@@ -21,9 +19,8 @@ struct STransformCommand {
 };
 
 constexpr STransformCommand kTransforms[] = {
-    {IDM_GLOBAL_TRN_FLIPV, 1, 31586},  {IDM_GLOBAL_TRN_FLIPH, 2, 31585},
-    {IDM_GLOBAL_TRN_ROT90, 3, 31610},  {IDM_GLOBAL_TRN_ROT180, 4, 31608},
-    {IDM_GLOBAL_TRN_ROT270, 5, 31609},
+    {IDM_GLOBAL_TRN_FLIPV, 1, 31586},  {IDM_GLOBAL_TRN_FLIPH, 2, 31585},  {IDM_GLOBAL_TRN_ROT90, 3, 31610},
+    {IDM_GLOBAL_TRN_ROT180, 4, 31608}, {IDM_GLOBAL_TRN_ROT270, 5, 31609},
 };
 
 // A colour depth command and the buffer type it converts to.
@@ -42,84 +39,67 @@ constexpr SDepthCommand kDepths[] = {
 constexpr unsigned kColourDepthTitle = 31567;
 
 TIEImageBufferType DepthOfCommand(UINT id) {
-  for (const SDepthCommand &row : kDepths) {
-    if (row.id == id)
-      return row.type;
+  for (const SDepthCommand& row : kDepths) {
+    if (row.id == id) return row.type;
   }
   return TIEImageBufferType_None;
 }
 
-// The page image with the document's metadata and profile, transformed by the
-// code.
-HRESULT TransformedPage(CKluImageDocument &document, int code,
-                        KimImageRef &out) {
+// The page image with the document's metadata and profile, transformed by the code.
+HRESULT TransformedPage(CKluImageDocument& document, int code, KimImageRef& out) {
   HIMAGE copy = 0;
   HRESULT status = document.CopyOutBackground(&copy);
   const KimImageRef page(copy);
-  if (SUCCEEDED(status))
-    status = document.CopyExtendedDataTo(page.Get());
-  if (FAILED(status))
-    return status;
+  if (SUCCEEDED(status)) status = document.CopyExtendedDataTo(page.Get());
+  if (FAILED(status)) return status;
   out.Reset(KimTransformHIMAGE(page.Get(), 0, nullptr, code, 1));
   return out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Commits the edit under the title when everything before succeeded, else puts
-// it back.
-void EndEdit(CKluImageDocument &document, Edit **edit, HRESULT status,
-             unsigned title) {
-  if (SUCCEEDED(status))
-    status = document.CommitEdit(edit, title);
-  if (FAILED(status) && *edit)
-    document.AbortEdit(edit);
+// Commits the edit under the title when everything before succeeded, else puts it back.
+void EndEdit(CKluImageDocument& document, Edit** edit, HRESULT status, unsigned title) {
+  if (SUCCEEDED(status)) status = document.CommitEdit(edit, title);
+  if (FAILED(status) && *edit) document.AbortEdit(edit);
 }
 
-} // namespace
+}  // namespace
 
 void CKluEditorView::OnTransformCommand(UINT id) {
-  const STransformCommand *command = nullptr;
-  for (const STransformCommand &row : kTransforms) {
-    if (row.id == id)
-      command = &row;
+  const STransformCommand* command = nullptr;
+  for (const STransformCommand& row : kTransforms) {
+    if (row.id == id) command = &row;
   }
-  CKluImageDocument &document = *document_;
-  Edit *edit = nullptr;
+  CKluImageDocument& document = *document_;
+  Edit* edit = nullptr;
   if (command == nullptr || !document.IsOpen() ||
-      FAILED(document.BeginEdit(&edit, KluChange_Selection | KluChange_Image |
-                                           KluChange_ExtendedData))) {
+      FAILED(document.BeginEdit(&edit, KluChange_Selection | KluChange_Image | KluChange_ExtendedData))) {
     return;
   }
   KimImageRef turned;
   HRESULT status = TransformedPage(document, command->code, turned);
-  if (SUCCEEDED(status))
-    status = document.ReplaceImage(edit, turned.Get(), false);
-  if (SUCCEEDED(status))
-    status = document.CopyExtendedDataFrom(edit, turned.Get());
+  if (SUCCEEDED(status)) status = document.ReplaceImage(edit, turned.Get(), false);
+  if (SUCCEEDED(status)) status = document.CopyExtendedDataFrom(edit, turned.Get());
   EndEdit(document, &edit, status, command->title);
 }
 
 void CKluEditorView::OnColourDepthCommand(UINT id) {
   const TIEImageBufferType target = DepthOfCommand(id);
-  CKluImageDocument &document = *document_;
+  CKluImageDocument& document = *document_;
   TIEImageBufferType type{};
   int hasAlpha = 0;
-  if (target == TIEImageBufferType_None || !document.IsOpen() ||
-      FAILED(document.GetType(type, hasAlpha)) || type == target) {
+  if (target == TIEImageBufferType_None || !document.IsOpen() || FAILED(document.GetType(type, hasAlpha)) ||
+      type == target) {
     return;
   }
-  Edit *edit = nullptr;
-  if (FAILED(document.BeginEdit(&edit, KluChange_Image)))
-    return;
-  EndEdit(document, &edit,
-          document.Document_ConvertToType(edit, target, hasAlpha),
-          kColourDepthTitle);
+  Edit* edit = nullptr;
+  if (FAILED(document.BeginEdit(&edit, KluChange_Image))) return;
+  EndEdit(document, &edit, document.Document_ConvertToType(edit, target, hasAlpha), kColourDepthTitle);
 }
 
-void CKluEditorView::UpdateColourDepth(CCmdUI *ui) {
+void CKluEditorView::UpdateColourDepth(CCmdUI* ui) {
   TIEImageBufferType type{};
   int hasAlpha = 0;
-  const bool known =
-      document_->IsOpen() && SUCCEEDED(document_->GetType(type, hasAlpha));
+  const bool known = document_->IsOpen() && SUCCEEDED(document_->GetType(type, hasAlpha));
   const bool current = known && type == DepthOfCommand(ui->m_nID);
   ui->Enable(known && !current);
   ui->SetCheck(current ? 1 : 0);
