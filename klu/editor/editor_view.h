@@ -263,6 +263,9 @@ class CKluEditorView : public CWnd,
   void OnTransformCommand(UINT id);
   void OnColourDepthCommand(UINT id);
   void UpdateColourDepth(CCmdUI* ui);
+  // Assigning a colour profile to the picture and converting it into one, each one undo step.
+  void OnProfileCommand(UINT id);
+  void UpdateProfileCommand(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

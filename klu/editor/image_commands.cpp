@@ -6,6 +6,7 @@
 #include "kba/kim_image_ref.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/whole_image_edit.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ HRESULT TransformedPage(CKluImageDocument& document, int code, KimImageRef& out)
   return out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Commits the edit under the title when everything before succeeded, else puts it back.
-void EndEdit(CKluImageDocument& document, Edit** edit, HRESULT status, unsigned title) {
-  if (SUCCEEDED(status)) status = document.CommitEdit(edit, title);
-  if (FAILED(status) && *edit) document.AbortEdit(edit);
-}
-
 }  // namespace
 
 void CKluEditorView::OnTransformCommand(UINT id) {
@@ -79,7 +74,7 @@ void CKluEditorView::OnTransformCommand(UINT id) {
   HRESULT status = TransformedPage(document, command->code, turned);
   if (SUCCEEDED(status)) status = document.ReplaceImage(edit, turned.Get(), false);
   if (SUCCEEDED(status)) status = document.CopyExtendedDataFrom(edit, turned.Get());
-  EndEdit(document, &edit, status, command->title);
+  EndWholeImageEdit(document, &edit, status, command->title);
 }
 
 void CKluEditorView::OnColourDepthCommand(UINT id) {
@@ -93,7 +88,7 @@ void CKluEditorView::OnColourDepthCommand(UINT id) {
   }
   Edit* edit = nullptr;
   if (FAILED(document.BeginEdit(&edit, KluChange_Image))) return;
-  EndEdit(document, &edit, document.Document_ConvertToType(edit, target, hasAlpha), kColourDepthTitle);
+  EndWholeImageEdit(document, &edit, document.Document_ConvertToType(edit, target, hasAlpha), kColourDepthTitle);
 }
 
 void CKluEditorView::UpdateColourDepth(CCmdUI* ui) {
