@@ -263,6 +263,8 @@ class CKluEditorView : public CWnd,
   void OnTransformCommand(UINT id);
   void OnColourDepthCommand(UINT id);
   void UpdateColourDepth(CCmdUI* ui);
+  // The variations dialog on the picture; its corrections, when any, are one undo step.
+  void OnVariationsCommand(UINT id);
   // Assigning a colour profile to the picture and converting it into one, each one undo step.
   void OnProfileCommand(UINT id);
   void UpdateProfileCommand(CCmdUI* ui);

@@ -6,6 +6,7 @@
 #include "kba/kim_image_ref.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/variations_dialog.h"
 #include "klu/editor/whole_image_edit.h"
 
 namespace {
@@ -38,6 +39,7 @@ constexpr SDepthCommand kDepths[] = {
 };
 
 constexpr unsigned kColourDepthTitle = 31567;
+constexpr unsigned kVariationsTitle = 31625;
 
 TIEImageBufferType DepthOfCommand(UINT id) {
   for (const SDepthCommand& row : kDepths) {
@@ -98,4 +100,20 @@ void CKluEditorView::UpdateColourDepth(CCmdUI* ui) {
   const bool current = known && type == DepthOfCommand(ui->m_nID);
   ui->Enable(known && !current);
   ui->SetCheck(current ? 1 : 0);
+}
+
+void CKluEditorView::OnVariationsCommand(UINT) {
+  CKluImageDocument& document = *document_;
+  Edit* edit = nullptr;
+  if (!document.IsOpen() || FAILED(document.BeginEdit(&edit, KluChange_Image))) return;
+  HIMAGE copy = 0;
+  HRESULT status = document.CopyOutBackground(&copy);
+  const KimImageRef page(copy);
+  if (SUCCEEDED(status)) status = document.CopyExtendedDataTo(page.Get());
+  if (SUCCEEDED(status)) {
+    CVariationsDlg dialog(page.Get(), this);
+    const bool chosen = dialog.DoModal() == IDOK && dialog.GetResultImage() != 0;
+    status = chosen ? document.ReplaceBackgroundFromImage(edit, dialog.GetResultImage()) : E_ABORT;
+  }
+  EndWholeImageEdit(document, &edit, status, kVariationsTitle);
 }

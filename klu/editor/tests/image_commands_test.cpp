@@ -26,15 +26,7 @@ std::string DifferentPixels(const std::string& a, const std::string& b) {
 class ImageCommands : public ImageCommandsTest {
  protected:
   // A picture of many colours, wider than high so that a turn changes its size.
-  void OpenPhoto() {
-    source_ = (folder_ / "photo.png").string();
-    ASSERT_EQ(RunProgram("/usr/bin/convert", {"-seed", "5", "-size", "37x23", "plasma:", "-depth", "8", "-define",
-                                              "png:color-type=2", source_})
-                  .exit_code,
-              0);
-    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(source_).c_str()), S_OK);
-    kp::ui::null_host::PumpMessages();
-  }
+  void OpenPhoto() { source_ = OpenPlasma(5, "37x23"); }
 
   std::string Save(const std::string& name) {
     const std::string path = (folder_ / name).string();

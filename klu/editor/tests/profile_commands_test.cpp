@@ -66,11 +66,7 @@ class ProfileCommands : public editor_view_test::EditorViewFixture {
     EditorViewFixture::SetUp();
     dataHome_ = std::make_unique<ScopedDataHome>(folder_ / "data");
     KimICMSetUseICM(1);
-    source_ = folder_ / "photo.png";
-    Tool("/usr/bin/convert",
-         {"-seed", "3", "-size", "24x16", "plasma:", "-depth", "8", "-define", "png:color-type=2", source_.string()});
-    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(source_.string()).c_str()), S_OK);
-    kp::ui::null_host::PumpMessages();
+    source_ = OpenPlasma(3, "24x16");
   }
   void TearDown() override {
     KimICMSetUseICM(0);
