@@ -197,15 +197,16 @@ void CVariationsDlg::Click(POINT point) {
 }
 
 void CVariationsDlg::Paint() {
-  PAINTSTRUCT paint{};
-  const HDC dc = ::BeginPaint(m_hWnd, &paint);
+  // Drawn after the dialog's own painting (its background and size grip), through a DC of the
+  // window, since that painting has taken the update region.
+  const HDC dc = ::GetDC(m_hWnd);
   const HGDIOBJ oldFont =
       ::SelectObject(dc, theThemeManager.GetDialogFont() ? static_cast<HGDIOBJ>(theThemeManager.GetDialogFont())
                                                          : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
   for (int cell = 0; cell < kCellCount; ++cell) {
     RECT box = cells_[cell];
-    if (const HIMAGE picture = Preview(cell)) KIMBitBlt(dc, &box, picture, nullptr, 0, SRCCOPY, 0);
+    if (const HIMAGE picture = Preview(cell)) KIMBitBlt(dc, &box, picture, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
     CString label;
     label.LoadStringW(kLabels[cell]);
     // Labels of the top row stand above their cells, the others below.
@@ -215,7 +216,8 @@ void CVariationsDlg::Paint() {
     ::DrawTextW(dc, label.GetString(), -1, &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
   }
   ::SelectObject(dc, oldFont);
-  ::EndPaint(m_hWnd, &paint);
+  ::ReleaseDC(m_hWnd, dc);
+  ::GdiFlush();
 }
 
 LRESULT CVariationsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
