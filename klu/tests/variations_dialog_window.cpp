@@ -10,6 +10,7 @@
 
 #include "kba/kim_loading.h"
 #include "klu/editor/variations_dialog.h"
+#include "klu/tests/screen_area.h"
 #include "klu/tests/scripted_modal.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
@@ -23,16 +24,29 @@ namespace qt = kp::ui::qt_host;
 using Dialog = CVariationsDlg;
 
 class VariationsWindow : public ScriptedModal<Dialog> {
+  std::string screenshot_;
+
  public:
   VariationsWindow(HIMAGE photo, std::string screenshot)
-      : ScriptedModal(std::move(screenshot), IDCANCEL, photo, nullptr) {}
+      : ScriptedModal(screenshot, IDCANCEL, photo, nullptr), screenshot_(std::move(screenshot)) {}
 
  private:
+  static std::string Beside(const std::string& screenshot, const std::string& name) {
+    return std::filesystem::path(screenshot).replace_filename(name).string();
+  }
+
   POINT CellOnScreen(int cell) {
     const RECT& box = CellRect(cell);
     POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
     ::ClientToScreen(m_hWnd, &centre);
     return centre;
+  }
+
+  // The cell's picture on the screen: many colours, as a placeholder or an empty cell has not.
+  bool CellShown(int cell) {
+    RECT box = CellRect(cell);
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&box), 2);
+    return screen_area::Colours(screen_area::Now(Beside(screenshot_, "variations_dialog_step.png"), box)) >= 32;
   }
 
   std::vector<ScriptStep> Steps() override {
@@ -46,6 +60,8 @@ class VariationsWindow : public ScriptedModal<Dialog> {
          }},
         {"a click on the more red picture adds a step of red", [this] { qt::FakeClick(CellOnScreen(kRedMore)); },
          [this] { return Red() == 3 && Green() == 0 && Blue() == 0 && Lightness() == 0; }},
+        {"the original's and the current pictures are on the screen", [] {},
+         [this] { return CellShown(kUnchanged) && CellShown(kCurrentRight); }},
         PhotographStep(),
         {"a click on OK closes the dialog with a result",
          [this] { qt::FakeClick(CentreOf(::GetDlgItem(m_hWnd, IDOK))); },
