@@ -14,6 +14,19 @@
 #include <vector>
 
 #include "kba/kim.h"
+#include "kba/tie_buffer_types.h"
+
+// The tiled engine's description of packed rows of the type, top row first, at the origin.
+inline STIEImageDataBufferEx PackedBuffer(void* pixels, int width, int height, TIEImageBufferType type) {
+  STIEImageDataBufferEx buffer;
+  buffer.nWidth = width;
+  buffer.nHeight = height;
+  buffer.eType = type;
+  buffer.nStride = width * TIEBytesPerPixel(type);
+  buffer.pData = pixels;
+  buffer.rcROI = RECT{0, 0, width - 1, height - 1};
+  return buffer;
+}
 
 // A new 24-bit image whose rows fill(y, row) writes, bottom row first.
 template <typename Fill>

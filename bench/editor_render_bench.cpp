@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_images.h"
 #include "bench/bench_main.h"
 #include "bench/bench_surface.h"
 #include "kba/kim.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr RECT kView{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
-STIEImageDataBufferEx Describe(void* pixels, int width, int height, TIEImageBufferType type) {
-  STIEImageDataBufferEx buffer;
-  buffer.nWidth = width;
-  buffer.nHeight = height;
-  buffer.eType = type;
-  buffer.nStride = width * TIEBytesPerPixel(type);
-  buffer.pData = pixels;
-  buffer.rcROI = RECT{0, 0, width - 1, height - 1};
-  return buffer;
-}
-
 // A full-HD document of smooth colours with a view-filling soft selection.
 class Document {
  public:
@@ -52,9 +42,9 @@ class Document {
     }
     std::filesystem::create_directories(BenchFolder() / "tie");
     document_ = CTIEDocument::New((BenchFolder() / "tie").wstring().c_str(), L"Bench\\Editor", 1);
-    STIEImageDataBufferEx image = Describe(pixels_.data(), kScreenWidth, kScreenHeight, TIEImageBufferType_BGR8);
+    STIEImageDataBufferEx image = PackedBuffer(pixels_.data(), kScreenWidth, kScreenHeight, TIEImageBufferType_BGR8);
     document_->Document_Open(&image, nullptr);
-    STIEImageDataBufferEx selection = Describe(mask_.data(), kScreenWidth, kScreenHeight, TIEImageBufferType_Gray8);
+    STIEImageDataBufferEx selection = PackedBuffer(mask_.data(), kScreenWidth, kScreenHeight, TIEImageBufferType_Gray8);
     document_->Selection_Operation(&selection, static_cast<ETIESelectionOperation>(0));
   }
   ~Document() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_images.h"
 #include "bench/bench_run.h"
 #include "kba/kim.h"
 #include "klu/editor/image_document.h"
@@ -69,13 +70,7 @@ int main() {
     if (document.AttachImage(Photo()) != S_OK) return 1;
     // One step that rewrites every pixel.
     std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 3, 0x5A);
-    STIEImageDataBufferEx buffer;
-    buffer.nWidth = kWidth;
-    buffer.nHeight = kHeight;
-    buffer.eType = TIEImageBufferType_BGR8;
-    buffer.nStride = kWidth * 3;
-    buffer.pData = rows.data();
-    buffer.rcROI = RECT{0, 0, kWidth - 1, kHeight - 1};
+    STIEImageDataBufferEx buffer = PackedBuffer(rows.data(), kWidth, kHeight, TIEImageBufferType_BGR8);
     CKluImageDocument::EditTransaction* edit = nullptr;
     if (document.BeginEdit(&edit, KluChange_Image) != S_OK || document.BackgroundImage_Update(edit, &buffer) != S_OK ||
         document.CommitEdit(&edit, L"Fill") != S_OK) {

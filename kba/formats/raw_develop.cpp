@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "kba/formats/raw_camera_profile.h"
 #include "kba/formats/raw_colour.h"
 #include "kba/formats/raw_decoder.h"
 #include "kba/formats/tiff_quick_directory.h"
@@ -84,6 +85,8 @@ struct KimDNGSDKDecoder {
   std::unique_ptr<CodecStream> source;
   std::unique_ptr<RawDecoder> raw;
   std::wstring profile_name;
+  // A profile file chosen in place of the photo's own profile.
+  std::optional<RawCameraProfile> chosen_profile;
 
   double exposure = 0;  // EV
   double shadows = 0;
@@ -190,6 +193,34 @@ void ApplyTone(HIMAGE image, const KimDNGSDKDecoder& decoder) {
     auto* row = reinterpret_cast<uint16_t*>(KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image));
     for (int i = 0; i < 3 * width; ++i) row[i] = table[row[i]];
   }
+}
+
+// Takes every pixel of a linear 48-bit picture through the matrix, held to the 16-bit range.
+void ApplyMatrix(HIMAGE image, const RawMatrix& m) {
+  const int width = KIMWidth(image);
+  const int height = KIMHeight(image);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image));
+    for (int x = 0; x < width; ++x) {
+      uint16_t* pixel = row + 3 * x;
+      // Blue, green, red in the picture; red, green, blue for the matrix.
+      const double rgb[3] = {static_cast<double>(pixel[2]), static_cast<double>(pixel[1]),
+                             static_cast<double>(pixel[0])};
+      for (int c = 0; c < 3; ++c) {
+        const double v = m[c][0] * rgb[0] + m[c][1] * rgb[1] + m[c][2] * rgb[2];
+        pixel[2 - c] = static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 65535.0)));
+      }
+    }
+  }
+}
+
+// The render through the chosen profile's colour matrix instead of the photo's own.
+void ApplyProfile(HIMAGE image, const KimDNGSDKDecoder& decoder) {
+  if (!decoder.chosen_profile) return;
+  const std::optional<RawMatrix> change =
+      RawProfileChange(decoder.CameraMatrix(), decoder.chosen_profile->DaylightMatrix(), decoder.last_white);
+  if (change) ApplyMatrix(image, *change);
 }
 
 // Blanks what lies outside the rectangle (fractions of the frame, left, top, right, bottom).
@@ -332,9 +363,20 @@ BOOL KimDNGSDKGetWhiteBalanceAsXY(KimDNGSDKDecoder* decoder, double* x, double* 
 
 BOOL KimDNGSDKSetProfile(KimDNGSDKDecoder* decoder, const wchar_t* name) {
   if (!Valid(decoder)) return FALSE;
-  // The file's own profile is the only one LibRaw renders with: its name and the default are
-  // the same choice; another name leaves the default.
-  return !name || !name[0] || decoder->profile_name == name;
+  decoder->chosen_profile.reset();
+  // The photo's own profile, by its name, is the default.
+  if (!name || !name[0] || decoder->profile_name == name) return TRUE;
+  // Any other name is the path of a profile file; a file that is not one leaves the default.
+  tagSTREAMCB file{};
+  if (!KimOpenFileStream(name, L"rb", 0, &file, 0)) return FALSE;
+  try {
+    CodecStream stream(file);
+    decoder->chosen_profile = ReadRawCameraProfile(stream);
+  } catch (...) {
+    decoder->chosen_profile.reset();
+  }
+  KimCloseFileStream(&file, 0);
+  return decoder->chosen_profile.has_value();
 }
 
 BOOL KimDNGSDKSetVignettingCorrection(KimDNGSDKDecoder* decoder, double centre_x, double centre_y, double c0,
@@ -353,6 +395,7 @@ BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void*, int, KimDNGSDKProgress 
     const HIMAGE linear = decoder->LinearPicture(scale, &ProgressAdapter::Report, &adapter);
     KimImageRef result(KimCreateImageFromEx(linear, 1));
     if (!result) return FALSE;
+    ApplyProfile(result.Get(), *decoder);
     ApplyTone(result.Get(), *decoder);
     KeepRectangle(result.Get(), rectangle);
     if (!KimDNGSDKConvertHIMAGEFromLinearProPhoto(result.Get(), decoder->colour_space)) return FALSE;

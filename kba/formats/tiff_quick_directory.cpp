@@ -22,7 +22,7 @@ uint32_t TiffQuickDirectory::Get32(const uint8_t* b) const {
   return LoadU32(b, big_);
 }
 
-TiffQuickDirectory::TiffQuickDirectory(CodecStream& stream, int64_t start)
+TiffQuickDirectory::TiffQuickDirectory(CodecStream& stream, int64_t start, uint16_t magic)
     : stream_(stream), start_(start), size_(stream.BytesAfter(start)) {
   uint8_t header[8];
   if (size_ < 8) KimFail(kKbaWrongFormat);
@@ -30,7 +30,7 @@ TiffQuickDirectory::TiffQuickDirectory(CodecStream& stream, int64_t start)
   stream_.Read(header, sizeof header);
   if (std::memcmp(header, "II", 2) != 0 && std::memcmp(header, "MM", 2) != 0) KimFail(kKbaWrongFormat);
   big_ = header[0] == 'M';
-  if (Get16(header + 2) != 42) KimFail(kKbaWrongFormat);
+  if (Get16(header + 2) != magic) KimFail(kKbaWrongFormat);
   first_offset_ = Get32(header + 4);
   if (first_offset_ < 8 || first_offset_ + int64_t{2} > size_) KimFail(kKbaReadError);
   stream_.SeekTo(start_ + first_offset_);

@@ -21,9 +21,9 @@ struct TiffQuickEntry {
 class TiffQuickDirectory {
  public:
   // Reads the header and the first directory at the stream's position (which it leaves
-  // anywhere); raises kKbaWrongFormat for a file that is not TIFF, kKbaReadError when the
-  // directory is cut short.
-  TiffQuickDirectory(CodecStream& stream, int64_t start);
+  // anywhere); raises kKbaWrongFormat for a file that is not TIFF (or whose header's number is
+  // not `magic`: camera profiles have their own), kKbaReadError when the directory is cut short.
+  TiffQuickDirectory(CodecStream& stream, int64_t start, uint16_t magic = 42);
 
   bool Has(uint16_t tag) const { return entries_.count(tag) != 0; }
   // The first value of a BYTE, SHORT or LONG entry.
@@ -34,6 +34,8 @@ class TiffQuickDirectory {
   std::vector<uint8_t> Bytes(uint16_t tag) const;
   // Directories in the chain from the first, at least 1; a loop ends the count.
   int CountDirectories() const;
+  // The byte order of the values.
+  bool BigEndian() const { return big_; }
 
  private:
   uint32_t Get16(const uint8_t* bytes) const;

@@ -9,14 +9,10 @@
 
 #include "kba/tie/thread_pool.h"
 #include "kba/tie/tiled.h"
+#include "kba/tie_brush.h"
 #include "kba/tie_objects.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
-
-enum ETIEBrushShape : int32_t {
-  TIEBrushShape_Disc = 0,    // Euclidean distance from the centre
-  TIEBrushShape_Square = 1,  // the larger of the horizontal and vertical distances
-};
 
 // How a dab's profile value v combines with an alpha value p.
 enum : int {
@@ -26,19 +22,6 @@ enum : int {
   TIEBrushMode_AddStroke = 3,   // as Add
   TIEBrushMode_AddCapped = 4,   // below cap: min(cap, p + (1 − p) v)
   TIEBrushMode_RaiseCapped = 5, // below cap: raised toward p + (1 − p) v, at most to cap
-};
-
-// One dab as the editor passes it: its bounding square (document pixels, inclusive), profile
-// height, highest value of the capped modes, target of mode 0 and soft-edge width in pixels.
-struct STIEBrushDrawer_DrawCircles_Circle {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-  float strength;
-  float cap;
-  float value;
-  float softness;
 };
 
 class CTIEBrushDrawer : public CTIEReferenceable {

@@ -9,26 +9,6 @@
 #include "kba/tie/brush_drawer.h"
 #include "kba/tie/fill_layers.h"
 
-// How the editor asks for a brush layer.
-struct STIEBrushToolConfig {
-  int32_t nKind;        // TIEBrushTool_*; other values give an inactive layer
-  int32_t nParameter1;  // colour: the colour value; clone, healing: horizontal source offset
-  int32_t nParameter2;  // colour: blend mode; clone, healing: vertical source offset
-  int32_t nParameter3;  // clone, healing: blend mode
-  int32_t nParameter4;
-};
-static_assert(sizeof(STIEBrushToolConfig) == 20);
-
-enum : int32_t {
-  TIEBrushTool_Color = 0,
-  TIEBrushTool_Clone = 1,
-  TIEBrushTool_Healing = 2,
-  TIEBrushTool_SmoothSharpen = 3,
-  TIEBrushTool_Tone = 4,
-  TIEBrushTool_RedEye = 5,
-  TIEBrushTool_Eraser = 6,
-};
-
 class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer_ImageAndAlpha {
  public:
   explicit CTIETemporaryLayer_BrushTool(CTIEDocument* document);

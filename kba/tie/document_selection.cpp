@@ -160,7 +160,10 @@ HRESULT CTIEDocument::Selection_Replace(ITIEAlpha* alpha, POINT origin) {
   selection_copy_ = nullptr;
   if (SUCCEEDED(status)) {
     const RECT old = MaskRect(selection_, selection_origin_);
+    // The replacing mask lies at its origin: a sub-tile offset left by an earlier move would
+    // shift it.
     selection_origin_ = origin;
+    selection_offset_ = POINT{0, 0};
     if (_IsSelectionAligned()) {
       selection_->ShareUniformTiles();
       const RECT now = MaskRect(selection_, selection_origin_);

@@ -103,7 +103,7 @@ BOOL CKdrkDlg::OnInitDialog() {
     default_exists_ = std::filesystem::exists(kp::WideToUtf8(default_path_));
   }
   params_.SetNotifyWindow(m_hWnd);
-  params_.LoadPreferences();
+  params_.InitPreferences();
   architect_.Create(m_hWnd);
   CreateMenuBar();
   MakeThemedButtons();
@@ -123,8 +123,11 @@ BOOL CKdrkDlg::OnInitDialog() {
   strip_.CreateFilmStrip(this, kFilmStrip);
   strip_.SetOwners(&architect_, &params_, &history_, this);
   FillFilmStrip();
+  history_list_.useScheme = TRUE;
+  history_list_.Create(this, kHistoryList);
   MakePreview();
   preview_.SetParamLib(&params_);
+  MakeSidePanel();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
   const RECT preview = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPreview));
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
@@ -490,6 +493,10 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SelectAndOpen(std::max(0, strip_.FindItemByPath(focus_path_.c_str())));
       return 0;
     case WM_EXTLIST_NOTIFY:
+      if (LOWORD(wParam) == kHistoryList) {
+        if (HIWORD(wParam) == kExtListCurrentChanged && !refilling_history_) OnHistoryRow(history_list_.GetCurSel());
+        return 0;
+      }
       if (LOWORD(wParam) != kFilmStrip) break;
       OnFilmStripNotice(HIWORD(wParam));
       return 0;
@@ -533,6 +540,7 @@ void CKdrkDlg::OnCancel() {
 }
 
 void CKdrkDlg::SaveState() {
+  if (side_panel_.Tabs().GetSelectedTab() >= 0) tab_ = side_panel_.Tabs().GetSelectedTab();
   KbaSaveRegIntW(kKey, L"Tab", tab_, 0);
   KbaSaveRegIntW(kKey, L"AspectX", aspect_x_, 0);
   KbaSaveRegIntW(kKey, L"AspectY", aspect_y_, 0);

@@ -16,7 +16,9 @@
 #include "kdrk/app/command_rules.h"
 #include "kdrk/app/preview_schedule.h"
 #include "kdrk/develop/architect.h"
+#include "kdrk/panels/history_list_ctrl.h"
 #include "kdrk/panels/raw_list_ctrl.h"
+#include "kdrk/panels/raw_panel_ctrl.h"
 #include "kdrk/preview/raw_preview.h"
 #include "kdrk/settings/develop_history.h"
 #include "kdrk/settings/param_lib.h"
@@ -64,6 +66,7 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   int CurrentIndex() const { return strip_.GetCurSel(); }
   CRawListCtrl& FilmStrip() { return strip_; }
   CDevelopHistory& History() { return history_; }
+  CHistoryListCtrl& HistoryList() { return history_list_; }
   const PaneFlags& Panes() const { return panes_; }
   int SelectedTab() const { return tab_; }
   const std::wstring& OpenPath() const { return open_path_; }
@@ -72,6 +75,10 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CRawPreview& Preview() { return preview_; }
   CParamLib& Params() { return params_; }
   CArchitect& Architect() { return architect_; }
+  CRawPanelMaster& SidePanel() { return side_panel_; }
+  // The preview tool that a pick in the preview serves: the white-point picker, colour
+  // picking, or none (0).
+  UINT ActivePicker() const { return active_picker_; }
 
   // Asks for a preview at the quality; not immediate, it waits for the worker's turn, and a
   // newer request before then only replaces the quality.
@@ -134,9 +141,16 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   // The settings were replaced as a whole: output choices again, stored later, developed again.
   void SettingsReplaced();
   void MakePreview();
+  // The side panel over its placeholder, with its tabs, its panels and the stored tab.
+  void MakeSidePanel();
+  // A picker of the panels switched on or off; the other one goes off.
+  void OnPickerState(UINT picker, BOOL on);
+  // A pick in the preview (source pixel) for the active picker.
+  void OnPick(int x, int y);
   // Opens the film strip's current photo unless it is open already (or `forced`).
   void OpenCurrentPhoto();
   void InitPhotoState(int slot);
+  bool SameAsLastStep(const std::wstring& source);
   void CloseSlot();
   // The folder browser, from the folder chosen last, for AddFolder.
   void BrowseForMore();
@@ -155,6 +169,9 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void OnViewSettled();
   void OnParamChanged(UINT id, const ParamChange* change);
   void HistoryChanged();
+  // A row of the history list became current: its step's settings come back, shown at once
+  // from the step's cached preview when it has one.
+  void OnHistoryRow(int row);
   static int PreviewProgress(int done, int total, void* self);
   BOOL OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnQueueProgress(int slot, int percent);
@@ -201,7 +218,13 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CParamLib params_;
   CDevelopHistory history_;
   CRawListCtrl strip_;
+  CHistoryListCtrl history_list_;
+  BOOL refilling_history_ = FALSE;
+  // The row whose step the settings hold, -1 for none.
+  int history_row_ = -1;
   CRawPreview preview_;
+  CRawPanelMaster side_panel_;
+  UINT active_picker_ = 0;
   CExtMenuHost menu_host_;
   CExtMenuMaster menu_master_;
   CThemeButton to_editor_, to_queue_, develop_;

@@ -35,6 +35,7 @@ bool CKdrkDlg::PassSettingsThroughFile() {
 
 void CKdrkDlg::ForegroundDevelop() {
   if (open_slot_ == -1 || busy_) return;
+  side_panel_.Panels().FlushPendingChanges();
   KillTimer(kFullQualityTimer);
   KillTimer(kHistogramTimer);
   pending_ = false;

@@ -10,6 +10,7 @@
 #include "kba/registry.h"
 #include "kdrk/app/kdrk_dlg.h"
 #include "kdrk/develop/develop_requests.h"
+#include "kdrk/panels/base_panel_group.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/shell/idlist.h"
 #include "platform/shell/namespace.h"
@@ -27,27 +28,14 @@ namespace {
 constexpr UINT kCannotDeleteText = 30486, kDeleteCaption = 30487, kDevelopFailedText = 30330, kConverterCaption = 31749;
 constexpr wchar_t kKey[] = L"Dialogs\\Kdrk";
 
-int StartAtFolder(HWND browser, UINT message, LPARAM, LPARAM start) {
-  if (message == BFFM_INITIALIZED && start) ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
-  return 0;
-}
-
 }  // namespace
 
 void CKdrkDlg::BrowseForMore() {
   wchar_t* stored = KbaLoadRegStringW(kKey, L"BrowsePath", L"", 0);
-  std::wstring start = stored ? stored : L"";
+  std::wstring folder = stored ? stored : L"";
   KbaFreeLoadedStringW(stored);
-  if (start.size() > MAX_PATH) start.resize(MAX_PATH);
-  BROWSEINFOW info{m_hWnd, nullptr, nullptr, nullptr, BIF_RETURNONLYFSDIRS, StartAtFolder,
-                   reinterpret_cast<LPARAM>(start.c_str()), 0};
-  const PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-  if (!chosen) return;
-  wchar_t folder[MAX_PATH] = {};
-  const BOOL has_path = SHGetPathFromIDListW(chosen, folder);
-  ILFree(chosen);
-  if (!has_path || !*folder) return;
-  KbaSaveRegStringW(kKey, L"BrowsePath", folder, 0);
+  if (!BrowseForFolder(m_hWnd, 0, folder)) return;
+  KbaSaveRegStringW(kKey, L"BrowsePath", folder.c_str(), 0);
   AddFolder(folder);
 }
 

@@ -11,6 +11,8 @@
 #include "kdrk/develop/dng_conversion.h"
 #include "kdrk/develop/engine_thread.h"
 #include "kdrk/develop/photo_settings.h"
+#include "kdrk/panels/base_panel_group.h"
+#include "kdrk/panels/exposure_panels.h"
 #include "kdrk/settings/temp_files.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/wait_cursor.h"
@@ -44,6 +46,18 @@ bool IsGeometry(UINT id) { return id == kRotate || id == kCrop || id == kGroupTr
 void CKdrkDlg::MakePreview() {
   RECT place{};
   if (TakePlaceholder(m_hWnd, kPreview, &place)) preview_.Create(this, place, kPreview);
+}
+
+void CKdrkDlg::MakeSidePanel() {
+  RECT place{};
+  if (!TakePlaceholder(m_hWnd, kPanels, &place) || !side_panel_.Create(this, place, kPanels)) return;
+  const struct {
+    UINT tip;
+    int icon, filter;
+  } tabs[] = {{31326, 13, 0}, {31329, 175, 1}, {31328, 171, 2}, {31330, 99, 3}, {31327, 224, -1}};
+  for (const auto& tab : tabs) side_panel_.Tabs().AddTab(LoadText(tab.tip).c_str(), tab.icon, tab.filter);
+  side_panel_.Panels().CreatePanels(&params_);
+  side_panel_.Tabs().SelectTab(tab_);
 }
 
 // Stops the preview develop and closes the open photo's slot, with the wait cursor.
@@ -128,17 +142,39 @@ void CKdrkDlg::OpenCurrentPhoto() {
 }
 
 void CKdrkDlg::InitPhotoState(int slot) {
+  side_panel_.Panels().SetSliderDelay(
+      static_cast<UINT>(KbaLoadRegIntW(L"Preferences\\General", L"FilterPreviewTimer", 300, 10, 1000, 0)));
   params_.LoadDefaults(kAllGroups);
+  history_.Truncate(0);
   params_.LoadPreferences();
   params_.SetInt(kTransform, 0, 0);
   architect_.UpdateParamAvailability(params_, slot);
   params_.ApplyOutputPreferences();
+  history_.AddStep(kStepInitial, params_, nullptr);
   if (slot != -1) {
     const std::wstring source = architect_.GetSourcePath(slot);
-    if (params_.LoadFromPhoto(source.c_str())) params_.ApplyOutputPreferences();
+    const std::vector<BYTE> package = ReadHistoryPackage(source.c_str());
+    history_.LoadFromPhotoData(package.data(), package.size());
+    if (params_.LoadFromPhoto(source.c_str())) {
+      params_.ApplyOutputPreferences();
+      if (history_.GetCount() < 2 || !SameAsLastStep(source)) history_.AddStep(kStepStoredSettings, params_, nullptr);
+    }
   }
   preview_.SetProgressPos(0);
+  HistoryChanged();
+  side_panel_.Panels().Reload(0);
   UpdateButtons();
+}
+
+// Whether the settings equal those of the history's last step, output choices aside.
+bool CKdrkDlg::SameAsLastStep(const std::wstring& source) {
+  CParamLib last;
+  last.LoadDefaults(kAllGroups);
+  history_.LoadStep(history_.GetCount() - 1, last);
+  last.CopyOutputPreferences(&params_);
+  last.ApplyOutputPreferences();
+  last.SetString(kParamSrcPath, source.c_str(), 0);
+  return params_.IsEqual(last, 0) != FALSE;
 }
 
 void CKdrkDlg::ClosePhoto() {
@@ -164,7 +200,12 @@ void CKdrkDlg::SaveSettingsToPhoto() {
   if (open_path_.empty()) return;
   const std::wstring file = MakeTempFile(L"kdv", L".xml");
   if (file.empty()) return;
-  if (params_.SaveToFile(file.c_str(), kAllGroups)) StoreSettingsInPhoto(open_path_.c_str(), file.c_str(), nullptr, 0);
+  std::vector<BYTE> history;
+  if (params_.SaveToFile(file.c_str(), kAllGroups)) {
+    const bool has_history = history_.SaveToBlob(history);
+    StoreSettingsInPhoto(open_path_.c_str(), file.c_str(), has_history ? history.data() : nullptr,
+                         has_history ? static_cast<int>(history.size()) : 0);
+  }
   std::error_code ignored;
   std::filesystem::remove(kp::WideToUtf8(file), ignored);
   strip_.ResetSettingsMark(open_path_.c_str());
@@ -175,6 +216,8 @@ void CKdrkDlg::ResetToDefaults() {
   params_.LoadDefaults(kAllGroups);
   params_.ApplyOutputPreferences();
   params_.SetInt(kTransform, 0, 0);
+  history_.AddStep(kStepReplaced, params_, nullptr);
+  side_panel_.Panels().Reload(1);
   HistoryChanged();
   RedevelopForZoom();
   preview_.SetProgressPos(0);
@@ -182,11 +225,43 @@ void CKdrkDlg::ResetToDefaults() {
 
 void CKdrkDlg::SettingsReplaced() {
   params_.ApplyOutputPreferences();
+  if (open_slot_ != -1) history_.AddStep(kStepReplaced, params_, nullptr);
+  side_panel_.Panels().Reload(1);
   HistoryChanged();
   RedevelopForZoom();
 }
 
-void CKdrkDlg::HistoryChanged() { SetTimer(kSaveTimer, kSaveMs, nullptr); }
+void CKdrkDlg::HistoryChanged() {
+  refilling_history_ = TRUE;
+  history_list_.Fill(history_);
+  refilling_history_ = FALSE;
+  history_row_ = history_.GetCount() - 1;
+  SetTimer(kSaveTimer, kSaveMs, nullptr);
+}
+
+void CKdrkDlg::OnHistoryRow(int row) {
+  if (open_slot_ == -1 || row < 0 || row >= history_.GetCount() || row == history_row_) return;
+  // The finished preview of the step left is kept for going back to it.
+  const int left = history_row_;
+  if (left >= 0 && previews_.shown_quality == 1 && preview_.GetSourceImage() &&
+      (!history_.HasStepPreview(left) || left == history_.GetCount() - 1)) {
+    history_.SaveStepPreview(left, preview_.GetSourceImage());
+  }
+  history_row_ = row;
+  if (!history_.LoadStep(row, params_)) return;
+  params_.ApplyOutputPreferences();
+  params_.ClearWhiteBalancePoint();
+  architect_.UpdateParamAvailability(params_, open_slot_);
+  side_panel_.Panels().Reload(1);
+  SetTimer(kSaveTimer, kSaveMs, nullptr);
+  if (const HIMAGE cached = history_.LoadStepPreview(row, m_hWnd, nullptr, nullptr)) {
+    CancelPreviewDevelop();
+    preview_.SetImage(cached, TRUE);
+    previews_.shown_quality = 1;
+    return;
+  }
+  RedevelopForZoom();
+}
 
 void CKdrkDlg::RequestRegion(float region[4]) {
   RECT visible{};
@@ -265,6 +340,7 @@ void CKdrkDlg::OnPreviewReady(int quality, int index) {
     KillTimer(kFullQualityTimer);
     KillTimer(kHistogramTimer);
     architect_.FetchWhiteBalance(params_, open_slot_);
+    side_panel_.Panels().OnParamChanged(kAllParams);
     previews_.shown_quality = quality;
     previews_.shown_rect = previews_.requested_rect;
     auto* info = static_cast<tagPreviewInfo*>(KimGetImageUserData(image));
@@ -279,6 +355,7 @@ void CKdrkDlg::OnPreviewReady(int quality, int index) {
     delete info;
     preview_.SetProgressPos(0);
     preview_.SetImage(image, TRUE);
+    side_panel_.Panels().OnImageDeveloped(image);
     if (previews_.shown_quality > 1) {
       RECT visible{};
       int width = 0, height = 0;
@@ -303,7 +380,9 @@ void CKdrkDlg::OnViewSettled() {
 void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
   if (!::IsWindowEnabled(m_hWnd)) return;
   if (id & 0x1000) {
-    if (id == kSliderHoldsBack && change) {
+    if ((id == kActionPicker || id == kActionColourPicker) && change) {
+      OnPickerState(id, change->kind == kChangeInt && change->value != 0);
+    } else if (id == kSliderHoldsBack && change) {
       if (IsGeometry(change->value)) {
         KillTimer(kHistogramTimer);
       } else if (!IsOutputOnly(change->value)) {
@@ -315,6 +394,13 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
     return;
   }
   if (open_slot_ == -1) return;
+  // A change made at an earlier row drops the steps after it.
+  const int row = history_list_.GetCurSel();
+  if (row >= 0 && row < history_.GetCount() - 1) {
+    history_.InsertStep(static_cast<int>(id), params_, row + 1, change);
+  } else {
+    history_.AddStep(static_cast<int>(id), params_, change);
+  }
   HistoryChanged();
   if (IsOutputOnly(id) || IsGeometry(id)) return;
   if (id == kWholeRecord || id == kWholeRecordToo) {
@@ -328,6 +414,26 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
   ScheduleDevelop(quality, FALSE);
 }
 
+void CKdrkDlg::OnPickerState(UINT picker, BOOL on) {
+  if (!on) {
+    active_picker_ = 0;
+    return;
+  }
+  const UINT other = picker == kActionPicker ? kActionColourPicker : kActionPicker;
+  if (active_picker_ == other) side_panel_.Panels().OnToolState(other, 0);
+  active_picker_ = picker;
+}
+
+void CKdrkDlg::OnPick(int x, int y) {
+  if (active_picker_ != kActionPicker) return;
+  params_.SetInt(kParamPickX, x, 0);
+  params_.SetInt(kParamPickY, y, 0);
+  params_.SetInt(kParamWhiteBalance, kWbPicked, 0);
+  side_panel_.Panels().OnParamChanged(kParamWhiteBalance);
+  const ParamChange change{kParamWhiteBalance, kChangeInt, static_cast<UINT>(kWbPicked)};
+  OnParamChanged(kParamWhiteBalance, &change);
+}
+
 // The messages and timers of the open photo; FALSE for any other message.
 BOOL CKdrkDlg::OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -336,10 +442,15 @@ BOOL CKdrkDlg::OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DEVELOP_QUEUE_PROGRESS: OnQueueProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
     case WM_DEVELOP_PREVIEW_PROGRESS: SetProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
     case WM_KDRK_VIEW_SETTLED: OnViewSettled(); return TRUE;
+    case WM_KDRK_PICK: OnPick(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
     case kParamChangedMessage: OnParamChanged(static_cast<UINT>(wParam), reinterpret_cast<const ParamChange*>(lParam)); return TRUE;
     case WM_TIMER:
       switch (wParam) {
-        case kFullQualityTimer: ScheduleDevelop(1, FALSE); return TRUE;
+        case kFullQualityTimer:
+          // A change a slider still holds back goes in before the full-quality develop.
+          side_panel_.Panels().FlushPendingChanges();
+          ScheduleDevelop(1, FALSE);
+          return TRUE;
         case kSaveTimer: SaveSettingsToPhoto(); return TRUE;
         case kPrefetchTimer:
           KillTimer(kPrefetchTimer);

@@ -134,6 +134,15 @@ std::vector<BYTE> BuildParamsArchive(const CParamLib& params) {
   return BuildSettingsArchive(settings.path().c_str());
 }
 
+std::vector<BYTE> ReadHistoryPackage(const wchar_t* photo_path) {
+  if (!photo_path) return {};
+  const UINT format = KIMGetFormatFileNDAW(photo_path);
+  if (!IsDigitalCameraRaw(format)) return {};
+  const KimImageRef image(KimLoadImageFromFileW(photo_path, 0, format, kMetadataOnlyFlags, nullptr, nullptr, nullptr));
+  if (!image) return {};
+  return ReadItem(image.Get(), kItemDevelopHistory).value_or(Bytes{});
+}
+
 void StoreSettingsInPhoto(const wchar_t* photo_path, const wchar_t* settings_file, const BYTE* history,
                           int history_length) {
   if (!photo_path || !settings_file) return;

@@ -39,4 +39,7 @@ std::vector<BYTE> BuildParamsArchive(const CParamLib& params);
 void StoreSettingsInPhoto(const wchar_t* photo_path, const wchar_t* settings_file, const BYTE* history,
                           int history_length);
 
+// The bytes of item 180 (the history's package) of a camera RAW photo; empty when it has none.
+std::vector<BYTE> ReadHistoryPackage(const wchar_t* photo_path);
+
 }  // namespace kdrk

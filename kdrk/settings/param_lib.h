@@ -160,6 +160,9 @@ class CParamLib {
   void CopyOutputPreferences(const CParamLib* other);
   void ClearWhiteBalancePoint();
 
+  // The main window's registry key that InitPreferences sets.
+  const std::wstring& RegistryKey() const { return dialog_key_; }
+
   void SetNotifyWindow(HWND window) { notify_window_ = window; }
   HWND NotifyWindow() const { return notify_window_; }
 

@@ -65,14 +65,14 @@ struct ZipCloser {
 };
 
 // The open member read piece by piece up to the limit; nothing when it passes the limit.
-std::optional<std::string> ReadMember(unzFile zip) {
+std::optional<std::string> ReadMember(unzFile zip, size_t limit) {
   std::string bytes;
   std::vector<char> piece(kPieceBytes);
   for (;;) {
     const int read = unzReadCurrentFile(zip, piece.data(), kPieceBytes);
     if (read < 0) return std::nullopt;
     if (read == 0) return bytes;
-    if (bytes.size() + read > kMaxPackagedSettingsBytes) return std::nullopt;
+    if (bytes.size() + read > limit) return std::nullopt;
     bytes.append(piece.data(), read);
   }
 }
@@ -96,18 +96,22 @@ std::optional<std::string> DevelopSettingsItem(const wchar_t* photo_path, UINT f
 }  // namespace
 
 std::optional<std::string> PackagedSettings(std::string_view package) {
+  return PackagedMember(package, "settings.xml", kMaxPackagedSettingsBytes);
+}
+
+std::optional<std::string> PackagedMember(std::string_view package, const char* member, size_t limit) {
   MemoryFile file{package};
   zlib_filefunc_def functions{OpenMemory, ReadMemory, WriteMemory, TellMemory, SeekMemory, CloseMemory, ErrorOfMemory,
                               &file};
   const std::unique_ptr<void, ZipCloser> zip(unzOpen2("settings package", &functions));
-  if (!zip || unzLocateFile(zip.get(), "settings.xml", 0) != UNZ_OK) return std::nullopt;
+  if (!zip || unzLocateFile(zip.get(), member, 0) != UNZ_OK) return std::nullopt;
   unz_file_info info{};
   if (unzGetCurrentFileInfo(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size == 0 || info.uncompressed_size > kMaxPackagedSettingsBytes) {
+      info.uncompressed_size == 0 || info.uncompressed_size > limit) {
     return std::nullopt;
   }
   if (unzOpenCurrentFile(zip.get()) != UNZ_OK) return std::nullopt;
-  std::optional<std::string> bytes = ReadMember(zip.get());
+  std::optional<std::string> bytes = ReadMember(zip.get(), limit);
   const int closed = unzCloseCurrentFile(zip.get());
   if (!bytes || bytes->empty() || closed != UNZ_OK) return std::nullopt;
   return bytes;

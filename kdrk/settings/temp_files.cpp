@@ -49,7 +49,18 @@ std::wstring PrivateTempFolder() {
 }
 
 std::wstring MakeTempFile(const wchar_t* prefix, const wchar_t* extension) {
+  return MakeTempFileIn(PrivateTempFolder(), prefix, extension);
+}
+
+std::wstring MakeTempSubfolder(const char* prefix) {
   const std::wstring folder = PrivateTempFolder();
+  if (folder.empty()) return {};
+  std::string pattern = kp::WideToUtf8(folder) + prefix + "XXXXXX";
+  if (!mkdtemp(pattern.data())) return {};
+  return kp::Utf8ToWide(pattern) + L"/";
+}
+
+std::wstring MakeTempFileIn(const std::wstring& folder, const wchar_t* prefix, const wchar_t* extension) {
   if (folder.empty()) return {};
   for (int attempt = 0; attempt < 64; ++attempt) {
     wchar_t number[16];

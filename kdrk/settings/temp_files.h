@@ -17,6 +17,13 @@ std::wstring PrivateTempFolder();
 // never given out before in this process; its path, or empty when no file can be made.
 std::wstring MakeTempFile(const wchar_t* prefix, const wchar_t* extension);
 
+// The same inside another folder (ending with "/") of the process's own.
+std::wstring MakeTempFileIn(const std::wstring& folder, const wchar_t* prefix, const wchar_t* extension);
+
+// A new folder "<prefix>XXXXXX/" inside the process's temporary folder, open to this user only;
+// empty when it cannot be made.
+std::wstring MakeTempSubfolder(const char* prefix);
+
 // Removes the folder and what it holds now (the end of the process does it too).
 void RemovePrivateTempFolder();
 

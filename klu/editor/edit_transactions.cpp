@@ -11,6 +11,7 @@
 #include "kba/kim_ipl_filters.h"
 #include "kba/kim_prepare.h"
 #include "kba/kim_transparency.h"
+#include "kba/tie_brush.h"
 #include "kba/tie_fill_config.h"
 #include "klu/editor/image_document.h"
 
@@ -124,6 +125,25 @@ HRESULT CKluImageDocument::TemporaryLayer_InitAsFloatingSymbol(EditTransaction* 
 }
 HRESULT CKluImageDocument::TemporaryLayer_InitAsGradualFilter(EditTransaction* transaction) {
   return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsGradualFilter(); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_InitAsBrushTool(EditTransaction* transaction,
+                                                          const STIEBrushToolConfig& config) {
+  return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsBrushTool(config); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_DrawCirclesIntoAlpha(EditTransaction* transaction, ETIEBrushShape shape,
+                                                               const STIEBrushDrawer_DrawCircles_Circle* dabs,
+                                                               int count, int opacityVaries) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr, [&] {
+    return engine_->TemporaryLayer_DrawCirclesIntoAlpha(shape, dabs, count, opacityVaries);
+  });
+}
+
+HRESULT CKluImageDocument::Selection_DrawCircles(EditTransaction* transaction, ETIEBrushShape shape,
+                                                 const STIEBrushDrawer_DrawCircles_Circle* dabs, int count) {
+  return Guarded(transaction, KluChange_Selection, nullptr,
+                 [&] { return engine_->Selection_DrawCircles(shape, dabs, count); });
 }
 
 HRESULT CKluImageDocument::TemporaryLayer_SetOpacity(EditTransaction* transaction, float opacity) {

@@ -4,6 +4,8 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/plugin_cache.h"
+#include "klu/editor/tool_presets_dialog.h"
 #include "klu/editor/tool_option_bars.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/combobox.h"
@@ -35,6 +37,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_PREVPAGE, IDM_EDITOR_PREVPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_DELETEPAGE, IDM_EDITOR_DELETEPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_EDITOR_PRINT, IDM_EDITOR_PRINT, &V::OnPrintCommand, &V::UpdatePrintCommand, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
@@ -43,9 +46,45 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_VARIATIONS, IDM_EDITOR_VARIATIONS, &V::OnVariationsCommand, &V::UpdateWithDocument, 0},
     {IDM_GLOBAL_ASSIGNICC, IDM_GLOBAL_ASSIGNICC, &V::OnProfileCommand, &V::UpdateProfileCommand, 0},
     {IDM_GLOBAL_CONVERTICC, IDM_GLOBAL_CONVERTICC, &V::OnProfileCommand, &V::UpdateProfileCommand, 0},
-    // Setting a rating is not built: the items only show the document's rating.
-    {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, nullptr, &V::UpdateRating, 0},
-    {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, nullptr, &V::UpdateRating, 0},
+    {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, &V::OnRatingCommand, &V::UpdateRating, 0},
+    {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, &V::OnRatingCommand, &V::UpdateRating, 0},
+    {IDM_GLOBAL_LABEL_FIRST, IDM_GLOBAL_LABEL_LAST, &V::OnLabelCommand, &V::UpdateLabel, 0},
+    {IDM_GLOBAL_REMOVEGPS, IDM_GLOBAL_REMOVEGPS, &V::OnRemoveGpsCommand, &V::UpdateRemoveGps, 0},
+    {IDM_EDITOR_SELECTALL, IDM_EDITOR_SELECTALL, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_SELECTALL_KEY, IDM_EDITOR_SELECTALL_KEY, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_DESELECT, IDM_EDITOR_DESELECT, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_SELECTIONINVERT, IDM_EDITOR_SELECTIONINVERT, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
+    {IDM_EDITOR_SELECTION_NORMAL, IDM_EDITOR_SELECTION_NORMAL, &V::OnSelectionModeCommand,
+     &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_SELECTION_ADD, IDM_EDITOR_SELECTION_ADD, &V::OnSelectionModeCommand, &V::UpdateSelectionModeCommand,
+     0},
+    {IDM_EDITOR_SELECTION_SUBTRACT, IDM_EDITOR_SELECTION_SUBTRACT, &V::OnSelectionModeCommand,
+     &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_SELECTION_INTERSECT, IDM_EDITOR_SELECTION_INTERSECT, &V::OnSelectionModeCommand,
+     &V::UpdateSelectionModeCommand, 0},
+    {IDM_EDITOR_TRANSPARENCY_SET, IDM_EDITOR_TRANSPARENCY_SET, nullptr, &V::UpdateTransparencySet, 0},
+    {IDM_EDITOR_CROP_APPLY, IDM_EDITOR_CROP_APPLY, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDIOTR_CROPMODE_GOLDENRATIO, IDM_EDIOTR_CROPMODE_THIRDS, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDITOR_SELECTALL_CROP, IDM_EDITOR_SELECTALL_EX, &V::OnCropCommand, &V::UpdateCropCommand, 0},
+    {IDM_EDITOR_CROP_BEHAVIOR_SWAP, IDM_EDITOR_CROP_BEHAVIOR_SWAP, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour,
+     0},
+    {10157, 10157, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, CBN_SELENDOK},
+    {10159, 10160, &V::OnCropBehaviourCommand, &V::UpdateCropBehaviour, EN_CHANGE},
+    {10162, 10163, &V::OnCropBehaviourCommand, nullptr, BN_CLICKED},
+    // The selection tools' values on the option bar.
+    {10287, 10287, &V::OnSelectionOption, nullptr, EN_CHANGE},
+    {10346, 10346, &V::OnSelectionOption, nullptr, EN_CHANGE},
+    {10206, 10207, &V::OnSelectionOption, nullptr, EN_CHANGE},
+    {10279, 10279, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10345, 10345, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10205, 10205, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10296, 10296, &V::OnSelectionOption, nullptr, BN_CLICKED},
+    {10347, 10347, &V::OnSelectionOption, nullptr, CBN_SELENDOK},
+    {IDM_EDITOR_TOOLPRESETS, IDM_EDITOR_TOOLPRESETS, &V::OnToolPresets, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_ADVANCEDHISTOGRAM, IDM_EDITOR_ADVANCEDHISTOGRAM, &V::OnAdvancedHistogram, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
+    {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
+    {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
 };
 
 // The 27 tool commands share one row.
@@ -55,6 +94,7 @@ constexpr SEditorCommand kToolRow{0, 0, &V::OnToolCommand, &V::UpdateToolCommand
 
 const SEditorCommand* FindEditorCommand(UINT id, int code) {
   if (CKluEditorView::ToolOfCommand(id) != 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kToolRow;
+  if (const SEditorCommand* row = FindBrushCommand(id, code)) return row;
   for (const SEditorCommand& row : kCommands) {
     if (id >= row.first && id <= row.last && (code == row.notification || code == CN_UPDATE_COMMAND_UI)) return &row;
   }
@@ -104,6 +144,13 @@ void CKluEditorView::UpdateToolCommand(CCmdUI* ui) {
   const int tool = ToolOfCommand(ui->m_nID);
   ui->Enable(ToolAllowedForDocument(tool));
   ui->SetCheck(tool == toolId_ ? 1 : 0);
+}
+
+void CKluEditorView::OnToolPresets(UINT) {
+  POINT below{};
+  ::GetCursorPos(&below);
+  CEditorToolPresetsDlg dialog(this, tool_, below);
+  dialog.DoModal();
 }
 
 void CKluEditorView::OnToggleZoomCrop(UINT) { SelectTool(toolId_ == kToolZoom ? kToolCrop : kToolZoom, kSelectNormal); }
@@ -188,7 +235,7 @@ void CKluEditorView::UpdateToolColumns(CCmdUI* ui) {
 }
 
 void CKluEditorView::UpdateRating(CCmdUI* ui) {
-  ui->Enable(FALSE);
+  ui->Enable(document_->IsOpen());
   // A rating outside one to five stars counts as none.
   const int rating = GetRating();
   const UINT shown = rating >= 1 && rating <= 5 ? IDM_GLOBAL_RATING_1 + static_cast<UINT>(rating - 1)

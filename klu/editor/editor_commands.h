@@ -34,3 +34,5 @@ struct SEditorCommand {
 
 // The row of a command id and notification code, or null.
 const SEditorCommand* FindEditorCommand(UINT id, int code);
+// The rows of the brush tools' option-bar controls and commands.
+const SEditorCommand* FindBrushCommand(UINT id, int code);

@@ -7,7 +7,6 @@
 
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tool_option_bars.h"
-#include "klu/utils/language_cursor.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/cursor.h"
@@ -18,8 +17,6 @@ namespace {
 
 constexpr int kLayerOpacityControl = 10220;
 constexpr int kLayerBlendModeControl = 10210;
-// The cross the tools show where they draw nothing at the pointer themselves.
-constexpr UINT kIdleCursor = 21566;
 
 // Both ranges share a point when an end of one lies within the other.
 bool RangesOverlap(int a0, int a1, int b0, int b1) {
@@ -182,14 +179,6 @@ int CKluEditorTool::SetToolCursor() {
   if (cursorOverlays_.empty()) return 0;
   ::SetCursor(nullptr);
   ShowCursorOverlays();
-  return 1;
-}
-
-int CKluEditorToolBrush::SetToolCursor() {
-  const HCURSOR idle = LoadLanguageCursor(kIdleCursor, nullptr);
-  if (idle == nullptr) return CKluEditorTool::SetToolCursor();
-  HideCursorOverlays();
-  ::SetCursor(idle);
   return 1;
 }
 

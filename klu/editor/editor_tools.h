@@ -95,6 +95,11 @@ class CKluEditorTool {
   // The window under the pointer sets its cursor again.
   static void RefreshCursor();
   int IsSnapActive() const;
+  // The image edge nearest the document point across a short vertical (or horizontal) search,
+  // and the corner of edges running into the quadrant q (0 right and down, 1 right and up, 2
+  // left and down, 3 left and up) near it; 1 and the point when found.
+  int FindEdgeNear(POINT point, int vertical, POINT* out) const;
+  int FindCornerNear(POINT point, int quadrant, POINT* out) const;
   void SetSnapOption(int on) { snapOption_ = on; }
   // The pixel at the document point as a colour, from the background layer or from all layers
   // blended; `out` is -1 and the answer 0 without a document, outside it or when the copy fails.
@@ -119,6 +124,10 @@ class CKluEditorTool {
 
  protected:
   void RefuseCapture() { captureRefusal_ = 1; }
+  // The left button counts as up: a drag given up with Escape ignores its release.
+  void ClearLeftPressed() { leftPressed_ = 0; }
+  // Status pane 4: the shape's place and size in document pixels, or empty with `clear`.
+  void ShowShapeSize(int valid, int left, int top, int width, int height, int clear);
   CKluEditorView* View() const { return view_; }
   const SKluViewMapping* Mapping() const { return mapping_; }
   IrViewRenderer* OverlayHost() const { return overlayHost_; }
@@ -256,52 +265,13 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   int moved_ = 0;
   POINT pending_{};
 };
-class CKluEditorTool_Crop : public CKluEditorTool {};
 class CKluEditorTool_Rotate : public CKluEditorTool {};
 class CKluEditorTool_Colinearity : public CKluEditorTool {};
 class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
-class CKluEditorTool_SelectionLasso : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionWand : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionRect : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionEllipse : public CKluEditorToolSelecting {};
-class CKluEditorTool_SelectionLassoPolygonal : public CKluEditorToolSelecting {
- public:
-  // 2: the magnetic lasso.
-  void SetLassoMode(int mode) { lassoMode_ = mode; }
-  int LassoMode() const { return lassoMode_; }
-
- private:
-  int lassoMode_ = 1;
-};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
 class CKluEditorTool_Droste : public CKluEditorToolSelecting {};
-// The brushes' base answers no; every concrete brush yes. Until a brush draws its outline at
-// the pointer, the brushes show the tools' idle cross.
-class CKluEditorToolBrush : public CKluEditorTool {
- public:
-  int SetToolCursor() override;
-};
-class CKluEditorToolBrushSelecting : public CKluEditorToolBrush {
- public:
-  int UsesSelection() override { return 1; }
-};
-class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
- public:
-  void SetMode(int mode) { mode_ = mode; }
-  int Mode() const { return mode_; }
-
- private:
-  int mode_ = 1;
-};
-class CKluEditorTool_Clone : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_Healing : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_Smooth : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_SolidBrush : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_SelectionBrush : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_Eraser : public CKluEditorToolBrushSelecting {};
-class CKluEditorTool_EffectBrush : public CKluEditorToolBrushSelecting {};
 // The paste-layer base answers no; its concrete tools yes.
 class CKluEditorTool_PasteLayer : public CKluEditorTool {};
 class CKluEditorTool_PasteLayerSelecting : public CKluEditorTool_PasteLayer {

@@ -5,6 +5,7 @@
 
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
+#include "klu/controls/ext_color_button.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tool_option_bars.h"
@@ -148,6 +149,7 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
     optionBar_->SetValue(kLayerOpacityControl, 100, CKluEditorReBar::kLayerBar);
     optionBar_->SetValue(kLayerBlendModeControl, 0, CKluEditorReBar::kLayerBar);
   }
+  ApplyBrushOptions();
   tablet_ = std::make_unique<CWintabContext>();
   tablet_->LoadWintab();
   if (!tablet_->IsLoaded()) tablet_.reset();
@@ -240,6 +242,9 @@ void CKluEditorView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       break;
     case VK_DOWN:
       PostScroll(WM_VSCROLL, ctrl ? SB_PAGEDOWN : SB_LINEDOWN);
+      break;
+    case VK_DELETE:
+      ClearSelectedPixels();
       break;
     default:
       break;
@@ -489,8 +494,17 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kModuleHidden:
       OnModuleShown(message == kModuleShown);
       return 0;
+    case WM_KLU_COLORCHOSEN:
+    case WM_KLU_PICKSTARTED:
+    case WM_KLU_PICKENDED:
+      OnOptionColourMessage(message, static_cast<UINT>(wParam));
+      return 0;
     case WM_HISTOGRAM_HIDE:
       if (document_->IsOpen() && histogramVisible_) ShowHistogram(false);
+      return 0;
+    case WM_KLU_COLORSETTINGSCHANGED:
+      ApplyDisplayColorManagement();
+      ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
       return 0;
     default:
       break;

@@ -11,16 +11,23 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "klu/controls/ext_histogram_wnd.h"
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
+#include "klu/editor/crop_tool.h"
 #include "klu/editor/editor_tools.h"
+#include "klu/editor/clone_brushes.h"
+#include "klu/editor/effect_brush.h"
 #include "klu/editor/editor_zoom.h"
+#include "klu/editor/paint_brushes.h"
+#include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/selection_outline.h"
+#include "klu/editor/selection_tools.h"
 #include "klu/editor/view_renderer.h"
 #include "klu/shell/files/file_change_monitor.h"
 #include "klu/shell/files/folder_enumerator.h"
@@ -39,6 +46,8 @@ enum : int { kSelectNormal = 0, kSelectTemporary = 1, kSelectReturn = 2 };
 constexpr HRESULT kLoadCancelled = 0x20000400;
 // The activation notice the frame sends the view: wParam 0 suspends, other values resume.
 constexpr UINT WM_KLU_EDITOR_ACTIVATE = 0x8072;
+// The colour settings changed: the display's colour management is applied anew.
+constexpr UINT WM_KLU_COLORSETTINGSCHANGED = 0x808A;
 // The notices the tab set sends every window of a module whose tab comes to the front or goes
 // behind another.
 constexpr UINT kModuleShown = 0x809E, kModuleHidden = 0x809F;
@@ -201,6 +210,35 @@ class CKluEditorView : public CWnd,
   void OnHistogramCommand(UINT id);
   void UpdateHistogramCommand(CCmdUI* ui);
 
+  // ---- Display checks ----
+  // Soft proofing for the printer and the marks of clipped highlights and shadows, which exclude
+  // each other; proofing only while the display is colour-managed.
+  bool IsColorProofOn() const { return colorProof_; }
+  bool IsBlowoutDisplayOn() const { return blowoutDisplay_; }
+  // Stores the switch and hands the zoomed image the detector's options from
+  // "Preferences\Blowouts"; nothing when it does not change.
+  void SetBlowoutDisplay(bool on);
+  // The zoomed image's colour management: on when the bitmap core manages the display's colours
+  // or the preference "Preferences\ICM" "ICM" is set, from the document's source image with its
+  // profile, for the view's monitor, with soft proofing when it is switched on.
+  void ApplyDisplayColorManagement();
+  void OnDisplayCheckCommand(UINT id);
+  void UpdateDisplayCheckCommand(CCmdUI* ui);
+  // The modal advanced histogram of the composite image, under the selection when the current
+  // tool shows it.
+  void OnAdvancedHistogram(UINT id);
+
+  // ---- Tool presets ----
+  // The current tool's presets dialog, below the pointer (the presets button was just pressed).
+  void OnToolPresets(UINT id);
+
+  // ---- Filter plug-ins ----
+  // The command of a plug-in menu item: the page image (at 24 bits, or 48 when the filter takes
+  // them; other depths after the user agreed to 24 bits) under the selection's mask, or all of
+  // it, runs through the filter host; its result becomes one undo step named after the filter.
+  // A document closed or changed while the host ran takes no result.
+  void RunPlugInFilter(UINT id);
+
   // ---- Notices over the image ----
   COverlayNotifyWnd& Notices() { return notices_; }
 
@@ -258,6 +296,9 @@ class CKluEditorView : public CWnd,
   void UpdateToolColumns(CCmdUI* ui);
   void OnFileCommand(UINT id);
   void UpdateFileCommand(CCmdUI* ui);
+  // Prints the photo on one page through the photo print dialog.
+  void OnPrintCommand(UINT id);
+  void UpdatePrintCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
   // Flips and quarter turns of the whole image, and its colour depth, each one undo step.
   void OnTransformCommand(UINT id);
@@ -268,6 +309,39 @@ class CKluEditorView : public CWnd,
   // Assigning a colour profile to the picture and converting it into one, each one undo step.
   void OnProfileCommand(UINT id);
   void UpdateProfileCommand(CCmdUI* ui);
+  void OnRatingCommand(UINT id);
+  void OnLabelCommand(UINT id);
+  void UpdateLabel(CCmdUI* ui);
+  void OnRemoveGpsCommand(UINT id);
+  void UpdateRemoveGps(CCmdUI* ui);
+  void OnSelectionCommand(UINT id);
+  void UpdateSelectionCommand(CCmdUI* ui);
+  void OnSelectionModeCommand(UINT id);
+  void UpdateSelectionModeCommand(CCmdUI* ui);
+  void OnSelectionOption(UINT id);
+  void OnCropCommand(UINT id);
+  void UpdateTransparencySet(CCmdUI* ui);
+  // The selected pixels made fully transparent as an undo step (the Delete key).
+  void ClearSelectedPixels();
+  void UpdateCropCommand(CCmdUI* ui);
+  void OnCropBehaviourCommand(UINT id);
+  void UpdateCropBehaviour(CCmdUI* ui);
+  // Selects the whole image as an undo step; inverts a selection as one.
+  void SelectAll();
+  void InvertSelection();
+  // A brush tool's option-bar control: its value stored in the tool that owns it; all of them
+  // once the bars exist.
+  void ApplyBrushOption(UINT id);
+  void ApplyBrushOptions();
+  // Stores the control's value; true for a check box or a combo box, after which the view takes
+  // the keyboard focus back.
+  bool StoreBrushOption(UINT id);
+  // The colour button's messages: picking starts or ends, or a colour was chosen.
+  void OnOptionColourMessage(UINT message, UINT control);
+  void OnSelectionBrushMode(UINT id);
+  void UpdateSelectionBrushMode(CCmdUI* ui);
+  void OnRERMode(UINT id);
+  void UpdateRERMode(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -338,8 +412,8 @@ class CKluEditorView : public CWnd,
   bool IsToolAvailable(int toolId) override;
   int CurrentToolId() override { return toolId_; }
   void SelectTool(int toolId) override { SelectTool(toolId, kSelectNormal); }
-  void WriteToolGeometry(SKluToolState&) override {}
-  void RestoreToolGeometry(const SKluToolState&) override {}
+  void WriteToolGeometry(SKluToolState& record) override;
+  void RestoreToolGeometry(const SKluToolState& record) override;
   void SyncLayerOptions() override {}
   void RefreshFilterDialogMask() override {}
   int MaskFeather() override { return maskFeather_; }
@@ -417,6 +491,10 @@ class CKluEditorView : public CWnd,
   void AttachRendererSurface();
   void PlaceHistogram();
   void BuildTools();
+  std::array<CKluEditorTool_SelectionBase*, 6> SelectionTools();
+  // A metadata change through a media item over the document as one undo step; given up when
+  // the item cannot be made or the write fails.
+  HRESULT WriteMetadata(unsigned titleId, const std::function<HRESULT(IKdaItem*)>& write);
   void LoadSettings();
   void SaveSettings();
 
@@ -516,6 +594,8 @@ class CKluEditorView : public CWnd,
   int optionEcho_ = 0;
   bool modalFilterDialogs_ = false;
   bool histogramVisible_ = false;
+  bool colorProof_ = false;
+  bool blowoutDisplay_ = false;
   CExtHistogramWnd histogram_;
   std::atomic<int> histogramHold_{0};
   int histogramPending_ = 0;
@@ -525,4 +605,6 @@ class CKluEditorView : public CWnd,
   std::wstring dropPicture_;
   unsigned capabilities_ = 0;
   int maskFeather_ = 0;
+  // The combine mode the option bar chose, 1 (normal) to 4 (intersect).
+  int selectionMode_ = 1;
 };

@@ -185,6 +185,14 @@ class CKluImageDocument {
   HRESULT TemporaryLayer_InitAsGradualFilter(EditTransaction* transaction);
   HRESULT TemporaryLayer_SetOpacity(EditTransaction* transaction, float opacity);
   HRESULT TemporaryLayer_SetImageBlendMode(EditTransaction* transaction, ETIEImageBlendMode mode);
+  // A brush stroke's layer, and its dabs stamped into the layer's coverage (capped at each dab's
+  // opacity when `opacityVaries`) or into the selection.
+  HRESULT TemporaryLayer_InitAsBrushTool(EditTransaction* transaction, const STIEBrushToolConfig& config);
+  HRESULT TemporaryLayer_DrawCirclesIntoAlpha(EditTransaction* transaction, ETIEBrushShape shape,
+                                              const STIEBrushDrawer_DrawCircles_Circle* dabs, int count,
+                                              int opacityVaries);
+  HRESULT Selection_DrawCircles(EditTransaction* transaction, ETIEBrushShape shape,
+                                const STIEBrushDrawer_DrawCircles_Circle* dabs, int count);
   HRESULT SelectNone(EditTransaction* transaction);
   HRESULT SelectAll(EditTransaction* transaction);
   HRESULT InvertSelection(EditTransaction* transaction);

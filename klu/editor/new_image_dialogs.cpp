@@ -21,7 +21,7 @@ constexpr wchar_t kSpinFormat[] = L"%5.0f";
 constexpr int kSelectionModes = 4;
 constexpr int kCentre = 4;
 // The size choices in the order of their numbers: kept, stretched, shrunk when larger.
-constexpr UINT kAdjustChoices[] = {31590, 31591, 31592};
+constexpr UINT kAdjustChoices[] = {31621, 31622, 31630};
 
 // A spin's value as a whole number inside the range.
 int SpinInteger(CThemeSpin& spin, int minimum, int maximum) {

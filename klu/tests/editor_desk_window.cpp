@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/main_tab_strip.h"
@@ -52,28 +51,6 @@ constexpr int kRowsFrom400To100 = 2;
 constexpr int kToolsCompared = 6;
 constexpr int kToolBarMargin = 2;
 constexpr int kLargeWidth = 6000, kLargeHeight = 4000;
-
-QImage Grab(const std::string& png) {
-  kp::ui::qt_host::GrabScreenPng(png);
-  return QImage(QString::fromStdString(png));
-}
-
-QImage Area(const QImage& screen, const RECT& area) {
-  return screen.copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
-}
-
-std::string Sibling(const std::string& screenshot, const std::string& name) {
-  return fs::path(screenshot).replace_filename(name).string();
-}
-
-// The view's client area on a screenshot with the photo inside it: the run of background pixels
-// on the row just above the photo and on the column just left of it.
-RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
-  const int y = photo.top - 4, x = photo.left - 4;
-  const auto [left, right] = Run(photo.left - 4, screen.width(), [&](int i) { return screen.pixel(i, y) == background; });
-  const auto [top, bottom] = Run(photo.top - 4, screen.height(), [&](int i) { return screen.pixel(x, i) == background; });
-  return RECT{left, top, right + 1, bottom + 1};
-}
 
 // The longest run of white on one row of the bars between the tab strip and the view: the inside
 // of the zoom combo's field, the one wide white field there. Its middle, or -1, -1.
@@ -392,33 +369,16 @@ bool OpensLargePhotoFitted(Desk& desk, const std::string& klu) {
 }
 
 std::vector<std::string> Session(const std::string& screenshot) {
-  const fs::path root = window_program::TakeOwnUserFolders("kelvo-editor-desk");
-  if (root.empty()) return {"no scratch folder"};
-  const fs::path files = root / "files";
-  fs::create_directories(files);
-  std::error_code ignored;  // a missing folder shows as a grab that fails
-  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
-  std::vector<std::string> failures;
-  if (!MakeCameraPhoto(files, "coffee") || !MakeCameraPhoto(files, "large", std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight) + "!")) {
-    return {"ImageMagick, exiftool or djpeg did not make the photos"};
-  }
-  const std::string klu = (fs::path(KELVO_BIN_DIR) / "klu").string();
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child editor({klu, "/e", (files / "coffee.jpg").string()}, {.folder = files});
-    Desk desk{screenshot, files, 0, {}, {}, {}, 0, failures};
-    if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
-      failures.push_back("the program's communication window was not found");
-    } else {
-      (void)(OpenAndZoomIn(desk) && SpacePans(desk) && ComboPicks100(desk) && SavesAsPng(desk) &&
-             TwoToolColumns(desk) && OpensLargePhotoFitted(desk, klu));
-    }
-    if (!editor.Stop(seconds(10))) std::fprintf(stderr, "editor_desk_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
-  fs::remove_all(root, ignored);
-  return failures;
+  const auto large = [](const fs::path& files) {
+    return MakeCameraPhoto(files, "large", std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight) + "!");
+  };
+  return RunEditorOnPhoto("editor_desk_window", "kelvo-editor-desk", screenshot, large,
+                          [&](const fs::path& files, Child&, std::vector<std::string>& failures) {
+                            Desk desk{screenshot, files, 0, {}, {}, {}, 0, failures};
+                            (void)(OpenAndZoomIn(desk) && SpacePans(desk) && ComboPicks100(desk) &&
+                                   SavesAsPng(desk) && TwoToolColumns(desk) &&
+                                   OpensLargePhotoFitted(desk, (fs::path(KELVO_BIN_DIR) / "klu").string()));
+                          });
 }
 
 int Main(const std::string& screenshot) {

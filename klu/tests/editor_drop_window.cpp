@@ -2,7 +2,7 @@
 // The image editor's own windows on a real desktop: an editor frame with a photo, its floating
 // histogram shown by the histogram command and found on the screen over the image, the notice
 // of a rating found on the screen over the view, the pipette while the view picks a colour and
-// the brushes' idle cross (both read back from the X server through XFIXES), a second photo
+// the idle cross of a brush too small to outline (both read back from the X server through XFIXES), a second photo
 // dragged from another program (as the desktop's file managers offer files) onto the view,
 // which opens it, and a third one dragged onto the tool column beside the view, which the
 // frame's own drop target takes and opens. Each state is photographed. Exits 0 only when every
@@ -185,6 +185,8 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         if (!CursorShown(kPipette, "pipette", "the pipette was not shown while picking")) return;
         View().SetColorPicking(false, false);
         View().SelectTool(kSolidBrush, kSelectNormal);
+        // A brush whose outline would be too small to see shows the idle cross in its place.
+        static_cast<CKluEditorToolBrush*>(View().CurrentTool())->SetDiameterValue(1);
         return Next(Stage::kCross);
       case Stage::kCross:
         if (!CursorShown(kIdleCross, "cross", "the brush did not show the idle cross")) return;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/user.h"
@@ -133,6 +135,68 @@ inline bool BoxBecomes(const std::string& png, QRgb background, const std::funct
 inline std::string BoxText(const Box& box) {
   return std::to_string(box.Width()) + " x " + std::to_string(box.Height()) + " at " + std::to_string(box.left) +
          "," + std::to_string(box.top);
+}
+
+// A screenshot, a part of one, and a file beside it.
+inline QImage Grab(const std::string& png) {
+  kp::ui::qt_host::GrabScreenPng(png);
+  return QImage(QString::fromStdString(png));
+}
+
+inline QImage Area(const QImage& screen, const RECT& area) {
+  return screen.copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+inline std::string Sibling(const std::string& screenshot, const std::string& name) {
+  return std::filesystem::path(screenshot).replace_filename(name).string();
+}
+
+// The view's client area on a screenshot with the photo inside it: the run of background pixels
+// on the row just above the photo and on the column just left of it.
+inline RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
+  const int y = photo.top - 4, x = photo.left - 4;
+  const auto [left, right] = Run(photo.left - 4, screen.width(), [&](int i) { return screen.pixel(i, y) == background; });
+  const auto [top, bottom] = Run(photo.top - 4, screen.height(), [&](int i) { return screen.pixel(x, i) == background; });
+  return RECT{left, top, right + 1, bottom + 1};
+}
+
+// The running editor ("klu /e") on the camera photo "coffee.jpg" under a window manager, with
+// user folders of its own (the scratch folder `folder`): the photo and what `more` makes
+// beside it first, then `steps` once the program's communication window is there, then the
+// program ended. The failures, each a sentence naming the program.
+using EditorSteps = std::function<void(const std::filesystem::path& files, window_program::Child& editor,
+                                       std::vector<std::string>& failures)>;
+inline std::vector<std::string> RunEditorOnPhoto(const char* program, const std::string& folder,
+                                                 const std::string& screenshot,
+                                                 const std::function<bool(const std::filesystem::path&)>& more,
+                                                 const EditorSteps& steps) {
+  namespace fs = std::filesystem;
+  const fs::path root = window_program::TakeOwnUserFolders(folder);
+  if (root.empty()) return {"no scratch folder"};
+  const fs::path files = root / "files";
+  fs::create_directories(files);
+  std::error_code ignored;  // a missing folder shows as a grab that fails
+  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
+  if (!MakeCameraPhoto(files, "coffee") || (more && !more(files))) {
+    return {"ImageMagick, exiftool or djpeg did not make the photos"};
+  }
+  std::vector<std::string> failures;
+  window_program::Child manager({"openbox"}, {.folder = root});
+  const kp::ui::qt_host::Scope desktop;
+  {
+    window_program::Child editor({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/e", (files / "coffee.jpg").string()},
+                                 {.folder = files});
+    if (!window_program::WaitFor(std::chrono::seconds(120),
+                                 [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
+      failures.push_back("the program's communication window was not found");
+    } else {
+      steps(files, editor, failures);
+    }
+    if (!editor.Stop(std::chrono::seconds(10))) std::fprintf(stderr, "%s: the program did not end\n", program);
+  }
+  manager.Stop(std::chrono::seconds(10));
+  fs::remove_all(root, ignored);
+  return failures;
 }
 
 }  // namespace editor_screen

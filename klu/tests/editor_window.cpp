@@ -12,7 +12,6 @@
 #include <QImage>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/main_tab_strip.h"
@@ -32,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::seconds;
 using namespace editor_screen;
 using window_program::Child;
 using window_program::WaitFor;
@@ -151,29 +148,11 @@ void NewPictureSteps(const std::string& screenshot, const fs::path& files, Child
 }
 
 std::vector<std::string> Session(const std::string& screenshot) {
-  const fs::path root = window_program::TakeOwnUserFolders("kelvo-editor");
-  if (root.empty()) return {"no scratch folder"};
-  const fs::path files = root / "files";
-  fs::create_directories(files);
-  std::vector<std::string> failures;
-  if (!MakeCameraPhoto(files, "coffee")) return {"ImageMagick, exiftool or djpeg did not make the photo"};
-  const std::string klu = (fs::path(KELVO_BIN_DIR) / "klu").string();
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child editor({klu, "/e", (files / "coffee.jpg").string()}, {.folder = files});
-    if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
-      failures.push_back("the program's communication window was not found");
-    } else {
-      Steps(screenshot, files, failures);
-      if (failures.empty()) NewPictureSteps(screenshot, files, editor, failures);
-    }
-    if (!editor.Stop(seconds(10))) std::fprintf(stderr, "editor_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
-  return failures;
+  return RunEditorOnPhoto("editor_window", "kelvo-editor", screenshot, nullptr,
+                          [&](const fs::path& files, Child& editor, std::vector<std::string>& failures) {
+                            Steps(screenshot, files, failures);
+                            if (failures.empty()) NewPictureSteps(screenshot, files, editor, failures);
+                          });
 }
 
 int Main(const std::string& screenshot) { return window_program::ReportFailures("editor_window", Session(screenshot)); }

@@ -185,4 +185,38 @@ std::vector<uint8_t> ReadGreyPgm(const std::filesystem::path& path, int width, i
   return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(header.size()), bytes.end());
 }
 
+int StartTiedProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra_env,
+                     bool quiet) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env_strings;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (!extra_env.count(text.substr(0, text.find('=')))) env_strings.push_back(text);
+  }
+  for (const auto& [name, value] : extra_env) env_strings.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& entry : env_strings) envp.push_back(const_cast<char*>(entry.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  if (quiet) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+  }
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
+void StopProcess(int pid, int signal) {
+  if (pid <= 0) return;
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 }  // namespace kelvo::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -57,6 +58,14 @@ struct RunResult {
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args = {},
                      const std::map<std::string, std::string>& extra_env = {},
                      const std::filesystem::path& cwd = {});
+
+// Starts a program (an absolute path) with extra environment entries and answers its process id
+// (-1 when it cannot be started); it ends with the test process, also when the test dies. With
+// `quiet` its standard streams go to /dev/null, so a server left behind never holds the
+// test's output open. StopProcess sends the signal and waits for it to end.
+int StartTiedProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra_env = {},
+                     bool quiet = false);
+void StopProcess(int pid, int signal = SIGTERM);
 
 // Compiles a resource script with the build's resource compiler: writes <dir>/<stem>.rc and,
 // when the script is sound, the resource module <dir>/<stem>.res.

@@ -6,6 +6,9 @@
 #include "kba/kpi_plugin.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,11 +126,10 @@ void TakePiMI(KPIPlugInState& state, const PlugInModule& module, const PeResourc
   }
 }
 
-// Whether the file lies in a folder of the plug-in folder list, both with their links resolved.
-bool InPlugInFolder(const std::filesystem::path& file) {
+// Whether the file, a path without links, lies in a folder of the plug-in folder list, whose
+// links are resolved too.
+bool InPlugInFolder(const std::filesystem::path& real) {
   std::error_code error;
-  const std::filesystem::path real = std::filesystem::canonical(file, error);
-  if (error) return false;
   wchar_t* list = KbaLoadRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", nullptr, 0);
   const std::unique_ptr<wchar_t[]> owned(list);
   for (const wchar_t* folder = list; folder && *folder; folder += std::wcslen(folder) + 1) {
@@ -136,6 +139,25 @@ bool InPlugInFolder(const std::filesystem::path& file) {
     if (inPlace == place.end() && inReal != real.end()) return true;
   }
   return false;
+}
+
+// The module of a checked path without links. The file is opened once, refusing a link in its
+// place and anything but a regular file and making sure the descriptor names the checked path,
+// and the module is loaded through the descriptor: a link changed after the check cannot bring
+// in another file.
+void* LoadCheckedModule(const std::filesystem::path& real) {
+  std::error_code error;
+  const int file = open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return nullptr;
+  void* loaded = nullptr;
+  struct stat facts {};
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(file);
+  if (fstat(file, &facts) == 0 && S_ISREG(facts.st_mode) && std::filesystem::read_symlink(descriptor, error) == real &&
+      !error) {
+    loaded = dlopen(descriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  close(file);
+  return loaded;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
@@ -156,11 +178,15 @@ extern "C" KBA_API HRESULT KPIOpenPlugIn(KPIPlugInState** state, const char* pat
     if (error) return E_FAIL;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(absolute);
     if (!bytes) return E_FAIL;
+    // A zero byte after the file ends every text of its resources that a state hands out, also
+    // one the file leaves open at its end; the resources are read from the file's bytes alone.
+    const size_t size = bytes->size();
+    bytes->push_back(0);
     auto* module = new PlugInModule{std::move(*bytes), {}};
     module->path = absolute;
-    module->native = IsElfFile(module->bytes);
-    std::optional<std::vector<PeResource>> resources =
-        module->native ? ReadElfResources(module->bytes) : ReadPeResources(module->bytes);
+    const std::span<const uint8_t> file(module->bytes.data(), size);
+    module->native = IsElfFile(file);
+    std::optional<std::vector<PeResource>> resources = module->native ? ReadElfResources(file) : ReadPeResources(file);
     if (!resources) {
       delete module;
       return E_FAIL;
@@ -254,9 +280,12 @@ KPIEntryPoint FilterEntryPoint(const KPIPlugInState& state) {
       if (const std::optional<PiPLFilter> filter = ReadPiPLFilter(resource.data)) entryName = filter->entryPoint;
       break;
     }
-    if (entryName.empty() || !InPlugInFolder(module->path)) return nullptr;
+    if (entryName.empty()) return nullptr;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(module->path, error);
+    if (error || !InPlugInFolder(real)) return nullptr;
     const std::lock_guard<std::mutex> hold(module->loading);
-    if (!module->loaded) module->loaded = dlopen(module->path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module->loaded) module->loaded = LoadCheckedModule(real);
     if (!module->loaded) return nullptr;
     return reinterpret_cast<KPIEntryPoint>(dlsym(module->loaded, entryName.c_str()));
   } catch (const std::exception&) {

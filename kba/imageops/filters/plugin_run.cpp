@@ -310,7 +310,7 @@ int16_t DisplayPixels(const KPIPixelMap* source, const KPIRect* rect, int32_t ro
     }
   }
   RECT to{column, row, column + width, row + height};
-  KIMBitBlt(static_cast<HDC>(deviceContext), &to, shown.Get(), nullptr, 0, SRCCOPY, 0);
+  KIMBitBlt(static_cast<HDC>(deviceContext), &to, shown.Get(), nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
   return 0;
 }
 

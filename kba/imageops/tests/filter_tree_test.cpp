@@ -259,7 +259,7 @@ TEST(FilterMenu, AnItemOpensItsPlugInOnItsFilter) {
   const HMENU menu = CreatePopupMenu();
   ASSERT_EQ(KPICreateFilterMenu(tree.get(), menu, 100, 200), S_OK);
   const HMENU tests = GetSubMenu(menu, 0);
-  ASSERT_EQ(GetMenuItemCount(tests), 10);
+  ASSERT_EQ(GetMenuItemCount(tests), 11);
   for (int i = 0; i < GetMenuItemCount(tests); ++i) {
     KPIPlugInState* state = nullptr;
     ASSERT_EQ(KPIMenuOpenPlugIn(tree.get(), static_cast<int>(GetMenuItemID(tests, i)), &state), S_OK);

@@ -121,13 +121,13 @@ TEST(PeResources, NativeModulesListTheirSection) {
   const std::vector<uint8_t> bytes(file.begin(), file.end());
   const auto resources = ReadElfResources(bytes);
   ASSERT_TRUE(resources);
-  ASSERT_EQ(resources->size(), 10u);
+  ASSERT_EQ(resources->size(), 11u);
   EXPECT_EQ((*resources)[0].type.text, "PiPL");
   EXPECT_EQ((*resources)[6].name.id, 16006);
   EXPECT_EQ(ReadPiPLFilter((*resources)[1].data)->name, "Tiles");
   for (size_t length = 0; length < bytes.size(); length += 97) {
     const auto cut = ReadElfResources(std::span<const uint8_t>(bytes.data(), length));
-    EXPECT_TRUE(!cut || cut->size() <= 10u) << length;
+    EXPECT_TRUE(!cut || cut->size() <= 11u) << length;
   }
   std::vector<uint8_t> thirtyTwo = bytes;
   thirtyTwo[4] = 1;

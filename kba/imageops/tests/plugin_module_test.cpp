@@ -80,6 +80,29 @@ TEST(PlugInModule, PiMIFiltersTakeTheirNamesFromTheMatchingResource) {
   EXPECT_EQ(KPIClosePlugIn(state), S_OK);
 }
 
+// A PiMI filter's name without its closing zero that ends with the file (its resource sorts last)
+// is read up to the file's end and no further.
+TEST(PlugInModule, AnUnterminatedPiMINameAtTheFilesEndStopsThere) {
+  auto text = [](const std::string& s, bool ended) { return Chars(std::string("\1\0", 2) + s + (ended ? "\0" : "")); };
+  std::vector<Entry> entries;
+  size_t length = 1;
+  for (; length < 2048; ++length) {
+    entries = {{Text("PiMI"), Id(2), 1033, text("Category", true)},
+               {Text("_8BFM"), Id(2), 1033, text(std::string(length, 'N'), false)}};
+    if (ResourceSection(entries, 0x1000).size() % 0x200 == 0) break;
+  }
+  ASSERT_LT(length, 2048u);
+  const auto path = WritePlugIn("plugin_pimi_end", entries);
+  ASSERT_EQ(std::filesystem::file_size(path), 0x200 + ResourceSection(entries, 0x1000).size())
+      << "the name must end with the file";
+  KPIPlugInState* state = nullptr;
+  ASSERT_EQ(KPIOpenPlugIn(&state, path.c_str()), S_OK);
+  ASSERT_EQ(KPIEnumFilter(state), S_OK);
+  EXPECT_EQ(ZeroEnded2(state->category), "Category");
+  EXPECT_EQ(ZeroEnded2(state->name), std::string(length, 'N'));
+  EXPECT_EQ(KPIClosePlugIn(state), S_OK);
+}
+
 TEST(PlugInModule, RefusalsAndModulesWithoutFilters) {
   KPIPlugInState* state = nullptr;
   const auto empty = WritePlugIn("plugin_empty", {{Id(3), Id(1), 1033, {1, 2, 3}}});

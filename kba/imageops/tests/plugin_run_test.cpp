@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include "kba/kim/image_object.h"
 #include "kba/kpi_plugin.h"
 #include "kba/registry.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/queue.h"
@@ -81,8 +85,8 @@ TEST(NativePlugIn, FiltersAreListedFromTheSectionWithoutLoading) {
     deep.push_back(state->sixteenBit);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Invert", "Tiles", "Cancel", "Refuse", "Throws", "Escape", "Unnamed",
-                                             "Services", "Sampled", "Mask"}));
-  EXPECT_EQ(deep, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+                                             "Services", "Sampled", "Mask", "Display"}));
+  EXPECT_EQ(deep, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
   EXPECT_EQ(KPIClosePlugIn(state), S_OK);
 }
@@ -209,6 +213,86 @@ TEST(NativePlugIn, LoadsOnlyFromThePlugInFolders) {
   KbaSaveRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", nullptr, 0);
   KimImageRef result;
   EXPECT_EQ(Apply(listed.get(), source.Get(), 0, result), E_FAIL);
+}
+
+// A link in a plug-in folder switched again and again between the plug-in beside it and a module
+// outside the folders that exports the same entry point: every run through it either inverts
+// or is refused, and the module outside never runs, whatever the link named when it was checked.
+TEST(NativePlugIn, ALinkSwitchedWhileRunningNeverLoadsAModuleOutsideTheFolders) {
+  const auto inside = PlaceFilters("native_switch", true);
+  const auto impostor = kelvo::test::MakeTempDir("native_impostor") / "impostor_filters.8bf";
+  std::filesystem::copy_file(KELVO_TEST_IMPOSTOR_FILTERS, impostor);
+  const auto link = inside.parent_path() / "switched.8bf", next = inside.parent_path() / "switched.next";
+  std::filesystem::create_symlink(inside, link);
+  std::atomic<bool> stop{false};
+  std::thread switcher([&] {
+    for (bool outside = true; !stop; outside = !outside) {
+      std::error_code ignored;
+      std::filesystem::remove(next, ignored);
+      std::filesystem::create_symlink(outside ? impostor : inside, next, ignored);
+      std::filesystem::rename(next, link, ignored);
+    }
+  });
+  const KimImageRef source(RandomPicture(6, 4, 24, 3));
+  int inverted = 0, foreign = 0;
+  for (int i = 0; i < 400; ++i) {
+    const State state(OpenFilter(link, "Invert"));
+    if (!state) continue;  // the link named the module outside while its filters were read
+    KimImageRef result;
+    if (Apply(state.get(), source.Get(), 0, result) != S_OK) continue;
+    (StoredSample(result.Get(), 0, 0, 0) == 255 - StoredSample(source.Get(), 0, 0, 0) ? inverted : foreign)++;
+  }
+  stop = true;
+  switcher.join();
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(inverted, 0);
+}
+
+// The display service draws an interleaved and a planar map of the picture at the asked place of
+// the filter's device context, in their colours, and refuses a 48-bit map.
+TEST(NativePlugIn, DisplaysPixelMapsIntoTheDeviceContext) {
+  const auto path = PlaceFilters("native_display", true);
+  // The plug-in as the host will load it, to hand it the device context.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(module);
+  auto** target = static_cast<void**>(dlsym(module, "KelvoTestDisplayTarget"));
+  auto* answers = static_cast<int16_t*>(dlsym(module, "KelvoTestDisplayAnswers"));
+  ASSERT_TRUE(target && answers);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 10, 6, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 10; ++x) SetPixelV(dc, x, y, RGB(1, 2, 3));
+  }
+  *target = dc;
+
+  const State state(OpenFilter(path, "Display"));
+  ASSERT_TRUE(state);
+  const KimImageRef source(RandomPicture(7, 5, 24, 21));
+  KimImageRef result;
+  ASSERT_EQ(Apply(state.get(), source.Get(), 0, result), S_OK);
+  EXPECT_EQ(answers[0], 0);
+  EXPECT_EQ(answers[1], 0);
+  EXPECT_EQ(answers[2], -1);
+  const auto colour = [&](int x, int y) {
+    using imageops_test::Sample;
+    return RGB(Sample(source.Get(), x, y, 0), Sample(source.Get(), x, y, 1), Sample(source.Get(), x, y, 2));
+  };
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      COLORREF expected = RGB(1, 2, 3);
+      if (y >= 1 && y < 3 && x >= 1 && x < 4) expected = colour(x - 1, y - 1);
+      if (y >= 1 && y < 3 && x >= 5 && x < 8) expected = colour(x - 5, y - 1);
+      EXPECT_EQ(GetPixel(dc, x, y), expected) << x << " " << y;
+    }
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  dlclose(module);
 }
 
 struct Gate {

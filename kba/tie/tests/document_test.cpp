@@ -635,6 +635,25 @@ TEST_F(DocumentSelectionTest, MovesAndAlignsOnTheTileGrid) {
   EXPECT_EQ(document_->Selection_Replace(nullptr, POINT{0, 0}), E_INVALIDARG);
 }
 
+// A selection moved off the tile grid and then replaced by the copy taken before the move (as
+// undo and a given-up move do) lies where the copy lay, not where the move left it.
+TEST_F(DocumentSelectionTest, AReplacedSelectionLiesAtTheCopysOrigin) {
+  OpenPicture();
+  SelectBlock(RECT{20, 20, 29, 29});
+  ITIEAlpha* before = nullptr;
+  POINT origin{};
+  ASSERT_EQ(document_->Selection_QueryCopy(&before, origin), S_OK);
+  ASSERT_EQ(document_->Selection_SetPosition(POINT{37, 21}), S_OK);
+  ASSERT_EQ(document_->Selection_Replace(before, origin), S_OK);
+  before->Release();
+  POINT position{};
+  document_->Selection_GetPosition(position);
+  EXPECT_EQ(std::vector<LONG>({position.x, position.y}), std::vector<LONG>({origin.x, origin.y}));
+  EXPECT_EQ(MaskAt(20, 20), 255);
+  EXPECT_EQ(MaskAt(29, 29), 255);
+  EXPECT_EQ(MaskAt(30, 29), 0);
+}
+
 // The mask operations: select all is one shared tile, invert, subtract from "everything", an
 // unknown operation changes nothing; the undo copy stays the same object until a change.
 TEST_F(DocumentSelectionTest, OperationsCombineInvertAndSelectAll) {

@@ -32,6 +32,8 @@
 #include "kdrk/app/command_rules.h"
 #include "kdrk/app/kdrk_app.h"
 #include "kdrk/app/kdrk_dlg.h"
+#include "kdrk/panels/base_panel_group.h"
+#include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/tests/language_module.h"
@@ -345,6 +347,115 @@ TEST_F(MainWindow, APhotoOpensCoarseThenFineAndAChangedSettingReachesItsSideFile
   ASSERT_TRUE(stored);
   const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s", "-XMP:all", side_file.string()});
   EXPECT_NE(exiftool.out.find("DevelopSettings"), std::string::npos) << exiftool.out;
+}
+
+// The side panel under its stored tab: the exposure panel's controls follow the open photo's
+// engine, a drag of its slider through the mouse develops the photo again, and with the photo
+// closed every control is disabled.
+TEST_F(MainWindow, TheSidePanelFollowsTheOpenPhotoAndAnExposureDragDevelopsAgain) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  KbaSaveRegIntW(kKey, L"Tab", 3, 0);
+  KbaSaveRegIntW(kKey, L"Format", 1, 0);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  int stored_tab = -1, tabs = 0, format = -1, steps_before = -1, steps_after = -1, steps_again = -1, last_id = -1;
+  bool enabled_open = false, enabled_closed = true, developed = false;
+  float written = 0;
+  Run(dialog, [&](HWND) {
+    CRawPanelMaster& side = dialog.SidePanel();
+    stored_tab = side.Tabs().GetSelectedTab();
+    tabs = side.Tabs().GetTabCount();
+    side.Tabs().SelectTab(0);
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality == 1; }));
+    CBasePanelGroup& exposure = *side.Panels().Panel(0);
+    auto& slider = *dynamic_cast<CThemeSlider*>(exposure.GetItemWnd(4));
+    enabled_open = ::IsWindowEnabled(slider.m_hWnd) != FALSE;
+    const HIMAGE before = dialog.Preview().GetSourceImage();
+    steps_before = dialog.History().GetCount();
+    // A drag of several moves, then another: one history step for the slider's run of changes.
+    const auto drag = [&] {
+      const RECT thumb = slider.ThumbRect();
+      POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+      ::ClientToScreen(slider.m_hWnd, &at);
+      null_host::MoveMouse(at);
+      null_host::MouseDown(at);
+      for (const int dx : {5, 10, 20}) null_host::MoveMouse(POINT{at.x + dx, at.y});
+      null_host::MouseUp(POINT{at.x + 20, at.y});
+    };
+    drag();
+    developed = ServeUntil([&] { return dialog.Preview().GetSourceImage() != before; });
+    steps_after = dialog.History().GetCount();
+    last_id = dialog.History().GetLastStep() ? dialog.History().GetLastStep()->id : -1;
+    const float first_written = dialog.Params().GetValue(4);
+    drag();
+    ServeUntil([&] { return dialog.Params().GetValue(4) != first_written; });
+    steps_again = dialog.History().GetCount();
+    written = dialog.Params().GetValue(4);
+    format = static_cast<int>(dialog.Params().GetValue(16));
+    dialog.ClosePhoto();
+    enabled_closed = ::IsWindowEnabled(slider.m_hWnd) != FALSE;
+  });
+  EXPECT_EQ(tabs, 5);
+  EXPECT_EQ(stored_tab, 3);
+  EXPECT_EQ(KbaLoadRegIntW(kKey, L"Tab", -1, 0, 0, 0), 0) << "the tab chosen last is stored";
+  EXPECT_EQ(format, 1) << "the output preferences come from the window's key";
+  EXPECT_TRUE(enabled_open);
+  EXPECT_GT(written, 0.0f);
+  EXPECT_TRUE(developed);
+  EXPECT_FALSE(enabled_closed);
+  EXPECT_EQ(steps_before, 1) << "the photo as opened";
+  EXPECT_EQ(steps_after, 2) << "one step for the drag";
+  EXPECT_EQ(last_id, 4);
+  EXPECT_EQ(steps_again, 2) << "a second drag of the same slider replaces its step";
+}
+
+// The history list beside the film strip: a change adds its row; choosing the row before brings
+// its settings back and keeps the later step's finished preview, which shows at once when its
+// row is chosen again; a change made at the earlier row drops the later step with its files.
+TEST_F(MainWindow, AHistoryRowBringsItsStepBackAndAChangeThereBranches) {
+  const fs::path photo = folder_ / "made.dng";
+  ASSERT_EQ(kelvo::test::RunProgram(std::string(KELVO_TEST_DIR) + "/kba_dng_maker", {photo.string()}).exit_code, 0);
+  CKdrkDlg dialog;
+  dialog.AddPhotos({kp::Utf8ToWide(photo.string())});
+  std::vector<std::wstring> rows;
+  float back = -1, again = -1;
+  bool cached = false, shown_at_once = false, dropped = false;
+  std::vector<int> branched;
+  Run(dialog, [&](HWND) {
+    ASSERT_TRUE(ServeUntil([&] { return dialog.Previews().shown_quality == 1; }));
+    const HIMAGE opened = dialog.Preview().GetSourceImage();
+    dialog.Params().SetFloat(4, 1.0f, 1);  // exposure, as its slider writes it
+    ASSERT_TRUE(ServeUntil([&] {
+      return dialog.Previews().shown_quality == 1 && dialog.Preview().GetSourceImage() != opened &&
+             dialog.Architect().IsIdle(dialog.OpenSlot());
+    }));
+    CHistoryListCtrl& list = dialog.HistoryList();
+    for (int i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemFile(i));
+    const std::wstring step_file = dialog.History().StepFile(1);
+    list.SetCurrent(0, TRUE, TRUE, TRUE);
+    back = dialog.Params().GetValue(4);
+    cached = dialog.History().HasStepPreview(1) != FALSE;
+    ASSERT_TRUE(ServeUntil([&] {
+      return dialog.Previews().shown_quality == 1 && dialog.Architect().IsIdle(dialog.OpenSlot());
+    }));
+    const HIMAGE at_first = dialog.Preview().GetSourceImage();
+    list.SetCurrent(1, TRUE, TRUE, TRUE);
+    again = dialog.Params().GetValue(4);
+    shown_at_once = dialog.Preview().GetSourceImage() != at_first;
+    list.SetCurrent(0, TRUE, TRUE, TRUE);
+    dialog.Params().SetInt(7, 30, 1);  // contrast
+    for (int i = 0; i < dialog.History().GetCount(); ++i) branched.push_back(dialog.History().GetStep(i)->id);
+    dropped = !fs::exists(kp::WideToUtf8(step_file));
+  });
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].substr(rows[1].find(L'\t')), L"\t+1.0") << "the name, a tab and the value";
+  EXPECT_EQ(back, 0.0f) << "the first row's exposure";
+  EXPECT_TRUE(cached) << "the finished preview of the row left";
+  EXPECT_EQ(again, 1.0f);
+  EXPECT_TRUE(shown_at_once) << "from the cached preview, without a develop";
+  EXPECT_EQ(branched, (std::vector<int>{0, 7}));
+  EXPECT_TRUE(dropped);
 }
 
 TEST_F(MainWindow, AtOneHundredPercentAChangeDevelopsOnlyTheSeenPartAtFullScale) {

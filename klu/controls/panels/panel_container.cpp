@@ -295,6 +295,39 @@ PanelItem* CExtPanelContainer::AddHistogram(UINT id, const wchar_t* keyPart) {
   return item;
 }
 
+PanelItem* CExtPanelContainer::AddSlider(UINT id, float minimum, float maximum, float step, const wchar_t* format,
+                                         float start, const wchar_t* valueName, const wchar_t* label, UINT sliderFlags) {
+  auto* slider = new CThemeSlider();
+  slider->useScheme = bUseScheme;
+  const RECT place{0, 0, 100, nRowHeight};
+  if (!slider->Create(this, &place, id, minimum, maximum, step, CString(format ? format : L""), sliderFlags)) {
+    delete slider;
+    return nullptr;
+  }
+  PanelItem* item = Append(id, kSlider, slider, 100, nRowHeight, 0x101);
+  item->strName = valueName ? valueName : L"";
+  item->bTabStop = TRUE;
+  float value = start;
+  if (!item->strName.IsEmpty()) {
+    wchar_t* stored = KbaLoadRegStringW(strRegKey.GetString(), item->strName.GetString(), nullptr, 0);
+    if (stored && *stored) value = std::wcstof(stored, nullptr);
+    KbaFreeLoadedStringW(stored);
+  }
+  slider->SetValue(value, FALSE);
+  AddLabel(item, label, FALSE);
+  return item;
+}
+
+PanelItem* CExtPanelContainer::AddWindow(CWnd* window, UINT id, const wchar_t* label) {
+  if (!window || !window->m_hWnd) return nullptr;
+  RECT size{};
+  window->GetWindowRect(&size);
+  // Kind 0: the caller keeps the window object.
+  PanelItem* item = Append(id, 0, window, size.right - size.left, size.bottom - size.top, 0x105);
+  AddLabel(item, label, FALSE);
+  return item;
+}
+
 PanelItem* CExtPanelContainer::FindItem(UINT id) const {
   for (const auto& item : items) {
     if (item->nId == id) return item.get();
@@ -408,6 +441,34 @@ BOOL CExtPanelContainer::GetItemValue(UINT id, int* value) const {
     }
     default: return FALSE;
   }
+}
+
+void CExtPanelContainer::SetItemFloat(UINT id, float value) {
+  if (auto* slider = ControlOf<CThemeSlider>(FindItem(id))) slider->SetValue(value, FALSE);
+}
+
+BOOL CExtPanelContainer::GetItemFloat(UINT id, float* value) const {
+  const auto* slider = ControlOf<CThemeSlider>(FindItem(id));
+  if (!slider || !value) return FALSE;
+  *value = slider->GetValue();
+  return TRUE;
+}
+
+void CExtPanelContainer::SetItemGradient(UINT id, const ThemeSliderStop* stops, int count,
+                                         const ThemeSliderStop* lowerStops) {
+  auto* slider = ControlOf<CThemeSlider>(FindItem(id));
+  if (!slider) return;
+  count = std::min(count, CThemeSlider::kMaxStops);
+  if (!stops || count < 2) {
+    slider->stopCount = 0;
+    slider->twoTracks = 0;
+  } else {
+    std::copy(stops, stops + count, slider->upperStops);
+    if (lowerStops) std::copy(lowerStops, lowerStops + count, slider->lowerStops);
+    slider->stopCount = count;
+    slider->twoTracks = lowerStops ? 1 : 0;
+  }
+  if (slider->m_hWnd) slider->Invalidate();
 }
 
 BOOL CExtPanelContainer::GetItemTime(UINT id, SYSTEMTIME* time) const {

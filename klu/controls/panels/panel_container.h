@@ -15,6 +15,7 @@
 #include "platform/ui/afx/afxwnd.h"
 
 class CExtPanelCtrl;
+struct ThemeSliderStop;
 class CExtPanelHistogram;
 class CThemeButton;
 class CThemeStatic;
@@ -86,6 +87,13 @@ class CExtPanelContainer : public CWnd {
   void BeginGroup(const wchar_t* caption, const wchar_t* keyPart, BOOL collapsible);
   PanelItem* AddGroupHeader(const wchar_t* caption, const wchar_t* keyPart, BOOL collapsible);
   PanelItem* AddHistogram(UINT id, const wchar_t* keyPart);
+  // A themed slider of float values (sliderFlags: CThemeSlider's creation flags, its spin showing
+  // the value in `format`); it starts at the value stored under valueName in the container's key,
+  // else at `start`.
+  PanelItem* AddSlider(UINT id, float minimum, float maximum, float step, const wchar_t* format, float start,
+                       const wchar_t* valueName, const wchar_t* label, UINT sliderFlags);
+  // A child window the caller made and keeps, as an item of its own size.
+  PanelItem* AddWindow(CWnd* window, UINT id, const wchar_t* label);
 
   PanelItem* FindItem(UINT id) const;
   CWnd* GetItemWnd(UINT id) const;
@@ -99,6 +107,12 @@ class CExtPanelContainer : public CWnd {
   void SetItemValue(UINT id, int value);
   BOOL GetItemValue(UINT id, int* value) const;
   BOOL GetItemTime(UINT id, SYSTEMTIME* time) const;
+  // A slider's value as it stands; other kinds are left alone and read as FALSE.
+  void SetItemFloat(UINT id, float value);
+  BOOL GetItemFloat(UINT id, float* value) const;
+  // A slider's coloured track while it is enabled: 2 to 16 stops (more are cut to 16, fewer
+  // clear it); with lowerStops (as many) the track's lower half shows those.
+  void SetItemGradient(UINT id, const ThemeSliderStop* stops, int count, const ThemeSliderStop* lowerStops);
   void EnableItem(UINT id, BOOL enable);
   void SetItemReadOnly(UINT id, BOOL readOnly);
   void SetItemChanged(UINT id, int mode);

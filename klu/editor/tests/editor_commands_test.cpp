@@ -232,9 +232,11 @@ TEST_F(EditorCommandsTest, PageCommandsStepAndDeleteWithinThePages) {
 // rating is not built, so every item stays disabled.
 TEST_F(EditorCommandsTest, TheRatingItemsCheckTheRatingOfThePhoto) {
   const UINT items[] = {IDM_GLOBAL_RATING_1, 10427, 10428, 10429, IDM_GLOBAL_RATING_5, IDM_GLOBAL_RATING_NONE};
+  // Enabled with a document.
   const auto expectChecked = [&](const std::string& state, UINT checked) {
     std::vector<Row> rows;
-    for (const UINT id : items) rows.push_back({id, 0, id == checked ? 1 : 0});
+    const int enabled = view_->Document().IsOpen() ? 1 : 0;
+    for (const UINT id : items) rows.push_back({id, enabled, id == checked ? 1 : 0});
     ExpectRows(*view_, state.c_str(), rows);
   };
   EXPECT_EQ(view_->GetRating(), 0);
@@ -282,7 +284,9 @@ TEST_F(EditorCommandsTest, TheRatingItemsCheckTheRatingOfThePhoto) {
   SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_UNDO, 0);
   EXPECT_EQ(view_->GetRating(), 6);
   expectChecked("undone", IDM_GLOBAL_RATING_NONE);
-  // The disabled command does nothing when it comes all the same.
+  // The command rates the photo as a step of its own.
   SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_RATING_5, 0);
-  expectChecked("sent", IDM_GLOBAL_RATING_NONE);
+  expectChecked("sent", IDM_GLOBAL_RATING_5);
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_UNDO, 0);
+  expectChecked("sent and undone", IDM_GLOBAL_RATING_NONE);
 }

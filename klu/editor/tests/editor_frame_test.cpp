@@ -29,6 +29,7 @@
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/menus/ext_menu.h"
+#include "klu/controls/themed/theme_spin.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/warning/warning_dialog.h"
@@ -936,6 +937,163 @@ TEST_F(EditorFrameTest, AnItemOpensItsFileAndWalksItsFolder) {
   EXPECT_EQ(BrowsedFile(*frame_), second);
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_NEXT, 0);
   EXPECT_EQ(frame_->View().FilePath(), third);
+}
+
+// The brushes take the option bar's values once the bars exist, a value typed into a spin, a
+// blend mode chosen, the colour button's picking, the clone's aligned box and the effect brush's
+// effect and strength; the selection brush's mode buttons switch its mode and show it.
+TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
+  ASSERT_TRUE(frame_->LoadPath(Photo("brush.png").wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  CKluEditorReBar& bar = frame_->ReBar();
+  constexpr UINT kSolidBrushCommand = 10462, kSelectionBrushCommand = 10332;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSolidBrushCommand, 0);
+  auto* solid = static_cast<CKluEditorTool_SolidBrush*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 14);
+  EXPECT_EQ(solid->Settings().diameter, 75);
+  EXPECT_EQ(solid->Settings().flow, 50);
+  EXPECT_EQ(solid->Settings().blur, 33);
+  EXPECT_EQ(solid->Settings().spacing, 20);
+  EXPECT_EQ(solid->Colour(), RGB(255, 102, 0));
+
+  const SExtToolBarItem* diameter = bar.FindItem(10311, CKluEditorReBar::kOptionBar);
+  ASSERT_NE(diameter, nullptr);
+  auto* spin = dynamic_cast<CThemeSpin*>(diameter->control.get());
+  ASSERT_NE(spin, nullptr);
+  SetWindowTextW(spin->GetEditWindow(), L"33");
+  null_host::PumpMessages();
+  EXPECT_EQ(solid->Settings().diameter, 33);
+
+  // A control's value set and its notification sent to the frame as the control sends it.
+  const auto change = [&](int id, int value, int code) {
+    bar.SetValue(id, value, CKluEditorReBar::kOptionBar);
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kOptionBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+  };
+  change(10312, 3, CBN_SELENDOK);
+  EXPECT_EQ(solid->BlendMode(), 3);
+
+  SendMessageW(view.GetSafeHwnd(), 0x807E, 10315, 0);
+  EXPECT_EQ(solid->PickMode(), 1);
+  SendMessageW(view.GetSafeHwnd(), 0x807F, 10315, 0);
+  EXPECT_EQ(solid->PickMode(), 0);
+  bar.SetPickColor(10315, RGB(1, 2, 3));
+  SendMessageW(view.GetSafeHwnd(), 0x807D, 10315, 0);
+  EXPECT_EQ(solid->Colour(), RGB(1, 2, 3));
+
+  constexpr UINT kCloneCommand = 10447;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kCloneCommand, 0);
+  auto* clone = static_cast<CKluEditorTool_Clone*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 7);
+  EXPECT_EQ(clone->Settings().spacing, 13);
+  EXPECT_EQ(clone->Aligned(), 1);
+  change(10146, 0, BN_CLICKED);
+  EXPECT_EQ(clone->Aligned(), 0);
+  change(10149, 2, CBN_SELENDOK);
+  EXPECT_EQ(clone->BlendMode(), 2);
+
+  // The effect chosen shows its own strength; sharpening's slider stops at 0.
+  constexpr UINT kEffectBrushCommand = 10450;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kEffectBrushCommand, 0);
+  auto* effect = static_cast<CKluEditorTool_EffectBrush*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 19);
+  change(10176, -30, EN_CHANGE);
+  EXPECT_EQ(effect->Strength(), -30);
+  change(10172, 4, CBN_SELCHANGE);
+  EXPECT_EQ(effect->EffectMode(), 4);
+  EXPECT_EQ(effect->Strength(), 20) << "sharpening's own strength";
+  change(10176, -30, EN_CHANGE);
+  EXPECT_EQ(effect->Strength(), 0) << "sharpening's slider starts at 0";
+  change(10172, 0, CBN_SELCHANGE);
+  EXPECT_EQ(effect->Strength(), -30) << "brightness's strength again";
+
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSelectionBrushCommand, 0);
+  auto* selection = static_cast<CKluEditorTool_SelectionBrush*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 22);
+  EXPECT_EQ(view.QueryCommandCheck(IDM_EDITOR_SELECTIONBRUSH_ADD), 1);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT, 0);
+  EXPECT_EQ(selection->Mode(), 2);
+  EXPECT_FLOAT_EQ(selection->DabValue(), 0.0f);
+  EXPECT_EQ(view.QueryCommandCheck(IDM_EDITOR_SELECTIONBRUSH_ADD), 0);
+  EXPECT_EQ(view.QueryCommandCheck(IDM_EDITOR_SELECTIONBRUSH_SUBTRACT), 1);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSolidBrushCommand, 0);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_SELECTIONBRUSH_ADD), 0) << "only with the selection brush";
+}
+
+}  // namespace
+
+namespace {
+
+// The crop behaviour combo box of the real option bar: at first start it holds the built-ins,
+// the default presets and the custom item; choosing the image's ratio on a 320 x 240 photo
+// gives 4:3 in the fields and fits the rectangle to it; a 3:2 preset fits it to 3:2 and the
+// swap button turns it to 2:3 as a tool-state step.
+TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(Photo("crop.png").wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  ASSERT_EQ(view.SelectTool(3, kSelectNormal), 1);
+  auto* crop = dynamic_cast<CKluEditorTool_Crop*>(view.CurrentTool());
+  CThemeComboBox* combo = frame_->ReBar().GetCropBehaviourCombo();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->GetCount(), 15);
+  EXPECT_EQ(crop->Presets().Count(), 14);
+  const auto choose = [&](int item) {
+    combo->SetCurSel(item);
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kCropBehaviourCombo, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+  };
+  crop->SetCropRect(SKluCropRect{1, 10, 10, 300, 200});
+  struct Case {
+    int item;
+    int mode, x, y;
+    SKluCropRect rect;
+  };
+  const Case cases[] = {
+      {1, CKluEditorTool_Crop::kImageRatio, 4, 3, {1, 10, 10, 300, 225}},   // 300 * 3 / 4 high
+      {5, CKluEditorTool_Crop::kFixedRatio, 30, 20, {1, 10, 10, 300, 200}},  // 3:2 from the width
+      {9, CKluEditorTool_Crop::kFixedSize, 640, 480, {1, 0, 0, 320, 240}},   // cut to the photo
+  };
+  for (const Case& c : cases) {
+    choose(c.item);
+    int mode = -1, x = 0, y = 0;
+    crop->GetBehaviour(&mode, &x, &y);
+    EXPECT_EQ(mode, c.mode) << c.item;
+    EXPECT_EQ(x, c.x) << c.item;
+    EXPECT_EQ(y, c.y) << c.item;
+    EXPECT_EQ(crop->CropRect(), c.rect) << c.item << ": " << crop->CropRect().width << "x" << crop->CropRect().height;
+  }
+  EXPECT_NEAR(frame_->ReBar().GetFloatValue(10159, CKluEditorReBar::kOptionBar), 640.0f, 0.01f);
+
+  // A 3:2 preset swapped becomes the ratio item with 2:3, the rectangle turned.
+  choose(5);
+  crop->SetCropRect(SKluCropRect{1, 10, 10, 150, 100});
+  std::vector<std::wstring> names;
+  const int before = view.Document().ListUndoNames(names);
+  SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_CROP_BEHAVIOR_SWAP, 0);
+  int mode = -1, x = 0, y = 0;
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 20, 30}));
+  EXPECT_EQ(crop->CropRect(), (SKluCropRect{1, 10, 10, 100, 150}));
+  EXPECT_EQ(view.Document().ListUndoNames(names), before + 1);
+
+  // The last item opens the presets dialog: Cancel keeps the item chosen before, OK with the
+  // user's second preset chosen selects it (3:2) as the behaviour.
+  null_host::WhenIdle([] { PostMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  choose(combo->GetCount() - 1);
+  EXPECT_EQ(combo->GetCurSel(), 2) << "the ratio item the swap chose";
+  null_host::WhenIdle([] {
+    const HWND dialog = GetActiveWindow();
+    SendDlgItemMessageW(dialog, 20482, LB_SETCURSEL, 1, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  choose(combo->GetCount() - 1);
+  EXPECT_EQ(combo->GetCurSel(), 5);
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
+  EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "kba/kim.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -30,6 +34,20 @@ namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
 constexpr int kWidth = 1000, kHeight = 800;
+
+// The document's selection mask, one byte a pixel, top row first; empty without a document.
+inline std::vector<uint8_t> StoredSelectionMask(CKluImageDocument& document) {
+  HIMAGE mask = 0;
+  if (document.CopyOutSelectionMask(&mask) != S_OK || mask == 0) return {};
+  const int width = KIMWidth(mask), height = KIMHeight(mask);
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const BYTE* row = KIMGetBits(mask) + static_cast<ptrdiff_t>(height - 1 - y) * KIMGetScanBytes(mask);
+    std::copy(row, row + width, pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+  }
+  KIMDeleteImage(mask);
+  return pixels;
+}
 
 class EditorViewFixture : public testing::Test {
  protected:
@@ -98,6 +116,17 @@ class EditorViewFixture : public testing::Test {
     wchar_t text[256] = {};
     SendMessageW(statusWnd_.GetSafeHwnd(), SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text));
     return text;
+  }
+
+  // The undo history's step names, newest first, and their number.
+  std::wstring NewestStep() {
+    std::vector<std::wstring> names;
+    view_->Document().ListUndoNames(names);
+    return names.empty() ? L"" : names.front();
+  }
+  int Steps() {
+    std::vector<std::wstring> names;
+    return view_->Document().ListUndoNames(names);
   }
 
   POINT Screen(int x, int y) const {

@@ -85,19 +85,6 @@ int NumpyMismatches(const fs::path& dir, int zoom, POINT corner) {
   return run.exit_code == 0 ? std::stoi(run.out) : -2;
 }
 
-// The engine's selection mask, one byte a pixel, top row first.
-std::vector<uint8_t> StoredMask(CKluImageDocument& document) {
-  HIMAGE mask = 0;
-  EXPECT_EQ(document.CopyOutSelectionMask(&mask), S_OK);
-  std::vector<uint8_t> pixels(static_cast<size_t>(kPictureWidth) * kPictureHeight);
-  for (int y = 0; y < kPictureHeight && mask != 0; ++y) {
-    const BYTE* row = KIMGetBits(mask) + static_cast<ptrdiff_t>(kPictureHeight - 1 - y) * KIMGetScanBytes(mask);
-    std::copy(row, row + kPictureWidth, pixels.begin() + static_cast<ptrdiff_t>(y) * kPictureWidth);
-  }
-  KIMDeleteImage(mask);
-  return pixels;
-}
-
 TEST_F(EditorViewOutlineTest, TheOutlineOnAToolsContextLiesOnTheSelectionsEdges) {
   kp::ComPtr<IrDrawContext> context;
   ASSERT_NE(view_->Renderer().Surface(), nullptr);
@@ -137,7 +124,7 @@ TEST_F(EditorViewOutlineTest, TheOutlineOnAToolsContextLiesOnTheSelectionsEdges)
   ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Selection"), S_OK);
   KIMDeleteImage(mask);
   const fs::path dir = kelvo::test::MakeTempDir("outline_on");
-  kelvo::test::WriteGreyPgm(dir / "mask.pgm", StoredMask(view_->Document()), kPictureWidth, kPictureHeight);
+  kelvo::test::WriteGreyPgm(dir / "mask.pgm", editor_view_test::StoredSelectionMask(view_->Document()), kPictureWidth, kPictureHeight);
 
   for (const int zoom : {1, 2, 5}) {
     SCOPED_TRACE(zoom);

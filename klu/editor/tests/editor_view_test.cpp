@@ -267,7 +267,12 @@ TEST_F(EditorViewTest, RightButtonReachesOnlyTheZoomToolWithoutCtrl) {
   null_host::MouseUp(at, kp::ui::MouseButton::kRight);
   null_host::KeyUp(VK_CONTROL);
 
+  // The crop tool's context menu opens instead; Escape closes it.
   ASSERT_EQ(view_->SelectTool(3, kSelectNormal), 1);
+  null_host::WhenIdle([] {
+    kp::ui::InjectKey(VK_ESCAPE, true);
+    kp::ui::InjectKey(VK_ESCAPE, false);
+  });
   null_host::MouseDown(at, kp::ui::MouseButton::kRight);
   EXPECT_FALSE(view_->CurrentTool()->IsRightPressed());
   null_host::MouseUp(at, kp::ui::MouseButton::kRight);

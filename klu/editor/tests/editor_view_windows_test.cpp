@@ -107,7 +107,9 @@ TEST_F(EditorViewWindowsTest, AViewStartsWithTheHistogramItsLastOneShowed) {
   EXPECT_FALSE(view_->HistogramWindow().HasHistogram());  // no document yet
 }
 
-TEST_F(EditorViewWindowsTest, PickingShowsThePipetteAndBrushesTheIdleCross) {
+// A brush shows its outline at the pointer in place of a cursor, and the idle cross where the
+// outline would be too small to see.
+TEST_F(EditorViewWindowsTest, PickingShowsThePipetteAndBrushesTheirOutlineOrTheIdleCross) {
   const HCURSOR pipette = LoadLanguageCursor(20247, nullptr);
   const HCURSOR cross = LoadLanguageCursor(21566, nullptr);
   ASSERT_NE(pipette, nullptr);
@@ -123,9 +125,17 @@ TEST_F(EditorViewWindowsTest, PickingShowsThePipetteAndBrushesTheIdleCross) {
   SetCursorInClient(view);
   EXPECT_EQ(GetCursor(), pipette);
   view_->SetColorPicking(false, false);
+  SendMessageW(view, WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
   ASSERT_EQ(view_->SelectTool(kSolidBrush, kSelectNormal), 1);
+  auto* brush = static_cast<CKluEditorToolBrush*>(view_->CurrentTool());
+  brush->SetDiameterValue(40);
+  SetCursorInClient(view);
+  EXPECT_EQ(GetCursor(), nullptr);
+  EXPECT_TRUE(brush->CursorOverlaysShown());
+  brush->SetDiameterValue(5);
   SetCursorInClient(view);
   EXPECT_EQ(GetCursor(), cross);
+  EXPECT_FALSE(brush->CursorOverlaysShown());
 }
 
 }  // namespace

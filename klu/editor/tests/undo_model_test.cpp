@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history against a model that keeps every state as a full copy: random runs of
-// painting, selecting and metadata edits (committed, aborted, merged or silent), tool
+// painting, brush strokes, selecting and metadata edits (committed, aborted, merged or silent), tool
 // switches and tool-state steps, undo and redo over several steps, long edits that hold a
 // kind, page switches and trimming. After every operation the document's pixels, selection,
 // metadata, tool, flags and history must equal the model's.
@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "klu/editor/paint_brushes.h"
 #include "klu/editor/tests/document_fixture.h"
 
 namespace {
@@ -194,7 +195,7 @@ void UndoModelTest::Run(unsigned seed, int operations) {
   Transaction* long_edit = nullptr;
   for (int op = 1; op <= operations && !HasFatalFailure(); ++op) {
     const int width = pages[static_cast<size_t>(page)].width, height = pages[static_cast<size_t>(page)].height;
-    const int choice = static_cast<int>(random() % 100);
+    const int choice = static_cast<int>(random() % 110);
     const bool commit = random() % 4 != 0;
     Transaction* edit = nullptr;
     if (choice < 25) {  // paint a rectangle, sometimes as a merging edit
@@ -323,7 +324,7 @@ void UndoModelTest::Run(unsigned seed, int operations) {
         ASSERT_EQ(document.BeginEdit(&long_edit, kind), S_OK);
         model.held = kind;
       }
-    } else {  // switch pages; refused while an edit holds a kind
+    } else if (choice < 100) {  // switch pages; refused while an edit holds a kind
       const int other = 3 - page;
       // Each page trims differently: one keeps every step, the other as few as it may.
       owner.options.undoMemoryLimitMB = other == 2 ? 0 : 2048;
@@ -344,6 +345,38 @@ void UndoModelTest::Run(unsigned seed, int operations) {
       model.live.selection = Pixels(static_cast<size_t>(pages[static_cast<size_t>(page)].width) *
                                         pages[static_cast<size_t>(page)].height, 0);
       model.Reset(owner);
+    } else {  // a brush stroke, committed as one step or cancelled
+      CSolidBrush brush;
+      brush.SetDocument(&document);
+      brush.colour = static_cast<COLORREF>(random() & 0xFFFFFF);
+      const HRESULT begun = brush.Begin();
+      if (model.held & (KluChange_Image | KluChange_TemporaryLayer)) {
+        ASSERT_EQ(begun, E_ACCESSDENIED);
+        continue;
+      }
+      ASSERT_EQ(begun, S_OK);
+      const SKluBrushSettings settings{1 + static_cast<int>(random() % 30), 100, 1 + static_cast<int>(random() % 100),
+                                       static_cast<int>(random() % 50), 1 + static_cast<int>(random() % 60)};
+      const int flags[kPressureFlagCount] = {};
+      const POINT from{static_cast<int>(random() % width), static_cast<int>(random() % height)};
+      const POINT to{static_cast<int>(random() % width), static_cast<int>(random() % height)};
+      float carry = 0;
+      CKluDabArray dabs;
+      PlaceStrokeDabs(settings, flags, from, from, -1, 0, true, carry, dabs);
+      PlaceStrokeDabs(settings, flags, from, to, -1, 0, false, carry, dabs);
+      ASSERT_EQ(brush.DrawDabs(TIEBrushShape_Disc, dabs.GetData(), dabs.GetSize(), 0), S_OK);
+      if (commit) {
+        ASSERT_EQ(brush.Commit(), S_OK);
+        // The stroke's pixels are the engine's, checked on their own; the model keeps them so
+        // that every later undo and redo must bring them back.
+        model.live.pixels = Background(document);
+        model.imageModified = 1;
+        model.Record(KluChange_Image | KluChange_TemporaryLayer, -1, owner);
+        FollowTrim(model);
+      } else {
+        ASSERT_EQ(brush.Cancel(), S_OK);
+      }
+      ASSERT_FALSE(brush.IsActive());
     }
     Verify(model, "operation", op);
   }

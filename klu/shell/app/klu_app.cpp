@@ -203,7 +203,7 @@ BOOL CKluApp::InitInstance() {
   OpenMediaContext();
   KluContextStartIndexingThread(m_pContext);
   LogStartupTime(L"CKluApp::InitInstance() - Position 2");
-  if (StartModeStartsPluginScanner(m_nStartMode)) StartPluginScanner(m_coordinator.GetPluginPathList());
+  if (StartModeStartsPluginScanner(m_nStartMode)) StartPlugInScan(m_coordinator.GetPluginPathList());
   OsdSetKdaContext(m_pContext);
   OfferArchiveCompaction();
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),

@@ -11,6 +11,8 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/editor/calibration_dialog.h"
+#include "klu/editor/filter_preset_dialogs.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/fault_notices.h"
 #include "klu/shell/frame/main_bar.h"
@@ -498,6 +500,16 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kJournalWatchCommand:
       ShowJournalWatch();
       return TRUE;
+    case kPresetManagerCommand: {
+      CFilterPresetManagerDlg manager(nullptr);
+      manager.DoModal();
+      return TRUE;
+    }
+    case kMonitorCalibrationCommand: {
+      CMonitorCalibrationDlg calibration(this);
+      calibration.DoModal();
+      return TRUE;
+    }
     case kSupportCommand:
       ShowSupportDialog();
       return TRUE;
@@ -526,7 +538,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     // Commands the frame always carries out, which no message-map entry names: the framework
     // would grey them.
     if (nID == kCloseCommand || nID == kDefaultSettingsCommand || nID == kImportSettingsCommand ||
-        nID == kExportSettingsCommand) {
+        nID == kExportSettingsCommand || nID == kMonitorCalibrationCommand || nID == kPresetManagerCommand) {
       static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
       return TRUE;
     }

@@ -36,6 +36,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
  public:
   // Commands the frame handles itself.
   static constexpr UINT kDefaultSettingsCommand = 10531;
+  static constexpr UINT kMonitorCalibrationCommand = 10533;
+  static constexpr UINT kPresetManagerCommand = 10535;
   static constexpr UINT kImportSettingsCommand = 10532;
   static constexpr UINT kExportSettingsCommand = 10534;
   static constexpr UINT kSupportCommand = 10521;

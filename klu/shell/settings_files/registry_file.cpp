@@ -419,18 +419,30 @@ class RegistryReader {
     if (!StartsWith(line, start)) return false;
     std::wstring path = line.substr(std::wcslen(kUserHive) + 1, line.size() - std::wcslen(kUserHive) - 2);
     if (path.size() > kMaxKeyPath) return false;
-    if (unicode_ && presets_ && preset_ >= 0 && preset_ < presets_->GetSize() && !presetName_.empty() &&
-        !presetType_.empty()) {
-      const int target = presets_->GetAt(preset_).target;
+    int target = -1;
+    if (presets_) {
+      // A preset import writes presets only: every key belongs to a preset of the list.
+      if (!unicode_ || preset_ < 0 || preset_ >= presets_->GetSize() || presetName_.empty() || presetType_.empty()) {
+        return false;
+      }
+      target = presets_->GetAt(preset_).target;
       path = target == -1 ? std::wstring() : WithPresetNumber(path, target);
     }
     if (!path.empty()) {
       const std::optional<std::wstring> mapped = InCurrentTree(path);
       if (!mapped) return false;
       path = *mapped;
+      if (presets_ && !InPresetKey(path, presets_->GetAt(preset_).type, target)) return false;
     }
     key_ = path;
     return true;
+  }
+
+  // Whether the key is the preset's own key, "<its type>\Preset<target>" below the current tree,
+  // or lies below it: a preset file cannot write anywhere else in the settings.
+  static bool InPresetKey(const std::wstring& path, const std::wstring& type, int target) {
+    const std::wstring own = std::wstring(kCurrentSettingsTree) + L"\\" + type + L"\\Preset" + std::to_wstring(target);
+    return path == own || StartsWith(path, own + L"\\");
   }
 
   bool ReadValueLine(const std::wstring& line) {

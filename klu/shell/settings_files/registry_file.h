@@ -54,6 +54,8 @@ int GetRegistryFileVersion(const wchar_t* fileName);
 // part of the format, so a file holding one is refused; nothing is read into the list of files
 // deleted at exit. With a preset list, the presets of the file are imported by the list's target
 // numbers: an entry's preset is left out with -1, and otherwise lands in "Preset<target number>".
+// Such a file holds presets only: a key outside every preset, or a preset's key other than
+// "<the entry's type>\Preset<n>" and the keys below it, refuses the whole file.
 BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets = nullptr);
 
 // A quoted text starting at its opening quotation mark: a backslash makes the next character

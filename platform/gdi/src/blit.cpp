@@ -51,7 +51,9 @@ class DcSource {
 BOOL StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
                     int source_width, int source_height, DWORD rop, bool stretch) {
   return WithDC(dest, FALSE, [&](DeviceContext& dc) -> BOOL {
-    const POINT at = dc.ToSurface(POINT{x, y});
+    const auto [at, size] = dc.ToSurfaceExtent(POINT{x, y}, width, height);
+    width = size.cx;
+    height = size.cy;
     const int mode = stretch ? dc.State().stretch_mode : COLORONCOLOR;
     if (!kp::gdi::Rop3UsesSource(kp::gdi::Rop3Index(rop))) {
       return kp::gdi::Transfer(dc, {at.x, width}, {at.y, height}, nullptr, {}, {}, rop, mode) ? TRUE : FALSE;

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exported device-context functions: creation, selection, state and SaveDC.
 #include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/src/device_context.h"
 #include "platform/gdi/src/surface.h"
+#include "platform/win/text.h"
 #include "platform/win/src/kernel_handles.h"
 
 using kp::gdi::DcState;
@@ -60,13 +64,20 @@ BOOL OffsetPoint(HDC dc, POINT DcState::*field, int dx, int dy, POINT* previous)
   });
 }
 
-// Moves points by viewport origin - window origin (`sign` 1) or back (`sign` -1).
-BOOL MovePoints(HDC dc, POINT* points, int count, LONG sign) {
+// Moves points from logical to device coordinates (`to_device`) or back, through the mapping
+// mode; device coordinates are those of the DC, without its origin on the bitmap.
+BOOL MovePoints(HDC dc, POINT* points, int count, bool to_device) {
   if (count < 0 || (count > 0 && !points)) return FALSE;
   return WithDC(dc, FALSE, [&](DeviceContext& context) {
-    const DcState& state = context.State();
-    const POINT shift{state.viewport_org.x - state.window_org.x, state.viewport_org.y - state.window_org.y};
-    for (int i = 0; i < count; ++i) points[i] = {points[i].x + sign * shift.x, points[i].y + sign * shift.y};
+    const POINT origin = context.SurfaceOrigin();
+    for (int i = 0; i < count; ++i) {
+      if (to_device) {
+        const POINT at = context.ToSurface(points[i]);
+        points[i] = {at.x - origin.x, at.y - origin.y};
+      } else {
+        points[i] = context.FromSurface(POINT{points[i].x + origin.x, points[i].y + origin.y});
+      }
+    }
     return TRUE;
   });
 }
@@ -107,7 +118,44 @@ HGDIOBJ SelectInto(DeviceContext& context, HGDIOBJ handle, std::shared_ptr<kp::g
   return context.Select(*slot, handle, std::move(object));
 }
 
+// A printer's page: its resolution, printable area and sheet.
+std::optional<int> PrinterCaps(const kp::gdi::PrinterMetrics& page, int index) {
+  switch (index) {
+    case TECHNOLOGY:
+      return DT_RASPRINTER;
+    case HORZSIZE:
+      return (page.printable_width * 254 + page.x_dpi * 5) / (page.x_dpi * 10);
+    case VERTSIZE:
+      return (page.printable_height * 254 + page.y_dpi * 5) / (page.y_dpi * 10);
+    case HORZRES:
+      return page.printable_width;
+    case VERTRES:
+      return page.printable_height;
+    case LOGPIXELSX:
+      return page.x_dpi;
+    case LOGPIXELSY:
+      return page.y_dpi;
+    case PHYSICALWIDTH:
+      return page.physical_width;
+    case PHYSICALHEIGHT:
+      return page.physical_height;
+    case PHYSICALOFFSETX:
+      return page.offset_x;
+    case PHYSICALOFFSETY:
+      return page.offset_y;
+    case DESKTOPHORZRES:
+    case DESKTOPVERTRES:
+    case VREFRESH:
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 int DeviceCaps(const DeviceContext& context, int index) {
+  if (const kp::gdi::PrinterDevice* printer = context.Printer()) {
+    if (const std::optional<int> answer = PrinterCaps(printer->Metrics(), index)) return *answer;
+  }
   const kp::gdi::ScreenMetrics screen = kp::gdi::GetScreenMetrics();
   const auto millimetres = [&](int pixels) { return (pixels * 254 + screen.dpi * 5) / (screen.dpi * 10); };
   switch (index) {
@@ -301,11 +349,11 @@ extern "C" KPLATFORM_API BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT*
 }
 
 // Device coordinates here are those of the DC, without its origin on the bitmap.
-extern "C" KPLATFORM_API BOOL LPtoDP(HDC dc, POINT* points, int count) { return MovePoints(dc, points, count, 1); }
-extern "C" KPLATFORM_API BOOL DPtoLP(HDC dc, POINT* points, int count) { return MovePoints(dc, points, count, -1); }
+extern "C" KPLATFORM_API BOOL LPtoDP(HDC dc, POINT* points, int count) { return MovePoints(dc, points, count, true); }
+extern "C" KPLATFORM_API BOOL DPtoLP(HDC dc, POINT* points, int count) { return MovePoints(dc, points, count, false); }
 
 extern "C" KPLATFORM_API int SetMapMode(HDC dc, int mode) {
-  return ExchangeMode(dc, &DcState::map_mode, mode, MM_TEXT, MM_TEXT);
+  return ExchangeMode(dc, &DcState::map_mode, mode, MM_TEXT, MM_TWIPS);
 }
 extern "C" KPLATFORM_API int GetMapMode(HDC dc) { return Read(dc, &DcState::map_mode, 0); }
 extern "C" KPLATFORM_API int SetGraphicsMode(HDC dc, int mode) {
@@ -383,3 +431,40 @@ extern "C" KPLATFORM_API BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
 extern "C" KPLATFORM_API int GetDeviceCaps(HDC dc, int index) {
   return WithDC(dc, 0, [&](DeviceContext& context) { return DeviceCaps(context, index); });
 }
+
+extern "C" KPLATFORM_API int SetICMMode(HDC dc, int mode) {
+  return WithDC(dc, 0, [&](DeviceContext& context) {
+    if (mode == ICM_QUERY) return context.State().icm_mode;
+    if (mode != ICM_OFF && mode != ICM_ON && mode != ICM_DONE_OUTSIDEDC) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    context.State().icm_mode = mode;
+    return 1;
+  });
+}
+
+extern "C" KPLATFORM_API BOOL SetICMProfileW(HDC dc, LPWSTR file_name) {
+  return WithDC(dc, FALSE, [&](DeviceContext& context) -> BOOL {
+    if (file_name == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(kp::WideToUtf8(file_name), error)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    context.State().icm_profile = file_name;
+    return TRUE;
+  });
+}
+
+namespace kp::gdi {
+
+std::wstring SelectedColorProfile(HDC dc) {
+  if (dc == nullptr) return {};
+  return WithDC(dc, std::wstring(), [](DeviceContext& context) { return context.State().icm_profile; });
+}
+
+}  // namespace kp::gdi

@@ -116,11 +116,24 @@ std::shared_ptr<DeviceContext> DeviceContext::CreateOnSurface(std::shared_ptr<Di
   return std::shared_ptr<DeviceContext>(new DeviceContext(std::move(bitmap), origin, std::move(visible)));
 }
 
+std::shared_ptr<DeviceContext> DeviceContext::CreatePrinter(std::unique_ptr<PrinterDevice> device) {
+  auto dc = CreateMemory();
+  if (dc) dc->printer_ = std::move(device);
+  return dc;
+}
+
+void DeviceContext::SelectDefaultBitmap() {
+  SelectedObject bitmap = StockSelection(kDefaultBitmap);
+  auto section = std::dynamic_pointer_cast<DibSection>(bitmap.object);
+  if (!section) return;
+  SelectBitmap(static_cast<HBITMAP>(bitmap.handle), std::move(section));
+}
+
 DeviceContext::~DeviceContext() {
   if (bitmap_) bitmap_->Detach(this);
 }
 
-DWORD DeviceContext::Type() const { return visible_ ? OBJ_DC : OBJ_MEMDC; }
+DWORD DeviceContext::Type() const { return visible_ || printer_ ? OBJ_DC : OBJ_MEMDC; }
 
 int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
 
@@ -130,9 +143,65 @@ Surface DeviceContext::Pixels() const {
 }
 
 
+int DeviceContext::UnitsPerInch() const {
+  switch (state_.map_mode) {
+    case MM_LOMETRIC:
+      return 254;
+    case MM_HIMETRIC:
+      return 2540;
+    case MM_LOENGLISH:
+      return 100;
+    case MM_HIENGLISH:
+      return 1000;
+    case MM_TWIPS:
+      return 1440;
+    default:
+      return 0;
+  }
+}
+
+std::pair<int, int> DeviceContext::Resolution() const {
+  if (printer_) {
+    const PrinterMetrics metrics = printer_->Metrics();
+    return {metrics.x_dpi, metrics.y_dpi};
+  }
+  const int dpi = GetScreenMetrics().dpi;
+  return {dpi, dpi};
+}
+
+namespace {
+
+// value * numerator / denominator rounded half away from zero.
+int64_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator) {
+  const int64_t product = value * numerator;
+  const int64_t twice = 2 * denominator;
+  return product >= 0 ? (2 * product + denominator) / twice : -((-2 * product + denominator) / twice);
+}
+
+LONG Clamped(int64_t value) {
+  return static_cast<LONG>(
+      std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
+
 POINT DeviceContext::ToSurface(POINT logical) const {
-  return {ShiftClamped(logical.x, int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x),
-          ShiftClamped(logical.y, int64_t{state_.viewport_org.y} + origin_.y - state_.window_org.y)};
+  const int units = UnitsPerInch();
+  if (units == 0) {
+    return {ShiftClamped(logical.x, int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x),
+            ShiftClamped(logical.y, int64_t{state_.viewport_org.y} + origin_.y - state_.window_org.y)};
+  }
+  const auto [x_dpi, y_dpi] = Resolution();
+  const int64_t x = ScaleRounded(int64_t{logical.x} - state_.window_org.x, x_dpi, units);
+  const int64_t y = -ScaleRounded(int64_t{logical.y} - state_.window_org.y, y_dpi, units);
+  return {Clamped(x + state_.viewport_org.x + origin_.x), Clamped(y + state_.viewport_org.y + origin_.y)};
+}
+
+std::pair<POINT, SIZE> DeviceContext::ToSurfaceExtent(POINT at, int width, int height) const {
+  const POINT start = ToSurface(at);
+  if (UnitsPerInch() == 0) return {start, SIZE{width, height}};
+  const POINT end = ToSurface(POINT{Clamped(int64_t{at.x} + width), Clamped(int64_t{at.y} + height)});
+  return {start, SIZE{end.x - start.x, end.y - start.y}};
 }
 
 RECT DeviceContext::ToSurface(const RECT& logical) const {
@@ -142,8 +211,15 @@ RECT DeviceContext::ToSurface(const RECT& logical) const {
 }
 
 POINT DeviceContext::FromSurface(POINT surface) const {
-  return {ShiftClamped(surface.x, int64_t{state_.window_org.x} - origin_.x - state_.viewport_org.x),
-          ShiftClamped(surface.y, int64_t{state_.window_org.y} - origin_.y - state_.viewport_org.y)};
+  const int units = UnitsPerInch();
+  if (units == 0) {
+    return {ShiftClamped(surface.x, int64_t{state_.window_org.x} - origin_.x - state_.viewport_org.x),
+            ShiftClamped(surface.y, int64_t{state_.window_org.y} - origin_.y - state_.viewport_org.y)};
+  }
+  const auto [x_dpi, y_dpi] = Resolution();
+  const int64_t x = ScaleRounded(int64_t{surface.x} - origin_.x - state_.viewport_org.x, units, x_dpi);
+  const int64_t y = -ScaleRounded(int64_t{surface.y} - origin_.y - state_.viewport_org.y, units, y_dpi);
+  return {Clamped(x + state_.window_org.x), Clamped(y + state_.window_org.y)};
 }
 
 const Region& DeviceContext::Clip() const {

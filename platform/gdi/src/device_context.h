@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -77,6 +79,28 @@ struct DcState {
   COLORREF dc_brush_color = RGB(255, 255, 255);
   COLORREF dc_pen_color = RGB(0, 0, 0);
   std::optional<Region> clip;  // the clip region in device coordinates; none: no clipping
+  int icm_mode = ICM_OFF;      // kept for the caller: the surfaces are sRGB
+  std::wstring icm_profile;
+};
+
+// A printer page in device pixels, as GetDeviceCaps tells it.
+struct PrinterMetrics {
+  int x_dpi = 300;
+  int y_dpi = 300;
+  int physical_width = 0;
+  int physical_height = 0;
+  int offset_x = 0;  // of the printable area on the sheet
+  int offset_y = 0;
+  int printable_width = 0;
+  int printable_height = 0;
+};
+
+// What makes a DC a printer's; the print layer derives its device (the printer, the job and the
+// page being drawn) from it. The DC owns its device, so a DC deleted while printing ends the job.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual PrinterMetrics Metrics() const = 0;
 };
 
 class DeviceContext final : public Object {
@@ -88,7 +112,14 @@ class DeviceContext final : public Object {
   // `visible` (surface coordinates) the part it may draw in.
   static std::shared_ptr<DeviceContext> CreateOnSurface(std::shared_ptr<DibSection> bitmap, POINT origin,
                                                         Region visible);
+  // A printer DC: a memory DC (its default bitmap until a page is selected) with the device.
+  static std::shared_ptr<DeviceContext> CreatePrinter(std::unique_ptr<PrinterDevice> device);
   ~DeviceContext() override;
+
+  // The printer device of a printer DC, null for other DCs.
+  PrinterDevice* Printer() const { return printer_.get(); }
+  // Puts the default 1x1 bitmap of memory DCs back (a printer DC between pages).
+  void SelectDefaultBitmap();
 
   DWORD Type() const override;  // OBJ_MEMDC or OBJ_DC
   int Describe(int size, void* out) const override;
@@ -105,8 +136,11 @@ class DeviceContext final : public Object {
   // are taken again.
   bool TakePixelsTaken() { return pixels_taken_.exchange(false, std::memory_order_relaxed); }
 
-  // Logical to surface coordinates and back.
+  // Logical to surface coordinates and back, through the mapping mode: the fixed modes scale
+  // by the device's resolution (the printer's, else the screen's) and turn y upwards.
   POINT ToSurface(POINT logical) const;
+  // The start and the signed size in surface pixels of a logical extent from `at`.
+  std::pair<POINT, SIZE> ToSurfaceExtent(POINT at, int width, int height) const;
   RECT ToSurface(const RECT& logical) const;  // corners ordered
   POINT FromSurface(POINT surface) const;
   // Device to surface: the DC's origin on its bitmap.
@@ -144,7 +178,12 @@ class DeviceContext final : public Object {
  private:
   DeviceContext(std::shared_ptr<DibSection> bitmap, POINT origin, std::optional<Region> visible);
 
+  // Logical units per inch of the mapping mode (0 for MM_TEXT) and the device's resolution.
+  int UnitsPerInch() const;
+  std::pair<int, int> Resolution() const;
+
   std::shared_ptr<DibSection> bitmap_;
+  std::unique_ptr<PrinterDevice> printer_;
   POINT origin_{};
   std::optional<Region> visible_;  // none for a memory DC: the whole bitmap
   DcState state_;
@@ -192,6 +231,9 @@ struct ScreenMetrics {
 };
 void SetScreenMetrics(const ScreenMetrics& metrics);
 ScreenMetrics GetScreenMetrics();
+
+// The profile SetICMProfileW kept for the DC (empty when none or not a DC).
+std::wstring SelectedColorProfile(HDC dc);
 
 // Calls `run(x0, x1)` for each part of the run [x0, x1) of row `y` that `clip` holds.
 template <class Run>

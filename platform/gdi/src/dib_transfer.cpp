@@ -92,9 +92,9 @@ Surface DisplaySurface(Surface surface, bool top_down) {
 // the rows of `pixels` (top row first).
 bool DrawDib(DeviceContext& dc, POINT at, int width, int height, const Surface& pixels, Extent source_x,
              Extent source_y, DWORD rop, int mode) {
-  const POINT target = dc.ToSurface(at);
+  const auto [target, size] = dc.ToSurfaceExtent(at, width, height);
   const BlitSource source{pixels, dc.State().bk_color};
-  return kp::gdi::Transfer(dc, {target.x, width}, {target.y, height}, &source, source_x, source_y, rop, mode);
+  return kp::gdi::Transfer(dc, {target.x, size.cx}, {target.y, size.cy}, &source, source_x, source_y, rop, mode);
 }
 
 // The default colour tables of bitmaps read at up to 8 bits per pixel from a bitmap with

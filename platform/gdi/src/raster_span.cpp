@@ -33,12 +33,24 @@ BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
     : dc_(dc), surface_(dc.Pixels()), rop_(DWORD{rop_index} << 16) {
   if (!Rop3UsesPattern(rop_index)) return;
   brush_ = dc.Brush();
+  constexpr uint8_t kPatternCopy = 0xF0;
+  if (rop_index == kPatternCopy && brush_ && !brush_->Hollow() && brush_->Uniform() && FillsNatively(surface_)) {
+    uint32_t colour = 0;
+    brush_->PatternRow(dc.State(), POINT{}, 0, 0, 1, &colour);  // the same everywhere
+    native_ = NativeOf(surface_, colour);
+    return;
+  }
   if (dc.State().bk_mode != TRANSPARENT) return;
   lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(brush_);
   origin_ = BrushOrigin(dc);
 }
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
+  if (native_) {
+    ForEachClipRun(dc_.Clip(), y, x0, x1,
+                   [&](LONG left, LONG right) { FillNative(surface_, left, y, right - left, *native_); });
+    return;
+  }
   if (!lines_only_) {
     PatternSpan(dc_, surface_, brush_.get(), y, x0, x1, rop_);
     return;
@@ -50,6 +62,19 @@ void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
     while (x < x1 && lines_only_->OnLine(origin_, x, y)) ++x;
     if (start < x) PatternSpan(dc_, surface_, brush_.get(), y, start, x, rop_);
   }
+}
+
+ColorPainter::ColorPainter(const DeviceContext& dc, uint32_t rgb) : dc_(dc), surface_(dc.Pixels()), rgb_(rgb) {
+  if (Rop2ToRop3(dc.State().rop2) == 0xF0 && FillsNatively(surface_)) native_ = NativeOf(surface_, rgb);
+}
+
+void ColorPainter::Span(LONG y, LONG x0, LONG x1) {
+  if (!native_) {
+    DrawSpan(dc_, surface_, y, x0, x1, rgb_);
+    return;
+  }
+  ForEachClipRun(dc_.Clip(), y, x0, x1,
+                 [&](LONG left, LONG right) { FillNative(surface_, left, y, right - left, *native_); });
 }
 
 RECT ClipBox(const DeviceContext& dc) { return dc.Clip().Bounds(); }

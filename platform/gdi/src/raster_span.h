@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -77,18 +78,23 @@ class BrushPainter final : public SpanSink {
   // The selected hatch brush when only its lines are painted; null otherwise.
   std::shared_ptr<const HatchBrush> lines_only_;
   POINT origin_{};  // the brush origin in surface coordinates
+  // The surface value of a one-colour brush copied as it is, found once: on a paletted
+  // surface the nearest entry costs a search of the palette, too much for every run.
+  std::optional<uint32_t> native_;
 };
 
 // Paints runs in one RGB colour (0x00RRGGBB) under the DC's mix mode.
 class ColorPainter final : public SpanSink {
  public:
-  ColorPainter(const DeviceContext& dc, uint32_t rgb) : dc_(dc), surface_(dc.Pixels()), rgb_(rgb) {}
-  void Span(LONG y, LONG x0, LONG x1) override { DrawSpan(dc_, surface_, y, x0, x1, rgb_); }
+  ColorPainter(const DeviceContext& dc, uint32_t rgb);
+  void Span(LONG y, LONG x0, LONG x1) override;
 
  private:
   const DeviceContext& dc_;
   const Surface surface_;
   uint32_t rgb_;
+  // The colour's surface value when it is copied as it is, found once (see BrushPainter).
+  std::optional<uint32_t> native_;
 };
 
 // Takes any run and draws nothing: the parts of a shape that a null pen or brush leaves.

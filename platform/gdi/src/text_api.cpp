@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exported functions that measure and draw text.
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
+#include <memory>
 #include <string_view>
 
 #include "platform/gdi/src/device_context.h"
@@ -13,6 +15,7 @@
 #include "platform/gdi/src/text_shape.h"
 #include "platform/gdi/text.h"
 
+using kp::gdi::DcState;
 using kp::gdi::DeviceContext;
 using kp::gdi::ResolvedFont;
 using kp::gdi::WithDC;
@@ -45,6 +48,77 @@ BOOL Extents(HDC dc, std::wstring_view text, int max_extent, INT* fit, INT* dx, 
     *size = {shaped.width, font.metrics.tmHeight};
     return TRUE;
   });
+}
+
+// A fixed mapping mode's text drawn in device pixels: the rectangle and the selected font's
+// height (both in logical units) are turned into pixels, the text is laid out and drawn as in
+// MM_TEXT, and the state, the rectangle and the height come back in logical units.
+class DeviceUnitsScope {
+ public:
+  explicit DeviceUnitsScope(DeviceContext& context) : context_(context), saved_(context.State()) {
+    const POINT zero = context.ToSurface(POINT{0, 0});
+    const POINT unit = context.ToSurface(POINT{0, kUnits});
+    scale_y_ = std::abs(static_cast<double>(unit.y - zero.y) / kUnits);
+    const auto font = context.SelectedAs<kp::gdi::FontObject>(kp::gdi::Slot::kFont);
+    LOGFONTW logical = font ? font->Logical() : LOGFONTW{};
+    logical.lfHeight = static_cast<LONG>(logical.lfHeight * scale_y_ + (logical.lfHeight < 0 ? -0.5 : 0.5));
+    logical.lfWidth = static_cast<LONG>(logical.lfWidth * scale_y_ + 0.5);
+    DcState& state = context.State();
+    state.map_mode = MM_TEXT;
+    state.window_org = POINT{};
+    state.viewport_org = POINT{};
+    if (font) {
+      auto scaled = std::make_shared<kp::gdi::FontObject>(logical);
+      context.Select(kp::gdi::Slot::kFont, nullptr, std::move(scaled));
+    }
+  }
+  ~DeviceUnitsScope() { context_.State() = saved_; }
+  DeviceUnitsScope(const DeviceUnitsScope&) = delete;
+  DeviceUnitsScope& operator=(const DeviceUnitsScope&) = delete;
+
+  // A logical rectangle in device pixels (corners ordered), as the saved state maps it.
+  RECT ToDevice(const RECT& logical) const {
+    const RECT surface = Mapped(logical, true);
+    const POINT origin = context_.SurfaceOrigin();
+    return {surface.left - origin.x, surface.top - origin.y, surface.right - origin.x, surface.bottom - origin.y};
+  }
+  // A device rectangle back in logical units, with its top still the logical top.
+  RECT ToLogical(const RECT& device) const { return Mapped(device, false); }
+  int HeightToLogical(int height) const { return static_cast<int>(height / scale_y_ + 0.5); }
+
+ private:
+  static constexpr LONG kUnits = 1 << 16;
+
+  RECT Mapped(const RECT& rect, bool to_device) const {
+    DcState now = context_.State();
+    context_.State() = saved_;
+    const POINT origin = context_.SurfaceOrigin();
+    POINT a{rect.left, rect.top};
+    POINT b{rect.right, rect.bottom};
+    if (to_device) {
+      a = context_.ToSurface(a);
+      b = context_.ToSurface(b);
+    } else {
+      a = context_.FromSurface(POINT{a.x + origin.x, a.y + origin.y});
+      b = context_.FromSurface(POINT{b.x + origin.x, b.y + origin.y});
+    }
+    context_.State() = std::move(now);
+    if (to_device) return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    return {a.x, a.y, b.x, b.y};
+  }
+
+  DeviceContext& context_;
+  DcState saved_;
+  double scale_y_ = 1.0;
+};
+
+int FormatInDevice(DeviceContext& context, const kp::gdi::DrawTextRequest& request, RECT* rect,
+                   kp::gdi::DrawTextResult& result) {
+  const DeviceUnitsScope scope(context);
+  RECT device = scope.ToDevice(*rect);
+  if (!kp::gdi::FormatText(context, request, device, result)) return 0;
+  if (request.format & DT_CALCRECT) *rect = scope.ToLogical(device);
+  return scope.HeightToLogical(result.height);
 }
 
 }  // namespace
@@ -108,7 +182,14 @@ extern "C" KPLATFORM_API int DrawTextExW(HDC dc, LPWSTR text, int count, LPRECT 
   }
   return WithDC(dc, 0, [&](DeviceContext& context) {
     kp::gdi::DrawTextResult result;
-    if (!kp::gdi::FormatText(context, request, *rect, result)) return 0;
+    int height = 0;
+    if (context.State().map_mode != MM_TEXT) {
+      height = FormatInDevice(context, request, rect, result);
+      if (height == 0) return 0;
+    } else {
+      if (!kp::gdi::FormatText(context, request, *rect, result)) return 0;
+      height = result.height;
+    }
     if (params) params->uiLengthDrawn = result.length_drawn;
     if ((format & DT_MODIFYSTRING) && result.shortened && text) {
       // The caller's buffer holds the text and four characters more.
@@ -116,7 +197,7 @@ extern "C" KPLATFORM_API int DrawTextExW(HDC dc, LPWSTR text, int count, LPRECT 
       std::copy_n(result.shown.data(), written, text);
       text[written] = L'\0';
     }
-    return result.height;
+    return height;
   });
 }
 

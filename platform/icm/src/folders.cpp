@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/gdi/src/device_context.h"
 #include "platform/icm/icm.h"
 #include "platform/shell/special_folders.h"
 #include "platform/win/registry.h"
@@ -53,7 +54,8 @@ BOOL GetStandardColorSpaceProfileW(LPCWSTR, DWORD colorSpace, LPWSTR buffer, DWO
 BOOL GetICMProfileW(HDC dc, DWORD* size, LPWSTR buffer) {
   if (!size) return FALSE;
   const kp::MonitorProfileSource source = monitor_source.load();
-  const std::wstring path = source ? source(dc) : std::wstring();
+  std::wstring path = kp::gdi::SelectedColorProfile(dc);
+  if (path.empty() && source) path = source(dc);
   if (path.empty()) return FALSE;
   const DWORD capacity = *size;
   *size = static_cast<DWORD>(path.size() + 1);

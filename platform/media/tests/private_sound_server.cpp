@@ -2,8 +2,6 @@
 #include "platform/media/tests/private_sound_server.h"
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,39 +15,9 @@
 #include "tests/support/test_support.h"
 
 namespace kp::media::test {
-namespace {
 
-// Starts a program with extra environment entries; it ends with the test process, also when
-// the test dies. Everything the child needs is made before the fork.
-int Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra_env) {
-  std::vector<std::string> env_strings;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    if (!extra_env.count(text.substr(0, text.find('=')))) env_strings.push_back(text);
-  }
-  for (const auto& [name, value] : extra_env) env_strings.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  for (const std::string& entry : env_strings) envp.push_back(const_cast<char*>(entry.c_str()));
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) _exit(127);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
-
-void Stop(int pid, int signal = SIGTERM) {
-  if (pid <= 0) return;
-  kill(pid, signal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-}  // namespace
+using kelvo::test::StartTiedProcess;
+using kelvo::test::StopProcess;
 
 PrivateSoundServer::PrivateSoundServer(const std::string& sink_options) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -68,7 +36,7 @@ PrivateSoundServer::PrivateSoundServer(const std::string& sink_options) {
   const std::string runtime_path = (dir_ / "runtime").string(), state_path = (dir_ / "state").string();
   // Root (as in containers) runs it per user too: -n with our own script, no daemon, no exit
   // when idle; it only warns that root should use the system mode.
-  pid_ = Spawn({kProgram, "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+  pid_ = StartTiedProcess({kProgram, "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                 "--disable-shm=yes", "--log-target=" + log, "--log-level=info"},
                {{"PULSE_RUNTIME_PATH", runtime_path}, {"PULSE_STATE_PATH", state_path}});
   setenv("PULSE_SERVER", address_.c_str(), 1);
@@ -76,13 +44,13 @@ PrivateSoundServer::PrivateSoundServer(const std::string& sink_options) {
 
 PrivateSoundServer::~PrivateSoundServer() {
   StopRecorder();
-  Stop(keep_alive_pid_);
-  Stop(pid_);
+  StopProcess(keep_alive_pid_);
+  StopProcess(pid_);
   unsetenv("PULSE_SERVER");
 }
 
 void PrivateSoundServer::Kill() {
-  Stop(std::exchange(pid_, -1), SIGKILL);
+  StopProcess(std::exchange(pid_, -1), SIGKILL);
 }
 
 std::unique_ptr<Device> PrivateSoundServer::Connect() {
@@ -109,7 +77,7 @@ std::unique_ptr<Device> PrivateSoundServer::Connect() {
 // short blocks; once the block running when it came has passed, streams start at once.
 void PrivateSoundServer::KeepSinkRunning() {
   if (keep_alive_pid_ > 0) return;
-  keep_alive_pid_ = Spawn({"/bin/sh", "-c", "exec /usr/bin/pacat --raw --latency-msec=10 < /dev/zero 2>/dev/null"},
+  keep_alive_pid_ = StartTiedProcess({"/bin/sh", "-c", "exec /usr/bin/pacat --raw --latency-msec=10 < /dev/zero 2>/dev/null"},
                           {{"PULSE_SERVER", address_}});
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 }
@@ -117,13 +85,13 @@ void PrivateSoundServer::KeepSinkRunning() {
 void PrivateSoundServer::StartRecorder(const std::filesystem::path& file, const std::string& format, uint32_t rate,
                                        int channels) {
   StopRecorder();
-  recorder_pid_ = Spawn({"/bin/sh", "-c",
+  recorder_pid_ = StartTiedProcess({"/bin/sh", "-c",
                          "exec /usr/bin/parec --raw --latency-msec=10 --format=" + format + " --rate=" + std::to_string(rate) +
                              " --channels=" + std::to_string(channels) + " -d kelvo_test.monitor > '" + file.string() + "'"},
                         {{"PULSE_SERVER", address_}});
 }
 
-void PrivateSoundServer::StopRecorder() { Stop(std::exchange(recorder_pid_, -1)); }
+void PrivateSoundServer::StopRecorder() { StopProcess(std::exchange(recorder_pid_, -1)); }
 
 std::string PrivateSoundServer::Log() const {
   std::error_code error;

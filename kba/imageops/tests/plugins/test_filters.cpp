@@ -14,10 +14,15 @@
 //   Sampled    reads the top-left quarter's worth of the picture at half resolution and writes it
 //              into the top-left quarter.
 //   Mask       writes the mask's value into every plane, asking for the mask at full resolution.
+//   Display    draws the picture's top-left 3 by 2 pixels through the host's display service into
+//              the caller's device context (KelvoTestDisplayTarget), interleaved at column 1, row 1
+//              and as planes at column 5, row 1, and tries a 48-bit map at row 4; it keeps the
+//              three answers in KelvoTestDisplayAnswers and leaves the picture as it was.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "kba/kpi_filter_record.h"
 
@@ -132,6 +137,12 @@ asm(R"pipl(
   pascal eman, "Mask"
   zeroended 68xw, "MaskFilter"
   filter_end 16009
+
+  filter 16010, 3
+  pascal gtac, "Kelvo tests"
+  pascal eman, "Display"
+  zeroended 68xw, "DisplayFilter"
+  filter_end 16010
 
   .previous
 )pipl");
@@ -331,6 +342,34 @@ KELVO_FILTER MaskFilter(int16_t selector, void* parameters, intptr_t* /*data*/, 
     auto* out = static_cast<uint8_t*>(f.outData) + static_cast<int64_t>(y) * f.outRowBytes;
     const auto* mask = static_cast<const uint8_t*>(f.maskData) + static_cast<int64_t>(y) * f.maskRowBytes;
     for (int x = 0; x < f.outRect.right - f.outRect.left; ++x) std::memset(out + 3 * x, mask[x], 3);
+  }
+  AskForNothing(f);
+}
+
+extern "C" __attribute__((visibility("default"))) void* KelvoTestDisplayTarget = nullptr;
+extern "C" __attribute__((visibility("default"))) int16_t KelvoTestDisplayAnswers[3] = {1, 1, 1};
+
+KELVO_FILTER DisplayFilter(int16_t selector, void* parameters, intptr_t* /*data*/, int16_t* /*result*/) {
+  auto& f = *static_cast<KPIFilterRecord*>(parameters);
+  if (selector == kKPISelectorStart) AskFor(f, f.filterRect);
+  if (selector != kKPISelectorContinue) return;
+  const int width = f.inRect.right - f.inRect.left, height = f.inRect.bottom - f.inRect.top;
+  const KPIRect part{0, 0, 2, 3};
+  const KPIPixelMap interleaved{1, f.inRect, kKPIModeRGB, f.inRowBytes, 3, 1, f.inData};
+  KelvoTestDisplayAnswers[0] = f.displayPixels(&interleaved, &part, 1, 1, KelvoTestDisplayTarget);
+  std::vector<uint8_t> planes(3 * static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto* in = static_cast<const uint8_t*>(f.inData) + static_cast<int64_t>(y) * f.inRowBytes;
+    for (int x = 0; x < width * 3; ++x) planes[(x % 3) * width * height + y * width + x / 3] = in[x];
+  }
+  const KPIPixelMap planar{1, f.inRect, kKPIModeRGB, width, 1, width * height, planes.data()};
+  KelvoTestDisplayAnswers[1] = f.displayPixels(&planar, &part, 1, 5, KelvoTestDisplayTarget);
+  KPIPixelMap deep = interleaved;
+  deep.imageMode = kKPIModeRGB48;
+  KelvoTestDisplayAnswers[2] = f.displayPixels(&deep, &part, 4, 1, KelvoTestDisplayTarget);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(static_cast<uint8_t*>(f.outData) + static_cast<int64_t>(y) * f.outRowBytes,
+                static_cast<const uint8_t*>(f.inData) + static_cast<int64_t>(y) * f.inRowBytes, f.outRowBytes);
   }
   AskForNothing(f);
 }

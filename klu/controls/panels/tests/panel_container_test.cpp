@@ -16,6 +16,7 @@
 #include "klu/controls/panels/panel_group_header.h"
 #include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/themed/theme_static.h"
 #include "klu/controls/values/color_label_ctrl.h"
 #include "platform/ui/host_null.h"
@@ -214,6 +215,46 @@ TEST_F(PanelContainerTest, ValuesGoThroughTheirIds) {
   second.AddCheckBox(1, L"Flag", FALSE, L"Flag", 0x100);
   EXPECT_TRUE(second.GetItemValue(1, &value));
   EXPECT_EQ(1, value);
+}
+
+TEST_F(PanelContainerTest, SlidersCarryFloatsAndTheirTracks) {
+  Make();
+  KbaSaveRegStringW(kKey, L"Amount", L"2.5", 0);
+  ASSERT_NE(nullptr, c().AddSlider(30, -4, 4, 0.5f, L"%3.1f", 1, L"", L"Exposure:", CThemeSlider::kWithSpin));
+  ASSERT_NE(nullptr, c().AddSlider(31, 0, 10, 0.5f, L"%3.1f", 1, L"Amount", nullptr, 0));
+  c().AddButton(32, L"Apply", 0x100);
+  auto& slider = *dynamic_cast<CThemeSlider*>(c().GetItemWnd(30));
+  float value = 0;
+  ASSERT_TRUE(c().GetItemFloat(30, &value));
+  EXPECT_EQ(1.0f, value);
+  ASSERT_TRUE(c().GetItemFloat(31, &value));
+  EXPECT_EQ(2.5f, value) << "the stored value overrides the start";
+  c().SetItemFloat(30, 1.3f);
+  ASSERT_TRUE(c().GetItemFloat(30, &value));
+  EXPECT_EQ(1.5f, value) << "rounded to the step";
+  int whole = 0;
+  c().SetItemFloat(30, -2.5f);
+  EXPECT_TRUE(c().GetItemValue(30, &whole));
+  EXPECT_EQ(-3, whole) << "half away from zero";
+  value = -9;
+  EXPECT_FALSE(c().GetItemFloat(32, &value)) << "a button carries no float";
+  EXPECT_EQ(-9, value);
+  c().SetItemFloat(32, 3);
+  EXPECT_NE(nullptr, c().FindItem(30)->pLabel) << "the label left of it";
+  EXPECT_EQ(nullptr, c().FindItem(31)->pLabel);
+
+  // 2 to 16 stops; more are cut to 16, fewer clear the track; a second set fills the lower half.
+  std::vector<ThemeSliderStop> stops(20, ThemeSliderStop{0, RGB(1, 2, 3)});
+  struct Case {
+    int count;
+    bool lower;
+    int stops, tracks;
+  };
+  for (const Case k : {Case{3, false, 3, 0}, Case{20, true, 16, 1}, Case{1, true, 0, 0}, Case{2, true, 2, 1}}) {
+    c().SetItemGradient(30, stops.data(), k.count, k.lower ? stops.data() : nullptr);
+    EXPECT_EQ(k.stops, slider.stopCount) << k.count;
+    EXPECT_EQ(k.tracks, slider.twoTracks) << k.count;
+  }
 }
 
 TEST_F(PanelContainerTest, TabStopsAtShownEnabledItemsWithoutWrapping) {

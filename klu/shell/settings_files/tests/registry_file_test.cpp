@@ -272,6 +272,49 @@ TEST_F(RegistryFileTest, ChosenPresetsAreImportedUnderTheirTargetNumbers) {
   EXPECT_EQ(read.GetSize(), 0);
 }
 
+// A preset file writes its presets only: a preset whose key is not "<type>\\Preset<n>" (here a
+// settings key of the program), or with a key below another preset's type, refuses the whole
+// file, although its checksum is sound; nothing of it reaches the settings.
+TEST_F(RegistryFileTest, APresetFileCannotWriteOutsideItsPresetsKeys) {
+  const std::wstring type = L"Editor\\Filters";
+  const struct {
+    const wchar_t* name;
+    std::wstring key;
+  } cases[] = {
+      {L"settings key", kTree + L"\\Preferences\\General"},
+      {L"preset of another type", kTree + L"\\Dialogs\\Filter2\\Preset0"},
+      {L"preset below a settings key", kTree + L"\\Preferences\\General\\Preset0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KELVO");
+    SetText(kTree + L"\\" + type + L"\\Preset0", L"Colour", L"warm");
+    SetText(c.key, L"Startup", L"changed");
+    CPresetFileEntries exported;
+    for (const std::wstring& key : {kTree + L"\\" + type + L"\\Preset0", c.key}) {
+      SPresetFileEntry entry;
+      entry.Set(key.c_str(), L"Warm", type.c_str(), -1);
+      exported.Add(entry);
+    }
+    const fs::path file = kelvo::test::MakeTempDir("narrow") / "presets.kfp";
+    ASSERT_TRUE(exported.ExportToFile(Wide(file).c_str()));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KELVO");
+
+    CPresetFileEntries read;
+    ASSERT_EQ(read.ReadFromFile(Wide(file).c_str()), 2);
+    read.GetAt(0).target = 4;
+    read.GetAt(1).target = 5;
+    EXPECT_FALSE(read.ImportFromFile(Wide(file).c_str()));
+    EXPECT_FALSE(KeyExists(kTree + L"\\" + type + L"\\Preset4"));
+    EXPECT_FALSE(KeyExists(c.key));
+    EXPECT_FALSE(KeyExists(kTree + L"\\Preferences\\General\\Preset5"));
+    // Left out, the foreign preset is not read, and the file's own preset comes in.
+    read.GetAt(1).target = -1;
+    EXPECT_TRUE(read.ImportFromFile(Wide(file).c_str()));
+    EXPECT_EQ(GetText(kTree + L"\\" + type + L"\\Preset4", L"Colour"), L"warm");
+  }
+}
+
 TEST_F(RegistryFileTest, AKeyThatCannotBeOpenedFailsTheExportAndLeavesNoFile) {
   const fs::path file = kelvo::test::MakeTempDir("missing") / "out.reg";
   kelvo::test::WriteFileBytes(file, "old");

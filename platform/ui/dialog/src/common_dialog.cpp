@@ -25,6 +25,11 @@ BOOL RunCommonDialog(const std::function<INT_PTR()>& run) {
   }
 }
 
+void AddItem(DialogSpec& spec, const wchar_t* class_name, const wchar_t* text, int id, DWORD style, SHORT x, SHORT y,
+             SHORT cx, SHORT cy) {
+  spec.items.push_back(DialogItem(class_name, text, static_cast<DWORD>(id), style, x, y, cx, cy));
+}
+
 INT_PTR DialogFromSpec(const DialogSpec& spec, HWND owner, DLGPROC proc, void* state) {
   const std::vector<std::byte> bytes = DialogTemplateBytes(spec);
   return DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner, proc,

@@ -18,6 +18,10 @@ extern thread_local DWORD last_error;
 // not to). TRUE on IDOK; -1, a failed registration or an exception is CDERR_INITIALIZATION.
 BOOL RunCommonDialog(const std::function<INT_PTR()>& run);
 
+// Adds a visible control to a dialog layout (DialogItem).
+void AddItem(DialogSpec& spec, const wchar_t* class_name, const wchar_t* text, int id, DWORD style, SHORT x, SHORT y,
+             SHORT cx, SHORT cy);
+
 // The modal dialog made from `spec` over `owner`; `proc` gets `state` with WM_INITDIALOG.
 INT_PTR DialogFromSpec(const DialogSpec& spec, HWND owner, DLGPROC proc, void* state);
 

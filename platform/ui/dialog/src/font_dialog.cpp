@@ -66,26 +66,22 @@ DialogSpec FontTemplate() {
   spec.title = L"Font";
   spec.cx = 264;
   spec.cy = 180;
-  const auto add = [&](const wchar_t* cls, const wchar_t* text, int id, DWORD style, SHORT x, SHORT y, SHORT cx,
-                       SHORT cy) {
-    spec.items.push_back(DialogItem(cls, text, static_cast<DWORD>(id), style, x, y, cx, cy));
-  };
   const DWORD list = LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
-  add(L"Static", L"&Font:", -1, SS_LEFT, 7, 7, 98, 9);
-  add(L"ListBox", L"", kFontFaceId, list, 7, 17, 98, 76);
-  add(L"Static", L"Font st&yle:", -1, SS_LEFT, 111, 7, 74, 9);
-  add(L"ListBox", L"", kFontStyleId, list, 111, 17, 74, 76);
-  add(L"Static", L"&Size:", -1, SS_LEFT, 191, 7, 30, 9);
-  add(L"ComboBox", L"", kFontSizeId, CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP, 191, 17, 30, 76);
-  add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 227, 17, 30, 14);
-  add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 227, 34, 30, 14);
-  add(L"Button", L"Effects", kFontEffectsId, BS_GROUPBOX, 7, 98, 98, 75);
-  add(L"Button", L"Stri&keout", kFontStrikeOutId, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 110, 80, 10);
-  add(L"Button", L"&Underline", kFontUnderlineId, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 123, 80, 10);
-  add(L"Static", L"&Color:", kFontColorLabelId, SS_LEFT, 13, 138, 80, 9);
-  add(L"ComboBox", L"", kFontColorId, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 13, 148, 86, 100);
-  add(L"Button", L"Sample", -1, BS_GROUPBOX, 111, 98, 146, 75);
-  add(L"Static", L"", kFontSampleId, SS_OWNERDRAW, 117, 110, 134, 57);
+  AddItem(spec, L"Static", L"&Font:", -1, SS_LEFT, 7, 7, 98, 9);
+  AddItem(spec, L"ListBox", L"", kFontFaceId, list, 7, 17, 98, 76);
+  AddItem(spec, L"Static", L"Font st&yle:", -1, SS_LEFT, 111, 7, 74, 9);
+  AddItem(spec, L"ListBox", L"", kFontStyleId, list, 111, 17, 74, 76);
+  AddItem(spec, L"Static", L"&Size:", -1, SS_LEFT, 191, 7, 30, 9);
+  AddItem(spec, L"ComboBox", L"", kFontSizeId, CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP, 191, 17, 30, 76);
+  AddItem(spec, L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 227, 17, 30, 14);
+  AddItem(spec, L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 227, 34, 30, 14);
+  AddItem(spec, L"Button", L"Effects", kFontEffectsId, BS_GROUPBOX, 7, 98, 98, 75);
+  AddItem(spec, L"Button", L"Stri&keout", kFontStrikeOutId, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 110, 80, 10);
+  AddItem(spec, L"Button", L"&Underline", kFontUnderlineId, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 123, 80, 10);
+  AddItem(spec, L"Static", L"&Color:", kFontColorLabelId, SS_LEFT, 13, 138, 80, 9);
+  AddItem(spec, L"ComboBox", L"", kFontColorId, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 13, 148, 86, 100);
+  AddItem(spec, L"Button", L"Sample", -1, BS_GROUPBOX, 111, 98, 146, 75);
+  AddItem(spec, L"Static", L"", kFontSampleId, SS_OWNERDRAW, 117, 110, 134, 57);
   return spec;
 }
 

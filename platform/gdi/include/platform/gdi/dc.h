@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Device contexts: memory DCs over bitmaps, the drawing state (origins, colours, modes,
-// selected objects, clip region), SaveDC/RestoreDC and the stock objects. Coordinates are
-// MM_TEXT: one logical unit is one pixel, and logical (x, y) is device
-// (x - window origin + viewport origin).
+// selected objects, clip region), SaveDC/RestoreDC and the stock objects. In MM_TEXT one
+// logical unit is one pixel, and logical (x, y) is device (x - window origin + viewport
+// origin); the fixed mapping modes scale (x - window origin) by the device's resolution and
+// turn y upwards. Pens, fonts and region calls keep device units in every mode; the transfers
+// (BitBlt, StretchBlt, StretchDIBits) and DrawTextW follow the mode.
 #pragma once
 
 #include "platform/gdi/objects.h"
@@ -42,8 +44,21 @@ constexpr int STRETCH_ORSCANS = WHITEONBLACK;
 constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 constexpr int STRETCH_HALFTONE = HALFTONE;
 
-// Mapping modes; only MM_TEXT is supported.
+// Mapping modes. MM_TEXT is one pixel per unit, y down; the fixed modes have units of
+// 0.1 mm, 0.01 mm, 0.01 in, 0.001 in and 1/1440 in at the device's resolution, y up.
 constexpr int MM_TEXT = 1;
+constexpr int MM_LOMETRIC = 2;
+constexpr int MM_HIMETRIC = 3;
+constexpr int MM_LOENGLISH = 4;
+constexpr int MM_HIENGLISH = 5;
+constexpr int MM_TWIPS = 6;
+
+// Colour management of a DC (SetICMMode). The surfaces are sRGB: the mode and the profile are
+// kept for the caller and change no pixel.
+constexpr int ICM_OFF = 1;
+constexpr int ICM_ON = 2;
+constexpr int ICM_QUERY = 3;
+constexpr int ICM_DONE_OUTSIDEDC = 4;
 
 // Graphics modes.
 constexpr int GM_COMPATIBLE = 1;
@@ -177,7 +192,7 @@ extern "C" KPLATFORM_API BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 extern "C" KPLATFORM_API BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
 extern "C" KPLATFORM_API BOOL LPtoDP(HDC dc, POINT* points, int count);
 extern "C" KPLATFORM_API BOOL DPtoLP(HDC dc, POINT* points, int count);
-// MM_TEXT only: other modes fail and answer 0.
+// MM_TEXT and the fixed modes; others fail and answer 0. Answers the previous mode.
 extern "C" KPLATFORM_API int SetMapMode(HDC dc, int mode);
 extern "C" KPLATFORM_API int GetMapMode(HDC dc);
 extern "C" KPLATFORM_API int SetGraphicsMode(HDC dc, int mode);
@@ -212,3 +227,11 @@ extern "C" KPLATFORM_API COLORREF GetDCPenColor(HDC dc);
 extern "C" KPLATFORM_API BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 
 extern "C" KPLATFORM_API int GetDeviceCaps(HDC dc, int index);
+
+// ICM_OFF, ICM_ON or ICM_DONE_OUTSIDEDC: nonzero on success (ICM_OFF at first); ICM_QUERY
+// answers the mode. Another value fails with 0.
+extern "C" KPLATFORM_API int SetICMMode(HDC dc, int mode);
+// Keeps the profile's path for the DC, which GetICMProfileW then answers; a file that does not
+// exist fails (ERROR_FILE_NOT_FOUND).
+extern "C" KPLATFORM_API BOOL SetICMProfileW(HDC dc, LPWSTR file_name);
+

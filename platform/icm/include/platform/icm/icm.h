@@ -141,8 +141,8 @@ extern "C" KPLATFORM_API BOOL GetColorDirectoryW(LPCWSTR machine, LPWSTR buffer,
 // folder's "sRGB.icc", then the system folders). Sizes as GetColorDirectoryW.
 extern "C" KPLATFORM_API BOOL GetStandardColorSpaceProfileW(LPCWSTR machine, DWORD colorSpace, LPWSTR buffer,
                                                             DWORD* size);
-// The path of the profile of the monitor the device context shows on, as the host reports
-// it; *size is the buffer's capacity in characters on entry and the length needed
+// The path of the profile SetICMProfileW selected into the device context, else of the monitor
+// it shows on, as the host reports it; *size is the buffer's capacity in characters on entry and the length needed
 // (terminator included) on return. FALSE when the host knows no profile.
 extern "C" KPLATFORM_API BOOL GetICMProfileW(HDC dc, DWORD* size, LPWSTR buffer);
 // Copies the profile into the colour folder.

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The converter's side panel on a real desktop under a window manager (openbox): `kdrk
+// photo.dng` with a DNG of the library's writer. Once the photo's preview shows, each of the
+// five tabs above the panels is clicked through the X server and the column photographed: the
+// four tabs of panel groups show four different columns, the last one all the panels, which its
+// scroll bar scrolls. Then a drag of the exposure slider in the first tab develops the photo
+// again: the preview brightens.
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
+#include "klu/tests/screen_region.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using window_program::Child;
+using window_program::WaitFor;
+using window_program::WindowInfo;
+
+constexpr char kTitle[] = "Kelvo RAW Converter";
+constexpr auto kPatience = std::chrono::seconds(60);
+// The preview and the side panel in the client area (the panel's place of the main window's
+// template below the menu bar's strip), the tab strip its top 30 pixels.
+constexpr RECT kPreviewArea{180, 30, 665, 580};
+constexpr RECT kPanelArea{666, 222, 978, 541};
+constexpr int kTabStrip = 30, kTabWidth = 32;
+
+std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
+
+int Brightness(const QImage& image) {
+  long sum = 0;
+  for (int y = 0; y < image.height(); y += 4) {
+    for (int x = 0; x < image.width(); x += 4) {
+      const QRgb p = image.pixel(x, y);
+      sum += qRed(p) + qGreen(p) + qBlue(p);
+    }
+  }
+  return static_cast<int>(sum / std::max(1, (image.width() / 4) * (image.height() / 4)));
+}
+
+class SidePanelRun {
+ public:
+  explicit SidePanelRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  int Run() {
+    root_ = fs::temp_directory_path() / ("kdrk-side-panel-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    const std::map<std::string, std::string> env = window_program::MakeUserFolders(root_);
+    fs::create_directories(fs::path(screenshot_).parent_path());
+    Steps(env);
+    if (failures_.empty()) fs::remove_all(root_);
+    return window_program::ReportFailures("kdrk_side_panel", failures_);
+  }
+
+ private:
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  void Steps(const std::map<std::string, std::string>& env) {
+    const fs::path photo = root_ / "photo.dng";
+    Child maker({std::string(KELVO_TEST_DIR) + "/kba_dng_maker", photo.string()});
+    if (maker.ExitCodeWithin(kPatience) != 0 || !fs::exists(photo)) return Fail("no DNG was written");
+    Child openbox({"openbox", "--sm-disable"}, {.environment = env});
+    if (!openbox.Started()) return Fail("openbox did not start");
+    if (!WaitFor(kPatience, [] {
+          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        })) {
+      return Fail("the window manager did not take the screen");
+    }
+    Child kdrk({std::string(KELVO_BIN_DIR) + "/kdrk", photo.string()}, {.environment = env, .folder = root_});
+    if (!kdrk.Started()) return Fail("kdrk did not start");
+    if (!FindMainWindow(photo)) return;
+    if (WaitForPreview()) {
+      Tabs();
+      if (failures_.empty()) DragExposure();
+    }
+    PhotographScreen(screenshot_, 50, failures_);
+    kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);  // Alt+F4
+    const int code = kdrk.ExitCodeWithin(kPatience);
+    if (code != 0) Fail("kdrk ended with " + std::to_string(code) + " after Alt+F4");
+  }
+
+  bool FindMainWindow(const fs::path& photo) {
+    const std::string title = std::string(kTitle) + " - " + photo.string();
+    std::string id, info;
+    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
+      return Fail("no window titled " + title), false;
+    if (!WaitFor(kPatience, [&] {
+          info = Output({"xwininfo", "-id", id});
+          return info.find("Map State: IsViewable") != std::string::npos;
+        })) {
+      return Fail("the main window was not mapped"), false;
+    }
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    client_ = POINT{WindowInfo(info, "Absolute upper-left X") - frame.left,
+                    WindowInfo(info, "Absolute upper-left Y") - frame.top};
+    return true;
+  }
+
+  QImage Grab(const RECT& area) {
+    const std::string png = (root_ / "grab.png").string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return QImage(QString::fromStdString(png))
+        .copy(client_.x + area.left, client_.y + area.top, area.right - area.left, area.bottom - area.top);
+  }
+
+  void Save(const QImage& image, const std::string& name) {
+    image.save(QString::fromStdString(fs::path(screenshot_).replace_filename(name).string()));
+  }
+
+  void Click(POINT at, int button = 1) {
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + at.x, client_.y + at.y}, button, true);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + at.x, client_.y + at.y}, button, false);
+  }
+
+  // The full-quality preview, once it stops changing.
+  bool WaitForPreview() {
+    preview_ = window_program::SettledRegion(
+        kPatience, std::chrono::milliseconds(1500), [&] { return Grab(kPreviewArea); },
+        [&](const QImage& image) { return Brightness(image) > 60; });
+    if (preview_.isNull()) return Fail("the preview shows no picture"), false;
+    return true;
+  }
+
+  RECT Column() const { return RECT{kPanelArea.left, kPanelArea.top + kTabStrip, kPanelArea.right, kPanelArea.bottom}; }
+
+  // Each tab shows its column; the four group tabs four different ones.
+  void Tabs() {
+    std::vector<QImage> columns;
+    for (int tab = 0; tab < 5; ++tab) {
+      const QImage before = Grab(Column());
+      Click(POINT{kPanelArea.left + kTabWidth * tab + 16, kPanelArea.top + 12});
+      if (tab > 0 && !WaitFor(kPatience, [&] { return Grab(Column()) != before; })) {
+        return Fail("tab " + std::to_string(tab) + " did not change the column");
+      }
+      const QImage shown = window_program::SettledRegion(
+          kPatience, std::chrono::milliseconds(500), [&] { return Grab(kPanelArea); }, [](const QImage&) { return true; });
+      Save(shown, "kdrk_side_panel_tab" + std::to_string(tab) + ".png");
+      columns.push_back(shown);
+    }
+    for (int a = 0; a < 4; ++a) {
+      for (int b = a + 1; b < 4; ++b) {
+        if (columns[a] == columns[b]) Fail("tabs " + std::to_string(a) + " and " + std::to_string(b) + " show one column");
+      }
+    }
+    // All panels: the scroll bar's lower arrow scrolls the column down.
+    const QImage top = Grab(Column());
+    Click(POINT{kPanelArea.right - 9, kPanelArea.bottom - 11});
+    if (!WaitFor(kPatience, [&] { return Grab(Column()) != top; })) return Fail("the column of all panels did not scroll");
+    const QImage end = window_program::SettledRegion(
+        kPatience, std::chrono::milliseconds(500), [&] { return Grab(kPanelArea); }, [](const QImage&) { return true; });
+    Save(end, "kdrk_side_panel_all_scrolled.png");
+    if (end == columns[4]) Fail("the column of all panels shows its top after scrolling");
+    Click(POINT{kPanelArea.left + 16, kPanelArea.top + 12});
+    if (!WaitFor(kPatience, [&] { return Grab(kPanelArea) == columns[0]; })) Fail("the first tab did not come back");
+  }
+
+  // The exposure slider is the first panel's first row; its thumb starts in the middle of the
+  // track (0 of -4 to 4). Dragged right it brightens the preview once the photo develops again.
+  void DragExposure() {
+    const int row = kTabStrip + 1 + 25 + 4 + 10;
+    // The thumb's place for 0 on this column's width.
+    const POINT from{kPanelArea.left + 176, kPanelArea.top + row};
+    const int before = Brightness(preview_);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + from.x, client_.y + from.y}, 0, false);
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + from.x, client_.y + from.y}, 1, true);
+    for (int dx = 4; dx <= 24; dx += 4) {
+      kp::ui::qt_host::FakeMouse(POINT{client_.x + from.x + dx, client_.y + from.y}, 0, false);
+    }
+    kp::ui::qt_host::FakeMouse(POINT{client_.x + from.x + 24, client_.y + from.y}, 1, false);
+    QImage after;
+    if (!WaitFor(kPatience, [&] {
+          after = Grab(kPreviewArea);
+          return Brightness(after) > before + 15;
+        })) {
+      Save(Grab(kPanelArea), "kdrk_side_panel_drag_failed.png");
+      return Fail("the exposure drag did not brighten the preview: " + std::to_string(before) + " then " +
+                  std::to_string(Brightness(after)));
+    }
+    Save(window_program::SettledRegion(
+             kPatience, std::chrono::milliseconds(1500), [&] { return Grab(kPreviewArea); },
+             [](const QImage&) { return true; }),
+         "kdrk_side_panel_brighter.png");
+    Save(Grab(kPanelArea), "kdrk_side_panel_dragged.png");
+  }
+
+  const std::string screenshot_;
+  fs::path root_;
+  std::vector<std::string> failures_;
+  POINT client_{};
+  QImage preview_;
+};
+
+int Run(const std::string& screenshot) {
+  const kp::ui::qt_host::Scope host;
+  return SidePanelRun(screenshot).Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "kdrk_side_panel", Run); }

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The red-eye tool. In brush mode its strokes are recoloured by the engine's red-eye brush; in
+// the automatic red mode a click near an eye runs the red-eye detector on a copy of the area
+// about the click and writes the corrected square back as one undo step, showing the estimated
+// values on the option bar.
+#pragma once
+
+#include "klu/editor/brush_tool.h"
+#include "klu/editor/red_eye_detector.h"
+
+// The engine's red-eye brush: red pixels, or in the advanced setting the pixels near a target
+// colour, turned to a darkened grey under the stroke.
+class CRERBrush : public CMegaBrush {
+ public:
+  CRERBrush();
+  HRESULT Begin() override;
+  int advanced = 0;
+  COLORREF colour = RGB(255, 0, 0);
+  int tolerance = 0;
+  int darken = 0;
+};
+
+class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
+ public:
+  // The modes: brush, automatic red eye, automatic white eye.
+  enum : int { kBrushMode = 0, kRedMode = 1, kWhiteMode = 2 };
+
+  CKluEditorTool_RER();
+  ~CKluEditorTool_RER() override;
+
+  void Activate() override;
+  void Deactivate() override;
+  int SetToolCursor() override;
+  void OnMouseMove(unsigned flags, const POINT* point, float pressure) override;
+  void OnLButtonDown(unsigned flags, const POINT* point, float pressure, int doubleClick) override;
+  void OnLButtonUp(unsigned flags, const POINT* point, float pressure) override;
+  void GetRegistrySubkey(CString& key) override { key = L"\\RER"; }
+  int PickColorAtCursor() override;
+
+  // Leaving an automatic mode for the brush forgets the click; with updateBar the brush's
+  // values go back to the option bar.
+  void SetMode(int mode, int updateBar = 0);
+  int Mode() const { return mode_; }
+  void SetAdvanced(int on);
+  void SetTargetColor(COLORREF colour) { brush_.colour = colour; }
+  const CRERBrush& Brush() const { return brush_; }
+  // The values the last automatic correction used: pupil size, tolerance, blur, extent, darken.
+  void GetAutomaticValues(int* size, int* tolerance, int* blur, int* extent, int* darken) const;
+  POINT LastClick() const { return lastClick_; }
+
+ private:
+  bool Automatic() const { return mode_ != kBrushMode; }
+  // The click's area searched and its pupil corrected and written back.
+  void FindAndCorrect(POINT client);
+  // The detector's corrected copy written into the document at the corner, as one step.
+  void WriteBack(int left, int top);
+  void ShowAutomaticValues();
+  void PushBrushValues();
+  int BarValue(int id, int fallback) const;
+
+  int mode_ = kRedMode;
+  int savedPickMode_ = 0;
+  int autoSize_ = 0, autoTolerance_ = 0, autoBlur_ = 0, autoExtent_ = 0, autoDarken_ = 0;
+  POINT lastClick_{-1, -1};
+  int workingSize_ = -1;
+  CRERBrush brush_;
+  CRedEyeDetector detector_;
+  HCURSOR cursor_ = nullptr;
+};
