@@ -5,12 +5,10 @@
 // Each state is photographed. The program runs with user folders of its own.
 #include <QImage>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/screen_area.h"
@@ -28,12 +26,8 @@ using window_program::WaitFor;
 
 constexpr int kMinColours = 64;
 
-std::string Beside(const std::string& screenshot, const std::string& name) {
-  return fs::path(screenshot).replace_filename(name).string();
-}
-
 bool Turns(const std::string& screenshot, const fs::path& files, std::vector<std::string>& failures) {
-  const std::string shot = Beside(screenshot, "editor_turn_step.png");
+  const std::string shot = Sibling(screenshot, "editor_turn_step.png");
   const auto fail = [&](std::string failure) {
     failures.push_back(std::move(failure));
     return false;
@@ -53,7 +47,7 @@ bool Turns(const std::string& screenshot, const fs::path& files, std::vector<std
           shot, background, [](const Box& b) { return b.Height() > b.Width() && b.Width() > 100; }, box)) {
     return fail("Ctrl+R did not turn the photo: its box is " + BoxText(box));
   }
-  PhotographScreen(Beside(screenshot, "editor_turn_turned.png"), kMinColours, failures);
+  PhotographScreen(Sibling(screenshot, "editor_turn_turned.png"), kMinColours, failures);
   if (!Keys({"ctrl+shift+s"}, files) || !WaitFor(kPatience, [&] { return WindowShown("Save As", files); })) {
     return fail("Ctrl+Shift+S did not open the save dialog");
   }
@@ -76,29 +70,9 @@ bool Turns(const std::string& screenshot, const fs::path& files, std::vector<std
 }
 
 std::vector<std::string> Session(const std::string& screenshot) {
-  const fs::path root = window_program::TakeOwnUserFolders("kelvo-editor-turn");
-  if (root.empty()) return {"no scratch folder"};
-  const fs::path files = root / "files";
-  fs::create_directories(files);
-  std::error_code ignored;  // a missing folder shows as a grab that fails
-  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
-  std::vector<std::string> failures;
-  if (!MakeCameraPhoto(files, "coffee")) return {"ImageMagick, exiftool or djpeg did not make the photo"};
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child editor({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/e", (files / "coffee.jpg").string()},
-                 {.folder = files});
-    if (!WaitFor(seconds(120), [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
-      failures.push_back("the program's communication window was not found");
-    } else {
-      Turns(screenshot, files, failures);
-    }
-    if (!editor.Stop(seconds(10))) std::fprintf(stderr, "editor_turn_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
-  fs::remove_all(root, ignored);
-  return failures;
+  return RunEditorOnPhoto(
+      "editor_turn_window", "kelvo-editor-turn", screenshot, nullptr,
+      [&](const fs::path& files, Child&, std::vector<std::string>& failures) { Turns(screenshot, files, failures); });
 }
 
 int Main(const std::string& screenshot) {
