@@ -27,12 +27,7 @@ int KimUprightTransform(int orientation);
 int KimOrientationOfUpright(int code);
 // The single code that has the effect of `first` followed by `second` (codes 0 to 7), or -1.
 int KimComposeTransforms(int first, int second);
-// The picture transformed by code 1 to 7. Flips (1, 2, 4) work in place unless `copy` asks
-// for a new picture; turns always make one. With `second_out` the second picture (when not 0)
-// is transformed alike into it. A new answer gets the picture's extended data; the answer's
-// EXIF orientation and XMP tiff:Orientation, where present, become 1. 0 for code 0, another
-// code, an invalid picture or a failed copy or turn.
-HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy);
+// KimTransformHIMAGE: kba/image_rotation.h.
 // Sets the picture's EXIF orientation and XMP tiff:Orientation to 1 where present.
 void KimMarkUpright(HIMAGE image);
 // The quarter turns of the stored orientation: kba/image_rotation.h.

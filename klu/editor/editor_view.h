@@ -300,6 +300,15 @@ class CKluEditorView : public CWnd,
   void OnPrintCommand(UINT id);
   void UpdatePrintCommand(CCmdUI* ui);
   void UpdateRating(CCmdUI* ui);
+  // Flips and quarter turns of the whole image, and its colour depth, each one undo step.
+  void OnTransformCommand(UINT id);
+  void OnColourDepthCommand(UINT id);
+  void UpdateColourDepth(CCmdUI* ui);
+  // The variations dialog on the picture; its corrections, when any, are one undo step.
+  void OnVariationsCommand(UINT id);
+  // Assigning a colour profile to the picture and converting it into one, each one undo step.
+  void OnProfileCommand(UINT id);
+  void UpdateProfileCommand(CCmdUI* ui);
   void OnRatingCommand(UINT id);
   void OnLabelCommand(UINT id);
   void UpdateLabel(CCmdUI* ui);

@@ -25,6 +25,13 @@ KBA_API int KimGetRotateAngleFromFlag(HIMAGE image);
 // to 7 or a second outside 0 to 5.
 KBA_API int KimGetCombinedOperation(int first, int second);
 
+// The picture transformed by code 1 to 7. Flips (1, 2, 4) work in place unless `copy` asks
+// for a new picture; turns always make one. With `second_out` the second picture (when not 0)
+// is transformed alike into it. A new answer gets the picture's extended data; the answer's
+// EXIF orientation and XMP tiff:Orientation, where present, become 1. 0 for code 0, another
+// code, an invalid picture or a failed copy or turn.
+KBA_API HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy);
+
 // Rotations of the IPL layer into an existing image of the same size and bits per pixel
 // (8-bit samples; 16-bit pictures are reported and left alone), for a one-channel alpha image
 // with the Alpha form. The layer sees the rows as they lie in memory (the bottom row of the

@@ -41,7 +41,7 @@ void ExpectRows(CKluEditorView& view, const char* state, const std::vector<Row>&
 
 constexpr UINT kZoomTool = 10339, kPanTool = 10330, kCropTool = 10449, kRedEyeTool = 10459, kMeshTool = 10454,
                kRectTool = 10331;
-// A command whose behaviour is not built stays disabled in every state.
+// Enabled with a document.
 constexpr UINT kVariations = 10344;
 
 TEST_F(EditorCommandsTest, StatesOfTheCommands) {
@@ -69,7 +69,7 @@ TEST_F(EditorCommandsTest, StatesOfTheCommands) {
               {IDM_EDITOR_ZOOM_100, 1, -1},
               {IDM_EDITOR_ZOOM_COMBO, 1, -1},
               {IDM_EDITOR_UNDO, 0, -1},
-              {kVariations, 0, -1}});
+              {kVariations, 1, -1}});
   Open("xc:#336699", "90x120");
   ExpectRows(*view_, "small colour", {{kRedEyeTool, 1, 0}, {kMeshTool, 0, 0}});
   EXPECT_EQ(view_->IsToolAvailable(21), false);

@@ -98,6 +98,19 @@ class EditorViewFixture : public testing::Test {
     null_host::PumpMessages();
   }
 
+  // A picture of many colours (ImageMagick's plasma of the seed) as an 8-bit RGB PNG, opened in
+  // the view; its path.
+  std::string OpenPlasma(int seed, const std::string& size) {
+    const fs::path file = folder_ / ("plasma" + std::to_string(++files_) + ".png");
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-seed", std::to_string(seed), "-size", size, "plasma:",
+                                                           "-depth", "8", "-define", "png:color-type=2", file.string()})
+                  .exit_code,
+              0);
+    EXPECT_EQ(view_->OpenFile(kp::Utf8ToWide(file.string()).c_str()), S_OK);
+    null_host::PumpMessages();
+    return file.string();
+  }
+
   // The text of a status pane.
   std::wstring Pane(int pane) const {
     wchar_t text[256] = {};
