@@ -62,6 +62,8 @@ struct Corners {
   }
 };
 
+// Rows are computed in stored order, bottom row first: picture row y from the top is stored
+// row height - 1 - y, so the centres the user placed keep their own rows.
 struct DrosteGeometry {
   KimDrosteSettings s;
   double centreRow, sourceCentreRow, logB, b, rotation;
@@ -69,8 +71,8 @@ struct DrosteGeometry {
 
   DrosteGeometry(const KimDrosteSettings& settings, int w, int h)
       : s(settings),
-        centreRow(h - settings.centreY),
-        sourceCentreRow(h - settings.sourceCentreY),
+        centreRow(h - 1 - settings.centreY),
+        sourceCentreRow(h - 1 - settings.sourceCentreY),
         logB(std::log(settings.outerRadius / settings.innerRadius)),
         b(settings.outerRadius / settings.innerRadius),
         rotation(settings.rotation / 360 * kTwoPi),
