@@ -23,7 +23,7 @@ class CFilterPage2 : public CPropertyPage {
   static constexpr UINT kPickedPointMessage = 0x807A;
   static constexpr int kHintWidth = 600;
   // The template of the page an element shows while its own page is not made.
-  static constexpr UINT kEmptyTemplate = 3100;
+  static constexpr UINT kEmptyTemplate = 3102;
 
   // A bare page with template 0.
   CFilterPage2();
