@@ -115,9 +115,6 @@ BOOL CKdrkDlg::OnInitDialog() {
   crop_marks_ = LoadInt(L"CropMarks", 0);
   full_quality_ = LoadBool(L"FQPreview", FALSE);
   prefetch_ = LoadBool(L"CanPrefetch", TRUE);
-  histogram_ = LoadInt(L"Histogram", 1);
-  hist_dark_ = LoadBool(L"HistDark", TRUE);
-  hist_exp_warn_ = LoadBool(L"HistExpWarn", TRUE);
   tab_ = LoadInt(L"Tab", 0, 0, 100);
   if (tab_ >= kTabCount) tab_ = 0;
   strip_.CreateFilmStrip(this, kFilmStrip);
@@ -128,6 +125,7 @@ BOOL CKdrkDlg::OnInitDialog() {
   MakePreview();
   preview_.SetParamLib(&params_);
   MakeSidePanel();
+  MakeHistogramAndMetadata();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
   const RECT preview = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPreview));
   const RECT panels = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kPanels));
@@ -539,15 +537,25 @@ void CKdrkDlg::OnCancel() {
   EndDialog(IDCANCEL);
 }
 
+void CKdrkDlg::MakeHistogramAndMetadata() {
+  if (const HWND frame = ::GetDlgItem(m_hWnd, kHistogram)) {
+    histogram_frame_.Attach(frame);
+    histogram_.Create(&histogram_frame_);
+    histogram_.SetOptions(LoadInt(L"Histogram", 1), 1, LoadBool(L"HistDark", TRUE), LoadBool(L"HistExpWarn", TRUE));
+    histogram_.ShowWindow(SW_SHOW);
+  }
+  if (CMetadataView::CreateFromPlaceholder(metadata_, this, kMetadata)) metadata_.ShowWindow(SW_SHOW);
+}
+
 void CKdrkDlg::SaveState() {
   if (side_panel_.Tabs().GetSelectedTab() >= 0) tab_ = side_panel_.Tabs().GetSelectedTab();
   KbaSaveRegIntW(kKey, L"Tab", tab_, 0);
   KbaSaveRegIntW(kKey, L"AspectX", aspect_x_, 0);
   KbaSaveRegIntW(kKey, L"AspectY", aspect_y_, 0);
   KbaSaveRegBOOLW(kKey, L"FQPreview", full_quality_, 0);
-  KbaSaveRegBOOLW(kKey, L"HistDark", hist_dark_, 0);
-  KbaSaveRegBOOLW(kKey, L"HistExpWarn", hist_exp_warn_, 0);
-  KbaSaveRegIntW(kKey, L"Histogram", histogram_, 0);
+  KbaSaveRegBOOLW(kKey, L"HistDark", histogram_.dark_background, 0);
+  KbaSaveRegBOOLW(kKey, L"HistExpWarn", histogram_.exposure_warning, 0);
+  KbaSaveRegIntW(kKey, L"Histogram", histogram_.display_type, 0);
   KbaSaveRegIntW(kKey, L"CropMarks", crop_marks_, 0);
   KbaSaveRegBOOLW(kKey, L"LeftPaneVisible", panes_.left, 0);
   KbaSaveRegBOOLW(kKey, L"RightPaneVisible", panes_.right, 0);
@@ -570,6 +578,8 @@ void CKdrkDlg::OnDestroyWindow() {
     open_slot_ = -1;
   }
   architect_.CloseAll();
+  if (histogram_.m_hWnd) histogram_.DestroyWindow();
+  histogram_frame_.Detach();
 }
 
 }  // namespace kdrk

@@ -19,6 +19,8 @@
 #include "kdrk/panels/history_list_ctrl.h"
 #include "kdrk/panels/raw_list_ctrl.h"
 #include "kdrk/panels/raw_panel_ctrl.h"
+#include "kdrk/preview/histogram_wnd.h"
+#include "kdrk/preview/metadata_view.h"
 #include "kdrk/preview/raw_preview.h"
 #include "kdrk/settings/develop_history.h"
 #include "kdrk/settings/param_lib.h"
@@ -73,6 +75,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   int OpenSlot() const { return open_slot_; }
   const PreviewState& Previews() const { return previews_; }
   CRawPreview& Preview() { return preview_; }
+  CExtHistogramWnd& Histogram() { return histogram_; }
+  CMetadataView& Metadata() { return metadata_; }
   CParamLib& Params() { return params_; }
   CArchitect& Architect() { return architect_; }
   CRawPanelMaster& SidePanel() { return side_panel_; }
@@ -147,6 +151,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void OnPickerState(UINT picker, BOOL on);
   // A pick in the preview (source pixel) for the active picker.
   void OnPick(int x, int y);
+  // The histogram inside its frame with the stored options, and the shooting data view, shown.
+  void MakeHistogramAndMetadata();
   // Opens the film strip's current photo unless it is open already (or `forced`).
   void OpenCurrentPhoto();
   void InitPhotoState(int slot);
@@ -200,8 +206,8 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   PaneFlags panes_;
   int left_width_ = 0, right_width_ = 0;
   int tab_ = 0;
-  int aspect_x_ = 0, aspect_y_ = 0, crop_marks_ = 0, histogram_ = 1;
-  BOOL full_quality_ = FALSE, prefetch_ = TRUE, hist_dark_ = TRUE, hist_exp_warn_ = TRUE;
+  int aspect_x_ = 0, aspect_y_ = 0, crop_marks_ = 0;
+  BOOL full_quality_ = FALSE, prefetch_ = TRUE;
   BOOL busy_ = FALSE;
   BOOL default_exists_ = FALSE;
   std::wstring default_path_;
@@ -225,6 +231,10 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   CRawPreview preview_;
   CRawPanelMaster side_panel_;
   UINT active_picker_ = 0;
+  // The histogram inside its static frame, and the shooting data view.
+  CWnd histogram_frame_;
+  CExtHistogramWnd histogram_;
+  CMetadataView metadata_;
   CExtMenuHost menu_host_;
   CExtMenuMaster menu_master_;
   CThemeButton to_editor_, to_queue_, develop_;

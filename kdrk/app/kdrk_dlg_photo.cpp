@@ -30,7 +30,7 @@ namespace kdrk {
 namespace {
 
 constexpr UINT_PTR kFullQualityTimer = 656, kSaveTimer = 657, kPrefetchTimer = 658, kHistogramTimer = 659;
-constexpr UINT kFullQualityMs = 200, kSaveMs = 2000, kPrefetchMs = 1500;
+constexpr UINT kFullQualityMs = 200, kSaveMs = 2000, kPrefetchMs = 1500, kHistogramMs = 200;
 constexpr UINT kCannotOpenText = 30212, kConverterCaption = 31749;
 constexpr wchar_t kRawKey[] = L"Preferences\\RAW";
 // Parameters that only change the output, the whole record, or the geometry.
@@ -108,6 +108,8 @@ void CKdrkDlg::OpenCurrentPhoto() {
     const WaitCursor wait;
     CloseSlot();
     preview_.SetImage(0, TRUE);
+    histogram_.SetImage(0, 0, nullptr);
+    metadata_.SetImage(0, nullptr);
     preview_.SetProgressPos(0);
     preview_.ZoomToFit();
     open_path_ = path;
@@ -356,6 +358,8 @@ void CKdrkDlg::OnPreviewReady(int quality, int index) {
     preview_.SetProgressPos(0);
     preview_.SetImage(image, TRUE);
     side_panel_.Panels().OnImageDeveloped(image);
+    ShowCroppedHistogram(histogram_, image, &params_, FALSE);
+    metadata_.SetImage(image, open_path_.c_str());
     if (previews_.shown_quality > 1) {
       RECT visible{};
       int width = 0, height = 0;
@@ -402,6 +406,7 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
     history_.AddStep(static_cast<int>(id), params_, change);
   }
   HistoryChanged();
+  if (IsGeometry(id)) SetTimer(kHistogramTimer, kHistogramMs, nullptr);
   if (IsOutputOnly(id) || IsGeometry(id)) return;
   if (id == kWholeRecord || id == kWholeRecordToo) {
     architect_.UpdateParamAvailability(params_, open_slot_);
@@ -457,7 +462,10 @@ BOOL CKdrkDlg::OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           if (!prefetch_path_.empty()) architect_.PrefetchConversion(prefetch_path_.c_str());
           prefetch_path_.clear();
           return TRUE;
-        case kHistogramTimer: KillTimer(kHistogramTimer); return TRUE;
+        case kHistogramTimer:
+          KillTimer(kHistogramTimer);
+          ShowCroppedHistogram(histogram_, preview_.GetShownImage(), nullptr, TRUE);
+          return TRUE;
         default: return FALSE;
       }
     default: return FALSE;

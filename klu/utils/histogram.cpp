@@ -223,12 +223,15 @@ void ComputeHistogram(HIMAGE image, HIMAGE mask, double* luminance, double* red,
   ComputeHistogram(&view, mask ? &mask_view : nullptr, luminance, red, green, blue, pixelCount);
 }
 
-void FillHistogramData(HIMAGE image, HIMAGE mask, SHistogramData* data) {
+void FillHistogramDataFromViews(const QIMAGE* image, const QIMAGE* mask, SHistogramData* data) {
   std::memset(data, 0, sizeof *data);
+  ComputeHistogram(image, mask, data->luminance, data->red, data->green, data->blue, &data->pixelCount);
+}
+
+void FillHistogramData(HIMAGE image, HIMAGE mask, SHistogramData* data) {
   const QIMAGE view = image ? HIMAGE2QIMAGE(image) : QIMAGE{};
   const QIMAGE mask_view = mask ? HIMAGE2QIMAGE(mask) : QIMAGE{};
-  ComputeHistogram(&view, mask ? &mask_view : nullptr, data->luminance, data->red, data->green, data->blue,
-                   &data->pixelCount);
+  FillHistogramDataFromViews(&view, mask ? &mask_view : nullptr, data);
 }
 
 void FillHistogramDataFromDocument(CTIEDocument* document, SHistogramData* data) {

@@ -19,6 +19,8 @@ void ComputeHistogram(const QIMAGE* image, const QIMAGE* mask, double* luminance
                       double* blue, int* pixelCount);
 void ComputeHistogram(HIMAGE image, HIMAGE mask, double* luminance, double* red, double* green, double* blue,
                       int* pixelCount);
+// Clears the record and counts the views into it (the mask view may be null).
+void FillHistogramDataFromViews(const QIMAGE* image, const QIMAGE* mask, SHistogramData* data);
 // Clears the record and counts the image (a null image gives an all-zero record).
 void FillHistogramData(HIMAGE image, HIMAGE mask, SHistogramData* data);
 // Clears the record and lets the layered document count its blended image into it (with the

@@ -40,6 +40,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -179,6 +180,57 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegBOOLW(kKey, L"RightPaneVisible", FALSE, 0), TRUE);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectX", -1, 0, 0, 0), 3);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
+}
+
+TEST_F(MainWindow, TheHistogramsThreeOptionsComeFromTheKeyChangeInItsMenuAndGoBack) {
+  struct Case {
+    bool stored;
+    int type;
+    BOOL dark, warning;
+  };
+  for (const Case& c : {Case{false, 1, TRUE, TRUE}, Case{true, 3, FALSE, FALSE}}) {
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    if (c.stored) {
+      KbaSaveRegIntW(kKey, L"Histogram", c.type, 0);
+      KbaSaveRegBOOLW(kKey, L"HistDark", c.dark, 0);
+      KbaSaveRegBOOLW(kKey, L"HistExpWarn", c.warning, 0);
+    }
+    CKdrkDlg dialog;
+    int type = -1;
+    BOOL dark = -1, warning = -1;
+    SIZE size{};
+    HWND parent = nullptr;
+    Run(dialog, [&](HWND window) {
+      const HWND histogram = dialog.Histogram().m_hWnd;
+      ASSERT_TRUE(::IsWindowVisible(histogram));
+      parent = ::GetParent(histogram) == ::GetDlgItem(window, CKdrkDlg::kHistogram) ? window : nullptr;
+      RECT r{};
+      ::GetWindowRect(histogram, &r);
+      size = SIZE{r.right - r.left, r.bottom - r.top};
+      type = dialog.Histogram().display_type;
+      dark = dialog.Histogram().dark_background;
+      warning = dialog.Histogram().exposure_warning;
+      // Green, then the other background, then the warning the other way, each from the menu.
+      for (const UINT key : {'G', c.dark ? 'H' : 'D', 'E'}) {
+        null_host::WhenIdle([key] {
+          kp::ui::InjectKey(key, true);
+          kp::ui::InjectKey(key, false);
+        });
+        POINT at{10, 10};
+        ::ClientToScreen(histogram, &at);
+        ::SendMessageW(histogram, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(histogram), MAKELPARAM(at.x, at.y));
+      }
+    });
+    EXPECT_NE(parent, nullptr) << "the histogram sits in its frame";
+    EXPECT_EQ(size.cx, 262);
+    EXPECT_EQ(size.cy, 112);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(dark, c.dark);
+    EXPECT_EQ(warning, c.warning);
+    EXPECT_EQ(KbaLoadRegIntW(kKey, L"Histogram", -1, 0, 0, 0), 4);
+    EXPECT_EQ(KbaLoadRegBOOLW(kKey, L"HistDark", -1, 0), !c.dark);
+    EXPECT_EQ(KbaLoadRegBOOLW(kKey, L"HistExpWarn", -1, 0), !c.warning);
+  }
 }
 
 // A message box's message: the longest text of its children.

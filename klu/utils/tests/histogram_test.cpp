@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kba/tie_document.h"
+#include "tests/support/magick_counts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -211,22 +211,6 @@ TEST(Histogram, FromALayeredDocument) {
   }
 }
 
-// ImageMagick's counts of one channel of a picture: level to count.
-std::map<int, double> ReferenceCounts(const std::filesystem::path& picture, const char* channel) {
-  const auto run = kelvo::test::RunProgram("/usr/bin/convert", {picture.string(), "-channel", channel, "-separate",
-                                                                 "-depth", "8", "-format", "%c", "histogram:info:-"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  std::map<int, double> counts;
-  std::istringstream lines(run.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t colon = line.find(':'), grey = line.find("gray(");
-    if (colon == std::string::npos || grey == std::string::npos) continue;
-    counts[std::stoi(line.substr(grey + 5))] += std::stod(line.substr(0, colon));
-  }
-  return counts;
-}
-
 TEST(Histogram, ChannelCountsAgreeWithImageMagick) {
   const std::filesystem::path folder = kelvo::test::MakeTempDir("histogram");
   const std::filesystem::path picture = folder / "picture.png", raw = folder / "picture.bgr";
@@ -248,7 +232,7 @@ TEST(Histogram, ChannelCountsAgreeWithImageMagick) {
   EXPECT_EQ(c.count, width * height);
   const std::pair<const char*, const Table*> channels[] = {{"R", &c.red}, {"G", &c.green}, {"B", &c.blue}};
   for (const auto& [name, table] : channels) {
-    const std::map<int, double> reference = ReferenceCounts(picture, name);
+    const std::map<int, double> reference = kelvo::test::MagickChannelCounts({picture.string()}, name);
     ASSERT_GT(reference.size(), 20u) << name;
     for (int level = 0; level < 256; ++level) {
       const auto found = reference.find(level);
