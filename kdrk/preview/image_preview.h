@@ -43,6 +43,9 @@ class CImagePreview : public CWnd {
   // The shown image: the source until the crop and rotation results are made.
   HIMAGE GetShownImage() const { return source_; }
   void SetZoom(float zoom, const POINT* anchor);
+  // One zoom step in or out about the anchor (client point) or the window's centre.
+  void ZoomIn(const POINT* anchor);
+  void ZoomOut(const POINT* anchor);
   float GetZoom() const { return view_.zoom; }
   RECT GetImageRect();
   BOOL GetFitScale(float* scale);
