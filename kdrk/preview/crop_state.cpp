@@ -283,6 +283,20 @@ void CCropState::RecentreAfterRotation(float old_degrees, float new_degrees, con
   ClampCrop(crop);
 }
 
+RECT CCropState::VisibleSourceRect(const RECT& shown, int shown_width, int shown_height, bool within_crop) const {
+  if (!HasSource() || shown_width <= 0 || shown_height <= 0) return RECT{};
+  const double w = shown_width, h = shown_height;
+  RECT box{width, height, -1, -1};
+  for (POINT corner : {POINT{shown.left, shown.top}, POINT{shown.right, shown.top}, POINT{shown.right, shown.bottom},
+                       POINT{shown.left, shown.bottom}}) {
+    const POINT pixel = PreviewToImage(corner.x / w, corner.y / h, within_crop, angle);
+    box = RECT{std::min(box.left, pixel.x), std::min(box.top, pixel.y), std::max(box.right, pixel.x),
+               std::max(box.bottom, pixel.y)};
+  }
+  if (box.right - box.left > 0.85 * width && box.bottom - box.top > 0.85 * height) return RECT{};
+  return box;
+}
+
 void CCropState::SetAspectRatio(int long_side, int short_side, bool apply) {
   if (long_side == 0 && short_side == 0) {
     aspect_lock = aspect_long = aspect_short = 0;

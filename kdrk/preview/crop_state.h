@@ -78,6 +78,11 @@ class CCropState {
   // After the angle changed from `old_degrees` to `new_degrees`, moves `old_crop` so that it
   // stays on the same part of the photo; a centred crop stays where it is.
   void RecentreAfterRotation(float old_degrees, float new_degrees, const CropRect& old_crop);
+  // The source pixels seen through `shown`, the seen part of a shown_width x shown_height
+  // image in its pixels (inclusive): the bounding box of its corners mapped back through the
+  // crop (when `within_crop`) and the angle; empty when it spans more than 85 % of the source
+  // on both axes.
+  RECT VisibleSourceRect(const RECT& shown, int shown_width, int shown_height, bool within_crop) const;
   // Locks the ratio long:short (both 0 unlocks). With `apply` a centred crop is first widened
   // to the largest one of the new ratio, and the crop is reshaped to the ratio.
   void SetAspectRatio(int long_side, int short_side, bool apply);

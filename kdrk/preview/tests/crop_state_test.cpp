@@ -303,5 +303,36 @@ TEST(CropState, ACropFollowsThePhotoWhenTheAngleChanges) {
   ExpectCrop(still.crop, {0.1f, 0.1f, 0.3f, 0.3f}, "a change below 0.0001 degrees moves nothing", 0);
 }
 
+TEST(CropState, TheSeenPartMapsBackThroughCropAndAngle) {
+  struct Case {
+    const char* what;
+    float angle;
+    CropRect crop;
+    RECT shown;
+    bool within_crop;
+    RECT want;
+  };
+  // The shown image is 1000 x 500 pixels of a 4000 x 3000 source.
+  const Case cases[] = {
+      {"the right half of the crop", 0, {0.5f, 0.5f, 1, 1}, {500, 0, 999, 499}, true, {3000, 1500, 3998, 2997}},
+      {"uncropped, a quarter", 0, {0.5f, 0.5f, 1, 1}, {0, 0, 499, 249}, false, {0, 0, 1996, 1494}},
+      {"nearly all of the source", 0, {0, 0, 1, 1}, {50, 0, 950, 499}, false, {0, 0, 0, 0}},
+      {"85 % on one axis only is kept", 0, {0, 0, 1, 1}, {0, 0, 999, 400}, false, {0, 0, 3996, 2400}},
+  };
+  for (const Case& c : cases) {
+    const CCropState state = Photo(4000, 3000, c.angle, c.crop);
+    const RECT got = state.VisibleSourceRect(c.shown, 1000, 500, c.within_crop);
+    EXPECT_EQ(got.left, c.want.left) << c.what;
+    EXPECT_EQ(got.top, c.want.top) << c.what;
+    EXPECT_EQ(got.right, c.want.right) << c.what;
+    EXPECT_EQ(got.bottom, c.want.bottom) << c.what;
+  }
+  const RECT upside_down = Photo(4000, 3000, 180).VisibleSourceRect({500, 0, 999, 249}, 1000, 500, false);
+  EXPECT_LE(upside_down.left, 10) << "half turned: the right of the view is the left of the source";
+  EXPECT_NEAR(upside_down.right, 2000, 2);
+  EXPECT_NEAR(upside_down.top, 1506, 2) << "and its top the bottom";
+  EXPECT_GE(upside_down.bottom, 2990);
+}
+
 }  // namespace
 }  // namespace kdrk
