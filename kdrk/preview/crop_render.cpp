@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The crop tool's shown result.
+#include "kdrk/preview/crop_render.h"
+
+#include <utility>
+
+#include "kba/image_crop.h"
+#include "kba/image_rotation.h"
+#include "kba/kim_image_ref.h"
+
+namespace kdrk {
+
+HIMAGE RenderCropResult(HIMAGE source, HIMAGE reduced, CCropState& state, bool crop, bool fast, CropReport* report) {
+  if (report) *report = CropReport{};
+  if (!source && !reduced) return 0;
+  const HIMAGE image = fast && reduced ? reduced : source;
+  KimImageRef result(image ? KIMRotateImageEx(image, state.angle, 0, fast ? 1 : 0) : 0);
+  if (!result.Get()) return 0;
+  CropRect& rect = state.crop;
+  if (rect.left > rect.right) std::swap(rect.left, rect.right);
+  if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
+  if (crop) {
+    RECT pixels = CropRectToPixelsRotated(rect, KIMWidth(result.Get()), KIMHeight(result.Get()), state.angle);
+    const HIMAGE cut = KIMCropImage(result.Get(), pixels, 1);
+    if (cut) result.Reset(cut);
+  }
+  if (report) *report = CropReport{state.angle, rect.left, rect.top, rect.right, rect.bottom, crop, fast};
+  return result.Detach();
+}
+
+}  // namespace kdrk
