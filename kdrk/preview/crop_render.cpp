@@ -6,9 +6,22 @@
 
 #include "kba/image_crop.h"
 #include "kba/image_rotation.h"
+#include "kba/kim_batch_steps.h"
 #include "kba/kim_image_ref.h"
 
 namespace kdrk {
+
+HIMAGE MakeReducedSource(HIMAGE source) {
+  constexpr uint32_t kLargest = 1200, kFitInside = 1, kExact = 4, kInterpolation = 3;
+  if (!source || (KIMWidth(source) <= static_cast<int>(kLargest) && KIMHeight(source) <= static_cast<int>(kLargest)))
+    return 0;
+  uint32_t width = kLargest, height = kLargest;
+  if (!KimConvertResize(source, 0, width, height, kFitInside, kInterpolation, 0, 0)) return 0;
+  KimImageRef reduced(KIMCreateImageFast(static_cast<int>(width), static_cast<int>(height),
+                                         static_cast<WORD>(KIMbpp(source)), 0, nullptr));
+  if (!reduced || !KimConvertResize(source, reduced.Get(), width, height, kExact, kInterpolation, 0, 0)) return 0;
+  return reduced.Detach();
+}
 
 HIMAGE RenderCropResult(HIMAGE source, HIMAGE reduced, CCropState& state, bool crop, bool fast, CropReport* report) {
   if (report) *report = CropReport{};

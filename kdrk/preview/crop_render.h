@@ -8,6 +8,10 @@
 
 namespace kdrk {
 
+// The reduced copy shown while the crop is edited: the source fitted into 1200 x 1200 when it
+// is larger, else 0 (the source itself serves); 0 when the size cannot be worked out.
+HIMAGE MakeReducedSource(HIMAGE source);
+
 // What the last result was made of.
 struct CropReport {
   float angle, left, top, right, bottom;

@@ -73,5 +73,21 @@ TEST(CropRender, AReversedCropIsPutInOrderAndNoPictureGivesNothing) {
   EXPECT_EQ(report.right, 0) << "the report is zeroed";
 }
 
+TEST(CropRender, TheReducedCopyFitsInto1200Pixels) {
+  struct Case {
+    int width, height, bits;
+    int reduced_width, reduced_height;
+  };
+  const Case cases[] = {{3000, 2000, 24, 1200, 800}, {1000, 2400, 48, 500, 1200}, {1200, 900, 24, 0, 0}};
+  for (const Case& c : cases) {
+    const KimImageRef source(KIMCreateImage(c.width, c.height, c.bits));
+    const KimImageRef reduced(MakeReducedSource(source.Get()));
+    EXPECT_EQ(KIMWidth(reduced.Get()), c.reduced_width) << c.width << "x" << c.height;
+    EXPECT_EQ(KIMHeight(reduced.Get()), c.reduced_height) << c.width << "x" << c.height;
+    if (reduced) EXPECT_EQ(KIMbpp(reduced.Get()), c.bits) << "the source's depth";
+  }
+  EXPECT_EQ(MakeReducedSource(0), 0u);
+}
+
 }  // namespace
 }  // namespace kdrk
