@@ -104,6 +104,16 @@ void CImagePreview::SetZoom(float zoom, const POINT* anchor) {
   }
 }
 
+void CImagePreview::ZoomIn(const POINT* anchor) {
+  const float target = PreviewZoomCommand(View(), TRUE);
+  if (target >= 0) SetZoom(target, anchor);
+}
+
+void CImagePreview::ZoomOut(const POINT* anchor) {
+  const float target = PreviewZoomCommand(View(), FALSE);
+  if (target >= 0) SetZoom(target, anchor);
+}
+
 RECT CImagePreview::GetImageRect() { return PreviewImageRect(View()); }
 BOOL CImagePreview::GetFitScale(float* scale) { return PreviewFitScale(View(), scale); }
 float CImagePreview::GetEffectiveZoom() { return PreviewEffectiveZoom(View()); }

@@ -10,6 +10,7 @@
 
 #include "kba/kim.h"
 #include "kba/kim_image_ref.h"
+#include "kdrk/preview/pixel_color.h"
 #include "kdrk/preview/preview_geometry.h"
 #include "kdrk/settings/param_lib.h"
 #include "platform/ui/opengl.h"
@@ -40,9 +41,14 @@ class CImagePreview : public CWnd {
   // keeps its size and place on screen.
   void SetImage(HIMAGE image, BOOL repaint);
   HIMAGE GetSourceImage() const { return source_; }
+  // The colour of a source pixel (row 0 at the top); 0 outside it or without a source.
+  COLORREF GetPixelColor(int x, int y) const { return PixelColor(source_, x, y); }
   // The shown image: the source until the crop and rotation results are made.
   HIMAGE GetShownImage() const { return source_; }
   void SetZoom(float zoom, const POINT* anchor);
+  // One zoom step in or out about the anchor (client point) or the window's centre.
+  void ZoomIn(const POINT* anchor);
+  void ZoomOut(const POINT* anchor);
   float GetZoom() const { return view_.zoom; }
   RECT GetImageRect();
   BOOL GetFitScale(float* scale);

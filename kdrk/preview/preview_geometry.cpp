@@ -91,6 +91,12 @@ float PreviewZoomTarget(float zoom) {
   return std::clamp(zoom, kMinZoom, kMaxZoom);
 }
 
+float PreviewZoomCommand(const PreviewView& view, BOOL up) {
+  float fit = 1;
+  const BOOL fits = Fits(view.zoom) ? PreviewFitScale(view, &fit) : TRUE;
+  return ZoomCommandScale(Fits(view.zoom) ? 0 : view.zoom, fits, fit, up);
+}
+
 void PreviewApplyZoom(PreviewView& view, float target, const POINT* anchor) {
   if (target == 0) {
     view.zoom = 0;

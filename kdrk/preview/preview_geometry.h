@@ -4,11 +4,12 @@
 // Sizes are in pixels; rounding adds 0.5 and truncates toward zero.
 #pragma once
 
+#include "klu/viewer/zoom_steps/zoom_steps.h"
 #include "platform/win/types.h"
 
 namespace kdrk {
 
-constexpr float kMinZoom = 1.0f / 64, kMaxZoom = 16;
+constexpr float kMinZoom = kZoomStepsMin, kMaxZoom = kZoomStepsMax;
 
 // The view of one shown image of width x height in a client rectangle. A zoom of 0 fits the
 // image; a scroll offset of -1 centres the image on that axis.
@@ -30,6 +31,10 @@ float PreviewEffectiveZoom(PreviewView& view);
 BOOL PreviewCanPan(const PreviewView& view);
 // A requested zoom held to the view's rules: below 0.001 fits, else within kMinZoom..kMaxZoom.
 float PreviewZoomTarget(float zoom);
+// Where zooming in (`up`) or out goes from the view's zoom, or -1 nowhere: from fit to 200 % or
+// 50 % for an image that fits at 100 %, else to the power of two above or below the fitting
+// scale; from a zoom to the next step.
+float PreviewZoomCommand(const PreviewView& view, BOOL up);
 // The zoom and offsets after the zoom changed to `target`, about `anchor` (client point) or
 // the window's centre.
 void PreviewApplyZoom(PreviewView& view, float target, const POINT* anchor);

@@ -66,6 +66,7 @@ enum : UINT {
   kParamColourShift = 46,
   kParamCropRect = 50,
   kParamWholeRecord = 51,
+  kParamGroupTransform = 59,
   kParamMeasuredX = 65,
   kParamMeasuredY = 66,
   kParamAlreadyApplied = 69,

@@ -15,6 +15,7 @@
 #include "kba/media_loader.h"
 #include "kba/media_files.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "klu/viewer/zoom_steps/zoom_steps.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/opengl.h"
 #include "platform/ui/afx/afxstr.h"
@@ -119,7 +120,7 @@ class CKluPreviewCtrl : public CWnd {
   // Zoom and scrolling of a still or animated image (zoom 0 is fit). Every operation does
   // nothing without a zoom-enabled control and an image; SetZoom and ZoomAt also wait for a
   // running transition.
-  static constexpr float kMinZoom = 1.0f / 64, kMaxZoom = 16;
+  static constexpr float kMinZoom = kZoomStepsMin, kMaxZoom = kZoomStepsMax;
   // The step nearest to a scale, of the steps a dragged rectangle can reach (0 below 1/128).
   static float NearestZoomStep(float scale);
   // The zoom command's next step up or down from a scale, or the nearest one at either end.

@@ -6,12 +6,12 @@
 // dragging without its edge leaving the window's.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include "klu/viewer/preview_ctrl.h"
 #include "klu/viewer/preview_tools.h"
 #include "klu/viewer/slide_show_transition.h"
+#include "klu/viewer/zoom_steps/zoom_steps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -27,25 +27,6 @@ constexpr float kSameScale = 0.001f;
 constexpr int kKeyStep = 10, kCtrlKeyStep = 50;
 // ScrollBy paints the uncovered parts one by one when there are no more than this many.
 constexpr DWORD kMaxUncoveredRects = 8;
-
-// The steps a dragged rectangle may reach, and the zoom commands' steps; 0 marks both ends.
-constexpr float kNearestSteps[] = {0,        1.f / 64, 1.f / 48, 1.f / 32, 1.f / 24, 1.f / 20, 1.f / 16,
-                                   1.f / 12, 1.f / 8,  1.f / 6,  1.f / 4,  1.f / 3,  1.f / 2,  2.f / 3,
-                                   1,        2,        3,        4,        5,        6,        7,
-                                   8,        10,       12,       14,       16,       0};
-constexpr float kZoomSteps[] = {0,       1.f / 64, 1.f / 48, 1.f / 32, 1.f / 24, 1.f / 20, 1.f / 16, 1.f / 12, 1.f / 8,
-                                1.f / 6, 1.f / 4,  1.f / 3,  1.f / 2,  2.f / 3,  1,        2,        3,        4,
-                                5,       6,        7,        8,        12,       16,       0};
-
-// The entry nearest to the scale, walking up from the front mark until the distance grows
-// (ties go to the larger entry).
-template <size_t N>
-size_t NearestIndex(const float (&steps)[N], float scale) {
-  for (size_t i = 1; i < N; ++i) {
-    if (std::fabs(steps[i] - scale) > std::fabs(steps[i - 1] - scale)) return i - 1;
-  }
-  return N - 1;
-}
 
 float ClampScale(float scale) {
   return std::fabs(scale) < kSameScale ? 0 : std::clamp(scale, CKluPreviewCtrl::kMinZoom, CKluPreviewCtrl::kMaxZoom);
@@ -76,27 +57,11 @@ void PlaceAxis(int size, float zoom, int clientSize, int margin, int* scroll, LO
   }
 }
 
-// The power of two d (1 down to 1/32) with d/2 < f < d, or 0.
-float PowerOfTwoAbove(float fit) {
-  for (float d = 1; d >= 1.f / 32; d /= 2) {
-    if (d / 2 < fit && fit < d) return d;
-  }
-  return 0;
-}
-
-float SnapToSmallest(float scale) {
-  return std::fabs(scale - CKluPreviewCtrl::kMinZoom) < kSameScale ? CKluPreviewCtrl::kMinZoom : scale;
-}
-
 }  // namespace
 
-float CKluPreviewCtrl::NearestZoomStep(float scale) { return kNearestSteps[NearestIndex(kNearestSteps, scale)]; }
+float CKluPreviewCtrl::NearestZoomStep(float scale) { return ::NearestZoomStep(scale); }
 
-float CKluPreviewCtrl::NextZoomStep(float scale, BOOL up) {
-  const size_t nearest = NearestIndex(kZoomSteps, scale);
-  const size_t next = up ? nearest + 1 : (nearest == 0 ? 0 : nearest - 1);
-  return next == 0 || next == std::size(kZoomSteps) - 1 ? kZoomSteps[nearest] : kZoomSteps[next];
-}
+float CKluPreviewCtrl::NextZoomStep(float scale, BOOL up) { return ::NextZoomStep(scale, up); }
 
 HIMAGE CKluPreviewCtrl::ZoomImage() const {
   if (!record || (record->kind != KDA_LOADED_IMAGE && record->kind != KDA_LOADED_FRAMES)) return 0;
@@ -244,17 +209,9 @@ void CKluPreviewCtrl::ZoomAt(float scale, const POINT* pt) {
 // than the window goes to the power of two above (in) or below (out) its fitted scale.
 float CKluPreviewCtrl::CommandScale(BOOL up) {
   if (!ZoomImage()) return -1;
-  if (zoom != 0) {
-    if (up && zoom < kMinZoom) return kMinZoom;
-    if (!up && std::fabs(zoom - kMinZoom) < kSameScale) return kMinZoom;
-    return NextZoomStep(zoom, up);
-  }
   float fit = 1;
-  if (!GetFitScale(&fit)) return up ? 2 : 0.5f;
-  if (!up && fit < kMinZoom) return -1;
-  const float above = PowerOfTwoAbove(up ? std::max(fit, kMinZoom) : fit);
-  if (above == 0) return up ? 1 : 0.5f;
-  return SnapToSmallest(up ? above : above / 2);
+  const BOOL fits = zoom == 0 ? GetFitScale(&fit) : TRUE;
+  return ZoomCommandScale(zoom, fits, fit, up);
 }
 
 void CKluPreviewCtrl::ZoomInAt(const POINT* pt) {

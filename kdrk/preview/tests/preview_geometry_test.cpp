@@ -64,6 +64,30 @@ TEST(PreviewGeometry, ZoomLimitsAndTheEffectiveScale) {
   EXPECT_EQ(PreviewEffectiveZoom(zoomed), 1);
 }
 
+TEST(PreviewGeometry, ZoomingInAndOutWalksTheSteps) {
+  struct Case {
+    const char* what;
+    PreviewView view;
+    float in, out;
+  };
+  const Case cases[] = {
+      {"fit, fits at 100 %", View(500, 500, 100, 100), 2, 0.5f},
+      {"fit at 0.3: the powers of two around it", View(300, 300, 1000, 1000), 0.5f, 0.25f},
+      {"fit at exactly 1/2", View(500, 500, 1000, 1000), 1, 0.5f},
+      {"fit at 1/40", View(100, 100, 4000, 4000), 1.0f / 32, 1.0f / 64},
+      {"fit below 1/64: in to 100 %, out nowhere", View(100, 100, 10000, 10000), 1, -1},
+      {"at 16 and 1/64 the ends hold", View(500, 500, 1000, 1000, 16), 16, 12},
+      {"at 1/64", View(500, 500, 1000, 1000, 1.0f / 64), 1.0f / 48, 1.0f / 64},
+      {"0.8: nearest step 2/3", View(500, 500, 1000, 1000, 0.8f), 1, 0.5f},
+      {"0.9: nearest step 1", View(500, 500, 1000, 1000, 0.9f), 2, 2.0f / 3},
+      {"8: up to 12, down to 7", View(500, 500, 1000, 1000, 8), 12, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(PreviewZoomCommand(c.view, TRUE), c.in) << c.what;
+    EXPECT_FLOAT_EQ(PreviewZoomCommand(c.view, FALSE), c.out) << c.what;
+  }
+}
+
 TEST(PreviewGeometry, TheSeenPartIsEmptyWhenNearlyAllIsSeen) {
   PreviewView fitted = View(500, 500, 1000, 400);
   EXPECT_TRUE(Empty(PreviewVisibleSourceRect(fitted)));
