@@ -162,18 +162,17 @@ int KimReleaseImage(HIMAGE image, bool keep_dib_section) {
     OutputDebugStringA("KIM32: PERMISSION!!! ->>> IODelete\n");
     return 0;
   }
-  const HIMAGE links[] = {object->next_frame, object->color_key_mask, object->transparency_image,
-                          object->rotated_image};
+  // Each reference holds one of every linked image. They are given back, and the lock is read,
+  // while this reference still keeps the object alive: once the count drops, another thread's
+  // release may free it at once.
+  ReleaseLinksOnce(*object);
+  CRITICAL_SECTION* const lock = object->lock;
   const LONG count = InterlockedDecrement(&object->reference_count);
   if (count > 0) {
-    ReleaseLinksOnce(*object);
-    KimUnlockImage(&object);
+    if (lock) LeaveCriticalSection(lock);
     return count;
   }
   FreeObject(object, keep_dib_section);
-  for (HIMAGE link : links) {
-    if (link) KimReleaseImage(link, false);
-  }
   return 0;
 }
 

@@ -168,7 +168,8 @@ class CFilterQueue {
   tagKdaContext* uiContext_ = nullptr;
   CFilterFileObject* current_ = nullptr;
   int32_t currentIndex_ = -1;
-  HWND notifyWnd_ = nullptr;
+  // Set on the dialog's thread, read by the worker as it posts.
+  std::atomic<HWND> notifyWnd_{nullptr};
   // The run flag of this queue's worker (one per queue): its call loop runs while it is set.
   std::atomic<int32_t> running_{0};
 };
