@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/src/blit.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/rop3.h"
 
 using kp::gdi::AxisMap;
@@ -51,6 +52,7 @@ class DcSource {
 BOOL StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
                     int source_width, int source_height, DWORD rop, bool stretch) {
   return WithDC(dest, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (kp::gdi::RefusesDrawing(dc)) return FALSE;
     const auto [at, size] = dc.ToSurfaceExtent(POINT{x, y}, width, height);
     width = size.cx;
     height = size.cy;
@@ -153,6 +155,7 @@ struct TransferArgs {
 template <class Body>
 BOOL WithPositiveSource(HDC dest, HDC source, const TransferArgs& t, Body&& body) {
   return WithDC(dest, FALSE, [&](DeviceContext& dc) -> BOOL {
+    if (kp::gdi::RefusesDrawing(dc)) return FALSE;
     const auto src_dc = kp::gdi::LookupDC(source);
     if (!src_dc) return FALSE;
     if (t.width < 0 || t.height < 0 || t.source_width < 0 || t.source_height < 0) return Fail();
@@ -250,6 +253,10 @@ extern "C" KPLATFORM_API COLORREF GetPixel(HDC dc, int x, int y) {
 
 extern "C" KPLATFORM_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   return WithDC(dc, CLR_INVALID, [&](DeviceContext& context) {
+    // A metafile has no pixels to answer with: the colour asked for stands for the one set.
+    if (kp::gdi::MetafileRecorder* recorder = context.Recorder()) {
+      return recorder->Pixel(context, POINT{x, y}, color) ? color : CLR_INVALID;
+    }
     const POINT at = context.ToSurface(POINT{x, y});
     if (!context.Clip().Contains(at.x, at.y)) return CLR_INVALID;
     const Surface surface = context.Pixels();

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exported device-context functions: creation, selection, state and SaveDC.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/src/device_context.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/surface.h"
 #include "platform/win/text.h"
 #include "platform/win/src/kernel_handles.h"
@@ -66,6 +69,43 @@ BOOL OffsetPoint(HDC dc, POINT DcState::*field, int dx, int dy, POINT* previous)
 
 // Moves points from logical to device coordinates (`to_device`) or back, through the mapping
 // mode; device coordinates are those of the DC, without its origin on the bitmap.
+bool ScaledMode(int map_mode) { return map_mode == MM_ISOTROPIC || map_mode == MM_ANISOTROPIC; }
+
+// Narrows the viewport extent on the axis with the larger scale, so that a unit has one size
+// on both axes; the signs stay.
+void KeepIsotropic(DcState& state) {
+  const int64_t wx = std::abs(int64_t{state.window_ext.cx}), wy = std::abs(int64_t{state.window_ext.cy});
+  const int64_t vx = std::abs(int64_t{state.viewport_ext.cx}), vy = std::abs(int64_t{state.viewport_ext.cy});
+  const auto sign = [](LONG v) { return v < 0 ? -1 : 1; };
+  if (vx * wy > vy * wx) {
+    state.viewport_ext.cx = static_cast<LONG>(sign(state.viewport_ext.cx) * std::max<int64_t>(1, vy * wx / wy));
+  } else if (vy * wx > vx * wy) {
+    state.viewport_ext.cy = static_cast<LONG>(sign(state.viewport_ext.cy) * std::max<int64_t>(1, vx * wy / wx));
+  }
+}
+
+BOOL SetExtent(HDC dc, SIZE DcState::*field, int x, int y, SIZE* previous) {
+  return WithDC(dc, FALSE, [&](DeviceContext& context) {
+    DcState& state = context.State();
+    if (previous) *previous = state.*field;
+    if (!ScaledMode(state.map_mode)) return TRUE;
+    if (x == 0 || y == 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    state.*field = SIZE{x, y};
+    if (state.map_mode == MM_ISOTROPIC) KeepIsotropic(state);
+    return TRUE;
+  });
+}
+
+BOOL ReadExtent(HDC dc, SIZE DcState::*field, SIZE* out) {
+  return WithDC(dc, FALSE, [&](DeviceContext& context) {
+    if (out) *out = context.State().*field;
+    return TRUE;
+  });
+}
+
 BOOL MovePoints(HDC dc, POINT* points, int count, bool to_device) {
   if (count < 0 || (count > 0 && !points)) return FALSE;
   return WithDC(dc, FALSE, [&](DeviceContext& context) {
@@ -153,6 +193,8 @@ std::optional<int> PrinterCaps(const kp::gdi::PrinterMetrics& page, int index) {
 }
 
 int DeviceCaps(const DeviceContext& context, int index) {
+  // A metafile DC answers for its reference device, the screen, but for what it is.
+  if (context.Recorder() && index == TECHNOLOGY) return DT_METAFILE;
   if (const kp::gdi::PrinterDevice* printer = context.Printer()) {
     if (const std::optional<int> answer = PrinterCaps(printer->Metrics(), index)) return *answer;
   }
@@ -348,12 +390,23 @@ extern "C" KPLATFORM_API BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT*
   return OffsetPoint(dc, &DcState::viewport_org, dx, dy, previous);
 }
 
+extern "C" KPLATFORM_API BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous) {
+  return SetExtent(dc, &DcState::window_ext, x, y, previous);
+}
+extern "C" KPLATFORM_API BOOL GetWindowExtEx(HDC dc, SIZE* extent) { return ReadExtent(dc, &DcState::window_ext, extent); }
+extern "C" KPLATFORM_API BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous) {
+  return SetExtent(dc, &DcState::viewport_ext, x, y, previous);
+}
+extern "C" KPLATFORM_API BOOL GetViewportExtEx(HDC dc, SIZE* extent) {
+  return ReadExtent(dc, &DcState::viewport_ext, extent);
+}
+
 // Device coordinates here are those of the DC, without its origin on the bitmap.
 extern "C" KPLATFORM_API BOOL LPtoDP(HDC dc, POINT* points, int count) { return MovePoints(dc, points, count, true); }
 extern "C" KPLATFORM_API BOOL DPtoLP(HDC dc, POINT* points, int count) { return MovePoints(dc, points, count, false); }
 
 extern "C" KPLATFORM_API int SetMapMode(HDC dc, int mode) {
-  return ExchangeMode(dc, &DcState::map_mode, mode, MM_TEXT, MM_TWIPS);
+  return ExchangeMode(dc, &DcState::map_mode, mode, MM_TEXT, MM_ANISOTROPIC);
 }
 extern "C" KPLATFORM_API int GetMapMode(HDC dc) { return Read(dc, &DcState::map_mode, 0); }
 extern "C" KPLATFORM_API int SetGraphicsMode(HDC dc, int mode) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/palette_object.h"
 #include "platform/gdi/src/rop3.h"
 
@@ -122,6 +123,14 @@ std::shared_ptr<DeviceContext> DeviceContext::CreatePrinter(std::unique_ptr<Prin
   return dc;
 }
 
+std::shared_ptr<DeviceContext> DeviceContext::CreateMetafile(std::unique_ptr<MetafileRecorder> recorder) {
+  auto dc = CreateMemory();
+  if (dc) dc->recorder_ = std::move(recorder);
+  return dc;
+}
+
+std::unique_ptr<MetafileRecorder> DeviceContext::TakeRecorder() { return std::move(recorder_); }
+
 void DeviceContext::SelectDefaultBitmap() {
   SelectedObject bitmap = StockSelection(kDefaultBitmap);
   auto section = std::dynamic_pointer_cast<DibSection>(bitmap.object);
@@ -133,7 +142,10 @@ DeviceContext::~DeviceContext() {
   if (bitmap_) bitmap_->Detach(this);
 }
 
-DWORD DeviceContext::Type() const { return visible_ || printer_ ? OBJ_DC : OBJ_MEMDC; }
+DWORD DeviceContext::Type() const {
+  if (recorder_) return recorder_->DcType();
+  return visible_ || printer_ ? OBJ_DC : OBJ_MEMDC;
+}
 
 int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
 
@@ -143,8 +155,11 @@ Surface DeviceContext::Pixels() const {
 }
 
 
-int DeviceContext::UnitsPerInch() const {
-  switch (state_.map_mode) {
+namespace {
+
+// Logical units per inch of the fixed mapping modes, 0 for the others.
+int UnitsPerInch(int map_mode) {
+  switch (map_mode) {
     case MM_LOMETRIC:
       return 254;
     case MM_HIMETRIC:
@@ -160,6 +175,18 @@ int DeviceContext::UnitsPerInch() const {
   }
 }
 
+}  // namespace
+
+DeviceContext::Scale DeviceContext::MappingScale() const {
+  if (state_.map_mode == MM_ISOTROPIC || state_.map_mode == MM_ANISOTROPIC) {
+    return {state_.viewport_ext.cx, state_.window_ext.cx, state_.viewport_ext.cy, state_.window_ext.cy};
+  }
+  const int units = UnitsPerInch(state_.map_mode);
+  if (units == 0) return {};
+  const auto [x_dpi, y_dpi] = Resolution();
+  return {x_dpi, units, -y_dpi, units};
+}
+
 std::pair<int, int> DeviceContext::Resolution() const {
   if (printer_) {
     const PrinterMetrics metrics = printer_->Metrics();
@@ -171,8 +198,12 @@ std::pair<int, int> DeviceContext::Resolution() const {
 
 namespace {
 
-// value * numerator / denominator rounded half away from zero.
+// value * numerator / denominator rounded half away from zero; the denominator is not 0.
 int64_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator) {
+  if (denominator < 0) {
+    numerator = -numerator;
+    denominator = -denominator;
+  }
   const int64_t product = value * numerator;
   const int64_t twice = 2 * denominator;
   return product >= 0 ? (2 * product + denominator) / twice : -((-2 * product + denominator) / twice);
@@ -186,20 +217,19 @@ LONG Clamped(int64_t value) {
 }  // namespace
 
 POINT DeviceContext::ToSurface(POINT logical) const {
-  const int units = UnitsPerInch();
-  if (units == 0) {
+  const Scale scale = MappingScale();
+  if (scale.Unit()) {
     return {ShiftClamped(logical.x, int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x),
             ShiftClamped(logical.y, int64_t{state_.viewport_org.y} + origin_.y - state_.window_org.y)};
   }
-  const auto [x_dpi, y_dpi] = Resolution();
-  const int64_t x = ScaleRounded(int64_t{logical.x} - state_.window_org.x, x_dpi, units);
-  const int64_t y = -ScaleRounded(int64_t{logical.y} - state_.window_org.y, y_dpi, units);
+  const int64_t x = ScaleRounded(int64_t{logical.x} - state_.window_org.x, scale.x_device, scale.x_logical);
+  const int64_t y = ScaleRounded(int64_t{logical.y} - state_.window_org.y, scale.y_device, scale.y_logical);
   return {Clamped(x + state_.viewport_org.x + origin_.x), Clamped(y + state_.viewport_org.y + origin_.y)};
 }
 
 std::pair<POINT, SIZE> DeviceContext::ToSurfaceExtent(POINT at, int width, int height) const {
   const POINT start = ToSurface(at);
-  if (UnitsPerInch() == 0) return {start, SIZE{width, height}};
+  if (MappingScale().Unit()) return {start, SIZE{width, height}};
   const POINT end = ToSurface(POINT{Clamped(int64_t{at.x} + width), Clamped(int64_t{at.y} + height)});
   return {start, SIZE{end.x - start.x, end.y - start.y}};
 }
@@ -211,14 +241,13 @@ RECT DeviceContext::ToSurface(const RECT& logical) const {
 }
 
 POINT DeviceContext::FromSurface(POINT surface) const {
-  const int units = UnitsPerInch();
-  if (units == 0) {
+  const Scale scale = MappingScale();
+  if (scale.Unit()) {
     return {ShiftClamped(surface.x, int64_t{state_.window_org.x} - origin_.x - state_.viewport_org.x),
             ShiftClamped(surface.y, int64_t{state_.window_org.y} - origin_.y - state_.viewport_org.y)};
   }
-  const auto [x_dpi, y_dpi] = Resolution();
-  const int64_t x = ScaleRounded(int64_t{surface.x} - origin_.x - state_.viewport_org.x, units, x_dpi);
-  const int64_t y = -ScaleRounded(int64_t{surface.y} - origin_.y - state_.viewport_org.y, units, y_dpi);
+  const int64_t x = ScaleRounded(int64_t{surface.x} - origin_.x - state_.viewport_org.x, scale.x_logical, scale.x_device);
+  const int64_t y = ScaleRounded(int64_t{surface.y} - origin_.y - state_.viewport_org.y, scale.y_logical, scale.y_device);
   return {Clamped(x + state_.window_org.x), Clamped(y + state_.window_org.y)};
 }
 
@@ -294,6 +323,21 @@ bool DeviceContext::Restore(int level) {
 
 // Without a clip region the DC may draw on the whole bitmap, so that is what RGN_AND,
 // RGN_DIFF and the others combine with.
+namespace {
+
+// What a DC without a clip region may draw in, device coordinates: its bitmap, or for a
+// metafile DC every coordinate a metafile holds.
+RECT Unclipped(const DeviceContext& dc) {
+  if (dc.Recorder()) {
+    constexpr LONG kFar = 1 << 30;
+    return {-kFar, -kFar, kFar, kFar};
+  }
+  const POINT origin = dc.SurfaceOrigin();
+  return {-origin.x, -origin.y, dc.Bitmap()->Width() - origin.x, dc.Bitmap()->Height() - origin.y};
+}
+
+}  // namespace
+
 int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
   DcState& state = dc.State();
   if (!region) {
@@ -305,13 +349,11 @@ int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
   } else if (op == RegionOp::kCopy) {
     state.clip = *region;
   } else {
-    const Region current =
-        state.clip ? *state.clip : Region(RECT{-dc.SurfaceOrigin().x, -dc.SurfaceOrigin().y,
-                                               dc.Bitmap()->Width() - dc.SurfaceOrigin().x,
-                                               dc.Bitmap()->Height() - dc.SurfaceOrigin().y});
-    state.clip = current.Combined(*region, op);
+    state.clip = (state.clip ? *state.clip : Region(Unclipped(dc))).Combined(*region, op);
   }
   dc.ClipChanged();
+  // A metafile DC's clip is not bounded by a bitmap.
+  if (dc.Recorder()) return state.clip ? state.clip->Complexity() : SIMPLEREGION;
   return dc.Clip().Complexity();
 }
 

@@ -34,6 +34,7 @@
 namespace kp::gdi {
 
 struct DcState;
+class MetafileRecorder;
 
 // What a brush object (OBJ_BRUSH) gives the raster code. Brush classes derive from it.
 class BrushBase : public Object {
@@ -64,6 +65,8 @@ struct DcState {
   std::array<SelectedObject, kSlotCount> selected;
   POINT window_org{};
   POINT viewport_org{};
+  SIZE window_ext{1, 1};  // of the scaled mapping modes
+  SIZE viewport_ext{1, 1};
   int map_mode = MM_TEXT;
   int graphics_mode = GM_COMPATIBLE;
   COLORREF text_color = RGB(0, 0, 0);
@@ -79,6 +82,7 @@ struct DcState {
   COLORREF dc_brush_color = RGB(255, 255, 255);
   COLORREF dc_pen_color = RGB(0, 0, 0);
   std::optional<Region> clip;  // the clip region in device coordinates; none: no clipping
+  uint64_t clip_generation = 0;  // new at every change of the clip, so a metafile sees each
   int icm_mode = ICM_OFF;      // kept for the caller: the surfaces are sRGB
   std::wstring icm_profile;
 };
@@ -118,6 +122,11 @@ class DeviceContext final : public Object {
 
   // The printer device of a printer DC, null for other DCs.
   PrinterDevice* Printer() const { return printer_.get(); }
+  // A metafile DC: a memory DC whose drawing goes to its recorder; null for other DCs.
+  static std::shared_ptr<DeviceContext> CreateMetafile(std::unique_ptr<MetafileRecorder> recorder);
+  MetafileRecorder* Recorder() const { return recorder_.get(); }
+  // Takes the recorder out, which makes the DC an ordinary memory DC.
+  std::unique_ptr<MetafileRecorder> TakeRecorder();
   // Puts the default 1x1 bitmap of memory DCs back (a printer DC between pages).
   void SelectDefaultBitmap();
 
@@ -149,8 +158,11 @@ class DeviceContext final : public Object {
   // Where drawing may write, in surface coordinates: the bitmap, the visible region and
   // the clip region together.
   const Region& Clip() const;
-  // Call after changing State().clip.
-  void ClipChanged() { clip_cache_.reset(); }
+  // Call after changing State().clip (or, on a metafile DC, after recording a clip).
+  void ClipChanged() {
+    clip_cache_.reset();
+    state_.clip_generation = ++clip_generations_;
+  }
 
   // The selected brush; callers find it once for all the runs of a drawing call.
   std::shared_ptr<BrushBase> Brush() const;
@@ -178,20 +190,34 @@ class DeviceContext final : public Object {
  private:
   DeviceContext(std::shared_ptr<DibSection> bitmap, POINT origin, std::optional<Region> visible);
 
-  // Logical units per inch of the mapping mode (0 for MM_TEXT) and the device's resolution.
-  int UnitsPerInch() const;
+  // The mapping's scale on each axis as device units over logical units (negative where y
+  // turns upwards), and the device's resolution.
+  struct Scale {
+    int64_t x_device = 1, x_logical = 1, y_device = 1, y_logical = 1;
+    bool Unit() const { return x_device == x_logical && y_device == y_logical; }
+  };
+  Scale MappingScale() const;
   std::pair<int, int> Resolution() const;
 
   std::shared_ptr<DibSection> bitmap_;
   std::unique_ptr<PrinterDevice> printer_;
+  std::unique_ptr<MetafileRecorder> recorder_;
   POINT origin_{};
   std::optional<Region> visible_;  // none for a memory DC: the whole bitmap
   DcState state_;
   DcPath path_;
   std::vector<DcState> saved_;
   mutable std::optional<Region> clip_cache_;
+  uint64_t clip_generations_ = 0;
   mutable std::atomic<bool> pixels_taken_{false};
 };
+
+// True, with ERROR_NOT_SUPPORTED, for a metafile DC: for the drawing it does not record.
+inline bool RefusesDrawing(const DeviceContext& dc) {
+  if (!dc.Recorder()) return false;
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return true;
+}
 
 // Combines the DC's clip region with `region` (device coordinates) as ExtSelectClipRgn
 // does: a null region with kCopy removes the clip region. Answers the complexity of what

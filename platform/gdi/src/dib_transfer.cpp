@@ -8,6 +8,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/src/blit.h"
 #include "platform/gdi/src/dib_format.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/palette_object.h"
 
 using kp::gdi::BlitSource;
@@ -200,6 +201,13 @@ extern "C" KPLATFORM_API int StretchDIBits(HDC dest, int x, int y, int width, in
                                            int source_y, int source_width, int source_height, const void* bits,
                                            const BITMAPINFO* info, UINT usage, DWORD rop) {
   return kp::gdi::WithDC(dest, 0, [&](DeviceContext& dc) -> int {
+    if (kp::gdi::MetafileRecorder* recorder = dc.Recorder()) {
+      const std::optional<kp::gdi::PackedDib> dib = kp::gdi::PackDib(info, usage);
+      if (!dib || !bits) return 0;
+      kp::gdi::DibRun run{{x, y}, {width, height}, {source_x, source_y}, {source_width, source_height}, dib->header,
+                          std::span<const BYTE>(static_cast<const BYTE*>(bits), dib->bits), rop};
+      return recorder->Dib(dc, run) ? std::abs(source_height) : 0;
+    }
     const std::optional<DibFormat> format = TransferFormat(info, usage);
     if (!format || !bits) return 0;
     const LONG rows = Rows(format->header);
@@ -217,6 +225,7 @@ extern "C" KPLATFORM_API int SetDIBitsToDevice(HDC dest, int x, int y, DWORD wid
                                                int source_y, UINT first_line, UINT lines, const void* bits,
                                                const BITMAPINFO* info, UINT usage) {
   return kp::gdi::WithDC(dest, 0, [&](DeviceContext& dc) -> int {
+    if (kp::gdi::RefusesDrawing(dc)) return 0;
     const std::optional<DibFormat> format = TransferFormat(info, usage);
     if (!format || !bits || width > 0x7FFFFFFF || height > 0x7FFFFFFF || lines > 0x7FFFFFFF) return 0;
     const auto w = static_cast<LONG>(width);

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/draw.h"
 #include "platform/gdi/src/brush.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/region.h"
 #include "platform/gdi/src/rop3.h"
@@ -98,7 +99,13 @@ using kp::gdi::DeviceContext;
 using kp::gdi::DrawOnDC;
 
 extern "C" KPLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto record = [&](DeviceContext& context, kp::gdi::MetafileRecorder& recorder) {
+    if (!rect) return false;
+    if (kp::gdi::EmptyRect(*rect)) return true;
+    const auto fill = kp::gdi::BrushFromHandle(brush);
+    return fill && recorder.Pattern(context, *rect, kp::gdi::kPatCopy, fill.get());
+  };
+  return kp::gdi::RecordOrDraw(dc, record, [&](DeviceContext& context) {
     if (!rect) return false;
     if (kp::gdi::EmptyRect(*rect)) return true;
     const RECT r = context.ToSurface(*rect);
@@ -160,12 +167,15 @@ extern "C" KPLATFORM_API BOOL InvertRgn(HDC dc, HRGN region) {
 }
 
 extern "C" KPLATFORM_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
-    if (kp::gdi::Rop3UsesSource(kp::gdi::Rop3Index(rop))) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    const RECT logical{x, y, kp::gdi::ShiftClamped(x, width), kp::gdi::ShiftClamped(y, height)};
+  if (kp::gdi::Rop3UsesSource(kp::gdi::Rop3Index(rop))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const RECT logical{x, y, kp::gdi::ShiftClamped(x, width), kp::gdi::ShiftClamped(y, height)};
+  const auto record = [&](DeviceContext& context, kp::gdi::MetafileRecorder& recorder) {
+    return recorder.Pattern(context, logical, rop, nullptr);
+  };
+  return kp::gdi::RecordOrDraw(dc, record, [&](DeviceContext& context) {
     const RECT r = context.ToSurface(logical);  // corners ordered: negative sizes draw leftwards or upwards
     kp::gdi::PaintRectsWithSelected(context, std::span<const RECT>(&r, 1), rop);
     return true;

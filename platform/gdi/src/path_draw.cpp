@@ -7,6 +7,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/src/fill_polygon.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/shape_draw.h"
 #include "platform/win/errors.h"
@@ -180,17 +181,31 @@ void FlattenCubic(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3, do
 }  // namespace kp::gdi
 
 using kp::gdi::DeviceContext;
-using kp::gdi::DrawOnDC;
+using kp::gdi::LineKind;
+using kp::gdi::MetafileRecorder;
+using kp::gdi::PathStep;
+using kp::gdi::RecordOrDraw;
+
+namespace {
+
+// A path call: recorded as `step` on a metafile DC, else `body`.
+template <class Body>
+BOOL PathCall(HDC dc, PathStep step, Body&& body) {
+  return RecordOrDraw(
+      dc, [&](DeviceContext& context, MetafileRecorder& recorder) { return recorder.Path(context, step); }, body);
+}
+
+}  // namespace
 
 extern "C" KPLATFORM_API BOOL BeginPath(HDC dc) {
-  return DrawOnDC(dc, [](DeviceContext& context) {
+  return PathCall(dc, PathStep::kBegin, [](DeviceContext& context) {
     context.Path().Begin();
     return true;
   });
 }
 
 extern "C" KPLATFORM_API BOOL EndPath(HDC dc) {
-  return DrawOnDC(dc, [](DeviceContext& context) {
+  return PathCall(dc, PathStep::kEnd, [](DeviceContext& context) {
     if (!kp::gdi::PathIn(context, kp::gdi::DcPath::Phase::kRecording)) return false;
     context.Path().End();
     return true;
@@ -198,7 +213,7 @@ extern "C" KPLATFORM_API BOOL EndPath(HDC dc) {
 }
 
 extern "C" KPLATFORM_API BOOL CloseFigure(HDC dc) {
-  return DrawOnDC(dc, [](DeviceContext& context) {
+  return PathCall(dc, PathStep::kClose, [](DeviceContext& context) {
     if (!kp::gdi::PathIn(context, kp::gdi::DcPath::Phase::kRecording)) return false;
     context.Path().CloseFigure();
     return true;
@@ -206,7 +221,14 @@ extern "C" KPLATFORM_API BOOL CloseFigure(HDC dc) {
 }
 
 extern "C" KPLATFORM_API BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    if (!points) return false;
+    if (count == 0) return true;
+    if (!recorder.Lines(context, LineKind::kBezierTo, std::span<const POINT>(points, count))) return false;
+    context.State().current_position = points[count - 1];
+    return true;
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     const POINT from = context.ToSurface(context.State().current_position);
     if (!kp::gdi::DrawCurves(context, from, points, count)) return false;
     if (count > 0) context.State().current_position = points[count - 1];
@@ -215,11 +237,14 @@ extern "C" KPLATFORM_API BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD co
 }
 
 extern "C" KPLATFORM_API BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
-    if (!points || count == 0) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
+  if (!points || count == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    return recorder.Lines(context, LineKind::kBezier, std::span<const POINT>(points, count));
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     const POINT from = context.ToSurface(points[0]);
     if (context.Path().Recording()) context.Path().MoveTo(from);
     return kp::gdi::DrawCurves(context, from, points + 1, count - 1);
@@ -227,21 +252,23 @@ extern "C" KPLATFORM_API BOOL PolyBezier(HDC dc, const POINT* points, DWORD coun
 }
 
 extern "C" KPLATFORM_API BOOL FillPath(HDC dc) {
-  return DrawOnDC(dc, [](DeviceContext& context) { return kp::gdi::DrawPath(context, kp::gdi::kFill); });
+  return PathCall(dc, PathStep::kFill, [](DeviceContext& context) { return kp::gdi::DrawPath(context, kp::gdi::kFill); });
 }
 
 extern "C" KPLATFORM_API BOOL StrokePath(HDC dc) {
-  return DrawOnDC(dc, [](DeviceContext& context) { return kp::gdi::DrawPath(context, kp::gdi::kStroke); });
+  return PathCall(dc, PathStep::kStroke,
+                  [](DeviceContext& context) { return kp::gdi::DrawPath(context, kp::gdi::kStroke); });
 }
 
 extern "C" KPLATFORM_API BOOL StrokeAndFillPath(HDC dc) {
-  return DrawOnDC(dc, [](DeviceContext& context) {
+  return PathCall(dc, PathStep::kStrokeAndFill, [](DeviceContext& context) {
     return kp::gdi::DrawPath(context, kp::gdi::kFill | kp::gdi::kStroke);
   });
 }
 
 extern "C" KPLATFORM_API BOOL SelectClipPath(HDC dc, int mode) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) { return recorder.ClipPath(context, mode); };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     if (mode < RGN_AND || mode > RGN_COPY) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return false;

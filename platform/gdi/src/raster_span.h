@@ -117,12 +117,29 @@ void RectSpans(const RECT& rect, const RECT& box, SpanSink& out);
 bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index);
 
 // Runs `body` on the DC that `handle` names and answers whether it succeeded: FALSE
-// (ERROR_INVALID_HANDLE) for a handle that names no DC, and no exception escapes.
+// (ERROR_INVALID_HANDLE) for a handle that names no DC, and no exception escapes. A metafile
+// DC records only the drawing that RecordOrDraw hands it: this drawing fails on it
+// (ERROR_NOT_SUPPORTED).
 template <class Body>
 BOOL DrawOnDC(HDC handle, Body&& body) {
   return kp::kernel::Guarded<BOOL>(FALSE, [&]() -> BOOL {
     const auto dc = LookupDC(handle);
+    if (dc && dc->Recorder()) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return FALSE;
+    }
     return dc && body(*dc) ? TRUE : FALSE;
+  });
+}
+
+// As DrawOnDC, with `record(dc, recorder)` in place of the drawing on a metafile DC.
+template <class Record, class Body>
+BOOL RecordOrDraw(HDC handle, Record&& record, Body&& body) {
+  return kp::kernel::Guarded<BOOL>(FALSE, [&]() -> BOOL {
+    const auto dc = LookupDC(handle);
+    if (!dc) return FALSE;
+    if (MetafileRecorder* recorder = dc->Recorder()) return record(*dc, *recorder) ? TRUE : FALSE;
+    return body(*dc) ? TRUE : FALSE;
   });
 }
 

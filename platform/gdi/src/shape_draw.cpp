@@ -2,6 +2,7 @@
 // Lines, polygons, rectangles, rounded rectangles and ellipses with the selected pen and
 // brush. Areas are filled first and outlined after, as callers drawing with XOR modes
 // expect; every part is clipped by the DC and combined by its mix mode.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/src/fill_polygon.h"
 #include "platform/gdi/src/line_raster.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/pen.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/rop3.h"
@@ -173,18 +175,36 @@ bool DrawBox(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE co
 using kp::gdi::BoxKind;
 using kp::gdi::DeviceContext;
 using kp::gdi::DrawOnDC;
+using kp::gdi::LineKind;
+using kp::gdi::MetafileRecorder;
+using kp::gdi::RecordOrDraw;
 
 extern "C" KPLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto set_position = [&](DeviceContext& context) {
     if (previous) *previous = context.State().current_position;
     context.State().current_position = {x, y};
-    if (context.Path().Recording()) context.Path().MoveTo(context.ToSurface(POINT{x, y}));
-    return true;
-  });
+  };
+  return RecordOrDraw(
+      dc,
+      [&](DeviceContext& context, MetafileRecorder&) {
+        set_position(context);
+        return true;
+      },
+      [&](DeviceContext& context) {
+        set_position(context);
+        if (context.Path().Recording()) context.Path().MoveTo(context.ToSurface(POINT{x, y}));
+        return true;
+      });
 }
 
 extern "C" KPLATFORM_API BOOL LineTo(HDC dc, int x, int y) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const POINT to{x, y};
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    if (!recorder.Lines(context, LineKind::kLineTo, std::span<const POINT>(&to, 1))) return false;
+    context.State().current_position = to;
+    return true;
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     const POINT logical[] = {context.State().current_position, {x, y}};
     const auto surface = kp::gdi::ToSurface(context, logical, 2);
     if (context.Path().Recording()) {
@@ -198,7 +218,11 @@ extern "C" KPLATFORM_API BOOL LineTo(HDC dc, int x, int y) {
 }
 
 extern "C" KPLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    if (!points || count < 2) return false;
+    return recorder.Lines(context, LineKind::kPolyline, std::span<const POINT>(points, static_cast<size_t>(count)));
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     if (!points || count < 2) return false;
     kp::gdi::Stroke(context, kp::gdi::ToSurface(context, points, static_cast<size_t>(count)), false);
     return true;
@@ -206,7 +230,13 @@ extern "C" KPLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count) {
 }
 
 extern "C" KPLATFORM_API BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD lines) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    if (!points || !counts || lines == 0) return false;
+    uint64_t total = 0;
+    for (DWORD i = 0; i < lines; ++i) total += counts[i];
+    return recorder.Polylines(context, std::span<const POINT>(points, total), std::span<const DWORD>(counts, lines));
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     if (!points || !counts || lines == 0) return false;
     for (DWORD i = 0; i < lines; ++i) {
       if (counts[i] < 2) return false;
@@ -220,7 +250,14 @@ extern "C" KPLATFORM_API BOOL PolyPolyline(HDC dc, const POINT* points, const DW
 }
 
 extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    if (!points) return false;
+    if (count == 0) return true;
+    if (!recorder.Lines(context, LineKind::kPolylineTo, std::span<const POINT>(points, count))) return false;
+    context.State().current_position = points[count - 1];
+    return true;
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
     if (!points) return false;
     if (count == 0) return true;
     std::vector<POINT> path{context.ToSurface(context.State().current_position)};
@@ -236,23 +273,38 @@ extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD coun
 }
 
 extern "C" KPLATFORM_API BOOL Polygon(HDC dc, const POINT* points, int count) {
-  return DrawOnDC(dc, [&](DeviceContext& context) { return kp::gdi::DrawPolygons(context, points, &count, 1); });
+  return PolyPolygon(dc, points, &count, 1);
 }
 
 extern "C" KPLATFORM_API BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
-  return DrawOnDC(dc, [&](DeviceContext& context) { return kp::gdi::DrawPolygons(context, points, counts, polygons); });
+  const auto record = [&](DeviceContext& context, MetafileRecorder& recorder) {
+    if (!points || !counts || polygons <= 0) return false;
+    uint64_t total = 0;
+    for (int i = 0; i < polygons; ++i) total += static_cast<uint64_t>(std::max(counts[i], 0));
+    return recorder.Polygons(context, std::span<const POINT>(points, total),
+                             std::span<const INT>(counts, static_cast<size_t>(polygons)));
+  };
+  return RecordOrDraw(dc, record, [&](DeviceContext& context) {
+    return kp::gdi::DrawPolygons(context, points, counts, polygons);
+  });
 }
 
+namespace {
+
+BOOL DrawBoxOrRecord(HDC dc, const RECT& box, BoxKind kind, kp::gdi::BoxShape shape) {
+  return RecordOrDraw(
+      dc, [&](DeviceContext& context, MetafileRecorder& recorder) { return recorder.Box(context, shape, box); },
+      [&](DeviceContext& context) { return kp::gdi::DrawBox(context, box, kind); });
+}
+
+}  // namespace
+
 extern "C" KPLATFORM_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
-    return kp::gdi::DrawBox(context, {left, top, right, bottom}, BoxKind::kRectangle);
-  });
+  return DrawBoxOrRecord(dc, {left, top, right, bottom}, BoxKind::kRectangle, kp::gdi::BoxShape::kRectangle);
 }
 
 extern "C" KPLATFORM_API BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
-  return DrawOnDC(dc, [&](DeviceContext& context) {
-    return kp::gdi::DrawBox(context, {left, top, right, bottom}, BoxKind::kEllipse);
-  });
+  return DrawBoxOrRecord(dc, {left, top, right, bottom}, BoxKind::kEllipse, kp::gdi::BoxShape::kEllipse);
 }
 
 extern "C" KPLATFORM_API BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int corner_width,

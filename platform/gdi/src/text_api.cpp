@@ -159,9 +159,11 @@ extern "C" KPLATFORM_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, L
 extern "C" KPLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text,
                                           UINT count, const INT* dx) {
   if (count > 0x7FFFFFFF || !ValidText(text, static_cast<int>(count))) return InvalidParameter();
-  return kp::gdi::DrawOnDC(dc, [&](DeviceContext& context) {
+  // The text drawing records itself on a metafile DC.
+  const auto draw = [&](DeviceContext& context, auto&&...) {
     return kp::gdi::ExtTextOut(context, POINT{x, y}, options, rect, TextOf(text, count), dx);
-  });
+  };
+  return kp::gdi::RecordOrDraw(dc, draw, draw);
 }
 
 extern "C" KPLATFORM_API BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
@@ -181,6 +183,8 @@ extern "C" KPLATFORM_API int DrawTextExW(HDC dc, LPWSTR text, int count, LPRECT 
     request.right_margin = params->iRightMargin;
   }
   return WithDC(dc, 0, [&](DeviceContext& context) {
+    // A metafile records ExtTextOut's runs, not formatted text.
+    if (!(format & DT_CALCRECT) && kp::gdi::RefusesDrawing(context)) return 0;
     kp::gdi::DrawTextResult result;
     int height = 0;
     if (context.State().map_mode != MM_TEXT) {

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/src/coverage_rows.h"
 #include "platform/gdi/src/glyph_cache.h"
+#include "platform/gdi/src/metafile_recorder.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/surface.h"
 #include "platform/gdi/text.h"
@@ -324,10 +325,30 @@ std::pair<LONG, LONG> CharacterColumns(const ShapedText& shaped, size_t index) {
   return {glyph->x, glyph->x + shaped.advances[index]};
 }
 
+namespace {
+
+// The text recorded with each character's advance, the caller's or the font's.
+bool RecordText(DeviceContext& dc, MetafileRecorder& recorder, const ResolvedFont& font, POINT reference, UINT options,
+                const RECT* rect, std::wstring_view text, const INT* dx) {
+  if (options & ETO_GLYPH_INDEX) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  TextRun run{reference, options & (ETO_OPAQUE | ETO_CLIPPED), std::nullopt, text, {}};
+  if (rect) run.rect = *rect;
+  for (size_t i = 0; i < text.size(); ++i) {
+    run.advances.push_back(dx ? dx[(options & ETO_PDY) ? 2 * i : i] : CharacterAdvance(font, static_cast<char32_t>(text[i])));
+  }
+  return recorder.Text(dc, run);
+}
+
+}  // namespace
+
 bool ExtTextOut(DeviceContext& dc, POINT reference, UINT options, const RECT* rect, std::wstring_view text,
                 const INT* dx) {
   const auto font = SelectedFont(dc);
   if (!font) return false;
+  if (MetafileRecorder* recorder = dc.Recorder()) return RecordText(dc, *recorder, *font, reference, options, rect, text, dx);
   DcState& state = dc.State();
   const bool rtl = (options & ETO_RTLREADING) || (state.text_align & TA_RTLREADING);
   std::shared_ptr<const ShapedText> kept = (options & ETO_GLYPH_INDEX) ? nullptr : ShapeText(*font, text, rtl);

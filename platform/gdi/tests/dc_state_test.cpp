@@ -58,7 +58,7 @@ TEST(DcState, SettersAnswerThePreviousValue) {
     int value;
   };
   for (const Invalid& c : {Invalid{SetBkMode, 3}, Invalid{SetROP2, 0}, Invalid{SetROP2, 17},
-                           Invalid{SetStretchBltMode, 5}, Invalid{SetMapMode, 7}}) {
+                           Invalid{SetStretchBltMode, 5}, Invalid{SetMapMode, 9}}) {
     EXPECT_EQ(c.set(h, c.value), 0);
   }
   EXPECT_EQ(GetROP2(h), R2_NOTXORPEN);

@@ -17,6 +17,45 @@ namespace {
 
 using kelvo::test::MakeCanvas32;
 
+// The scaled modes map the window extent onto the viewport extent; the isotropic one narrows
+// the viewport on the axis of the larger scale, and in the other modes the extents wait.
+TEST(MappingModes, ScaledModesMapTheWindowOntoTheViewport) {
+  const auto canvas = MakeCanvas32(8, 8);
+  HDC dc = canvas.dc.get();
+  EXPECT_TRUE(SetWindowExtEx(dc, 10, 10, nullptr));  // MM_TEXT: nothing changes
+  SIZE extent{};
+  ASSERT_TRUE(GetWindowExtEx(dc, &extent));
+  EXPECT_EQ(extent.cx, 1);
+  struct Case {
+    int mode;
+    SIZE window, viewport;
+    POINT logical, device;
+    SIZE kept;  // the viewport extent the mode keeps
+  };
+  for (const Case c : {Case{MM_ANISOTROPIC, {200, 100}, {400, -300}, {50, 40}, {100, -120}, {400, -300}},
+                       Case{MM_ANISOTROPIC, {-32000, 16000}, {320, 160}, {-16000, 8000}, {160, 80}, {320, 160}},
+                       Case{MM_ISOTROPIC, {200, 100}, {400, -300}, {50, 40}, {100, -80}, {400, -200}},
+                       Case{MM_ISOTROPIC, {100, 100}, {50, 400}, {10, 10}, {5, 5}, {50, 50}}}) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.window.cx);
+    SetMapMode(dc, c.mode);
+    ASSERT_TRUE(SetWindowExtEx(dc, c.window.cx, c.window.cy, nullptr));
+    ASSERT_TRUE(SetViewportExtEx(dc, c.viewport.cx, c.viewport.cy, nullptr));
+    ASSERT_TRUE(GetViewportExtEx(dc, &extent));
+    EXPECT_EQ(extent.cx, c.kept.cx);
+    EXPECT_EQ(extent.cy, c.kept.cy);
+    POINT point = c.logical;
+    ASSERT_TRUE(LPtoDP(dc, &point, 1));
+    EXPECT_EQ(point.x, c.device.x);
+    EXPECT_EQ(point.y, c.device.y);
+    ASSERT_TRUE(DPtoLP(dc, &point, 1));
+    EXPECT_EQ(point.x, c.logical.x);
+    EXPECT_EQ(point.y, c.logical.y);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(SetWindowExtEx(dc, 0, 5, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 // The screen's 96 dpi: one inch of each mode is 96 pixels, y turned upwards; the window origin
 // moves the logical space and the viewport origin the device space.
 TEST(MappingModes, FixedModesScaleByTheResolutionWithYUp) {

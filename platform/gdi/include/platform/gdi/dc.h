@@ -45,13 +45,17 @@ constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 constexpr int STRETCH_HALFTONE = HALFTONE;
 
 // Mapping modes. MM_TEXT is one pixel per unit, y down; the fixed modes have units of
-// 0.1 mm, 0.01 mm, 0.01 in, 0.001 in and 1/1440 in at the device's resolution, y up.
+// 0.1 mm, 0.01 mm, 0.01 in, 0.001 in and 1/1440 in at the device's resolution, y up. The two
+// scaled modes map the window extent onto the viewport extent, MM_ISOTROPIC with one scale
+// for both axes.
 constexpr int MM_TEXT = 1;
 constexpr int MM_LOMETRIC = 2;
 constexpr int MM_HIMETRIC = 3;
 constexpr int MM_LOENGLISH = 4;
 constexpr int MM_HIENGLISH = 5;
 constexpr int MM_TWIPS = 6;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
 
 // Colour management of a DC (SetICMMode). The surfaces are sRGB: the mode and the profile are
 // kept for the caller and change no pixel.
@@ -129,6 +133,7 @@ constexpr int COLORMGMTCAPS = 121;
 constexpr int DT_PLOTTER = 0;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int DT_RASPRINTER = 2;
+constexpr int DT_METAFILE = 5;
 
 // RASTERCAPS bits.
 constexpr int RC_BITBLT = 0x0001;
@@ -190,9 +195,16 @@ extern "C" KPLATFORM_API BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* p
 extern "C" KPLATFORM_API BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 extern "C" KPLATFORM_API BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 extern "C" KPLATFORM_API BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
+// The extents of the scaled modes; in the other modes setting them changes nothing and
+// succeeds. A zero extent is refused. In MM_ISOTROPIC the viewport extent is narrowed on one
+// axis so that both axes have one scale.
+extern "C" KPLATFORM_API BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
+extern "C" KPLATFORM_API BOOL GetWindowExtEx(HDC dc, SIZE* extent);
+extern "C" KPLATFORM_API BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+extern "C" KPLATFORM_API BOOL GetViewportExtEx(HDC dc, SIZE* extent);
 extern "C" KPLATFORM_API BOOL LPtoDP(HDC dc, POINT* points, int count);
 extern "C" KPLATFORM_API BOOL DPtoLP(HDC dc, POINT* points, int count);
-// MM_TEXT and the fixed modes; others fail and answer 0. Answers the previous mode.
+// MM_TEXT to MM_ANISOTROPIC; others fail and answer 0. Answers the previous mode.
 extern "C" KPLATFORM_API int SetMapMode(HDC dc, int mode);
 extern "C" KPLATFORM_API int GetMapMode(HDC dc);
 extern "C" KPLATFORM_API int SetGraphicsMode(HDC dc, int mode);
