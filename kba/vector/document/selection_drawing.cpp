@@ -6,6 +6,7 @@
 #include "kba/orv_view.h"
 #include "kba/vector/document/selection.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/objects/device_type.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/util/double_list.h"
@@ -61,8 +62,11 @@ HRESULT CSelection::DrawObjects(uint32_t, intptr_t* cursor, HDC dc, IOrvView* vi
   IOrvMapper* mapper = nullptr;
   HRESULT result = view->GetDefaultMapper(&mapper);
   if (FAILED(result) || !mapper) return FAILED(result) ? result : E_FAIL;
+  // The context draws for the view's device (a view that names none gets the default one).
+  tagDEVICETYPE device{};
+  const bool typed = view->GetDeviceType(&device) == S_OK;
   IOrvDrawContext* context = nullptr;
-  result = KvdCreateDrawContext(&context, 0, dc, mapper, document_, nullptr, nullptr, 0, 0, 0, nullptr);
+  result = KvdCreateDrawContext(&context, 0, dc, mapper, document_, nullptr, typed ? &device : nullptr, 0, 0, 0, nullptr);
   mapper->Release();
   if (FAILED(result)) return result;
   bool stopped = false;

@@ -30,6 +30,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 
 namespace kelvo::test {
 namespace {
@@ -886,6 +887,145 @@ TEST_F(SelectionWalk, CommandStatusFollowsTheFigures) {
   ASSERT_EQ(selection_->Select(&blend), S_OK);
   EXPECT_EQ(query(0)[7], 1);
   EXPECT_EQ(selection_->QueryCommandStatus(ids, nullptr, 2, 0, 0, nullptr), E_INVALIDARG);
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// An object that counts its drawings and, once asked, puts a mouse message into the thread's
+// queue as it is drawn: the user moving the mouse while the selection draws.
+class Interrupter final : public CStdShapeObj {
+ public:
+  explicit Interrupter(bool posts) : posts_(posts) {}
+  int GetType() override { return kObjectRectangle; }
+  uint32_t StyleMask() override { return 0; }
+  HRESULT Draw(IOrvDrawContext*) override {
+    ++drawn;
+    if (posts_) PostThreadMessageW(GetCurrentThreadId(), WM_MOUSEMOVE, 0, 0);
+    posts_ = false;
+    return S_OK;
+  }
+  int drawn = 0;
+
+ private:
+  bool posts_;
+};
+
+// The selection drawn on a bitmap through a view's mapper (100 units a pixel), on the headless
+// host whose clock moves only while the thread waits.
+class SelectionDrawing : public SelectionWalk {
+ protected:
+  void SetUp() override {
+    SelectionWalk::SetUp();
+    mapper_ = new COrvMapper;
+    mapper_->AddRef();
+    mapper_->Apply(0.01, POINT{0, 0}, POINT{0, 0}, 0);
+    view_ = new RecordingView("view", nullptr);
+    view_->AddRef();
+    view_->mapper = mapper_;
+    view_->device = &window_;
+  }
+  void TearDown() override {
+    view_->Release();
+    mapper_->Release();
+    SelectionWalk::TearDown();
+  }
+  // Takes the mouse messages out of the thread's queue.
+  static void Calm() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+  }
+
+  kp::ui::null_host::Scope host_;
+  const tagDEVICETYPE window_{0x401, 1, 5, 0x20004};  // a window: plain drawing
+  COrvMapper* mapper_ = nullptr;
+  RecordingView* view_ = nullptr;
+};
+
+TEST_F(SelectionDrawing, TheSelectedObjectsAreDrawnThroughTheViewsMapperAfterTheUserPausesAtAFreshStart) {
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  ASSERT_EQ(selection_->Select(&b_), S_OK);
+  struct Row {
+    const char* name;
+    int input;  // 0 none, 1 waiting before the call, 2 arriving in the first pause (seen after it)
+    uint64_t waited;
+    bool drawn;
+  };
+  const Row rows[] = {{"quiet user", 0, 8 * 25, true}, {"input waiting", 1, 0, false}, {"input in the pause", 2, 25, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Calm();
+    DibCanvas canvas(120, 60);
+    if (row.input == 1) PostThreadMessageW(GetCurrentThreadId(), WM_MOUSEMOVE, 0, 0);
+    if (row.input == 2) {
+      kp::ui::null_host::WhenIdle([] { PostThreadMessageW(GetCurrentThreadId(), WM_MOUSEMOVE, 0, 0); });
+    }
+    intptr_t cursor = 0;
+    const uint64_t start = kp::ui::null_host::Now();
+    ASSERT_EQ(selection_->DrawObjects(1, &cursor, canvas.dc(), view_), S_OK);
+    EXPECT_EQ(kp::ui::null_host::Now() - start, row.waited);
+    EXPECT_EQ(canvas.At(20, 15) == RGB(255, 255, 255), row.drawn);  // inside the rectangle
+    EXPECT_EQ(canvas.At(92, 12) == RGB(255, 255, 255), row.drawn);  // inside the ellipse
+    EXPECT_EQ(canvas.At(45, 15), RGB(0, 0, 0));                      // the unselected group
+    EXPECT_EQ(canvas.At(5, 5), RGB(0, 0, 0));
+    if (row.drawn) {
+      EXPECT_EQ(cursor, -1);
+    } else {
+      EXPECT_EQ(reinterpret_cast<SelectionPosition>(cursor), selection_->GetFirst());
+    }
+  }
+  // Without a cursor nothing waits; the group's members are drawn, not its markers.
+  Calm();
+  ASSERT_EQ(selection_->Select(&group_), S_OK);
+  DibCanvas canvas(120, 60);
+  const uint64_t start = kp::ui::null_host::Now();
+  ASSERT_EQ(selection_->DrawObjects(1, nullptr, canvas.dc(), view_), S_OK);
+  EXPECT_EQ(kp::ui::null_host::Now(), start);
+  EXPECT_EQ(canvas.At(45, 15), RGB(255, 255, 255));
+  EXPECT_EQ(selection_->DrawObjects(1, nullptr, nullptr, view_), E_INVALIDARG);
+  EXPECT_EQ(selection_->DrawObjects(1, nullptr, canvas.dc(), nullptr), E_INVALIDARG);
+  ASSERT_EQ(selection_->DeselectAll(), S_OK);
+  EXPECT_EQ(selection_->DrawObjects(1, nullptr, canvas.dc(), view_), S_FALSE);
+}
+
+TEST_F(SelectionDrawing, ADrawingThatGaveWayIsTakenAwayByTheSecondCallOfItsPairUpToTheSameObject) {
+  std::vector<Interrupter*> objects;
+  for (bool posts : {true, false, false}) {
+    auto* object = new Interrupter(posts);
+    object->AddRef();
+    objects.push_back(object);
+    object->AddRef();
+    const tagOBJECTDATA placed = Insert(object, 0);
+    ASSERT_EQ(selection_->Select(&placed), S_OK);
+  }
+  const auto counts = [&objects] {
+    std::vector<int> drawn;
+    for (const Interrupter* object : objects) drawn.push_back(object->drawn);
+    return drawn;
+  };
+  Calm();
+  DibCanvas canvas(20, 20);
+  // The first drawing stops before the second object, as the mouse moved while the first was drawn.
+  intptr_t cursor = 0;
+  ASSERT_EQ(selection_->DrawObjects(1, &cursor, canvas.dc(), view_), S_OK);
+  EXPECT_EQ(counts(), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(reinterpret_cast<SelectionPosition>(cursor), selection_->GetNext(selection_->GetFirst(), 0));
+  // Its pair takes away just as much, and closes the cursor.
+  Calm();
+  ASSERT_EQ(selection_->DrawObjects(1, &cursor, canvas.dc(), view_), S_OK);
+  EXPECT_EQ(counts(), (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(cursor, 0);
+  // A quiet pair draws everything twice.
+  ASSERT_EQ(selection_->DrawObjects(1, &cursor, canvas.dc(), view_), S_OK);
+  EXPECT_EQ(cursor, -1);
+  ASSERT_EQ(selection_->DrawObjects(1, &cursor, canvas.dc(), view_), S_OK);
+  EXPECT_EQ(cursor, 0);
+  EXPECT_EQ(counts(), (std::vector<int>{4, 2, 2}));
+  for (Interrupter* object : objects) object->Release();
 }
 
 }  // namespace
