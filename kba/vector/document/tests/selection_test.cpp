@@ -17,6 +17,7 @@
 #include "kba/orv_object.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_tool_host.h"
+#include "kba/orv_undo.h"
 #include "kba/style_create.h"
 #include "kba/vector/document/selection.h"
 #include "kba/vector/document/tests/document_fixture.h"
@@ -1026,6 +1027,37 @@ TEST_F(SelectionDrawing, ADrawingThatGaveWayIsTakenAwayByTheSecondCallOfItsPairU
   EXPECT_EQ(cursor, 0);
   EXPECT_EQ(counts(), (std::vector<int>{4, 2, 2}));
   for (Interrupter* object : objects) object->Release();
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(SelectionWalk, UndoAndRedoEmptyTheSelectionAndHoldItsEventsWhileTheyReplay) {
+  IOrvUndoManager* undo = nullptr;
+  ASSERT_EQ(document_->GetUndoManager(&undo), S_OK);
+  ASSERT_EQ(KvdUndoStartTracking(document_, nullptr, "Insert"), S_OK);
+  const tagOBJECTDATA added = Box({30000, 30000, 31000, 31000});
+  ASSERT_EQ(KvdUndoStopTracking(document_), S_OK);
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  ASSERT_EQ(selection_->Select(&added), S_OK);
+  TakeBrackets();
+  // Undoing the insertion takes the selected object out of its layer: it leaves the selection.
+  ASSERT_EQ(undo->Undo(), S_OK);
+  EXPECT_EQ(Info().count, 0u);
+  EXPECT_EQ(added.holder->selection_mark, 0);
+  EXPECT_EQ(a_.holder->selection_mark, 0);
+  EXPECT_EQ(TakeBrackets(), (std::vector<uint32_t>{kEventSelectionChanging, kEventSelectionChanged}));
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  ASSERT_EQ(undo->Redo(), S_OK);
+  EXPECT_EQ(Info().count, 0u);
+  // The selection speaks again after the replay.
+  TakeBrackets();
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  EXPECT_EQ(TakeBrackets(), (std::vector<uint32_t>{kEventSelectionChanging, kEventSelectionChanged}));
+  undo->Release();
 }
 
 }  // namespace
