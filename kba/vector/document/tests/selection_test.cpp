@@ -1062,3 +1062,45 @@ TEST_F(SelectionWalk, UndoAndRedoEmptyTheSelectionAndHoldItsEventsWhileTheyRepla
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(SelectionWalk, ARectanglePicksOnlyWhatLiesStrictlyInsideIt) {
+  // The rectangle's bounds are 1000..3000 x 1000..2000, the ellipse's 9000..9500 x 1000..1500.
+  struct Row {
+    const char* name;
+    RECT rect;
+    bool locked;
+    std::vector<CStdNode*> picked;
+    bool all_layers = false;
+  };
+  const std::vector<Row> rows = {
+      {"its own bounds", {1000, 1000, 3000, 2000}, false, {}},
+      {"one unit around", {999, 999, 3001, 2001}, false, {a_.object}},
+      {"touching the left", {1000, 999, 3001, 2001}, false, {}},
+      {"touching the bottom", {999, 999, 3001, 2000}, false, {}},
+      {"around both", {500, 500, 9600, 2500}, false, {a_.object, b_.object}},
+      {"around both, one locked", {500, 500, 9600, 2500}, true, {b_.object}},
+      {"around both, one locked, all layers", {500, 500, 9600, 2500}, true, {b_.object}, true},
+      {"around nothing", {20000, 20000, 30000, 30000}, false, {}},
+  };
+  for (const Row& row : rows) {
+    if (row.locked) a_.holder->flags |= kHolderLocked;
+    if (row.all_layers) selection_->Control(kSelectionAllLayersOn);
+    EXPECT_EQ(selection_->SelectInRect(1, &row.rect, 0), row.picked.empty() ? S_FALSE : S_OK) << row.name;
+    EXPECT_EQ(Walk(), row.picked) << row.name;
+    if (row.all_layers) selection_->Control(kSelectionAllLayersOff);
+    a_.holder->flags &= ~kHolderLocked;
+  }
+  // Adding keeps what was there.
+  const RECT around_a{999, 999, 3001, 2001};
+  const RECT around_b{8999, 999, 9501, 1501};
+  ASSERT_EQ(selection_->SelectInRect(1, &around_a, 0), S_OK);
+  ASSERT_EQ(selection_->SelectInRect(1, &around_b, 1), S_OK);
+  EXPECT_EQ(Walk(), (std::vector<CStdNode*>{a_.object, b_.object}));
+  EXPECT_EQ(Info().last_command, 8);
+}
+
+}  // namespace
+}  // namespace kelvo::test
