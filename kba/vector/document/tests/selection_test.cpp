@@ -836,10 +836,22 @@ TEST_F(SelectionWalk, HitsOnTheSelectedObjectsAndPicksAtAPointFollowATable) {
     EXPECT_EQ(selection_->HitTest(&hit.point, hit.tolerance), hit.answer) << hit.point.x << ',' << hit.point.y;
   }
   EXPECT_EQ(selection_->HitTest(nullptr, 0), E_INVALIDARG);
+  // Anchors of the top-level items that have one (the test's group marker has none), in the
+  // selection's order, up to the room given.
+  ASSERT_EQ(selection_->Select(&b_), S_OK);
   POINT anchors[4]{};
   int32_t written = -1;
-  EXPECT_EQ(selection_->GetAnchors(anchors, 4, &written), written ? S_OK : S_FALSE);
-  EXPECT_LE(written, 2);
+  ASSERT_EQ(selection_->GetAnchors(anchors, 4, &written), S_OK);
+  ASSERT_EQ(written, 2);
+  POINT own[2]{};
+  ASSERT_EQ(a_.holder->GetAnchor(&own[0]), S_OK);
+  ASSERT_EQ(b_.holder->GetAnchor(&own[1]), S_OK);
+  EXPECT_EQ(anchors[0].x, 1000);  // the rectangle's first corner
+  EXPECT_EQ(anchors[0].y, 1000);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Text({anchors[i].x, anchors[i].y, 0, 0}), Text({own[i].x, own[i].y, 0, 0}));
+  ASSERT_EQ(selection_->GetAnchors(anchors, 1, &written), S_OK);
+  EXPECT_EQ(written, 1);
+  ASSERT_EQ(selection_->Deselect(&b_), S_OK);
   EXPECT_EQ(selection_->GetAnchors(anchors, 0, &written), E_INVALIDARG);
   EXPECT_EQ(selection_->GetAnchors(nullptr, 4, &written), E_INVALIDARG);
   // Picks at a point: a plain pick replaces, a toggle adds or takes away.
