@@ -1116,3 +1116,39 @@ TEST_F(SelectionWalk, ARectanglePicksOnlyWhatLiesStrictlyInsideIt) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(SelectionWalk, ALoneOpenCurveGivesItsEndsAndCurvesMayBeBrokenApart) {
+  const auto curve = [this](const BlockLine& line) {
+    POINT f[4];
+    Frame({1000, 2000, 9000, 6000}, f);
+    const std::vector<uint8_t> block = PackedBlock({line});
+    return Place(CLSID_CurveObj, ObjectRecordBytes(54, 8000, 4000, f).PutBytes(block.data(), block.size()).Finish(), 0);
+  };
+  const tagOBJECTDATA open = curve({{{1000, 2000}, {9000, 6000}}, {1, 100}, false});
+  const tagOBJECTDATA closed = curve({{{1000, 6000}, {5000, 2000}, {9000, 6000}, {1000, 6000}}, {1, 1, 1, 100}, true});
+  const uint32_t break_apart = 26;
+  int32_t status = 0;
+  ASSERT_EQ(selection_->QueryCommandStatus(&break_apart, nullptr, 1, 0, 0, &status), S_OK);
+  EXPECT_EQ(status, 2);
+  ASSERT_EQ(selection_->Select(&open), S_OK);
+  EXPECT_EQ(Info().ends_valid, 1);
+  EXPECT_EQ(Text({Info().ends[0].x, Info().ends[0].y, Info().ends[1].x, Info().ends[1].y}),
+            Text({1000, 2000, 9000, 6000}));
+  EXPECT_EQ(Info().type_totals[kObjectCurve], 1);
+  ASSERT_EQ(selection_->QueryCommandStatus(&break_apart, nullptr, 1, 0, 0, &status), S_OK);
+  EXPECT_EQ(status, 1);
+  // A second item: no single line any more, also after a recount.
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  EXPECT_EQ(Info().ends_valid, 0);
+  ASSERT_EQ(selection_->Deselect(&open), S_OK);
+  EXPECT_EQ(Info().ends_valid, 0);  // a rectangle has no line ends
+  ASSERT_EQ(selection_->DeselectAll(), S_OK);
+  ASSERT_EQ(selection_->Select(&closed), S_OK);
+  EXPECT_EQ(Info().ends_valid, 0);
+}
+
+}  // namespace
+}  // namespace kelvo::test
