@@ -6,6 +6,7 @@
 
 #include "kba/engine_services.h"
 #include "kba/orv_document.h"
+#include "kba/orv_selection.h"
 #include "kba/vector/document/document_object.h"
 
 namespace {
@@ -122,6 +123,13 @@ HRESULT CUndoManager::ReplayStep(bool undo) {
   if (step == steps_.end()) return S_FALSE;
   ++disabled_;
   document_->SendEvent(kEventUndoBegin);
+  // The replay may take selected objects away: the selection is held and emptied meanwhile.
+  IOrvSelection* selection = nullptr;
+  if (FAILED(document_->GetSelection(&selection))) selection = nullptr;
+  if (selection) {
+    selection->Control(kSelectionHold);
+    selection->DeselectAll();
+  }
   RECT dirty{0, 0, 0, 0};
   bool restored = true;
   document_->BeginViewChange();
@@ -142,6 +150,10 @@ HRESULT CUndoManager::ReplayStep(bool undo) {
     boundary_ = step;
   } else {
     boundary_ = step == steps_.begin() ? steps_.end() : std::prev(step);
+  }
+  if (selection) {
+    selection->Control(kSelectionRelease);
+    selection->Release();
   }
   document_->SendEvent(kEventUndoEnd);
   --disabled_;

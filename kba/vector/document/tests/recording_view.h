@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A view that shows nothing and writes every call the document's view server or zoom storage
 // makes of it into a log shared by all such views, each line prefixed with the view's name.
-// It answers a window, a current page, a draw state and a zoom state that a test sets.
+// It answers a window, a current page, a draw state, a zoom state, a mapper and a device that a test sets.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "kba/orv_unknown.h"
 #include "kba/orv_view.h"
 #include "kba/vector/model/view_mapper.h"
+#include "kba/vector/objects/device_type.h"
 
 namespace kelvo::test {
 
@@ -22,6 +23,8 @@ class RecordingView final : public COrvUnknown<IOrvView, IID_IOrvView> {
   uint32_t draw_state = 0;
   uint32_t quality = 0;
   tagORVZOOMSTATE zoom{};
+  IOrvMapper* mapper = nullptr;  // not held: the test keeps it
+  const tagDEVICETYPE* device = nullptr;
 
   HRESULT GetDocument(IUnknown**) override { return E_NOTIMPL; }
   HRESULT GetViewUIManager(IOrvUIManager**, int32_t) override { return E_NOTIMPL; }
@@ -48,7 +51,11 @@ class RecordingView final : public COrvUnknown<IOrvView, IID_IOrvView> {
     return Log("SetRedrawQuality " + std::to_string(value));
   }
   HRESULT SetDeviceType(tagDEVICETYPE*) override { return E_NOTIMPL; }
-  HRESULT GetDeviceType(tagDEVICETYPE*) override { return E_NOTIMPL; }
+  HRESULT GetDeviceType(tagDEVICETYPE* out) override {
+    if (!device) return E_NOTIMPL;
+    *out = *device;
+    return S_OK;
+  }
   HRESULT SetCurrentPage(uint32_t index) override {
     page = index;
     return Log("SetCurrentPage " + std::to_string(index));
@@ -59,7 +66,12 @@ class RecordingView final : public COrvUnknown<IOrvView, IID_IOrvView> {
   }
   HRESULT SetClient(RECT*) override { return E_NOTIMPL; }
   HRESULT GetClient(RECT*) override { return E_NOTIMPL; }
-  HRESULT GetDefaultMapper(IOrvMapper**) override { return E_NOTIMPL; }
+  HRESULT GetDefaultMapper(IOrvMapper** out) override {
+    if (!mapper) return E_NOTIMPL;
+    mapper->AddRef();
+    *out = mapper;
+    return S_OK;
+  }
   HRESULT CreateViewMapper(IOrvMapper**, int32_t) override { return E_NOTIMPL; }
   HRESULT Zoom(uint32_t mode, tagORVZOOMDATA* data) override {
     const auto* state = reinterpret_cast<const tagORVZOOMSTATE*>(data);
