@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kba/object_packers.h"
+#include "kba/runtime/components/component_engine.h"
+#include "kba/vector/document/undo_manager.h"
+#include "kba/vector/objects/std_shape_obj.h"
+#include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/transport/tests/transfer_fixture.h"
+
+namespace kelvo::test {
+namespace {
+
+DEFINE_GUID(kBeginGroupClass, 0x1BE7FFDD, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
+DEFINE_GUID(kEndGroupClass, 0x1BE7FFDE, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
+
+// A group's begin or end marker made from its record, until the group classes come.
+template <int kType>
+class MarkerFromRecord final : public CStdShapeObj {
+ public:
+  int GetType() override { return kType; }
+  uint32_t StyleMask() override { return 0; }
+  HRESULT ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) override {
+    return record->size == kTransportHeaderSize ? S_OK : E_INVALIDARG;
+  }
+  static IUnknown* Create() {
+    auto* marker = new MarkerFromRecord;
+    marker->AddRef();
+    return static_cast<IOrvObject*>(marker);
+  }
+};
+
+class ExportSideTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    KgiRegisterClass(kBeginGroupClass, &MarkerFromRecord<kObjectGroupBegin>::Create);
+    KgiRegisterClass(kEndGroupClass, &MarkerFromRecord<kObjectGroupEnd>::Create);
+    core_ = CoreOf(document_);
+    ASSERT_EQ(core_->OpenDocumentChannel(&channel_), S_OK);
+    IOrvUndoManager* undo = nullptr;
+    ASSERT_EQ(document_->GetUndoManager(&undo), S_OK);
+    undo_ = dynamic_cast<CUndoManager*>(undo);
+    undo->Release();
+  }
+  void TearDown() override {
+    if (core_) {
+      core_->CloseChannel(channel_, 0);
+      core_->Release();
+    }
+    KgiRegisterClass(kBeginGroupClass, nullptr);
+    KgiRegisterClass(kEndGroupClass, nullptr);
+    TransferTest::TearDown();
+  }
+  HRESULT Rectangle(int x = 0) {
+    return objTransportRectangleSimple(document_, channel_, 0, 1, 2, kNoStyle, kNoStyle, x, 0, x + 100, 100, 0, 0.0f);
+  }
+  HRESULT Send(uint32_t type, uint32_t size = kTransportHeaderSize) {
+    std::vector<uint64_t> words(size / 8 + 1, 0);
+    auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data());
+    *record = {size, type, 0, 0, 0, 0, kNoRecordId};
+    return core_->SendRecord(record, 0, channel_);
+  }
+
+  IOrvTransportCore* core_ = nullptr;
+  void* channel_ = nullptr;
+  CUndoManager* undo_ = nullptr;
+};
+
+// A group end with no group open would close nothing and resume an undo recording that was
+// never suspended: it is refused, nothing is inserted, and what follows is recorded as before.
+TEST_F(ExportSideTest, AGroupEndWithNoGroupOpenIsRefusedAndChangesNothing) {
+  EXPECT_EQ(objTransportEndGroup(document_, channel_, 0), E_UNEXPECTED);
+  EXPECT_TRUE(Objects(document_).empty());
+  const size_t steps = undo_->StepCount();
+  ASSERT_EQ(Rectangle(), S_OK);
+  EXPECT_EQ(undo_->StepCount(), steps + 1);
+  // A whole group is one step.
+  ASSERT_EQ(objTransportBeginGroup(document_, channel_, 0), S_OK);
+  ASSERT_EQ(Rectangle(200), S_OK);
+  ASSERT_EQ(Rectangle(400), S_OK);
+  ASSERT_EQ(objTransportEndGroup(document_, channel_, 0), S_OK);
+  EXPECT_EQ(undo_->StepCount(), steps + 2);
+  const std::vector<tagOBJECTDATA> objects = Objects(document_);
+  ASSERT_EQ(objects.size(), 5u);
+  EXPECT_EQ(objects[1].holder->GetType(), kObjectGroupBegin);
+  EXPECT_EQ(objects[1].holder->group_end, objects[4].object);
+  EXPECT_EQ(objects[2].holder->group_link, objects[1].object);
+  EXPECT_EQ(objects[3].holder->group_link, objects[1].object);
+  EXPECT_EQ(objects[4].holder->group_link, objects[1].object);
+  ASSERT_EQ(Rectangle(600), S_OK);
+  EXPECT_EQ(undo_->StepCount(), steps + 3);
+}
+
+// What the side answers for records it takes, skips or refuses.
+TEST_F(ExportSideTest, EachRecordKindGetsItsAnswer) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    uint32_t size;
+    HRESULT answer;
+  };
+  const Case cases[] = {
+      {"layer end", 37, 36, S_OK},
+      {"page end", 35, 36, S_OK},
+      {"no record type", 0, 36, E_NOTIMPL},
+      {"unused object type", 56, 36, E_NOTIMPL},
+      {"skipped type", 62, 36, S_FALSE},
+      {"calendar", 81, 36, E_NOTIMPL},
+      {"meaningless type", 2, 36, E_INVALIDARG},
+      {"type beyond the table", 84, 36, E_INVALIDARG},
+      {"meaningless type whose failure is ignored", 2 | kRecordIgnoreFailure, 36, S_OK},
+      {"page setup not taken", 39, 180, S_FALSE},
+      {"short rectangle", 50, 80, E_INVALIDARG},
+      {"metafile by handle", 57, 88, E_ACCESSDENIED},
+      {"preview image by handle", 30, 44, E_ACCESSDENIED},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint64_t> words(c.size / 8 + 1, 0);
+    auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data());
+    *record = {c.size, c.type, 0, 0, 0, 0, kNoRecordId};
+    if (RecordType(c.type) == 39) RecordPut<uint32_t>(record, 36, 144);
+    EXPECT_EQ(core_->SendRecord(record, 0, channel_), c.answer) << c.name;
+    EXPECT_EQ(record->type, c.type) << c.name;
+  }
+  EXPECT_TRUE(Objects(document_).empty());
+}
+
+// With the default options the objects of the wanted page (the first in the stream) are taken
+// and those after its end are skipped.
+TEST_F(ExportSideTest, OnlyTheWantedPagesObjectsAreTaken) {
+  EXPECT_EQ(Rectangle(), S_OK);
+  EXPECT_EQ(Send(35), S_OK);
+  EXPECT_EQ(Rectangle(), S_FALSE);
+  EXPECT_EQ(objTransportBeginGroup(document_, channel_, 0), S_FALSE);
+  EXPECT_EQ(core_->SetChannelOption(channel_, kSideOptionAllPages, 1), S_OK);
+  EXPECT_EQ(Rectangle(), S_OK);
+  EXPECT_EQ(Objects(document_).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelvo::test
