@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "kba/components.h"
@@ -115,6 +116,22 @@ COrvSmartPtr<Interface> Part(HRESULT (IOrvDocument::*get)(Interface**), IOrvDocu
   held.Attach(part);
   return held;
 }
+
+// The selection's changes between its hold and release codes, which send one pair of events.
+class SelectionChange {
+ public:
+  explicit SelectionChange(IOrvSelection* selection) : selection_(selection) {
+    if (selection_) selection_->Control(kSelectionHold);
+  }
+  ~SelectionChange() {
+    if (selection_) selection_->Control(kSelectionRelease);
+  }
+  SelectionChange(const SelectionChange&) = delete;
+  SelectionChange& operator=(const SelectionChange&) = delete;
+
+ private:
+  IOrvSelection* const selection_;
+};
 
 }  // namespace
 
@@ -344,6 +361,7 @@ void COrvExportSide::SelectReceived(const tagOBJECTDATA& placed, uint32_t flags,
   if (!select && !(flags & kReceiveClearSelection)) return;
   auto selection = Part(&IOrvDocument::GetSelection, aggregate_->Document());
   if (!selection) return;
+  const SelectionChange change(selection.get());
   if (flags & kReceiveClearSelection) selection->DeselectAll();
   if (select) selection->Select(&placed);
 }
@@ -387,23 +405,53 @@ HRESULT COrvExportSide::ReceiveGroupEnd(const tagORVTRANSPORTHEADER_RT* record, 
   if (SUCCEEDED(inserted) && begin.holder) begin.holder->group_end = end.object;
   IUnknown* document = &aggregate_->Document();
   tagOBJECTDATA result{};
-  bool has_result = false;
-  if (SUCCEEDED(inserted) && begin.holder && context.open_groups.empty()) {
-    uint32_t members = 0;
-    // A group of one member or none is no group: its member stands for it.
-    const HRESULT dissolved = aggregate_->Document().DissolveSmallGroup(&begin, &members);
-    has_result = dissolved != S_OK;
-    if (has_result) {
-      result = begin;
-      SelectReceived(result, flags, context);
-    }
-  }
+  const bool has_result = SUCCEEDED(inserted) && begin.holder && context.open_groups.empty() &&
+                          FinishGroup(begin, flags, context, &result);
   KvdUndoEnableTracking(document);
   if (has_result) {
     const UndoStepScope step(document, kUndoNameInsertObject);
     KvdUndoRecord_AddDelObject(document, &result, 1, 1);
   }
   return inserted;
+}
+
+bool COrvExportSide::FinishGroup(tagOBJECTDATA& begin, uint32_t flags, const ExportContext& context,
+                                 tagOBJECTDATA* result) {
+  IOrvDocument& document = aggregate_->Document();
+  auto selection = Part(&IOrvDocument::GetSelection, document);
+  if (!selection) return false;
+  const SelectionChange change(selection.get());
+  if (flags & kReceiveClearSelection) selection->DeselectAll();
+  // The selection as it was is set aside while the group alone is selected and checked.
+  tagOBJECTLIST* kept = nullptr;
+  if (FAILED(selection->CreateObjectList(0, &kept))) return false;
+  selection->GetObjectList(kept, 1);
+  selection->DeselectAll();
+  selection->Select(&begin);
+  // The object right behind the begin marker: the member, when the group has one.
+  tagOBJECTDATA member = begin;
+  member.object = begin.object->Server()->GetNext(begin.object);
+  member.holder = CKWDoc::HolderOf(member.object);
+  uint32_t members = 0;
+  bool has_result = true;
+  if (document.DissolveSmallGroup(&begin, &members) == S_OK) {
+    // A group of one member or none is no group: what is left selected stands for it. The
+    // selection lets a dissolved group's member go with its markers, and the member, which came
+    // while recording was suspended, must still be recorded: then the member itself stands.
+    const tagSELECTIONINFO* info = nullptr;
+    has_result = selection->GetInfo(&info) == S_OK && selection->GetObjectData(selection->GetFirst(), result) == S_OK;
+    if (!has_result && members == 1) {
+      *result = member;
+      has_result = true;
+    }
+  } else {
+    *result = begin;
+  }
+  selection->DeselectAll();
+  selection->SelectObjectList(kept, 0);
+  if (has_result && ((flags & kReceiveSelect) || (context.flags & kSelectReceived))) selection->Select(result);
+  selection->FreeObjectList(kept);
+  return has_result;
 }
 
 HRESULT COrvExportSide::ReceiveDrop(tagORVTRANSPORTHEADER_RT* record, uint32_t flags, const ExportContext& context) {
@@ -452,8 +500,24 @@ HRESULT COrvExportSide::ReceiveDrop(tagORVTRANSPORTHEADER_RT* record, uint32_t f
 }
 
 HRESULT COrvExportSide::ApplyToSelection(const tagORVTRANSPORTHEADER_RT* record) {
-  // Applying a record to every selected object walks the selection's entries, which come with
-  // the selection's walk.
-  (void)record;
-  return E_NOTIMPL;
+  IOrvDocument& document = aggregate_->Document();
+  auto selection = Part(&IOrvDocument::GetSelection, document);
+  if (!selection) return E_UNEXPECTED;
+  std::optional<UndoStepScope> step;
+  if (record->type == kRecordApplyStyles) step.emplace(&document, kUndoNameApplyStyles);
+  HRESULT result = S_FALSE;
+  const SelectionChange change(selection.get());
+  selection->Control(kSelectionDeferStatistics);
+  for (SelectionPosition at = selection->GetFirst(); at; at = selection->GetNext(at, 1)) {
+    IUnknown* found = nullptr;
+    if (FAILED(selection->GetObject(at, &found)) || !found) continue;
+    void* object = nullptr;
+    if (SUCCEEDED(found->QueryInterface(IID_IOrvObject, &object)) && object) {
+      result = static_cast<IOrvObject*>(object)->ApplyRecord(record);
+      static_cast<IOrvObject*>(object)->Release();
+    }
+    found->Release();
+  }
+  selection->Control(kSelectionResumeStatistics);
+  return result;
 }

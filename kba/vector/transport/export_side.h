@@ -60,6 +60,9 @@ class COrvExportSide final : public COrvUnknownNested<IOrvTransportSide> {
                         ExportContext& context);
   HRESULT ReceiveGroupBegin(REFCLSID clsid, const tagORVTRANSPORTHEADER_RT* record, ExportContext& context);
   HRESULT ReceiveGroupEnd(const tagORVTRANSPORTHEADER_RT* record, uint32_t flags, ExportContext& context);
+  // Selects the finished outermost group alone, dissolves it when it is too small and puts the
+  // earlier selection back; whether a result stands for the group, and which.
+  bool FinishGroup(tagOBJECTDATA& begin, uint32_t flags, const ExportContext& context, tagOBJECTDATA* result);
   HRESULT ReceiveDrop(tagORVTRANSPORTHEADER_RT* record, uint32_t flags, const ExportContext& context);
   HRESULT ApplyToSelection(const tagORVTRANSPORTHEADER_RT* record);
   // Makes the object of the class from the record and inserts it on the current page and layer,

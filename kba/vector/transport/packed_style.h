@@ -3,6 +3,7 @@
 // for whoever sends styles ahead of the records that name them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>

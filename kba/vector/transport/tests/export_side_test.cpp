@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kba/object_packers.h"
+#include "kba/orv_selection.h"
+#include "kba/style_create.h"
+#include "kba/style_records.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/objects/std_shape_obj.h"
@@ -138,6 +142,113 @@ TEST_F(ExportSideTest, OnlyTheWantedPagesObjectsAreTaken) {
   EXPECT_EQ(core_->SetChannelOption(channel_, kSideOptionAllPages, 1), S_OK);
   EXPECT_EQ(Rectangle(), S_OK);
   EXPECT_EQ(Objects(document_).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+class ExportSideSelectionTest : public ExportSideTest {
+ protected:
+  void SetUp() override {
+    ExportSideTest::SetUp();
+    ASSERT_EQ(document_->GetSelection(&selection_), S_OK);
+  }
+  void TearDown() override {
+    if (selection_) selection_->Release();
+    ExportSideTest::TearDown();
+  }
+  HRESULT RectangleWith(uint32_t flags, int x) {
+    return objTransportRectangleSimple(document_, channel_, flags, 1, 2, kNoStyle, kNoStyle, x, 0, x + 100, 100, 0, 0.0f);
+  }
+  // The selected top-level items and all the entries.
+  std::pair<int32_t, uint32_t> Selected() {
+    const tagSELECTIONINFO* info = nullptr;
+    if (selection_->GetInfo(&info) != S_OK) return {0, 0};
+    return {info->top_level, info->count};
+  }
+  bool IsSelected(const tagOBJECTDATA& object) { return selection_->IsSelected(&object) == S_OK; }
+
+  IOrvSelection* selection_ = nullptr;
+};
+
+// Which received objects end up selected, by the receive flags and the select option.
+TEST_F(ExportSideSelectionTest, ReceivedObjectsAreSelectedAsTheFlagsAsk) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    intptr_t select_option;
+    bool first_selected, second_selected;
+  };
+  const Case cases[] = {
+      {"no flags", 0, 0, false, false},
+      {"select", kReceiveSelect, 0, true, true},
+      {"clear, then select", kReceiveSelect | kReceiveClearSelection, 0, false, true},
+      {"the select option", 0, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    selection_->DeselectAll();
+    ASSERT_EQ(core_->SetChannelOption(channel_, kSideOptionSelectReceived, c.select_option), S_OK);
+    ASSERT_EQ(RectangleWith(c.flags, 0), S_OK) << c.name;
+    ASSERT_EQ(RectangleWith(c.flags, 200), S_OK) << c.name;
+    const std::vector<tagOBJECTDATA> objects = Objects(document_);
+    ASSERT_GE(objects.size(), 2u);
+    EXPECT_EQ(IsSelected(objects[objects.size() - 2]), c.first_selected) << c.name;
+    EXPECT_EQ(IsSelected(objects.back()), c.second_selected) << c.name;
+  }
+}
+
+// A finished group is selected as one item beside what was selected; a group of one member is
+// no group: its markers go and the member stands for it.
+TEST_F(ExportSideSelectionTest, AFinishedGroupIsSelectedAsOneAndAOneMemberGroupIsDissolved) {
+  ASSERT_EQ(RectangleWith(kReceiveSelect, 0), S_OK);
+  ASSERT_EQ(objTransportBeginGroup(document_, channel_, kReceiveSelect), S_OK);
+  ASSERT_EQ(RectangleWith(kReceiveSelect, 200), S_OK);
+  ASSERT_EQ(RectangleWith(kReceiveSelect, 400), S_OK);
+  ASSERT_EQ(objTransportEndGroup(document_, channel_, kReceiveSelect), S_OK);
+  EXPECT_EQ(Selected(), (std::pair<int32_t, uint32_t>{2, 5}));
+  const size_t before = Objects(document_).size();
+  const size_t steps = undo_->StepCount();
+  ASSERT_EQ(objTransportBeginGroup(document_, channel_, kReceiveSelect), S_OK);
+  ASSERT_EQ(RectangleWith(kReceiveSelect, 600), S_OK);
+  ASSERT_EQ(objTransportEndGroup(document_, channel_, kReceiveSelect), S_OK);
+  const std::vector<tagOBJECTDATA> objects = Objects(document_);
+  ASSERT_EQ(objects.size(), before + 1);
+  EXPECT_EQ(objects.back().holder->GetType(), kObjectRectangle);
+  EXPECT_EQ(objects.back().holder->group_link, nullptr);
+  EXPECT_TRUE(IsSelected(objects.back()));
+  EXPECT_EQ(Selected(), (std::pair<int32_t, uint32_t>{3, 6}));
+  // The member, which came while recording was suspended, is recorded as one step.
+  EXPECT_EQ(undo_->StepCount(), steps + 1);
+}
+
+// A record given with the apply flag reaches every selected object and creates nothing.
+TEST_F(ExportSideSelectionTest, ARecordAppliedToTheSelectionReachesEverySelectedObject) {
+  for (int x : {0, 200, 400}) ASSERT_EQ(RectangleWith(0, x), S_OK);
+  std::vector<tagOBJECTDATA> objects = Objects(document_);
+  ASSERT_EQ(selection_->Select(&objects[0]), S_OK);
+  ASSERT_EQ(selection_->Select(&objects[2]), S_OK);
+  uint32_t pen_style = 0;
+  ASSERT_EQ(styleCreateSimpleSolidPen(&pen_style, document_, 300, RGB(1, 2, 3), 0), S_OK);
+  const uint32_t ids[] = {pen_style};
+  const uint32_t roles[] = {kStyleKindPen};
+  alignas(8) uint8_t buffer[64];
+  const uint32_t size = stylePackApplyStyles(buffer, sizeof buffer, ids, roles, 1);
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(core_->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(buffer), kReceiveApplyToSelection, channel_),
+            S_OK);
+  const std::vector<Bytes> packed = PackedObjects(document_);
+  ASSERT_EQ(packed.size(), 3u);
+  const auto names = [&](const Bytes& record) {
+    const std::vector<uint32_t> styles = StyleIds(record);
+    return std::find(styles.begin(), styles.end(), pen_style) != styles.end();
+  };
+  EXPECT_TRUE(names(packed[0]));
+  EXPECT_FALSE(names(packed[1]));
+  EXPECT_TRUE(names(packed[2]));
+  EXPECT_EQ(Objects(document_).size(), 3u);
 }
 
 }  // namespace
