@@ -21,6 +21,7 @@
 #include "kba/vector/objects/rect_union.h"
 #include "kba/style_create.h"
 #include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/transport/document_part.h"
 #include "kba/vector/transport/record_check.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/com/com.h"
@@ -108,14 +109,6 @@ bool PageFilterPasses(const ExportContext& context) {
   return (context.flags & kTakeAllPages) || context.wanted_page == context.pages_seen;
 }
 
-template <typename Interface>
-COrvSmartPtr<Interface> Part(HRESULT (IOrvDocument::*get)(Interface**), IOrvDocument& document) {
-  Interface* part = nullptr;
-  (document.*get)(&part);
-  COrvSmartPtr<Interface> held;
-  held.Attach(part);
-  return held;
-}
 
 // The selection's changes between its hold and release codes, which send one pair of events.
 class SelectionChange {
@@ -146,7 +139,7 @@ HRESULT COrvExportSide::Begin(void** context, intptr_t value) {
   made->value = value;
   made->flags = kDefaultFlags;
   // Layers made by this transfer are told apart from the document's own by their value.
-  if (auto layers = Part(&IOrvDocument::GetVirtualLayers, aggregate_->Document())) {
+  if (auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, aggregate_->Document())) {
     int32_t lowest = 0, last = -1;
     if (SUCCEEDED(layers->GetLayerRange(&lowest, &last))) {
       const uint32_t id = kLayerValue;
@@ -165,9 +158,9 @@ HRESULT COrvExportSide::End(void* context, intptr_t) {
   if (!transfer) return E_INVALIDARG;
   IOrvDocument& document = aggregate_->Document();
   if (transfer->flags & kSetupKept) {
-    if (auto layers = Part(&IOrvDocument::GetVirtualLayers, document)) layers->SetPageSetup(&transfer->setup);
+    if (auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, document)) layers->SetPageSetup(&transfer->setup);
   }
-  if (auto styles = Part(&IOrvDocument::GetStyleManager, document)) {
+  if (auto styles = KvdDocumentPart(&IOrvDocument::GetStyleManager, document)) {
     for (uint32_t id : transfer->created_styles) styles->ReleaseUse(id);
   }
   delete transfer;
@@ -179,7 +172,7 @@ HRESULT COrvExportSide::SetOption(void* context, uint32_t option, intptr_t value
   if (!transfer) return S_OK;
   switch (option) {
     case kSideOptionClearSelection:
-      if (auto selection = Part(&IOrvDocument::GetSelection, aggregate_->Document())) selection->DeselectAll();
+      if (auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, aggregate_->Document())) selection->DeselectAll();
       break;
     case kSideOptionWantedPage: transfer->wanted_page = static_cast<uint32_t>(value); break;
     case kSideOptionDropPosition:
@@ -275,7 +268,7 @@ HRESULT COrvExportSide::ReceivePage(const tagORVTRANSPORTHEADER_RT* record, Expo
   const bool takes = (context.flags & kTakeAllPages) || ((context.flags & kTakeWantedPages) && PageFilterPasses(context));
   if (!takes) return S_OK;
   IOrvDocument& document = aggregate_->Document();
-  if (auto selection = Part(&IOrvDocument::GetSelection, document)) selection->DeselectAll();
+  if (auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, document)) selection->DeselectAll();
   int32_t added = 0;
   const HRESULT inserted = document.InsertPage(static_cast<int32_t>(context.page), &added,
                                                reinterpret_cast<const tagORVPAGE_RT*>(record));
@@ -300,7 +293,7 @@ HRESULT COrvExportSide::ReceivePageEnd(ExportContext& context) {
 
 HRESULT COrvExportSide::ReceiveLayer(tagORVTRANSPORTHEADER_RT* record, ExportContext& context) {
   if (!(context.flags & kTakeLayers)) return S_OK;
-  auto layers = Part(&IOrvDocument::GetVirtualLayers, aggregate_->Document());
+  auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, aggregate_->Document());
   if (!layers) return E_UNEXPECTED;
   int32_t lowest = 0, last = -1;
   HRESULT result = layers->GetLayerRange(&lowest, &last);
@@ -311,7 +304,7 @@ HRESULT COrvExportSide::ReceiveLayer(tagORVTRANSPORTHEADER_RT* record, ExportCon
 }
 
 HRESULT COrvExportSide::ReceiveZoomState(ExportContext& context) {
-  auto zooms = Part(&IOrvDocument::GetZoomStorage, aggregate_->Document());
+  auto zooms = KvdDocumentPart(&IOrvDocument::GetZoomStorage, aggregate_->Document());
   if (!zooms) return E_UNEXPECTED;
   return zooms->Load(aggregate_, reinterpret_cast<void*>(context.value));
 }
@@ -359,7 +352,7 @@ HRESULT COrvExportSide::InsertFromRecord(REFCLSID clsid, const tagORVTRANSPORTHE
 void COrvExportSide::SelectReceived(const tagOBJECTDATA& placed, uint32_t flags, const ExportContext& context) {
   const bool select = (flags & kReceiveSelect) || (context.flags & kSelectReceived);
   if (!select && !(flags & kReceiveClearSelection)) return;
-  auto selection = Part(&IOrvDocument::GetSelection, aggregate_->Document());
+  auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, aggregate_->Document());
   if (!selection) return;
   const SelectionChange change(selection.get());
   if (flags & kReceiveClearSelection) selection->DeselectAll();
@@ -418,7 +411,7 @@ HRESULT COrvExportSide::ReceiveGroupEnd(const tagORVTRANSPORTHEADER_RT* record, 
 bool COrvExportSide::FinishGroup(tagOBJECTDATA& begin, uint32_t flags, const ExportContext& context,
                                  tagOBJECTDATA* result) {
   IOrvDocument& document = aggregate_->Document();
-  auto selection = Part(&IOrvDocument::GetSelection, document);
+  auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, document);
   if (!selection) return false;
   const SelectionChange change(selection.get());
   if (flags & kReceiveClearSelection) selection->DeselectAll();
@@ -494,14 +487,14 @@ HRESULT COrvExportSide::ReceiveDrop(tagORVTRANSPORTHEADER_RT* record, uint32_t f
     }
   }
   if ((flags & kReceiveSelect) || (context.flags & kSelectReceived)) {
-    if (auto selection = Part(&IOrvDocument::GetSelection, document)) selection->Select(&hit);
+    if (auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, document)) selection->Select(&hit);
   }
   return applied;
 }
 
 HRESULT COrvExportSide::ApplyToSelection(const tagORVTRANSPORTHEADER_RT* record) {
   IOrvDocument& document = aggregate_->Document();
-  auto selection = Part(&IOrvDocument::GetSelection, document);
+  auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, document);
   if (!selection) return E_UNEXPECTED;
   std::optional<UndoStepScope> step;
   if (record->type == kRecordApplyStyles) step.emplace(&document, kUndoNameApplyStyles);
