@@ -64,6 +64,9 @@ constexpr uint32_t kUndoNameApplyStyles = 2243;
 // The hit test of a drop: the topmost object, through groups, within the tolerance.
 constexpr int32_t kDropFindFlags = 121;
 constexpr uint32_t kPageSetupKept = sizeof(tagORVPAGESETUP);
+// What an applied colour becomes, in the low byte of its record's first word.
+constexpr uint8_t kColorToPen = 1;
+constexpr uint8_t kColorToFill = 2;
 
 DEFINE_GUID(CLSID_BeginGroupObj, 0x1BE7FFDD, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 DEFINE_GUID(CLSID_EndGroupObj, 0x1BE7FFDE, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
@@ -465,10 +468,10 @@ HRESULT COrvExportSide::ReceiveDrop(tagORVTRANSPORTHEADER_RT* record, uint32_t f
   if (!is_object) return S_FALSE;
   auto* object = static_cast<IOrvObject*>(as_object);
   if (record->type == kRecordApplyColor) {
-    // Where the drop landed decides what the colour becomes: the pen (2) on an outline or
-    // outside a filled area, else the fill (1).
-    const bool on_pen = (code & 0x1) || (code & 0x2) || !(code & 0x8);
-    reinterpret_cast<uint8_t*>(record)[kTransportHeaderSize] = on_pen ? 2 : 1;
+    // Where the drop landed decides what the colour becomes: the fill inside the object, the
+    // pen on its outline.
+    const bool on_fill = (code & 0x1) || (code & 0x2) || !(code & 0x8);
+    reinterpret_cast<uint8_t*>(record)[kTransportHeaderSize] = on_fill ? kColorToFill : kColorToPen;
   }
   RECT before{}, after{};
   document.GetObjectRects(&hit, &before, nullptr, nullptr);

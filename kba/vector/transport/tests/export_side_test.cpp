@@ -253,3 +253,61 @@ TEST_F(ExportSideSelectionTest, ARecordAppliedToTheSelectionReachesEverySelected
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// The style of a record's header array that has the role.
+uint32_t StyleOfRole(const Bytes& record, uint32_t role) {
+  const std::vector<uint32_t> ids = StyleIds(record);
+  uint64_t roles = 0;
+  std::memcpy(&roles, record.data() + offsetof(tagORVTRANSPORTHEADER_RT, slots), 8);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (WordAt(record, roles + 4 * i) == role) return ids[i];
+  }
+  return kNoStyle;
+}
+
+// A colour dropped on an object becomes its fill inside it and its pen on its outline; dropped
+// where no object is, or with no drop position, it changes nothing.
+TEST_F(ExportSideTest, ADroppedColourBecomesTheFillOrThePenWhereItLands) {
+  uint32_t pen = 0, fill = 0;
+  ASSERT_EQ(styleCreateSimpleSolidPen(&pen, document_, 200, RGB(0, 0, 0), 0), S_OK);
+  ASSERT_EQ(styleCreateSolidFill(&fill, document_, RGB(0, 0, 255), kRecordFill, 0), S_OK);
+  ASSERT_EQ(objTransportRectangleSimple(document_, channel_, 0, pen, fill, kNoStyle, kNoStyle, 0, 0, 10000, 10000, 0,
+                                        0.0f),
+            S_OK);
+  const tagCOLORDATALITE red{0, RGB(255, 0, 0), 0};
+  const auto drop = [&](POINT* at) {
+    if (at) EXPECT_EQ(core_->SetChannelOption(channel_, kSideOptionDropPosition, reinterpret_cast<intptr_t>(at)), S_OK);
+    EXPECT_EQ(core_->SetChannelOption(channel_, kSideOptionHitTolerance, 100), S_OK);
+    alignas(8) uint8_t buffer[64];
+    const uint32_t size = stylePackApplyColor(buffer, sizeof buffer, 0, &red);
+    EXPECT_GT(size, 0u);
+    return core_->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(buffer), 0, channel_);
+  };
+  struct Case {
+    const char* name;
+    bool positioned;
+    POINT at;
+    HRESULT answer;
+    bool pen_changes, fill_changes;
+  };
+  const Case cases[] = {
+      {"no drop position", false, {}, S_FALSE, false, false},
+      {"off every object", true, {50000, 50000}, S_FALSE, false, false},
+      {"inside", true, {5000, 5000}, S_OK, false, true},
+      {"on the outline", true, {0, 5000}, S_OK, true, false},
+  };
+  for (const Case& c : cases) {
+    const Bytes before = PackedObjects(document_)[0];
+    POINT at = c.at;
+    EXPECT_EQ(drop(c.positioned ? &at : nullptr), c.answer) << c.name;
+    const Bytes after = PackedObjects(document_)[0];
+    EXPECT_EQ(StyleOfRole(after, kStyleKindPen) != StyleOfRole(before, kStyleKindPen), c.pen_changes) << c.name;
+    EXPECT_EQ(StyleOfRole(after, kStyleKindFill) != StyleOfRole(before, kStyleKindFill), c.fill_changes) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -3,6 +3,7 @@
 
 #include "kba/object_packers.h"
 #include "kba/style_create.h"
+#include "kba/vector/tests/shape_records.h"
 #include "kba/vector/transport/tests/transfer_fixture.h"
 
 namespace kelvo::test {
@@ -162,7 +163,7 @@ TEST_F(TransportCoreTest, ChannelsRefuseWhatTheyCannotUse) {
   EXPECT_EQ(core_->CloseChannel(nullptr, 0), E_INVALIDARG);
 }
 
-// Objects of every kind exported into a second document arrive with that document's style ids,
+// Rectangles, lines, ellipses and stars sent into a second document arrive with that document's style ids,
 // and sent back into a third they pack byte for byte as they left the first.
 TEST_F(TransportCoreTest, EveryObjectKindTravelsIntoASecondDocumentAndBackByteEqual) {
   // Styles are made in the order the objects' records name them (fill, then pen), so that a
@@ -182,9 +183,17 @@ TEST_F(TransportCoreTest, EveryObjectKindTravelsIntoASecondDocumentAndBackByteEq
                                   &frame[3], 0, 0.0f),
             S_OK);
   ASSERT_EQ(objTransportCurveSimpleLine(document_, channel, 0, pen, kNoStyle, kNoStyle, kNoStyle, &a, &b), S_OK);
+  const std::vector<std::pair<uint32_t, uint32_t>> styles = {{fill, kStyleKindFill}, {pen, kStyleKindPen}};
+  const std::vector<uint8_t> ellipse =
+      ObjectRecordBytes(51, 3000, 4000, frame).Put(0.5f).Put(4.0f).Put<int32_t>(1).Finish(styles);
+  for (const std::vector<uint8_t>& record : {ellipse, StarRecordBytes(3000, 4000, frame, 7, 0.35f, styles)}) {
+    std::vector<uint64_t> words(record.size() / 8 + 1);
+    std::memcpy(words.data(), record.data(), record.size());
+    ASSERT_EQ(core_->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data()), 0, channel), S_OK);
+  }
   EXPECT_EQ(core_->CloseChannel(channel, 0), S_OK);
   const std::vector<Bytes> sent = PackedObjects(document_);
-  ASSERT_EQ(sent.size(), 3u);
+  ASSERT_EQ(sent.size(), 5u);
 
   // The second document has three styles of its own, so that the first's ids mean other styles
   // there; the third has two, as the first had.
@@ -196,7 +205,7 @@ TEST_F(TransportCoreTest, EveryObjectKindTravelsIntoASecondDocumentAndBackByteEq
   for (int i = 0; i < 2; ++i) ASSERT_EQ(styleCreateSolidFill(&own, third, RGB(3, 2, i), kRecordFill, 0), S_OK);
   Transfer(document_, second);
   const std::vector<Bytes> arrived = PackedObjects(second);
-  ASSERT_EQ(arrived.size(), 3u);
+  ASSERT_EQ(arrived.size(), sent.size());
   const auto renamed = [](std::vector<uint32_t> ids) {
     for (uint32_t& id : ids) id = id == 27 ? 28 : id == 28 ? 29 : id;
     return ids;
