@@ -166,6 +166,9 @@ HRESULT COrvExportSide::End(void* context, intptr_t) {
   if (auto styles = KvdDocumentPart(&IOrvDocument::GetStyleManager, document)) {
     for (uint32_t id : transfer->created_styles) styles->ReleaseUse(id);
   }
+  // A transfer that stops inside groups would leave the document's undo recording suspended
+  // for good: it is resumed once for every group left open.
+  for (size_t open = 0; open < transfer->open_groups.size(); ++open) KvdUndoEnableTracking(&document);
   delete transfer;
   return S_OK;
 }

@@ -98,6 +98,18 @@ TEST_F(ExportSideTest, AGroupEndWithNoGroupOpenIsRefusedAndChangesNothing) {
   EXPECT_EQ(undo_->StepCount(), steps + 3);
 }
 
+// A transfer that ends inside a group leaves the document recording its edits as before.
+TEST_F(ExportSideTest, ATransferEndingInsideAGroupLeavesUndoRecording) {
+  ASSERT_EQ(objTransportBeginGroup(document_, channel_, 0), S_OK);
+  ASSERT_EQ(objTransportBeginGroup(document_, channel_, 0), S_OK);
+  ASSERT_EQ(Rectangle(), S_OK);
+  EXPECT_EQ(core_->CloseChannel(channel_, 0), S_OK);
+  ASSERT_EQ(core_->OpenDocumentChannel(&channel_), S_OK);
+  const size_t steps = undo_->StepCount();
+  ASSERT_EQ(Rectangle(200), S_OK);
+  EXPECT_EQ(undo_->StepCount(), steps + 1);
+}
+
 // What the side answers for records it takes, skips or refuses.
 TEST_F(ExportSideTest, EachRecordKindGetsItsAnswer) {
   struct Case {
