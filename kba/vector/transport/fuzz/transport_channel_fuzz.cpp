@@ -64,7 +64,10 @@ void SendStream(IOrvTransportCore* core, void* channel, const uint8_t* data, siz
   for (size_t item = 0; item < kItemsPerInput && at < size; ++item) {
     const uint8_t flags = data[at++];
     if (flags & kOptionItem) {
-      core->SetChannelOption(channel, flags & 0x0F, flags & 0x10 ? 1 : 0);
+      // The drop position's value is the address of two coordinates, which the sender owns.
+      const uint32_t option = flags & 0x0F;
+      POINT drop{(flags & 0x10) ? 500 : 50000, 500};
+      core->SetChannelOption(channel, option, option == 8 ? reinterpret_cast<intptr_t>(&drop) : (flags & 0x10 ? 1 : 0));
       continue;
     }
     if (size - at < 4) return;
