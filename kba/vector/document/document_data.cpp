@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kba/orv_transport.h"
+#include "kba/vector/transport/record_delivery.h"
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/document/guide_line.h"
 #include "kba/vector/document/palette.h"
@@ -33,10 +34,10 @@ CStdNode* Insert(CStdServer* list, CStdNode* node, CStdNode* ref, int after) {
   return list->Attach(node, ref ? list->GetPrev(ref) : list->GetLast());
 }
 
-// The transport object's record operation, the first after the three of IUnknown.
+// The record to the transport object: a transport core sends it over its channel, a transport
+// side receives it; each is asked for by its interface, never taken for the other.
 HRESULT SendToTransport(IUnknown* transport, tagORVTRANSPORTHEADER_RT* record, void* context) {
-  if (!transport) return E_INVALIDARG;
-  return static_cast<IOrvTransportSide*>(transport)->Receive(record, 0, context);
+  return KvdDeliverRecord(transport, record, 0, context);
 }
 
 void FillHeader(tagORVTRANSPORTHEADER_RT& header, uint32_t size, uint32_t type) {

@@ -414,7 +414,7 @@ HRESULT COrvDocument::CreateObjectEnum(int32_t page, int32_t layer, IOrvObjectEn
 
 // ---- the aggregate ----
 
-CDocUnknown::CDocUnknown() : document_(this), view_server_(this), host_(this) {
+CDocUnknown::CDocUnknown() : document_(this), view_server_(this), host_(this), transport_(this) {
   references_ = 1;
   whole_ = SUCCEEDED(document_.MakeParts());
   KbaLiveObjectCountAdd(1);
@@ -440,8 +440,11 @@ HRESULT CDocUnknown::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IOrvViewServer*>(&view_server_);
   } else if (IsEqualIID(iid, IID_IOrvTool) || IsEqualIID(iid, IID_IOrvToolHost)) {
     *out = static_cast<IOrvToolHost*>(&host_);
+  } else if (IsEqualIID(iid, IID_IOrvTransportCore)) {
+    *out = static_cast<IOrvTransportCore*>(&transport_);
+  } else if (IsEqualIID(iid, IID_IOrvTransportSide)) {
+    *out = static_cast<IOrvTransportSide*>(&transport_.ExportSide());
   }
-  // The transport core answers here with the part that holds it, once built.
   if (!*out) return E_NOINTERFACE;
   static_cast<IUnknown*>(*out)->AddRef();
   return S_OK;

@@ -15,6 +15,7 @@
 #include "kba/vector/document/tool_host.h"
 #include "kba/vector/document/view_server.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/transport/transport_core.h"
 
 class CKWDoc;
 class CDocUnknown;
@@ -155,6 +156,7 @@ class CDocUnknown final : public IUnknown {
   COrvDocument& Document() { return document_; }
   COrvViewServer& Views() { return view_server_; }
   CToolHost& Host() { return host_; }
+  CTransportCore& Transport() { return transport_; }
   CKWDoc* Data() const { return data_; }
   // Takes over the one owning reference of the data.
   void TakeData(CKWDoc* data);
@@ -172,6 +174,7 @@ class CDocUnknown final : public IUnknown {
   COrvDocument document_;
   COrvViewServer view_server_;
   CToolHost host_;
+  CTransportCore transport_;
   IKvdDocumentObserver* observer_ = nullptr;
   bool whole_ = false;
 };

@@ -82,18 +82,24 @@ CUndoManager::StepList::iterator CUndoManager::UndoStep() {
 
 void CUndoManager::Trim() {
   const uint32_t limit = static_cast<uint32_t>(limit_);
+  const uint64_t record_bound = uint64_t{kRecordsPerStep} * limit;
   // The undo steps are some of all the steps: while all of them keep within either bound there
   // is nothing to walk for.
-  if (steps_.size() <= limit || records_ <= uint64_t{kRecordsPerStep} * limit) return;
-  uint32_t number = 0;
-  uint32_t records = 0;
-  for (auto step = UndoStep(); step != steps_.end(); ++step) {
-    ++number;
-    records += static_cast<uint32_t>(step->records.size());
-    if (number > limit && records > kRecordsPerStep * limit) {
-      Remove(step, steps_.end());
-      return;
-    }
+  if (steps_.size() <= limit || records_ <= record_bound) return;
+  // Only the undo steps count; the redo steps in front of them are neither counted nor cut.
+  size_t steps = steps_.size();
+  uint64_t records = records_;
+  for (auto step = steps_.begin(); step != UndoStep(); ++step) {
+    --steps;
+    records -= step->records.size();
+  }
+  // The oldest step goes while the undo steps exceed both bounds: the newest steps that keep
+  // within one of them stay. Each close of a step cuts what it added, so this walks no list.
+  while (steps > limit && records > record_bound) {
+    const auto oldest = std::prev(steps_.end());
+    --steps;
+    records -= oldest->records.size();
+    Remove(oldest, steps_.end());
   }
 }
 

@@ -208,6 +208,27 @@ void fmpplFMegaPackInitFromFMPPL(uint8_t* block, const tagFMEGAPPLINE_RT* mppl, 
   InitFrom(block, mppl);
 }
 
+namespace {
+
+void Shift(uint8_t* at, int64_t delta) {
+  const uint64_t address = RecordGet<uint64_t>(at, 0);
+  if (address) RecordPut<uint64_t>(at, 0, address + static_cast<uint64_t>(delta));
+}
+
+}  // namespace
+
+void mpplMegaPackRebaseCopy(uint8_t* copy, const uint8_t* source) {
+  const int64_t delta = reinterpret_cast<intptr_t>(copy) - reinterpret_cast<intptr_t>(source);
+  Shift(copy + kSelfAt, delta);
+  Shift(copy + kLinesAddressAt, delta);
+  const int32_t lines = RecordGet<int32_t>(copy, kLineCountAt);
+  for (int32_t i = 0; i < lines; ++i) {
+    uint8_t* line = copy + kMegaPackHeaderSize + kMegaPackLineSize * static_cast<size_t>(i);
+    Shift(line, delta);
+    Shift(line + 8, delta);
+  }
+}
+
 uint8_t* mpplMegaPackAllocFromMPPL(const tagMEGAPPLINE_RT* mppl) { return AllocFrom(mppl); }
 
 uint8_t* fmpplFMegaPackAllocFromFMPPL(const tagFMEGAPPLINE_RT* mppl) { return AllocFrom(mppl); }

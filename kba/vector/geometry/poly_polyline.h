@@ -122,6 +122,10 @@ tagFMEGAPPLINE_RT fmpplFMegaPackRecord(uint8_t* block);
 // it lies now (after a copy).
 void mpplMegaPackValidate(uint8_t* block);
 void fmpplFMegaPackValidate(uint8_t* block);
+// A byte copy of a block at `copy` (which may lie unaligned inside a record) gets the addresses
+// of its new place, moved by how far it lies from `source`; every address is read and written
+// through memory copies.
+void mpplMegaPackRebaseCopy(uint8_t* copy, const uint8_t* source);
 // A copy of the stored size, validated; null for null.
 uint8_t* mpplMegaPackDuplicate(const uint8_t* block);
 uint8_t* fmpplFMegaPackDuplicate(const uint8_t* block);

@@ -17,30 +17,6 @@
 namespace {
 
 constexpr uint32_t kCurveOptions = 0x1 | 0x4;
-// The packed block's stored addresses: its own, its line array's, and two per line record.
-constexpr size_t kBlockSelfAt = 4;
-constexpr size_t kBlockLinesAt = 12;
-constexpr size_t kBlockLineCountAt = 20;
-
-void Shift(uint8_t* at, int64_t delta) {
-  const uint64_t address = RecordGet<uint64_t>(at, 0);
-  if (address) RecordPut<uint64_t>(at, 0, address + static_cast<uint64_t>(delta));
-}
-
-// A copy of a block at `copy` gets the addresses of its new place; the copy may lie unaligned
-// inside a record, so every address is moved through memory copies.
-void RebaseCopy(uint8_t* copy, const uint8_t* source) {
-  const int64_t delta = reinterpret_cast<intptr_t>(copy) - reinterpret_cast<intptr_t>(source);
-  Shift(copy + kBlockSelfAt, delta);
-  Shift(copy + kBlockLinesAt, delta);
-  const int32_t lines = RecordGet<int32_t>(copy, kBlockLineCountAt);
-  for (int32_t i = 0; i < lines; ++i) {
-    uint8_t* line = copy + kMegaPackHeaderSize + kMegaPackLineSize * static_cast<size_t>(i);
-    Shift(line, delta);
-    Shift(line + 8, delta);
-  }
-}
-
 // Whether the point lies inside the closed polylines (even-odd over them); open polylines paint
 // no fill, so they have no inside, even beside closed ones.
 bool InsideClosedLines(const tagMEGAPPLINE_RT& mppl, const POINT& point) {
@@ -165,7 +141,7 @@ HRESULT CMpplObj::PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHE
   PackFrame(record);
   uint8_t* copy = reinterpret_cast<uint8_t*>(record) + kShapeDataAt;
   std::memcpy(copy, outline_.get(), block);
-  RebaseCopy(copy, outline_.get());
+  mpplMegaPackRebaseCopy(copy, outline_.get());
   return S_OK;
 }
 

@@ -20,6 +20,7 @@
 #include "kba/vector/objects/rect_union.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/styles/style_shadow.h"
+#include "kba/vector/transport/packed_style.h"
 #include "platform/com/com.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -528,25 +529,7 @@ HRESULT CPlugObj::Export(IOrvTransportCore* core, void* channel) {
 }
 
 HRESULT CPlugObj::SendStyleRecord(IOrvTransportCore* core, void* channel, IOrvStyleManager* manager, uint32_t id) {
-  void* found = nullptr;
-  if (!manager || FAILED(manager->GetStyle(id, &found, IID_IOrvStyle)) || !found) return E_FAIL;
-  auto* style = static_cast<IOrvStyle*>(found);
-  uint32_t size = 0;
-  HRESULT result = style->GetRecordSize(0, &size);
-  std::vector<uint8_t> record;
-  if (SUCCEEDED(result)) {
-    try {
-      record.resize(std::max<size_t>(size, sizeof(tagORVTRANSPORTHEADER_RT)));
-    } catch (const std::bad_alloc&) {
-      result = E_OUTOFMEMORY;
-    }
-  }
-  if (SUCCEEDED(result)) result = style->WriteRecord(0, size, record.data());
-  style->Release();
-  if (FAILED(result)) return result;
-  auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data());
-  header->id = id;
-  return core->SendRecord(header, 0, channel);
+  return KvdWithStyleRecord(manager, id, [&](tagORVTRANSPORTHEADER_RT* record) { return core->SendRecord(record, 0, channel); });
 }
 
 HRESULT CPlugObj::ChangeClass(REFCLSID clsid, uint32_t record_type, IUnknown* document, const tagOBJECTDATA* data) {

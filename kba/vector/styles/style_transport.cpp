@@ -14,6 +14,7 @@
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/styles/document_command_group.h"
 #include "kba/vector/styles/packed_record.h"
+#include "kba/vector/transport/record_delivery.h"
 
 namespace {
 
@@ -28,24 +29,6 @@ constexpr uint32_t kItemBold = 54;  // then italic, underline and strikeout
 constexpr uint32_t kItemAlignment = 59;
 constexpr uint32_t kItemLineSpacing = 136;
 
-// The record to the owner's transport core, else to its transport side.
-HRESULT Deliver(IUnknown* owner, tagORVTRANSPORTHEADER_RT* record, uint32_t mode, void* context) {
-  void* found = nullptr;
-  if (SUCCEEDED(owner->QueryInterface(IID_IOrvTransportCore, &found)) && found) {
-    auto* core = static_cast<IOrvTransportCore*>(found);
-    const HRESULT sent = core->SendRecord(record, mode, context);
-    core->Release();
-    return sent;
-  }
-  if (SUCCEEDED(owner->QueryInterface(IID_IOrvTransportSide, &found)) && found) {
-    auto* side = static_cast<IOrvTransportSide*>(found);
-    const HRESULT received = side->Receive(record, mode, context);
-    side->Release();
-    return received;
-  }
-  return E_INVALIDARG;
-}
-
 // Packs a record with `pack(buffer, size)`, adds `type_bits` to its type word and sends it;
 // *id then holds what the receiver left in the record's id field.
 template <typename Pack>
@@ -54,7 +37,7 @@ HRESULT SendFrom(int32_t* id, IUnknown* owner, void* context, uint32_t mode, Pac
   if (!id || !owner) return E_INVALIDARG;
   return KvdWithPackedRecord(pack, [&](tagORVTRANSPORTHEADER_RT* record) {
     record->type |= type_bits;
-    const HRESULT sent = Deliver(owner, record, mode, context);
+    const HRESULT sent = KvdDeliverRecord(owner, record, mode, context);
     *id = static_cast<int32_t>(record->id);
     return sent;
   });

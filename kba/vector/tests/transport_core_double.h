@@ -20,6 +20,31 @@ struct CoreWithoutChannels : IOrvTransportCore {
     if (record) *record = nullptr;
     return E_NOTIMPL;
   }
+  HRESULT OpenImportFile(int32_t, const wchar_t*, IUnknown*, void**, uint32_t) override { return E_NOTIMPL; }
+  HRESULT OpenImportData(int32_t, IDataObject*, IUnknown*, void**, uint32_t) override { return E_NOTIMPL; }
+  HRESULT PlaceImport(void*, IUnknown*, const uint32_t*, const intptr_t*, uint32_t) override { return E_NOTIMPL; }
+  HRESULT CloseImport(void*) override { return E_NOTIMPL; }
+  HRESULT OpenExportFile(REFCLSID, int32_t, const wchar_t*, IUnknown*, void**, uint32_t, const SIZE*, int32_t) override {
+    return E_NOTIMPL;
+  }
+  HRESULT OpenExportData(REFCLSID, int32_t, IDataObject*, IUnknown*, void**, uint32_t, const SIZE*, int32_t) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CloseExport(void*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT CloseExportAgain(void*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT CopyToClipboard(const void*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT CreateDataObject(IDataObject**, const void*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT CanPaste(IDataObject*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT PasteData(int32_t, int32_t, IDataObject*, uint32_t, const void*) override { return E_NOTIMPL; }
+  HRESULT DropData(IOrvView*, IDataObject*, const POINT*, uint32_t, const void*) override { return E_NOTIMPL; }
+  HRESULT ImportFilePlaced(int32_t, const wchar_t*, IUnknown*, void*, const RECT*, const tagORVIMPORTPLACEMENT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ExportFile(const wchar_t*, int32_t, int32_t, int32_t, const uint32_t*, const intptr_t*, uint32_t) override {
+    return E_NOTIMPL;
+  }
+  HRESULT InsertFile(IOrvView*, const wchar_t*, const POINT*, int32_t) override { return E_NOTIMPL; }
+  HRESULT SaveDocument(const wchar_t*, int32_t, const uint32_t*, const intptr_t*, uint32_t) override { return E_NOTIMPL; }
 };
 
 }  // namespace kelvo::test

@@ -154,8 +154,9 @@ TEST_F(DocumentTest, ThePageSizeChoosesTheSheetAndCentresThePage) {
 
 // Every interface the aggregate answers leads back to one identity, and to each other.
 TEST_F(DocumentTest, TheAggregatesInterfacesShareOneIdentitySymmetricallyAndTransitively) {
-  const IID* answered[] = {&IID_IUnknown, &IID_IOrvDocument, &IID_IOrvViewServer, &IID_IOrvTool, &IID_IOrvToolHost};
-  const IID* refused[] = {&IID_IOrvTransportCore, &IID_IOrvVirtualLayers, &IID_IOrvGuideLines, &IID_IOrvZoomStorage};
+  const IID* answered[] = {&IID_IUnknown,      &IID_IOrvDocument,      &IID_IOrvViewServer,    &IID_IOrvTool,
+                           &IID_IOrvToolHost, &IID_IOrvTransportCore, &IID_IOrvTransportSide};
+  const IID* refused[] = {&IID_IOrvVirtualLayers, &IID_IOrvGuideLines, &IID_IOrvZoomStorage};
   IUnknown* identity = nullptr;
   ASSERT_EQ(document_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
   EXPECT_NE(static_cast<void*>(identity), static_cast<void*>(document_));  // the aggregate, not one of its parts

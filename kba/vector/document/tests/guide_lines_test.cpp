@@ -159,6 +159,7 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
 
 TEST_F(DocumentTest, PagesGuideLinesAndLayersTravelAsRecordsAndLoadBack) {
   RecordKeeper keeper;
+  keeper.AddRef();  // the test holds it: the records are handed over through its interface
   int context = 0;
   CStdNode* master = data_->GetMasterPage();
   CStdNode* page = data_->GetFirstPage();

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `CTransportCore`, the part of a page document that sends transport records to a receiver over
+// channels. A channel binds one receiver to one transfer and, when it has an id map, rewrites
+// the style ids of every record from the sender's numbering to the receiver's, sending a style
+// the receiver has not seen yet before the record that names it. The core answers for the
+// document's identity; it holds the document's own receiver, its export side.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/orv_transport.h"
+#include "kba/orv_unknown.h"
+#include "kba/vector/transport/export_side.h"
+
+class CDocUnknown;
+struct ImportContext;
+struct IOrvSelection;
+struct TransportChannel;
+struct tagORVIESOURCE;
+
+class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
+ public:
+  explicit CTransportCore(CDocUnknown* aggregate);
+
+  HRESULT SendRecord(tagORVTRANSPORTHEADER_RT* record, uint32_t flags, void* channel) override;
+  HRESULT OpenChannel(IUnknown* receiver, IOrvStyleManager* source, void** channel, int32_t id_map, int32_t fetch,
+                      int32_t renumber, int32_t premap) override;
+  HRESULT OpenDocumentChannel(void** channel) override;
+  HRESULT OpenMappedChannel(IUnknown* receiver, void** channel) override;
+  HRESULT OpenMappedDocumentChannel(void** channel) override;
+  HRESULT CloseChannel(void* channel, intptr_t value) override;
+  HRESULT SetChannelOption(void* channel, uint32_t option, intptr_t value) override;
+  HRESULT GetChannelRecord(void* channel, tagORVTRANSPORTHEADER_RT** record) override;
+  // Imports (plugin_import.cpp).
+  HRESULT OpenImportFile(int32_t value, const wchar_t* path, IUnknown* progress, void** import, uint32_t flags) override;
+  HRESULT OpenImportData(int32_t value, IDataObject* data, IUnknown* progress, void** import, uint32_t flags) override;
+  HRESULT PlaceImport(void* import, IUnknown* side, const uint32_t* option_ids, const intptr_t* option_values,
+                      uint32_t count) override;
+  HRESULT CloseImport(void* import) override;
+  HRESULT ImportFilePlaced(int32_t value, const wchar_t* path, IUnknown* progress, void* channel, const RECT* insertion,
+                           const tagORVIMPORTPLACEMENT* placement) override;
+  HRESULT InsertFile(IOrvView* view, const wchar_t* path, const POINT* point, int32_t layer_creation) override;
+  // The document's exports through plug-ins and its clipboard transfer are not built here: each
+  // answers E_NOTIMPL.
+  HRESULT OpenExportFile(REFCLSID plugin, int32_t value, const wchar_t* path, IUnknown* progress, void** export_context,
+                         uint32_t pages, const SIZE* page_sizes, int32_t unmapped) override;
+  HRESULT OpenExportData(REFCLSID plugin, int32_t value, IDataObject* data, IUnknown* progress, void** export_context,
+                         uint32_t pages, const SIZE* page_sizes, int32_t unmapped) override;
+  HRESULT CloseExport(void* export_context, intptr_t value) override;
+  HRESULT CloseExportAgain(void* export_context, intptr_t value) override;
+  HRESULT CopyToClipboard(const void* options, intptr_t reserved) override;
+  HRESULT CreateDataObject(IDataObject** data, const void* options, intptr_t reserved) override;
+  HRESULT CanPaste(IDataObject* data, intptr_t reserved) override;
+  HRESULT PasteData(int32_t page, int32_t layer, IDataObject* data, uint32_t flags, const void* options) override;
+  HRESULT DropData(IOrvView* view, IDataObject* data, const POINT* point, uint32_t flags, const void* options) override;
+  HRESULT ExportFile(const wchar_t* path, int32_t page, int32_t selection_only, int32_t value,
+                     const uint32_t* option_ids, const intptr_t* option_values, uint32_t count) override;
+  HRESULT SaveDocument(const wchar_t* path, int32_t clear_modified, const uint32_t* option_ids,
+                       const intptr_t* option_values, uint32_t count) override;
+
+  COrvExportSide& ExportSide() { return export_side_; }
+
+ private:
+  // The document's style manager with a reference, or null.
+  IOrvStyleManager* DocumentStyles();
+  // The receiver's id for one style id of the sender, fetching the style when it is missing.
+  HRESULT MapStyle(TransportChannel& channel, uint32_t id, uint32_t* mapped);
+  HRESULT FetchStyle(TransportChannel& channel, uint32_t id);
+  HRESULT Deliver(TransportChannel& channel, tagORVTRANSPORTHEADER_RT* record, uint32_t flags);
+  // An import's plug-in made by class and begun on the endpoint, which it takes over.
+  HRESULT OpenImport(REFCLSID plugin, tagORVIESOURCE& endpoint, int32_t value, IUnknown* progress, uint32_t flags,
+                     ImportContext** out);
+  // The import into a new channel to `side` (null: the document), then placed.
+  HRESULT RunImportIntoChannel(ImportContext& import, IUnknown* side, const uint32_t* option_ids,
+                               const intptr_t* option_values, uint32_t count);
+  // The plug-in's run into an open channel and the placement of what arrived.
+  HRESULT RunAndPlace(ImportContext& import, void* channel, const uint32_t* option_ids, const intptr_t* option_values,
+                      uint32_t count);
+  void PlaceArrived(const ImportContext& import, IOrvSelection* selection);
+
+  CDocUnknown* const aggregate_;
+  COrvExportSide export_side_;
+};
