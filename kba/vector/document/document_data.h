@@ -76,6 +76,8 @@ class CKWPage : public CObjBase {
 int KvdIsLayerEmpty(CStdServer* pages, int page, int layer);
 
 class CPaintServer;
+struct PageOutput;
+struct KBALIST;
 
 class CKWDoc : public CObjBase {
  public:
@@ -173,6 +175,18 @@ class CKWDoc : public CObjBase {
 
   // Tool events go to the aggregate's tool host while the process's UI manager is set.
   void SendToolEvent(uint32_t code, const void* payload);
+
+  // Page rendering (kba/vector/render/page_render.cpp). A mapper onto the client rectangle
+  // (pixels) with the document's units and origin, fitted to the area when given; one reference,
+  // null without memory.
+  CMapper* CreateOutputMapper(const RECT* client, const RECT* area);
+  // The page's area drawn into the client rectangle of the output; the clip rectangle (document
+  // units) defaults to the sheet.
+  HRESULT RenderPageArea(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  // The page's objects that need compositing, pushed onto the list; see FindRasterObjects.
+  HRESULT GetRasterObjectRects(int page, uint32_t options, KBALIST* list);
+  // 1 when the page has no object that needs compositing, 0 when it has, or an error.
+  HRESULT CanDrawDirect(int page, uint32_t options);
 
  private:
   void PlaceMarginGuides();
