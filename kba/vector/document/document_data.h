@@ -12,6 +12,7 @@
 #include "kba/orv_document.h"
 #include "kba/vector/model/units.h"
 #include "kba/vector/model/view_mapper.h"
+#include "kba/vector/render/draw_context.h"
 
 class CColor;
 class CDocUnknown;
@@ -78,6 +79,8 @@ int KvdIsLayerEmpty(CStdServer* pages, int page, int layer);
 class CPaintServer;
 struct PageOutput;
 struct KBALIST;
+class CExportBase;
+using PageObjectCallback = void (*)(void* data);
 
 class CKWDoc : public CObjBase {
  public:
@@ -187,6 +190,20 @@ class CKWDoc : public CObjBase {
   HRESULT GetRasterObjectRects(int page, uint32_t options, KBALIST* list);
   // 1 when the page has no object that needs compositing, 0 when it has, or an error.
   HRESULT CanDrawDirect(int page, uint32_t options);
+
+  // Page outputs (kba/vector/render/page_outputs.cpp), each through RenderPageArea. Onto the
+  // output's device context (and mask context), without bitmaps, matrix, sink or mapper copy.
+  HRESULT DrawPageToDC(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  // Into the output's bitmaps, each selected into a memory context of its own; E_OUTOFMEMORY
+  // when one cannot be. DrawPageToBitmap leaves the matrix out.
+  HRESULT DrawPageToBitmaps(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  HRESULT DrawPageToBitmap(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  // No metafile recorders exist: E_NOTIMPL, the out handle cleared.
+  HRESULT DrawPageToMetafile(void** out, SIZE* size);
+  HRESULT DrawPageToEnhMetafile(void** out);
+  // Every listed page through the sink as output kind 7, on the document's page rectangle; 0.
+  HRESULT ExportPages(CExportBase* sink, const int* pages, int count, const DeviceRecord& device, uint32_t decoration,
+                      uint32_t options, uint32_t resolution, PageObjectCallback callback, void* data);
 
  private:
   void PlaceMarginGuides();

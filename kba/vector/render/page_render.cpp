@@ -231,8 +231,10 @@ HRESULT MakeOffscreen(CKWDoc* document, PageContexts& contexts, const PageOutput
   tagTRANSFORMMATRIX2D offset{};
   mtMakeOffsetMatrix(&offset, nullptr, -pixels.left, -pixels.top);
   snapshot->Modify(nullptr, &offset, nullptr, nullptr, 1.0f);
+  // The off-screen context draws into its image alone: the export sink gets each object from
+  // the main context, once.
   MakeContext(contexts.offscreen, memory.get(), snapshot.get(), contexts.document.get(), clip, device,
-              contexts.offscreen_image, 0, output.sink);
+              contexts.offscreen_image, 0, nullptr);
   return S_OK;
 }
 

@@ -31,6 +31,9 @@ class PageBitmap {
   PageBitmap& operator=(const PageBitmap&) = delete;
 
   HDC dc() const { return dc_; }
+  // Out of its DC and back, for outputs that select the bitmap themselves.
+  void Deselect() { SelectObject(dc_, previous_); }
+  void Reselect() { SelectObject(dc_, bitmap_); }
   HBITMAP bitmap() const { return bitmap_; }
   int width() const { return width_; }
   int height() const { return height_; }
