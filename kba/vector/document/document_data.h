@@ -80,6 +80,7 @@ class CPaintServer;
 struct PageOutput;
 struct KBALIST;
 class CExportBase;
+struct tagORVPRINTPARAMS;
 using PageObjectCallback = void (*)(void* data);
 
 class CKWDoc : public CObjBase {
@@ -204,6 +205,16 @@ class CKWDoc : public CObjBase {
   // Every listed page through the sink as output kind 7, on the document's page rectangle; 0.
   HRESULT ExportPages(CExportBase* sink, const int* pages, int count, const DeviceRecord& device, uint32_t decoration,
                       uint32_t options, uint32_t resolution, PageObjectCallback callback, void* data);
+
+  // Printing (kba/vector/render/print_document.cpp): the pages of the parameters' range on the
+  // printer, or the parameters' query answered; the device record may be null for a query only.
+  HRESULT Print(HDC printer, const DeviceRecord* device, tagORVPRINTPARAMS* params, const char* name,
+                PageObjectCallback callback, void* data);
+  // The decoration flags of printed pages: the master page, the page frame and the print marks
+  // the document's settings print, added to `flags`.
+  uint32_t GetPrintDecorationFlags(uint32_t flags);
+  // Whether the master page prints under the pages.
+  bool GetMPPrintable();
 
  private:
   void PlaceMarginGuides();

@@ -36,12 +36,8 @@ void PlaceRasterObjects(CKWDoc* document, CExportBase* sink, int page, const REC
     IOrvMapper* copy = nullptr;
     {
       const kp::gdi::BitmapDC dc(KIMGetBitmap(image));
-      PageOutput raster;
-      raster.dc = dc.Get();
+      PageOutput raster = PageOutputOn(dc.Get(), device, decoration, options);
       raster.bitmap = KIMGetBitmap(image);
-      raster.device = device;
-      raster.decoration = decoration;
-      raster.options = options;
       raster.mapper_copy = &copy;
       const RECT client{0, 0, width - 1, height - 1};
       if (raster.dc) document->RenderPageArea(raster, &client, page, &area, nullptr);
@@ -90,14 +86,7 @@ HRESULT ExportPageToSink(CKWDoc* document, CExportBase* sink, int page, const RE
   CStdNode* node = document->GetPage(page);
   document->ActivatePage(node);
   sink->BeginPage(boxes.media, boxes.drawing);
-  PageOutput vector;
-  vector.dc = memory;
-  vector.device = device;
-  vector.decoration = decoration;
-  vector.options = options;
-  vector.resolution = resolution;
-  vector.callback = callback;
-  vector.callback_data = data;
+  PageOutput vector = PageOutputOn(memory, device, decoration, options, resolution, callback, data);
   vector.sink = sink;
   const HRESULT drawn = document->RenderPageArea(vector, &boxes.drawing, page, &area, nullptr);
   PlaceRasterObjects(document, sink, page, area, device, decoration, options, raster_resolution);

@@ -299,6 +299,19 @@ PageContexts::~PageContexts() {
   if (offscreen_image) KIMDeleteImage(offscreen_image);
 }
 
+PageOutput PageOutputOn(HDC dc, const DeviceRecord& device, uint32_t decoration, uint32_t options,
+                        uint32_t resolution, PageObjectCallback callback, void* data) {
+  PageOutput output;
+  output.dc = dc;
+  output.device = device;
+  output.decoration = decoration;
+  output.options = options;
+  output.resolution = resolution;
+  output.callback = callback;
+  output.callback_data = data;
+  return output;
+}
+
 void FillRectWithColor(HDC dc, const CColor* colour, const RECT* rect) {
   if (!dc || !rect) return;
   const COLORREF rgb = colour ? colour->GetRGB(1) : RGB(255, 255, 255);

@@ -57,6 +57,10 @@ struct PageOutput {
   IOrvMapper** mapper_copy = nullptr;  // receives a detached copy of the page mapper
 };
 
+// An output onto the device context with the device record and what it draws.
+PageOutput PageOutputOn(HDC dc, const DeviceRecord& device, uint32_t decoration, uint32_t options,
+                        uint32_t resolution = 0, PageObjectCallback callback = nullptr, void* data = nullptr);
+
 // The objects a rendering draws with, released together at its end.
 struct PageContexts {
   PageContexts() = default;
