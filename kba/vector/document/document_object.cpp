@@ -26,6 +26,7 @@
 #include "kba/vector/model/units.h"
 #include "kba/vector/objects/object_undo.h"
 #include "kba/vector/render/page_outputs.h"
+#include "kba/vector/render/print_document.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/com/com.h"
 #include "platform/win/process.h"
@@ -386,7 +387,17 @@ HRESULT COrvDocument::DrawPage(HDC dc, void* second, const RECT* device, int32_t
   return data->DrawPageToDC(output, device, page, area, clip);
 }
 
-HRESULT COrvDocument::PrintPages(HDC, const void*, void*, const char*, void*) { return E_NOTIMPL; }
+// The print settings are the print parameters; the device record's last word is their image
+// resolution, its middle words the caller's device description (the default one without).
+HRESULT COrvDocument::PrintPages(HDC printer, const void* options, void* print_settings, const char* name, void*) {
+  if (!printer || !print_settings) return E_INVALIDARG;
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  auto* params = static_cast<tagORVPRINTPARAMS*>(print_settings);
+  DeviceRecord device{24, 0, 1, 4, 0, params->image_resolution};
+  if (options) std::memcpy(device.data() + 1, options, 16);
+  return data->Print(printer, &device, params, name, nullptr, nullptr);
+}
 
 HRESULT COrvDocument::RenderPageToBitmap(void* bits, BITMAPINFOHEADER* header, const RECT* device, int32_t page,
                                          const RECT* area, const RECT* clip, HRGN, const void* options,

@@ -311,6 +311,27 @@ TEST_F(PrintDocument, QueriesCountStepsBandsAndCopiesWithoutPrinting) {
   EXPECT_FALSE(std::filesystem::exists(server_->OutputPath())) << "a query prints nothing";
 }
 
+TEST_F(PrintDocument, TheDocumentInterfacePrintsTheRangeAsOneJobWithTheDocumentName) {
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK);
+  Box(1, 0, {20, 20, 60, 60}, RGB(0, 0, 0));
+  Box(2, 0, {80, 120, 120, 160}, RGB(0, 0, 0));
+  tagORVPRINTPARAMS params = Params(0);
+  params.last_page = 2;
+  params.copies = 0;
+  const tagDEVICETYPE device{0, 1, 4, 0};
+  EXPECT_EQ(document_->PrintPages(dc_, &device, &params, "Album pages", nullptr), S_OK);
+  EXPECT_EQ(params.copies, 1u);
+  ASSERT_TRUE(server_->WaitUntilIdle());
+  EXPECT_EQ(PdfInfoValue(server_->OutputPath(), "Pages"), "2");
+  EXPECT_NE(server_->PageLog().find("Album pages"), std::string::npos) << server_->PageLog();
+  const Raster second = Rasterise(server_->OutputPath(), 72, 2);
+  const RECT dark = second.Dark({0, 0, second.width, second.height});
+  EXPECT_NEAR(dark.left, Mm(80, 72), 2);
+  EXPECT_NEAR(dark.top, Mm(120, 72), 2);
+  EXPECT_EQ(document_->PrintPages(nullptr, &device, &params, "x", nullptr), E_INVALIDARG);
+  EXPECT_EQ(document_->PrintPages(dc_, &device, nullptr, "x", nullptr), E_INVALIDARG);
+}
+
 TEST_F(PrintDocument, ACallerOwnedDocumentTakesThePagesOfTwoCalls) {
   Box(1, 0, {20, 20, 60, 60}, RGB(0, 0, 0));
   const DOCINFOA info{sizeof(DOCINFOA), "Two calls", nullptr, nullptr, 0};
