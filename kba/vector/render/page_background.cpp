@@ -2,6 +2,8 @@
 #include "kba/vector/render/page_background.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "kba/orv_view.h"
@@ -169,4 +171,42 @@ void DrawSingleGuideLine(CStdServer* pages, int page, CStdNode* line, HDC dc, IO
                          int mode) {
   if (!line) return;
   DrawGuidesOf(PageAt(pages, page), line, dc, mapper, area, mode);
+}
+
+void SnapCoordinate(int32_t origin, int32_t step, int32_t value, int32_t* out, int32_t* offset) {
+  int64_t result = value, rest = 0;
+  if (step > 0) {
+    const int64_t half = step / 2, d = int64_t{value} - origin;
+    if (value >= origin ? (d + half) / step == 0 : (d - half) / step == 0) {
+      result = origin;
+      rest = -d;
+    } else if (value >= origin) {
+      rest = (d - half) % step;
+      result = value + half - rest;
+    } else {
+      rest = (d + half) % step;
+      result = value - rest - half;
+    }
+  }
+  if (out) *out = static_cast<int32_t>(std::clamp<int64_t>(result, INT32_MIN, INT32_MAX));
+  if (offset) *offset = static_cast<int32_t>(rest);
+}
+
+int SnapToGrid(const tagORVGRIDDATA* grid, IOrvMapper* mapper, const POINT* in, POINT* out, int32_t* offset_x,
+               int32_t* offset_y, int snap_x, int snap_y) {
+  constexpr uint32_t kSnapping = 0x4, kShown = 0x8;
+  if (!grid || !mapper || !in || !out || (grid->flags & (kSnapping | kShown)) != (kSnapping | kShown)) return 0;
+  POINT origin{};
+  mapper->GetOrigin(&origin);
+  *out = *in;
+  int32_t snapped = 0;
+  if (snap_x) {
+    SnapCoordinate(origin.x, grid->step_x, in->x, &snapped, offset_x);
+    out->x = snapped;
+  }
+  if (snap_y) {
+    SnapCoordinate(origin.y, grid->step_y, in->y, &snapped, offset_y);
+    out->y = snapped;
+  }
+  return 1;
 }

@@ -40,3 +40,11 @@ void DrawDocumentGuideLines(CStdServer* pages, HDC dc, IOrvMapper* mapper, const
 // draws it as a document guide line.
 void DrawSingleGuideLine(CStdServer* pages, int page, CStdNode* line, HDC dc, IOrvMapper* mapper, const RECT* area,
                          int mode);
+// The grid line nearest to the value on the grid of lines `step` apart through `origin`; a
+// value half a step between two lines goes to the one farther from the origin. A step that is
+// not positive leaves the value as it is. `offset` receives the remainder the rounding used.
+void SnapCoordinate(int32_t origin, int32_t step, int32_t value, int32_t* out, int32_t* offset);
+// The point rounded on the asked axes to the grid through the mapper's origin: 1 when the grid
+// is shown with snapping on, else 0 and nothing written.
+int SnapToGrid(const tagORVGRIDDATA* grid, IOrvMapper* mapper, const POINT* in, POINT* out, int32_t* offset_x,
+               int32_t* offset_y, int snap_x, int snap_y);

@@ -131,6 +131,46 @@ TEST_F(PageBackground, AWindowWiderThanTheSheetShowsThePaleStripsAndTheSheetBord
                   {119, 50, kBlack}, {120, 99, 0xC0FFFF}, {149, 50, 0xC0FFFF}});
 }
 
+TEST(GridSnap, ACoordinateGoesToTheNearestLineAndHalfwayAwayFromTheOrigin) {
+  struct Case {
+    int32_t origin, step, value, snapped, offset;
+  };
+  const std::vector<Case> cases{
+      {0, 10000, 4999, 0, -4999},     {0, 10000, 5000, 10000, 0},    {0, 10000, -5000, -10000, 0},
+      {0, 10000, -4999, 0, 4999},     {0, 10000, 7000, 10000, 2000}, {0, 10000, 16000, 20000, 1000},
+      {0, 10000, -7000, -10000, -2000}, {300, 1000, 1299, 1300, 499}, {300, 1000, 799, 300, -499},
+      {0, 10000, 0, 0, 0},            {0, 0, 1234, 1234, 0},         {0, -5, 1234, 1234, 0},
+      {0, 10000, INT32_MAX, 2147480000, 0}, {0, 10, INT32_MAX, INT32_MAX, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t snapped = -1, offset = -1;
+    SnapCoordinate(c.origin, c.step, c.value, &snapped, &offset);
+    EXPECT_EQ(snapped, c.snapped) << c.origin << ' ' << c.step << ' ' << c.value;
+    if (c.value != INT32_MAX) EXPECT_EQ(offset, c.offset) << c.origin << ' ' << c.step << ' ' << c.value;
+  }
+}
+
+TEST(GridSnap, OnlyAShownGridWithSnappingOnRoundsTheAskedAxes) {
+  ScaledMapper mapper(0.01);
+  static_cast<COrvMapper*>(mapper.get())->SetUserOrigin({500, 0});
+  const POINT in{1700, 2400};
+  struct Case {
+    uint32_t flags;
+    int snap_x, snap_y;
+    int result;
+    POINT out;
+  };
+  for (const Case& c : std::vector<Case>{{0xC, 1, 1, 1, {1500, 2000}}, {0xC, 0, 1, 1, {1700, 2000}},
+                                         {0x4, 1, 1, 0, {-1, -1}}, {0x8, 1, 1, 0, {-1, -1}}}) {
+    const tagORVGRIDDATA grid{c.flags, 1000, 1000, 1, 1};
+    POINT out{-1, -1};
+    int32_t dx = 0, dy = 0;
+    EXPECT_EQ(SnapToGrid(&grid, mapper.get(), &in, &out, &dx, &dy, c.snap_x, c.snap_y), c.result) << c.flags;
+    EXPECT_EQ(out.x, c.out.x) << c.flags;
+    EXPECT_EQ(out.y, c.out.y) << c.flags;
+  }
+}
+
 class GuideLineOverlay : public PageBackground {
  protected:
   const RECT area_{0, 0, 14900, 9900};

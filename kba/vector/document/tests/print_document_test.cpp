@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/orv_view.h"
 #include "kba/vector/document/tests/page_bitmap.h"
 #include "kba/vector/document/tests/page_fixture.h"
 #include "kba/vector/objects/device_type.h"
@@ -330,6 +331,49 @@ TEST_F(PrintDocument, TheDocumentInterfacePrintsTheRangeAsOneJobWithTheDocumentN
   EXPECT_NEAR(dark.top, Mm(120, 72), 2);
   EXPECT_EQ(document_->PrintPages(nullptr, &device, &params, "x", nullptr), E_INVALIDARG);
   EXPECT_EQ(document_->PrintPages(dc_, &device, nullptr, "x", nullptr), E_INVALIDARG);
+}
+
+TEST_F(PrintDocument, TheDocumentsSettingsChooseTheMarksAndFramesOfPrintedPages) {
+  const auto set = [&](int32_t layer, uint32_t id, int64_t value) {
+    ASSERT_EQ(layers_->Properties(1, layer, &id, &value, 1), S_OK) << layer << ' ' << id;
+  };
+  struct Case {
+    const char* name;
+    bool master, frame, marks;
+    int64_t mask;
+    uint32_t flags;
+  };
+  const std::vector<Case> cases{
+      {"nothing", false, false, false, 0x1F, 0},
+      {"master page", true, false, false, 0x1F, kDrawMasterPage},
+      {"page frame", false, true, false, 0, kDrawPage},
+      {"crop marks and bars", false, false, true, 0x12, kDrawCropMarks | kDrawColourBars},
+      {"every mark", true, true, true, 0x1F,
+       kDrawMasterPage | kDrawPage | kDrawRegistrationMarks | kDrawCropMarks | kDrawPageInfo | kDrawDate | kDrawColourBars},
+  };
+  for (const Case& c : cases) {
+    set(kLayerMasterPage, kLayerPrintable, c.master);
+    set(kLayerPageSetup, kLayerPrintable, c.frame);
+    set(kLayerDisplayElements, kLayerPrintable, c.marks);
+    set(kLayerDisplayElements, kLayerElementMask, c.mask);
+    EXPECT_EQ(data_->GetPrintDecorationFlags(kDrawCropMarks | 0x4), c.flags | 0x4) << c.name;
+  }
+  // Crop marks of a page smaller than the paper, centred on it: 3 to 9 mm out from the page's
+  // top left corner, which lies 24 mm in and 30 mm down.
+  set(kLayerDisplayElements, kLayerElementMask, 0x2);
+  set(kLayerMasterPage, kLayerPrintable, 0);
+  set(kLayerPageSetup, kLayerPrintable, 0);
+  SetPageSize(100000, 150000);
+  Box(1, 0, {0, 0, 100, 150}, RGB(200, 200, 200));
+  // One-pixel lines of the printer's resolution: read at that resolution.
+  const Raster sheet = Rasterise(Print(Params(kPrintCentre)), dpi_, 1);
+  const int corner_x = X(24), corner_y = X(30), slack = X(0.6);
+  const RECT leftward = sheet.Dark({0, corner_y - slack, corner_x, corner_y + slack});
+  EXPECT_NEAR(leftward.left, X(15), slack);
+  EXPECT_NEAR(leftward.right, X(21), slack);
+  const RECT upward = sheet.Dark({corner_x - slack, 0, corner_x + slack, corner_y});
+  EXPECT_NEAR(upward.top, X(21), slack);
+  EXPECT_NEAR(upward.bottom, X(27), slack);
 }
 
 TEST_F(PrintDocument, ACallerOwnedDocumentTakesThePagesOfTwoCalls) {
