@@ -376,6 +376,17 @@ TEST_F(PrintDocument, TheDocumentsSettingsChooseTheMarksAndFramesOfPrintedPages)
   EXPECT_NEAR(upward.bottom, X(27), slack);
 }
 
+TEST_F(PrintDocument, AFittedOrCentredPageWithoutObjectsTakesNoSheet) {
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK);
+  Box(2, 0, {20, 20, 60, 60}, RGB(0, 0, 0));
+  for (uint32_t flags : {kPrintFit, kPrintCentre}) {
+    tagORVPRINTPARAMS params = Params(flags);
+    params.last_page = 2;
+    const auto pdf = Print(params);
+    EXPECT_EQ(PdfInfoValue(pdf, "Pages"), "1") << flags;
+  }
+}
+
 TEST_F(PrintDocument, ACallerOwnedDocumentTakesThePagesOfTwoCalls) {
   Box(1, 0, {20, 20, 60, 60}, RGB(0, 0, 0));
   const DOCINFOA info{sizeof(DOCINFOA), "Two calls", nullptr, nullptr, 0};
