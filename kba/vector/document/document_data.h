@@ -12,6 +12,7 @@
 #include "kba/orv_document.h"
 #include "kba/vector/model/units.h"
 #include "kba/vector/model/view_mapper.h"
+#include "kba/vector/render/draw_context.h"
 
 class CColor;
 class CDocUnknown;
@@ -76,6 +77,11 @@ class CKWPage : public CObjBase {
 int KvdIsLayerEmpty(CStdServer* pages, int page, int layer);
 
 class CPaintServer;
+struct PageOutput;
+struct KBALIST;
+class CExportBase;
+struct tagORVPRINTPARAMS;
+using PageObjectCallback = void (*)(void* data);
 
 class CKWDoc : public CObjBase {
  public:
@@ -173,6 +179,42 @@ class CKWDoc : public CObjBase {
 
   // Tool events go to the aggregate's tool host while the process's UI manager is set.
   void SendToolEvent(uint32_t code, const void* payload);
+
+  // Page rendering (kba/vector/render/page_render.cpp). A mapper onto the client rectangle
+  // (pixels) with the document's units and origin, fitted to the area when given; one reference,
+  // null without memory.
+  CMapper* CreateOutputMapper(const RECT* client, const RECT* area);
+  // The page's area drawn into the client rectangle of the output; the clip rectangle (document
+  // units) defaults to the sheet.
+  HRESULT RenderPageArea(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  // The page's objects that need compositing, pushed onto the list; see FindRasterObjects.
+  HRESULT GetRasterObjectRects(int page, uint32_t options, KBALIST* list);
+  // 1 when the page has no object that needs compositing, 0 when it has, or an error.
+  HRESULT CanDrawDirect(int page, uint32_t options);
+
+  // Page outputs (kba/vector/render/page_outputs.cpp), each through RenderPageArea. Onto the
+  // output's device context (and mask context), without bitmaps, matrix, sink or mapper copy.
+  HRESULT DrawPageToDC(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  // Into the output's bitmaps, each selected into a memory context of its own; E_OUTOFMEMORY
+  // when one cannot be. DrawPageToBitmap leaves the matrix out.
+  HRESULT DrawPageToBitmaps(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  HRESULT DrawPageToBitmap(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
+  // No metafile recorders exist: E_NOTIMPL, the out handle cleared.
+  HRESULT DrawPageToMetafile(void** out, SIZE* size);
+  HRESULT DrawPageToEnhMetafile(void** out);
+  // Every listed page through the sink as output kind 7, on the document's page rectangle; 0.
+  HRESULT ExportPages(CExportBase* sink, const int* pages, int count, const DeviceRecord& device, uint32_t decoration,
+                      uint32_t options, uint32_t resolution, PageObjectCallback callback, void* data);
+
+  // Printing (kba/vector/render/print_document.cpp): the pages of the parameters' range on the
+  // printer, or the parameters' query answered; the device record may be null for a query only.
+  HRESULT Print(HDC printer, const DeviceRecord* device, tagORVPRINTPARAMS* params, const char* name,
+                PageObjectCallback callback, void* data);
+  // The decoration flags of printed pages: the master page, the page frame and the print marks
+  // the document's settings print, added to `flags`.
+  uint32_t GetPrintDecorationFlags(uint32_t flags);
+  // Whether the master page prints under the pages.
+  bool GetMPPrintable();
 
  private:
   void PlaceMarginGuides();

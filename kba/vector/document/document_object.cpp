@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/document/document_object.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kba/components.h"
@@ -20,8 +22,12 @@
 #include "kba/vector/document/virtual_layers.h"
 #include "kba/vector/document/zoom_storage.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/model/color.h"
 #include "kba/vector/model/units.h"
 #include "kba/vector/objects/object_undo.h"
+#include "kba/vector/render/page_outputs.h"
+#include "kba/vector/render/print_document.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/com/com.h"
 #include "platform/win/process.h"
 
@@ -324,25 +330,118 @@ HRESULT COrvDocument::FreeDetachedPage(tagORVPAGEHOLD* hold) {
   return S_OK;
 }
 
-// The rendering entry points reach the page renderer of the views, the object operations the
-// object holders: both come after the document's lists.
-HRESULT COrvDocument::DrawPage(HDC, void*, const RECT*, int32_t, const RECT*, const RECT*, HRGN, const void*, int32_t,
-                               int32_t, const tagCOLORDATALITE*, int32_t, void*) {
-  return E_NOTIMPL;
+// The rendering entry points hand the page to the page renderer with the caller's 16-byte
+// device description as the device record's words 1 to 4, the drawing flags as the decoration
+// and the object flags as the page options. Progress reports wait for the progress object.
+namespace {
+
+PageOutput RenderOutputOf(const void* options, int32_t drawing_flags, int32_t object_flags, const CColor* paper) {
+  PageOutput output;
+  std::memcpy(output.device.data() + 1, options, 16);
+  output.decoration = static_cast<uint32_t>(drawing_flags);
+  output.options = static_cast<uint32_t>(object_flags);
+  output.paper = paper;
+  return output;
 }
-HRESULT COrvDocument::PrintPages(HDC, const void*, void*, const char*, void*) { return E_NOTIMPL; }
-HRESULT COrvDocument::RenderPageToBitmap(void*, BITMAPINFOHEADER*, const RECT*, int32_t, const RECT*, const RECT*,
-                                         HRGN, const void*, int32_t, int32_t, const tagCOLORDATALITE*, int32_t,
-                                         void*) {
-  return E_NOTIMPL;
+
+// The pixels of a caller's bitmap in a DIB section of the same format while the page is drawn.
+class CallerBitmap {
+ public:
+  CallerBitmap(void* bits, BITMAPINFOHEADER* header) {
+    header_ = header ? header : static_cast<BITMAPINFOHEADER*>(bits);
+    pixels_ = static_cast<uint8_t*>(bits && header ? bits : reinterpret_cast<uint8_t*>(header_) + header_->biSize);
+    if (header_->biBitCount < 16 || header_->biWidth <= 0 || header_->biHeight == 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader = *header_;
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&section_), nullptr, 0);
+    if (bitmap_) std::memcpy(section_, pixels_, Size());
+  }
+  ~CallerBitmap() {
+    if (!bitmap_) return;
+    std::memcpy(pixels_, section_, Size());
+    DeleteObject(bitmap_);
+  }
+  CallerBitmap(const CallerBitmap&) = delete;
+  CallerBitmap& operator=(const CallerBitmap&) = delete;
+  HBITMAP get() const { return bitmap_; }
+  bool Supported() const { return header_->biBitCount >= 16 && header_->biCompression == BI_RGB; }
+
+ private:
+  size_t Size() const {
+    const size_t stride = (static_cast<size_t>(header_->biWidth) * header_->biBitCount + 31) / 32 * 4;
+    return stride * static_cast<size_t>(std::abs(header_->biHeight));
+  }
+  BITMAPINFOHEADER* header_;
+  uint8_t* pixels_;
+  HBITMAP bitmap_ = nullptr;
+  uint8_t* section_ = nullptr;
+};
+
+}  // namespace
+
+HRESULT COrvDocument::DrawPage(HDC dc, void* second, const RECT* device, int32_t page, const RECT* area,
+                               const RECT* clip, HRGN, const void* options, int32_t drawing_flags,
+                               int32_t object_flags, const tagCOLORDATALITE* paper, int32_t option, void*) {
+  if (!dc || !device || !area || !options) return E_INVALIDARG;
+  if (second || option) return E_NOTIMPL;
+  CKWDoc* data = Data();
+  if (!data || !data->GetPage(page)) return E_INVALIDARG;
+  const CColor paper_colour(paper ? paper : data->GetPaperColor());
+  PageOutput output = RenderOutputOf(options, drawing_flags, object_flags, paper ? &paper_colour : nullptr);
+  output.dc = dc;
+  return data->DrawPageToDC(output, device, page, area, clip);
 }
-HRESULT COrvDocument::CreateMetafile(void*, int32_t, const RECT*, const RECT*, HRGN, const void*, int32_t, int32_t,
-                                     int32_t, void*) {
-  return E_NOTIMPL;
+
+// The print settings are the print parameters; the device record's last word is their image
+// resolution, its middle words the caller's device description (the default one without).
+HRESULT COrvDocument::PrintPages(HDC printer, const void* options, void* print_settings, const char* name, void*) {
+  if (!printer || !print_settings) return E_INVALIDARG;
+  CKWDoc* data = Data();
+  if (!data) return E_UNEXPECTED;
+  auto* params = static_cast<tagORVPRINTPARAMS*>(print_settings);
+  DeviceRecord device{24, 0, 1, 4, 0, params->image_resolution};
+  if (options) std::memcpy(device.data() + 1, options, 16);
+  return data->Print(printer, &device, params, name, nullptr, nullptr);
 }
-HRESULT COrvDocument::CreateEnhMetafile(void*, int32_t, const RECT*, const RECT*, HRGN, const void*, int32_t,
-                                        int32_t, int32_t, void*) {
-  return E_NOTIMPL;
+
+HRESULT COrvDocument::RenderPageToBitmap(void* bits, BITMAPINFOHEADER* header, const RECT* device, int32_t page,
+                                         const RECT* area, const RECT* clip, HRGN, const void* options,
+                                         int32_t drawing_flags, int32_t object_flags, const tagCOLORDATALITE* paper,
+                                         int32_t option, void*) {
+  if ((!bits && !header) || !device || !area || !options) return E_INVALIDARG;
+  if (option) return E_NOTIMPL;
+  CKWDoc* data = Data();
+  if (!data || !data->GetPage(page)) return E_INVALIDARG;
+  CallerBitmap bitmap(bits, header);
+  if (!bitmap.Supported()) return E_NOTIMPL;
+  if (!bitmap.get()) return E_OUTOFMEMORY;
+  const CColor paper_colour(paper ? paper : data->GetPaperColor());
+  PageOutput output = RenderOutputOf(options, drawing_flags, object_flags, paper ? &paper_colour : nullptr);
+  output.device[1] = (output.device[1] & ~0xFDu) | 0x2u;
+  output.bitmap = bitmap.get();
+  return data->DrawPageToBitmap(output, device, page, area, clip);
+}
+
+// Neither metafile kind can be recorded yet.
+HRESULT COrvDocument::CreateMetafile(void* picture, int32_t page, const RECT* area, const RECT*, HRGN,
+                                     const void* options, int32_t, int32_t, int32_t option, void*) {
+  if (!picture || !area || !options) return E_INVALIDARG;
+  if (option) return E_NOTIMPL;
+  CKWDoc* data = Data();
+  if (!data || !data->GetPage(page)) return E_INVALIDARG;
+  void* metafile = nullptr;
+  return data->DrawPageToMetafile(&metafile, nullptr);
+}
+
+HRESULT COrvDocument::CreateEnhMetafile(void* metafile, int32_t page, const RECT* area, const RECT*, HRGN,
+                                        const void* options, int32_t, int32_t, int32_t option, void*) {
+  if (!metafile || !area || !options) return E_INVALIDARG;
+  if (option) return E_NOTIMPL;
+  CKWDoc* data = Data();
+  if (!data || !data->GetPage(page)) return E_INVALIDARG;
+  return data->DrawPageToEnhMetafile(static_cast<void**>(metafile));
 }
 
 HRESULT COrvDocument::SetDirtyCallback(KvdDirtyCallback callback, void* data) {

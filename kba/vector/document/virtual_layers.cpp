@@ -25,6 +25,13 @@ struct tagORVLAYERHOLD {
   std::vector<Place> places;
 };
 
+uint32_t KvdDisplayElementBits(uint32_t mask) {
+  constexpr uint32_t kElementBits[5] = {0x20, 0x40, 0x80, 0x100, 0x2000};
+  uint32_t bits = 0;
+  for (int i = 0; i < 5; ++i) bits |= mask & (1u << i) ? kElementBits[i] : 0;
+  return bits;
+}
+
 namespace {
 
 constexpr int32_t kLowestLayer = kLayerPageSetup;
@@ -464,13 +471,7 @@ void COrvVirtualLayers::ShowInViews(int32_t layer, uint32_t id, const tagORVPAGE
     }
     return;
   }
-  // The draw-state bits of the display elements a mask selects.
-  const auto elements = [](uint32_t mask) {
-    constexpr uint32_t kElementBits[5] = {0x20, 0x40, 0x80, 0x100, 0x2000};
-    uint32_t bits = 0;
-    for (int i = 0; i < 5; ++i) bits |= mask & (1u << i) ? kElementBits[i] : 0;
-    return bits;
-  };
+  const auto elements = KvdDisplayElementBits;
   const bool elements_shown = setup.display & kDisplayElements;
   if (id == kLayerVisible) {
     switch (layer) {

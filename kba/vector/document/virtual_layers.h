@@ -13,6 +13,10 @@
 class COrvDocument;
 class CKWDoc;
 
+// The draw-state bits of the display elements a mask of the page setup selects (registration
+// marks, crop marks, page information, date, colour bars).
+uint32_t KvdDisplayElementBits(uint32_t mask);
+
 class COrvVirtualLayers final : public COrvUnknown<IOrvVirtualLayers, IID_IOrvVirtualLayers> {
  public:
   explicit COrvVirtualLayers(COrvDocument* document) : document_(document) {}

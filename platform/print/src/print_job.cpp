@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/bitmap.h"
@@ -424,6 +425,16 @@ extern "C" KPLATFORM_API int StartDocW(HDC dc, const DOCINFOW* info) {
     if (info == nullptr || job.Printing()) return Failed(ERROR_INVALID_PARAMETER);
     return job.Start(*info);
   });
+}
+
+extern "C" KPLATFORM_API int StartDocA(HDC dc, const DOCINFOA* info) {
+  if (info == nullptr) return StartDocW(dc, nullptr);
+  const auto wide = [](LPCSTR text) { return text ? std::optional<std::wstring>(kp::Utf8ToWide(text)) : std::nullopt; };
+  const std::optional<std::wstring> name = wide(info->lpszDocName), output = wide(info->lpszOutput),
+                                    type = wide(info->lpszDatatype);
+  const auto pointer = [](const std::optional<std::wstring>& text) { return text ? text->c_str() : nullptr; };
+  const DOCINFOW wide_info{sizeof(DOCINFOW), pointer(name), pointer(output), pointer(type), info->fwType};
+  return StartDocW(dc, &wide_info);
 }
 
 extern "C" KPLATFORM_API int StartPage(HDC dc) {

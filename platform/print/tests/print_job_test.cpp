@@ -233,6 +233,25 @@ TEST(PrintJobs, TheTitleTravelsAsAnAttribute) {
   EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
 }
 
+// The narrow form names the job and the output file in UTF-8 as the wide form does.
+TEST(PrintJobs, TheNarrowStartNamesTheJobAndTheFileAsTheWideOne) {
+  const std::filesystem::path folder = MakeTempDir("print-narrow");
+  const std::string file = (folder / "Fête.pdf").string();
+  PrintServer server(MakeTempDir("cups"));
+  ASSERT_TRUE(server.Running());
+  HDC dc = CreateDCW(nullptr, L"kelvo-pdf", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOA info{sizeof(DOCINFOA), "Fête d'été", file.c_str(), nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(PdfInfo(file).title, "Fête d'été");
+  EXPECT_EQ(PdfInfo(file).pages, 1);
+  EXPECT_EQ(StartDocA(nullptr, &info), SP_ERROR);
+}
+
 // A cancelled job prints nothing: by AbortDoc, or by deleting the DC in the middle of a page.
 TEST(PrintJobs, ACancelledJobPrintsNothing) {
   PrintServer server(MakeTempDir("cups"));

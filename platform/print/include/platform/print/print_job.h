@@ -38,6 +38,15 @@ KPLATFORM_API bool PrinterDevMode(HDC dc, DEVMODEW* devmode);
 // (ERROR_INVALID_PARAMETER), when the output file's folder cannot take the temporary file,
 // or when the print server refuses the job (ERROR_PRINT_CANCELLED).
 extern "C" KPLATFORM_API int StartDocW(HDC dc, const DOCINFOW* info);
+// StartDocW with the narrow texts read as the ANSI code page (UTF-8 here).
+struct DOCINFOA {
+  INT cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;
+  LPCSTR lpszDatatype;
+  DWORD fwType;
+};
+extern "C" KPLATFORM_API int StartDocA(HDC dc, const DOCINFOA* info);
 // StartPage clears the page surface to white; EndPage adds it to the document.
 extern "C" KPLATFORM_API int StartPage(HDC dc);
 extern "C" KPLATFORM_API int EndPage(HDC dc);

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A page's ready-made outputs: PDF through the export sink, checked by qpdf, pdfinfo, pdfimages
+// and against pdftoppm's render of it; bitmaps through the document interface; the page boxes;
+// and the refusals of the document's rendering entry points.
+#include "kba/vector/render/page_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kba/vector/document/tests/page_bitmap.h"
+#include "kba/vector/document/tests/page_fixture.h"
+#include "kba/vector/objects/device_type.h"
+#include "kba/vector/pdf/tests/pdf_test_support.h"
+#include "tests/support/pdf_pages.h"
+
+namespace kelvo::test {
+namespace {
+
+// A4 at 72 dots per inch, as pdftoppm draws it at -r 72.
+constexpr int kWidth = 595, kHeight = 842;
+const tagDEVICETYPE kBitmapDevice{kOutputBitmap, 1, 5, 0};
+
+struct Ppm {
+  int width = 0, height = 0;
+  std::string bytes;  // RGB
+  uint32_t At(int x, int y) const {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+           static_cast<uint8_t>(bytes[at + 2]) << 16;
+  }
+};
+
+Ppm ReadPpm(const std::filesystem::path& path) {
+  std::istringstream in(ReadFileBytes(path));
+  Ppm ppm;
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> ppm.width >> ppm.height >> maxval;
+  in.get();
+  ppm.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  if (magic != "P6" || ppm.bytes.size() != static_cast<size_t>(ppm.width) * ppm.height * 3) return {};
+  return ppm;
+}
+
+int Channel(uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); }
+int Distance(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift : {0, 8, 16}) most = std::max(most, std::abs(Channel(a, shift) - Channel(b, shift)));
+  return most;
+}
+
+class PageOutputs : public PageDocumentTest {
+ protected:
+  // The page written into a PDF file through the export sink, as the document's PDF export
+  // asks: output kind 4, quality class 4.
+  std::filesystem::path Export(const std::string& name) {
+    const auto pdf = MakeTempDir("page-outputs") / (name + ".pdf");
+    const CompressionTypes plain = pdf_test::Plain();
+    auto writer = pdf_test::MakeWriter(pdf, &plain);
+    const int pages[] = {1};
+    EXPECT_EQ(data_->ExportPages(writer.get(), pages, 1, {24, 0x4, 1, 4, 0, 0}, 0, 0, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(writer->Finish(), EXPORT_OK);
+    return pdf;
+  }
+  // Our render of the page at 72 dots per inch into a white bitmap.
+  void Render(PageBitmap& bitmap) {
+    PageOutput output;
+    output.bitmap = bitmap.bitmap();
+    output.device = {24, kOutputBitmap, 1, 5, 0, 0};
+    const RECT client{0, 0, kWidth - 1, kHeight - 1};
+    bitmap.Deselect();
+    EXPECT_EQ(data_->DrawPageToBitmap(output, &client, 1, &page_, nullptr), S_OK);
+    bitmap.Reselect();
+  }
+  static int ImageCount(const std::filesystem::path& pdf) {
+    const RunResult listed = RunProgram("/usr/bin/pdfimages", {"-list", pdf.string()});
+    std::istringstream lines(listed.out);
+    int count = -2;  // two header lines
+    for (std::string line; std::getline(lines, line);) count += !line.empty();
+    return count;
+  }
+};
+
+TEST_F(PageOutputs, APdfPageOfTheDocumentPassesQpdfAndRendersAsOurRaster) {
+  Box(1, 0, {20, 20, 120, 100}, RGB(200, 30, 30));
+  Box(1, 0, {60, 60, 180, 160}, RGB(20, 40, 210), Fill(RGB(96, 96, 96), kRecordTransparency));
+  Box(1, 0, {30, 200, 110, 270}, RGB(10, 150, 60));
+  const auto pdf = Export("three");
+  EXPECT_EQ(pdf_test::QpdfProblems(pdf), "");
+  EXPECT_EQ(PdfInfoValue(pdf, "Pages"), "1");
+  EXPECT_EQ(PdfInfoValue(pdf, "Page size").rfind("595 x 842 pts", 0), 0u) << PdfInfoValue(pdf, "Page size");
+  EXPECT_EQ(ImageCount(pdf), 1) << "the see-through rectangle alone, as an image";
+  const auto stem = pdf.parent_path() / "theirs";
+  ASSERT_EQ(pdf_test::Tool("pdftoppm", {"-r", "72", "-singlefile", pdf.string(), stem.string()}).exit_code, 0);
+  const Ppm theirs = ReadPpm(stem.string() + ".ppm");
+  ASSERT_EQ(theirs.width, kWidth);
+  ASSERT_EQ(theirs.height, kHeight);
+  PageBitmap ours(kWidth, kHeight);
+  Render(ours);
+  // Away from the rectangles' edges (3 points on each side) the colours agree; the see-through
+  // one was cut from a 96 dpi render and scaled, so a few levels may part.
+  const std::vector<int> edges_x{57, 340, 170, 510, 85, 312}, edges_y{57, 283, 170, 454, 567, 765};
+  const auto near_edge = [](int v, const std::vector<int>& edges) {
+    for (int e : edges)
+      if (std::abs(v - e) <= 3) return true;
+    return false;
+  };
+  int compared = 0, apart = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (near_edge(x, edges_x) || near_edge(y, edges_y)) continue;
+      ++compared;
+      apart += Distance(ours.At(x, y), theirs.At(x, y)) > 6;
+    }
+  EXPECT_GT(compared, kWidth * kHeight / 2);
+  EXPECT_EQ(apart, 0);
+  // The blend itself: 159/255 of blue over red where they overlap.
+  EXPECT_LE(Distance(theirs.At(250, 230), ours.At(250, 230)), 6);
+  EXPECT_NEAR(Channel(ours.At(250, 230), 0), 200 * 96 / 255 + 20 * 159 / 255, 4);
+}
+
+TEST_F(PageOutputs, APageWithoutSeeThroughObjectsPlacesNoImage) {
+  Box(1, 0, {20, 20, 120, 100}, RGB(200, 30, 30));
+  const auto pdf = Export("plain");
+  EXPECT_EQ(pdf_test::QpdfProblems(pdf), "");
+  EXPECT_EQ(ImageCount(pdf), 0);
+}
+
+TEST_F(PageOutputs, PageBoxesArePointsAndTenthsOfPointsReducedByTensForHugePages) {
+  struct Case {
+    RECT area;
+    RECT media, drawing;
+  };
+  const std::vector<Case> cases{
+      {{0, 0, 210000, 297000}, {0, 0, 595, 842}, {0, 0, 5953, 8419}},
+      {{-5000, 1000, 205000, 298000}, {0, 0, 595, 842}, {0, 0, 5953, 8419}},
+      // 300 inches by 10: 21600 points, then 2160 by 72.
+      {{0, 0, 7620000, 254000}, {0, 0, 2160, 72}, {0, 0, 216000, 7200}},
+  };
+  for (const Case& c : cases) {
+    const ExportPageBoxes boxes = ExportBoxesOf(c.area);
+    const auto sides = [](const RECT& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(sides(boxes.media), sides(c.media));
+    EXPECT_EQ(sides(boxes.drawing), sides(c.drawing));
+  }
+}
+
+TEST_F(PageOutputs, TheDocumentRendersIntoACallersBitmapAsIntoItsOwn) {
+  Box(1, 0, {20, 20, 120, 100}, RGB(200, 30, 30));
+  Box(1, 0, {60, 60, 180, 160}, RGB(20, 40, 210), Fill(RGB(96, 96, 96), kRecordTransparency));
+  PageBitmap ours(kWidth, kHeight);
+  Render(ours);
+  const int stride = ours.Stride();
+  std::vector<uint8_t> packed(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * kHeight, 255);
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
+  *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const RECT client{0, 0, kWidth - 1, kHeight - 1};
+  EXPECT_EQ(document_->RenderPageToBitmap(packed.data(), nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice,
+                                          0, 0, nullptr, 0, nullptr),
+            S_OK);
+  const uint8_t* rows = packed.data() + sizeof(BITMAPINFOHEADER);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = rows + static_cast<size_t>(kHeight - 1 - y) * stride + x * 3;
+      differing += (p[2] | p[1] << 8 | p[0] << 16) != static_cast<int>(ours.At(x, y));
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(ours.At(100, 80), RGB(200, 30, 30));
+}
+
+TEST_F(PageOutputs, TheRenderingEntryPointsRefuseWhatTheyCannotDo) {
+  PageBitmap bitmap(20, 20);
+  const RECT client{0, 0, 19, 19};
+  int second = 0;
+  BITMAPINFOHEADER indexed{sizeof(BITMAPINFOHEADER), 20, 20, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> pixels(20 * 20);
+  struct Case {
+    const char* name;
+    HRESULT result;
+  };
+  void* metafile = &second;
+  const std::vector<Case> cases{
+      {"no device context", document_->DrawPage(nullptr, nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
+      {"no area", document_->DrawPage(bitmap.dc(), nullptr, &client, 1, nullptr, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
+      {"a second target", document_->DrawPage(bitmap.dc(), &second, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
+      {"an option", document_->DrawPage(bitmap.dc(), nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 1, nullptr)},
+      {"a missing page", document_->DrawPage(bitmap.dc(), nullptr, &client, 5, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
+      {"no bits nor header", document_->RenderPageToBitmap(nullptr, nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
+      {"an indexed bitmap", document_->RenderPageToBitmap(pixels.data(), &indexed, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
+      {"a metafile", document_->CreateMetafile(&second, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr)},
+      {"an enhanced metafile", document_->CreateEnhMetafile(&metafile, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr)},
+      {"a metafile of no page", document_->CreateMetafile(&second, 5, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr)},
+  };
+  const std::vector<HRESULT> expected{E_INVALIDARG, E_INVALIDARG, E_NOTIMPL,   E_NOTIMPL, E_INVALIDARG,
+                                      E_INVALIDARG, E_NOTIMPL,    E_NOTIMPL,   E_NOTIMPL, E_INVALIDARG};
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].result, expected[i]) << cases[i].name;
+  EXPECT_EQ(metafile, nullptr);
+  EXPECT_EQ(document_->DrawPage(bitmap.dc(), nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0,
+                                nullptr, 0, nullptr),
+            S_OK);
+}
+
+}  // namespace
+}  // namespace kelvo::test
