@@ -43,7 +43,11 @@ class ViewServerTest : public DocumentTest {
   }
   void TearDown() override {
     KvdSetViewMaker(nullptr);
-    for (RecordingView* view : views_) view->Release();
+    // A view leaves its document's list before it goes.
+    for (RecordingView* view : views_) {
+      data_->GetPaintServer()->RemoveView(view);
+      view->Release();
+    }
     if (server_) server_->Release();
     DocumentTest::TearDown();
   }
@@ -107,6 +111,7 @@ TEST_F(ViewServerTest, TheViewsStayOffTheDocumentWhileItsListsChangeAndWhileAWal
 
 TEST_F(ViewServerTest, AViewMadeOnAWindowTakesTheQualityAndDrawStateAndIsFoundByItsWindow) {
   IOrvView* view = reinterpret_cast<IOrvView*>(1);
+  KvdSetViewMaker(nullptr);
   EXPECT_EQ(server_->CreateView(&view, Window(7), 0), E_OUTOFMEMORY);  // nothing makes views
   EXPECT_EQ(view, nullptr);
   KvdSetViewMaker(MakeRecordingView);
@@ -155,12 +160,13 @@ TEST_F(ViewServerTest, AViewMadeOnAWindowTakesTheQualityAndDrawStateAndIsFoundBy
   EXPECT_EQ(server_->GetNextView(&position, &walked), E_INVALIDARG);
   EXPECT_EQ(server_->GetNextView(nullptr, &walked), E_INVALIDARG);
 
-  // The list holds its own references: the views live until it lets them go.
-  view->Release();
-  second->Release();
+  // The list names its views without holding them: they leave it before they go.
   EXPECT_EQ(data_->GetPaintServer()->RemoveView(view), S_OK);
   EXPECT_EQ(data_->GetPaintServer()->RemoveView(view), S_FALSE);
   EXPECT_EQ(server_->FindView(Window(7), &found), S_FALSE);
+  EXPECT_EQ(data_->GetPaintServer()->RemoveView(second), S_OK);
+  EXPECT_EQ(view->Release(), 0u);
+  EXPECT_EQ(second->Release(), 0u);
 }
 
 TEST_F(ViewServerTest, RedrawsAndToolEventsReachTheViewsTheyConcern) {
@@ -232,6 +238,7 @@ TEST_F(ViewServerTest, TheVirtualLayersSettingsShowInEveryView) {
   IOrvView* made = nullptr;
   ASSERT_EQ(server_->CreateView(&made, Window(4), 0), S_OK);
   EXPECT_EQ(made_views[0]->draw_state, 0x23431u);
+  data_->GetPaintServer()->RemoveView(made);
   made->Release();
 }
 
