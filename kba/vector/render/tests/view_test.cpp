@@ -516,7 +516,8 @@ TEST_F(ViewTest, ClientRectanglesDrawStatesAndCommandsFollowTheirRules) {
     RECT asked;
     RECT stored;
   };
-  for (const ClientCase c : {ClientCase{{-5, -5, -1, -1}, {0, 0, 10, 10}}, ClientCase{{20, 30, 20, 30}, {20, 30, 30, 40}},
+  for (const ClientCase c : {ClientCase{{-5, -5, -1, -1}, {0, 0, 10, 10}}, ClientCase{{5, 7, -1, -1}, {5, 7, 10, 10}},
+                             ClientCase{{20, 30, 20, 30}, {20, 30, 30, 40}},
                              ClientCase{{0, 0, 200, 100}, {0, 0, 200, 100}}}) {
     RECT asked = c.asked;
     EXPECT_EQ(view->SetClient(&asked), S_OK);
