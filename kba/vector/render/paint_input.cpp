@@ -26,16 +26,11 @@ int32_t Step(CMapper* mapper, int32_t request, int extent, int percent) {
   return std::max(mapper->absVWtoDB(pixels), 1);
 }
 
-// A length converted by its size, its sign kept: the mapper rounds toward +infinity, so a
-// step up or left would come out a unit shorter than the same step down or right.
-LONG ToDocument(CMapper* mapper, LONG pixels) {
-  const LONG size = mapper->absVWtoDB(static_cast<int>(std::abs(pixels)));
-  return pixels < 0 ? -size : size;
-}
-LONG ToPixels(CMapper* mapper, LONG units) {
-  const LONG size = mapper->absDBtoVW(static_cast<int>(std::abs(units)));
-  return units < 0 ? -size : size;
-}
+// Lengths go through the single conversions, which round half away from zero: a step up or
+// left comes out as long as the same step down or right. (The point conversions add a half and
+// cut, which makes -11 pixels -10.)
+LONG ToDocument(CMapper* mapper, LONG pixels) { return mapper->absVWtoDB(static_cast<int>(pixels)); }
+LONG ToPixels(CMapper* mapper, LONG units) { return mapper->absDBtoVW(static_cast<int>(units)); }
 
 // The wheel notch and the lines one notch scrolls.
 constexpr int kWheelNotch = 120;
