@@ -287,7 +287,6 @@ void CPaint::XOrvView::AddToUpdateCache(HRGN region) {
 // ---- Zoom ----
 
 void CPaint::XOrvView::Zoom_StoreZoomPrev() {
-  // The view UI manager's zoom entry hears of it with the next command update.
   GetZoomState(&previous_zoom_);
 }
 
