@@ -40,6 +40,14 @@ constexpr uint32_t kDrawMasterPage = 0x10000;
 constexpr uint32_t kDrawToolFeedback = 0x20000;
 // The draw state a document's first view starts with.
 constexpr uint32_t kDrawStateInitial = 0x30811;
+// The marks around a page, the two grid kinds and the colour bars as single draw-state bits.
+constexpr uint32_t kDrawRegistrationMarks = 0x20;
+constexpr uint32_t kDrawCropMarks = 0x40;
+constexpr uint32_t kDrawPageInfo = 0x80;
+constexpr uint32_t kDrawDate = 0x100;
+constexpr uint32_t kDrawDotGrid = 0x200;
+constexpr uint32_t kDrawLineGrid = 0x400;
+constexpr uint32_t kDrawColourBars = 0x2000;
 // A view's zoom modes: its default zoom, and a stored zoom state restored.
 constexpr uint32_t kZoomDefault = 1;
 constexpr uint32_t kZoomRestore = 16;

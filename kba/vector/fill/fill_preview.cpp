@@ -114,6 +114,22 @@ void DottedRun(int a, int b, int step, Dot dot) {
   for (int64_t at = first + first % step; at <= std::max(a, b); at += step) dot(static_cast<int>(at));
 }
 
+// The colour of a dot mixed with the pixel under it by the DC's mix mode, whose code less one
+// is the truth table of pen bit and pixel bit, so that dots drawn twice in R2_NOTXORPEN (guide
+// lines) leave the pixels as they were.
+void MixedDot(HDC hdc, int x, int y, uint32_t colour) {
+  const int mode = GetROP2(hdc);
+  if (mode == R2_COPYPEN || mode < R2_BLACK || mode > R2_WHITE) {
+    SetPixelV(hdc, x, y, colour);
+    return;
+  }
+  const uint32_t table = static_cast<uint32_t>(mode - 1), pen = colour, pixel = GetPixel(hdc, x, y);
+  if (pixel == CLR_INVALID) return;
+  const uint32_t mixed = (table & 1 ? ~pen & ~pixel : 0) | (table & 2 ? ~pen & pixel : 0) |
+                         (table & 4 ? pen & ~pixel : 0) | (table & 8 ? pen & pixel : 0);
+  SetPixelV(hdc, x, y, mixed & 0xFFFFFF);
+}
+
 }  // namespace
 
 extern "C" {
@@ -141,11 +157,11 @@ KBA_API void DrawFillPreview(IOrvMapper* mapper, HDC hdc, RECT rectangle, tagORV
 }
 
 KBA_API void HorizontalDottedLine(HDC hdc, int x1, int x2, int y, int step, uint32_t colour) {
-  DottedRun(x1, x2, step, [&](int x) { SetPixelV(hdc, x, y, colour); });
+  DottedRun(x1, x2, step, [&](int x) { MixedDot(hdc, x, y, colour); });
 }
 
 KBA_API void VerticalDottedLine(HDC hdc, int y1, int y2, int x, int step, uint32_t colour) {
-  DottedRun(y1, y2, step, [&](int y) { SetPixelV(hdc, x, y, colour); });
+  DottedRun(y1, y2, step, [&](int y) { MixedDot(hdc, x, y, colour); });
 }
 
 }  // extern "C"
