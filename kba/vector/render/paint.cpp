@@ -9,9 +9,9 @@
 #include "kba/components.h"
 #include "platform/com/com.h"
 #include "kba/vector/document/document_data.h"
-#include "kba/vector/document/guide_line.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/draw_context.h"
+#include "kba/vector/render/page_background.h"
 #include "kba/vector/render/paint_server.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
@@ -219,8 +219,9 @@ HRESULT CPaint::XOrvView::ReleaseDeviceDC(HDC dc) {
 HRESULT CPaint::XOrvView::SetDrawState(uint32_t state) {
   if (filter_ != 0xFFFFFFFFu) state = (filter_ & draw_state_) | (state & ~filter_);
   const uint32_t changed = state ^ draw_state_;
-  const bool full = (changed & kDrawStateFullRedraw) != 0;
-  const uint32_t overlays = changed & (kDrawDotGrid | kDrawMasterGuideLines | kDrawGuideLines);
+  // The dot grid's pixels are set, not inverted: taking it away needs a redraw.
+  const bool full = (changed & kDrawStateFullRedraw) || (changed & draw_state_ & kDrawDotGrid);
+  const uint32_t overlays = changed & kDrawOverlays;
   if (!full && overlays) {
     IOrvMapper* mapper = owner_->mapper_->CreateOrvMapper(0, 0);
     if (!mapper) return E_OUTOFMEMORY;
@@ -552,9 +553,11 @@ RECT CPaint::XOrvView::VisibleArea() {
 void CPaint::XOrvView::DrawOverlays(HDC dc, const RECT& visible, uint32_t bits) {
   if (!dc || !page_node_) return;
   IOrvMapper* mapper = owner_->mapper_->GetOrvMapper();
-  // The dot grid's pixels come with the page background's drawing.
-  if (bits & kDrawMasterGuideLines) document_->DrawGuideLines(document_->GetMasterPage(), dc, mapper, &visible, 0);
-  if (bits & kDrawGuideLines) document_->DrawGuideLines(page_node_, dc, mapper, &visible, 0);
+  if (bits & kDrawDotGrid) DrawDotGrid(document_->GetGridData(), dc, mapper, &visible);
+  if (bits & kDrawMasterGuideLines) DrawDocumentGuideLines(document_->GetPageServer(), dc, mapper, &visible);
+  if (bits & kDrawGuideLines) {
+    DrawPageGuideLines(document_->GetPageServer(), static_cast<int>(page_index_), dc, mapper, &visible);
+  }
 }
 
 void CPaint::XOrvView::SendViewEvent(uint32_t code) {
@@ -573,9 +576,9 @@ int CPaint::XOrvView::MT_DrawSingleGL(const GuideLineRequest* request) {
   device_->LockDevice();
   HDC dc = device_->GetDeviceDC();
   const RECT visible = VisibleArea();
-  if (CGuideLine* line = CKWDoc::GuideOf(request->guide_line)) {
-    line->Draw(dc, owner_->mapper_->GetOrvMapper(), &visible, 0);
-  }
+  const int page = request->kind == 1 ? 0 : static_cast<int>(page_index_);
+  DrawSingleGuideLine(document_->GetPageServer(), page, request->guide_line, dc, owner_->mapper_->GetOrvMapper(),
+                      &visible, request->kind);
   device_->ReleaseDeviceDC(dc);
   device_->UnlockDevice(0);
   return 0;

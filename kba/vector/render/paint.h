@@ -57,10 +57,11 @@ enum : uint32_t {
   kViewEventCurrentPage = 436,
 };
 
-// Draw-state bits whose change redraws the whole view, and the one that keeps the zoom when a
-// page is selected.
-constexpr uint32_t kDrawStateFullRedraw = 0x2000 | 0x100 | 0x80 | 0x40 | 0x20 | 0x400 | 0x10;
-constexpr uint32_t kDrawDotGrid = 0x200;
+// Draw-state bits whose change redraws the whole view, the overlays drawn onto the window after
+// each flush, and the bit that keeps the zoom when a page is selected.
+constexpr uint32_t kDrawStateFullRedraw =
+    kDrawColourBars | kDrawDate | kDrawPageInfo | kDrawCropMarks | kDrawRegistrationMarks | kDrawLineGrid | kDrawPage;
+constexpr uint32_t kDrawOverlays = kDrawDotGrid | kDrawMasterGuideLines | kDrawGuideLines;
 constexpr uint32_t kDrawKeepZoom = 0x80000000u;
 // The device type's first word flag that commands 13 and 14 set and clear.
 constexpr uint32_t kDeviceViewFlag = 0x200;
@@ -239,8 +240,9 @@ class CPaint::XOrvView final : public IOrvView {
   CStdNode* Pos_FirstVisibleLayer(CStdNode* page) const;
   CStdNode* Pos_NextVisibleLayer(CStdNode* layer) const;
   CStdNode* FirstObjectOf(CStdNode* layer) const;
-  // The page background under a pass: the paper colour over the pass region.
+  // The page under a pass, and the print marks over it, within the pass region.
   void DrawBackground();
+  void DrawMarks();
   // Runs `work` on the worker and waits; 1 when no worker took it.
   template <typename Work>
   int OnWorker(Work work);

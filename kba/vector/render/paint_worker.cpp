@@ -15,7 +15,9 @@
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/render/draw_context.h"
+#include "kba/vector/render/page_background.h"
 #include "kba/vector/render/paint.h"
+#include "kba/vector/render/print_marks.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
 #include "platform/ui/queue.h"
@@ -352,8 +354,19 @@ CStdNode* CPaint::XOrvView::Pos_Next() {
 // ---- Draw passes ----
 
 void CPaint::XOrvView::DrawBackground() {
-  // The paper under the objects.
-  device_->ClearBuffer(RGB(255, 255, 255), pass_region_);
+  CMapper* mapper = owner_->mapper_;
+  RECT client{}, sheet{};
+  mapper->GetClient(&client);
+  mapper->GetSheetRect(&sheet);
+  const tagDEVICETYPE type = device_->DeviceType();
+  DrawPageBackground(device_->GetBufferDC(), mapper->GetOrvMapper(), &type, worker_draw_state_, document_, &client,
+                     document_->GetPageRect(), &sheet);
+}
+
+void CPaint::XOrvView::DrawMarks() {
+  const tagDEVICETYPE type = device_->DeviceType();
+  DrawPrintMarks(device_->GetBufferDC(), owner_->mapper_->GetOrvMapper(), &type, worker_draw_state_,
+                 document_->GetPageRect(), nullptr);
 }
 
 int CPaint::XOrvView::WT_DrawAll(const DrawRequest* request) {
@@ -380,9 +393,10 @@ int CPaint::XOrvView::WT_DrawAll(const DrawRequest* request) {
   HDC dc = device_->GetBufferDC();
   SelectClipRgn(dc, pass_region_);
   DrawBackground();
+  const bool pending = object_ != nullptr;
+  if (!pending) DrawMarks();
   SelectClipRgn(dc, nullptr);
   device_->UnlockBuffer();
-  const bool pending = object_ != nullptr;
   EnterCriticalSection(&incomplete_lock_);
   incomplete_ = pending ? 1 : 0;
   LeaveCriticalSection(&incomplete_lock_);
@@ -446,6 +460,8 @@ int CPaint::XOrvView::WT_MainDraw() {
   if (context) context->Release();
   if (mapper) mapper->Release();
   device_->LockBuffer();
+  // The marks stand over the objects.
+  DrawMarks();
   SelectClipRgn(device_->GetBufferDC(), nullptr);
   device_->UnlockBuffer();
   if (!interrupted) {
@@ -539,7 +555,7 @@ void CPaint::XOrvView::DrawOverlaysAfterFlush(HRGN region) {
     }
     InflateRect(&box, 1, 1);
     owner_->mapper_->VWtoDB(&box);
-    DrawOverlays(dc, Normalized(box), draw_state_ & (kDrawDotGrid | kDrawMasterGuideLines | kDrawGuideLines));
+    DrawOverlays(dc, Normalized(box), draw_state_ & kDrawOverlays);
     SelectClipRgn(dc, nullptr);
     device_->ReleaseDeviceDC(dc);
     device_->UnlockDevice(0);

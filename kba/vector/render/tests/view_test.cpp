@@ -564,5 +564,29 @@ TEST_F(ViewTest, ClientRectanglesDrawStatesAndCommandsFollowTheirRules) {
   EXPECT_EQ(view->SetCurrentPage(9), E_INVALIDARG);
 }
 
+TEST_F(ViewTest, TheDocumentsGuideLinesToggleOntoTheWindowWithoutARedraw) {
+  ASSERT_EQ(Boxes(50, 8), 50);
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Synchronize(), S_OK);
+  tcProcessCalls(0);
+  const std::string plain = Photograph(view, "plain");
+  const long passes = Events(kViewEventPassStarted) + Events(kViewEventPassRestarted);
+  // The master page's margin lines are the document's guide lines.
+  ASSERT_EQ(view->SetDrawState(kDrawStateInitial | kDrawMasterGuideLines), S_OK);
+  const std::string shown = Photograph(view, "shown");
+  EXPECT_GT(Difference(plain, shown), 0);
+  ASSERT_EQ(view->SetDrawState(kDrawStateInitial), S_OK);
+  EXPECT_EQ(Difference(plain, Photograph(view, "hidden")), 0) << "drawn twice, the lines are gone";
+  view->Synchronize();
+  tcProcessCalls(0);
+  EXPECT_EQ(Events(kViewEventPassStarted) + Events(kViewEventPassRestarted), passes) << "no redraw";
+  // Shown, they are drawn again over every flush.
+  ASSERT_EQ(view->SetDrawState(kDrawStateInitial | kDrawMasterGuideLines), S_OK);
+  ASSERT_EQ(view->DrawDocument(nullptr), S_OK);
+  ASSERT_EQ(view->Synchronize(), S_OK);
+  EXPECT_EQ(Difference(shown, Photograph(view, "redrawn")), 0);
+}
+
 }  // namespace
 }  // namespace kelvo::test

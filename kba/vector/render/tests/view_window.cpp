@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A view of a 1,000-rectangle page document in a window on the desktop: xdotool turns the
 // wheel over it and drags both scroll bars, the program zooms in and out, and after each step
-// the settled window, as the X server shows it, must equal a plain drawing of the same area (every
-// object drawn once over white onto a memory bitmap, with no render thread, no buffer and no
-// scrolling), pixel for pixel by ImageMagick. Writes the last screenshot to the path it is given
+// the settled window, as the X server shows it, must equal a plain drawing of the same area (the
+// page's background and every object drawn once onto a memory bitmap, with no render thread, no
+// buffer and no scrolling), pixel for pixel by ImageMagick. Writes the last screenshot to the path it is given
 // and exits 0 only when every step matched.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,10 +22,10 @@
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/render/draw_context.h"
+#include "kba/vector/render/page_background.h"
 #include "kba/vector/render/paint.h"
 #include "kba/vector/render/tests/view_scene.h"
 #include "kba/vector/tests/dib_canvas.h"
-#include "platform/gdi/blit.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/scroll.h"
@@ -60,17 +60,22 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Every object of the page drawn once over white at the view's present zoom and place, as PPM.
+// The page's background and every object of it drawn once at the view's present zoom and place,
+// as PPM.
 bool DrawPlainly(CPaint::XOrvView* view, CKWDoc* data, IUnknown* identity, const std::string& ppm) {
   RECT client{};
   view->GetClient(&client);
   const int width = client.right - client.left, height = client.bottom - client.top;
   DibCanvas canvas(width, height);
-  PatBlt(canvas.dc(), 0, 0, width, height, WHITENESS);
   IOrvMapper* mapper = nullptr;
   if (view->CreateViewMapper(&mapper, 0) != S_OK) return false;
   tagDEVICETYPE type{};
   view->GetDeviceType(&type);
+  uint32_t state = 0;
+  view->GetDrawState(&state);
+  RECT sheet{};
+  view->Owner()->GetMapper()->GetSheetRect(&sheet);
+  DrawPageBackground(canvas.dc(), mapper, &type, state, data, &client, data->GetPageRect(), &sheet);
   IOrvDrawContext* context = nullptr;
   KvdCreateDrawContext(&context, 0, canvas.dc(), mapper, identity, nullptr, &type, 0, 0, 0, nullptr);
   mapper->Release();
