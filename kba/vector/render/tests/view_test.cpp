@@ -411,7 +411,8 @@ TEST_F(ViewTest, ScrollDataAndScrollMessagesFollowTheSheetAndTheBars) {
   EXPECT_EQ(data.y_pos, page.top);
   EXPECT_EQ(data.can_scroll_x, 1);
   EXPECT_EQ(data.can_scroll_y, 1);
-  tagSCROLLDATA asked{0, 1, 0, 1};
+  tagSCROLLDATA asked{};
+  asked.vertical_line_request = asked.horizontal_line_request = 1;
   ASSERT_EQ(view->GetScrollData(&asked), S_OK);
   EXPECT_EQ(asked.x_line_step, 254);
 
