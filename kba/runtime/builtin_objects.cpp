@@ -12,7 +12,7 @@
 #include "kba/media/shell_path.h"
 #include "kba/media/snapshot_path.h"
 #include "kba/vector/document/document_object.h"
-#include "kba/vector/document/empty_selection.h"
+#include "kba/vector/document/selection.h"
 #include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/engine/stock_objects.h"

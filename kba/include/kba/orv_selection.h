@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page document's selection: the objects the user has picked on the current page, the
-// commands that act on them, and the figures it keeps about them. The interface's operations up
-// to its figures come here in their order; those after them follow with the selection itself.
-// A document makes its selection by class (CLSID_Selection).
+// commands that act on them, the figures it keeps about them, its walk, the object lists it
+// fills and takes, and its reactions to the document's events. A document makes its selection
+// by class (CLSID_Selection).
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,10 @@
 #include "platform/com/unknown.h"
 #include "platform/win/types.h"
 
+struct IOrvDrawContext;
 struct IOrvEnumTransformPath;
+struct IOrvUIManager;
+struct IOrvView;
 struct tagTRANSFORMMATRIX2D;
 struct tagORVTRANSPORTHEADER_RT;
 
@@ -46,6 +49,26 @@ struct tagSELECTIONINFO {
 static_assert(sizeof(tagSELECTIONINFO) == 208);
 static_assert(offsetof(tagSELECTIONINFO, count) == 48 && offsetof(tagSELECTIONINFO, top_level) == 76);
 static_assert(offsetof(tagSELECTIONINFO, quiet) == 100 && offsetof(tagSELECTIONINFO, page_node) == 200);
+
+// One node of an object list: the object's place, its neighbours and its flags (bit 0: pass
+// over the node).
+struct tagOBJECTLISTNODE {
+  tagOBJECTDATA object;
+  tagOBJECTLISTNODE* previous;
+  tagOBJECTLISTNODE* next;
+  uint32_t flags;
+};
+constexpr uint32_t kObjectListPassOver = 0x1;
+
+// A list of objects owned by whoever made it with CreateObjectList.
+struct tagOBJECTLIST {
+  tagOBJECTLISTNODE* first;
+  tagOBJECTLISTNODE* last;
+  uintptr_t reserved;
+};
+
+// A place in the selection's walk (an entry); opaque to its users.
+using SelectionPosition = void*;
 
 // Operations that need a selected object answer S_FALSE while the selection is empty.
 struct IOrvSelection : IUnknown {
@@ -90,4 +113,60 @@ struct IOrvSelection : IUnknown {
   virtual HRESULT UnlockPage(uint32_t page) = 0;
   // The figures' address (when `out` is given); S_OK while something is selected, else S_FALSE.
   virtual HRESULT GetInfo(const tagSELECTIONINFO** out) = 0;
+  virtual HRESULT GetAnchors(POINT* out, int32_t max, int32_t* written) = 0;
+  virtual HRESULT HitTest(const POINT* point, uint32_t tolerance) = 0;
+  virtual HRESULT IsSelected(const tagOBJECTDATA* object) = 0;
+  virtual HRESULT MapObjects(const POINT* s0, const POINT* s1, const POINT* s2, const POINT* s3, const POINT* d0,
+                             const POINT* d1, const POINT* d2, const POINT* d3) = 0;
+  virtual HRESULT TransformObjects(const tagTRANSFORMMATRIX2D* matrix) = 0;
+  virtual HRESULT NormalizeObjects() = 0;
+  // Draws the selected objects into `dc` through the view's mapper. With a cursor the drawing
+  // gives way to waiting user input and a second call stops where the first one stopped.
+  virtual HRESULT DrawObjects(uint32_t page, intptr_t* cursor, HDC dc, IOrvView* view) = 0;
+  virtual HRESULT OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, int32_t group,
+                                    int32_t control) = 0;
+  virtual HRESULT Control(uint32_t code) = 0;
+  virtual SelectionPosition GetFirst() = 0;
+  virtual SelectionPosition GetLastItem() = 0;
+  virtual SelectionPosition GetNext(SelectionPosition position, int32_t skip_group) = 0;
+  virtual SelectionPosition GetPrev(SelectionPosition position, int32_t skip_group) = 0;
+  virtual HRESULT GetObject(SelectionPosition position, IUnknown** out) = 0;
+  virtual HRESULT GetObjectData(SelectionPosition position, tagOBJECTDATA* out) = 0;
+  virtual HRESULT CreateObjectList(int32_t reserved, tagOBJECTLIST** out) = 0;
+  virtual HRESULT GetObjectList(tagOBJECTLIST* list, int32_t clear) = 0;
+  virtual HRESULT SelectObjectList(tagOBJECTLIST* list, int32_t replace) = 0;
+  virtual HRESULT FreeObjectList(tagOBJECTLIST* list) = 0;
+  virtual HRESULT CombineObjectLists(tagOBJECTLIST* a, tagOBJECTLIST* b, tagOBJECTLIST* out, uint32_t operation) = 0;
+  virtual HRESULT OnToolEvent(uint32_t code, const void* block) = 0;
+  virtual HRESULT SelectPrevious() = 0;
+  virtual HRESULT SelectNext() = 0;
 };
+
+// Control codes.
+enum : uint32_t {
+  kSelectionLoud = 1,
+  kSelectionQuiet = 2,
+  kSelectionHold = 3,
+  kSelectionRelease = 4,
+  kSelectionResumeStatistics = 5,
+  kSelectionDeferStatistics = 6,
+  kSelectionAllLayersOn = 7,
+  kSelectionAllLayersOff = 8,
+};
+
+// Tool events the selection sends around every change: the 20-byte block names the selection
+// and whether it holds entries.
+constexpr uint32_t kEventSelectionChanging = 430;
+// The document's event for an object whose data changed, which the selection follows unless its
+// figures are held back; the block is the one the objects send ({20, 1, the object's place}).
+constexpr uint32_t kEventObjectsChanged = 425;
+constexpr uint32_t kEventSelectionChanged = 431;
+#pragma pack(push, 4)
+struct tagSELECTIONEVENT {
+  uint32_t size;  // 20
+  uint32_t one;
+  IOrvSelection* selection;
+  uint32_t filled;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagSELECTIONEVENT) == 20 && offsetof(tagSELECTIONEVENT, filled) == 16);

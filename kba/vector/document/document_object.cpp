@@ -149,6 +149,12 @@ HRESULT COrvDocument::Create(int32_t pages, int32_t base_layer, int32_t margin_g
   }
   data->OInit();
   aggregate_->TakeData(data);
+  // The selection works on the data from now on, and may show its progress.
+  if (selection_) {
+    const HRESULT bound = selection_->Init(static_cast<IOrvDocument*>(this));
+    if (FAILED(bound)) return bound;
+    selection_->Control(kSelectionLoud);
+  }
   if (base_layer) {
     const uint32_t ids[] = {kLayerName, kLayerVisible, kLayerPrintable, kLayerLocked};
     const int64_t values[] = {reinterpret_cast<intptr_t>(kBaseLayerName), 1, 1, 0};
@@ -371,8 +377,19 @@ HRESULT COrvDocument::RefreshTools() {
   return SendEvent(kEventRefreshTools);
 }
 
-HRESULT COrvDocument::OnToolEvent(uint32_t, const void*) {
-  // The selection and the object holders take their share of the events once they exist.
+HRESULT COrvDocument::OnToolEvent(uint32_t code, const void* payload) {
+  switch (code) {
+    case kEventLayerPostChange:
+    case kEventLayerPreDelete:
+    case kEventObjectsPreDelete:
+    case kEventObjectsChanged:
+    case kEventObjectPostMove:
+    case kEventPageAdded:
+    case kEventPagePreDelete:
+      if (selection_) selection_->OnToolEvent(code, payload);
+      break;
+    default: break;
+  }
   return S_OK;
 }
 

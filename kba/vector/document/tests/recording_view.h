@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A view that shows nothing and writes every call the document's view server or zoom storage
 // makes of it into a log shared by all such views, each line prefixed with the view's name.
-// It answers a window, a current page, a draw state and a zoom state that a test sets.
+// It answers a window, a current page, a draw state, a zoom state and a mapper that a test sets.
 #pragma once
 
 #include <string>
@@ -22,6 +22,7 @@ class RecordingView final : public COrvUnknown<IOrvView, IID_IOrvView> {
   uint32_t draw_state = 0;
   uint32_t quality = 0;
   tagORVZOOMSTATE zoom{};
+  IOrvMapper* mapper = nullptr;  // not held: the test keeps it
 
   HRESULT GetDocument(IUnknown**) override { return E_NOTIMPL; }
   HRESULT GetViewUIManager(IOrvUIManager**, int32_t) override { return E_NOTIMPL; }
@@ -59,7 +60,12 @@ class RecordingView final : public COrvUnknown<IOrvView, IID_IOrvView> {
   }
   HRESULT SetClient(RECT*) override { return E_NOTIMPL; }
   HRESULT GetClient(RECT*) override { return E_NOTIMPL; }
-  HRESULT GetDefaultMapper(IOrvMapper**) override { return E_NOTIMPL; }
+  HRESULT GetDefaultMapper(IOrvMapper** out) override {
+    if (!mapper) return E_NOTIMPL;
+    mapper->AddRef();
+    *out = mapper;
+    return S_OK;
+  }
   HRESULT CreateViewMapper(IOrvMapper**, int32_t) override { return E_NOTIMPL; }
   HRESULT Zoom(uint32_t mode, tagORVZOOMDATA* data) override {
     const auto* state = reinterpret_cast<const tagORVZOOMSTATE*>(data);

@@ -14,7 +14,7 @@
 #include "kba/orv_object.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_undo.h"
-#include "kba/vector/document/empty_selection.h"
+#include "kba/vector/document/selection.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/objects/object_holder.h"
@@ -58,7 +58,7 @@ class PanelControl final : public COrvUnknown<IOrvUICtrlObject, IID_PanelControl
 };
 
 // A selection that holds one item, or reports its quiet mode.
-class OneItemSelection final : public CEmptySelection {
+class OneItemSelection final : public CSelection {
  public:
   explicit OneItemSelection(int quiet, int32_t items = 1) {
     info_.count = static_cast<uint32_t>(items);

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `CSelection`, a page document's selection: the objects picked on one page, kept in selection
+// order as entries of a double list. A group enters as one run (begin marker, members, end
+// marker). The selection keeps its figures up to date as entries come (counted one by one) and
+// go (counted again), brackets every change with the tool events 430 and 431 (only the
+// outermost pair goes out), and follows the document's events that take objects, layers or
+// pages away.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "kba/orv_selection.h"
+#include "kba/orv_unknown.h"
+
+class CKWLayer;
+class CStdServer;
+struct dsDList;
+struct dsDListItem;
+struct IOrvStyleManager;
+struct IOrvViewServer;
+struct IOrvVirtualLayers;
+
+// Selectability filter bits: skip locked layers, hidden layers, locked objects.
+constexpr uint32_t kSelectSkipLockedLayers = 0x10;
+constexpr uint32_t kSelectSkipHiddenLayers = 0x20;
+constexpr uint32_t kSelectSkipLockedObjects = 0x40;
+constexpr uint32_t kSelectFilter = 0x70;
+
+class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
+ public:
+  CSelection();
+  ~CSelection() override;
+
+  HRESULT Init(IUnknown* document) override;
+  HRESULT QueryCommandStatus(const uint32_t* ids, void** params, uint32_t count, int32_t argument, int32_t layer,
+                             int32_t* status) override;
+  HRESULT SelectAll(uint32_t page) override;
+  HRESULT DeselectAll() override;
+  HRESULT Select(const tagOBJECTDATA* object) override;
+  HRESULT Deselect(const tagOBJECTDATA* object) override;
+  HRESULT InvertSelection() override;
+  HRESULT SelectAtPoint(uint32_t page, const POINT* point, uint32_t tolerance, int32_t toggle) override;
+  HRESULT SelectInRect(uint32_t page, const RECT* rect, int32_t add) override;
+  HRESULT SelectLayer(uint32_t page, int32_t layer, int32_t add) override;
+  HRESULT DeselectLayer(uint32_t page, int32_t layer) override;
+  HRESULT SelectByType(uint32_t page, uint32_t mode, uint32_t type_count, const int32_t* types) override;
+  // The editing commands on the selected objects come with their own module; until then each
+  // answers S_FALSE on an empty selection and E_NOTIMPL on a filled one.
+  HRESULT DeleteObjects() override { return NotBuilt(); }
+  HRESULT ArrangeObjects(uint32_t, uint32_t, uint32_t) override { return NotBuilt(); }
+  HRESULT DuplicateObjects(const tagTRANSFORMMATRIX2D*) override { return NotBuilt(); }
+  HRESULT ArrayCopy(IOrvEnumTransformPath*) override { return NotBuilt(); }
+  HRESULT CopyAlongCurve(int32_t, int32_t, int32_t) override { return NotBuilt(); }
+  HRESULT MoveToLayer(int32_t) override { return NotBuilt(); }
+  HRESULT ConvertToCurves() override { return NotBuilt(); }
+  HRESULT BringToFront() override { return NotBuilt(); }
+  HRESULT BringForward() override { return NotBuilt(); }
+  HRESULT SendToBack() override { return NotBuilt(); }
+  HRESULT SendBackward() override { return NotBuilt(); }
+  HRESULT Group() override { return NotBuilt(); }
+  HRESULT Ungroup() override { return NotBuilt(); }
+  HRESULT Combine() override { return NotBuilt(); }
+  HRESULT BreakApart() override { return NotBuilt(); }
+  HRESULT CreateBlend(int32_t, float, int32_t) override { return NotBuilt(); }
+  HRESULT RemoveBlend() override { return NotBuilt(); }
+  HRESULT ReverseBlend() override { return NotBuilt(); }
+  HRESULT PackObjects(tagORVTRANSPORTHEADER_RT*** out, uint32_t* count, uint32_t record_type,
+                      int32_t no_styles) override;
+  HRESULT FreePackedObjects(tagORVTRANSPORTHEADER_RT** records, uint32_t count) override;
+  HRESULT CombinePolygons(int32_t, int32_t, tagORVTRANSPORTHEADER_RT**, uint32_t) override { return NotBuilt(); }
+  HRESULT LockObjects() override { return NotBuilt(); }
+  HRESULT UnlockObjects() override { return NotBuilt(); }
+  HRESULT UnlockPage(uint32_t) override { return pages_ ? E_NOTIMPL : E_UNEXPECTED; }
+  HRESULT GetInfo(const tagSELECTIONINFO** out) override;
+  HRESULT GetAnchors(POINT* out, int32_t max, int32_t* written) override;
+  HRESULT HitTest(const POINT* point, uint32_t tolerance) override;
+  HRESULT IsSelected(const tagOBJECTDATA* object) override;
+  HRESULT MapObjects(const POINT*, const POINT*, const POINT*, const POINT*, const POINT*, const POINT*, const POINT*,
+                     const POINT*) override {
+    return NotBuilt();
+  }
+  HRESULT TransformObjects(const tagTRANSFORMMATRIX2D*) override { return NotBuilt(); }
+  HRESULT NormalizeObjects() override { return NotBuilt(); }
+  HRESULT DrawObjects(uint32_t page, intptr_t* cursor, HDC dc, IOrvView* view) override;
+  HRESULT OnPropertyChanged(uint32_t, intptr_t, IOrvUIManager*, int32_t, int32_t) override { return NotBuilt(); }
+  HRESULT Control(uint32_t code) override;
+  SelectionPosition GetFirst() override;
+  SelectionPosition GetLastItem() override;
+  SelectionPosition GetNext(SelectionPosition position, int32_t skip_group) override;
+  SelectionPosition GetPrev(SelectionPosition position, int32_t skip_group) override;
+  HRESULT GetObject(SelectionPosition position, IUnknown** out) override;
+  HRESULT GetObjectData(SelectionPosition position, tagOBJECTDATA* out) override;
+  HRESULT CreateObjectList(int32_t reserved, tagOBJECTLIST** out) override;
+  HRESULT GetObjectList(tagOBJECTLIST* list, int32_t clear) override;
+  HRESULT SelectObjectList(tagOBJECTLIST* list, int32_t replace) override;
+  HRESULT FreeObjectList(tagOBJECTLIST* list) override;
+  HRESULT CombineObjectLists(tagOBJECTLIST* a, tagOBJECTLIST* b, tagOBJECTLIST* out, uint32_t operation) override;
+  HRESULT OnToolEvent(uint32_t code, const void* block) override;
+  HRESULT SelectPrevious() override { return NotBuilt(); }
+  HRESULT SelectNext() override { return NotBuilt(); }
+
+ protected:
+  // One selected object.
+  struct Entry {
+    CStdNode* layer;
+    CStdNode* object;
+    CAbsObject* holder;
+    int32_t type;
+  };
+  static Entry* EntryAt(dsDListItem* item);
+
+  HRESULT NotBuilt() const;
+  // The change bracket: the first opening sends 430, the last closing 431.
+  void BeginChange();
+  void EndChange();
+  void SendChangeEvent(uint32_t code);
+
+  // The filter operations pass to the selectability test and the document's search.
+  uint32_t Filter() const { return all_layers_ ? 0 : kSelectFilter; }
+  bool LayerUsable(CStdNode* layer) const;
+  bool IsSelectable(CStdNode* layer, CAbsObject* holder) const;
+  HRESULT SetPage(uint32_t index);
+  CStdNode* LayerNode(int32_t index);
+
+  HRESULT AddEntry(CStdNode* layer, CStdNode* object, CAbsObject* holder, int front);
+  // Removes the entry and its group's run; the position after the run.
+  dsDListItem* RemoveEntry(dsDListItem* item);
+  void CountEntry(const Entry& entry);
+  void Rebuild();
+  // The position after a group run that starts (forward) or ends (backward) at `item`.
+  static dsDListItem* SkipRunForward(dsDListItem* item);
+  static dsDListItem* SkipRunBackward(dsDListItem* item);
+
+  // Adds every top-level object of a usable layer that `take` accepts and IsSelectable passes.
+  template <typename Take>
+  HRESULT AddFromLayer(CStdNode* layer, Take take);
+  // Removes every top-level item that `drop` accepts; whether any went.
+  bool RemoveItems(const std::function<bool(const Entry&)>& drop);
+  HRESULT RemoveLayerEntries(int32_t index, int32_t command);
+  HRESULT RemoveListedObjects(const void* block, int32_t command);
+  int32_t CommandStatus(uint32_t id, int32_t argument, int32_t layer);
+  bool TargetLayerUsable(int32_t layer);
+
+  dsDList* entries_ = nullptr;
+  CStdServer* pages_ = nullptr;
+  CStdServer* layers_ = nullptr;
+  tagSELECTIONINFO info_{};
+  IOrvDocument* document_ = nullptr;
+  IOrvViewServer* views_ = nullptr;
+  IOrvStyleManager* styles_ = nullptr;
+  IOrvVirtualLayers* virtual_layers_ = nullptr;
+  int32_t busy_ = 0;
+  int32_t quiet_ = 1;
+  int32_t deferred_ = 0;
+  int32_t all_layers_ = 0;
+  int32_t serial_counter_ = 1;
+  int32_t saved_serial_ = 0;
+  uint32_t last_page_ = 1;  // the page last taken; the first page before any
+};
+
+// The selection's constructor for the engine's table of classes (no reference).
+IUnknown* KvdConstructSelection(int kind);
