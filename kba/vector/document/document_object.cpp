@@ -94,11 +94,12 @@ HRESULT COrvDocument::MakeParts() {
 }
 
 void COrvDocument::ReleaseParts() {
+  // The selection lets its objects go while every list still holds them.
+  selection_.Clear();
   undo_manager_.Clear();
   pages_.Clear();
   zoom_storage_.Clear();
   style_manager_.Clear();
-  selection_.Clear();
   if (ui_manager_) ui_manager_->SetContext(nullptr, nullptr, nullptr);
   ui_manager_.Clear();
   virtual_layers_.Clear();

@@ -5,7 +5,6 @@
 #include "kba/orv_global.h"
 #include "kba/orv_view.h"
 #include "kba/thread_calls.h"
-#include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "platform/com/com.h"
@@ -76,8 +75,6 @@ void CToolHost::Shutdown() {
 HRESULT CToolHost::OnEvent(IOrvTool* sender, uint32_t code, void* data) {
   HRESULT result = S_OK;
   if (!Prepare(code, data, &result)) return result;
-  // The document reacts to its own events (its selection follows them) before the tools hear.
-  if (CDocUnknown* document = KvdDocumentAggregate(outer_)) document->Document().OnToolEvent(code, data);
   result = Dispatch(sender, code, data);
   if (FAILED(result)) return result;
   const bool document_event = code >= kToolFirstDocumentEvent && code <= kToolLastDocumentEvent;

@@ -701,3 +701,192 @@ TEST_F(SelectionWalk, WrongArgumentsAndAnUnboundSelectionAreRefused) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(SelectionWalk, DeletedMovedAndChangedObjectsLeaveOrFollowTheSelection) {
+  const tagOBJECTDATA up = Box({20000, 20000, 21000, 21000}, 1);
+  for (const tagOBJECTDATA* object : std::initializer_list<const tagOBJECTDATA*>{&a_, &group_, &b_, &up}) ASSERT_EQ(selection_->Select(object), S_OK);
+  ASSERT_EQ(Info().mixed_layers, 1);
+  // A selected object deleted by the document leaves the selection first.
+  tagOBJECTDATA doomed = a_;
+  ASSERT_EQ(document_->DeleteObjects(&doomed, 1), S_OK);
+  EXPECT_EQ(Walk(), (std::vector<CStdNode*>{group_.object, first_.object, second_.object, end_.object, b_.object,
+                                            up.object}));
+  EXPECT_EQ(Info().last_command, 45);
+  EXPECT_EQ(Text(Info().bounds), Text(RECT{9000, 1000, 21000, 21000}));
+  // A deleted group takes its whole run along.
+  tagOBJECTDATA group = group_;
+  ASSERT_EQ(document_->DeleteObjects(&group, 1), S_OK);
+  EXPECT_EQ(Walk(), (std::vector<CStdNode*>{b_.object, up.object}));
+  EXPECT_EQ(Info().top_groups, 0);
+  // Moved to the base layer, the object takes its entry along: one layer again.
+  tagOBJECTDATA moving = up;
+  ASSERT_EQ(document_->MoveObjectToLayer(&moving, 0), S_OK);
+  EXPECT_EQ(Info().layer, 0);
+  EXPECT_EQ(Info().last_command, 46);
+  ASSERT_EQ(selection_->DeselectLayer(1, 0), S_FALSE);  // nothing is left
+  EXPECT_EQ(Info().count, 0u);
+  EXPECT_EQ(up.holder->selection_mark, 0);
+  // A changed shape's new bounds reach the figures, unless they are held back.
+  ASSERT_EQ(selection_->Select(&b_), S_OK);
+  IUnknown* shape = nullptr;
+  ASSERT_EQ(selection_->GetObject(selection_->GetFirst(), &shape), S_OK);
+  auto* oval = static_cast<IOrvObject*>(shape);
+  const auto reshape = [&](RECT r) {
+    POINT f[4];
+    Frame(r, f);
+    const std::vector<uint8_t> record = ObjectRecordBytes(51, r.right - r.left, r.bottom - r.top, f)
+                                            .Put(0.0f)
+                                            .Put(0.0f)
+                                            .Put<int32_t>(0)
+                                            .Finish({{fill_, kStyleKindFill}});
+    ASSERT_EQ(oval->ApplyRecord(AsRecord(record)), S_OK);
+  };
+  reshape({9000, 1000, 12000, 4000});
+  EXPECT_EQ(Text(Info().bounds), Text(RECT{9000, 1000, 12000, 4000}));
+  EXPECT_EQ(Info().last_command, 46);
+  ASSERT_EQ(selection_->Control(kSelectionDeferStatistics), S_OK);
+  reshape({9000, 1000, 13000, 5000});
+  EXPECT_EQ(Text(Info().bounds), Text(RECT{9000, 1000, 12000, 4000}));
+  ASSERT_EQ(selection_->Control(kSelectionResumeStatistics), S_OK);
+  EXPECT_EQ(Text(Info().bounds), Text(RECT{9000, 1000, 13000, 5000}));
+  oval->Release();
+}
+
+TEST_F(SelectionWalk, LayersHiddenLockedOrRemovedTakeTheirEntriesAlong) {
+  struct Row {
+    const char* name;
+    uint32_t property;  // 0: the layer is removed
+    int64_t value;
+    bool leaves;
+  };
+  const Row rows[] = {
+      {"shown again", kLayerVisible, 1, false}, {"printable off", kLayerPrintable, 0, false},
+      {"hidden", kLayerVisible, 0, true},       {"locked", kLayerLocked, 1, true},
+      {"removed", 0, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const tagOBJECTDATA up = Box({20000, 20000, 21000, 21000}, 1);
+    ASSERT_EQ(selection_->Select(&b_), S_OK);
+    ASSERT_EQ(selection_->Select(&up), S_OK);
+    ASSERT_EQ(selection_->Select(&group_), S_OK);
+    if (row.property) {
+      SetLayer(1, row.property, row.value);
+    } else {
+      ASSERT_EQ(layers_->DeleteLayer(1), S_OK);
+    }
+    const std::vector<CStdNode*> kept{b_.object, group_.object, first_.object, second_.object, end_.object};
+    if (row.leaves) {
+      EXPECT_EQ(Walk(), kept);
+      EXPECT_EQ(Info().last_command, 44);
+      EXPECT_EQ(Info().layer, 0);
+    } else {
+      EXPECT_EQ(Walk().size(), kept.size() + 1);
+    }
+    ASSERT_EQ(selection_->DeselectAll(), S_OK);
+    // The next row starts from a visible, unlocked layer 1.
+    if (row.property == kLayerVisible || row.property == kLayerLocked) SetLayer(1, row.property, row.property == kLayerVisible);
+    if (!row.property) {
+      const uint32_t ids[] = {kLayerVisible, kLayerPrintable, kLayerLocked};
+      const int64_t values[] = {1, 1, 0};
+      int32_t index = 0;
+      ASSERT_EQ(layers_->AddLayer(0, &index, ids, values, 3), S_OK);
+    }
+  }
+}
+
+TEST_F(SelectionWalk, PagesInsertedOrDeletedBeforeTheSelectionsPageShiftItAndItsOwnDeletionEmptiesIt) {
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK);
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  ASSERT_EQ(document_->AddPageAfter(0), S_OK);  // a new page 1
+  EXPECT_EQ(Info().page, 2);
+  EXPECT_EQ(Info().page_node, a_.page);
+  EXPECT_EQ(data_->GetPage(2), a_.page);
+  ASSERT_EQ(document_->AddPageAfter(2), S_OK);  // after the selection's page
+  EXPECT_EQ(Info().page, 2);
+  ASSERT_EQ(document_->DeletePage(1), S_OK);
+  EXPECT_EQ(Info().page, 1);
+  EXPECT_EQ(Info().count, 1u);
+  ASSERT_EQ(document_->DeletePage(1), S_OK);
+  EXPECT_EQ(Info().count, 0u);
+  EXPECT_EQ(Info().page_node, nullptr);
+}
+
+TEST_F(SelectionWalk, HitsOnTheSelectedObjectsAndPicksAtAPointFollowATable) {
+  ASSERT_EQ(selection_->Select(&a_), S_OK);   // 1000..3000 x 1000..2000
+  ASSERT_EQ(selection_->Select(&group_), S_OK);  // a member at 4000..5000 x 1000..2000
+  struct Hit {
+    POINT point;
+    uint32_t tolerance;
+    HRESULT answer;
+  };
+  const Hit hits[] = {
+      {{2000, 1500}, 0, S_OK},      // inside the rectangle
+      {{4500, 1500}, 0, S_OK},      // inside a group member
+      {{9200, 1200}, 0, S_FALSE},   // the ellipse is not selected
+      {{3500, 1500}, 0, S_FALSE},   // between them
+      {{3300, 1500}, 200, S_FALSE},  // outside both, a tolerance given
+  };
+  for (const Hit& hit : hits) {
+    EXPECT_EQ(selection_->HitTest(&hit.point, hit.tolerance), hit.answer) << hit.point.x << ',' << hit.point.y;
+  }
+  EXPECT_EQ(selection_->HitTest(nullptr, 0), E_INVALIDARG);
+  POINT anchors[4]{};
+  int32_t written = -1;
+  EXPECT_EQ(selection_->GetAnchors(anchors, 4, &written), written ? S_OK : S_FALSE);
+  EXPECT_LE(written, 2);
+  EXPECT_EQ(selection_->GetAnchors(anchors, 0, &written), E_INVALIDARG);
+  EXPECT_EQ(selection_->GetAnchors(nullptr, 4, &written), E_INVALIDARG);
+  // Picks at a point: a plain pick replaces, a toggle adds or takes away.
+  struct Pick {
+    POINT point;
+    int32_t toggle;
+    HRESULT answer;
+    std::vector<CStdNode*> after;
+  };
+  const std::vector<Pick> picks = {
+      {{9200, 1200}, 0, S_OK, {b_.object}},
+      {{2000, 1500}, 1, S_OK, {b_.object, a_.object}},
+      {{9200, 1200}, 1, S_OK, {a_.object}},
+      {{15000, 15000}, 1, S_FALSE, {a_.object}},
+      {{15000, 15000}, 0, S_FALSE, {}},
+      {{2000, 1500}, 0, S_OK, {a_.object}},
+  };
+  for (const Pick& pick : picks) {
+    EXPECT_EQ(selection_->SelectAtPoint(1, &pick.point, 0, pick.toggle), pick.answer) << pick.point.x;
+    EXPECT_EQ(Walk(), pick.after) << pick.point.x << " toggle " << pick.toggle;
+  }
+  EXPECT_EQ(Info().last_command, 7);
+}
+
+TEST_F(SelectionWalk, CommandStatusFollowsTheFigures) {
+  const uint32_t ids[] = {0, 3, 12, 17, 23, 24, 26, 28, 40, 42};
+  int32_t status[std::size(ids)]{};
+  const auto query = [&](int32_t layer) {
+    EXPECT_EQ(selection_->QueryCommandStatus(ids, nullptr, std::size(ids), 0, layer, status), S_OK);
+    return std::vector<int32_t>(status, status + std::size(ids));
+  };
+  //                                   0  3 12 17 23 24 26 28 40 42
+  EXPECT_EQ(query(1), (std::vector<int32_t>{1, 2, 2, 2, 2, 2, 2, 2, 1, 2}));
+  ASSERT_EQ(selection_->Select(&a_), S_OK);
+  EXPECT_EQ(query(1), (std::vector<int32_t>{1, 1, 1, 1, 2, 2, 2, 2, 1, 1}));
+  EXPECT_EQ(query(0), (std::vector<int32_t>{1, 1, 1, 2, 2, 2, 2, 2, 1, 1}));  // its own layer
+  ASSERT_EQ(selection_->Select(&group_), S_OK);
+  EXPECT_EQ(query(1), (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 2, 2, 1, 1}));
+  SetLayer(1, kLayerLocked, 1);
+  EXPECT_EQ(query(1)[3], 2);  // no moving onto a locked layer
+  EXPECT_EQ(query(-1)[3], 2);  // the current layer is the selection's own
+  ASSERT_EQ(selection_->DeselectAll(), S_OK);
+  const tagOBJECTDATA blend = Marker(kObjectBlendBegin, 0, nullptr);
+  Join(Oval({100, 100, 200, 200}), blend);
+  Close(blend, Marker(kObjectGroupEnd, 0, &blend));
+  ASSERT_EQ(selection_->Select(&blend), S_OK);
+  EXPECT_EQ(query(0)[7], 1);
+  EXPECT_EQ(selection_->QueryCommandStatus(ids, nullptr, 2, 0, 0, nullptr), E_INVALIDARG);
+}
+
+}  // namespace
+}  // namespace kelvo::test
