@@ -260,6 +260,8 @@ class CPaint::XOrvView final : public IOrvView {
   void RedrawVisible() { Safe_DrawAll(nullptr, nullptr); }
   HRESULT ApplyZoom(uint32_t type, tagORVZOOMDATA* data);
   HRESULT ZoomToObjects(bool fit_without_margin);
+  // The selection's bounds with a margin, when it is on the view's page.
+  HRESULT ZoomToSelection();
   HRESULT ScrollMessage(const MSG& message, bool horizontal);
   HRESULT PaintMessage();
   HRESULT WheelMessage(MSG& message);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kba/orv_document.h"
+#include "kba/orv_selection.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/document_objects.h"
 #include "kba/vector/render/paint.h"
@@ -333,6 +334,26 @@ HRESULT CPaint::XOrvView::ZoomToObjects(bool without_margin) {
   return S_OK;
 }
 
+HRESULT CPaint::XOrvView::ZoomToSelection() {
+  IOrvDocument* document = nullptr;
+  if (!tool_host_ || !identity_ ||
+      FAILED(identity_->QueryInterface(IID_IOrvDocument, reinterpret_cast<void**>(&document)))) {
+    return S_FALSE;
+  }
+  IOrvSelection* selection = nullptr;
+  const tagSELECTIONINFO* info = nullptr;
+  HRESULT result = S_FALSE;
+  if (SUCCEEDED(document->GetSelection(&selection)) && selection) {
+    if (selection->GetInfo(&info) == S_OK && info && page_node_ && info->page_node == page_node_) {
+      owner_->mapper_->ZoomRect(&info->bounds, 1);
+      result = S_OK;
+    }
+    selection->Release();
+  }
+  document->Release();
+  return result;
+}
+
 HRESULT CPaint::XOrvView::ApplyZoom(uint32_t type, tagORVZOOMDATA* data) {
   CMapper* mapper = owner_->mapper_;
   const auto* point = reinterpret_cast<const POINT*>(data);
@@ -355,7 +376,7 @@ HRESULT CPaint::XOrvView::ApplyZoom(uint32_t type, tagORVZOOMDATA* data) {
     }
     case 3:
     case 4: return ZoomToObjects(type == 4);
-    case 5: return S_FALSE;
+    case 5: return ZoomToSelection();
     case 6: mapper->ZoomPlus(); return S_OK;
     case 7: mapper->ZoomMinus(); return S_OK;
     case 8: {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/orv_selection.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/render/paint.h"
 #include "kba/vector/render/paint_server.h"
@@ -494,6 +495,24 @@ TEST_F(ViewTest, ZoomCommandsKeepThePreviousZoomAndRefuseWhatTheyDoNotKnow) {
   view->GetZoomState(&before);
   EXPECT_EQ(view->Zoom(17, nullptr), E_NOTIMPL);
   EXPECT_EQ(view->Zoom(8, nullptr), S_OK) << "type 17 stored the previous zoom";
+  // The selection's zoom: nothing while nothing on the page is selected, then its bounds.
+  IOrvSelection* selection = nullptr;
+  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+  EXPECT_EQ(view->Zoom(5, nullptr), S_FALSE);
+  const RECT picked{Scene().left + 40000, Scene().top + 50000, Scene().left + 60000, Scene().top + 80000};
+  tagOBJECTDATA placed{};
+  IOrvObject* box = Box(document_, picked, fills_[1]);
+  ASSERT_EQ(document_->InsertObject(box, 1, 0, &placed), S_OK);
+  box->Release();
+  ASSERT_EQ(selection->Select(&placed), S_OK);
+  EXPECT_EQ(view->Zoom(5, nullptr), S_OK);
+  RECT around{};
+  view->Owner()->GetMapper()->GetView(&around);
+  EXPECT_TRUE(around.left < picked.left && around.right > picked.right && around.top < picked.top &&
+              around.bottom > picked.bottom);
+  EXPECT_LT(around.bottom - around.top, 2 * (picked.bottom - picked.top)) << "it fills the view, a margin round it";
+  EXPECT_EQ(full->Zoom(5, nullptr), S_FALSE) << "the selection is on another page";
+  selection->Release();
   // A zoom to a rectangle without margin shows that rectangle.
   RECT area{20000, 30000, 60000, 60000};
   EXPECT_EQ(view->Zoom(13, reinterpret_cast<tagORVZOOMDATA*>(&area)), S_OK);
