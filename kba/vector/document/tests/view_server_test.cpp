@@ -98,15 +98,17 @@ TEST_F(ViewServerTest, TheViewsStayOffTheDocumentWhileItsListsChangeAndWhileAWal
   int32_t index = -1;
   ASSERT_EQ(layers_->AddLayer(0, &index, &id, &name, 1), S_OK);
   ASSERT_EQ(layers_->MoveLayer(index, -1), S_OK);
-  EXPECT_EQ(log_, (Log{"a Command 8", "a Command 9", "a Command 8", "a Command 9"}));
+  // The views hear of the new layer's name and of its move, as the engine routes the events.
+  EXPECT_EQ(log_, (Log{"a Command 8", "a OnCoreNotify 402", "a Command 9", "a Command 8", "a Command 9",
+                       "a OnCoreNotify 408"}));
   log_.clear();
   IOrvObjectEnum* walk = nullptr;
   ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
   // A change made while something walks the document does not let the views back in.
   ASSERT_EQ(layers_->DeleteLayer(index), S_OK);
-  EXPECT_EQ(log_, (Log{"a Command 8"}));
+  EXPECT_EQ(log_, (Log{"a Command 8", "a OnCoreNotify 405", "a OnCoreNotify 406"}));
   walk->Release();
-  EXPECT_EQ(log_, (Log{"a Command 8", "a Command 9"}));
+  EXPECT_EQ(log_, (Log{"a Command 8", "a OnCoreNotify 405", "a OnCoreNotify 406", "a Command 9"}));
 }
 
 TEST_F(ViewServerTest, AViewMadeOnAWindowTakesTheQualityAndDrawStateAndIsFoundByItsWindow) {
@@ -231,7 +233,9 @@ TEST_F(ViewServerTest, TheVirtualLayersSettingsShowInEveryView) {
     ASSERT_EQ(layers_->Properties(1, step.layer, &step.id, &value, 1), S_OK);
     EXPECT_EQ(view->draw_state, step.state);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "a DrawDocument all"), step.redraws);
-    if (step.id == kLayerStepX) EXPECT_EQ(log_, (Log{"a SetDrawState 0x30811", "a SetDrawState 0x30A11"}));
+    if (step.id == kLayerStepX) {
+      EXPECT_EQ(log_, (Log{"a SetDrawState 0x30811", "a SetDrawState 0x30A11", "a OnCoreNotify 402"}));
+    }
   }
   // A view made afterwards starts with what the views show now.
   KvdSetViewMaker(MakeRecordingView);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -582,6 +583,43 @@ TEST_F(ViewTest, ClientRectanglesDrawStatesAndCommandsFollowTheirRules) {
   EXPECT_FALSE(type.kind & kDeviceViewFlag);
   EXPECT_EQ(view->Command(77, nullptr), E_INVALIDARG);
   EXPECT_EQ(view->SetCurrentPage(9), E_INVALIDARG);
+}
+
+TEST_F(ViewTest, PagesAddedAndDeletedKeepEachViewOnItsPage) {
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK);
+  ASSERT_EQ(document_->AddPageAfter(2), S_OK);  // pages 1, 2 and 3
+  CPaint::XOrvView* on_first = Show(1);
+  CPaint::XOrvView* on_last = Show(3);
+  IOrvView* pageless = nullptr;
+  ASSERT_EQ(server_->CreateView(&pageless, NewWindow(), 0), S_OK);
+  views_.push_back(pageless);
+  ASSERT_TRUE(on_first && on_last);
+  const auto pages = [&] {
+    uint32_t a = 0, b = 0, c = 0;
+    on_first->GetCurrentPage(&a);
+    on_last->GetCurrentPage(&b);
+    pageless->GetCurrentPage(&c);
+    return std::vector<uint32_t>{a, b, c};
+  };
+  struct Step {
+    const char* what;
+    std::function<HRESULT()> change;
+    std::vector<uint32_t> shown;
+  };
+  const Step steps[] = {
+      {"a page before the last", [&] { return document_->AddPageAfter(1); }, {1, 4, kViewNoPage}},
+      {"a page before both", [&] { return document_->AddPageAfter(0); }, {2, 5, kViewNoPage}},
+      {"a page between", [&] { return document_->DeletePage(3); }, {2, 4, kViewNoPage}},
+      {"the last page, shown", [&] { return document_->DeletePage(4); }, {2, 3, kViewNoPage}},
+      {"the first view's page", [&] { return document_->DeletePage(2); }, {2, 2, kViewNoPage}},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(step.change(), S_OK) << step.what;
+    EXPECT_EQ(pages(), step.shown) << step.what;
+  }
+  // The views that lost their pages draw the pages that took their places.
+  EXPECT_EQ(on_first->Synchronize(), S_OK);
+  EXPECT_EQ(on_last->Synchronize(), S_OK);
 }
 
 TEST_F(ViewTest, TheDocumentsGuideLinesToggleOntoTheWindowWithoutARedraw) {
