@@ -622,6 +622,35 @@ TEST_F(ViewTest, PagesAddedAndDeletedKeepEachViewOnItsPage) {
   EXPECT_EQ(on_last->Synchronize(), S_OK);
 }
 
+TEST_F(ViewTest, PointsSnapThroughTheViewsMapperWithinARangeThatFollowsItsZoom) {
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  const RECT page = *data_->GetPageRect();
+  const LONG line = page.left + 100000;
+  data_->AddGuideLine(data_->GetPage(1), line, 0);  // vertical
+  IOrvMapper* mapper = nullptr;
+  ASSERT_EQ(view->GetDefaultMapper(&mapper), S_OK);
+  struct Case {
+    unsigned pixels_per_inch;  // the guide lines' range is 10 pixels
+    LONG from_line;
+    bool snaps;
+  };
+  for (const Case c : {Case{100, 2500, true}, Case{100, 2600, false}, Case{200, 1200, true}, Case{200, 1300, false},
+                       Case{50, 5000, true}, Case{50, -5000, true}}) {
+    SCOPED_TRACE(std::to_string(c.pixels_per_inch) + " " + std::to_string(c.from_line));
+    ASSERT_EQ(view->Command(kViewPause, nullptr), 0);
+    view->Owner()->GetMapper()->ZoomSet(c.pixels_per_inch, 1, 1);
+    ASSERT_EQ(view->Command(kViewResume, nullptr), 0);
+    const POINT in{line + c.from_line, page.top + 50000};
+    POINT out{}, distances{};
+    // Guide lines only: neither the page grid nor the view's.
+    EXPECT_EQ(document_->SnapPoint(mapper, 1, &in, &out, &distances, 6), c.snaps ? S_OK : S_FALSE);
+    EXPECT_EQ(out.x, c.snaps ? line : in.x);
+    EXPECT_EQ(out.y, in.y);
+  }
+  mapper->Release();
+}
+
 TEST_F(ViewTest, TheDocumentsGuideLinesToggleOntoTheWindowWithoutARedraw) {
   ASSERT_EQ(Boxes(50, 8), 50);
   CPaint::XOrvView* view = Show();
