@@ -418,8 +418,7 @@ HRESULT CPaint::XOrvView::DrawDocument(RECT* area) {
 }
 
 HRESULT CPaint::XOrvView::Synchronize() {
-  const WorkerSnapshot state = Snapshot();
-  if (!thread_ || state.pause > 0 || state.hands_off > 0) return S_FALSE;
+  if (!thread_ || held_) return S_FALSE;
   tcWaitForObjectAndProcessCalls(idle_);
   MSG message{};
   while (PeekMessageW(&message, owner_->window_, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&message);

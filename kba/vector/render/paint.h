@@ -234,6 +234,7 @@ class CPaint::XOrvView final : public IOrvView {
   int WT_MainDraw();
   void WT_FlushBuffer(int defer);
   void WT_EndWait();
+  void WT_CountsChanged() { held_ = pause_ > 0 ? 1 : 0; }
   void Pos_Reset();
   CStdNode* Pos_Next();
   CStdNode* Pos_Current() const { return object_; }
@@ -295,6 +296,9 @@ class CPaint::XOrvView final : public IOrvView {
   RECT pending_area_{};
   int pause_ = 0;
   int hands_off_ = 0;
+  // Whether the worker is paused (handed off included), as the worker last set it: what
+  // Synchronize reads without interrupting a pass to ask.
+  std::atomic<int> held_{0};
   HRGN pass_region_ = nullptr;
   uint32_t worker_draw_state_ = kDrawStateInitial;
 

@@ -158,12 +158,14 @@ int CPaint::XOrvView::Safe_ExitWork() {
 int CPaint::XOrvView::WT_PauseWork() {
   if (exiting_) return 1;
   ++pause_;
+  WT_CountsChanged();
   return 0;
 }
 
 int CPaint::XOrvView::WT_ResumeWork() {
   if (exiting_) return 1;
   if (pause_ > 0 && --pause_ == 0 && object_) WT_EndWait();
+  WT_CountsChanged();
   return 0;
 }
 
@@ -171,6 +173,7 @@ int CPaint::XOrvView::WT_HandsOffDB() {
   if (exiting_) return 1;
   ++pause_;
   ++hands_off_;
+  WT_CountsChanged();
   return 0;
 }
 
@@ -187,6 +190,7 @@ int CPaint::XOrvView::WT_RestoreDB(const PagePair* pages) {
     LeaveCriticalSection(&incomplete_lock_);
   }
   if (pause_ > 0 && --pause_ == 0 && object_) WT_EndWait();
+  WT_CountsChanged();
   return 0;
 }
 

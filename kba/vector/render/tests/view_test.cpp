@@ -338,6 +338,25 @@ TEST_F(ViewTest, InsertingAnObjectHandsOffEveryWorkerAndTheirDrawingComesOutWhol
   EXPECT_EQ(Difference(Photograph(third, "third"), expected), 0);
 }
 
+TEST_F(ViewTest, AViewReleasedDuringAPassFinishesItAndStopsItsWorker) {
+  ASSERT_EQ(Boxes(3000, 13), 3000);
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Synchronize(), S_OK);
+  SteppedClock clock;  // counts the readings, one per object drawn
+  SteppedClock::Current() = &clock;
+  KvdSetViewClock(&SteppedClock::Read);
+  ASSERT_EQ(view->DrawDocument(nullptr), S_OK);
+  const long destroyed = Events(kViewEventDestroyed);
+  views_.pop_back();
+  EXPECT_EQ(view->Release(), 0u);
+  tcProcessCalls(0);
+  // The last release waited for the pass: every object was drawn once, then the worker ended.
+  EXPECT_EQ(clock.Readings(), 3001u);
+  EXPECT_EQ(Events(kViewEventDestroyed), destroyed + 1);
+  EXPECT_EQ(data_->GetPaintServer()->GetFirst(), nullptr) << "the view left the document's list";
+}
+
 TEST_F(ViewTest, TheViewListHandsOffAndRestoresAllButOneView) {
   CPaint::XOrvView* a = Show();
   CPaint::XOrvView* b = Show();
