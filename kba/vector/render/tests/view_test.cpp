@@ -357,6 +357,48 @@ TEST_F(ViewTest, AViewReleasedDuringAPassFinishesItAndStopsItsWorker) {
   EXPECT_EQ(data_->GetPaintServer()->GetFirst(), nullptr) << "the view left the document's list";
 }
 
+TEST_F(ViewTest, TheMasterPagesLayersAreDrawnEachJustBeforeThePagesLayerOfTheSamePlace) {
+  const uint32_t id = kLayerName;
+  const int64_t name = reinterpret_cast<intptr_t>("Top");
+  int32_t top = -1;
+  ASSERT_EQ(layers_->AddLayer(0, &top, &id, &name, 1), S_OK);
+  ASSERT_GT(top, 0);
+  // Master layer 0 red, page layer 0 green, master layer `top` blue, overlapping in that order.
+  const RECT scene = Scene();
+  const auto at = [&](LONG left, LONG top_edge) {
+    return RECT{scene.left + left, scene.top + top_edge, scene.left + left + 60000, scene.top + top_edge + 60000};
+  };
+  ASSERT_TRUE(Insert(document_, Box(document_, at(0, 0), fills_[0]), 0, 0));
+  ASSERT_TRUE(Insert(document_, Box(document_, at(30000, 30000), fills_[1]), 1, 0));
+  ASSERT_TRUE(Insert(document_, Box(document_, at(60000, 60000), fills_[2]), 0, top));
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Synchronize(), S_OK);
+  const std::string png = Photograph(view, "layers");
+  const auto pixel = [&](LONG x, LONG y) {
+    POINT p{scene.left + x, scene.top + y};
+    view->Owner()->GetMapper()->DBtoVW(&p);
+    return PixelAt(png, p.x, p.y);
+  };
+  struct Probe {
+    const char* where;
+    LONG x, y;
+    const char* colour;
+  };
+  for (const Probe probe : {Probe{"the master's first layer alone", 10000, 10000, "C81E28"},
+                            Probe{"the page's first layer over it", 45000, 45000, "148C3C"},
+                            Probe{"the master's second layer over that", 75000, 75000, "1E3CC8"}}) {
+    EXPECT_NE(pixel(probe.x, probe.y).find(probe.colour), std::string::npos) << probe.where;
+  }
+  // Without the master page only the page's own layer shows.
+  ASSERT_EQ(view->SetDrawState(kDrawStateInitial & ~kDrawMasterPage), S_OK);
+  ASSERT_EQ(view->Synchronize(), S_OK);
+  const std::string own = Photograph(view, "own");
+  POINT red{scene.left + 10000, scene.top + 10000};
+  view->Owner()->GetMapper()->DBtoVW(&red);
+  EXPECT_NE(PixelAt(own, red.x, red.y).find("FFFFFF"), std::string::npos);
+}
+
 TEST_F(ViewTest, TheViewListHandsOffAndRestoresAllButOneView) {
   CPaint::XOrvView* a = Show();
   CPaint::XOrvView* b = Show();
