@@ -67,7 +67,7 @@ HRESULT CPaint::XOrvView::ProcessMessage(MSG* message) {
     }
     case WM_INPUTLANGCHANGE:
       if (!tool_host_) return S_FALSE;
-      KvdToolSendEvent(tool_host_, nullptr, kViewEventInputLanguage, nullptr);
+      document_->SendToolEvent(kViewEventInputLanguage, nullptr);
       return S_OK;
     case WM_KEYDOWN:
     case WM_KEYUP: return ToTools(message);

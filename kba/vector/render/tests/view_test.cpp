@@ -20,6 +20,8 @@
 #include "kba/vector/render/paint_server.h"
 #include "kba/vector/render/tests/view_scene.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/user.h"
@@ -589,6 +591,42 @@ TEST_F(ViewTest, ZoomCommandsKeepThePreviousZoomAndRefuseWhatTheyDoNotKnow) {
   EXPECT_TRUE(shown.right - shown.left <= area.right - area.left + 2 * pixel ||
               shown.bottom - shown.top <= area.bottom - area.top + 2 * pixel)
       << "the rectangle fills the view one way";
+}
+
+TEST_F(ViewTest, WindowMessagesAreTakenOrPassedOnByKind) {
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  HWND window = nullptr;
+  view->GetHWND(&window);
+  SetCursorPos(kWidth + 50, kHeight + 50);  // outside the view
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wparam;
+    HRESULT result;
+  };
+  const long languages = Events(kViewEventInputLanguage);
+  for (const Case c : {Case{"the input language", WM_INPUTLANGCHANGE, 0, S_OK},
+                       Case{"Alt held", WM_SYSKEYDOWN, VK_MENU, S_OK}, Case{"Alt let go", WM_SYSKEYUP, VK_MENU, S_OK},
+                       Case{"another system key", WM_SYSKEYDOWN, 'F', S_FALSE},
+                       Case{"the cursor outside the view", WM_SETCURSOR, 0, S_FALSE},
+                       Case{"a key no tool takes", WM_KEYDOWN, 'A', S_FALSE},
+                       Case{"a message no tool takes", WM_LBUTTONDOWN, 0, S_FALSE}}) {
+    MSG message{window, c.message, c.wparam, 0, 0, {}};
+    EXPECT_EQ(view->ProcessMessage(&message), c.result) << c.what;
+  }
+  EXPECT_EQ(Events(kViewEventInputLanguage), languages + 1);
+  EXPECT_EQ(view->ProcessMessage(nullptr), E_INVALIDARG);
+  // A new size reaches the view's client rectangle and its buffer.
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER));
+  MSG size{window, WM_SIZE, 0, MAKELPARAM(300, 200), 0, {}};
+  view->ProcessMessage(&size);
+  RECT client{};
+  view->GetClient(&client);
+  EXPECT_EQ(client.right - client.left, 300);
+  EXPECT_EQ(client.bottom - client.top, 200);
+  const auto* buffer = static_cast<const tagSCREENBUFFER*>(view->Owner()->GetDestDevice()->GetBuffer());
+  EXPECT_EQ(buffer->header.biWidth, 301);
 }
 
 TEST_F(ViewTest, ClientRectanglesDrawStatesAndCommandsFollowTheirRules) {
