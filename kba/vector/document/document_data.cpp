@@ -364,7 +364,7 @@ int CKWDoc::SnapToGuideLines(CStdNode* page, IOrvMapper* mapper, int range, cons
   CKWPage* target = PageOf(page);
   if (!target || !mapper || !snapped || !best_x || !best_y) return 0;
   int tolerance = 0;
-  if (FAILED(mapper->ConvertCoords(&range, &tolerance, 1, kMapToDocument))) return 0;
+  if (FAILED(mapper->ConvertCoords(&range, &tolerance, 1, kMapToDocument | kMapLengths))) return 0;
   ListLock lock(target->GuideLines(), false);
   int moved = 0;
   for (CStdNode* at = target->GuideLines()->GetFirst(); at; at = target->GuideLines()->GetNext(at)) {

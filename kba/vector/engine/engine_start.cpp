@@ -13,6 +13,7 @@
 #include "kba/thread_calls.h"
 #include "kba/vector/engine/clipboard_viewer.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/render/paint.h"
 #include "kba/vector/engine/engine_state.h"
 #include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/stock_objects.h"
@@ -218,6 +219,8 @@ long KvdInit(uint32_t thread_flags, void*, int32_t* message) {
       return result;
     }
   }
+  // The documents' views on windows are this module's.
+  KvdRegisterPaintViews();
   return S_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include "kba/engine_services.h"
 #include "kba/orv_document.h"
+#include "kba/orv_view.h"
 #include "kba/orv_unknown.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
@@ -245,14 +246,26 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     return result;
   }
 
-  // Events of a document go to it by their code; its view server joins with the views.
+  // Events of a document go to it by their code; its view server joins with the views, each in
+  // the order of the event's route.
   static void RouteToDocument(IUnknown* source, uint32_t code, void* data) {
     const Route route = RouteOf(code);
-    if (route.first != 1 && route.second != 1) return;
+    for (const int target : {route.first, route.second}) {
+      if (target == 1) ToDocument(source, code, data);
+      if (target == 2) ToViews(source, code, data);
+    }
+  }
+  static void ToDocument(IUnknown* source, uint32_t code, void* data) {
     void* document = nullptr;
     if (FAILED(source->QueryInterface(IID_IOrvDocument, &document))) return;
     static_cast<IOrvDocument*>(document)->OnToolEvent(code, data);
     static_cast<IOrvDocument*>(document)->Release();
+  }
+  static void ToViews(IUnknown* source, uint32_t code, void* data) {
+    void* views = nullptr;
+    if (FAILED(source->QueryInterface(IID_IOrvViewServer, &views))) return;
+    static_cast<IOrvViewServer*>(views)->CoreNotifyAll(code, data);
+    static_cast<IOrvViewServer*>(views)->Release();
   }
 
   DWORD slot_ = 0;  // the thread slot plus one; 0 when none could be had

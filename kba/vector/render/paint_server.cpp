@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/render/paint_server.h"
 
+#include "kba/vector/render/paint.h"
+
 #include <atomic>
 #include <new>
 
@@ -8,16 +10,21 @@ namespace {
 
 std::atomic<KvdViewMaker> view_maker{nullptr};
 
-// A view's place in the list: the node's data, holding the list's reference of the view.
+// A view's place in the list: the node's data, naming the view without holding it.
 class CViewEntry final : public CObjBase {
  public:
-  explicit CViewEntry(IOrvView* view) : view_(view) { view_->AddRef(); }
-  ~CViewEntry() override { view_->Release(); }
+  explicit CViewEntry(IOrvView* view) : view_(view) {}
   IOrvView* View() const { return view_; }
 
  private:
   IOrvView* const view_;
 };
+
+// The view this module made behind an interface, or null for a view of another kind.
+CPaint* PaintOf(IOrvView* view) {
+  auto* own = dynamic_cast<CPaint::XOrvView*>(view);
+  return own ? own->Owner() : nullptr;
+}
 
 }  // namespace
 
@@ -81,4 +88,47 @@ CStdNode* CPaintServer::FindPaint(IOrvView* view) const {
     if (ViewOf(node) == view) return node;
   }
   return nullptr;
+}
+
+int CPaintServer::DeletePaint(CPaint* paint) {
+  return paint && RemoveView(&paint->View()) == S_OK ? 1 : 0;
+}
+
+template <typename Each>
+static void EachPaint(const CPaintServer& views, CPaint* except, Each each) {
+  for (CStdNode* node = views.GetFirst(); node; node = views.GetNext(node)) {
+    IOrvView* view = views.ViewOf(node);
+    if (except && view == &except->View()) continue;
+    each(view);
+  }
+}
+
+void CPaintServer::PauseViews() {
+  EachPaint(*this, nullptr, [](IOrvView* view) {
+    view->AddRef();
+    view->Command(kViewPause, nullptr);
+    view->Release();
+  });
+}
+
+void CPaintServer::ResumeViews() {
+  EachPaint(*this, nullptr, [](IOrvView* view) {
+    view->AddRef();
+    view->Command(kViewResume, nullptr);
+    view->Release();
+  });
+}
+
+void CPaintServer::HandsOffDB(CPaint* except) {
+  EachPaint(*this, except, [](IOrvView* view) { view->Command(kViewHandsOff, nullptr); });
+}
+
+void CPaintServer::RestoreDB(CPaint* except) {
+  EachPaint(*this, except, [](IOrvView* view) { view->Command(kViewRestore, nullptr); });
+}
+
+void CPaintServer::SetOrigin(const POINT& origin) {
+  for (CStdNode* node = GetFirst(); node; node = GetNext(node)) {
+    if (CPaint* paint = PaintOf(ViewOf(node))) paint->GetMapper()->SetOrigin(&origin);
+  }
 }

@@ -85,6 +85,12 @@ class RecordingObserver final : public IKvdDocumentObserver {
       case kEventLayerPreChange:
       case kEventLayerPostChange: return 32;
       case kEventViewCreated: return 16;
+      // A view's own events: its record.
+      case 16:
+      case 417:
+      case 418:
+      case 419:
+      case 420: return 16;
       default: return 20;
     }
   }

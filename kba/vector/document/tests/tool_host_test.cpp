@@ -384,7 +384,7 @@ TEST_F(ToolHostTest, AToolHearsOfEveryViewAsItStartsAndStops) {
   CloseDocument();
   EXPECT_EQ(Codes(), (std::vector<uint32_t>{kToolViewDetached, kToolStopped}));
   EXPECT_EQ(stopped_with, (std::vector<IOrvView*>{b}));
-  // The document's list of views let its references go with it.
+  // The document's list of views held no references of its own.
   EXPECT_EQ(a->Release(), 0u);
   EXPECT_EQ(b->Release(), 0u);
 }

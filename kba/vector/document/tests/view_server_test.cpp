@@ -43,7 +43,11 @@ class ViewServerTest : public DocumentTest {
   }
   void TearDown() override {
     KvdSetViewMaker(nullptr);
-    for (RecordingView* view : views_) view->Release();
+    // A view leaves its document's list before it goes.
+    for (RecordingView* view : views_) {
+      data_->GetPaintServer()->RemoveView(view);
+      view->Release();
+    }
     if (server_) server_->Release();
     DocumentTest::TearDown();
   }
@@ -94,19 +98,22 @@ TEST_F(ViewServerTest, TheViewsStayOffTheDocumentWhileItsListsChangeAndWhileAWal
   int32_t index = -1;
   ASSERT_EQ(layers_->AddLayer(0, &index, &id, &name, 1), S_OK);
   ASSERT_EQ(layers_->MoveLayer(index, -1), S_OK);
-  EXPECT_EQ(log_, (Log{"a Command 8", "a Command 9", "a Command 8", "a Command 9"}));
+  // The views hear of the new layer's name and of its move, as the engine routes the events.
+  EXPECT_EQ(log_, (Log{"a Command 8", "a OnCoreNotify 402", "a Command 9", "a Command 8", "a Command 9",
+                       "a OnCoreNotify 408"}));
   log_.clear();
   IOrvObjectEnum* walk = nullptr;
   ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
   // A change made while something walks the document does not let the views back in.
   ASSERT_EQ(layers_->DeleteLayer(index), S_OK);
-  EXPECT_EQ(log_, (Log{"a Command 8"}));
+  EXPECT_EQ(log_, (Log{"a Command 8", "a OnCoreNotify 405", "a OnCoreNotify 406"}));
   walk->Release();
-  EXPECT_EQ(log_, (Log{"a Command 8", "a Command 9"}));
+  EXPECT_EQ(log_, (Log{"a Command 8", "a OnCoreNotify 405", "a OnCoreNotify 406", "a Command 9"}));
 }
 
 TEST_F(ViewServerTest, AViewMadeOnAWindowTakesTheQualityAndDrawStateAndIsFoundByItsWindow) {
   IOrvView* view = reinterpret_cast<IOrvView*>(1);
+  KvdSetViewMaker(nullptr);
   EXPECT_EQ(server_->CreateView(&view, Window(7), 0), E_OUTOFMEMORY);  // nothing makes views
   EXPECT_EQ(view, nullptr);
   KvdSetViewMaker(MakeRecordingView);
@@ -155,12 +162,13 @@ TEST_F(ViewServerTest, AViewMadeOnAWindowTakesTheQualityAndDrawStateAndIsFoundBy
   EXPECT_EQ(server_->GetNextView(&position, &walked), E_INVALIDARG);
   EXPECT_EQ(server_->GetNextView(nullptr, &walked), E_INVALIDARG);
 
-  // The list holds its own references: the views live until it lets them go.
-  view->Release();
-  second->Release();
+  // The list names its views without holding them: they leave it before they go.
   EXPECT_EQ(data_->GetPaintServer()->RemoveView(view), S_OK);
   EXPECT_EQ(data_->GetPaintServer()->RemoveView(view), S_FALSE);
   EXPECT_EQ(server_->FindView(Window(7), &found), S_FALSE);
+  EXPECT_EQ(data_->GetPaintServer()->RemoveView(second), S_OK);
+  EXPECT_EQ(view->Release(), 0u);
+  EXPECT_EQ(second->Release(), 0u);
 }
 
 TEST_F(ViewServerTest, RedrawsAndToolEventsReachTheViewsTheyConcern) {
@@ -225,13 +233,16 @@ TEST_F(ViewServerTest, TheVirtualLayersSettingsShowInEveryView) {
     ASSERT_EQ(layers_->Properties(1, step.layer, &step.id, &value, 1), S_OK);
     EXPECT_EQ(view->draw_state, step.state);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "a DrawDocument all"), step.redraws);
-    if (step.id == kLayerStepX) EXPECT_EQ(log_, (Log{"a SetDrawState 0x30811", "a SetDrawState 0x30A11"}));
+    if (step.id == kLayerStepX) {
+      EXPECT_EQ(log_, (Log{"a SetDrawState 0x30811", "a SetDrawState 0x30A11", "a OnCoreNotify 402"}));
+    }
   }
   // A view made afterwards starts with what the views show now.
   KvdSetViewMaker(MakeRecordingView);
   IOrvView* made = nullptr;
   ASSERT_EQ(server_->CreateView(&made, Window(4), 0), S_OK);
   EXPECT_EQ(made_views[0]->draw_state, 0x23431u);
+  data_->GetPaintServer()->RemoveView(made);
   made->Release();
 }
 
