@@ -13,6 +13,7 @@
 #include "kba/vector/model/units.h"
 #include "kba/vector/model/view_mapper.h"
 #include "kba/vector/render/draw_context.h"
+#include "platform/gdi/metafile.h"
 
 class CColor;
 class CDocUnknown;
@@ -199,9 +200,16 @@ class CKWDoc : public CObjBase {
   // when one cannot be. DrawPageToBitmap leaves the matrix out.
   HRESULT DrawPageToBitmaps(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
   HRESULT DrawPageToBitmap(const PageOutput& output, const RECT* client, int page, const RECT* area, const RECT* clip);
-  // No metafile recorders exist: E_NOTIMPL, the out handle cleared.
-  HRESULT DrawPageToMetafile(void** out, SIZE* size);
-  HRESULT DrawPageToEnhMetafile(void** out);
+  // Into a new Windows metafile whose logical page holds the area at most 32000 units on its
+  // longer side, with a margin of a hundredth of it; `size` (may be null) receives the
+  // document-unit size of the whole logical page. E_OUTOFMEMORY when no metafile can be made;
+  // a failed rendering deletes it. The output's DC, bitmaps, paper and sink are not used.
+  HRESULT DrawPageToMetafile(const PageOutput& output, int page, const RECT* area, const RECT* clip, HMETAFILE* out,
+                             SIZE* size);
+  // The same into an enhanced metafile framed by the area in hundredths of a millimetre, its
+  // logical page mapped onto the frame's pixels on the screen.
+  HRESULT DrawPageToEnhMetafile(const PageOutput& output, int page, const RECT* area, const RECT* clip,
+                                HENHMETAFILE* out);
   // Every listed page through the sink as output kind 7, on the document's page rectangle; 0.
   HRESULT ExportPages(CExportBase* sink, const int* pages, int count, const DeviceRecord& device, uint32_t decoration,
                       uint32_t options, uint32_t resolution, PageObjectCallback callback, void* data);

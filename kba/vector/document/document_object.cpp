@@ -424,24 +424,36 @@ HRESULT COrvDocument::RenderPageToBitmap(void* bits, BITMAPINFOHEADER* header, c
   return data->DrawPageToBitmap(output, device, page, area, clip);
 }
 
-// Neither metafile kind can be recorded yet.
-HRESULT COrvDocument::CreateMetafile(void* picture, int32_t page, const RECT* area, const RECT*, HRGN,
-                                     const void* options, int32_t, int32_t, int32_t option, void*) {
+// A metafile picture: the metafile with its extents in hundredths of a millimetre, to be shown
+// anisotropically.
+HRESULT COrvDocument::CreateMetafile(void* picture, int32_t page, const RECT* area, const RECT* clip, HRGN,
+                                     const void* options, int32_t drawing_flags, int32_t object_flags, int32_t option,
+                                     void*) {
   if (!picture || !area || !options) return E_INVALIDARG;
   if (option) return E_NOTIMPL;
   CKWDoc* data = Data();
   if (!data || !data->GetPage(page)) return E_INVALIDARG;
-  void* metafile = nullptr;
-  return data->DrawPageToMetafile(&metafile, nullptr);
+  PageOutput output = RenderOutputOf(options, drawing_flags, object_flags, nullptr);
+  output.device[1] = (output.device[1] & ~0xFFu) | kOutputNoPaths;  // a Windows metafile
+  HMETAFILE metafile = nullptr;
+  SIZE size{};
+  const HRESULT drawn = data->DrawPageToMetafile(output, page, area, clip, &metafile, &size);
+  if (FAILED(drawn)) return drawn;
+  const auto hundredths = [](LONG units) { return static_cast<LONG>(units * 2540.0 / 25400 + 0.5); };
+  *static_cast<METAFILEPICT*>(picture) = {MM_ANISOTROPIC, hundredths(size.cx), hundredths(size.cy), metafile};
+  return drawn;
 }
 
-HRESULT COrvDocument::CreateEnhMetafile(void* metafile, int32_t page, const RECT* area, const RECT*, HRGN,
-                                        const void* options, int32_t, int32_t, int32_t option, void*) {
+HRESULT COrvDocument::CreateEnhMetafile(void* metafile, int32_t page, const RECT* area, const RECT* clip, HRGN,
+                                        const void* options, int32_t drawing_flags, int32_t object_flags,
+                                        int32_t option, void*) {
   if (!metafile || !area || !options) return E_INVALIDARG;
   if (option) return E_NOTIMPL;
   CKWDoc* data = Data();
   if (!data || !data->GetPage(page)) return E_INVALIDARG;
-  return data->DrawPageToEnhMetafile(static_cast<void**>(metafile));
+  PageOutput output = RenderOutputOf(options, drawing_flags, object_flags, nullptr);
+  output.device[1] = (output.device[1] & ~0xFFu) | kOutputPointByPoint;  // an enhanced metafile
+  return data->DrawPageToEnhMetafile(output, page, area, clip, static_cast<HENHMETAFILE*>(metafile));
 }
 
 HRESULT COrvDocument::SetDirtyCallback(KvdDirtyCallback callback, void* data) {

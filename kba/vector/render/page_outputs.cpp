@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/render/page_outputs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kba/image_crop.h"
@@ -8,6 +9,7 @@
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "platform/gdi/bitmap_dc.h"
+#include "platform/gdi/metafile.h"
 
 namespace {
 
@@ -61,6 +63,35 @@ void PlaceRasterObjects(CKWDoc* document, CExportBase* sink, int page, const REC
     KIMDeleteImage(image);
   }
   KbaListFreeAll(&list);
+}
+
+// A metafile's logical page for a document area: the area scaled to at most 32000 units on its
+// longer side, a margin of a hundredth of it all round, and the document-unit size of the
+// whole page for a metafile picture.
+struct MetafilePage {
+  SIZE extent;
+  RECT client;
+  SIZE document_size;
+};
+
+MetafilePage MetafilePageOf(const RECT& area) {
+  const double width = std::max(std::abs(area.right - area.left), 1), height = std::max(std::abs(area.bottom - area.top), 1);
+  const double scale = std::min(32000 / width, 32000 / height);
+  const auto w = static_cast<LONG>(width * scale + 0.5), h = static_cast<LONG>(height * scale + 0.5);
+  const auto mx = static_cast<LONG>((w - 1) / 100.0 + 0.5), my = static_cast<LONG>((h - 1) / 100.0 + 0.5);
+  const RECT client{mx, my, w - mx - 1, h - my - 1};
+  const SIZE document{Rounded((w - 1.0) / (client.right - client.left) * width),
+                      Rounded((h - 1.0) / (client.bottom - client.top) * height)};
+  return {{w, h}, client, document};
+}
+
+// The output drawn into a metafile DC: no paper, bitmaps, matrix or sink.
+PageOutput MetafileOutput(const PageOutput& output, HDC dc) {
+  PageOutput into = output;
+  into.dc = dc;
+  into.paper = nullptr;
+  into.mask_dc = nullptr;
+  return into;
 }
 
 }  // namespace
@@ -125,15 +156,55 @@ HRESULT CKWDoc::DrawPageToBitmap(const PageOutput& output, const RECT* client, i
   return DrawPageToBitmaps(without_matrix, client, page, area, clip);
 }
 
-HRESULT CKWDoc::DrawPageToMetafile(void** out, SIZE* size) {
-  if (out) *out = nullptr;
-  if (size) *size = {};
-  return E_NOTIMPL;
+HRESULT CKWDoc::DrawPageToMetafile(const PageOutput& output, int page, const RECT* area, const RECT* clip,
+                                   HMETAFILE* out, SIZE* size) {
+  if (!out || !area) return E_INVALIDARG;
+  *out = nullptr;
+  const MetafilePage logical = MetafilePageOf(*area);
+  HDC dc = CreateMetaFileW(nullptr);
+  if (!dc) return E_OUTOFMEMORY;
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, logical.extent.cx, logical.extent.cy, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  if (size) *size = logical.document_size;
+  const HRESULT drawn = DrawPageToDC(MetafileOutput(output, dc), &logical.client, page, area, clip);
+  HMETAFILE metafile = CloseMetaFile(dc);
+  if (FAILED(drawn) || !metafile) {
+    if (metafile) DeleteMetaFile(metafile);
+    return FAILED(drawn) ? drawn : E_OUTOFMEMORY;
+  }
+  *out = metafile;
+  return drawn;
 }
 
-HRESULT CKWDoc::DrawPageToEnhMetafile(void** out) {
-  if (out) *out = nullptr;
-  return E_NOTIMPL;
+HRESULT CKWDoc::DrawPageToEnhMetafile(const PageOutput& output, int page, const RECT* area, const RECT* clip,
+                                      HENHMETAFILE* out) {
+  if (!out || !area) return E_INVALIDARG;
+  *out = nullptr;
+  const MetafilePage logical = MetafilePageOf(*area);
+  // The frame is the area moved to the origin, in hundredths of a millimetre; the screen says
+  // how many of them a pixel holds.
+  const auto hundredths = [](LONG units) { return Rounded(units * 2540.0 / kUnitsPerInch); };
+  const RECT frame{0, 0, hundredths(std::abs(area->right - area->left)), hundredths(std::abs(area->bottom - area->top))};
+  HDC screen = CreateCompatibleDC(nullptr);
+  if (!screen) return E_OUTOFMEMORY;
+  const double pixel_x = GetDeviceCaps(screen, HORZSIZE) * 100.0 / GetDeviceCaps(screen, HORZRES);
+  const double pixel_y = GetDeviceCaps(screen, VERTSIZE) * 100.0 / GetDeviceCaps(screen, VERTRES);
+  HDC dc = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+  DeleteDC(screen);
+  if (!dc) return E_OUTOFMEMORY;
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, logical.extent.cx, logical.extent.cy, nullptr);
+  SetViewportExtEx(dc, static_cast<int>(frame.right / pixel_x + 0.5) - 1, static_cast<int>(frame.bottom / pixel_y + 0.5) - 1,
+                   nullptr);
+  const HRESULT drawn = DrawPageToDC(MetafileOutput(output, dc), &logical.client, page, area, clip);
+  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
+  if (FAILED(drawn) || !metafile) {
+    if (metafile) DeleteEnhMetaFile(metafile);
+    return FAILED(drawn) ? drawn : E_OUTOFMEMORY;
+  }
+  *out = metafile;
+  return drawn;
 }
 
 HRESULT CKWDoc::ExportPages(CExportBase* sink, const int* pages, int count, const DeviceRecord& device,

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ready-made outputs of one page: onto a caller's device context, into caller bitmaps (with
-// an optional object mask), and written through the export sink as vector content in which the
-// objects that need compositing are embedded as images cut from one rendering of the page.
-// Windows and enhanced metafiles answer E_NOTIMPL: the library has no metafile recorders yet.
+// an optional object mask), into new Windows and enhanced metafiles, and written through the
+// export sink as vector content in which the objects that need compositing are embedded as
+// images cut from one rendering of the page.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "kba/vector/document/tests/page_fixture.h"
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"
+#include "platform/gdi/metafile.h"
 #include "tests/support/pdf_pages.h"
 
 namespace kelvo::test {
@@ -183,7 +186,7 @@ TEST_F(PageOutputs, TheRenderingEntryPointsRefuseWhatTheyCannotDo) {
     const char* name;
     HRESULT result;
   };
-  void* metafile = &second;
+  void* metafile = nullptr;
   const std::vector<Case> cases{
       {"no device context", document_->DrawPage(nullptr, nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
       {"no area", document_->DrawPage(bitmap.dc(), nullptr, &client, 1, nullptr, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
@@ -192,8 +195,8 @@ TEST_F(PageOutputs, TheRenderingEntryPointsRefuseWhatTheyCannotDo) {
       {"a missing page", document_->DrawPage(bitmap.dc(), nullptr, &client, 5, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
       {"no bits nor header", document_->RenderPageToBitmap(nullptr, nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
       {"an indexed bitmap", document_->RenderPageToBitmap(pixels.data(), &indexed, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, nullptr, 0, nullptr)},
-      {"a metafile", document_->CreateMetafile(&second, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr)},
-      {"an enhanced metafile", document_->CreateEnhMetafile(&metafile, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr)},
+      {"a metafile option", document_->CreateMetafile(&second, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 1, nullptr)},
+      {"an enhanced metafile option", document_->CreateEnhMetafile(&metafile, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 1, nullptr)},
       {"a metafile of no page", document_->CreateMetafile(&second, 5, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr)},
   };
   const std::vector<HRESULT> expected{E_INVALIDARG, E_INVALIDARG, E_NOTIMPL,   E_NOTIMPL, E_INVALIDARG,
@@ -203,6 +206,70 @@ TEST_F(PageOutputs, TheRenderingEntryPointsRefuseWhatTheyCannotDo) {
   EXPECT_EQ(document_->DrawPage(bitmap.dc(), nullptr, &client, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0,
                                 nullptr, 0, nullptr),
             S_OK);
+}
+
+// A rectangle as the enhanced metafile's converter writes it: its corners and fill.
+struct SvgBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string fill;
+};
+
+std::vector<SvgBox> SvgBoxes(const std::string& svg) {
+  std::vector<SvgBox> boxes;
+  for (size_t at = svg.find("<path d=\"M "); at != std::string::npos; at = svg.find("<path d=\"M ", at + 1)) {
+    SvgBox box;
+    double x2 = 0, y2 = 0;
+    if (std::sscanf(svg.c_str() + at, "<path d=\"M %lf,%lf L %lf,%*f L %lf,%lf", &box.left, &box.top, &box.right, &x2, &y2) != 5) continue;
+    box.bottom = y2;
+    const size_t fill = svg.find("fill=\"#", at);
+    if (fill != std::string::npos) box.fill = svg.substr(fill + 7, 6);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// The page in an enhanced metafile, read back by a converter this project did not write: the
+// rectangles in their colours, at the page's scale on the screen (its logical page of 32000
+// units down the 297 mm, a margin of a hundredth, mapped onto the frame's pixels), one as far
+// from the other as on the page. The Windows metafile's picture has the extents of that
+// logical page.
+TEST_F(PageOutputs, TheMetafilesHoldThePageAtItsScale) {
+  Box(1, 0, {20, 20, 120, 100}, RGB(255, 0, 0));
+  Box(1, 0, {60, 150, 180, 260}, RGB(0, 0, 255));
+  const auto dir = MakeTempDir("page-metafiles");
+  HENHMETAFILE enhanced = nullptr;
+  ASSERT_EQ(document_->CreateEnhMetafile(&enhanced, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr), S_OK);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(enhanced, 0, nullptr));
+  GetEnhMetaFileBits(enhanced, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(enhanced);
+  WriteFileBytes(dir / "page.emf", std::string(bytes.begin(), bytes.end()));
+  const RunResult converted = RunProgram("/usr/bin/emf2svg-conv", {"-i", "page.emf", "-o", "page.svg"}, {}, dir);
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  const std::vector<SvgBox> boxes = SvgBoxes(ReadFileBytes(dir / "page.svg"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].fill, "FF0000");
+  EXPECT_EQ(boxes[1].fill, "0000FF");
+  HDC screen = CreateCompatibleDC(nullptr);
+  const double pixel = GetDeviceCaps(screen, HORZSIZE) * 100.0 / GetDeviceCaps(screen, HORZRES);  // 1/100 mm
+  DeleteDC(screen);
+  const double per_mm = (static_cast<int>(21000 / pixel + 0.5) - 1) / 22626.0 * 22173 / 210;
+  EXPECT_NEAR((boxes[0].right - boxes[0].left) / 100, per_mm, per_mm / 100);
+  EXPECT_NEAR((boxes[0].bottom - boxes[0].top) / 80, per_mm, per_mm / 100);
+  EXPECT_NEAR((boxes[1].left - boxes[0].left) / 40, per_mm, per_mm / 100);
+  EXPECT_NEAR((boxes[1].bottom - boxes[0].top) / 240, per_mm, per_mm / 100);
+
+  METAFILEPICT picture{};
+  ASSERT_EQ(document_->CreateMetafile(&picture, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr), S_OK);
+  EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
+  // In hundredths of a millimetre: A4's 210 mm drawn over 22173 of the page's 22626 units,
+  // 214.28 mm in all.
+  EXPECT_EQ(picture.xExt, 21428);
+  bytes.assign(GetMetaFileBitsEx(picture.hMF, 0, nullptr), 0);
+  GetMetaFileBitsEx(picture.hMF, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteMetaFile(picture.hMF);
+  // Its window extent record (0x020C: height, then width) after the 18-byte header.
+  const BYTE window_extent[] = {5, 0, 0, 0, 0x0C, 0x02, 0x00, 0x7D, 0x62, 0x58};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(window_extent), std::end(window_extent)), bytes.end());
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ struct HENHMETAFILE__ {
 };
 using HENHMETAFILE = HENHMETAFILE__*;
 
+// A Windows metafile with the mapping mode and extents (hundredths of a millimetre in
+// MM_ANISOTROPIC) it is meant to be shown with, as the clipboard passes it.
+struct METAFILEPICT {
+  LONG mm;
+  LONG xExt;
+  LONG yExt;
+  HMETAFILE hMF;
+};
+
 // A Windows metafile DC; `file` null records in memory only. Null without memory.
 extern "C" KPLATFORM_API HDC CreateMetaFileW(LPCWSTR file);
 // Ends the recording and deletes the DC: the metafile, written to its file when it has one;
