@@ -342,6 +342,11 @@ class CKluEditorView : public CWnd,
   void UpdateSelectionBrushMode(CCmdUI* ui);
   void OnRERMode(UINT id);
   void UpdateRERMode(CCmdUI* ui);
+  // The red-eye tool's option-bar controls: a value passed to the tool, a control enabled by
+  // the tool's mode and state, and its colour button's messages.
+  void ApplyRERControl(UINT id);
+  void UpdateRERControl(CCmdUI* ui);
+  void OnRERColourMessage(UINT message);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

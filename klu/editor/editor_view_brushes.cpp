@@ -37,13 +37,11 @@ struct BrushOption {
   Setting setting;
 };
 
-constexpr int kRER = 6, kClone = 7, kSmooth = 8, kSolid = 14, kEffect = 19, kSelection = 22, kEraser = 25,
+constexpr int kClone = 7, kSmooth = 8, kSolid = 14, kEffect = 19, kSelection = 22, kEraser = 25,
               kHealing = 26;
-constexpr int kSolidColourButton = 10315, kSolidBlendCombo = 10312;
+constexpr int kSolidColourButton = 10315, kSolidBlendCombo = 10312, kRERColourButton = 10269;
 
 constexpr BrushOption kOptions[] = {
-    {10265, kRER, Setting::kDiameter},
-    {10263, kRER, Setting::kBlur},
     {10148, kClone, Setting::kDiameter},
     {10150, kClone, Setting::kOpacity},
     {10151, kClone, Setting::kFlow},
@@ -123,6 +121,7 @@ int RERModeOf(UINT id) {
 const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (id >= kModeRow.first && id <= kModeRow.last && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kModeRow;
   if (RERModeOf(id) >= 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kRERModeRow;
+  if (const SEditorCommand* row = FindRERCommand(id, code)) return row;
   const BrushOption* option = FindOption(id);
   if (option == nullptr) return nullptr;
   switch (option->setting) {
@@ -200,6 +199,7 @@ void CKluEditorView::ApplyBrushOptions() {
 }
 
 void CKluEditorView::OnOptionColourMessage(UINT message, UINT control) {
+  if (control == static_cast<UINT>(kRERColourButton)) OnRERColourMessage(message);
   if (control != static_cast<UINT>(kSolidColourButton)) return;
   if (message == WM_KLU_COLORCHOSEN) ApplyBrushOption(control);
   if (message == WM_KLU_PICKSTARTED || message == WM_KLU_PICKENDED) {
