@@ -161,6 +161,12 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// Presets another editor window stored are listed here too.
+void CKluEditorView::OnOptionsChanged() {
+  const CKluCoordinator* options = GetCoordinator();
+  if (options != nullptr && (options->ChangeMask & OC_CROP) != 0) cropTool_.InitPresets();
+}
+
 void CKluEditorView::OnDestroy() {
   COverlayNotifyWnd::SafeDestroyWindow(&notices_);
   CloseDocumentSteps();
@@ -505,6 +511,9 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KLU_COLORSETTINGSCHANGED:
       ApplyDisplayColorManagement();
       ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+      return 0;
+    case WM_KLU_OPTIONSCHANGED:
+      OnOptionsChanged();
       return 0;
     default:
       break;

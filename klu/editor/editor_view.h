@@ -347,6 +347,8 @@ class CKluEditorView : public CWnd,
   void ApplyRERControl(UINT id);
   void UpdateRERControl(CCmdUI* ui);
   void OnRERColourMessage(UINT message);
+  // The application's options changed: the crop presets are read again when they did.
+  void OnOptionsChanged();
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

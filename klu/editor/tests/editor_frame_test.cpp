@@ -38,6 +38,7 @@
 #include "klu/editor/tests/drop_steps.h"
 #include "klu/editor/undo_history.h"
 #include "klu/shell/menus/run_time_submenus.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/presets/preset_list.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -1094,6 +1095,84 @@ TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
   crop->GetBehaviour(&mode, &x, &y);
   EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
   EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
+}
+
+// The X and Y fields show ratios with their decimal and sizes in whole pixels; a new drag
+// across a 3:2 preset that is higher than wide turns the fields and the behaviour to 2:3 on the
+// ratio item; presets another window stored are listed after the options-changed message
+// with the crop bit, and not without it.
+TEST_F(EditorFrameTest, TheCropFieldsFollowTheBehaviourAndOtherWindowsPresets) {
+  CKluCoordinator options;
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(Photo("crop.png").wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  ASSERT_EQ(view.SelectTool(3, kSelectNormal), 1);
+  auto* crop = dynamic_cast<CKluEditorTool_Crop*>(view.CurrentTool());
+  CKluEditorReBar& bar = frame_->ReBar();
+  CThemeComboBox* combo = bar.GetCropBehaviourCombo();
+  ASSERT_NE(combo, nullptr);
+  const auto choose = [&](int item) {
+    combo->SetCurSel(item);
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kCropBehaviourCombo, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+  };
+  const auto field = [&](int id) {
+    auto* spin = dynamic_cast<CThemeSpin*>(bar.FindItem(id, CKluEditorReBar::kOptionBar)->control.get());
+    wchar_t text[32] = {};
+    GetWindowTextW(spin->GetEditWindow(), text, 32);
+    return std::wstring(text);
+  };
+  struct Case {
+    int item;
+    const wchar_t *x, *y;
+  };
+  // Image ratio of 320 x 240, 3:2, 640 x 480, free over the whole photo.
+  for (const Case& c : {Case{1, L"4.0", L"3.0"}, Case{5, L"3.0", L"2.0"}, Case{9, L"640", L"480"},
+                        Case{0, L"320", L"240"}}) {
+    choose(c.item);
+    EXPECT_EQ(field(10159), c.x) << "item " << c.item;
+    EXPECT_EQ(field(10160), c.y) << "item " << c.item;
+  }
+
+  choose(5);
+  crop->SetCropRect(SKluCropRect{});
+  const auto screen = [&](int x, int y) {
+    POINT p{view.ViewMapping().left + x, view.ViewMapping().top + y};
+    ClientToScreen(view.GetSafeHwnd(), &p);
+    return p;
+  };
+  null_host::MoveMouse(screen(20, 20));
+  null_host::MouseDown(screen(20, 20));
+  null_host::MoveMouse(screen(60, 120));
+  null_host::MoveMouse(screen(80, 200));
+  null_host::MouseUp(screen(80, 200));
+  int mode = -1, x = 0, y = 0;
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 20, 30}));
+  EXPECT_EQ(combo->GetCurSel(), 2) << "the 3:2 preset no longer holds";
+  EXPECT_EQ(field(10159), L"2.0");
+  EXPECT_EQ(field(10160), L"3.0");
+  EXPECT_LT(crop->CropRect().width, crop->CropRect().height);
+
+  // Another window's custom dialog stored the user presets as one 3:1 ratio.
+  const int listed = combo->GetCount();
+  const wchar_t kPreset[] = L"Preferences\\Editor\\Crop12\\Preset1";
+  KbaSaveRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", 1, 0);
+  KbaSaveRegStringW(kPreset, L"Name", L"Panorama", 0);
+  KbaSaveRegFloatW(kPreset, L"ValueX", 3.0f, 0);
+  KbaSaveRegFloatW(kPreset, L"ValueY", 1.0f, 0);
+  KbaSaveRegBOOLW(kPreset, L"FixedRatioOrSize", 1, 0);
+  options.ChangeMask = OC_STATUSBAR;
+  SendMessageW(view.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+  EXPECT_EQ(combo->GetCount(), listed) << "no crop bit, the list stays";
+  options.ChangeMask = OC_CROP;
+  SendMessageW(view.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+  ASSERT_EQ(combo->GetCount(), 6) << "the built-ins, the stored preset and the custom item";
+  wchar_t text[64] = {};
+  combo->GetLBText(4, text);
+  EXPECT_EQ(std::wstring(text), L"Panorama (3:1)");
+  SetShellObjects({});
 }
 
 }  // namespace
