@@ -149,7 +149,7 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
     optionBar_->SetValue(kLayerOpacityControl, 100, CKluEditorReBar::kLayerBar);
     optionBar_->SetValue(kLayerBlendModeControl, 0, CKluEditorReBar::kLayerBar);
   }
-  ApplyBrushOptions();
+  ApplyOptionSetting(-1);
   tablet_ = std::make_unique<CWintabContext>();
   tablet_->LoadWintab();
   if (!tablet_->IsLoaded()) tablet_.reset();

@@ -329,9 +329,7 @@ class CKluEditorView : public CWnd,
   // Selects the whole image as an undo step; inverts a selection as one.
   void SelectAll();
   void InvertSelection();
-  // A brush tool's option-bar control: its value stored in the tool that owns it; all of them
-  // once the bars exist.
-  void ApplyBrushOption(UINT id);
+  // A brush tool's option-bar controls, all of them stored in their tools.
   void ApplyBrushOptions();
   // Stores the control's value; true for a check box or a combo box, after which the view takes
   // the keyboard focus back.
@@ -349,6 +347,15 @@ class CKluEditorView : public CWnd,
   void OnRERColourMessage(UINT message);
   // The application's options changed: the crop presets are read again when they did.
   void OnOptionsChanged();
+  // An option-bar control's value stored in the tool that owns it; -1: every control's, as
+  // once the bars exist. A control's notification reaches it through OnOptionControl.
+  void ApplyOptionSetting(int id);
+  void OnOptionControl(UINT id);
+  // The layer bar's opacity and blend-mode fields set the floating layer's, each run of
+  // changes of one field one undo step.
+  void OnLayerOptionField(UINT id);
+  // Whether the solid brush's command is held off by another use of the temporary layer.
+  bool SolidBrushHeldOff();
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -599,6 +606,9 @@ class CKluEditorView : public CWnd,
   bool toolTimer_ = false;
 
   int optionEcho_ = 0;
+  // The undo history's change counter after the last step of each layer field, so that the
+  // next change of that field merges into it (-1: none).
+  int opacityMerge_ = -1, blendModeMerge_ = -1;
   bool modalFilterDialogs_ = false;
   bool histogramVisible_ = false;
   bool colorProof_ = false;

@@ -21,6 +21,7 @@
 
 #include "kba/registry.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_image_ref.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_signatures.h"
@@ -1095,6 +1096,64 @@ TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
   crop->GetBehaviour(&mode, &x, &y);
   EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
   EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
+}
+
+// The layer bar's opacity field dragged from 100 to 40 in small changes sets the floating
+// layer's opacity as one undo step; the blend-mode field's choices make the next; a change the
+// view writes itself records nothing; undo gives the layer its opacity back.
+TEST_F(EditorFrameTest, TheLayerFieldsSetTheFloatingLayerAsOneStepAField) {
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(Photo("layer.png").wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  CKluImageDocument& document = view.Document();
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_TemporaryLayer), S_OK);
+  ASSERT_EQ(document.TemporaryLayer_InitAsFloatingImage(edit), S_OK);
+  const KimImageRef patch(KIMCreateImage(40, 30, 24));
+  std::memset(KIMGetBits(patch.Get()), 0x80, KIMSizeImage(patch.Get()));
+  STIEImageDataBufferEx buffer;
+  ASSERT_TRUE(document.MakeBufferDescriptor(patch.Get(), buffer));
+  ASSERT_EQ(document.TemporaryLayer_UpdateImageAndAlpha(edit, &buffer, nullptr), S_OK);
+  ASSERT_EQ(document.CommitEdit(&edit, 31624), S_OK);
+  ASSERT_EQ(document.TemporaryLayerExists(), S_OK);
+  const int reach = document.UndoReach();
+  CKluEditorReBar& bar = frame_->ReBar();
+  const auto change = [&](int id, int value, int code) {
+    bar.SetValue(id, value, CKluEditorReBar::kLayerBar);
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kLayerBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+  };
+  const auto opacity = [&] {
+    float value = -1;
+    document.Engine()->TemporaryLayer_GetOpacity(value);
+    return value;
+  };
+  const auto latest = [&] {
+    std::vector<std::wstring> names;
+    document.ListUndoNames(names);
+    return names.empty() ? std::wstring() : names.front();
+  };
+  for (int value = 95; value >= 40; value -= 5) change(10220, value, EN_CHANGE);
+  EXPECT_NEAR(opacity(), 0.4f, 1e-4f);
+  EXPECT_EQ(document.UndoReach(), reach + 1) << "one step for the whole drag";
+  EXPECT_EQ(latest(), KluUndoTitle(31595));
+  change(10210, 3, CBN_SELENDOK);
+  change(10210, 5, CBN_SELENDOK);
+  ETIEImageBlendMode mode{};
+  document.Engine()->TemporaryLayer_GetImageBlendMode(mode);
+  EXPECT_EQ(static_cast<int>(mode), 5);
+  EXPECT_EQ(document.UndoReach(), reach + 2);
+  EXPECT_EQ(latest(), KluUndoTitle(31594));
+  {
+    CKluEditorView::OptionEcho echo(view);
+    change(10220, 10, EN_CHANGE);
+  }
+  EXPECT_NEAR(opacity(), 0.4f, 1e-4f) << "the view's own write does not act";
+  change(10220, 70, EN_CHANGE);
+  EXPECT_EQ(document.UndoReach(), reach + 3) << "the blend mode came between: a step of its own";
+  ASSERT_EQ(document.UndoSteps(3), S_OK);
+  EXPECT_NEAR(opacity(), 1.0f, 1e-4f);
 }
 
 // The X and Y fields show ratios with their decimal and sizes in whole pixels; a new drag
