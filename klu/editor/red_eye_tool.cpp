@@ -244,8 +244,7 @@ void CKluEditorTool_RER::FindAndCorrect(POINT client) {
     WriteBack(corner.x, corner.y);
     undoPosition_ = Document()->History().Position();
     writing_ = 0;
-    square_ = RECT{corner.x, corner.y, corner.x + KIMWidth(detector_.Source()) - 1,
-                   corner.y + KIMHeight(detector_.Source()) - 1};
+    square_ = ShownArea(corner);
     ShowOverlay();
     ShowNoticeOnce();
   }
@@ -279,6 +278,14 @@ void CKluEditorTool_RER::HideOverlay() {
   if (overlay_ == nullptr) return;
   ReleaseOverlay(overlay_);
   overlay_ = nullptr;
+}
+
+RECT CKluEditorTool_RER::ShownArea(POINT corner) const {
+  // The outline is laid about the click, which may lie off the pupil the square is about.
+  const int half = workingSize_ / 2 + 1;
+  return RECT{std::min<LONG>(corner.x, lastClick_.x - half), std::min<LONG>(corner.y, lastClick_.y - half),
+              std::max<LONG>(corner.x + KIMWidth(detector_.Source()) - 1, lastClick_.x + half),
+              std::max<LONG>(corner.y + KIMHeight(detector_.Source()) - 1, lastClick_.y + half)};
 }
 
 void CKluEditorTool_RER::InvalidateSquare(const RECT& square) {
@@ -340,8 +347,7 @@ bool CKluEditorTool_RER::CorrectAgain() {
   WriteBack(corner.x, corner.y);
   undoPosition_ = Document()->History().Position();
   const RECT previous = square_;
-  square_ = RECT{corner.x, corner.y, corner.x + KIMWidth(detector_.Source()) - 1,
-                 corner.y + KIMHeight(detector_.Source()) - 1};
+  square_ = ShownArea(corner);
   ShowOverlay();
   InvalidateSquare(previous);
   return true;

@@ -66,7 +66,8 @@ class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
   void GetAutomaticValues(int* size, int* tolerance, int* blur, int* extent, int* darken) const;
   POINT LastClick() const { return lastClick_; }
   int WorkingSize() const { return workingSize_; }
-  // The last correction's square in document pixels, inclusive; empty without one.
+  // What the last correction changed and outlined, in document pixels, inclusive; empty
+  // without one.
   RECT CorrectedSquare() const { return square_; }
 
  private:
@@ -88,6 +89,8 @@ class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
   void ShowOverlay();
   void HideOverlay();
   void InvalidateSquare(const RECT& square);
+  // The corrected square at the corner and the outline about the click, in document pixels.
+  RECT ShownArea(POINT corner) const;
   // The once-only notice that the correction changes the picture visibly.
   void ShowNoticeOnce();
   bool AtRememberedPosition() const;
