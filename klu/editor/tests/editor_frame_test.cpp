@@ -36,6 +36,7 @@
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/editor/red_eye_tool.h"
 #include "klu/editor/tests/drop_steps.h"
 #include "klu/editor/undo_history.h"
 #include "klu/shell/menus/run_time_submenus.h"
@@ -1096,6 +1097,66 @@ TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
   crop->GetBehaviour(&mode, &x, &y);
   EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
   EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
+}
+
+// The red-eye tool through the option bar: a click on the eye puts the estimated values on the
+// bar and enables the extent; the darkening typed there corrects again in place of the step;
+// the brush mode gives the bar the brush's own values back and disables the extent.
+TEST_F(EditorFrameTest, TheRedEyeValuesOnTheOptionBarCorrectAgain) {
+  const fs::path eye = folder_ / "eye.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:#5A4632", "-fill", "#E6DCD2", "-draw",
+                                                         "circle 160,120 178,120", "-fill", "#C41E1A", "-draw",
+                                                         "circle 160,120 167,120", "-depth", "8", "-define",
+                                                         "png:color-type=2", eye.string()})
+                .exit_code,
+            0);
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideRERVisualChangeInfo", TRUE, 0);
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(eye.wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
+  constexpr UINT kRedEyeCommand = 10459;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kRedEyeCommand, 0);
+  ASSERT_EQ(view.GetCurrentToolId(), 6);
+  CKluEditorReBar& bar = frame_->ReBar();
+  const auto value = [&](int id) { return bar.GetValue(id, CKluEditorReBar::kOptionBar); };
+  const auto enabled = [&](int id) {
+    bar.BarOfBand(CKluEditorReBar::kOptionBand)->UpdateCommandStates();
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kOptionBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    return ::IsWindowEnabled(control) != FALSE;
+  };
+  const int brushDiameter = value(10265), brushDarken = value(10264), brushTolerance = value(10270);
+  EXPECT_FALSE(enabled(10266)) << "no eye yet: no extent";
+
+  POINT client{};
+  view.ViewMapping().ImageToClient(163, 122, 0, &client);
+  SendMessageW(view.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  SendMessageW(view.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  ASSERT_EQ(view.Document().UndoReach(), 1);
+  auto* tool = static_cast<CKluEditorTool_RER*>(view.CurrentTool());
+  int size = 0, tolerance = 0, blur = 0, extent = 0, darken = 0;
+  tool->GetAutomaticValues(&size, &tolerance, &blur, &extent, &darken);
+  EXPECT_EQ(value(10265), size);
+  EXPECT_EQ(value(10264), darken);
+  EXPECT_TRUE(enabled(10266)) << "the eye is held: the extent acts";
+  EXPECT_FALSE(enabled(10262)) << "no advanced setting outside the brush";
+
+  bar.SetValue(10264, 90, CKluEditorReBar::kOptionBar);
+  const SExtToolBarItem* darkenItem = bar.FindItem(10264, CKluEditorReBar::kOptionBar);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(10264, EN_CHANGE),
+               reinterpret_cast<LPARAM>(darkenItem->window != nullptr ? darkenItem->window
+                                                                      : darkenItem->control->GetSafeHwnd()));
+  tool->GetAutomaticValues(&size, &tolerance, &blur, &extent, &darken);
+  EXPECT_EQ(darken, 90);
+  EXPECT_EQ(view.Document().UndoReach(), 1) << "corrected again in place of the step";
+
+  SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RERMODEBRUSH, 0);
+  EXPECT_EQ(value(10265), brushDiameter);
+  EXPECT_EQ(value(10264), brushDarken);
+  EXPECT_EQ(value(10270), brushTolerance);
+  EXPECT_FALSE(enabled(10266));
+  EXPECT_TRUE(enabled(10262));
 }
 
 // The layer bar's opacity field dragged from 100 to 40 in small changes sets the floating
