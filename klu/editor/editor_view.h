@@ -428,7 +428,8 @@ class CKluEditorView : public CWnd,
   void SelectTool(int toolId) override { SelectTool(toolId, kSelectNormal); }
   void WriteToolGeometry(SKluToolState& record) override;
   void RestoreToolGeometry(const SKluToolState& record) override;
-  void SyncLayerOptions() override {}
+  // After an undo step the layer bar shows the temporary layer's blend mode and opacity.
+  void SyncLayerOptions() override;
   void RefreshFilterDialogMask() override {}
   int MaskFeather() override { return maskFeather_; }
   void OnEngineCallback(ETIECallbackReason reason, void* data) override;

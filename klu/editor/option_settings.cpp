@@ -2,7 +2,7 @@
 // The option bar's values reaching what they set: each control's value stored in the tool
 // that owns it, all of them once the bars exist; and the layer bar's opacity and blend-mode
 // fields, which act on the floating layer itself as undo steps, a run of changes of one field
-// with nothing in between making one step.
+// with nothing in between making one step, and show the layer's own values after an undo step.
 #include "klu/editor/editor_commands.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/tool_option_bars.h"
@@ -66,4 +66,19 @@ void CKluEditorView::OnLayerOptionField(UINT id) {
   }
   ApplyOptionSetting(static_cast<int>(id));
   if (!opacity) ::SetFocus(m_hWnd);
+}
+
+void CKluEditorView::SyncLayerOptions() {
+  if (optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr || !document_->IsOpen() ||
+      document_->TemporaryLayerExists() != S_OK) {
+    return;
+  }
+  ETIEImageBlendMode mode{};
+  float opacity = 1.0f;
+  document_->Engine()->TemporaryLayer_GetImageBlendMode(mode);
+  if (FAILED(document_->Engine()->TemporaryLayer_GetOpacity(opacity))) opacity = 1.0f;
+  OptionEcho echo(*this);
+  optionBar_->SetValue(static_cast<int>(kLayerBlendMode), static_cast<int>(mode), CKluEditorReBar::kLayerBar);
+  optionBar_->SetValue(static_cast<int>(kLayerOpacity), static_cast<int>(opacity * 100 + 0.5f),
+                       CKluEditorReBar::kLayerBar);
 }

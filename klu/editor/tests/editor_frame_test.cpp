@@ -1161,7 +1161,8 @@ TEST_F(EditorFrameTest, TheRedEyeValuesOnTheOptionBarCorrectAgain) {
 
 // The layer bar's opacity field dragged from 100 to 40 in small changes sets the floating
 // layer's opacity as one undo step; the blend-mode field's choices make the next; a change the
-// view writes itself records nothing; undo gives the layer its opacity back.
+// view writes itself records nothing; undo gives the layer its values back and the fields show
+// them.
 TEST_F(EditorFrameTest, TheLayerFieldsSetTheFloatingLayerAsOneStepAField) {
   CKluEditorView& view = frame_->View();
   ASSERT_EQ(view.OpenFile(Photo("layer.png").wstring().c_str()), S_OK);
@@ -1213,8 +1214,16 @@ TEST_F(EditorFrameTest, TheLayerFieldsSetTheFloatingLayerAsOneStepAField) {
   EXPECT_NEAR(opacity(), 0.4f, 1e-4f) << "the view's own write does not act";
   change(10220, 70, EN_CHANGE);
   EXPECT_EQ(document.UndoReach(), reach + 3) << "the blend mode came between: a step of its own";
-  ASSERT_EQ(document.UndoSteps(3), S_OK);
+  // Undo gives the layer its values back, and the fields show them.
+  ASSERT_EQ(document.UndoSteps(1), S_OK);
+  EXPECT_NEAR(opacity(), 0.4f, 1e-4f);
+  EXPECT_EQ(bar.GetValue(10220, CKluEditorReBar::kLayerBar), 40);
+  EXPECT_EQ(bar.GetValue(10210, CKluEditorReBar::kLayerBar), 5);
+  ASSERT_EQ(document.UndoSteps(2), S_OK);
   EXPECT_NEAR(opacity(), 1.0f, 1e-4f);
+  EXPECT_EQ(bar.GetValue(10220, CKluEditorReBar::kLayerBar), 100);
+  EXPECT_EQ(bar.GetValue(10210, CKluEditorReBar::kLayerBar), 0);
+  EXPECT_EQ(document.UndoReach(), reach) << "the bar's own writes record nothing";
 }
 
 // The X and Y fields show ratios with their decimal and sizes in whole pixels; a new drag
