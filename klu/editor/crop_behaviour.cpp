@@ -48,12 +48,19 @@ bool CKluEditorTool_Crop::ReadFields(float* x, float* y) const {
 }
 
 // What the program writes into the fields is no user edit.
-void CKluEditorTool_Crop::WriteFields(float x, float y, bool) {
+void CKluEditorTool_Crop::WriteFields(float x, float y) {
   CKluEditorReBar* bar = View() != nullptr ? View()->OptionBar() : nullptr;
   if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return;
   const CKluEditorView::OptionEcho echo(*View());
   bar->SetFloatValue(kFieldX, x, CKluEditorReBar::kOptionBar);
   bar->SetFloatValue(kFieldY, y, CKluEditorReBar::kOptionBar);
+}
+
+void CKluEditorTool_Crop::SetFieldFormat(bool ratio) {
+  CKluEditorReBar* bar = View() != nullptr ? View()->OptionBar() : nullptr;
+  if (bar == nullptr || bar->GetSafeHwnd() == nullptr) return;
+  const CKluEditorView::OptionEcho echo(*View());
+  for (const int field : {kFieldX, kFieldY}) bar->SetSpinFormat(field, ratio ? L"%4.1f" : L"%4.0f");
 }
 
 void CKluEditorTool_Crop::InitPresets() {
@@ -86,7 +93,7 @@ void CKluEditorTool_Crop::OnBehaviourControlChanged(bool edited) {
     if (const CropPreset* chosen = presets_.GetPresetOfItem(c)) {
       fx = chosen->ValueX;
       fy = chosen->ValueY;
-      WriteFields(fx, fy, chosen->FixedRatioOrSize != 0);
+      WriteFields(fx, fy);
     }
   }
   const CropPreset* preset = presets_.GetPresetOfItem(c);
@@ -108,7 +115,7 @@ void CKluEditorTool_Crop::OnBehaviourControlChanged(bool edited) {
     x = image.cx;
     y = image.cy;
     ReduceCropRatio(x, y);
-    WriteFields(static_cast<float>(x), static_cast<float>(y), true);
+    WriteFields(static_cast<float>(x), static_cast<float>(y));
   } else if (c == kRatioItem) {
     mode = kFixedRatio;
     x = Tenths(fx);
@@ -117,16 +124,21 @@ void CKluEditorTool_Crop::OnBehaviourControlChanged(bool edited) {
     if (lastMode_ == kFixedRatio || lastMode_ == kImageRatio) {
       fx = static_cast<float>(seedX);
       fy = static_cast<float>(seedY);
-      WriteFields(fx, fy, false);
+      WriteFields(fx, fy);
     }
     mode = kFixedSize;
     x = Rounded(fx);
     y = Rounded(fy);
   } else if (preset != nullptr) {
-    WriteFields(preset->ValueX, preset->ValueY, preset->FixedRatioOrSize != 0);
+    WriteFields(preset->ValueX, preset->ValueY);
     mode = preset->FixedRatioOrSize != 0 ? kFixedRatio : kFixedSize;
     x = mode == kFixedRatio ? Tenths(preset->ValueX) : Rounded(preset->ValueX);
     y = mode == kFixedRatio ? Tenths(preset->ValueY) : Rounded(preset->ValueY);
+  }
+  // A selection shows the fields as the chosen entry counts: ratios with a decimal.
+  if (!edited) {
+    const CropPreset* chosen = presets_.GetPresetOfItem(c);
+    SetFieldFormat(chosen != nullptr && chosen->FixedRatioOrSize != 0);
   }
   lastItem_ = c;
   lastMode_ = mode;
@@ -155,7 +167,7 @@ void CKluEditorTool_Crop::ApplyBehaviour(int mode, int x, int y) {
     const SIZE image = ImageSize();
     ratioX_ = crop_.valid ? crop_.width : image.cx;
     ratioY_ = crop_.valid ? crop_.height : image.cy;
-    WriteFields(static_cast<float>(ratioX_), static_cast<float>(ratioY_), false);
+    WriteFields(static_cast<float>(ratioX_), static_cast<float>(ratioY_));
   }
   if (!crop_.valid || mode_ == kFree) return;
   SKluCropRect r = crop_;
@@ -170,35 +182,42 @@ void CKluEditorTool_Crop::ApplyBehaviour(int mode, int x, int y) {
   SetCropRect(Inside(r));
 }
 
-void CKluEditorTool_Crop::SwapBehaviour() {
+void CKluEditorTool_Crop::SwapBarValues(int* modeOut, int* xOut, int* yOut) {
   float a = 1, b = 1;
   const int c = ComboItem();
-  if (c >= 0 && ReadFields(&b, &a)) {
-    WriteFields(a, b, mode_ == kFixedRatio || mode_ == kImageRatio);
-    const CropPreset* preset = presets_.GetPresetOfItem(c);
-    int mode = c == kFreeItem ? kFree : c == kImageRatioItem ? kImageRatio : c == kRatioItem ? kFixedRatio : kFixedSize;
-    if (c >= CCropPresetList::kBuiltIns && preset != nullptr) {
-      mode = preset->FixedRatioOrSize != 0 ? kFixedRatio : kFixedSize;
-      if (static_cast<int>(a) != static_cast<int>(preset->ValueX) || static_cast<int>(b) != static_cast<int>(preset->ValueY)) {
-        SelectComboItem(mode == kFixedRatio ? kRatioItem : kSizeItem);
-      }
+  if (c < 0 || !ReadFields(&b, &a)) return;
+  WriteFields(a, b);
+  const CropPreset* preset = presets_.GetPresetOfItem(c);
+  int mode = c == kFreeItem ? kFree : c == kImageRatioItem ? kImageRatio : c == kRatioItem ? kFixedRatio : kFixedSize;
+  if (c >= CCropPresetList::kBuiltIns && preset != nullptr) {
+    mode = preset->FixedRatioOrSize != 0 ? kFixedRatio : kFixedSize;
+    if (static_cast<int>(a) != static_cast<int>(preset->ValueX) || static_cast<int>(b) != static_cast<int>(preset->ValueY)) {
+      SelectComboItem(mode == kFixedRatio ? kRatioItem : kSizeItem);
     }
-    const int scale = mode == kFixedRatio ? 10 : 1;
-    mode_ = mode;
-    ratioX_ = std::max(static_cast<int>(a * scale), 1);
-    ratioY_ = std::max(static_cast<int>(b * scale), 1);
-    lastItem_ = ComboItem();
-    lastMode_ = mode_;
-    lastX_ = ratioX_;
-    lastY_ = ratioY_;
   }
+  const int scale = mode == kFixedRatio ? 10 : 1;
+  *modeOut = mode;
+  *xOut = static_cast<int>(a * scale);
+  *yOut = static_cast<int>(b * scale);
+  lastItem_ = ComboItem();
+  lastMode_ = mode;
+  lastX_ = *xOut;
+  lastY_ = *yOut;
+}
+
+void CKluEditorTool_Crop::SwapBehaviour() {
+  int mode = mode_, x = ratioX_, y = ratioY_;
+  SwapBarValues(&mode, &x, &y);
+  mode_ = mode;
+  ratioX_ = std::max(x, 1);
+  ratioY_ = std::max(y, 1);
   if (crop_.valid) {
     const SKluCropRect before = crop_;
     SKluCropRect turned = Inside(SKluCropRect{1, crop_.x, crop_.y, crop_.height, crop_.width});
     if (mode_ == kFixedRatio && (turned.width != before.height || turned.height != before.width)) {
       turned = BehaviourRect();
     }
-    if (mode_ == kFree) WriteFields(static_cast<float>(turned.width), static_cast<float>(turned.height), false);
+    if (mode_ == kFree) WriteFields(static_cast<float>(turned.width), static_cast<float>(turned.height));
     SetCropRect(turned);
   }
   ShowRectSize(crop_);

@@ -424,9 +424,13 @@ SKluCropRect CKluEditorTool_Crop::NewRect(POINT client) {
   }
   const bool ratio = (mode_ == kFixedRatio || mode_ == kImageRatio) && ratioX_ > 0 && ratioY_ > 0;
   if (ratio) {
-    // The orientation follows the drag.
+    // The orientation follows the drag, on the option bar too.
     const int dx = std::abs(c.x - s.x), dy = std::abs(c.y - s.y);
-    if ((dx > dy && ratioY_ > ratioX_) || (dy > dx && ratioX_ > ratioY_)) std::swap(ratioX_, ratioY_);
+    if ((dx > dy && ratioY_ > ratioX_) || (dy > dx && ratioX_ > ratioY_)) {
+      int mode = mode_, x = ratioX_, y = ratioY_;
+      SwapBarValues(&mode, &x, &y);
+      std::swap(ratioX_, ratioY_);
+    }
   }
   POINT e = c;
   if (ratio && !KeyHeld(VK_CONTROL)) {
@@ -453,12 +457,36 @@ SKluCropRect CKluEditorTool_Crop::MovedRect(POINT client) const {
   return r;
 }
 
+POINT CKluEditorTool_Crop::SnappedResizePoint(POINT p, bool keepRatio) const {
+  if (!IsSnapActive()) return p;
+  POINT snapped{};
+  switch (handle_) {
+    // A dragged side meets an image edge that runs along it: a horizontal search finds the
+    // edge across the top and bottom sides, a vertical one across the left and right sides.
+    case kTop:
+    case kBottom:
+      if (FindEdgeNear(p, 0, &snapped)) p.y = snapped.y;
+      break;
+    case kLeft:
+    case kRight:
+      if (FindEdgeNear(p, 1, &snapped)) p.x = snapped.x;
+      break;
+    default: {
+      // A corner meets the corner of edges running into the rectangle.
+      const int quadrant = handle_ == kTopLeft ? 0 : handle_ == kBottomLeft ? 1 : handle_ == kTopRight ? 2 : 3;
+      if (!keepRatio && FindCornerNear(p, quadrant, &snapped)) p = snapped;
+      break;
+    }
+  }
+  return p;
+}
+
 SKluCropRect CKluEditorTool_Crop::ResizedRect(POINT client) const {
   const SIZE image = ImageSize();
-  const POINT p = ToBoundary(client);
   int left = press_.x, top = press_.y, right = press_.x + press_.width, bottom = press_.y + press_.height;
   const bool keep = ((mode_ == kFixedRatio || mode_ == kImageRatio) != KeyHeld(VK_CONTROL)) && ratioX_ > 0 &&
                     ratioY_ > 0;
+  const POINT p = SnappedResizePoint(ToBoundary(client), keep);
   const bool corner = handle_ >= kTopLeft;
   const bool dragsLeft = handle_ == kLeft || handle_ == kTopLeft || handle_ == kBottomLeft;
   const bool dragsRight = handle_ == kRight || handle_ == kTopRight || handle_ == kBottomRight;

@@ -70,6 +70,9 @@ class CKluEditorTool_Crop : public CKluEditorTool {
   // The swap button: the fields exchanged, the behaviour derived from them and the rectangle
   // turned, as a step.
   void SwapBehaviour();
+  // The fields exchanged and the behaviour derived from them and the item, unrounded; the
+  // item follows where a preset no longer matches, and the behaviour becomes the last accepted.
+  void SwapBarValues(int* mode, int* x, int* y);
   const CCropPresetList& Presets() const { return presets_; }
 
   void SaveToSnapshot(SKluToolState& record) const;
@@ -106,7 +109,11 @@ class CKluEditorTool_Crop : public CKluEditorTool {
   void DrawFrame(IrDrawContext* context, const RECT& client) const;
   // The option bar's X and Y fields, and the item of the behaviour combo box (-1 without one).
   bool ReadFields(float* x, float* y) const;
-  void WriteFields(float x, float y, bool ratio);
+  void WriteFields(float x, float y);
+  // The fields show a ratio with its first decimal, anything else in whole pixels.
+  void SetFieldFormat(bool ratio);
+  // The pointer snapped to an image edge or corner near the dragged side or corner.
+  POINT SnappedResizePoint(POINT p, bool keepRatio) const;
   int ComboItem() const;
   void SelectComboItem(int item);
   // The rectangle moved into the image and cut to it.

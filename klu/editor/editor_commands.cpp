@@ -14,6 +14,7 @@
 namespace {
 
 using V = CKluEditorView;
+constexpr int kSolidBrushTool = 14;
 
 constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_TOGGLE_ZOOMCROP, IDM_EDITOR_TOGGLE_ZOOMCROP, &V::OnToggleZoomCrop, &V::UpdateWithDocument, 0},
@@ -142,7 +143,7 @@ void CKluEditorView::OnToolCommand(UINT id) { SelectTool(ToolOfCommand(id), kSel
 
 void CKluEditorView::UpdateToolCommand(CCmdUI* ui) {
   const int tool = ToolOfCommand(ui->m_nID);
-  ui->Enable(ToolAllowedForDocument(tool));
+  ui->Enable(ToolAllowedForDocument(tool) && !(tool == kSolidBrushTool && SolidBrushHeldOff()));
   ui->SetCheck(tool == toolId_ ? 1 : 0);
 }
 

@@ -36,3 +36,7 @@ struct SEditorCommand {
 const SEditorCommand* FindEditorCommand(UINT id, int code);
 // The rows of the brush tools' option-bar controls and commands.
 const SEditorCommand* FindBrushCommand(UINT id, int code);
+// The rows of the red-eye tool's option-bar controls.
+const SEditorCommand* FindRERCommand(UINT id, int code);
+// The rows of the layer bar's opacity and blend-mode fields.
+const SEditorCommand* FindLayerOptionCommand(UINT id, int code);

@@ -149,7 +149,7 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
     optionBar_->SetValue(kLayerOpacityControl, 100, CKluEditorReBar::kLayerBar);
     optionBar_->SetValue(kLayerBlendModeControl, 0, CKluEditorReBar::kLayerBar);
   }
-  ApplyBrushOptions();
+  ApplyOptionSetting(-1);
   tablet_ = std::make_unique<CWintabContext>();
   tablet_->LoadWintab();
   if (!tablet_->IsLoaded()) tablet_.reset();
@@ -159,6 +159,12 @@ LRESULT CKluEditorView::OnCreate(WPARAM wParam, LPARAM lParam) {
   Register(m_hWnd, nullptr);
   if (histogramVisible_) ShowHistogram(true);
   return 0;
+}
+
+// Presets another editor window stored are listed here too.
+void CKluEditorView::OnOptionsChanged() {
+  const CKluCoordinator* options = GetCoordinator();
+  if (options != nullptr && (options->ChangeMask & OC_CROP) != 0) cropTool_.InitPresets();
 }
 
 void CKluEditorView::OnDestroy() {
@@ -505,6 +511,9 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KLU_COLORSETTINGSCHANGED:
       ApplyDisplayColorManagement();
       ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+      return 0;
+    case WM_KLU_OPTIONSCHANGED:
+      OnOptionsChanged();
       return 0;
     default:
       break;

@@ -329,9 +329,7 @@ class CKluEditorView : public CWnd,
   // Selects the whole image as an undo step; inverts a selection as one.
   void SelectAll();
   void InvertSelection();
-  // A brush tool's option-bar control: its value stored in the tool that owns it; all of them
-  // once the bars exist.
-  void ApplyBrushOption(UINT id);
+  // A brush tool's option-bar controls, all of them stored in their tools.
   void ApplyBrushOptions();
   // Stores the control's value; true for a check box or a combo box, after which the view takes
   // the keyboard focus back.
@@ -342,6 +340,22 @@ class CKluEditorView : public CWnd,
   void UpdateSelectionBrushMode(CCmdUI* ui);
   void OnRERMode(UINT id);
   void UpdateRERMode(CCmdUI* ui);
+  // The red-eye tool's option-bar controls: a value passed to the tool, a control enabled by
+  // the tool's mode and state, and its colour button's messages.
+  void ApplyRERControl(UINT id);
+  void UpdateRERControl(CCmdUI* ui);
+  void OnRERColourMessage(UINT message);
+  // The application's options changed: the crop presets are read again when they did.
+  void OnOptionsChanged();
+  // An option-bar control's value stored in the tool that owns it; -1: every control's, as
+  // once the bars exist. A control's notification reaches it through OnOptionControl.
+  void ApplyOptionSetting(int id);
+  void OnOptionControl(UINT id);
+  // The layer bar's opacity and blend-mode fields set the floating layer's, each run of
+  // changes of one field one undo step.
+  void OnLayerOptionField(UINT id);
+  // Whether the solid brush's command is held off by another use of the temporary layer.
+  bool SolidBrushHeldOff();
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -414,7 +428,8 @@ class CKluEditorView : public CWnd,
   void SelectTool(int toolId) override { SelectTool(toolId, kSelectNormal); }
   void WriteToolGeometry(SKluToolState& record) override;
   void RestoreToolGeometry(const SKluToolState& record) override;
-  void SyncLayerOptions() override {}
+  // After an undo step the layer bar shows the temporary layer's blend mode and opacity.
+  void SyncLayerOptions() override;
   void RefreshFilterDialogMask() override {}
   int MaskFeather() override { return maskFeather_; }
   void OnEngineCallback(ETIECallbackReason reason, void* data) override;
@@ -592,6 +607,9 @@ class CKluEditorView : public CWnd,
   bool toolTimer_ = false;
 
   int optionEcho_ = 0;
+  // The undo history's change counter after the last step of each layer field, so that the
+  // next change of that field merges into it (-1: none).
+  int opacityMerge_ = -1, blendModeMerge_ = -1;
   bool modalFilterDialogs_ = false;
   bool histogramVisible_ = false;
   bool colorProof_ = false;

@@ -37,13 +37,11 @@ struct BrushOption {
   Setting setting;
 };
 
-constexpr int kRER = 6, kClone = 7, kSmooth = 8, kSolid = 14, kEffect = 19, kSelection = 22, kEraser = 25,
+constexpr int kClone = 7, kSmooth = 8, kSolid = 14, kEffect = 19, kSelection = 22, kEraser = 25,
               kHealing = 26;
-constexpr int kSolidColourButton = 10315, kSolidBlendCombo = 10312;
+constexpr int kSolidColourButton = 10315, kSolidBlendCombo = 10312, kRERColourButton = 10269;
 
 constexpr BrushOption kOptions[] = {
-    {10265, kRER, Setting::kDiameter},
-    {10263, kRER, Setting::kBlur},
     {10148, kClone, Setting::kDiameter},
     {10150, kClone, Setting::kOpacity},
     {10151, kClone, Setting::kFlow},
@@ -96,10 +94,10 @@ const BrushOption* FindOption(UINT control) {
   return nullptr;
 }
 
-constexpr SEditorCommand kSpinRow{0, 0, &V::ApplyBrushOption, nullptr, EN_CHANGE};
-constexpr SEditorCommand kComboRow{0, 0, &V::ApplyBrushOption, nullptr, CBN_SELENDOK};
-constexpr SEditorCommand kCheckRow{0, 0, &V::ApplyBrushOption, nullptr, BN_CLICKED};
-constexpr SEditorCommand kEffectRow{0, 0, &V::ApplyBrushOption, nullptr, CBN_SELCHANGE};
+constexpr SEditorCommand kSpinRow{0, 0, &V::OnOptionControl, nullptr, EN_CHANGE};
+constexpr SEditorCommand kComboRow{0, 0, &V::OnOptionControl, nullptr, CBN_SELENDOK};
+constexpr SEditorCommand kCheckRow{0, 0, &V::OnOptionControl, nullptr, BN_CLICKED};
+constexpr SEditorCommand kEffectRow{0, 0, &V::OnOptionControl, nullptr, CBN_SELCHANGE};
 constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT,
                                   &V::OnSelectionBrushMode, &V::UpdateSelectionBrushMode, 0};
 constexpr SEditorCommand kRERModeRow{0, 0, &V::OnRERMode, &V::UpdateRERMode, 0};
@@ -123,6 +121,8 @@ int RERModeOf(UINT id) {
 const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (id >= kModeRow.first && id <= kModeRow.last && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kModeRow;
   if (RERModeOf(id) >= 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kRERModeRow;
+  if (const SEditorCommand* row = FindRERCommand(id, code)) return row;
+  if (const SEditorCommand* row = FindLayerOptionCommand(id, code)) return row;
   const BrushOption* option = FindOption(id);
   if (option == nullptr) return nullptr;
   switch (option->setting) {
@@ -190,21 +190,33 @@ bool CKluEditorView::StoreBrushOption(UINT id) {
   return false;
 }
 
-// After a click or a choice the keys are the view's again.
-void CKluEditorView::ApplyBrushOption(UINT id) {
-  if (StoreBrushOption(id)) ::SetFocus(m_hWnd);
-}
-
 void CKluEditorView::ApplyBrushOptions() {
   for (const BrushOption& option : kOptions) StoreBrushOption(static_cast<UINT>(option.control));
 }
 
 void CKluEditorView::OnOptionColourMessage(UINT message, UINT control) {
+  if (control == static_cast<UINT>(kRERColourButton)) OnRERColourMessage(message);
   if (control != static_cast<UINT>(kSolidColourButton)) return;
-  if (message == WM_KLU_COLORCHOSEN) ApplyBrushOption(control);
+  if (message == WM_KLU_COLORCHOSEN) ApplyOptionSetting(static_cast<int>(control));
   if (message == WM_KLU_PICKSTARTED || message == WM_KLU_PICKENDED) {
     solidBrushTool_.SetPickMode(message == WM_KLU_PICKSTARTED ? 1 : 0);
     CKluEditorTool::RefreshCursor();
+  }
+}
+
+// A filter's shown result, a pasted floating layer or a gradient in the making holds the
+// document's temporary layer, which a stroke of the solid brush would need.
+bool CKluEditorView::SolidBrushHeldOff() {
+  if (!document_->IsOpen() || document_->TemporaryLayerExists() != S_OK) return false;
+  switch (document_->GetTemporaryLayerType()) {
+    case TIETemporaryLayer_FilterResult:
+    case TIETemporaryLayer_FloatingImage:
+    case TIETemporaryLayer_FloatingText:
+    case TIETemporaryLayer_FloatingSymbol:
+    case TIETemporaryLayer_GradualFilter:
+      return true;
+    default:
+      return false;
   }
 }
 

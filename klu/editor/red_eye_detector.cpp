@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kba/kim_blur.h"
+#include "kba/kim_ipl_filters.h"
 
 namespace {
 
@@ -123,6 +124,31 @@ SKluEyeMask MagnifyMask(const SKluEyeMask& in, double x) {
   }
   return result;
 }
+
+// The mask's values run through an image operation on a grey copy of it; false when the copy
+// cannot be made or the operation fails (the values then stay).
+bool FilterMaskValues(SKluEyeMask& m, bool (*filter)(HIMAGE grey, double amount), double amount) {
+  const HIMAGE grey = KIMCreateGrayScaleImage(m.width, m.height);
+  if (grey == 0) return false;
+  const int stride = KIMGetScanBytes(grey);
+  for (int j = 0; j < m.height; ++j) {
+    std::memcpy(KIMGetBits(grey) + static_cast<size_t>(m.height - 1 - j) * stride,
+                &m.values[static_cast<size_t>(j) * m.width], static_cast<size_t>(m.width));
+  }
+  const bool done = filter(grey, amount);
+  if (done) {
+    for (int j = 0; j < m.height; ++j) {
+      std::memcpy(&m.values[static_cast<size_t>(j) * m.width],
+                  KIMGetBits(grey) + static_cast<size_t>(m.height - 1 - j) * stride, static_cast<size_t>(m.width));
+    }
+  }
+  KIMDeleteImage(grey);
+  return done;
+}
+
+bool GaussianBlurGrey(HIMAGE grey, double sigma) { return KimGaussianBlur(grey, grey, sigma, nullptr, nullptr) != 0; }
+
+bool BoxBlurGrey(HIMAGE grey, double size) { return IPLBlurCenter(grey, grey, static_cast<int>(size)) != 0; }
 
 }  // namespace
 
@@ -317,7 +343,8 @@ bool CRedEyeDetector::FindPupil(int size, int tolerance, Pupil* pupil) {
     for (int y = m.firstRow; y < m.firstRow + m.visibleHeight; ++y) {
       for (int x = m.firstColumn; x < m.firstColumn + m.visibleWidth; ++x) {
         const uint8_t* p = Pixel(m.left + x, m.top + y);
-        const int s = Redness(p);
+        // Pale pupils count by their brightness above the middle too.
+        const int s = whiteEye_ ? std::max({Redness(p), Luma(p) - 128, 0}) : Redness(p);
         const int d = static_cast<int>(Distance(x, y, m.width / 2, m.height / 2));
         const int w = d > h ? 0 : s * (h - d) / h;
         uint8_t value = 0;
@@ -374,6 +401,11 @@ bool CRedEyeDetector::BuildMask(int tolerance, int x, int y, int side, POINT* ce
       highest = std::max(highest, value);
     }
   }
+  return KeepPupilBlob(highest, centre);
+}
+
+bool CRedEyeDetector::KeepPupilBlob(int highest, POINT* centre) {
+  SKluEyeMask& m = mask_;
   POINT blob{};
   int size = 0;
   if (!FindLargestBlob(m, 0, &blob, &size)) return false;
@@ -383,6 +415,60 @@ bool CRedEyeDetector::BuildMask(int tolerance, int x, int y, int side, POINT* ce
   TrimMask(strongest.x, strongest.y);
   *centre = POINT{m.left + blob.x, m.top + blob.y};
   return true;
+}
+
+bool CRedEyeDetector::BuildWhiteEyeMask(int tolerance, int x, int y, int side, POINT* centre) {
+  CreateMask(side, x, y);
+  SKluEyeMask& m = mask_;
+  const int h = side / 2;
+  const auto inDisc = [&](int i, int j, int* d) {
+    *d = static_cast<int>(Distance(i, j, m.width / 2, m.height / 2));
+    return *d <= h;
+  };
+  long histogram[256] = {};
+  int brightest = 0;
+  for (int j = m.firstRow; j < m.firstRow + m.visibleHeight; ++j) {
+    for (int i = m.firstColumn; i < m.firstColumn + m.visibleWidth; ++i) {
+      int d = 0;
+      if (!inDisc(i, j, &d)) continue;
+      const int Y = Luma(Pixel(m.left + i, m.top + j));
+      ++histogram[Y];
+      brightest = std::max(brightest, Y);
+    }
+  }
+  // The bright level: where a window of three levels, moved down from the top, first holds more
+  // than eleven pixels.
+  long window = histogram[253] + histogram[254] + histogram[255];
+  int T = 0;
+  for (int i = 252; i >= 1; --i) {
+    window += histogram[i] - histogram[i + 3];
+    if (window > 11) {
+      T = i;
+      break;
+    }
+  }
+  T -= 2 * tolerance + 10;
+  const int a = (brightest - T) / 3, C = T + a;
+  for (int j = m.firstRow; j < m.firstRow + m.visibleHeight; ++j) {
+    for (int i = m.firstColumn; i < m.firstColumn + m.visibleWidth; ++i) {
+      int d = 0;
+      if (!inDisc(i, j, &d)) continue;
+      const uint8_t* p = Pixel(m.left + i, m.top + j);
+      const int weight = h > 0 ? (h - d) * (Luma(p) + (p[2] - p[1]) / 3) / h : 0;
+      int value = 0;
+      if (weight > C) {
+        value = 255;
+      } else if (weight >= T && a > 0) {
+        value = std::min(static_cast<int>(static_cast<double>(weight - T) / a * 255), 255);
+      }
+      m.At(i, j) = static_cast<uint8_t>(value);
+    }
+  }
+  return KeepPupilBlob(brightest, centre);
+}
+
+bool CRedEyeDetector::BuildModeMask(int tolerance, int x, int y, int side, POINT* centre) {
+  return whiteEye_ ? BuildWhiteEyeMask(tolerance, x, y, side, centre) : BuildMask(tolerance, x, y, side, centre);
 }
 
 void CRedEyeDetector::TrimMask(int cx, int cy) {
@@ -433,21 +519,7 @@ void CRedEyeDetector::FeatherMask() {
 }
 
 void CRedEyeDetector::BlurMask(double sigma, int x, int y) {
-  SKluEyeMask& m = mask_;
-  const HIMAGE grey = KIMCreateGrayScaleImage(m.width, m.height);
-  if (grey == 0) return;
-  const int stride = KIMGetScanBytes(grey);
-  for (int j = 0; j < m.height; ++j) {
-    std::memcpy(KIMGetBits(grey) + static_cast<size_t>(m.height - 1 - j) * stride,
-                &m.values[static_cast<size_t>(j) * m.width], static_cast<size_t>(m.width));
-  }
-  if (KimGaussianBlur(grey, grey, sigma, nullptr, nullptr)) {
-    for (int j = 0; j < m.height; ++j) {
-      std::memcpy(&m.values[static_cast<size_t>(j) * m.width],
-                  KIMGetBits(grey) + static_cast<size_t>(m.height - 1 - j) * stride, static_cast<size_t>(m.width));
-    }
-  }
-  KIMDeleteImage(grey);
+  FilterMaskValues(mask_, GaussianBlurGrey, sigma);
   PlaceMask(std::move(mask_), x, y);
 }
 
@@ -500,23 +572,29 @@ int CRedEyeDetector::EstimateDarken() {
   return 100 - static_cast<int>(50 * B + 0.5);
 }
 
-void CRedEyeDetector::ApplyCorrection(int x, int y, int estimate) {
-  if (estimate) {
-    const Box box = BoundsAtLeast(mask_, kContent);
-    const int k = (box.Width() + box.Height()) / 2;
-    if (k < 10) {
-      blur_ = 2;
-      extent_ = 0;
-    } else if (k < 20) {
-      blur_ = 3;
-      extent_ = 1;
-    } else {
-      blur_ = k / 6;
-      extent_ = k / 12;
-    }
+void CRedEyeDetector::EstimateBlurAndExtent() {
+  const Box box = BoundsAtLeast(mask_, kContent);
+  const int k = (box.Width() + box.Height()) / 2;
+  if (k < 10) {
+    blur_ = 2;
+    extent_ = 0;
+  } else if (k < 20) {
+    blur_ = 3;
+    extent_ = 1;
+  } else {
+    blur_ = k / 6;
+    extent_ = k / 12;
   }
+}
+
+void CRedEyeDetector::GrowAndBlur(int x, int y) {
   if (extent_) GrowMask(mask_, extent_);
   if (blur_) BlurMask(blur_ == 1 ? 0.5 : blur_ / 3.0, x, y);
+}
+
+void CRedEyeDetector::ApplyCorrection(int x, int y, int estimate) {
+  if (estimate) EstimateBlurAndExtent();
+  GrowAndBlur(x, y);
   if (estimate) darken_ = EstimateDarken();
   const int k = (100 - darken_) * 235 / 100 + 20;
   const SKluEyeMask& m = mask_;
@@ -531,21 +609,106 @@ void CRedEyeDetector::ApplyCorrection(int x, int y, int estimate) {
   }
 }
 
+void CRedEyeDetector::ApplyWhiteEyeCorrection(int x, int y, int estimate) {
+  SKluEyeMask& m = mask_;
+  FilterMaskValues(m, BoxBlurGrey, 3);
+  const auto visible = [&](auto&& visit) {
+    for (int j = m.firstRow; j < m.firstRow + m.visibleHeight; ++j) {
+      for (int i = m.firstColumn; i < m.firstColumn + m.visibleWidth; ++i) visit(i, j);
+    }
+  };
+  int lo = 255, hi = 0;
+  double outsideSum = 0;
+  long outsideCount = 0;
+  visible([&](int i, int j) {
+    const int v = m.At(i, j);
+    if (v != 0) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    } else {
+      outsideSum += Luma(Pixel(m.left + i, m.top + j));
+      ++outsideCount;
+    }
+  });
+  const int outsideMean = outsideCount > 0 ? static_cast<int>(outsideSum / outsideCount) : 0;
+  // The values are stretched so that the upper third of their range is full.
+  hi -= ((hi - lo) / 3) * 2;
+  uint8_t table[256];
+  for (int j = 0; j < 256; ++j) {
+    table[j] = j < lo ? 0 : j >= hi ? 255 : static_cast<uint8_t>(16 + 239 * (j - lo) / (hi - lo));
+  }
+  int highest = 0;
+  Box core;
+  visible([&](int i, int j) {
+    uint8_t& v = m.At(i, j);
+    if (v == 0) return;
+    if (v >= hi / 2) core.Add(i, j);
+    v = table[v];
+    highest = std::max<int>(highest, v);
+  });
+  const double bw = core.Empty() ? 0 : (core.maxX - core.minX + 1) / 2.0,
+               bh = core.Empty() ? 0 : (core.maxY - core.minY + 1) / 2.0;
+  const double cx = core.Empty() ? 0 : core.minX + bw - 0.5, cy = core.Empty() ? 0 : core.minY + bh - 0.5;
+  const int w = highest * 8 / 10;
+  if (estimate) {
+    EstimateBlurAndExtent();
+    darken_ = outsideMean < 20 ? 80 : outsideMean > 170 ? 30 : 80 - (outsideMean - 20) / 3;
+  }
+  GrowAndBlur(x, y);
+  // The centre is shaped lighter; its pixels are marked to start from a light tone.
+  const double r0 = (bw + bh) / 6 + 0.2;
+  std::vector<uint8_t>& marked = marks_;
+  marked.assign(m.values.size(), 0);
+  for (int j = 0; j < m.height; ++j) {
+    for (int i = 0; i < m.width; ++i) {
+      uint8_t& v = m.At(i, j);
+      const double dist = Distance(i, j, cx, cy);
+      if (v == 0 || dist > r0) continue;
+      v = static_cast<uint8_t>(std::clamp(static_cast<int>((v - w) * dist / r0 + w), 0, 255));
+      marked[static_cast<size_t>(j) * m.width + i] = v != 0;
+    }
+  }
+  SKluEyeMask blurred = m;
+  FilterMaskValues(blurred, GaussianBlurGrey, 4);
+  const int tR = (1000 - 10 * darken_) / 8, tG = (100 - darken_) * 8 / 10;
+  visible([&](int i, int j) {
+    const int v = m.At(i, j), bv = blurred.At(i, j);
+    uint8_t* p = Pixel(m.left + i, m.top + j);
+    int B = p[0], G = p[1], R = p[2];
+    if (marked[static_cast<size_t>(j) * m.width + i]) {
+      B = G = R = 200;
+    } else if (bv > 0 && R > G && R > B) {
+      const int Y = Luma(p), W = std::min(bv * (R - G) / 30, 255);
+      B = (Y * W + B * (255 - W)) / 255;
+      R = (W * std::min(Y * 11 / 8, 255) + R * (255 - W)) / 255;
+      G = (Y * W + G * (255 - W)) / 255;
+    }
+    if (v == 0) return;
+    p[0] = static_cast<uint8_t>((v * tG + B * (255 - v)) / 255);
+    p[1] = static_cast<uint8_t>((v * tG + G * (255 - v)) / 255);
+    p[2] = static_cast<uint8_t>((v * tR + R * (255 - v)) / 255);
+  });
+}
+
 int CRedEyeDetector::Locate(int* x, int* y, int* workingSize, int* pupilSize) {
   Pupil pupil;
   if (source_ == 0 || !FindPupil(pupilSize_, tolerance_, &pupil)) return 0;
   *x = pupil.x;
   *y = pupil.y;
-  *workingSize = pupil.size * 2;
+  *workingSize = pupil.size * (whiteEye_ ? 4 : 2);
   *pupilSize = pupil.size;
   return 1;
 }
 
 int CRedEyeDetector::Correct(int x, int y, int size, int estimate) {
   POINT centre{};
-  if (source_ == 0 || !BuildMask(tolerance_, x, y, size, &centre)) return 0;
+  if (source_ == 0 || !BuildModeMask(tolerance_, x, y, size, &centre)) return 0;
   FeatherMask();
-  ApplyCorrection(x, y, estimate);
+  if (whiteEye_) {
+    ApplyWhiteEyeCorrection(x, y, estimate);
+  } else {
+    ApplyCorrection(x, y, estimate);
+  }
   return 1;
 }
 
@@ -558,11 +721,12 @@ int CRedEyeDetector::EstimateParameters() {
     return 1;
   }
   const int delta = pupil.meanR - pupil.meanG;
-  const int start = (failures + (delta < 80 ? 3 : delta < 100 ? 2 : 1)) * 10;
+  const int start = (failures + (whiteEye_ ? 2 : delta < 80 ? 3 : delta < 100 ? 2 : 1)) * 10;
   int a = 50;
   double q = 2;
   POINT centre{};
-  if (FindPupil(50, start, &pupil) && BuildMask(start, pupil.x, pupil.y, 2 * pupil.size, &centre)) {
+  // A pale pupil is measured on the search's own mask.
+  if (FindPupil(50, start, &pupil) && (whiteEye_ || BuildMask(start, pupil.x, pupil.y, 2 * pupil.size, &centre))) {
     const Box box = BoundsAtLeast(mask_, kContent);
     const int wb = box.Width(), hb = box.Height();
     if (box.Empty() || (wb < 8 && hb < 8)) {
@@ -593,7 +757,8 @@ int CRedEyeDetector::EstimateParameters() {
     } else if (i % 4 == 0 && i < 20) {
       FindPupil(a, t + 10, &current);
     }
-    if (!BuildMask(t, current.x, current.y, static_cast<int>(current.size * q), &centre)) continue;
+    const int side = static_cast<int>(current.size * (whiteEye_ ? 2 * q : q));
+    if (!BuildModeMask(t, current.x, current.y, side, &centre)) continue;
     const SKluEyeMask& m = mask_;
     const Box box = BoundsAtLeast(m, kContent);
     long covered = 0;

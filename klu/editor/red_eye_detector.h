@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The red-eye detector: around a click in a 24-bit copy of the picture it finds the red pupil,
 // estimates its size and how strict the colour test must be, builds a soft mask of the pupil and
-// turns the pixels under it to a darkened grey. It works on the copy alone; the red-eye tool
-// copies the area out of the document and writes the corrected copy back.
+// turns the pixels under it to a darkened grey. For eyes that shine pale rather than red it also
+// takes light pixels, masks the pupil by its brightness and gives it a dark tone with a lighter
+// centre. It works on the copy alone; the red-eye tool copies the area out of the document and
+// writes the corrected copy back.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,9 @@ class CRedEyeDetector {
 
   // Takes over the 24-bit image and the click point in it (top-down coordinates).
   void SetSource(HIMAGE image, int x, int y);
+  // Pale pupils (on) or red ones (off).
+  void SetWhiteEye(bool on) { whiteEye_ = on; }
+  bool WhiteEye() const { return whiteEye_; }
   // 1 when any value differs from the stored one.
   int SetParameters(int size, int tolerance, int blur, int extent, int darken);
   void GetParameters(int* size, int* tolerance, int* blur, int* extent, int* darken) const;
@@ -50,6 +55,9 @@ class CRedEyeDetector {
 
   HIMAGE Source() const { return source_; }
   const SKluEyeMask& Mask() const { return mask_; }
+  // After a white-eye correction: 1 where the pupil's centre was lightened first, in mask
+  // coordinates.
+  const std::vector<uint8_t>& CentreMarks() const { return marks_; }
 
  private:
   struct Pupil {
@@ -64,9 +72,21 @@ class CRedEyeDetector {
   bool FindPupil(int size, int tolerance, Pupil* pupil);
   // The pupil's mask at (x, y) of the side; false when none; the blob's centre in the source.
   bool BuildMask(int tolerance, int x, int y, int side, POINT* centre);
+  // The same for a pale pupil, from the brightness within the disc of the side.
+  bool BuildWhiteEyeMask(int tolerance, int x, int y, int side, POINT* centre);
+  // The mode's mask.
+  bool BuildModeMask(int tolerance, int x, int y, int side, POINT* centre);
+  // Keeps the largest blob, trims the mask about the strongest blob of `highest` and answers
+  // the first blob's centre in the source.
+  bool KeepPupilBlob(int highest, POINT* centre);
   void TrimMask(int cx, int cy);
   void FeatherMask();
   void ApplyCorrection(int x, int y, int estimate);
+  void ApplyWhiteEyeCorrection(int x, int y, int estimate);
+  // The blur and the extent estimated from the size of the mask's content.
+  void EstimateBlurAndExtent();
+  // The mask grown by the extent and blurred by the blur, placed at (x, y).
+  void GrowAndBlur(int x, int y);
   // The darkening estimated from the pupil's core and its surroundings; the core is greyed on
   // the way.
   int EstimateDarken();
@@ -82,6 +102,8 @@ class CRedEyeDetector {
   int width_ = 0, height_ = 0;
   int clickX_ = -1, clickY_ = -1;
   int pupilSize_ = 0, tolerance_ = 0, blur_ = 0, extent_ = 0, darken_ = 0;
+  bool whiteEye_ = false;
+  std::vector<uint8_t> marks_;
 };
 
 // The largest blob of mask values at or above the threshold (0: 200), the rest of the mask

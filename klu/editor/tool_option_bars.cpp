@@ -505,6 +505,10 @@ void CKluEditorReBar::SetFloatValue(int id, float value, int bar) {
   if (const CExtToolBarCtrl* target = ValueBar(bar)) const_cast<CExtToolBarCtrl*>(target)->SetItemValueFloat(id, value);
 }
 
+void CKluEditorReBar::SetSpinFormat(int id, const wchar_t* format) {
+  if (CThemeSpin* spin = barF.GetSpin(id)) spin->SetFormat(format);
+}
+
 SExtToolBarItem* CKluEditorReBar::FindItem(int id, int bar) const {
   const CExtToolBarCtrl* target = ValueBar(bar);
   return target != nullptr ? target->FindItem(id) : nullptr;

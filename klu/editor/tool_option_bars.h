@@ -71,6 +71,8 @@ class CKluEditorReBar : public CKReBarCtrl {
   void SetValue(int id, int value, int bar);
   float GetFloatValue(int id, int bar) const;
   void SetFloatValue(int id, float value, int bar);
+  // The printf format an option-bar spin shows its value in.
+  void SetSpinFormat(int id, const wchar_t* format);
   SExtToolBarItem* FindItem(int id, int bar) const;
   // On the option bar.
   BOOL IsChecked(int id) const;

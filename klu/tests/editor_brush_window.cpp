@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/editor_desk.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/main_tab_strip.h"
 #include "klu/tests/screen_area.h"
@@ -29,13 +30,10 @@ using namespace editor_screen;
 using window_program::Child;
 using window_program::WaitFor;
 
-constexpr int kMinColours = 64;
 // The face of the option bar's fields in the suite's first-run (dark) scheme.
 constexpr QRgb kFieldFace = qRgb(0x32, 0x32, 0x32);
 constexpr int kFieldMinimum = 20, kTextStroke = 5;
-// The tool column: its margin, the separators' height, and the solid brush's place in it (the
-// buttons and separators above it).
-constexpr int kToolBarMargin = 2, kSeparator = 8;
+// The solid brush's place in the tool column (the buttons and separators above it).
 constexpr int kButtonsAboveSolidBrush = 12, kSeparatorsAboveSolidBrush = 2;
 // The option bar's fields of the solid brush, left to right: diameter, opacity, flow, blur,
 // spacing and the blend mode's combo box.
@@ -47,43 +45,15 @@ constexpr QRgb kBrushColour = qRgb(255, 102, 0);
 // line's end as ImageMagick's round cap does.
 constexpr POINT kStroke[] = {{150, 150}, {198, 186}, {246, 222}, {294, 258}, {342, 294}};
 
-struct Desk {
-  std::string screenshot;
-  fs::path files;
-  QRgb background = 0;
-  RECT view{};
-  Box photo;
-  std::vector<std::string>& failures;
-
-  std::string Shot() const { return Sibling(screenshot, "editor_brush_step.png"); }
-  void Photograph(const std::string& name) const { PhotographScreen(Sibling(screenshot, name), kMinColours, failures); }
-  bool Fail(std::string failure) const {
-    failures.push_back(std::move(failure));
-    return false;
-  }
-  bool Click(POINT at) const {
-    return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}, files);
-  }
-  POINT OnScreen(POINT photoPixel) const { return POINT{photo.left + photoPixel.x, photo.top + photoPixel.y}; }
-};
+using Desk = EditorDesk;
 
 // The photo at 100 % with djpeg's pixels once it opened.
 bool Opens(Desk& desk) {
-  if (!screen_area::Drawn(desk.Shot(), RECT{0, 0, 1280, 1024}, kMinColours, kPatience)) {
-    return desk.Fail("the photo was not drawn");
-  }
-  const QImage first(QString::fromStdString(desk.Shot()));
-  desk.background = first.pixel(first.width() - 60, first.height() * 3 / 4 + 40);
-  if (!BoxBecomes(
-          desk.Shot(), desk.background,
-          [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; }, desk.photo)) {
-    return desk.Fail("the photo is not shown at 100 %: its box is " + BoxText(desk.photo));
-  }
+  if (!ShowsThePhoto(desk)) return false;
   const QImage decoded(QString::fromStdString((desk.files / "coffee.ppm").string()));
   if (LargestDifference(QImage(QString::fromStdString(desk.Shot())), desk.photo, decoded) > 0) {
     return desk.Fail("the photo opened differs from djpeg's pixels");
   }
-  desk.view = ViewArea(QImage(QString::fromStdString(desk.Shot())), desk.photo, desk.background);
   return true;
 }
 
@@ -130,12 +100,7 @@ bool TypeInto(Desk& desk, POINT field, int value) {
 // The solid brush's button of the tool column, then its diameter, flow and blur typed into the
 // option bar; the pointer over the photo shows the brush's outline.
 bool PicksTheBrush(Desk& desk) {
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  const int columnLeft = -frame.left, oneWidth = desk.view.left - columnLeft;
-  const int button = oneWidth - 2 * kToolBarMargin;
-  const POINT solidBrush{columnLeft + oneWidth / 2, desk.view.top + kToolBarMargin + kButtonsAboveSolidBrush * button +
-                                                        kSeparatorsAboveSolidBrush * kSeparator + button / 2};
+  const POINT solidBrush = ToolColumnButton(desk, kButtonsAboveSolidBrush, kSeparatorsAboveSolidBrush);
   if (!desk.Click(solidBrush)) return desk.Fail("xdotool did not click the tool column");
   std::vector<POINT> fields;
   if (!WaitFor(kPatience, [&] {
@@ -181,26 +146,6 @@ bool DragsAStroke(Desk& desk) {
     return desk.Fail("the stroke did not show in the brush's colour");
   }
   desk.Photograph("editor_brush_stroke.png");
-  return true;
-}
-
-// Save As to the name; the file read back once whole.
-bool SavesAs(Desk& desk, const std::string& name, QImage& saved) {
-  if (!Keys({"ctrl+shift+s"}, desk.files) || !WaitFor(kPatience, [&] { return WindowShown("Save As", desk.files); })) {
-    return desk.Fail("Ctrl+Shift+S did not open the save dialog for " + name);
-  }
-  const fs::path png = desk.files / name;
-  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, desk.files) || !Keys({"Return"}, desk.files)) {
-    return desk.Fail("xdotool did not type the name " + name);
-  }
-  if (!WaitFor(kPatience, [&] {
-        if (WindowShown("Save As", desk.files)) return false;
-        saved = QImage(QString::fromStdString(png.string()));
-        return saved.width() == kPhotoWidth && saved.height() == kPhotoHeight;
-      })) {
-    return desk.Fail("Save As did not write " + png.string());
-  }
-  saved = saved.convertToFormat(QImage::Format_RGB32);
   return true;
 }
 
@@ -281,7 +226,7 @@ bool SavesEachState(Desk& desk) {
 std::vector<std::string> Session(const std::string& screenshot) {
   return RunEditorOnPhoto("editor_brush_window", "kelvo-editor-brush", screenshot, nullptr,
                           [&](const fs::path& files, Child&, std::vector<std::string>& failures) {
-                            Desk desk{screenshot, files, 0, {}, {}, failures};
+                            Desk desk{screenshot, files, "editor_brush_step.png", failures};
                             if (!Opens(desk)) return;
                             desk.Photograph(fs::path(screenshot).filename().string());
                             (void)(PicksTheBrush(desk) && DragsAStroke(desk) && SavesEachState(desk));

@@ -2,7 +2,8 @@
 // The crop tool on a real view: the cropped photo equals ImageMagick's crop of the same file
 // byte for byte; every committed change of the rectangle is a tool-state step that undo and
 // redo move back and forth; the hit test of edges and corners; ratios kept while dragging,
-// turned with the drag and at the image's border; the arrow keys; Escape; the guide kinds.
+// turned with the drag and at the image's border; sides and corners snapping to the image's
+// edges while resizing; the arrow keys; Escape; the guide kinds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -183,6 +184,57 @@ TEST_F(CropToolTest, RatiosHoldWhileDragging) {
     crop_->GetBehaviour(&mode, &x, &y);
     EXPECT_EQ(x, c.swappedX) << c.what;
     EXPECT_EQ(y, c.swappedY) << c.what;
+  }
+}
+
+// With snapping on a dragged side stops on the image edge near the pointer and a dragged corner
+// on the corner of edges there (unless a ratio is kept); Alt or the option off leaves the
+// pointer where it is. The picture: a dark rectangle, pixels 60..219 by 40..179, on light grey.
+TEST_F(CropToolTest, ResizingSnapsToTheImagesEdgesAndCorners) {
+  const fs::path drawn = folder_ / "drawn.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "400x300", "xc:#e0e0e0", "-fill", "#202020", "-draw",
+                                                         "rectangle 60,40 219,179", "-depth", "8", "-define",
+                                                         "png:color-type=2", drawn.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(drawn.string()).c_str()), S_OK);
+  null_host::PumpMessages();
+  struct Case {
+    const char* what;
+    int mode;
+    bool snap;
+    UINT key;
+    POINT from, to;
+    SKluCropRect expected;
+  };
+  const Case cases[] = {
+      {"right side", CKluEditorTool_Crop::kFree, true, 0, {160, 110}, {214, 110}, R(100, 80, 120, 60)},
+      {"bottom side", CKluEditorTool_Crop::kFree, true, 0, {130, 140}, {130, 175}, R(100, 80, 60, 100)},
+      {"left side", CKluEditorTool_Crop::kFree, true, 0, {100, 110}, {66, 110}, R(60, 80, 100, 60)},
+      {"top side", CKluEditorTool_Crop::kFree, true, 0, {130, 80}, {130, 46}, R(100, 40, 60, 100)},
+      {"bottom-right corner", CKluEditorTool_Crop::kFree, true, 0, {160, 140}, {214, 175}, R(100, 80, 120, 100)},
+      {"option off", CKluEditorTool_Crop::kFree, false, 0, {160, 110}, {214, 110}, R(100, 80, 114, 60)},
+      {"Alt held", CKluEditorTool_Crop::kFree, true, VK_MENU, {160, 110}, {214, 110}, R(100, 80, 114, 60)},
+      // The corner keeps the ratio instead: 1:1 from the pointer's projection (the snapped
+      // corner would give 110 x 110).
+      {"corner with a ratio", CKluEditorTool_Crop::kFixedRatio, true, 0, {160, 140}, {214, 175},
+       R(100, 80, 105, 105)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    crop_->SetBehaviour(c.mode, 10, 10);
+    crop_->SetSnapOption(c.snap ? 1 : 0);
+    crop_->SetCropRect(R(100, 80, 60, 60));
+    if (c.key != 0) null_host::KeyDown(c.key);
+    Drag(c.from, c.to);
+    if (c.key != 0) null_host::KeyUp(c.key);
+    const SKluCropRect r = Rect();
+    const std::string got = std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                            std::to_string(r.height);
+    EXPECT_NEAR(r.x, c.expected.x, 1) << got;
+    EXPECT_NEAR(r.y, c.expected.y, 1) << got;
+    EXPECT_NEAR(r.width, c.expected.width, 1) << got;
+    EXPECT_NEAR(r.height, c.expected.height, 1) << got;
   }
 }
 

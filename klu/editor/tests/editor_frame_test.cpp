@@ -21,6 +21,7 @@
 
 #include "kba/registry.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_image_ref.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_signatures.h"
@@ -35,9 +36,11 @@
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/editor/red_eye_tool.h"
 #include "klu/editor/tests/drop_steps.h"
 #include "klu/editor/undo_history.h"
 #include "klu/shell/menus/run_time_submenus.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/presets/preset_list.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -1094,6 +1097,211 @@ TEST_F(EditorFrameTest, TheCropBehaviourComesFromTheOptionBar) {
   crop->GetBehaviour(&mode, &x, &y);
   EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 30, 20}));
   EXPECT_EQ(KbaLoadRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", -1, -1, 99, 0), 10) << "stored on OK";
+}
+
+// The red-eye tool through the option bar: a click on the eye puts the estimated values on the
+// bar and enables the extent; the darkening typed there corrects again in place of the step;
+// the brush mode gives the bar the brush's own values back and disables the extent.
+TEST_F(EditorFrameTest, TheRedEyeValuesOnTheOptionBarCorrectAgain) {
+  const fs::path eye = folder_ / "eye.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:#5A4632", "-fill", "#E6DCD2", "-draw",
+                                                         "circle 160,120 178,120", "-fill", "#C41E1A", "-draw",
+                                                         "circle 160,120 167,120", "-depth", "8", "-define",
+                                                         "png:color-type=2", eye.string()})
+                .exit_code,
+            0);
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideRERVisualChangeInfo", TRUE, 0);
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(eye.wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_100, 0);
+  constexpr UINT kRedEyeCommand = 10459;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kRedEyeCommand, 0);
+  ASSERT_EQ(view.GetCurrentToolId(), 6);
+  CKluEditorReBar& bar = frame_->ReBar();
+  const auto value = [&](int id) { return bar.GetValue(id, CKluEditorReBar::kOptionBar); };
+  const auto enabled = [&](int id) {
+    bar.BarOfBand(CKluEditorReBar::kOptionBand)->UpdateCommandStates();
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kOptionBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    return ::IsWindowEnabled(control) != FALSE;
+  };
+  const int brushDiameter = value(10265), brushDarken = value(10264), brushTolerance = value(10270);
+  EXPECT_FALSE(enabled(10266)) << "no eye yet: no extent";
+
+  POINT client{};
+  view.ViewMapping().ImageToClient(163, 122, 0, &client);
+  SendMessageW(view.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  SendMessageW(view.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  ASSERT_EQ(view.Document().UndoReach(), 1);
+  auto* tool = static_cast<CKluEditorTool_RER*>(view.CurrentTool());
+  int size = 0, tolerance = 0, blur = 0, extent = 0, darken = 0;
+  tool->GetAutomaticValues(&size, &tolerance, &blur, &extent, &darken);
+  EXPECT_EQ(value(10265), size);
+  EXPECT_EQ(value(10264), darken);
+  EXPECT_TRUE(enabled(10266)) << "the eye is held: the extent acts";
+  EXPECT_FALSE(enabled(10262)) << "no advanced setting outside the brush";
+
+  bar.SetValue(10264, 90, CKluEditorReBar::kOptionBar);
+  const SExtToolBarItem* darkenItem = bar.FindItem(10264, CKluEditorReBar::kOptionBar);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(10264, EN_CHANGE),
+               reinterpret_cast<LPARAM>(darkenItem->window != nullptr ? darkenItem->window
+                                                                      : darkenItem->control->GetSafeHwnd()));
+  tool->GetAutomaticValues(&size, &tolerance, &blur, &extent, &darken);
+  EXPECT_EQ(darken, 90);
+  EXPECT_EQ(view.Document().UndoReach(), 1) << "corrected again in place of the step";
+
+  SendMessageW(view.GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_RERMODEBRUSH, 0);
+  EXPECT_EQ(value(10265), brushDiameter);
+  EXPECT_EQ(value(10264), brushDarken);
+  EXPECT_EQ(value(10270), brushTolerance);
+  EXPECT_FALSE(enabled(10266));
+  EXPECT_TRUE(enabled(10262));
+}
+
+// The layer bar's opacity field dragged from 100 to 40 in small changes sets the floating
+// layer's opacity as one undo step; the blend-mode field's choices make the next; a change the
+// view writes itself records nothing; undo gives the layer its values back and the fields show
+// them.
+TEST_F(EditorFrameTest, TheLayerFieldsSetTheFloatingLayerAsOneStepAField) {
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(Photo("layer.png").wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  CKluImageDocument& document = view.Document();
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_TemporaryLayer), S_OK);
+  ASSERT_EQ(document.TemporaryLayer_InitAsFloatingImage(edit), S_OK);
+  const KimImageRef patch(KIMCreateImage(40, 30, 24));
+  std::memset(KIMGetBits(patch.Get()), 0x80, KIMSizeImage(patch.Get()));
+  STIEImageDataBufferEx buffer;
+  ASSERT_TRUE(document.MakeBufferDescriptor(patch.Get(), buffer));
+  ASSERT_EQ(document.TemporaryLayer_UpdateImageAndAlpha(edit, &buffer, nullptr), S_OK);
+  ASSERT_EQ(document.CommitEdit(&edit, 31624), S_OK);
+  ASSERT_EQ(document.TemporaryLayerExists(), S_OK);
+  const int reach = document.UndoReach();
+  CKluEditorReBar& bar = frame_->ReBar();
+  const auto change = [&](int id, int value, int code) {
+    bar.SetValue(id, value, CKluEditorReBar::kLayerBar);
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kLayerBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+  };
+  const auto opacity = [&] {
+    float value = -1;
+    document.Engine()->TemporaryLayer_GetOpacity(value);
+    return value;
+  };
+  const auto latest = [&] {
+    std::vector<std::wstring> names;
+    document.ListUndoNames(names);
+    return names.empty() ? std::wstring() : names.front();
+  };
+  for (int value = 95; value >= 40; value -= 5) change(10220, value, EN_CHANGE);
+  EXPECT_NEAR(opacity(), 0.4f, 1e-4f);
+  EXPECT_EQ(document.UndoReach(), reach + 1) << "one step for the whole drag";
+  EXPECT_EQ(latest(), KluUndoTitle(31595));
+  change(10210, 3, CBN_SELENDOK);
+  change(10210, 5, CBN_SELENDOK);
+  ETIEImageBlendMode mode{};
+  document.Engine()->TemporaryLayer_GetImageBlendMode(mode);
+  EXPECT_EQ(static_cast<int>(mode), 5);
+  EXPECT_EQ(document.UndoReach(), reach + 2);
+  EXPECT_EQ(latest(), KluUndoTitle(31594));
+  {
+    CKluEditorView::OptionEcho echo(view);
+    change(10220, 10, EN_CHANGE);
+  }
+  EXPECT_NEAR(opacity(), 0.4f, 1e-4f) << "the view's own write does not act";
+  change(10220, 70, EN_CHANGE);
+  EXPECT_EQ(document.UndoReach(), reach + 3) << "the blend mode came between: a step of its own";
+  // Undo gives the layer its values back, and the fields show them.
+  ASSERT_EQ(document.UndoSteps(1), S_OK);
+  EXPECT_NEAR(opacity(), 0.4f, 1e-4f);
+  EXPECT_EQ(bar.GetValue(10220, CKluEditorReBar::kLayerBar), 40);
+  EXPECT_EQ(bar.GetValue(10210, CKluEditorReBar::kLayerBar), 5);
+  ASSERT_EQ(document.UndoSteps(2), S_OK);
+  EXPECT_NEAR(opacity(), 1.0f, 1e-4f);
+  EXPECT_EQ(bar.GetValue(10220, CKluEditorReBar::kLayerBar), 100);
+  EXPECT_EQ(bar.GetValue(10210, CKluEditorReBar::kLayerBar), 0);
+  EXPECT_EQ(document.UndoReach(), reach) << "the bar's own writes record nothing";
+}
+
+// The X and Y fields show ratios with their decimal and sizes in whole pixels; a new drag
+// across a 3:2 preset that is higher than wide turns the fields and the behaviour to 2:3 on the
+// ratio item; presets another window stored are listed after the options-changed message
+// with the crop bit, and not without it.
+TEST_F(EditorFrameTest, TheCropFieldsFollowTheBehaviourAndOtherWindowsPresets) {
+  CKluCoordinator options;
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  CKluEditorView& view = frame_->View();
+  ASSERT_EQ(view.OpenFile(Photo("crop.png").wstring().c_str()), S_OK);
+  null_host::PumpMessages();
+  ASSERT_EQ(view.SelectTool(3, kSelectNormal), 1);
+  auto* crop = dynamic_cast<CKluEditorTool_Crop*>(view.CurrentTool());
+  CKluEditorReBar& bar = frame_->ReBar();
+  CThemeComboBox* combo = bar.GetCropBehaviourCombo();
+  ASSERT_NE(combo, nullptr);
+  const auto choose = [&](int item) {
+    combo->SetCurSel(item);
+    SendMessageW(view.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kCropBehaviourCombo, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+  };
+  const auto field = [&](int id) {
+    auto* spin = dynamic_cast<CThemeSpin*>(bar.FindItem(id, CKluEditorReBar::kOptionBar)->control.get());
+    wchar_t text[32] = {};
+    GetWindowTextW(spin->GetEditWindow(), text, 32);
+    return std::wstring(text);
+  };
+  struct Case {
+    int item;
+    const wchar_t *x, *y;
+  };
+  // Image ratio of 320 x 240, 3:2, 640 x 480, free over the whole photo.
+  for (const Case& c : {Case{1, L"4.0", L"3.0"}, Case{5, L"3.0", L"2.0"}, Case{9, L"640", L"480"},
+                        Case{0, L"320", L"240"}}) {
+    choose(c.item);
+    EXPECT_EQ(field(10159), c.x) << "item " << c.item;
+    EXPECT_EQ(field(10160), c.y) << "item " << c.item;
+  }
+
+  choose(5);
+  crop->SetCropRect(SKluCropRect{});
+  const auto screen = [&](int x, int y) {
+    POINT p{view.ViewMapping().left + x, view.ViewMapping().top + y};
+    ClientToScreen(view.GetSafeHwnd(), &p);
+    return p;
+  };
+  null_host::MoveMouse(screen(20, 20));
+  null_host::MouseDown(screen(20, 20));
+  null_host::MoveMouse(screen(60, 120));
+  null_host::MoveMouse(screen(80, 200));
+  null_host::MouseUp(screen(80, 200));
+  int mode = -1, x = 0, y = 0;
+  crop->GetBehaviour(&mode, &x, &y);
+  EXPECT_EQ(std::vector<int>({mode, x, y}), std::vector<int>({CKluEditorTool_Crop::kFixedRatio, 20, 30}));
+  EXPECT_EQ(combo->GetCurSel(), 2) << "the 3:2 preset no longer holds";
+  EXPECT_EQ(field(10159), L"2.0");
+  EXPECT_EQ(field(10160), L"3.0");
+  EXPECT_LT(crop->CropRect().width, crop->CropRect().height);
+
+  // Another window's custom dialog stored the user presets as one 3:1 ratio.
+  const int listed = combo->GetCount();
+  const wchar_t kPreset[] = L"Preferences\\Editor\\Crop12\\Preset1";
+  KbaSaveRegIntW(L"Preferences\\Editor\\Crop12", L"PresetCount", 1, 0);
+  KbaSaveRegStringW(kPreset, L"Name", L"Panorama", 0);
+  KbaSaveRegFloatW(kPreset, L"ValueX", 3.0f, 0);
+  KbaSaveRegFloatW(kPreset, L"ValueY", 1.0f, 0);
+  KbaSaveRegBOOLW(kPreset, L"FixedRatioOrSize", 1, 0);
+  options.ChangeMask = OC_STATUSBAR;
+  SendMessageW(view.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+  EXPECT_EQ(combo->GetCount(), listed) << "no crop bit, the list stays";
+  options.ChangeMask = OC_CROP;
+  SendMessageW(view.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+  ASSERT_EQ(combo->GetCount(), 6) << "the built-ins, the stored preset and the custom item";
+  wchar_t text[64] = {};
+  combo->GetLBText(4, text);
+  EXPECT_EQ(std::wstring(text), L"Panorama (3:1)");
+  SetShellObjects({});
 }
 
 }  // namespace

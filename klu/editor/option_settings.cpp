@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The option bar's values reaching what they set: each control's value stored in the tool
+// that owns it, all of them once the bars exist; and the layer bar's opacity and blend-mode
+// fields, which act on the floating layer itself as undo steps, a run of changes of one field
+// with nothing in between making one step, and show the layer's own values after an undo step.
+#include "klu/editor/editor_commands.h"
+#include "klu/editor/editor_view.h"
+#include "klu/editor/tool_option_bars.h"
+#include "platform/ui/afx/afxmsg.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+using V = CKluEditorView;
+
+constexpr UINT kLayerOpacity = 10220, kLayerBlendMode = 10210;
+constexpr unsigned kOpacityStep = 31595, kBlendModeStep = 31594;
+// The selection tools' and the red-eye tool's controls, each stored on its own.
+constexpr UINT kSelectionControls[] = {10287, 10346, 10206, 10207, 10279, 10345, 10205, 10296, 10347};
+constexpr UINT kRERControls[] = {10262, 10265, 10270, 10264, 10263, 10266};
+
+constexpr SEditorCommand kOpacityRow{kLayerOpacity, kLayerOpacity, &V::OnLayerOptionField, nullptr, EN_CHANGE};
+constexpr SEditorCommand kBlendModeRow{kLayerBlendMode, kLayerBlendMode, &V::OnLayerOptionField, nullptr,
+                                       CBN_SELENDOK};
+
+}  // namespace
+
+const SEditorCommand* FindLayerOptionCommand(UINT id, int code) {
+  if (id == kLayerOpacity && code == EN_CHANGE) return &kOpacityRow;
+  if (id == kLayerBlendMode && code == CBN_SELENDOK) return &kBlendModeRow;
+  return nullptr;
+}
+
+void CKluEditorView::ApplyOptionSetting(int id) {
+  // After a click or a choice the keys are the view's again.
+  if (id != -1) {
+    if (StoreBrushOption(static_cast<UINT>(id))) ::SetFocus(m_hWnd);
+    return;
+  }
+  ApplyBrushOptions();
+  for (const UINT control : kRERControls) ApplyRERControl(control);
+  for (const UINT control : kSelectionControls) OnSelectionOption(control);
+  for (CKluEditorTool_SelectionBase* tool : SelectionTools()) tool->SetCombineModeCommand(selectionMode_);
+  cropTool_.OnBehaviourControlChanged(false);
+}
+
+void CKluEditorView::OnOptionControl(UINT id) { ApplyOptionSetting(static_cast<int>(id)); }
+
+void CKluEditorView::OnLayerOptionField(UINT id) {
+  if (IsOptionEcho() || optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr) return;
+  const int value = optionBar_->GetValue(static_cast<int>(id), CKluEditorReBar::kLayerBar);
+  const bool opacity = id == kLayerOpacity;
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  if (document_->IsOpen() && document_->TemporaryLayerExists() == S_OK &&
+      SUCCEEDED(document_->BeginEdit(&edit, KluChange_TemporaryLayer))) {
+    int& remembered = opacity ? opacityMerge_ : blendModeMerge_;
+    const HRESULT status =
+        opacity ? document_->TemporaryLayer_SetOpacity(edit, static_cast<float>(value) / 100.0f)
+                : document_->TemporaryLayer_SetImageBlendMode(edit, static_cast<ETIEImageBlendMode>(value));
+    document_->SetMergeValue(edit, remembered);
+    if (SUCCEEDED(status) && SUCCEEDED(document_->CommitEdit(&edit, opacity ? kOpacityStep : kBlendModeStep))) {
+      remembered = document_->History().ChangeCounter();
+    }
+    if (edit != nullptr) document_->AbortEdit(&edit);
+  }
+  ApplyOptionSetting(static_cast<int>(id));
+  if (!opacity) ::SetFocus(m_hWnd);
+}
+
+void CKluEditorView::SyncLayerOptions() {
+  if (optionBar_ == nullptr || optionBar_->GetSafeHwnd() == nullptr || !document_->IsOpen() ||
+      document_->TemporaryLayerExists() != S_OK) {
+    return;
+  }
+  ETIEImageBlendMode mode{};
+  float opacity = 1.0f;
+  document_->Engine()->TemporaryLayer_GetImageBlendMode(mode);
+  if (FAILED(document_->Engine()->TemporaryLayer_GetOpacity(opacity))) opacity = 1.0f;
+  OptionEcho echo(*this);
+  optionBar_->SetValue(static_cast<int>(kLayerBlendMode), static_cast<int>(mode), CKluEditorReBar::kLayerBar);
+  optionBar_->SetValue(static_cast<int>(kLayerOpacity), static_cast<int>(opacity * 100 + 0.5f),
+                       CKluEditorReBar::kLayerBar);
+}
