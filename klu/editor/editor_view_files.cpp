@@ -162,6 +162,7 @@ void CKluEditorView::MoveOnFromFile() {
 
 bool CKluEditorView::NeedsCloseQuestion() const {
   if (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd)) return true;
+  if (IsFilterDialogOpen()) return true;
   const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
   return dirtyCounts && document_->IsModified();
 }

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor's filter commands on the headless host, over a plasma picture ImageMagick wrote:
+// the quick actions, the stored presets and the modal filter dialog apply the filter engine's
+// own result as one undo step (Negative also equals ImageMagick's -negate of the file), Cancel
+// leaves the document as it was, and the live dialog shows its result in the document while it
+// is open and ends as one undo step or none.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kba/kim_image_ref.h"
+#include "kba/kim_loading.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_filter_dialogs.h"
+#include "klu/editor/tests/editor_view_fixture.h"
+#include "klu/editor/tests/plugin_command_steps.h"
+#include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_queue.h"
+#include "klu/filters/filter_registry.h"
+#include "klu/filters/tests/element_runner.h"
+#include "klu/shell/presets/preset_list.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "tests/support/picture_files.h"
+
+namespace {
+
+using editor_view_test::EditorViewFixture;
+using plugin_command_test::PagePixels;
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+constexpr UINT kToolCropCommand = 10449, kZoomInCommand = 10352;
+constexpr int kBlurPage = 3108;
+
+// The filter engine's result of the filter (by its UID, default settings) on the picture.
+std::vector<BYTE> EngineResult(const wchar_t* uid, HIMAGE picture) {
+  std::unique_ptr<CFilterBaseClass> element(CreateFilterElement(nullptr, uid));
+  if (!element) return {};
+  const KimImageRef result(RunElement(*element, picture));
+  return result ? imageops_test::PixelBytes(result.Get()) : std::vector<BYTE>{};
+}
+
+// The document's layers blended, as the view shows them.
+std::vector<BYTE> BlendedPixels(CKluImageDocument& document) {
+  SIZE size{};
+  if (FAILED(document.GetSize(size))) return {};
+  const KimImageRef composite(KIMCreateImage(size.cx, size.cy, 24));
+  STIEImageDataBufferEx buffer;
+  if (!composite || !document.MakeBufferDescriptor(composite.Get(), buffer)) return {};
+  if (FAILED(document.CopyBlendedTo(&buffer, 1))) return {};
+  return imageops_test::PixelBytes(composite.Get());
+}
+
+// Pumps the messages until the state holds, for at most a minute.
+bool PumpUntil(const std::function<bool()>& state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    null_host::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Presses the button of the filter dialog once it is the active window.
+void PressInFilterDialog(int button) {
+  null_host::WhenIdle([button] {
+    const HWND dialog = GetActiveWindow();
+    if (SendMessageW(dialog, WM_USER, 0, 0) != CFilterDialog2::kIdentification) {
+      PressInFilterDialog(button);
+      return;
+    }
+    Press(dialog, button);
+  });
+}
+
+class EditorFilterTest : public EditorViewFixture {
+ protected:
+  // The filter engine reads its pictures through the media layer.
+  void SetUp() override {
+    EditorViewFixture::SetUp();
+    KdaInit();
+  }
+  void TearDown() override {
+    view_.reset();
+    page_.Reset();
+    KdaDone();
+    EditorViewFixture::TearDown();
+  }
+  // The view made again with filter dialogs opening modal or live.
+  void UseModalDialogs(bool modal) {
+    view_.reset();
+    KbaSaveRegBOOLW(L"Preferences", L"EditorModalFilterDlg11", modal ? 1 : 0, 0);
+    MakeView();
+  }
+  // The picture opened, with the page image the filters get.
+  void OpenPicture() {
+    source_ = OpenPlasma(7, "48x32");
+    HIMAGE page = 0;
+    ASSERT_EQ(view_->Document().CopyOutBackground(&page), S_OK);
+    page_.Reset(page);
+    before_ = imageops_test::PixelBytes(page);
+    if (view_->GetCurrentToolId() == 0) view_->SelectTool(kToolPan, kSelectNormal);
+  }
+  void Command(UINT id) { view_->OnCmdMsg(id, 0, nullptr, nullptr); }
+  // The chain of the one filter stored under the key, as the filter dialog stores chains.
+  static void StoreChain(const wchar_t* key, const wchar_t* uid) {
+    CFilterQueue queue;
+    queue.SetSingleElement(uid);
+    ASSERT_EQ(queue.GetCount(), 1);
+    queue.SaveChain(key);
+  }
+
+  std::string source_;
+  KimImageRef page_;
+  std::vector<BYTE> before_;
+};
+
+TEST_F(EditorFilterTest, QuickActionsAndPresetsApplyTheEnginesResultAsOneStep) {
+  StoreChain(L"Dialogs\\Filter2\\LastUsed", L"Negative");
+  StoreChain(L"Dialogs\\Filter2\\Preset4", L"Negative");
+  SavePresetEntry(L"Dialogs\\Filter2", 0, {L"Darkroom", L"Preset4"});
+  SavePresetCount(L"Dialogs\\Filter2", 1);
+  OpenPicture();
+  const std::vector<BYTE> negative = EngineResult(L"Negative", page_.Get());
+  const std::vector<BYTE> quickFix = EngineResult(L"QuickFix", page_.Get());
+  ASSERT_FALSE(negative.empty());
+  ASSERT_NE(negative, before_);
+  const struct {
+    const char* what;
+    UINT command;
+    const std::vector<BYTE>& expected;
+    std::wstring title;
+  } cases[] = {
+      {"negative", IDM_GLOBAL_NEGATIVE, negative, L""},
+      {"quick fix", IDM_GLOBAL_QUICKFIX, quickFix, L""},
+      {"last used settings", kFilterLastUsedCommand, negative, L"Last used settings"},
+      {"the first stored preset", kFirstFilterPresetCommand, negative, L"Darkroom"},
+      {"a preset number nothing is stored under runs the last used", kFirstFilterPresetCommand + 1, negative,
+       L"Last used settings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int steps = Steps();
+    Command(c.command);
+    EXPECT_EQ(PagePixels(view_->Document()), c.expected);
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    if (!c.title.empty()) {
+      EXPECT_EQ(NewestStep(), c.title);
+    }
+    view_->OnCmdMsg(IDM_EDITOR_UNDO, 0, nullptr, nullptr);
+    EXPECT_EQ(PagePixels(view_->Document()), before_) << "undo brings the picture back";
+  }
+}
+
+TEST_F(EditorFilterTest, NegativeEqualsImageMagicksNegateOfTheFile) {
+  OpenPicture();
+  Command(IDM_GLOBAL_NEGATIVE);
+  const fs::path negated = folder_ / "negated.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {source_, "-negate", negated.string()}).exit_code, 0);
+  const KimImageRef expected(KIMLoadImageW(nullptr, kp::Utf8ToWide(negated.string()).c_str(), nullptr, 0, 0));
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(PagePixels(view_->Document()), imageops_test::PixelBytes(expected.Get()));
+}
+
+TEST_F(EditorFilterTest, TheModalDialogChangesTheDocumentOnlyOnOk) {
+  UseModalDialogs(true);
+  OpenPicture();
+  const std::vector<BYTE> blurred = EngineResult(L"Blur", page_.Get());
+  ASSERT_NE(blurred, before_);
+  for (const int button : {IDCANCEL, CFilterDialog2::kApplyId}) {
+    SCOPED_TRACE(button);
+    const int steps = Steps();
+    PressInFilterDialog(button);
+    Command(IDM_GLOBAL_BLUR);
+    const bool ok = button != IDCANCEL;
+    EXPECT_EQ(PagePixels(view_->Document()), ok ? blurred : before_);
+    EXPECT_EQ(Steps(), steps + (ok ? 1 : 0));
+    EXPECT_EQ(view_->Document().IsModified(), ok);
+  }
+}
+
+TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneStepOrNone) {
+  UseModalDialogs(false);
+  OpenPicture();
+  const std::vector<BYTE> blurred = EngineResult(L"Blur", page_.Get());
+  for (const int button : {IDCANCEL, CFilterDialog2::kApplyId}) {
+    SCOPED_TRACE(button);
+    const int steps = Steps();
+    Command(IDM_GLOBAL_BLUR);
+    ASSERT_TRUE(view_->IsFilterDialogOpen());
+    EXPECT_TRUE(PumpUntil([&] { return BlendedPixels(view_->Document()) == blurred; }))
+        << "the dialog's result shows in the document";
+    EXPECT_EQ(PagePixels(view_->Document()), before_) << "as a layer over the picture, which stays";
+    EXPECT_EQ(view_->QueryCommandState(kToolCropCommand), 0) << "the crop tool waits for the dialog";
+    EXPECT_EQ(view_->QueryCommandState(kZoomInCommand), 1) << "zooming goes on";
+    EXPECT_EQ(view_->QueryCommandState(IDM_GLOBAL_BLUR), 0) << "one filter dialog at a time";
+    EXPECT_TRUE(view_->NeedsCloseQuestion());
+    Press(view_->LiveFilterDialog()->m_hWnd, button);
+    EXPECT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); })) << "the dialog tells the view it ended";
+    const bool ok = button != IDCANCEL;
+    EXPECT_EQ(PagePixels(view_->Document()), ok ? blurred : before_);
+    EXPECT_EQ(BlendedPixels(view_->Document()), ok ? blurred : before_);
+    EXPECT_EQ(Steps(), steps + (ok ? 1 : 0));
+  }
+}
+
+TEST_F(EditorFilterTest, SwitchingTheLiveDialogReopensTheSamePageModalAndTheViewKeepsTheChoice) {
+  UseModalDialogs(false);
+  OpenPicture();
+  Command(IDM_GLOBAL_BLUR);
+  ASSERT_TRUE(view_->IsFilterDialogOpen());
+  int reopened = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  // The switch ends the live dialog; the view opens the modal one, which is cancelled.
+  std::function<void()> answerModal = [&] {
+    auto* dialog = dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+    if ((dialog == nullptr || dialog->IsLiveMode()) && std::chrono::steady_clock::now() < deadline) {
+      null_host::WhenIdle(answerModal);
+      return;
+    }
+    if (dialog == nullptr) return;
+    reopened = dialog->GetPageId();
+    Press(dialog->m_hWnd, IDCANCEL);
+  };
+  null_host::WhenIdle(answerModal);
+  Press(view_->LiveFilterDialog()->m_hWnd, CFilterDialog2::kSwitchId);
+  EXPECT_TRUE(PumpUntil([&] { return reopened != -1 && !view_->IsFilterDialogOpen(); }));
+  EXPECT_EQ(reopened, kBlurPage);
+  EXPECT_TRUE(view_->IsModalFilterDialogs());
+  EXPECT_EQ(PagePixels(view_->Document()), before_);
+  EXPECT_EQ(Steps(), 0);
+  view_.reset();
+  EXPECT_EQ(KbaLoadRegBOOLW(L"Preferences", L"EditorModalFilterDlg11", 0, 0), 1) << "kept when the view goes";
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Filters in the running editor on a real desktop, driven through the X server (xdotool):
+// "klu /e" with a camera photo; the Filters menu's Negative changes the photo and Save As
+// writes ImageMagick's "-negate" of djpeg's decoding; Ctrl+Z brings the photo back; Ctrl+6
+// opens the Gaussian blur's live dialog, whose result shows in the view (photographed), Return
+// applies it, and Save As writes the filter engine's own blur of the photo, as the engine's
+// driver program writes it. The program runs with user folders of its own.
+#include <QImage>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/editor_screen.h"
+#include "klu/tests/screen_area.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace editor_screen;
+using std::chrono::seconds;
+using window_program::Child;
+using window_program::WaitFor;
+
+constexpr int kMinColours = 64;
+
+bool Filters(const std::string& screenshot, const fs::path& files, std::vector<std::string>& failures) {
+  const std::string shot = Sibling(screenshot, "editor_filter_step.png");
+  const auto fail = [&](std::string failure) {
+    failures.push_back(std::move(failure));
+    return false;
+  };
+  if (!screen_area::Drawn(shot, RECT{0, 0, 1280, 1024}, kMinColours, kPatience)) return fail("the photo was not drawn");
+  const QImage first(QString::fromStdString(shot));
+  const QRgb background = first.pixel(first.width() - 60, first.height() * 3 / 4 + 40);
+  Box box;
+  if (!BoxBecomes(
+          shot, background, [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; }, box)) {
+    return fail("the photo is not shown at 100 %: its box is " + BoxText(box));
+  }
+  const RECT photo{box.left, box.top, box.right + 1, box.bottom + 1};
+  const QImage original = screen_area::Now(shot, photo);
+
+  if (!Keys({"alt+i"}, files) || !Keys({"n"}, files) || !screen_area::Changes(shot, photo, original, kPatience)) {
+    return fail("the Filters menu's Negative did not change the photo");
+  }
+  PhotographScreen(Sibling(screenshot, "editor_filter_negative.png"), kMinColours, failures);
+  if (!RunTool({"convert", "coffee.ppm", "-negate", "negated.png"}, files)) return fail("ImageMagick did not negate");
+  if (!SaveAsEquals(files / "coffee_negative.png", files / "negated.png", files)) {
+    return fail("Save As did not write ImageMagick's negated pixels");
+  }
+  if (!Keys({"ctrl+z"}, files) || !WaitFor(kPatience, [&] { return screen_area::Now(shot, photo) == original; })) {
+    return fail("Ctrl+Z did not bring the photo back");
+  }
+
+  const auto dialogShown = [&] { return WindowShown("Filters", files); };
+  if (!Keys({"ctrl+6"}, files) || !WaitFor(kPatience, dialogShown)) return fail("Ctrl+6 did not open the live dialog");
+  if (!screen_area::Changes(shot, photo, original, kPatience)) return fail("the live blur did not reach the view");
+  PhotographScreen(screenshot, kMinColours, failures);
+  if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !dialogShown(); })) {
+    return fail("Return did not apply the live dialog");
+  }
+  if (!RunTool({"convert", "coffee.ppm", "coffee_source.png"}, files) ||
+      !RunTool({KELVO_FILTER_DRIVER, "--chain", "Blur | Path PPFolderR=1 PPFolder=" + (files / "driver").string(),
+                "coffee_source.png"},
+               files)) {
+    return fail("the filter driver did not blur the photo");
+  }
+  if (!SaveAsEquals(files / "coffee_blurred.png", files / "driver" / "coffee_source.png", files)) {
+    return fail("Save As did not write the driver's blurred pixels");
+  }
+  return true;
+}
+
+std::vector<std::string> Session(const std::string& screenshot) {
+  return RunEditorOnPhoto(
+      "editor_filter_window", "kelvo-editor-filter", screenshot, nullptr,
+      [&](const fs::path& files, Child&, std::vector<std::string>& failures) { Filters(screenshot, files, failures); });
+}
+
+int Main(const std::string& screenshot) {
+  return window_program::ReportFailures("editor_filter_window", Session(screenshot));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "editor_filter_window", Main); }
