@@ -211,6 +211,34 @@ TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneSte
   }
 }
 
+TEST_F(EditorFilterTest, ALiveResultOfAnotherSizeReplacesThePictureUntilTheDialogEnds) {
+  UseModalDialogs(false);
+  OpenPicture();
+  std::unique_ptr<CFilterBaseClass> canvas(CreateFilterElement(nullptr, L"Canvas"));
+  ASSERT_NE(canvas, nullptr);
+  const KimImageRef widened(RunElement(*canvas, page_.Get()));
+  ASSERT_TRUE(widened);
+  const SIZE wide{KIMWidth(widened.Get()), KIMHeight(widened.Get())};
+  ASSERT_NE(wide.cx, 48);
+  for (const int button : {IDCANCEL, CFilterDialog2::kApplyId}) {
+    SCOPED_TRACE(button);
+    const int steps = Steps();
+    Command(IDM_GLOBAL_CANVASSIZE);
+    ASSERT_TRUE(view_->IsFilterDialogOpen());
+    EXPECT_TRUE(PumpUntil([&] { return view_->DocumentSize().cx == wide.cx && view_->DocumentSize().cy == wide.cy; }))
+        << "the wider canvas shows in the document";
+    EXPECT_EQ(PagePixels(view_->Document()), imageops_test::PixelBytes(widened.Get()));
+    Press(view_->LiveFilterDialog()->m_hWnd, button);
+    ASSERT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); }));
+    const bool ok = button != IDCANCEL;
+    EXPECT_EQ(view_->DocumentSize().cx, ok ? wide.cx : 48);
+    EXPECT_EQ(PagePixels(view_->Document()), ok ? imageops_test::PixelBytes(widened.Get()) : before_);
+    EXPECT_EQ(Steps(), steps + (ok ? 1 : 0));
+  }
+  view_->OnCmdMsg(IDM_EDITOR_UNDO, 0, nullptr, nullptr);
+  EXPECT_EQ(PagePixels(view_->Document()), before_) << "the applied canvas is one step";
+}
+
 TEST_F(EditorFilterTest, SwitchingTheLiveDialogReopensTheSamePageModalAndTheViewKeepsTheChoice) {
   UseModalDialogs(false);
   OpenPicture();
@@ -238,6 +266,37 @@ TEST_F(EditorFilterTest, SwitchingTheLiveDialogReopensTheSamePageModalAndTheView
   EXPECT_EQ(Steps(), 0);
   view_.reset();
   EXPECT_EQ(KbaLoadRegBOOLW(L"Preferences", L"EditorModalFilterDlg11", 0, 0), 1) << "kept when the view goes";
+}
+
+TEST_F(EditorFilterTest, TheHistogramAndBlownOutAreasPassBetweenTheViewAndTheLiveDialog) {
+  UseModalDialogs(false);
+  OpenPicture();
+  const wchar_t* blurKey = L"Dialogs\\Filters\\Blur";
+  const auto closeLive = [&] {
+    Press(view_->LiveFilterDialog()->m_hWnd, IDCANCEL);
+    return PumpUntil([&] { return !view_->IsFilterDialogOpen(); });
+  };
+  // The dialog's options menu switches the view's displays.
+  Command(IDM_GLOBAL_BLUR);
+  ASSERT_TRUE(view_->IsFilterDialogOpen());
+  view_->LiveFilterDialog()->OnOptionsCommand(CFilterDialog2::kHistogramCommand);
+  view_->LiveFilterDialog()->OnOptionsCommand(CFilterDialog2::kBlowoutCommand);
+  EXPECT_TRUE(view_->IsHistogramVisible());
+  EXPECT_TRUE(view_->IsBlowoutDisplayOn());
+  ASSERT_TRUE(closeLive());
+  EXPECT_EQ(KbaLoadRegBOOLW(blurKey, L"histogram", 0, 0), 1) << "the filter's page keeps the displays it had";
+  EXPECT_EQ(KbaLoadRegBOOLW(blurKey, L"blowout", 0, 0), 1);
+  // The view's own commands tell the dialog, which keeps their state for the filter.
+  Command(IDM_GLOBAL_BLUR);
+  ASSERT_TRUE(view_->IsFilterDialogOpen());
+  EXPECT_TRUE(view_->IsHistogramVisible()) << "the filter's page brings its histogram";
+  Command(IDM_GLOBAL_SHOWHISTOGRAM);
+  Command(IDM_GLOBAL_BLOWOUTDETECTOR);
+  EXPECT_FALSE(view_->IsHistogramVisible());
+  EXPECT_FALSE(view_->IsBlowoutDisplayOn());
+  ASSERT_TRUE(closeLive());
+  EXPECT_EQ(KbaLoadRegBOOLW(blurKey, L"histogram", 1, 0), 0);
+  EXPECT_EQ(KbaLoadRegBOOLW(blurKey, L"blowout", 1, 0), 0);
 }
 
 }  // namespace
