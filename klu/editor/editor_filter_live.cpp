@@ -174,6 +174,13 @@ void CKluEditorView::ShowLiveFilter(bool shown) {
   if (IsFilterDialogOpen()) ::ShowWindow(liveFilter_->dialog->m_hWnd, shown ? SW_SHOWNA : SW_HIDE);
 }
 
+void CKluEditorView::SendPickToLiveFilter(COLORREF colour, int x, int y) {
+  if (!IsFilterDialogOpen()) return;
+  const HWND dialog = liveFilter_->dialog->m_hWnd;
+  ::SendMessageW(dialog, CFilterDialog2::kPickedColourMessage, static_cast<WPARAM>(colour), 0);
+  ::SendMessageW(dialog, CFilterDialog2::kPickedPointMessage, static_cast<WPARAM>(x), static_cast<LPARAM>(y));
+}
+
 void CKluEditorView::TellLiveFilterDisplays() {
   if (!IsFilterDialogOpen()) return;
   liveFilter_->dialog->SetHistogram(histogramVisible_ ? TRUE : FALSE);

@@ -292,6 +292,8 @@ class CKluEditorView : public CWnd,
   void OnFilterLayerCommand(UINT id);
   // The live dialog hidden and shown with the editor's module.
   void ShowLiveFilter(bool shown);
+  // A colour and its document point picked in the view, for the live dialog's page.
+  void SendPickToLiveFilter(COLORREF colour, int x, int y);
   // The live dialog told the histogram's and the blown-out areas' displays.
   void TellLiveFilterDisplays();
   // CFilterDialogView

@@ -21,6 +21,7 @@
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "klu/editor/tests/plugin_command_steps.h"
 #include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_page.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/filters/tests/element_runner.h"
@@ -80,6 +81,20 @@ void PressInFilterDialog(int button) {
   });
 }
 
+// A setting page that notes the colours and points picked for it.
+class PickingPage : public CFilterPage2 {
+ public:
+  static constexpr UINT kEmptyTemplate = 3102;
+  PickingPage() : CFilterPage2(kBlurPage) { Construct(kEmptyTemplate); }
+  void OnPickedColor(COLORREF colour) override { colours.push_back(colour); }
+  void OnPreviewPoint(int x, int y) override { points.push_back(POINT{x, y}); }
+  static CFilterPage2* Make(UINT) { return made = new PickingPage; }
+
+  static inline PickingPage* made = nullptr;
+  std::vector<COLORREF> colours;
+  std::vector<POINT> points;
+};
+
 class EditorFilterTest : public EditorViewFixture {
  protected:
   // The filter engine reads its pictures through the media layer.
@@ -89,6 +104,7 @@ class EditorFilterTest : public EditorViewFixture {
   }
   void TearDown() override {
     view_.reset();
+    CFilterDialog2::SetPageMaker(nullptr);
     page_.Reset();
     KdaDone();
     EditorViewFixture::TearDown();
@@ -237,6 +253,37 @@ TEST_F(EditorFilterTest, ALiveResultOfAnotherSizeReplacesThePictureUntilTheDialo
   }
   view_->OnCmdMsg(IDM_EDITOR_UNDO, 0, nullptr, nullptr);
   EXPECT_EQ(PagePixels(view_->Document()), before_) << "the applied canvas is one step";
+}
+
+TEST_F(EditorFilterTest, TheCropToolGivesWayToPanWhileTheLiveDialogIsOpen) {
+  UseModalDialogs(false);
+  OpenPicture();
+  view_->SelectTool(kToolCrop, kSelectNormal);
+  ASSERT_EQ(view_->GetCurrentToolId(), kToolCrop);
+  Command(IDM_GLOBAL_BLUR);
+  ASSERT_TRUE(view_->IsFilterDialogOpen());
+  EXPECT_EQ(view_->GetCurrentToolId(), kToolPan);
+  Command(kToolCropCommand);
+  EXPECT_EQ(view_->GetCurrentToolId(), kToolPan) << "the crop command waits for the dialog";
+  Press(view_->LiveFilterDialog()->m_hWnd, IDCANCEL);
+  ASSERT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); }));
+  EXPECT_EQ(view_->GetCurrentToolId(), kToolCrop) << "and comes back when it has gone";
+}
+
+TEST_F(EditorFilterTest, AColourPickedInTheViewReachesTheLiveDialogsPage) {
+  UseModalDialogs(false);
+  OpenPicture();
+  CFilterDialog2::SetPageMaker(&PickingPage::Make);
+  Command(IDM_GLOBAL_BLUR);
+  ASSERT_TRUE(view_->IsFilterDialogOpen());
+  ASSERT_NE(PickingPage::made, nullptr);
+  view_->SendPickedColor(RGB(10, 20, 30), 7, 5);
+  EXPECT_EQ(PickingPage::made->colours, std::vector<COLORREF>{RGB(10, 20, 30)});
+  ASSERT_EQ(PickingPage::made->points.size(), 1u);
+  EXPECT_EQ(PickingPage::made->points[0].x, 7);
+  EXPECT_EQ(PickingPage::made->points[0].y, 5);
+  Press(view_->LiveFilterDialog()->m_hWnd, IDCANCEL);
+  EXPECT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); }));
 }
 
 TEST_F(EditorFilterTest, SwitchingTheLiveDialogReopensTheSamePageModalAndTheViewKeepsTheChoice) {
