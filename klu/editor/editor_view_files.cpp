@@ -175,6 +175,8 @@ void CKluEditorView::BringTabToFront() {
 // about. Yes and No both drop the selection first: the picture is saved or discarded, and
 // either way its selection would only bring the selection warning after.
 bool CKluEditorView::CanCloseDocument() {
+  // The live filter dialog works on the document until it ends.
+  if (IsFilterDialogOpen()) return false;
   if (document_->IsModified()) {
     const std::wstring name = filePath_.empty() ? LoadText(kUntitled) : filePath_;
     const std::wstring question = LoadTextFilled(kSaveChanges, {name});

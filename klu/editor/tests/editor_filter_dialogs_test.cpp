@@ -218,6 +218,7 @@ TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneSte
     EXPECT_EQ(view_->QueryCommandState(kZoomInCommand), 1) << "zooming goes on";
     EXPECT_EQ(view_->QueryCommandState(IDM_GLOBAL_BLUR), 0) << "one filter dialog at a time";
     EXPECT_TRUE(view_->NeedsCloseQuestion());
+    EXPECT_FALSE(view_->CanCloseDocument()) << "the document stays while the dialog works on it";
     Press(view_->LiveFilterDialog()->m_hWnd, button);
     EXPECT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); })) << "the dialog tells the view it ended";
     const bool ok = button != IDCANCEL;
@@ -268,6 +269,13 @@ TEST_F(EditorFilterTest, TheCropToolGivesWayToPanWhileTheLiveDialogIsOpen) {
   Press(view_->LiveFilterDialog()->m_hWnd, IDCANCEL);
   ASSERT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); }));
   EXPECT_EQ(view_->GetCurrentToolId(), kToolCrop) << "and comes back when it has gone";
+  // While the crop tool drags, a filter command does nothing.
+  null_host::MouseDown(Screen(300, 300));
+  null_host::PumpMessages();
+  Command(IDM_GLOBAL_BLUR);
+  EXPECT_FALSE(view_->IsFilterDialogOpen());
+  null_host::MouseUp(Screen(320, 320));
+  null_host::PumpMessages();
 }
 
 TEST_F(EditorFilterTest, AColourPickedInTheViewReachesTheLiveDialogsPage) {
