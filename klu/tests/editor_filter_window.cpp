@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Filters in the running editor on a real desktop, driven through the X server (xdotool):
 // "klu /e" with a camera photo; the Filters menu's Negative changes the photo and Save As
-// writes ImageMagick's "-negate" of djpeg's decoding; Ctrl+Z brings the photo back; Ctrl+6
-// opens the Gaussian blur's live dialog, whose result shows in the view (photographed), Return
-// applies it, and Save As writes the filter engine's own blur of the photo, as the engine's
-// driver program writes it. The program runs with user folders of its own.
+// writes ImageMagick's "-negate" of djpeg's decoding; Ctrl+6 opens the Gaussian blur's live
+// dialog, whose result shows in the view (photographed), Return applies it, and Save As writes
+// the filter engine's own blur of the photo, as the engine's driver program writes it. After
+// each filter Ctrl+Z brings the photo back and Ctrl+Y the filter's result: one step each. The program runs with user folders of its own.
 #include <QImage>
 
 #include <chrono>
@@ -54,9 +54,17 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   if (!SaveAsEquals(files / "coffee_negative.png", files / "negated.png", files)) {
     return fail("Save As did not write ImageMagick's negated pixels");
   }
-  if (!Keys({"ctrl+z"}, files) || !WaitFor(kPatience, [&] { return screen_area::Now(shot, photo) == original; })) {
-    return fail("Ctrl+Z did not bring the photo back");
-  }
+  const auto shows = [&](const QImage& picture) {
+    return WaitFor(kPatience, [&] { return screen_area::Now(shot, photo) == picture; });
+  };
+  // Each filter is one step: undo brings the photo back, redo the filter's result.
+  const auto undoRedo = [&](const QImage& filtered, const char* what) {
+    if (!Keys({"ctrl+z"}, files) || !shows(original)) return fail(std::string("Ctrl+Z did not undo ") + what);
+    if (!Keys({"ctrl+y"}, files) || !shows(filtered)) return fail(std::string("Ctrl+Y did not redo ") + what);
+    return true;
+  };
+  if (!undoRedo(screen_area::Now(shot, photo), "the negative")) return false;
+  if (!Keys({"ctrl+z"}, files) || !shows(original)) return fail("Ctrl+Z did not bring the photo back");
 
   const auto dialogShown = [&] { return WindowShown("Filters", files); };
   if (!Keys({"ctrl+6"}, files) || !WaitFor(kPatience, dialogShown)) return fail("Ctrl+6 did not open the live dialog");
@@ -65,6 +73,7 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !dialogShown(); })) {
     return fail("Return did not apply the live dialog");
   }
+  if (!undoRedo(screen_area::Now(shot, photo), "the blur")) return false;
   if (!RunTool({"convert", "coffee.ppm", "coffee_source.png"}, files) ||
       !RunTool({KELVO_FILTER_DRIVER, "--chain", "Blur | Path PPFolderR=1 PPFolder=" + (files / "driver").string(),
                 "coffee_source.png"},
