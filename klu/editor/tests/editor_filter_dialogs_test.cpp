@@ -219,7 +219,8 @@ TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneSte
     EXPECT_EQ(view_->QueryCommandState(IDM_GLOBAL_BLUR), 0) << "one filter dialog at a time";
     EXPECT_TRUE(view_->NeedsCloseQuestion());
     EXPECT_FALSE(view_->CanCloseDocument()) << "the document stays while the dialog works on it";
-    Press(view_->LiveFilterDialog()->m_hWnd, button);
+    // The option bar's layer buttons end the dialog as its own buttons do.
+    Command(button == IDCANCEL ? IDM_EDITOR_LAYER_CANCEL : IDM_EDITOR_LAYER_APPLY);
     EXPECT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); })) << "the dialog tells the view it ended";
     const bool ok = button != IDCANCEL;
     EXPECT_EQ(PagePixels(view_->Document()), ok ? blurred : before_);
