@@ -4,7 +4,8 @@
 // writes ImageMagick's "-negate" of djpeg's decoding; Ctrl+6 opens the Gaussian blur's live
 // dialog, whose result shows in the view (photographed), Return applies it, and Save As writes
 // the filter engine's own blur of the photo, as the engine's driver program writes it. After
-// each filter Ctrl+Z brings the photo back and Ctrl+Y the filter's result: one step each. The program runs with user folders of its own.
+// each filter Ctrl+Z brings the photo back and Ctrl+Y the filter's result: one step each. F10 in
+// the live dialog opens the same filter modal, whose OK writes the same blur again. The program runs with user folders of its own.
 #include <QImage>
 
 #include <chrono>
@@ -73,7 +74,8 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !dialogShown(); })) {
     return fail("Return did not apply the live dialog");
   }
-  if (!undoRedo(screen_area::Now(shot, photo), "the blur")) return false;
+  const QImage blurred = screen_area::Now(shot, photo);
+  if (!undoRedo(blurred, "the blur")) return false;
   if (!RunTool({"convert", "coffee.ppm", "coffee_source.png"}, files) ||
       !RunTool({KELVO_FILTER_DRIVER, "--chain", "Blur | Path PPFolderR=1 PPFolder=" + (files / "driver").string(),
                 "coffee_source.png"},
@@ -82,6 +84,20 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   }
   if (!SaveAsEquals(files / "coffee_blurred.png", files / "driver" / "coffee_source.png", files)) {
     return fail("Save As did not write the driver's blurred pixels");
+  }
+  // F10 in the live dialog opens the same filter modal, whose OK applies it as well.
+  const auto modalShown = [&] {
+    return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Filters - "}, files);
+  };
+  if (!Keys({"ctrl+z"}, files) || !shows(original)) return fail("Ctrl+Z did not undo the blur");
+  if (!Keys({"ctrl+6"}, files) || !WaitFor(kPatience, dialogShown)) return fail("Ctrl+6 did not open the live dialog");
+  if (!Keys({"F10"}, files) || !WaitFor(kPatience, modalShown)) return fail("F10 did not open the modal dialog");
+  PhotographScreen(Sibling(screenshot, "editor_filter_modal.png"), kMinColours, failures);
+  if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !modalShown(); }) || !shows(blurred)) {
+    return fail("Return in the modal dialog did not apply the blur");
+  }
+  if (!SaveAsEquals(files / "coffee_modal.png", files / "driver" / "coffee_source.png", files)) {
+    return fail("Save As after the modal blur did not write the driver's blurred pixels");
   }
   return true;
 }
