@@ -50,8 +50,6 @@ constexpr SEditorCommand kFilterRows[] = {
     {kFilterLastUsedCommand, kLastFilterPresetCommand, &V::OnFilterPresetCommand, &V::UpdateFilterCommand, 0},
     {IDM_GLOBAL_NEGATIVE, IDM_GLOBAL_NEGATIVE, &V::OnFilterPresetCommand, &V::UpdateFilterCommand, 0},
     {IDM_GLOBAL_QUICKFIX, IDM_GLOBAL_QUICKFIX, &V::OnFilterPresetCommand, &V::UpdateFilterCommand, 0},
-    {IDM_EDITOR_LAYER_APPLY, IDM_EDITOR_LAYER_APPLY, &V::OnFilterLayerCommand, nullptr, 0},
-    {IDM_EDITOR_LAYER_CANCEL, IDM_EDITOR_LAYER_CANCEL, &V::OnFilterLayerCommand, nullptr, 0},
 };
 // All the filter commands share one row.
 constexpr SEditorCommand kFilterRow{0, 0, &V::OnFilterCommand, &V::UpdateFilterCommand, 0};

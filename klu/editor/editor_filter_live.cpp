@@ -32,6 +32,11 @@ CFilterDialog2* CKluEditorView::LiveFilterDialog() const {
 
 bool CKluEditorView::SwallowedBesideLiveFilter(UINT id, int code, void* extra) {
   if (!IsFilterDialogOpen() || !document_->IsOpen() || (code != 0 && code != CN_UPDATE_COMMAND_UI)) return false;
+  // The layer's apply and cancel are the dialog's while it is open, the pasting tools' otherwise.
+  if (code == 0 && (id == IDM_EDITOR_LAYER_APPLY || id == IDM_EDITOR_LAYER_CANCEL)) {
+    OnFilterLayerCommand(id);
+    return true;
+  }
   if (IsAllowedBesideLiveFilter(id)) return false;
   if (code == CN_UPDATE_COMMAND_UI && extra != nullptr) static_cast<CCmdUI*>(extra)->Enable(FALSE);
   return true;
@@ -164,7 +169,7 @@ void CKluEditorView::RefreshFilterDialogMask() {
 }
 
 void CKluEditorView::OnFilterLayerCommand(UINT id) {
-  if (!IsFilterDialogOpen() || liveFilter_->edit == nullptr) return;
+  if (liveFilter_->edit == nullptr) return;
   const HWND dialog = liveFilter_->dialog->m_hWnd;
   if (id == IDM_EDITOR_LAYER_APPLY) ::PostMessageW(dialog, WM_COMMAND, CFilterDialog2::kApplyId, 0);
   if (id == IDM_EDITOR_LAYER_CANCEL) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -288,8 +288,6 @@ class CKluEditorView : public CWnd,
   void OnFilterDialogClosed(int how);
   bool IsFilterDialogOpen() const;
   CFilterDialog2* LiveFilterDialog() const;
-  // The filter-result layer's apply and cancel, handed to the live dialog.
-  void OnFilterLayerCommand(UINT id);
   // The live dialog hidden and shown with the editor's module.
   void ShowLiveFilter(bool shown);
   // A colour and its document point picked in the view, for the live dialog's page.
@@ -652,8 +650,10 @@ class CKluEditorView : public CWnd,
   // One undo step of the result under the title; the document unchanged when it fails.
   void ApplyFilterResult(HIMAGE result, const wchar_t* title);
   // Beside the live dialog only the view's own navigation, undo and selection work: any other
-  // command is swallowed, its menu item disabled.
+  // command is swallowed, its menu item disabled; the layer's apply and cancel go to the dialog.
   bool SwallowedBesideLiveFilter(UINT id, int code, void* extra);
+  // The filter-result layer's apply and cancel, handed to the live dialog.
+  void OnFilterLayerCommand(UINT id);
   // Ends the live dialog: its edit put back, the tool it replaced chosen again.
   void CloseLiveFilter(int how);
   std::unique_ptr<SKluLiveFilter> liveFilter_;
