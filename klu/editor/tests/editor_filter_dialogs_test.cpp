@@ -69,6 +69,12 @@ bool PumpUntil(const std::function<bool()>& state) {
   return true;
 }
 
+// Switches the live dialog's Preview check box as the user does.
+void SetLivePreview(CFilterDialog2* dialog, bool on) {
+  CheckDlgButton(dialog->m_hWnd, CFilterDialog2::kPreviewId, on ? BST_CHECKED : BST_UNCHECKED);
+  SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CFilterDialog2::kPreviewId, BN_CLICKED), 0);
+}
+
 // Presses the button of the filter dialog once it is the active window.
 void PressInFilterDialog(int button) {
   null_host::WhenIdle([button] {
@@ -214,6 +220,10 @@ TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneSte
     EXPECT_TRUE(PumpUntil([&] { return BlendedPixels(view_->Document()) == blurred; }))
         << "the dialog's result shows in the document";
     EXPECT_EQ(PagePixels(view_->Document()), before_) << "as a layer over the picture, which stays";
+    SetLivePreview(view_->LiveFilterDialog(), false);
+    EXPECT_EQ(BlendedPixels(view_->Document()), before_) << "without the preview the picture shows";
+    SetLivePreview(view_->LiveFilterDialog(), true);
+    EXPECT_TRUE(PumpUntil([&] { return BlendedPixels(view_->Document()) == blurred; }));
     EXPECT_EQ(view_->QueryCommandState(kToolCropCommand), 0) << "the crop tool waits for the dialog";
     EXPECT_EQ(view_->QueryCommandState(kZoomInCommand), 1) << "zooming goes on";
     EXPECT_EQ(view_->QueryCommandState(IDM_GLOBAL_BLUR), 0) << "one filter dialog at a time";
@@ -246,6 +256,10 @@ TEST_F(EditorFilterTest, ALiveResultOfAnotherSizeReplacesThePictureUntilTheDialo
     EXPECT_TRUE(PumpUntil([&] { return view_->DocumentSize().cx == wide.cx && view_->DocumentSize().cy == wide.cy; }))
         << "the wider canvas shows in the document";
     EXPECT_EQ(PagePixels(view_->Document()), imageops_test::PixelBytes(widened.Get()));
+    SetLivePreview(view_->LiveFilterDialog(), false);
+    EXPECT_EQ(PagePixels(view_->Document()), before_) << "without the preview the picture shows";
+    SetLivePreview(view_->LiveFilterDialog(), true);
+    EXPECT_TRUE(PumpUntil([&] { return view_->DocumentSize().cx == wide.cx; }));
     Press(view_->LiveFilterDialog()->m_hWnd, button);
     ASSERT_TRUE(PumpUntil([&] { return !view_->IsFilterDialogOpen(); }));
     const bool ok = button != IDCANCEL;
