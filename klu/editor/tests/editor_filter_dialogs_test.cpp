@@ -75,19 +75,26 @@ void SetLivePreview(CFilterDialog2* dialog, bool on) {
   SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CFilterDialog2::kPreviewId, BN_CLICKED), 0);
 }
 
-// Presses the button of the filter dialog once it is the active window.
-void PressInFilterDialog(int button) {
-  null_host::WhenIdle([button] {
-    const HWND dialog = GetActiveWindow();
-    if (SendMessageW(dialog, WM_USER, 0, 0) != CFilterDialog2::kIdentification) {
-      PressInFilterDialog(button);
+// Runs the action on the modal filter dialog once it is the active window (for at most a
+// minute).
+void WhenModalFilterDialog(const std::function<void(CFilterDialog2&)>& action,
+                           std::chrono::steady_clock::time_point deadline =
+                               std::chrono::steady_clock::now() + std::chrono::minutes(1)) {
+  null_host::WhenIdle([action, deadline] {
+    auto* dialog = dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+    if (dialog == nullptr || dialog->IsLiveMode()) {
+      if (std::chrono::steady_clock::now() < deadline) WhenModalFilterDialog(action, deadline);
       return;
     }
-    Press(dialog, button);
+    action(*dialog);
   });
 }
 
-// A setting page that notes the colours and points picked for it.
+// Presses the button of the modal filter dialog once it is the active window.
+void PressInFilterDialog(int button) {
+  WhenModalFilterDialog([button](CFilterDialog2& dialog) { Press(dialog.m_hWnd, button); });
+}
+
 class PickingPage : public CFilterPage2 {
  public:
   static constexpr UINT kEmptyTemplate = 3102;
@@ -208,6 +215,21 @@ TEST_F(EditorFilterTest, TheModalDialogChangesTheDocumentOnlyOnOk) {
   }
 }
 
+TEST_F(EditorFilterTest, TheChainCommandAppliesTheLastUsedChainOfTheModalChainDialog) {
+  StoreChain(L"Dialogs\\Filter2\\LastUsed", L"Negative");
+  UseModalDialogs(true);
+  OpenPicture();
+  int page = -1;
+  WhenModalFilterDialog([&](CFilterDialog2& dialog) {
+    page = dialog.GetPageId();
+    Press(dialog.m_hWnd, CFilterDialog2::kApplyId);
+  });
+  Command(IDM_GLOBAL_MULTIFILTER);
+  EXPECT_EQ(page, 0) << "the dialog's own chain page";
+  EXPECT_EQ(PagePixels(view_->Document()), EngineResult(L"Negative", page_.Get()));
+  EXPECT_EQ(Steps(), 1);
+}
+
 TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneStepOrNone) {
   UseModalDialogs(false);
   OpenPicture();
@@ -315,19 +337,11 @@ TEST_F(EditorFilterTest, SwitchingTheLiveDialogReopensTheSamePageModalAndTheView
   Command(IDM_GLOBAL_BLUR);
   ASSERT_TRUE(view_->IsFilterDialogOpen());
   int reopened = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   // The switch ends the live dialog; the view opens the modal one, which is cancelled.
-  std::function<void()> answerModal = [&] {
-    auto* dialog = dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(GetActiveWindow()));
-    if ((dialog == nullptr || dialog->IsLiveMode()) && std::chrono::steady_clock::now() < deadline) {
-      null_host::WhenIdle(answerModal);
-      return;
-    }
-    if (dialog == nullptr) return;
-    reopened = dialog->GetPageId();
-    Press(dialog->m_hWnd, IDCANCEL);
-  };
-  null_host::WhenIdle(answerModal);
+  WhenModalFilterDialog([&](CFilterDialog2& dialog) {
+    reopened = dialog.GetPageId();
+    Press(dialog.m_hWnd, IDCANCEL);
+  });
   Press(view_->LiveFilterDialog()->m_hWnd, CFilterDialog2::kSwitchId);
   EXPECT_TRUE(PumpUntil([&] { return reopened != -1 && !view_->IsFilterDialogOpen(); }));
   EXPECT_EQ(reopened, kBlurPage);
