@@ -96,6 +96,7 @@ constexpr SEditorCommand kToolRow{0, 0, &V::OnToolCommand, &V::UpdateToolCommand
 const SEditorCommand* FindEditorCommand(UINT id, int code) {
   if (CKluEditorView::ToolOfCommand(id) != 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kToolRow;
   if (const SEditorCommand* row = FindBrushCommand(id, code)) return row;
+  if (const SEditorCommand* row = FindFilterCommand(id, code)) return row;
   for (const SEditorCommand& row : kCommands) {
     if (id >= row.first && id <= row.last && (code == row.notification || code == CN_UPDATE_COMMAND_UI)) return &row;
   }
@@ -103,6 +104,7 @@ const SEditorCommand* FindEditorCommand(UINT id, int code) {
 }
 
 BOOL CKluEditorView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (SwallowedBesideLiveFilter(nID, nCode, pExtra)) return TRUE;
   const SEditorCommand* row = FindEditorCommand(nID, nCode);
   if (row == nullptr) return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   if (nCode == CN_UPDATE_COMMAND_UI) {

@@ -9,6 +9,7 @@
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tool_option_bars.h"
+#include "klu/filters/filter_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
@@ -168,6 +169,7 @@ void CKluEditorView::OnOptionsChanged() {
 }
 
 void CKluEditorView::OnDestroy() {
+  if (IsFilterDialogOpen()) OnFilterDialogClosed(CFilterDialog2::kEndCancel);
   COverlayNotifyWnd::SafeDestroyWindow(&notices_);
   CloseDocumentSteps();
   document_->Close();
@@ -396,6 +398,7 @@ void CKluEditorView::OnActivateNotice(WPARAM wParam) {
 // The editor's tab came to the front or went behind another: the outside-change check runs
 // only while the tab is shown, and the current tool is told.
 void CKluEditorView::OnModuleShown(bool shown) {
+  ShowLiveFilter(shown);
   if (shown) {
     ::SetTimer(m_hWnd, kFileCheckTimer, 1000, nullptr);
     if (tool_ != nullptr) {
@@ -507,6 +510,7 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HISTOGRAM_HIDE:
       if (document_->IsOpen() && histogramVisible_) ShowHistogram(false);
+      TellLiveFilterDisplays();
       return 0;
     case WM_KLU_COLORSETTINGSCHANGED:
       ApplyDisplayColorManagement();
@@ -514,6 +518,12 @@ LRESULT CKluEditorView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KLU_OPTIONSCHANGED:
       OnOptionsChanged();
+      return 0;
+    case CFilterDialog2::kClosedMessage:
+      OnFilterDialogClosed(static_cast<int>(wParam));
+      return 0;
+    case WM_KLU_RUNFILTER:
+      RunFilter(static_cast<int>(wParam));
       return 0;
     default:
       break;

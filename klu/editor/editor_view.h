@@ -20,6 +20,7 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/crop_tool.h"
 #include "klu/editor/editor_tools.h"
+#include "klu/editor/editor_filter_dialogs.h"
 #include "klu/editor/clone_brushes.h"
 #include "klu/editor/effect_brush.h"
 #include "klu/editor/editor_zoom.h"
@@ -56,7 +57,8 @@ class CKluEditorView : public CWnd,
                        public IKluDocumentOwner,
                        public CFileChangeMonitor,
                        public CSimpleFileDropTarget,
-                       public CFolderEnumerator {
+                       public CFolderEnumerator,
+                       public CFilterDialogView {
  public:
   CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress);
   ~CKluEditorView() override;
@@ -271,6 +273,35 @@ class CKluEditorView : public CWnd,
   // The pressure a tool gets with the left button down (-1 without a tablet value) or up (1).
   float PenPressure(bool leftDown) const;
 
+  // ---- Filter dialogs ----
+  // A filter command's page in the filter dialog, modal or live as the view's setting says;
+  // nothing while a tool is busy, without a document or while the live dialog is open.
+  void RunFilter(int pageId);
+  void RunFilterModal(int pageId);
+  void RunFilterModeless(int pageId);
+  // The small filter dialog on a stored chain's key (or "#@" and a filter's UID) under the name.
+  void RunFilterPreset(const wchar_t* key, const wchar_t* name);
+  void OnFilterCommand(UINT id);
+  void OnFilterPresetCommand(UINT id);
+  void UpdateFilterCommand(CCmdUI* ui);
+  // The live dialog ended: 0 applied, 1 cancelled, 2 switched to the modal dialog.
+  void OnFilterDialogClosed(int how);
+  bool IsFilterDialogOpen() const;
+  CFilterDialog2* LiveFilterDialog() const;
+  // The live dialog hidden and shown with the editor's module.
+  void ShowLiveFilter(bool shown);
+  // A colour and its document point picked in the view, for the live dialog's page.
+  void SendPickToLiveFilter(COLORREF colour, int x, int y);
+  // The live dialog told the histogram's and the blown-out areas' displays.
+  void TellLiveFilterDisplays();
+  // CFilterDialogView
+  void UpdateFilterPreview() override;
+  void SetFilterPreview(BOOL on) override;
+  BOOL IsHistogramShown() const override { return histogramVisible_ ? TRUE : FALSE; }
+  void ShowHistogram(BOOL on) override { ShowHistogram(on != FALSE); }
+  BOOL IsBlowoutShown() const override { return blowoutDisplay_ ? TRUE : FALSE; }
+  void ShowBlowout(BOOL on) override { SetBlowoutDisplay(on != FALSE); }
+
   BOOL PreTranslateMessage(MSG* message) override;
 
   // ---- Commands ----
@@ -430,7 +461,7 @@ class CKluEditorView : public CWnd,
   void RestoreToolGeometry(const SKluToolState& record) override;
   // After an undo step the layer bar shows the temporary layer's blend mode and opacity.
   void SyncLayerOptions() override;
-  void RefreshFilterDialogMask() override {}
+  void RefreshFilterDialogMask() override;
   int MaskFeather() override { return maskFeather_; }
   void OnEngineCallback(ETIECallbackReason reason, void* data) override;
   HWND DocumentWindow() override { return m_hWnd; }
@@ -625,4 +656,25 @@ class CKluEditorView : public CWnd,
   int maskFeather_ = 0;
   // The combine mode the option bar chose, 1 (normal) to 4 (intersect).
   int selectionMode_ = 1;
+
+  // Filter dialogs.
+  // Whether a tool or the live dialog keeps a filter from running now.
+  bool IsFilterBusy() const;
+  // The page image with the document's extended data and, when the tool lets filters use the
+  // selection, its mask; a mask that cannot be made fails only when it is required.
+  HRESULT MakeFilterInput(KimImageRef& image, KimImageRef& mask, bool maskRequired);
+  // The option bar's opacity at 100 and blend mode normal, as a filter's result starts.
+  void ResetLayerOptions();
+  // One undo step of the result under the title; the document unchanged when it fails.
+  void ApplyFilterResult(HIMAGE result, const wchar_t* title);
+  // Beside the live dialog only the view's own navigation, undo and selection work: any other
+  // command is swallowed, its menu item disabled; the layer's apply and cancel go to the dialog.
+  bool SwallowedBesideLiveFilter(UINT id, int code, void* extra);
+  // The filter-result layer's apply and cancel, handed to the live dialog.
+  void OnFilterLayerCommand(UINT id);
+  // Ends the live dialog: its edit put back, the tool it replaced chosen again.
+  void CloseLiveFilter(int how);
+  std::unique_ptr<SKluLiveFilter> liveFilter_;
+  // The next dialog opens with the settings of a switch between modal and live.
+  bool filterRestart_ = false;
 };

@@ -64,6 +64,7 @@ void CKluEditorView::OnDisplayCheckCommand(UINT id) {
     colorProof_ = false;
     ApplyDisplayColorManagement();
   }
+  TellLiveFilterDisplays();
 }
 
 void CKluEditorView::UpdateDisplayCheckCommand(CCmdUI* ui) {

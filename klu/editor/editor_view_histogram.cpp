@@ -51,7 +51,9 @@ void CKluEditorView::PlaceHistogram() {
 }
 
 void CKluEditorView::OnHistogramCommand(UINT) {
-  if (document_->IsOpen()) ShowHistogram(!histogramVisible_);
+  if (!document_->IsOpen()) return;
+  ShowHistogram(!histogramVisible_);
+  TellLiveFilterDisplays();
 }
 
 void CKluEditorView::UpdateHistogramCommand(CCmdUI* ui) {

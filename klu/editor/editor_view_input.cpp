@@ -134,6 +134,7 @@ void CKluEditorView::SetColorPicking(bool on, bool averaging) {
 void CKluEditorView::SendPickedColor(COLORREF colour, int x, int y) {
   lastPicked_ = colour;
   lastPickedPoint_ = POINT{x, y};
+  SendPickToLiveFilter(colour, x, y);
 }
 
 // ---- Buttons ----

@@ -618,7 +618,8 @@ void CFilterDialog2::End(int code) {
   impl_->chainPresets.FreeItemData();
   impl_->pagePresets.FreeItemData();
   if (live_) {
-    if (view_ != nullptr) ::PostMessageW(GetParent()->m_hWnd, kClosedMessage, static_cast<WPARAM>(code), 0);
+    // To the view itself: a child view's window is not the owner of the dialog's window.
+    if (view_ != nullptr) ::PostMessageW(m_pParentWnd->GetSafeHwnd(), kClosedMessage, static_cast<WPARAM>(code), 0);
     return;
   }
   if (code == kEndOk) CDialog::OnOK();

@@ -118,6 +118,25 @@ inline bool WindowShown(const std::string& title, const std::filesystem::path& f
   return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
 }
 
+// Whether ImageMagick finds no pixel that differs between the two pictures.
+inline bool SamePixels(const std::filesystem::path& a, const std::filesystem::path& b,
+                       const std::filesystem::path& folder) {
+  window_program::Child compare({"compare", "-metric", "AE", a.string(), b.string(), "null:"}, {.folder = folder});
+  return compare.ExitCodeWithin(std::chrono::seconds(60)) == 0;
+}
+
+// Save As through the running editor's file dialog (Ctrl+Shift+S) under the path; true once the
+// dialog has gone and the written file holds the pixels of `expected`.
+inline bool SaveAsEquals(const std::filesystem::path& png, const std::filesystem::path& expected,
+                         const std::filesystem::path& folder) {
+  const auto shown = [&] { return WindowShown("Save As", folder); };
+  if (!Keys({"ctrl+shift+s"}, folder) || !window_program::WaitFor(kPatience, shown)) return false;
+  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
+    return false;
+  }
+  return window_program::WaitFor(kPatience, [&] { return !shown() && SamePixels(png, expected, folder); });
+}
+
 // Waits until the photo's box on the screen answers the test and stands; answers the box.
 inline bool BoxBecomes(const std::string& png, QRgb background, const std::function<bool(const Box&)>& ok,
                        Box& box) {

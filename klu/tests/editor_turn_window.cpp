@@ -48,22 +48,11 @@ bool Turns(const std::string& screenshot, const fs::path& files, std::vector<std
     return fail("Ctrl+R did not turn the photo: its box is " + BoxText(box));
   }
   PhotographScreen(Sibling(screenshot, "editor_turn_turned.png"), kMinColours, failures);
-  if (!Keys({"ctrl+shift+s"}, files) || !WaitFor(kPatience, [&] { return WindowShown("Save As", files); })) {
-    return fail("Ctrl+Shift+S did not open the save dialog");
-  }
-  const fs::path png = files / "coffee_turned.png";
-  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, files) || !Keys({"Return"}, files)) {
-    return fail("xdotool did not type the name");
-  }
   if (!RunTool({"convert", "coffee.ppm", "-rotate", "90", "expected.png"}, files)) {
     return fail("ImageMagick did not turn the photo");
   }
-  const auto samePixels = [&] {
-    Child compare({"compare", "-metric", "AE", png.string(), (files / "expected.png").string(), "null:"},
-                  {.folder = files});
-    return compare.ExitCodeWithin(seconds(60)) == 0;
-  };
-  if (!WaitFor(kPatience, [&] { return !WindowShown("Save As", files) && samePixels(); })) {
+  const fs::path png = files / "coffee_turned.png";
+  if (!SaveAsEquals(png, files / "expected.png", files)) {
     return fail("Save As did not write ImageMagick's turned pixels: " + png.string());
   }
   return true;

@@ -351,6 +351,8 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
   for (const int button : {CFilterDialog2::kApplyId, IDCANCEL}) {
     SCOPED_TRACE(button);
     view.closed.clear();
+    // Each dialog's own result is waited for, not the one before it showed.
+    view.updates = 0;
     auto* dialog = new CFilterDialog2(&view, kNegativePage, nullptr, -1, TRUE);
     const HIMAGE images[] = {source.Get()};
     dialog->AddImages(images, nullptr, nullptr, 1, 1, CFilterDialog2::kKeepPaletteOut);

@@ -188,7 +188,7 @@ TEST_F(MainBar, EachModuleKindShowsItsMenuBarAndMarksItsButton) {
     const wchar_t* lastItem;
   };
   const Case cases[] = {
-      {ModuleTab::kEditor, kEditorButton, L"&File", L"&View"},
+      {ModuleTab::kEditor, kEditorButton, L"&File", L"F&ilters"},
       {ModuleTab::kVectorEditor, kEditorButton, L"&File", L"&Page"},
       {ModuleTab::kViewer, kViewerButton, L"&File", L"&View"},
       {ModuleTab::kManager, kManagerButton, L"&File", L"&Workspace"},
