@@ -79,6 +79,8 @@ enum : UINT {
   // The colour labels: the first removes the label, each next one chooses a label of the table.
   IDM_GLOBAL_LABEL_FIRST = 1924,
   IDM_GLOBAL_LABEL_LAST = 1943,
+  // The brushes' tablet dialog.
+  IDM_EDITOR_BRUSHESTABLET = 10141,
 };
 
 // The command that selects each tool id (index 0 unused).

@@ -213,6 +213,7 @@ enum : int {
   kToolPasteText = 17,
   kToolMagneticLasso = 20,
   kToolMorphingMesh = 21,
+  kToolDroste = 24,
   kToolPasteSymbol = 27,
   kToolCount = 27,
 };
@@ -271,7 +272,6 @@ class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
-class CKluEditorTool_Droste : public CKluEditorToolSelecting {};
 // The paste-layer base answers no; its concrete tools yes.
 class CKluEditorTool_PasteLayer : public CKluEditorTool {};
 class CKluEditorTool_PasteLayerSelecting : public CKluEditorTool_PasteLayer {

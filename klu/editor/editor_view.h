@@ -19,6 +19,7 @@
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/crop_tool.h"
+#include "klu/editor/droste_tool.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/clone_brushes.h"
 #include "klu/editor/effect_brush.h"
@@ -342,6 +343,9 @@ class CKluEditorView : public CWnd,
   void UpdateSelectionBrushMode(CCmdUI* ui);
   void OnRERMode(UINT id);
   void UpdateRERMode(CCmdUI* ui);
+  // The current brush's tablet dialog; enabled with a tablet and a brush tool current.
+  void OnBrushesTablet(UINT id);
+  void UpdateBrushesTablet(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -379,8 +383,9 @@ class CKluEditorView : public CWnd,
   // The previous or next page of a picture of many pages, and deleting the page shown.
   void OnPageCommand(UINT id);
   void UpdatePageCommand(CCmdUI* ui);
-  // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
-  // unsaved changes while "EditorCloseUseDirtyHack" is on.
+  // Closing must ask first: the window is disabled (a modal dialog runs), the Droste tool has a
+  // shape open in its window, or the document has unsaved changes while
+  // "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
   // The outside-change check of the 1000 ms timer.
   void CheckFileChanged();

@@ -160,6 +160,25 @@ inline RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
   return RECT{left, top, right + 1, bottom + 1};
 }
 
+// Ctrl+Shift+S, the path typed into the save dialog and Return; true once the dialog has gone and
+// `written` holds, else a failure naming `what` is added.
+inline bool SaveAsPng(const std::filesystem::path& png, const std::function<bool()>& written, const std::string& what,
+                      const std::filesystem::path& folder, std::vector<std::string>& failures) {
+  if (!Keys({"ctrl+shift+s"}, folder) || !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", folder); })) {
+    failures.push_back("Ctrl+Shift+S did not open the save dialog " + what);
+    return false;
+  }
+  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
+    failures.push_back("xdotool did not type the name " + png.string());
+    return false;
+  }
+  if (!window_program::WaitFor(kPatience, [&] { return !WindowShown("Save As", folder) && written(); })) {
+    failures.push_back("Save As " + what + " did not write the expected PNG: " + png.string());
+    return false;
+  }
+  return true;
+}
+
 // The running editor ("klu /e") on the camera photo "coffee.jpg" under a window manager, with
 // user folders of its own (the scratch folder `folder`): the photo and what `more` makes
 // beside it first, then `steps` once the program's communication window is there, then the
