@@ -208,6 +208,7 @@ enum : int {
   kToolZoom = 1,
   kToolPan = 2,
   kToolCrop = 3,
+  kToolColinearity = 5,
   kToolRER = 6,
   kToolPolygonalLasso = 13,
   kToolPasteText = 17,
@@ -267,7 +268,6 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   POINT pending_{};
 };
 class CKluEditorTool_Rotate : public CKluEditorTool {};
-class CKluEditorTool_Colinearity : public CKluEditorTool {};
 class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};

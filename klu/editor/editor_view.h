@@ -18,6 +18,7 @@
 #include "klu/controls/ext_histogram_wnd.h"
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
+#include "klu/editor/colinearity_tool.h"
 #include "klu/editor/crop_tool.h"
 #include "klu/editor/droste_tool.h"
 #include "klu/editor/editor_tools.h"
@@ -346,6 +347,9 @@ class CKluEditorView : public CWnd,
   // The current brush's tablet dialog; enabled with a tablet and a brush tool current.
   void OnBrushesTablet(UINT id);
   void UpdateBrushesTablet(CCmdUI* ui);
+  // The apply command of the tool bars: the colinearity tool's correction.
+  void OnApplyToolCommand(UINT id);
+  void UpdateApplyToolCommand(CCmdUI* ui);
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.

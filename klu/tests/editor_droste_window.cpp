@@ -39,21 +39,8 @@ constexpr double kTemplateWidth = 250, kTemplateHeight = 236;
 constexpr POINT kOkButton{164, 221};
 constexpr RECT kPreview{7, 7, 243, 117};
 
-struct Session {
-  std::string screenshot;
-  fs::path files;
-  std::vector<std::string>& failures;
-  QRgb background = 0;
-  Box photo;
-
-  std::string Shot() const { return Sibling(screenshot, "editor_droste_step.png"); }
-  bool Fail(std::string failure) const {
-    failures.push_back(std::move(failure));
-    return false;
-  }
+struct Session : PhotoDesk {
   void Photograph(const std::string& name) const { PhotographScreen(Sibling(screenshot, name), kMinColours, failures); }
-  POINT At(LONG x, LONG y) const { return POINT{photo.left + x, photo.top + y}; }
-  bool Run(const std::vector<std::string>& argv) const { return RunTool(argv, files); }
   bool SaveAs(const fs::path& png, const std::function<bool()>& written, const char* what) const {
     return SaveAsPng(png, written, what, files, failures);
   }
@@ -87,16 +74,7 @@ POINT InWindow(const RECT& window, double x, double y) {
                window.top + static_cast<LONG>((window.bottom - window.top) * y / kTemplateHeight)};
 }
 
-bool OpensAt100(Session& s) {
-  if (!screen_area::Drawn(s.Shot(), RECT{0, 0, 1280, 1024}, kMinColours, kPatience)) return s.Fail("the photo was not drawn");
-  const QImage first(QString::fromStdString(s.Shot()));
-  s.background = first.pixel(first.width() - 60, first.height() * 3 / 4 + 40);
-  if (!BoxBecomes(s.Shot(), s.background, [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; },
-                  s.photo)) {
-    return s.Fail("the photo is not shown at 100 %: its box is " + BoxText(s.photo));
-  }
-  return true;
-}
+bool OpensAt100(Session& s) { return PhotoShownAt100(s.Shot(), &s.background, &s.photo, s.failures); }
 
 // D and a click: the ring's outer circle shows on the photo and the tool's window opens.
 bool MakesTheRing(Session& s) {
@@ -198,7 +176,7 @@ bool UndoesTheEffect(Session& s) {
 std::vector<std::string> Run(const std::string& screenshot) {
   return RunEditorOnPhoto("editor_droste_window", "kelvo-editor-droste", screenshot, nullptr,
                           [&](const fs::path& files, Child&, std::vector<std::string>& failures) {
-                            Session s{screenshot, files, failures};
+                            Session s{{screenshot, files, failures, "editor_droste_step.png"}};
                             (void)(OpensAt100(s) && MakesTheRing(s) && AppliesTheEffect(s) && UndoesTheEffect(s));
                           });
 }

@@ -61,18 +61,10 @@ class DrosteToolTest : public editor_view_test::EditorViewFixture {
     ASSERT_NE(droste_, nullptr);
     SetFocus(view_->GetSafeHwnd());
   }
-  // The screen point of an image point at 100 %.
-  POINT At(double x, double y) const {
-    const SKluViewMapping& m = view_->ViewMapping();
-    return Screen(m.left + static_cast<int>(x), m.top + static_cast<int>(y));
-  }
   void Drag(Point from, Point to) {
-    null_host::MoveMouse(At(from.x, from.y));
-    null_host::MouseDown(At(from.x, from.y));
-    null_host::MoveMouse(At((from.x + to.x) / 2, (from.y + to.y) / 2));
-    null_host::MoveMouse(At(to.x, to.y));
-    null_host::MouseUp(At(to.x, to.y));
+    DragImage(POINT{static_cast<LONG>(from.x), static_cast<LONG>(from.y)}, POINT{static_cast<LONG>(to.x), static_cast<LONG>(to.y)});
   }
+  POINT At(double x, double y) const { return ImageOnScreen(static_cast<int>(x), static_cast<int>(y)); }
   void Click(Point at) { Drag(at, at); }
   const SKluDrosteShape& Shape() const { return droste_->Shape(); }
   CDlgEditorDrosteTool* Dialog() const { return droste_->Dialog(); }
