@@ -222,6 +222,25 @@ TEST_F(DrosteToolTest, DragsKeysAndEscapeAreStepsThatUndoAndRedoBringBack) {
   EXPECT_EQ(droste_->OnKeyDown(VK_ESCAPE, 1, 0), 0) << "nothing left for Escape";
 }
 
+// Undo to a step another tool made brings that step's shape too, kept for when the Droste
+// tool is chosen again.
+TEST_F(DrosteToolTest, AStepOfAnotherToolBringsItsShapeBack) {
+  Drag({200, 200}, {300, 200});
+  const SKluDrosteShape first = Shape();
+  ASSERT_EQ(view_->SelectTool(kToolCrop, kSelectNormal), 1);
+  DragImage({10, 10}, {100, 100});
+  ASSERT_EQ(view_->SelectTool(kToolDroste, kSelectNormal), 1);
+  Drag({500, 300}, {600, 300});
+  ASSERT_FALSE(DrosteShapesEqual(Shape(), first));
+  ASSERT_EQ(view_->SelectTool(kToolCrop, kSelectNormal), 1);
+  ASSERT_EQ(view_->Document().UndoSteps(2), S_OK);  // past the tool switch, to the crop tool's step
+  ASSERT_EQ(view_->GetCurrentToolId(), kToolCrop);
+  ASSERT_EQ(view_->SelectTool(kToolDroste, kSelectNormal), 1);
+  EXPECT_TRUE(DrosteShapesEqual(Shape(), first));
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_NEAR(Dialog()->FieldValue(CDlgEditorDrosteTool::kCentreX), first.centre.x, 0.5);
+}
+
 TEST_F(DrosteToolTest, TheAppliedEffectAgreesWithAnIndependentLogSpiralModelAndUndoesByteForByte) {
   Drag({400, 300}, {520, 300});
   TypeInto(CDlgEditorDrosteTool::kRotation, L"30");
