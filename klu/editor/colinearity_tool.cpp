@@ -74,8 +74,8 @@ POINT WithinLine(POINT foot, POINT f, POINT s, int width, int height) {
 POINT NudgedFoot(POINT foot, POINT moved, POINT fixed) {
   if (foot.y == fixed.y) return POINT{fixed.x, foot.y};
   const double lean = std::abs(static_cast<double>(foot.x - fixed.x)) / std::abs(foot.y - fixed.y);
-  const double line = moved.y != fixed.y ? std::abs(static_cast<double>(moved.x - fixed.x)) / std::abs(moved.y - fixed.y)
-                                         : 0;
+  const double line =
+      moved.y != fixed.y ? std::abs(static_cast<double>(moved.x - fixed.x)) / std::abs(moved.y - fixed.y) : 0;
   if (lean > line) foot.x += foot.x < fixed.x ? 1 : -1;
   return foot;
 }
@@ -260,7 +260,8 @@ void CKluEditorTool_Colinearity::ResetLines(bool repaint) {
 
 bool CKluEditorTool_Colinearity::AtDefaultPlaces() const {
   const int w = width_ / 3, q = height_ / 4;
-  return Same(lines_, KluLinePair{POINT{w, q}, POINT{w, height_ - q - 1}, POINT{2 * w, q}, POINT{2 * w, height_ - q - 1}});
+  const KluLinePair defaults{POINT{w, q}, POINT{w, height_ - q - 1}, POINT{2 * w, q}, POINT{2 * w, height_ - q - 1}};
+  return Same(lines_, defaults);
 }
 
 void CKluEditorTool_Colinearity::SetLines(const KluLinePair& lines) {
@@ -353,7 +354,8 @@ void CKluEditorTool_Colinearity::DragLine(POINT pointer) {
     const int fA = Squared(Foot(pointer, lines_[0], lines_[1]), pointer);
     const int fB = Squared(Foot(pointer, lines_[2], lines_[3]), pointer);
     const int line = fA < fB ? 0 : 1;
-    const int nearer = Squared(lines_[2 * line + 1], pointer) < Squared(lines_[2 * line], pointer) ? 2 * line + 1 : 2 * line;
+    const bool second = Squared(lines_[2 * line + 1], pointer) < Squared(lines_[2 * line], pointer);
+    const int nearer = second ? 2 * line + 1 : 2 * line;
     const int moved = nearer == first ? first : second;
     lines_[moved].x = lines_[moved == first ? second : first].x;
   }
@@ -559,4 +561,6 @@ void CKluEditorView::OnApplyToolCommand(UINT) {
   if (toolId_ == kToolColinearity) colinearityTool_.ApplyCorrection();
 }
 
-void CKluEditorView::UpdateApplyToolCommand(CCmdUI* ui) { ui->Enable(document_->IsOpen() && toolId_ == kToolColinearity); }
+void CKluEditorView::UpdateApplyToolCommand(CCmdUI* ui) {
+  ui->Enable(document_->IsOpen() && toolId_ == kToolColinearity);
+}

@@ -214,7 +214,9 @@ void CKluEditorTool_Droste::RecordDrosteStep() {
   if (Document() != nullptr && Document()->IsOpen()) Document()->RecordToolStep(kShapeStep, -1);
 }
 
-void CKluEditorTool_Droste::SaveDrosteToSnapshot(SKluToolState& record) const { record.droste = current_.ToToolState(); }
+void CKluEditorTool_Droste::SaveDrosteToSnapshot(SKluToolState& record) const {
+  record.droste = current_.ToToolState();
+}
 
 void CKluEditorTool_Droste::RestoreDrosteFromSnapshot(const SKluToolState& record) {
   pending_ = SKluDrosteShape::FromToolState(record.droste);
@@ -228,9 +230,10 @@ void CKluEditorTool_Droste::ShowDrosteStatus() const {
     return;
   }
   const auto whole = [](double v) { return std::to_wstring(static_cast<int>(v)); };
+  const SKluDrosteShape& s = current_;
   const std::wstring text =
-      LoadTextFilled(kStatusFormat, {whole(current_.centre.x), whole(current_.centre.y), whole(current_.InnerRadius()),
-                                     whole(current_.OuterRadius()), whole(current_.spiral.x), whole(current_.spiral.y)});
+      LoadTextFilled(kStatusFormat, {whole(s.centre.x), whole(s.centre.y), whole(s.InnerRadius()),
+                                     whole(s.OuterRadius()), whole(s.spiral.x), whole(s.spiral.y)});
   View()->SetStatusText(kStatusPane, text.c_str());
 }
 

@@ -125,9 +125,9 @@ bool StraightensThePhoto(Session& s) {
     points += std::to_string(corners[i].x + 0.5) + "," + std::to_string(corners[i].y + 0.5) + " " +
               std::to_string(kQuad[i].x - kCropLeft + 0.5) + "," + std::to_string(kQuad[i].y + 0.5) + " ";
   }
+  const std::string viewport = "distort:viewport=" + std::to_string(kCorrectedWidth) + "x400+0+0";
   if (!s.Run({"convert", (s.files / "coffee.ppm").string(), "-virtual-pixel", "white", "-interpolate", "bilinear",
-              "-define", "distort:viewport=" + std::to_string(kCorrectedWidth) + "x400+0+0", "-distort", "Perspective", points, "+repage", "-depth", "8",
-              expected.string()})) {
+              "-define", viewport, "-distort", "Perspective", points, "+repage", "-depth", "8", expected.string()})) {
     return s.Fail("ImageMagick did not distort the photo");
   }
   if (!SaveAsPng(

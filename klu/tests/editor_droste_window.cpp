@@ -124,11 +124,12 @@ bool AppliesTheEffect(Session& s) {
   if (!s.Run({"convert", (s.files / "coffee.ppm").string(), "-depth", "8", "rgb:" + (planes / "source").string()}) ||
       !s.Run({"convert", "-size", "600x400", "xc:white", "-depth", "8", "gray:" + (planes / "mask").string()}) ||
       !s.Run({"convert", saved.string(), "-alpha", "off", "-depth", "8", "rgb:" + (planes / "result").string()}) ||
-      !s.Run({"convert", saved.string(), "-alpha", "extract", "-depth", "8", "gray:" + (planes / "opacity").string()})) {
+      !s.Run({"convert", saved.string(), "-alpha", "extract", "-depth", "8",
+              "gray:" + (planes / "opacity").string()})) {
     return s.Fail("ImageMagick did not write the pictures' samples");
   }
-  std::vector<std::string> model = {"/usr/bin/python3", (fs::path(KELVO_SOURCE_DIR) / "tests/support/droste_spiral_model.py").string(),
-                                    planes.string(), "600", "400", "3"};
+  const fs::path script = fs::path(KELVO_SOURCE_DIR) / "tests/support/droste_spiral_model.py";
+  std::vector<std::string> model = {"/usr/bin/python3", script.string(), planes.string(), "600", "400", "3"};
   model.insert(model.end(), kDefaultSettings.begin(), kDefaultSettings.end());
   Child judge(model, {.folder = s.files, .keepOutput = true});
   if (judge.ExitCodeWithin(seconds(120)) != 0) return s.Fail("the numpy model did not run");
@@ -181,7 +182,9 @@ std::vector<std::string> Run(const std::string& screenshot) {
                           });
 }
 
-int Main(const std::string& screenshot) { return window_program::ReportFailures("editor_droste_window", Run(screenshot)); }
+int Main(const std::string& screenshot) {
+  return window_program::ReportFailures("editor_droste_window", Run(screenshot));
+}
 
 }  // namespace
 

@@ -170,8 +170,8 @@ inline bool PhotoShownAt100(const std::string& shot, QRgb* background, Box* phot
   }
   const QImage first(QString::fromStdString(shot));
   *background = first.pixel(first.width() - 60, first.height() * 3 / 4 + 40);
-  if (!BoxBecomes(shot, *background, [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; },
-                  *photo)) {
+  const auto at100 = [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; };
+  if (!BoxBecomes(shot, *background, at100, *photo)) {
     failures.push_back("the photo is not shown at 100 %: its box is " + BoxText(*photo));
     return false;
   }
@@ -208,7 +208,8 @@ struct PhotoDesk {
 // `written` holds, else a failure naming `what` is added.
 inline bool SaveAsPng(const std::filesystem::path& png, const std::function<bool()>& written, const std::string& what,
                       const std::filesystem::path& folder, std::vector<std::string>& failures) {
-  if (!Keys({"ctrl+shift+s"}, folder) || !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", folder); })) {
+  if (!Keys({"ctrl+shift+s"}, folder) ||
+      !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", folder); })) {
     failures.push_back("Ctrl+Shift+S did not open the save dialog " + what);
     return false;
   }

@@ -24,7 +24,8 @@ constexpr int kOffered[Dialog::kOptionCount] = {1, 0, 1, 1, 1};
 
 class TabletWindow : public ScriptedModal<Dialog> {
  public:
-  TabletWindow(int* flags, const std::string& screenshot) : ScriptedModal(screenshot, IDCANCEL, nullptr, flags, kOffered) {}
+  TabletWindow(int* flags, const std::string& screenshot)
+      : ScriptedModal(screenshot, IDCANCEL, nullptr, flags, kOffered) {}
 
  private:
   bool Box(int i) const { return ::IsDlgButtonChecked(m_hWnd, kBoxes[i]) == BST_CHECKED; }

@@ -35,14 +35,16 @@ TEST(ColinearityGeometry, BorderPointsQuadrangleAndGrabZones) {
   for (const Border& c : borders) {
     const SKluLineBorder got = LineBorderPoints(c.a, c.b, 400, 300);
     EXPECT_TRUE(Same(got.upper, c.upper) && Same(got.lower, c.lower))
-        << c.a.x << "," << c.a.y << ": " << got.upper.x << "," << got.upper.y << " " << got.lower.x << "," << got.lower.y;
+        << c.a.x << "," << c.a.y << ": " << got.upper.x << "," << got.upper.y << " " << got.lower.x << ","
+        << got.lower.y;
   }
   // Lines leaning apart downwards: the top edge widens and the bottom one narrows (k = -0.1 / 210).
   POINT quad[4];
   ASSERT_TRUE(ComputeCorrectionQuad({POINT{100, 50}, {90, 250}, {300, 50}, {310, 250}}, 400, 300, quad));
   const POINT expected[4] = {{-14, 0}, {413, 0}, {384, 299}, {14, 299}};
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Same(quad[i], expected[i])) << i << ": " << quad[i].x << "," << quad[i].y;
-  EXPECT_FALSE(ComputeCorrectionQuad({POINT{100, 50}, {90, 50}, {300, 50}, {310, 250}}, 400, 300, quad)) << "horizontal";
+  EXPECT_FALSE(ComputeCorrectionQuad({POINT{100, 50}, {90, 50}, {300, 50}, {310, 250}}, 400, 300, quad))
+      << "horizontal";
 
   // The grab zones on the default lines of 900 x 600: 25 pixels from an endpoint (625 < 640)
   // take it, 26 (676) do not; 12 from a line (144 < 160) take the line.

@@ -40,7 +40,9 @@ std::string RgbRows(HIMAGE image) {
   std::string rows;
   for (int y = height - 1; y >= 0; --y) {
     const BYTE* p = KIMGetBits(image) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(image);
-    for (int x = 0; x < width; ++x, p += 3) rows.append({static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])});
+    for (int x = 0; x < width; ++x, p += 3) {
+      rows.append({static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])});
+    }
   }
   return rows;
 }
@@ -62,7 +64,8 @@ class DrosteToolTest : public editor_view_test::EditorViewFixture {
     SetFocus(view_->GetSafeHwnd());
   }
   void Drag(Point from, Point to) {
-    DragImage(POINT{static_cast<LONG>(from.x), static_cast<LONG>(from.y)}, POINT{static_cast<LONG>(to.x), static_cast<LONG>(to.y)});
+    const auto pixel = [](Point p) { return POINT{static_cast<LONG>(p.x), static_cast<LONG>(p.y)}; };
+    DragImage(pixel(from), pixel(to));
   }
   POINT At(double x, double y) const { return ImageOnScreen(static_cast<int>(x), static_cast<int>(y)); }
   void Click(Point at) { Drag(at, at); }
