@@ -225,6 +225,30 @@ TEST_F(DrosteToolTest, DragsKeysAndEscapeAreStepsThatUndoAndRedoBringBack) {
   EXPECT_EQ(droste_->OnKeyDown(VK_ESCAPE, 1, 0), 0) << "nothing left for Escape";
 }
 
+// A selection made while the window is open becomes the preview's mask: the left half selected,
+// the right half outside it.
+TEST_F(DrosteToolTest, ASelectionMadeWhileTheWindowIsOpenMasksThePreview) {
+  Click({10, 10});
+  ASSERT_NE(Dialog(), nullptr);
+  const auto maskAt = [&](double fx) {
+    const HIMAGE mask = Dialog()->PreviewMask();
+    return KIMGetBits(mask)[static_cast<int>(fx * KIMWidth(mask))];
+  };
+  EXPECT_EQ(maskAt(0.9), 255) << "all selected without a selection";
+  const HIMAGE mask = view_->MakeBlankMask();
+  ASSERT_NE(mask, 0u);
+  for (int y = 0; y < 600; ++y) {
+    std::memset(KIMGetBits(mask) + static_cast<ptrdiff_t>(y) * KIMGetScanBytes(mask), 255, 400);
+  }
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(view_->Document().BeginEdit(&edit, KluChange_Selection), S_OK);
+  ASSERT_EQ(view_->Document().CombineSelectionWithMask(edit, 0, mask, {0, 0}), S_OK);
+  ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Selection"), S_OK);
+  KIMDeleteImage(mask);
+  EXPECT_EQ(maskAt(0.1), 255);
+  EXPECT_EQ(maskAt(0.9), 0);
+}
+
 // Undo to a step another tool made brings that step's shape too, kept for when the Droste
 // tool is chosen again.
 TEST_F(DrosteToolTest, AStepOfAnotherToolBringsItsShapeBack) {
