@@ -7,6 +7,7 @@
 
 #include "kba/registry.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/tablet_dialog.h"
 #include "klu/editor/tool_option_bars.h"
 #include "klu/utils/language_cursor.h"
 #include "platform/ui/cursor.h"
@@ -414,4 +415,14 @@ void CKluEditorToolBrush::SaveSettings(CString key, int) {
   KbaSaveRegIntW(k, L"BrushOpacityFlow", settings_.flow, 0);
   KbaSaveRegIntW(k, L"BrushBlur", settings_.blur, 0);
   KbaSaveRegIntW(k, L"BrushSpacing", settings_.spacing, 0);
+}
+
+void CKluEditorToolBrush::ShowTabletSettings() { ShowTabletDialog(nullptr); }
+
+void CKluEditorToolBrush::ShowTabletDialog(const int* available) {
+  if (brush_ == nullptr) return;
+  int flags[kPressureFlagCount] = {};
+  brush_->GetTabletFlags(flags);
+  CDlgEditorBrushesTablet dialog(View(), flags, available);
+  if (dialog.DoModal() == IDOK) brush_->SetTabletFlags(flags);
 }

@@ -131,6 +131,8 @@ class CKluEditorToolBrush : public CKluEditorTool {
   virtual void SetBrushFlow(int value);
   virtual void SetBrushSpacing(int value);
   virtual void UpdateBrushCursor();
+  // The tablet dialog on the current brush's five pressure flags, all offered.
+  virtual void ShowTabletSettings();
 
   // The view's plain stores, from the option bar's controls.
   void SetDiameterValue(int value);
@@ -161,6 +163,10 @@ class CKluEditorToolBrush : public CKluEditorTool {
   // the range when the view has no option bar.
   int ThroughControl(int id, int value, int minimum, int maximum) const;
   void SetCtrlPick(int on) { ctrlPick_ = on; }
+  // The tablet dialog offering the options whose flags are set (null: all).
+  void ShowTabletDialog(const int* available);
+  static constexpr int kDiameterOnly[kPressureFlagCount] = {1, 0, 0, 0, 0};
+  static constexpr int kAllButOpacity[kPressureFlagCount] = {1, 0, 1, 1, 1};
   // The view's option bar once its window exists, else null.
   CKluEditorReBar* OptionBar() const;
   IroMouseCursor_Circle* outline_ = nullptr;

@@ -662,10 +662,16 @@ bool CKluEditorTool_Crop::ApplyCrop() {
 
 // ---- The view's crop commands and the crop rectangle in the undo steps ----
 
-void CKluEditorView::WriteToolGeometry(SKluToolState& record) { cropTool_.SaveToSnapshot(record); }
+void CKluEditorView::WriteToolGeometry(SKluToolState& record) {
+  cropTool_.SaveToSnapshot(record);
+  drosteTool_.SaveDrosteToSnapshot(record);
+  colinearityTool_.SaveLinesToSnapshot(record);
+}
 
 void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
   cropTool_.RestoreFromSnapshot(record, record.toolId == kToolCrop && toolId_ == kToolCrop);
+  drosteTool_.RestoreDrosteFromSnapshot(record);
+  colinearityTool_.RestoreLinesFromSnapshot(record, toolId_ == kToolColinearity);
 }
 
 void CKluEditorView::OnCropCommand(UINT id) {

@@ -79,6 +79,10 @@ enum : UINT {
   // The colour labels: the first removes the label, each next one chooses a label of the table.
   IDM_GLOBAL_LABEL_FIRST = 1924,
   IDM_GLOBAL_LABEL_LAST = 1943,
+  // The brushes' tablet dialog.
+  IDM_EDITOR_BRUSHESTABLET = 10141,
+  // The apply button of the colinearity, rotate and perspective tools' bars.
+  IDM_EDITOR_APPLY_TOOL = 10139,
 };
 
 // The command that selects each tool id (index 0 unused).

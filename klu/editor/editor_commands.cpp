@@ -86,6 +86,8 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
+    // The tools' apply command.
+    {IDM_EDITOR_APPLY_TOOL, IDM_EDITOR_APPLY_TOOL, &V::OnApplyToolCommand, &V::UpdateApplyToolCommand, 0},
 };
 
 // The 27 tool commands share one row.

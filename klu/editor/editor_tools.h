@@ -208,11 +208,13 @@ enum : int {
   kToolZoom = 1,
   kToolPan = 2,
   kToolCrop = 3,
+  kToolColinearity = 5,
   kToolRER = 6,
   kToolPolygonalLasso = 13,
   kToolPasteText = 17,
   kToolMagneticLasso = 20,
   kToolMorphingMesh = 21,
+  kToolDroste = 24,
   kToolPasteSymbol = 27,
   kToolCount = 27,
 };
@@ -266,12 +268,10 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   POINT pending_{};
 };
 class CKluEditorTool_Rotate : public CKluEditorTool {};
-class CKluEditorTool_Colinearity : public CKluEditorTool {};
 class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
-class CKluEditorTool_Droste : public CKluEditorToolSelecting {};
 // The paste-layer base answers no; its concrete tools yes.
 class CKluEditorTool_PasteLayer : public CKluEditorTool {};
 class CKluEditorTool_PasteLayerSelecting : public CKluEditorTool_PasteLayer {

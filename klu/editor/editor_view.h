@@ -18,7 +18,9 @@
 #include "klu/controls/ext_histogram_wnd.h"
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
+#include "klu/editor/colinearity_tool.h"
 #include "klu/editor/crop_tool.h"
+#include "klu/editor/droste_tool.h"
 #include "klu/editor/editor_tools.h"
 #include "klu/editor/editor_filter_dialogs.h"
 #include "klu/editor/clone_brushes.h"
@@ -371,6 +373,12 @@ class CKluEditorView : public CWnd,
   void UpdateSelectionBrushMode(CCmdUI* ui);
   void OnRERMode(UINT id);
   void UpdateRERMode(CCmdUI* ui);
+  // The current brush's tablet dialog; enabled with a tablet and a brush tool current.
+  void OnBrushesTablet(UINT id);
+  void UpdateBrushesTablet(CCmdUI* ui);
+  // The apply command of the tool bars: the colinearity tool's correction.
+  void OnApplyToolCommand(UINT id);
+  void UpdateApplyToolCommand(CCmdUI* ui);
   // The red-eye tool's option-bar controls: a value passed to the tool, a control enabled by
   // the tool's mode and state, and its colour button's messages.
   void ApplyRERControl(UINT id);
@@ -424,8 +432,9 @@ class CKluEditorView : public CWnd,
   // The previous or next page of a picture of many pages, and deleting the page shown.
   void OnPageCommand(UINT id);
   void UpdatePageCommand(CCmdUI* ui);
-  // Closing must ask first: the window is disabled (a modal dialog runs), or the document has
-  // unsaved changes while "EditorCloseUseDirtyHack" is on.
+  // Closing must ask first: the window is disabled (a modal dialog runs), the Droste tool has a
+  // shape open in its window, or the document has unsaved changes while
+  // "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
   // The outside-change check of the 1000 ms timer.
   void CheckFileChanged();

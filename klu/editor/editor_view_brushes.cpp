@@ -101,6 +101,8 @@ constexpr SEditorCommand kEffectRow{0, 0, &V::OnOptionControl, nullptr, CBN_SELC
 constexpr SEditorCommand kModeRow{IDM_EDITOR_SELECTIONBRUSH_ADD, IDM_EDITOR_SELECTIONBRUSH_SUBTRACT,
                                   &V::OnSelectionBrushMode, &V::UpdateSelectionBrushMode, 0};
 constexpr SEditorCommand kRERModeRow{0, 0, &V::OnRERMode, &V::UpdateRERMode, 0};
+constexpr SEditorCommand kTabletRow{IDM_EDITOR_BRUSHESTABLET, IDM_EDITOR_BRUSHESTABLET, &V::OnBrushesTablet,
+                                    &V::UpdateBrushesTablet, 0};
 
 // The red-eye tool's mode of a mode command, -1 for another command.
 int RERModeOf(UINT id) {
@@ -121,6 +123,7 @@ int RERModeOf(UINT id) {
 const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (id >= kModeRow.first && id <= kModeRow.last && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kModeRow;
   if (RERModeOf(id) >= 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kRERModeRow;
+  if (id == kTabletRow.first && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kTabletRow;
   if (const SEditorCommand* row = FindRERCommand(id, code)) return row;
   if (const SEditorCommand* row = FindLayerOptionCommand(id, code)) return row;
   const BrushOption* option = FindOption(id);
@@ -235,4 +238,13 @@ void CKluEditorView::OnRERMode(UINT id) { rerTool_.SetMode(RERModeOf(id), 1); }
 void CKluEditorView::UpdateRERMode(CCmdUI* ui) {
   ui->Enable(TRUE);
   ui->SetCheck(rerTool_.Mode() == RERModeOf(ui->m_nID) ? 1 : 0);
+}
+
+void CKluEditorView::OnBrushesTablet(UINT) {
+  if (auto* brush = dynamic_cast<CKluEditorToolBrush*>(tool_)) brush->ShowTabletSettings();
+  ::SetFocus(m_hWnd);
+}
+
+void CKluEditorView::UpdateBrushesTablet(CCmdUI* ui) {
+  ui->Enable(tablet_ != nullptr && dynamic_cast<CKluEditorToolBrush*>(tool_) != nullptr);
 }

@@ -162,6 +162,7 @@ void CKluEditorView::MoveOnFromFile() {
 
 bool CKluEditorView::NeedsCloseQuestion() const {
   if (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd)) return true;
+  if (toolId_ == kToolDroste && drosteTool_.HasPendingFrame()) return true;
   if (IsFilterDialogOpen()) return true;
   const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
   return dirtyCounts && document_->IsModified();
@@ -175,6 +176,11 @@ void CKluEditorView::BringTabToFront() {
 // about. Yes and No both drop the selection first: the picture is saved or discarded, and
 // either way its selection would only bring the selection warning after.
 bool CKluEditorView::CanCloseDocument() {
+  // A Droste shape worked on in its window is neither applied nor dropped unasked.
+  if (drosteTool_.HasPendingFrame()) {
+    BringTabToFront();
+    return false;
+  }
   // The live filter dialog works on the document until it ends.
   if (IsFilterDialogOpen()) return false;
   if (document_->IsModified()) {

@@ -206,3 +206,5 @@ void CKluEditorTool_SelectionBrush::OnKeyUp(unsigned key, unsigned repeat, unsig
   SetMode(savedMode_);
   ctrlToggle_ = 0;
 }
+
+void CKluEditorTool_SelectionBrush::ShowTabletSettings() { ShowTabletDialog(kAllButOpacity); }

@@ -97,6 +97,8 @@ class CKluEditorTool_SelectionBrush : public CKluEditorToolBrushSelecting {
   int OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
   void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
   void UpdateBrushCursor() override;
+  // Every option but the opacity.
+  void ShowTabletSettings() override;
 
   // 1 adds, 2 subtracts; a stroke in progress keeps its own until the release.
   void SetMode(int mode);

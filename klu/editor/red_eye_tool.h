@@ -28,6 +28,8 @@ class CKluEditorTool_RER : public CKluEditorToolBrushSelecting {
 
   CKluEditorTool_RER();
   ~CKluEditorTool_RER() override;
+  // The diameter alone.
+  void ShowTabletSettings() override { ShowTabletDialog(kDiameterOnly); }
 
   void Activate() override;
   void Deactivate() override;

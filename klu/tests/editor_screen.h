@@ -21,6 +21,7 @@
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/user.h"
 
@@ -177,6 +178,69 @@ inline RECT ViewArea(const QImage& screen, const Box& photo, QRgb background) {
   const auto [left, right] = Run(photo.left - 4, screen.width(), [&](int i) { return screen.pixel(i, y) == background; });
   const auto [top, bottom] = Run(photo.top - 4, screen.height(), [&](int i) { return screen.pixel(x, i) == background; });
   return RECT{left, top, right + 1, bottom + 1};
+}
+
+// The photo drawn at 100 %: the view's background beside it and the photo's box; a failure is
+// added otherwise.
+inline bool PhotoShownAt100(const std::string& shot, QRgb* background, Box* photo, std::vector<std::string>& failures) {
+  if (!screen_area::Drawn(shot, RECT{0, 0, 1280, 1024}, 64, kPatience)) {
+    failures.push_back("the photo was not drawn");
+    return false;
+  }
+  const QImage first(QString::fromStdString(shot));
+  *background = first.pixel(first.width() - 60, first.height() * 3 / 4 + 40);
+  const auto at100 = [](const Box& b) { return b.Width() == kPhotoWidth && b.Height() == kPhotoHeight; };
+  if (!BoxBecomes(shot, *background, at100, *photo)) {
+    failures.push_back("the photo is not shown at 100 %: its box is " + BoxText(*photo));
+    return false;
+  }
+  return true;
+}
+
+// What a session on the photo keeps: the screenshot's path, the program's folder, the failures
+// so far, the view's background and the photo's box; `step` names the working screenshot.
+struct PhotoDesk {
+  std::string screenshot;
+  std::filesystem::path files;
+  std::vector<std::string>& failures;
+  std::string step;
+  QRgb background = 0;
+  Box photo;
+
+  std::string Shot() const { return Sibling(screenshot, step); }
+  bool Fail(std::string failure) const {
+    failures.push_back(std::move(failure));
+    return false;
+  }
+  POINT At(LONG x, LONG y) const { return POINT{photo.left + x, photo.top + y}; }
+  bool Run(const std::vector<std::string>& argv) const { return RunTool(argv, files); }
+  // A left drag between two photo points, with a stop half way.
+  bool Drag(POINT from, POINT to) const {
+    const POINT a = At(from.x, from.y), b = At(to.x, to.y);
+    return Run({"xdotool", "mousemove", std::to_string(a.x), std::to_string(a.y), "mousedown", "1", "mousemove",
+                std::to_string((a.x + b.x) / 2), std::to_string((a.y + b.y) / 2), "mousemove", std::to_string(b.x),
+                std::to_string(b.y), "mouseup", "1"});
+  }
+};
+
+// Ctrl+Shift+S, the path typed into the save dialog and Return; true once the dialog has gone and
+// `written` holds, else a failure naming `what` is added.
+inline bool SaveAsPng(const std::filesystem::path& png, const std::function<bool()>& written, const std::string& what,
+                      const std::filesystem::path& folder, std::vector<std::string>& failures) {
+  if (!Keys({"ctrl+shift+s"}, folder) ||
+      !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", folder); })) {
+    failures.push_back("Ctrl+Shift+S did not open the save dialog " + what);
+    return false;
+  }
+  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
+    failures.push_back("xdotool did not type the name " + png.string());
+    return false;
+  }
+  if (!window_program::WaitFor(kPatience, [&] { return !WindowShown("Save As", folder) && written(); })) {
+    failures.push_back("Save As " + what + " did not write the expected PNG: " + png.string());
+    return false;
+  }
+  return true;
 }
 
 // The running editor ("klu /e") on the camera photo "coffee.jpg" under a window manager, with

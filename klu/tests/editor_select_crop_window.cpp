@@ -58,16 +58,7 @@ struct Session {
   }
   // Ctrl+Shift+S, the path typed into the dialog and Return; then `written` holds.
   bool SaveAs(const fs::path& png, const std::function<bool()>& written, const char* what) const {
-    if (!Keys({"ctrl+shift+s"}, files) || !WaitFor(kPatience, [&] { return WindowShown("Save As", files); })) {
-      return Fail(std::string("Ctrl+Shift+S did not open the save dialog ") + what);
-    }
-    if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, files) || !Keys({"Return"}, files)) {
-      return Fail("xdotool did not type the name");
-    }
-    if (!WaitFor(kPatience, [&] { return !WindowShown("Save As", files) && written(); })) {
-      return Fail(std::string("Save As ") + what + " did not write the expected PNG: " + png.string());
-    }
-    return true;
+    return SaveAsPng(png, written, what, files, failures);
   }
   // ImageMagick finds no pixel that differs (it fails while a file is not whole).
   bool Same(const fs::path& a, const fs::path& b) const {

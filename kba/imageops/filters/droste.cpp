@@ -2,6 +2,7 @@
 // The Droste effect: each destination pixel's log-polar coordinates give a point in the
 // source's ring and, through transparent parts of the mask, points on the copies beyond it,
 // composited front to back.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,7 +41,7 @@ struct Plane {
 };
 
 // The bilinear weights of a point: columns trunc(x) and trunc(x + 1), rows alike, a column or
-// row beyond the picture weighing 0.
+// row beyond the last weighing 0.
 struct Corners {
   int c0, c1, r0, r1;
   double w00, w10, w01, w11;
@@ -51,6 +52,9 @@ struct Corners {
     const double wc0 = 1 - fx, wc1 = c1 < width ? fx : 0, wr0 = 1 - fy, wr1 = r1 < height ? fy : 0;
     w00 = wc0 * wr0, w10 = wc1 * wr0, w01 = wc0 * wr1, w11 = wc1 * wr1;
     c1 = std::min(c1, width - 1), r1 = std::min(r1, height - 1);
+    // A point on the line just outside the first column or row (exactly -1) reads that column
+    // or row, as its neighbour beyond would be.
+    c0 = std::max(c0, 0), r0 = std::max(r0, 0);
   }
   double Of(const Plane& plane, int channelOffset) const {
     const auto at = [&](int c, int r) {
@@ -99,7 +103,10 @@ struct DrosteRun {
     if (r == 0) return;
     double theta = std::atan2(dy, dx);
     if (theta < 0) theta += kTwoPi;
-    const double e = g.s.spiral >= 0 ? std::log(r) / g.logB - theta / kTwoPi : std::log(r) / g.logB + theta / kTwoPi;
+    // Levels are counted from the inner circle, so that the result scales with the picture: a
+    // reduced copy with its settings scaled gives the full result reduced.
+    const double turns = std::log(r / g.s.innerRadius) / g.logB;
+    const double e = g.s.spiral >= 0 ? turns - theta / kTwoPi : turns + theta / kTwoPi;
     const double k = std::floor(e), f = e - k;
     const double phi = std::fabs(g.s.spiral) * (kTwoPi * k + theta + g.rotation);
     double coverage = 0, sums[3] = {0, 0, 0}, sx = 0, sy = 0;

@@ -9,6 +9,7 @@
 // the edges.
 #pragma once
 
+#include "kba/image_perspective.h"
 #include "kba/imageops/ipl/ipl_image.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
@@ -41,8 +42,4 @@ HIMAGE IPLCorrectPerspective(HIMAGE image, const POINT* corners, int crop, COLOR
 // A new image cut to the largest rectangle inside the quadrangle (eight doubles in the layer's
 // frame, in order around it), one pixel in from it on each side; 0 when none is found.
 HIMAGE IPLCropImageAfterPerspective(HIMAGE image, const double* quad);
-// Draws the whole source into the destination with its top-left, top-right, bottom-right and
-// bottom-left corners on corners[0..3] (picture coordinates), through the source's
-// transparency and where the optional one-bit clip mask allows. 1 done (also when the corners
-// miss the destination), 0 refused.
-int IPLWarpPerspectiveQ(HIMAGE source, HIMAGE destination, HIMAGE clip_mask, const POINT* corners, int interpolation);
+// IPLWarpPerspectiveQ is public (kba/image_perspective.h).

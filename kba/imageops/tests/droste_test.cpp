@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kba/kim/image_object.h"
 #include "kba/kim_transparency.h"
+#include "tests/support/droste_model.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_support.h"
 
@@ -116,6 +116,45 @@ TEST(Droste, OpaqueRingKeepsDirectionsAndFoldsRadii) {
   }
 }
 
+// The result scales with the picture: with both radii halved, the pixel at half the offset from
+// the centre samples the same direction at half the radius (red codes 3 x the radius). A ring
+// ratio of 3 keeps the halving from being a whole number of copies.
+TEST(Droste, HalvedRadiiGiveTheResultAtHalfTheScale) {
+  const KimImageRef source(DirectionPicture());
+  const KimImageRef mask(Mask(255));
+  const KimImageRef large(KIMCreateImage(kSize, kSize, 24)), small(KIMCreateImage(kSize, kSize, 24));
+  HIMAGE target = large.Get();
+  KimDroste(source.Get(), target, mask.Get(), Ring(10, 30), nullptr, nullptr);
+  target = small.Get();
+  KimDroste(source.Get(), target, mask.Get(), Ring(5, 15), nullptr, nullptr);
+  const int c = static_cast<int>(kCentre);
+  for (int dy = -19; dy <= 19; ++dy) {
+    for (int dx = -19; dx <= 19; ++dx) {
+      if (std::hypot(dx, dy) < 3) continue;
+      const BYTE* half = PixelAt(small.Get(), c + dx, c + dy);
+      const BYTE* whole = PixelAt(large.Get(), c + 2 * dx, c + 2 * dy);
+      ASSERT_NEAR(2 * half[2], whole[2], 6) << dx << "," << dy;
+      ASSERT_NEAR(half[0], whole[0], 6) << dx << "," << dy;
+    }
+  }
+}
+
+// A destination pixel whose point falls exactly on the line before the first column reads the
+// first column (and nothing before the picture).
+TEST(Droste, APointJustBeforeTheFirstColumnReadsTheFirstColumn) {
+  const KimImageRef source(DirectionPicture());
+  const KimImageRef mask(Mask(255));
+  HIMAGE destination = KIMCreateImage(kSize, kSize, 24);
+  const KimImageRef held(destination);
+  // The pixel 4 left of the spiral centre lies on the inner circle, half a turn round: its
+  // point is 8 (4 x 4^0.5) left of the ring's centre at column 7, column -1.
+  KimDroste(source.Get(), destination, mask.Get(), {kCentre, kCentre, 7, kCentre, 4, 16, 0, 1}, nullptr, nullptr);
+  const BYTE* out = PixelAt(destination, static_cast<int>(kCentre) - 4, static_cast<int>(kCentreRow));
+  const BYTE* first = PixelAt(source.Get(), 0, static_cast<int>(kCentreRow));
+  EXPECT_NEAR(out[0], first[0], 1);
+  EXPECT_NEAR(out[2], first[2], 1);
+}
+
 // A transparent window over the inner half of the ring: its radii (3 x 10 to 3 x 15) never
 // show; the copy one ring ratio farther out (3 x 20 to 3 x 30) does.
 TEST(Droste, ATransparentWindowShowsTheNextCopy) {
@@ -140,68 +179,6 @@ TEST(Droste, ATransparentWindowShowsTheNextCopy) {
   }
   EXPECT_GT(nextCopy, kSize * kSize / 10);
 }
-
-// The log-spiral mapping written afresh with numpy in picture coordinates (rows from the top,
-// the y axis pointing up): a clamped bilinear sample per level, front-to-back coverage. A value
-// the model puts within a hair of an integer may truncate either way; every other value of the
-// first and last rows must be the model's exactly, and the whole picture must be structurally
-// the model's.
-constexpr char kSpiralModel[] = R"(import sys, numpy as np
-from skimage.metrics import structural_similarity
-w, h, c = (int(v) for v in sys.argv[2:5])
-cx, cy, scx, scy, r1, r2, rot, spiral = (float(v) for v in sys.argv[5:13])
-d = sys.argv[1]
-src = np.fromfile(d + '/source', np.uint8).reshape(h, w, c).astype(float)
-mask = np.fromfile(d + '/mask', np.uint8).reshape(h, w).astype(float)
-out = np.fromfile(d + '/result', np.uint8).reshape(h, w, c).astype(int)
-opa = np.fromfile(d + '/opacity', np.uint8).reshape(h, w).astype(int)
-
-def sample(plane, x, y):
-  x0, y0 = np.floor(x), np.floor(y)
-  fx, fy = x - x0, y - y0
-  cols = [np.clip(x0, 0, w - 1).astype(int), np.clip(x0 + 1, 0, w - 1).astype(int)]
-  rows = [np.clip(y0, 0, h - 1).astype(int), np.clip(y0 + 1, 0, h - 1).astype(int)]
-  top = plane[rows[0], cols[0]] * (1 - fx)[..., None] + plane[rows[0], cols[1]] * fx[..., None]
-  bottom = plane[rows[1], cols[0]] * (1 - fx)[..., None] + plane[rows[1], cols[1]] * fx[..., None]
-  return top * (1 - fy)[..., None] + bottom * fy[..., None]
-
-px, py = np.meshgrid(np.arange(w, dtype=float), np.arange(h, dtype=float))
-z = (px - cx) + 1j * (cy - py)
-r = np.abs(z)
-theta = np.angle(z)
-theta = np.where(theta < 0, theta + 2 * np.pi, theta)
-b = r2 / r1
-turns = np.log(np.where(r > 0, r, 1)) / np.log(b) - np.sign(spiral or 1) * theta / (2 * np.pi)
-k = np.floor(turns)
-phi = abs(spiral) * (2 * np.pi * k + theta + np.radians(rot))
-coverage = np.zeros((h, w))
-colour = np.zeros((h, w, c))
-live = r > 0
-lastx, lasty = np.zeros((h, w)), np.zeros((h, w))
-for level in range(10):
-  rho = r1 * b ** (turns - k + level)
-  sx, sy = scx + rho * np.cos(phi), scy - rho * np.sin(phi)
-  lastx, lasty = np.where(live, sx, lastx), np.where(live, sy, lasty)
-  live &= (sx >= -1) & (sx <= w - 1) & (sy >= 0) & (sy <= h)
-  a = sample(mask[..., None], sx, sy)[..., 0] / 255
-  seen = live & (a > 0)
-  weight = np.where(seen, (1 - coverage) * a, 0)
-  coverage += weight
-  colour += weight[..., None] * sample(src, sx, sy)
-  live &= ~(coverage > 0.99)
-inside = (lastx >= 1) & (lasty > 0) & (lastx < w - 1) & (lasty <= h - 2)
-alpha = np.where(inside, 255.0, coverage * 255)
-centre = r == 0
-colour[centre], alpha[centre] = src[centre], 255
-
-def wrong(got, model):
-  low, high = np.floor(model - 1e-6), np.floor(model + 1e-6)
-  return int(np.count_nonzero((got != low) & (got != high)))
-
-edges = [0, h - 1]
-print(wrong(out[edges], colour[edges]), wrong(opa[edges], alpha[edges]),
-      structural_similarity(out.astype(float), np.floor(colour), channel_axis=2, data_range=255))
-)";
 
 // A picture of fine stripes and diagonal waves, so that one row off shows everywhere.
 HIMAGE TexturedPicture(int width, int height) {
@@ -246,30 +223,10 @@ TEST(Droste, AgreesWithAnIndependentLogSpiralModel) {
     ASSERT_TRUE(KIMSetImageTransparentEx(destination, opacity));
     KimDroste(source.Get(), destination, mask.Get(), s, nullptr, nullptr);
 
-    const auto dir = kelvo::test::MakeTempDir("droste");
-    kelvo::test::WriteFileBytes(dir / "source", Bytes(source.Get()));
-    kelvo::test::WriteFileBytes(dir / "mask", Bytes(mask.Get()));
-    kelvo::test::WriteFileBytes(dir / "result", Bytes(destination));
-    kelvo::test::WriteFileBytes(dir / "opacity", Bytes(opacity));
-    kelvo::test::WriteFileBytes(dir / "model.py", kSpiralModel);
-    std::vector<std::string> args = {(dir / "model.py").string(), dir.string(), std::to_string(kWidth),
-                                     std::to_string(kHeight), "3"};
-    for (const double v : {s.centreX, s.centreY, s.sourceCentreX, s.sourceCentreY, s.innerRadius, s.outerRadius,
-                           s.rotation, s.spiral}) {
-      std::ostringstream text;
-      text.precision(17);
-      text << v;
-      args.push_back(text.str());
-    }
-    const auto run = kelvo::test::RunProgram("/usr/bin/python3", args);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    std::istringstream answer(run.out);
-    int wrongColours = -1, wrongOpacities = -1;
-    double similarity = 0;
-    answer >> wrongColours >> wrongOpacities >> similarity;
-    EXPECT_EQ(wrongColours, 0) << run.out;
-    EXPECT_EQ(wrongOpacities, 0) << run.out;
-    EXPECT_GT(similarity, 0.99) << run.out;
+    droste_model::ExpectAgrees(droste_model::Judge(
+        kelvo::test::MakeTempDir("droste"), kWidth, kHeight, 3, Bytes(source.Get()), Bytes(mask.Get()),
+        Bytes(destination), Bytes(opacity),
+        {s.centreX, s.centreY, s.sourceCentreX, s.sourceCentreY, s.innerRadius, s.outerRadius, s.rotation, s.spiral}));
   }
 }
 

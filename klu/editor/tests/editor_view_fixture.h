@@ -134,6 +134,19 @@ class EditorViewFixture : public testing::Test {
     ClientToScreen(view_->GetSafeHwnd(), &p);
     return p;
   }
+  // The screen point of an image point at 100 % (a pixel's top-left corner).
+  POINT ImageOnScreen(int x, int y) const {
+    const SKluViewMapping& m = view_->ViewMapping();
+    return Screen(m.left + x, m.top + y);
+  }
+  // A left drag between two image points at 100 %, with a stop half way.
+  void DragImage(POINT from, POINT to) {
+    null_host::MoveMouse(ImageOnScreen(from.x, from.y));
+    null_host::MouseDown(ImageOnScreen(from.x, from.y));
+    null_host::MoveMouse(ImageOnScreen((from.x + to.x) / 2, (from.y + to.y) / 2));
+    null_host::MoveMouse(ImageOnScreen(to.x, to.y));
+    null_host::MouseUp(ImageOnScreen(to.x, to.y));
+  }
 
   null_host::Scope host_;
   null_host::MessageLog log_{L"EditorViewTestTop"};
