@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "kba/object_packers.h"
+#include "kba/orv_global.h"
 #include "kba/orv_plugin.h"
 #include "kba/orv_unknown.h"
+#include "kba/runtime/components/component_engine.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "platform/win/text.h"
 
 namespace kelvo::test {
@@ -127,5 +130,21 @@ class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFi
   uint32_t GetFormats(tagOrvFormatDescriptor*, uint32_t) override { return 0; }
   HRESULT IsFormat(const FORMATETC*) override { return S_FALSE; }
 };
+
+// Makes the plug-in's class known and registers its filter through the engine's global object;
+// whether the filter went in. UnregisterTextImport forgets the class.
+inline bool RegisterTextImport() {
+  g_text_import = {};
+  KgiRegisterClass(kTextImportPlugin, &TextImportPlugin::Create);
+  auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
+  if (!global) return false;
+  auto* filter = new TextImportFilter;
+  filter->AddRef();
+  const bool registered = global->RegisterFilter(filter, nullptr) == S_OK;
+  filter->Release();
+  global->Release();
+  return registered;
+}
+inline void UnregisterTextImport() { KgiRegisterClass(kTextImportPlugin, nullptr); }
 
 }  // namespace kelvo::test
