@@ -118,5 +118,39 @@ TEST_F(ViewImportTest, AViewOfAnotherDocumentLeavesThePageAsTheTarget) {
   other->Release();
 }
 
+// A colour dropped through a view finds the object within two of the view's pixels of the
+// point, and the object found is selected and placed; one farther away is missed.
+TEST_F(ViewImportTest, AColourInsertedThroughAViewHitsWithinTwoOfItsPixels) {
+  const RECT page = *data_->GetPageRect();
+  const RECT box{page.left + 254 * 100, page.top + 254 * 100, page.left + 254 * 160, page.top + 254 * 160};
+  // A hairline outline: the tolerance alone reaches beyond it.
+  uint32_t pen = 0;
+  ASSERT_EQ(styleCreateSimpleSolidPen(&pen, document_, 0, RGB(0, 0, 0), 0), S_OK);
+  std::ofstream(file_) << "KVT1 0 1\ncolour\n";
+  struct Case {
+    int pixels_right;  // of the box's right edge
+    bool hit;
+  };
+  for (const Case c : {Case{-10, true}, Case{1, true}, Case{4, false}}) {
+    ASSERT_TRUE(Insert(document_, Box(document_, box, fills_[0], pen)));
+    CPaint::XOrvView* view = Show();
+    ASSERT_NE(view, nullptr);
+    WholePixels(view, {page.left, page.top});
+    const POINT pixel{160 + c.pixels_right, 130};
+    EXPECT_EQ(core_->InsertFile(view, file_.wstring().c_str(), &pixel, 0), S_OK) << c.pixels_right;
+    const std::vector<RECT> placed = Bounds(1);
+    ASSERT_EQ(placed.size(), 1u);
+    // What was hit is centred on the view's area, which the box was not.
+    const bool moved = placed[0].left != box.left;
+    EXPECT_EQ(moved, c.hit) << c.pixels_right;
+    IOrvObjectEnum* walk = nullptr;
+    ASSERT_EQ(document_->CreateObjectEnum(1, 0, &walk), S_OK);
+    tagOBJECTDATA object{};
+    ASSERT_EQ(walk->Next(&object), S_OK);
+    walk->Release();
+    ASSERT_EQ(document_->DeleteObjects(&object, 1), S_OK);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::test
