@@ -13,6 +13,7 @@
 #include "platform/win/types.h"
 
 struct IOrvVirtualLayers;
+struct tagCOLORDATALITE;
 
 // Documents register themselves for their lifetime, in order: 0, E_INVALIDARG for null,
 // E_OUTOFMEMORY. Unregistering answers E_FAIL for a document not in the list.
@@ -45,9 +46,20 @@ extern "C" KBA_API int KvdIsEmptyDocumentFile(const wchar_t* path);
 // hidden or locked, or the error of the layers' answer (E_INVALIDARG for null).
 extern "C" KBA_API HRESULT KvdIsActiveLayerAccessible(IOrvVirtualLayers* layers);
 
-// The redraw quality of every view, 6 after the engine's start.
+// The redraw quality of every view, 6 after the engine's start. A new quality reaches every
+// registered document's views, which redraw; the same one again reaches none.
 extern "C" KBA_API uint32_t KvdGetRedrawQuality();
 extern "C" KBA_API void KvdSetRedrawQuality(uint32_t quality);
+// Every registered document's views draw text as curves (non-zero) or as text.
+extern "C" KBA_API void KvdSetView_TextAsCurves(int as_curves);
+
+// What KvdApplyColor colours: the selected objects' outlines or their fills.
+constexpr uint32_t kKvdColorToOutline = 1;
+constexpr uint32_t kKvdColorToFill = 2;
+// Gives every selected object of the document the colour (null: no colour, the outline or fill
+// taken away) as one undo step, and redraws what changed. 0 with nothing selected (no step),
+// else the apply's answer or the first failing step's error; E_INVALIDARG for a null document.
+extern "C" KBA_API HRESULT KvdApplyColor(IUnknown* document, const tagCOLORDATALITE* color, uint32_t target);
 
 // Resource texts of a module (null: the engine's language module) as new texts, whatever their
 // length up to 16383 characters; null for a missing text. Freed with the functions below, which

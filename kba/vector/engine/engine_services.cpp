@@ -180,10 +180,6 @@ HRESULT KvdIsActiveLayerAccessible(IOrvVirtualLayers* layers) {
   return values[0] != 0 && static_cast<uint32_t>(values[1]) != 1 ? 1 : 0;
 }
 
-uint32_t KvdGetRedrawQuality() { return g_kvd_engine.redraw_quality; }
-
-void KvdSetRedrawQuality(uint32_t quality) { g_kvd_engine.redraw_quality = quality; }
-
 char* KvdLoadString(HINSTANCE module, uint32_t id) {
   const HINSTANCE from = ModuleOrLanguage(module);
   return KvdLoadGrowing<char>([&](char* buffer, int size) { return LoadStringA(from, id, buffer, size); });

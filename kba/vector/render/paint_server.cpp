@@ -90,6 +90,11 @@ CStdNode* CPaintServer::FindPaint(IOrvView* view) const {
   return nullptr;
 }
 
+CMapper* CPaintServer::MapperOf(IOrvView* view) const {
+  CPaint* paint = FindPaint(view) ? PaintOf(view) : nullptr;
+  return paint ? paint->GetMapper() : nullptr;
+}
+
 int CPaintServer::DeletePaint(CPaint* paint) {
   return paint && RemoveView(&paint->View()) == S_OK ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "kba/orv_view.h"
 
 class CKWDoc;
+class CMapper;
 class CPaint;
 
 // Makes a view of the document on the window, with one reference for the caller, or null.
@@ -43,6 +44,8 @@ class CPaintServer : public CObjBase {
   IOrvView* AddPaintOnHWND(HWND window, uint32_t flags);
   // The node of the view, or null.
   CStdNode* FindPaint(IOrvView* view) const;
+  // The mapper of a view of the list made by this module, or null.
+  CMapper* MapperOf(IOrvView* view) const;
 
   // The views made by this module: a view leaving the list as it is destroyed (1 when it was
   // there), and the operations on every view's render worker. `except` is left out.

@@ -15,10 +15,13 @@
 #include "kba/orv_plugin.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_undo.h"
+#include "kba/orv_view.h"
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/engine/view_services.h"
 #include "kba/vector/geometry/matrix_object.h"
+#include "kba/vector/model/view_mapper.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/transport/document_part.h"
 #include "kba/vector/transport/import_placement.h"
@@ -43,6 +46,8 @@ struct ImportContext {
   uint32_t rectangle_given = 1;
   RECT target{};
   SIZE default_extent{kOrvUnitsPerInch, kOrvUnitsPerInch};
+  // The view the import is placed through (not held: the caller's call outlives the import).
+  IOrvView* view = nullptr;
 
   ~ImportContext() {
     if (plugin) plugin->Release();
@@ -69,6 +74,8 @@ bool IsEmptyPackage(const wchar_t* path) {
 }
 
 bool IsPoint(const RECT& r) { return r.left == r.right && r.top == r.bottom; }
+
+constexpr int kDropTolerancePixels = 2;
 
 
 }  // namespace
@@ -173,6 +180,10 @@ HRESULT CTransportCore::RunImportIntoChannel(ImportContext& import, IUnknown* si
   POINT drop{import.insertion.left, import.insertion.top};
   if (!import.rectangle_given && IsPoint(import.insertion)) {
     SetChannelOption(channel, kSideOptionDropPosition, reinterpret_cast<intptr_t>(&drop));
+  }
+  // A drop through a view hits what lies within two of its pixels.
+  if (CMapper* mapper = import.view ? KvdGetCMapperFromView(&aggregate_->Document(), import.view) : nullptr) {
+    SetChannelOption(channel, kSideOptionHitTolerance, mapper->absVWtoDB(kDropTolerancePixels));
   }
   result = objTransportActivePos(this, channel, 0, import.page, import.layer);
   if (SUCCEEDED(result)) {
@@ -289,8 +300,6 @@ HRESULT CTransportCore::ImportFilePlaced(int32_t value, const wchar_t* path, IUn
 
 HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const POINT* point, int32_t layer_creation) {
   if (!path) return E_INVALIDARG;
-  // A view's page and its mapping of the point and of the visible area come with the views.
-  if (view) return E_NOTIMPL;
   if (IsEmptyPackage(path)) return S_FALSE;
   IOrvDocument& document = aggregate_->Document();
   // One step, whatever becomes of the import.
@@ -307,16 +316,26 @@ HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const PO
   if (opened != S_OK) return opened;
   import->flags |= kPlaceCentre;
   if (auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, document)) layers->GetCurrentLayer(&import->layer);
-  import->page = 1;
+  uint32_t shown = kViewNoPage;
+  if (view && SUCCEEDED(view->GetCurrentPage(&shown)) && shown != kViewNoPage) import->page = static_cast<int32_t>(shown);
   void* pages = nullptr;
   uint32_t page_count = 0;
   import->plugin->GetSourcePages(&pages, &page_count);
   import->multi_page = page_count > 1 ? 1 : 0;
   import->keep_selection = 0;
   import->layer_creation = static_cast<uint32_t>(layer_creation);
+  import->view = view;
+  // Through a view the point is one of its pixels and the target what it shows.
+  CMapper* mapper = view ? KvdGetCMapperFromView(&document, view) : nullptr;
   if (point) {
-    import->insertion = {point->x, point->y, point->x, point->y};
+    POINT at = *point;
+    if (mapper) mapper->VWtoDB(&at);
+    import->insertion = {at.x, at.y, at.x, at.y};
     import->rectangle_given = 0;
+  }
+  if (mapper) {
+    mapper->GetClient(&import->target);
+    mapper->VWtoDB(&import->target);
   }
   const LONG extent = (import->target.bottom - import->target.top) / 20;
   import->default_extent = {extent, extent};

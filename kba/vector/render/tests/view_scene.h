@@ -29,17 +29,20 @@ inline std::vector<uint32_t> SolidFills(IOrvDocument* document, const std::vecto
   return fills;
 }
 
-// A filled axis-aligned rectangle in document units; null when it cannot be made.
-inline IOrvObject* Box(IOrvDocument* document, const RECT& r, uint32_t fill) {
+// A filled axis-aligned rectangle in document units, outlined when a pen is given; null when it
+// cannot be made.
+inline IOrvObject* Box(IOrvDocument* document, const RECT& r, uint32_t fill, uint32_t pen = kNoStyle) {
   void* made = nullptr;
   if (FAILED(KgiCreateInstance(CLSID_RectObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made))) return nullptr;
   auto* object = static_cast<IOrvObject*>(made);
   object->SetDocument(document);
   const POINT frame[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  std::vector<std::pair<uint32_t, uint32_t>> styles = {{fill, kStyleKindFill}};
+  if (pen != kNoStyle) styles.push_back({pen, kStyleKindPen});
   const std::vector<uint8_t> record = ObjectRecordBytes(50, r.right - r.left, r.bottom - r.top, frame)
                                           .Put<uint32_t>(1)
                                           .Put(0.0f)
-                                          .Finish({{fill, kStyleKindFill}});
+                                          .Finish(styles);
   if (object->ApplyRecord(AsRecord(record)) != S_OK) {
     object->Release();
     return nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An import plug-in of a trivial format of the tests' own, with its filter: a text file whose
 // first line is "KVT1", the placement flags in hexadecimal and the source's page count, and
-// whose further lines are "rect left top right bottom" (one rectangle record each) or "fail"
-// (the run answers E_ABORT there). The plug-in keeps what it was asked, in order.
+// whose further lines are "rect left top right bottom" (one rectangle record each), "colour"
+// (a fill colour dropped where the import's point is) or "fail" (the run answers E_ABORT there). The plug-in keeps what it was asked, in order.
 #pragma once
 
 #include <fstream>
@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "kba/object_packers.h"
+#include "kba/orv_global.h"
 #include "kba/orv_plugin.h"
 #include "kba/orv_unknown.h"
+#include "kba/style_records.h"
+#include "kba/runtime/components/component_engine.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "platform/win/text.h"
 
 namespace kelvo::test {
@@ -90,6 +94,14 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
       std::string word;
       words >> word;
       if (word == "fail") return E_ABORT;
+      if (word == "colour") {
+        const tagCOLORDATALITE colour{0, 0x00C83C1E, 0};
+        alignas(8) uint8_t record[52];
+        stylePackApplyColor(record, sizeof record, 2, &colour);
+        const HRESULT sent = core->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record), 0, channel);
+        if (FAILED(sent)) return sent;
+        continue;
+      }
       int left = 0, top = 0, right = 0, bottom = 0;
       words >> left >> top >> right >> bottom;
       const HRESULT sent = objTransportRectangleSimple(core, channel, 0, 1, 2, kNoStyle, kNoStyle, left, top, right,
@@ -127,5 +139,21 @@ class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFi
   uint32_t GetFormats(tagOrvFormatDescriptor*, uint32_t) override { return 0; }
   HRESULT IsFormat(const FORMATETC*) override { return S_FALSE; }
 };
+
+// Makes the plug-in's class known and registers its filter through the engine's global object;
+// whether the filter went in. UnregisterTextImport forgets the class.
+inline bool RegisterTextImport() {
+  g_text_import = {};
+  KgiRegisterClass(kTextImportPlugin, &TextImportPlugin::Create);
+  auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
+  if (!global) return false;
+  auto* filter = new TextImportFilter;
+  filter->AddRef();
+  const bool registered = global->RegisterFilter(filter, nullptr) == S_OK;
+  filter->Release();
+  global->Release();
+  return registered;
+}
+inline void UnregisterTextImport() { KgiRegisterClass(kTextImportPlugin, nullptr); }
 
 }  // namespace kelvo::test
