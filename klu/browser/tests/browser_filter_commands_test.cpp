@@ -341,3 +341,33 @@ TEST_F(BrowserFilterCommands, AStoredChainRunsOverTheSelectedPhotosIntoANewFolde
   }
   EXPECT_EQ(FileNames(shoot), (std::vector<std::string>{"p1.jpg", "p2.jpg", "p3.jpg", "p3x.jpg", "p4.jpg", "p5.jpg"}));
 }
+
+// A run that does every photo ends the dialog by itself, as OK does, and leaves nothing of its
+// preset lists behind.
+TEST_F(BrowserFilterCommands, ARunThatDoesEveryPhotoEndsTheDialog) {
+  const fs::path out = root_ / "negatives";
+  {
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, L"Negative | Path PPFolderR=1 PPFolder=" + Wide(out)));
+    queue.SaveChain(L"Dialogs\\Filter2\\LastUsed");
+  }
+  Select({"a.jpg", "b.jpg"});
+  bool cancelled = false;
+  std::function<void()> watch;
+  Run(kMultiFilterCommand, [&](HWND dialog) {
+    // Should the dialog stay once the run is over, it is cancelled, so that the test ends.
+    watch = [&, dialog] {
+      if (!::IsWindow(dialog)) return;
+      if (::FindWindowW(L"WND_KDAPUBLISHPROGRESS", nullptr) == nullptr && FileNames(out).size() == 2) {
+        cancelled = true;
+        return Press(dialog, IDCANCEL);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      null_host::WhenIdle(watch);
+    };
+    Press(dialog, CFilterDialog2::kApplyAllId);
+    null_host::WhenIdle(watch);
+  });
+  EXPECT_FALSE(cancelled) << "the dialog stayed after its last photo";
+  EXPECT_EQ(FileNames(out), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
