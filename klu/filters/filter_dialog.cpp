@@ -507,16 +507,15 @@ void CFilterDialog2::AdaptLayout() {
   if (live_) {
     const RECT preview = ChildRect(m_hWnd, kPreviewArea);
     const int drop = impl_->pageArea.top - preview.top;
+    // The sheet below the preview moves with the other children.
     MoveItems(m_hWnd, 0, -drop, 0, impl_->pageArea.top);
-    if (impl_->sheet->m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, -drop);
     OffsetRect(&impl_->pageArea, 0, -drop);
     height -= drop;
   }
   if (severalFiles_) {
     const int column = impl_->fileList.GetPreferredWidth();
+    // Every child, the sheet and the preview among them, makes room for the file column.
     MoveItems(m_hWnd, column, 0, 0, 0);
-    if (impl_->sheet->m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet->m_hWnd, column, 0);
-    if (impl_->preview.m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->preview.m_hWnd, column, 0);
     OffsetRect(&impl_->pageArea, column, 0);
     width += column;
   }

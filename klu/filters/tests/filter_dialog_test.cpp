@@ -631,6 +631,16 @@ TEST_F(FilterDialogTest, SizingKeepsTheChildrenAnchoredToTheirEdges) {
                   {"file column", files, {}, 0, 0, 0, kTaller},
               };
               for (Moved& m : moved) m.before = rectOf(m.window);
+              // The file column stands at the left edge, the preview and the page between it
+              // and the chain column.
+              RECT client{};
+              ::GetClientRect(dialog.m_hWnd, &client);
+              ::MapWindowPoints(dialog.m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+              EXPECT_EQ(moved[8].before.left, client.left) << "file column";
+              for (const int row : {0, 7}) {
+                EXPECT_GE(moved[row].before.left, moved[8].before.right) << moved[row].what;
+                EXPECT_LE(moved[row].before.right, moved[1].before.left) << moved[row].what;
+              }
               RECT window = rectOf(dialog.m_hWnd);
               dialog.SetWindowPos(nullptr, 0, 0, window.right - window.left + kWider,
                                   window.bottom - window.top + kTaller, SWP_NOMOVE | SWP_NOZORDER);
