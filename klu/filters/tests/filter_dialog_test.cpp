@@ -366,6 +366,11 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
     EXPECT_EQ(At(live.Get(), 0, 0, 0), 255 - At(source.Get(), 0, 0, 0));
     EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, 21144) != nullptr && ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, 21144)),
               false);
+    // Without a preview of its own the page moves up into the preview's place.
+    RECT previewPlace{}, sheet{};
+    ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, 21144), &previewPlace);
+    ::GetWindowRect(::GetParent(dialog->GetActivePage()->m_hWnd), &sheet);
+    EXPECT_EQ(sheet.top, previewPlace.top);
     // The options: translucency on the dialog itself, the displays handed to the view.
     dialog->OnOptionsCommand(CFilterDialog2::kTransparentCommand);
     BYTE alpha = 0;
