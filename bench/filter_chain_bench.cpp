@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Batch filter chains over 100 photos of 24 megapixels, each side a whole process over the same
-// files into a folder of its own, timed by the clock:
+// Batch filter chains over 100 photos of 24 megapixels, each side over the same files into a
+// folder of its own, timed by the clock:
 // - fit into 1920 x 1920 (Lanczos), unsharp mask and JPEG at quality 85: the filter queue (the
-//   engine's driver program) beside one mogrify process with the same steps;
+//   engine's driver program, a whole process) beside the filter dialog's "apply to all" as the
+//   browser opens it (in this process, on the headless window host, from the button to the
+//   dialog's end) and beside one mogrify process with the same steps;
 // - a chain that changes no pixel (JPEG at quality 85 into another folder) beside djpeg piped
 //   into cjpeg for every file.
 // Both report files per second. Run from the optimised build: build-release/bench/filter_chain_bench.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +19,17 @@
 #include "bench/bench_corpus.h"
 #include "bench/bench_run.h"
 #include "bench/bench_spawn.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "klu/filters/driver/filter_chain_run.h"
+#include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_queue.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -70,14 +84,66 @@ bool RunDriver(const std::string& chain, const std::string& folder) {
   return SpawnAndWait(args, true) == 0;
 }
 
+const char kFitUnsharpJpeg[] =
+    "Size PSNoCropWidth=1920 PSNoCropHeight=1920 PSIQuality=6 | Unsharp Type=1 Strength=50 Radius=20.0 "
+    "Treshold=0 | Format PFPalette=90 PFJpegQuality=85";
+
 void QueueFitUnsharpJpeg(benchmark::State& state) {
   Photos();
-  RunTimed(state, "queue", [](const std::string& folder) {
-    return RunDriver(
-        "Size PSNoCropWidth=1920 PSNoCropHeight=1920 PSIQuality=6 | Unsharp Type=1 Strength=50 Radius=20.0 "
-        "Treshold=0 | Format PFPalette=90 PFJpegQuality=85",
-        folder);
-  });
+  RunTimed(state, "queue", [](const std::string& folder) { return RunDriver(kFitUnsharpJpeg, folder); });
+}
+
+// The filter dialog in chain mode over the photos, its last used chain the one given: "apply to
+// all" is pressed once the dialog stands, and the time runs until the dialog, every photo done,
+// ends itself. Negative when the run failed.
+double DialogApplyToAllSeconds(const std::string& chain, const std::string& folder) {
+  KdaInit();
+  KbaSetRegRoot("Software\\KelvoFilterDialogBench");
+  double seconds = -1;
+  {
+    const kp::ui::null_host::Scope host;
+    HMODULE texts = nullptr;
+    if (!kp::ui::RegisterStandardControlClasses() || LoadLanguageResourceDll("KLURes", &texts) != S_OK) return -1;
+    AfxSetResourceHandle(texts);
+    {
+      CFilterQueue queue;
+      if (LoadChainText(queue, kp::Utf8ToWide(chain + " | Path PPFolderR=1 PPFolder=" + folder))) {
+        queue.SaveChain(L"Dialogs\\Filter2\\LastUsed");
+      }
+    }
+    std::vector<std::wstring> paths;
+    for (const std::string& photo : Photos()) paths.push_back(kp::Utf8ToWide(photo));
+    std::vector<const wchar_t*> names;
+    for (const std::wstring& path : paths) names.push_back(path.c_str());
+    CFilterDialog2 dialog(nullptr, 0);
+    dialog.AddFiles(names.data(), names.data(), static_cast<int>(names.size()));
+    std::chrono::steady_clock::time_point start;
+    kp::ui::null_host::WhenIdle([&] {
+      start = std::chrono::steady_clock::now();
+      ::PostMessageW(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(CFilterDialog2::kApplyAllId, BN_CLICKED), 0);
+    });
+    if (dialog.DoModal() == IDOK && dialog.Queue().GetFileList()->empty()) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(texts);
+  }
+  KbaDeleteRegKeyRecursiveW(L"", 0);
+  KdaDone();
+  return seconds;
+}
+
+void DialogApplyToAllFitUnsharpJpeg(benchmark::State& state) {
+  Photos();
+  for (auto _ : state) {
+    const double seconds = DialogApplyToAllSeconds(kFitUnsharpJpeg, FreshOutput("dialog"));
+    if (seconds < 0) {
+      state.SkipWithError("the dialog's run failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["files_per_s"] = benchmark::Counter(kPhotos, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void MogrifyFitUnsharpJpeg(benchmark::State& state) {
@@ -110,6 +176,7 @@ void DjpegCjpeg(benchmark::State& state) {
 }
 
 BENCHMARK(QueueFitUnsharpJpeg)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2))->UseRealTime();
+BENCHMARK(DialogApplyToAllFitUnsharpJpeg)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2))->UseManualTime();
 BENCHMARK(MogrifyFitUnsharpJpeg)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2))->UseRealTime();
 BENCHMARK(QueuePixelsUnchangedJpeg)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2))->UseRealTime();
 BENCHMARK(DjpegCjpeg)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2))->UseRealTime();

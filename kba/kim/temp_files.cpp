@@ -33,9 +33,11 @@ class TempFileList {
   std::vector<std::wstring> paths_;
 };
 
+// Never destroyed: the library may be stopped from a static object's destructor, after the
+// static objects made later than that one are gone.
 TempFileList& OwnTempFiles() {
-  static TempFileList list;
-  return list;
+  static TempFileList* const list = new TempFileList;
+  return *list;
 }
 
 }  // namespace

@@ -383,7 +383,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       return TRUE;
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
-             OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id);
+             OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
+             OnFilterCommand(id);
   }
 }
 

@@ -280,12 +280,25 @@ class CKluBrowser : public CFrameWnd,
   // a restore folder, which the browser then shows, and the paths are the copies'.
   uint32_t CollectItemPaths(std::vector<std::wstring>& paths, bool materialize, const ItemPathCriteria& criteria);
 
+  // ---- The batch filter commands (browser_filter_commands.cpp) ----
+  // Hands the photos a command works on (the selection, else all, archived ones first copied to
+  // disk) with their shown names to a filter dialog: page id above 0 the filter dialog on that
+  // filter's page, 0 the filter dialog without a chosen filter, below 0 the small filter dialog
+  // running the preset (key name and display name), which may hand over to the full one. With
+  // allFiles any file goes, a side file chosen with its main file only once, as the main file.
+  // Nothing happens without a folder or a file to hand over.
+  void RunFilterOnFiles(int pageId, const wchar_t* presetKey, const wchar_t* presetName, BOOL allFiles);
+
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.
   BOOL OnSelectionCommand(UINT id);
   BOOL OnTurnCommand(UINT id);
   // The archive and plug-in commands; FALSE for others.
   BOOL OnArchiveCommand(UINT id);
+  // The filter, multi-filter and filter preset commands; FALSE for others.
+  BOOL OnFilterCommand(UINT id);
+  // A filter preset command: the last used chain, or the preset list's entry.
+  void RunFilterPreset(UINT command);
   // The application's plug-in items, which the menus and the enabling rules read.
   const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override;
   // The panel, split, viewer and workspace commands; FALSE for others.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/editor/filter_preset_dialogs.h"
+#include "klu/filters/filter_preset_values.h"
 
 #include <algorithm>
 
@@ -258,7 +259,7 @@ void CFilterPresetManagerDlg::ImportFrom(const std::wstring& path) {
   filter_presets::NumberImports(records);
   for (size_t i = 0; i < records.size(); ++i) entries.GetAt(entryOf[i]).target = records[i].number;
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-  const bool imported = entries.ImportFromFile(path.c_str()) != FALSE;
+  const bool imported = entries.ImportFromFile(path.c_str(), IsFilterPresetValue) != FALSE;
   ::SetCursor(previous);
   if (!imported) {
     AppMessageBoxId(m_hWnd, kImportFailed, MB_OK | MB_ICONERROR, -1);

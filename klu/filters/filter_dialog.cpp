@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <vector>
 
 #include "kba/registry.h"
@@ -69,6 +70,8 @@ CFilterDialog2::CFilterDialog2(CWnd* parent, int pageId, const tagKbaFormatInfo*
     formatSave_ = TRUE;
   }
   live_ = live;
+  // The live window keeps its size: only the dialog with its own preview is sized.
+  if (live) bResizable = FALSE;
   modalChange_ = modalChange;
   view_ = dynamic_cast<CFilterDialogView*>(parent);
   impl_->ownPreview = !live;
@@ -226,13 +229,53 @@ void CFilterDialog2::BuildPages() {
 void CFilterDialog2::CreateSheet() {
   if (impl_->sheet->m_hWnd != nullptr || impl_->pages.empty()) return;
   CreatePropertySheetEx(impl_->sheet.get(), this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CONTROLPARENT);
-  const RECT& a = impl_->pageArea;
+  RECT a = impl_->pageArea;
+  if (impl_->sheetPlaced) {
+    const RECT placeholder = ChildRect(m_hWnd, kPageArea);
+    a = impl_->sheetPlace;
+    OffsetRect(&a, placeholder.left - impl_->placeholderAtPlace.x, placeholder.top - impl_->placeholderAtPlace.y);
+  }
   // The chain list chooses the page: the sheet shows no tabs.
   if (CTabCtrl* tabs = impl_->sheet->GetTabControl(); tabs != nullptr) tabs->ShowWindow(SW_HIDE);
   if (impl_->sheet->m_hWnd != nullptr) {
     ::SetWindowPos(impl_->sheet->m_hWnd, nullptr, a.left, a.top, a.right - a.left, a.bottom - a.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    if (impl_->anchored) {
+      resizeStack.RemoveDeadWindows();
+      resizeStack.AddWindow(impl_->sheet->m_hWnd, RS_CENTER, RS_BOTTOM, RS_CENTER, RS_BOTTOM);
+    }
   }
+}
+
+void CFilterDialog2::AnchorChildren() {
+  const struct {
+    std::initializer_list<int> ids;
+    int left, top, right, bottom;
+  } anchors[] = {
+      {{21143, 21140, 21142, 21141, 20958}, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM},
+      {{kAutoPreviewId, kPreviewId, kSwitchId}, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM},
+      {{kPageArea}, RS_CENTER, RS_BOTTOM, RS_CENTER, RS_BOTTOM},
+      {{20967, 20966, kProgressId}, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM},
+      {{kApplyId, kApplyAllId, IDCANCEL}, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM},
+  };
+  for (const auto& anchor : anchors) {
+    for (const int id : anchor.ids) resizeStack.AddDlgItem(m_hWnd, id, anchor.left, anchor.top, anchor.right, anchor.bottom);
+  }
+  if (impl_->preview.m_hWnd != nullptr) resizeStack.AddWindow(impl_->preview.m_hWnd, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+  if (impl_->sheet->m_hWnd != nullptr) {
+    resizeStack.AddWindow(impl_->sheet->m_hWnd, RS_CENTER, RS_BOTTOM, RS_CENTER, RS_BOTTOM);
+  }
+  if (!IsSingleMode()) {
+    for (const int id : {21050, 20855, 21147, 21175, 20969}) resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_TOP, RS_RIGHT, RS_TOP);
+    if (impl_->chainList.m_hWnd != nullptr) {
+      resizeStack.AddWindow(impl_->chainList.m_hWnd, RS_RIGHT, RS_TOP, RS_RIGHT, RS_BOTTOM);
+    }
+    for (const int id : {21066, 21065, 21064, 21062, 21063}) {
+      resizeStack.AddDlgItem(m_hWnd, id, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+    }
+  }
+  if (impl_->fileList.m_hWnd != nullptr) resizeStack.AddWindow(impl_->fileList.m_hWnd, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
+  impl_->anchored = TRUE;
 }
 
 void CFilterDialog2::ReloadChain(const CString& key, BOOL defaults) {
@@ -248,7 +291,14 @@ void CFilterDialog2::ReloadChain(const CString& key, BOOL defaults) {
 }
 
 void CFilterDialog2::RemovePages() {
-  if (impl_->sheet->m_hWnd != nullptr) impl_->sheet->DestroyWindow();
+  if (impl_->sheet->m_hWnd != nullptr) {
+    ::GetWindowRect(impl_->sheet->m_hWnd, &impl_->sheetPlace);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&impl_->sheetPlace), 2);
+    const RECT placeholder = ChildRect(m_hWnd, kPageArea);
+    impl_->placeholderAtPlace = POINT{placeholder.left, placeholder.top};
+    impl_->sheetPlaced = TRUE;
+    impl_->sheet->DestroyWindow();
+  }
   impl_->sheet = std::make_unique<CModelessPropertySheet>();
   impl_->pages.clear();
 }
@@ -358,6 +408,7 @@ BOOL CFilterDialog2::OnInitDialog() {
   }
   AdaptLayout();
   if (impl_->ownPreview) {
+    AnchorChildren();
     RestoreWindowPlacement();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   } else {
@@ -456,16 +507,15 @@ void CFilterDialog2::AdaptLayout() {
   if (live_) {
     const RECT preview = ChildRect(m_hWnd, kPreviewArea);
     const int drop = impl_->pageArea.top - preview.top;
+    // The sheet below the preview moves with the other children.
     MoveItems(m_hWnd, 0, -drop, 0, impl_->pageArea.top);
-    if (impl_->sheet->m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, -drop);
     OffsetRect(&impl_->pageArea, 0, -drop);
     height -= drop;
   }
   if (severalFiles_) {
     const int column = impl_->fileList.GetPreferredWidth();
+    // Every child, the sheet and the preview among them, makes room for the file column.
     MoveItems(m_hWnd, column, 0, 0, 0);
-    if (impl_->sheet->m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->sheet->m_hWnd, column, 0);
-    if (impl_->preview.m_hWnd != nullptr) MoveChildBy(m_hWnd, impl_->preview.m_hWnd, column, 0);
     OffsetRect(&impl_->pageArea, column, 0);
     width += column;
   }

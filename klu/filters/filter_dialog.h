@@ -187,6 +187,8 @@ class CFilterDialog2 : public CExtDialog {
   CFilterPage2* MakePage(int index);
   void BuildPages();
   void CreateSheet();
+  // Anchors the children to the window's edges for sizing (own preview only).
+  void AnchorChildren();
   void LoadPages();
   void NotifyPagesSource();
   void InitSingleMode();

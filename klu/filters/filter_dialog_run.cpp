@@ -215,12 +215,7 @@ void CFilterDialog2::ApplyToAll() {
   if (context != nullptr) KdaContextFolderRescan(context, 1);
   KdaThreadPause(FALSE, FALSE);
   if (coordinator != nullptr) coordinator->NotifyBatchOperation(false);
-  if (files_.empty()) {
-    PumpMessages(m_hWnd, WM_FILTER_PROGRESS, WM_FILTER_DONE);
-    endCode_ = kEndOk;
-    EndDialog(IDOK);
-    return;
-  }
+  if (files_.empty()) return End(kEndOk);
   if (pathOnly) UpdateFileInfo();
   queue_.SetNotifyWindow(m_hWnd);
   StartPreview();

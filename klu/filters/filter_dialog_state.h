@@ -56,4 +56,11 @@ struct CFilterDialog2::Impl {
   HANDLE completion = nullptr;
   BOOL sizing = FALSE;  // the sizing timer runs
   RECT pageArea{};
+  // The children are anchored to the window's edges for sizing.
+  BOOL anchored = FALSE;
+  // Where the last page sheet stood, and the page area's placeholder then: a new sheet stands
+  // there, moved as the placeholder moved since.
+  BOOL sheetPlaced = FALSE;
+  RECT sheetPlace{};
+  POINT placeholderAtPlace{};
 };

@@ -58,6 +58,8 @@ class CFilterFileObject {
   const std::wstring& GetFinalPath() const { return finalPath_; }
   const wchar_t* GetSourcePath() const { return sourcePath_.empty() ? nullptr : sourcePath_.c_str(); }
   const wchar_t* GetDisplayName() const;
+  // The second text given with the file (the browser's shown name).
+  const std::wstring& GetNote() const { return note_; }
   int IsSourceBorrowed() const { return sourceBorrowed_; }
 
   int GetFlags() const { return flags_; }

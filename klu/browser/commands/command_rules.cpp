@@ -88,17 +88,12 @@ const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 101
 // item or task link that looks ready and does nothing would tell the user it worked. They stay
 // grey until their operation lands; each leaves this list with its handler.
 const Ids kNotBuiltYet = {
-    10006, 10007, 10008, 10009, 10010, 10011, 10012, 10013, 10015, 10017, 10019, 10020, 10021, 10024, 10025,
-    10026, 10027, 10028, 10034, 10035, 10036, 10037, 10038, 10039, 10040, 10041, 10042, 10043, 10044, 10047,
-    10048, 10050, 10051, 10052, 10053, 10054, 10056, 10057, 10058, 10060, 10061, 10062, 10066, 10068, 10070,
-    10071, 10072, 10073, 10074, 10075, 10076, 10077, 10081, 10094, 10095, 10096, 10097, 10098, 10099, 10103,
-    10106, 10107, 10108, 10109, 10116, 10117, 10118, 10119, 10120, 10121, 10357, 10365, 10368, 10369, 10370,
-    10372, 10374, 10375, 10376, 10377, 10379, 10380, 10381, 10382, 10383, 10384, 10385, 10388, 10389, 10390,
-    10392, 10395, 10396, 10397, 10398, 10399, 10400, 10401, 10402, 10403, 10404, 10405, 10406, 10407, 10408,
-    10410, 10411, 10413, 10414, 10417, 10418, 10421, 10422, 10425, 10433, 10435, 10436, 10437, 10439, 10440,
-    10442, 10443, 10444, 10445, 10446, 10468, 10469, 10470, 10471, 10738};
-// The filter presets of the menus' filter list run the batch filters, which come later too.
-constexpr UINT kFirstFilterPresetCommand = 3224, kLastFilterPresetCommand = 3323;
+    10006, 10007, 10008, 10009, 10010, 10011, 10012, 10013, 10015, 10017, 10019, 10021, 10024, 10025, 10026,
+    10027, 10028, 10034, 10035, 10036, 10037, 10038, 10039, 10040, 10041, 10042, 10043, 10044, 10047, 10048,
+    10050, 10051, 10052, 10053, 10054, 10056, 10057, 10060, 10061, 10062, 10066, 10068, 10070, 10071, 10072,
+    10073, 10074, 10075, 10076, 10077, 10081, 10094, 10095, 10096, 10097, 10098, 10099, 10103, 10106, 10107,
+    10108, 10109, 10116, 10117, 10118, 10119, 10120, 10121, 10357, 10365, 10369, 10372, 10383, 10390, 10433,
+    10436, 10437, 10439, 10440, 10738};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
 CommandUpdate Radio(bool on, bool enabled = true) {
@@ -236,9 +231,7 @@ CommandUpdate EvaluateBrowserCommand(UINT command, const BrowserCommandState& st
   return update;
 }
 
-bool IsBrowserCommandNotBuiltYet(UINT command) {
-  return In(command, kNotBuiltYet) || (command >= kFirstFilterPresetCommand && command <= kLastFilterPresetCommand);
-}
+bool IsBrowserCommandNotBuiltYet(UINT command) { return In(command, kNotBuiltYet); }
 
 CommandUpdate UpdateOfBrowserCommand(UINT command, const BrowserCommandState& state, IBrowserCommandProbe& probe) {
   if (IsBrowserCommandNotBuiltYet(command)) return Enabled(false);

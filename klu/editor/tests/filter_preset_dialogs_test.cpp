@@ -168,7 +168,7 @@ TEST_F(FilterPresetDialogs, APresetWhoseNameTheGroupHasStartsUnchosen) {
   ASSERT_EQ(presets.size(), 2u);
   EXPECT_EQ(presets[1].name, L"Soft");
   EXPECT_EQ(presets[1].keyName, L"Preset1");
-  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset1").c_str(), L"Value", -1, -1, 100, 0), 22);
+  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset1").c_str(), L"InputMinValueRGB", -1, -1, 100, 0), 22);
 }
 
 // A file changed after its checksum was written, or one whose presets name a group that is no

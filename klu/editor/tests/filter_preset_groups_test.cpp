@@ -71,7 +71,7 @@ TEST_F(FilterPresetGroups, DeletingRewritesTheListWithoutGaps) {
   ASSERT_TRUE(filter_presets::DeleteGroupPreset(nullptr, kLevels, L"Preset1", false));
   EXPECT_EQ(Names(kLevels), (std::vector<std::wstring>{L"One=Preset0", L"Three=Preset2"}));
   EXPECT_EQ(KbaLoadRegIntW(PresetListKey(kLevels).c_str(), L"unique", -1, -1, 100, 0), 3);
-  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset1").c_str(), L"Value", -1, -1, 100, 0), -1);
+  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset1").c_str(), L"InputMinValueRGB", -1, -1, 100, 0), -1);
   const std::unique_ptr<wchar_t[]> third(KbaLoadRegStringW(PresetEntryKey(kLevels, 2).c_str(), L"name", L"<none>", 0));
   EXPECT_EQ(std::wstring(third.get()), L"<none>") << "the list's old last entry stayed";
   EXPECT_FALSE(filter_presets::DeleteGroupPreset(nullptr, kLevels, L"Preset9", false));
@@ -113,8 +113,8 @@ TEST_F(FilterPresetGroups, ImportedPresetsTakeKeysFromTheGroupsUniqueValue) {
 
   EXPECT_EQ(Names(kLevels), (std::vector<std::wstring>{L"Bright=Preset0", L"Dark=Preset1", L"Bright=Preset4",
                                                        L"Dark=Preset5"}));
-  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset4").c_str(), L"Value", -1, -1, 100, 0), 11);
-  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset5").c_str(), L"Value", -1, -1, 100, 0), 22);
+  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset4").c_str(), L"InputMinValueRGB", -1, -1, 100, 0), 11);
+  EXPECT_EQ(KbaLoadRegIntW((std::wstring(kLevels) + L"\\Preset5").c_str(), L"InputMinValueRGB", -1, -1, 100, 0), 22);
   EXPECT_EQ(KbaLoadRegIntW(PresetListKey(kLevels).c_str(), L"unique", -1, -1, 100, 0), 6);
   EXPECT_EQ(Names(filter_presets::kChainGroup).size(), 1u);
 }

@@ -18,7 +18,7 @@ inline void SavePreset(const std::wstring& group, const wchar_t* name, int value
   SavePresetEntry(group, count, StoredPreset{name, keyName});
   SavePresetCount(group, count + 1);
   KbaSaveRegIntW(manager.c_str(), L"unique", unique + 1, 0);
-  KbaSaveRegIntW((group + L"\\" + keyName).c_str(), L"Value", value, 0);
+  KbaSaveRegIntW((group + L"\\" + keyName).c_str(), L"InputMinValueRGB", value, 0);
 }
 
 }  // namespace filter_preset_test

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs a filter chain over files, as the batch dialog would, and says how each file went.
+// Runs a filter chain over files, as the batch dialog would, and says how each file went; or,
+// with --store, keeps the chain under a registry key where the filter dialog finds it.
 // Usage: filter_chain_driver (--chain "<text>" | --key <registry key>) [--root <registry root>]
-//        file...
+//        [--store <registry key>] file...
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,7 +16,7 @@
 #include "platform/win/text.h"
 
 int main(int argc, char** argv) {
-  std::wstring chain, key;
+  std::wstring chain, key, store;
   std::string root = "Software\\KelvoFilterDriver";
   std::vector<std::wstring> files;
   for (int i = 1; i < argc; ++i) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
       chain = kp::Utf8ToWide(argv[++i]);
     } else if (arg == "--key" && i + 1 < argc) {
       key = kp::Utf8ToWide(argv[++i]);
+    } else if (arg == "--store" && i + 1 < argc) {
+      store = kp::Utf8ToWide(argv[++i]);
     } else if (arg == "--root" && i + 1 < argc) {
       root = argv[++i];
     } else {
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
     }
   }
   if (chain.empty() == key.empty()) {
-    std::fprintf(stderr, "usage: %s (--chain <text> | --key <key>) [--root <root>] file...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s (--chain <text> | --key <key>) [--root <root>] [--store <key>] file...\n",
+                 argv[0]);
     return 2;
   }
   KbaInit();
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the chain names an unknown kind or a malformed setting\n");
       failures = 1;
     }
+    if (!store.empty() && failures == 0) queue.SaveChain(store.c_str());
     const FilterRunResult run = RunChainOverFiles(queue, files);
     for (size_t i = 0; i < files.size(); ++i) {
       std::printf("%d %s\n", run.saveResults[i], kp::WideToUtf8(files[i]).c_str());

@@ -368,6 +368,11 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
     EXPECT_EQ(At(live.Get(), 0, 0, 0), 255 - At(source.Get(), 0, 0, 0));
     EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, 21144) != nullptr && ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, 21144)),
               false);
+    // Without a preview of its own the page moves up into the preview's place.
+    RECT previewPlace{}, sheet{};
+    ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, 21144), &previewPlace);
+    ::GetWindowRect(::GetParent(dialog->GetActivePage()->m_hWnd), &sheet);
+    EXPECT_EQ(sheet.top, previewPlace.top);
     // The options: translucency on the dialog itself, the displays handed to the view.
     dialog->OnOptionsCommand(CFilterDialog2::kTransparentCommand);
     BYTE alpha = 0;
@@ -591,6 +596,86 @@ TEST_F(FilterDialogTest, ChainPresetsKeepTheSuitesRegistryLayout) {
   std::stringstream expected;
   expected << in.rdbuf();
   EXPECT_EQ(dump.str(), expected.str());
+}
+
+// Sized larger, the dialog keeps its children where their edges hold them: the preview grows
+// both ways, the chain column follows the right edge and grows down, the file column grows
+// down, the page follows the bottom and keeps the middle, the rows below follow the bottom.
+TEST_F(FilterDialogTest, SizingKeepsTheChildrenAnchoredToTheirEdges) {
+  StoreLastUsed(L"Negative | Blur");
+  const fs::path a = MakePhoto(dir_ / "a.jpg"), b = MakePhoto(dir_ / "b.jpg");
+  CFilterDialog2 dialog(Owner(), 0);
+  const std::wstring paths[] = {Wide(a), Wide(b)};
+  const wchar_t* names[] = {paths[0].c_str(), paths[1].c_str()};
+  dialog.AddFiles(names, nullptr, 2);
+  constexpr int kWider = 120, kTaller = 90;
+  struct Moved {
+    const char* what;
+    HWND window;
+    RECT before;
+    int left, top, right, bottom;  // how far each edge is to move
+  };
+  std::vector<Moved> moved;
+  const auto rectOf = [&](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r;
+  };
+  const auto item = [&](int id) { return ::GetDlgItem(dialog.m_hWnd, id); };
+  WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetPageCount() == 2; },
+            [&] {
+              const HWND sheet = ::GetParent(dialog.GetActivePage()->m_hWnd);
+              const HWND files = ::FindWindowExW(dialog.m_hWnd, nullptr, L"KDA_WND_MASSFILE", nullptr);
+              moved = {
+                  {"preview", dialog.GetPreview()->m_hWnd, {}, 0, 0, kWider, kTaller},
+                  {"chain list", item(21120), {}, kWider, 0, kWider, kTaller},
+                  {"add button", item(20855), {}, kWider, 0, kWider, 0},
+                  {"chain presets", item(21063), {}, kWider, kTaller, kWider, kTaller},
+                  {"page presets", item(21140), {}, 0, kTaller, 0, kTaller},
+                  {"progress", item(CFilterDialog2::kProgressId), {}, 0, kTaller, kWider, kTaller},
+                  {"cancel", item(IDCANCEL), {}, kWider, kTaller, kWider, kTaller},
+                  {"page", sheet, {}, kWider / 2, kTaller, kWider / 2, kTaller},
+                  {"file column", files, {}, 0, 0, 0, kTaller},
+              };
+              for (Moved& m : moved) m.before = rectOf(m.window);
+              // The file column stands at the left edge, the preview and the page between it
+              // and the chain column.
+              RECT client{};
+              ::GetClientRect(dialog.m_hWnd, &client);
+              ::MapWindowPoints(dialog.m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+              EXPECT_EQ(moved[8].before.left, client.left) << "file column";
+              for (const int row : {0, 7}) {
+                EXPECT_GE(moved[row].before.left, moved[8].before.right) << moved[row].what;
+                EXPECT_LE(moved[row].before.right, moved[1].before.left) << moved[row].what;
+              }
+              RECT window = rectOf(dialog.m_hWnd);
+              dialog.SetWindowPos(nullptr, 0, 0, window.right - window.left + kWider,
+                                  window.bottom - window.top + kTaller, SWP_NOMOVE | SWP_NOZORDER);
+              for (const Moved& m : moved) {
+                const RECT now = rectOf(m.window);
+                EXPECT_EQ(now.left - m.before.left, m.left) << m.what;
+                EXPECT_EQ(now.top - m.before.top, m.top) << m.what;
+                EXPECT_EQ(now.right - m.before.right, m.right) << m.what;
+                EXPECT_EQ(now.bottom - m.before.bottom, m.bottom) << m.what;
+              }
+              // A chain made anew makes a new page sheet, in the sized window's place, which
+              // follows the next sizing too.
+              const RECT sized = rectOf(sheet);
+              ::SendMessageW(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(21147, BN_CLICKED), 0);
+              ASSERT_EQ(dialog.GetPageCount(), 1);
+              const HWND again = ::GetParent(dialog.GetActivePage()->m_hWnd);
+              const RECT made = rectOf(again);
+              EXPECT_EQ(made.left, sized.left);
+              EXPECT_EQ(made.top, sized.top);
+              window = rectOf(dialog.m_hWnd);
+              dialog.SetWindowPos(nullptr, 0, 0, window.right - window.left + 40, window.bottom - window.top + 40,
+                                  SWP_NOMOVE | SWP_NOZORDER);
+              EXPECT_EQ(rectOf(again).left - made.left, 20);
+              EXPECT_EQ(rectOf(again).top - made.top, 40);
+              Press(dialog.m_hWnd, IDCANCEL);
+            });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_FALSE(moved.empty());
 }
 
 TEST_F(FilterDialogTest, AChainOverFilesWritesEachAndLeavesTheOnesNotDone) {

@@ -18,13 +18,15 @@ std::wstring PresetEntryKey(const std::wstring& settingsKey, int entry) {
   return PresetListKey(settingsKey) + L"\\" + std::to_wstring(entry);
 }
 
+StoredPreset LoadPresetEntry(const std::wstring& settingsKey, int entry) {
+  const std::wstring key = PresetEntryKey(settingsKey, entry);
+  return {LoadRegString(key.c_str(), kName, L""), LoadRegString(key.c_str(), kKeyName, L"")};
+}
+
 std::vector<StoredPreset> LoadPresetList(const std::wstring& settingsKey) {
   const int count = KbaLoadRegIntW(PresetListKey(settingsKey).c_str(), kCount, 0, 0, 0, 0);
   std::vector<StoredPreset> presets;
-  for (int i = 0; i < count; ++i) {
-    const std::wstring entry = PresetEntryKey(settingsKey, i);
-    presets.push_back({LoadRegString(entry.c_str(), kName, L""), LoadRegString(entry.c_str(), kKeyName, L"")});
-  }
+  for (int i = 0; i < count; ++i) presets.push_back(LoadPresetEntry(settingsKey, i));
   return presets;
 }
 

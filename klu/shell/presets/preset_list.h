@@ -14,6 +14,8 @@ struct StoredPreset {
 // The key of the list below the settings key, and of its entry `entry`.
 std::wstring PresetListKey(const std::wstring& settingsKey);
 std::wstring PresetEntryKey(const std::wstring& settingsKey, int entry);
+// Entry `entry` of the list; empty texts where it or its values are missing.
+StoredPreset LoadPresetEntry(const std::wstring& settingsKey, int entry);
 // The presets of the list in their stored order; empty when there is none.
 std::vector<StoredPreset> LoadPresetList(const std::wstring& settingsKey);
 // Writes the list's entry `entry`, and the list's count of entries.

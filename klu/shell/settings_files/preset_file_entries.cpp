@@ -82,4 +82,6 @@ int CPresetFileEntries::ReadFromFile(const wchar_t* fileName) {
   return GetSize();
 }
 
-BOOL CPresetFileEntries::ImportFromFile(const wchar_t* fileName) const { return ImportRegistryFile(fileName, this); }
+BOOL CPresetFileEntries::ImportFromFile(const wchar_t* fileName, PresetValueCheck check) const {
+  return ImportRegistryFile(fileName, this, check);
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/shell/settings_files/registry_file.h"
 #include "platform/win/types.h"
 
 struct SPresetFileEntry {
@@ -32,8 +33,9 @@ class CPresetFileEntries {
   // and the list kept as it was when the file's checksum is damaged, 0 and an empty list when
   // the file cannot be read or a name line lacks its type line.
   int ReadFromFile(const wchar_t* fileName);
-  // Imports the file's presets by the entries' target numbers.
-  BOOL ImportFromFile(const wchar_t* fileName) const;
+  // Imports the file's presets by the entries' target numbers; with a check, each preset value
+  // must pass it (ImportRegistryFile).
+  BOOL ImportFromFile(const wchar_t* fileName, PresetValueCheck check = nullptr) const;
   void FreeAll() { entries.clear(); }
 
  private:

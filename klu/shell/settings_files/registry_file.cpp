@@ -390,7 +390,8 @@ std::wstring WithPresetNumber(const std::wstring& path, int target) {
 // The reading of one file: the values it sets, in order, or a failure.
 class RegistryReader {
  public:
-  RegistryReader(bool unicode, const CPresetFileEntries* presets) : unicode_(unicode), presets_(presets) {}
+  RegistryReader(bool unicode, const CPresetFileEntries* presets, PresetValueCheck check)
+      : unicode_(unicode), presets_(presets), check_(check) {}
 
   bool ReadLine(const std::wstring& line) {
     if (line.empty()) return true;
@@ -435,13 +436,20 @@ class RegistryReader {
       if (presets_ && !InPresetKey(path, presets_->GetAt(preset_).type, target)) return false;
     }
     key_ = path;
+    if (presets_ && !path.empty()) {
+      const size_t own = OwnKey(presets_->GetAt(preset_).type, target).size();
+      presetSubkey_ = path.size() > own ? path.substr(own + 1) : std::wstring();
+    }
     return true;
   }
 
   // Whether the key is the preset's own key, "<its type>\Preset<target>" below the current tree,
   // or lies below it: a preset file cannot write anywhere else in the settings.
+  static std::wstring OwnKey(const std::wstring& type, int target) {
+    return std::wstring(kCurrentSettingsTree) + L"\\" + type + L"\\Preset" + std::to_wstring(target);
+  }
   static bool InPresetKey(const std::wstring& path, const std::wstring& type, int target) {
-    const std::wstring own = std::wstring(kCurrentSettingsTree) + L"\\" + type + L"\\Preset" + std::to_wstring(target);
+    const std::wstring own = OwnKey(type, target);
     return path == own || StartsWith(path, own + L"\\");
   }
 
@@ -461,14 +469,16 @@ class RegistryReader {
     const std::wstring deleteAtExit = std::wstring(kCurrentSettingsTree) + L"\\" + kDeleteAtExitKey;
     if (key_ == deleteAtExit || StartsWith(key_, deleteAtExit + L"\\")) return true;
     write.key = key_;
+    if (check_ && !check_(presets_->GetAt(preset_).type, presetSubkey_, write)) return false;
     writes_.push_back(std::move(write));
     return true;
   }
 
   bool unicode_;
   const CPresetFileEntries* presets_;
+  PresetValueCheck check_;
   int preset_ = -1;
-  std::wstring presetName_, presetType_;
+  std::wstring presetName_, presetType_, presetSubkey_;
   std::wstring key_;
   std::vector<kp::RegistryValueWrite> writes_;
 };
@@ -520,7 +530,7 @@ int GetRegistryFileVersion(const wchar_t* fileName) {
   return FileVersion(PhysicalLines(*bytes, *unicode), *unicode);
 }
 
-BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets) {
+BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets, PresetValueCheck check) {
   // The file is read once: its version and its values come from the same bytes.
   const std::optional<std::string> bytes = ReadBytes(fileName);
   if (!bytes) return FALSE;
@@ -533,7 +543,7 @@ BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* prese
   const std::optional<std::vector<std::wstring>> lines =
       LogicalLines(std::vector<std::wstring>(physical.begin() + 2, physical.end()), unicode);
   if (!lines) return FALSE;
-  RegistryReader reader(unicode, presets);
+  RegistryReader reader(unicode, presets, presets != nullptr ? check : nullptr);
   for (const std::wstring& line : *lines) {
     if (!reader.ReadLine(line)) return FALSE;
   }

@@ -6,6 +6,8 @@
 // earlier versions ("Software\KELVO\Kelvo Lumiva N") onto the current tree.
 #pragma once
 
+#include <string>
+
 #include "platform/win/registry.h"
 #include "platform/win/types.h"
 
@@ -56,7 +58,12 @@ int GetRegistryFileVersion(const wchar_t* fileName);
 // numbers: an entry's preset is left out with -1, and otherwise lands in "Preset<target number>".
 // Such a file holds presets only: a key outside every preset, or a preset's key other than
 // "<the entry's type>\Preset<n>" and the keys below it, refuses the whole file.
-BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets = nullptr);
+// With a check, every value of a preset must pass it too: it is given the preset's type, the key
+// below the preset's own key (empty for that key) and the value.
+using PresetValueCheck = bool (*)(const std::wstring& type, const std::wstring& subkey,
+                                  const kp::RegistryValueWrite& value);
+BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets = nullptr,
+                        PresetValueCheck check = nullptr);
 
 // A quoted text starting at its opening quotation mark: a backslash makes the next character
 // literal ("\\" a backslash, "\"" a quotation mark, any other character itself), and the text

@@ -233,8 +233,10 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
   const Shown cases[] = {
       {"metadata of a selected JPEG", OnePhoto(), 10037, true, false},
       {"an always-enabled command", NoFolder(), 10012, true, false},
-      {"a filter preset", Nothing(), 3230, true, false},
-      {"the multi-filter of the navigation bar", Nothing(), 10413, true, false},
+      {"a filter preset", Nothing(), 3230, true, true},
+      {"the multi-filter of the navigation bar", Nothing(), 10413, true, true},
+      {"a filter's batch command", OnePhoto(), 10414, true, true},
+      {"a GPS list, which waits for its export", OnePhoto(), 10440, true, false},
       {"the turn by the picture's proportions", OnePhoto(), 10112, true, true},
       {"a rating", OnePhoto(), 10428, true, true},
       {"a colour label", Nothing(), 1930, true, true},

@@ -2,46 +2,11 @@
 // Feeds arbitrary bytes, as a preset file, to the preset list's reader and then to the import of
 // every preset it lists, in a settings hive of the target's own. An import that succeeds must
 // have written nothing but the presets' own keys.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/shell/settings_files/preset_file_entries.h"
-#include "klu/shell/settings_files/registry_file.h"
-#include "platform/win/registry.h"
-#include "platform/win/text.h"
+#include "klu/shell/settings_files/fuzz/preset_import_fuzz.h"
 
 namespace {
-
-std::string scratchFolder;
-
-void RemoveScratch() {
-  std::error_code ignored;
-  std::filesystem::remove_all(scratchFolder, ignored);
-}
-
-// A folder of the target's own for the input file and the settings hive, removed at exit.
-std::filesystem::path Scratch() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "preset-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    scratchFolder = pattern;
-    std::atexit(RemoveScratch);
-    setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-    KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
-    KbaInit();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
 
 // Whether every key below the tree is a preset key of an entry, or holds one.
 bool OnlyPresetKeys(HKEY key, const std::wstring& path, const CPresetFileEntries& entries) {
@@ -52,8 +17,7 @@ bool OnlyPresetKeys(HKEY key, const std::wstring& path, const CPresetFileEntries
     const std::wstring child = path + L"\\" + name;
     bool allowed = false;
     for (int i = 0; i < entries.GetSize(); ++i) {
-      const std::wstring own = std::wstring(kCurrentSettingsTree) + L"\\" + entries.GetAt(i).type + L"\\Preset" +
-                               std::to_wstring(entries.GetAt(i).target);
+      const std::wstring own = preset_fuzz::OwnKey(entries.GetAt(i));
       allowed = allowed || own == child || own.starts_with(child + L"\\") || child.starts_with(own + L"\\");
     }
     if (!allowed) return false;
@@ -69,21 +33,5 @@ bool OnlyPresetKeys(HKEY key, const std::wstring& path, const CPresetFileEntries
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path file = Scratch() / "input.kfp";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  const std::wstring name = kp::Utf8ToWide(file.string());
-  CPresetFileEntries entries;
-  if (entries.ReadFromFile(name.c_str()) <= 0) return 0;
-  for (int i = 0; i < entries.GetSize(); ++i) entries.GetAt(i).target = i + 1;
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KELVO");
-  if (entries.ImportFromFile(name.c_str())) {
-    HKEY tree = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kCurrentSettingsTree, 0, KEY_READ, &tree) == ERROR_SUCCESS) {
-      const bool sound = OnlyPresetKeys(tree, kCurrentSettingsTree, entries);
-      RegCloseKey(tree);
-      if (!sound) std::abort();
-    }
-  }
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KELVO");
-  return 0;
+  return preset_fuzz::ImportInput(data, size, "preset-fuzz", nullptr, OnlyPresetKeys);
 }
