@@ -2,8 +2,10 @@
 #include "kba/catalog/catalogue_query_path.h"
 
 #include <deque>
+#include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kba/catalog/catalogue_database.h"
@@ -32,8 +34,8 @@ namespace {
 constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
 constexpr int kBelowNormalPriority = -1;
-// The threads that read the found photos' file statuses ahead of the listing.
-constexpr int kStatusThreads = 3;
+// The threads that read the found photos' file statuses and make their items ahead of the listing.
+constexpr int kStatusThreads = 6;
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -129,23 +131,85 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     return 0;
   }
 
+  // What became of a found photo once its file's status was read.
+  enum class Outcome { kPending, kNoPath, kAbsent, kFilteredOut, kListed };
+
   // One found photo: its path, its image id and, when the query searched text or a position,
-  // what the search tells of it.
+  // what the search tells of it; then its location and, when it is listed, its item.
   struct Found {
     std::wstring path;
     int64_t id;
     kp::ComPtr<IKluItemRuntimeInfoSource> info;
+    Outcome outcome = Outcome::kPending;
+    kp::ComPtr<IKluPath> location;
+    kp::ComPtr<IKdaItem> item;  // matched and free of the context it was made in
   };
 
-  // The files' statuses are read on other threads while the rows are still coming in.
+  // Makes the photo's location and, when its file is there, its item in `context`, which the
+  // calling thread owns, matched against `filter` (when there is one). A listed item leaves the
+  // context here, on the thread that made it; the folder gives it its own.
+  static void Make(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
+                   IKdaFilter* filter) {
+    if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), found.location.Put()))) {
+      found.outcome = Outcome::kNoPath;
+      return;
+    }
+    kp::ComPtr<IKdaItem> item;
+    if (status.there) HandOnAttributes(found.location.Get(), status.data);
+    if (!status.there || FAILED(found.location->CreateItem(context, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr))) {
+      found.outcome = Outcome::kAbsent;
+      return;
+    }
+    if (filter && filter->MatchItem(~0u, item.Get()) != S_OK) {
+      found.outcome = Outcome::kFilteredOut;
+      return;
+    }
+    item->DetachContext();
+    found.item = std::move(item);
+    found.outcome = Outcome::kListed;
+  }
+
+  // A status thread's own media context and copy of the filter, in which it makes the items of
+  // the photos it read; a thread without them leaves its photos to the worker.
+  class ItemMaker final : public KluFileStatusReads::Follower {
+   public:
+    ItemMaker(tagKdaContext* folderContext, IKdaFilter* filter) {
+      CoInitialize(nullptr);
+      context_ = KdaContextCreate_ThreadTransfer(folderContext);
+      if (!context_ || !filter) return;
+      filter_.Attach(KdaCreateFilter(context_));
+      if (!filter_ || FAILED(filter->CopyTo(~0u, filter_.Get())) || FAILED(filter_->Prepare())) {
+        filter_ = nullptr;
+        KdaContextClose(std::exchange(context_, nullptr));
+      }
+    }
+    ~ItemMaker() override {
+      filter_ = nullptr;
+      if (context_) KdaContextClose(context_);
+      CoUninitialize();
+    }
+    ItemMaker(const ItemMaker&) = delete;
+    ItemMaker& operator=(const ItemMaker&) = delete;
+
+    void Follow(void* row, const KluFileStatusReads::Status& status) override {
+      if (context_) Make(*static_cast<Found*>(row), status, context_, filter_.Get());
+    }
+
+   private:
+    tagKdaContext* context_ = nullptr;
+    kp::ComPtr<IKdaFilter> filter_;
+  };
+
+  // The files' statuses are read, and the items made, on other threads while the rows are still
+  // coming in; the photos go to the folder in the rows' order.
   void List(tagKdaContext* context, CKluIndex& index) {
-    std::deque<Found> rows;  // a row stays where it is, so that its path may be read meanwhile
-    KluFileStatusReads statuses(kStatusThreads);
+    std::deque<Found> rows;  // a row stays where it is, so that the status threads may fill it meanwhile
+    KluFileStatusReads statuses(kStatusThreads, [this] { return std::make_unique<ItemMaker>(context_, filter_.Get()); });
     KluRunIndexQuery(
         index, nullptr,
         [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
           while (statement.Step() == SQLITE_ROW) {
-            Found found{statement.ColumnText(1), statement.ColumnInt64(0), {}};
+            Found found{statement.ColumnText(1), statement.ColumnInt64(0), {}, Outcome::kPending, {}, {}};
             if (found.path.empty()) continue;
             if (informed &&
                 FAILED(KluCreateResultInfo(&index, search_text, found.id, statement.ColumnFloat(2),
@@ -153,7 +217,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
               continue;
             }
             rows.push_back(std::move(found));
-            statuses.Add(rows.back().path.c_str());
+            statuses.Add(rows.back().path.c_str(), &rows.back());
           }
         },
         text_.c_str(), sort_mode_);
@@ -162,36 +226,37 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     std::optional<kba::media::MountTable> mounted;  // read at the first missing photo
     for (size_t at = 0; at < rows.size(); ++at) {
       if (ShouldContinue() != 1) break;
-      const Found& found = rows[at];
-      kp::ComPtr<IKluPath> location;
-      if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put()))) {
-        gone.push_back(found.id);
-        continue;
-      }
+      Found& found = rows[at];
       const KluFileStatusReads::Status& status = statuses.At(at);
-      const bool there = status.there;
-      if (there) HandOnAttributes(location.Get(), status.data);
-      kp::ComPtr<IKdaItem> item;
-      if (there && SUCCEEDED(location->CreateItem(context, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr))) {
-        // The row's one item goes to the folder with its path, free of this thread's context,
-        // which the folder's replaces.
-        if (!filter_ || filter_->MatchItem(~0u, item.Get()) == S_OK) {
-          item->DetachContext();
-          AddItem(location.Get(), KDA_ITEM_OPTIONS_FOLDER, item.Get());
-        }
-        continue;
-      }
-      // A photo on a medium that is not connected stays listed, as a placeholder.
-      if (!mounted) mounted = kba::media::CurrentMountTable();
-      kp::ComPtr<IKluPath> placeholder;
-      if (kba::media::IsOnAbsentMedium(found.path, *mounted) &&
-          SUCCEEDED(CreateZombiePath(location.Get(), placeholder.Put()))) {
-        AddPath(placeholder.Get());
-      } else {
-        gone.push_back(found.id);
+      if (found.outcome == Outcome::kPending) Make(found, status, context, filter_.Get());
+      switch (found.outcome) {
+        case Outcome::kListed:
+          AddItem(found.location.Get(), KDA_ITEM_OPTIONS_FOLDER, found.item.Get());
+          break;
+        case Outcome::kAbsent:
+          ListAbsent(found, mounted, gone);
+          break;
+        case Outcome::kNoPath:
+          gone.push_back(found.id);
+          break;
+        default:
+          break;
       }
     }
     index.DeleteImages(gone);
+  }
+
+  // A photo on a medium that is not connected stays listed, as a placeholder; any other whose
+  // file is gone leaves the catalogue.
+  void ListAbsent(const Found& found, std::optional<kba::media::MountTable>& mounted, std::vector<int64_t>& gone) {
+    if (!mounted) mounted = kba::media::CurrentMountTable();
+    kp::ComPtr<IKluPath> placeholder;
+    if (kba::media::IsOnAbsentMedium(found.path, *mounted) &&
+        SUCCEEDED(CreateZombiePath(found.location.Get(), placeholder.Put()))) {
+      AddPath(placeholder.Get());
+    } else {
+      gone.push_back(found.id);
+    }
   }
 
   tagKdaContext* context_;  // the folder's context, which outlives its source

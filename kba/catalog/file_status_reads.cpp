@@ -2,12 +2,14 @@
 #include "kba/catalog/file_status_reads.h"
 
 #include <system_error>
+#include <utility>
 
-KluFileStatusReads::KluFileStatusReads(int threads) {
+KluFileStatusReads::KluFileStatusReads(int threads, MakeFollower makeFollower) : makeFollower_(std::move(makeFollower)) {
   for (int i = 0; i < threads; ++i) {
     try {
       threads_.emplace_back([this] {
-        while (Batch* batch = Take(true)) Read(*batch);
+        const std::unique_ptr<Follower> follower = makeFollower_ ? makeFollower_() : nullptr;
+        while (Batch* batch = Take(true)) Read(*batch, follower.get());
       });
     } catch (const std::system_error&) {
       break;
@@ -30,12 +32,13 @@ KluFileStatusReads::~KluFileStatusReads() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void KluFileStatusReads::Add(const wchar_t* path) {
+void KluFileStatusReads::Add(const wchar_t* path, void* row) {
   if (batches_.empty() || batches_.back().count == kFileStatusBatch) {
     const std::lock_guard hold(mutex_);
     batches_.emplace_back();
   }
   Batch& last = batches_.back();
+  last.rows[last.count] = row;
   last.paths[last.count++] = path;
   if (last.count == kFileStatusBatch) Publish(false);
 }
@@ -58,10 +61,11 @@ KluFileStatusReads::Batch* KluFileStatusReads::Take(bool wait) {
   return &batches_[next_++];
 }
 
-void KluFileStatusReads::Read(Batch& batch) {
+void KluFileStatusReads::Read(Batch& batch, Follower* follower) {
   for (size_t at = 0; at < batch.count; ++at) {
     Status& status = batch.statuses[at];
     status.there = GetFileAttributesExW(batch.paths[at], GetFileExInfoStandard, &status.data) != FALSE;
+    if (follower) follower->Follow(batch.rows[at], status);
   }
   batch.read.store(true, std::memory_order_release);
   batch.read.notify_all();
@@ -72,7 +76,7 @@ const KluFileStatusReads::Status& KluFileStatusReads::At(size_t at) {
   while (!batch.read.load(std::memory_order_acquire)) {
     // Every open batch up to this one is taken once none is left to read here.
     if (Batch* next = Take(false)) {
-      Read(*next);
+      Read(*next, nullptr);
     } else {
       batch.read.wait(false, std::memory_order_acquire);
     }

@@ -2,13 +2,16 @@
 // The statuses of many files read ahead on a few threads and handed out in the files' order:
 // the files may still be coming in (a query's rows, as they are read) while the first batches
 // are being read, and a listing that checks every file goes on with one while the next ones
-// are being read.
+// are being read. Each reading thread may go on with what the listing does next with a file
+// once its status is known.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,9 +30,20 @@ class KluFileStatusReads {
     WIN32_FILE_ATTRIBUTE_DATA data{};
   };
 
-  // Starts up to `threads` threads that wait for the files. Threads that cannot be started
-  // leave their batches to At.
-  explicit KluFileStatusReads(int threads);
+  // What a reading thread does next with each file it has read, given the row the file was
+  // added with. Each thread makes its own as it starts and releases it there as it stops, so
+  // that whatever it holds (a media context) stays on one thread.
+  class Follower {
+   public:
+    virtual ~Follower() = default;
+    virtual void Follow(void* row, const Status& status) = 0;
+  };
+  using MakeFollower = std::function<std::unique_ptr<Follower>()>;
+
+  // Starts up to `threads` threads that wait for the files, each with a follower from
+  // `makeFollower` when given. Threads that cannot be started leave their batches to At, which
+  // follows none of them: a row read there is left to the asking thread.
+  explicit KluFileStatusReads(int threads, MakeFollower makeFollower = {});
   // The same with every file given at once.
   KluFileStatusReads(const std::vector<const wchar_t*>& paths, int threads);
   // Lets the threads finish the batches they hold and waits for them.
@@ -37,9 +51,9 @@ class KluFileStatusReads {
   KluFileStatusReads(const KluFileStatusReads&) = delete;
   KluFileStatusReads& operator=(const KluFileStatusReads&) = delete;
 
-  // One more file, from the thread that asks for the statuses, before Finish; the path must
-  // outlive the reads.
-  void Add(const wchar_t* path);
+  // One more file, from the thread that asks for the statuses, before Finish; the path and
+  // the row (handed to the follower) must outlive the reads.
+  void Add(const wchar_t* path, void* row = nullptr);
   // No file follows: the last batch is read too, full or not.
   void Finish();
   // The status of the file added at `at` (its batch full or Finish called): reads the batches
@@ -49,6 +63,7 @@ class KluFileStatusReads {
  private:
   struct Batch {
     const wchar_t* paths[kFileStatusBatch] = {};
+    void* rows[kFileStatusBatch] = {};
     Status statuses[kFileStatusBatch];
     size_t count = 0;
     std::atomic<bool> read{false};
@@ -58,7 +73,8 @@ class KluFileStatusReads {
   // The next open batch, taken; null when none is open (after waiting for one, when asked, as
   // long as files may follow) or the reads stop.
   Batch* Take(bool wait);
-  static void Read(Batch& batch);
+  // Reads the batch's statuses, each followed by `follower` when there is one.
+  static void Read(Batch& batch, Follower* follower);
 
   std::deque<Batch> batches_;  // grows under the lock; a batch stays where it is
   std::mutex mutex_;           // guards the growth of the batches and the four fields below
@@ -67,5 +83,6 @@ class KluFileStatusReads {
   size_t next_ = 0;  // the first open batch that no one has taken
   bool finished_ = false;
   bool stop_ = false;
+  MakeFollower makeFollower_;
   std::vector<std::thread> threads_;
 };

@@ -211,10 +211,12 @@ HRESULT CKdaFilterStd::MatchItem(uint32_t mask, IKdaItem* item) {
 }
 
 HRESULT CKdaFilterStd::MatchKindAndExtension(uint32_t mask, IKdaItem* item, bool isFolder) {
+  const uint32_t kinds = (mask & KDA_FILTER_KINDS) ? kindMask_ : KDA_FILTER_ALL;
+  // Every kind and no list of extensions take any item: its path is not read.
+  if (kinds == KDA_FILTER_ALL && !KdaFormatGetExtString(extFilter_)) return S_OK;
   wchar_t buffer[kPathLength] = {};
   BOOL isFile = FALSE;
   const std::wstring path = SUCCEEDED(item->GetTargetPath(buffer, kPathLength, &isFile)) ? buffer : L"";
-  const uint32_t kinds = (mask & KDA_FILTER_KINDS) ? kindMask_ : KDA_FILTER_ALL;
   if (kinds == KDA_FILTER_ALL) return path.empty() || isFolder ? S_OK : MatchExtension(path);
   if (path.empty()) return Verdict((kinds & (isFolder ? 0x01 : 0x02)) != 0);
   if (isFolder) return Verdict((kinds & 0x01) != 0);

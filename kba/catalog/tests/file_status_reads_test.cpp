@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/clock.h"
@@ -54,4 +60,90 @@ TEST(FileStatusReads, StatusesComeInTheFilesOrder) {
   }
   KluFileStatusReads left(paths, 3);
   EXPECT_TRUE(left.At(0).there);
+}
+
+namespace {
+
+// A file as a follower saw it: on which thread, how often and whether it was there.
+struct FollowedRow {
+  std::thread::id thread;
+  int times = 0;
+  bool there = false;
+};
+
+// What the followers of one set of reads did, from every thread.
+struct Followers {
+  std::mutex mutex;
+  std::multiset<std::thread::id> made, released;
+  std::atomic<size_t> followed{0};
+};
+
+// Records each file it follows; made, used and released on one thread.
+class RecordingFollower final : public KluFileStatusReads::Follower {
+ public:
+  explicit RecordingFollower(Followers& followers) : followers_(followers) {
+    const std::lock_guard hold(followers_.mutex);
+    followers_.made.insert(thread_);
+  }
+  ~RecordingFollower() override {
+    const std::lock_guard hold(followers_.mutex);
+    followers_.released.insert(std::this_thread::get_id());
+  }
+  RecordingFollower(const RecordingFollower&) = delete;
+  RecordingFollower& operator=(const RecordingFollower&) = delete;
+
+  void Follow(void* row, const KluFileStatusReads::Status& status) override {
+    auto& followed = *static_cast<FollowedRow*>(row);
+    followed.thread = std::this_thread::get_id();
+    followed.there = status.there;
+    ++followed.times;
+    EXPECT_EQ(followed.thread, thread_);
+    ++followers_.followed;
+  }
+
+ private:
+  Followers& followers_;
+  const std::thread::id thread_ = std::this_thread::get_id();
+};
+
+}  // namespace
+
+// Each reading thread goes on with the files it read through a follower of its own, made, used
+// and released on that thread: every file is followed once, with the status At then gives, and
+// never on the asking thread. Without reading threads no follower is made and the asking thread
+// reads every file itself.
+TEST(FileStatusReads, EachReadingThreadFollowsTheFilesItRead) {
+  const fs::path folder = kelvo::test::MakeTempDir("followed");
+  std::vector<std::wstring> names;
+  for (size_t i = 0; i < 2 * kFileStatusBatch + 3; ++i) {
+    const fs::path path = folder / ("f" + std::to_string(i));
+    if (i % 2 == 0) std::ofstream(path) << 'x';
+    names.push_back(path.wstring());
+  }
+  for (const int threads : {0, 3}) {
+    SCOPED_TRACE(threads);
+    Followers followers;
+    std::vector<FollowedRow> rows(names.size());
+    {
+      KluFileStatusReads reads(threads, [&] { return std::make_unique<RecordingFollower>(followers); });
+      for (size_t at = 0; at < names.size(); ++at) reads.Add(names[at].c_str(), &rows[at]);
+      reads.Finish();
+      // Until At is asked, only the reading threads read.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (threads > 0 && followers.followed < rows.size() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      for (size_t at = 0; at < rows.size(); ++at) {
+        const bool there = reads.At(at).there;
+        ASSERT_EQ(there, at % 2 == 0) << at;
+        ASSERT_EQ(rows[at].times, threads > 0 ? 1 : 0) << at;
+        if (threads == 0) continue;
+        EXPECT_EQ(rows[at].there, there) << at;
+        EXPECT_NE(rows[at].thread, std::this_thread::get_id()) << at;
+      }
+    }
+    EXPECT_EQ(followers.made.size(), static_cast<size_t>(threads));
+    EXPECT_EQ(followers.released, followers.made);
+    EXPECT_EQ(followers.made.count(std::this_thread::get_id()), 0u);
+  }
 }
