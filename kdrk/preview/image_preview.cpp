@@ -12,6 +12,7 @@
 #include "kba/kim_resample.h"
 #include "kba/kim_image_ref.h"
 #include "kba/opengl_support.h"
+#include "kdrk/preview/crop_overlay.h"
 #include "kba/registry.h"
 #include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/utils/control_window.h"
@@ -53,6 +54,8 @@ CImagePreview::~CImagePreview() {
   if (cache_) KIMDeleteImage(cache_);
   ReleaseResult();
   ReleaseReduced();
+  if (pan_cursor_) DestroyCursor(pan_cursor_);
+  if (rotate_cursor_) DestroyCursor(rotate_cursor_);
 }
 
 BOOL CImagePreview::Create(CWnd* parent, const RECT& rect, CRawPreview* owner, UINT) {
@@ -228,6 +231,7 @@ void CImagePreview::DrawFrame(HDC dc, const RECT& client) {
       RECT place = cache_rect_;
       KIMBitBlt(dc, &place, cache_, &place, KIM_DRAW_WHOLE, SRCCOPY, 0);
     }
+    if (crop_mode_) DrawCropOverlay(dc, crop_state, RECT{image.left, image.top, image.right - 1, image.bottom - 1});
   }
   cache_stale = FALSE;
   DrawProgressPie(dc, client);
@@ -285,19 +289,21 @@ bool CImagePreview::PaintWithOpenGl(const RECT& client) {
   return true;
 }
 
-// The pie is drawn over the picture in a frame composed off screen; without it the picture
-// goes straight to OpenGL or to the window.
+// The pie and the crop overlay are drawn over the picture in a frame composed off screen;
+// without them the picture goes straight to OpenGL or to the window.
 void CImagePreview::Paint() {
   PAINTSTRUCT ps{};
   const HDC dc = ::BeginPaint(m_hWnd, &ps);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  const bool composed = progress_pos > 0 && PaintOffScreen(dc, client);
+  const bool composed = (progress_pos > 0 || crop_mode_) && PaintOffScreen(dc, client);
   if (!composed && !PaintWithOpenGl(client)) DrawFrame(dc, client);
   ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT handled = 0;
+  if (OnMouseMessage(message, wParam, lParam, &handled)) return handled;
   switch (message) {
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return TRUE;

@@ -90,6 +90,8 @@ class CImagePreview : public CWnd {
   BOOL cache_stale = FALSE;
   // The clipped pixels are shown in signal colours instead of the picture.
   BOOL show_blowouts = FALSE;
+  // A picker of the panels is on: a click (without Ctrl) picks the source pixel under it.
+  BOOL pick_mode = FALSE;
   // The open photo's develop settings (not owned; may be null).
   CParamLib* params = nullptr;
   // The angle, the crop, the ratio lock and the guides.
@@ -116,6 +118,25 @@ class CImagePreview : public CWnd {
   void RestartViewTimer();
   // Starts the result timer, or when `restart` sets it again while it runs.
   void StartResultTimer(UINT ms, bool restart);
+  // The mouse: panning, zooming, picking and in crop mode the drags that turn the photo,
+  // resize and move the crop.
+  BOOL OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  bool OnLButtonDown(POINT point);
+  bool OnMouseMove(POINT point);
+  void OnLButtonUp(POINT point);
+  bool OnLButtonDblClk(POINT point);
+  void OnMouseWheel(short delta);
+  void OnSetCursor();
+  void OnRButtonUp(POINT point);
+  void CropMenu(HMENU menu, POINT screen);
+  void ViewMenu(HMENU menu, POINT screen);
+  void Pick(POINT point);
+  void PanTo(POINT point);
+  void RotationStep(POINT point);
+  void EditStep(POINT point);
+  // Where the mouse is now, in client coordinates.
+  POINT CursorInClient() const;
+  RECT CropInView();
   void OnResultTimer();
   void ReleaseResult();
   void ReleaseReduced();
@@ -131,7 +152,12 @@ class CImagePreview : public CWnd {
   CWnd* aspect_combo_ = nullptr;
   UINT_PTR result_timer_ = 0;
   // A drag turning the photo or editing the crop is under way.
-  bool rotating_ = false, editing_crop_ = false;
+  bool rotating_ = false, editing_crop_ = false, panning_ = false;
+  POINT last_mouse_{-1, -1}, drag_start_{}, pan_point_{};
+  float angle_at_start_ = 0;
+  CropRect crop_at_start_{0, 0, 1, 1};
+  int hit_ = 0;
+  HCURSOR pan_cursor_ = nullptr, rotate_cursor_ = nullptr;
   HIMAGE cache_ = 0;
   RECT cache_rect_{};
   PreviewView view_;

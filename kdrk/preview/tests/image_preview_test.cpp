@@ -10,6 +10,7 @@
 // in its combo box.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "platform/gdi/blit.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/window_host.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -60,11 +63,13 @@ COLORREF PixelOf(HIMAGE image, int x, int y) {
   return RGB(pixel[2], pixel[1], pixel[0]);
 }
 
-// The settings' change notifications the parent window received, by id.
+// The settings' change notifications the parent window received, by id, and the picked pixels.
 std::vector<UINT> notified;
+std::vector<POINT> picked;
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kParamChangedMessage) notified.push_back(static_cast<UINT>(wParam));
+  if (message == WM_KDRK_PICK) picked.push_back(POINT{static_cast<LONG>(wParam), static_cast<LONG>(lParam)});
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -98,6 +103,7 @@ class ImagePreview : public testing::Test {
     WNDCLASSW wc{};
     wc.lpfnWndProc = RecordingProc;
     notified.clear();
+    picked.clear();
     wc.lpszClassName = L"KdrkPreviewOwner";
     RegisterClassW(&wc);
     parent_ = CreateWindowExW(0, wc.lpszClassName, L"Preview", WS_POPUP | WS_VISIBLE, 40, 40, 420, 320, nullptr, nullptr,
@@ -121,6 +127,40 @@ class ImagePreview : public testing::Test {
     SetGeometry(params, angle, crop);
     container.SetParamLib(&params);
     container.ReloadCrop();
+  }
+
+  // A 300 x 200 photo in crop mode, its whole crop and no angle, the settings telling the parent.
+  CImagePreview& InCropMode(CRawPreview& container, CParamLib& params) {
+    MakeWithGeometry(container, params, 0, {0, 0, 1, 1});
+    params.SetNotifyWindow(parent_);
+    container.SetImage(TwoHalves(300, 200, kRed, kBlue), TRUE);
+    container.ToggleCropMode();
+    return container.Preview();
+  }
+
+  // A client point of the view on the screen.
+  static POINT Screen(const CImagePreview& preview, POINT client) {
+    ::ClientToScreen(preview.m_hWnd, &client);
+    return client;
+  }
+  // The mouse pressed at one client point, moved through the others and let go at the last.
+  static void Drag(const CImagePreview& preview, std::initializer_list<POINT> path) {
+    const POINT* p = path.begin();
+    kp::ui::null_host::MouseDown(Screen(preview, *p));
+    for (++p; p != path.end(); ++p) kp::ui::null_host::MoveMouse(Screen(preview, *p));
+    kp::ui::null_host::MouseUp(Screen(preview, *(path.end() - 1)));
+  }
+  // The context menu opened at a client point, walked with the arrow keys and chosen with Enter.
+  static void ChooseFromMenu(const CImagePreview& preview, POINT at, UINT arrow, int presses) {
+    kp::ui::null_host::WhenIdle([arrow, presses] {
+      for (int i = 0; i < presses; ++i) {
+        kp::ui::InjectKey(arrow, true);
+        kp::ui::InjectKey(arrow, false);
+      }
+      kp::ui::InjectKey(VK_RETURN, true);
+      kp::ui::InjectKey(VK_RETURN, false);
+    });
+    kp::ui::null_host::Click(Screen(preview, at), kp::ui::MouseButton::kRight);
   }
 
   kp::ui::null_host::Scope host_;
@@ -348,6 +388,108 @@ TEST_F(ImagePreview, TheSeenPartOfACroppedPhotoIsReportedInSourcePixels) {
   container.SetZoom(0.55f, nullptr);
   container.GetVisibleSourceRect(&seen, nullptr, nullptr);
   EXPECT_TRUE(IsRectEmpty(&seen)) << seen.left << "," << seen.top << " " << seen.right << "," << seen.bottom;
+  container.DestroyWindow();
+}
+
+TEST_F(ImagePreview, InCropModeTheMouseResizesMovesAndTurnsWritingEachChange) {
+  CRawPreview container;
+  CParamLib params;
+  CImagePreview& preview = InCropMode(container, params);
+  const RECT image = preview.GetImageRect();
+  ASSERT_EQ(image.left, 50) << "300 x 200 centred at 100 % in 400 x 300";
+  ASSERT_EQ(image.top, 50);
+
+  // The bottom-right handle dragged in: the crop follows the mouse, written at every step.
+  Drag(preview, {{348, 248}, {320, 235}, {300, 220}});
+  ExpectCrop(preview.crop_state.crop, {0, 0, 250 / 300.0f, 170 / 200.0f}, "resized");
+  ExpectCrop(StoredCrop(params), preview.crop_state.crop, "resized and stored");
+  EXPECT_EQ(notified, std::vector<UINT>({kParamCropRect, kParamCropRect}));
+  // Moved from inside, off the rotation handle: the same size elsewhere.
+  Drag(preview, {{130, 150}, {150, 160}});
+  ExpectCrop(preview.crop_state.crop, {20 / 300.0f, 10 / 200.0f, 270 / 300.0f, 180 / 200.0f}, "moved");
+  notified.clear();
+
+  // Outside the crop the drag turns the photo about the window's centre (200, 150): down on the
+  // left side is counter-clockwise, so the angle falls by the swept angle.
+  kp::ui::null_host::MouseDown(Screen(preview, {20, 150}));
+  kp::ui::null_host::MoveMouse(Screen(preview, {20, 170}));
+  const float swept = static_cast<float>(std::atan2(20.0, 180.0) * 180 / 3.14159265358979323846);
+  EXPECT_NEAR(preview.crop_state.angle, -swept, 1e-3);
+  EXPECT_NEAR(params.GetValue(kParamRotate), -swept, 1e-3);
+  kp::ui::null_host::MoveMouse(Screen(preview, {20, 150}));
+  EXPECT_EQ(preview.crop_state.angle, 0) << "back at the start: the angle at the start exactly";
+  kp::ui::null_host::MoveMouse(Screen(preview, {20, 170}));
+  kp::ui::null_host::MouseUp(Screen(preview, {20, 170}));
+  EXPECT_EQ(notified, std::vector<UINT>({kParamRotate, kParamRotate, kParamRotate, kParamRotate}))
+      << "each step and the release tell the angle; the fitted crop goes quietly";
+  ExpectCrop(StoredCrop(params), preview.crop_state.crop, "the fitted crop stored at the release");
+  kp::ui::null_host::AdvanceClock(20);
+  EXPECT_NEAR(preview.ResultReport().angle, -swept, 1e-3) << "the full-quality result after the release";
+  EXPECT_EQ(preview.ResultReport().fast, 0);
+
+  // Neither the wheel nor a double click zooms in crop mode.
+  ::SetFocus(preview.m_hWnd);
+  kp::ui::null_host::Wheel(Screen(preview, {200, 150}), 120);
+  kp::ui::null_host::DoubleClick(Screen(preview, {200, 150}));
+  EXPECT_EQ(preview.GetZoom(), 0.0f);
+  container.DestroyWindow();
+}
+
+TEST_F(ImagePreview, OutsideCropModeTheWheelAndADoubleClickZoomAndAPickNamesTheSourcePixel) {
+  CRawPreview container;
+  CParamLib params;
+  MakeWithGeometry(container, params, 0, {0.25f, 0, 1, 1});
+  container.SetImage(TwoHalves(200, 100, kRed, kBlack), TRUE);
+  CImagePreview& preview = container.Preview();
+  const RECT image = preview.GetImageRect();
+  ASSERT_EQ(image.left, 125) << "the cut 150 x 100 centred";
+  ASSERT_EQ(image.top, 100);
+
+  // A pick on the cut picture names the source pixel: the cut's left edge is source column 50.
+  preview.pick_mode = TRUE;
+  kp::ui::null_host::Click(Screen(preview, {155, 140}));
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0].x, 80);
+  EXPECT_EQ(picked[0].y, 40);
+  kp::ui::null_host::Click(Screen(preview, {225, 140}));
+  EXPECT_EQ(picked.size(), 1u) << "a pure black pixel is not picked";
+  preview.pick_mode = FALSE;
+
+  // The wheel goes to the window with the focus, which the main window gives the view.
+  ::SetFocus(preview.m_hWnd);
+  kp::ui::null_host::Wheel(Screen(preview, {200, 150}), 120);
+  EXPECT_EQ(preview.GetZoom(), 2.0f) << "from fit, a picture that fits goes to 200 %";
+  kp::ui::null_host::Wheel(Screen(preview, {200, 150}), -120);
+  EXPECT_EQ(preview.GetZoom(), 1.0f);
+  kp::ui::null_host::DoubleClick(Screen(preview, {200, 150}));
+  EXPECT_EQ(preview.GetZoom(), 0.0f) << "at 100 % a double click fits";
+  kp::ui::null_host::DoubleClick(Screen(preview, {200, 150}));
+  EXPECT_EQ(preview.GetZoom(), 1.0f) << "elsewhere it goes to 100 %";
+  container.DestroyWindow();
+}
+
+TEST_F(ImagePreview, TheCropMenuLocksARatioFreesItAndResetsTheCrop) {
+  CRawPreview container;
+  CParamLib params;
+  CImagePreview& preview = InCropMode(container, params);
+  // The eleventh entry, 16:9, on a centred crop: a centred band across the whole width.
+  ChooseFromMenu(preview, {200, 150}, VK_DOWN, 11);
+  const float band = (200 - 300 * 9 / 16.0f) / 2 / 200;
+  ExpectCrop(preview.crop_state.crop, {0, band, 1, 1 - band}, "16:9");
+  ExpectCrop(StoredCrop(params), {0, band, 1, 1 - band}, "16:9 stored");
+  EXPECT_EQ(notified, std::vector<UINT>({kParamCropRect}));
+  int long_side = 0, short_side = 0;
+  container.GetAspectRatio(&long_side, &short_side);
+  EXPECT_EQ(std::pair(long_side, short_side), std::pair(16, 9));
+  // The first entry frees the ratio and writes nothing.
+  ChooseFromMenu(preview, {200, 150}, VK_DOWN, 1);
+  container.GetAspectRatio(&long_side, &short_side);
+  EXPECT_EQ(std::pair(long_side, short_side), std::pair(0, 0));
+  EXPECT_EQ(notified.size(), 1u);
+  // The last entry resets the crop to the whole photo and writes it.
+  ChooseFromMenu(preview, {200, 150}, VK_UP, 1);
+  ExpectCrop(preview.crop_state.crop, {0, 0, 1, 1}, "reset");
+  EXPECT_EQ(notified, std::vector<UINT>({kParamCropRect, kParamCropRect}));
   container.DestroyWindow();
 }
 
