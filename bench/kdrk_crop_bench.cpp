@@ -3,7 +3,9 @@
 // the middle 80 % each way) beside ImageMagick's -distort SRT with the same turn and cut, in the
 // same run, with ImageMagick's reading and writing of its file timed alone to be taken off; and
 // crop mode's overlay redrawn during a drag on a 1920 x 1080 view: the kept display cache put
-// on the frame and the dotted frame, handle and guides drawn over it.
+// on the frame and the dotted frame, handle and guides drawn over it; and the histogram of a
+// 2-megapixel preview within its crop beside ImageMagick's three channel histograms of the
+// same picture (its reading of the file timed alone to be taken off).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "kba/kim_drawing.h"
 #include "kdrk/preview/crop_overlay.h"
 #include "kdrk/preview/crop_render.h"
+#include "klu/utils/histogram.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 
@@ -119,11 +122,57 @@ void OursOverlayRedraw(benchmark::State& state) {
   KIMDeleteImage(frame);
 }
 
+constexpr int kPreviewWidth = 1800, kPreviewHeight = 1200;
+
+void OursPreviewHistogram(benchmark::State& state) {
+  HIMAGE preview = Noise(kPreviewWidth, kPreviewHeight);
+  const RECT region{0, 0, kPreviewWidth - 1, kPreviewHeight - 1};
+  SHistogramData data{};
+  for (auto _ : state) {
+    const QIMAGE view = HIMAGE2QIMAGE(preview, &region);
+    FillHistogramDataFromViews(&view, nullptr, &data);
+    benchmark::DoNotOptimize(data);
+  }
+  KIMDeleteImage(preview);
+}
+
+const std::filesystem::path& PreviewPicture() {
+  static const std::filesystem::path in = [] {
+    const auto path = BenchFolder() / "crop_preview.ppm";
+    std::string bytes = "P6\n" + std::to_string(kPreviewWidth) + " " + std::to_string(kPreviewHeight) + "\n255\n";
+    std::mt19937 random(7);
+    for (size_t i = 0; i < static_cast<size_t>(kPreviewWidth) * kPreviewHeight * 3; ++i) bytes += static_cast<char>(random());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+  }();
+  return in;
+}
+
+void RunImageMagickOnPreview(benchmark::State& state, const std::string& operation) {
+  const auto& in = PreviewPicture();
+  for (auto _ : state) {
+    if (!RunReference("convert " + Quoted(in) + operation + " > /dev/null")) {
+      state.SkipWithError("convert failed");
+      return;
+    }
+  }
+}
+
+void ImageMagickChannelHistograms(benchmark::State& state) {
+  RunImageMagickOnPreview(state, " -separate -format %c histogram:info:-");
+}
+void ImageMagickReadPreview(benchmark::State& state) { RunImageMagickOnPreview(state, " -format %w info:-"); }
+
 }  // namespace
 
 BENCHMARK(OursCropResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ImageMagickDistortAndCrop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 BENCHMARK(ImageMagickReadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 BENCHMARK(OursOverlayRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursPreviewHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ImageMagickChannelHistograms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
+BENCHMARK(ImageMagickReadPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
 
 int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }
