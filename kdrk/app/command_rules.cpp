@@ -9,7 +9,8 @@ CommandUpdate Enabled(bool enabled, int check = -1) { return CommandUpdate{true,
 
 int Mark(bool on) { return on ? 1 : 0; }
 
-// The guide mode that each crop-guide command sets.
+}  // namespace
+
 int GuideModeOf(UINT id) {
   switch (id) {
     case IDM_KDRK_CROPMODE_GOLDENRATIO: return 1;
@@ -18,8 +19,6 @@ int GuideModeOf(UINT id) {
     default: return 0;
   }
 }
-
-}  // namespace
 
 CommandUpdate UpdateOf(UINT id, const CommandContext& c) {
   const bool idle = !c.busy;

@@ -77,6 +77,8 @@ struct CommandUpdate {
 };
 
 CommandUpdate UpdateOf(UINT id, const CommandContext& context);
+// The guide mode that a crop-guide command sets (0 for any other id).
+int GuideModeOf(UINT id);
 
 // The two panes and the flags that tell which of them a middle click shows again.
 struct PaneFlags {

@@ -124,6 +124,8 @@ BOOL CKdrkDlg::OnInitDialog() {
   history_list_.Create(this, kHistoryList);
   MakePreview();
   preview_.SetParamLib(&params_);
+  preview_.SetAspectRatio(aspect_x_, aspect_y_, FALSE);
+  preview_.SetGuideMode(crop_marks_, FALSE);
   MakeSidePanel();
   MakeHistogramAndMetadata();
   const RECT strip = ChildRect(m_hWnd, ::GetDlgItem(m_hWnd, kFilmStrip));
@@ -323,6 +325,7 @@ CommandContext CKdrkDlg::Context() const {
   c.count = strip_.GetItemCount();
   c.clipboard_exists = !history_.IsClipboardEmpty();
   c.guide_mode = crop_marks_;
+  c.crop_mode = preview_.IsCropMode() != FALSE;
   c.blowout = preview_.ShowsBlowouts() != FALSE;
   c.full_quality = full_quality_ != FALSE;
   c.queue_running = !const_cast<CArchitect&>(architect_).IsQueuePaused();
@@ -394,16 +397,20 @@ void CKdrkDlg::RunCommand(UINT id) {
     case IDM_RAW_IMAGE_DEVELOP: ForegroundDevelop(); break;
     case IDM_RAW_FILE_BROWSEFORMORE: BrowseForMore(); break;
     case IDM_RAW_BLOWOUT:
+    case IDM_RAW_CROP:
     case IDM_RAW_ROTATE_LEFT:
     case IDM_RAW_ROTATE_RIGHT:
     case IDM_RAW_ZOOM_100:
     case IDM_RAW_ZOOM_FIT: preview_.ExecuteCommand(id); break;
     case IDM_RAW_QUEUECONTROL: architect_.RunQueue(architect_.IsQueuePaused()); break;
     case IDM_RAW_FULLQUALITY_PREVIEW: full_quality_ = !full_quality_; break;
-    case IDM_KDRK_CROPMODE_GOLDENRATIO: crop_marks_ = 1; break;
-    case IDM_KDRK_CROPMODE_NORMAL: crop_marks_ = 0; break;
-    case IDM_KDRK_CROPMODE_QUARTERS: crop_marks_ = 3; break;
-    case IDM_KDRK_CROPMODE_THIRDS: crop_marks_ = 2; break;
+    case IDM_KDRK_CROPMODE_GOLDENRATIO:
+    case IDM_KDRK_CROPMODE_NORMAL:
+    case IDM_KDRK_CROPMODE_QUARTERS:
+    case IDM_KDRK_CROPMODE_THIRDS:
+      crop_marks_ = GuideModeOf(id);
+      preview_.SetGuideMode(crop_marks_, TRUE);
+      break;
     default: break;
   }
 }
@@ -550,6 +557,7 @@ void CKdrkDlg::MakeHistogramAndMetadata() {
 void CKdrkDlg::SaveState() {
   if (side_panel_.Tabs().GetSelectedTab() >= 0) tab_ = side_panel_.Tabs().GetSelectedTab();
   KbaSaveRegIntW(kKey, L"Tab", tab_, 0);
+  preview_.GetAspectRatio(&aspect_x_, &aspect_y_);
   KbaSaveRegIntW(kKey, L"AspectX", aspect_x_, 0);
   KbaSaveRegIntW(kKey, L"AspectY", aspect_y_, 0);
   KbaSaveRegBOOLW(kKey, L"FQPreview", full_quality_, 0);

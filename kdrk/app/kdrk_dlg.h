@@ -173,6 +173,7 @@ class CKdrkDlg : public CExtDialog, public CRawListOwner {
   void OnDevelopTurn();
   void OnPreviewReady(int quality, int index);
   void OnViewSettled();
+  void UpdateHistogram(HIMAGE developed);
   void OnParamChanged(UINT id, const ParamChange* change);
   void HistoryChanged();
   // A row of the history list became current: its step's settings come back, shown at once

@@ -165,6 +165,7 @@ void CKdrkDlg::InitPhotoState(int slot) {
   preview_.SetProgressPos(0);
   HistoryChanged();
   side_panel_.Panels().Reload(0);
+  preview_.ReloadCrop();
   UpdateButtons();
 }
 
@@ -220,6 +221,7 @@ void CKdrkDlg::ResetToDefaults() {
   params_.SetInt(kTransform, 0, 0);
   history_.AddStep(kStepReplaced, params_, nullptr);
   side_panel_.Panels().Reload(1);
+  preview_.ReloadCrop();
   HistoryChanged();
   RedevelopForZoom();
   preview_.SetProgressPos(0);
@@ -229,6 +231,7 @@ void CKdrkDlg::SettingsReplaced() {
   params_.ApplyOutputPreferences();
   if (open_slot_ != -1) history_.AddStep(kStepReplaced, params_, nullptr);
   side_panel_.Panels().Reload(1);
+  preview_.ReloadCrop();
   HistoryChanged();
   RedevelopForZoom();
 }
@@ -255,11 +258,13 @@ void CKdrkDlg::OnHistoryRow(int row) {
   params_.ClearWhiteBalancePoint();
   architect_.UpdateParamAvailability(params_, open_slot_);
   side_panel_.Panels().Reload(1);
+  preview_.ReloadCrop();
   SetTimer(kSaveTimer, kSaveMs, nullptr);
   if (const HIMAGE cached = history_.LoadStepPreview(row, m_hWnd, nullptr, nullptr)) {
     CancelPreviewDevelop();
     preview_.SetImage(cached, TRUE);
     previews_.shown_quality = 1;
+    UpdateHistogram(cached);
     return;
   }
   RedevelopForZoom();
@@ -358,7 +363,7 @@ void CKdrkDlg::OnPreviewReady(int quality, int index) {
     preview_.SetProgressPos(0);
     preview_.SetImage(image, TRUE);
     side_panel_.Panels().OnImageDeveloped(image);
-    ShowCroppedHistogram(histogram_, image, &params_, FALSE);
+    UpdateHistogram(image);
     metadata_.SetImage(image, open_path_.c_str());
     if (previews_.shown_quality > 1) {
       RECT visible{};
@@ -372,6 +377,12 @@ void CKdrkDlg::OnPreviewReady(int quality, int index) {
     }
   }
   preview_.SetProgressPos(0);
+}
+
+// In crop mode the histogram counts the turned photo the preview shows, within the crop.
+void CKdrkDlg::UpdateHistogram(HIMAGE developed) {
+  const BOOL crop_mode = preview_.IsCropMode();
+  ShowCroppedHistogram(histogram_, crop_mode ? preview_.GetShownImage() : developed, &params_, crop_mode);
 }
 
 void CKdrkDlg::OnViewSettled() {
@@ -406,7 +417,10 @@ void CKdrkDlg::OnParamChanged(UINT id, const ParamChange* change) {
     history_.AddStep(static_cast<int>(id), params_, change);
   }
   HistoryChanged();
-  if (IsGeometry(id)) SetTimer(kHistogramTimer, kHistogramMs, nullptr);
+  if (IsGeometry(id)) {
+    preview_.OnParamChanged(id == kCrop ? kCrop : kRotate);
+    SetTimer(kHistogramTimer, kHistogramMs, nullptr);
+  }
   if (IsOutputOnly(id) || IsGeometry(id)) return;
   if (id == kWholeRecord || id == kWholeRecordToo) {
     architect_.UpdateParamAvailability(params_, open_slot_);
@@ -464,7 +478,7 @@ BOOL CKdrkDlg::OnPhotoMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         case kHistogramTimer:
           KillTimer(kHistogramTimer);
-          ShowCroppedHistogram(histogram_, preview_.GetShownImage(), nullptr, TRUE);
+          ShowCroppedHistogram(histogram_, preview_.GetShownImage(), preview_.IsCropMode() ? &params_ : nullptr, TRUE);
           return TRUE;
         default: return FALSE;
       }

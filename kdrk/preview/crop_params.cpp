@@ -28,13 +28,7 @@ bool FollowAngle(CCropState& state, CParamLib* params) {
   const float old = state.angle;
   state.SetAngle(angle);
   state.RecentreAfterRotation(old, state.angle, state.crop);
-  if (IsCropCentred(state.crop)) {
-    state.crop = {0, 0, 1, 1};
-    state.FitCropIntoRotatedImage();
-  } else if (state.aspect_lock == 0) {
-    state.FitCropIntoRotatedImage();
-  }
-  state.FitCropToAspect();
+  FitCropAfterTurn(state);
   if (params) {
     params->SetBlock(kParamCropRect, &state.crop, 0);
     params->SetFloat(kParamRotate, state.angle, 1);
@@ -54,6 +48,16 @@ bool FollowCrop(CCropState& state, CParamLib* params) {
 }
 
 }  // namespace
+
+void FitCropAfterTurn(CCropState& state) {
+  if (IsCropCentred(state.crop)) {
+    state.crop = {0, 0, 1, 1};
+    state.FitCropIntoRotatedImage();
+  } else if (state.aspect_lock == 0) {
+    state.FitCropIntoRotatedImage();
+  }
+  state.FitCropToAspect();
+}
 
 void LoadCropFromParams(CCropState& state, CParamLib* params) {
   state.SetAngle(StoredAngle(params));

@@ -11,6 +11,10 @@ namespace kdrk {
 // The id of a change that concerns every setting.
 constexpr UINT kParamAllChanged = 4095;
 
+// After the photo turned: a centred crop becomes the largest one of its ratio inside the turned
+// photo, another one is only shrunk into it (and not at all while a ratio is locked); then it
+// takes the locked ratio.
+void FitCropAfterTurn(CCropState& state);
 // Takes the angle and crop from the settings (none: no angle, the whole photo).
 void LoadCropFromParams(CCropState& state, CParamLib* params);
 // Follows a change of the setting `id`. A new angle moves the crop with the photo, fits it

@@ -56,12 +56,6 @@ void CrossEdges(const RotatedOutline& outline, CropPoint centre, CropPoint dir, 
 // A point turned by -radians about the origin.
 CropPoint TurnBack(CropPoint p, double c, double s) { return {p.x * c + p.y * s, p.y * c - p.x * s}; }
 
-// (x cos a + y sin a, y cos a - x sin a) in single precision, rounded half away from zero.
-POINT RotatePoint(POINT p, float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-  return POINT{RoundHalfAway(x * c + y * s), RoundHalfAway(y * c - x * s)};
-}
 
 // One axis of the crop: its length in pixels, its centre and its edges as fractions.
 struct Axis {
@@ -121,6 +115,12 @@ RotatedOutline RotatedPhotoAtOrigin(int width, int height, float degrees) {
   }
   outline.min_x = outline.min_y = 0;
   return outline;
+}
+
+POINT RotatePoint(POINT p, float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  return POINT{RoundHalfAway(x * c + y * s), RoundHalfAway(y * c - x * s)};
 }
 
 bool IntersectLines(CropPoint p1, CropPoint p2, CropPoint q1, CropPoint q2, CropPoint* out) {

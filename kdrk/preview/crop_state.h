@@ -39,6 +39,9 @@ void GetRotatedCorners(CropPoint corners[4], int width, int height, double radia
 RotatedOutline RotatedPhoto(int width, int height, float degrees);
 // The same outline moved so that its bounding box starts at 0, 0.
 RotatedOutline RotatedPhotoAtOrigin(int width, int height, float degrees);
+// A point turned about the origin by `radians`: (x cos a + y sin a, y cos a - x sin a) in
+// single precision, rounded half away from zero.
+POINT RotatePoint(POINT p, float radians);
 // The intersection of the line through p1 and p2 with the line through q1 and q2; false when
 // they are parallel or nearly so.
 bool IntersectLines(CropPoint p1, CropPoint p2, CropPoint q1, CropPoint q2, CropPoint* out);

@@ -12,6 +12,7 @@
 #include "kba/kim_resample.h"
 #include "kba/kim_image_ref.h"
 #include "kba/opengl_support.h"
+#include "kdrk/preview/crop_overlay.h"
 #include "kba/registry.h"
 #include "klu/browser/zoom/opengl/opengl_drawing.h"
 #include "klu/utils/control_window.h"
@@ -51,6 +52,10 @@ std::array<RECT, 4> Margins(const RECT& client, const RECT& image) {
 CImagePreview::~CImagePreview() {
   if (source_) KIMDeleteImage(source_);
   if (cache_) KIMDeleteImage(cache_);
+  ReleaseResult();
+  ReleaseReduced();
+  if (pan_cursor_) DestroyCursor(pan_cursor_);
+  if (rotate_cursor_) DestroyCursor(rotate_cursor_);
 }
 
 BOOL CImagePreview::Create(CWnd* parent, const RECT& rect, CRawPreview* owner, UINT) {
@@ -74,21 +79,37 @@ void CImagePreview::SelectOpenGl() {
 
 PreviewView& CImagePreview::View() {
   if (m_hWnd) ::GetClientRect(m_hWnd, &view_.client);
-  view_.width = source_ ? KIMWidth(source_) : 0;
-  view_.height = source_ ? KIMHeight(source_) : 0;
+  const HIMAGE shown = GetShownImage();
+  view_.width = shown ? KIMWidth(shown) : 0;
+  view_.height = shown ? KIMHeight(shown) : 0;
   return view_;
 }
 
 void CImagePreview::SetImage(HIMAGE image, BOOL repaint) {
-  const int old_width = source_ ? KIMWidth(source_) : 0, old_height = source_ ? KIMHeight(source_) : 0;
+  const HIMAGE old = GetShownImage();
+  const int old_width = old ? KIMWidth(old) : 0, old_height = old ? KIMHeight(old) : 0;
   if (source_ && source_ != image) KIMDeleteImage(source_);
   source_ = image;
-  if (image) PreviewKeepPlace(View(), old_width, old_height);
-  if (repaint && m_hWnd) {
-    cache_stale = TRUE;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    ::UpdateWindow(m_hWnd);
+  ReleaseResult();
+  ReleaseReduced();
+  crop_state.width = image ? KIMWidth(image) : 0;
+  crop_state.height = image ? KIMHeight(image) : 0;
+  if (image) {
+    RECT client{};
+    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+    crop_state.handle_radius = Rounded(std::min(client.right - client.left, client.bottom - client.top) * 0.04);
+    if (crop_mode_) reduced_ = MakeReducedSource(image);
   }
+  BuildResult(!crop_mode_, false);
+  if (image) PreviewKeepPlace(View(), old_width, old_height);
+  if (repaint) Repaint(TRUE);
+}
+
+void CImagePreview::Repaint(BOOL stale) {
+  cache_stale = stale;
+  if (!m_hWnd) return;
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(m_hWnd);
 }
 
 void CImagePreview::SetZoom(float zoom, const POINT* anchor) {
@@ -121,9 +142,12 @@ BOOL CImagePreview::CanPan() { return PreviewCanPan(View()); }
 
 void CImagePreview::GetVisibleSourceRect(RECT* rect, int* source_width, int* source_height) {
   PreviewView& view = View();
-  if (rect) *rect = source_ ? PreviewVisibleSourceRect(view) : RECT{};
-  if (source_width) *source_width = view.width;
-  if (source_height) *source_height = view.height;
+  if (rect) {
+    const RECT shown = source_ ? PreviewVisibleShownRect(view) : RECT{};
+    *rect = Empty(shown) ? RECT{} : crop_state.VisibleSourceRect(shown, view.width, view.height, !crop_mode_);
+  }
+  if (source_width) *source_width = crop_state.width;
+  if (source_height) *source_height = crop_state.height;
 }
 
 void CImagePreview::RestartViewTimer() {
@@ -144,7 +168,8 @@ void CImagePreview::UpdateCache(const RECT& image, const RECT& client) {
     if (cache_) KIMDeleteImage(cache_);
     cache_ = 0;
     // The source pixels under the seen part, scaled to it and made 24-bit for the screen.
-    const int w = KIMWidth(source_), h = KIMHeight(source_);
+    const HIMAGE shown = GetShownImage();
+    const int w = KIMWidth(shown), h = KIMHeight(shown);
     const double sx = static_cast<double>(w) / (image.right - image.left);
     const double sy = static_cast<double>(h) / (image.bottom - image.top);
     RECT piece{static_cast<LONG>((seen.left - image.left) * sx), static_cast<LONG>((seen.top - image.top) * sy),
@@ -153,7 +178,7 @@ void CImagePreview::UpdateCache(const RECT& image, const RECT& client) {
     piece.right = std::min<LONG>(std::max(piece.right, piece.left + 1), w) - 1;
     piece.bottom = std::min<LONG>(std::max(piece.bottom, piece.top + 1), h) - 1;
     const bool whole = piece.left == 0 && piece.top == 0 && piece.right == w - 1 && piece.bottom == h - 1;
-    KimImageRef cut(whole ? KIMCreateImageFrom(source_, 1) : KIMCropImageEx(source_, &piece, 0));
+    KimImageRef cut(whole ? KIMCreateImageFrom(shown, 1) : KIMCropImageEx(shown, &piece, 0));
     KimImageRef scaled(cut ? J58ResizeImage(cut.Get(), seen.right - seen.left, seen.bottom - seen.top, kScaleMode,
                                             nullptr, nullptr)
                            : 0);
@@ -206,6 +231,7 @@ void CImagePreview::DrawFrame(HDC dc, const RECT& client) {
       RECT place = cache_rect_;
       KIMBitBlt(dc, &place, cache_, &place, KIM_DRAW_WHOLE, SRCCOPY, 0);
     }
+    if (crop_mode_) DrawCropOverlay(dc, crop_state, RECT{image.left, image.top, image.right - 1, image.bottom - 1});
   }
   cache_stale = FALSE;
   DrawProgressPie(dc, client);
@@ -263,19 +289,21 @@ bool CImagePreview::PaintWithOpenGl(const RECT& client) {
   return true;
 }
 
-// The pie is drawn over the picture in a frame composed off screen; without it the picture
-// goes straight to OpenGL or to the window.
+// The pie and the crop overlay are drawn over the picture in a frame composed off screen;
+// without them the picture goes straight to OpenGL or to the window.
 void CImagePreview::Paint() {
   PAINTSTRUCT ps{};
   const HDC dc = ::BeginPaint(m_hWnd, &ps);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  const bool composed = progress_pos > 0 && PaintOffScreen(dc, client);
+  const bool composed = (progress_pos > 0 || crop_mode_) && PaintOffScreen(dc, client);
   if (!composed && !PaintWithOpenGl(client)) DrawFrame(dc, client);
   ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT handled = 0;
+  if (OnMouseMessage(message, wParam, lParam, &handled)) return handled;
   switch (message) {
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return TRUE;
@@ -284,6 +312,10 @@ LRESULT CImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(view_timer_);
         view_timer_ = 0;
         if (const HWND parent = ::GetParent(m_hWnd)) ::PostMessageW(parent, WM_KDRK_VIEW_SETTLED, 0, 0);
+        return 0;
+      }
+      if (wParam == kResultTimer) {
+        OnResultTimer();
         return 0;
       }
       break;
@@ -298,7 +330,8 @@ LRESULT CImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY:
       if (view_timer_) KillTimer(view_timer_);
-      view_timer_ = 0;
+      if (result_timer_) KillTimer(result_timer_);
+      view_timer_ = result_timer_ = 0;
       klu::zoom::ReleaseOpenGlWindow(m_hWnd, gl_dc_, gl_context_);
       break;
     default: break;

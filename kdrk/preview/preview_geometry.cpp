@@ -125,7 +125,7 @@ void PreviewApplyZoom(PreviewView& view, float target, const POINT* anchor) {
   PreviewImageRect(view);
 }
 
-RECT PreviewVisibleSourceRect(PreviewView& view) {
+RECT PreviewVisibleShownRect(PreviewView& view) {
   RECT result{};
   if (view.width <= 0 || view.height <= 0 || view.zoom == 0) return result;
   const RECT image = PreviewImageRect(view);
@@ -135,10 +135,9 @@ RECT PreviewVisibleSourceRect(PreviewView& view) {
   // The seen client pixels as image pixels, inclusive.
   const double sx = static_cast<double>(view.width) / Width(image), sy = static_cast<double>(view.height) / Height(image);
   RECT r{static_cast<LONG>((seen.left - image.left) * sx), static_cast<LONG>((seen.top - image.top) * sy),
-         std::min<LONG>(view.width - 1, static_cast<LONG>((seen.right - image.left) * sx)),
-         std::min<LONG>(view.height - 1, static_cast<LONG>((seen.bottom - image.top) * sy))};
+         std::min<LONG>(view.width - 1, static_cast<LONG>(std::ceil((seen.right - image.left) * sx)) - 1),
+         std::min<LONG>(view.height - 1, static_cast<LONG>(std::ceil((seen.bottom - image.top) * sy)) - 1)};
   if (r.left <= 0 && r.top <= 0 && r.right >= view.width - 1 && r.bottom >= view.height - 1) return result;
-  if (r.right - r.left > 0.85 * view.width && r.bottom - r.top > 0.85 * view.height) return result;
   return r;
 }
 

@@ -38,9 +38,9 @@ float PreviewZoomCommand(const PreviewView& view, BOOL up);
 // The zoom and offsets after the zoom changed to `target`, about `anchor` (client point) or
 // the window's centre.
 void PreviewApplyZoom(PreviewView& view, float target, const POINT* anchor);
-// The visible part of the image in image pixels (inclusive), empty when nearly all of it is
-// seen (over 85 % on both axes) or in fit mode.
-RECT PreviewVisibleSourceRect(PreviewView& view);
+// The visible part of the shown image in its pixels (inclusive), empty when all of it is seen
+// or in fit mode.
+RECT PreviewVisibleShownRect(PreviewView& view);
 // A new image of another size keeps the old one's size and place on screen: the zoom and the
 // offsets scale by old width / new width. Only a zoomed view with both offsets non-zero and
 // both sizes known changes.

@@ -7,7 +7,6 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
-#include "platform/ui/cursor.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
@@ -80,27 +79,50 @@ BOOL CRawPreview::ToggleBlowouts() {
   return show_blowouts_;
 }
 
+BOOL CRawPreview::ToggleCropMode() {
+  crop_mode_ = !crop_mode_;
+  preview_.SetCropMode(crop_mode_);
+  Refresh();
+  return crop_mode_;
+}
+
+void CRawPreview::SetGuideMode(int mode, BOOL repaint) {
+  preview_.crop_state.guide_mode = mode;
+  if (!repaint) return;
+  preview_.cache_stale = FALSE;
+  if (!preview_.m_hWnd) return;
+  ::InvalidateRect(preview_.m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(preview_.m_hWnd);
+}
+
 void CRawPreview::SetParamLib(CParamLib* params) {
   params_ = params;
   preview_.params = params;
 }
 
 void CRawPreview::RotateLeft() {
-  if (params_) params_->SetInt(kParamTransform, kTurnLeft, 1);
+  if (!params_) return;
+  params_->SetInt(kParamTransform, kTurnLeft, 1);
+  preview_.RotateCropQuarter(5);
 }
 
 void CRawPreview::RotateRight() {
-  if (params_) params_->SetInt(kParamTransform, kTurnRight, 1);
+  if (!params_) return;
+  params_->SetInt(kParamTransform, kTurnRight, 1);
+  preview_.RotateCropQuarter(3);
 }
 
 void CRawPreview::ExecuteCommand(UINT id) {
   const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   switch (id) {
     case IDM_RAW_BLOWOUT: ToggleBlowouts(); break;
+    case IDM_RAW_CROP: ToggleCropMode(); break;
     case IDM_RAW_ROTATE_LEFT: RotateLeft(); break;
     case IDM_RAW_ROTATE_RIGHT: RotateRight(); break;
     case IDM_RAW_ZOOM_100: preview_.SetZoom(1, nullptr); break;
     case IDM_RAW_ZOOM_FIT: preview_.SetZoom(0, nullptr); break;
+    case IDM_RAW_ZOOM_IN: preview_.ZoomIn(nullptr); break;
+    case IDM_RAW_ZOOM_OUT: preview_.ZoomOut(nullptr); break;
     default: break;
   }
   SetCursor(before);

@@ -122,7 +122,18 @@ TEST_F(PhotoSettings, ItemsAreWrittenOnlyWhenTheyChange) {
 
     const BYTE history[] = {7, 0, 0, 0, 1, 2, 3, 4};
     StoreSettingsInPhoto(photo_.wstring().c_str(), defaults.wstring().c_str(), history, sizeof(history));
-    EXPECT_NE(Item(photo_, kItemDevelopHistory).value_or("").find("history.dat"), std::string::npos);
+    // The history's package as the photo gives it back: one deflated member "history.dat"
+    // holding the history's bytes, as zipinfo and unzip read it.
+    const std::vector<BYTE> package = ReadHistoryPackage(photo_.wstring().c_str());
+    const fs::path zip = folder_ / "history.zip";
+    kelvo::test::WriteFileBytes(zip, std::string(package.begin(), package.end()));
+    const auto listing = kelvo::test::RunProgram("/usr/bin/zipinfo", {zip.string()});
+    ASSERT_EQ(listing.exit_code, 0) << listing.err;
+    EXPECT_NE(listing.out.find("1 file,"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find(" def"), std::string::npos) << "deflated: " << listing.out;
+    EXPECT_NE(listing.out.find(" history.dat\n"), std::string::npos) << listing.out;
+    const auto member = kelvo::test::RunProgram("/usr/bin/unzip", {"-p", zip.string(), "history.dat"});
+    EXPECT_EQ(member.out, std::string(std::begin(history), std::end(history)));
     EXPECT_TRUE(Item(photo_, kItemDevelopSettings).has_value()) << "defaults stay stored beside a history";
     StoreSettingsInPhoto(photo_.wstring().c_str(), defaults.wstring().c_str(), history, 0);
     EXPECT_TRUE(Item(photo_, kItemDevelopHistory).has_value()) << "a history of no length changes nothing";

@@ -88,13 +88,17 @@ TEST(PreviewGeometry, ZoomingInAndOutWalksTheSteps) {
   }
 }
 
-TEST(PreviewGeometry, TheSeenPartIsEmptyWhenNearlyAllIsSeen) {
+TEST(PreviewGeometry, TheSeenPartIsEmptyWhenAllIsSeen) {
   PreviewView fitted = View(500, 500, 1000, 400);
-  EXPECT_TRUE(Empty(PreviewVisibleSourceRect(fitted)));
-  PreviewView most = View(900, 350, 1000, 400, 1, 0, 0);  // 90 % by 87 %
-  EXPECT_TRUE(Empty(PreviewVisibleSourceRect(most)));
+  EXPECT_TRUE(Empty(PreviewVisibleShownRect(fitted)));
+  PreviewView whole = View(1000, 400, 1000, 400, 1, 0, 0);
+  EXPECT_TRUE(Empty(PreviewVisibleShownRect(whole)));
+  PreviewView most = View(900, 350, 1000, 400, 1, 0, 0);  // 90 % by 87 %: the source's share is the crop's
+  const RECT part = PreviewVisibleShownRect(most);
+  EXPECT_EQ(part.right, 899);
+  EXPECT_EQ(part.bottom, 349);
   PreviewView right_half = View(500, 400, 1000, 400, 1, 500, 0);
-  const RECT seen = PreviewVisibleSourceRect(right_half);
+  const RECT seen = PreviewVisibleShownRect(right_half);
   EXPECT_EQ(seen.left, 500);
   EXPECT_EQ(seen.right, 999);
   EXPECT_EQ(seen.top, 0);

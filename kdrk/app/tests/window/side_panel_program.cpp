@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kdrk/app/tests/window/kdrk_desktop.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_region.h"
@@ -31,7 +32,6 @@ using window_program::Child;
 using window_program::WaitFor;
 using window_program::WindowInfo;
 
-constexpr char kTitle[] = "Kelvo RAW Converter";
 constexpr auto kPatience = std::chrono::seconds(60);
 // The preview and the side panel in the client area (the panel's place of the main window's
 // template below the menu bar's strip), the tab strip its top 30 pixels.
@@ -94,29 +94,12 @@ class SidePanelRun {
   }
 
   bool FindMainWindow(const fs::path& photo) {
-    const std::string title = std::string(kTitle) + " - " + photo.string();
-    std::string id, info;
-    if (!WaitFor(kPatience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
-      return Fail("no window titled " + title), false;
-    if (!WaitFor(kPatience, [&] {
-          info = Output({"xwininfo", "-id", id});
-          return info.find("Map State: IsViewable") != std::string::npos;
-        })) {
-      return Fail("the main window was not mapped"), false;
-    }
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    client_ = POINT{WindowInfo(info, "Absolute upper-left X") - frame.left,
-                    WindowInfo(info, "Absolute upper-left Y") - frame.top};
-    return true;
+    const std::string failure = kdrk_desktop::FindMainWindow(photo, kPatience, &client_);
+    if (!failure.empty()) Fail(failure);
+    return failure.empty();
   }
 
-  QImage Grab(const RECT& area) {
-    const std::string png = (root_ / "grab.png").string();
-    kp::ui::qt_host::GrabScreenPng(png);
-    return QImage(QString::fromStdString(png))
-        .copy(client_.x + area.left, client_.y + area.top, area.right - area.left, area.bottom - area.top);
-  }
+  QImage Grab(const RECT& area) { return kdrk_desktop::Grab(root_, client_, area); }
 
   void Save(const QImage& image, const std::string& name) {
     image.save(QString::fromStdString(fs::path(screenshot_).replace_filename(name).string()));

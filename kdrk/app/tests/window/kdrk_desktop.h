@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the converter's desktop programs share: its main window found mapped by its title, and
+// pieces of its client area grabbed from the screen.
+#pragma once
+
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+
+namespace kdrk_desktop {
+
+inline constexpr char kTitle[] = "Kelvo RAW Converter";
+
+// The screen point of the main window's client area once the window titled for `photo` is
+// mapped; an empty text, or what did not happen.
+inline std::string FindMainWindow(const std::filesystem::path& photo, std::chrono::seconds patience, POINT* client) {
+  const std::string title = std::string(kTitle) + " - " + photo.string();
+  std::string id, info;
+  if (!window_program::WaitFor(patience, [&] { return !(id = window_program::WindowWithTitle(title.c_str())).empty(); }))
+    return "no window titled " + title;
+  if (!window_program::WaitFor(patience, [&] {
+        info = window_program::CommandOutput({"xwininfo", "-id", id});
+        return info.find("Map State: IsViewable") != std::string::npos;
+      })) {
+    return "the main window was not mapped";
+  }
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  *client = POINT{window_program::WindowInfo(info, "Absolute upper-left X") - frame.left,
+                  window_program::WindowInfo(info, "Absolute upper-left Y") - frame.top};
+  return std::string();
+}
+
+// The part `area` of the client area at `client` on the screen, through a PNG in `folder`.
+inline QImage Grab(const std::filesystem::path& folder, POINT client, const RECT& area) {
+  const std::string png = (folder / "grab.png").string();
+  kp::ui::qt_host::GrabScreenPng(png);
+  return QImage(QString::fromStdString(png))
+      .copy(client.x + area.left, client.y + area.top, area.right - area.left, area.bottom - area.top);
+}
+
+}  // namespace kdrk_desktop
