@@ -17,6 +17,7 @@
 #include "kba/kim_info.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -183,6 +184,8 @@ TEST_F(SelectionCommandsTest, TheRatingAndTheLabelReachTheSavedFile) {
 
 // Loading a selection from picture files ImageMagick writes: the mask is the picture's grey
 // (or its inverse), fitted and placed as chosen, and nothing else of the document is selected.
+constexpr int kLumaLevels = 3;
+
 class SelectionLoadTest : public SelectionCommandsTest {
  protected:
   // A picture file of ImageMagick's making.
@@ -193,8 +196,8 @@ class SelectionLoadTest : public SelectionCommandsTest {
     EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", args).exit_code, 0);
     return file;
   }
-  // The picture's grey values as ImageMagick computes them (its video luma, whose weights
-  // differ from the engine's by under one percent), top row first.
+  // The picture's grey values as ImageMagick computes them, top row first: its video luma,
+  // whose weights differ from the engine's by under one percent, three levels at the most.
   std::vector<uint8_t> Greys(const fs::path& file, bool invert) {
     std::vector<std::string> args{file.string(), "-grayscale", "Rec709Luma"};
     if (invert) args.push_back("-negate");
@@ -256,7 +259,7 @@ TEST_F(SelectionLoadTest, AColourPictureBecomesTheGreyMaskAtItsPlacement) {
         }
       }
     }
-    EXPECT_LE(worst, 2) << "the mask is not ImageMagick's grey of the picture";
+    EXPECT_LE(worst, kLumaLevels) << "the mask is not ImageMagick's grey of the picture";
     EXPECT_EQ(outside, 0) << "pixels beside the picture are selected";
   }
 }
@@ -283,6 +286,57 @@ TEST_F(SelectionLoadTest, APictureLargerThanALandscapeDocumentIsShrunkToItsHeigh
       EXPECT_EQ(mask[static_cast<size_t>(y) * 300 + 250], c.right) << y;
     }
   }
+}
+
+// A palette picture is made grey by its colours before it is stretched, not resampled by its
+// colour indices.
+TEST_F(SelectionLoadTest, APalettePictureIsStretchedByItsGreys) {
+  Open("xc:#336699", "300x200");
+  const fs::path palette = Picture({"-size", "60x40", "xc:#ff0000", "-fill", "#0000ff", "-draw", "rectangle 30,0 59,39",
+                                    "-define", "png:color-type=3"},
+                                   "palette.png");
+  const auto grey = [](const char* colour) {
+    const auto run = kelvo::test::RunProgram(
+        "/usr/bin/convert", {"xc:" + std::string(colour), "-grayscale", "Rec709Luma", "-depth", "8", "gray:-"});
+    return run.out.empty() ? -1 : static_cast<uint8_t>(run.out[0]);
+  };
+  Load(palette, {0, false, 1, 4});
+  const std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+  ASSERT_EQ(mask.size(), 300u * 200u);
+  for (const int y : {0, 100, 199}) {
+    EXPECT_NEAR(mask[static_cast<size_t>(y) * 300 + 50], grey("#ff0000"), kLumaLevels) << y;
+    EXPECT_NEAR(mask[static_cast<size_t>(y) * 300 + 250], grey("#0000ff"), kLumaLevels) << y;
+  }
+}
+
+// The selection-load dialog's own choices reach the selection: a picture of white subtracted
+// at the top left of a selection of everything.
+TEST_F(SelectionLoadTest, TheDialogsChoicesReachTheSelection) {
+  Open("xc:#336699", "300x200");
+  Load(Picture({"-size", "300x200", "xc:white"}, "everything.png"), {});
+  const fs::path corner = Picture({"-size", "100x60", "xc:white"}, "corner.png");
+  view_->SetSelectionLoadAnswers(
+      [corner](std::wstring& path) {
+        path = kp::Utf8ToWide(corner.string());
+        return true;
+      },
+      nullptr);
+  null_host::WhenIdle([] {
+    const HWND open = ::GetActiveWindow();
+    ::SendDlgItemMessageW(open, 22259, BM_CLICK, 0, 0);  // the third mode: subtract
+    static_cast<CCornerControl*>(CWnd::FromHandle(::GetDlgItem(open, CDlgSelectionLoad::kPlacementPicker)))
+        ->SetCorner(0);
+    ::SendDlgItemMessageW(open, IDOK, BM_CLICK, 0, 0);
+  });
+  Command(IDM_EDITOR_SELECTION_LOAD);
+  EXPECT_EQ(Steps(), 2);
+  const std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+  ASSERT_EQ(mask.size(), 300u * 200u);
+  EXPECT_EQ(mask[0], 0);
+  EXPECT_EQ(mask[59 * 300 + 99], 0);
+  EXPECT_EQ(mask[60 * 300 + 99], 255);
+  EXPECT_EQ(mask[59 * 300 + 100], 255);
+  EXPECT_EQ(mask.back(), 255);
 }
 
 TEST_F(SelectionLoadTest, AFileThatIsNoPictureIsToldAndACancelChangesNothing) {
