@@ -15,10 +15,12 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
+#include "kba/registry.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "platform/ui/file_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -337,6 +339,36 @@ TEST_F(SelectionLoadTest, TheDialogsChoicesReachTheSelection) {
   EXPECT_EQ(mask[60 * 300 + 99], 255);
   EXPECT_EQ(mask[59 * 300 + 100], 255);
   EXPECT_EQ(mask.back(), 255);
+}
+
+// The picture is chosen in the open dialog, which starts on the PNG row and remembers its
+// folder under the command's own key.
+TEST_F(SelectionLoadTest, ThePictureIsChosenInTheOpenDialog) {
+  Open("xc:#336699", "120x80");
+  const fs::path white = Picture({"-size", "120x80", "xc:white"}, "chosen.png");
+  view_->SetSelectionLoadAnswers(nullptr, [](CKluEditorView::SelectionLoadChoice&) { return true; });
+  std::wstring proposed;
+  null_host::WhenIdle([&proposed, white] {
+    const HWND dialog = ::GetActiveWindow();
+    const HWND name = ::GetDlgItem(dialog, kFileNameId);
+    const HWND types = ::GetDlgItem(dialog, kFileTypeId);
+    const LRESULT row = ::SendMessageW(types, CB_GETCURSEL, 0, 0);
+    wchar_t text[1024] = {};
+    if (::SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0) < 1024) {
+      ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    }
+    proposed = text;
+    ::SetWindowTextW(name, kp::Utf8ToWide(white.string()).c_str());
+    ::SetFocus(name);
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  Command(IDM_EDITOR_SELECTION_LOAD);
+  EXPECT_NE(proposed.find(L"PNG"), std::wstring::npos) << kp::WideToUtf8(proposed);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(StoredSelectionMask(view_->Document())[0], 255);
+  wchar_t* folder = KbaLoadRegStringW(L"OpenSaveDlgs\\EditorSelectionLoad", L"InitPath", L"", 0);
+  EXPECT_EQ(std::wstring(folder ? folder : L""), kp::Utf8ToWide(folder_.string()) + L"/");
+  KbaFreeLoadedStringW(folder);
 }
 
 TEST_F(SelectionLoadTest, AFileThatIsNoPictureIsToldAndACancelChangesNothing) {
