@@ -426,4 +426,18 @@ TEST_F(SelectionCommandsTest, ThePropertiesDialogsChangesAreOneStepOnlyWhenItAns
     EXPECT_EQ(SavedTag("XMP:Rating"), c.rating);
   }
   EXPECT_EQ(NewestStep(), L"Image properties");
+
+  // The real dialog, closed without a change, records nothing.
+  view_->SetImagePropertiesAnswer(nullptr);
+  std::wstring shown;
+  null_host::WhenIdle([&shown] {
+    const HWND dialog = ::GetActiveWindow();
+    wchar_t title[256] = {};
+    ::GetWindowTextW(dialog, title, 256);
+    shown = title;
+    ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  Command(IDM_EDITOR_IMAGEPROPERTIES);
+  EXPECT_EQ(shown, L"Image Properties") << "the properties dialog did not open";
+  EXPECT_EQ(Steps(), 1);
 }
