@@ -51,6 +51,8 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_RATING_NONE, IDM_GLOBAL_RATING_NONE, &V::OnRatingCommand, &V::UpdateRating, 0},
     {IDM_GLOBAL_LABEL_FIRST, IDM_GLOBAL_LABEL_LAST, &V::OnLabelCommand, &V::UpdateLabel, 0},
     {IDM_GLOBAL_REMOVEGPS, IDM_GLOBAL_REMOVEGPS, &V::OnRemoveGpsCommand, &V::UpdateRemoveGps, 0},
+    {IDM_EDITOR_SELECTION_LOAD, IDM_EDITOR_SELECTION_LOAD, &V::OnSelectionLoadCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_IMAGEPROPERTIES, IDM_EDITOR_IMAGEPROPERTIES, &V::OnImagePropertiesCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_SELECTALL, IDM_EDITOR_SELECTALL, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
     {IDM_EDITOR_SELECTALL_KEY, IDM_EDITOR_SELECTALL_KEY, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
     {IDM_EDITOR_DESELECT, IDM_EDITOR_DESELECT, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},

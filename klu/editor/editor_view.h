@@ -70,6 +70,23 @@ class CKluEditorView : public CWnd,
   void SetFrame(CKluEditor* frame) { frame_ = frame; }
   CKluEditor* Frame() const { return frame_; }
 
+  // What loading a selection asks: the combine mode (0 to 3), the invert flag, the size mode
+  // (0 kept, 1 stretched to the document, 2 shrunk to it when larger) and the placement on the
+  // three-by-three grid read row by row.
+  struct SelectionLoadChoice {
+    int mode = 0;
+    bool invert = false;
+    int adjust = 0;
+    int placement = 4;
+  };
+  // Answers in place of the dialogs: the picture file (false: cancelled), the selection-load
+  // choices (false: cancelled) and the properties dialog's result.
+  void SetSelectionLoadAnswers(std::function<bool(std::wstring&)> file, std::function<bool(SelectionLoadChoice&)> load) {
+    selectionFileAnswer_ = std::move(file);
+    selectionLoadAnswer_ = std::move(load);
+  }
+  void SetImagePropertiesAnswer(std::function<int(IKdaItem*)> answer) { propertiesAnswer_ = std::move(answer); }
+
   // ---- Tools ----
   CKluEditorTool* GetToolById(int id) const;
   int SelectTool(int id, int mode);
@@ -347,6 +364,10 @@ class CKluEditorView : public CWnd,
   void UpdateLabel(CCmdUI* ui);
   void OnRemoveGpsCommand(UINT id);
   void UpdateRemoveGps(CCmdUI* ui);
+  // A picture file loaded as a mask and combined with the selection, as one undo step.
+  void OnSelectionLoadCommand(UINT id);
+  // The image-properties dialog over the document; the changes it wrote are one undo step.
+  void OnImagePropertiesCommand(UINT id);
   void OnSelectionCommand(UINT id);
   void UpdateSelectionCommand(CCmdUI* ui);
   void OnSelectionModeCommand(UINT id);
@@ -547,12 +568,20 @@ class CKluEditorView : public CWnd,
   void PlaceHistogram();
   void BuildTools();
   std::array<CKluEditorTool_SelectionBase*, 6> SelectionTools();
+  // The questions of the selection loading and the properties dialog, each answered by its
+  // dialog unless an answer was set.
+  bool AskSelectionFile(std::wstring& path);
+  bool AskSelectionLoad(SelectionLoadChoice& choice);
+  int AskImageProperties(IKdaItem* item);
   // A metadata change through a media item over the document as one undo step; given up when
   // the item cannot be made or the write fails.
   HRESULT WriteMetadata(unsigned titleId, const std::function<HRESULT(IKdaItem*)>& write);
   void LoadSettings();
   void SaveSettings();
 
+  std::function<bool(std::wstring&)> selectionFileAnswer_;
+  std::function<bool(SelectionLoadChoice&)> selectionLoadAnswer_;
+  std::function<int(IKdaItem*)> propertiesAnswer_;
   CKluEditorReBar* optionBar_;
   CWnd* toolBarHost_;
   CWnd* statusBar_;

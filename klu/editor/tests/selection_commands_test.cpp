@@ -2,16 +2,25 @@
 // The view's selection commands as one undo step each (select all, invert, deselect), left to
 // the geometry tools while one is current; the combine-mode commands reaching every selection
 // tool; the rating and the colour label written into the picture, read back by exiftool from
-// the saved file, and undone.
+// the saved file, and undone; a selection loaded from a picture file, checked against
+// ImageMagick's grey of it; the properties dialog's changes kept only when it answers so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kba/folder_items.h"
 #include "kba/kim_info.h"
+#include "kba/registry.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_view.h"
+#include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "platform/ui/file_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -174,3 +183,261 @@ TEST_F(SelectionCommandsTest, TheRatingAndTheLabelReachTheSavedFile) {
 }
 
 }  // namespace
+
+// Loading a selection from picture files ImageMagick writes: the mask is the picture's grey
+// (or its inverse), fitted and placed as chosen, and nothing else of the document is selected.
+constexpr int kLumaLevels = 3;
+
+class SelectionLoadTest : public SelectionCommandsTest {
+ protected:
+  // A picture file of ImageMagick's making.
+  fs::path Picture(const std::vector<std::string>& make, const std::string& name) {
+    const fs::path file = folder_ / name;
+    std::vector<std::string> args = make;
+    args.push_back(file.string());
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", args).exit_code, 0);
+    return file;
+  }
+  // The picture's grey values as ImageMagick computes them, top row first: its video luma,
+  // whose weights differ from the engine's by under one percent, three levels at the most.
+  std::vector<uint8_t> Greys(const fs::path& file, bool invert) {
+    std::vector<std::string> args{file.string(), "-grayscale", "Rec709Luma"};
+    if (invert) args.push_back("-negate");
+    args.insert(args.end(), {"-depth", "8", "gray:-"});
+    const auto run = kelvo::test::RunProgram("/usr/bin/convert", args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return {run.out.begin(), run.out.end()};
+  }
+  void Load(const fs::path& file, const CKluEditorView::SelectionLoadChoice& choice) {
+    view_->SetSelectionLoadAnswers(
+        [file](std::wstring& path) {
+          path = kp::Utf8ToWide(file.string());
+          return true;
+        },
+        [choice](CKluEditorView::SelectionLoadChoice& asked) {
+          asked = choice;
+          return true;
+        });
+    Command(IDM_EDITOR_SELECTION_LOAD);
+  }
+};
+
+TEST_F(SelectionLoadTest, AColourPictureBecomesTheGreyMaskAtItsPlacement) {
+  Open("xc:#336699", "300x200");
+  const fs::path colour = Picture({"-seed", "5", "-size", "100x60", "plasma:", "-depth", "8", "-define",
+                                   "png:color-type=2"},
+                                  "colour.png");
+  struct Case {
+    const char* name;
+    bool invert;
+    int placement;
+    POINT at;  // where the picture's top left lands on the 300 x 200 document
+  };
+  const Case cases[] = {
+      {"centred", false, 4, {100, 70}},
+      {"bottom centre, inverted", true, 7, {100, 140}},
+      {"bottom right", false, 8, {200, 140}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Command(IDM_EDITOR_DESELECT);
+    const int before = Steps();
+    Load(colour, {0, c.invert, 0, c.placement});
+    ASSERT_EQ(Steps(), before + 1);
+    EXPECT_EQ(NewestStep(), L"Load selection");
+    const std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+    const std::vector<uint8_t> greys = Greys(colour, c.invert);
+    ASSERT_EQ(mask.size(), 300u * 200u);
+    ASSERT_EQ(greys.size(), 100u * 60u);
+    int worst = 0, outside = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const int px = x - c.at.x, py = y - c.at.y;
+        const int value = mask[static_cast<size_t>(y) * 300 + x];
+        if (px < 0 || py < 0 || px >= 100 || py >= 60) {
+          outside = std::max(outside, value);
+        } else {
+          worst = std::max(worst, std::abs(value - greys[static_cast<size_t>(py) * 100 + px]));
+        }
+      }
+    }
+    EXPECT_LE(worst, kLumaLevels) << "the mask is not ImageMagick's grey of the picture";
+    EXPECT_EQ(outside, 0) << "pixels beside the picture are selected";
+  }
+}
+
+TEST_F(SelectionLoadTest, APictureLargerThanALandscapeDocumentIsShrunkToItsHeight) {
+  Open("xc:#336699", "300x200");
+  // Twice the document's height and wider than its shape: a white left half and a black right
+  // half. Shrunk to the height it becomes 400 x 200, its black half from column 200 on.
+  const fs::path halves = Picture({"-size", "800x400", "xc:white", "-fill", "black", "-draw", "rectangle 400,0 799,399",
+                                   "-depth", "8", "-define", "png:color-type=0"},
+                                  "halves.png");
+  struct Case {
+    int adjust;
+    int right;  // the mask at column 250, which is black only when the picture was shrunk
+  };
+  for (const Case c : {Case{2, 0}, Case{0, 255}}) {
+    SCOPED_TRACE(c.adjust);
+    Command(IDM_EDITOR_DESELECT);
+    Load(halves, {0, false, c.adjust, 0});
+    const std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+    ASSERT_EQ(mask.size(), 300u * 200u);
+    for (const int y : {0, 100, 199}) {
+      EXPECT_EQ(mask[static_cast<size_t>(y) * 300 + 100], 255) << y;
+      EXPECT_EQ(mask[static_cast<size_t>(y) * 300 + 250], c.right) << y;
+    }
+  }
+}
+
+// A palette picture is made grey by its colours before it is stretched, not resampled by its
+// colour indices.
+TEST_F(SelectionLoadTest, APalettePictureIsStretchedByItsGreys) {
+  Open("xc:#336699", "300x200");
+  const fs::path palette = Picture({"-size", "60x40", "xc:#ff0000", "-fill", "#0000ff", "-draw", "rectangle 30,0 59,39",
+                                    "-define", "png:color-type=3"},
+                                   "palette.png");
+  const auto grey = [](const char* colour) {
+    const auto run = kelvo::test::RunProgram(
+        "/usr/bin/convert", {"xc:" + std::string(colour), "-grayscale", "Rec709Luma", "-depth", "8", "gray:-"});
+    return run.out.empty() ? -1 : static_cast<uint8_t>(run.out[0]);
+  };
+  Load(palette, {0, false, 1, 4});
+  const std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+  ASSERT_EQ(mask.size(), 300u * 200u);
+  for (const int y : {0, 100, 199}) {
+    EXPECT_NEAR(mask[static_cast<size_t>(y) * 300 + 50], grey("#ff0000"), kLumaLevels) << y;
+    EXPECT_NEAR(mask[static_cast<size_t>(y) * 300 + 250], grey("#0000ff"), kLumaLevels) << y;
+  }
+}
+
+// The selection-load dialog's own choices reach the selection: a picture of white subtracted
+// at the top left of a selection of everything.
+TEST_F(SelectionLoadTest, TheDialogsChoicesReachTheSelection) {
+  Open("xc:#336699", "300x200");
+  Load(Picture({"-size", "300x200", "xc:white"}, "everything.png"), {});
+  const fs::path corner = Picture({"-size", "100x60", "xc:white"}, "corner.png");
+  view_->SetSelectionLoadAnswers(
+      [corner](std::wstring& path) {
+        path = kp::Utf8ToWide(corner.string());
+        return true;
+      },
+      nullptr);
+  null_host::WhenIdle([] {
+    const HWND open = ::GetActiveWindow();
+    ::SendDlgItemMessageW(open, 22259, BM_CLICK, 0, 0);  // the third mode: subtract
+    static_cast<CCornerControl*>(CWnd::FromHandle(::GetDlgItem(open, CDlgSelectionLoad::kPlacementPicker)))
+        ->SetCorner(0);
+    ::SendDlgItemMessageW(open, IDOK, BM_CLICK, 0, 0);
+  });
+  Command(IDM_EDITOR_SELECTION_LOAD);
+  EXPECT_EQ(Steps(), 2);
+  const std::vector<uint8_t> mask = StoredSelectionMask(view_->Document());
+  ASSERT_EQ(mask.size(), 300u * 200u);
+  EXPECT_EQ(mask[0], 0);
+  EXPECT_EQ(mask[59 * 300 + 99], 0);
+  EXPECT_EQ(mask[60 * 300 + 99], 255);
+  EXPECT_EQ(mask[59 * 300 + 100], 255);
+  EXPECT_EQ(mask.back(), 255);
+}
+
+// The picture is chosen in the open dialog, which starts on the PNG row and remembers its
+// folder under the command's own key.
+TEST_F(SelectionLoadTest, ThePictureIsChosenInTheOpenDialog) {
+  Open("xc:#336699", "120x80");
+  const fs::path white = Picture({"-size", "120x80", "xc:white"}, "chosen.png");
+  view_->SetSelectionLoadAnswers(nullptr, [](CKluEditorView::SelectionLoadChoice&) { return true; });
+  std::wstring proposed;
+  null_host::WhenIdle([&proposed, white] {
+    const HWND dialog = ::GetActiveWindow();
+    const HWND name = ::GetDlgItem(dialog, kFileNameId);
+    const HWND types = ::GetDlgItem(dialog, kFileTypeId);
+    const LRESULT row = ::SendMessageW(types, CB_GETCURSEL, 0, 0);
+    wchar_t text[1024] = {};
+    if (::SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0) < 1024) {
+      ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    }
+    proposed = text;
+    ::SetWindowTextW(name, kp::Utf8ToWide(white.string()).c_str());
+    ::SetFocus(name);
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  Command(IDM_EDITOR_SELECTION_LOAD);
+  EXPECT_NE(proposed.find(L"PNG"), std::wstring::npos) << kp::WideToUtf8(proposed);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(StoredSelectionMask(view_->Document())[0], 255);
+  wchar_t* folder = KbaLoadRegStringW(L"OpenSaveDlgs\\EditorSelectionLoad", L"InitPath", L"", 0);
+  EXPECT_EQ(std::wstring(folder ? folder : L""), kp::Utf8ToWide(folder_.string()) + L"/");
+  KbaFreeLoadedStringW(folder);
+}
+
+TEST_F(SelectionLoadTest, AFileThatIsNoPictureIsToldAndACancelChangesNothing) {
+  Open("xc:#336699", "120x80");
+  const fs::path text = folder_ / "not-a-picture.png";
+  { std::ofstream(text) << "no picture here"; }
+  std::wstring told;
+  null_host::WhenIdle([&told] {
+    const HWND box = ::GetActiveWindow();
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t line[512]{};
+      GetWindowTextW(child, line, 512);
+      if (wcslen(line) > told.size()) told = line;
+    }
+    SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+  });
+  Load(text, {});
+  EXPECT_EQ(told, L"The selection picture could not be loaded.");
+  EXPECT_EQ(Steps(), 0);
+
+  const fs::path white = Picture({"-size", "120x80", "xc:white"}, "white.png");
+  view_->SetSelectionLoadAnswers(
+      [white](std::wstring& path) {
+        path = kp::Utf8ToWide(white.string());
+        return true;
+      },
+      [](CKluEditorView::SelectionLoadChoice&) { return false; });
+  Command(IDM_EDITOR_SELECTION_LOAD);
+  EXPECT_EQ(Steps(), 0);
+  EXPECT_FALSE(view_->HasSelection());
+}
+
+// The properties dialog's writes land in the document as one step when it answers 1, and are
+// given up with any other answer.
+TEST_F(SelectionCommandsTest, ThePropertiesDialogsChangesAreOneStepOnlyWhenItAnswersOne) {
+  Open("xc:#336699", "120x80");
+  struct Case {
+    int answer;
+    int steps;
+    const char* rating;
+  };
+  for (const Case c : {Case{2, 0, ""}, Case{0, 0, ""}, Case{1, 1, "4"}}) {
+    SCOPED_TRACE(c.answer);
+    view_->SetImagePropertiesAnswer([&c](IKdaItem* item) {
+      InfoItemDetails value{};
+      value.id = 91;
+      value.size = sizeof(int32_t);
+      value.type = kInfoTypeInteger;
+      value.value.integer = 4;
+      EXPECT_EQ(item->SetDetailValue(nullptr, &value), S_OK);
+      return c.answer;
+    });
+    Command(IDM_EDITOR_IMAGEPROPERTIES);
+    EXPECT_EQ(Steps(), c.steps);
+    EXPECT_EQ(SavedTag("XMP:Rating"), c.rating);
+  }
+  EXPECT_EQ(NewestStep(), L"Image properties");
+
+  // The real dialog, closed without a change, records nothing.
+  view_->SetImagePropertiesAnswer(nullptr);
+  std::wstring shown;
+  null_host::WhenIdle([&shown] {
+    const HWND dialog = ::GetActiveWindow();
+    wchar_t title[256] = {};
+    ::GetWindowTextW(dialog, title, 256);
+    shown = title;
+    ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  Command(IDM_EDITOR_IMAGEPROPERTIES);
+  EXPECT_EQ(shown, L"Image Properties") << "the properties dialog did not open";
+  EXPECT_EQ(Steps(), 1);
+}
