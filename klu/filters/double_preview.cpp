@@ -23,11 +23,12 @@ int Rounded(double value) { return static_cast<int>(value + 0.5); }
 std::string KeyOf(const CString& key) { return kp::WideToUtf8(std::wstring(key.GetString())); }
 
 constexpr UINT kCommandBase = 100;
-// Each command's text, and its face: a theme icon, or (-1) the layout bitmaps from 4058 on.
+// Each command's text, and its face: a theme icon, or (-1) the layout's bitmap.
 constexpr UINT kTexts[CDoublePreview2::kButtons] = {31130, 31131, 31128, 31129, 31113, 31116,
                                                     31114, 31115, 31119, 31117, 31120};
 constexpr int kIcons[CDoublePreview2::kButtons] = {70, 71, 109, 24, -1, -1, -1, -1, 72, 73, 66};
-constexpr UINT kLayoutBitmapFirst = 4058;
+// Side by side, one above the other, the source alone, the result alone.
+constexpr UINT kLayoutBitmaps[4] = {4058, 4061, 4059, 4060};
 constexpr COLORREF kBitmapMask = RGB(0xC0, 0xC0, 0xC0);
 
 }  // namespace
@@ -105,7 +106,7 @@ void CDoublePreview2::CreateButtons() {
     if (kIcons[i] >= 0) {
       button.SetStockIcon(kIcons[i], FALSE);
     } else {
-      button.SetBitmaps(kLayoutBitmapFirst + (i - 4), kBitmapMask, FALSE, FALSE);
+      button.SetBitmaps(kLayoutBitmaps[i - 4], kBitmapMask, FALSE, FALSE);
     }
   }
   buttons_[8].SetCheck(histogram_);

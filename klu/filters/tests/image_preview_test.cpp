@@ -261,6 +261,26 @@ TEST_F(PreviewWindowTest, TheButtonRowRunsItsCommandsAndShowsWhichAreOn) {
     EXPECT_STREQ(text.GetString(), p.text) << p.index;
   }
   EXPECT_EQ(Checks(), "1000001") << "side by side with the information bars, as stored by default";
+  // The layouts' faces: a shown half is white, a hidden one dark grey (sampled at the middle
+  // of the left or top half, then of the right or bottom one).
+  const COLORREF white = RGB(255, 255, 255), grey = RGB(0x80, 0x80, 0x80);
+  const struct {
+    unsigned index;
+    POINT first, second;
+    COLORREF firstColour, secondColour;
+  } faces[] = {{4, {8, 11}, {16, 11}, white, white},
+               {5, {12, 6}, {12, 14}, white, white},
+               {6, {8, 11}, {16, 11}, white, grey},
+               {7, {8, 11}, {16, 11}, grey, white}};
+  for (const auto& f : faces) {
+    const HWND button = preview_.Button(f.index).m_hWnd;
+    ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    POINT a = f.first, b = f.second;
+    ::ClientToScreen(button, &a);
+    ::ClientToScreen(button, &b);
+    EXPECT_EQ(ShownAt(button, a), f.firstColour) << f.index;
+    EXPECT_EQ(ShownAt(button, b), f.secondColour) << f.index;
+  }
   // Each click goes through the pointer; afterwards the row and the panes show the new state.
   const struct {
     unsigned index;
