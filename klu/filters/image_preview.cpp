@@ -15,6 +15,7 @@
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/language_cursor.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -611,6 +612,15 @@ void CImagePreview2::ShowContextMenu(POINT point) {
   if (chosen >= kBase) holder_->OnCommand(chosen - kBase);
 }
 
+// The arrow while the menu is open; the picking cursor in pick mode unless Ctrl is held; the
+// panning one when the picture can be panned.
+HCURSOR CImagePreview2::CurrentCursor() const {
+  if (menuOpen_) return LoadCursorW(nullptr, IDC_ARROW);
+  if (pickMode_ && GetKeyState(VK_CONTROL) >= 0) return LoadLanguageCursor(kPickCursor, IDC_CROSS);
+  if (CanPan()) return LoadLanguageCursor(kPanCursor, IDC_SIZEALL);
+  return LoadCursorW(nullptr, IDC_ARROW);
+}
+
 LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   switch (message) {
@@ -646,6 +656,10 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         holder_->SetZoom(zoom_ == 1.0f ? 0.0f : 1.0f, zoom_ == 1.0f ? nullptr : &anchor);
       }
       return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) break;
+      ::SetCursor(CurrentCursor());
+      return TRUE;
     case WM_RBUTTONDOWN:
       if (holder_ != nullptr) holder_->ActivatePane(this);
       return 0;

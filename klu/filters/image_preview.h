@@ -25,6 +25,8 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   static constexpr UINT kBusyText = 30555;
   static constexpr UINT kSizeLabel = 30188, kFileLabel = 31125, kBytesLabel = 31126;
   static constexpr float kMinZoom = 0.0078125f, kMaxZoom = 16.0f;
+  // The cursors over the pane while picking and while it can be panned.
+  static constexpr UINT kPickCursor = 20247, kPanCursor = 21569;
 
   ~CImagePreview2() override;
 
@@ -117,6 +119,7 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void ShowCompare(POINT point);
   void EndCompare();
   void ShowContextMenu(POINT point);
+  HCURSOR CurrentCursor() const;
 
   CPreviewHolder* holder_ = nullptr;
   CExtHistogramWnd histogram_;

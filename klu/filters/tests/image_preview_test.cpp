@@ -4,7 +4,8 @@
 // to the stored orientation, the pending mark a second after a rendering started (on the
 // virtual clock), one good rendering once fast drawing ends, picks reaching the window that
 // holds the preview, the panes' histograms counted as numpy counts them, the button row and
-// the panes' context menu driven by the mouse, and the middle-button compare.
+// the panes' context menu driven by the mouse, the middle-button compare, and the cursor
+// that says what a click does.
 #include "klu/filters/image_preview.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "klu/filters/double_preview.h"
 #include "klu/filters/tests/element_test_support.h"
+#include "klu/utils/language_cursor.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "klu/filters/tests/filter_test_support.h"
@@ -318,8 +320,13 @@ TEST_F(PreviewWindowTest, TheContextMenuOffersTheRowsCommandsAndRunsTheChosenOne
   Image photo(Load(MakePhoto(dir_ / "a.png", "300x200")));
   preview_.SetSource(photo.Get(), 0);
   preview_.SendMessage(WM_COMMAND, MAKEWPARAM(109, 0), 0);
+  preview_.EnablePicking();
+  const HWND pane = preview_.First().m_hWnd;
   std::vector<ExtMenuItem> items;
-  null_host::WhenIdle([&items] {
+  HCURSOR cursorWhileOpen = nullptr;
+  null_host::WhenIdle([&items, &cursorWhileOpen, pane] {
+    ::SendMessageW(pane, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    cursorWhileOpen = null_host::CursorShape();
     const HWND popup = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
     const auto* level = static_cast<CExtMenuPopup*>(CWnd::FromHandlePermanent(popup));
     for (int i = 0; level && i < level->ItemCount(); ++i) items.push_back(level->Item(i));
@@ -348,6 +355,7 @@ TEST_F(PreviewWindowTest, TheContextMenuOffersTheRowsCommandsAndRunsTheChosenOne
     EXPECT_EQ(items[i].pszText, std::wstring(preview_.GetCommandText(expected[i].command - 100).GetString()));
   }
   EXPECT_TRUE(items[9].bRadio) << "the shown layout carries the radio mark";
+  EXPECT_EQ(cursorWhileOpen, LoadCursorW(nullptr, IDC_ARROW)) << "the arrow over the pane while its menu is open";
   EXPECT_EQ(preview_.GetPreviewMode(), 3) << "the chosen layout: the result alone";
   EXPECT_FALSE(::IsWindowVisible(preview_.First().m_hWnd));
   EXPECT_EQ(Checks().substr(0, 4), "0001");
@@ -378,6 +386,34 @@ TEST_F(PreviewWindowTest, HoldingTheMiddleButtonShowsTheOtherHalfOfTheSameSize) 
     EXPECT_FALSE(preview_.Second().IsCompareShown());
     EXPECT_EQ(ShownAt(target, centre), result) << "letting go shows the result again";
     EXPECT_EQ(::GetFocus(), parent_) << "and gives the focus back";
+  }
+}
+
+TEST_F(PreviewWindowTest, TheCursorSaysWhetherAClickPicksOrPans) {
+  Image photo(Load(MakePhoto(dir_ / "a.png", "1600x1200")));
+  preview_.SetSource(photo.Get(), 0);
+  CImagePreview2& source = preview_.First();
+  const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  const HCURSOR pan = LoadLanguageCursor(CImagePreview2::kPanCursor, IDC_SIZEALL);
+  const HCURSOR pick = LoadLanguageCursor(CImagePreview2::kPickCursor, IDC_CROSS);
+  ASSERT_NE(pan, arrow);
+  ASSERT_NE(pick, arrow);
+  const struct {
+    const char* what;
+    float zoom;
+    BOOL picking;
+    HCURSOR expected;
+  } cases[] = {{"fitted", 0.0f, FALSE, arrow},
+               {"larger than the pane", 1.0f, FALSE, pan},
+               {"picking", 1.0f, TRUE, pick},
+               {"picking a fitted picture", 0.0f, TRUE, pick}};
+  for (const auto& c : cases) {
+    preview_.SetZoom(c.zoom, nullptr);
+    c.picking ? preview_.EnablePicking() : preview_.DisablePicking();
+    ::SetCursor(nullptr);
+    ::SendMessageW(source.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(source.m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(null_host::CursorShape(), c.expected) << c.what;
   }
 }
 
