@@ -357,6 +357,12 @@ void CDoublePreview2::OnCommand(unsigned index) {
   }
 }
 
+void CDoublePreview2::OnHistogramSettingsChanged(CPreviewPane* pane, int displayType, int size, int dark,
+                                                 int warning) {
+  CImagePreview2& other = pane == &first_ ? second_ : first_;
+  other.GetHistogramWnd()->SetDisplayOptions(displayType, size, dark, warning);
+}
+
 void CDoublePreview2::PaintArrow(HDC dc) const {
   if (!arrow_ || previewMode_ > 1) return;
   RECT client{}, a{}, b{}, r{};

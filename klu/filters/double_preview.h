@@ -78,6 +78,8 @@ class CDoublePreview2 : public CPreviewHolder {
   // 10 information bars.
   void OnCommand(unsigned index) override;
   void OnHistogramToggle() override { OnCommand(8); }
+  // The other half's histogram takes the display settings the user gave one of them.
+  void OnHistogramSettingsChanged(CPreviewPane* pane, int displayType, int size, int dark, int warning) override;
   BOOL IsHistogramShown() const { return histogram_; }
 
  protected:

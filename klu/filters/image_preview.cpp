@@ -689,6 +689,13 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_HISTOGRAM_SETTINGS:
+      // Shift keeps the change to this half.
+      if (holder_ != nullptr && GetKeyState(VK_SHIFT) >= 0) {
+        holder_->OnHistogramSettingsChanged(this, histogram_.GetDisplayType(), histogram_.GetSize(),
+                                            histogram_.IsDark(), histogram_.GetExposureWarning());
+      }
+      return 0;
     case WM_HISTOGRAM_HIDE:
       if (holder_ != nullptr) holder_->OnHistogramToggle();
       return 0;

@@ -417,4 +417,28 @@ TEST_F(PreviewWindowTest, TheCursorSaysWhetherAClickPicksOrPans) {
   }
 }
 
+TEST_F(PreviewWindowTest, AHistogramsDisplaySettingsReachTheOtherHalfUnlessShiftIsHeld) {
+  Image photo(Load(MakePhoto(dir_ / "a.png", "200x150")));
+  preview_.SetSource(photo.Get(), 0);
+  preview_.SetTarget(KIMCreateImageFrom(photo.Get(), 0), 0, TRUE, TRUE);
+  CExtHistogramWnd& source = *preview_.First().GetHistogramWnd();
+  CExtHistogramWnd& target = *preview_.Second().GetHistogramWnd();
+  target.SetDisplayOptions(0, 0, FALSE, TRUE);
+  // What the histogram window does when its menu changes a setting: it tells its pane.
+  source.SetDisplayOptions(3, 2, TRUE, FALSE);
+  ::SendMessageW(preview_.First().m_hWnd, WM_HISTOGRAM_SETTINGS, 0, 0);
+  EXPECT_EQ(target.GetDisplayType(), 3);
+  EXPECT_EQ(target.GetSize(), 2);
+  EXPECT_TRUE(target.IsDark());
+  EXPECT_FALSE(target.GetExposureWarning());
+  target.SetDisplayOptions(1, 1, FALSE, TRUE);
+  null_host::KeyDown(VK_SHIFT);
+  ::SendMessageW(preview_.Second().m_hWnd, WM_HISTOGRAM_SETTINGS, 0, 0);
+  null_host::KeyUp(VK_SHIFT);
+  EXPECT_EQ(source.GetDisplayType(), 3) << "with Shift the change stays in its own half";
+  ::SendMessageW(preview_.Second().m_hWnd, WM_HISTOGRAM_SETTINGS, 0, 0);
+  EXPECT_EQ(source.GetDisplayType(), 1);
+  EXPECT_EQ(source.GetSize(), 1);
+}
+
 }  // namespace
