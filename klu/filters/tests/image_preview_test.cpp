@@ -247,7 +247,7 @@ TEST_F(PreviewWindowTest, TheButtonRowRunsItsCommandsAndShowsWhichAreOn) {
     unsigned index;
     int left;
     const wchar_t* text;
-  } places[] = {{0, 0, L"Zoom in"}, {3, 81, L"Fit"}, {4, 701, L"Single view"}, {7, 782, L"One above the other"},
+  } places[] = {{0, 0, L"Zoom in"}, {3, 81, L"Fit"}, {4, 701, L"Side by side"}, {5, 728, L"One above the other"}, {7, 782, L"After only"},
                 {8, 132, L"Histogram"}, {10, 186, L"Information bar"}};
   for (const auto& p : places) {
     RECT r{};
