@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "kba/registry.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -18,6 +21,15 @@ namespace {
 int Rounded(double value) { return static_cast<int>(value + 0.5); }
 
 std::string KeyOf(const CString& key) { return kp::WideToUtf8(std::wstring(key.GetString())); }
+
+constexpr UINT kCommandBase = 100;
+// Each command's text, and its face: a theme icon, or (-1) the layout's bitmap.
+constexpr UINT kTexts[CDoublePreview2::kButtons] = {31130, 31131, 31128, 31129, 31113, 31116,
+                                                    31114, 31115, 31119, 31117, 31120};
+constexpr int kIcons[CDoublePreview2::kButtons] = {70, 71, 109, 24, -1, -1, -1, -1, 72, 73, 66};
+// Side by side, one above the other, the source alone, the result alone.
+constexpr UINT kLayoutBitmaps[4] = {4058, 4061, 4059, 4060};
+constexpr COLORREF kBitmapMask = RGB(0xC0, 0xC0, 0xC0);
 
 }  // namespace
 
@@ -71,13 +83,52 @@ BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* regi
   second_.Create(this, this, b, infoBar_, TRUE, histogram_);
   first_.ShowBlowout(blowout_);
   second_.ShowBlowout(blowout_);
+  CreateButtons();
   SetPreviewMode(previewMode_);
   creating_ = FALSE;
   return TRUE;
 }
 
+RECT CDoublePreview2::ButtonRect(unsigned index, const RECT& c) {
+  constexpr int kLefts[kButtons] = {0, 27, 54, 81, -105, -78, -51, -24, 132, 159, 186};
+  const int left = index >= 4 && index <= 7 ? c.right + kLefts[index] : c.left + kLefts[index];
+  return RECT{left, c.top, left + 24, c.top + 23};
+}
+
+void CDoublePreview2::CreateButtons() {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  for (unsigned i = 0; i < kButtons; ++i) {
+    CKBitmapButton& button = buttons_[i];
+    button.Create(GetCommandText(i).GetString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, ButtonRect(i, client), this,
+                  kCommandBase + i);
+    button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(theThemeManager.GetDialogFont()), 0);
+    if (kIcons[i] >= 0) {
+      button.SetStockIcon(kIcons[i], FALSE);
+    } else {
+      button.SetBitmaps(kLayoutBitmaps[i - 4], kBitmapMask, FALSE, FALSE);
+    }
+  }
+  buttons_[8].SetCheck(histogram_);
+  buttons_[9].SetCheck(blowout_);
+  buttons_[10].SetCheck(infoBar_);
+}
+
+CString CDoublePreview2::GetCommandText(unsigned index) {
+  return index < kButtons ? CString(LoadText(kTexts[index]).c_str()) : CString();
+}
+
+HIMAGE CDoublePreview2::GetCompareImage(CPreviewPane* pane, POINT) {
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  if (!first_.GetImageSize(&w1, &h1) || !second_.GetImageSize(&w2, &h2) || w1 != w2 || h1 != h2) return 0;
+  return (pane == &first_ ? second_ : first_).GetRenderedImage();
+}
+
 void CDoublePreview2::SetPreviewMode(int mode) {
   previewMode_ = mode;
+  for (int i = 0; i < 4; ++i) {
+    if (buttons_[4 + i].m_hWnd) buttons_[4 + i].SetCheck(i == mode);
+  }
   if (!m_hWnd) return;
   if (mode >= 0 && mode <= 3) {
     ::ShowWindow(first_.m_hWnd, mode == 3 ? SW_HIDE : SW_SHOWNA);
@@ -95,6 +146,12 @@ void CDoublePreview2::PlaceChildren() {
       ::SetWindowPos(pane->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+  }
+  for (unsigned i = 0; i < kButtons; ++i) {
+    if (!buttons_[i].m_hWnd) continue;
+    const RECT r = ButtonRect(i, client);
+    ::SetWindowPos(buttons_[i].m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -251,7 +308,13 @@ void CDoublePreview2::OnPaneScrolled(CPreviewPane* pane, int x, int y) {
   Follow(lead, &lead == &first_ ? second_ : first_);
 }
 
+void CDoublePreview2::Toggle(unsigned index, BOOL* flag) {
+  *flag = !*flag;
+  if (buttons_[index].m_hWnd) buttons_[index].SetCheck(*flag);
+}
+
 void CDoublePreview2::OnCommand(unsigned index) {
+  const WaitCursor wait;
   switch (index) {
     case 0:
       ZoomIn(nullptr, nullptr);
@@ -272,25 +335,32 @@ void CDoublePreview2::OnCommand(unsigned index) {
       SetPreviewMode(static_cast<int>(index) - 4);
       break;
     case 8:
-      histogram_ = !histogram_;
+      Toggle(8, &histogram_);
       first_.ShowHistogram(histogram_);
+      first_.InvalidateImage(TRUE);
       second_.ShowHistogram(histogram_);
       break;
     case 9:
-      blowout_ = !blowout_;
+      Toggle(9, &blowout_);
       for (CImagePreview2* half : {&first_, &second_}) {
         half->ShowBlowout(blowout_);
         half->InvalidateImage(TRUE);
       }
       break;
     case 10:
-      infoBar_ = !infoBar_;
+      Toggle(10, &infoBar_);
       first_.ShowInfoBar(infoBar_);
       second_.ShowInfoBar(infoBar_);
       break;
     default:
       break;
   }
+}
+
+void CDoublePreview2::OnHistogramSettingsChanged(CPreviewPane* pane, int displayType, int size, int dark,
+                                                 int warning) {
+  CImagePreview2& other = pane == &first_ ? second_ : first_;
+  other.GetHistogramWnd()->SetDisplayOptions(displayType, size, dark, warning);
 }
 
 void CDoublePreview2::PaintArrow(HDC dc) const {

@@ -2,15 +2,17 @@
 // Two image panes side by side (or one above the other, or either alone) that show one picture
 // before and after, or an incoming file beside the one it would replace: both halves keep the
 // same size and zoom together, and an arrow may point from the first to the second. The layout
-// and the information bars are kept under the registry key given at creation. This form has no
-// button row yet: the row's place above the panes stays empty.
+// and the information bars are kept under the registry key given at creation. A row of eleven
+// buttons above the panes zooms, switches the layout and turns the histograms, the blown-out
+// marks and the information bars on and off; the panes' context menus offer the same commands.
 #pragma once
 
+#include "klu/browser/buttons/bitmap_button.h"
 #include "klu/filters/image_preview.h"
 
 class CDoublePreview2 : public CPreviewHolder {
  public:
-  static constexpr int kButtonRow = 29, kArrowGap = 20;
+  static constexpr int kButtonRow = 29, kArrowGap = 20, kButtons = 11;
 
   // Creates the window over the rectangle of the dialog; the arrow sits between the halves.
   BOOL Create(CWnd* dialog, const RECT& rect, const wchar_t* registryKey, BOOL arrow);
@@ -55,6 +57,10 @@ class CDoublePreview2 : public CPreviewHolder {
   // half, whose picture has size `to` and whose client is `toClient`: the picture point in the
   // centre of one comes to the centre of the other. A scroll of -1 stands for a centred view.
   static POINT MapScroll(POINT scroll, const RECT& imageRect, SIZE from, SIZE to, SIZE toClient);
+  // Where the button of a command index goes in the client rectangle: the zoom buttons and the
+  // switches from the left, the layouts at the right.
+  static RECT ButtonRect(unsigned index, const RECT& client);
+  CKBitmapButton& Button(unsigned index) { return buttons_[index]; }
 
   CImagePreview2& First() { return first_; }
   CImagePreview2& Second() { return second_; }
@@ -64,11 +70,16 @@ class CDoublePreview2 : public CPreviewHolder {
   void SetZoom(float zoom, POINT* anchor) override;
   void OnPaneScrolled(CPreviewPane*, int x, int y) override;
   int GetLayout() override { return previewMode_; }
+  CString GetCommandText(unsigned index) override;
+  // The other half's rendering while the middle button is held, when both pictures have one size.
+  HIMAGE GetCompareImage(CPreviewPane* pane, POINT point) override;
   BOOL IsBlowoutShown() override { return blowout_; }
   // 0 zoom in, 1 out, 2 100 %, 3 fit, 4 to 7 the layouts, 8 histograms, 9 blown-out pixels,
   // 10 information bars.
   void OnCommand(unsigned index) override;
   void OnHistogramToggle() override { OnCommand(8); }
+  // The other half's histogram takes the display settings the user gave one of them.
+  void OnHistogramSettingsChanged(CPreviewPane* pane, int displayType, int size, int dark, int warning) override;
   BOOL IsHistogramShown() const { return histogram_; }
 
  protected:
@@ -81,10 +92,13 @@ class CDoublePreview2 : public CPreviewHolder {
   void Step(POINT* anchor, CPreviewPane* pane, BOOL in);
   void ForBoth(void (CImagePreview2::*set)(BOOL), BOOL on);
   void PlaceChildren();
+  void CreateButtons();
+  void Toggle(unsigned index, BOOL* flag);
   void PaintArrow(HDC dc) const;
   void SaveSettings() const;
 
   CImagePreview2 first_, second_;
+  CKBitmapButton buttons_[kButtons];
   CString registryKey_;
   int previewMode_ = 0;
   BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE, histogram_ = FALSE, blowout_ = FALSE;

@@ -6,17 +6,21 @@
 #include <filesystem>
 
 #include "kba/image_rotation.h"
+#include "kba/kim_drawing.h"
 #include "kba/kim_fills.h"
 #include "kba/kim_settings.h"
 #include "kba/transparent_blits.h"
 #include "klu/browser/zoom/zoomed_image.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
+#include "klu/utils/language_cursor.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -530,6 +534,93 @@ void CImagePreview2::Pan(POINT point) {
   }
 }
 
+// ---- Compare and context menu ----
+
+void CImagePreview2::BeginCompare(POINT point) {
+  previousFocus_ = ::GetFocus();
+  ::SetFocus(m_hWnd);
+  if (image_ == 0) return;
+  ::SetCapture(m_hWnd);
+  compareActive_ = TRUE;
+  ShowCompare(point);
+}
+
+// The holder's image drawn straight onto the window over the view: where the pane's own
+// rendering stands when it has that size, else centred on the background.
+void CImagePreview2::ShowCompare(POINT point) {
+  const HIMAGE other = holder_ != nullptr ? holder_->GetCompareImage(this, point) : 0;
+  if (other == 0 || other == image_ || other == cache_) {
+    compareShown_ = FALSE;
+    Repaint();
+    return;
+  }
+  const RECT view = ViewRect();
+  const int w = KIMWidth(other), h = KIMHeight(other);
+  POINT at{cacheRect_.left, cacheRect_.top};
+  const HDC dc = GetDC(m_hWnd);
+  if (cache_ == 0 || KIMWidth(cache_) != w || KIMHeight(cache_) != h) {
+    const HBRUSH back = CreateSolidBrush(kBackground);
+    FillRect(dc, &view, back);
+    DeleteObject(back);
+    at = POINT{view.left + (view.right - view.left - w) / 2, view.top + (view.bottom - view.top - h) / 2};
+  }
+  const HRGN clip = CreateRectRgnIndirect(&view);
+  SelectClipRgn(dc, clip);
+  RECT place{at.x, at.y, at.x + w, at.y + h};
+  KIMBitBlt(dc, &place, other, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(clip);
+  ReleaseDC(m_hWnd, dc);
+  compareShown_ = TRUE;
+}
+
+void CImagePreview2::EndCompare() {
+  if (!compareActive_) return;
+  compareActive_ = FALSE;
+  ::ReleaseCapture();
+  if (previousFocus_ != nullptr && ::IsWindow(previousFocus_)) ::SetFocus(previousFocus_);
+  previousFocus_ = nullptr;
+  if (compareShown_) {
+    compareShown_ = FALSE;
+    Repaint();
+  }
+}
+
+// The holder's commands: the four zooms, the three switches checked as they stand, and the
+// four layouts with the holder's one marked.
+void CImagePreview2::ShowContextMenu(POINT point) {
+  constexpr UINT kBase = 100;
+  const HMENU menu = CreatePopupMenu();
+  const auto add = [&](unsigned index, BOOL checked) {
+    AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : 0), kBase + index, holder_->GetCommandText(index).GetString());
+  };
+  for (unsigned index = 0; index < 4; ++index) add(index, FALSE);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  add(8, histogramShown_);
+  add(9, holder_->IsBlowoutShown());
+  add(10, infoBar_);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  for (unsigned index = 4; index < 8; ++index) add(index, FALSE);
+  CheckMenuRadioItem(menu, kBase + 4, kBase + 7, kBase + 4 + holder_->GetLayout(), MF_BYCOMMAND);
+  POINT screen = point;
+  ::ClientToScreen(m_hWnd, &screen);
+  menuOpen_ = TRUE;
+  const UINT chosen =
+      ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr, TRUE);
+  menuOpen_ = FALSE;
+  DestroyMenu(menu);
+  if (chosen >= kBase) holder_->OnCommand(chosen - kBase);
+}
+
+// The arrow while the menu is open; the picking cursor in pick mode unless Ctrl is held; the
+// panning one when the picture can be panned.
+HCURSOR CImagePreview2::CurrentCursor() const {
+  if (menuOpen_) return LoadCursorW(nullptr, IDC_ARROW);
+  if (pickMode_ && GetKeyState(VK_CONTROL) >= 0) return LoadLanguageCursor(kPickCursor, IDC_CROSS);
+  if (CanPan()) return LoadLanguageCursor(kPanCursor, IDC_SIZEALL);
+  return LoadCursorW(nullptr, IDC_ARROW);
+}
+
 LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   switch (message) {
@@ -565,8 +656,28 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         holder_->SetZoom(zoom_ == 1.0f ? 0.0f : 1.0f, zoom_ == 1.0f ? nullptr : &anchor);
       }
       return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) break;
+      ::SetCursor(CurrentCursor());
+      return TRUE;
+    case WM_RBUTTONDOWN:
+      if (holder_ != nullptr) holder_->ActivatePane(this);
+      return 0;
+    case WM_RBUTTONUP:
+      if (!dragging_ && holder_ != nullptr && !holder_->OnPaneContextMenu(this, point)) ShowContextMenu(point);
+      return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      BeginCompare(point);
+      return 0;
+    case WM_MBUTTONUP:
+      EndCompare();
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (compareActive_ && reinterpret_cast<HWND>(lParam) != m_hWnd) EndCompare();
+      break;
     case WM_MOUSEWHEEL: {
-      if (image_ == 0) return 0;
+      if (image_ == 0 || (LOWORD(wParam) & MK_MBUTTON)) return 0;
       POINT anchor = point;
       ::ScreenToClient(m_hWnd, &anchor);
       const short delta = static_cast<short>(HIWORD(wParam));
@@ -578,6 +689,13 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_HISTOGRAM_SETTINGS:
+      // Shift keeps the change to this half.
+      if (holder_ != nullptr && GetKeyState(VK_SHIFT) >= 0) {
+        holder_->OnHistogramSettingsChanged(this, histogram_.GetDisplayType(), histogram_.GetSize(),
+                                            histogram_.IsDark(), histogram_.GetExposureWarning());
+      }
+      return 0;
     case WM_HISTOGRAM_HIDE:
       if (holder_ != nullptr) holder_->OnHistogramToggle();
       return 0;

@@ -4,7 +4,10 @@
 // sizes), a floating histogram, the blown-out pixels marked on request, and a pending mark a
 // second after a rendering started. Filter pages pick colours and points in it: a click sends
 // the colour and the image pixel to the parent. With mask composition on (the result pane),
-// the holder's source shows outside the selection. Images are borrowed unless handed over.
+// the holder's source shows outside the selection. While the middle button is held the pane
+// shows what the holder gives to compare with (the other half of a before-and-after preview);
+// a right click opens the holder's commands as a context menu. Images are borrowed unless
+// handed over.
 #pragma once
 
 #include <string>
@@ -22,6 +25,8 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   static constexpr UINT kBusyText = 30555;
   static constexpr UINT kSizeLabel = 30188, kFileLabel = 31125, kBytesLabel = 31126;
   static constexpr float kMinZoom = 0.0078125f, kMaxZoom = 16.0f;
+  // The cursors over the pane while picking and while it can be panned.
+  static constexpr UINT kPickCursor = 20247, kPanCursor = 21569;
 
   ~CImagePreview2() override;
 
@@ -49,6 +54,7 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void SetView(float zoom, int x, int y) override;
   void InvalidateImage(BOOL update) override;
   CExtHistogramWnd* GetHistogramWnd() override { return &histogram_; }
+  HIMAGE GetDisplayImage() override { return GetRenderedImage(); }
 
   // A separate alpha image of the shown image (same size, else dropped); one without pixels is
   // refused (and deleted when owned).
@@ -81,6 +87,8 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void SetPickMode(BOOL on) { pickMode_ = on; }
   void SetPickAverage(BOOL on) { pickAverage_ = on; }
   void SetPickRawPoint(BOOL on) { pickRawPoint_ = on; }
+  // The holder's compare image stands in the pane (the middle button is held over it).
+  BOOL IsCompareShown() const { return compareShown_; }
 
   // The image pixel a click at the pane point picks at scale f (the fit scale when fitting),
   // mapped back to the stored orientation of a picture turned by `turn` degrees (90, 180,
@@ -107,6 +115,11 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void Pick(POINT point);
   void Pan(POINT point);
   void ReleaseCache();
+  void BeginCompare(POINT point);
+  void ShowCompare(POINT point);
+  void EndCompare();
+  void ShowContextMenu(POINT point);
+  HCURSOR CurrentCursor() const;
 
   CPreviewHolder* holder_ = nullptr;
   CExtHistogramWnd histogram_;
@@ -116,6 +129,8 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   BOOL busy_ = FALSE, busyShown_ = FALSE, fastDraw_ = FALSE, keepInfoBar_ = FALSE, dirty_ = TRUE;
   BOOL blowouts_ = FALSE, dragging_ = FALSE;
   BOOL pickMode_ = FALSE, pickAverage_ = FALSE, pickRawPoint_ = FALSE;
+  BOOL compareActive_ = FALSE, compareShown_ = FALSE, menuOpen_ = FALSE;
+  HWND previousFocus_ = nullptr;
   POINT dragPoint_{};
   int renders_ = 0, lastQuality_ = -1, lineHeight_ = 13;
   float zoom_ = 0.0f;  // 0 fits

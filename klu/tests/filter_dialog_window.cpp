@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter dialog on a real desktop: a Gaussian blur over a photo ImageMagick makes, its
-// before-and-after preview with both histograms shown. Through the X server the result half
-// is double-clicked, which brings both halves to 100 %; the program checks that the result
-// arrived and differs from the source, that both histograms show, that both halves zoomed
-// together, and photographs the screen. Exits 0 only when every check passes.
+// before-and-after preview with both histograms shown. Through the X server the histogram
+// button of the preview's row is clicked, the result half is double-clicked, which brings
+// both halves to 100 %, the middle button is held over the result (the source shows in its
+// place) and let go, and the fit button is clicked; the program checks each of these, that
+// the result arrived, and photographs the screen. Exits 0 only when every check passes.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -49,25 +50,40 @@ int Run(const std::string& screenshot) {
     dialog.Queue().SetIntParam(0, L"Blur", 12);
     dialog.RefreshPreview();
     CDoublePreview2& preview = *dialog.GetPreview();
+    const auto centreOf = [](HWND window) {
+      RECT r{};
+      ::GetClientRect(window, &r);
+      POINT at{r.right / 2, r.bottom / 2};
+      ::ClientToScreen(window, &at);
+      return at;
+    };
+    const auto resultCentre = [&] {
+      const RECT shown = preview.Second().GetImageRect();
+      POINT at{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+      ::ClientToScreen(preview.Second().m_hWnd, &at);
+      return at;
+    };
     frame.SetSteps({
         {"the blurred result arrived", [] {}, [&] { return preview.GetTargetImage() != 0; }},
-        {"the histogram button shows both histograms", [&] { preview.OnCommand(8); },
+        {"the histogram button shows both histograms", [&] { qt::FakeClick(centreOf(preview.Button(8).m_hWnd)); },
          [&] {
-           return ::IsWindowVisible(preview.First().GetHistogramWnd()->m_hWnd) &&
+           return preview.Button(8).GetCheck() && ::IsWindowVisible(preview.First().GetHistogramWnd()->m_hWnd) &&
                   ::IsWindowVisible(preview.Second().GetHistogramWnd()->m_hWnd);
          }},
         {"a double click on the result brings both halves to 100 %",
          [&] {
-           const RECT shown = preview.Second().GetImageRect();
-           POINT at{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
-           ::ClientToScreen(preview.Second().m_hWnd, &at);
+           const POINT at = resultCentre();
            for (int i = 0; i < 2; ++i) {
              qt::FakeMouse(at, 1, true);
              qt::FakeMouse(at, 1, false);
            }
          },
          [&] { return preview.First().GetZoom() == 1.0f && preview.Second().GetZoom() == 1.0f; }},
-        {"the halves show one place", [&] { preview.OnCommand(3); },
+        {"the middle button held over the result shows the source there",
+         [&] { qt::FakeMouse(resultCentre(), 2, true); }, [&] { return preview.Second().IsCompareShown(); }},
+        {"letting it go shows the result again", [&] { qt::FakeMouse(resultCentre(), 2, false); },
+         [&] { return !preview.Second().IsCompareShown(); }},
+        {"the fit button fits both halves", [&] { qt::FakeClick(centreOf(preview.Button(3).m_hWnd)); },
          [&] { return preview.First().GetZoom() == 0.0f && preview.Second().GetZoom() == 0.0f; }},
     });
     failures = frame.Run();
