@@ -325,27 +325,8 @@ HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const PO
   return PlaceImport(import, nullptr, ids, values, 1);
 }
 
-HRESULT CTransportCore::OpenExportFile(REFCLSID, int32_t, const wchar_t*, IUnknown*, void** export_context, uint32_t,
-                                       const SIZE*, int32_t) {
-  if (export_context) *export_context = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT CTransportCore::OpenExportData(REFCLSID, int32_t, IDataObject*, IUnknown*, void** export_context, uint32_t,
-                                       const SIZE*, int32_t) {
-  if (export_context) *export_context = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT CTransportCore::CloseExport(void*, intptr_t) { return E_NOTIMPL; }
-HRESULT CTransportCore::CloseExportAgain(void* export_context, intptr_t value) { return CloseExport(export_context, value); }
 HRESULT CTransportCore::CopyToClipboard(const void*, intptr_t) { return E_NOTIMPL; }
 HRESULT CTransportCore::CreateDataObject(IDataObject**, const void*, intptr_t) { return E_NOTIMPL; }
 HRESULT CTransportCore::CanPaste(IDataObject*, intptr_t) { return E_NOTIMPL; }
 HRESULT CTransportCore::PasteData(int32_t, int32_t, IDataObject*, uint32_t, const void*) { return E_NOTIMPL; }
 HRESULT CTransportCore::DropData(IOrvView*, IDataObject*, const POINT*, uint32_t, const void*) { return E_NOTIMPL; }
-HRESULT CTransportCore::ExportFile(const wchar_t*, int32_t, int32_t, int32_t, const uint32_t*, const intptr_t*,
-                                   uint32_t) {
-  return E_NOTIMPL;
-}
-HRESULT CTransportCore::SaveDocument(const wchar_t*, int32_t, const uint32_t*, const intptr_t*, uint32_t) {
-  return E_NOTIMPL;
-}

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kba/orv_transport.h"
 #include "kba/orv_unknown.h"
 #include "kba/vector/transport/export_side.h"
 
 class CDocUnknown;
+struct ExportContext;
 struct ImportContext;
 struct IOrvSelection;
 struct TransportChannel;
@@ -40,8 +42,7 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
   HRESULT ImportFilePlaced(int32_t value, const wchar_t* path, IUnknown* progress, void* channel, const RECT* insertion,
                            const tagORVIMPORTPLACEMENT* placement) override;
   HRESULT InsertFile(IOrvView* view, const wchar_t* path, const POINT* point, int32_t layer_creation) override;
-  // The document's exports through plug-ins and its clipboard transfer are not built here: each
-  // answers E_NOTIMPL.
+  // Exports through plug-ins (plugin_export.cpp); the clipboard transfer answers E_NOTIMPL.
   HRESULT OpenExportFile(REFCLSID plugin, int32_t value, const wchar_t* path, IUnknown* progress, void** export_context,
                          uint32_t pages, const SIZE* page_sizes, int32_t unmapped) override;
   HRESULT OpenExportData(REFCLSID plugin, int32_t value, IDataObject* data, IUnknown* progress, void** export_context,
@@ -77,6 +78,15 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
   HRESULT RunAndPlace(ImportContext& import, void* channel, const uint32_t* option_ids, const intptr_t* option_values,
                       uint32_t count);
   void PlaceArrived(const ImportContext& import, IOrvSelection* selection);
+  // An export's plug-in made by class and begun on the target, which it takes over, with the
+  // channel to its side.
+  HRESULT OpenExport(REFCLSID plugin, int32_t value, tagORVIESOURCE& target, IUnknown* progress, uint32_t pages,
+                     const SIZE* page_sizes, int32_t unmapped, ExportContext** out);
+  // Closes the channel; the plug-in finishes when the records were `sent` whole, else aborts.
+  HRESULT CloseExportAfter(ExportContext* context, intptr_t value, HRESULT sent);
+  // The document (whole) or the selection's page written to the path through its plug-in.
+  HRESULT RunExport(const wchar_t* path, std::vector<SIZE>& pages, bool whole, const uint32_t* option_ids,
+                    const intptr_t* option_values, uint32_t count);
 
   CDocUnknown* const aggregate_;
   COrvExportSide export_side_;

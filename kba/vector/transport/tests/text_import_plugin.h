@@ -2,7 +2,8 @@
 // An import plug-in of a trivial format of the tests' own, with its filter: a text file whose
 // first line is "KVT1", the placement flags in hexadecimal and the source's page count, and
 // whose further lines are "rect left top right bottom" (one rectangle record each) or "fail"
-// (the run answers E_ABORT there). The plug-in keeps what it was asked, in order.
+// (the run answers E_ABORT there). The plug-in keeps what it was asked, in order. Its export
+// half writes the rectangles of the records it receives in the same format, when it finishes.
 #pragma once
 
 #include <fstream>
@@ -21,6 +22,12 @@ DEFINE_GUID(kTextImportPlugin, 0x6B5A1C01, 0x2E3D, 0x4F10, 0x9A, 0x11, 0x70, 0x6
 
 struct TextImportLog {
   std::vector<std::string> calls;
+  // The export half: the types of the records received, the page sizes it was begun with,
+  // the record whose receipt fails (0: none) and whether finishing fails.
+  std::vector<uint32_t> exported_types;
+  std::vector<SIZE> page_sizes;
+  size_t fail_at_record = 0;
+  bool fail_finish = false;
   std::vector<std::pair<uint32_t, intptr_t>> options;
   RECT insertion{};
   SIZE extent{};
@@ -34,10 +41,40 @@ inline std::string ReadText(const tagORVIESOURCE& source) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The export half's transport side: the rectangles received become lines of the format.
+class TextExportSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransportSide> {
+ public:
+  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
+    g_text_import.exported_types.push_back(record->type & 0xFFFF);
+    if (g_text_import.exported_types.size() == g_text_import.fail_at_record) return E_FAIL;
+    if ((record->type & 0xFFFF) == 50) {
+      const auto* words = reinterpret_cast<const int32_t*>(record);
+      text << "rect " << words[11] << ' ' << words[12] << ' ' << words[15] << ' ' << words[16] << '\n';
+    }
+    return S_OK;
+  }
+  HRESULT Begin(void** context, intptr_t) override {
+    *context = this;
+    return S_OK;
+  }
+  HRESULT End(void*, intptr_t value) override {
+    g_text_import.calls.push_back("side end " + std::to_string(value));
+    return S_OK;
+  }
+  HRESULT SetOption(void*, uint32_t id, intptr_t value) override {
+    g_text_import.options.push_back({id, value});
+    return S_OK;
+  }
+  std::ostringstream text;
+};
+
 class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin> {
  public:
   TextImportPlugin() { ++g_text_import.alive; }
-  ~TextImportPlugin() override { --g_text_import.alive; }
+  ~TextImportPlugin() override {
+    if (side_) side_->Release();
+    --g_text_import.alive;
+  }
 
   static IUnknown* Create() {
     auto* plugin = new TextImportPlugin;
@@ -45,14 +82,40 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
     return static_cast<IOrvIEPlugin*>(plugin);
   }
 
-  HRESULT BeginExport(IOrvTransportCore*, IUnknown*, tagORVIESOURCE*, uint32_t, const SIZE*, uint32_t*,
-                      uint64_t*) override {
-    return E_NOTIMPL;
+  HRESULT BeginExport(IOrvTransportCore*, IUnknown* progress, tagORVIESOURCE* target, uint32_t pages,
+                      const SIZE* page_sizes, uint32_t* state, uint64_t* job) override {
+    g_text_import.calls.push_back(std::string("begin export") + (progress ? " with progress" : ""));
+    if (target->kind != kEndpointStream) return E_INVALIDARG;
+    target_ = target->stream;
+    g_text_import.page_sizes.assign(page_sizes, page_sizes + pages);
+    *state = 5;
+    *job = 88;
+    return S_OK;
   }
-  HRESULT PrepareExport(intptr_t, uint32_t, uint64_t) override { return E_NOTIMPL; }
-  HRESULT GetExportSide(IOrvTransportSide**, uint32_t, uint64_t) override { return E_NOTIMPL; }
-  HRESULT FinishExport(uint32_t, uint64_t) override { return E_NOTIMPL; }
-  HRESULT AbortExport(uint32_t, uint64_t) override { return E_NOTIMPL; }
+  HRESULT PrepareExport(intptr_t value, uint32_t, uint64_t job) override {
+    g_text_import.calls.push_back("prepare export " + std::to_string(value) + " " + std::to_string(job));
+    return S_OK;
+  }
+  HRESULT GetExportSide(IOrvTransportSide** side, uint32_t, uint64_t) override {
+    side_ = new TextExportSide;
+    side_->AddRef();
+    side_->AddRef();
+    *side = side_;
+    return S_OK;
+  }
+  // Writes the file; a failing finish writes half of it first.
+  HRESULT FinishExport(uint32_t, uint64_t job) override {
+    g_text_import.calls.push_back("finish " + std::to_string(job));
+    const std::string text = "KVT1 100 1\n" + side_->text.str();
+    const size_t written = g_text_import.fail_finish ? text.size() / 2 : text.size();
+    uint32_t count = 0;
+    target_->Write(text.data(), static_cast<uint32_t>(written), &count);
+    return g_text_import.fail_finish ? E_ABORT : S_OK;
+  }
+  HRESULT AbortExport(uint32_t, uint64_t job) override {
+    g_text_import.calls.push_back("abort " + std::to_string(job));
+    return S_OK;
+  }
 
   HRESULT BeginImport(IUnknown*, IUnknown*, tagORVIESOURCE* source, uint32_t, uint32_t* state, uint64_t* job) override {
     g_text_import.calls.push_back("begin");
@@ -104,6 +167,8 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
   }
 
  private:
+  IOrvStream* target_ = nullptr;  // the core's, alive until the export closes
+  TextExportSide* side_ = nullptr;
   uint32_t flags_ = 0;
   uint32_t pages_ = 1;
   std::vector<std::string> lines_;
@@ -113,7 +178,7 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
 class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFilterCaps> {
  public:
   uint32_t GetKind() override { return 1; }
-  uint32_t GetFlags() override { return kFilterImportsFiles | kFilterOpensFiles; }
+  uint32_t GetFlags() override { return kFilterImportsFiles | kFilterOpensFiles | kFilterSavesFiles; }
   const wchar_t* GetName() override { return L"KVT"; }
   const wchar_t* GetExtensions(uint32_t) override { return L"*.kvt"; }
   const wchar_t* GetDescription(uint32_t) override { return L"Test rectangles"; }
