@@ -113,6 +113,8 @@ HRESULT CTransportCore::OpenExportData(REFCLSID plugin, int32_t value, IDataObje
                     reinterpret_cast<ExportContext**>(export_context));
 }
 
+void* CTransportCore::ExportChannel(ExportContext* context) { return context->channel; }
+
 HRESULT CTransportCore::CloseExport(void* export_context, intptr_t value) {
   return CloseExportAfter(static_cast<ExportContext*>(export_context), value, S_OK);
 }

@@ -14,7 +14,10 @@
 #include "kba/object_packers.h"
 #include "kba/orv_plugin.h"
 #include "kba/orv_unknown.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
+#include "tests/support/page_streams.h"
 
 namespace kelvo::test {
 
@@ -35,7 +38,23 @@ struct TextImportLog {
 };
 inline TextImportLog g_text_import;
 
+// The clipboard format under which the text travels in data objects.
+inline CLIPFORMAT TextFormat() {
+  static const UINT format = RegisterClipboardFormatW(L"Kelvo test rectangles");
+  return static_cast<CLIPFORMAT>(format);
+}
+
 inline std::string ReadText(const tagORVIESOURCE& source) {
+  if (source.kind == kEndpointDataObject) {
+    FORMATETC format{TextFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (source.data_object->GetData(&format, &medium) != S_OK) return {};
+    const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+    std::string text(bytes, GlobalSize(medium.hGlobal));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return text;
+  }
   if (source.kind != kEndpointPath) return {};
   std::ifstream in(kp::WideToUtf8(source.path));
   return {std::istreambuf_iterator<char>(in), {}};
@@ -85,8 +104,8 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
   HRESULT BeginExport(IOrvTransportCore*, IUnknown* progress, tagORVIESOURCE* target, uint32_t pages,
                       const SIZE* page_sizes, uint32_t* state, uint64_t* job) override {
     g_text_import.calls.push_back(std::string("begin export") + (progress ? " with progress" : ""));
-    if (target->kind != kEndpointStream) return E_INVALIDARG;
-    target_ = target->stream;
+    if (target->kind != kEndpointStream && target->kind != kEndpointDataObject) return E_INVALIDARG;
+    target_ = *target;
     g_text_import.page_sizes.assign(page_sizes, page_sizes + pages);
     *state = 5;
     *job = 88;
@@ -103,13 +122,19 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
     *side = side_;
     return S_OK;
   }
-  // Writes the file; a failing finish writes half of it first.
+  // Writes the file, its rectangles left in place when read; a failing finish writes half of it
+  // first. In a data object the reader places them.
   HRESULT FinishExport(uint32_t, uint64_t job) override {
     g_text_import.calls.push_back("finish " + std::to_string(job));
-    const std::string text = "KVT1 100 1\n" + side_->text.str();
+    const std::string head = target_.kind == kEndpointDataObject ? "KVT1 0 1\n" : "KVT1 100 1\n";
+    const std::string text = head + side_->text.str();
     const size_t written = g_text_import.fail_finish ? text.size() / 2 : text.size();
+    if (target_.kind == kEndpointDataObject) {
+      if (g_text_import.fail_finish) return E_ABORT;
+      return SetGlobal(target_.data_object, TextFormat(), text.data(), text.size());
+    }
     uint32_t count = 0;
-    target_->Write(text.data(), static_cast<uint32_t>(written), &count);
+    target_.stream->Write(text.data(), static_cast<uint32_t>(written), &count);
     return g_text_import.fail_finish ? E_ABORT : S_OK;
   }
   HRESULT AbortExport(uint32_t, uint64_t job) override {
@@ -167,7 +192,7 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
   }
 
  private:
-  IOrvStream* target_ = nullptr;  // the core's, alive until the export closes
+  tagORVIESOURCE target_{};  // the core's, alive until the export closes
   TextExportSide* side_ = nullptr;
   uint32_t flags_ = 0;
   uint32_t pages_ = 1;
@@ -178,7 +203,10 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
 class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFilterCaps> {
  public:
   uint32_t GetKind() override { return 1; }
-  uint32_t GetFlags() override { return kFilterImportsFiles | kFilterOpensFiles | kFilterSavesFiles; }
+  uint32_t GetFlags() override {
+    return kFilterImportsFiles | kFilterOpensFiles | kFilterSavesFiles | kFilterReadsDataObjects |
+           kFilterWritesDataObjects;
+  }
   const wchar_t* GetName() override { return L"KVT"; }
   const wchar_t* GetExtensions(uint32_t) override { return L"*.kvt"; }
   const wchar_t* GetDescription(uint32_t) override { return L"Test rectangles"; }
