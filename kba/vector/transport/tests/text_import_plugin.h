@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An import plug-in of a trivial format of the tests' own, with its filter: a text file whose
 // first line is "KVT1", the placement flags in hexadecimal and the source's page count, and
-// whose further lines are "rect left top right bottom" (one rectangle record each) or "fail"
-// (the run answers E_ABORT there). The plug-in keeps what it was asked, in order. Its export
+// whose further lines are "rect left top right bottom" or "box left top right bottom" (one
+// rectangle record each, a box drawn with a pen and a fill) or "fail" (the run answers E_ABORT
+// there). The plug-in keeps what it was asked, in order. Its export
 // half writes the rectangles of the records it receives in the same format, when it finishes.
 #pragma once
 
@@ -20,6 +21,11 @@
 #include "tests/support/page_streams.h"
 
 namespace kelvo::test {
+
+// The styles of "box" rectangles: the default black solid pen and grey solid fill of every
+// document. "rect" rectangles take ids that name no pen and no fill, so nothing widens them.
+constexpr uint32_t kBlackPen = 2;
+constexpr uint32_t kGreyFill = 7;
 
 DEFINE_GUID(kTextImportPlugin, 0x6B5A1C01, 0x2E3D, 0x4F10, 0x9A, 0x11, 0x70, 0x6C, 0x75, 0x67, 0x69, 0x6E);
 
@@ -180,8 +186,9 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
       if (word == "fail") return E_ABORT;
       int left = 0, top = 0, right = 0, bottom = 0;
       words >> left >> top >> right >> bottom;
-      const HRESULT sent = objTransportRectangleSimple(core, channel, 0, 1, 2, kNoStyle, kNoStyle, left, top, right,
-                                                       bottom, 0, 0.0f);
+      const bool painted = word == "box";
+      const HRESULT sent = objTransportRectangleSimple(core, channel, 0, painted ? kBlackPen : 1, painted ? kGreyFill : 2,
+                                                       kNoStyle, kNoStyle, left, top, right, bottom, 0, 0.0f);
       if (FAILED(sent)) return sent;
     }
     return S_OK;
