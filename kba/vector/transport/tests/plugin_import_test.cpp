@@ -40,6 +40,9 @@ TEST(ImportPlacement, TheBoxGoesWhereTheFlagsPutIt) {
       {"a box over the target stays", kPlaceCentreUnlessOver, {1100, 1100, 1500, 1300}, false, {}},
       {"centre always", kPlaceCentre, {1100, 1100, 1200, 1150}, true, {1150, 1075, 1250, 1125}},
       {"no placement", 0, {0, 0, 10, 10}, false, {}},
+      {"a box across the whole coordinate range", kPlaceCentre, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, true,
+       {-2147482447, -2147482547, INT32_MAX, INT32_MAX}},
+      {"fit a box across the whole range", kPlaceFitHalf, {INT32_MIN, 0, INT32_MAX, 10}, true, {50, 60, 150, 60}},
   };
   for (const Case& c : cases) {
     RECT placed{};
