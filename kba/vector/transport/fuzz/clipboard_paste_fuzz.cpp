@@ -15,21 +15,17 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/stock_objects.h"
-#include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/transport/fuzz/input_engine.h"
 #include "kba/vector/transport/tests/text_import_plugin.h"
 #include "kba/vector_clipboard.h"
 #include "platform/com/com.h"
 
 namespace {
 
-// The engine with the plug-in and its filter, started for each input and stopped after it.
-class Engine {
+// The engine with the plug-in and its filter, for one input.
+class PasteEngine {
  public:
-  Engine() {
-    KbaInit();
-    int32_t message = 0;
-    KvdInit(kKvdThreadScreenDC, nullptr, &message);
-    ui_manager_ = KvdGetGlobalUIManager(1);
+  PasteEngine() {
     KgiRegisterClass(kelvo::test::kTextImportPlugin, &kelvo::test::TextImportPlugin::Create);
     if (auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0))) {
       auto* filter = new kelvo::test::TextImportFilter;
@@ -39,24 +35,19 @@ class Engine {
       global->Release();
     }
   }
-  ~Engine() {
-    if (ui_manager_) ui_manager_->Release();
-    KgiRegisterClass(kelvo::test::kTextImportPlugin, nullptr);
-    KvdDone(0);
-    KbaDone();
-  }
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
+  ~PasteEngine() { KgiRegisterClass(kelvo::test::kTextImportPlugin, nullptr); }
+  PasteEngine(const PasteEngine&) = delete;
+  PasteEngine& operator=(const PasteEngine&) = delete;
 
  private:
-  IOrvUIManager* ui_manager_ = nullptr;
+  const Engine engine_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const Engine engine;
+  const PasteEngine engine;
   void* made = nullptr;
   if (FAILED(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made))) return 0;
   auto* document = static_cast<IOrvDocument*>(made);
