@@ -139,7 +139,7 @@ HRESULT CTransportCore::CloseExportAfter(ExportContext* context, intptr_t value,
   return FAILED(result) ? result : S_OK;
 }
 
-HRESULT CTransportCore::RunExport(const wchar_t* path, std::vector<SIZE>& pages, bool whole,
+HRESULT CTransportCore::RunExport(const wchar_t* path, int32_t value, std::vector<SIZE>& pages, bool whole,
                                   const uint32_t* option_ids, const intptr_t* option_values, uint32_t count) {
   GUID plugin{};
   const HRESULT found = KvdFindSaveFilter(path, &plugin, nullptr);
@@ -148,7 +148,7 @@ HRESULT CTransportCore::RunExport(const wchar_t* path, std::vector<SIZE>& pages,
   if (found != S_OK) return E_FAIL;
   void* opened = nullptr;
   const HRESULT made =
-      OpenExportFile(plugin, 0, path, nullptr, &opened, static_cast<uint32_t>(pages.size()), pages.data(), 0);
+      OpenExportFile(plugin, value, path, nullptr, &opened, static_cast<uint32_t>(pages.size()), pages.data(), 0);
   if (FAILED(made)) return made;
   auto* context = static_cast<ExportContext*>(opened);
   for (uint32_t i = 0; i < count; ++i) {
@@ -164,7 +164,7 @@ HRESULT CTransportCore::RunExport(const wchar_t* path, std::vector<SIZE>& pages,
   return CloseExportAfter(context, 0, sent);
 }
 
-HRESULT CTransportCore::ExportFile(const wchar_t* path, int32_t page, int32_t selection_only, int32_t,
+HRESULT CTransportCore::ExportFile(const wchar_t* path, int32_t page, int32_t selection_only, int32_t value,
                                    const uint32_t* option_ids, const intptr_t* option_values, uint32_t count) {
   if (!path || (count && !option_ids)) return E_INVALIDARG;
   IOrvDocument& document = aggregate_->Document();
@@ -173,7 +173,7 @@ HRESULT CTransportCore::ExportFile(const wchar_t* path, int32_t page, int32_t se
   if (!selection_only) return E_UNEXPECTED;
   try {
     std::vector<SIZE> pages = {SIZE{0, 0}, ExtentOf(document, page)};
-    return RunExport(path, pages, false, option_ids, option_values, count);
+    return RunExport(path, value, pages, false, option_ids, option_values, count);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -189,7 +189,7 @@ HRESULT CTransportCore::SaveDocument(const wchar_t* path, int32_t clear_modified
     // The master page first, then each page in order.
     std::vector<SIZE> pages;
     for (int32_t page = 0; page <= document.GetPageCount(); ++page) pages.push_back(ExtentOf(document, page));
-    result = RunExport(path, pages, true, option_ids, option_values, count);
+    result = RunExport(path, 0, pages, true, option_ids, option_values, count);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

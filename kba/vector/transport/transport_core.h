@@ -86,7 +86,7 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
   HRESULT CloseExportAfter(ExportContext* context, intptr_t value, HRESULT sent);
   void* ExportChannel(ExportContext* context);
   // The document (whole) or the selection's page written to the path through its plug-in.
-  HRESULT RunExport(const wchar_t* path, std::vector<SIZE>& pages, bool whole, const uint32_t* option_ids,
+  HRESULT RunExport(const wchar_t* path, int32_t value, std::vector<SIZE>& pages, bool whole, const uint32_t* option_ids,
                     const intptr_t* option_values, uint32_t count);
 
   // A paste's import centred on the document's page, into the page and layer (-1: the current).

@@ -124,7 +124,8 @@ TEST_F(PlugInExportTest, AnExportSendsTheSelectedObjectsOfThePage) {
   ASSERT_EQ(objects.size(), 2u);
   ASSERT_EQ(selection_->Select(&objects[1]), S_OK);
   const uint32_t ids[] = {201, 202};
-  ASSERT_EQ(core_->ExportFile(target.wstring().c_str(), 1, 1, 0, ids, nullptr, 2), S_OK);
+  ASSERT_EQ(core_->ExportFile(target.wstring().c_str(), 1, 1, 6, ids, nullptr, 2), S_OK);
+  EXPECT_EQ(g_text_import.calls[1], "prepare export 6 88") << "the plug-in value";
   EXPECT_EQ(Read(target), "KVT1 100 1\nrect 1000 500 2000 1000\n");
   EXPECT_EQ(g_text_import.options, (std::vector<std::pair<uint32_t, intptr_t>>{{201, 0}, {202, 0}}));
   const std::vector<uint32_t> expected = {kRecordPageSetup, kRecordPage,  kRecordGuideLines, kRecordLayer,
