@@ -3,7 +3,13 @@
 
 #include <mutex>
 
+#include "kba/engine_services.h"
 #include "kba/media/vector_binding.h"
+#include "kba/media_loader.h"
+#include "kba/orv_document.h"
+#include "kba/orv_selection.h"
+#include "kba/orv_transport.h"
+#include "kba/orv_unknown.h"
 
 namespace {
 
@@ -37,3 +43,47 @@ void KdaUnbindVectorEngine() {
 }
 
 const wchar_t* KdaGetVectorExtensions() { return Engine().extensions; }
+
+namespace {
+
+// The engine's own formats, the layers of what is pasted, a metafile picture (ignored by the
+// engine) and a picture at 96 dots per inch.
+constexpr tagKVDCLIPBOARDOPTIONS kDocumentCopy{36, 1, {1, 1, 0, 0, 1, 96, 0}};
+
+template <typename Interface>
+COrvSmartPtr<Interface> PartOf(IUnknown* object, REFIID iid) {
+  void* found = nullptr;
+  COrvSmartPtr<Interface> held;
+  if (SUCCEEDED(object->QueryInterface(iid, &found))) held.Attach(static_cast<Interface*>(found));
+  return held;
+}
+
+bool CopyWholeDocument(IUnknown* object) {
+  auto core = PartOf<IOrvTransportCore>(object, IID_IOrvTransportCore);
+  auto document = PartOf<IOrvDocument>(object, IID_IOrvDocument);
+  if (!core || !document) return false;
+  IOrvSelection* selection = nullptr;
+  if (FAILED(document->GetSelection(&selection)) || !selection) return false;
+  selection->SelectAll(1);
+  const bool copied = core->CopyToClipboard(&kDocumentCopy, 0) == S_OK;
+  selection->DeselectAll();
+  selection->Release();
+  return copied;
+}
+
+}  // namespace
+
+int KdaCopyVectorDocumentToClipboard(const KdaLoadedImage* record) {
+  // The media worker acts for the engine's main thread while it copies.
+  const int token = KvdImpersonateMainThread();
+  bool copied = false;
+  {
+    VectorEngine& engine = Engine();
+    const std::lock_guard hold(engine.lock);
+    if (record && record->kind == KDA_LOADED_VECTOR && record->object && engine.binding.table()) {
+      copied = CopyWholeDocument(static_cast<IUnknown*>(record->object));
+    }
+  }
+  KvdRevertImpersonation(token);
+  return copied ? 1 : 0;
+}
