@@ -7,9 +7,11 @@
 #include "kba/media/vector_binding.h"
 #include "kba/media_loader.h"
 #include "kba/orv_document.h"
+#include "kba/orv_global.h"
 #include "kba/orv_selection.h"
 #include "kba/orv_transport.h"
 #include "kba/orv_unknown.h"
+#include "platform/com/com.h"
 
 namespace {
 
@@ -86,4 +88,65 @@ int KdaCopyVectorDocumentToClipboard(const KdaLoadedImage* record) {
   }
   KvdRevertImpersonation(token);
   return copied ? 1 : 0;
+}
+
+namespace {
+
+// Under the vector lock: the globals object asked to open the file, or to make an empty document.
+IUnknown* OpenDocument(VectorEngine& engine, const wchar_t* path) {
+  const KgiInterface* table = engine.binding.table();
+  void* made = nullptr;
+  if (!table || FAILED(table->create_instance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made)) ||
+      !made) {
+    return nullptr;
+  }
+  auto* global = static_cast<IOrvGlobal*>(made);
+  IUnknown* document = nullptr;
+  const HRESULT result = path ? global->LoadDocument(nullptr, path, &document, 0, 0, 0, 0, 0)
+                              : global->CreateDocument(&document, 0, 0);
+  global->Release();
+  if (FAILED(result) && document) {
+    document->Release();
+    document = nullptr;
+  }
+  return document;
+}
+
+// The file imported whole into a new empty document through its transport core.
+IUnknown* ImportDocument(VectorEngine& engine, const wchar_t* path) {
+  IUnknown* document = OpenDocument(engine, nullptr);
+  if (!document) return nullptr;
+  auto core = PartOf<IOrvTransportCore>(document, IID_IOrvTransportCore);
+  void* import = nullptr;
+  constexpr uint32_t kAsDocument = 1;
+  const bool imported = core && core->OpenImportFile(0, path, nullptr, &import, kAsDocument) == S_OK &&
+                        core->PlaceImport(import, nullptr, nullptr, nullptr, 0) == S_OK;
+  if (!imported) {
+    document->Release();
+    return nullptr;
+  }
+  return document;
+}
+
+}  // namespace
+
+IUnknown* KdaOpenVectorDocument(const wchar_t* path) {
+  VectorEngine& engine = Engine();
+  const std::lock_guard hold(engine.lock);
+  return OpenDocument(engine, path);
+}
+
+IUnknown* KdaLoadVectorDocumentW(const wchar_t* path) {
+  const int token = KvdImpersonateMainThread();
+  IUnknown* document = nullptr;
+  if (path) {
+    VectorEngine& engine = Engine();
+    const std::lock_guard hold(engine.lock);
+    if (engine.binding.table()) {
+      document = OpenDocument(engine, path);
+      if (!document) document = ImportDocument(engine, path);
+    }
+  }
+  KvdRevertImpersonation(token);
+  return document;
 }
