@@ -82,13 +82,7 @@ page_bench::Engine engine;
 
 void Start() {
   engine.Start();
-  KgiRegisterClass(kelvo::test::kTextImportPlugin, &kelvo::test::TextImportPlugin::Create);
-  auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
-  auto* filter = new kelvo::test::TextImportFilter;
-  filter->AddRef();
-  global->RegisterFilter(filter, nullptr);
-  filter->Release();
-  global->Release();
+  kelvo::test::RegisterTextImportPlugin();
 }
 
 }  // namespace

@@ -33,17 +33,10 @@ class EngineDocuments : public StartedMedia {
  protected:
   void SetUp() override {
     StartedMedia::SetUp();
-    KgiRegisterClass(kelvo::test::kTextImportPlugin, &kelvo::test::TextImportPlugin::Create);
-    auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
-    ASSERT_NE(global, nullptr);
-    auto* filter = new kelvo::test::TextImportFilter;
-    filter->AddRef();
-    EXPECT_EQ(global->RegisterFilter(filter, nullptr), S_OK);
-    filter->Release();
-    global->Release();
+    ASSERT_EQ(kelvo::test::RegisterTextImportPlugin(), S_OK);
   }
   void TearDown() override {
-    KgiRegisterClass(kelvo::test::kTextImportPlugin, nullptr);
+    kelvo::test::UnregisterTextImportPlugin();
     StartedMedia::TearDown();
   }
   static int32_t ObjectsOnPage(IUnknown* object) {

@@ -25,17 +25,8 @@ namespace {
 // The engine with the plug-in and its filter, for one input.
 class PasteEngine {
  public:
-  PasteEngine() {
-    KgiRegisterClass(kelvo::test::kTextImportPlugin, &kelvo::test::TextImportPlugin::Create);
-    if (auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0))) {
-      auto* filter = new kelvo::test::TextImportFilter;
-      filter->AddRef();
-      global->RegisterFilter(filter, nullptr);
-      filter->Release();
-      global->Release();
-    }
-  }
-  ~PasteEngine() { KgiRegisterClass(kelvo::test::kTextImportPlugin, nullptr); }
+  PasteEngine() { kelvo::test::RegisterTextImportPlugin(); }
+  ~PasteEngine() { kelvo::test::UnregisterTextImportPlugin(); }
   PasteEngine(const PasteEngine&) = delete;
   PasteEngine& operator=(const PasteEngine&) = delete;
 

@@ -28,14 +28,7 @@ class PlugInTest : public TransferTest {
   void SetUp() override {
     TransferTest::SetUp();
     g_text_import = {};
-    KgiRegisterClass(kTextImportPlugin, &TextImportPlugin::Create);
-    auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
-    ASSERT_NE(global, nullptr);
-    auto* filter = new TextImportFilter;
-    filter->AddRef();
-    EXPECT_EQ(global->RegisterFilter(filter, nullptr), S_OK);
-    filter->Release();
-    global->Release();
+    ASSERT_EQ(RegisterTextImportPlugin(), S_OK);
     core_ = CoreOf(document_);
     folder_ = fs::temp_directory_path() / ("kelvo-plugin-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
@@ -49,7 +42,7 @@ class PlugInTest : public TransferTest {
   void TearDown() override {
     if (selection_) selection_->Release();
     if (core_) core_->Release();
-    KgiRegisterClass(kTextImportPlugin, nullptr);
+    UnregisterTextImportPlugin();
     TransferTest::TearDown();
     EXPECT_EQ(g_text_import.alive, 0);  // every plug-in let go
     fs::remove_all(folder_);

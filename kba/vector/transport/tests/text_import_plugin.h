@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "kba/object_packers.h"
+#include "kba/orv_global.h"
 #include "kba/orv_plugin.h"
 #include "kba/orv_unknown.h"
+#include "kba/runtime/components/component_engine.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
@@ -227,5 +230,21 @@ class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFi
   uint32_t GetFormats(tagOrvFormatDescriptor*, uint32_t) override { return 0; }
   HRESULT IsFormat(const FORMATETC*) override { return S_FALSE; }
 };
+
+// Registers the plug-in's class and its filter with the running engine: S_OK, or the global
+// object's failure. The class is unregistered again with UnregisterTextImportPlugin; the filter
+// goes with the engine.
+inline HRESULT RegisterTextImportPlugin() {
+  KgiRegisterClass(kTextImportPlugin, &TextImportPlugin::Create);
+  auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
+  if (!global) return E_FAIL;
+  auto* filter = new TextImportFilter;
+  filter->AddRef();
+  const HRESULT registered = global->RegisterFilter(filter, nullptr);
+  filter->Release();
+  global->Release();
+  return registered;
+}
+inline void UnregisterTextImportPlugin() { KgiRegisterClass(kTextImportPlugin, nullptr); }
 
 }  // namespace kelvo::test
