@@ -4,6 +4,7 @@
 #include "kba/kim_drawing.h"
 #include "kba/kim_flic.h"
 #include "kba/media/media_worker.h"
+#include "kba/media/runtime_bindings.h"
 #include "kba/media_loader.h"
 #include "kba/thread_calls.h"
 #include "platform/com/unknown.h"
@@ -52,8 +53,9 @@ extern "C" KBA_API void KdaFreeLoadedImage(KdaLoadedImage* record) {
   }
 }
 
-// A vector document (kind 2) has no engine to copy it; other kinds are not copied.
+// An image as a bitmap, a vector document through its engine; other kinds are not copied.
 extern "C" KBA_API BOOL KdaCopyToClipboard(KdaLoadedImage* record) {
+  if (record && record->kind == KDA_LOADED_VECTOR) return KdaCopyVectorDocumentToClipboard(record) ? TRUE : FALSE;
   if (!record || record->kind != KDA_LOADED_IMAGE || !record->object) return FALSE;
   return KIMCopyImageToClipboard(nullptr, reinterpret_cast<HIMAGE>(record->object), CF_DIB, TRUE) ? TRUE : FALSE;
 }

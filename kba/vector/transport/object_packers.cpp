@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/object_packers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "kba/vector/engine/matrices.h"
@@ -28,8 +30,13 @@ uint8_t* Bytes(void* buffer) { return static_cast<uint8_t*>(buffer); }
 double Length(const POINT& a, const POINT& b) {
   return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
 }
-int32_t Distance(const POINT& a, const POINT& b) { return static_cast<int32_t>(Length(a, b) + 0.5); }
-int32_t TruncatedDistance(const POINT& a, const POINT& b) { return static_cast<int32_t>(Length(a, b)); }
+// A side longer than a record's 32-bit width can hold (corners far apart across the coordinate
+// range) is kept at the longest it can hold.
+int32_t Saturated(double length) {
+  return static_cast<int32_t>(std::min(length, static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+int32_t Distance(const POINT& a, const POINT& b) { return Saturated(Length(a, b) + 0.5); }
+int32_t TruncatedDistance(const POINT& a, const POINT& b) { return Saturated(Length(a, b)); }
 
 // The header of a record of `size` bytes with `count` style references at `ids`, their kinds
 // right behind them.

@@ -26,6 +26,7 @@
 #include "kba/vector/transport/document_part.h"
 #include "kba/vector/transport/import_placement.h"
 #include "kba/vector/transport/transport_core.h"
+#include "kba/vector/transport/undo_step.h"
 #include "platform/com/com.h"
 #include "platform/win/text.h"
 
@@ -303,13 +304,7 @@ HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const PO
   if (IsEmptyPackage(path)) return S_FALSE;
   IOrvDocument& document = aggregate_->Document();
   // One step, whatever becomes of the import.
-  struct Step {
-    IUnknown* document;
-    bool open;
-    ~Step() {
-      if (open) KvdUndoStopTracking(document);
-    }
-  } step{&document, KvdUndoStartTracking(&document, nullptr, nullptr) == S_OK};
+  const KvdUndoStep step(&document);
   ImportContext* import = nullptr;
   constexpr uint32_t kByContent = 4;
   const HRESULT opened = OpenImportFile(0, path, nullptr, reinterpret_cast<void**>(&import), kByContent);
@@ -344,27 +339,23 @@ HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const PO
   return PlaceImport(import, nullptr, ids, values, 1);
 }
 
-HRESULT CTransportCore::OpenExportFile(REFCLSID, int32_t, const wchar_t*, IUnknown*, void** export_context, uint32_t,
-                                       const SIZE*, int32_t) {
-  if (export_context) *export_context = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT CTransportCore::OpenExportData(REFCLSID, int32_t, IDataObject*, IUnknown*, void** export_context, uint32_t,
-                                       const SIZE*, int32_t) {
-  if (export_context) *export_context = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT CTransportCore::CloseExport(void*, intptr_t) { return E_NOTIMPL; }
-HRESULT CTransportCore::CloseExportAgain(void* export_context, intptr_t value) { return CloseExport(export_context, value); }
-HRESULT CTransportCore::CopyToClipboard(const void*, intptr_t) { return E_NOTIMPL; }
-HRESULT CTransportCore::CreateDataObject(IDataObject**, const void*, intptr_t) { return E_NOTIMPL; }
-HRESULT CTransportCore::CanPaste(IDataObject*, intptr_t) { return E_NOTIMPL; }
-HRESULT CTransportCore::PasteData(int32_t, int32_t, IDataObject*, uint32_t, const void*) { return E_NOTIMPL; }
-HRESULT CTransportCore::DropData(IOrvView*, IDataObject*, const POINT*, uint32_t, const void*) { return E_NOTIMPL; }
-HRESULT CTransportCore::ExportFile(const wchar_t*, int32_t, int32_t, int32_t, const uint32_t*, const intptr_t*,
-                                   uint32_t) {
-  return E_NOTIMPL;
-}
-HRESULT CTransportCore::SaveDocument(const wchar_t*, int32_t, const uint32_t*, const intptr_t*, uint32_t) {
-  return E_NOTIMPL;
+void CTransportCore::PrepareCentredImport(void* opened, int32_t page, int32_t layer, bool layer_creation) {
+  auto& import = *static_cast<ImportContext*>(opened);
+  import.flags |= kPlaceCentre;
+  void* pages = nullptr;
+  uint32_t page_count = 0;
+  import.plugin->GetSourcePages(&pages, &page_count);
+  import.multi_page = page_count > 1 ? 1 : 0;
+  import.layer = layer;
+  if (layer == -1) {
+    if (auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, aggregate_->Document())) {
+      layers->GetCurrentLayer(&import.layer);
+    }
+  }
+  import.page = page;
+  import.layer_creation = layer_creation ? 1 : 0;
+  import.keep_selection = 0;
+  import.insertion = {import.target.left, import.target.top, import.target.left, import.target.top};
+  import.rectangle_given = 1;
+  import.default_extent = {kOrvUnitsPerInch, kOrvUnitsPerInch};
 }

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kba/orv_transport.h"
 #include "kba/orv_unknown.h"
 #include "kba/vector/transport/export_side.h"
 
 class CDocUnknown;
+struct ExportContext;
 struct ImportContext;
 struct IOrvSelection;
 struct TransportChannel;
@@ -40,8 +42,7 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
   HRESULT ImportFilePlaced(int32_t value, const wchar_t* path, IUnknown* progress, void* channel, const RECT* insertion,
                            const tagORVIMPORTPLACEMENT* placement) override;
   HRESULT InsertFile(IOrvView* view, const wchar_t* path, const POINT* point, int32_t layer_creation) override;
-  // The document's exports through plug-ins and its clipboard transfer are not built here: each
-  // answers E_NOTIMPL.
+  // Exports through plug-ins (plugin_export.cpp) and the clipboard (clipboard_transfer.cpp).
   HRESULT OpenExportFile(REFCLSID plugin, int32_t value, const wchar_t* path, IUnknown* progress, void** export_context,
                          uint32_t pages, const SIZE* page_sizes, int32_t unmapped) override;
   HRESULT OpenExportData(REFCLSID plugin, int32_t value, IDataObject* data, IUnknown* progress, void** export_context,
@@ -77,7 +78,31 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
   HRESULT RunAndPlace(ImportContext& import, void* channel, const uint32_t* option_ids, const intptr_t* option_values,
                       uint32_t count);
   void PlaceArrived(const ImportContext& import, IOrvSelection* selection);
+  // An export's plug-in made by class and begun on the target, which it takes over, with the
+  // channel to its side.
+  HRESULT OpenExport(REFCLSID plugin, int32_t value, tagORVIESOURCE& target, IUnknown* progress, uint32_t pages,
+                     const SIZE* page_sizes, int32_t unmapped, ExportContext** out);
+  // Closes the channel; the plug-in finishes when the records were `sent` whole, else aborts.
+  HRESULT CloseExportAfter(ExportContext* context, intptr_t value, HRESULT sent);
+  void* ExportChannel(ExportContext* context);
+  // The document (whole) or the selection's page written to the path through its plug-in.
+  HRESULT RunExport(const wchar_t* path, int32_t value, std::vector<SIZE>& pages, bool whole, const uint32_t* option_ids,
+                    const intptr_t* option_values, uint32_t count);
+
+  // A paste's import centred on the document's page, into the page and layer (-1: the current).
+  void PrepareCentredImport(void* import, int32_t page, int32_t layer, bool layer_creation);
+  // The selection's page and, when asked, the bounds of its selected objects.
+  HRESULT SelectionPage(int32_t* page, RECT* bounds);
+  // The formats of the export plug-ins that write data objects, each from the page walk.
+  HRESULT PutNativeFormats(IDataObject* data);
+  // The selection rendered as a device-independent bitmap; S_FALSE when the user declines a
+  // large one.
+  HRESULT PutBitmap(IDataObject* data, uint32_t resolution);
 
   CDocUnknown* const aggregate_;
   COrvExportSide export_side_;
 };
+
+// The sides of the clipboard's bitmap of a selection at a resolution (dots per inch), computed
+// in 64 bits and scaled down, in proportion, to at most 65535 pixels.
+SIZE KvdClipboardBitmapSides(const RECT& bounds, uint32_t resolution);

@@ -20,7 +20,8 @@ class ViewImportTest : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
-    ASSERT_TRUE(RegisterTextImport());
+    g_text_import = {};
+    ASSERT_EQ(RegisterTextImportPlugin(), S_OK);
     ASSERT_EQ(document_->QueryInterface(IID_IOrvTransportCore, reinterpret_cast<void**>(&core_)), S_OK);
     IOrvUndoManager* undo = nullptr;
     ASSERT_EQ(document_->GetUndoManager(&undo), S_OK);
@@ -32,7 +33,7 @@ class ViewImportTest : public ViewTest {
   }
   void TearDown() override {
     if (core_) core_->Release();
-    UnregisterTextImport();
+    UnregisterTextImportPlugin();
     ViewTest::TearDown();
     EXPECT_EQ(g_text_import.alive, 0);
   }

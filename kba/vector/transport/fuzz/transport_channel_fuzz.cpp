@@ -16,6 +16,7 @@
 #include "kba/runtime.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/transport/fuzz/input_engine.h"
 #include "kba/vector/styles/style_records_layout.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/com/com.h"
@@ -37,27 +38,6 @@ IOrvDocument* MakeDocument() {
   }
   return document;
 }
-
-// The engine, started for each input and stopped after it, so that nothing outlives the input.
-class Engine {
- public:
-  Engine() {
-    KbaInit();
-    int32_t message = 0;
-    KvdInit(kKvdThreadScreenDC, nullptr, &message);
-    ui_manager_ = KvdGetGlobalUIManager(1);
-  }
-  ~Engine() {
-    if (ui_manager_) ui_manager_->Release();
-    KvdDone(0);
-    KbaDone();
-  }
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
-
- private:
-  IOrvUIManager* ui_manager_ = nullptr;
-};
 
 void SendStream(IOrvTransportCore* core, void* channel, const uint8_t* data, size_t size) {
   size_t at = 0;

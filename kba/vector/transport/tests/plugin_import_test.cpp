@@ -13,7 +13,7 @@
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/transport/import_placement.h"
 #include "kba/vector/transport/tests/text_import_plugin.h"
-#include "kba/vector/transport/tests/transfer_fixture.h"
+#include "kba/vector/transport/tests/plugin_fixture.h"
 
 namespace kelvo::test {
 namespace {
@@ -40,6 +40,9 @@ TEST(ImportPlacement, TheBoxGoesWhereTheFlagsPutIt) {
       {"a box over the target stays", kPlaceCentreUnlessOver, {1100, 1100, 1500, 1300}, false, {}},
       {"centre always", kPlaceCentre, {1100, 1100, 1200, 1150}, true, {1150, 1075, 1250, 1125}},
       {"no placement", 0, {0, 0, 10, 10}, false, {}},
+      {"a box across the whole coordinate range", kPlaceCentre, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, true,
+       {-2147482447, -2147482547, INT32_MAX, INT32_MAX}},
+      {"fit a box across the whole range", kPlaceFitHalf, {INT32_MIN, 0, INT32_MAX, 10}, true, {50, 60, 150, 60}},
   };
   for (const Case& c : cases) {
     RECT placed{};
@@ -52,58 +55,7 @@ TEST(ImportPlacement, TheBoxGoesWhereTheFlagsPutIt) {
   }
 }
 
-class PlugInImportTest : public TransferTest {
- protected:
-  void SetUp() override {
-    TransferTest::SetUp();
-    ASSERT_TRUE(RegisterTextImport());
-    core_ = CoreOf(document_);
-    folder_ = fs::temp_directory_path() / ("kelvo-import-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-    ASSERT_EQ(document_->GetPageRect(&page_), S_OK);
-    ASSERT_EQ(document_->GetSelection(&selection_), S_OK);
-    IOrvUndoManager* undo = nullptr;
-    ASSERT_EQ(document_->GetUndoManager(&undo), S_OK);
-    undo_ = dynamic_cast<CUndoManager*>(undo);
-    undo->Release();
-  }
-  void TearDown() override {
-    if (selection_) selection_->Release();
-    if (core_) core_->Release();
-    UnregisterTextImport();
-    TransferTest::TearDown();
-    EXPECT_EQ(g_text_import.alive, 0);  // every plug-in let go
-    fs::remove_all(folder_);
-  }
-
-  std::wstring File(const std::string& name, const std::string& text) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path) << text;
-    return path.wstring();
-  }
-
-  // The frame's first corner of each object of page 1, layer 0.
-  std::vector<POINT> Corners() {
-    std::vector<POINT> corners;
-    for (const Bytes& record : PackedObjects(document_)) {
-      corners.push_back({static_cast<LONG>(WordAt(record, 44)), static_cast<LONG>(WordAt(record, 48))});
-    }
-    return corners;
-  }
-
-  HRESULT Import(const std::wstring& path) {
-    void* import = nullptr;
-    const HRESULT opened = core_->OpenImportFile(3, path.c_str(), nullptr, &import, 0);
-    if (opened != S_OK) return opened;
-    return core_->PlaceImport(import, nullptr, nullptr, nullptr, 0);
-  }
-
-  IOrvTransportCore* core_ = nullptr;
-  IOrvSelection* selection_ = nullptr;
-  CUndoManager* undo_ = nullptr;
-  fs::path folder_;
-  RECT page_{};
-};
+class PlugInImportTest : public PlugInTest {};
 
 // A file's records reach the document through the plug-in, and what arrived is centred on the
 // page and selected; the plug-in is begun, prepared, set, run and ended in that order.

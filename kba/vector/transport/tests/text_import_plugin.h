@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An import plug-in of a trivial format of the tests' own, with its filter: a text file whose
 // first line is "KVT1", the placement flags in hexadecimal and the source's page count, and
-// whose further lines are "rect left top right bottom" (one rectangle record each), "colour"
-// (a fill colour dropped where the import's point is) or "fail" (the run answers E_ABORT there). The plug-in keeps what it was asked, in order.
+// whose further lines are "rect left top right bottom" or "box left top right bottom" (one
+// rectangle record each, a box drawn with a pen and a fill), "colour" (a fill colour dropped
+// where the import's point is) or "fail" (the run answers E_ABORT there). The plug-in keeps what
+// it was asked, in order. Its export half writes the rectangles of the records it receives in
+// the same format, when it finishes.
 #pragma once
 
 #include <fstream>
@@ -17,14 +20,28 @@
 #include "kba/style_records.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
+#include "tests/support/page_streams.h"
 
 namespace kelvo::test {
+
+// The styles of "box" rectangles: the default black solid pen and grey solid fill of every
+// document. "rect" rectangles take ids that name no pen and no fill, so nothing widens them.
+constexpr uint32_t kBlackPen = 2;
+constexpr uint32_t kGreyFill = 7;
 
 DEFINE_GUID(kTextImportPlugin, 0x6B5A1C01, 0x2E3D, 0x4F10, 0x9A, 0x11, 0x70, 0x6C, 0x75, 0x67, 0x69, 0x6E);
 
 struct TextImportLog {
   std::vector<std::string> calls;
+  // The export half: the types of the records received, the page sizes it was begun with,
+  // the record whose receipt fails (0: none) and whether finishing fails.
+  std::vector<uint32_t> exported_types;
+  std::vector<SIZE> page_sizes;
+  size_t fail_at_record = 0;
+  bool fail_finish = false;
   std::vector<std::pair<uint32_t, intptr_t>> options;
   RECT insertion{};
   SIZE extent{};
@@ -32,16 +49,62 @@ struct TextImportLog {
 };
 inline TextImportLog g_text_import;
 
+// The clipboard format under which the text travels in data objects.
+inline CLIPFORMAT TextFormat() {
+  static const UINT format = RegisterClipboardFormatW(L"Kelvo test rectangles");
+  return static_cast<CLIPFORMAT>(format);
+}
+
 inline std::string ReadText(const tagORVIESOURCE& source) {
+  if (source.kind == kEndpointDataObject) {
+    FORMATETC format{TextFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (source.data_object->GetData(&format, &medium) != S_OK) return {};
+    const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+    std::string text(bytes, GlobalSize(medium.hGlobal));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return text;
+  }
   if (source.kind != kEndpointPath) return {};
   std::ifstream in(kp::WideToUtf8(source.path));
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The export half's transport side: the rectangles received become lines of the format.
+class TextExportSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransportSide> {
+ public:
+  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
+    g_text_import.exported_types.push_back(record->type & 0xFFFF);
+    if (g_text_import.exported_types.size() == g_text_import.fail_at_record) return E_FAIL;
+    if ((record->type & 0xFFFF) == 50) {
+      const auto* words = reinterpret_cast<const int32_t*>(record);
+      text << "rect " << words[11] << ' ' << words[12] << ' ' << words[15] << ' ' << words[16] << '\n';
+    }
+    return S_OK;
+  }
+  HRESULT Begin(void** context, intptr_t) override {
+    *context = this;
+    return S_OK;
+  }
+  HRESULT End(void*, intptr_t value) override {
+    g_text_import.calls.push_back("side end " + std::to_string(value));
+    return S_OK;
+  }
+  HRESULT SetOption(void*, uint32_t id, intptr_t value) override {
+    g_text_import.options.push_back({id, value});
+    return S_OK;
+  }
+  std::ostringstream text;
+};
+
 class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin> {
  public:
   TextImportPlugin() { ++g_text_import.alive; }
-  ~TextImportPlugin() override { --g_text_import.alive; }
+  ~TextImportPlugin() override {
+    if (side_) side_->Release();
+    --g_text_import.alive;
+  }
 
   static IUnknown* Create() {
     auto* plugin = new TextImportPlugin;
@@ -49,14 +112,46 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
     return static_cast<IOrvIEPlugin*>(plugin);
   }
 
-  HRESULT BeginExport(IOrvTransportCore*, IUnknown*, tagORVIESOURCE*, uint32_t, const SIZE*, uint32_t*,
-                      uint64_t*) override {
-    return E_NOTIMPL;
+  HRESULT BeginExport(IOrvTransportCore*, IUnknown* progress, tagORVIESOURCE* target, uint32_t pages,
+                      const SIZE* page_sizes, uint32_t* state, uint64_t* job) override {
+    g_text_import.calls.push_back(std::string("begin export") + (progress ? " with progress" : ""));
+    if (target->kind != kEndpointStream && target->kind != kEndpointDataObject) return E_INVALIDARG;
+    target_ = *target;
+    g_text_import.page_sizes.assign(page_sizes, page_sizes + pages);
+    *state = 5;
+    *job = 88;
+    return S_OK;
   }
-  HRESULT PrepareExport(intptr_t, uint32_t, uint64_t) override { return E_NOTIMPL; }
-  HRESULT GetExportSide(IOrvTransportSide**, uint32_t, uint64_t) override { return E_NOTIMPL; }
-  HRESULT FinishExport(uint32_t, uint64_t) override { return E_NOTIMPL; }
-  HRESULT AbortExport(uint32_t, uint64_t) override { return E_NOTIMPL; }
+  HRESULT PrepareExport(intptr_t value, uint32_t, uint64_t job) override {
+    g_text_import.calls.push_back("prepare export " + std::to_string(value) + " " + std::to_string(job));
+    return S_OK;
+  }
+  HRESULT GetExportSide(IOrvTransportSide** side, uint32_t, uint64_t) override {
+    side_ = new TextExportSide;
+    side_->AddRef();
+    side_->AddRef();
+    *side = side_;
+    return S_OK;
+  }
+  // Writes the file, its rectangles left in place when read; a failing finish writes half of it
+  // first. In a data object the reader places them.
+  HRESULT FinishExport(uint32_t, uint64_t job) override {
+    g_text_import.calls.push_back("finish " + std::to_string(job));
+    const std::string head = target_.kind == kEndpointDataObject ? "KVT1 0 1\n" : "KVT1 100 1\n";
+    const std::string text = head + side_->text.str();
+    const size_t written = g_text_import.fail_finish ? text.size() / 2 : text.size();
+    if (target_.kind == kEndpointDataObject) {
+      if (g_text_import.fail_finish) return E_ABORT;
+      return SetGlobal(target_.data_object, TextFormat(), text.data(), text.size());
+    }
+    uint32_t count = 0;
+    target_.stream->Write(text.data(), static_cast<uint32_t>(written), &count);
+    return g_text_import.fail_finish ? E_ABORT : S_OK;
+  }
+  HRESULT AbortExport(uint32_t, uint64_t job) override {
+    g_text_import.calls.push_back("abort " + std::to_string(job));
+    return S_OK;
+  }
 
   HRESULT BeginImport(IUnknown*, IUnknown*, tagORVIESOURCE* source, uint32_t, uint32_t* state, uint64_t* job) override {
     g_text_import.calls.push_back("begin");
@@ -104,8 +199,9 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
       }
       int left = 0, top = 0, right = 0, bottom = 0;
       words >> left >> top >> right >> bottom;
-      const HRESULT sent = objTransportRectangleSimple(core, channel, 0, 1, 2, kNoStyle, kNoStyle, left, top, right,
-                                                       bottom, 0, 0.0f);
+      const bool painted = word == "box";
+      const HRESULT sent = objTransportRectangleSimple(core, channel, 0, painted ? kBlackPen : 1, painted ? kGreyFill : 2,
+                                                       kNoStyle, kNoStyle, left, top, right, bottom, 0, 0.0f);
       if (FAILED(sent)) return sent;
     }
     return S_OK;
@@ -116,6 +212,8 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
   }
 
  private:
+  tagORVIESOURCE target_{};  // the core's, alive until the export closes
+  TextExportSide* side_ = nullptr;
   uint32_t flags_ = 0;
   uint32_t pages_ = 1;
   std::vector<std::string> lines_;
@@ -125,7 +223,10 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
 class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFilterCaps> {
  public:
   uint32_t GetKind() override { return 1; }
-  uint32_t GetFlags() override { return kFilterImportsFiles | kFilterOpensFiles; }
+  uint32_t GetFlags() override {
+    return kFilterImportsFiles | kFilterOpensFiles | kFilterSavesFiles | kFilterReadsDataObjects |
+           kFilterWritesDataObjects;
+  }
   const wchar_t* GetName() override { return L"KVT"; }
   const wchar_t* GetExtensions(uint32_t) override { return L"*.kvt"; }
   const wchar_t* GetDescription(uint32_t) override { return L"Test rectangles"; }
@@ -140,20 +241,20 @@ class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFi
   HRESULT IsFormat(const FORMATETC*) override { return S_FALSE; }
 };
 
-// Makes the plug-in's class known and registers its filter through the engine's global object;
-// whether the filter went in. UnregisterTextImport forgets the class.
-inline bool RegisterTextImport() {
-  g_text_import = {};
+// Registers the plug-in's class and its filter with the running engine: S_OK, or the global
+// object's failure. The class is unregistered again with UnregisterTextImportPlugin; the filter
+// goes with the engine.
+inline HRESULT RegisterTextImportPlugin() {
   KgiRegisterClass(kTextImportPlugin, &TextImportPlugin::Create);
   auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
-  if (!global) return false;
+  if (!global) return E_FAIL;
   auto* filter = new TextImportFilter;
   filter->AddRef();
-  const bool registered = global->RegisterFilter(filter, nullptr) == S_OK;
+  const HRESULT registered = global->RegisterFilter(filter, nullptr);
   filter->Release();
   global->Release();
   return registered;
 }
-inline void UnregisterTextImport() { KgiRegisterClass(kTextImportPlugin, nullptr); }
+inline void UnregisterTextImportPlugin() { KgiRegisterClass(kTextImportPlugin, nullptr); }
 
 }  // namespace kelvo::test
