@@ -240,8 +240,9 @@ class CropModeRun {
 
   // The history's first row brings the whole crop back, its last one the locked crop.
   void HistoryRows(const RECT& locked) {
-    for (const auto& [row, want, name] : {std::tuple{0, whole_, "kdrk_crop_history_first.png"},
-                                          std::tuple{1, locked, "kdrk_crop_history_last.png"}}) {
+    for (const auto& [row, wanted, name] : {std::tuple{0, whole_, "kdrk_crop_history_first.png"},
+                                            std::tuple{1, locked, "kdrk_crop_history_last.png"}}) {
+      const RECT want = wanted;  // a lambda takes a copy, not the binding
       const POINT at{client_.x + kHistoryRows.x, client_.y + kHistoryRows.y + kHistoryRowHeight * row};
       kp::ui::qt_host::FakeMouse(at, 0, false);
       kp::ui::qt_host::FakeMouse(at, 1, true);
