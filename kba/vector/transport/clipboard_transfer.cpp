@@ -198,9 +198,17 @@ HRESULT CTransportCore::PasteData(int32_t page, int32_t layer, IDataObject* data
   return PlaceImport(opened, nullptr, nullptr, nullptr, 0);
 }
 
-// A drop lands where the view shows it: its page, its mapping of the point and its visible area
-// come with the views.
-HRESULT CTransportCore::DropData(IOrvView* view, IDataObject* data, const POINT*, uint32_t, const void*) {
+// A drop is a paste aimed through the view: onto the page it shows, at the point in its pixels
+// (without one, at the corner of what it shows), into the current layer, as one undo step.
+HRESULT CTransportCore::DropData(IOrvView* view, IDataObject* data, const POINT* point, uint32_t flags,
+                                 const void* options) {
   if (!view || !data) return E_INVALIDARG;
-  return E_NOTIMPL;
+  ClipboardChoices choices{};
+  if (const HRESULT read = ChoicesOf(options, &choices); FAILED(read)) return read;
+  const KvdUndoStep step(&aggregate_->Document());
+  void* opened = nullptr;
+  const HRESULT result = OpenImportData(0, data, nullptr, &opened, flags);
+  if (result != S_OK) return FAILED(result) ? result : E_FAIL;
+  PrepareDroppedImport(opened, view, point, choices.layers);
+  return PlaceImport(opened, nullptr, nullptr, nullptr, 0);
 }

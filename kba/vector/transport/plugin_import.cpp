@@ -311,32 +311,43 @@ HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const PO
   if (opened != S_OK) return opened;
   import->flags |= kPlaceCentre;
   if (auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, document)) layers->GetCurrentLayer(&import->layer);
-  uint32_t shown = kViewNoPage;
-  if (view && SUCCEEDED(view->GetCurrentPage(&shown)) && shown != kViewNoPage) import->page = static_cast<int32_t>(shown);
   void* pages = nullptr;
   uint32_t page_count = 0;
   import->plugin->GetSourcePages(&pages, &page_count);
   import->multi_page = page_count > 1 ? 1 : 0;
   import->keep_selection = 0;
   import->layer_creation = static_cast<uint32_t>(layer_creation);
-  import->view = view;
-  // Through a view the point is one of its pixels and the target what it shows.
-  CMapper* mapper = view ? KvdGetCMapperFromView(&document, view) : nullptr;
-  if (point) {
-    POINT at = *point;
-    if (mapper) mapper->VWtoDB(&at);
-    import->insertion = {at.x, at.y, at.x, at.y};
-    import->rectangle_given = 0;
-  }
-  if (mapper) {
-    mapper->GetClient(&import->target);
-    mapper->VWtoDB(&import->target);
-  }
-  const LONG extent = (import->target.bottom - import->target.top) / 20;
-  import->default_extent = {extent, extent};
+  AimAtView(import, view, point);
   const uint32_t ids[] = {kImportOptionDialog};
   const intptr_t values[] = {1};
   return PlaceImport(import, nullptr, ids, values, 1);
+}
+
+void CTransportCore::AimAtView(void* opened, IOrvView* view, const POINT* point) {
+  auto& import = *static_cast<ImportContext*>(opened);
+  uint32_t shown = kViewNoPage;
+  if (view && SUCCEEDED(view->GetCurrentPage(&shown)) && shown != kViewNoPage) import.page = static_cast<int32_t>(shown);
+  import.view = view;
+  CMapper* mapper = view ? KvdGetCMapperFromView(&aggregate_->Document(), view) : nullptr;
+  if (point) {
+    POINT at = *point;
+    if (mapper) mapper->VWtoDB(&at);
+    import.insertion = {at.x, at.y, at.x, at.y};
+    import.rectangle_given = 0;
+  }
+  if (mapper) {
+    mapper->GetClient(&import.target);
+    mapper->VWtoDB(&import.target);
+  }
+  const LONG extent = (import.target.bottom - import.target.top) / 20;
+  import.default_extent = {extent, extent};
+}
+
+void CTransportCore::PrepareDroppedImport(void* opened, IOrvView* view, const POINT* point, bool layer_creation) {
+  auto& import = *static_cast<ImportContext*>(opened);
+  PrepareCentredImport(opened, import.page, -1, layer_creation);
+  AimAtView(opened, view, point);
+  if (!point) import.insertion = {import.target.left, import.target.top, import.target.left, import.target.top};
 }
 
 void CTransportCore::PrepareCentredImport(void* opened, int32_t page, int32_t layer, bool layer_creation) {

@@ -91,6 +91,14 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
 
   // A paste's import centred on the document's page, into the page and layer (-1: the current).
   void PrepareCentredImport(void* import, int32_t page, int32_t layer, bool layer_creation);
+  // An import aimed through a view: the page it shows, the point in its pixels as the collapsed
+  // insertion rectangle, the area it shows as the target, a default extent of a twentieth of
+  // the target's height. Without a view (or a view of another document) the point is taken in
+  // document units and the target stays as it is.
+  void AimAtView(void* import, IOrvView* view, const POINT* point);
+  // A drop's import: centred as a paste's, into the current layer, aimed through the view;
+  // without a point, inserted at the corner of what the view shows.
+  void PrepareDroppedImport(void* import, IOrvView* view, const POINT* point, bool layer_creation);
   // The selection's page and, when asked, the bounds of its selected objects.
   HRESULT SelectionPage(int32_t* page, RECT* bounds);
   // The formats of the export plug-ins that write data objects, each from the page walk.

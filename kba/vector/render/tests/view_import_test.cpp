@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "kba/orv_transport.h"
+#include "kba/vector_clipboard.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/render/tests/view_fixture.h"
 #include "kba/vector/transport/tests/text_import_plugin.h"
@@ -94,6 +96,47 @@ TEST_F(ViewImportTest, AFileInsertedThroughAViewLandsOnItsPageCentredOnWhatItSho
     EXPECT_EQ(g_text_import.extent.cx, 300 * 254 / 20) << c.name;
     EXPECT_EQ(g_text_import.extent.cy, 300 * 254 / 20) << c.name;
   }
+}
+
+// Data dropped through a view lands as a file inserted through it does: on the page the view
+// shows, centred on what it shows, the point given in its pixels, as one undo step; without a
+// point the insertion is the corner of what the view shows. A drop needs its view.
+TEST_F(ViewImportTest, DataDroppedThroughAViewLandsAsAnInsertedFileDoes) {
+  ASSERT_EQ(document_->AddPageAfter(1), S_OK);
+  const RECT page = *data_->GetPageRect();
+  IDataObject* data = nullptr;
+  ASSERT_EQ(KvdCreateDataObject(&data), S_OK);
+  const std::string text = "KVT1 0 1\nrect 0 0 1000 600\n";
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size());
+  std::memcpy(GlobalLock(memory), text.data(), text.size());
+  GlobalUnlock(memory);
+  FORMATETC format{TextFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = memory;
+  ASSERT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+  const POINT corner{page.left + 50800, page.top + 25400};
+  CPaint::XOrvView* view = Show(2);
+  ASSERT_NE(view, nullptr);
+  WholePixels(view, corner);
+  EXPECT_EQ(core_->DropData(nullptr, data, nullptr, 0, nullptr), E_INVALIDARG);
+  const size_t steps = undo_->StepCount();
+  const POINT pixel{120, 80};
+  ASSERT_EQ(core_->DropData(view, data, &pixel, 0, nullptr), S_OK);
+  EXPECT_EQ(undo_->StepCount(), steps + 1);
+  EXPECT_TRUE(Bounds(1).empty()) << "the view shows page 2";
+  const std::vector<RECT> placed = Bounds(2);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].left, corner.x + 400 * 254 / 2 - 500);
+  EXPECT_EQ(placed[0].top, corner.y + 300 * 254 / 2 - 300);
+  EXPECT_EQ(g_text_import.insertion.left, corner.x + 254 * pixel.x);
+  EXPECT_EQ(g_text_import.insertion.top, corner.y + 254 * pixel.y);
+  EXPECT_EQ(g_text_import.extent.cx, 300 * 254 / 20);
+  ASSERT_EQ(core_->DropData(view, data, nullptr, 0, nullptr), S_OK);
+  EXPECT_EQ(g_text_import.insertion.left, corner.x);
+  EXPECT_EQ(g_text_import.insertion.top, corner.y);
+  EXPECT_EQ(Bounds(2).size(), 2u);
+  data->Release();
 }
 
 // A view of another document maps nothing here: the point is taken as it is and the target is
