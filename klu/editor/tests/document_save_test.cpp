@@ -11,6 +11,7 @@
 #include "kba/kim_loading.h"
 #include "kba/runtime.h"
 #include "klu/editor/tests/document_fixture.h"
+#include "tests/support/test_support.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -19,7 +20,10 @@ namespace fs = std::filesystem;
 using kelvo::test::RunProgram;
 using Transaction = CKluImageDocument::EditTransaction;
 
-const char* const kProfile = "/usr/share/color/icc/ghostscript/a98.icc";
+// A wide-gamut profile of the independent corpora.
+fs::path WideGamutProfile() {
+  return kelvo::test::CorporaDir() / "icc-profiles-free" / "compatibleWithAdobeRGB1998.icc";
+}
 
 std::string Tool(const std::string& name, const std::vector<std::string>& args) {
   const kelvo::test::RunResult run = RunProgram(name, args);
@@ -41,12 +45,13 @@ class DocumentSaveTest : public DocumentTest {
 };
 
 TEST_F(DocumentSaveTest, SavesAMultiPageTiffWithOnlyTheEditedPageChanged) {
-  if (!fs::exists(kProfile)) GTEST_SKIP() << "no colour profile at " << kProfile;
+  KELVO_NEED_CORPORA();
+  const std::string profile = WideGamutProfile().string();
   const fs::path folder = kelvo::test::MakeTempDir("save");
   const std::string file = (folder / "pages.tif").string();
   const std::string original = (folder / "original.tif").string();
   Tool("/usr/local/bin/convert", {"-size", "64x48", "gradient:red-blue", "-size", "64x48", "gradient:green-yellow",
-                                  "-depth", "8", "-type", "TrueColor", "-profile", kProfile, file});
+                                  "-depth", "8", "-type", "TrueColor", "-profile", profile, file});
   Tool("/usr/bin/exiftool", {"-q", "-overwrite_original", "-Artist=Kelvo test", file});
   fs::copy_file(file, original);
 
@@ -79,7 +84,7 @@ TEST_F(DocumentSaveTest, SavesAMultiPageTiffWithOnlyTheEditedPageChanged) {
   EXPECT_EQ(differing(1), "100");
   const std::string pages = Tool("/usr/bin/identify", {file});
   EXPECT_EQ(std::count(pages.begin(), pages.end(), '\n'), 2) << pages;
-  EXPECT_EQ(Tool("/usr/bin/exiftool", {"-icc_profile", "-b", file}), kelvo::test::ReadFileBytes(kProfile));
+  EXPECT_EQ(Tool("/usr/bin/exiftool", {"-icc_profile", "-b", file}), kelvo::test::ReadFileBytes(profile));
   EXPECT_EQ(Tool("/usr/bin/exiftool", {"-s3", "-Artist", file}), "Kelvo test\n");
 }
 

@@ -71,7 +71,8 @@ TEST(PrintColourPaths, EachModeDepthAndColourSpaceTakesItsPathAndColourHandling)
 class PrintImagePreparation : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kProfile)) GTEST_SKIP() << "no colour profile at " << kProfile;
+    KELVO_NEED_CORPORA();
+    profile_ = (kelvo::test::CorporaDir() / "icc-profiles-free" / "compatibleWithAdobeRGB1998.icc").string();
     KbaInit();
     KimICMSetUseICM(1);
     folder_ = kelvo::test::MakeTempDir("print_colours");
@@ -96,13 +97,13 @@ class PrintImagePreparation : public testing::Test {
     images_.push_back(image);
     return image;
   }
-  static constexpr const char* kProfile = "/usr/share/color/icc/ghostscript/a98.icc";
+  std::string profile_;  // a wide-gamut profile of the independent corpora
   fs::path folder_;
   std::vector<HIMAGE> images_;
 };
 
 TEST_F(PrintImagePreparation, TheManagedModesConvertToSRGBAndOnlyThePrinterModeBringsItTo24Bits) {
-  const HIMAGE wide = Photo("wide.tif", {"-depth", "16", "-profile", kProfile});
+  const HIMAGE wide = Photo("wide.tif", {"-depth", "16", "-profile", profile_});
   ASSERT_NE(0u, wide);
   ASSERT_EQ(48, KIMbpp(wide));
   ASSERT_EQ(kColourSpaceEmbedded, KimICMGetImageColorspace(wide));
