@@ -72,21 +72,12 @@ inline POINT ToolColumnButton(const EditorDesk& desk, int buttonsAbove, int sepa
 
 // Save As to the name in the desk's folder; the file read back once whole, as 32-bit pixels.
 inline bool SavesAs(const EditorDesk& desk, const std::string& name, QImage& saved) {
-  if (!Keys({"ctrl+shift+s"}, desk.files) ||
-      !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", desk.files); })) {
-    return desk.Fail("Ctrl+Shift+S did not open the save dialog for " + name);
-  }
   const std::filesystem::path png = desk.files / name;
-  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, desk.files) || !Keys({"Return"}, desk.files)) {
-    return desk.Fail("xdotool did not type the name " + name);
-  }
-  if (!window_program::WaitFor(kPatience, [&] {
-        if (WindowShown("Save As", desk.files)) return false;
-        saved = QImage(QString::fromStdString(png.string()));
-        return saved.width() == kPhotoWidth && saved.height() == kPhotoHeight;
-      })) {
-    return desk.Fail("Save As did not write " + png.string());
-  }
+  const std::string failure = SaveAs(png, desk.files, [&] {
+    saved = QImage(QString::fromStdString(png.string()));
+    return saved.width() == kPhotoWidth && saved.height() == kPhotoHeight;
+  });
+  if (!failure.empty()) return desk.Fail(failure);
   saved = saved.convertToFormat(QImage::Format_RGB32);
   return true;
 }

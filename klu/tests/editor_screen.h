@@ -126,16 +126,27 @@ inline bool SamePixels(const std::filesystem::path& a, const std::filesystem::pa
   return compare.ExitCodeWithin(std::chrono::seconds(60)) == 0;
 }
 
-// Save As through the running editor's file dialog (Ctrl+Shift+S) under the path; true once the
-// dialog has gone and the written file holds the pixels of `expected`.
+// Save As through the running editor's file dialog (Ctrl+Shift+S) under the path: empty once the
+// dialog has gone and `written` holds, else what went wrong.
+inline std::string SaveAs(const std::filesystem::path& png, const std::filesystem::path& folder,
+                          const std::function<bool()>& written) {
+  const auto shown = [&] { return WindowShown("Save As", folder); };
+  if (!Keys({"ctrl+shift+s"}, folder) || !window_program::WaitFor(kPatience, shown)) {
+    return "Ctrl+Shift+S did not open the save dialog for " + png.string();
+  }
+  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
+    return "xdotool did not type the name " + png.string();
+  }
+  if (!window_program::WaitFor(kPatience, [&] { return !shown() && written(); })) {
+    return "Save As did not write " + png.string();
+  }
+  return {};
+}
+
+// Save As as above; true once the written file holds the pixels of `expected`.
 inline bool SaveAsEquals(const std::filesystem::path& png, const std::filesystem::path& expected,
                          const std::filesystem::path& folder) {
-  const auto shown = [&] { return WindowShown("Save As", folder); };
-  if (!Keys({"ctrl+shift+s"}, folder) || !window_program::WaitFor(kPatience, shown)) return false;
-  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
-    return false;
-  }
-  return window_program::WaitFor(kPatience, [&] { return !shown() && SamePixels(png, expected, folder); });
+  return SaveAs(png, folder, [&] { return SamePixels(png, expected, folder); }).empty();
 }
 
 // Waits until the photo's box on the screen answers the test and stands; answers the box.

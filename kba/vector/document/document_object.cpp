@@ -439,8 +439,8 @@ HRESULT COrvDocument::CreateMetafile(void* picture, int32_t page, const RECT* ar
   SIZE size{};
   const HRESULT drawn = data->DrawPageToMetafile(output, page, area, clip, &metafile, &size);
   if (FAILED(drawn)) return drawn;
-  const auto hundredths = [](LONG units) { return static_cast<LONG>(units * 2540.0 / 25400 + 0.5); };
-  *static_cast<METAFILEPICT*>(picture) = {MM_ANISOTROPIC, hundredths(size.cx), hundredths(size.cy), metafile};
+  *static_cast<METAFILEPICT*>(picture) = {MM_ANISOTROPIC, HundredthsOfMillimetre(size.cx),
+                                          HundredthsOfMillimetre(size.cy), metafile};
   return drawn;
 }
 

@@ -96,6 +96,8 @@ PageOutput MetafileOutput(const PageOutput& output, HDC dc) {
 
 }  // namespace
 
+LONG HundredthsOfMillimetre(LONG units) { return Rounded(units * 2540.0 / kUnitsPerInch); }
+
 ExportPageBoxes ExportBoxesOf(const RECT& area) {
   const double width = std::abs(area.right - area.left), height = std::abs(area.bottom - area.top);
   LONG wp = Rounded(width * 72 / kUnitsPerInch), hp = Rounded(height * 72 / kUnitsPerInch);
@@ -184,8 +186,8 @@ HRESULT CKWDoc::DrawPageToEnhMetafile(const PageOutput& output, int page, const 
   const MetafilePage logical = MetafilePageOf(*area);
   // The frame is the area moved to the origin, in hundredths of a millimetre; the screen says
   // how many of them a pixel holds.
-  const auto hundredths = [](LONG units) { return Rounded(units * 2540.0 / kUnitsPerInch); };
-  const RECT frame{0, 0, hundredths(std::abs(area->right - area->left)), hundredths(std::abs(area->bottom - area->top))};
+  const RECT frame{0, 0, HundredthsOfMillimetre(std::abs(area->right - area->left)),
+                   HundredthsOfMillimetre(std::abs(area->bottom - area->top))};
   HDC screen = CreateCompatibleDC(nullptr);
   if (!screen) return E_OUTOFMEMORY;
   const double pixel_x = GetDeviceCaps(screen, HORZSIZE) * 100.0 / GetDeviceCaps(screen, HORZRES);

@@ -16,6 +16,9 @@
 HRESULT ExportPageToSink(CKWDoc* document, CExportBase* sink, int page, const RECT& area, const DeviceRecord& device,
                          uint32_t decoration, uint32_t options, uint32_t resolution, PageObjectCallback callback,
                          void* data);
+// Document units (25400 an inch) in hundredths of a millimetre, rounded, as metafiles measure.
+LONG HundredthsOfMillimetre(LONG units);
+
 // The page sizes ExportPageToSink gives the sink for an area.
 struct ExportPageBoxes {
   RECT media;    // points

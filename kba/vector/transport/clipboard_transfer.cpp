@@ -183,19 +183,24 @@ HRESULT CTransportCore::CanPaste(IDataObject* data, intptr_t) {
   return FAILED(found) ? found : (found == S_OK ? S_OK : S_FALSE);
 }
 
-HRESULT CTransportCore::PasteData(int32_t page, int32_t layer, IDataObject* data, uint32_t flags,
-                                  const void* options) {
-  if (!data) return E_INVALIDARG;
+HRESULT CTransportCore::ImportData(IDataObject* data, uint32_t flags, const void* options,
+                                   const std::function<void(void* import, bool layers)>& prepare) {
   ClipboardChoices choices{};
   if (const HRESULT read = ChoicesOf(options, &choices); FAILED(read)) return read;
-  IOrvDocument& document = aggregate_->Document();
-  // One step, whatever becomes of the paste.
-  const KvdUndoStep step(&document);
+  // One step, whatever becomes of the import.
+  const KvdUndoStep step(&aggregate_->Document());
   void* opened = nullptr;
   const HRESULT result = OpenImportData(0, data, nullptr, &opened, flags);
   if (result != S_OK) return FAILED(result) ? result : E_FAIL;
-  PrepareCentredImport(opened, page, layer, choices.layers);
+  prepare(opened, choices.layers);
   return PlaceImport(opened, nullptr, nullptr, nullptr, 0);
+}
+
+HRESULT CTransportCore::PasteData(int32_t page, int32_t layer, IDataObject* data, uint32_t flags,
+                                  const void* options) {
+  if (!data) return E_INVALIDARG;
+  return ImportData(data, flags, options,
+                    [&](void* import, bool layers) { PrepareCentredImport(import, page, layer, layers); });
 }
 
 // A drop is a paste aimed through the view: onto the page it shows, at the point in its pixels
@@ -203,12 +208,6 @@ HRESULT CTransportCore::PasteData(int32_t page, int32_t layer, IDataObject* data
 HRESULT CTransportCore::DropData(IOrvView* view, IDataObject* data, const POINT* point, uint32_t flags,
                                  const void* options) {
   if (!view || !data) return E_INVALIDARG;
-  ClipboardChoices choices{};
-  if (const HRESULT read = ChoicesOf(options, &choices); FAILED(read)) return read;
-  const KvdUndoStep step(&aggregate_->Document());
-  void* opened = nullptr;
-  const HRESULT result = OpenImportData(0, data, nullptr, &opened, flags);
-  if (result != S_OK) return FAILED(result) ? result : E_FAIL;
-  PrepareDroppedImport(opened, view, point, choices.layers);
-  return PlaceImport(opened, nullptr, nullptr, nullptr, 0);
+  return ImportData(data, flags, options,
+                    [&](void* import, bool layers) { PrepareDroppedImport(import, view, point, layers); });
 }

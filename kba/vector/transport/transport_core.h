@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kba/orv_transport.h"
@@ -96,6 +97,9 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
   // the target's height. Without a view (or a view of another document) the point is taken in
   // document units and the target stays as it is.
   void AimAtView(void* import, IOrvView* view, const POINT* point);
+  // A paste's or a drop's data imported as one undo step: opened, prepared, placed.
+  HRESULT ImportData(IDataObject* data, uint32_t flags, const void* options,
+                     const std::function<void(void* import, bool layers)>& prepare);
   // A drop's import: centred as a paste's, into the current layer, aimed through the view;
   // without a point, inserted at the corner of what the view shows.
   void PrepareDroppedImport(void* import, IOrvView* view, const POINT* point, bool layer_creation);

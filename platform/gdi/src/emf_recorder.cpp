@@ -254,9 +254,7 @@ class EmfRecorder final : public MetafileRecorder {
     // The bounds: the advances along, the font's height down from the reference point.
     LONG width = 0;
     for (const INT advance : run.advances) width += advance;
-    const LONG height = std::abs(ReadFont(std::span<const BYTE>(recorded_.objects[kFontObject]).subspan(
-                                              std::min<size_t>(sizeof(DWORD), recorded_.objects[kFontObject].size())))
-                                     .lfHeight);
+    const LONG height = std::abs(RecordedFontHeight());
     WriteRect(Touch(dc, {run.at, POINT{run.at.x + width, run.at.y + height}}));
     records_.U32(1);  // compatible graphics mode
     records_.U32(0);  // no scale: the reference device's

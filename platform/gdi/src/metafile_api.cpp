@@ -82,7 +82,7 @@ UINT CopyBytes(HGDIOBJ handle, DWORD type, UINT size, void* data) {
 }
 
 // The two strings of a description with their NULs and the final one.
-std::u16string DescriptionOf(LPCWSTR description) {
+std::u16string DescriptionStrings(LPCWSTR description) {
   std::u16string text;
   if (!description) return text;
   for (int part = 0; part < 2; ++part) {
@@ -125,7 +125,7 @@ extern "C" KPLATFORM_API HDC CreateEnhMetaFileW(HDC reference, LPCWSTR file, con
     }
     std::optional<RECT> picture;
     if (frame) picture = *frame;
-    return InsertDC(kp::gdi::CreateEmfRecorder(picture, pixels, millimetres, DescriptionOf(description)), file);
+    return InsertDC(kp::gdi::CreateEmfRecorder(picture, pixels, millimetres, DescriptionStrings(description)), file);
   });
 }
 

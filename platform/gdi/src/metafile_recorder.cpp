@@ -30,11 +30,6 @@ void RecordBytes::PatchU32(size_t offset, uint32_t value) {
 
 namespace {
 
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
 bool operator!=(POINT a, POINT b) { return a.x != b.x || a.y != b.y; }
 bool operator!=(SIZE a, SIZE b) { return a.cx != b.cx || a.cy != b.cy; }
 
@@ -97,6 +92,17 @@ void MetafileRecorder::SyncClip(const DeviceContext& dc) {
   if (dc.State().clip_generation == clip_generation_) return;
   clip_generation_ = dc.State().clip_generation;
   EmitClip(dc, dc.State().clip);
+}
+
+bool MetafileRecorder::Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+LONG MetafileRecorder::RecordedFontHeight() const {
+  const std::vector<BYTE>& font = recorded_.objects[kFontObject];
+  if (font.size() <= sizeof(DWORD)) return 0;
+  return ReadFont(std::span<const BYTE>(font).subspan(sizeof(DWORD))).lfHeight;
 }
 
 RECT MetafileRecorder::DeviceBounds(const DeviceContext& dc, std::span<const POINT> points) const {

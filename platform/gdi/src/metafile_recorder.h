@@ -128,6 +128,10 @@ class MetafileRecorder {
   void Sync(const DeviceContext& dc, bool position);
   // The device-coordinate bounds of logical points, for the formats that keep them.
   RECT DeviceBounds(const DeviceContext& dc, std::span<const POINT> points) const;
+  // The height of the font the metafile holds (its LOGFONTW's, which may be negative).
+  LONG RecordedFontHeight() const;
+  // False with the error set: how a drawing the metafile cannot take is answered.
+  static bool Fail(DWORD error);
 
   virtual void EmitMapMode(int mode) = 0;
   virtual void EmitWindowOrg(POINT origin) = 0;

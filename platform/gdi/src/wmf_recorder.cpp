@@ -209,8 +209,6 @@ class WmfRecorder final : public MetafileRecorder {
     switch (kind) {
       case LineKind::kLineTo:
       case LineKind::kPolylineTo:
-        line.assign(points.begin(), points.end());
-        break;
       case LineKind::kPolyline:
         line.assign(points.begin(), points.end());
         break;
@@ -381,11 +379,6 @@ class WmfRecorder final : public MetafileRecorder {
     std::vector<POINT> points;
     bool closed = false;
   };
-
-  static bool Fail(DWORD error) {
-    SetLastError(error);
-    return false;
-  }
 
   static bool AllFit(std::span<const POINT> points) { return std::all_of(points.begin(), points.end(), [](POINT p) { return Fits(p); }); }
 
