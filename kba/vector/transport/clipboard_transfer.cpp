@@ -96,7 +96,8 @@ HRESULT CTransportCore::PutNativeFormats(IDataObject* data) {
     if (FAILED(OpenExportData(plugin, 0, data, nullptr, &opened, 2, pages, 0))) continue;
     auto* context = static_cast<ExportContext*>(opened);
     CKWDoc* content = aggregate_->Data();
-    const HRESULT sent = content ? KvdExportPageWalk(this, ExportChannel(context), document, *content) : E_UNEXPECTED;
+    const HRESULT sent =
+        content ? KvdExportPageWalk(this, ExportChannel(context), document, *content, false) : E_UNEXPECTED;
     CloseExportAfter(context, 0, sent);
   }
   filters->Release();

@@ -2,10 +2,20 @@
 // The export walks of a document, reporting their progress in weighted phases.
 #include "kba/vector/transport/export_walks.h"
 
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kba/kim_depth.h"
+#include "kba/kim_image_ref.h"
 #include "kba/node_server.h"
 #include "kba/orv_progress.h"
 #include "kba/orv_selection.h"
+#include "kba/orv_view.h"
 #include "kba/vector/document/document_data.h"
+#include "kba/vector/document/palette.h"
+#include "kba/vector/model/color.h"
+#include "kba/vector/objects/device_type.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/transport/document_part.h"
 #include "kba/vector/transport/transport_records.h"
@@ -15,6 +25,10 @@ namespace {
 
 constexpr uintptr_t kExportCaption = 2194;
 constexpr uint32_t kProgressEvery = 10;
+constexpr int kPreviewWidth = 120;
+constexpr int kPreviewHeight = 90;
+// The objects of the printable layers of page 1 and its master page.
+constexpr uint32_t kPreviewContent = 132;
 
 // The walk's progress display, when one can be had; silent otherwise.
 class WalkProgress {
@@ -55,6 +69,65 @@ HRESULT SendPageSetup(IOrvTransportCore* core, void* channel, IOrvDocument& docu
   record.setup.size = sizeof record.setup;
   if (const HRESULT got = layers->GetPageSetup(&record.setup); FAILED(got)) return got;
   return core->SendRecord(&record.header, 0, channel);
+}
+
+// Page 1 drawn into a white 120 x 90 image, sent as an 8-bit image that lives until the send
+// returns. S_FALSE, with nothing sent, when the image cannot be made.
+HRESULT SendPreview(IOrvTransportCore* core, void* channel, IOrvDocument& document) {
+  const KimImageRef image(KIMCreateImage(kPreviewWidth, kPreviewHeight, 24));
+  if (!image) return S_FALSE;
+  BYTE* pixels = KIMGetBits(image.Get());
+  std::memset(pixels, 0xFF, static_cast<size_t>(KIMGetScanBytes(image.Get())) * kPreviewHeight);
+  RECT content{};
+  if (document.GetPageBounds(1, kPreviewContent, &content, nullptr, nullptr) == S_OK) {
+    const RECT whole{0, 0, kPreviewWidth, kPreviewHeight};
+    const tagDEVICETYPE device{kOutputBitmap, 1, kDeviceNoClipNeeded, 0x20004};
+    const HRESULT drawn = document.RenderPageToBitmap(pixels, KIMGetBitmapInfoHeader(image.Get()), &whole, 1, &content,
+                                                      nullptr, nullptr, &device, 0, 0, nullptr, 0, nullptr);
+    if (FAILED(drawn)) return S_FALSE;
+  }
+  const KimImageRef reduced(KIMCreateImage8from24(image.Get()));
+  if (!reduced) return S_FALSE;
+  tagORVPREVIEWIMAGE_RT record{{sizeof record, kRecordPreviewImage, 0, 0, 0, 0, kNoRecordId}, reduced.Get()};
+  return core->SendRecord(&record.header, 0, channel);
+}
+
+// One record per palette, in order, with its colours and its name. A record that cannot be made
+// ends the walk; a receiver that refuses a palette does not.
+HRESULT SendPalettes(IOrvTransportCore* core, void* channel, CKWDoc& data) {
+  for (int index = 0; index < data.GetNumPalettes(); ++index) {
+    const CKWPalette* palette = data.GetPalette(index);
+    const auto count = static_cast<uint32_t>(palette->GetCount());
+    const CKString& name = palette->GetName();
+    const uint32_t colours = kPaletteColorSize * count;
+    const uint32_t size = sizeof(tagORVPALETTE_RT) + colours + static_cast<uint32_t>(name.GetLength()) + 1;
+    std::vector<uint64_t> words;
+    try {
+      words.resize((size + 7) / 8);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(words.data());
+    const tagORVPALETTE_RT head{{size, kRecordPalette, 0, 0, 0, 0, kNoRecordId},
+                                size - kTransportHeaderSize,
+                                sizeof head - kTransportHeaderSize + colours,
+                                count};
+    std::memcpy(bytes, &head, sizeof head);
+    for (uint32_t i = 0; i < count; ++i) {
+      tagCOLORDATALITE lite{};
+      palette->GetColor(static_cast<long>(i))->GetCDLite(&lite);
+      std::memcpy(bytes + sizeof head + kPaletteColorSize * i, &lite, kPaletteColorSize);
+    }
+    std::memcpy(bytes + sizeof head + colours, static_cast<const char*>(name), name.GetLength() + 1);
+    core->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes), 0, channel);
+  }
+  return S_OK;
+}
+
+// The zoom states the document keeps, each as its storage writes it.
+HRESULT SendZoomStates(IOrvTransportCore* core, void* channel, IOrvDocument& document) {
+  auto zooms = KvdDocumentPart(&IOrvDocument::GetZoomStorage, document);
+  return zooms ? zooms->Save(core, channel, 0) : S_OK;
 }
 
 // A page without guide lines sends no guide-line record.
@@ -100,12 +173,14 @@ HRESULT SendPage(IOrvTransportCore* core, void* channel, CKWDoc& data, CStdNode*
 HRESULT KvdExportDocumentWalk(IOrvTransportCore* core, void* channel, IOrvDocument& document, CKWDoc& data) {
   const float weights[] = {0.25f, 0.05f, 0.05f, 0.05f, 0.6f};
   WalkProgress progress(5, weights);
-  // The preview image, the palettes and the zoom states have no writer yet: their phases pass.
-  progress.Next();
-  HRESULT result = SendPageSetup(core, channel, document);
+  HRESULT result = SendPreview(core, channel, document);
   if (FAILED(result)) return result;
   progress.Next();
+  if (FAILED(result = SendPageSetup(core, channel, document))) return result;
   progress.Next();
+  if (FAILED(result = SendPalettes(core, channel, data))) return result;
+  progress.Next();
+  if (FAILED(result = SendZoomStates(core, channel, document))) return result;
   progress.Next();
   uint32_t total = 0;
   for (CStdNode* page = data.GetMasterPage(); page; page = data.GetNextPage(page)) {
@@ -118,7 +193,8 @@ HRESULT KvdExportDocumentWalk(IOrvTransportCore* core, void* channel, IOrvDocume
   return FAILED(result) ? result : S_OK;
 }
 
-HRESULT KvdExportPageWalk(IOrvTransportCore* core, void* channel, IOrvDocument& document, CKWDoc& data) {
+HRESULT KvdExportPageWalk(IOrvTransportCore* core, void* channel, IOrvDocument& document, CKWDoc& data,
+                          bool preview) {
   const float weights[] = {0.25f, 0.05f, 0.7f};
   WalkProgress progress(3, weights);
   auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, document);
@@ -126,9 +202,10 @@ HRESULT KvdExportPageWalk(IOrvTransportCore* core, void* channel, IOrvDocument& 
   if (!selection || FAILED(selection->GetInfo(&info)) || !info) return E_UNEXPECTED;
   CStdNode* page = data.GetPage(info->page);
   if (!page) return E_UNEXPECTED;
-  progress.Next();
-  HRESULT result = SendPageSetup(core, channel, document);
+  HRESULT result = preview ? SendPreview(core, channel, document) : S_OK;
   if (FAILED(result)) return result;
+  progress.Next();
+  if (FAILED(result = SendPageSetup(core, channel, document))) return result;
   progress.Next();
   uint32_t done = 0;
   result = SendPage(core, channel, data, data.GetMasterPage(), false, nullptr, progress, done, 0);

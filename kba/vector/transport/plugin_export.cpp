@@ -159,7 +159,7 @@ HRESULT CTransportCore::RunExport(const wchar_t* path, int32_t value, std::vecto
   HRESULT sent = E_UNEXPECTED;
   if (data) {
     sent = whole ? KvdExportDocumentWalk(this, context->channel, document, *data)
-                 : KvdExportPageWalk(this, context->channel, document, *data);
+                 : KvdExportPageWalk(this, context->channel, document, *data, true);
   }
   return CloseExportAfter(context, 0, sent);
 }

@@ -5,14 +5,18 @@
 // rectangle record each, a box drawn with a pen and a fill), "colour" (a fill colour dropped
 // where the import's point is) or "fail" (the run answers E_ABORT there). The plug-in keeps what
 // it was asked, in order. Its export half writes the rectangles of the records it receives in
-// the same format, when it finishes.
+// the same format, when it finishes, and keeps every record it received and the colours of the
+// preview image it was shown.
 #pragma once
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kba/kim.h"
+#include "kba/kim_depth.h"
 #include "kba/object_packers.h"
 #include "kba/orv_global.h"
 #include "kba/orv_plugin.h"
@@ -39,6 +43,9 @@ struct TextImportLog {
   // The export half: the types of the records received, the page sizes it was begun with,
   // the record whose receipt fails (0: none) and whether finishing fails.
   std::vector<uint32_t> exported_types;
+  std::vector<std::vector<uint8_t>> exported_records;
+  std::vector<COLORREF> preview;
+  int preview_bits = 0;
   std::vector<SIZE> page_sizes;
   size_t fail_at_record = 0;
   bool fail_finish = false;
@@ -71,11 +78,36 @@ inline std::string ReadText(const tagORVIESOURCE& source) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The colour of every pixel of an 8- or 24-bit image, row by row as its bits lie.
+inline std::vector<COLORREF> PixelColours(HIMAGE image) {
+  std::vector<COLORREF> colours;
+  const int width = KIMWidth(image), height = KIMHeight(image), bits = KIMbpp(image);
+  const BYTE* pixels = KIMGetBits(image);
+  if (!pixels || (bits != 8 && bits != 24)) return colours;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* row = pixels + static_cast<size_t>(y) * KIMGetScanBytes(image);
+    for (int x = 0; x < width; ++x) {
+      const BYTE* at = row + x * (bits / 8);
+      colours.push_back(bits == 8 ? KIMGetColorFromPalette(image, *at) : RGB(at[2], at[1], at[0]));
+    }
+  }
+  return colours;
+}
+
 // The export half's transport side: the rectangles received become lines of the format.
 class TextExportSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTransportSide> {
  public:
   HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
     g_text_import.exported_types.push_back(record->type & 0xFFFF);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    g_text_import.exported_records.emplace_back(bytes, bytes + record->size);
+    // The preview image lives only while its record is delivered.
+    if ((record->type & 0xFFFF) == 30) {
+      HIMAGE image = 0;
+      std::memcpy(&image, bytes + sizeof *record, sizeof image);
+      g_text_import.preview = PixelColours(image);
+      g_text_import.preview_bits = KIMbpp(image);
+    }
     if (g_text_import.exported_types.size() == g_text_import.fail_at_record) return E_FAIL;
     if ((record->type & 0xFFFF) == 50) {
       const auto* words = reinterpret_cast<const int32_t*>(record);
