@@ -47,14 +47,16 @@ class ClipboardTransferTest : public PlugInTest {
   }
 };
 
-// The selection travels in the plug-in's format, no bitmap by default, and a second document
-// pastes it centred on its page as one undo step.
+// The selection travels in the plug-in's format without a preview image, no bitmap by default,
+// and a second document pastes it centred on its page as one undo step.
 TEST_F(ClipboardTransferTest, ASelectionCopiedIsPastedIntoAnotherDocument) {
   Place("rect 0 0 1000 500\nrect 3000 500 4000 1000\n");
   IDataObject* data = nullptr;
   ASSERT_EQ(core_->CreateDataObject(&data, nullptr, 0), S_OK);
   EXPECT_EQ(Text(data), "KVT1 0 1\nrect 0 0 1000 500\nrect 3000 500 4000 1000\n");
   EXPECT_FALSE(Holds(data, CF_DIB)) << "no bitmap by default";
+  ASSERT_FALSE(g_text_import.exported_types.empty());
+  EXPECT_EQ(g_text_import.exported_types.front(), kRecordPageSetup) << "no preview image";
 
   IOrvDocument* second = MakeDocument();
   IOrvTransportCore* second_core = CoreOf(second);
