@@ -40,6 +40,17 @@ IDataObject* ClipboardData() {
   return data;
 }
 
+// The objects on the document's page 1, layer 0.
+int ObjectsOnThePage(IOrvDocument* document) {
+  IOrvObjectEnum* walk = nullptr;
+  if (document->CreateObjectEnum(1, 0, &walk) != S_OK) return 0;
+  int count = 0;
+  tagOBJECTDATA object{};
+  while (walk->Next(&object) == S_OK) ++count;
+  walk->Release();
+  return count;
+}
+
 void PasteIntoDocument(benchmark::State& state) {
   IDataObject* data = ClipboardData();
   for (auto _ : state) {
@@ -49,8 +60,10 @@ void PasteIntoDocument(benchmark::State& state) {
     document->QueryInterface(IID_IOrvTransportCore, &found);
     auto* core = static_cast<IOrvTransportCore*>(found);
     state.ResumeTiming();
-    if (core->PasteData(1, -1, data, 0, nullptr) != S_OK) state.SkipWithError("the paste failed");
+    const HRESULT pasted = core->PasteData(1, -1, data, 0, nullptr);
     state.PauseTiming();
+    // Every round must have pasted the whole clipboard, or the figure would not be the paste's.
+    if (pasted != S_OK || ObjectsOnThePage(document) != kRectangles) state.SkipWithError("the paste fell short");
     core->Release();
     document->Release();
     state.ResumeTiming();
