@@ -103,7 +103,8 @@ class EngineDocuments : public StartedLibrary {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  // A new document of two pages with two rectangles on the first and one on the second.
+  // A new document of two pages with two rectangles on the first and one on the second, drawn
+  // with the default black pen and grey fill.
   static IUnknown* TwoPages() {
     IUnknown* made = KdaOpenVectorDocument(nullptr);
     if (!made) return nullptr;
@@ -119,7 +120,7 @@ class EngineDocuments : public StartedLibrary {
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(objTransportActivePos(core, channel, 0, i < 2 ? 1 : 2, 0), S_OK);
       const RECT& r = boxes[i];
-      EXPECT_EQ(objTransportRectangleSimple(core, channel, 0, 1, 2, kNoStyle, kNoStyle, r.left, r.top, r.right,
+      EXPECT_EQ(objTransportRectangleSimple(core, channel, 0, 2, 7, kNoStyle, kNoStyle, r.left, r.top, r.right,
                                             r.bottom, 0, 0.0f),
                 S_OK);
     }

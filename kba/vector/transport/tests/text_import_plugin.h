@@ -6,8 +6,8 @@
 // where the import's point is), "record" and a record's bytes in hexadecimal (sent as they
 // are) or "fail" (the run answers E_ABORT there); a line that does not read whole fails the run
 // with E_FAIL. The plug-in keeps what it was asked, in order. Its export half writes the
-// rectangles of the records it receives in the same format, when it finishes, and when asked
-// every other record too, so that a whole document is written.
+// rectangles of the records it receives in the same format, when it finishes, or when asked
+// every record as it is, so that a whole document is written.
 #pragma once
 
 #include <algorithm>
@@ -46,7 +46,7 @@ struct TextImportLog {
   std::vector<SIZE> page_sizes;
   size_t fail_at_record = 0;
   bool fail_finish = false;
-  // The export half writes every record, not only the rectangles.
+  // The export half writes every record as it is, not the rectangles alone.
   bool write_records = false;
   std::vector<std::pair<uint32_t, intptr_t>> options;
   RECT insertion{};
@@ -83,14 +83,14 @@ class TextExportSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTrans
   HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
     g_text_import.exported_types.push_back(record->type & 0xFFFF);
     if (g_text_import.exported_types.size() == g_text_import.fail_at_record) return E_FAIL;
-    if ((record->type & 0xFFFF) == 50) {
-      const auto* words = reinterpret_cast<const int32_t*>(record);
-      text << "rect " << words[11] << ' ' << words[12] << ' ' << words[15] << ' ' << words[16] << '\n';
-    } else if (g_text_import.write_records) {
+    if (g_text_import.write_records) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(record);
       text << "record " << std::hex << std::setfill('0');
       for (uint32_t i = 0; i < record->size; ++i) text << std::setw(2) << unsigned{bytes[i]};
       text << std::dec << '\n';
+    } else if ((record->type & 0xFFFF) == 50) {
+      const auto* words = reinterpret_cast<const int32_t*>(record);
+      text << "rect " << words[11] << ' ' << words[12] << ' ' << words[15] << ' ' << words[16] << '\n';
     }
     return S_OK;
   }
