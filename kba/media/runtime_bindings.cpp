@@ -29,10 +29,6 @@ VectorEngine& Engine() {
   return engine;
 }
 
-}  // namespace
-
-namespace {
-
 // The engine's globals object through the component engine's table, or null.
 COrvSmartPtr<IOrvGlobal> MakeGlobal(const KgiInterface* table) {
   void* made = nullptr;

@@ -12,6 +12,7 @@
 
 #include "kba/components.h"
 #include "kba/direct_items.h"
+#include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "kba/object_packers.h"
 #include "kba/orv_document.h"
@@ -167,6 +168,12 @@ TEST_F(EngineDocuments, ASavedDocumentLoadsBackWhole) {
   ASSERT_EQ(text.rfind("KVT1 0 2\n", 0), 0u) << text;
 
   EXPECT_EQ(std::wstring(KdaGetVectorExtensions()), L"*.kvt;");
+  DWORD kind = 0;
+  bool listed = false;
+  for (int i = 0; i < KdaFormatGetCount(); ++i) {
+    if (std::wstring(KdaFormatGetInfoW(i, &kind)) == L"KVT") listed = kind == (KDA_FORMAT_FROM_VECTOR_ENGINE | KDA_FORMAT_DOCUMENT);
+  }
+  EXPECT_TRUE(listed) << "the format table has it from the engine, as a document";
   KdaLoadedImage record{};
   int error = 1;
   ASSERT_EQ(KdaLoadMediaFileW(context_, saved.wstring().c_str(), KDA_LOAD_FULL, &record, nullptr, &error, nullptr), 1);
@@ -176,6 +183,10 @@ TEST_F(EngineDocuments, ASavedDocumentLoadsBackWhole) {
   EXPECT_EQ(ObjectsPerPage(loaded), objects);
   EXPECT_EQ(SaveWhole(loaded, folder_ / "again.kvt"), text);
   KdaFreeLoadedImage(&record);
+  IUnknown* opened = KdaOpenVectorDocument(saved.wstring().c_str());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ObjectsPerPage(opened), objects);
+  opened->Release();
 
   // The globals object reads it through the plug-in it is given, whatever the file's name.
   const auto named = folder_ / "saved.drawing";
@@ -222,6 +233,7 @@ TEST_F(EngineDocuments, AWrongOrTruncatedFileGivesNothing) {
     IUnknown* document = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(global->LoadDocument(nullptr, path.wstring().c_str(), &document, 0, 0, 0, 0, 0), c.opened) << c.name;
     EXPECT_EQ(document, nullptr) << c.name;
+    EXPECT_EQ(KdaOpenVectorDocument(path.wstring().c_str()), nullptr) << c.name;
     KdaLoadedImage record{};
     int error = 1;
     EXPECT_EQ(KdaLoadMediaFileW(context_, path.wstring().c_str(), KDA_LOAD_FULL, &record, nullptr, &error, nullptr),

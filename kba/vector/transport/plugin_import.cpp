@@ -312,7 +312,8 @@ HRESULT CTransportCore::ReadDocumentFile(const GUID* plugin, const wchar_t* path
     opened = OpenImportFile(0, path, nullptr, reinterpret_cast<void**>(&import), 0);
   }
   if (opened != S_OK) return FAILED(opened) ? opened : E_FAIL;
-  // The plug-in's state word carries the same bit for a package it reads.
+  // A plug-in marks a package with the no-placement bit of its state word: a package does not
+  // open as a document.
   if (import->flags & kPlaceNone) {
     CloseImport(import);
     return E_FAIL;
