@@ -154,6 +154,11 @@ function(kelvo_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(KELVO_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # fuzz_targets builds the fuzz programs alone, without the tests around them.
+    if(NOT TARGET fuzz_targets)
+      add_custom_target(fuzz_targets)
+    endif()
+    add_dependencies(fuzz_targets ${name})
     # tools/fuzz finds the target's saved inputs through this file.
     file(WRITE ${KELVO_TEST_DIR}/${name}.corpus "${ARG_CORPUS}\n")
   else()

@@ -17,6 +17,7 @@
 #include "kba/media/media_files.h"
 #include "kba/media/media_formats.h"
 #include "kba/media/preview_settings.h"
+#include "kba/media/runtime_bindings.h"
 #include "kba/media/media_worker.h"
 #include "kba/media/util.h"
 #include "kba/runtime/last_error.h"
@@ -37,9 +38,9 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-// Whether the extension, with a semicolon appended, stands in the list.
+// Whether the extension, with a semicolon appended, stands in the list, whatever their case.
 bool ListHolds(const wchar_t* list, const std::wstring& extension) {
-  return !extension.empty() && std::wstring(list).find(Lower(extension) + L";") != std::wstring::npos;
+  return !extension.empty() && Lower(list).find(Lower(extension) + L";") != std::wstring::npos;
 }
 
 // The progress callback of worker loads: a cancelled request stops its load.
@@ -92,8 +93,12 @@ void* LoadByClass(KdaMediaClass mediaClass, const wchar_t* path, int32_t loadKin
       *error = FLICFileOpen(&flic, kp::WideToUtf8(path).c_str()) == 0 ? 0 : -1;
       return flic;
     }
+    case KdaMediaClass::kVector: {
+      IUnknown* document = KdaLoadVectorDocumentW(path);
+      *error = document ? 0 : -1;
+      return document;
+    }
     default:
-      // Vector documents have no engine here yet.
       return nullptr;
   }
 }
@@ -134,6 +139,7 @@ KdaMediaClass KdaClassifyMediaFileW(const wchar_t* path) {
   if (extension == L".fli" || extension == L".flc") return KdaMediaClass::kAnimation;
   if (ListHolds(kVideoExtensions, extension)) return KdaMediaClass::kVideo;
   if (ListHolds(kAudioExtensions, extension)) return KdaMediaClass::kAudio;
+  if (ListHolds(KdaGetVectorExtensions(), extension)) return KdaMediaClass::kVector;
   return KVLGetFormatFileNDAW(path) != 0 ? KdaMediaClass::kVector : KdaMediaClass::kNone;
 }
 

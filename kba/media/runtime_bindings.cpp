@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/runtime_bindings.h"
 
+#include <iterator>
 #include <mutex>
 
 #include "kba/engine_services.h"
@@ -18,14 +19,36 @@ namespace {
 struct VectorEngine {
   std::mutex lock;  // the vector lock around the engine's globals
   KdaVectorBinding binding;
-  // Filled from the engine's globals object; the engine is not part of the suite yet, so no
-  // globals object exists and the list stays empty.
+  // The patterns of the engine's document import filters, "*.ext;" each, asked of the globals
+  // object when the binding is made.
   wchar_t extensions[1024] = {};
 };
 
 VectorEngine& Engine() {
   static VectorEngine engine;
   return engine;
+}
+
+// The engine's globals object through the component engine's table, or null.
+COrvSmartPtr<IOrvGlobal> MakeGlobal(const KgiInterface* table) {
+  void* made = nullptr;
+  COrvSmartPtr<IOrvGlobal> global;
+  if (table && SUCCEEDED(table->create_instance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made)) &&
+      made) {
+    global.Attach(static_cast<IOrvGlobal*>(made));
+  }
+  return global;
+}
+
+// The patterns of the filters that import files as documents; the list stays empty when the
+// globals object has none or they do not fit.
+void ReadExtensions(VectorEngine& engine) {
+  constexpr uint32_t kDocumentKind = 2;
+  auto global = MakeGlobal(engine.binding.table());
+  uint32_t room = std::size(engine.extensions);
+  if (!global || global->GetFilterExtensions(0, kDocumentKind, kFilterOpensFiles, engine.extensions, &room) != S_OK) {
+    engine.extensions[0] = L'\0';
+  }
 }
 
 }  // namespace
@@ -36,6 +59,7 @@ void KdaBindVectorEngine() {
   if (engine.binding.bound()) return;
   engine.extensions[0] = L'\0';
   engine.binding.Bind(CLSID_CKvdModuleInit);
+  if (engine.binding.object()) ReadExtensions(engine);
 }
 
 void KdaUnbindVectorEngine() {
@@ -94,17 +118,11 @@ namespace {
 
 // Under the vector lock: the globals object asked to open the file, or to make an empty document.
 IUnknown* OpenDocument(VectorEngine& engine, const wchar_t* path) {
-  const KgiInterface* table = engine.binding.table();
-  void* made = nullptr;
-  if (!table || FAILED(table->create_instance(CLSID_OrvGlobal, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvGlobal, &made)) ||
-      !made) {
-    return nullptr;
-  }
-  auto* global = static_cast<IOrvGlobal*>(made);
+  auto global = MakeGlobal(engine.binding.table());
+  if (!global) return nullptr;
   IUnknown* document = nullptr;
   const HRESULT result = path ? global->LoadDocument(nullptr, path, &document, 0, 0, 0, 0, 0)
                               : global->CreateDocument(&document, 0, 0);
-  global->Release();
   if (FAILED(result) && document) {
     document->Release();
     document = nullptr;

@@ -9,6 +9,8 @@
 
 #include "kba/engine_services.h"
 #include "kba/orv_document.h"
+#include "kba/orv_transport.h"
+#include "kba/orv_undo.h"
 #include "kba/orv_view.h"
 #include "kba/orv_unknown.h"
 #include "kba/runtime/builtin_objects.h"
@@ -19,6 +21,8 @@
 #include "kba/vector/engine/filter_registry.h"
 #include "kba/vector/engine/reserved_names.h"
 #include "kba/vector/engine/stock_objects.h"
+#include "kba/vector/transport/document_part.h"
+#include "kba/vector/transport/transport_core.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
 #include "platform/win/tls.h"
@@ -129,8 +133,9 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     return Finish(document, result, out);
   }
 
-  HRESULT LoadDocument(const GUID*, const wchar_t* path, IUnknown** out, intptr_t a, intptr_t b, intptr_t, intptr_t,
-                       intptr_t) override {
+  // The import's three arguments are the plug-in's option ids, their values and their count.
+  HRESULT LoadDocument(const GUID* import, const wchar_t* path, IUnknown** out, intptr_t a, intptr_t b, intptr_t c,
+                       intptr_t d, intptr_t e) override {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     if (!path) return E_INVALIDARG;
@@ -139,9 +144,10 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     HRESULT result = NewDocument(&document);
     if (SUCCEEDED(result)) result = document->Create(0, 0, 0, nullptr, nullptr);
     if (SUCCEEDED(result)) result = SetBaseFolder(document, path);
-    // Reading a document file goes through the document's transport core, which comes with
-    // the document model; until then only empty document files load.
-    if (SUCCEEDED(result)) result = E_NOTIMPL;
+    if (SUCCEEDED(result)) {
+      result = ReadFile(document, import, path, reinterpret_cast<const uint32_t*>(c),
+                        reinterpret_cast<const intptr_t*>(d), static_cast<uint32_t>(e));
+    }
     return Finish(document, result, out);
   }
 
@@ -231,6 +237,26 @@ class COrvGlobal final : public COrvUnknown<IOrvGlobal, IID_IOrvGlobal> {
     }
     *out = document;
     return S_OK;
+  }
+
+  // The file read whole into the new document through its transport core, with nothing
+  // recorded for undo, and its first layer made the current one.
+  static HRESULT ReadFile(IOrvDocument* document, const GUID* import, const wchar_t* path, const uint32_t* option_ids,
+                          const intptr_t* option_values, uint32_t count) {
+    void* found = nullptr;
+    if (FAILED(document->QueryInterface(IID_IOrvTransportCore, &found)) || !found) return E_NOINTERFACE;
+    COrvSmartPtr<IOrvTransportCore> core;
+    core.Attach(static_cast<IOrvTransportCore*>(found));
+    auto* own = dynamic_cast<CTransportCore*>(core.get());
+    if (!own) return E_NOINTERFACE;
+    KvdUndoDisableTracking(document);
+    HRESULT result = own->ReadDocumentFile(import, path, option_ids, option_values, count);
+    if (SUCCEEDED(result)) {
+      auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, *document);
+      result = layers ? layers->SetCurrentLayer(0) : E_NOINTERFACE;
+    }
+    KvdUndoEnableTracking(document);
+    return result;
   }
 
   // The folder of the document's file, for its linked bitmaps.

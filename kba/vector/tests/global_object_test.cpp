@@ -229,7 +229,8 @@ TEST_F(GlobalObject, DocumentsAreMadeByTheDocumentClass) {
   EXPECT_EQ(g_notes.initialised, (std::vector<intptr_t>{1, 1, 1, 3, 4}));
   document->Release();
   document = reinterpret_cast<IUnknown*>(1);
-  EXPECT_EQ(global_->LoadDocument(nullptr, full.wstring().c_str(), &document, 3, 4, 0, 0, 0), E_NOTIMPL);
+  // A document of another class has no transport core to read the file through.
+  EXPECT_EQ(global_->LoadDocument(nullptr, full.wstring().c_str(), &document, 3, 4, 0, 0, 0), E_NOINTERFACE);
   EXPECT_EQ(document, nullptr);
   EXPECT_EQ(g_notes.initialised, (std::vector<intptr_t>{0, 0, 0, 0, 0}));
   EXPECT_EQ(g_notes.folder, folder.wstring() + L"/");  // the styles' base folder was set

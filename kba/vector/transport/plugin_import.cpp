@@ -299,6 +299,35 @@ HRESULT CTransportCore::ImportFilePlaced(int32_t value, const wchar_t* path, IUn
   return result;
 }
 
+HRESULT CTransportCore::ReadDocumentFile(const GUID* plugin, const wchar_t* path, const uint32_t* option_ids,
+                                         const intptr_t* option_values, uint32_t count) {
+  if (!path) return E_INVALIDARG;
+  ImportContext* import = nullptr;
+  HRESULT opened;
+  if (plugin && *plugin != GUID_NULL) {
+    tagORVIESOURCE endpoint;
+    opened = KvdMakePathEndpoint(&endpoint, path);
+    if (SUCCEEDED(opened)) opened = OpenImport(*plugin, endpoint, 0, nullptr, 0, &import);
+  } else {
+    opened = OpenImportFile(0, path, nullptr, reinterpret_cast<void**>(&import), 0);
+  }
+  if (opened != S_OK) return FAILED(opened) ? opened : E_FAIL;
+  // A plug-in marks a package with the no-placement bit of its state word: a package does not
+  // open as a document.
+  if (import->flags & kPlaceNone) {
+    CloseImport(import);
+    return E_FAIL;
+  }
+  // Every page arrives, the master page first, in front of the new document's none; layer
+  // records make the layers; nothing is selected.
+  import->flags |= kPlaceWholeDocument;
+  import->page = -1;
+  import->multi_page = 1;
+  import->layer_creation = 1;
+  import->keep_selection = 1;
+  return PlaceImport(import, nullptr, option_ids, option_values, count);
+}
+
 HRESULT CTransportCore::InsertFile(IOrvView* view, const wchar_t* path, const POINT* point, int32_t layer_creation) {
   if (!path) return E_INVALIDARG;
   if (IsEmptyPackage(path)) return S_FALSE;

@@ -61,6 +61,12 @@ class CTransportCore final : public COrvUnknownNested<IOrvTransportCore> {
                        const intptr_t* option_values, uint32_t count) override;
 
   COrvExportSide& ExportSide() { return export_side_; }
+  // A file read whole into the document, as a document opened from it: every page with its
+  // layers and guide lines, the page setup and the palettes, nothing placed or selected. The
+  // plug-in is the class given, or the first file importer that takes the path; the options go
+  // to it as PlaceImport's do. A source that reports itself a package is closed unread: E_FAIL.
+  HRESULT ReadDocumentFile(const GUID* plugin, const wchar_t* path, const uint32_t* option_ids,
+                           const intptr_t* option_values, uint32_t count);
 
  private:
   // The document's style manager with a reference, or null.

@@ -3,14 +3,18 @@
 // first line is "KVT1", the placement flags in hexadecimal and the source's page count, and
 // whose further lines are "rect left top right bottom" or "box left top right bottom" (one
 // rectangle record each, a box drawn with a pen and a fill), "colour" (a fill colour dropped
-// where the import's point is) or "fail" (the run answers E_ABORT there). The plug-in keeps what
-// it was asked, in order. Its export half writes the rectangles of the records it receives in
-// the same format, when it finishes, and keeps every record it received and the colours of the
-// preview image it was shown.
+// where the import's point is), "record" and a record's bytes in hexadecimal (sent as they
+// are) or "fail" (the run answers E_ABORT there); a line that does not read whole fails the run
+// with E_FAIL. The plug-in keeps what it was asked, in order. Its export half writes the
+// rectangles of the records it receives in the same format, when it finishes, or when asked
+// every record as it is, so that a whole document is written; it keeps every record it received
+// and the colours of the preview image it was shown.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +53,8 @@ struct TextImportLog {
   std::vector<SIZE> page_sizes;
   size_t fail_at_record = 0;
   bool fail_finish = false;
+  // The export half writes every record as it is, not the rectangles alone.
+  bool write_records = false;
   std::vector<std::pair<uint32_t, intptr_t>> options;
   RECT insertion{};
   SIZE extent{};
@@ -101,15 +107,21 @@ class TextExportSide final : public COrvUnknown<IOrvTransportSide, IID_IOrvTrans
     g_text_import.exported_types.push_back(record->type & 0xFFFF);
     const auto* bytes = reinterpret_cast<const uint8_t*>(record);
     g_text_import.exported_records.emplace_back(bytes, bytes + record->size);
-    // The preview image lives only while its record is delivered.
-    if ((record->type & 0xFFFF) == 30) {
+    // The preview image lives only while its record is delivered, so its handle is never
+    // written: the file keeps the records that hold their data.
+    const bool preview = (record->type & 0xFFFF) == 30;
+    if (preview) {
       HIMAGE image = 0;
       std::memcpy(&image, bytes + sizeof *record, sizeof image);
       g_text_import.preview = PixelColours(image);
       g_text_import.preview_bits = KIMbpp(image);
     }
     if (g_text_import.exported_types.size() == g_text_import.fail_at_record) return E_FAIL;
-    if ((record->type & 0xFFFF) == 50) {
+    if (g_text_import.write_records && !preview) {
+      text << "record " << std::hex << std::setfill('0');
+      for (uint32_t i = 0; i < record->size; ++i) text << std::setw(2) << unsigned{bytes[i]};
+      text << std::dec << '\n';
+    } else if ((record->type & 0xFFFF) == 50) {
       const auto* words = reinterpret_cast<const int32_t*>(record);
       text << "rect " << words[11] << ' ' << words[12] << ' ' << words[15] << ' ' << words[16] << '\n';
     }
@@ -169,7 +181,11 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
   // first. In a data object the reader places them.
   HRESULT FinishExport(uint32_t, uint64_t job) override {
     g_text_import.calls.push_back("finish " + std::to_string(job));
-    const std::string head = target_.kind == kEndpointDataObject ? "KVT1 0 1\n" : "KVT1 100 1\n";
+    // A whole document read back is left where it was; saved rectangles alone are left in place.
+    const std::string head = target_.kind == kEndpointDataObject ? "KVT1 0 1\n"
+                             : g_text_import.write_records
+                                 ? "KVT1 0 " + std::to_string(std::max<size_t>(g_text_import.page_sizes.size(), 2) - 1) + "\n"
+                                 : "KVT1 100 1\n";
     const std::string text = head + side_->text.str();
     const size_t written = g_text_import.fail_finish ? text.size() / 2 : text.size();
     if (target_.kind == kEndpointDataObject) {
@@ -229,8 +245,14 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
         if (FAILED(sent)) return sent;
         continue;
       }
+      if (word == "record") {
+        const HRESULT sent = SendHexRecord(core, channel, words);
+        if (FAILED(sent)) return sent;
+        continue;
+      }
       int left = 0, top = 0, right = 0, bottom = 0;
       words >> left >> top >> right >> bottom;
+      if (!words) return E_FAIL;
       const bool painted = word == "box";
       const HRESULT sent = objTransportRectangleSimple(core, channel, 0, painted ? kBlackPen : 1, painted ? kGreyFill : 2,
                                                        kNoStyle, kNoStyle, left, top, right, bottom, 0, 0.0f);
@@ -244,6 +266,23 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
   }
 
  private:
+  // A record given in hexadecimal, sent when it reads whole and is as long as it says.
+  static HRESULT SendHexRecord(IOrvTransportCore* core, void* channel, std::istream& words) {
+    std::string hex;
+    words >> hex;
+    if (hex.size() < 2 * sizeof(tagORVTRANSPORTHEADER_RT) || hex.size() % 2) return E_FAIL;
+    std::vector<uint64_t> aligned(hex.size() / 16 + 1);
+    auto* bytes = reinterpret_cast<uint8_t*>(aligned.data());
+    for (size_t i = 0; i < hex.size() / 2; ++i) {
+      const std::string pair = hex.substr(2 * i, 2);
+      if (pair.find_first_not_of("0123456789abcdef") != std::string::npos) return E_FAIL;
+      bytes[i] = static_cast<uint8_t>(std::stoul(pair, nullptr, 16));
+    }
+    auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes);
+    if (record->size != hex.size() / 2) return E_FAIL;
+    return core->SendRecord(record, 0, channel);
+  }
+
   tagORVIESOURCE target_{};  // the core's, alive until the export closes
   TextExportSide* side_ = nullptr;
   uint32_t flags_ = 0;
@@ -254,7 +293,8 @@ class TextImportPlugin final : public COrvUnknown<IOrvIEPlugin, IID_IOrvIEPlugin
 // The filter of the format: files named *.kvt whose text begins with "KVT1".
 class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFilterCaps> {
  public:
-  uint32_t GetKind() override { return 1; }
+  explicit TextImportFilter(uint32_t kind) : kind_(kind) {}
+  uint32_t GetKind() override { return kind_; }
   uint32_t GetFlags() override {
     return kFilterImportsFiles | kFilterOpensFiles | kFilterSavesFiles | kFilterReadsDataObjects |
            kFilterWritesDataObjects;
@@ -271,16 +311,19 @@ class TextImportFilter final : public COrvUnknown<IOrvIEFilterCaps, IID_IOrvIEFi
   }
   uint32_t GetFormats(tagOrvFormatDescriptor*, uint32_t) override { return 0; }
   HRESULT IsFormat(const FORMATETC*) override { return S_FALSE; }
+
+ private:
+  const uint32_t kind_;
 };
 
-// Registers the plug-in's class and its filter with the running engine: S_OK, or the global
-// object's failure. The class is unregistered again with UnregisterTextImportPlugin; the filter
-// goes with the engine.
-inline HRESULT RegisterTextImportPlugin() {
+// Registers the plug-in's class and its filter, of the kind (2: a filter of documents, as the
+// media layer looks for), with the running engine: S_OK, or the global object's failure. The
+// class is unregistered again with UnregisterTextImportPlugin; the filter goes with the engine.
+inline HRESULT RegisterTextImportPlugin(uint32_t kind = 1) {
   KgiRegisterClass(kTextImportPlugin, &TextImportPlugin::Create);
   auto* global = static_cast<IOrvGlobal*>(KvdGetStockClassObject(CLSID_OrvGlobal, IID_IOrvGlobal, 0));
   if (!global) return E_FAIL;
-  auto* filter = new TextImportFilter;
+  auto* filter = new TextImportFilter(kind);
   filter->AddRef();
   const HRESULT registered = global->RegisterFilter(filter, nullptr);
   filter->Release();
