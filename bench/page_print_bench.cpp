@@ -3,7 +3,9 @@
 // printed at 600 dots per inch in bands of 400 pixels onto a printer that writes a PDF, beside
 // pdftoppm drawing the same page's exported PDF at 600 dots per inch. The peak memory of the
 // banded print is given above that of an empty page printed on the same printer, whose page
-// surface the printer holds whatever is drawn.
+// surface the printer holds whatever is drawn; the peak while the bands are drawn, read after
+// each object in a run of its own, is given above the memory before the print: the drawing's
+// own working memory, which the goal puts near one band image.
 //
 // One run; prints the milliseconds, the ratio and the memory. Run from the optimised build:
 // build-rel/bench/page_print_bench.
@@ -59,8 +61,12 @@ void AddBox(IOrvDocument* document, const RECT& page, int i) {
   object->Release();
 }
 
-// The page printed onto the bench printer at class 6 (banded) or, empty, at class 4.
-bool Print(CKWDoc* data, const fs::path& pdf, bool empty) {
+// The peak resident memory while the page's objects were drawn, in kilobytes.
+void NotePeak(void* peak) { *static_cast<long*>(peak) = PeakKb(); }
+
+// The page printed onto the bench printer at class 6 (banded) or, empty, at class 4; `peak`,
+// when given, takes the peak memory after each object drawn.
+bool Print(CKWDoc* data, const fs::path& pdf, bool empty, long* peak = nullptr) {
   const HDC dc = CreateDCW(L"WINSPOOL", L"Bench", nullptr, nullptr);
   if (!dc) return false;
   const std::string output = pdf.string();
@@ -72,7 +78,7 @@ bool Print(CKWDoc* data, const fs::path& pdf, bool empty) {
   params.copies = 1;
   params.first_page = params.last_page = empty ? 2 : 1;
   const DeviceRecord device{24, 0, 1, empty ? 4u : 6u, empty ? 0u : 0x20004u, 0};
-  printed = printed && data->Print(dc, &device, &params, "Bench", nullptr, nullptr) == S_OK;
+  printed = printed && data->Print(dc, &device, &params, "Bench", peak ? &NotePeak : nullptr, peak) == S_OK;
   printed = EndDoc(dc) > 0 && printed;
   DeleteDC(dc);
   return printed;
@@ -111,6 +117,10 @@ int main() {
   const double ours = BestOfMs(kRounds, [&] { printed = printed && Print(data, banded, false); });
   const long banded_peak = PeakKb() - before;
   if (!printed) return std::fprintf(stderr, "the page did not print\n"), 1;
+  ResetPeak();
+  const long before_drawing = PeakKb();
+  long drawing_peak = 0;
+  if (!Print(data, banded, false, &drawing_peak)) return std::fprintf(stderr, "the page did not print\n"), 1;
 
   {
     CExportPDF* writer = CExportPDFExporter(exported.wstring().c_str(), 0, 0, nullptr, 0, nullptr, L"", L"", L"", L"", L"");
@@ -122,9 +132,10 @@ int main() {
     RunReference({"pdftoppm", "-r", std::to_string(kDpi), "-singlefile", exported.string(), (folder / "peer").string()});
   });
   std::printf("A4 page of 60 rectangles (20 see-through) printed banded at %d dpi: %.0f ms, pdftoppm -r %d of its PDF "
-              "%.0f ms, ratio %.2f; peak memory %.1f MB above an empty page's %.1f MB (one band image is %.2f MB)\n",
+              "%.0f ms, ratio %.2f; peak memory %.1f MB above an empty page's %.1f MB; while the bands are drawn "
+              "%.1f MB above the start (one band image is %.2f MB)\n",
               kDpi, ours, kDpi, peer, ours / peer, banded_peak / 1024.0 - blank_peak / 1024.0, blank_peak / 1024.0,
-              400 * 400 * 3 / 1048576.0);
+              (drawing_peak - before_drawing) / 1024.0, 400 * 400 * 3 / 1048576.0);
   document->Release();
   engine.Stop();
   return 0;

@@ -19,9 +19,6 @@
 
 namespace {
 
-DEFINE_GUID(CLSID_ViewUIManager, 0x83D40FBC, 0x18B7, 0x11D2, 0x9F, 0xDB, 0x00, 0x00, 0x44, 0x05, 0x0E, 0x60);
-DEFINE_GUID(IID_ViewUIManager, 0x2DBFB320, 0x94F6, 0x11D2, 0xAC, 0xDC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
-
 // The view's record of events 16, 417 to 420.
 struct ViewEvent {
   uint32_t size;
@@ -41,12 +38,6 @@ static_assert(sizeof(PageEvent) == 20);
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
-
-// The first of the view UI manager's own operations after IUnknown: it learns its document,
-// view and tool host.
-struct IViewUIManagerInit : IUnknown {
-  virtual HRESULT Init(IUnknown* document, IOrvView* view, IOrvToolHost* host) = 0;
-};
 
 }  // namespace
 
@@ -167,10 +158,12 @@ HRESULT CPaint::XOrvView::GetViewUIManager(IOrvUIManager** out, int32_t create) 
   if (!ui_manager_) {
     if (!create) return S_FALSE;
     void* made = nullptr;
-    const HRESULT result = KgiCreateInstance(CLSID_ViewUIManager, nullptr, CLSCTX_INPROC_SERVER, IID_ViewUIManager, &made);
+    const HRESULT result = KgiCreateInstance(CLSID_UIManager, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvUIManager, &made);
     if (FAILED(result)) return result;
     ui_manager_ = static_cast<IOrvUIManager*>(made);
-    static_cast<IViewUIManagerInit*>(made)->Init(identity_, this, tool_host_);
+    // The view's manager learns the document identity as its context, the view as the target
+    // of its commands and the document's tool host.
+    ui_manager_->SetContext(identity_, this, tool_host_);
   }
   ui_manager_->AddRef();
   *out = ui_manager_;

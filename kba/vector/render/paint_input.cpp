@@ -7,6 +7,7 @@
 #include "kba/orv_selection.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/document_objects.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/paint.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
@@ -287,7 +288,12 @@ void CPaint::XOrvView::AddToUpdateCache(HRGN region) {
 
 // ---- Zoom ----
 
+// The view section's first item tells the host that a zoom can be taken back.
 void CPaint::XOrvView::Zoom_StoreZoomPrev() {
+  int32_t section = -1;
+  if (ui_manager_ && ui_manager_->FindGroup(&GUID_UIView, &section) == S_OK) {
+    ui_manager_->SetStateBits(static_cast<uint32_t>(section), 0, kUIStateEnabled, 0);
+  }
   GetZoomState(&previous_zoom_);
 }
 

@@ -18,6 +18,12 @@ constexpr size_t kKeptFromBytes = size_t{256} << 10;
 constexpr size_t kKeptAtMostBytes = size_t{128} << 20;
 // Blocks from this size on are offered huge pages.
 constexpr size_t kHugePageHintBytes = size_t{4} << 20;
+// The most memory kept idle in blocks below a photo's size. Such blocks come in many sizes
+// (the tiles of a banded drawing, the buffers of the objects drawn in them), most of which
+// never return: without a limit of their own they would fill the whole allowance and keep
+// tens of megabytes that nothing takes again, while the few sizes that do come back are those
+// given back last.
+constexpr size_t kKeptSmallAtMostBytes = size_t{2} << 20;
 
 struct Block {
   void* data;
@@ -37,32 +43,46 @@ class KeptBlocks {
     for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
       if (block->size != size) continue;
       void* data = block->data;
-      total_ -= size;
+      Forget(size);
       blocks_.erase(block);
       return data;
     }
     return nullptr;
   }
 
-  // Keeps `block`, letting the oldest blocks go when the total would pass the limit;
-  // returns the blocks to unmap.
+  // Keeps `block`, letting the oldest blocks go when the total would pass the limit, and
+  // the oldest small ones when a small block would pass theirs; returns the blocks to unmap.
   std::vector<Block> Keep(Block block) {
     std::lock_guard lock(mutex_);
     std::vector<Block> released;
-    while (!blocks_.empty() && total_ + block.size > kKeptAtMostBytes) {
-      released.push_back(blocks_.front());
-      total_ -= blocks_.front().size;
-      blocks_.pop_front();
+    while (!blocks_.empty() && total_ + block.size > kKeptAtMostBytes) Release(blocks_.begin(), released);
+    if (Small(block.size)) {
+      for (auto at = blocks_.begin(); at != blocks_.end() && small_total_ + block.size > kKeptSmallAtMostBytes;) {
+        at = Small(at->size) ? Release(at, released) : at + 1;
+      }
     }
     blocks_.push_back(block);
     total_ += block.size;
+    if (Small(block.size)) small_total_ += block.size;
     return released;
   }
 
  private:
+  static bool Small(size_t size) { return size < kHugePageHintBytes; }
+  void Forget(size_t size) {
+    total_ -= size;
+    if (Small(size)) small_total_ -= size;
+  }
+  std::deque<Block>::iterator Release(std::deque<Block>::iterator at, std::vector<Block>& released) {
+    released.push_back(*at);
+    Forget(at->size);
+    return blocks_.erase(at);
+  }
+
   std::mutex mutex_;
   std::deque<Block> blocks_;
   size_t total_ = 0;
+  size_t small_total_ = 0;  // of the blocks below kHugePageHintBytes
 };
 
 void* MapBlock(size_t size) {

@@ -110,6 +110,31 @@ TEST(DibSection, PhotoSizedPixelMemoryIsKeptAndHandedZeroedToTheNextSectionOfIts
   EXPECT_TRUE(AllZero(again, kBytes));
 }
 
+TEST(DibSection, TileSizedPixelMemoryOfManySizesIsKeptOnlyForTheLastFew) {
+  // Tiles and the buffers of what is drawn in them come in many sizes: of those given back,
+  // the last stay mapped for the next section of their size, the earlier go back to the system.
+  constexpr LONG kWidth = 256;
+  constexpr int kSizes = 12;  // about 4 MB in all
+  std::vector<kelvo::test::OwnedGdiObject<HBITMAP>> sections;
+  std::vector<std::pair<void*, size_t>> blocks;
+  for (int i = 0; i < kSizes; ++i) {
+    void* bits = nullptr;
+    const LONG height = 300 + 10 * i;
+    sections.push_back(MakeDib(PackedDib(InfoHeader(kWidth, height, 32)), &bits));
+    ASSERT_TRUE(sections.back());
+    std::fill_n(static_cast<BYTE*>(bits), size_t{kWidth} * 4 * height, BYTE{0x5A});
+    blocks.emplace_back(bits, size_t{kWidth} * 4 * height);
+  }
+  for (auto& section : sections) section.reset();  // given back in the order they were made
+  EXPECT_FALSE(Mapped(blocks.front().first, blocks.front().second)) << "the first is still kept";
+  EXPECT_TRUE(Mapped(blocks.back().first, blocks.back().second)) << "the last was not kept";
+  void* again = nullptr;
+  const auto dib = MakeDib(PackedDib(InfoHeader(kWidth, 300 + 10 * (kSizes - 1), 32)), &again);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(again, blocks.back().first);
+  EXPECT_TRUE(AllZero(again, blocks.back().second));
+}
+
 TEST(DibSection, KeepsTheSignOfATopDownHeight) {
   const auto dib = MakeDib(PackedDib(InfoHeader(4, -7, 32)));
   ASSERT_TRUE(dib);

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/runtime/components/component_engine.h"
 #include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/engine/module_objects.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/render/paint.h"
 #include "kba/vector/render/paint_server.h"
 #include "kba/vector/render/tests/view_fixture.h"
@@ -501,6 +504,51 @@ TEST_F(ViewTest, ZoomCommandsKeepThePreviousZoomAndRefuseWhatTheyDoNotKnow) {
   EXPECT_TRUE(shown.right - shown.left <= area.right - area.left + 2 * pixel ||
               shown.bottom - shown.top <= area.bottom - area.top + 2 * pixel)
       << "the rectangle fills the view one way";
+}
+
+// The view's UI manager: none until asked for with create, then the one made, handed out with a
+// reference; its failure to be made comes back as it is. Once a host registered the view's
+// command group there, every zoom that keeps the previous one enables the group's first item.
+TEST_F(ViewTest, TheViewsUIManagerIsMadeOnRequestAndHearsOfEachKeptZoom) {
+  CPaint::XOrvView* view = Show();
+  ASSERT_NE(view, nullptr);
+  IOrvUIManager* manager = reinterpret_cast<IOrvUIManager*>(1);
+  EXPECT_EQ(view->GetViewUIManager(&manager, 0), S_FALSE);
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_EQ(view->Zoom(6, nullptr), S_OK) << "a zoom without a manager";
+
+  KgiRegisterClass(CLSID_UIManager, [] { return static_cast<IUnknown*>(nullptr); });
+  manager = reinterpret_cast<IOrvUIManager*>(1);
+  EXPECT_EQ(view->GetViewUIManager(&manager, 1), E_OUTOFMEMORY) << "the class's own failure";
+  EXPECT_EQ(manager, nullptr);
+  KvdRegisterModuleClasses(true);
+  EXPECT_EQ(view->GetViewUIManager(&manager, 0), S_FALSE) << "a failed making keeps nothing";
+
+  ASSERT_EQ(view->GetViewUIManager(&manager, 1), S_OK);
+  ASSERT_NE(manager, nullptr);
+  IOrvUIManager* again = nullptr;
+  ASSERT_EQ(view->GetViewUIManager(&again, 0), S_OK);
+  EXPECT_EQ(again, manager);
+  EXPECT_EQ(manager->AddRef(), 4u) << "the view's own reference and one for each caller";
+  manager->Release();
+  again->Release();
+
+  // The host's view section, as a host registers it: every state cleared.
+  uint32_t section = 0, state = 0;
+  ASSERT_EQ(manager->RegisterGroup(&GUID_UIView, 42, nullptr, 1, &section), S_OK);
+  ASSERT_EQ(manager->SetState(section, 1, kUIStateEnabled, 0), S_OK);
+  EXPECT_NE(manager->FireCommand(section, 1), S_FALSE) << "the manager knows the document's tool host";
+  EXPECT_EQ(view->Zoom(8, nullptr), S_OK) << "back to the zoom before";
+  ASSERT_EQ(manager->GetState(section, 0, &state), S_OK);
+  EXPECT_EQ(state, 0u) << "going back keeps no previous zoom of its own";
+  EXPECT_EQ(view->Zoom(6, nullptr), S_OK);
+  ASSERT_EQ(manager->GetState(section, 0, &state), S_OK);
+  EXPECT_EQ(state, kUIStateEnabled);
+  ASSERT_EQ(manager->ClearStateBits(section, 0, kUIStateEnabled, 0), S_OK);
+  EXPECT_EQ(view->Zoom(17, nullptr), E_NOTIMPL);
+  ASSERT_EQ(manager->GetState(section, 0, &state), S_OK);
+  EXPECT_EQ(state, kUIStateEnabled) << "an unknown zoom still keeps the previous one";
+  manager->Release();
 }
 
 TEST_F(ViewTest, WindowMessagesAreTakenOrPassedOnByKind) {
