@@ -20,7 +20,9 @@ constexpr uint16_t kTagHueSatDims = 50937;
 constexpr uint16_t kTagHueSatData[2] = {50938, 50939};
 constexpr uint16_t kTagLookDims = 50981;
 constexpr uint16_t kTagLookData = 50982;
-constexpr int kD65 = 21;
+constexpr uint16_t kTagHueSatEncoding = 51107;
+constexpr uint16_t kTagLookEncoding = 51108;
+constexpr uint32_t kSrgbEncoding = 1;
 
 using Matrix = RawMatrix;
 
@@ -39,8 +41,10 @@ std::optional<Matrix> MatrixOf(const TiffQuickDirectory& directory, uint16_t tag
 }
 
 // A table's divisions (LONG) and its float entries; false when present but malformed.
-bool ReadTable(const TiffQuickDirectory& directory, uint16_t dims_tag, uint16_t data_tag, RawProfileTable* table) {
+bool ReadTable(const TiffQuickDirectory& directory, uint16_t dims_tag, uint16_t data_tag, uint16_t encoding_tag,
+               RawProfileTable* table) {
   if (!directory.Has(data_tag)) return true;
+  table->srgb_values = directory.Number(encoding_tag).value_or(0) == kSrgbEncoding;
   const std::vector<uint8_t> dims = directory.Bytes(dims_tag);
   if (dims.size() != 12) return false;
   // The bytes lie inside the file; the divisions must account for them exactly, which bounds
@@ -111,6 +115,16 @@ Matrix AdaptToD50(RawChromaticity white) {
   return Multiply(*Inverse(kBradford), Multiply(scale, kBradford));
 }
 
+// The first matrix by the weight and the second by the rest, or the first alone.
+Matrix Blend(const std::array<Matrix, 2>& m, int count, double weight) {
+  if (count < 2) return m[0];
+  Matrix r{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r[i][j] = weight * m[0][i][j] + (1 - weight) * m[1][i][j];
+  }
+  return r;
+}
+
 // White-balanced camera values to linear ProPhoto through an XYZ-to-camera matrix.
 std::optional<Matrix> BalancedCameraToProPhoto(const Matrix& xyz_to_camera, RawChromaticity white) {
   const std::optional<Matrix> camera_to_xyz = Inverse(xyz_to_camera);
@@ -120,10 +134,6 @@ std::optional<Matrix> BalancedCameraToProPhoto(const Matrix& xyz_to_camera, RawC
 }
 
 }  // namespace
-
-const RawMatrix& RawCameraProfile::DaylightMatrix() const {
-  return matrix_count == 2 && illuminant[1] == kD65 && illuminant[0] != kD65 ? colour[1] : colour[0];
-}
 
 std::optional<RawCameraProfile> ReadRawCameraProfile(CodecStream& stream) {
   try {
@@ -146,9 +156,11 @@ std::optional<RawCameraProfile> ReadRawCameraProfile(CodecStream& stream) {
       profile.forward_count = i + 1;
     }
     for (int i = 0; i < 2; ++i) {
-      if (!ReadTable(directory, kTagHueSatDims, kTagHueSatData[i], &profile.hue_sat[i])) return std::nullopt;
+      if (!ReadTable(directory, kTagHueSatDims, kTagHueSatData[i], kTagHueSatEncoding, &profile.hue_sat[i])) {
+        return std::nullopt;
+      }
     }
-    if (!ReadTable(directory, kTagLookDims, kTagLookData, &profile.look)) return std::nullopt;
+    if (!ReadTable(directory, kTagLookDims, kTagLookData, kTagLookEncoding, &profile.look)) return std::nullopt;
     const std::vector<uint8_t> name = directory.Bytes(kTagProfileName);
     profile.name = kp::Utf8ToWide(std::string(name.begin(), std::find(name.begin(), name.end(), 0)));
     return profile;
@@ -159,12 +171,51 @@ std::optional<RawCameraProfile> ReadRawCameraProfile(CodecStream& stream) {
   }
 }
 
-std::optional<RawMatrix> RawProfileChange(const RawMatrix& own, const RawMatrix& profile, RawChromaticity white) {
+double RawLightSourceTemperature(int light_source) {
+  // The standard illuminants' own temperatures; the fluorescent kinds take the middle of their
+  // range, the daylight and flash kinds the usual figures of their light.
+  switch (light_source) {
+    case 1: case 4: case 9: return 5500;  // daylight, flash, fine weather
+    case 2: case 14: return 4150;         // fluorescent, cool white fluorescent
+    case 3: return 2850;                  // tungsten
+    case 10: return 6500;                 // cloudy
+    case 11: return 7500;                 // shade
+    case 12: return 6400;                 // daylight fluorescent
+    case 13: return 5000;                 // day white fluorescent
+    case 15: return 3450;                 // white fluorescent
+    case 16: return 2925;                 // warm white fluorescent
+    case 17: return 2856;                 // standard light A
+    case 18: return 4874;                 // standard light B
+    case 19: return 6774;                 // standard light C
+    case 20: return 5503;                 // D55
+    case 21: return 6504;                 // D65
+    case 22: return 7504;                 // D75
+    case 23: return 5003;                 // D50
+    case 24: return 3200;                 // studio tungsten
+    default: return 0;
+  }
+}
+
+double RawProfileWeight(const RawCameraProfile& profile, double temperature) {
+  const double first = RawLightSourceTemperature(profile.illuminant[0]);
+  const double second = RawLightSourceTemperature(profile.illuminant[1]);
+  if (profile.matrix_count < 2 || first <= 0 || second <= 0 || first == second || !(temperature > 0)) return 1;
+  const double weight = (1 / temperature - 1 / second) / (1 / first - 1 / second);
+  return std::clamp(weight, 0.0, 1.0);
+}
+
+std::optional<RawMatrix> RawProfileChange(const RawMatrix& own, const RawCameraProfile& profile, double weight,
+                                          RawChromaticity white) {
   if (!(white.x > 0 && white.y > 0 && white.x + white.y < 1)) return std::nullopt;
   const std::optional<Matrix> from = BalancedCameraToProPhoto(own, white);
-  const std::optional<Matrix> to = BalancedCameraToProPhoto(profile, white);
-  if (!from || !to) return std::nullopt;
+  if (!from) return std::nullopt;
   const std::optional<Matrix> back = Inverse(*from);
   if (!back) return std::nullopt;
+  if (profile.forward_count > 0) {
+    const int count = profile.matrix_count == 2 ? profile.forward_count : 1;
+    return Multiply(Multiply(kXyzToProPhoto, Blend(profile.forward, count, weight)), *back);
+  }
+  const std::optional<Matrix> to = BalancedCameraToProPhoto(Blend(profile.colour, profile.matrix_count, weight), white);
+  if (!to) return std::nullopt;
   return Multiply(*to, *back);
 }

@@ -2,7 +2,8 @@
 // The develop interface: one RAW or DNG file opened for repeated renders with changing
 // settings. LibRaw develops the sensor data into a linear ProPhoto picture, which is kept while
 // the settings it depends on (size, white balance, demosaicing, vignette correction) stay;
-// exposure, shadows and lights are applied to a copy of it for every render.
+// exposure, shadows and lights are applied to a copy of it for every render, and so is a chosen
+// camera profile: its matrices and hue/saturation map before the exposure, its look table after.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "kba/formats/raw_camera_profile.h"
 #include "kba/formats/raw_colour.h"
 #include "kba/formats/raw_decoder.h"
+#include "kba/formats/raw_profile_render.h"
 #include "kba/formats/tiff_quick_directory.h"
 #include "kba/imageops/geometric_transforms.h"
 #include "kba/kim/image_object.h"
@@ -195,32 +197,10 @@ void ApplyTone(HIMAGE image, const KimDNGSDKDecoder& decoder) {
   }
 }
 
-// Takes every pixel of a linear 48-bit picture through the matrix, held to the 16-bit range.
-void ApplyMatrix(HIMAGE image, const RawMatrix& m) {
-  const int width = KIMWidth(image);
-  const int height = KIMHeight(image);
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image));
-    for (int x = 0; x < width; ++x) {
-      uint16_t* pixel = row + 3 * x;
-      // Blue, green, red in the picture; red, green, blue for the matrix.
-      const double rgb[3] = {static_cast<double>(pixel[2]), static_cast<double>(pixel[1]),
-                             static_cast<double>(pixel[0])};
-      for (int c = 0; c < 3; ++c) {
-        const double v = m[c][0] * rgb[0] + m[c][1] * rgb[1] + m[c][2] * rgb[2];
-        pixel[2 - c] = static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 65535.0)));
-      }
-    }
-  }
-}
-
-// The render through the chosen profile's colour matrix instead of the photo's own.
-void ApplyProfile(HIMAGE image, const KimDNGSDKDecoder& decoder) {
-  if (!decoder.chosen_profile) return;
-  const std::optional<RawMatrix> change =
-      RawProfileChange(decoder.CameraMatrix(), decoder.chosen_profile->DaylightMatrix(), decoder.last_white);
-  if (change) ApplyMatrix(image, *change);
+// The chosen profile's render at the white of the last development; none without a profile.
+std::optional<RawProfileRender> ProfileRender(const KimDNGSDKDecoder& decoder) {
+  if (!decoder.chosen_profile) return std::nullopt;
+  return MakeRawProfileRender(*decoder.chosen_profile, decoder.CameraMatrix(), decoder.last_white);
 }
 
 // Blanks what lies outside the rectangle (fractions of the frame, left, top, right, bottom).
@@ -395,8 +375,10 @@ BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void*, int, KimDNGSDKProgress 
     const HIMAGE linear = decoder->LinearPicture(scale, &ProgressAdapter::Report, &adapter);
     KimImageRef result(KimCreateImageFromEx(linear, 1));
     if (!result) return FALSE;
-    ApplyProfile(result.Get(), *decoder);
+    const std::optional<RawProfileRender> profile = ProfileRender(*decoder);
+    if (profile) RawApplyProfileColour(result.Get(), *profile);
     ApplyTone(result.Get(), *decoder);
+    if (profile) RawApplyProfileLook(result.Get(), *profile);
     KeepRectangle(result.Get(), rectangle);
     if (!KimDNGSDKConvertHIMAGEFromLinearProPhoto(result.Get(), decoder->colour_space)) return FALSE;
     const int shown = CombineOrientations(RawOrientationOfFlip(decoder->raw->flip()),

@@ -2,11 +2,14 @@
 // Camera profile files written here byte by byte: their tags read in both byte orders, files
 // that are not profiles refused; and a DNG of the library's writer developed through a profile
 // file: the photo's own matrix changes nothing, another matrix changes the linear render as
-// numpy says it must, and a file that is no profile leaves the default and answers FALSE.
+// numpy says it must, and a file that is no profile leaves the default and answers FALSE; the
+// calibrations' weights by temperature; a profile of two calibrations with forward matrices,
+// hue/saturation maps and a look table against a numpy model of its render.
 #include "kba/formats/raw_camera_profile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -123,7 +126,7 @@ TEST(RawCameraProfile, ReadsItsTagsInBothByteOrders) {
     EXPECT_EQ(profile->illuminant[0], 17);
     EXPECT_EQ(profile->illuminant[1], 21);
     EXPECT_NEAR(profile->colour[0][1][1], 1.2, 1e-9);
-    EXPECT_NEAR(profile->DaylightMatrix()[0][0], 0.6461, 1e-9) << "the D65 matrix, though second";
+    EXPECT_EQ(RawProfileWeight(*profile, 6504), 0) << "the D65 matrix alone at its temperature, though second";
     EXPECT_EQ(profile->forward_count, 1);
     EXPECT_NEAR(profile->forward[0][2][2], 0.6039, 1e-9);
     EXPECT_EQ(profile->hue_sat[0].dims, (std::array<uint32_t, 3>{2, 2, 1}));
@@ -191,11 +194,11 @@ print(' '.join('%.12f' % v for v in t.flatten()))
   return t;
 }
 
-TEST_F(RawTest, AProfileFileChangesTheRenderAsItsMatrixSays) {
-  const std::filesystem::path dir = kelvo::test::MakeTempDir("camera-profile");
+// A 96 x 64 DNG of our writer with the matrix kOwn whose red, green and blue sites follow
+// different ramps, so that its render is colourful; opened, or null.
+Decoder ColourfulPhoto(const std::filesystem::path& dir) {
   DngNegative negative = WholeMosaic(96, 64, "Profiled");
-  ASSERT_EQ(negative.colorMatrix[0], kOwn[0][0]) << "the profile below repeats the photo's matrix";
-  // Colourful sensor values: red, green and blue sites follow different ramps.
+  EXPECT_EQ(negative.colorMatrix[0], kOwn[0][0]) << "the profiles repeat the photo's matrix";
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 96; ++x) {
       const int site = (y % 2) * 2 + x % 2;
@@ -206,8 +209,13 @@ TEST_F(RawTest, AProfileFileChangesTheRenderAsItsMatrixSays) {
   const KimImageRef preview(KimCreateImageEx(24, 16, 24, 1, 1));
   negative.preview = preview.Get();
   const std::filesystem::path photo = dir / "profiled.dng";
-  ASSERT_TRUE(WriteNegativeFile(negative, kp::Utf8ToWide(photo.string()).c_str()));
-  Decoder decoder(KimDNGSDKBeginDecode(kp::Utf8ToWide(photo.string()).c_str()));
+  if (!WriteNegativeFile(negative, kp::Utf8ToWide(photo.string()).c_str())) return nullptr;
+  return Decoder(KimDNGSDKBeginDecode(kp::Utf8ToWide(photo.string()).c_str()));
+}
+
+TEST_F(RawTest, AProfileFileChangesTheRenderAsItsMatrixSays) {
+  const std::filesystem::path dir = kelvo::test::MakeTempDir("camera-profile");
+  Decoder decoder = ColourfulPhoto(dir);
   ASSERT_TRUE(decoder);
   ASSERT_TRUE(KimDNGSDKSetWhiteBalanceAsXY(decoder.get(), 0.3457, 0.3585));
   const KimImageRef plain = Render(decoder.get());
@@ -278,6 +286,143 @@ TEST_F(RawTest, AProfileFileChangesTheRenderAsItsMatrixSays) {
   const KimImageRef refused = Render(decoder.get());
   EXPECT_EQ(std::memcmp(KIMGetBits(refused.Get()), KIMGetBits(plain.Get()), bytes), 0);
   EXPECT_TRUE(KimDNGSDKSetProfile(decoder.get(), nullptr));
+}
+
+TEST(RawCameraProfile, CalibrationsWeighByInverseTemperature) {
+  RawCameraProfile two;
+  two.matrix_count = 2;
+  two.illuminant = {17, 21};
+  RawCameraProfile one = two;
+  one.matrix_count = 1;
+  RawCameraProfile unknown = two;
+  unknown.illuminant[1] = 255;
+  RawCameraProfile turned = two;
+  turned.illuminant = {21, 17};
+  const struct {
+    const RawCameraProfile& profile;
+    double temperature, weight;
+  } cases[] = {
+      {two, 2856, 1},
+      {two, 6504, 0},
+      {two, 2000, 1},
+      {two, 12000, 0},
+      {two, 4000, (1 / 4000.0 - 1 / 6504.0) / (1 / 2856.0 - 1 / 6504.0)},
+      {turned, 4000, (1 / 4000.0 - 1 / 2856.0) / (1 / 6504.0 - 1 / 2856.0)},
+      {one, 4000, 1},
+      {unknown, 4000, 1},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(RawProfileWeight(c.profile, c.temperature), c.weight, 1e-12) << c.temperature;
+  EXPECT_EQ(RawLightSourceTemperature(23), 5003);
+  EXPECT_EQ(RawLightSourceTemperature(0), 0);
+}
+
+// The raw words of a 48-bit picture, rows packed, in a file.
+std::string WritePicture(const std::filesystem::path& path, HIMAGE image) {
+  std::string bytes;
+  const size_t row = 6 * static_cast<size_t>(KIMWidth(image));
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    bytes.append(reinterpret_cast<const char*>(KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image)),
+                 row);
+  }
+  kelvo::test::WriteFileBytes(path, bytes);
+  return path.string();
+}
+
+std::string JsonNumbers(const std::vector<double>& values) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "[";
+  for (size_t i = 0; i < values.size(); ++i) out << (i ? "," : "") << values[i];
+  return out.str() + "]";
+}
+
+std::vector<double> Flat(const RawMatrix& m) {
+  std::vector<double> values;
+  for (const auto& row : m) values.insert(values.end(), row.begin(), row.end());
+  return values;
+}
+
+// A table of the given divisions whose entries follow `entry`(value, hue, saturation, part).
+template <typename Entry>
+std::vector<float> TableOf(uint32_t hues, uint32_t saturations, uint32_t values, Entry entry) {
+  std::vector<float> data;
+  for (uint32_t v = 0; v < values; ++v) {
+    for (uint32_t h = 0; h < hues; ++h) {
+      for (uint32_t s = 0; s < saturations; ++s) {
+        for (int part = 0; part < 3; ++part) data.push_back(entry(v, h, s, part));
+      }
+    }
+  }
+  return data;
+}
+
+TEST_F(RawTest, AProfileRendersThroughItsBlendedMatricesMapsAndLookTableAsNumpySays) {
+  const std::filesystem::path dir = kelvo::test::MakeTempDir("profile-render");
+  Decoder decoder = ColourfulPhoto(dir);
+  ASSERT_TRUE(decoder);
+  // Between the calibrations of standard light A and D65, nearer the first by inverse
+  // temperature.
+  constexpr double kTemperature = 4000;
+  ASSERT_TRUE(KimDNGSDKSetWhiteBalanceTemperature(decoder.get(), kTemperature, 0));
+  const KimImageRef plain = Render(decoder.get());
+  double white_x = 0, white_y = 0;
+  ASSERT_TRUE(KimDNGSDKGetWhiteBalanceAsXY(decoder.get(), &white_x, &white_y));
+
+  // Forward matrices taking the balanced white to D50's XYZ.
+  constexpr RawMatrix kForwardA = {{{0.6, 0.3, 0.0642}, {0.25, 0.8, -0.05}, {0.0, 0.05, 0.7749}}};
+  constexpr RawMatrix kForwardD65 = {{{0.7, 0.15, 0.1142}, {0.28, 0.7, 0.02}, {0.02, 0.1, 0.7049}}};
+  const std::vector<float> map1 = TableOf(6, 3, 1, [](uint32_t, uint32_t h, uint32_t s, int part) {
+    return part == 0 ? 5.0f * h - 10 : part == 1 ? 1 + 0.1f * s : s == 0 ? 1 : 0.95f + 0.02f * h;
+  });
+  const std::vector<float> map2 = TableOf(6, 3, 1, [](uint32_t, uint32_t h, uint32_t s, int part) {
+    return part == 0 ? -3.0f * h : part == 1 ? 1 - 0.15f * s : 1 + 0.01f * s;
+  });
+  const std::vector<float> look = TableOf(4, 2, 3, [](uint32_t v, uint32_t h, uint32_t s, int part) {
+    return part == 0   ? 8.0f * (h % 2) - 4 + 2.0f * v
+           : part == 1 ? 0.9f + 0.1f * s + 0.05f * v
+                       : 1 + 0.05f * s * (v - 1.0f);
+  });
+  for (const bool forward : {true, false}) {
+    std::vector<Tag> tags = {MatrixTag(50721, kTungsten),
+                             MatrixTag(50722, kOwn),
+                             ShortTag(50778, 17),
+                             ShortTag(50779, 21),
+                             Tag{50937, 4, 3, Bytes32({6, 3, 1})},
+                             FloatsTag(50938, map1),
+                             FloatsTag(50939, map2),
+                             Tag{50981, 4, 3, Bytes32({4, 2, 3})},
+                             FloatsTag(50982, look),
+                             Tag{51108, 4, 1, Bytes32({1})}};
+    if (forward) tags.insert(tags.end(), {MatrixTag(50964, kForwardA), MatrixTag(50965, kForwardD65)});
+    const std::filesystem::path file = dir / (forward ? "forward.dcp" : "colour.dcp");
+    kelvo::test::WriteFileBytes(file, ProfileFile(tags));
+    ASSERT_TRUE(KimDNGSDKSetProfile(decoder.get(), kp::Utf8ToWide(file.string()).c_str()));
+    const KimImageRef profiled = Render(decoder.get());
+
+    std::ostringstream json;
+    json << "{\"width\":" << KIMWidth(plain.Get()) << ",\"height\":" << KIMHeight(plain.Get()) << ",\"plain\":\""
+         << WritePicture(dir / "plain.raw", plain.Get()) << "\",\"profiled\":\""
+         << WritePicture(dir / "profiled.raw", profiled.Get()) << "\",\"forward\":" << (forward ? "true" : "false")
+         << ",\"own\":" << JsonNumbers(Flat(kOwn)) << ",\"cm1\":" << JsonNumbers(Flat(kTungsten))
+         << ",\"cm2\":" << JsonNumbers(Flat(kOwn)) << ",\"fm1\":" << JsonNumbers(Flat(kForwardA))
+         << ",\"fm2\":" << JsonNumbers(Flat(kForwardD65)) << ",\"white\":" << JsonNumbers({white_x, white_y})
+         << ",\"temperature\":" << kTemperature
+         << ",\"hue_sat_dims\":[6,3,1],\"map1\":" << JsonNumbers(std::vector<double>(map1.begin(), map1.end()))
+         << ",\"map2\":" << JsonNumbers(std::vector<double>(map2.begin(), map2.end()))
+         << ",\"look_dims\":[4,2,3],\"look\":" << JsonNumbers(std::vector<double>(look.begin(), look.end()))
+         << ",\"look_srgb\":true}";
+    kelvo::test::WriteFileBytes(dir / "model.json", json.str());
+    const auto run = kelvo::test::RunProgram(
+        "/usr/bin/python3", {(kelvo::test::SourceDir() / "kba/formats/tests/camera_profile_model.py").string(),
+                             (dir / "model.json").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::istringstream figures(run.out);
+    int compared = 0, worst = -1;
+    figures >> compared >> worst;
+    EXPECT_EQ(compared, KIMWidth(plain.Get()) * KIMHeight(plain.Get())) << forward;
+    EXPECT_GE(worst, 0) << forward;
+    EXPECT_LE(worst, 2) << forward;
+  }
 }
 
 }  // namespace
