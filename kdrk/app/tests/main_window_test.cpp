@@ -3,8 +3,8 @@
 // checked, the two panes and what a middle click in the preview hides and brings back, the
 // window's stored choices read (a tab beyond the five, a hidden left pane) and written back as it
 // closes, the film strip with the photo to select first and the commands' states through the
-// menus' update route, a
-// relative photo path taken from the current folder, and the thumbnail cache's path. A real
+// menus' update route, a relative photo path taken from the current folder, and the thumbnail
+// cache's path. A real
 // camera DNG opens from the film strip: its quarter-scale preview comes first and the full one
 // follows, a changed setting develops again and reaches the photo's side file two seconds later
 // (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
