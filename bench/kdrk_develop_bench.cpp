@@ -7,60 +7,19 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "bench/bench_main.h"
+#include "bench/kdrk_bench_photo.h"
 #include "bench/reference_tools.h"
-#include "kba/formats/dng_writer.h"
-#include "kba/formats/tests/synthetic_negative.h"
 #include "kba/kim.h"
-#include "kba/kim_settings.h"
-#include "kba/kim_streams.h"
 #include "kdrk/develop/dng_engine.h"
-#include "platform/win/text.h"
 
 namespace {
 
-constexpr int kWidth = 6016;
-constexpr int kHeight = 4016;
-
-const std::filesystem::path& Photo() {
-  static const std::filesystem::path path = [] {
-    const std::filesystem::path file = BenchFolder() / "photo.dng";
-    DngNegative n = raw_test::WholeMosaic(kWidth, kHeight, "Bench");
-    std::mt19937 random(9);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        n.data[static_cast<size_t>(y) * kWidth + x] = static_cast<uint16_t>(300 + (x * 3 + y * 2) % 3000 + random() % 200);
-      }
-    }
-    HIMAGE preview = KimCreateImageEx(256, 171, 24, 1, 1);
-    n.preview = preview;
-    tagSTREAMCB stream{};
-    KimOpenFileStream(file.wstring().c_str(), L"w+b", 0, &stream, 0);
-    DngWrite(&stream, n);
-    KimCloseFileStream(&stream, 0);
-    KIMDeleteImage(preview);
-    return file;
-  }();
-  return path;
-}
-
-// The photo opened in a new engine with the record's defaults, as the orchestrator hands them
-// over: the tone-mapping halves off.
-std::unique_ptr<kdrk::CDNGEngine> OpenedEngine() {
-  KimSetOperatingMode(1);
-  auto opened = std::make_unique<kdrk::CDNGEngine>();
-  opened->Open(kp::Utf8ToWide(Photo().string()).c_str(), nullptr);
-  opened->SetParamValue(62, 0);
-  opened->SetParamValue(63, 0);
-  return opened;
-}
-
 // The engine the timed develops share, keeping its render between them.
 kdrk::CDNGEngine& Engine() {
-  static kdrk::CDNGEngine* engine = OpenedEngine().release();
+  static kdrk::CDNGEngine* engine = OpenedKdrkEngine().release();
   return *engine;
 }
 
@@ -118,7 +77,7 @@ void OursDevelopToJpeg(benchmark::State& state) {
 void DcrawEmu(benchmark::State& state) {
   const std::string half = state.range(0) == 2 ? " -h" : "";
   for (auto _ : state) {
-    if (!RunReference("dcraw_emu -4 -o 4 -T" + half + " " + Quoted(Photo()) + " >/dev/null 2>&1")) {
+    if (!RunReference("dcraw_emu -4 -o 4 -T" + half + " " + Quoted(KdrkBenchPhoto()) + " >/dev/null 2>&1")) {
       state.SkipWithError("dcraw_emu failed");
       return;
     }
@@ -130,7 +89,7 @@ void DcrawEmu(benchmark::State& state) {
 // can be checked to develop the same bytes. Each in an engine of its own, which renders anew
 // whatever ran before.
 void DevelopDigest(benchmark::State& state) {
-  const std::unique_ptr<kdrk::CDNGEngine> opened = OpenedEngine();
+  const std::unique_ptr<kdrk::CDNGEngine> opened = OpenedKdrkEngine();
   kdrk::CDNGEngine& engine = *opened;
   const int chain = static_cast<int>(state.range(1));
   if (chain > 0) {

@@ -493,6 +493,9 @@ LRESULT CKdrkDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_KDRK_TOGGLE_PANES:
+      ToggleBothPanes(IsAnyPaneVisible());
+      return 1;
     case WM_KDRK_FIRST_SELECTION:
       KdaCheckForEvents(1);
       SelectAndOpen(std::max(0, strip_.FindItemByPath(focus_path_.c_str())));

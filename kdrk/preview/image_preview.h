@@ -25,6 +25,9 @@ namespace kdrk {
 constexpr UINT WM_KDRK_VIEW_SETTLED = 0x81F7;
 // Sent to the parent with the picked source pixel (x, y).
 constexpr UINT WM_KDRK_PICK = 0x807A;
+// Sent by a middle click to the main dialog that holds the preview's container: it hides both
+// side panes when either shows, else brings back those it hid; it answers nonzero.
+constexpr UINT WM_KDRK_TOGGLE_PANES = 0x81FC;
 
 class CRawPreview;
 
@@ -128,6 +131,8 @@ class CImagePreview : public CWnd {
   void OnMouseWheel(short delta);
   void OnSetCursor();
   void OnRButtonUp(POINT point);
+  // The side panes of the main dialog toggled; false when the preview is not inside one.
+  bool OnMButtonUp();
   void CropMenu(HMENU menu, POINT screen);
   void ViewMenu(HMENU menu, POINT screen);
   void Pick(POINT point);

@@ -2,7 +2,8 @@
 // The preview's mouse: panning a zoomed picture, zooming with the wheel and a double click,
 // picking a source pixel for the panels' pickers, the context menus, and in crop mode turning
 // the photo by dragging about the window's centre, resizing the crop by its eight handles and
-// moving it. Every new angle or crop goes to the develop settings with a change notification.
+// moving it, and a middle click that toggles the main dialog's side panes. Every new angle or
+// crop goes to the develop settings with a change notification.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "kdrk/preview/image_preview.h"
 #include "kdrk/preview/raw_preview.h"
 #include "klu/browser/drag_angle/drag_angle.h"
+#include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/gdi/blit.h"
@@ -88,6 +90,7 @@ BOOL CImagePreview::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, L
       if (!owner_) return TRUE;
       OnRButtonUp(PointOf(lParam));
       return FALSE;
+    case WM_MBUTTONUP: return OnMButtonUp();
     default: return FALSE;
   }
 }
@@ -256,6 +259,17 @@ void CImagePreview::OnSetCursor() {
     return;
   }
   ::SetCursor(CanPan() && pan_cursor_ ? pan_cursor_ : ::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// The preview's container is a window of ours inside the main dialog, which the preview's
+// library does not know: the dialog hears of the click by its message.
+bool CImagePreview::OnMButtonUp() {
+  const HWND parent = ::GetParent(m_hWnd);
+  if (!parent || !CWnd::FromHandlePermanent(parent)) return false;
+  const HWND main = ::GetParent(parent);
+  if (!main || !dynamic_cast<CExtDialog*>(CWnd::FromHandlePermanent(main))) return false;
+  ::SendMessageW(main, WM_KDRK_TOGGLE_PANES, 0, 0);
+  return true;
 }
 
 void CImagePreview::OnRButtonUp(POINT point) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The converter's main window and start on the headless host: when each command is enabled and
-// checked, the two panes and what a middle click brings back, the window's stored choices read
-// (a tab beyond the five, a hidden left pane) and written back as it closes, the film strip
-// with the photo to select first and the commands' states through the menus' update route, a
-// relative photo path taken from the current folder, and the thumbnail cache's path. A real
+// checked, the two panes and what a middle click in the preview hides and brings back, the
+// window's stored choices read (a tab beyond the five, a hidden left pane) and written back as it
+// closes, the film strip with the photo to select first and the commands' states through the
+// menus' update route, a relative photo path taken from the current folder, and the thumbnail
+// cache's path. A real
 // camera DNG opens from the film strip: its quarter-scale preview comes first and the full one
 // follows, a changed setting develops again and reaches the photo's side file two seconds later
 // (read back with exiftool); at 100 % a change develops the part on screen at full scale; the
@@ -180,6 +181,27 @@ TEST_F(MainWindow, StoredChoicesAreReadHeldToTheirRangesAndWrittenBack) {
   EXPECT_EQ(KbaLoadRegBOOLW(kKey, L"RightPaneVisible", FALSE, 0), TRUE);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectX", -1, 0, 0, 0), 3);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"AspectY", -1, 0, 0, 0), 2);
+}
+
+TEST_F(MainWindow, AMiddleClickInThePreviewHidesThePanesShownAndBringsThemBack) {
+  CKdrkDlg dialog;
+  std::vector<std::pair<bool, bool>> seen;
+  Run(dialog, [&](HWND window) {
+    const auto middle_click = [&] {
+      POINT centre{100, 100};
+      ::ClientToScreen(dialog.Preview().Preview().m_hWnd, &centre);
+      null_host::Click(centre, kp::ui::MouseButton::kMiddle);
+      seen.emplace_back(::IsWindowVisible(::GetDlgItem(window, CKdrkDlg::kFilmStrip)) != FALSE,
+                        ::IsWindowVisible(::GetDlgItem(window, CKdrkDlg::kHistogram)) != FALSE);
+    };
+    middle_click();
+    middle_click();
+    ::SendMessageW(window, WM_COMMAND, IDM_RAW_PANEL_LEFT, 0);
+    middle_click();
+    middle_click();
+  });
+  const std::vector<std::pair<bool, bool>> wanted{{false, false}, {true, true}, {false, false}, {false, true}};
+  EXPECT_EQ(seen, wanted) << "both hidden, both back; with the left one hidden by hand only the right one comes back";
 }
 
 TEST_F(MainWindow, TheHistogramsThreeOptionsComeFromTheKeyChangeInItsMenuAndGoBack) {

@@ -5,7 +5,8 @@
 // composed off screen. The container's commands come through WM_COMMAND without a
 // notification code: the clipping display (the picture's clipped pixels as the library's
 // blow-out display colours them), quarter turns added to the photo's transform and turning the
-// crop with it, zoom to 100 % and to fit. The shown picture is the photo turned by its angle and
+// crop with it, zoom to 100 % and to fit. A middle click asks the main dialog holding the
+// container, and nothing else, to toggle its side panes. The shown picture is the photo turned by its angle and
 // cut to its crop, in crop mode turned only; the ratio lock is stored in the settings and shown
 // in its combo box.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "kdrk/app/command_rules.h"
 #include "kdrk/preview/crop_params.h"
 #include "kdrk/preview/raw_preview.h"
+#include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/tests/language_module.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/gdi/blit.h"
@@ -63,13 +65,16 @@ COLORREF PixelOf(HIMAGE image, int x, int y) {
   return RGB(pixel[2], pixel[1], pixel[0]);
 }
 
-// The settings' change notifications the parent window received, by id, and the picked pixels.
+// The settings' change notifications the parent window received, by id, the picked pixels and
+// the pane toggles asked for.
 std::vector<UINT> notified;
 std::vector<POINT> picked;
+int pane_toggles = 0;
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kParamChangedMessage) notified.push_back(static_cast<UINT>(wParam));
   if (message == WM_KDRK_PICK) picked.push_back(POINT{static_cast<LONG>(wParam), static_cast<LONG>(lParam)});
+  if (message == WM_KDRK_TOGGLE_PANES) ++pane_toggles;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -104,6 +109,7 @@ class ImagePreview : public testing::Test {
     wc.lpfnWndProc = RecordingProc;
     notified.clear();
     picked.clear();
+    pane_toggles = 0;
     wc.lpszClassName = L"KdrkPreviewOwner";
     RegisterClassW(&wc);
     parent_ = CreateWindowExW(0, wc.lpszClassName, L"Preview", WS_POPUP | WS_VISIBLE, 40, 40, 420, 320, nullptr, nullptr,
@@ -466,6 +472,27 @@ TEST_F(ImagePreview, OutsideCropModeTheWheelAndADoubleClickZoomAndAPickNamesTheS
   kp::ui::null_host::DoubleClick(Screen(preview, {200, 150}));
   EXPECT_EQ(preview.GetZoom(), 1.0f) << "elsewhere it goes to 100 %";
   container.DestroyWindow();
+}
+
+// The main dialog is the container's parent: its window object is one of the suite's dialogs.
+TEST_F(ImagePreview, AMiddleClickTogglesThePanesOfTheDialogHoldingTheContainerOnly) {
+  CRawPreview container;
+  RECT place{0, 0, 402, 302};
+  ASSERT_TRUE(container.Create(&parent_wnd_, place, 22857));
+  const POINT middle = Screen(container.Preview(), {200, 150});
+  kp::ui::null_host::Click(middle, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(pane_toggles, 0) << "the container's parent is no dialog";
+
+  parent_wnd_.Detach();
+  CExtDialog dialog(3375);
+  ASSERT_TRUE(dialog.Attach(parent_));
+  kp::ui::null_host::Click(middle, kp::ui::MouseButton::kMiddle);
+  EXPECT_EQ(pane_toggles, 1);
+  kp::ui::null_host::Click(middle, kp::ui::MouseButton::kLeft);
+  EXPECT_EQ(pane_toggles, 1) << "the left button toggles nothing";
+  container.DestroyWindow();
+  dialog.Detach();
+  parent_wnd_.Attach(parent_);
 }
 
 TEST_F(ImagePreview, TheCropMenuLocksARatioFreesItAndResetsTheCrop) {

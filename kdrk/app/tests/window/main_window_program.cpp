@@ -4,7 +4,8 @@
 // maps with its title and its menu bar, shows the photos in the film strip as thumbnails (the
 // wide one, then the turned one upright) with the first selected, hides the left pane on a
 // click in the window's left edge strip and shows it again on a second click, does the same on
-// the left pane's hot key F8, drops down its View menu on a click in the bar (photographed) and
+// the left pane's hot key F8, hides both panes on a middle click in the preview and shows them
+// again on a second one, drops down its View menu on a click in the bar (photographed) and
 // closes it on Escape, all through the X server; it is photographed, closes on Alt+F4 and the
 // program ends with 0. The photos come in a hand-off file of the main application's kind; the
 // focus photo opens at once: the title names it and the preview shows its developed picture
@@ -55,6 +56,8 @@ constexpr RECT kFilmStripArea{14, 30, 156, 420};
 // The preview with its frame, in the client area; the picture is fitted into it between black
 // bars, and told from them and from the frame's dark grey.
 constexpr RECT kPreviewArea{180, 30, 665, 580};
+// A part of the side panel's place right of the preview, in the client area.
+constexpr RECT kSidePanelArea{690, 40, 770, 300};
 // The switch that makes this program write the main application's OpenGL choice into the
 // registry of the user folders it runs in, and end.
 constexpr char kOpenGlSwitch[] = "--opengl-on";
@@ -153,6 +156,7 @@ class MainWindowRun {
     if (failures_.empty()) DevelopTheSelection(photo, turned);
     if (failures_.empty()) ToggleLeftPane();
     if (failures_.empty()) ToggleLeftPaneByKey();
+    if (failures_.empty()) ToggleBothPanesByMiddleClick();
     if (failures_.empty()) OpenTheViewMenu();
     PhotographScreen(screenshot_, 50, failures_);
     Close(kdrk);
@@ -562,6 +566,25 @@ class MainWindowRun {
     if (!WaitFor(kPatience, [&] { return Thumbnails().empty(); })) return Fail("F8 did not hide the left pane");
     kp::ui::qt_host::FakeKey(0xFFC5);
     if (!WaitFor(kPatience, [&] { return Thumbnails().size() == 2; })) Fail("F8 did not bring the left pane back");
+  }
+
+  // A middle click in the preview (xdotool's button 2) hides both panes: the film strip's
+  // thumbnails go and the side panel's place changes; a second one brings both back.
+  void ToggleBothPanesByMiddleClick() {
+    const QImage side = Grab(kSidePanelArea);
+    const auto middle_click = [&] {
+      Output({"xdotool", "mousemove", std::to_string(client_.x + (kPreviewArea.left + kPreviewArea.right) / 2),
+              std::to_string(client_.y + (kPreviewArea.top + kPreviewArea.bottom) / 2), "click", "2"});
+    };
+    middle_click();
+    if (!WaitFor(kPatience, [&] { return Thumbnails().empty() && Grab(kSidePanelArea) != side; })) {
+      return Fail("a middle click in the preview did not hide both panes");
+    }
+    SaveScreen("kdrk_main_window_no_panes.png");
+    middle_click();
+    if (!WaitFor(kPatience, [&] { return Thumbnails().size() == 2 && Grab(kSidePanelArea) == side; })) {
+      Fail("a second middle click did not bring both panes back");
+    }
   }
 
   const std::string screenshot_;
