@@ -46,6 +46,8 @@
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
+#include "platform/gdi/bitmap_dc.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/clipboard.h"
@@ -1022,6 +1024,76 @@ TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   EXPECT_EQ(view.QueryCommandCheck(IDM_EDITOR_SELECTIONBRUSH_SUBTRACT), 1);
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSolidBrushCommand, 0);
   EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_SELECTIONBRUSH_ADD), 0) << "only with the selection brush";
+}
+
+// A value the option bar holds but never sent reaches its tool once the next picture opens; with
+// no tool current the run of every value makes the zoom tool current.
+TEST_F(EditorFrameTest, APictureOpeningGivesTheToolsTheOptionBarsValues) {
+  CKluEditorView& view = frame_->View();
+  CKluEditorReBar& bar = frame_->ReBar();
+  ASSERT_TRUE(frame_->LoadPath(Photo("first.png").wstring().c_str()));
+  constexpr UINT kSolidBrushCommand = 10462, kSolidBrushBlend = 10312;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSolidBrushCommand, 0);
+  auto* solid = static_cast<CKluEditorTool_SolidBrush*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 14);
+  const int blend = solid->BlendMode();
+  bar.SetValue(kSolidBrushBlend, blend + 2, CKluEditorReBar::kOptionBar);
+  ASSERT_EQ(solid->BlendMode(), blend) << "the bar's own write sends nothing";
+  ASSERT_TRUE(frame_->LoadPath(Photo("second.png").wstring().c_str()));
+  EXPECT_EQ(view.GetCurrentToolId(), 14);
+  EXPECT_EQ(solid->BlendMode(), blend + 2);
+
+  ASSERT_EQ(view.SelectTool(0, kSelectNormal), 1);
+  ASSERT_EQ(view.CurrentTool(), nullptr);
+  view.ApplyOptionSetting(-1);
+  EXPECT_EQ(view.GetCurrentToolId(), 1);
+}
+
+// The middle of the picture in the view as 0xRRGGBB, read from the window.
+uint32_t ViewMiddle(CKluEditorView& view) {
+  null_host::PumpMessages();
+  const RECT image = view.GetImageRectInclusive(view.DocumentSize(), nullptr);
+  const int x = (image.left + image.right) / 2, y = (image.top + image.bottom) / 2;
+  const KimImageRef pixel(KIMCreateImage(1, 1, 24));
+  {
+    const kp::gdi::BitmapDC target(KIMGetBitmap(pixel.Get()));
+    const HDC window = GetDC(view.GetSafeHwnd());
+    BitBlt(target.Get(), 0, 0, 1, 1, window, x, y, SRCCOPY);
+    ReleaseDC(view.GetSafeHwnd(), window);
+  }
+  const BYTE* p = KIMGetBits(pixel.Get());
+  return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+// The mask bar's display mode reaches the picture: "the mask alone" shows a whole selection
+// white over a grey picture; a picture opened after it shows the selection plainly again, the
+// combo at its first entry.
+TEST_F(EditorFrameTest, TheMaskBarsDisplayModeShowsTheSelectionUntilTheNextPicture) {
+  CKluEditorView& view = frame_->View();
+  CKluEditorReBar& bar = frame_->ReBar();
+  constexpr int kMaskMode = 10224, kMaskAlone = 3;
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  ASSERT_TRUE(frame_->LoadPath(Photo("grey.png", "gradient:#707070-#a8a8a8").wstring().c_str()));
+  // Without the marching ants' timer the view's drawing comes to rest between the reads.
+  view.HideSelectionOutline(0);
+  EXPECT_EQ(bar.GetValue(kMaskMode, CKluEditorReBar::kMaskBar), 0);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTALL, 0);
+  const uint32_t grey = ViewMiddle(view);
+  ASSERT_NE(grey, kWhite);
+  bar.SetValue(kMaskMode, kMaskAlone, CKluEditorReBar::kMaskBar);
+  const SExtToolBarItem* combo = bar.FindItem(kMaskMode, CKluEditorReBar::kMaskBar);
+  ASSERT_NE(combo, nullptr);
+  const HWND control = combo->window != nullptr ? combo->window : combo->control->GetSafeHwnd();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kMaskMode, CBN_SELENDOK), reinterpret_cast<LPARAM>(control));
+  EXPECT_EQ(view.MaskMode(), kMaskAlone);
+  EXPECT_EQ(ViewMiddle(view), kWhite);
+
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_DESELECT, 0);
+  ASSERT_TRUE(frame_->LoadPath(Photo("grey2.png", "gradient:#707070-#a8a8a8").wstring().c_str()));
+  EXPECT_EQ(view.MaskMode(), 0);
+  EXPECT_EQ(bar.GetValue(kMaskMode, CKluEditorReBar::kMaskBar), 0);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTALL, 0);
+  EXPECT_EQ(ViewMiddle(view), grey);
 }
 
 }  // namespace
