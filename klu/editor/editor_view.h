@@ -307,6 +307,8 @@ class CKluEditorView : public CWnd,
   void OnFilterDialogClosed(int how);
   bool IsFilterDialogOpen() const;
   CFilterDialog2* LiveFilterDialog() const;
+  // The live dialog's edit, which its results and the layer bar's fields go to; null without one.
+  CKluImageDocument::EditTransaction* LiveFilterEdit() const;
   // The live dialog hidden and shown with the editor's module.
   void ShowLiveFilter(bool shown);
   // A colour and its document point picked in the view, for the live dialog's page.

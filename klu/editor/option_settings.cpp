@@ -19,7 +19,7 @@ constexpr UINT kLayerOpacity = 10220, kLayerBlendMode = 10210, kMaskModeCombo = 
 constexpr unsigned kOpacityStep = 31595, kBlendModeStep = 31594;
 // The selection tools' and the red-eye tool's controls, each stored on its own.
 constexpr UINT kSelectionControls[] = {10287, 10346, 10206, 10207, 10279, 10345, 10205, 10296, 10347};
-constexpr UINT kRERControls[] = {10262, 10265, 10270, 10264, 10263, 10266};
+constexpr UINT kRERControls[] = {10262, 10265, 10269, 10270, 10264, 10263, 10266};
 
 constexpr SEditorCommand kOpacityRow{kLayerOpacity, kLayerOpacity, &V::OnLayerOptionField, nullptr, EN_CHANGE};
 constexpr SEditorCommand kBlendModeRow{kLayerBlendMode, kLayerBlendMode, &V::OnLayerOptionField, nullptr,
@@ -80,8 +80,15 @@ void CKluEditorView::OnLayerOptionField(UINT id) {
   const int value = optionBar_->GetValue(static_cast<int>(id), CKluEditorReBar::kLayerBar);
   const bool opacity = id == kLayerOpacity;
   CKluImageDocument::EditTransaction* edit = nullptr;
-  if (document_->IsOpen() && document_->TemporaryLayerExists() == S_OK &&
-      SUCCEEDED(document_->BeginEdit(&edit, KluChange_TemporaryLayer))) {
+  if (CKluImageDocument::EditTransaction* live = LiveFilterEdit()) {
+    // The live filter dialog's result layer belongs to its own edit, which records the step.
+    if (opacity) {
+      document_->TemporaryLayer_SetOpacity(live, static_cast<float>(value) / 100.0f);
+    } else {
+      document_->TemporaryLayer_SetImageBlendMode(live, static_cast<ETIEImageBlendMode>(value));
+    }
+  } else if (document_->IsOpen() && document_->TemporaryLayerExists() == S_OK &&
+             SUCCEEDED(document_->BeginEdit(&edit, KluChange_TemporaryLayer))) {
     int& remembered = opacity ? opacityMerge_ : blendModeMerge_;
     const HRESULT status =
         opacity ? document_->TemporaryLayer_SetOpacity(edit, static_cast<float>(value) / 100.0f)
