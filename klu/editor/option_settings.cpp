@@ -20,6 +20,8 @@ constexpr unsigned kOpacityStep = 31595, kBlendModeStep = 31594;
 // The selection tools' and the red-eye tool's controls, each stored on its own.
 constexpr UINT kSelectionControls[] = {10287, 10346, 10206, 10207, 10279, 10345, 10205, 10296, 10347};
 constexpr UINT kRERControls[] = {10262, 10265, 10269, 10270, 10264, 10263, 10266};
+// The crop tool's snap and shade boxes.
+constexpr UINT kCropBoxes[] = {10163, 10162};
 
 constexpr SEditorCommand kOpacityRow{kLayerOpacity, kLayerOpacity, &V::OnLayerOptionField, nullptr, EN_CHANGE};
 constexpr SEditorCommand kBlendModeRow{kLayerBlendMode, kLayerBlendMode, &V::OnLayerOptionField, nullptr,
@@ -47,6 +49,7 @@ void CKluEditorView::ApplyOptionSetting(int id) {
   for (const UINT control : kSelectionControls) OnSelectionOption(control);
   for (CKluEditorTool_SelectionBase* tool : SelectionTools()) tool->SetCombineModeCommand(selectionMode_);
   cropTool_.OnBehaviourControlChanged(false);
+  for (const UINT control : kCropBoxes) OnCropBehaviourCommand(control);
   ApplyMaskMode();
 }
 

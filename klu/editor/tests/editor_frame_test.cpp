@@ -1063,10 +1063,17 @@ TEST_F(EditorFrameTest, APictureOpeningGivesTheToolsTheOptionBarsValues) {
   auto* redEye = static_cast<CKluEditorTool_RER*>(view.GetToolById(kRedEyeTool));
   ASSERT_NE(redEye->Brush().colour, kTarget);
   bar.SetPickColor(kRedEyeColour, kTarget);
+  // And the crop tool's snap box.
+  constexpr int kCropTool = 3, kCropSnap = 10163;
+  const CKluEditorTool* crop = view.GetToolById(kCropTool);
+  ASSERT_FALSE(crop->IsSnapActive());
+  bar.SetValue(kCropSnap, 1, CKluEditorReBar::kOptionBar);
+  ASSERT_TRUE(bar.IsChecked(kCropSnap));
   ASSERT_TRUE(frame_->LoadPath(Photo("second.png").wstring().c_str()));
   EXPECT_EQ(view.GetCurrentToolId(), 14);
   EXPECT_EQ(solid->BlendMode(), blend + 2);
   EXPECT_EQ(redEye->Brush().colour, kTarget);
+  EXPECT_TRUE(crop->IsSnapActive());
 
   ASSERT_EQ(view.SelectTool(0, kSelectNormal), 1);
   ASSERT_EQ(view.CurrentTool(), nullptr);
