@@ -21,6 +21,7 @@ namespace {
 
 constexpr UINT kInformationLoadFlags = 0x100193;
 constexpr uint32_t kFlagHasInformation = 0x80;
+constexpr uint32_t kFlagMetadataWritable = 0x10000;
 constexpr uint32_t kDetailRating = 91;
 constexpr uint32_t kDetailZero = 92;
 constexpr uint32_t kDetailWidth = 99;
@@ -84,6 +85,9 @@ HRESULT CKdaImageItem::TestFlags(uint32_t mask, uint32_t* flags) {
   if (!EnsureInformation()) return E_UNEXPECTED;
   if (!flags) return E_INVALIDARG;
   uint32_t answer = kFlagHasInformation;
+  // The metadata writers (the properties dialog) test the bit the disk items answer for a file
+  // whose metadata can be written: a writable item over the caller's image takes what they write.
+  if (values_.writable && !ownsInformation_) answer |= kFlagMetadataWritable;
   for (const auto& [id, bit] : {std::pair{1u, 0x400u}, std::pair{2u, 0x800u}, std::pair{3u, 0x1000u}}) {
     if (HasNonZeroItem(values_.information, id)) answer |= bit;
   }

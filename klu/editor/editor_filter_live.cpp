@@ -30,6 +30,10 @@ CFilterDialog2* CKluEditorView::LiveFilterDialog() const {
   return IsFilterDialogOpen() ? liveFilter_->dialog.get() : nullptr;
 }
 
+CKluImageDocument::EditTransaction* CKluEditorView::LiveFilterEdit() const {
+  return IsFilterDialogOpen() && document_->IsOpen() ? liveFilter_->edit : nullptr;
+}
+
 bool CKluEditorView::SwallowedBesideLiveFilter(UINT id, int code, void* extra) {
   if (!IsFilterDialogOpen() || !document_->IsOpen() || (code != 0 && code != CN_UPDATE_COMMAND_UI)) return false;
   // The layer's apply and cancel are the dialog's while it is open, the pasting tools' otherwise.

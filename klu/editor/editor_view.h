@@ -307,6 +307,8 @@ class CKluEditorView : public CWnd,
   void OnFilterDialogClosed(int how);
   bool IsFilterDialogOpen() const;
   CFilterDialog2* LiveFilterDialog() const;
+  // The live dialog's edit, which its results and the layer bar's fields go to; null without one.
+  CKluImageDocument::EditTransaction* LiveFilterEdit() const;
   // The live dialog hidden and shown with the editor's module.
   void ShowLiveFilter(bool shown);
   // A colour and its document point picked in the view, for the live dialog's page.
@@ -416,6 +418,13 @@ class CKluEditorView : public CWnd,
   void OnLayerOptionField(UINT id);
   // Whether the solid brush's command is held off by another use of the temporary layer.
   bool SolidBrushHeldOff();
+  // The selection's display mode (0 none, 1 over the picture, 2 inverted over it, 3 the mask
+  // alone) given to the document; chosen in the mask bar's combo; back to none, combo
+  // included, when a page is shown afresh.
+  int MaskMode() const { return maskMode_; }
+  void ApplyMaskMode();
+  void OnMaskModeChoice(UINT id);
+  void ResetMaskMode();
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -694,6 +703,8 @@ class CKluEditorView : public CWnd,
   int maskFeather_ = 0;
   // The combine mode the option bar chose, 1 (normal) to 4 (intersect).
   int selectionMode_ = 1;
+  // As the mask bar's combo shows it when it is made.
+  int maskMode_ = 1;
 
   // Filter dialogs.
   // Whether a tool or the live dialog keeps a filter from running now.

@@ -125,7 +125,7 @@ const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (RERModeOf(id) >= 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kRERModeRow;
   if (id == kTabletRow.first && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kTabletRow;
   if (const SEditorCommand* row = FindRERCommand(id, code)) return row;
-  if (const SEditorCommand* row = FindLayerOptionCommand(id, code)) return row;
+  if (const SEditorCommand* row = FindOptionFieldCommand(id, code)) return row;
   const BrushOption* option = FindOption(id);
   if (option == nullptr) return nullptr;
   switch (option->setting) {

@@ -200,6 +200,7 @@ void CKluEditorView::AfterLoad(bool newDocument, const wchar_t* path) {
   ResetForPage();
   if (!ToolAllowedForDocument(startTool_)) startTool_ = kToolZoom;
   SelectTool(startTool_, kSelectNormal);
+  ApplyOptionSetting(-1);
   document_->ResetUndo();
   // A picture that comes from no file of its own is new work: closing it asks to save it.
   if (newDocument) {
@@ -248,10 +249,11 @@ void CKluEditorView::ShowLoadNotices() {
   if (KimIsNonRgbColourKind(static_cast<int32_t>(document_->FormatInfo().mode))) ConfirmNonRGBWarning(this, filePath_.c_str(), FALSE);
 }
 
-// The open page shown afresh: the renderer on its engine document, the scroll bars and the
-// first zoom, the tools without geometry of the page before.
+// The open page shown afresh: the selection shown plainly, the renderer on its engine document,
+// the scroll bars and the first zoom, the tools without geometry of the page before.
 void CKluEditorView::ResetForPage() {
   ResetTools();
+  ResetMaskMode();
   document_->BeginUpdate();
   const SIZE size = DocumentSize();
   renderer_.SetDocument(document_->Engine(), GetImageRectInclusive(size, nullptr), InclusiveRect(ClientRect()));

@@ -43,6 +43,10 @@ void CKluEditorView::ApplyRERControl(UINT id) {
     ::SetFocus(m_hWnd);
     return;
   }
+  if (id == kColourButton) {
+    rerTool_.SetTargetColor(optionBar_->GetPickColor(static_cast<int>(id)));
+    return;
+  }
   const int value = optionBar_->GetValue(static_cast<int>(id), CKluEditorReBar::kOptionBar);
   switch (id) {
     case kDiameter:
@@ -88,9 +92,7 @@ void CKluEditorView::UpdateRERControl(CCmdUI* ui) {
 }
 
 void CKluEditorView::OnRERColourMessage(UINT message) {
-  if (message == WM_KLU_COLORCHOSEN && optionBar_ != nullptr) {
-    rerTool_.SetTargetColor(optionBar_->GetPickColor(static_cast<int>(kColourButton)));
-  }
+  if (message == WM_KLU_COLORCHOSEN) ApplyRERControl(kColourButton);
   if (message == WM_KLU_PICKSTARTED || message == WM_KLU_PICKENDED) {
     rerTool_.SetPickMode(message == WM_KLU_PICKSTARTED ? 1 : 0);
     CKluEditorTool::RefreshCursor();

@@ -2,8 +2,9 @@
 // The image editor's everyday moves on a real desktop under a window manager, driven through the
 // X server (xdotool): "klu /e" with a camera photo (scikit-image's coffee picture made a JPEG
 // with EXIF) shows it at 100 %; a drag of the zoom tool shows its rectangle until Escape gives
-// the drag up; zoomed to 400 % by the wheel, Space held with a drag pans the
-// view by the drag while the zoom tool stays current (a drag alone would zoom), and a click on
+// the drag up; zoomed to 400 % by the wheel, Space held marks the pan tool in the tool column
+// and a drag then pans the view by the drag while the zoom tool stays current (a drag alone
+// would zoom), and a click on
 // the zoom combo of the option bar and on its "100 %" row brings back the photo at 100 % with
 // djpeg's pixels. Save As through the file dialog writes a PNG whose pixels equal djpeg's
 // (ImageMagick's compare). The tool column's menu gives two columns: the column twice as wide,
@@ -170,8 +171,18 @@ bool SpacePans(Desk& desk) {
   const RECT area{from.x - 100, from.y - 100, from.x + 100, from.y + 100};
   const QImage before = screen_area::Now(desk.Shot(), area);
   desk.Photograph("editor_desk_400.png");
-  std::vector<std::string> drag{"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y), "keydown",
-                                "space", "mousedown", "1"};
+  // The drag starts once the view has taken the key: the tool column then marks the pan tool.
+  const RECT column{0, desk.view.top, desk.view.left, desk.view.bottom};
+  const QImage zoomMarked = screen_area::Now(desk.Shot(), column);
+  if (!RunTool({"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y), "keydown", "space"},
+               desk.files)) {
+    return desk.Fail("xdotool did not hold Space");
+  }
+  if (!screen_area::Changes(desk.Shot(), column, zoomMarked, kPatience)) {
+    return desk.Fail("Space held did not make the pan tool current in the tool column");
+  }
+  desk.Photograph("editor_desk_space.png");
+  std::vector<std::string> drag{"xdotool", "mousedown", "1"};
   for (int step = 1; step <= 4; ++step) {
     drag.insert(drag.end(), {"mousemove", std::to_string(from.x + kPanDrag.x * step / 4),
                              std::to_string(from.y + kPanDrag.y * step / 4)});

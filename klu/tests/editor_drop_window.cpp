@@ -17,16 +17,11 @@
 #include <vector>
 
 #include "kba/media_events.h"
-#include "kba/registry.h"
-#include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_command_ids.h"
-#include "klu/editor/editor_frame.h"
-#include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/tests/editor_frame_program.h"
 #include "klu/tests/peer_drag.h"
-#include "klu/tests/scripted_window.h"
 #include "klu/tests/shown_cursor.h"
 #include "klu/tests/window_program.h"
-#include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -37,7 +32,6 @@ namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 constexpr UINT kTickMs = 100;
-constexpr int kPatience = 300;
 constexpr int kMinColours = 64;
 constexpr POINT kFramePlace{10, 10};
 constexpr SIZE kFrameSize{1000, 700};
@@ -73,34 +67,18 @@ bool ShowsLightWindow(const std::string& png, HWND window) {
   return all > 0 && light * 2 > all;
 }
 
-class EditorDropFrame : public ScriptedWindow<CWnd> {
+// The two drags: onto the view, then onto the tool column beside it.
+enum class Stage { kOpen, kHistogram, kRating, kPipette, kCross, kStartPeer, kAwaitPeer, kDrag, kAwaitDrop };
+
+class EditorDropFrame : public StagedEditorFrame<Stage> {
  public:
   EditorDropFrame(fs::path first, fs::path second, fs::path third, std::string screenshot)
       : first_(std::move(first)),
         second_(std::move(second)),
         third_(std::move(third)),
         screenshot_(std::move(screenshot)) {}
-  std::vector<std::string> failures;
-  CKluEditor editor;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SIZE && editor.GetSafeHwnd() != nullptr) {
-      ::SetWindowPos(editor.GetSafeHwnd(), nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER);
-    }
-    if (message == WM_DESTROY) ::PostQuitMessage(0);
-    return ScriptedWindow::WindowProc(message, wParam, lParam);
-  }
-
-  void OnScriptTick() override {
-    KdaCheckForEvents(0);
-    Tick();
-    if (done_) ::DestroyWindow(m_hWnd);
-  }
 
  private:
-  // The two drags: onto the view, then onto the tool column beside it.
-  enum class Stage { kOpen, kHistogram, kRating, kPipette, kCross, kStartPeer, kAwaitPeer, kDrag, kAwaitDrop };
   struct Drop {
     const fs::path& photo;
     POINT (EditorDropFrame::*target)();
@@ -122,21 +100,6 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
     return drop_ == 0 ? Drop{second_, &EditorDropFrame::ViewMiddle, SIZE{320, 240}}
                       : Drop{third_, &EditorDropFrame::ToolColumnMiddle, SIZE{200, 150}};
   }
-  void Next(Stage stage) {
-    stage_ = stage;
-    waited_ = 0;
-    step_ = 0;
-  }
-  void Fail(const std::string& failure) {
-    failures.push_back(failure);
-    done_ = true;
-  }
-  bool Waited(const char* what) {
-    if (++waited_ <= kPatience) return false;
-    Fail(what);
-    return true;
-  }
-
   // Whether the X server shows the language module's cursor over the view's middle (the
   // pointer nudged now and then, so that the view sets it again); a failure after the patience.
   bool CursorShown(UINT id, const char* shot, const char* failure) {
@@ -147,7 +110,8 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
     return false;
   }
 
-  void Tick() {
+  void Tick() override {
+    KdaCheckForEvents(0);
     switch (stage_) {
       case Stage::kOpen:
         if (!editor.LoadPath(first_.wstring().c_str())) return Fail("the first photo did not open");
@@ -211,10 +175,7 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
         if (++step_ < 10) return;  // the photo painted
         Check();
         PhotographScreen(drop_ == 0 ? Shot("view_drop") : screenshot_, kMinColours, failures);
-        if (++drop_ == 2) {
-          done_ = true;
-          return;
-        }
+        if (++drop_ == 2) return Finish();
         return Next(Stage::kStartPeer);
     }
   }
@@ -230,9 +191,7 @@ class EditorDropFrame : public ScriptedWindow<CWnd> {
 
   const fs::path first_, second_, third_;
   const std::string screenshot_;
-  Stage stage_ = Stage::kOpen;
-  int waited_ = 0, step_ = 0, drop_ = 0;
-  bool done_ = false;
+  int drop_ = 0;
   std::unique_ptr<window_program::Child> peer_;
 };
 
@@ -241,30 +200,15 @@ int Run(const std::string& screenshot) {
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoEditorDropWindow", .media = true, .scheme = 1, .language = true});
   // Each run starts without the settings of the last (the histogram's switch among them).
-  KbaDeleteRegKeyW(nullptr, nullptr);
-  SetAppMediaContext(session.media());
-  CCommandTable::Initialize();
-  theToolBarLayouts.Init();
+  const EditorProgramSettings settings(session.media());
   const fs::path first =
       window_program::ConvertPicture(window_program::PlasmaPhoto("640x480", 11), scratch.path() / "harbour.jpg");
   const fs::path second =
       window_program::ConvertPicture(window_program::PlasmaPhoto("320x240", 29), scratch.path() / "dropped.jpg");
   const fs::path third =
       window_program::ConvertPicture(window_program::PlasmaPhoto("200x150", 43), scratch.path() / "beside.jpg");
-  std::vector<std::string> failures;
-  {
-    EditorDropFrame frame(first, second, third, screenshot);
-    window_program::CreateFrameWindow(frame, L"Editor", kFramePlace, kFrameSize);
-    if (!frame.editor.CreateIn(&frame, 1)) throw std::runtime_error("the editor frame could not be made");
-    RECT client{};
-    ::GetClientRect(frame.m_hWnd, &client);
-    ::SetWindowPos(frame.editor.GetSafeHwnd(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
-    frame.StartTicks(kTickMs);
-    window_program::RunMessageLoop();
-    failures = frame.failures;
-  }
-  CCommandTable::Shutdown(false);
-  SetAppMediaContext(nullptr);
+  EditorDropFrame frame(first, second, third, screenshot);
+  const std::vector<std::string> failures = RunEditorFrame(frame, kFramePlace, kFrameSize, kTickMs);
   return window_program::ReportFailures("editor_drop_window", failures);
 }
 

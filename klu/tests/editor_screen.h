@@ -225,12 +225,15 @@ struct PhotoDesk {
   }
   POINT At(LONG x, LONG y) const { return POINT{photo.left + x, photo.top + y}; }
   bool Run(const std::vector<std::string>& argv) const { return RunTool(argv, files); }
-  // A left drag between two photo points, with a stop half way.
+  // A left drag between two photo points, with a stop half way. The steps are a pause apart,
+  // so that under load the program takes the press, each move and the release one by one
+  // instead of finding them queued together.
   bool Drag(POINT from, POINT to) const {
     const POINT a = At(from.x, from.y), b = At(to.x, to.y);
-    return Run({"xdotool", "mousemove", std::to_string(a.x), std::to_string(a.y), "mousedown", "1", "mousemove",
-                std::to_string((a.x + b.x) / 2), std::to_string((a.y + b.y) / 2), "mousemove", std::to_string(b.x),
-                std::to_string(b.y), "mouseup", "1"});
+    const std::string pause = "0.2";
+    return Run({"xdotool", "mousemove", std::to_string(a.x), std::to_string(a.y), "sleep", pause, "mousedown", "1",
+                "sleep", pause, "mousemove", std::to_string((a.x + b.x) / 2), std::to_string((a.y + b.y) / 2), "sleep",
+                pause, "mousemove", std::to_string(b.x), std::to_string(b.y), "sleep", pause, "mouseup", "1"});
   }
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kba/direct_items.h"
+#include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info.h"
@@ -151,10 +152,15 @@ TEST_F(DirectItems, MetadataIsWrittenIntoTheCallersImageOnlyWhenWritable) {
   ASSERT_EQ(item->SetDetailValue(nullptr, &stars), S_OK);
   EXPECT_EQ(item->GetRating(&rating, FALSE), S_OK);
   EXPECT_EQ(rating, 4);
+  uint32_t flags = 0;
+  ASSERT_EQ(item->TestFlags(KDA_ITEM_METADATA_WRITABLE, &flags), S_OK);
+  EXPECT_EQ(flags, KDA_ITEM_METADATA_WRITABLE) << "a writable item says its metadata can be written";
   item->Release();
 
   IKdaItem* readOnly = KdaCreateDirectKdaItemExternalWHB(image, image, FALSE, L"", -1, -1, -1, nullptr);
   EXPECT_EQ(readOnly->SetDetailValue(title.c_str(), &details), E_ACCESSDENIED);
+  ASSERT_EQ(readOnly->TestFlags(0xFFFFFFFF, &flags), S_OK);
+  EXPECT_EQ(flags & KDA_ITEM_METADATA_WRITABLE, 0u);
   readOnly->Release();
   KIMDeleteImage(image);
 }
@@ -168,7 +174,7 @@ TEST_F(DirectItems, InformationImageLoadedFromTheFileIsTheItemsAndReadOnly) {
   IKdaItem* item = KdaCreateDirectKdaItemExternalWHB(preview, 0, TRUE, file.wstring().c_str(), -1, -1, -1, nullptr);
   uint32_t flags = 0;
   ASSERT_EQ(item->TestFlags(0xFFFFFFFF, &flags), S_OK);
-  EXPECT_EQ(flags & 0x80, 0x80u);
+  EXPECT_EQ(flags & (0x80 | KDA_ITEM_METADATA_WRITABLE), 0x80u) << "an item that loaded its own file writes nothing";
   InfoItemDetails date{};
   date.id = KDA_DETAIL_ITEM_DATE;
   ASSERT_EQ(item->GetDetailValue(nullptr, &date), S_OK);

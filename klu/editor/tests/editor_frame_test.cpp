@@ -34,7 +34,9 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/warning/warning_dialog.h"
+#include "klu/filters/filter_dialog.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/editor/editor_filter_dialogs.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/tests/drop_steps.h"
@@ -46,6 +48,8 @@
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
+#include "platform/gdi/bitmap_dc.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/clipboard.h"
@@ -89,6 +93,13 @@ class MediaLayer {
   tagKdaContext* context_ = nullptr;
 };
 
+// The opacity of the document's temporary layer, -1 without one.
+float LayerOpacity(CKluImageDocument& document) {
+  float value = -1;
+  document.Engine()->TemporaryLayer_GetOpacity(value);
+  return value;
+}
+
 class EditorFrameTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +136,15 @@ class EditorFrameTest : public testing::Test {
     ASSERT_TRUE(frame_->CreateIn(&topWnd_, 0));
     SetWindowPos(frame_->GetSafeHwnd(), nullptr, 0, 0, 1200, 900, SWP_NOZORDER);
     null_host::PumpMessages();
+  }
+
+  // A layer bar field set to the value and its notification sent, as the user's change does.
+  void ChangeLayerField(int id, int value, int code) {
+    CKluEditorReBar& bar = frame_->ReBar();
+    bar.SetValue(id, value, CKluEditorReBar::kLayerBar);
+    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kLayerBar);
+    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
   }
 
   // A photo ImageMagick writes as an 8-bit RGB PNG.
@@ -1024,6 +1044,90 @@ TEST_F(EditorFrameTest, TheBrushesOptionControlsReachTheirTools) {
   EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_SELECTIONBRUSH_ADD), 0) << "only with the selection brush";
 }
 
+// A value the option bar holds but never sent reaches its tool once the next picture opens; with
+// no tool current the run of every value makes the zoom tool current.
+TEST_F(EditorFrameTest, APictureOpeningGivesTheToolsTheOptionBarsValues) {
+  CKluEditorView& view = frame_->View();
+  CKluEditorReBar& bar = frame_->ReBar();
+  ASSERT_TRUE(frame_->LoadPath(Photo("first.png").wstring().c_str()));
+  constexpr UINT kSolidBrushCommand = 10462, kSolidBrushBlend = 10312;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSolidBrushCommand, 0);
+  auto* solid = static_cast<CKluEditorTool_SolidBrush*>(view.CurrentTool());
+  ASSERT_EQ(view.GetCurrentToolId(), 14);
+  const int blend = solid->BlendMode();
+  bar.SetValue(kSolidBrushBlend, blend + 2, CKluEditorReBar::kOptionBar);
+  ASSERT_EQ(solid->BlendMode(), blend) << "the bar's own write sends nothing";
+  // The red-eye tool's target colour likewise, though its tool is not current.
+  constexpr int kRedEyeTool = 6, kRedEyeColour = 10269;
+  constexpr COLORREF kTarget = RGB(12, 200, 99);
+  auto* redEye = static_cast<CKluEditorTool_RER*>(view.GetToolById(kRedEyeTool));
+  ASSERT_NE(redEye->Brush().colour, kTarget);
+  bar.SetPickColor(kRedEyeColour, kTarget);
+  // And the crop tool's snap box.
+  constexpr int kCropTool = 3, kCropSnap = 10163;
+  const CKluEditorTool* crop = view.GetToolById(kCropTool);
+  ASSERT_FALSE(crop->IsSnapActive());
+  bar.SetValue(kCropSnap, 1, CKluEditorReBar::kOptionBar);
+  ASSERT_TRUE(bar.IsChecked(kCropSnap));
+  ASSERT_TRUE(frame_->LoadPath(Photo("second.png").wstring().c_str()));
+  EXPECT_EQ(view.GetCurrentToolId(), 14);
+  EXPECT_EQ(solid->BlendMode(), blend + 2);
+  EXPECT_EQ(redEye->Brush().colour, kTarget);
+  EXPECT_TRUE(crop->IsSnapActive());
+
+  ASSERT_EQ(view.SelectTool(0, kSelectNormal), 1);
+  ASSERT_EQ(view.CurrentTool(), nullptr);
+  view.ApplyOptionSetting(-1);
+  EXPECT_EQ(view.GetCurrentToolId(), 1);
+}
+
+// The middle of the picture in the view as 0xRRGGBB, read from the window.
+uint32_t ViewMiddle(CKluEditorView& view) {
+  null_host::PumpMessages();
+  const RECT image = view.GetImageRectInclusive(view.DocumentSize(), nullptr);
+  const int x = (image.left + image.right) / 2, y = (image.top + image.bottom) / 2;
+  const KimImageRef pixel(KIMCreateImage(1, 1, 24));
+  {
+    const kp::gdi::BitmapDC target(KIMGetBitmap(pixel.Get()));
+    const HDC window = GetDC(view.GetSafeHwnd());
+    BitBlt(target.Get(), 0, 0, 1, 1, window, x, y, SRCCOPY);
+    ReleaseDC(view.GetSafeHwnd(), window);
+  }
+  const BYTE* p = KIMGetBits(pixel.Get());
+  return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+// The mask bar's display mode reaches the picture: "the mask alone" shows a whole selection
+// white over a grey picture; a picture opened after it shows the selection plainly again, the
+// combo at its first entry.
+TEST_F(EditorFrameTest, TheMaskBarsDisplayModeShowsTheSelectionUntilTheNextPicture) {
+  CKluEditorView& view = frame_->View();
+  CKluEditorReBar& bar = frame_->ReBar();
+  constexpr int kMaskMode = 10224, kMaskAlone = 3;
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  ASSERT_TRUE(frame_->LoadPath(Photo("grey.png", "gradient:#707070-#a8a8a8").wstring().c_str()));
+  // Without the marching ants' timer the view's drawing comes to rest between the reads.
+  view.HideSelectionOutline(0);
+  EXPECT_EQ(bar.GetValue(kMaskMode, CKluEditorReBar::kMaskBar), 0);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTALL, 0);
+  const uint32_t grey = ViewMiddle(view);
+  ASSERT_NE(grey, kWhite);
+  bar.SetValue(kMaskMode, kMaskAlone, CKluEditorReBar::kMaskBar);
+  const SExtToolBarItem* combo = bar.FindItem(kMaskMode, CKluEditorReBar::kMaskBar);
+  ASSERT_NE(combo, nullptr);
+  const HWND control = combo->window != nullptr ? combo->window : combo->control->GetSafeHwnd();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kMaskMode, CBN_SELENDOK), reinterpret_cast<LPARAM>(control));
+  EXPECT_EQ(view.MaskMode(), kMaskAlone);
+  EXPECT_EQ(ViewMiddle(view), kWhite);
+
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_DESELECT, 0);
+  ASSERT_TRUE(frame_->LoadPath(Photo("grey2.png", "gradient:#707070-#a8a8a8").wstring().c_str()));
+  EXPECT_EQ(view.MaskMode(), 0);
+  EXPECT_EQ(bar.GetValue(kMaskMode, CKluEditorReBar::kMaskBar), 0);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTALL, 0);
+  EXPECT_EQ(ViewMiddle(view), grey);
+}
+
 }  // namespace
 
 namespace {
@@ -1180,17 +1284,8 @@ TEST_F(EditorFrameTest, TheLayerFieldsSetTheFloatingLayerAsOneStepAField) {
   ASSERT_EQ(document.TemporaryLayerExists(), S_OK);
   const int reach = document.UndoReach();
   CKluEditorReBar& bar = frame_->ReBar();
-  const auto change = [&](int id, int value, int code) {
-    bar.SetValue(id, value, CKluEditorReBar::kLayerBar);
-    const SExtToolBarItem* item = bar.FindItem(id, CKluEditorReBar::kLayerBar);
-    const HWND control = item->window != nullptr ? item->window : item->control->GetSafeHwnd();
-    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
-  };
-  const auto opacity = [&] {
-    float value = -1;
-    document.Engine()->TemporaryLayer_GetOpacity(value);
-    return value;
-  };
+  const auto change = [&](int id, int value, int code) { ChangeLayerField(id, value, code); };
+  const auto opacity = [&] { return LayerOpacity(document); };
   const auto latest = [&] {
     std::vector<std::wstring> names;
     document.ListUndoNames(names);
@@ -1224,6 +1319,43 @@ TEST_F(EditorFrameTest, TheLayerFieldsSetTheFloatingLayerAsOneStepAField) {
   EXPECT_EQ(bar.GetValue(10220, CKluEditorReBar::kLayerBar), 100);
   EXPECT_EQ(bar.GetValue(10210, CKluEditorReBar::kLayerBar), 0);
   EXPECT_EQ(document.UndoReach(), reach) << "the bar's own writes record nothing";
+}
+
+// While the live filter dialog is open the layer fields set its result layer and record
+// nothing; the dialog's end records the one step, with the fields' values.
+TEST_F(EditorFrameTest, TheLayerFieldsSetTheLiveFilterDialogsResultLayer) {
+  KbaSaveRegBOOLW(L"Preferences", L"EditorModalFilterDlg11", 0, 0);
+  MakeFrame();
+  // The filter engine reads its pictures through the media layer.
+  const struct MediaLayer {
+    MediaLayer() { KdaInit(); }
+    ~MediaLayer() { KdaDone(); }
+  } media;
+  CKluEditorView& view = frame_->View();
+  ASSERT_TRUE(frame_->LoadPath(Photo("live.png").wstring().c_str()));
+  CKluImageDocument& document = view.Document();
+  const int reach = document.UndoReach();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_BLUR, 0);
+  ASSERT_TRUE(view.IsFilterDialogOpen());
+  ASSERT_EQ(document.TemporaryLayerExists(), S_OK) << "the dialog's result layer";
+  ChangeLayerField(10220, 40, EN_CHANGE);
+  EXPECT_NEAR(LayerOpacity(document), 0.4f, 1e-4f);
+  ChangeLayerField(10210, 5, CBN_SELENDOK);
+  ETIEImageBlendMode mode{};
+  document.Engine()->TemporaryLayer_GetImageBlendMode(mode);
+  EXPECT_EQ(static_cast<int>(mode), 5);
+  EXPECT_EQ(document.UndoReach(), reach) << "no step of the fields' own";
+  // The dialog's results keep showing at the fields' values.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!KimImageRef(view.LiveFilterDialog()->GetCurrentResult()) && std::chrono::steady_clock::now() < deadline) {
+    null_host::PumpMessages();
+  }
+  null_host::PumpMessages();
+  EXPECT_NEAR(LayerOpacity(document), 0.4f, 1e-4f);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_APPLY, 0);
+  while (view.IsFilterDialogOpen() && std::chrono::steady_clock::now() < deadline) null_host::PumpMessages();
+  ASSERT_FALSE(view.IsFilterDialogOpen());
+  EXPECT_EQ(document.UndoReach(), reach + 1) << "the dialog's one step";
 }
 
 // The X and Y fields show ratios with their decimal and sizes in whole pixels; a new drag

@@ -316,6 +316,25 @@ TEST_F(EditorRebarTest, StoredValuesOfTheMaskAndLayerBarsAreRead) {
   EXPECT_EQ(::SendMessageW(rebar->FindItem(10210, Rebar::kLayerBar)->window, CB_GETCOUNT, 0, 0), 22);
 }
 
+// Entry n of a blend-mode list selects the engine's blend mode n, so it names that mode.
+TEST_F(EditorRebarTest, TheBlendModeEntriesNameTheEngineModesTheySelect) {
+  auto rebar = MakeRebar();
+  const struct {
+    int mode;
+    const wchar_t* name;
+  } modes[] = {{0, L"Normal"},      {1, L"Darken"},      {2, L"Multiply"},    {6, L"Screen"},
+               {9, L"Overlay"},     {15, L"Difference"}, {17, L"Negation"},   {18, L"Hue"},
+               {20, L"Color"},      {21, L"Luminosity"}};
+  for (const HWND list : {rebar->FindItem(10210, Rebar::kLayerBar)->window, rebar->FindItem(10312, Rebar::kOptionBar)->window}) {
+    ASSERT_NE(list, nullptr);
+    for (const auto& m : modes) {
+      wchar_t text[64] = {};
+      ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(m.mode), reinterpret_cast<LPARAM>(text));
+      EXPECT_STREQ(text, m.name) << "mode " << m.mode;
+    }
+  }
+}
+
 TEST_F(EditorRebarTest, TheEffectStrengthRangeClampsItsValue) {
   auto rebar = MakeRebar();
   EXPECT_EQ(rebar->GetValue(10176, Rebar::kOptionBar), 50);

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history against a model that keeps every state as a full copy: random runs of
 // painting, brush strokes, selecting and metadata edits (committed, aborted, merged or silent), tool
-// switches and tool-state steps, undo and redo over several steps, long edits that hold a
-// kind, page switches and trimming. After every operation the document's pixels, selection,
-// metadata, tool, flags and history must equal the model's.
+// switches and tool-state steps, the colinearity tool's keystone (a warped picture that may take
+// another size) and the Droste tool's effect (a picture that gains an alpha plane), undo and
+// redo over several steps, long edits that hold a kind, page switches and trimming. After every
+// operation the document's size, pixels, alpha, selection, metadata, tool, flags and history
+// must equal the model's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
+#include "kba/image_perspective.h"
+#include "kba/kim_droste.h"
+#include "kba/kim_fills.h"
+#include "kba/kim_image_ref.h"
+#include "kba/kim_transparency.h"
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/tests/document_fixture.h"
 
@@ -18,7 +25,9 @@ namespace {
 using Transaction = CKluImageDocument::EditTransaction;
 
 struct State {
+  int width = 0, height = 0;
   Pixels pixels;
+  Pixels alpha;  // empty without an alpha plane
   Pixels selection;
   double dpi = 0;
   int tool = 0;
@@ -32,7 +41,56 @@ struct Page {
   int width;
   int height;
   Pixels pixels;
+  Pixels alpha;
 };
+
+// The document's alpha plane, top row first; empty when it has none.
+Pixels AlphaPlane(CKluImageDocument& document) {
+  HIMAGE copied = 0;
+  EXPECT_EQ(document.CopyOutBackground(&copied), S_OK);
+  const KimImageRef picture(copied);
+  const HIMAGE alpha = picture ? KIMGetImageTransparentImageEx(picture.Get()) : 0;
+  return alpha ? RowsOfImage(alpha) : Pixels();
+}
+
+// The picture as the colinearity tool corrects it: warped onto a keystone of its corners
+// (bottom corners in place, top corners moved inward), with its transparency warped alike, into
+// the keystone's bounds or, cropped, between its inner corners, on white.
+HIMAGE Keystone(HIMAGE source, int inLeft, int inRight, bool crop) {
+  const int width = KIMWidth(source), height = KIMHeight(source);
+  POINT quad[4] = {{inLeft, 0}, {width - 1 - inRight, 0}, {width - 1, height - 1}, {0, height - 1}};
+  const LONG left = crop ? inLeft : 0;
+  const int w = std::max(1, crop ? width - 1 - inRight - inLeft : width - 1);
+  for (POINT& corner : quad) corner.x -= left;
+  KimImageRef result(KimCreateImageEx(w, height, KIMbpp(source), 1, 0));
+  KIMFillImageByRGBColor(result.Get(), RGB(255, 255, 255));
+  EXPECT_TRUE(IPLWarpPerspectiveQ(source, result.Get(), 0, quad, 1));
+  if (const HIMAGE alpha = KIMGetImageTransparentImageEx(source)) {
+    KimImageRef mask(KimCreateImageEx(w, height, KIMbpp(alpha), 1, 0));
+    KimInitAlphaPalette(mask.Get());
+    EXPECT_TRUE(IPLWarpPerspectiveQ(alpha, mask.Get(), 0, quad, 1));
+    EXPECT_TRUE(KIMSetImageTransparentEx(result.Get(), mask.Detach()));
+  }
+  return result.Detach();
+}
+
+// The picture as the Droste tool makes it: repeated inward about its middle through an opaque
+// mask into a copy that has an alpha plane of its own.
+HIMAGE DrosteOf(HIMAGE source, double inner, double outer, double rotation) {
+  const int width = KIMWidth(source), height = KIMHeight(source);
+  KimImageRef mask(KimCreateImageEx(width, height, 8, 1, 0));
+  KimInitAlphaPalette(mask.Get());
+  KIMFillImageByRGBColor(mask.Get(), RGB(255, 255, 255));
+  HIMAGE result = KIMCreateImageFrom(source, 0);
+  if (KIMGetImageTransparentImageEx(result) == 0) {
+    const HIMAGE plane = KimCreateImageEx(width, height, 8, 1, 0);
+    KimInitAlphaPalette(plane);
+    EXPECT_TRUE(KIMSetImageTransparentEx(result, plane));
+  }
+  const KimDrosteSettings settings{width / 2.0, height / 2.0, width / 2.0, height / 2.0, inner, outer, rotation, 1};
+  KimDroste(source, result, mask.Get(), settings, nullptr, nullptr);
+  return result;
+}
 
 // The history as the document should keep it, and the document's present state.
 class Model {
@@ -66,7 +124,11 @@ class Model {
     const bool has_start = !steps.empty();
     const State start = has_start ? steps[static_cast<size_t>(pos)] : State{};
     State step;
-    step.pixels = (kinds & 2) || !has_start ? live.pixels : start.pixels;
+    const bool image = (kinds & 2) || !has_start;
+    step.width = image ? live.width : start.width;
+    step.height = image ? live.height : start.height;
+    step.pixels = image ? live.pixels : start.pixels;
+    step.alpha = image ? live.alpha : start.alpha;
     step.selection = (kinds & 1) || !has_start ? live.selection : start.selection;
     step.dpi = (kinds & 8) || !has_start ? live.dpi : start.dpi;
     if (mergeId != -1 && mergeId == counter && pos >= 1 && CanCross(pos, held & ~kinds)) {
@@ -114,7 +176,12 @@ class Model {
     const State& target = steps[static_cast<size_t>(pos)];
     imageModified = target.imageModified;
     extendedDataModified = target.extendedDataModified;
-    if (!(held & 2)) live.pixels = target.pixels;
+    if (!(held & 2)) {
+      live.width = target.width;
+      live.height = target.height;
+      live.pixels = target.pixels;
+      live.alpha = target.alpha;
+    }
     if (!(held & 1)) live.selection = target.selection;
     if (!(held & 8)) live.dpi = target.dpi;
     if (!(held & 16)) {
@@ -138,7 +205,12 @@ class UndoModelTest : public DocumentTest {
     ASSERT_EQ(history.ChangeCounter(), model.counter);
     ASSERT_NE(history.ChangeCounter(), -1);
     ASSERT_EQ(document.HeldKinds(), model.held);
+    SIZE size{};
+    ASSERT_EQ(document.GetSize(size), S_OK);
+    ASSERT_EQ(size.cx, model.live.width);
+    ASSERT_EQ(size.cy, model.live.height);
     ASSERT_EQ(Background(document), model.live.pixels);
+    ASSERT_EQ(AlphaPlane(document), model.live.alpha);
     ASSERT_EQ(SelectionMask(document), model.live.selection);
     ASSERT_EQ(Resolution(document.ExtendedDataImage()), model.live.dpi);
     ASSERT_EQ(document.ImageModified(), model.imageModified);
@@ -181,6 +253,8 @@ void UndoModelTest::Run(unsigned seed, int operations) {
 
   Model model;
   int page = 1;
+  model.live.width = pages[1].width;
+  model.live.height = pages[1].height;
   model.live.pixels = pages[1].pixels;
   model.live.selection = Pixels(static_cast<size_t>(pages[1].width) * pages[1].height, 0);
   model.live.dpi = 72;
@@ -194,8 +268,8 @@ void UndoModelTest::Run(unsigned seed, int operations) {
   int merge_counter = -1;
   Transaction* long_edit = nullptr;
   for (int op = 1; op <= operations && !HasFatalFailure(); ++op) {
-    const int width = pages[static_cast<size_t>(page)].width, height = pages[static_cast<size_t>(page)].height;
-    const int choice = static_cast<int>(random() % 110);
+    const int width = model.live.width, height = model.live.height;
+    const int choice = static_cast<int>(random() % 120);
     const bool commit = random() % 4 != 0;
     Transaction* edit = nullptr;
     if (choice < 25) {  // paint a rectangle, sometimes as a merging edit
@@ -335,17 +409,20 @@ void UndoModelTest::Run(unsigned seed, int operations) {
       }
       ASSERT_EQ(opened, S_OK);
       if (model.imageModified) {
-        pages[static_cast<size_t>(page)].pixels = model.live.pixels;
+        pages[static_cast<size_t>(page)] = {model.live.width, model.live.height, model.live.pixels, model.live.alpha};
         model.sourceChanged = 1;
       }
       model.Clear();
       page = other;
       model.limitMB = owner.options.undoMemoryLimitMB;
-      model.live.pixels = pages[static_cast<size_t>(page)].pixels;
-      model.live.selection = Pixels(static_cast<size_t>(pages[static_cast<size_t>(page)].width) *
-                                        pages[static_cast<size_t>(page)].height, 0);
+      const Page& shown = pages[static_cast<size_t>(page)];
+      model.live.width = shown.width;
+      model.live.height = shown.height;
+      model.live.pixels = shown.pixels;
+      model.live.alpha = shown.alpha;
+      model.live.selection = Pixels(static_cast<size_t>(shown.width) * shown.height, 0);
       model.Reset(owner);
-    } else {  // a brush stroke, committed as one step or cancelled
+    } else if (choice < 110) {  // a brush stroke, committed as one step or cancelled
       CSolidBrush brush;
       brush.SetDocument(&document);
       brush.colour = static_cast<COLORREF>(random() & 0xFFFFFF);
@@ -370,6 +447,7 @@ void UndoModelTest::Run(unsigned seed, int operations) {
         // The stroke's pixels are the engine's, checked on their own; the model keeps them so
         // that every later undo and redo must bring them back.
         model.live.pixels = Background(document);
+        model.live.alpha = AlphaPlane(document);
         model.imageModified = 1;
         model.Record(KluChange_Image | KluChange_TemporaryLayer, -1, owner);
         FollowTrim(model);
@@ -377,6 +455,42 @@ void UndoModelTest::Run(unsigned seed, int operations) {
         ASSERT_EQ(brush.Cancel(), S_OK);
       }
       ASSERT_FALSE(brush.IsActive());
+    } else {  // the keystone or the Droste effect as the tools apply them, committed or put back
+      const bool keystone = choice < 115;
+      const int kinds = keystone ? KluChange_All : KluChange_Image | KluChange_ToolState;
+      const HRESULT begun = document.BeginEdit(&edit, kinds);
+      if (model.held & kinds) {
+        ASSERT_EQ(begun, E_ACCESSDENIED);
+        continue;
+      }
+      ASSERT_EQ(begun, S_OK);
+      HIMAGE copied = 0;
+      ASSERT_EQ(document.CopyOutBackground(&copied), S_OK);
+      const KimImageRef picture(copied);
+      // A keystone takes a column off at least, so pictures that became narrow are only
+      // repeated inward.
+      KimImageRef result(keystone && width > 24
+                             ? Keystone(picture.Get(), static_cast<int>(random() % (width / 6)),
+                                        static_cast<int>(random() % (width / 6)), random() % 2 == 0)
+                             : DrosteOf(picture.Get(), 4 + static_cast<int>(random() % 8),
+                                        16 + static_cast<int>(random() % 16), static_cast<int>(random() % 90)));
+      ASSERT_TRUE(result);
+      ASSERT_EQ(document.ReplaceImage(edit, result.Get(), keystone), S_OK);
+      if (commit) {
+        ASSERT_EQ(document.CommitEdit(&edit, keystone ? 31568u : 31577u), S_OK);
+        // The engine's warp and spiral are checked on their own; the model keeps what they
+        // made, the selection of a picture that changed its size included.
+        model.live.width = KIMWidth(result.Get());
+        model.live.height = KIMHeight(result.Get());
+        model.live.pixels = Background(document);
+        model.live.alpha = AlphaPlane(document);
+        model.live.selection = SelectionMask(document);
+        model.imageModified = 1;
+        model.Record(kinds, -1, owner);
+        FollowTrim(model);
+      } else {
+        ASSERT_EQ(document.AbortEdit(&edit), S_OK);
+      }
     }
     Verify(model, "operation", op);
   }
