@@ -13,6 +13,7 @@
 
 #include "kba/orv_object.h"
 #include "kba/vector/fuzz/fuzz_document.h"
+#include "kba/vector/fuzz/fuzz_record.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -31,11 +32,9 @@ const CLSID& ClassOf(uint32_t type) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < sizeof(tagORVTRANSPORTHEADER_RT) || size > UINT32_MAX) return 0;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
-  std::memcpy(bytes.get(), data, size);
+  const std::unique_ptr<uint8_t[]> bytes = RecordOfInput(data, size);
+  if (!bytes) return 0;
   auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.get());
-  record->size = static_cast<uint32_t>(size);
   const CLSID& clsid = ClassOf(record->type);
   IOrvObject* object = NewFuzzObject(clsid);
   if (FAILED(object->ApplyRecord(record))) {

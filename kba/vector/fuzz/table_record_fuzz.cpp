@@ -13,6 +13,7 @@
 
 #include "kba/table_geometry.h"
 #include "kba/vector/fuzz/fuzz_document.h"
+#include "kba/vector/fuzz/fuzz_record.h"
 #include "kba/vector/objects/table_block.h"
 #include "kba/vector/objects/table_object.h"
 #include "kba/vector/tests/recording_draw_context.h"
@@ -48,11 +49,9 @@ std::vector<uint8_t> WithoutAddresses(std::vector<uint8_t> record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < sizeof(tagORVTRANSPORTHEADER_RT) || size > UINT32_MAX) return 0;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
-  std::memcpy(bytes.get(), data, size);
+  const std::unique_ptr<uint8_t[]> bytes = RecordOfInput(data, size);
+  if (!bytes) return 0;
   auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.get());
-  record->size = static_cast<uint32_t>(size);
   record->type = kTableRecordType;
   IOrvObject* table = NewFuzzObject(CLSID_TableObj);
   if (FAILED(table->ApplyRecord(record))) {
