@@ -61,6 +61,7 @@ class TableDrawing : public kelvo::test::TableDocumentTest {
     block.Cell(0, 0).text = text_a_;
     block.Cell(0, 0).flags = 0x10;
     block.Cell(0, 1).text = blank_;
+    block.Cell(0, 2).text = blue_;  // a fill style's data is no text
     block.Cell(1, 2).text = text_b_;
     block.Cell(1, 2).flags = 0x2F;  // only bits 4-7 place the text
     return TableRecordBytes(kFrame, block.get(), {{red_, 1}, {pens_[0], 2}});
@@ -115,7 +116,7 @@ TEST_F(TableDrawing, PaintsFrameFillsLinesAndTextsInOrder) {
   EXPECT_EQ(context.pen, 77u);
   EXPECT_EQ(context.fill, 88u);
 
-  // The blank cell gets no text; each other text goes into its cell's rectangle inside the
+  // The blank cell and the one whose text names a fill get no text; each other text goes into its cell's rectangle inside the
   // borders around it and the margins (5 % of the 1000-unit rows and columns).
   const struct {
     uint32_t style, flags;
