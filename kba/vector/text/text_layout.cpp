@@ -72,8 +72,7 @@ void COrvTextEngine::Measure() {
     c.leading = metrics.leading;
     c.kerning = 0;
     if (font && c.code >= 32 && has_next && next->style == c.style) {
-      int amount = 0;
-      if (font->GetKerning(c.code, next->code, &amount, cache_.get()) == S_OK) c.kerning = amount;
+      c.kerning = fonts_.Kerning(current, cache_.get(), c.code, next->code);
     }
     c.flags |= kCharMeasured;
   }

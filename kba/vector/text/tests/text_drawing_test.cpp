@@ -199,9 +199,9 @@ TEST_F(TextDrawing, HitsEveryCaretPlaceAtItsCharacter) {
 TEST_F(TextDrawing, InvertsCaretAndSelectionOnceAndRestoresThemTwice) {
   constexpr int kWidth = 320, kHeight = 120;
   DibCanvas canvas(kWidth, kHeight);
-  // Something under the marks, so that an inversion is seen against more than black.
+  // White text under the marks, so that an inversion is seen against more than black.
   IOrvDrawContext* context = Context(canvas.dc());
-  const uint32_t font = Font("DejaVu Sans", 24);
+  const uint32_t font = Font("DejaVu Sans", 24, kelvo::test::kWhiteFill);
   COrvTextEngine* engine = Laid(context, Frame(30000, 10000), font, {L"Invert me"});
   ASSERT_EQ(engine->Draw(), S_OK);
   const std::vector<uint32_t> before = Pixels(canvas, kWidth, kHeight);

@@ -19,8 +19,9 @@
 
 namespace kelvo::test {
 
-// Default styles of every manager: a solid black fill.
+// Default styles of every manager: solid black and white fills.
 constexpr uint32_t kBlackFill = 3;
+constexpr uint32_t kWhiteFill = 5;
 
 class TextFixture : public ::testing::Test {
  protected:
