@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_fonts.h"
 #include "bench/bench_main.h"
 #include "bench/bench_spawn.h"
 #include "kba/style_create.h"
@@ -87,13 +88,6 @@ void LayoutText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * characters);
 }
 
-std::string FaceFile() {
-  FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans'", "r");
-  char path[1024] = {};
-  const size_t read = pipe ? fread(path, 1, sizeof path - 1, pipe) : 0;
-  if (pipe) pclose(pipe);
-  return std::string(path, read);
-}
 
 // hb-shape on the same text, a paragraph a line, at the same em in document units.
 void HarfBuzzShape(benchmark::State& state) {
@@ -108,7 +102,7 @@ void HarfBuzzShape(benchmark::State& state) {
   out.close();
   std::ostringstream size;
   size << kPoints * 25400 / 72;
-  const std::string font = FaceFile();
+  const std::string font = BenchFontFile(kFace);
   for (auto _ : state) {
     if (SpawnAndWait({"hb-shape", "--features=-liga", "--output-format=json", "--font-size=" + size.str(),
                       "--text-file=" + file, font},
