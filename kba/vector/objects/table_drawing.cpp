@@ -8,6 +8,7 @@
 
 #include "kba/object_packers.h"
 #include "kba/text_data.h"
+#include "kba/text_engine.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/objects/table_block.h"
 #include "kba/vector/objects/table_geometry.h"
@@ -16,10 +17,6 @@
 #include "kba/vector/render/draw_context.h"
 
 namespace {
-
-// The placement flag of a text whose first line lies below the rectangle's top edge.
-constexpr uint32_t kTextBelowTop = 0x80000000;
-constexpr uint32_t kCellTextPlacement = 0xF0;
 
 bool SamePoint(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
 
@@ -175,7 +172,7 @@ class TableDrawing {
       POINT rect[4];
       GetEditRECT(quad, widths, row_margin_, col_margin_, rect);
       if (SamePoint(rect[0], rect[1]) || SamePoint(rect[1], rect[2])) continue;
-      tagTEXTPLACEMENT placement{(cell.flags & kCellTextPlacement) | kTextBelowTop, nullptr, rect[0], rect[1], rect[3],
+      tagTEXTPLACEMENT placement{(cell.flags & kTextVerticalMask) | kTextBelowTop, nullptr, rect[0], rect[1], rect[3],
                                  0, 0};
       context_->DrawTextContent(&placement, cell.text);
     }

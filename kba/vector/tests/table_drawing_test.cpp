@@ -2,9 +2,11 @@
 // The table drawn through a draw context: what it asks the context to paint, in order (the
 // frame, the cell backgrounds with neighbours of one solid fill joined, the vertical runs, then
 // row by row the horizontal runs with their ends reaching over the crossing lines and the cell
-// texts in their rectangles), and the pixels a real draw context paints from it.
+// texts in their rectangles), the pixels a real draw context paints from it, and the cell texts
+// the text engine lays out in their cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "kba/style_records.h"
 #include "kba/table_geometry.h"
+#include "kba/vector/engine/engine.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/recording_draw_context.h"
@@ -31,8 +34,11 @@ constexpr POINT kFrame[4] = {{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}};
 
 class TableDrawing : public kelvo::test::TableDocumentTest {
  protected:
+  // The engine started as well: the draw context lays the cell texts out through its text
+  // engine, which takes the engine's stock objects.
   void SetUp() override {
     TableDocumentTest::SetUp();
+    ASSERT_EQ(KvdInit(kKvdThreadScreenDC, nullptr, nullptr), S_OK);
     IOrvStyleManager* styles = Styles();
     for (int i = 0; i < 3; ++i) pens_[i] = Pen(20 * (i + 1), 0, RGB(255, 255, 255));
     ASSERT_EQ(styleCreateSolidFill(&red_, styles, RGB(255, 0, 0), kRecordFill, 0), S_OK);
@@ -43,6 +49,11 @@ class TableDrawing : public kelvo::test::TableDocumentTest {
     ASSERT_EQ(styleCreateText(&text_b_, styles, L"B", kNoStyle), S_OK);
     ASSERT_EQ(styleCreateText(&blank_, styles, L" \t ", kNoStyle), S_OK);
   }
+  void TearDown() override {
+    KvdDone(0);
+    TableDocumentTest::TearDown();
+  }
+
   // Row 0: red, red, blue; row 1: the gradient twice and no fill. Row pens 40 (one run), the
   // right borders of column 0 20 (a run), of column 1 only in row 1 (60), of column 2 40; the
   // bottoms of row 0 20 in two cells, of row 1 40 throughout; the top 60 over two columns.
@@ -67,12 +78,40 @@ class TableDrawing : public kelvo::test::TableDocumentTest {
     return TableRecordBytes(kFrame, block.get(), {{red_, 1}, {pens_[0], 2}});
   }
 
+  // The object drawn through a window's draw context on the document at `scale` pixels a unit,
+  // document (0, 0) at pixel (10, 10).
+  void DrawOnCanvas(IOrvObject* object, const DibCanvas& canvas, double scale) {
+    auto* mapper = new COrvMapper;
+    mapper->AddRef();
+    mapper->Apply(scale, POINT{10, 10}, POINT{0, 0}, 0);
+    IOrvDrawContext* context = nullptr;
+    const tagDEVICETYPE window{0x401, 1, 5, 0x20004};
+    EXPECT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper, document_, nullptr, &window, 0, 0, 0, nullptr),
+              S_OK);
+    if (context) EXPECT_EQ(object->Draw(context), S_OK);
+    if (context) context->Release();
+    mapper->Release();
+  }
+
   uint32_t pens_[3]{};  // widths 20, 40, 60
   uint32_t red_ = kNoStyle, blue_ = kNoStyle, gradient_ = kNoStyle;
   uint32_t text_a_ = kNoStyle, text_b_ = kNoStyle, blank_ = kNoStyle;
 };
 
 Points Quad(POINT a, POINT b, POINT c, POINT d) { return {a, b, c, d, a}; }
+
+// The canvas as a picture beside the test programs, to be looked at.
+void WritePicture(const DibCanvas& canvas, int width, int height, const char* name) {
+  const std::filesystem::path dir = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  std::ofstream ppm(dir / name, std::ios::binary);
+  ppm << "P6 " << width << ' ' << height << " 255\n";
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = canvas.At(x, y);
+      ppm.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8 & 0xFF)).put(static_cast<char>(c >> 16 & 0xFF));
+    }
+}
 
 TEST_F(TableDrawing, PaintsFrameFillsLinesAndTextsInOrder) {
   IOrvObject* table = NewTable();
@@ -161,26 +200,8 @@ TEST_F(TableDrawing, RealContextPaintsCellsAndLines) {
   ASSERT_EQ(table->ApplyRecord(AsRecord(Record())), S_OK);
   constexpr int kWidth = 320, kHeight = 220;
   DibCanvas canvas(kWidth, kHeight);
-  auto* mapper = new COrvMapper;
-  mapper->AddRef();
-  mapper->Apply(0.1, POINT{10, 10}, POINT{0, 0}, 0);
-  IOrvDrawContext* context = nullptr;
-  const tagDEVICETYPE window{0x401, 1, 5, 0x20004};
-  ASSERT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper, document_, nullptr, &window, 0, 0, 0, nullptr), S_OK);
-  EXPECT_EQ(table->Draw(context), S_OK);
-  context->Release();
-  mapper->Release();
-
-  const std::filesystem::path dir = std::filesystem::path(KELVO_TEST_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
-  std::ofstream ppm(dir / "table_drawing.ppm", std::ios::binary);
-  ppm << "P6 " << kWidth << ' ' << kHeight << " 255\n";
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const uint32_t c = canvas.At(x, y);
-      ppm.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8 & 0xFF)).put(static_cast<char>(c >> 16 & 0xFF));
-    }
-  ppm.close();
+  DrawOnCanvas(table, canvas, 0.1);
+  WritePicture(canvas, kWidth, kHeight, "table_drawing.ppm");
 
   const struct {
     const char* name;
@@ -203,6 +224,53 @@ TEST_F(TableDrawing, RealContextPaintsCellsAndLines) {
   const uint32_t shade = canvas.At(60, 160);
   EXPECT_EQ(shade & 0xFF00FF, 0u);
   EXPECT_GT(shade & 0xFF00, 0u);
+  table->Release();
+}
+
+// Cell texts laid out by the text engine through a real draw context: three cells of 100 pixels
+// with a white "H" placed at the top, in the middle and at the bottom of each; the ink of each
+// lies inside its cell's text rectangle, at the place its flags ask for.
+TEST_F(TableDrawing, CellTextsAreLaidOutInTheirCells) {
+  IOrvStyleManager* styles = Styles();
+  uint32_t white = kNoStyle, font = kNoStyle, paragraph = kNoStyle;
+  ASSERT_EQ(styleCreateSolidFill(&white, styles, RGB(255, 255, 255), kRecordFill, 0), S_OK);
+  ASSERT_EQ(styleCreateFont(&font, styles, "DejaVu Sans", 0, 10, 0, white, kNoStyle, kNoStyle), S_OK);
+  ASSERT_EQ(styleCreateParagraph(&paragraph, styles, 0, 1, font, kNoStyle), S_OK);
+  uint32_t text = kNoStyle;
+  ASSERT_EQ(styleCreateText(&text, styles, L"H", paragraph), S_OK);
+  const POINT frame[4] = {{0, 0}, {30000, 0}, {30000, 10000}, {0, 10000}};
+  TableBlock block({1}, {1, 1, 1});
+  const uint32_t placements[3] = {0x00, 0x10, 0x20};
+  for (uint32_t c = 0; c < 3; ++c) block.Cell(0, c) = {placements[c], kNoStyle, text, kNoStyle, kNoStyle};
+  IOrvObject* table = NewTable();
+  ASSERT_EQ(table->ApplyRecord(AsRecord(TableRecordBytes(frame, block.get()))), S_OK);
+
+  constexpr int kWidth = 320, kHeight = 120;
+  DibCanvas canvas(kWidth, kHeight);
+  DrawOnCanvas(table, canvas, 0.01);
+  WritePicture(canvas, kWidth, kHeight, "table_cell_texts.ppm");
+
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(testing::Message() << "cell " << c);
+    // The text rectangle: 5 % of the cell in from each side, in pixels (the frame at (10, 10)).
+    const int left = 10 + 100 * c + 5, right = 10 + 100 * c + 95, top = 15, bottom = 105;
+    RECT ink{kWidth, kHeight, -1, -1};
+    int outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 10 + 100 * c; x < 10 + 100 * (c + 1); ++x) {
+        if (canvas.At(x, y) != RGB(255, 255, 255)) continue;
+        ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x),
+               std::max<LONG>(ink.bottom, y)};
+        outside += x < left || x > right || y < top || y > bottom;
+      }
+    ASSERT_GE(ink.right, ink.left) << "no ink";
+    EXPECT_EQ(outside, 0);
+    // A left-aligned line of one letter: it starts at the rectangle's left edge.
+    EXPECT_LT(ink.left - left, 6);
+    const double middle = (ink.top + ink.bottom) / 2.0;
+    const double wanted[3] = {top + 0.2 * (bottom - top), (top + bottom) / 2.0, top + 0.8 * (bottom - top)};
+    EXPECT_NEAR(middle, wanted[c], 0.2 * (bottom - top));
+  }
   table->Release();
 }
 
