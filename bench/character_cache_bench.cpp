@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_fonts.h"
 #include "bench/bench_main.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/styles/character_cache.h"
@@ -87,13 +88,6 @@ void CacheWarm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fonts.styles.size() * characters.size()));
 }
 
-std::string FaceFile() {
-  FILE* pipe = popen("fc-match -f '%{file}' 'Liberation Sans'", "r");
-  char path[1024] = {};
-  const size_t read = pipe ? fread(path, 1, sizeof path - 1, pipe) : 0;
-  if (pipe) pclose(pipe);
-  return std::string(path, read);
-}
 
 // The same glyphs at the same em as the font style measures them (432 pixels), decomposed into
 // callbacks that only count.
@@ -101,7 +95,7 @@ void FreeTypeLoadAndDecompose(benchmark::State& state) {
   FT_Library library = nullptr;
   FT_Init_FreeType(&library);
   FT_Face face = nullptr;
-  FT_New_Face(library, FaceFile().c_str(), 0, &face);
+  FT_New_Face(library, BenchFontFile(kFace).c_str(), 0, &face);
   FT_Set_Char_Size(face, 432 * 64, 0, 72, 72);
   const std::vector<wchar_t> characters = Characters();
   std::vector<FT_UInt> glyphs;

@@ -22,6 +22,7 @@
 #include "kba/vector/engine/global_object.h"
 #include "kba/vector/engine/module_objects.h"
 #include "kba/vector/objects/standard_shapes.h"
+#include "kba/vector/objects/table_object.h"
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/engine/engine_state.h"
@@ -69,6 +70,7 @@ void KbaInit() {
   KvdRegisterModuleClasses(true);
   KvdRegisterStyleClasses(true);
   KvdRegisterShapeClasses(true);
+  KvdRegisterTableClass(true);
   KvdRegisterGlobalClasses(true);
   KvdRegisterDocumentClasses(true);
   KbaOpenDebugLog();
@@ -101,6 +103,7 @@ void KbaDone() {
   KbaCloseDebugLog();
   KvdRegisterDocumentClasses(false);
   KvdRegisterGlobalClasses(false);
+  KvdRegisterTableClass(false);
   KvdRegisterShapeClasses(false);
   KvdRegisterStyleClasses(false);
   KvdRegisterModuleClasses(false);

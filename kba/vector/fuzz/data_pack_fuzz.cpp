@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "kba/data_pack.h"
+#include "kba/vector/fuzz/fuzz_record.h"
 
 namespace {
 
@@ -24,11 +25,9 @@ long Visit(uint32_t id, uint32_t* new_id, void* user) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < sizeof(tagORVTRANSPORTHEADER_RT) || size > UINT32_MAX) return 0;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
-  std::memcpy(bytes.get(), data, size);
+  const std::unique_ptr<uint8_t[]> bytes = RecordOfInput(data, size);
+  if (!bytes) return 0;
   auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.get());
-  record->size = static_cast<uint32_t>(size);
   size_t first = 0;
   const long result = KvdDataPackEnumStyles(record, Visit, &first);
   if (result < 0) return 0;

@@ -55,7 +55,8 @@ bool OnEdge(const POINT& a, const POINT& b, const POINT& p) {
   if (p.x < std::min(a.x, b.x) || p.x > std::max(a.x, b.x) || p.y < std::min(a.y, b.y) || p.y > std::max(a.y, b.y)) {
     return false;
   }
-  return (int64_t{b.x} - a.x) * (int64_t{p.y} - a.y) == (int64_t{b.y} - a.y) * (int64_t{p.x} - a.x);
+  return static_cast<__int128>(int64_t{b.x} - a.x) * (int64_t{p.y} - a.y) ==
+         static_cast<__int128>(int64_t{b.y} - a.y) * (int64_t{p.x} - a.x);
 }
 
 }  // namespace
@@ -136,7 +137,9 @@ int PointInPolygon(const POINT* points, int count, const POINT& p) {
     // not, so that a vertex level with the point counts once or not at all) and crosses it to
     // the right.
     if ((from.y > p.y) == (to.y > p.y)) continue;
-    const int64_t h = (int64_t{to.x} - from.x) * (int64_t{p.y} - from.y) + (int64_t{to.y} - from.y) * (int64_t{from.x} - p.x);
+    // Differences of 33 bits make products of 66: the turn is taken in 128 bits.
+    const __int128 h = static_cast<__int128>(int64_t{to.x} - from.x) * (int64_t{p.y} - from.y) +
+                       static_cast<__int128>(int64_t{to.y} - from.y) * (int64_t{from.x} - p.x);
     if ((h > 0 && to.y > from.y) || (h < 0 && to.y < from.y)) ++crossings;
   }
   return crossings % 2;

@@ -177,10 +177,7 @@ HRESULT CMpplObj::HitTest(const POINT* point, int tolerance, uint32_t options, i
   if (!outline_) BuildOutline();
   if (!outline_) return S_FALSE;
   const RECT& box = drawn_bounds_;
-  if (point->x < box.left - tolerance || point->x > box.right + tolerance || point->y < box.top - tolerance ||
-      point->y > box.bottom + tolerance) {
-    return S_FALSE;
-  }
+  if (OutsideGrownRect(box, *point, tolerance)) return S_FALSE;
   const tagMEGAPPLINE_RT mppl = Outline();
   int hit = 0;
   PenPackHolder pen;

@@ -7,6 +7,7 @@
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/objects/rect_union.h"
 #include "kba/vector/objects/object_undo.h"
 #include "kba/vector/styles/style_records_layout.h"
 
@@ -50,10 +51,7 @@ HRESULT CStdShapeObj4P::HitTest(const POINT* point, int tolerance, uint32_t, int
   if (!point) return E_INVALIDARG;
   RECT box{};
   GetBounds(&box, kBoundsDrawn);
-  if (point->x < box.left - tolerance || point->x > box.right + tolerance || point->y < box.top - tolerance ||
-      point->y > box.bottom + tolerance) {
-    return S_FALSE;
-  }
+  if (OutsideGrownRect(box, *point, tolerance)) return S_FALSE;
   if (!IsInside4P(frame_[0], frame_[1], frame_[2], frame_[3], *point)) return S_FALSE;
   if (hit_code) *hit_code = kHitFrame;
   return S_OK;

@@ -243,14 +243,6 @@ HRESULT CDrawContext::DrawBlend(tagMEGAPPLINE_RT** mppls, int count, const uint3
   return E_NOTIMPL;
 }
 
-// Text output through the context is not built yet.
-HRESULT CDrawContext::DrawTextString(const void*, uint32_t, uint32_t, const wchar_t*) { return E_NOTIMPL; }
-HRESULT CDrawContext::DrawTextContent(const void*, uint32_t) { return E_NOTIMPL; }
-HRESULT CDrawContext::DrawGlyphs(const POINT*, const float*, const wchar_t*, uint32_t, uint32_t, float,
-                                 const tagCOLORDATALITE*) {
-  return E_NOTIMPL;
-}
-
 HRESULT CreateDrawContext(IOrvDrawContext** out, DWORD flags, HDC dc, IOrvMapper* mapper, IUnknown* document,
                           const RECT* clip, const DeviceRecord* device, HIMAGE target, HIMAGE second, DWORD value,
                           CExportBase* sink) {

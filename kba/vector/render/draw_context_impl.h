@@ -10,6 +10,7 @@
 #include "kba/vector/objects/style_packs.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/render/style_lookup.h"
+#include "kba/vector/text/text_fonts.h"
 
 class Supersampler;
 
@@ -135,4 +136,6 @@ class CDrawContext final : public COrvUnknown<IOrvDrawContext, IID_IOrvDrawConte
   COrvSmartPtr<IOrvPath> building_;
   COrvSmartPtr<IOrvPath> clip_path_;
   std::unique_ptr<Supersampler> supersampler_;
+  // The fonts of the glyph runs drawn through the context.
+  TextFonts fonts_;
 };

@@ -109,9 +109,12 @@ BSTR ToSystemString(const std::wstring& text) {
   return SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
 }
 
+// The block of a text style; null for any other style, whose data is no text block, or none.
 tagTEXTDATA_RT* BlockOfStyle(IOrvStyle* style) {
+  CLSID clsid{};
+  if (!style || FAILED(style->GetClassID(&clsid)) || !IsEqualCLSID(clsid, CLSID_TextStyle)) return nullptr;
   void* data = nullptr;
-  return style && SUCCEEDED(style->GetData(&data)) ? static_cast<tagTEXTDATA_RT*>(data) : nullptr;
+  return SUCCEEDED(style->GetData(&data)) ? static_cast<tagTEXTDATA_RT*>(data) : nullptr;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "kba/vector/model/color.h"
 #include "kba/vector/objects/object_records.h"
 #include "kba/vector/render/style_lookup.h"
-#include "kba/vector/tests/shape_document.h"
+#include "kba/vector/tests/shape_object_test.h"
 #include "kba/vector/tests/shape_records.h"
 
 static bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
@@ -56,59 +56,7 @@ const BlockLine kOpenLine{{{1000, 2000}, {9000, 6000}}, {1, 100}, false};
 const BlockLine kTriangle{{{1000, 6000}, {5000, 2000}, {9000, 6000}, {1000, 6000}}, {1, 1, 1, 100}, true};
 const BlockLine kWave{{{1000, 4000}, {3000, 1000}, {5000, 7000}, {7000, 4000}, {9000, 4000}}, {2, 3, 4, 1, 100}, false};
 
-class ShapeObjects : public ::testing::Test {
- protected:
-  void SetUp() override {
-    KbaInit();
-    document_ = new ShapeDocument;
-    document_->AddRef();
-  }
-  void TearDown() override {
-    document_->Release();
-    KbaDone();
-  }
-  IOrvStyleManager* Styles() const { return document_->Styles(); }
-  uint32_t Uses(uint32_t id) const {
-    void* style = nullptr;
-    if (FAILED(Styles()->GetStyle(id, &style, IID_IOrvStyle))) return 0;
-    const ULONG uses = static_cast<IOrvStyle*>(style)->GetUseCount();
-    static_cast<IOrvStyle*>(style)->Release();
-    return uses;
-  }
-  uint32_t SolidFill(COLORREF color) {
-    uint32_t id = 0;
-    EXPECT_EQ(styleCreateSolidFill(&id, Styles(), color, kRecordFill, 0), S_OK);
-    return id;
-  }
-  uint32_t Pen(uint32_t width, uint32_t flags = 0) {
-    uint32_t id = 0;
-    EXPECT_EQ(styleCreatePen(&id, Styles(), kNoStyle, kNoStyle, width, RGB(0, 0, 255), 2, 0, 2, 0, 0, 1, kNoStyle,
-                             kNoStyle, flags),
-              S_OK);
-    return id;
-  }
-  IOrvObject* Loaded(REFCLSID clsid, const std::vector<uint8_t>& record) {
-    IOrvObject* object = NewObject(clsid, document_);
-    EXPECT_NE(object, nullptr);
-    if (object) EXPECT_EQ(object->ApplyRecord(AsRecord(record)), S_OK);
-    return object;
-  }
-  std::vector<uint8_t> Packed(IOrvObject* object, uint32_t type, int no_styles = 0) {
-    uint32_t size = 0;
-    EXPECT_EQ(object->GetRecordSize(type, &size, no_styles), S_OK);
-    std::vector<uint8_t> bytes(size);
-    EXPECT_EQ(object->PackRecord(type, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.data()), no_styles),
-              S_OK);
-    return bytes;
-  }
-  static std::vector<POINT> Frame(IOrvObject* object) {
-    POINT* frame = nullptr;
-    EXPECT_EQ(object->GetFramePoints(&frame), S_OK);
-    return {frame, frame + 4};
-  }
-
-  ShapeDocument* document_ = nullptr;
-};
+using ShapeObjects = kelvo::test::ShapeObjectTest;
 
 TEST_F(ShapeObjects, ClassesAnswerTheirIdentityTypeAndTool) {
   struct Row {

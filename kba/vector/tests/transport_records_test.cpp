@@ -212,6 +212,16 @@ Record Star(uint32_t points) {
   return WithStyles(record, 4).Close();
 }
 
+// A table record (type 59 with the style-data flag) of `rows` x `cols` cells: its block at byte
+// 76 (the size word, the size of the counts unless given, and the counts; the rest 0), then its
+// styles.
+Record Table(uint32_t rows, uint32_t cols, uint32_t block = 0) {
+  if (block == 0) block = rows * cols * 20 + (rows + cols) * 12 + 36;
+  Record record = Fixed(kRecordTable | kRecordHasStyleData, 76 + block);
+  record.Put<uint32_t>(76, block).Put<uint32_t>(88, rows).Put<uint32_t>(92, cols);
+  return WithStyles(record, 4).Close();
+}
+
 HRESULT Check(const Record& record, RecordOrigin origin = RecordOrigin::kOutside, size_t available = SIZE_MAX) {
   // The record at an odd address, as a file's bytes may lie: nothing may depend on alignment.
   std::vector<uint8_t> buffer(record.bytes.size() + 1);
@@ -248,6 +258,7 @@ TEST(TransportRecordCheck, SoundRecordsOfEveryBuiltKindPass) {
       {"text frame", Outlined(kRecordTextFrame, outline)},
       {"star", Star(3)},
       {"ellipse", Fixed(kRecordEllipse, 88)},
+      {"table", Table(2, 3)},
       {"record of another Part's layout", Fixed(kRecordBitmapObject, 40)},
   };
   for (const auto& row : sound) {
@@ -310,6 +321,12 @@ TEST(TransportRecordCheck, EachFaultIsRefused) {
       {"star points past the end", Star(3).Put<uint32_t>(80, 40)},
       {"star kinds past the end", Star(3).Put<uint64_t>(92, 4096)},
       {"a metafile cut before its handle", Fixed(kRecordMetafile, 84)},
+      {"a table block whose size word is not its counts'", Table(2, 3).Put<uint32_t>(88, 3)},
+      {"a table block of no rows", Table(2, 3).Put<uint32_t>(88, 0)},
+      // 65536 x 65536 cells take 1572900 bytes in 32 bits: the block's size word.
+      {"a table whose counts wrap in 32 bits", Table(65536, 65536, 1572900)},
+      {"a table block running into its style arrays", Table(2, 3).Put<uint64_t>(16, 76 + 100)},
+      {"a table cut before its block's head", Fixed(kRecordTable, 100)},
   };
   for (const auto& row : faults) {
     EXPECT_EQ(Check(row.record), E_INVALIDARG) << row.what;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/transport/record_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/objects/table_block.h"
 #include "kba/vector/styles/style_records_layout.h"
 #include "kba/vector/transport/transport_records.h"
 #include "platform/com/hresult.h"
@@ -78,6 +80,13 @@ bool StarSound(const RecordBytes& record) {
          RecordArrayInside(record.Wide(offsetof(tagORVSTAR_RT, kinds)), count, 4, record.size);
 }
 
+// A table record's block lies at byte 76 and ends before the style arrays.
+bool TableSound(const RecordBytes& record) {
+  const uint64_t count = record.Word(offsetof(tagORVTRANSPORTHEADER_RT, count));
+  const uint64_t end = count ? std::min(record.Wide(offsetof(tagORVTRANSPORTHEADER_RT, ids)), record.size) : record.size;
+  return end > kTableBlockAt && TableBlockSound(record.at + kTableBlockAt, end - kTableBlockAt);
+}
+
 bool PageSetupSound(const RecordBytes& record) {
   return record.size == sizeof(tagORVPAGESETUP_RT) && record.Word(kPayloadBase) == kPageSetupSize;
 }
@@ -105,6 +114,7 @@ bool PayloadSound(const RecordBytes& record, uint32_t type) {
     case kRecordStarOlder: return record.size >= kOlderStarPayloadEnd;
     case kRecordMetafile: return record.size >= sizeof(tagORVMETAFILE_RT);
     case kRecordStar: return StarSound(record);
+    case kRecordTable: return TableSound(record);
     case kRecordCurve:
     case kRecordIntegerCurve:
     case kRecordTextFrame: return OutlineInside(record, PackedOutlineOffset(type));

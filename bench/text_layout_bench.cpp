@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page engine's text layout: 100 KB of text laid out in a frame (characters per second)
+// beside hb-shape shaping the same text with the same font file at the same size, and in a
+// 10,000-character frame a relayout after a one-character edit and after one typed character,
+// each beside a full layout of the same frame (every character measured again). Run from the
+// optimised build: build-release/bench/text_layout_bench.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/bench_fonts.h"
+#include "bench/bench_main.h"
+#include "bench/bench_spawn.h"
+#include "kba/style_create.h"
+#include "kba/vector/engine/engine.h"
+#include "kba/vector/tests/style_document.h"
+#include "kba/vector/text/text_engine.h"
+
+namespace {
+
+constexpr const char* kFace = "DejaVu Sans";
+constexpr float kPoints = 10;
+
+// Paragraphs of words of 2 to 9 letters, each about 600 characters, up to `length` characters.
+std::vector<std::wstring> Paragraphs(size_t length) {
+  std::vector<std::wstring> out;
+  uint32_t seed = 12345;
+  size_t total = 0;
+  while (total < length) {
+    std::wstring paragraph;
+    while (paragraph.size() < 600 && total + paragraph.size() < length) {
+      seed = seed * 1103515245 + 12345;
+      const int letters = 2 + static_cast<int>((seed >> 16) % 8);
+      for (int i = 0; i < letters; ++i) paragraph.push_back(static_cast<wchar_t>('a' + (seed >> (i + 3)) % 26));
+      paragraph.push_back(L' ');
+    }
+    paragraph.push_back(L'\r');
+    total += paragraph.size();
+    out.push_back(paragraph);
+  }
+  return out;
+}
+
+size_t TextLength(size_t full) { return BenchWork<size_t>(full, 2000); }
+
+struct Styles {
+  kelvo::test::StyleDocument* document = new kelvo::test::StyleDocument;
+  uint32_t font = 0;
+  uint32_t paragraph = 0;
+  Styles() {
+    document->AddRef();
+    styleCreateFont(&font, document->Styles(), kFace, 0, kPoints, 0, 3, kNoStyle, kNoStyle);
+    styleCreateParagraph(&paragraph, document->Styles(), 0, 1.0f, font, kNoStyle);
+  }
+  ~Styles() { document->Release(); }
+};
+
+// A laid-out engine with the paragraphs in a frame 150 mm wide and 10 m high.
+COrvTextEngine* Laid(const Styles& styles, const std::vector<std::wstring>& paragraphs) {
+  auto* engine = new COrvTextEngine;
+  engine->AddRef();
+  engine->SetDocument(styles.document);
+  tagTEXTPLACEMENT placement{};
+  placement.flags = kTextFrameText | kTextBelowTop;
+  placement.p1 = {150000, 0};
+  placement.p3 = {0, 10000000};
+  engine->SetPlacement(&placement);
+  for (const std::wstring& text : paragraphs) {
+    engine->BeginParagraph(styles.paragraph);
+    BSTR run = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+    engine->AddRun(styles.font, run, 0);
+    SysFreeString(run);
+  }
+  engine->Layout();
+  return engine;
+}
+
+void LayoutText(benchmark::State& state) {
+  const Styles styles;
+  const std::vector<std::wstring> paragraphs = Paragraphs(TextLength(100000));
+  int64_t characters = 0;
+  for (const std::wstring& p : paragraphs) characters += static_cast<int64_t>(p.size());
+  for (auto _ : state) {
+    COrvTextEngine* engine = Laid(styles, paragraphs);
+    benchmark::DoNotOptimize(engine->Lines().size());
+    engine->Release();
+  }
+  state.SetItemsProcessed(state.iterations() * characters);
+}
+
+
+// hb-shape on the same text, a paragraph a line, at the same em in document units.
+void HarfBuzzShape(benchmark::State& state) {
+  const std::vector<std::wstring> paragraphs = Paragraphs(TextLength(100000));
+  const std::string file = (BenchFolder() / "text.txt").string();
+  std::ofstream out(file);
+  int64_t characters = 0;
+  for (const std::wstring& p : paragraphs) {
+    out << std::string(p.begin(), p.end() - 1) << '\n';
+    characters += static_cast<int64_t>(p.size());
+  }
+  out.close();
+  std::ostringstream size;
+  size << kPoints * 25400 / 72;
+  const std::string font = BenchFontFile(kFace);
+  for (auto _ : state) {
+    if (SpawnAndWait({"hb-shape", "--features=-liga", "--output-format=json", "--font-size=" + size.str(),
+                      "--text-file=" + file, font},
+                     true) != 0) {
+      state.SkipWithError("hb-shape did not run");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * characters);
+}
+
+// The 10,000-character frame, and what each relayout changes before it runs.
+void Relayout(benchmark::State& state, void (*change)(COrvTextEngine&)) {
+  const Styles styles;
+  COrvTextEngine* engine = Laid(styles, Paragraphs(BenchWork<size_t>(10000, 1000)));
+  for (auto _ : state) {
+    change(*engine);
+    engine->Relayout();
+    benchmark::DoNotOptimize(engine->Lines().size());
+  }
+  engine->Release();
+}
+
+// Every character measured again.
+void FullLayout(COrvTextEngine& engine) {
+  for (TextChar& c : engine.Chars()) c.flags &= ~kCharMeasured;
+}
+
+// One character in the middle changed, as an edit leaves it.
+void OneCharacterEdit(COrvTextEngine& engine) {
+  auto it = std::next(engine.Chars().begin(), static_cast<long>(engine.Chars().size() / 2));
+  if (it->code == 'e') it->code = 'o';
+  else if (it->code == 'o') it->code = 'e';
+  else if (it->code > 32) it->code = 'e';
+  it->flags &= ~kCharMeasured;
+}
+
+// One character typed in the middle, taken out again by the next iteration.
+void TypedCharacter(COrvTextEngine& engine) {
+  static bool typed = false;
+  auto it = std::next(engine.Chars().begin(), static_cast<long>(engine.Chars().size() / 2));
+  if (typed) {
+    engine.Styles()->ReleaseUse(it->style);
+    engine.Chars().erase(it);
+  } else {
+    TextChar c = *it;
+    c.code = 'x';
+    c.flags = 0;
+    engine.Styles()->AddUse(c.style);
+    engine.Chars().insert(it, c);
+  }
+  typed = !typed;
+}
+
+void RelayoutFull(benchmark::State& state) { Relayout(state, FullLayout); }
+void RelayoutAfterEdit(benchmark::State& state) { Relayout(state, OneCharacterEdit); }
+void RelayoutAfterTyping(benchmark::State& state) { Relayout(state, TypedCharacter); }
+
+BENCHMARK(LayoutText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(1.0));
+BENCHMARK(HarfBuzzShape)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(1.0));
+BENCHMARK(RelayoutFull)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(BenchMinTime(1.0));
+BENCHMARK(RelayoutAfterEdit)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(BenchMinTime(1.0));
+BENCHMARK(RelayoutAfterTyping)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(BenchMinTime(1.0));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunLibraryBenchmarks(
+      argc, argv, [] { KvdInit(kKvdThreadScreenDC, nullptr, nullptr); }, [] { KvdDone(0); });
+}

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/vector/text/text_fonts.h"
+
+#include <cstring>
+
+#include "kba/style_records.h"
+#include "kba/vector/styles/truetype_font_style.h"
+
+namespace {
+
+static_assert(sizeof(KvdFontDescription::face) == kFontFaceRoom, "the font record's data is a description");
+
+constexpr int kParentDepth = 16;
+constexpr uint32_t kEverythingGiven = kFontBoldGiven | kFontItalicGiven | kFontUnderlineGiven | kFontStrikeoutGiven |
+                                      kFontSizeGiven | kFontSizeAbsolute | kFontFaceGiven | kFontCharsetGiven;
+
+// The style's description completed from its parents; false when it is no font style.
+bool Resolved(IOrvStyleManager* styles, IOrvStyle* style, int depth, KvdFontDescription* out) {
+  CLSID clsid{};
+  void* data = nullptr;
+  if (FAILED(style->GetClassID(&clsid)) || !IsEqualCLSID(clsid, CLSID_TTFontStyle)) return false;
+  if (FAILED(style->GetData(&data)) || !data) return false;
+  KvdFontDescription own;
+  std::memcpy(&own, data, sizeof own);
+  uint32_t parent_id = kNoStyle;
+  style->GetRef(0, &parent_id);
+  IOrvStyle* parent = nullptr;
+  KvdFontDescription parent_description{};
+  bool has_parent = false;
+  if (parent_id != kNoStyle && depth > 0 &&
+      SUCCEEDED(styles->GetStyle(parent_id, reinterpret_cast<void**>(&parent), IID_IOrvStyle))) {
+    has_parent = Resolved(styles, parent, depth - 1, &parent_description);
+    parent->Release();
+  }
+  *out = KvdResolveFontDescription(own, has_parent ? &parent_description : nullptr);
+  return true;
+}
+
+}  // namespace
+
+COrvSmartPtr<IOrvFontStyle> TextFonts::Get(IOrvStyleManager* styles, uint32_t id) {
+  COrvSmartPtr<IOrvFontStyle> none;
+  if (!styles || id == kNoStyle) return none;
+  IOrvStyle* style = nullptr;
+  if (FAILED(styles->GetStyle(id, reinterpret_cast<void**>(&style), IID_IOrvStyle))) return none;
+  COrvSmartPtr<IOrvStyle> held;
+  held.Attach(style);
+  const auto found = fonts_.find(id);
+  if (found != fonts_.end() && found->second.style.get() == style) return found->second.font;
+  COrvSmartPtr<IOrvFontStyle> font;
+  void* direct = nullptr;
+  if (SUCCEEDED(style->QueryInterface(IID_IOrvFontStyle, &direct))) {
+    font.Attach(static_cast<IOrvFontStyle*>(direct));
+  } else {
+    KvdFontDescription description{};
+    if (!Resolved(styles, style, kParentDepth, &description)) return none;
+    description.flags = (description.flags & ~kFontHasParent) | kEverythingGiven;
+    font.Attach(KvdCreateTTFontStyle(description));
+  }
+  fonts_[id] = Entry{held, font};
+  return font;
+}
+
+int32_t TextFonts::Kerning(uint32_t id, IOrvCharCache* cache, char16_t first, char16_t second) {
+  const auto found = fonts_.find(id);
+  if (found == fonts_.end() || !found->second.font || !cache) return 0;
+  Entry& entry = found->second;
+  if (!entry.pairs_read) {
+    entry.pairs_read = true;
+    KvdKerningTable* table = nullptr;
+    void* handle = nullptr;
+    if (SUCCEEDED(cache->GetFontMetrics(entry.font.get(), nullptr, &table, nullptr, &handle))) {
+      for (uint32_t i = 0; table && i < table->count; ++i) {
+        // The first of equal pairs wins, as a search from the table's start finds it.
+        entry.pairs.emplace(uint32_t(table->pairs[i].first) << 16 | table->pairs[i].second, table->pairs[i].amount);
+      }
+      cache->ReleaseFontMetrics(entry.font.get(), handle);
+    }
+  }
+  const auto pair = entry.pairs.find(uint32_t(first) << 16 | second);
+  return pair == entry.pairs.end() ? 0 : pair->second;
+}
