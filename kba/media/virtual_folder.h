@@ -183,7 +183,10 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT BeginBatch(Batch** out);
   HRESULT EndBatch(Batch* batch, uint32_t flags);
   KdaFolderItemRecord* Lookup(Batch& batch, IKluPath* path);
-  HRESULT AddRecord(Batch& batch, IKluPath* path, void* owner, uint32_t flags);
+  // The same with the path's hash known.
+  KdaFolderItemRecord* Lookup(Batch& batch, IKluPath* path, uint64_t key);
+  static uint64_t KeyOf(IKluPath* path);
+  HRESULT AddRecord(Batch& batch, IKluPath* path, uint64_t key, void* owner, uint32_t flags);
   HRESULT ReconcileRecord(Batch& batch, KdaFolderItemRecord* record, IKluPath* path, void* owner, uint32_t flags);
   HRESULT ApplyBatch(Batch& batch);
   void Deliver(KdaFolderItemRecord* record);

@@ -111,33 +111,34 @@ HRESULT CKluVirtualFolder::BeginBatch(Batch** out) {
     KdaFolderItemRecord* record = node->value;
     record->state &= ~KDA_RECORD_BATCH_STATES;
     record->SetBatchState(KDA_BATCH_UNCHANGED);
-    batch->locations.emplace(record->key, record);
+    batch->locations.Add(record->key, record);
   }
   batchOpen_ = 1;
   *out = batch;
   return S_OK;
 }
 
-KdaFolderItemRecord* CKluVirtualFolder::Lookup(Batch& batch, IKluPath* path) {
-  uint64_t key = 0;
-  path->GetHash(&key);
-  const auto [first, last] = batch.locations.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    KdaFolderItemRecord* record = it->second;
-    if (record->Retired() || !record->item) continue;
+KdaFolderItemRecord* CKluVirtualFolder::Lookup(Batch& batch, IKluPath* path) { return Lookup(batch, path, KeyOf(path)); }
+
+KdaFolderItemRecord* CKluVirtualFolder::Lookup(Batch& batch, IKluPath* path, uint64_t key) {
+  return batch.locations.Find(key, [&](KdaFolderItemRecord* record) {
+    if (record->Retired() || !record->item) return false;
     kp::ComPtr<IKluPath> itemPath;
     uint64_t itemKey = 0;
     if (FAILED(record->item->GetPath(itemPath.Put())) || FAILED(itemPath->GetHash(&itemKey)) || itemKey != key) {
-      continue;
+      return false;
     }
-    if (itemPath->IsEqual(path) == S_OK) return record;
-  }
-  return nullptr;
+    return itemPath->IsEqual(path) == S_OK;
+  });
 }
 
-HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, void* owner, uint32_t flags) {
+uint64_t CKluVirtualFolder::KeyOf(IKluPath* path) {
   uint64_t key = 0;
   path->GetHash(&key);
+  return key;
+}
+
+HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key, void* owner, uint32_t flags) {
   kp::ComPtr<IKdaItem> item;
   const HRESULT created = path->CreateItem(context_, item.Put(), kItemOptions, batch.parent.Get());
   if (FAILED(created)) return created;
@@ -151,7 +152,7 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, void* owner, 
   record->node = items_.Append(record.get());
   if (!record->node) return E_OUTOFMEMORY;
   RegisterLinkTarget(record.get());
-  batch.locations.emplace(key, record.get());
+  batch.locations.Add(key, record.get());
   records_.push_back(std::move(record));
   return created;
 }
@@ -372,8 +373,9 @@ HRESULT CKluVirtualFolder::XUpdater::ItemFound(KluUpdateBatch* batch, IKluPath* 
   if (!batch || !path) return E_INVALIDARG;
   Batch& open = *BatchOf(batch);
   ++open.changes;
-  KdaFolderItemRecord* record = folder_->Lookup(open, path);
-  if (!record) return folder_->AddRecord(open, path, owner, flags);
+  const uint64_t key = KeyOf(path);
+  KdaFolderItemRecord* record = folder_->Lookup(open, path, key);
+  if (!record) return folder_->AddRecord(open, path, key, owner, flags);
   return folder_->ReconcileRecord(open, record, path, owner, flags);
 }
 
