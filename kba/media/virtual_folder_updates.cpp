@@ -18,6 +18,8 @@ constexpr uint32_t kFoundNoPrefetch = 0x1;
 constexpr uint32_t kBecameHidden = 0x1;
 constexpr uint32_t kBecameShown = 0x2;
 constexpr int32_t kItemOptions = 5;
+constexpr size_t kSmallestRecordBlock = 16;
+constexpr size_t kLargestRecordBlock = 4096;
 
 // Set while any folder of the process runs its event check.
 bool g_eventCheckBusy = false;
@@ -143,18 +145,30 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key,
   const HRESULT created = path->CreateItem(context_, item.Put(), kItemOptions, batch.parent.Get());
   if (FAILED(created)) return created;
   if (Rejected(filter_.Get(), item.Get())) return created;
-  auto record = std::unique_ptr<KdaFolderItemRecord>(new (std::nothrow) KdaFolderItemRecord());
+  KdaFolderItemRecord* record = NewRecord();
   if (!record) return E_OUTOFMEMORY;
+  record->node = items_.Append(record);
+  if (!record->node) return E_OUTOFMEMORY;  // the record stays in its block, unused
   record->owner = owner;
   record->item = std::move(item);
   record->key = key;
   record->state = 0x22000001 | ((flags & kFoundNoPrefetch) ? KDA_RECORD_NO_PREFETCH : 0);
-  record->node = items_.Append(record.get());
-  if (!record->node) return E_OUTOFMEMORY;
-  RegisterLinkTarget(record.get());
-  batch.locations.Add(key, record.get());
-  records_.push_back(std::move(record));
+  RegisterLinkTarget(record);
+  batch.locations.Add(key, record);
   return created;
+}
+
+KdaFolderItemRecord* CKluVirtualFolder::NewRecord() {
+  if (lastBlockUsed_ == lastBlockSize_) {
+    // Each block is twice the one before, between the smallest and the largest.
+    const size_t size = std::clamp(lastBlockSize_ * 2, kSmallestRecordBlock, kLargestRecordBlock);
+    std::unique_ptr<KdaFolderItemRecord[]> block(new (std::nothrow) KdaFolderItemRecord[size]);
+    if (!block) return nullptr;
+    records_.push_back(std::move(block));
+    lastBlockSize_ = size;
+    lastBlockUsed_ = 0;
+  }
+  return &records_.back()[lastBlockUsed_++];
 }
 
 HRESULT CKluVirtualFolder::ReconcileRecord(Batch& batch, KdaFolderItemRecord* record, IKluPath* path, void* owner,
