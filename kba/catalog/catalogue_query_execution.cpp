@@ -55,7 +55,6 @@ class SqlBuilder {
       built.search_text = condition.text;
     }
     position_ = query.count(kKluConditionGpsCircle) > 0;
-    folder_ = query.count(kKluConditionFolder) > 0;
   }
 
   void Build(const char* select_list, int32_t sort_mode) {
@@ -78,7 +77,6 @@ class SqlBuilder {
     sql += " FROM CatImages";
     if (full_text_) sql += "," + Table();
     if (position_) sql += ",CatImageGPS";
-    if (folder_) sql += ",CatImagePaths";
     if (!query_.conditions().empty()) {
       sql += " WHERE ";
       if (full_text_) {
@@ -86,7 +84,6 @@ class SqlBuilder {
                        : "CatImages.CIM_FTS_ID=CatImageFTS.rowid AND ";
       }
       if (position_) sql += "CatImages.CIM_GPS_ID=CatImageGPS.CIG_ID AND ";
-      if (folder_) sql += "CatImages.CIM_CIP_ID=CatImagePaths.CIP_ID AND ";
       Conditions();
     }
     sql += SortSql(sort_mode);
@@ -173,8 +170,10 @@ class SqlBuilder {
     Integer(condition.rating);
   }
 
+  // The folders that match the pattern are picked first, from the small table of folders, so
+  // that the photos' own indexes pick the rows instead of every row joining its folder.
   void Folder(const KluQueryCondition& condition) {
-    built_.sql += "CIP_NormalizedPath LIKE ?";
+    built_.sql += "CatImages.CIM_CIP_ID IN (SELECT CIP_ID FROM CatImagePaths WHERE CIP_NormalizedPath LIKE ?)";
     Text(condition.pattern);
   }
 
@@ -247,7 +246,6 @@ class SqlBuilder {
   bool full_text_ = false;
   bool phrase_ = false;
   bool position_ = false;
-  bool folder_ = false;
   bool written_ = false;
   bool matched_ = false;  // the joined full-text table has its MATCH
   size_t distance_slot_ = kNoSlot;

@@ -17,6 +17,7 @@
 #include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
+#include "kba/media/prebinded_path.h"
 #include "kba/media/removable_media_volumes.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/shell_path.h"
@@ -135,19 +136,22 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   enum class Outcome { kPending, kNoPath, kAbsent, kFilteredOut, kListed };
 
   // One found photo: its path, its image id and, when the query searched text or a position,
-  // what the search tells of it; then its location and, when it is listed, its item.
+  // what the search tells of it; then its location and, when it is listed, the location that
+  // carries its item to the folder.
   struct Found {
     std::wstring path;
     int64_t id;
     kp::ComPtr<IKluItemRuntimeInfoSource> info;
     Outcome outcome = Outcome::kPending;
     kp::ComPtr<IKluPath> location;
-    kp::ComPtr<IKdaItem> item;  // matched and free of the context it was made in
+    kp::ComPtr<IKluPath> listed;  // carries the item, matched and free of the context it was made in
   };
 
   // Makes the photo's location and, when its file is there, its item in `context`, which the
   // calling thread owns, matched against `filter` (when there is one). A listed item leaves the
-  // context here, on the thread that made it; the folder gives it its own.
+  // context here, on the thread that made it; the folder gives it its own. A listed photo keeps
+  // only the location that carries its item: what else it held goes on this thread, so that
+  // the listing does not free it after the last status is in.
   static void Make(Found& found, const KluFileStatusReads::Status& status, tagKdaContext* context,
                    IKdaFilter* filter) {
     if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), found.location.Put()))) {
@@ -165,8 +169,14 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
       return;
     }
     item->DetachContext();
-    found.item = std::move(item);
-    found.outcome = Outcome::kListed;
+    // A photo whose carrying location cannot be made is not listed, as one the folder could not take.
+    found.outcome = SUCCEEDED(CreatePreBindedItemPath(found.location.Get(), KDA_ITEM_OPTIONS_FOLDER, item.Get(),
+                                                      found.listed.Put()))
+                        ? Outcome::kListed
+                        : Outcome::kFilteredOut;
+    found.location = nullptr;
+    found.info = nullptr;
+    std::wstring().swap(found.path);
   }
 
   // A status thread's own media context and copy of the filter, in which it makes the items of
@@ -231,7 +241,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
       if (found.outcome == Outcome::kPending) Make(found, status, context, filter_.Get());
       switch (found.outcome) {
         case Outcome::kListed:
-          AddItem(found.location.Get(), KDA_ITEM_OPTIONS_FOLDER, found.item.Get());
+          AddPath(found.listed.Get());
           break;
         case Outcome::kAbsent:
           ListAbsent(found, mounted, gone);

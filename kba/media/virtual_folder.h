@@ -183,7 +183,12 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT BeginBatch(Batch** out);
   HRESULT EndBatch(Batch* batch, uint32_t flags);
   KdaFolderItemRecord* Lookup(Batch& batch, IKluPath* path);
-  HRESULT AddRecord(Batch& batch, IKluPath* path, void* owner, uint32_t flags);
+  // The same with the path's hash known.
+  KdaFolderItemRecord* Lookup(Batch& batch, IKluPath* path, uint64_t key);
+  static uint64_t KeyOf(IKluPath* path);
+  HRESULT AddRecord(Batch& batch, IKluPath* path, uint64_t key, void* owner, uint32_t flags);
+  // A new record in the blocks; null when memory runs out.
+  KdaFolderItemRecord* NewRecord();
   HRESULT ReconcileRecord(Batch& batch, KdaFolderItemRecord* record, IKluPath* path, void* owner, uint32_t flags);
   HRESULT ApplyBatch(Batch& batch);
   void Deliver(KdaFolderItemRecord* record);
@@ -242,7 +247,11 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   int32_t nestingHighWater_ = 0;
   int32_t changeNotifyLock_ = 0;
   RecordList items_;
-  std::vector<std::unique_ptr<KdaFolderItemRecord>> records_;  // every record made, retired ones too
+  // Every record made, retired ones too, in blocks that grow with the folder, so that a listing
+  // of many items allocates once a block instead of once an item; a record stays where it is made.
+  std::vector<std::unique_ptr<KdaFolderItemRecord[]>> records_;
+  size_t lastBlockSize_ = 0;
+  size_t lastBlockUsed_ = 0;
   RecordList selection_;
   RecordList selectionChanged_;
   KdaWalkList<KdaFolderItemData> itemData_;

@@ -3,9 +3,8 @@
 // list, the updater through which sources report, and the record of an open batch.
 #pragma once
 
-#include <unordered_map>
-
 #include "kba/media/filter_std.h"
+#include "kba/media/record_locations.h"
 #include "kba/media/virtual_folder.h"
 
 // Passes every item operation to the wrapped item; E_UNEXPECTED without one.
@@ -151,7 +150,7 @@ class CKluVirtualFolder::XUpdater final : public IKluFolderUpdater {
 struct CKluVirtualFolder::Batch {
   int32_t changes = 0;
   kp::ComPtr<IKdaItem> parent;
-  std::unordered_multimap<uint64_t, KdaFolderItemRecord*> locations;  // by the hash of the path
+  KdaRecordLocations locations;
   bool firstRename = true;
   KdaFolderItemRecord* renamed = nullptr;
   kp::ComPtr<IKluPath> renameTarget;

@@ -18,6 +18,8 @@ constexpr uint32_t kFoundNoPrefetch = 0x1;
 constexpr uint32_t kBecameHidden = 0x1;
 constexpr uint32_t kBecameShown = 0x2;
 constexpr int32_t kItemOptions = 5;
+constexpr size_t kSmallestRecordBlock = 16;
+constexpr size_t kLargestRecordBlock = 4096;
 
 // Set while any folder of the process runs its event check.
 bool g_eventCheckBusy = false;
@@ -111,49 +113,62 @@ HRESULT CKluVirtualFolder::BeginBatch(Batch** out) {
     KdaFolderItemRecord* record = node->value;
     record->state &= ~KDA_RECORD_BATCH_STATES;
     record->SetBatchState(KDA_BATCH_UNCHANGED);
-    batch->locations.emplace(record->key, record);
+    batch->locations.Add(record->key, record);
   }
   batchOpen_ = 1;
   *out = batch;
   return S_OK;
 }
 
-KdaFolderItemRecord* CKluVirtualFolder::Lookup(Batch& batch, IKluPath* path) {
-  uint64_t key = 0;
-  path->GetHash(&key);
-  const auto [first, last] = batch.locations.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    KdaFolderItemRecord* record = it->second;
-    if (record->Retired() || !record->item) continue;
+KdaFolderItemRecord* CKluVirtualFolder::Lookup(Batch& batch, IKluPath* path) { return Lookup(batch, path, KeyOf(path)); }
+
+KdaFolderItemRecord* CKluVirtualFolder::Lookup(Batch& batch, IKluPath* path, uint64_t key) {
+  return batch.locations.Find(key, [&](KdaFolderItemRecord* record) {
+    if (record->Retired() || !record->item) return false;
     kp::ComPtr<IKluPath> itemPath;
     uint64_t itemKey = 0;
     if (FAILED(record->item->GetPath(itemPath.Put())) || FAILED(itemPath->GetHash(&itemKey)) || itemKey != key) {
-      continue;
+      return false;
     }
-    if (itemPath->IsEqual(path) == S_OK) return record;
-  }
-  return nullptr;
+    return itemPath->IsEqual(path) == S_OK;
+  });
 }
 
-HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, void* owner, uint32_t flags) {
+uint64_t CKluVirtualFolder::KeyOf(IKluPath* path) {
   uint64_t key = 0;
   path->GetHash(&key);
+  return key;
+}
+
+HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, uint64_t key, void* owner, uint32_t flags) {
   kp::ComPtr<IKdaItem> item;
   const HRESULT created = path->CreateItem(context_, item.Put(), kItemOptions, batch.parent.Get());
   if (FAILED(created)) return created;
   if (Rejected(filter_.Get(), item.Get())) return created;
-  auto record = std::unique_ptr<KdaFolderItemRecord>(new (std::nothrow) KdaFolderItemRecord());
+  KdaFolderItemRecord* record = NewRecord();
   if (!record) return E_OUTOFMEMORY;
+  record->node = items_.Append(record);
+  if (!record->node) return E_OUTOFMEMORY;  // the record stays in its block, unused
   record->owner = owner;
   record->item = std::move(item);
   record->key = key;
   record->state = 0x22000001 | ((flags & kFoundNoPrefetch) ? KDA_RECORD_NO_PREFETCH : 0);
-  record->node = items_.Append(record.get());
-  if (!record->node) return E_OUTOFMEMORY;
-  RegisterLinkTarget(record.get());
-  batch.locations.emplace(key, record.get());
-  records_.push_back(std::move(record));
+  RegisterLinkTarget(record);
+  batch.locations.Add(key, record);
   return created;
+}
+
+KdaFolderItemRecord* CKluVirtualFolder::NewRecord() {
+  if (lastBlockUsed_ == lastBlockSize_) {
+    // Each block is twice the one before, between the smallest and the largest.
+    const size_t size = std::clamp(lastBlockSize_ * 2, kSmallestRecordBlock, kLargestRecordBlock);
+    std::unique_ptr<KdaFolderItemRecord[]> block(new (std::nothrow) KdaFolderItemRecord[size]);
+    if (!block) return nullptr;
+    records_.push_back(std::move(block));
+    lastBlockSize_ = size;
+    lastBlockUsed_ = 0;
+  }
+  return &records_.back()[lastBlockUsed_++];
 }
 
 HRESULT CKluVirtualFolder::ReconcileRecord(Batch& batch, KdaFolderItemRecord* record, IKluPath* path, void* owner,
@@ -372,8 +387,9 @@ HRESULT CKluVirtualFolder::XUpdater::ItemFound(KluUpdateBatch* batch, IKluPath* 
   if (!batch || !path) return E_INVALIDARG;
   Batch& open = *BatchOf(batch);
   ++open.changes;
-  KdaFolderItemRecord* record = folder_->Lookup(open, path);
-  if (!record) return folder_->AddRecord(open, path, owner, flags);
+  const uint64_t key = KeyOf(path);
+  KdaFolderItemRecord* record = folder_->Lookup(open, path, key);
+  if (!record) return folder_->AddRecord(open, path, key, owner, flags);
   return folder_->ReconcileRecord(open, record, path, owner, flags);
 }
 

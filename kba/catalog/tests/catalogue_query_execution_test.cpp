@@ -152,6 +152,12 @@ TEST_F(CatalogueQueries, EachConditionFindsExactlyItsPhotos) {
       {L"index://folder: /P/Garden", "tulips.jpg"},
       {L"index://folder: /p/garden/*", "roses.jpg tulips.jpg"},
       {L"index://folder: /P/Garden/*;folder: /P/City/", "city.jpg roses.jpg tulips.jpg"},
+      {L"index://folder: /P/Gard_n", "tulips.jpg"},  // "_" stands for any one character
+      {L"index://folder: /P/Nowhere*", ""},
+      {L"index://folder: /p/GARDEN*;rating: =5", "tulips.jpg"},
+      {L"index://folder: /P/Garden/*;folder: /P/City/;rating: <>NA", "roses.jpg tulips.jpg"},
+      {L"index://folder: /P/*;ft:tulip", "scan.jpg tulips.jpg"},
+      {L"index://folder: /P/Garden*;gps:50-5-15.00-N,14-25-16.68-E,1km", "roses.jpg tulips.jpg"},
       {L"index://gps:50-5-15.00-N,14-25-16.68-E,1km", "roses.jpg tulips.jpg"},
       {L"index://gps:50-5-15.00-N,14-25-16.68-E,1020m", "city.jpg roses.jpg tulips.jpg"},
       {L"index://gps: any", "city.jpg roses.jpg tulips.jpg"},

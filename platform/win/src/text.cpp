@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/win/errors.h"
 
@@ -22,18 +24,35 @@ bool IsScalarValue(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDF
 
 uint32_t ToUnit(wchar_t c) { return static_cast<uint32_t>(c); }
 
+// The length of the run of ASCII units of `text` from `from` on.
+template <typename Unit>
+size_t AsciiRun(std::basic_string_view<Unit> text, size_t from) {
+  size_t end = from;
+  while (end < text.size() && static_cast<std::make_unsigned_t<Unit>>(text[end]) < 0x80) ++end;
+  return end - from;
+}
+
+// Appends the `count` ASCII units of `text` from `from` on, each as the same character: paths and
+// names are mostly ASCII, and a run goes over in one copy instead of a unit at a time.
+template <typename Out, typename Unit>
+void AppendAscii(Out& out, std::basic_string_view<Unit> text, size_t from, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + count);
+  std::transform(text.begin() + from, text.begin() + from + count, out.begin() + at,
+                 [](Unit c) { return static_cast<typename Out::value_type>(c); });
+}
+
 // Decodes UTF-8, turning each maximal invalid subsequence into one U+FFFD.
 std::wstring DecodeUtf8(std::string_view text, bool* had_invalid) {
   std::wstring out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
+    const size_t ascii = AsciiRun(text, i);
+    AppendAscii(out, text, i, ascii);
+    i += ascii;
+    if (i == text.size()) break;
     const auto lead = static_cast<uint8_t>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<wchar_t>(lead));
-      ++i;
-      continue;
-    }
     int need = 0;
     uint32_t code = 0;
     uint8_t low = 0x80, high = 0xBF;
@@ -88,7 +107,12 @@ void AppendUtf8(std::string& out, uint32_t c) {
 std::string EncodeUtf8(std::wstring_view text, bool* had_invalid) {
   std::string out;
   out.reserve(text.size());
-  for (wchar_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t ascii = AsciiRun(text, i);
+    AppendAscii(out, text, i, ascii);
+    i += ascii;
+    if (i == text.size()) break;
+    const wchar_t c = text[i];
     const bool valid = IsScalarValue(ToUnit(c));
     if (!valid && had_invalid) *had_invalid = true;
     AppendUtf8(out, valid ? ToUnit(c) : kReplacement);

@@ -36,14 +36,18 @@ TEST(Utf8, DecodesValidAndReplacesInvalidSequences) {
       {"\xED\xA0\x80", kFffd + kFffd + kFffd},          // encoded surrogate
       {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
       {"\x80x", kFffd + L"x"},                          // stray continuation byte
+      {"IMG_\xE2\x82\xAC_1.jpg", L"IMG_\u20AC_1.jpg"},  // runs of ASCII on both sides
   };
   for (const Case& c : cases) EXPECT_EQ(kp::Utf8ToWide(c.utf8), c.wide) << c.utf8;
 }
 
 TEST(Utf8, EncodesScalarValuesAndReplacesOthers) {
   EXPECT_EQ(kp::WideToUtf8(L"caf\u00E9 \U0001F600"), "caf\xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(kp::WideToUtf8(L"IMG_\u20AC_1.jpg"), "IMG_\xE2\x82\xAC_1.jpg");
   EXPECT_EQ(kp::WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(kp::WideToUtf8(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
+  // A unit that is negative as a wchar_t is no ASCII character.
+  EXPECT_EQ(kp::WideToUtf8(std::wstring{L'a', static_cast<wchar_t>(-1), L'b'}), "a\xEF\xBF\xBD" "b");
 }
 
 TEST(Utf16, UsesSurrogatePairsAndReplacesLoneSurrogates) {
