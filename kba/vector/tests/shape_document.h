@@ -4,11 +4,14 @@
 // objects ask for. Objects are made by class identifier through the component engine.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
 
 #include "kba/components.h"
 #include "kba/orv_object.h"
+#include "kba/runtime.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/objects/object_undo.h"
 #include "kba/vector/tests/style_document.h"
@@ -96,5 +99,29 @@ inline IOrvObject* NewObject(REFCLSID clsid, IUnknown* document) {
   if (document) object->SetDocument(document);
   return object;
 }
+
+// The support library started and a shape document made for each test.
+class ShapeDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    document_ = new ShapeDocument;
+    document_->AddRef();
+  }
+  void TearDown() override {
+    document_->Release();
+    KbaDone();
+  }
+  IOrvStyleManager* Styles() const { return document_->Styles(); }
+  uint32_t Uses(uint32_t id) const {
+    void* style = nullptr;
+    if (FAILED(Styles()->GetStyle(id, &style, IID_IOrvStyle))) return 0;
+    const ULONG uses = static_cast<IOrvStyle*>(style)->GetUseCount();
+    static_cast<IOrvStyle*>(style)->Release();
+    return uses;
+  }
+
+  ShapeDocument* document_ = nullptr;
+};
 
 }  // namespace kelvo::test

@@ -56,25 +56,8 @@ const BlockLine kOpenLine{{{1000, 2000}, {9000, 6000}}, {1, 100}, false};
 const BlockLine kTriangle{{{1000, 6000}, {5000, 2000}, {9000, 6000}, {1000, 6000}}, {1, 1, 1, 100}, true};
 const BlockLine kWave{{{1000, 4000}, {3000, 1000}, {5000, 7000}, {7000, 4000}, {9000, 4000}}, {2, 3, 4, 1, 100}, false};
 
-class ShapeObjects : public ::testing::Test {
+class ShapeObjects : public kelvo::test::ShapeDocumentTest {
  protected:
-  void SetUp() override {
-    KbaInit();
-    document_ = new ShapeDocument;
-    document_->AddRef();
-  }
-  void TearDown() override {
-    document_->Release();
-    KbaDone();
-  }
-  IOrvStyleManager* Styles() const { return document_->Styles(); }
-  uint32_t Uses(uint32_t id) const {
-    void* style = nullptr;
-    if (FAILED(Styles()->GetStyle(id, &style, IID_IOrvStyle))) return 0;
-    const ULONG uses = static_cast<IOrvStyle*>(style)->GetUseCount();
-    static_cast<IOrvStyle*>(style)->Release();
-    return uses;
-  }
   uint32_t SolidFill(COLORREF color) {
     uint32_t id = 0;
     EXPECT_EQ(styleCreateSolidFill(&id, Styles(), color, kRecordFill, 0), S_OK);
@@ -107,7 +90,6 @@ class ShapeObjects : public ::testing::Test {
     return {frame, frame + 4};
   }
 
-  ShapeDocument* document_ = nullptr;
 };
 
 TEST_F(ShapeObjects, ClassesAnswerTheirIdentityTypeAndTool) {
