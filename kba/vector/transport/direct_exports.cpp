@@ -208,7 +208,10 @@ HRESULT ExportPdf(DirectExportJob& job) {
   const HRESULT exported = job.data->ExportPages(&writer, pages.data(), static_cast<int>(pages.size()),
                                                  {24, render, 1, kKindExport, 0, 0}, 0, job.flags,
                                                  static_cast<uint32_t>(Option(job, 204, 96)), nullptr, nullptr);
-  if (FAILED(exported)) return exported;
+  if (FAILED(exported)) {
+    writer.Cancelled = true;  // thrown away, not finished over the earlier file
+    return exported;
+  }
   return writer.Finish() == EXPORT_OK ? S_OK : E_FAIL;
 }
 
