@@ -49,17 +49,6 @@ HIMAGE PlasmaPicture(int width, int height) {
   return picture;
 }
 
-// A bottom-up 24-bit image as a binary PPM, top row first.
-void WritePpm(HIMAGE image, const std::filesystem::path& file) {
-  const int width = KIMWidth(image), height = KIMHeight(image);
-  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  for (int y = height - 1; y >= 0; --y) {
-    const BYTE* row = KIMGetBits(image) + y * KIMGetScanBytes(image);
-    for (int x = 0; x < width; ++x) bytes += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
-  }
-  kelvo::test::WriteFileBytes(file, bytes);
-}
-
 class BitmapObjects : public kelvo::test::ShapeDocumentTest {
  protected:
   // Whether the bitmap style holds an image of its own (embedded), not only a link.

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A 24-bit image of the bitmap core as the target of a draw context, for the drawing tests.
+// A 24-bit image of the bitmap core as the target of a draw context, for the drawing tests, and
+// images written as PPM files for the tools that check them.
 #pragma once
+
+#include <filesystem>
+#include <string>
 
 #include "kba/kim.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
+#include "tests/support/test_support.h"
 
 // A 24-bit image with a memory context drawing into it, cleared to black.
 class ImageTarget {
@@ -30,3 +35,14 @@ class ImageTarget {
   HDC dc_;
   HGDIOBJ previous_;
 };
+
+// A bottom-up 24-bit image as a binary PPM, top row first.
+inline void WritePpm(HIMAGE image, const std::filesystem::path& file) {
+  const int width = KIMWidth(image), height = KIMHeight(image);
+  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int y = height - 1; y >= 0; --y) {
+    const BYTE* row = KIMGetBits(image) + y * KIMGetScanBytes(image);
+    for (int x = 0; x < width; ++x) bytes += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
+  }
+  kelvo::test::WriteFileBytes(file, bytes);
+}

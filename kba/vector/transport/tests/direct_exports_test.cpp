@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "kba/kim_image_ref.h"
+#include "kba/vector/tests/image_target.h"
 #include "kba/vector/transport/direct_exports.h"
 #include "kba/vector/transport/tests/plugin_fixture.h"
 #include "tests/support/test_support.h"
@@ -23,7 +25,7 @@ class DirectExports : public PlugInTest {
   // A box (black pen, grey fill) on page 1.
   void SetUp() override {
     PlugInTest::SetUp();
-    ASSERT_EQ(Import(File("page.kvt", "KVT1 100 1\nbox 1000 1000 9000 5000\n")), S_OK);
+    ASSERT_EQ(Import(File("page.kvt", "KVT1 100 1\nbox 1000 1000 201000 101000\n")), S_OK);
   }
   HRESULT Export(const fs::path& path, std::vector<uint32_t> ids = {200}, std::vector<intptr_t> values = {1},
                  int32_t selection_only = 0) {
@@ -44,6 +46,19 @@ class DirectExports : public PlugInTest {
                                         "%[fx:int(255*" + p + ".r)],%[fx:int(255*" + p + ".g)],%[fx:int(255*" + p + ".b)]",
                                         "info:"});
     return probe.exit_code == 0 ? probe.out : "failed: " + probe.err;
+  }
+  // The page's content drawn by the document into a white 200 × 100 image (the box's shape).
+  void DrawContent(const fs::path& file) {
+    const KimImageRef image(DrawnContent(200, 100));
+    WritePpm(image.Get(), file);
+  }
+  // ImageMagick's mean absolute difference of two pictures, normalised to 0 ... 1; -1 when it
+  // cannot compare them.
+  static double Difference(const fs::path& a, const fs::path& b) {
+    const kelvo::test::RunResult compared =
+        RunProgram("/usr/bin/compare", {"-metric", "MAE", a.string(), b.string(), "null:"});
+    const size_t open = compared.err.find('(');
+    return open == std::string::npos ? -1 : std::stod(compared.err.substr(open + 1));
   }
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
@@ -84,8 +99,8 @@ TEST(PlaceableHeader, HalvesLargePagesAndChecksItself) {
   }
 }
 
-// Each metafile form is read back by a tool of its own and rendered: the box's grey fill at the
-// centre of the picture, which covers the box.
+// Each metafile form is read back by a tool of its own and rendered: the picture covers the box,
+// with its grey fill at the centre, and looks like the document's own drawing of it.
 TEST_F(DirectExports, MetafilesReadBackAndRenderTheBox) {
   struct Case {
     const char* name;
@@ -104,12 +119,17 @@ TEST_F(DirectExports, MetafilesReadBackAndRenderTheBox) {
                                ? RunProgram(c.reader, {"-i", file.string(), "-o", svg.string()})
                                : RunProgram(c.reader, {"-o", svg.string(), file.string()});
     ASSERT_EQ(reading.exit_code, 0) << c.name << reading.err;
-    const kelvo::test::RunResult rendered = RunProgram("/usr/bin/rsvg-convert", {"-w", "200", "-o", png.string(), svg.string()});
+    const kelvo::test::RunResult rendered =
+        RunProgram("/usr/bin/rsvg-convert", {"-w", "200", "-h", "100", "-b", "white", "-o", png.string(), svg.string()});
     ASSERT_EQ(rendered.exit_code, 0) << c.name << rendered.err;
     int r = 0, g = 0, b = 0;
     const std::string centre = ColourAt(png);
     ASSERT_EQ(std::sscanf(centre.c_str(), "%d,%d,%d", &r, &g, &b), 3) << c.name << centre;
     EXPECT_TRUE(r == g && g == b && r > 60 && r < 230) << c.name << " " << centre;
+    DrawContent(folder_ / "ours.ppm");
+    const double difference = Difference(folder_ / "ours.ppm", png);
+    EXPECT_GE(difference, 0) << c.name;
+    EXPECT_LT(difference, 0.05) << c.name;
   }
 }
 
