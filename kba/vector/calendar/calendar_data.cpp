@@ -8,6 +8,7 @@
 #include "kba/calendar.h"
 #include "kba/resource_language.h"
 #include "kba/runtime/program_folder.h"
+#include "kba/vector/calendar/calendar_arithmetic.h"
 
 namespace kvd_calendar {
 
@@ -55,6 +56,32 @@ bool FindNumbered(CEDOMW& document, const wchar_t* section, const wchar_t* eleme
   return false;
 }
 
+// A run of decimal digits at `at`, cut at 255 digits, followed by a dot unless `dot` is false;
+// the value saturates far above any day, month or year.
+bool DigitRun(std::wstring_view text, size_t* at, bool dot, int* value) {
+  constexpr size_t kLongestRun = 255;
+  constexpr int kSaturated = 1000000000;
+  size_t i = *at;
+  int parsed = 0;
+  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+    if (i - *at < kLongestRun) parsed = parsed >= kSaturated / 10 ? kSaturated : parsed * 10 + (text[i] - L'0');
+  }
+  if (i == *at) return false;
+  if (dot) {
+    if (i >= text.size() || text[i] != L'.') return false;
+    ++i;
+  }
+  *at = i;
+  *value = parsed;
+  return true;
+}
+
+constexpr struct {
+  const wchar_t* keyword;
+  int code;
+} kFeasts[] = {{L"@easter-2", kGoodFriday},  {L"@easter-1", kHolySaturday}, {L"@easter", kEasterSunday},
+               {L"@easter+1", kEasterMonday}, {L"@mothersday", kMothersDay},  {L"@fathersday", kFathersDay}};
+
 constexpr const wchar_t* kWeekdays[7] = {L"monday", L"tuesday", L"wenesday", L"thursday",
                                         L"friday", L"saturday", L"sunday"};
 
@@ -62,9 +89,24 @@ constexpr const wchar_t* kWeekdays[7] = {L"monday", L"tuesday", L"wenesday", L"t
 
 std::wstring CalendarDataPath(const wchar_t* suffix) {
   if (!suffix) suffix = KvdGetResourceLngExtW();
-  if (!suffix) return {};
+  if (!suffix || std::wcschr(suffix, L'/')) return {};
   const std::wstring folder = KbaProgramFolder();
   return folder.empty() ? std::wstring() : folder + L"calendar.dat" + suffix;
+}
+
+bool ParseCalendarDate(std::wstring_view text, int* day, int* month, int* year) {
+  const std::wstring whole(text);
+  for (const auto& feast : kFeasts) {
+    if (SameText(whole, feast.keyword)) {
+      *day = *month = *year = feast.code;
+      return true;
+    }
+  }
+  size_t at = 0;
+  if (!DigitRun(text, &at, true, day) || !DigitRun(text, &at, true, month)) return false;
+  *year = -1;
+  if (at == text.size()) return true;
+  return DigitRun(text, &at, false, year) && at == text.size();
 }
 
 HRESULT CheckCalendarDocument(CEDOMW& document) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a transport record to the drawing object its type names (rectangle,
-// ellipse, star, curve; the colour and style records and any other type to a rectangle), as a
-// file, a plug-in or the clipboard would bring one, in a block of exactly its size. A record that
-// loads is packed again, and what was packed must load into a new object that packs the same
-// bytes; the object then answers its bounds and a hit test.
+// ellipse, star, curve, bitmap; the colour and style records and any other type to a
+// rectangle), as a file, a plug-in or the clipboard would bring one, in a block of exactly its
+// size. A record that loads is packed again, and what was packed must load into a new object
+// that packs the same bytes; the object then answers its bounds and a hit test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "kba/orv_object.h"
 #include "kba/vector/fuzz/fuzz_document.h"
 #include "kba/vector/fuzz/fuzz_record.h"
+#include "kba/vector/objects/bitmap_object.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -25,6 +26,7 @@ const CLSID& ClassOf(uint32_t type) {
     case 53: return CLSID_StarObj;
     case 54:
     case 61: return CLSID_CurveObj;
+    case 55: return CLSID_BitmapObj;
     default: return CLSID_RectObj;
   }
 }

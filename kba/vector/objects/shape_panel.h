@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kba/orv_document.h"
+#include "kba/orv_selection.h"
 #include "kba/vector/engine/ui_manager.h"
 
 // Items of the shape group.
@@ -51,4 +53,21 @@ inline bool FindShapePanel(IOrvUIManager* manager, ShapePanel* panel) {
   if (!manager || manager->FindGroup(&GUID_UIDocument, &index) != S_OK || index < 0) return false;
   *panel = {manager, static_cast<uint32_t>(index)};
   return true;
+}
+
+// Shows an object's data in the shape group (`show(panel)`) while the selection is active and
+// holds just that one item, not quietly, and the document has a UI manager with the group: S_OK
+// then, S_FALSE otherwise.
+template <typename Show>
+HRESULT ShowInShapePanel(IOrvDocument* document, IOrvSelection* selection, int active, Show show) {
+  const tagSELECTIONINFO* info = nullptr;
+  if (!active || !selection || FAILED(selection->GetInfo(&info)) || !info) return S_FALSE;
+  if (info->top_level != 1 || info->quiet) return S_FALSE;
+  IOrvUIManager* manager = nullptr;
+  if (!document || FAILED(document->GetUIManager(&manager)) || !manager) return S_FALSE;
+  ShapePanel panel{};
+  const bool found = FindShapePanel(manager, &panel);
+  if (found) show(panel);
+  manager->Release();
+  return found ? S_OK : S_FALSE;
 }

@@ -41,16 +41,7 @@ HRESULT CShapeWithRecord::OnPropertyChanged(uint32_t kind, intptr_t, IOrvUIManag
 }
 
 HRESULT CShapeWithRecord::InitProperties(IOrvSelection* selection, int active) {
-  const tagSELECTIONINFO* info = nullptr;
-  if (!active || !selection || FAILED(selection->GetInfo(&info)) || !info) return S_FALSE;
-  if (info->top_level != 1 || info->quiet) return S_FALSE;
-  IOrvUIManager* manager = nullptr;
-  if (!document_ || FAILED(document_->GetUIManager(&manager)) || !manager) return S_FALSE;
-  ShapePanel panel{};
-  const bool found = FindShapePanel(manager, &panel);
-  if (found) ShowProperties(panel);
-  manager->Release();
-  return found ? S_OK : S_FALSE;
+  return ShowInShapePanel(document_, selection, active, [&](const ShapePanel& panel) { ShowProperties(panel); });
 }
 
 // ---- Rectangle ----

@@ -10,6 +10,7 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/geometry/point_geometry.h"
+#include "kba/vector/objects/bitmap_object.h"
 #include "kba/vector/geometry/shape_outlines.h"
 #include "kba/vector/geometry/star_outlines.h"
 #include "kba/vector/objects/object_records.h"
@@ -377,4 +378,5 @@ void KvdRegisterShapeClasses(bool registered) {
   KgiRegisterClass(CLSID_EllipseObj, registered ? &CreateBuiltIn<CLSID_EllipseObj> : nullptr);
   KgiRegisterClass(CLSID_StarObj, registered ? &CreateBuiltIn<CLSID_StarObj> : nullptr);
   KgiRegisterClass(CLSID_CurveObj, registered ? &CreateBuiltIn<CLSID_CurveObj> : nullptr);
+  KgiRegisterClass(CLSID_BitmapObj, registered ? &CreateBuiltIn<CLSID_BitmapObj> : nullptr);
 }

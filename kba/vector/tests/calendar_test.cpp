@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -15,8 +16,11 @@
 
 #include "kba/calendar.h"
 #include "kba/vector/calendar/calendar_arithmetic.h"
+#include "kba/vector/calendar/calendar_context.h"
+#include "kba/vector/styles/style_records_layout.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "platform/win/module.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -336,6 +340,211 @@ TEST_F(CalendarData, ShippedEnglishCalendarLoads) {
     EXPECT_EQ(query(data), S_OK);
   }
   KvdImpCalendarFreeData(data);
+}
+
+constexpr char kContextCalendar[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<calendardata version="1.1"><displayname>Test</displayname>
+<monthnames><month no="1" name="Enero"/><month no="01" name="Wrong"/><month no="12" name="Diciembre"/></monthnames>
+<daynames><day no="1" name="Lunes" abbrev="Lu"/><day no="2" name="Martes" abbrev=""/></daynames>
+<freedays><day date="1.5."/><day date="24.12.2011"/><day date="@EASTER+1"/><day date="6.1." ignore="YES"/>
+<day date="1.13"/><day date="x.1."/></freedays>
+<holidays><day date="1.1." name="First"/><day date="1.1." name="Second"/><day date="25.12.2011" name="Dated"/>
+<day date="25.12." name="Christmas"/><day date="@easter" name="Easter"/><day date="31.3." name="Fixed"/>
+<day date="31.2." name="Never"/><day date="2.1." name="Ignored" ignore="yes"/></holidays>
+<namedays><day date="2.1." name="Abel"/></namedays>
+</calendardata>)";
+
+// The same language, later: no month 12, other texts.
+constexpr char kLaterCalendar[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<calendardata version="1.1"><displayname>Later</displayname>
+<monthnames><month no="1" name="Janvier"/></monthnames><daynames/>
+<holidays><day date="14.7." name="Fete"/></holidays>
+</calendardata>)";
+
+std::wstring Texts(const COrvCalendarContext* context, int kind, int day, int month, int year) {
+  wchar_t buffer[256] = L"";
+  const bool any = calendarDayTexts(context, kind, day, month, year, buffer, 256);
+  EXPECT_EQ(any, buffer[0] != L'\0');
+  return buffer;
+}
+
+// A transport record of the type with the payload behind its header.
+std::vector<uint64_t> Record(uint32_t type, const std::string& payload) {
+  std::vector<uint64_t> words((36 + payload.size()) / 8 + 1, 0);
+  auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data());
+  *record = {static_cast<uint32_t>(36 + payload.size()), type, 0, 0, 0, 0, 0};
+  std::copy(payload.begin(), payload.end(), reinterpret_cast<char*>(words.data()) + 36);
+  return words;
+}
+
+// A names record: day names, abbreviations and month names, each list absent when empty.
+std::vector<uint64_t> NamesRecord(const std::vector<std::wstring>& days, const std::vector<std::wstring>& abbreviations,
+                                  const std::vector<std::wstring>& months) {
+  std::string lists;
+  uint64_t offsets[3] = {};
+  int i = 0;
+  for (const auto* list : {&days, &abbreviations, &months}) {
+    if (!list->empty()) {
+      offsets[i] = 24 + lists.size();
+      for (const std::wstring& name : *list) lists += kp::WideToUtf16LEBytes(name, true);
+      lists += std::string(2, '\0');
+    }
+    ++i;
+  }
+  return Record(81, std::string(reinterpret_cast<const char*>(offsets), sizeof offsets) + lists);
+}
+
+const tagORVTRANSPORTHEADER_RT* Header(const std::vector<uint64_t>& words) {
+  return reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data());
+}
+
+class CalendarContext : public CalendarData {
+ protected:
+  void SetUp() override {
+    context_ = calendarContextGet(holder_);
+    ASSERT_NE(context_, nullptr);
+  }
+  CalendarContextHolder holder_;
+  COrvCalendarContext* context_ = nullptr;
+};
+
+// Without a default calendar every name is "?" and no day has a text.
+TEST_F(CalendarContext, StartsWithQuestionMarks) {
+  for (const wchar_t* name : context_->names) EXPECT_STREQ(name, L"?");
+  EXPECT_EQ(Texts(context_, kHolidays, 1, 1, 2024), L"");
+  EXPECT_FALSE(calendarIsFreeDay(context_, 1, 1, 2024));
+  EXPECT_EQ(calendarContextGet(holder_), context_);
+}
+
+TEST_F(CalendarContext, LoadsNamesTextsAndFreeDays) {
+  ASSERT_EQ(calendarContextLoad(context_, Write(kContextCalendar).c_str()), S_OK);
+  EXPECT_STREQ(context_->names[0], L"Enero");
+  EXPECT_STREQ(context_->names[1], L"?");
+  EXPECT_STREQ(context_->names[11], L"Diciembre");
+  EXPECT_STREQ(context_->names[12], L"Lunes");
+  EXPECT_STREQ(context_->names[19], L"Lu");
+  EXPECT_STREQ(context_->names[13], L"?");  // no abbreviation: the day is skipped
+  EXPECT_STREQ(calendarDayName(context_, 0), L"Lunes");
+  EXPECT_EQ(calendarDayName(context_, 7), nullptr);
+  EXPECT_EQ(calendarDayName(context_, -1), nullptr);
+
+  struct TextCase {
+    int kind, day, month, year;
+    const wchar_t* texts;
+  };
+  for (const TextCase& c : {TextCase{kHolidays, 1, 1, 2030, L"First\rSecond"}, TextCase{kHolidays, 25, 12, 2011, L"Christmas"},
+                            TextCase{kHolidays, 31, 3, 2024, L"Easter\rFixed"}, TextCase{kHolidays, 31, 3, 2025, L"Fixed"},
+                            TextCase{kHolidays, 20, 4, 2025, L"Easter"}, TextCase{kHolidays, 2, 1, 2024, L""},
+                            TextCase{kNameDays, 2, 1, 2024, L"Abel"}, TextCase{kNameDays, 1, 1, 2024, L""}}) {
+    EXPECT_EQ(Texts(context_, c.kind, c.day, c.month, c.year), c.texts) << c.day << "." << c.month << "." << c.year;
+  }
+
+  struct FreeCase {
+    int day, month, year;
+    bool free;
+  };
+  for (const FreeCase& c : {FreeCase{1, 5, 2011, true}, FreeCase{1, 5, 1999, true}, FreeCase{24, 12, 2011, true},
+                            FreeCase{24, 12, 2012, false}, FreeCase{25, 4, 2011, true}, FreeCase{9, 4, 2012, true},
+                            FreeCase{25, 4, 2012, false}, FreeCase{6, 1, 2011, false}, FreeCase{1, 1, 2011, false}}) {
+    EXPECT_EQ(calendarIsFreeDay(context_, c.day, c.month, c.year), c.free) << c.day << "." << c.month << "." << c.year;
+  }
+}
+
+// Appending keeps to the buffer and goes on behind what it holds.
+TEST_F(CalendarContext, DayTextsKeepToTheBuffer) {
+  ASSERT_EQ(calendarContextLoad(context_, Write(kContextCalendar).c_str()), S_OK);
+  wchar_t buffer[10];
+  std::fill(std::begin(buffer), std::end(buffer), L'#');
+  buffer[0] = L'\0';
+  EXPECT_TRUE(calendarDayTexts(context_, kHolidays, 1, 1, 2030, buffer, 8));
+  EXPECT_STREQ(buffer, L"First\rS");
+  EXPECT_EQ(buffer[8], L'#');
+  wchar_t behind[32] = L"Sun";
+  EXPECT_TRUE(calendarDayTexts(context_, kNameDays, 2, 1, 2030, behind, 32));
+  EXPECT_STREQ(behind, L"Sun\rAbel");
+}
+
+// A later file replaces texts and free days whole and names in part; the same suffix in any
+// case, or a file that cannot be used, changes nothing.
+TEST_F(CalendarContext, ReloadingAndDataRecords) {
+  const std::wstring first = Write(kContextCalendar);
+  ASSERT_EQ(calendarContextLoad(context_, first.c_str()), S_OK);
+  const auto renamed = NamesRecord({}, {}, {L"Uno"});
+  EXPECT_EQ(calendarNamesRecord(holder_, Header(renamed)), S_FALSE);  // one name of twelve
+  EXPECT_STREQ(context_->names[0], L"Uno");
+  std::wstring upper = first;
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+  const auto again = Record(83, kp::WideToUtf16LEBytes(upper, true));
+  EXPECT_EQ(calendarDataRecord(holder_, Header(again)), S_OK);
+  EXPECT_STREQ(context_->names[0], L"Uno");
+
+  const auto missing = Record(83, kp::WideToUtf16LEBytes(L".no-such-calendar", true));
+  EXPECT_EQ(calendarDataRecord(holder_, Header(missing)), E_FAIL);
+  EXPECT_EQ(Texts(context_, kHolidays, 25, 12, 2030), L"Christmas");
+  EXPECT_EQ(context_->suffix, first);
+
+  const auto later = Record(83, kp::WideToUtf16LEBytes(Write(kLaterCalendar), true));
+  EXPECT_EQ(calendarDataRecord(holder_, Header(later)), S_OK);
+  EXPECT_STREQ(context_->names[0], L"Janvier");
+  EXPECT_STREQ(context_->names[11], L"Diciembre");
+  EXPECT_EQ(Texts(context_, kHolidays, 25, 12, 2030), L"");
+  EXPECT_EQ(Texts(context_, kHolidays, 14, 7, 2030), L"Fete");
+  EXPECT_FALSE(calendarIsFreeDay(context_, 1, 5, 2011));
+}
+
+TEST_F(CalendarContext, NamesRecords) {
+  std::vector<std::wstring> months, days, abbreviations;
+  for (int m = 1; m <= 12; ++m) months.push_back(L"M" + std::to_wstring(m));
+  for (int d = 1; d <= 7; ++d) days.push_back(L"D" + std::to_wstring(d) + std::wstring(70, L'x'));
+  for (int d = 1; d <= 7; ++d) abbreviations.push_back(L"A" + std::to_wstring(d));
+  EXPECT_EQ(calendarNamesRecord(holder_, Header(NamesRecord(days, abbreviations, months))), S_OK);
+  EXPECT_STREQ(context_->names[11], L"M12");
+  EXPECT_EQ(std::wstring(context_->names[12]), (L"D1" + std::wstring(61, L'x')));
+  EXPECT_STREQ(context_->names[25], L"A7");
+
+  // Eleven months: month 12 keeps its name, and the day lists behind are not read.
+  months.pop_back();
+  for (auto& name : months) name += L"'";
+  EXPECT_EQ(calendarNamesRecord(holder_, Header(NamesRecord({L"Only"}, {}, months))), S_FALSE);
+  EXPECT_STREQ(context_->names[10], L"M11'");
+  EXPECT_STREQ(context_->names[11], L"M12");
+  EXPECT_STREQ(context_->names[12], (L"D1" + std::wstring(61, L'x')).c_str());
+
+  // Offsets beyond the record and strings without their end are refused or end the list.
+  auto beyond = NamesRecord({}, {}, {});
+  RecordPut<uint64_t>(beyond.data(), 36 + 16, 1000);
+  EXPECT_EQ(calendarNamesRecord(holder_, Header(beyond)), E_INVALIDARG);
+  auto open = Record(81, std::string(24, '\0') + std::string("A\0", 2));
+  RecordPut<uint64_t>(open.data(), 36, 24);
+  EXPECT_EQ(calendarNamesRecord(holder_, Header(open)), S_FALSE);
+}
+
+// Both tables are emptied, 31 February's slot too, and a second release finds nothing.
+TEST_F(CalendarContext, DayTextsAreReleased) {
+  ASSERT_EQ(calendarContextLoad(context_, Write(kContextCalendar).c_str()), S_OK);
+  const auto& holidays = context_->texts.tables[kHolidays];
+  ASSERT_EQ(*DayTextSlotOf(holidays, 31, 2), DayTextSlot{L"Never"});
+  FreeCalendarDayTexts(&context_->texts);
+  FreeCalendarDayTexts(&context_->texts);
+  for (const auto& table : context_->texts.tables) {
+    for (const DayTextSlot& slot : table.slots) EXPECT_TRUE(slot.empty());
+  }
+  EXPECT_EQ(Texts(context_, kHolidays, 1, 1, 2030), L"");
+}
+
+// A suffix is an extension: one that climbs out through a folder names no calendar file.
+TEST_F(CalendarContext, SuffixesNameFilesBesideTheProgramOnly) {
+  const std::wstring suffix = Write(kContextCalendar);
+  wchar_t program[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, program, 4096);
+  const std::filesystem::path folder = std::filesystem::path(std::wstring(program, length)).parent_path();
+  const std::filesystem::path climb = folder / ("calendar.dat" + kp::WideToUtf8(suffix) + "dir");
+  std::filesystem::create_directory(climb);
+  const std::wstring through = suffix + L"dir/../calendar.dat" + suffix;
+  EXPECT_EQ(calendarContextLoad(context_, through.c_str()), E_FAIL);
+  KvdCalendarData data = nullptr;
+  EXPECT_EQ(KvdImpCalendarLoadData(through.c_str(), &data), E_FAIL);
+  std::filesystem::remove(climb);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "kba/vector/render/path_bounds.h"
 #include "kba/vector/render/style_lookup.h"
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/tests/image_target.h"
 #include "kba/vector/tests/style_document.h"
 #include "kba/vector/tests/test_paths.h"
 
@@ -84,31 +85,6 @@ class RecordingSink final : public CExportBase {
 
  private:
   CompressionTypes types_{};
-};
-
-// A 24-bit image with a memory context drawing into it, cleared to black.
-class ImageTarget {
- public:
-  ImageTarget(int width, int height) : image_(KIMCreateImage(width, height, 24)), dc_(CreateCompatibleDC(nullptr)) {
-    previous_ = SelectObject(dc_, KIMGetBitmap(image_));
-  }
-  ~ImageTarget() {
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-    KIMDeleteImage(image_);
-  }
-  HIMAGE image() const { return image_; }
-  HDC dc() const { return dc_; }
-  // 0x00BBGGRR.
-  COLORREF At(int x, int y) const {
-    const BYTE* p = KIMGetBits(image_) + (KIMHeight(image_) - 1 - y) * KIMGetScanBytes(image_) + 3 * x;
-    return RGB(p[2], p[1], p[0]);
-  }
-
- private:
-  HIMAGE image_;
-  HDC dc_;
-  HGDIOBJ previous_;
 };
 
 class DrawContexts : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "kba/vector/engine/resource_strings.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "started_engine.h"
 #include "platform/com/hresult.h"
 #include "tests/support/test_support.h"
 
@@ -204,18 +205,6 @@ TEST(EngineServicesTables, TextsOfAnyLengthLoadWhole) {
     KvdFreeLoadedStringW(text);
   }
 }
-
-class StartedEngine : public testing::Test {
- protected:
-  void SetUp() override {
-    KbaInit();
-    ASSERT_EQ(KvdInit(0, nullptr, nullptr), S_OK);
-  }
-  void TearDown() override {
-    KvdDone(0);
-    KbaDone();
-  }
-};
 
 TEST_F(StartedEngine, LanguageTextsAndOptions) {
   EXPECT_EQ(KvdGetRedrawQuality(), 6u);

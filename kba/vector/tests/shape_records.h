@@ -37,6 +37,11 @@ class ObjectRecordBytes {
     std::memcpy(bytes_.data() + at, data, size);
     return *this;
   }
+  // The header's word at byte 8: the version of the record's form.
+  ObjectRecordBytes& Version(uint32_t version) {
+    Set<uint32_t>(8, version);
+    return *this;
+  }
   // Closes the record with its style pairs: size, count, both offsets and the id -1.
   std::vector<uint8_t> Finish(const std::vector<std::pair<uint32_t, uint32_t>>& styles = {}) {
     const auto count = static_cast<uint32_t>(styles.size());

@@ -248,10 +248,10 @@ HRESULT COrvExportSide::Handle(tagORVTRANSPORTHEADER_RT* record, uint32_t flags,
     case 63:
     case 64:
     case 82: return S_FALSE;
-    // The calendar records wait for the calendar layout of the text pages.
+    // The calendar layout record waits for the calendar layout of the text pages.
     case 80: return PageFilterPasses(context) ? E_NOTIMPL : S_FALSE;
-    case 81:
-    case 83: return E_NOTIMPL;
+    case 81: return calendarNamesRecord(calendar_, record);
+    case 83: return calendarDataRecord(calendar_, record);
     default: return E_INVALIDARG;
   }
 }

@@ -13,6 +13,7 @@
 #include "kba/orv_document.h"
 #include "kba/orv_transport.h"
 #include "kba/orv_unknown.h"
+#include "kba/vector/calendar/calendar_context.h"
 
 class CDocUnknown;
 struct ExportContext;
@@ -72,4 +73,6 @@ class COrvExportSide final : public COrvUnknownNested<IOrvTransportSide> {
   void SelectReceived(const tagOBJECTDATA& placed, uint32_t flags, const ExportContext& context);
 
   CDocUnknown* const aggregate_;
+  // The language of the calendar records, made on the first of them, kept for later ones.
+  CalendarContextHolder calendar_;
 };

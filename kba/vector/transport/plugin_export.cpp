@@ -13,6 +13,7 @@
 #include "kba/orv_stream.h"
 #include "kba/vector/document/document_object.h"
 #include "kba/vector/transport/export_walks.h"
+#include "kba/vector/transport/direct_exports.h"
 #include "kba/vector/transport/transport_core.h"
 #include "platform/com/com.h"
 
@@ -169,6 +170,19 @@ HRESULT CTransportCore::ExportFile(const wchar_t* path, int32_t page, int32_t se
   if (!path || (count && !option_ids)) return E_INVALIDARG;
   IOrvDocument& document = aggregate_->Document();
   if (const HRESULT refreshed = document.RefreshTools(); FAILED(refreshed)) return refreshed;
+  DirectExportJob job;
+  job.document = &document;
+  job.data = aggregate_->Data();
+  job.path = path;
+  job.page = page;
+  job.selection_only = selection_only;
+  job.option_ids = option_ids;
+  job.option_values = option_values;
+  job.option_count = count;
+  const HRESULT direct = KvdDirectExport(job);
+  // A direct export that failed (the user has been told) answers its failure, not a success
+  // code, so that the caller keeps what it would have done with the file.
+  if (job.handled) return direct;
   // Plug-ins export selections only.
   if (!selection_only) return E_UNEXPECTED;
   try {

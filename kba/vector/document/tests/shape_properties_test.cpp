@@ -17,6 +17,7 @@
 #include "kba/vector/document/selection.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/objects/bitmap_object.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tests/shape_records.h"
 
@@ -72,8 +73,8 @@ class ShapePanelTest : public DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     ASSERT_EQ(document_->GetUIManager(&panel_), S_OK);
-    ASSERT_EQ(panel_->RegisterGroup(&GUID_UIDocument, 100, nullptr, 1, &group_), S_OK);
-    for (uint32_t item : {18u, 19u, 20u, 21u, 22u, 24u, 25u, 26u, 27u, 28u, 92u, 93u}) {
+    ASSERT_EQ(panel_->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group_), S_OK);
+    for (uint32_t item : {18u, 19u, 20u, 21u, 22u, 24u, 25u, 26u, 27u, 28u, 92u, 93u, 139u}) {
       auto* control = new PanelControl(item, &log_);
       ASSERT_EQ(panel_->SetControl(group_, item, control), S_OK);
       controls_[item] = control;
@@ -284,6 +285,34 @@ TEST_F(ShapePanelTest, StarArmsAndSharpnessFollowTheirControlsWithinTheStarsBoun
   EXPECT_EQ(refused.changed, 0);
   EXPECT_EQ(Packed(shape), record);
   shape->Release();
+}
+
+// The drawing mode is the low 4 bits of the mode word; the bits above pass through, and the
+// area to redraw is the bitmap's box, which the mode does not move.
+TEST_F(ShapePanelTest, ABitmapsDrawingModeFollowsItsControlInOneStepNamedByTheClass) {
+  IOrvObject* bitmap =
+      Place(CLSID_BitmapObj, ObjectRecordBytes(55, 1000, 600, kFrame).Version(1).Put<uint32_t>(0x51).Finish());
+  OneItemSelection one(0);
+  ASSERT_EQ(bitmap->InitProperties(&one, 1), S_OK);
+  EXPECT_EQ(controls_[139]->Held<uint32_t>(), 1u);
+  controls_[139]->Hold<uint32_t>(0x12);
+  const Outcome outcome = Change(bitmap, 139);
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.changed, 1);
+  EXPECT_EQ(outcome.invalid.left, 100);
+  EXPECT_EQ(outcome.invalid.top, 200);
+  EXPECT_EQ(outcome.invalid.right, 1100);
+  EXPECT_EQ(outcome.invalid.bottom, 800);
+  const std::vector<uint8_t> record = Packed(bitmap);
+  EXPECT_EQ(record.size(), 80u);
+  EXPECT_EQ(Field<uint32_t>(record, 76), 0x52u);
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Bitmap Mode");
+  EXPECT_EQ(Change(bitmap, 22).result, S_FALSE);
+  EXPECT_EQ(Change(bitmap, 139, 1).result, S_FALSE);
+  EXPECT_EQ(Packed(bitmap), record);
+  bitmap->Release();
 }
 
 TEST_F(ShapePanelTest, ThePanelServesOnlyItsGroupAndOneSelectedItem) {

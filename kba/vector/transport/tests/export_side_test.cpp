@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "kba/object_packers.h"
@@ -12,6 +13,7 @@
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/objects/std_shape_obj.h"
 #include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/tests/shape_records.h"
 #include "kba/vector/transport/tests/transfer_fixture.h"
 
 namespace kelvo::test {
@@ -124,7 +126,10 @@ TEST_F(ExportSideTest, EachRecordKindGetsItsAnswer) {
       {"no record type", 0, 36, E_NOTIMPL},
       {"unused object type", 56, 36, E_NOTIMPL},
       {"skipped type", 62, 36, S_FALSE},
-      {"calendar", 81, 36, E_NOTIMPL},
+      {"calendar names too short for their offsets", 81, 36, E_INVALIDARG},
+      {"calendar names without lists", 81, 60, S_OK},
+      {"calendar data without its terminator", 83, 36, E_INVALIDARG},
+      {"calendar data naming no file", 83, 40, E_FAIL},
       {"meaningless type", 2, 36, E_INVALIDARG},
       {"type beyond the table", 84, 36, E_INVALIDARG},
       {"meaningless type whose failure is ignored", 2 | kRecordIgnoreFailure, 36, S_OK},
@@ -154,6 +159,20 @@ TEST_F(ExportSideTest, OnlyTheWantedPagesObjectsAreTaken) {
   EXPECT_EQ(core_->SetChannelOption(channel_, kSideOptionAllPages, 1), S_OK);
   EXPECT_EQ(Rectangle(), S_OK);
   EXPECT_EQ(Objects(document_).size(), 2u);
+}
+
+// A bitmap object's record becomes a bitmap object on the page, which packs its record back.
+TEST_F(ExportSideTest, ABitmapRecordBecomesABitmapObject) {
+  const POINT frame[4] = {{1000, 2000}, {9000, 2000}, {9000, 6000}, {1000, 6000}};
+  std::vector<uint8_t> bytes = ObjectRecordBytes(55, 8000, 4000, frame).Version(1).Put<uint32_t>(2).Finish();
+  std::vector<uint64_t> words(bytes.size() / 8 + 1, 0);
+  std::memcpy(words.data(), bytes.data(), bytes.size());
+  EXPECT_EQ(core_->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data()), 0, channel_), S_OK);
+  const std::vector<Bytes> packed = PackedObjects(document_);
+  ASSERT_EQ(packed.size(), 1u);
+  EXPECT_EQ(WordAt(packed[0], 4), 55u);
+  EXPECT_EQ(WordAt(packed[0], 8), 1u);
+  EXPECT_EQ(WordAt(packed[0], 76), 2u);
 }
 
 }  // namespace

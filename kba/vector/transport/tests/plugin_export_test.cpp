@@ -89,15 +89,7 @@ class PlugInExportTest : public PlugInTest {
   }
   // Page 1 drawn as the preview shows it, into a white 24-bit image of the preview's size.
   std::vector<COLORREF> PageDrawnSmall() {
-    const KimImageRef image(KIMCreateImage(120, 90, 24));
-    std::memset(KIMGetBits(image.Get()), 0xFF, static_cast<size_t>(KIMGetScanBytes(image.Get())) * 90);
-    RECT content{};
-    EXPECT_EQ(document_->GetPageBounds(1, 132, &content, nullptr, nullptr), S_OK);
-    const RECT whole{0, 0, 120, 90};
-    const tagDEVICETYPE device{kOutputBitmap, 1, kDeviceNoClipNeeded, 0x20004};
-    EXPECT_EQ(document_->RenderPageToBitmap(KIMGetBits(image.Get()), KIMGetBitmapInfoHeader(image.Get()), &whole, 1,
-                                            &content, nullptr, nullptr, &device, 0, 0, nullptr, 0, nullptr),
-              S_OK);
+    const KimImageRef image(DrawnContent(120, 90));
     return PixelColours(image.Get());
   }
 };
