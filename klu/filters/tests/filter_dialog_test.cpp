@@ -253,7 +253,9 @@ TEST_F(FilterDialogTest, SizingDrawsThePreviewFastUntilASecondAfterItEnds) {
   dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
   BOOL fastWhileSizing = FALSE, fastAfter = TRUE;
   int rendersBefore = 0, rendersAfter = 0, quality = -1;
-  WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetPreview()->First().HasImage(); },
+  // The sizing starts once the first result is shown: a result arriving later marks the source
+  // half for drawing anew (its size texts change), a rendering that is not the sizing's.
+  WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetPreview()->Second().HasImage(); },
             [&] {
               CImagePreview2& half = dialog.GetPreview()->First();
               RECT r{};
