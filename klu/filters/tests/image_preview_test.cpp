@@ -22,6 +22,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/window_host.h"
@@ -314,6 +315,46 @@ TEST_F(PreviewWindowTest, TheButtonRowRunsItsCommandsAndShowsWhichAreOn) {
   for (unsigned i = 4; i < 11; ++i) marks += next.Button(i).GetCheck() ? '1' : '0';
   EXPECT_EQ(marks, "0100110");
   next.DestroyWindow();
+}
+
+// Made with the arrow, the preview shows it between the halves: pointing right beside each
+// other, down one above the other, hidden with one half alone. Sampled in the arrow's head
+// (right of its shaft for the right arrow, below it for the down one) over the button face.
+TEST_F(PreviewWindowTest, TheArrowPointsFromTheFirstHalfToTheSecond) {
+  CDoublePreview2 arrowed;
+  ASSERT_TRUE(arrowed.Create(CWnd::FromHandle(parent_), RECT{0, 0, 806, 500}, L"Dialogs\PreviewTest", TRUE));
+  const HWND arrow = arrowed.Arrow().m_hWnd;
+  ASSERT_NE(arrow, nullptr);
+  const COLORREF ink = RGB(0x30, 0x30, 0x30), face = GetSysColor(COLOR_BTNFACE);
+  const struct {
+    int mode;
+    bool shown;
+    COLORREF rightOfShaft, belowShaft;
+  } cases[] = {{0, true, ink, face}, {1, true, face, ink}, {2, false, 0, 0}, {3, false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    arrowed.SetPreviewMode(c.mode);
+    EXPECT_EQ(::IsWindowVisible(arrow) != FALSE, c.shown);
+    if (!c.shown) continue;
+    RECT client{}, first{}, second{}, place{};
+    ::GetClientRect(arrowed.m_hWnd, &client);
+    CDoublePreview2::Layout(c.mode, client, TRUE, &first, &second, &place);
+    RECT r{};
+    ::GetWindowRect(arrow, &r);
+    POINT origin{0, 0};
+    ::ClientToScreen(arrowed.m_hWnd, &origin);
+    EXPECT_EQ(r.left - origin.x, place.left);
+    EXPECT_EQ(r.top - origin.y, place.top);
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    ::RedrawWindow(arrow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    POINT right{14, 9}, below{9, 14}, corner{0, 0};
+    for (POINT* p : {&right, &below, &corner}) ::ClientToScreen(arrow, p);
+    EXPECT_EQ(ShownAt(arrow, right), c.rightOfShaft);
+    EXPECT_EQ(ShownAt(arrow, below), c.belowShaft);
+    EXPECT_EQ(ShownAt(arrow, corner), face) << "the mask colour shows the button face";
+  }
+  arrowed.DestroyWindow();
 }
 
 TEST_F(PreviewWindowTest, TheContextMenuOffersTheRowsCommandsAndRunsTheChosenOne) {
