@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/registry.h"
 #include "klu/filters/double_preview.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_page.h"
@@ -51,6 +52,8 @@ int Run(const std::string& screenshot) {
   const window_program::Session session({.registryRoot = "Software\\KelvoFilterDialogWindow", .media = true,
                                          .scheme = 0, .language = true});
   SetAppMediaContext(session.media());
+  // The dialog keeps its size from one run to the next: each run starts at the template's.
+  KbaDeleteRegKeyW(nullptr, L"Dialogs\\Filter2");
   const fs::path photo = scratch.path() / "harbour.png";
   window_program::ConvertPicture(window_program::PlasmaPhoto("600x400", 11), photo);
   const HIMAGE image = window_program::LoadPicture(photo);
