@@ -326,6 +326,10 @@ LRESULT CKluEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       if (viewWindow != nullptr) return ::SendMessageW(viewWindow, message, wParam, lParam);
       break;
+    case WM_INITMENUPOPUP:
+      // The view prepares the menus first, then the frame's own handling runs.
+      if (viewWindow != nullptr) ::SendMessageW(viewWindow, message, wParam, lParam);
+      break;
     case WM_SETFOCUS:
       if (viewWindow != nullptr) ::SetFocus(viewWindow);
       return 0;
