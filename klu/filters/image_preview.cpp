@@ -564,12 +564,10 @@ void CImagePreview2::ShowCompare(POINT point) {
     DeleteObject(back);
     at = POINT{view.left + (view.right - view.left - w) / 2, view.top + (view.bottom - view.top - h) / 2};
   }
-  const HRGN clip = CreateRectRgnIndirect(&view);
-  SelectClipRgn(dc, clip);
-  RECT place{at.x, at.y, at.x + w, at.y + h};
-  KIMBitBlt(dc, &place, other, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
-  SelectClipRgn(dc, nullptr);
-  DeleteObject(clip);
+  // Inclusive rectangles for the painter; a transparent image over the chessboard its own
+  // pane drew it on.
+  klu::zoom::DrawCacheOverChessboard(dc, other, RECT{at.x, at.y, at.x + w - 1, at.y + h - 1},
+                                     RECT{view.left, view.top, view.right - 1, view.bottom - 1});
   ReleaseDC(m_hWnd, dc);
   compareShown_ = TRUE;
 }

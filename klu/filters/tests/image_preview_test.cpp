@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "klu/filters/double_preview.h"
@@ -427,6 +428,50 @@ TEST_F(PreviewWindowTest, HoldingTheMiddleButtonShowsTheOtherHalfOfTheSameSize) 
     EXPECT_FALSE(preview_.Second().IsCompareShown());
     EXPECT_EQ(ShownAt(target, centre), result) << "letting go shows the result again";
     EXPECT_EQ(::GetFocus(), parent_) << "and gives the focus back";
+  }
+}
+
+// A transparent half held up to compare shows over the same chessboard as in its own pane:
+// both cell colours, each where that pane has it, also with the picture scrolled under them.
+TEST_F(PreviewWindowTest, AComparedTransparentHalfLiesOverItsOwnChessboard) {
+  const struct {
+    const char* size;
+    float zoom;
+    POINT scroll;
+  } cases[] = {{"100x80", 0.0f, {-1, -1}}, {"1000x800", 1.0f, {5, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Image before(Load(MakePhoto(dir_ / "before.png", c.size, "xc:#336699")));
+    Image clear(Load(MakePhoto(dir_ / "clear.png", c.size, "xc:black", {"-type", "Grayscale", "-depth", "8"})));
+    preview_.SetSource(before.Get(), clear.Get());
+    preview_.SetTarget(Load(MakePhoto(dir_ / "after.png", c.size, "xc:#aa5511")), 0, TRUE, TRUE);
+    preview_.SetZoom(c.zoom, nullptr);
+    if (c.zoom != 0.0f) preview_.OnPaneScrolled(&preview_.First(), c.scroll.x, c.scroll.y);
+    const HWND source = preview_.First().m_hWnd, target = preview_.Second().m_hWnd;
+    ::UpdateWindow(source);
+    ::UpdateWindow(target);
+    // Points across the picture, in each pane's client coordinates.
+    std::vector<POINT> points;
+    const RECT shown = preview_.First().GetImageRect();
+    for (int step = 0; step < 24; step += 3) {
+      points.push_back(POINT{std::max<LONG>(shown.left, 0) + 30 + step, std::max<LONG>(shown.top, 0) + 30 + step / 2});
+    }
+    std::vector<COLORREF> board;
+    for (POINT p : points) {
+      ::ClientToScreen(source, &p);
+      board.push_back(ShownAt(source, p));
+    }
+    ASSERT_EQ(std::set<COLORREF>(board.begin(), board.end()).size(), 2u) << "the source pane shows both cells";
+    const POINT centre = ScreenCentre(target);
+    null_host::MouseDown(centre, kp::ui::MouseButton::kMiddle);
+    ASSERT_TRUE(preview_.Second().IsCompareShown());
+    for (size_t i = 0; i < points.size(); ++i) {
+      POINT p = points[i];
+      ::ClientToScreen(target, &p);
+      EXPECT_EQ(ShownAt(target, p), board[i]) << points[i].x << "," << points[i].y;
+    }
+    null_host::MouseUp(centre, kp::ui::MouseButton::kMiddle);
+    preview_.SetZoom(0.0f, nullptr);
   }
 }
 
