@@ -372,6 +372,9 @@ BOOL CFilterDialog2::OnInitDialog() {
   if (!inMemory_) ::ShowWindow(::GetDlgItem(m_hWnd, kSwitchId), SW_HIDE);
   if (IsSingleMode()) {
     for (const int id : kChainControls) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+    // No chain list takes the place of its placeholder, which would cover the rows moved
+    // beside it.
+    ::ShowWindow(::GetDlgItem(m_hWnd, kChainArea), SW_HIDE);
   }
 
   impl_->pageArea = ChildRect(m_hWnd, kPageArea);

@@ -450,6 +450,17 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
     EXPECT_EQ(At(live.Get(), 0, 0, 0), 255 - At(source.Get(), 0, 0, 0));
     EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, 21144) != nullptr && ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, 21144)),
               false);
+    // The buttons of the settings row and the ending buttons lie under no other shown child.
+    for (const int id : {20958, 21142, 21141, IDCANCEL}) {
+      RECT button{};
+      ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, id), &button);
+      for (HWND child = ::GetWindow(dialog->m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT other{}, common{};
+        ::GetWindowRect(child, &other);
+        if (::GetDlgCtrlID(child) == id || !::IsWindowVisible(child)) continue;
+        EXPECT_FALSE(::IntersectRect(&common, &button, &other)) << id << " lies under " << ::GetDlgCtrlID(child);
+      }
+    }
     // Without a preview of its own the page moves up into the preview's place.
     RECT previewPlace{}, sheet{};
     ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, 21144), &previewPlace);
