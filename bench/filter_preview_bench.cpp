@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_corpus.h"
+#include "bench/filter_bench_page.h"
 #include "bench/bench_run.h"
 #include "bench/bench_smoke.h"
 #include "bench/bench_spawn.h"
@@ -25,8 +26,6 @@
 #include "kba/registry.h"
 #include "klu/filters/double_preview.h"
 #include "klu/filters/filter_dialog.h"
-#include "klu/filters/filter_page.h"
-#include "klu/filters/filter_queue.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_null.h"
@@ -50,41 +49,6 @@ const std::string& Photo() {
   return photo;
 }
 
-// One setting of a filter's element and the two values a round moves it between; the other
-// settings stand.
-struct Filter {
-  const char* name;
-  UINT page;
-  std::vector<std::pair<const wchar_t*, int>> fixed;
-  const wchar_t* moved;
-  int values[2];
-};
-
-const Filter kFilters[] = {
-    {"gaussian_blur", 3108, {{L"Type", 0}}, L"Blur", {150, 160}},
-    {"levels", 3143, {}, L"InputMaxValueRGB", {220, 230}},
-    {"unsharp", 3157, {}, L"Strength", {60, 80}},
-    {"temperature", 3155, {{L"Mode", 2}}, L"Temperature", {4500, 7000}},
-};
-
-// The page the benchmark moves: it writes the filter's settings and counts the results.
-class BenchPage : public CFilterPage2 {
- public:
-  explicit BenchPage(UINT page) : CFilterPage2(page) { Construct(kEmptyTemplate); }
-  void SaveToElement(CFilterQueue* queue, int index) override {
-    for (const auto& [name, value] : filter->fixed) queue->SetIntParam(index, name, value);
-    queue->SetIntParam(index, filter->moved, filter->values[round % 2]);
-  }
-  void LoadFromElement(CFilterQueue*, int, int, int) override {}
-  void OnPreviewResult(HIMAGE, HIMAGE, HIMAGE) override { ++results; }
-
-  static inline const Filter* filter = nullptr;
-  static inline BenchPage* made = nullptr;
-  static CFilterPage2* Make(UINT page) { return made = new BenchPage(page); }
-
-  int round = 0, results = 0;
-};
-
 // Acts once `ready` holds, asking whenever the dialog's loop is idle.
 void WhenReady(std::function<bool()> ready, std::function<void()> act) {
   null_host::WhenIdle([ready, act] {
@@ -103,7 +67,7 @@ struct PreviewRun {
 
 // The dialog over the photo; once its first result is drawn, `kChanges` changes of the page,
 // each waiting for the result half to draw its result, then Cancel.
-PreviewRun RunPreview(const Filter& filter) {
+PreviewRun RunPreview(const BenchFilter& filter) {
   PreviewRun run;
   KdaInit();
   KbaSetRegRoot("Software\\KelvoFilterPreviewBench");
@@ -162,7 +126,7 @@ std::pair<int, int>& PreviewSize() {
   return size;
 }
 
-void DialogPreview(benchmark::State& state, const Filter& filter) {
+void DialogPreview(benchmark::State& state, const BenchFilter& filter) {
   Photo();
   const PreviewRun run = RunPreview(filter);
   if (static_cast<int>(run.seconds.size()) != kChanges) {
@@ -207,7 +171,7 @@ void VipsOnPreview(benchmark::State& state, std::vector<std::string> operation) 
 
 // Blur 150 is the Gaussian of sigma 3; the unsharp mask's default radius is 7.
 void RegisterAll() {
-  for (const Filter& filter : kFilters) {
+  for (const BenchFilter& filter : kBenchFilters) {
     benchmark::RegisterBenchmark((std::string("DialogPreview/") + filter.name).c_str(),
                                  [&filter](benchmark::State& state) { DialogPreview(state, filter); })
         ->Unit(benchmark::kMillisecond)
