@@ -187,7 +187,8 @@ int CKluEditor::StepDropDown(HWND button, bool undo) {
   }
   const HMENU menu = BuildStepMenu(names);
   if (menu == nullptr) return 0;
-  const UINT chosen = TrackBelow(button, menu);
+  // The step numbers are no commands: the menu opens without the popup notice.
+  const UINT chosen = TrackBelow(button, menu, TPM_NONOTIFY);
   if (chosen != 0) {
     if (undo) {
       UndoSteps(static_cast<int>(chosen));
@@ -204,15 +205,15 @@ int CKluEditor::MultiFilterDropDown(HWND button, void* context) {
   if (menu == nullptr) return 0;
   ::AppendMenuW(menu, MF_STRING, ID_FILTER_PRESET_PLACEHOLDER, L"PLACEHOLDER");
   if (FillFilterPresetMenu(menu)) UpdateMenuCommands(menu, frame->m_hWnd);
-  const UINT chosen = frame->TrackBelow(button, menu);
+  const UINT chosen = frame->TrackBelow(button, menu, 0);
   if (chosen != 0) ::SendMessageW(frame->m_hWnd, WM_COMMAND, chosen, 0);
   return chosen != 0 ? 1 : 0;
 }
 
-UINT CKluEditor::TrackBelow(HWND button, HMENU menu) {
+UINT CKluEditor::TrackBelow(HWND button, HMENU menu, UINT flags) {
   RECT place{};
   ::GetWindowRect(button, &place);
-  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD, place.left, place.bottom, 0, m_hWnd, nullptr, TRUE);
+  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD | flags, place.left, place.bottom, 0, m_hWnd, nullptr, TRUE);
   ::DestroyMenu(menu);
   ::SetFocus(m_hWnd);
   return chosen;
@@ -325,6 +326,10 @@ LRESULT CKluEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
     case WM_CHAR:
       if (viewWindow != nullptr) return ::SendMessageW(viewWindow, message, wParam, lParam);
+      break;
+    case WM_INITMENUPOPUP:
+      // The view prepares the menus first, then the frame's own handling runs.
+      if (viewWindow != nullptr) ::SendMessageW(viewWindow, message, wParam, lParam);
       break;
     case WM_SETFOCUS:
       if (viewWindow != nullptr) ::SetFocus(viewWindow);

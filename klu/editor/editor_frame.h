@@ -147,8 +147,9 @@ class CKluEditor : public CWnd, public CToolBarLayoutsClient, public CKluCoordin
   // The multi-filter button's drop-down: the stored filter presets under the button; the chosen
   // one goes to the frame as its command.
   static int MultiFilterDropDown(HWND button, void* frame);
-  // The menu under the button, its choice returned; the focus then comes back to the frame.
-  UINT TrackBelow(HWND button, HMENU menu);
+  // The menu under the button (TPM_RETURNCMD and the given flags), its choice returned; the
+  // focus then comes back to the frame.
+  UINT TrackBelow(HWND button, HMENU menu, UINT flags);
 
   CKluEditorView view;
   CKluEditorFrameDropTarget dropTarget{view};

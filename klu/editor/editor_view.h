@@ -525,6 +525,9 @@ class CKluEditorView : public CWnd,
   bool OnSetCursor(UINT hitTest);
   void OnMouseMove(UINT flags, POINT point);
   void OnMouseLeave();
+  // A popup menu about to open: the filter presets' submenu, the plug-in filter menu, then the
+  // items' states.
+  void OnInitMenuPopup(HMENU menu, BOOL systemMenu);
   void OnMouseWheel(int delta, UINT keys);
   void OnScroll(int bar, int code);
   void OnLButtonDown(UINT flags, POINT point, int doubleClick);

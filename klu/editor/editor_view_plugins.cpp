@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor view's plug-in filter command: the page image goes through the filter host and its
-// result comes back as one undo step.
+// result comes back as one undo step; and the popup menus the view prepares before they open.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,7 +11,9 @@
 #include "klu/editor/editor_view.h"
 #include "klu/editor/filter_host.h"
 #include "klu/editor/image_document.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/editor/plugin_cache.h"
+#include "klu/shell/menus/run_time_submenus.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/cursor.h"
@@ -156,4 +158,11 @@ void CKluEditorView::RunPlugInFilter(UINT id) {
   } else {
     document_->AbortEdit(&edit);
   }
+}
+
+void CKluEditorView::OnInitMenuPopup(HMENU menu, BOOL systemMenu) {
+  if (systemMenu || menu == nullptr) return;
+  FillFilterPresetMenu(menu);
+  PreparePlugInMenu(menu);
+  UpdateMenuCommands(menu, m_hWnd);
 }

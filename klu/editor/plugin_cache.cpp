@@ -6,6 +6,7 @@
 
 #include "kba/kpi_plugin.h"
 #include "kba/registry.h"
+#include "klu/editor/plugin_scanner.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/menu.h"
 #include "platform/win/text.h"
@@ -147,6 +148,21 @@ void BuildPlugInMenu(HMENU menu) {
   }
   if (added) InsertMenuW(menu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
   menuOutOfDate = false;
+}
+
+bool PreparePlugInMenu(HMENU menu) {
+  const int count = GetMenuItemCount(menu);
+  if (count <= 0 || GetMenuItemID(menu, count - 1) != kPlugInSettingsCommand) return false;
+  if (count == 1) {
+    if (IsPlugInMenuOutOfDate()) {
+      WaitForPlugInScan();
+      LoadPlugInCache();
+    }
+    BuildPlugInMenu(menu);
+  } else if (IsPlugInMenuOutOfDate()) {
+    for (int position = count - 2; position >= 0; --position) DeleteMenu(menu, position, MF_BYPOSITION);
+  }
+  return true;
 }
 
 bool FindPlugInFilter(UINT commandId, PlugInFilterPlace* place) {

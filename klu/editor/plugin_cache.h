@@ -54,6 +54,15 @@ void MarkPlugInMenuOutOfDate();
 // kLastPlugInCommand are left out. Building stops when a submenu cannot be made.
 void BuildPlugInMenu(HMENU menu);
 
+// The command that opens the plug-in settings; a popup menu whose last item it is is the
+// plug-in filter menu.
+constexpr UINT kPlugInSettingsCommand = 10423;
+// Prepares a popup menu about to open: the plug-in filter menu holding that command alone is
+// filled from the list (the list waited for and read again when it changed); holding more
+// while the list changed, it keeps only the command, to be filled at its next opening. FALSE
+// for any other menu, which is left alone.
+bool PreparePlugInMenu(HMENU menu);
+
 // The filter the last menu gave that id; false when none.
 bool FindPlugInFilter(UINT commandId, PlugInFilterPlace* place);
 

@@ -30,6 +30,9 @@ constexpr int kIcons[CDoublePreview2::kButtons] = {70, 71, 109, 24, -1, -1, -1, 
 // Side by side, one above the other, the source alone, the result alone.
 constexpr UINT kLayoutBitmaps[4] = {4058, 4061, 4059, 4060};
 constexpr COLORREF kBitmapMask = RGB(0xC0, 0xC0, 0xC0);
+// The arrow from the first half to the second: right beside it, down above it.
+constexpr UINT kArrowRight = 4015, kArrowDown = 4014;
+constexpr UINT kArrowId = 0xFFFF;
 
 }  // namespace
 
@@ -83,6 +86,7 @@ BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* regi
   second_.Create(this, this, b, infoBar_, TRUE, histogram_);
   first_.ShowBlowout(blowout_);
   second_.ShowBlowout(blowout_);
+  if (arrow_) arrowPicture_.Create(L"", WS_CHILD | WS_VISIBLE, arrowRect, this, kArrowId);
   CreateButtons();
   SetPreviewMode(previewMode_);
   creating_ = FALSE;
@@ -134,6 +138,10 @@ void CDoublePreview2::SetPreviewMode(int mode) {
     ::ShowWindow(first_.m_hWnd, mode == 3 ? SW_HIDE : SW_SHOWNA);
     ::ShowWindow(second_.m_hWnd, mode == 2 ? SW_HIDE : SW_SHOWNA);
   }
+  if (arrowPicture_.m_hWnd) {
+    ::ShowWindow(arrowPicture_.m_hWnd, mode == 0 || mode == 1 ? SW_SHOWNA : SW_HIDE);
+    arrowPicture_.SetBitmap(mode == 0 ? kArrowRight : kArrowDown, kBitmapMask);
+  }
   PlaceChildren();
 }
 
@@ -141,7 +149,7 @@ void CDoublePreview2::PlaceChildren() {
   RECT client{}, a{}, b{}, arrowRect{};
   ::GetClientRect(m_hWnd, &client);
   Layout(previewMode_, client, arrow_, &a, &b, &arrowRect);
-  for (auto [pane, r] : {std::pair{&first_, a}, std::pair{&second_, b}}) {
+  for (auto [pane, r] : {std::pair<CWnd*, RECT>{&first_, a}, {&second_, b}, {&arrowPicture_, arrowRect}}) {
     if (pane->m_hWnd) {
       ::SetWindowPos(pane->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -363,26 +371,6 @@ void CDoublePreview2::OnHistogramSettingsChanged(CPreviewPane* pane, int display
   other.GetHistogramWnd()->SetDisplayOptions(displayType, size, dark, warning);
 }
 
-void CDoublePreview2::PaintArrow(HDC dc) const {
-  if (!arrow_ || previewMode_ > 1) return;
-  RECT client{}, a{}, b{}, r{};
-  ::GetClientRect(m_hWnd, &client);
-  Layout(previewMode_, client, arrow_, &a, &b, &r);
-  // From the first half to the second: right in the row layout, down in the column one.
-  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  const POINT right[] = {{r.left + 2, cy - 3}, {cx, cy - 3}, {cx, r.top + 2}, {r.right - 2, cy},
-                         {cx, r.bottom - 2}, {cx, cy + 3}, {r.left + 2, cy + 3}};
-  POINT shape[7];
-  for (int i = 0; i < 7; ++i) {
-    shape[i] = previewMode_ == 0 ? right[i] : POINT{cx + (right[i].y - cy), cy + (right[i].x - cx)};
-  }
-  const HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
-  const HGDIOBJ old = SelectObject(dc, fill);
-  Polygon(dc, shape, 7);
-  SelectObject(dc, old);
-  DeleteObject(fill);
-}
-
 void CDoublePreview2::SaveSettings() const {
   const std::string key = KeyOf(registryKey_);
   KbaSaveRegInt(key.c_str(), "previewMode", previewMode_, 0);
@@ -409,7 +397,6 @@ LRESULT CDoublePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         RECT client{};
         ::GetClientRect(m_hWnd, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-        PaintArrow(dc);
       })) {
     return 0;
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "klu/browser/buttons/bitmap_button.h"
+#include "klu/controls/pictures/bitmap_static.h"
 #include "klu/filters/image_preview.h"
 
 class CDoublePreview2 : public CPreviewHolder {
@@ -61,6 +62,8 @@ class CDoublePreview2 : public CPreviewHolder {
   // switches from the left, the layouts at the right.
   static RECT ButtonRect(unsigned index, const RECT& client);
   CKBitmapButton& Button(unsigned index) { return buttons_[index]; }
+  // The arrow between the halves; no window without one.
+  CBitmapStatic& Arrow() { return arrowPicture_; }
 
   CImagePreview2& First() { return first_; }
   CImagePreview2& Second() { return second_; }
@@ -94,11 +97,11 @@ class CDoublePreview2 : public CPreviewHolder {
   void PlaceChildren();
   void CreateButtons();
   void Toggle(unsigned index, BOOL* flag);
-  void PaintArrow(HDC dc) const;
   void SaveSettings() const;
 
   CImagePreview2 first_, second_;
   CKBitmapButton buttons_[kButtons];
+  CBitmapStatic arrowPicture_;
   CString registryKey_;
   int previewMode_ = 0;
   BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE, histogram_ = FALSE, blowout_ = FALSE;

@@ -13,6 +13,7 @@
 #include "klu/filters/filter_helpers.h"
 #include "klu/filters/filter_page.h"
 #include "klu/filters/filter_registry.h"
+#include "klu/shell/help_request.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
@@ -371,6 +372,9 @@ BOOL CFilterDialog2::OnInitDialog() {
   if (!inMemory_) ::ShowWindow(::GetDlgItem(m_hWnd, kSwitchId), SW_HIDE);
   if (IsSingleMode()) {
     for (const int id : kChainControls) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+    // No chain list takes the place of its placeholder, which would cover the rows moved
+    // beside it.
+    ::ShowWindow(::GetDlgItem(m_hWnd, kChainArea), SW_HIDE);
   }
 
   impl_->pageArea = ChildRect(m_hWnd, kPageArea);
@@ -762,6 +766,9 @@ LRESULT CFilterDialog2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         impl_->preview.SetFastDraw(TRUE);
       }
       break;
+    case WM_HELP:
+      OpenHelp();
+      return TRUE;
     case WM_TIMER:
       if (wParam != kSizingTimer) break;
       ::KillTimer(m_hWnd, kSizingTimer);
@@ -776,6 +783,18 @@ LRESULT CFilterDialog2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return CExtDialog::WindowProc(message, wParam, lParam);
+}
+
+// The help of the one filter, or in a chain that of the active page's filter (the contents
+// without pages). A request from a page's own control is the page's.
+void CFilterDialog2::OpenHelp() {
+  int topic = 0;
+  if (IsSingleMode()) {
+    topic = GetNameIdByPageId(static_cast<unsigned>(pageId_));
+  } else if (const CFilterPage2* page = GetActivePage()) {
+    topic = GetNameIdByPageId(static_cast<unsigned>(page->GetPageId()));
+  }
+  OpenHelpTopic(this, static_cast<UINT>(topic), m_hWnd);
 }
 
 BOOL CFilterDialog2::OnCommand(int id, int code) {

@@ -225,6 +225,7 @@ class CFilterDialog2 : public CExtDialog {
   void UpdatePreviewButton();
   void OnPreviewResult(sFilterResult* result);
   BOOL OnCommand(int id, int code);
+  void OpenHelp();
   void End(int code);
   void SaveLastUsed();
   void OnDestroy();

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/filters/filter_page.h"
 
+#include "klu/controls/dialogs/dialog_init.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_helpers.h"
+#include "klu/shell/help_request.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
 
@@ -24,7 +26,9 @@ CFilterPage2* CFilterPage2::CreateEmpty(UINT pageId) {
 }
 
 BOOL CFilterPage2::OnInitDialog() {
-  CPropertyPage::OnInitDialog();
+  // The template's first entries, the data exchange and the Help button (shown only when the
+  // application has help); a refused entry ends the page.
+  if (!InitDialogFromTemplate(this, m_lpszTemplateName, AfxGetResourceHandle())) return FALSE;
   const HWND sheet = ::GetParent(m_hWnd);
   CWnd* dialog = sheet != nullptr ? CWnd::FromHandlePermanent(::GetParent(sheet)) : nullptr;
   host_ = dynamic_cast<CFilterDialog2*>(dialog);
@@ -139,6 +143,9 @@ LRESULT CFilterPage2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kPickedPointMessage:
       OnPreviewPoint(static_cast<int>(wParam), static_cast<int>(lParam));
+      return 0;
+    case WM_HELP:
+      OpenHelpTopic(this, static_cast<UINT>(GetNameIdByPageId(static_cast<unsigned>(GetPageId()))), m_hWnd);
       return 0;
     case WM_DESTROY:
       if (hint_.m_hWnd != nullptr) hint_.DestroyWindow();

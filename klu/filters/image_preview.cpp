@@ -75,6 +75,7 @@ BOOL CImagePreview2::Create(CWnd* parent, CPreviewHolder* holder, const RECT& r,
                 r.right - r.left, r.bottom - r.top, parent->m_hWnd, nullptr)) {
     return FALSE;
   }
+  if (fileMode_ && !CreateRatingControl()) return FALSE;
   if (histogram_.Create(this)) {
     histogram_.RestorePosition();
     ::ShowWindow(histogram_.m_hWnd, histogram ? SW_SHOWNA : SW_HIDE);
@@ -94,6 +95,7 @@ void CImagePreview2::SetImage(HIMAGE image, BOOL repaint, BOOL owned) {
     SetAlphaImage(0, FALSE);
   }
   Compose();
+  ShowRatingControl();
   dirty_ = TRUE;
   if (repaint) Repaint();
   if (histogram_.m_hWnd != nullptr) {
@@ -162,6 +164,7 @@ HIMAGE CImagePreview2::GetRenderedImage() {
 
 void CImagePreview2::SetPath(const wchar_t* path) {
   path_ = path ? path : L"";
+  ReadFileInformation();
   Repaint();
 }
 
@@ -192,6 +195,7 @@ void CImagePreview2::SetKeepInfoBar(BOOL on) {
 
 void CImagePreview2::ShowInfoBar(BOOL show) {
   infoBar_ = show;
+  ShowRatingControl();
   dirty_ = TRUE;
   Repaint();
 }
@@ -372,6 +376,7 @@ void CImagePreview2::Repaint() {
 // ---- Painting ----
 
 std::wstring CImagePreview2::InfoLine(int line) const {
+  if (fileMode_) return FileModeLine(line);
   if (line == 0) {
     std::wstring text = LoadText(kSizeLabel) + L": ";
     if (image_ == 0) return text + L"-";
@@ -424,8 +429,12 @@ void CImagePreview2::Paint(HDC dc) {
   if (image_ == 0 && !keepInfoBar_) {
     FillRect(dc, &c, back);
     DeleteObject(back);
+    if (fileMode_) PaintFrame(dc);
     return;
   }
+  // The frame of a chosen or compared pane stands outside everything else.
+  const int saved = SaveDC(dc);
+  if (fileMode_ && (selected_ || hot_)) IntersectClipRect(dc, c.left + 2, c.top + 2, c.right - 2, c.bottom - 2);
   const RECT view = ViewRect();
   if (infoBar_) PaintInfoBar(dc, c);
   if (image_ != 0) {
@@ -448,7 +457,9 @@ void CImagePreview2::Paint(HDC dc) {
     FillRect(dc, &view, back);
   }
   if (busyShown_) PaintBusy(dc, view);
+  RestoreDC(dc, saved);
   DeleteObject(back);
+  if (fileMode_) PaintFrame(dc);
 }
 
 // ---- Mouse ----
@@ -509,7 +520,12 @@ void CImagePreview2::Pick(POINT point) {
   if (PickedPixel(point, r, scale, w, h, turn, &pixel)) ::SendMessageW(parent, WM_PANE_PICKEDPIXEL, pixel.x, pixel.y);
 }
 
+void CImagePreview2::ReportClick() {
+  if (!selected_ && holder_ != nullptr) holder_->ActivatePane(this);
+}
+
 void CImagePreview2::OnLeftDown(POINT point, WPARAM keys) {
+  ReportClick();
   if (pickMode_ && !(keys & MK_CONTROL)) {
     Pick(point);
     return;
@@ -539,6 +555,7 @@ void CImagePreview2::Pan(POINT point) {
 void CImagePreview2::BeginCompare(POINT point) {
   previousFocus_ = ::GetFocus();
   ::SetFocus(m_hWnd);
+  if (fileMode_) ReportClick();
   if (image_ == 0) return;
   ::SetCapture(m_hWnd);
   compareActive_ = TRUE;
@@ -564,12 +581,10 @@ void CImagePreview2::ShowCompare(POINT point) {
     DeleteObject(back);
     at = POINT{view.left + (view.right - view.left - w) / 2, view.top + (view.bottom - view.top - h) / 2};
   }
-  const HRGN clip = CreateRectRgnIndirect(&view);
-  SelectClipRgn(dc, clip);
-  RECT place{at.x, at.y, at.x + w, at.y + h};
-  KIMBitBlt(dc, &place, other, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
-  SelectClipRgn(dc, nullptr);
-  DeleteObject(clip);
+  // Inclusive rectangles for the painter; a transparent image over the chessboard its own
+  // pane drew it on.
+  klu::zoom::DrawCacheOverChessboard(dc, other, RECT{at.x, at.y, at.x + w - 1, at.y + h - 1},
+                                     RECT{view.left, view.top, view.right - 1, view.bottom - 1});
   ReleaseDC(m_hWnd, dc);
   compareShown_ = TRUE;
 }
@@ -584,6 +599,7 @@ void CImagePreview2::EndCompare() {
     compareShown_ = FALSE;
     Repaint();
   }
+  if (fileMode_ && holder_ != nullptr) holder_->EndCompareImage();
 }
 
 // The holder's commands: the four zooms, the three switches checked as they stand, and the
@@ -633,6 +649,7 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Repaint();
       return 0;
     case WM_SIZE:
+      PlaceRatingControl();
       dirty_ = TRUE;
       if (histogramShown_ && histogram_.m_hWnd != nullptr) histogram_.RestorePosition();
       ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -642,6 +659,8 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
       if (dragging_) Pan(point);
+      // In file mode the pane shown follows the button held across the picture.
+      if (compareActive_ && fileMode_) ShowCompare(point);
       return 0;
     case WM_LBUTTONUP:
       if (!dragging_) return 0;
@@ -661,7 +680,7 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ::SetCursor(CurrentCursor());
       return TRUE;
     case WM_RBUTTONDOWN:
-      if (holder_ != nullptr) holder_->ActivatePane(this);
+      ReportClick();
       return 0;
     case WM_RBUTTONUP:
       if (!dragging_ && holder_ != nullptr && !holder_->OnPaneContextMenu(this, point)) ShowContextMenu(point);
@@ -696,6 +715,8 @@ LRESULT CImagePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                             histogram_.IsDark(), histogram_.GetExposureWarning());
       }
       return 0;
+    case WM_EXT_RATINGPICKED:
+      return OnRatingPicked(HIWORD(wParam));
     case WM_HISTOGRAM_HIDE:
       if (holder_ != nullptr) holder_->OnHistogramToggle();
       return 0;

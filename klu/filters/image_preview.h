@@ -6,14 +6,17 @@
 // the colour and the image pixel to the parent. With mask composition on (the result pane),
 // the holder's source shows outside the selection. While the middle button is held the pane
 // shows what the holder gives to compare with (the other half of a before-and-after preview);
-// a right click opens the holder's commands as a context menu. Images are borrowed unless
-// handed over.
+// a right click opens the holder's commands as a context menu. In file mode (the image
+// comparison's panes) the bar names the file, fills the information template with its values
+// and carries the photo's rating, and a frame marks the chosen or compared pane. Images are
+// borrowed unless handed over.
 #pragma once
 
 #include <string>
 
 #include "kba/kim.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/preview_windows.h"
 
 class CImagePreview2 : public CWnd, public CPreviewPane {
@@ -55,6 +58,16 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void InvalidateImage(BOOL update) override;
   CExtHistogramWnd* GetHistogramWnd() override { return &histogram_; }
   HIMAGE GetDisplayImage() override { return GetRenderedImage(); }
+  // File mode is chosen before the pane is created.
+  void SetFileMode(BOOL on) override { fileMode_ = on; }
+  void SetInfoTemplate(const CString& text) override;
+  // The chosen pane (a red frame; a click on it is not reported) and the one shown while
+  // another compares (blue).
+  void SetActive(BOOL active) override;
+  void SetHighlight(BOOL highlight) override;
+  // File mode: the information template filled with the file's values, the rating shown.
+  const std::wstring& GetInfoText() const { return infoText_; }
+  CExtRatingCtrl& RatingControl() { return rating_; }
 
   // A separate alpha image of the shown image (same size, else dropped); one without pixels is
   // refused (and deleted when owned).
@@ -120,9 +133,22 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void EndCompare();
   void ShowContextMenu(POINT point);
   HCURSOR CurrentCursor() const;
+  // A press the holder hears of (it chooses the pane) unless the pane is chosen already.
+  void ReportClick();
+  // File mode.
+  void RepaintErased();
+  RECT RatingRect() const;
+  BOOL CreateRatingControl();
+  void PlaceRatingControl();
+  void ShowRatingControl();
+  void ReadFileInformation();
+  LRESULT OnRatingPicked(int rating);
+  std::wstring FileModeLine(int line) const;
+  void PaintFrame(HDC dc) const;
 
   CPreviewHolder* holder_ = nullptr;
   CExtHistogramWnd histogram_;
+  CExtRatingCtrl rating_;
   HIMAGE image_ = 0, alpha_ = 0, mask_ = 0, cache_ = 0;
   RECT cacheRect_{};
   BOOL owned_ = FALSE, alphaOwned_ = FALSE, infoBar_ = TRUE, masked_ = FALSE, histogramShown_ = FALSE;
@@ -130,10 +156,11 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   BOOL blowouts_ = FALSE, dragging_ = FALSE;
   BOOL pickMode_ = FALSE, pickAverage_ = FALSE, pickRawPoint_ = FALSE;
   BOOL compareActive_ = FALSE, compareShown_ = FALSE, menuOpen_ = FALSE;
+  BOOL fileMode_ = FALSE, selected_ = FALSE, hot_ = FALSE;
   HWND previousFocus_ = nullptr;
   POINT dragPoint_{};
   int renders_ = 0, lastQuality_ = -1, lineHeight_ = 13;
   float zoom_ = 0.0f;  // 0 fits
   int x_ = -1, y_ = -1;
-  std::wstring path_, sizeText_;
+  std::wstring path_, sizeText_, infoTemplate_, infoText_;
 };

@@ -5,9 +5,10 @@
 // the third file clicked in the list shows in the active pane, a click on the second pane makes
 // the list follow it, the next-file button skips the file the first pane shows (photographed);
 // the four-photo layout, two more files chosen into the new panes, and the middle button held
-// in the first pane's lower right shows the fourth pane's photo there (photographed as
+// in the first pane's lower right quarter shows the fourth pane's photo there (photographed as
 // "<name>-four.png") until it is let go. Each photograph is checked: every pane's middle shows
-// the disc of the photo it should. Exits 0 only when every check passes.
+// the disc of the photo it should. The panes are the filters' image panes in file mode. Exits
+// 0 only when every check passes.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,8 @@
 #include "kba/media_events.h"
 #include "klu/controls/compare_preview.h"
 #include "klu/controls/lists/compare_images_list.h"
-#include "klu/controls/tests/photo_test_pane.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/filters/image_preview.h"
 #include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
@@ -113,7 +114,7 @@ class CompareDialog : public ScriptedDialog<CDialog> {
  public:
   CompareDialog(std::vector<std::wstring> files, std::string shot)
       : paths(std::move(files)), screenshot(std::move(shot)), preview([this] {
-          auto pane = std::make_unique<PhotoTestPane>();
+          auto pane = std::make_unique<CImagePreview2>();
           panes.push_back(pane.get());
           return pane;
         }) {}
@@ -159,17 +160,17 @@ class CompareDialog : public ScriptedDialog<CDialog> {
          [this] { return preview.GetActivePane() == 3 && !::GetCapture(); }},
         {"the second file clicked in the list fills the fourth pane", [this] { ClickListItem(1); },
          [this] { return Shows(3, 1) && !::GetCapture(); }},
-        {"the middle button held in the first pane's lower right shows the fourth pane's photo",
+        {"the middle button held in the first pane's lower right quarter shows the fourth pane's photo",
          [this] {
            RECT r{};
            ::GetClientRect(panes[0]->m_hWnd, &r);
-           const POINT at = ScreenPoint(panes[0]->m_hWnd, r.right - 20, r.bottom - 20);
+           // Just below the middle: the information bar at the bottom carries the rating.
+           const POINT at = ScreenPoint(panes[0]->m_hWnd, r.right - 20, r.bottom / 2 + 10);
            qt::FakeMouse(at, 0, false);
            qt::FakeMouse(at, 2, true);
          },
          [this] {
-           return preview.GetHighlightedPane() == 3 && panes[3]->highlighted &&
-                  panes[0]->ShownInstead() == panes[3]->GetDisplayImage();
+           return preview.GetHighlightedPane() == 3 && panes[0]->IsCompareShown();
          }},
         {"the photograph of four panes, the first showing the fourth's photo",
          [this] {
@@ -181,9 +182,9 @@ class CompareDialog : public ScriptedDialog<CDialog> {
          [this] {
            RECT r{};
            ::GetClientRect(panes[0]->m_hWnd, &r);
-           qt::FakeMouse(ScreenPoint(panes[0]->m_hWnd, r.right - 20, r.bottom - 20), 2, false);
+           qt::FakeMouse(ScreenPoint(panes[0]->m_hWnd, r.right - 20, r.bottom / 2 + 10), 2, false);
          },
-         [this] { return preview.GetHighlightedPane() == -1 && !panes[3]->highlighted && !panes[0]->ShownInstead(); }},
+         [this] { return preview.GetHighlightedPane() == -1 && !panes[0]->IsCompareShown(); }},
     });
     return TRUE;
   }
@@ -245,7 +246,7 @@ class CompareDialog : public ScriptedDialog<CDialog> {
 
   std::vector<std::wstring> paths;
   std::string screenshot;
-  std::vector<PhotoTestPane*> panes;
+  std::vector<CImagePreview2*> panes;
   CCompareImagesList list;
   CComparePreview preview;
   StepScript script{kMaxTicks, kPatience};

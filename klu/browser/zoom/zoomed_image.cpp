@@ -520,6 +520,23 @@ void DrawZoomedImage(HDC dc, BOOL openGl, HIMAGE image, HBRUSH marginBrush, COLO
   if (dc) FillMargins(dc, marginBrush, view, visible);
 }
 
+void DrawCacheOverChessboard(HDC dc, HIMAGE cache, const RECT& drawn, const RECT& visible) {
+  const HIMAGE transparency = KIMGetImageTransparentImageEx(cache);
+  if (!transparency) {
+    Blit(dc, cache, drawn, visible);
+    return;
+  }
+  const CKluCoordinator& options = Options();
+  Underlay underlay;
+  underlay.cell = std::max(1, options.GetTranspGrid());
+  options.GetTranspColors(&underlay.colours[0], &underlay.colours[1]);
+  const auto phase = reinterpret_cast<uintptr_t>(KimGetImageUserData(transparency));
+  underlay.phaseX = static_cast<int>(phase & 0xFFFF);
+  underlay.phaseY = static_cast<int>(phase >> 16);
+  const OwnedImage picture(Compose(dc, cache, nullptr, drawn, underlay));
+  if (picture.get()) Blit(dc, picture.get(), drawn, visible);
+}
+
 void DrawZoomedImageAlpha(HDC dc, HIMAGE image, HIMAGE alpha, HBRUSH marginBrush, const RECT& view,
                           const RECT& visible, HIMAGE* cacheSlot, RECT* drawn, BOOL rebuild, int mode,
                           int /*intent*/, BOOL blowOuts, BOOL premultiplied, int background) {

@@ -50,6 +50,11 @@ void DrawZoomedImageAlpha(HDC dc, HIMAGE image, HIMAGE alpha, HBRUSH marginBrush
                           const RECT& visible, HIMAGE* cache, RECT* drawn, BOOL rebuild, int mode, int intent,
                           BOOL blowOuts, BOOL premultiplied, int background);
 
+// A cache these painters made, drawn again 1:1 at `drawn` clipped to `visible`: one with
+// transparency over the chessboard with its cells where its last paint over the chessboard
+// had them, any other copied.
+void DrawCacheOverChessboard(HDC dc, HIMAGE cache, const RECT& drawn, const RECT& visible);
+
 // The image drawn once at the zoom of `view` through a cache of its own, over the chessboard.
 void DrawImageFitted(HDC dc, HIMAGE image, HBRUSH marginBrush, const RECT& view, const RECT& visible, int mode);
 

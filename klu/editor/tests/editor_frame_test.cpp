@@ -38,6 +38,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_filter_dialogs.h"
 #include "klu/editor/new_image_dialogs.h"
+#include "klu/editor/plugin_cache.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/tests/drop_steps.h"
 #include "klu/editor/undo_history.h"
@@ -810,6 +811,39 @@ TEST_F(EditorFrameTest, TheMultiFilterButtonListsTheStoredPresets) {
   EXPECT_EQ(shown[1], L"Calm");
   EXPECT_EQ(shown[2], L"Vivid");
   EXPECT_TRUE(allGreyed);
+}
+
+// A popup menu about to open reaches the view through the frame: the presets' placeholder
+// becomes the last used settings and the stored presets, and a popup holding only the plug-in
+// settings command gets the scanner's plug-ins in their category above it.
+TEST_F(EditorFrameTest, PopupMenusAreFilledThroughTheFrame) {
+  SavePresetEntry(kFilterPresetKey, 0, StoredPreset{L"Vivid", L"Preset0"});
+  SavePresetCount(kFilterPresetKey, 1);
+  KbaSaveRegStringW(L"PlugIns\\FileCache\\FilterPath1", L"Path", L"/p/a.8bf", 0);
+  KbaSaveRegBOOLW(L"PlugIns\\FileCache\\FilterPath1", L"LoadResult", TRUE, 0);
+  KbaSaveRegIntW(L"PlugIns\\FileCache\\FilterPath1", L"FilterCount", 1, 0);
+  KbaSaveRegStringW(L"PlugIns\\FileCache\\FilterPath1", L"FilterCategory1", L"Distort", 0);
+  KbaSaveRegStringW(L"PlugIns\\FileCache\\FilterPath1", L"FilterName1", L"Twirl", 0);
+  KbaSaveRegIntW(L"PlugIns\\FileCache", L"FilterFileCount", 1, 0);
+  const struct {
+    UINT only;  // the popup's one item before it opens
+    std::vector<std::wstring> texts;
+  } cases[] = {{ID_FILTER_PRESET_PLACEHOLDER, {LoadText(31107), L"Vivid"}},
+               {kPlugInSettingsCommand, {L"Distort", L"", L"Plug-in settings"}}};
+  for (const auto& c : cases) {
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, c.only, L"Plug-in settings");
+    ::SendMessageW(frame_->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[100] = {};
+      GetMenuStringW(menu, i, text, 100, MF_BYPOSITION);
+      std::wstring shown = text;
+      texts.push_back(shown.substr(0, shown.find(L'\t')));
+    }
+    EXPECT_EQ(texts, c.texts) << c.only;
+    DestroyMenu(menu);
+  }
 }
 
 // ImageMagick's picture of the photo in another colour model.

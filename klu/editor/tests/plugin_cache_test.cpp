@@ -125,6 +125,41 @@ TEST_F(PlugInCache, TheMenuHasOneSubmenuPerRunOfACategory) {
   EXPECT_FALSE(FindPlugInFilter(2930, &place));
 }
 
+// The plug-in filter menu is the popup that ends with the plug-in settings command: holding it
+// alone it is filled from the cache; filled, it keeps its items while the list stands, and once
+// the list changed keeps only the command until its next opening fills it from the new cache.
+// Any other menu is left alone.
+TEST_F(PlugInCache, ThePopupEndingWithThePlugInSettingsFollowsTheList) {
+  WriteCache({{"/p/a.8bf", true, {{"Blur", "Soft"}}}});
+  MarkPlugInMenuOutOfDate();  // as at the program's start
+  Menu other;
+  EXPECT_FALSE(PreparePlugInMenu(other.handle));
+  EXPECT_EQ(GetMenuItemCount(other.handle), 1);
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kPlugInSettingsCommand, L"Plug-in settings");
+  const auto shown = [&] {
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      items.push_back(GetMenuItemID(menu, i) == kPlugInSettingsCommand ? "settings"
+                      : (ItemInfo(menu, i).fType & MFT_SEPARATOR) ? "-"
+                                                                   : ItemText(menu, i));
+    }
+    return items;
+  };
+  using Items = std::vector<std::string>;
+  ASSERT_TRUE(PreparePlugInMenu(menu));
+  EXPECT_EQ(shown(), (Items{"Blur", "-", "settings"})) << "filled at its first opening";
+  ASSERT_TRUE(PreparePlugInMenu(menu));
+  EXPECT_EQ(shown(), (Items{"Blur", "-", "settings"})) << "kept while the list stands";
+  WriteCache({{"/p/b.8bf", true, {{"Sharpen", "Edge"}}}});
+  MarkPlugInMenuOutOfDate();
+  ASSERT_TRUE(PreparePlugInMenu(menu));
+  EXPECT_EQ(shown(), (Items{"settings"})) << "emptied once the list changed";
+  ASSERT_TRUE(PreparePlugInMenu(menu));
+  EXPECT_EQ(shown(), (Items{"Sharpen", "-", "settings"})) << "filled from the new list at the next opening";
+  DestroyMenu(menu);
+}
+
 // The 27th submenu starts the second column, and no other does.
 TEST_F(PlugInCache, TheTwentySeventhSubmenuStartsANewColumn) {
   std::vector<CachedFile> cached;

@@ -21,7 +21,9 @@
 #include "klu/filters/image_preview.h"
 #include "klu/filters/filter_add_dialog.h"
 #include "klu/filters/filter_page.h"
+#include "klu/filters/filter_helpers.h"
 #include "klu/filters/mass_file_wnd2.h"
+#include "klu/shell/help_request.h"
 #include "platform/ui/layered.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
@@ -253,7 +255,9 @@ TEST_F(FilterDialogTest, SizingDrawsThePreviewFastUntilASecondAfterItEnds) {
   dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
   BOOL fastWhileSizing = FALSE, fastAfter = TRUE;
   int rendersBefore = 0, rendersAfter = 0, quality = -1;
-  WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetPreview()->First().HasImage(); },
+  // The sizing starts once the first result is shown: a result arriving later marks the source
+  // half for drawing anew (its size texts change), a rendering that is not the sizing's.
+  WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetPreview()->Second().HasImage(); },
             [&] {
               CImagePreview2& half = dialog.GetPreview()->First();
               RECT r{};
@@ -275,6 +279,84 @@ TEST_F(FilterDialogTest, SizingDrawsThePreviewFastUntilASecondAfterItEnds) {
   EXPECT_FALSE(fastAfter);
   EXPECT_EQ(rendersAfter, rendersBefore + 1) << "one good rendering once the sizing ended";
   EXPECT_EQ(quality, 3);
+}
+
+// What the help requests of these tests asked for.
+struct HelpRequest {
+  UINT topic;
+  HWND owner;
+};
+std::vector<HelpRequest> g_helpRequests;
+void RecordHelpRequest(CWnd*, UINT topic, HWND owner) { g_helpRequests.push_back({topic, owner}); }
+
+// F1 pressed on a window of the dialog (one of its buttons, or the page) asks the application
+// for the topic of the filter it shows: the one filter's, in a chain the active page's, the
+// contents for a chain without elements; the page's own request is owned by the page.
+TEST_F(FilterDialogTest, F1OpensTheHelpOfTheFilterShown) {
+  const fs::path photo = MakePhoto(dir_ / "a.png", "32x24");
+  Image source(Load(photo));
+  const HIMAGE images[] = {source.Get()};
+  const UINT blur = static_cast<UINT>(GetNameIdByPageId(kBlurPage));
+  const UINT negative = static_cast<UINT>(GetNameIdByPageId(kNegativePage));
+  ASSERT_NE(blur, negative);
+  const struct {
+    const char* what;
+    int pageId;
+    const wchar_t* chain;  // chain mode: the stored chain
+    bool onPage;           // F1 on the page instead of the Preview button
+    UINT topic;
+  } cases[] = {
+      {"one filter, button", kBlurPage, nullptr, false, blur},
+      {"one filter, page", kBlurPage, nullptr, true, blur},
+      {"chain, button", 0, L"Negative | Blur", false, negative},
+      {"chain, page", 0, L"Negative | Blur", true, negative},
+  };
+  SetHelpTopicOpener(RecordHelpRequest);
+  for (const auto& c : cases) {
+    if (c.chain != nullptr) StoreLastUsed(c.chain);
+    CFilterDialog2 dialog(Owner(), c.pageId);
+    dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+    g_helpRequests.clear();
+    HWND pressedOn = nullptr, owner = nullptr;
+    WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetActivePage() != nullptr; },
+              [&] {
+                const HWND page = dialog.GetActivePage()->m_hWnd;
+                pressedOn = c.onPage ? page : ::GetDlgItem(dialog.m_hWnd, CFilterDialog2::kPreviewId);
+                owner = c.onPage ? page : dialog.m_hWnd;
+                ::SetFocus(pressedOn);
+                kp::ui::InjectKey(VK_F1, true);
+                kp::ui::InjectKey(VK_F1, false);
+                null_host::WhenIdle([&] { Press(dialog.m_hWnd, IDCANCEL); });
+              });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.what;
+    ASSERT_EQ(g_helpRequests.size(), 1u) << c.what;
+    EXPECT_EQ(g_helpRequests[0].topic, c.topic) << c.what;
+    EXPECT_EQ(g_helpRequests[0].owner, owner) << c.what;
+  }
+  SetHelpTopicOpener(nullptr);
+}
+
+// Without the application's help the request ends in the notice that no help can be shown.
+TEST_F(FilterDialogTest, HelpWithoutTheApplicationShowsThatNoHelpIsAvailable) {
+  Image source(Load(MakePhoto(dir_ / "a.png", "32x24")));
+  const HIMAGE images[] = {source.Get()};
+  CFilterDialog2 dialog(Owner(), kBlurPage);
+  dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+  std::string printed;
+  WhenReady([&] { return dialog.m_hWnd != nullptr; },
+            [&] {
+              null_host::WhenIdle([] {
+                kp::ui::InjectKey(VK_RETURN, true);
+                kp::ui::InjectKey(VK_RETURN, false);
+              });
+              testing::internal::CaptureStderr();
+              HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, 0, dialog.m_hWnd, 0, {}};
+              ::SendMessageW(dialog.m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+              printed = testing::internal::GetCapturedStderr();
+              Press(dialog.m_hWnd, IDCANCEL);
+            });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_NE(printed.find(kp::WideToUtf8(Text(30694))), std::string::npos) << printed;
 }
 
 TEST_F(FilterDialogTest, TheSwitchKeyEndsTheModalDialogForTheLiveOneWithItsSettings) {
@@ -368,6 +450,17 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
     EXPECT_EQ(At(live.Get(), 0, 0, 0), 255 - At(source.Get(), 0, 0, 0));
     EXPECT_EQ(::GetDlgItem(dialog->m_hWnd, 21144) != nullptr && ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, 21144)),
               false);
+    // The buttons of the settings row and the ending buttons lie under no other shown child.
+    for (const int id : {20958, 21142, 21141, IDCANCEL}) {
+      RECT button{};
+      ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, id), &button);
+      for (HWND child = ::GetWindow(dialog->m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT other{}, common{};
+        ::GetWindowRect(child, &other);
+        if (::GetDlgCtrlID(child) == id || !::IsWindowVisible(child)) continue;
+        EXPECT_FALSE(::IntersectRect(&common, &button, &other)) << id << " lies under " << ::GetDlgCtrlID(child);
+      }
+    }
     // Without a preview of its own the page moves up into the preview's place.
     RECT previewPlace{}, sheet{};
     ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, 21144), &previewPlace);

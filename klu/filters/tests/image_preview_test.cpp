@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "klu/filters/double_preview.h"
@@ -22,6 +23,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/window_host.h"
@@ -316,6 +318,46 @@ TEST_F(PreviewWindowTest, TheButtonRowRunsItsCommandsAndShowsWhichAreOn) {
   next.DestroyWindow();
 }
 
+// Made with the arrow, the preview shows it between the halves: pointing right beside each
+// other, down one above the other, hidden with one half alone. Sampled in the arrow's head
+// (right of its shaft for the right arrow, below it for the down one) over the button face.
+TEST_F(PreviewWindowTest, TheArrowPointsFromTheFirstHalfToTheSecond) {
+  CDoublePreview2 arrowed;
+  ASSERT_TRUE(arrowed.Create(CWnd::FromHandle(parent_), RECT{0, 0, 806, 500}, L"Dialogs\PreviewTest", TRUE));
+  const HWND arrow = arrowed.Arrow().m_hWnd;
+  ASSERT_NE(arrow, nullptr);
+  const COLORREF ink = RGB(0x30, 0x30, 0x30), face = GetSysColor(COLOR_BTNFACE);
+  const struct {
+    int mode;
+    bool shown;
+    COLORREF rightOfShaft, belowShaft;
+  } cases[] = {{0, true, ink, face}, {1, true, face, ink}, {2, false, 0, 0}, {3, false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    arrowed.SetPreviewMode(c.mode);
+    EXPECT_EQ(::IsWindowVisible(arrow) != FALSE, c.shown);
+    if (!c.shown) continue;
+    RECT client{}, first{}, second{}, place{};
+    ::GetClientRect(arrowed.m_hWnd, &client);
+    CDoublePreview2::Layout(c.mode, client, TRUE, &first, &second, &place);
+    RECT r{};
+    ::GetWindowRect(arrow, &r);
+    POINT origin{0, 0};
+    ::ClientToScreen(arrowed.m_hWnd, &origin);
+    EXPECT_EQ(r.left - origin.x, place.left);
+    EXPECT_EQ(r.top - origin.y, place.top);
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    ::RedrawWindow(arrow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    POINT right{14, 9}, below{9, 14}, corner{0, 0};
+    for (POINT* p : {&right, &below, &corner}) ::ClientToScreen(arrow, p);
+    EXPECT_EQ(ShownAt(arrow, right), c.rightOfShaft);
+    EXPECT_EQ(ShownAt(arrow, below), c.belowShaft);
+    EXPECT_EQ(ShownAt(arrow, corner), face) << "the mask colour shows the button face";
+  }
+  arrowed.DestroyWindow();
+}
+
 TEST_F(PreviewWindowTest, TheContextMenuOffersTheRowsCommandsAndRunsTheChosenOne) {
   Image photo(Load(MakePhoto(dir_ / "a.png", "300x200")));
   preview_.SetSource(photo.Get(), 0);
@@ -386,6 +428,50 @@ TEST_F(PreviewWindowTest, HoldingTheMiddleButtonShowsTheOtherHalfOfTheSameSize) 
     EXPECT_FALSE(preview_.Second().IsCompareShown());
     EXPECT_EQ(ShownAt(target, centre), result) << "letting go shows the result again";
     EXPECT_EQ(::GetFocus(), parent_) << "and gives the focus back";
+  }
+}
+
+// A transparent half held up to compare shows over the same chessboard as in its own pane:
+// both cell colours, each where that pane has it, also with the picture scrolled under them.
+TEST_F(PreviewWindowTest, AComparedTransparentHalfLiesOverItsOwnChessboard) {
+  const struct {
+    const char* size;
+    float zoom;
+    POINT scroll;
+  } cases[] = {{"100x80", 0.0f, {-1, -1}}, {"1000x800", 1.0f, {5, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Image before(Load(MakePhoto(dir_ / "before.png", c.size, "xc:#336699")));
+    Image clear(Load(MakePhoto(dir_ / "clear.png", c.size, "xc:black", {"-type", "Grayscale", "-depth", "8"})));
+    preview_.SetSource(before.Get(), clear.Get());
+    preview_.SetTarget(Load(MakePhoto(dir_ / "after.png", c.size, "xc:#aa5511")), 0, TRUE, TRUE);
+    preview_.SetZoom(c.zoom, nullptr);
+    if (c.zoom != 0.0f) preview_.OnPaneScrolled(&preview_.First(), c.scroll.x, c.scroll.y);
+    const HWND source = preview_.First().m_hWnd, target = preview_.Second().m_hWnd;
+    ::UpdateWindow(source);
+    ::UpdateWindow(target);
+    // Points across the picture, in each pane's client coordinates.
+    std::vector<POINT> points;
+    const RECT shown = preview_.First().GetImageRect();
+    for (int step = 0; step < 24; step += 3) {
+      points.push_back(POINT{std::max<LONG>(shown.left, 0) + 30 + step, std::max<LONG>(shown.top, 0) + 30 + step / 2});
+    }
+    std::vector<COLORREF> board;
+    for (POINT p : points) {
+      ::ClientToScreen(source, &p);
+      board.push_back(ShownAt(source, p));
+    }
+    ASSERT_EQ(std::set<COLORREF>(board.begin(), board.end()).size(), 2u) << "the source pane shows both cells";
+    const POINT centre = ScreenCentre(target);
+    null_host::MouseDown(centre, kp::ui::MouseButton::kMiddle);
+    ASSERT_TRUE(preview_.Second().IsCompareShown());
+    for (size_t i = 0; i < points.size(); ++i) {
+      POINT p = points[i];
+      ::ClientToScreen(target, &p);
+      EXPECT_EQ(ShownAt(target, p), board[i]) << points[i].x << "," << points[i].y;
+    }
+    null_host::MouseUp(centre, kp::ui::MouseButton::kMiddle);
+    preview_.SetZoom(0.0f, nullptr);
   }
 }
 

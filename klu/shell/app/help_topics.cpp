@@ -2,23 +2,10 @@
 #include "klu/shell/app/help_topics.h"
 
 #include "klu/shell/app/klu_app.h"
-#include "klu/shell/shell_helpers.h"
-#include "platform/ui/afx/afxapp.h"
-#include "platform/ui/dialog.h"
+#include "klu/shell/help_request.h"
 #include "platform/ui/user.h"
 
-namespace {
-
-constexpr UINT kNoHelpText = 30694;
-
-}  // namespace
-
-void ShowHelpTopic(CWnd* /*caller*/, UINT /*command*/, HWND owner) {
-  if (owner == nullptr) {
-    if (CWnd* main = AfxGetMainWnd()) owner = main->GetSafeHwnd();
-  }
-  AppMessageBoxId(owner, kNoHelpText, MB_OK | MB_ICONWARNING, -1);
-}
+void ShowHelpTopic(CWnd* /*caller*/, UINT /*command*/, HWND owner) { ShowNoHelpNotice(owner); }
 
 void ShowHelpForId(CWnd* caller, UINT templateId, HWND owner) { ShowHelpTopic(caller, templateId, owner); }
 

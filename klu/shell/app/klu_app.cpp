@@ -18,10 +18,12 @@
 #include "klu/dialogs/notice/notice_dialog.h"
 #include "klu/editor/plugin_scanner.h"
 #include "klu/publish/memory_image_protocol.h"
+#include "klu/shell/app/help_topics.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
 #include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/help_request.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
@@ -191,6 +193,7 @@ BOOL CKluApp::InitInstance() {
   KimSetApplicationName(m_strTitle.c_str());
   KVLInitLibraries();
   KimSetMessageCallback(KluMessageCallback);
+  SetHelpTopicOpener(ShowHelpTopic);
   if (!CreateComponents()) return EndStart(1);
   InitializeLook();
   RegisterWithTheSystem();
@@ -460,6 +463,7 @@ int CKluApp::ExitInstance() {
   using DestroyTheme = int (*)();
   if (auto destroy = DialogsLibraryExport<DestroyTheme>("KBADlgsDestroyTheme")) destroy();
   SetShellObjects(KluShellObjects{});
+  SetHelpTopicOpener(nullptr);
   m_pFrame = nullptr;
   m_pMainWnd = nullptr;
   KbaDone();

@@ -25,6 +25,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/shell/app/help_topics.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_bar.h"
@@ -32,6 +33,7 @@
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/main_rebar_panel.h"
 #include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/help_request.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/master_tab_bar.h"
@@ -616,6 +618,7 @@ TEST_F(KluApp, TheFrameWatchesSixteenProcessesAndFreesTheSlotsOfEndedOnes) {
 
 TEST_F(KluApp, HelpCommandsShowThatNoHelpIsAvailable) {
   ASSERT_TRUE(app_.InitInstance());
+  EXPECT_EQ(GetHelpTopicOpener(), &ShowHelpTopic) << "the libraries' help requests reach the application";
   const HWND frame = app_.GetFrame()->GetSafeHwnd();
   for (const UINT command : {CKluApp::kHelpCommand, CKluApp::kHelpContentsCommand}) {
     kp::ui::null_host::WhenIdle([] {
