@@ -77,13 +77,15 @@ class Snapshot {
   const int height_;
 };
 
+constexpr int kLargestBlock = 16;
+
 // Blocks of 4 pixels where the tile centre moves more than 6 pixels, 8 beyond 2, else 16.
 int BlockSize(const TPS_Morpher& model, const WarpTile& tile) {
   const tagFPOINT centre{static_cast<float>(tile.x + tile.width / 2), static_cast<float>(tile.y + tile.height / 2)};
   tagFPOINT image = centre;
   model.Morph(image);
   const float distance = std::hypot(image.x - centre.x, image.y - centre.y);
-  return distance > 6 ? 4 : distance > 2 ? 8 : 16;
+  return distance > 6 ? 4 : distance > 2 ? 8 : kLargestBlock;
 }
 
 // One block: its four corners mapped in one call, the pixels between them interpolated.
@@ -95,13 +97,18 @@ void WarpBlock(const Snapshot<Sample, Channels>& snapshot, WarpJob& job, const W
   job.corners.assign({{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}});
   job.model->Morph(job.corners);
   const tagFPOINT p00 = job.corners[0], p10 = job.corners[1], p01 = job.corners[2], p11 = job.corners[3];
+  // The top and bottom edge points of each column, the same for every row of the block.
+  tagFPOINT top[kLargestBlock], bottom[kLargestBlock];
+  for (int i = 0; i < bw; ++i) {
+    top[i] = {p00.x + (p10.x - p00.x) * i / bw, p00.y + (p10.y - p00.y) * i / bw};
+    bottom[i] = {p01.x + (p11.x - p01.x) * i / bw, p01.y + (p11.y - p01.y) * i / bw};
+  }
   for (int j = 0; j < bh; ++j) {
     uint8_t* out = tile.pixels + static_cast<ptrdiff_t>(by - tile.y + j) * tile.stride +
                    (bx - tile.x) * Snapshot<Sample, Channels>::kPixelBytes;
     for (int i = 0; i < bw; ++i, out += Snapshot<Sample, Channels>::kPixelBytes) {
-      const float topX = p00.x + (p10.x - p00.x) * i / bw, topY = p00.y + (p10.y - p00.y) * i / bw;
-      const float bottomX = p01.x + (p11.x - p01.x) * i / bw, bottomY = p01.y + (p11.y - p01.y) * i / bw;
-      snapshot.SampleAt(topX + (bottomX - topX) * j / bh, topY + (bottomY - topY) * j / bh, out);
+      snapshot.SampleAt(top[i].x + (bottom[i].x - top[i].x) * j / bh, top[i].y + (bottom[i].y - top[i].y) * j / bh,
+                        out);
     }
   }
 }
