@@ -156,6 +156,12 @@ HRESULT CKluImageDocument::TemporaryLayer_SetImageBlendMode(EditTransaction* tra
                  [&] { return engine_->TemporaryLayer_SetImageBlendMode(mode); });
 }
 
+HRESULT CKluImageDocument::TemporaryLayer_SetEffectsInfo(EditTransaction* transaction,
+                                                         const STIELayer_EffectsInfo& info) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_SetEffectsInfo(info); });
+}
+
 HRESULT CKluImageDocument::TemporaryLayer_UpdateImageAndAlpha(EditTransaction* transaction,
                                                               STIEImageDataBufferEx* image,
                                                               STIEImageDataBufferEx* alpha) {

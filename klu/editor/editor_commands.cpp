@@ -45,6 +45,8 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_TRN_FLIPH, IDM_GLOBAL_TRN_ROT90, &V::OnTransformCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_CHANGEBPP16GRAY, IDM_EDITOR_CHANGEBPP8GRAY, &V::OnColourDepthCommand, &V::UpdateColourDepth, 0},
     {IDM_EDITOR_VARIATIONS, IDM_EDITOR_VARIATIONS, &V::OnVariationsCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_LAYER_EFFECTS, IDM_EDITOR_LAYER_EFFECTS, &V::OnLayerEffectsCommand, &V::UpdateLayerEffectsCommand,
+     0},
     {IDM_GLOBAL_ASSIGNICC, IDM_GLOBAL_ASSIGNICC, &V::OnProfileCommand, &V::UpdateProfileCommand, 0},
     {IDM_GLOBAL_CONVERTICC, IDM_GLOBAL_CONVERTICC, &V::OnProfileCommand, &V::UpdateProfileCommand, 0},
     {IDM_GLOBAL_RATING_1, IDM_GLOBAL_RATING_5, &V::OnRatingCommand, &V::UpdateRating, 0},

@@ -211,6 +211,7 @@ enum : int {
   kToolColinearity = 5,
   kToolRER = 6,
   kToolPolygonalLasso = 13,
+  kToolPasteImage = 16,
   kToolPasteText = 17,
   kToolMagneticLasso = 20,
   kToolMorphingMesh = 21,

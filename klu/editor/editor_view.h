@@ -358,6 +358,10 @@ class CKluEditorView : public CWnd,
   void UpdateColourDepth(CCmdUI* ui);
   // The variations dialog on the picture; its corrections, when any, are one undo step.
   void OnVariationsCommand(UINT id);
+  // The floating layer's drop shadow in its dialog, shown live; OK makes it one undo step. Only
+  // while a paste tool places the layer.
+  void OnLayerEffectsCommand(UINT id);
+  void UpdateLayerEffectsCommand(CCmdUI* ui);
   // Assigning a colour profile to the picture and converting it into one, each one undo step.
   void OnProfileCommand(UINT id);
   void UpdateProfileCommand(CCmdUI* ui);

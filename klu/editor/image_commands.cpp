@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor view's commands that change the whole image in one undo step: the flips and quarter
-// turns, and the colour depth. Each opens an edit for the kinds it changes, works through the
-// document's guarded operations and commits, or puts everything back on a failure.
+// The editor view's commands that change the image in one undo step: the flips and quarter turns,
+// the colour depth, the variations and the floating layer's shadow. Each opens an edit for the
+// kinds it changes, works through the document's guarded operations and commits, or puts
+// everything back on a failure.
+#include <string>
+
 #include "kba/image_rotation.h"
 #include "kba/kim_image_ref.h"
 #include "klu/editor/editor_command_ids.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/layer_shadow_dialog.h"
 #include "klu/editor/variations_dialog.h"
 #include "klu/editor/whole_image_edit.h"
+#include "klu/shell/shell_helpers.h"
 
 namespace {
 
@@ -40,6 +46,8 @@ constexpr SDepthCommand kDepths[] = {
 
 constexpr unsigned kColourDepthTitle = 31567;
 constexpr unsigned kVariationsTitle = 31625;
+// The shadow's step takes the command's name; the effects button's text when the catalogue has none.
+constexpr unsigned kLayerEffectsText = 30362;
 
 TIEImageBufferType DepthOfCommand(UINT id) {
   for (const SDepthCommand& row : kDepths) {
@@ -57,6 +65,16 @@ HRESULT TransformedPage(CKluImageDocument& document, int code, KimImageRef& out)
   if (FAILED(status)) return status;
   out.Reset(KimTransformHIMAGE(page.Get(), 0, nullptr, code, 1));
   return out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The tools that place a floating layer: the pasted picture, text and symbol.
+bool PlacesFloatingLayer(int tool) {
+  return tool == kToolPasteImage || tool == kToolPasteText || tool == kToolPasteSymbol;
+}
+
+std::wstring LayerEffectsStepName() {
+  const wchar_t* name = CCommandTable::GetName(IDM_EDITOR_LAYER_EFFECTS);
+  return name != nullptr && *name != L'\0' ? std::wstring(name) : LoadText(kLayerEffectsText);
 }
 
 }  // namespace
@@ -116,4 +134,20 @@ void CKluEditorView::OnVariationsCommand(UINT) {
     status = chosen ? document.ReplaceBackgroundFromImage(edit, dialog.GetResultImage()) : E_ABORT;
   }
   EndWholeImageEdit(document, &edit, status, kVariationsTitle);
+}
+
+void CKluEditorView::OnLayerEffectsCommand(UINT) {
+  CKluImageDocument& document = *document_;
+  Edit* edit = nullptr;
+  if (!document.IsOpen() || !PlacesFloatingLayer(toolId_) ||
+      FAILED(document.BeginEdit(&edit, KluChange_TemporaryLayer))) {
+    return;
+  }
+  CEditor_LayerEffects_Shadow dialog(this, &document, edit);
+  if (dialog.DoModal() == IDOK) document.CommitEdit(&edit, LayerEffectsStepName().c_str());
+  if (edit != nullptr) document.AbortEdit(&edit);
+}
+
+void CKluEditorView::UpdateLayerEffectsCommand(CCmdUI* ui) {
+  ui->Enable(document_->IsOpen() && PlacesFloatingLayer(toolId_));
 }

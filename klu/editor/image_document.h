@@ -185,6 +185,8 @@ class CKluImageDocument {
   HRESULT TemporaryLayer_InitAsGradualFilter(EditTransaction* transaction);
   HRESULT TemporaryLayer_SetOpacity(EditTransaction* transaction, float opacity);
   HRESULT TemporaryLayer_SetImageBlendMode(EditTransaction* transaction, ETIEImageBlendMode mode);
+  // The drop shadow of the floating layer; the edit must hold the temporary layer.
+  HRESULT TemporaryLayer_SetEffectsInfo(EditTransaction* transaction, const STIELayer_EffectsInfo& info);
   // A brush stroke's layer, and its dabs stamped into the layer's coverage (capped at each dab's
   // opacity when `opacityVaries`) or into the selection.
   HRESULT TemporaryLayer_InitAsBrushTool(EditTransaction* transaction, const STIEBrushToolConfig& config);
@@ -269,6 +271,8 @@ class CKluImageDocument {
   HRESULT CollectStepParts(const SKluUndoStep& start, bool hasStart, int kinds, SKluUndoStep& step);
   bool CanMerge(int mergeId, int kinds) const;
   HRESULT PutBackStep(const SKluUndoStep& target, int held, int kinds, int* sizeChanged);
+  // The step's temporary layer with its drop shadow.
+  HRESULT PutBackTemporaryLayer(const SKluUndoStep& step);
   static void EngineCallback(ETIECallbackReason reason, void* data, void* userData);
 
   IKluDocumentOwner* owner_;

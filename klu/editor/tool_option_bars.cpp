@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "kba/registry.h"
@@ -12,6 +13,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
+#include "klu/editor/blend_mode_names.h"
 #include "klu/editor/tool_bar_band.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -37,9 +39,7 @@ enum class ItemList { kNone, kBlendModes, kMatchModes, kEffectModes, kMaskModes 
 
 const std::vector<UINT>& ListStrings(ItemList list) {
   static const std::vector<UINT> none;
-  static const std::vector<UINT> blendModes{30321, 30309, 30319, 30307, 30316, 30314, 30325, 30308,
-                                            30317, 30322, 30326, 30312, 30327, 30318, 30323, 30310,
-                                            30311, 30320, 30313, 30324, 30306, 30315};
+  static const std::vector<UINT> blendModes(std::begin(kBlendModeNames), std::end(kBlendModeNames));
   static const std::vector<UINT> matchModes{30898, 30896, 30897};
   static const std::vector<UINT> effectModes{30344, 30346, 30345, 30347, 30348};
   static const std::vector<UINT> maskModes{30367, 30368, 30365, 30366};

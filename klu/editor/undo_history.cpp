@@ -80,6 +80,8 @@ HRESULT CKluUndoHistory::GetStepParts(int index, SKluUndoStep& parts) const {
   parts.selection = step.selection;
   parts.selectionOffset = step.selectionOffset;
   parts.layer = step.layer;
+  parts.layerEffects = step.layerEffects;
+  parts.hasLayerEffects = step.hasLayerEffects;
   parts.toolState = step.toolState;
   parts.imageModified = step.imageModified;
   parts.extendedDataModified = step.extendedDataModified;

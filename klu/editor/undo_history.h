@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/tie_layer_info.h"
 #include "kba/tie_references.h"
 #include "klu/editor/shared_image.h"
 #include "klu/editor/tool_state.h"
@@ -40,6 +41,9 @@ struct SKluUndoStep {
   TIERef<ITIEAlpha> selection;
   POINT selectionOffset{};
   TIERef<CTIETemporaryLayer> layer;
+  // The floating layer's drop shadow, which the engine keeps beside the layer's own copy.
+  STIELayer_EffectsInfo layerEffects{};
+  int hasLayerEffects = 0;
   SKluToolState toolState;
   int imageModified = 0;
   int extendedDataModified = 0;

@@ -68,9 +68,7 @@ HRESULT CKluImageDocument::CommitEdit(EditTransaction** transaction, const wchar
 HRESULT CKluImageDocument::RestoreFromTransaction(EditTransaction& edit, int* sizeChanged) {
   const SKluUndoStep& before = edit.before;
   if (edit.kinds & KluChange_TemporaryLayer) {
-    if (const HRESULT status = engine_->TemporaryLayer_ReplaceFromUndo(before.layer.Get()); FAILED(status)) {
-      return status;
-    }
+    if (const HRESULT status = PutBackTemporaryLayer(before); FAILED(status)) return status;
   }
   HRESULT first = S_OK;
   const auto keep = [&first](HRESULT status) {
@@ -125,9 +123,20 @@ HRESULT CKluImageDocument::CollectStepParts(const SKluUndoStep& start, bool hasS
   } else {
     step.extendedData = start.extendedData;
   }
-  if (kinds & KluChange_TemporaryLayer) return engine_->TemporaryLayer_QueryCopyForUndo(step.layer.Receive());
+  if (kinds & KluChange_TemporaryLayer) {
+    step.hasLayerEffects = SUCCEEDED(engine_->TemporaryLayer_GetEffectsInfo(step.layerEffects)) ? 1 : 0;
+    return engine_->TemporaryLayer_QueryCopyForUndo(step.layer.Receive());
+  }
   step.layer = start.layer;
+  step.layerEffects = start.layerEffects;
+  step.hasLayerEffects = start.hasLayerEffects;
   return S_OK;
+}
+
+HRESULT CKluImageDocument::PutBackTemporaryLayer(const SKluUndoStep& step) {
+  const HRESULT status = engine_->TemporaryLayer_ReplaceFromUndo(step.layer.Get());
+  if (FAILED(status) || !step.hasLayerEffects) return status;
+  return engine_->TemporaryLayer_SetEffectsInfo(step.layerEffects);
 }
 
 // Whether a repeated edit may take the place of the current step.

@@ -36,7 +36,7 @@ HRESULT CKluImageDocument::PutBackStep(const SKluUndoStep& target, int held, int
   }
   if (SUCCEEDED(status) && !(held & KluChange_ExtendedData)) status = SetExtendedData(target.extendedData.Get());
   if (SUCCEEDED(status) && !(held & KluChange_TemporaryLayer)) {
-    status = engine_->TemporaryLayer_ReplaceFromUndo(target.layer.Get());
+    status = PutBackTemporaryLayer(target);
     if (SUCCEEDED(status) && owner_) owner_->SyncLayerOptions();
   }
   if (SUCCEEDED(status) && !(held & KluChange_ToolState)) RestoreToolState(target.toolState);
