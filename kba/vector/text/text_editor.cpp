@@ -475,29 +475,6 @@ HRESULT COrvTextEditor::InsertText(BSTR text) {
   return InsertCodes(codes);
 }
 
-// ---- The clipboard ----
-
-HRESULT COrvTextEditor::Copy(BOOL query) {
-  const TextCaretState& s = engine_->CaretState();
-  const bool selected = s.selection && s.anchor.character != s.caret.character;
-  if (query) return selected ? S_OK : S_FALSE;
-  if (s.caret.line < 0) return E_UNEXPECTED;
-  // The desktop's clipboard is reached through the platform's data object, not yet here.
-  return selected ? E_NOTIMPL : S_FALSE;
-}
-
-HRESULT COrvTextEditor::Cut(BOOL query) {
-  if (query) return Copy(TRUE);
-  const TextCaretState& s = engine_->CaretState();
-  if (!s.selection || s.anchor.character == s.caret.character) return S_FALSE;
-  const HRESULT copied = Copy(FALSE);
-  if (FAILED(copied)) return copied;
-  DeleteSelection();
-  return S_OK;
-}
-
-HRESULT COrvTextEditor::Paste(BOOL query) { return query ? S_FALSE : E_NOTIMPL; }
-
 // ---- Paragraph formatting ----
 
 HRESULT COrvTextEditor::EditParagraphs(uint32_t value, float spacing, ParagraphChange change) {

@@ -86,6 +86,8 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   bool EndsWithSelection(uint32_t& count, HRESULT& answer);
   void RemoveChar(void* character);
   HRESULT InsertCodes(const std::u16string& codes);
+  // The selected characters (from the earlier end up to the later one's character).
+  std::u16string SelectedCodes() const;
   using ParagraphChange = void (*)(IOrvParStyle&, uint32_t, float);
   HRESULT EditParagraphs(uint32_t value, float spacing, ParagraphChange change);
 

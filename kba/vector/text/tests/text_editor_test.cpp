@@ -9,6 +9,8 @@
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/text/tests/text_fixture.h"
+#include "platform/ui/clipboard.h"
+#include "platform/win/global_memory.h"
 
 namespace {
 
@@ -233,6 +235,34 @@ TEST_F(TextEditor, DrawsOnlyWhatADragChangesAndRemovesItWhenHidden) {
   EXPECT_EQ(editor_->GetCaretChar(&character), S_OK);
   EXPECT_EQ(character, CharNo(3));
   EXPECT_EQ(Pixels(), narrow);
+}
+
+TEST_F(TextEditor, CopiesAndPastesTheSelectionThroughTheClipboard) {
+  Edit({L"Hello world\r", L"second line"});
+  // Nothing selected: nothing to copy or cut.
+  EXPECT_EQ(editor_->Copy(TRUE), S_FALSE);
+  EXPECT_EQ(editor_->Cut(FALSE), S_FALSE);
+  // "world" and its paragraph mark and "se" go out with a CR LF line end.
+  ASSERT_EQ(editor_->WordRight(FALSE), S_OK);
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(editor_->CharRight(TRUE), S_OK);
+  EXPECT_EQ(editor_->Copy(TRUE), S_OK);
+  ASSERT_EQ(editor_->Cut(FALSE), S_OK);
+  EXPECT_EQ(Exported(), (std::vector<std::u16string>{u"Hello cond line"}));
+  ASSERT_EQ(OpenClipboard(nullptr), TRUE);
+  const HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(wide))), L"world\r\nse");
+  GlobalUnlock(wide);
+  const HANDLE narrow = GetClipboardData(CF_TEXT);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(narrow))), "world\r\nse");
+  GlobalUnlock(narrow);
+  CloseClipboard();
+  // Pasted back at the text's end (before its last character) as two paragraphs.
+  EXPECT_EQ(editor_->Paste(TRUE), S_OK);
+  ASSERT_EQ(editor_->TextEnd(FALSE), S_OK);
+  ASSERT_EQ(editor_->Paste(FALSE), S_OK);
+  EXPECT_EQ(Exported(), (std::vector<std::u16string>{u"Hello cond linworld\r", u"see"}));
 }
 
 TEST_F(TextEditor, SetsTheAlignmentOfTheCaretsParagraph) {
