@@ -9,7 +9,9 @@
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/objects/device_type.h"
+#include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/text_object.h"
+#include "kba/vector/pdf/tests/pdf_test_support.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "kba/vector/text/tests/text_sink.h"
 
@@ -170,6 +172,61 @@ TEST_F(TextObject, FitsTheBaselineToTheWidestParagraph) {
     EXPECT_GT(frame[3].y, 4000);
     object->Release();
   }
+}
+
+}  // namespace
+
+namespace {
+
+using kelvo::test::TextFixture;
+
+class TextObjectPdf : public TextFixture {};
+
+// Two text objects drawn into the PDF writer: the text comes back exactly from pdftotext, the
+// face is embedded, and the file's structure passes qpdf's check.
+TEST_F(TextObjectPdf, ExportsSelectableTextWithItsFontEmbedded) {
+  const auto path = kelvo::test::MakeTempDir("pdf") / "text.pdf";
+  const uint32_t font = Font("DejaVu Sans", 14);
+  const uint32_t paragraph = Paragraph(0, 1.0f, font);
+  COrvMapper* mapper = new COrvMapper;
+  mapper->AddRef();
+  mapper->Apply(72.0 / 25400, POINT{0, 0}, POINT{0, 0}, 0);  // points on the page
+  {
+    pdf_test::Writer writer = pdf_test::MakeWriter(path);
+    const RECT page{0, 0, 400, 200};
+    writer->BeginPage(page, page);
+    const tagDEVICETYPE device{kOutputExport, 1, 6, 0x20004};
+    IOrvDrawContext* context = nullptr;
+    ASSERT_EQ(KvdCreateDrawContext(&context, 0, nullptr, mapper, document_, nullptr, &device, 0, 0, 0, writer.get()),
+              S_OK);
+    const wchar_t* texts[2] = {L"Kelvo text frame", L"Gr\u00fc\u00dfe, zweite Zeile"};
+    for (int i = 0; i < 2; ++i) {
+      uint32_t text = 0;
+      ASSERT_EQ(styleCreateText(&text, Styles(), texts[i], paragraph), S_OK);
+      void* made = nullptr;
+      ASSERT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+      auto* object = static_cast<IOrvObject*>(made);
+      ASSERT_EQ(object->SetDocument(document_), S_OK);
+      const POINT p0{10000, 10000 + 20000 * i}, p1{130000, p0.y}, p2{130000, p0.y + 15000}, p3{10000, p0.y + 15000};
+      const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+      std::vector<uint64_t> words(size / 8 + 1);
+      objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+      ASSERT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+      ASSERT_EQ(object->Draw(context), S_OK);
+      object->Release();
+      Styles()->ReleaseUse(text);
+    }
+    context->Release();
+    writer->EndPage();
+    ASSERT_EQ(writer->Finish(), EXPORT_OK);
+  }
+  mapper->Release();
+  EXPECT_EQ(pdf_test::QpdfProblems(path), "");
+  const auto fonts = pdf_test::Tool("pdffonts", {path.string()});
+  EXPECT_NE(fonts.out.find("DejaVuSans"), std::string::npos) << fonts.out;
+  EXPECT_NE(fonts.out.find("yes no  yes"), std::string::npos) << fonts.out;
+  const auto text = pdf_test::Tool("pdftotext", {"-raw", path.string(), "-"});
+  EXPECT_EQ(text.out, "Kelvo text frame\nGr\xc3\xbc\xc3\x9f" "e, zweite Zeile\n\f");
 }
 
 }  // namespace
