@@ -210,8 +210,7 @@ HRESULT COrvTextEditor::LineStep(int direction, BOOL extend) {
   if (!LineShown(target)) return Move(engine_->CaretState().caret, extend);
   const std::vector<int32_t> from = engine_->AlignedStarts(static_cast<size_t>(p.line));
   const std::vector<int32_t> to = engine_->AlignedStarts(static_cast<size_t>(target));
-  int32_t d = from[p.index];
-  if (engine_->CaretState().caret.after) d += static_cast<TextChar*>(p.character)->Room();
+  const int32_t d = from[p.index];
   int index = 0;
   if (d > to.back()) {
     index = static_cast<int>(to.size()) - 1;

@@ -184,7 +184,7 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
 
   // Passes.
   HRESULT DrawTextLine(size_t line, size_t from, size_t to);
-  HRESULT DrawRun(double* m, const Run& run, const TextLine& line, size_t line_index);
+  HRESULT DrawRun(double* m, const Run& run, const TextLine& line);
   int32_t LineOffset(const TextLine& line) const;
   bool UsesOutlines(uint32_t fill, uint32_t pen) const;
   void GlyphMatrix(double* m, POINT offset, POINT position, float angle) const;
