@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <new>
 
@@ -14,6 +15,8 @@
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/objects/object_undo.h"
+#include "kba/vector/objects/shape_panel.h"
 #include "kba/vector/objects/rect_union.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/styles/style_kinds.h"
@@ -28,7 +31,15 @@ constexpr uint32_t kFramePathAt = 80;
 constexpr uint32_t kCurvePathAt = 76;
 constexpr uint32_t kRecordPlainTextType = 64;
 constexpr uint32_t kRecordSetText = 62;
+constexpr uint32_t kRecordSetCharset = 63;
+constexpr uint32_t kRecordSetFace = 82;
+constexpr uint32_t kColorRecordAt = 40;
+constexpr uint32_t kNoColorBit = 0x100;
 constexpr int32_t kDrawnGrowth = 1000;
+// Undo step names: a text attribute, the alignment, the line spacing.
+constexpr uint32_t kStepTextAttribute = 2290;
+constexpr uint32_t kStepAlignment = 2291;
+constexpr uint32_t kStepLineSpacing = 2338;
 
 uint32_t BlockSize(const uint8_t* block) {
   uint32_t size = 0;
@@ -269,10 +280,32 @@ HRESULT CTextObj::LoadCurveRecord(const tagORVTRANSPORTHEADER_RT* record) {
   return S_OK;
 }
 
-HRESULT CTextObj::SetText(const tagORVTRANSPORTHEADER_RT* record) {
+template <typename Operation>
+HRESULT CTextObj::ApplyTextOperation(uint32_t step_name, Operation operation) {
   if (text_style_ == kNoStyle) return S_OK;
   IOrvStyleManager* manager = StyleManager();
   if (!manager) return E_UNEXPECTED;
+  std::unique_ptr<ObjectUndoStep> step(step_name ? new ObjectUndoStep(document_, step_name) : nullptr);
+  if (step_name) RecordDataUndo(0);
+  uint32_t id = text_style_;
+  HRESULT operated = S_OK;
+  const HRESULT result = EditStyleData(manager, &id, [&](IOrvStyle* style, void*) {
+    void* object = nullptr;
+    operated = style->QueryInterface(IID_IOrvTextStyle, &object);
+    if (FAILED(operated)) return;
+    operated = operation(*static_cast<IOrvTextStyle*>(object));
+    static_cast<IOrvTextStyle*>(object)->Release();
+  });
+  text_style_ = id;
+  manager->Release();
+  if (FAILED(result)) return result;
+  if (FAILED(operated)) return operated;
+  RecalcBounds();
+  NotifyChanged();
+  return S_OK;
+}
+
+HRESULT CTextObj::SetText(const tagORVTRANSPORTHEADER_RT* record) {
   // The characters end at the record's end even without a terminator.
   const auto* units = reinterpret_cast<const uint8_t*>(record) + kRecordPayloadAt;
   std::wstring text;
@@ -282,20 +315,72 @@ HRESULT CTextObj::SetText(const tagORVTRANSPORTHEADER_RT* record) {
     if (!unit) break;
     text.push_back(unit);
   }
-  uint32_t id = text_style_;
-  HRESULT result = EditStyleData(manager, &id, [&](IOrvStyle* style, void*) {
-    void* object = nullptr;
-    if (SUCCEEDED(style->QueryInterface(IID_IOrvTextStyle, &object))) {
-      static_cast<IOrvTextStyle*>(object)->SetText(text.c_str());
-      static_cast<IOrvTextStyle*>(object)->Release();
+  return ApplyTextOperation(0, [&](IOrvTextStyle& style) { return style.SetText(text.c_str()); });
+}
+
+HRESULT CTextObj::ApplyColorRecord(const tagORVTRANSPORTHEADER_RT* record) {
+  if (record->size < kColorRecordAt + sizeof(tagCOLORDATALITE)) return E_INVALIDARG;
+  RecordDataUndo(0);
+  const uint32_t options = RecordGet<uint32_t>(record, kRecordPayloadAt);
+  const tagCOLORDATALITE color = RecordGet<tagCOLORDATALITE>(record, kColorRecordAt);
+  const uint32_t value = (options & kNoColorBit) ? kNoStyle : color.value;
+  switch (options & 0xFF) {
+    case 1: return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetOutlineColor(value); });
+    case 2: return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetFillColor(value); });
+    default: return E_UNEXPECTED;
+  }
+}
+
+HRESULT CTextObj::ApplyStylesRecord(const tagORVTRANSPORTHEADER_RT* record) {
+  for (uint32_t i = 0; i < record->count; ++i) {
+    const StyleRef ref = RecordStyleRef(record, i);
+    if (ref.kind == kStyleKindFill) {
+      ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetFillStyle(ref.id); });
+    } else if (ref.kind == kStyleKindPen) {
+      ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetOutlineStyle(ref.id); });
     }
-  });
-  text_style_ = id;
-  manager->Release();
+  }
+  return CStdShapeObj4P::ApplyRecord(record);
+}
+
+HRESULT CTextObj::OnPropertyChanged(uint32_t kind, intptr_t, IOrvUIManager* manager, uint32_t group,
+                                    uint32_t control, int* changed, RECT* invalid) {
+  ShapePanel panel{};
+  if (kind != kPanelValueChanged || !FindShapePanel(manager, &panel) || panel.group != group) return S_FALSE;
+  RECT before = drawn_bounds_;
+  HRESULT result = S_FALSE;
+  int32_t number = 0;
+  double real = 0;
+  // The alignment controls in their order: left, right, centred, justified, justified to the end.
+  constexpr uint32_t kAlignments[5] = {0, 1, 3, 2, 4};
+  if (control >= 59 && control <= 63) {
+    const uint32_t code = kAlignments[control - 59];
+    result = ApplyTextOperation(kStepAlignment, [&](IOrvTextStyle& s) { return s.SetAlignment(code); });
+  } else if (control == 136 && SUCCEEDED(panel.Get(control, &real))) {
+    result = ApplyTextOperation(kStepLineSpacing, [&](IOrvTextStyle& s) { return s.SetLineSpacing(float(real)); });
+  } else if (control == 53 && SUCCEEDED(panel.Get(control, &real))) {
+    result = ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetFontSize(float(real)); });
+  } else if (control >= 51 && control <= 57 && SUCCEEDED(panel.Get(control, &number))) {
+    result = ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) {
+      switch (control) {
+        case 51: return s.SetFaceByIndex(static_cast<uint32_t>(number));
+        case 52: return s.SetCharSet(static_cast<uint32_t>(number) & 0xFF);
+        case 54: return s.SetBold(number & 1);
+        case 55: return s.SetItalic(number & 1);
+        case 56: return s.SetUnderline(number & 1);
+        default: return s.SetStrikeout(number & 1);
+      }
+    });
+  } else {
+    return S_FALSE;
+  }
   if (FAILED(result)) return result;
-  RecalcBounds();
-  NotifyChanged();
-  return S_OK;
+  if (invalid) {
+    JoinRect(invalid, before);
+    JoinRect(invalid, drawn_bounds_);
+  }
+  if (changed) *changed = 1;
+  return S_FALSE;
 }
 
 HRESULT CTextObj::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
@@ -305,6 +390,17 @@ HRESULT CTextObj::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
     case kRecordTextFrame:
     case kRecordTextFrameOlder: return LoadFrameRecord(record);
     case kRecordSetText: return SetText(record);
+    case kRecordSetCharset: {
+      const uint8_t charset = RecordGet<uint8_t>(record, kRecordPayloadAt);
+      return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetCharSet(charset); });
+    }
+    case kRecordSetFace: {
+      const char* face = reinterpret_cast<const char*>(record) + kRecordPayloadAt;
+      const std::string bounded(face, strnlen(face, record->size - kRecordPayloadAt));
+      return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetFaceName(bounded.c_str()); });
+    }
+    case kRecordApplyColor: return ApplyColorRecord(record);
+    case kRecordApplyStyles: return ApplyStylesRecord(record);
     default: return CStdShapeObj4P::ApplyRecord(record);
   }
 }

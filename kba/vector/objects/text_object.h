@@ -29,6 +29,9 @@ class CTextObj final : public CStdShapeObj4P {
   HRESULT Draw(IOrvDrawContext* context) override;
   HRESULT GetToolClassID(GUID* clsid) override;
   HRESULT InitProperties(IOrvSelection*, int) override { return S_FALSE; }
+  // A control of the document's property group: the matching text-style operation on the text.
+  HRESULT OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, uint32_t group, uint32_t control,
+                            int* changed, RECT* invalid) override;
   HRESULT QueryCommand(uint32_t capability) override { return capability == 0 ? S_OK : S_FALSE; }
   HRESULT AddToPath(IUnknown* target) override;
   uint32_t StyleMask() override { return kMaskTransparency | kMaskShadow; }
@@ -54,6 +57,12 @@ class CTextObj final : public CStdShapeObj4P {
   HRESULT LoadFrameRecord(const tagORVTRANSPORTHEADER_RT* record);
   HRESULT LoadCurveRecord(const tagORVTRANSPORTHEADER_RT* record);
   HRESULT SetText(const tagORVTRANSPORTHEADER_RT* record);
+  // One operation of the text-style interface on an editable copy of the text, which then
+  // takes the copy's id; inside an undo step of the name (0: none).
+  template <typename Operation>
+  HRESULT ApplyTextOperation(uint32_t step_name, Operation operation);
+  HRESULT ApplyColorRecord(const tagORVTRANSPORTHEADER_RT* record);
+  HRESULT ApplyStylesRecord(const tagORVTRANSPORTHEADER_RT* record);
   uint32_t PathSize() const;
   BSTR PlainText() const;
 

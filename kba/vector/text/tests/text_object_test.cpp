@@ -10,7 +10,10 @@
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/model/mapper.h"
+#include "kba/vector/objects/rect_union.h"
 #include "kba/vector/objects/text_object.h"
+#include "kba/vector/styles/style_kinds.h"
+#include "kba/vector/tests/ui_document.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "kba/vector/text/tests/text_sink.h"
@@ -181,6 +184,95 @@ namespace {
 using kelvo::test::TextFixture;
 
 class TextObjectPdf : public TextFixture {};
+
+// A document with a real style manager and the test's user interface manager.
+class PanelDocument final : public kelvo::test::StyleDocument {
+ public:
+  explicit PanelDocument(IOrvUIManager* manager) : manager_(manager) { manager_->AddRef(); }
+  ~PanelDocument() override { manager_->Release(); }
+  HRESULT GetUIManager(IOrvUIManager** manager) override {
+    manager_->AddRef();
+    *manager = manager_;
+    return S_OK;
+  }
+
+ private:
+  IOrvUIManager* manager_;
+};
+
+class TextObjectPanel : public TextFixture {};
+
+// The panel's alignment and line-spacing controls change the object's text (a copy of it), and
+// a text-style operation the text style does not offer comes back as its error.
+TEST_F(TextObjectPanel, ChangesAlignmentAndLineSpacingOfTheText) {
+  IOrvUIManager* ui = nullptr;
+  ASSERT_EQ(KvdConstructUIManager(0)->QueryInterface(IID_IOrvUIManager, reinterpret_cast<void**>(&ui)), S_OK);
+  uint32_t group = 0;
+  ASSERT_EQ(ui->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group), S_OK);
+  auto* spacing = new kelvo::test::ValueControl<double>(2.0);
+  spacing->AddRef();
+  ui->SetControl(group, 136, spacing);
+  auto* document = new PanelDocument(ui);
+  document->AddRef();
+  uint32_t font = 0, paragraph = 0, text = 0;
+  ASSERT_EQ(styleCreateFont(&font, document->Styles(), "DejaVu Sans", 0, 12, 0, 3, kNoStyle, kNoStyle), S_OK);
+  ASSERT_EQ(styleCreateParagraph(&paragraph, document->Styles(), 0, 1.0f, font, kNoStyle), S_OK);
+  ASSERT_EQ(styleCreateText(&text, document->Styles(), L"Centred text", paragraph), S_OK);
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+  auto* object = static_cast<IOrvObject*>(made);
+  ASSERT_EQ(object->SetDocument(document), S_OK);
+  const POINT p0{0, 0}, p1{100000, 0}, p2{100000, 20000}, p3{0, 20000};
+  const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+  std::vector<uint64_t> words(size / 8 + 1);
+  objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+  ASSERT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+  const auto paragraph_of = [&](uint32_t style) {
+    void* data = nullptr;
+    IOrvStyle* entry = nullptr;
+    document->Styles()->GetStyle(style, reinterpret_cast<void**>(&entry), IID_IOrvStyle);
+    entry->GetData(&data);
+    const uint32_t id = static_cast<tagTEXTDATA_RT*>(data)->table[0].style;
+    entry->Release();
+    void* par = nullptr;
+    document->Styles()->GetStyle(id, &par, IID_IOrvParStyle);
+    COrvSmartPtr<IOrvParStyle> held;
+    held.Attach(static_cast<IOrvParStyle*>(par));
+    return held;
+  };
+  int changed = 0;
+  RECT invalid{};
+  // Control 61 is the third alignment button: centred (3).
+  EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, 61, &changed, &invalid), S_FALSE);
+  EXPECT_EQ(changed, 1);
+  auto* text_object = static_cast<CTextObj*>(object);
+  EXPECT_NE(text_object->TextStyle(), text);  // a copy, the shared text stays
+  EXPECT_EQ(paragraph_of(text_object->TextStyle())->GetEffectiveFlags() & 0xF, 3u);
+  EXPECT_EQ(paragraph_of(text)->GetEffectiveFlags() & 0xF, 0u);
+  changed = 0;
+  EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, 136, &changed, &invalid), S_FALSE);
+  EXPECT_EQ(changed, 1);
+  EXPECT_FLOAT_EQ(paragraph_of(text_object->TextStyle())->GetEffectiveLineSpacing(), 2.0f);
+  EXPECT_FALSE(IsEmptyRect(invalid));
+  // Outside the text's controls, or another group: nothing.
+  changed = 0;
+  EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, 140, &changed, nullptr), S_FALSE);
+  EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group + 1, 61, &changed, nullptr), S_FALSE);
+  EXPECT_EQ(changed, 0);
+  // Record 63 reaches the character-set operation, which the text style does not offer yet.
+  std::vector<uint8_t> charset(40, 0);
+  auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(charset.data());
+  header->size = 40;
+  header->type = 63;
+  header->id = kNoStyle;
+  charset[36] = 161;
+  EXPECT_EQ(object->ApplyRecord(header), E_NOTIMPL);
+  object->Release();
+  ui->SetControl(group, 136, nullptr);
+  spacing->Release();
+  document->Release();
+  ui->Release();
+}
 
 // Two text objects drawn into the PDF writer: the text comes back exactly from pdftotext, the
 // face is embedded, and the file's structure passes qpdf's check.
