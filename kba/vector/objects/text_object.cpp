@@ -11,6 +11,7 @@
 #include "kba/runtime/builtin_objects.h"
 #include "kba/text_data.h"
 #include "kba/text_engine.h"
+#include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/outline_edits.h"
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/poly_polyline.h"
@@ -21,6 +22,9 @@
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/styles/style_records_layout.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 
 DEFINE_GUID(CLSID_TextTool, 0x1BE7FFE1, 0xDC7B, 0x11D2, 0x94, 0xBC, 0x00, 0x4F, 0x4E, 0x01, 0xA5, 0x2F);
 
@@ -36,6 +40,8 @@ constexpr uint32_t kRecordSetFace = 82;
 constexpr uint32_t kColorRecordAt = 40;
 constexpr uint32_t kNoColorBit = 0x100;
 constexpr int32_t kDrawnGrowth = 1000;
+// Devices whose kind word carries this bit are interactive screens.
+constexpr uint32_t kDeviceInteractive = 0x400;
 // Undo step names: a text attribute, the alignment, the line spacing.
 constexpr uint32_t kStepTextAttribute = 2290;
 constexpr uint32_t kStepAlignment = 2291;
@@ -501,6 +507,46 @@ HRESULT CTextObj::HitTest(const POINT* point, int tolerance, uint32_t, int* hit_
   return S_OK;
 }
 
+void CTextObj::DrawMarker(IOrvDrawContext* context) {
+  const uint32_t* words = nullptr;
+  HDC dc = nullptr;
+  if (FAILED(context->GetDeviceType(&words)) || !words || !(words[0] & kDeviceInteractive)) return;
+  if (FAILED(context->GetTarget(&dc, nullptr, nullptr, nullptr)) || !dc) return;
+  IOrvMapper* mapper = nullptr;
+  if (FAILED(context->GetMapper(&mapper)) || !mapper) return;
+  // The baseline, its copy along the height edge and the two lines joining their ends, in view pixels.
+  tagMEGAPPLINE_RT* lower = DocumentPath();
+  tagMEGAPPLINE_RT* upper = DocumentPath();
+  if (lower && upper) {
+    const tagTRANSFORMMATRIX2D shift{1, 0, 0, 1, double(frame_[3].x - frame_[0].x), double(frame_[3].y - frame_[0].y)};
+    mtTransformMegalineInplace(upper, &shift);
+    mapper->TransformMegalineInPlace(lower, nullptr, nullptr, 0);
+    mapper->TransformMegalineInPlace(upper, nullptr, nullptr, 0);
+    const HPEN pen = CreatePen(PS_DOT, 0, empty_ ? RGB(192, 192, 192) : RGB(255, 0, 0));
+    const HGDIOBJ old = SelectObject(dc, pen);
+    MSPPOLY flat[2]{};
+    MegaPPLineToMSPPOLY(&flat[0], lower);
+    MegaPPLineToMSPPOLY(&flat[1], upper);
+    for (const MSPPOLY& polygons : flat) {
+      const POINT* at = polygons.points;
+      for (int32_t i = 0; i < polygons.count; at += polygons.counts[i++]) Polyline(dc, at, polygons.counts[i]);
+    }
+    if (flat[0].count > 0 && flat[1].count > 0 && flat[0].counts[0] > 0 && flat[1].counts[0] > 0) {
+      const POINT first[2] = {flat[0].points[0], flat[1].points[0]};
+      const POINT last[2] = {flat[0].points[flat[0].counts[0] - 1], flat[1].points[flat[1].counts[0] - 1]};
+      Polyline(dc, first, 2);
+      Polyline(dc, last, 2);
+    }
+    FreeMSPPOLY(flat[0]);
+    FreeMSPPOLY(flat[1]);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  mtFreeMegaline(lower);
+  mtFreeMegaline(upper);
+  mapper->Release();
+}
+
 HRESULT CTextObj::Draw(IOrvDrawContext* context) {
   if (!context) return E_INVALIDARG;
   tagTEXTPLACEMENT placement;
@@ -508,6 +554,7 @@ HRESULT CTextObj::Draw(IOrvDrawContext* context) {
   uint32_t flags = 0;
   context->GetFlags(&flags);
   if ((flags & kDrawModeMask) == kDrawOutline && !(flags_ & kTextFrameText)) return S_FALSE;
+  if (marker_) DrawMarker(context);
   if (text_style_ == kNoStyle || !path_) return S_FALSE;
   return context->DrawTextContent(&placement, text_style_);
 }

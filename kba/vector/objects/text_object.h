@@ -51,6 +51,8 @@ class CTextObj final : public CStdShapeObj4P {
   // overflow flags when asked.
   HRESULT GetTextPaths(IOrvPathWithStyles** paths, uint32_t* overflow);
   void RecalcBounds();
+  // The frame marker of an empty or overflowing text, on an interactive screen's device context.
+  void DrawMarker(IOrvDrawContext* context);
   void FitToText();
   // The path in document coordinates (a copy), or null.
   tagMEGAPPLINE_RT* DocumentPath() const;

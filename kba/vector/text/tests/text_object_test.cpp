@@ -12,6 +12,7 @@
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/rect_union.h"
 #include "kba/vector/objects/text_object.h"
+#include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"
@@ -137,6 +138,59 @@ TEST_F(TextObject, DrawsItsTextAndMarksAnEmptyOne) {
   context->Release();
   mapper->Release();
   object->Release();
+}
+
+TEST_F(TextObject, MarksEmptyAndOverflowingTextsOnAScreen) {
+  struct Case {
+    const char* what;
+    const wchar_t* text;
+    int32_t height;
+    uint32_t kind;
+    COLORREF marker;  // CLR_INVALID: none
+  };
+  const Case cases[] = {
+      {"empty, grey", L" ", 20000, 0x401, RGB(192, 192, 192)},
+      {"too long for the frame, red", L"one two three four five six seven eight", 3000, 0x401, RGB(255, 0, 0)},
+      {"not on a screen", L" ", 20000, kOutputBitmap, CLR_INVALID},
+      {"fitting text", L"fits", 20000, 0x401, CLR_INVALID},
+  };
+  COrvMapper* mapper = new COrvMapper;
+  mapper->AddRef();
+  mapper->Apply(0.002, POINT{0, 0}, POINT{0, 0}, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DibCanvas canvas(200, 100);
+    const tagDEVICETYPE device{c.kind, 1, 5, 0x20004};
+    IOrvDrawContext* context = nullptr;
+    ASSERT_EQ(KvdCreateDrawContext(&context, 0, canvas.dc(), mapper, document_, nullptr, &device, 0, 0, 0, nullptr),
+              S_OK);
+    IOrvObject* object = NewObject();
+    std::vector<uint64_t> record = FrameRecord(Text(c.text), 40000, c.height, 0x80000000);
+    // The frame moved 5000 units right and down, so that the marker lies inside the canvas.
+    for (size_t corner = 0; corner < 4; ++corner) {
+      auto* point = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(record.data()) + 44 + 8 * corner);
+      point[0] += 5000;
+      point[1] += 5000;
+    }
+    ASSERT_EQ(object->ApplyRecord(Record(record)), S_OK);
+    object->Draw(context);
+    int marked = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) marked += c.marker != CLR_INVALID && canvas.At(x, y) == c.marker;
+    }
+    if (c.marker == CLR_INVALID) {
+      EXPECT_FALSE(static_cast<CTextObj*>(object)->Marked() && c.kind == 0x401);
+    } else {
+      // Dotted lines along the baseline (10 pixels below the top), its copy and the two ends.
+      EXPECT_GT(marked, 30);
+      int on_baseline = 0;
+      for (int x = 15; x < 85; ++x) on_baseline += canvas.At(x, 10) == c.marker;
+      EXPECT_GT(on_baseline, 10);
+    }
+    object->Release();
+    context->Release();
+  }
+  mapper->Release();
 }
 
 TEST_F(TextObject, FitsTheBaselineToTheWidestParagraph) {
