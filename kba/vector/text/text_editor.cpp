@@ -6,7 +6,9 @@
 
 #include "kba/engine_services.h"
 #include "kba/text_data.h"
+#include "kba/vector/objects/std_shape_obj.h"
 #include "kba/vector/styles/style_kinds.h"
+#include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/text/text_engine.h"
 
 COrvTextEditor::COrvTextEditor(COrvTextEngine* engine)
@@ -526,5 +528,67 @@ HRESULT COrvTextEditor::SetLineSpacing(float spacing) {
   return EditParagraphs(0, spacing, [](IOrvParStyle& paragraph, uint32_t, float x) {
     paragraph.SetFlags(paragraph.GetFlags() & ~kParagraphInheritsSpacing);
     paragraph.SetLineSpacing(x);
+  });
+}
+
+// ---- Character formatting ----
+
+HRESULT COrvTextEditor::EditSelectedRuns(uint32_t value, float size, FontChange change) {
+  TextCaretState& s = engine_->CaretState();
+  if (!s.selection) return S_FALSE;
+  TextPos first = s.anchor, later = s.caret;
+  if (FAILED(engine_->OrderPositions(first, later)) || first.character == later.character) return S_OK;
+  IOrvStyleManager* styles = engine_->Styles();
+  CharList& chars = engine_->Chars();
+  CharIt it = chars.begin();
+  while (it != chars.end() && &*it != first.character) ++it;
+  while (it != chars.end() && &*it != later.character) {
+    const uint32_t old_style = it->style;
+    // One use more of the run's style goes through the edit cycle and comes out on the new one.
+    uint32_t id = old_style;
+    styles->AddUse(old_style);
+    if (FAILED(EditStyleData(styles, &id, [&](IOrvStyle*, void* data) { change(data, value, size); }))) {
+      styles->ReleaseUse(id);
+      return S_OK;
+    }
+    for (; it != chars.end() && &*it != later.character && it->style == old_style; ++it) {
+      styles->AddUse(id);
+      styles->ReleaseUse(old_style);
+      it->style = id;
+      it->flags &= ~kCharMeasured;
+    }
+    styles->ReleaseUse(id);
+  }
+  Refind();
+  return S_OK;
+}
+
+HRESULT COrvTextEditor::SetFontFlags(uint32_t bits) {
+  return EditSelectedRuns(bits, 0, [](void* data, uint32_t b, float) {
+    auto* d = static_cast<KvdFontDescription*>(data);
+    d->flags = b | (d->flags & 0xFF0FFFFF);
+  });
+}
+
+HRESULT COrvTextEditor::ClearFontFlags(uint32_t bits) {
+  return EditSelectedRuns(bits, 0, [](void* data, uint32_t b, float) {
+    auto* d = static_cast<KvdFontDescription*>(data);
+    d->flags = d->flags & ~b & 0xFF0FFFFF;
+  });
+}
+
+HRESULT COrvTextEditor::SetFontSize(float points) {
+  return EditSelectedRuns(0, points, [](void* data, uint32_t, float x) {
+    auto* d = static_cast<KvdFontDescription*>(data);
+    d->flags &= 0xFCFFFFFF;
+    d->size = x;
+  });
+}
+
+HRESULT COrvTextEditor::SetCharset(uint8_t charset) {
+  return EditSelectedRuns(charset, 0, [](void* data, uint32_t c, float) {
+    auto* d = static_cast<KvdFontDescription*>(data);
+    d->flags &= 0xF7FFFFFF;
+    d->charset = c & 0xFF;
   });
 }

@@ -48,14 +48,15 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   HRESULT SetParagraphStyle(uint32_t style) override;
   HRESULT SetAlignment(uint32_t value) override;
   HRESULT SetLineSpacing(float spacing) override;
-  // Character formatting comes with the typing style of the document's user interface, which
-  // this editor does not reach yet.
+  // The selected characters' font styles, changed run by run through the style manager.
+  HRESULT SetFontFlags(uint32_t bits) override;
+  HRESULT ClearFontFlags(uint32_t bits) override;
+  HRESULT SetFontSize(float points) override;
+  HRESULT SetCharset(uint8_t charset) override;
+  // These come with the typing style of the document's user interface and the tool host's
+  // current styles, which this editor does not reach yet.
   HRESULT ApplyTypingStyle() override { return E_NOTIMPL; }
-  HRESULT SetFontFlags(uint32_t) override { return E_NOTIMPL; }
-  HRESULT ClearFontFlags(uint32_t) override { return E_NOTIMPL; }
-  HRESULT SetFontSize(float) override { return E_NOTIMPL; }
   HRESULT SetFontFace(uint32_t) override { return E_NOTIMPL; }
-  HRESULT SetCharset(uint8_t) override { return E_NOTIMPL; }
   HRESULT ApplyToolFill() override { return E_NOTIMPL; }
   HRESULT ApplyToolPen() override { return E_NOTIMPL; }
 
@@ -88,6 +89,8 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   HRESULT InsertCodes(const std::u16string& codes);
   // The selected characters (from the earlier end up to the later one's character).
   std::u16string SelectedCodes() const;
+  using FontChange = void (*)(void* description, uint32_t value, float size);
+  HRESULT EditSelectedRuns(uint32_t value, float size, FontChange change);
   using ParagraphChange = void (*)(IOrvParStyle&, uint32_t, float);
   HRESULT EditParagraphs(uint32_t value, float spacing, ParagraphChange change);
 

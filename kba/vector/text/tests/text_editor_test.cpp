@@ -265,6 +265,35 @@ TEST_F(TextEditor, CopiesAndPastesTheSelectionThroughTheClipboard) {
   EXPECT_EQ(Exported(), (std::vector<std::u16string>{u"Hello cond linworld\r", u"see"}));
 }
 
+TEST_F(TextEditor, ChangesTheFontOfTheSelectedCharactersOnly) {
+  Edit({L"Hello world"});
+  const TextChar* o = CharNo(4);
+  const uint32_t before = o->style;
+  const int32_t height = o->height;
+  EXPECT_EQ(editor_->SetFontSize(24), S_FALSE);  // nothing selected
+  ASSERT_EQ(editor_->CharRight(FALSE), S_OK);
+  ASSERT_EQ(editor_->CharRight(TRUE), S_OK);
+  ASSERT_EQ(editor_->CharRight(TRUE), S_OK);
+  ASSERT_EQ(editor_->SetFontSize(24), S_OK);
+  // "el" twice as high in a style of its own; the rest as it was.
+  EXPECT_NEAR(CharNo(1)->height, 2 * height, 2);
+  EXPECT_EQ(CharNo(1)->style, CharNo(2)->style);
+  EXPECT_NE(CharNo(1)->style, before);
+  EXPECT_EQ(CharNo(0)->style, before);
+  EXPECT_EQ(CharNo(3)->style, before);
+  EXPECT_EQ(CharNo(3)->height, height);
+  ASSERT_EQ(editor_->SetFontFlags(1), S_OK);  // bold
+  IOrvStyle* style = nullptr;
+  ASSERT_EQ(Styles()->GetStyle(CharNo(1)->style, reinterpret_cast<void**>(&style), IID_IOrvStyle), S_OK);
+  void* data = nullptr;
+  ASSERT_EQ(style->GetData(&data), S_OK);
+  EXPECT_EQ(static_cast<const uint32_t*>(data)[0] & 1, 1u);
+  EXPECT_FLOAT_EQ(static_cast<const float*>(data)[1], 24.0f);
+  style->Release();
+  // The line grew with its tallest characters.
+  EXPECT_GT(engine_->Lines()[0].height, height);
+}
+
 TEST_F(TextEditor, SetsTheAlignmentOfTheCaretsParagraph) {
   Edit({L"one\r", L"two"});
   ASSERT_EQ(editor_->ParagraphDown(FALSE), S_OK);
