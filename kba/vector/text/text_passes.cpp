@@ -99,7 +99,6 @@ HRESULT COrvTextEngine::RunPass(int kind, void* data) {
   pass_ = kind;
   pass_data_ = data;
   bool seen_fitting = false;
-  HRESULT result = S_OK;
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (!lines_[i].Fits()) {
       if (seen_fitting) break;
@@ -117,7 +116,7 @@ HRESULT COrvTextEngine::RunPass(int kind, void* data) {
   }
   pass_ = kPassIdle;
   pass_data_ = nullptr;
-  return result;
+  return S_OK;
 }
 
 CharIt COrvTextEngine::CharAt(const TextLine& line, int index) {
@@ -144,7 +143,7 @@ HRESULT COrvTextEngine::DrawTextLine(size_t index, size_t from, size_t to) {
       ++i;
       ++c;
     }
-    const HRESULT drawn = DrawRun(m, run, line, index);
+    const HRESULT drawn = DrawRun(m, run, line);
     if (pass_ == kPassHit && static_cast<TextHit*>(pass_data_)->found) {
       ResolveHit(run.start, index);
       return 2;
@@ -188,7 +187,7 @@ bool COrvTextEngine::UsesOutlines(uint32_t fill, uint32_t pen) const {
   return SUCCEEDED(out_context_->GetDeviceType(&words)) && words && (words[0] & 0x200);
 }
 
-HRESULT COrvTextEngine::DrawRun(double* m, const Run& run, const TextLine& line, size_t) {
+HRESULT COrvTextEngine::DrawRun(double* m, const Run& run, const TextLine& line) {
   const uint32_t fill = plain_ ? kPlainFill : LinkedStyle(styles_.get(), run.style, 1);
   const uint32_t pen = plain_ ? kNoStyle : LinkedStyle(styles_.get(), run.style, 2);
   if (fill == kNoStyle && pen == kNoStyle) return S_OK;
