@@ -12,6 +12,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
+#include "platform/win/types.h"
 
 DEFINE_GUID(IID_IOrvTextEngine, 0xC5AFE474, 0x5203, 0x11D2, 0x99, 0x7E, 0x00, 0x4F, 0x49, 0x03, 0xAB, 0x62);
 DEFINE_GUID(IID_IOrvTextEditor, 0xC5AFE475, 0x5203, 0x11D2, 0x99, 0x7E, 0x00, 0x4F, 0x49, 0x03, 0xAB, 0x62);
@@ -56,7 +57,48 @@ struct TEXTPARINFO {
 };
 static_assert(sizeof(TEXTINFO) == 36 && sizeof(TEXTPARINFO) == 28);
 
-struct IOrvTextEditor;
+// The editing face of an engine: a caret and a selection over its laid-out lines. Extend keeps
+// or widens the selection; a move answers 1 when nothing would change.
+struct IOrvTextEditor : IUnknown {
+  virtual HRESULT ShowCaret(BOOL show) = 0;
+  virtual HRESULT GetCaretChar(void** character) = 0;
+  virtual HRESULT SetCaretToChar(void* character, BOOL extend) = 0;
+  virtual HRESULT SetCaretToPoint(POINT point, BOOL extend) = 0;
+  virtual HRESULT CharLeft(BOOL extend) = 0;
+  virtual HRESULT CharRight(BOOL extend) = 0;
+  virtual HRESULT WordLeft(BOOL extend) = 0;
+  virtual HRESULT WordRight(BOOL extend) = 0;
+  virtual HRESULT LineUp(BOOL extend) = 0;
+  virtual HRESULT LineDown(BOOL extend) = 0;
+  virtual HRESULT LineStart(BOOL extend) = 0;
+  virtual HRESULT LineEnd(BOOL extend) = 0;
+  virtual HRESULT TextStart(BOOL extend) = 0;
+  virtual HRESULT TextEnd(BOOL extend) = 0;
+  virtual HRESULT ParagraphUp(BOOL extend) = 0;
+  virtual HRESULT ParagraphDown(BOOL extend) = 0;
+  virtual HRESULT Copy(BOOL query) = 0;
+  virtual HRESULT Cut(BOOL query) = 0;
+  virtual HRESULT Paste(BOOL query) = 0;
+  virtual HRESULT Collapse() = 0;
+  virtual HRESULT SelectAll() = 0;
+  virtual HRESULT SelectLine() = 0;
+  virtual HRESULT Backspace(uint32_t count) = 0;
+  virtual HRESULT DeleteForward(uint32_t count) = 0;
+  virtual HRESULT InsertParagraphBreak() = 0;
+  virtual HRESULT InsertText(BSTR text) = 0;
+  virtual HRESULT InsertChar(wchar_t character) = 0;
+  virtual HRESULT SetParagraphStyle(uint32_t style) = 0;
+  virtual HRESULT SetAlignment(uint32_t value) = 0;
+  virtual HRESULT SetLineSpacing(float spacing) = 0;
+  virtual HRESULT ApplyTypingStyle() = 0;
+  virtual HRESULT SetFontFlags(uint32_t bits) = 0;
+  virtual HRESULT ClearFontFlags(uint32_t bits) = 0;
+  virtual HRESULT SetFontSize(float points) = 0;
+  virtual HRESULT SetFontFace(uint32_t font_id) = 0;
+  virtual HRESULT SetCharset(uint8_t charset) = 0;
+  virtual HRESULT ApplyToolFill() = 0;
+  virtual HRESULT ApplyToolPen() = 0;
+};
 
 struct IOrvTextEngine : IUnknown {
   virtual HRESULT SetDocument(IUnknown* document) = 0;

@@ -15,6 +15,7 @@
 #include "kba/vector/geometry/star_outlines.h"
 #include "kba/vector/objects/object_records.h"
 #include "kba/vector/objects/object_undo.h"
+#include "kba/vector/objects/text_object.h"
 #include "kba/vector/styles/style_records_layout.h"
 
 namespace {
@@ -379,4 +380,5 @@ void KvdRegisterShapeClasses(bool registered) {
   KgiRegisterClass(CLSID_StarObj, registered ? &CreateBuiltIn<CLSID_StarObj> : nullptr);
   KgiRegisterClass(CLSID_CurveObj, registered ? &CreateBuiltIn<CLSID_CurveObj> : nullptr);
   KgiRegisterClass(CLSID_BitmapObj, registered ? &CreateBuiltIn<CLSID_BitmapObj> : nullptr);
+  KgiRegisterClass(CLSID_TextObj, registered ? &CreateBuiltIn<CLSID_TextObj> : nullptr);
 }

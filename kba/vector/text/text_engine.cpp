@@ -44,6 +44,7 @@ COrvTextEngine::COrvTextEngine() {
 }
 
 COrvTextEngine::~COrvTextEngine() {
+  editor_.ReleaseTypingStyle();
   Clear();
   DetachOutput(nullptr, nullptr);
 }
@@ -306,7 +307,12 @@ HRESULT COrvTextEngine::GetParagraphInfo(uint32_t paragraph, TEXTPARINFO* info) 
   return S_OK;
 }
 
-HRESULT COrvTextEngine::GetEditor(IOrvTextEditor**) { return E_NOTIMPL; }
+HRESULT COrvTextEngine::GetEditor(IOrvTextEditor** editor) {
+  if (!editor) return E_INVALIDARG;
+  *editor = &editor_;
+  editor_.AddRef();
+  return S_OK;
+}
 
 HRESULT COrvTextEngine::RenderRichText(const tagTEXTPLACEMENT* placement, uint32_t rich_text_style,
                                        IUnknown* output, REFIID output_iid) {

@@ -15,6 +15,7 @@
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/render/draw_context.h"
 #include "kba/vector/render/orv_path.h"
+#include "kba/vector/text/text_editor.h"
 #include "kba/vector/text/text_fonts.h"
 
 constexpr char16_t kParagraphMark = 13;
@@ -129,6 +130,7 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
   std::vector<uint32_t>& Paragraphs() { return paragraphs_; }
   IOrvStyleManager* Styles() const { return styles_.get(); }
   TextCaretState& CaretState() { return caret_state_; }
+  bool HasDrawContext() const { return out_context_.get() != nullptr; }
   uint32_t PlacementFlags() const { return placement_.flags; }
   int32_t AvailableWidth() const { return width_; }
   // The paragraph entry a line belongs to (by the paragraph ends before it), -1 without entries.
@@ -195,6 +197,7 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
   POINT ToDevice(POINT p) const;
   HDC DeviceDC() const;
 
+  COrvTextEditor editor_{this};
   COrvSmartPtr<IOrvPath> out_path_;
   COrvSmartPtr<IOrvDrawContext> out_context_;
   COrvSmartPtr<IOrvPathWithStyles> out_styled_;

@@ -170,6 +170,42 @@ TEST_F(TextLayout, AlignsLinesByTheirParagraphs) {
   }
 }
 
+TEST_F(TextLayout, PlacesLinesByTheirSpacingAndTheVerticalPlacement) {
+  const uint32_t font = Font("DejaVu Sans", 12);
+  const auto baselines = [&](float spacing, uint32_t flags, int32_t* height = nullptr) {
+    COrvTextEngine* engine = Engine();
+    Load(engine, Frame(100000, 60000, kTextFrameText | flags), Paragraph(0, spacing, font), font,
+         {L"one\r", L"two\r", L"three"});
+    EXPECT_EQ(engine->Layout(), S_OK);
+    std::vector<int32_t> out;
+    for (const TextLine& line : engine->Lines()) out.push_back(line.positions[0].y);
+    if (height) *height = engine->Chars().front().height;
+    engine->Release();
+    return out;
+  };
+  int32_t h = 0;
+  const std::vector<int32_t> single = baselines(1.0f, kTextBelowTop, &h);
+  const std::vector<int32_t> twice = baselines(2.0f, kTextBelowTop);
+  ASSERT_EQ(single.size(), 3u);
+  // Double spacing adds one font height between baselines.
+  EXPECT_EQ((twice[2] - twice[1]) - (single[2] - single[1]), h);
+  EXPECT_EQ((twice[1] - twice[0]) - (single[1] - single[0]), h);
+  // Below the top, the first baseline lies an ascent (and the leading) down; on the top edge
+  // without bit 31.
+  EXPECT_GT(single[0], h / 2);
+  EXPECT_EQ(baselines(1.0f, 0)[0], 0);
+  // From the bottom the last baseline stands on the frame's bottom edge; lines keep their steps.
+  const std::vector<int32_t> bottom = baselines(1.0f, kTextVerticalBottom);
+  EXPECT_EQ(bottom[2], 60000);
+  EXPECT_EQ(bottom[2] - bottom[1], single[2] - single[1]);
+  // Centred, lines stand on their descent lines a line height apart, and the block's room above
+  // equals its room below.
+  const std::vector<int32_t> centred = baselines(1.0f, kTextVerticalCentred);
+  EXPECT_EQ(centred[1] - centred[0], h);
+  EXPECT_EQ(centred[2] - centred[1], h);
+  EXPECT_NEAR(centred[0] - h, 60000 - centred[2], 1);
+}
+
 TEST_F(TextLayout, ReportsOverflowAndShowsEveryLineWithoutClipping) {
   const uint32_t font = Font("DejaVu Sans", 12);
   for (uint32_t clip : {1u, 0u}) {

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The text editor inside a layout engine: the caret and the selection over the engine's lines,
+// the moves between characters, words, lines and paragraphs, insertion and deletion of
+// characters and paragraph marks, and paragraph formatting of the selected paragraphs. Every
+// change relayouts the engine and finds the caret and the anchor again by their characters.
+#pragma once
+
+#include <string>
+
+#include "kba/orv_unknown.h"
+#include "kba/text_engine.h"
+#include "kba/vector/styles/style_kinds.h"
+
+class COrvTextEngine;
+struct TextPos;
+
+class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTextEditor> {
+ public:
+  explicit COrvTextEditor(COrvTextEngine* engine);
+
+  HRESULT ShowCaret(BOOL show) override;
+  HRESULT GetCaretChar(void** character) override;
+  HRESULT SetCaretToChar(void* character, BOOL extend) override;
+  HRESULT SetCaretToPoint(POINT point, BOOL extend) override;
+  HRESULT CharLeft(BOOL extend) override;
+  HRESULT CharRight(BOOL extend) override;
+  HRESULT WordLeft(BOOL extend) override;
+  HRESULT WordRight(BOOL extend) override;
+  HRESULT LineUp(BOOL extend) override { return LineStep(-1, extend); }
+  HRESULT LineDown(BOOL extend) override { return LineStep(1, extend); }
+  HRESULT LineStart(BOOL extend) override;
+  HRESULT LineEnd(BOOL extend) override;
+  HRESULT TextStart(BOOL extend) override;
+  HRESULT TextEnd(BOOL extend) override;
+  HRESULT ParagraphUp(BOOL extend) override;
+  HRESULT ParagraphDown(BOOL extend) override;
+  HRESULT Copy(BOOL query) override;
+  HRESULT Cut(BOOL query) override;
+  HRESULT Paste(BOOL query) override;
+  HRESULT Collapse() override;
+  HRESULT SelectAll() override;
+  HRESULT SelectLine() override;
+  HRESULT Backspace(uint32_t count) override;
+  HRESULT DeleteForward(uint32_t count) override;
+  HRESULT InsertParagraphBreak() override;
+  HRESULT InsertText(BSTR text) override;
+  HRESULT InsertChar(wchar_t character) override;
+  HRESULT SetParagraphStyle(uint32_t style) override;
+  HRESULT SetAlignment(uint32_t value) override;
+  HRESULT SetLineSpacing(float spacing) override;
+  // Character formatting comes with the typing style of the document's user interface, which
+  // this editor does not reach yet.
+  HRESULT ApplyTypingStyle() override { return E_NOTIMPL; }
+  HRESULT SetFontFlags(uint32_t) override { return E_NOTIMPL; }
+  HRESULT ClearFontFlags(uint32_t) override { return E_NOTIMPL; }
+  HRESULT SetFontSize(float) override { return E_NOTIMPL; }
+  HRESULT SetFontFace(uint32_t) override { return E_NOTIMPL; }
+  HRESULT SetCharset(uint8_t) override { return E_NOTIMPL; }
+  HRESULT ApplyToolFill() override { return E_NOTIMPL; }
+  HRESULT ApplyToolPen() override { return E_NOTIMPL; }
+
+  // The typing style follows the character before the caret; released with the engine's text.
+  uint32_t TypingStyle() const { return typing_style_; }
+  void ReleaseTypingStyle();
+
+ private:
+  bool Shown() const;
+  bool LineShown(int line) const;
+  TextPos At(int line, int index) const;
+  // The caret's (or a position's) moves; false when there is none.
+  bool StepLeft(TextPos& p) const;
+  bool StepRight(TextPos& p) const;
+  HRESULT Move(const TextPos& target, BOOL extend);
+  void MoveCaret(const TextPos& target, BOOL extend);
+  void DrawMarks();
+  HRESULT LineStep(int direction, BOOL extend);
+  void EnsureCaret();
+  TextPos ResolveChar(const void* character, bool beep) const;
+  TextPos TextEndPos() const;
+  void ShowPosition(const TextPos& p);
+  int ParagraphEntryOfLine(int line) const;
+  // Editing.
+  void Refind();
+  bool DeleteSelection();
+  // Deletes the selection, which counts as one deletion; true when the operation ends there.
+  bool EndsWithSelection(uint32_t& count, HRESULT& answer);
+  void RemoveChar(void* character);
+  HRESULT InsertCodes(const std::u16string& codes);
+  // The selected characters (from the earlier end up to the later one's character).
+  std::u16string SelectedCodes() const;
+  using ParagraphChange = void (*)(IOrvParStyle&, uint32_t, float);
+  HRESULT EditParagraphs(uint32_t value, float spacing, ParagraphChange change);
+
+  COrvTextEngine* const engine_;
+  uint32_t typing_style_ = kNoStyle;
+};
