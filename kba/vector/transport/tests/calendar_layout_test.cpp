@@ -1,0 +1,416 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Calendar layout records as a print layout sends them (calendar data, names, then layouts),
+// laid out into a receiver that keeps every record: day numbers in their cells against Python's
+// calendar.monthcalendar, titles, highlighted days and day texts from the English calendar data,
+// fitted text sizes against the platform's own extents of the texts at a large size, and a
+// calendar whose edge has no length.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kba/style_records.h"
+#include "kba/text_data.h"
+#include "kba/vector/calendar/calendar_arithmetic.h"
+#include "kba/vector/calendar/calendar_layout.h"
+#include "kba/vector/tests/python_oracle.h"
+#include "kba/vector/transport/tests/transfer_fixture.h"
+#include "platform/gdi/text.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace kelvo::test {
+namespace {
+
+constexpr int32_t kNoColour = static_cast<int32_t>(0x80000000);
+constexpr uint32_t kMonthGridKind = 1, kWeekKind = 2, kOneLineKind = 3, kTitleOnlyKind = 4;
+constexpr char kNumbersFace[] = "DejaVu Sans";
+constexpr char kPickedFace[] = "DejaVu Serif";
+constexpr char kTextsFace[] = "DejaVu Sans Mono";
+
+void SetFace(tagORVDATEFONT_RT& part, const char* face) {
+  std::memset(part.face, 0, sizeof part.face);
+  for (size_t i = 0; face[i] && i < 31; ++i) part.face[i] = static_cast<char16_t>(face[i]);
+}
+
+tagORVDATEFONT_RT Part(const char* face, float relative) {
+  tagORVDATEFONT_RT part{};
+  part.text_color = 0;
+  part.background_color = kNoColour;
+  SetFace(part, face);
+  part.relative_size = relative;
+  return part;
+}
+
+// A month grid over (0, 0)-(70000, 60000) with no title, no names and no grid.
+tagORVDATELAYOUT_RT Descriptor(uint32_t flags, int year, int month, int first_day = 0) {
+  tagORVDATELAYOUT_RT d{};
+  d.width = 70000;
+  d.height = 60000;
+  d.corners[0] = {0, 0};
+  d.corners[1] = {70000, 0};
+  d.corners[2] = {70000, 60000};
+  d.corners[3] = {0, 60000};
+  d.flags = flags;
+  d.first_day = first_day;
+  d.grid_color = 0;
+  d.grid_width = 100;
+  d.separator_color = 0;
+  d.separator_width = 100;
+  d.title = Part(kNumbersFace, 1.0f);
+  d.day_names = Part(kNumbersFace, 1.0f);
+  d.day_numbers = Part(kNumbersFace, 1.0f);
+  d.highlighted = Part(kPickedFace, 1.0f);
+  d.day_texts = Part(kTextsFace, 0.5f);
+  d.year = year;
+  d.month = month;
+  d.week = 1;
+  return d;
+}
+
+std::vector<uint64_t> LayoutRecord(const tagORVDATELAYOUT_RT& d, uint32_t version) {
+  const uint32_t length = version == 1 ? sizeof d : 428;
+  std::vector<uint64_t> words((kCalendarDescriptorAt + length) / 8 + 1, 0);
+  auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data());
+  *record = {static_cast<uint32_t>(kCalendarDescriptorAt + length), kCalendarLayoutRecord, version, 0, 0, 0,
+             kNoRecordId};
+  std::memcpy(reinterpret_cast<uint8_t*>(words.data()) + kCalendarDescriptorAt, &d, length);
+  return words;
+}
+
+std::vector<uint64_t> DataRecord(const std::wstring& suffix) {
+  const std::string payload = kp::WideToUtf16LEBytes(suffix, true);
+  std::vector<uint64_t> words((36 + payload.size()) / 8 + 1, 0);
+  auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data());
+  *record = {static_cast<uint32_t>(36 + payload.size()), 83, 0, 0, 0, 0, kNoRecordId};
+  std::memcpy(reinterpret_cast<uint8_t*>(words.data()) + 36, payload.data(), payload.size());
+  return words;
+}
+
+// One text frame as it arrived: its text, font and corners.
+struct Frame {
+  std::wstring text;
+  std::string face;
+  float size = 0;
+  uint32_t flags = 0;
+  POINT p[4]{};
+  double CentreX() const { return (p[0].x + p[2].x) / 2.0; }
+  double CentreY() const { return (p[0].y + p[2].y) / 2.0; }
+};
+
+std::wstring TextOf(const Bytes& record) {
+  const uint32_t paragraphs = WordAt(record, kTextBlockAt + offsetof(tagTEXTDATA_RT, paragraphs));
+  std::wstring text;
+  for (size_t at = kTextBlockAt + 24 + 32 * paragraphs; at + 2 <= record.size(); at += 2) {
+    text.push_back(static_cast<wchar_t>(record[at] | record[at + 1] << 8));
+  }
+  if (!text.empty() && text.back() == L'\r') text.pop_back();
+  return text;
+}
+
+// The text frames in the order they came, each with the last font and text before it.
+std::vector<Frame> Frames(const std::vector<Bytes>& received) {
+  std::vector<Frame> frames;
+  Frame current;
+  for (const Bytes& record : received) {
+    switch (WordAt(record, 4) & 0xFFFF) {
+      case kRecordFont: {
+        current.face = reinterpret_cast<const char*>(record.data() + kFontFaceAt);
+        std::memcpy(&current.size, record.data() + 48, sizeof current.size);
+        break;
+      }
+      case kRecordText: current.text = TextOf(record); break;
+      case kRecordTextFrame:
+        current.flags = WordAt(record, offsetof(tagORVTEXTFRAME_RT, flags));
+        for (int i = 0; i < 4; ++i) {
+          current.p[i] = {static_cast<LONG>(WordAt(record, 44 + 8 * i)), static_cast<LONG>(WordAt(record, 48 + 8 * i))};
+        }
+        frames.push_back(current);
+        break;
+      default: break;
+    }
+  }
+  return frames;
+}
+
+int CountOf(const std::vector<Bytes>& received, uint32_t type) {
+  return static_cast<int>(std::count_if(received.begin(), received.end(),
+                                        [&](const Bytes& r) { return (WordAt(r, 4) & 0xFFFF) == type; }));
+}
+
+bool IsNumber(const std::wstring& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+class CalendarLayoutTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    ASSERT_EQ(side_.Begin(&context_, 0), S_OK);
+    // The English calendar data beside this program, under a suffix of its own.
+    suffix_ = ".layout" + std::to_string(getpid());
+    data_file_ = TestBinDir() / ("calendar.dat" + suffix_);
+    std::filesystem::copy_file(BinDir() / "calendar.dat.en", data_file_, std::filesystem::copy_options::overwrite_existing);
+    const auto data = DataRecord(std::wstring(suffix_.begin(), suffix_.end()));
+    ASSERT_EQ(calendarDataRecord(holder_, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(data.data())), S_OK);
+  }
+  void TearDown() override {
+    std::filesystem::remove(data_file_);
+    TransferTest::TearDown();
+  }
+
+  HRESULT Lay(const tagORVDATELAYOUT_RT& d, uint32_t version = 1) {
+    side_.received.clear();
+    const auto words = LayoutRecord(d, version);
+    return calendarLayoutRecord(holder_, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data()), &side_,
+                                context_, 0, nullptr);
+  }
+
+  RecordingSide side_;
+  void* context_ = nullptr;
+  CalendarContextHolder holder_;
+  std::string suffix_;
+  std::filesystem::path data_file_;
+};
+
+// Python's monthcalendar rows, for the first day given, as "d d d d d d d;" per row.
+constexpr char kMonthGridCheck[] = R"(
+import calendar, sys
+for line in open(sys.argv[1]).read().splitlines():
+    name, y, m, f, rows, got = line.split(' ', 5)
+    calendar.setfirstweekday(int(f))
+    want = calendar.monthcalendar(int(y), int(m))
+    while int(rows) > len(want):
+        want.append([0] * 7)
+    text = ';'.join(' '.join(str(d) for d in week) for week in want)
+    if text != got:
+        print(name, 'want', text, 'got', got)
+)";
+
+// The day numbers land in the cells Python's calendar gives them, for months of 4, 5 and 6
+// rows, every first day, both orientations, the six-row flag and both descriptor versions; the
+// title and day-names bands take their units off the top (or the left when transposed).
+TEST_F(CalendarLayoutTest, MonthGridDayNumbersMatchPythonsMonthCalendar) {
+  struct Case {
+    int year, month, first_day;
+    bool six_rows, transposed;
+    uint32_t version;
+  };
+  const Case cases[] = {{2010, 2, 0, false, false, 1}, {2010, 2, 0, true, false, 1}, {2024, 3, 6, false, false, 0},
+                        {2026, 8, 2, false, true, 1},  {2015, 2, 6, false, false, 1}, {2000, 12, 4, true, true, 0},
+                        {2031, 5, 3, false, false, 1}, {1999, 1, 5, false, true, 1}};
+  std::string lines;
+  for (const Case& c : cases) {
+    const uint32_t flags = kMonthGridKind | 0x30000 | 0x1000 | (c.six_rows ? 1u << 22 : 0) | (c.transposed ? 1u << 11 : 0);
+    ASSERT_EQ(Lay(Descriptor(flags, c.year, c.month, c.first_day), c.version), S_OK);
+    EXPECT_EQ(CountOf(side_.received, kRecordGroupBegin), 1);
+    EXPECT_EQ(CountOf(side_.received, kRecordGroupEnd), 1);
+    std::vector<Frame> numbers;
+    for (const Frame& f : Frames(side_.received)) {
+      if (IsNumber(f.text)) numbers.push_back(f);
+    }
+    // Rows (or columns when transposed) of the grid: the month's weeks below T + N units.
+    const int rows = c.six_rows ? 6 : static_cast<int>(std::ceil(
+        (kvd_calendar::calendarDaysInMonth(c.year, c.month) +
+         (kvd_calendar::calendarWeekdayOfMonth(c.year, c.month) - c.first_day + 7) % 7) / 7.0));
+    std::vector<std::vector<int>> grid(rows, std::vector<int>(7, 0));
+    for (const Frame& f : numbers) {
+      int week = 0, weekday = 0;
+      if (c.transposed) {
+        const double column = 70000.0 / (rows + 1);
+        const double row = 60000.0 / 8;
+        week = static_cast<int>(f.CentreX() / column) - 1;
+        weekday = static_cast<int>(f.CentreY() / row) - 1;
+      } else {
+        const double unit = 60000.0 / (rows + 2);
+        week = static_cast<int>(f.CentreY() / unit) - 2;
+        weekday = static_cast<int>(f.CentreX() / 10000.0);
+      }
+      ASSERT_TRUE(week >= 0 && week < rows && weekday >= 0 && weekday < 7) << f.CentreX() << "," << f.CentreY();
+      grid[week][weekday] = std::stoi(f.text);
+    }
+    std::ostringstream row_text;
+    for (int w = 0; w < rows; ++w) {
+      for (int d = 0; d < 7; ++d) row_text << (d ? " " : "") << grid[w][d];
+      if (w + 1 < rows) row_text << ";";
+    }
+    lines += std::to_string(c.year) + "-" + std::to_string(c.month) + " " + std::to_string(c.year) + " " +
+             std::to_string(c.month) + " " + std::to_string(c.first_day) + " " + std::to_string(rows) + " " +
+             row_text.str() + "\n";
+  }
+  EXPECT_EQ(PythonVerdict(kMonthGridCheck, lines), "");
+}
+
+// Titles by kind, for months and weeks; the week titles name the months the week touches and
+// the week numbers that run over a year's end.
+TEST_F(CalendarLayoutTest, TitlesByKind) {
+  struct Case {
+    uint32_t kind, title;
+    int year, month, week, first_day;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {kMonthGridKind, 0x10000, 2026, 3, 1, 0, L"3"},
+      {kMonthGridKind, 0x20000, 2026, 9, 1, 0, L"IX"},
+      {kMonthGridKind, 0x30000, 2026, 5, 1, 0, L"May"},
+      {kMonthGridKind, 0x40000, 2026, 11, 1, 0, L"11/2026"},
+      {kMonthGridKind, 0x50000, 2026, 12, 1, 0, L"December 2026"},
+      {kMonthGridKind, 0x60000, 2026, 12, 1, 0, L"?"},
+      {kTitleOnlyKind, 0x30000, 2026, 7, 1, 0, L"July"},
+      {kOneLineKind, 0x50000, 2026, 2, 1, 0, L"February 2026"},
+      {kWeekKind, 0x60000, 2001, 1, 53, 0, L"53 - 1"},
+      {kWeekKind, 0x60000, 2011, 1, 1, 0, L"53 - 1"},
+      {kWeekKind, 0x70000, 2011, 1, 1, 0, L"53/2010 - 1/2011"},
+      {kWeekKind, 0x60000, 2026, 1, 10, 0, L"10"},
+      {kWeekKind, 0x30000, 2026, 1, 5, 0, L"January - February"},
+      {kWeekKind, 0x40000, 2026, 1, 5, 0, L"1-2/2026"},
+      {kWeekKind, 0x50000, 2025, 1, 53, 0, L"December 2025 - January 2026"},
+      {kWeekKind, 0x20000, 2026, 1, 14, 0, L"III - IV"},
+  };
+  for (const Case& c : cases) {
+    tagORVDATELAYOUT_RT d = Descriptor(c.kind | c.title, c.year, c.month, c.first_day);
+    d.week = c.week;
+    ASSERT_EQ(Lay(d), S_OK) << c.year << " " << c.week;
+    const std::vector<Frame> frames = Frames(side_.received);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().text, c.text) << c.kind << " " << std::hex << c.title;
+    EXPECT_EQ(frames.front().flags, 0xA0000010u);
+  }
+}
+
+// Picked-out weekdays and free days print with the highlighted part; version 1 records print
+// name days and holidays in a second frame over the day's box, version 0 records never do.
+TEST_F(CalendarLayoutTest, HighlightedDaysAndDayTextsFromTheCalendarData) {
+  // December 2026 starting on Sunday: Sundays highlighted, free days (25 and 26) too.
+  const uint32_t flags = kMonthGridKind | 0x1000 | (1u << 10) | (1u << 30);
+  tagORVDATELAYOUT_RT d = Descriptor(flags, 2026, 12, 6);
+  d.second_flags = 0x20;
+  for (uint32_t version : {1u, 0u}) {
+    ASSERT_EQ(Lay(d, version), S_OK);
+    const std::vector<Frame> frames = Frames(side_.received);
+    std::map<int, std::string> number_faces;
+    std::map<std::wstring, double> text_x;
+    std::map<int, double> number_x;
+    for (const Frame& f : frames) {
+      if (IsNumber(f.text)) {
+        number_faces[std::stoi(f.text)] = f.face;
+        number_x[std::stoi(f.text)] = f.CentreX();
+      } else if (f.face == kTextsFace) {
+        text_x[f.text] = f.CentreX();
+      }
+    }
+    for (int day = 1; day <= 31; ++day) {
+      const bool sunday = day % 7 == 6;  // 6, 13, 20, 27
+      const bool free = day == 25 || day == 26;
+      EXPECT_EQ(number_faces[day], sunday || free ? kPickedFace : kNumbersFace) << day;
+    }
+    // The day names: Sunday first, picked out.
+    EXPECT_EQ(frames[0].text, L"Sun");
+    if (version == 0) {
+      EXPECT_TRUE(text_x.empty());
+      continue;
+    }
+    ASSERT_EQ(text_x.size(), 2u);
+    EXPECT_EQ(text_x[L"Christmas Day"], number_x[25]);
+    EXPECT_EQ(text_x[L"Boxing Day"], number_x[26]);
+  }
+}
+
+// The width of a text in page units at a size in points, measured by the platform at a large
+// pixel size in its own mapping mode.
+double PageWidth(const char* face, const std::wstring& text, float points) {
+  LOGFONTW font{};
+  font.lfHeight = -1000;
+  font.lfWeight = FW_NORMAL;
+  for (size_t i = 0; face[i]; ++i) font.lfFaceName[i] = static_cast<wchar_t>(face[i]);
+  HFONT handle = CreateFontIndirectW(&font);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, handle);
+  SIZE size{};
+  EXPECT_TRUE(GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size));
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(handle);
+  return size.cx / 1000.0 * points / 72.0 * 25400.0;
+}
+
+// The day numbers' size is the largest at which every number from 1 to 31 keeps within 90% of
+// its cell's width, less the grid inset; every day gets that size.
+TEST_F(CalendarLayoutTest, DayNumberSizeIsTheLargestThatFitsEveryNumber) {
+  struct Case {
+    int width, grid_width;
+  };
+  for (const Case& c : {Case{14000, 0}, Case{7000, 100}, Case{28000, 900}}) {
+    tagORVDATELAYOUT_RT d = Descriptor(kOneLineKind | (1u << 20), 2026, 1);
+    d.corners[1].x = d.corners[2].x = c.width * 31;
+    d.width = c.width * 31;
+    d.height = 60000;
+    d.grid_width = c.grid_width;
+    ASSERT_EQ(Lay(d), S_OK);
+    const int inset = std::max(300, c.grid_width);
+    const double room = 0.9 * (c.width - 2 * inset);
+    double widest = 0;
+    float size = 0;
+    for (const Frame& f : Frames(side_.received)) {
+      ASSERT_TRUE(IsNumber(f.text));
+      if (size == 0) size = f.size;
+      EXPECT_EQ(f.size, size);
+      EXPECT_EQ(f.p[0].x % c.width, inset) << f.text;
+      widest = std::max(widest, PageWidth(kNumbersFace, f.text, f.size));
+    }
+    EXPECT_LE(widest, room * 1.01) << c.width;
+    EXPECT_GE(widest, room * 0.97) << c.width;
+  }
+}
+
+// A rectangle with no height has a zero-length edge where the cells are placed: the layout ends
+// with E_FAIL, and the group it began is closed.
+TEST_F(CalendarLayoutTest, AZeroLengthEdgeFailsWithTheGroupClosed) {
+  for (uint32_t kind : {kMonthGridKind, kWeekKind, kOneLineKind, kTitleOnlyKind}) {
+    tagORVDATELAYOUT_RT d = Descriptor(kind | 0x30000, 2026, 4);
+    d.corners[2].y = d.corners[3].y = 0;
+    EXPECT_EQ(Lay(d), E_FAIL) << kind;
+    EXPECT_EQ(CountOf(side_.received, kRecordGroupBegin), 1) << kind;
+    EXPECT_EQ(CountOf(side_.received, kRecordGroupEnd), 1) << kind;
+  }
+}
+
+TEST_F(CalendarLayoutTest, RefusedRecords) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int month, week;
+    uint32_t version;
+    HRESULT answer;
+  };
+  const Case cases[] = {
+      {"version 2", kMonthGridKind, 1, 1, 2, E_NOTIMPL},
+      {"layout kind 5", 5, 1, 1, 1, E_NOTIMPL},
+      {"month 13", kMonthGridKind, 13, 1, 1, E_INVALIDARG},
+      {"month 0 in one line", kOneLineKind, 0, 1, 1, E_INVALIDARG},
+      {"week 0", kWeekKind, 1, 0, 1, E_INVALIDARG},
+      {"week 55", kWeekKind, 1, 55, 1, E_INVALIDARG},
+      {"title only without a title", kTitleOnlyKind, 1, 1, 1, E_UNEXPECTED},
+  };
+  for (const Case& c : cases) {
+    tagORVDATELAYOUT_RT d = Descriptor(c.flags, 2026, c.month);
+    d.week = c.week;
+    EXPECT_EQ(Lay(d, c.version), c.answer) << c.name;
+    EXPECT_EQ(CountOf(side_.received, kRecordGroupBegin), CountOf(side_.received, kRecordGroupEnd)) << c.name;
+  }
+  auto words = LayoutRecord(Descriptor(kMonthGridKind, 2026, 1), 1);
+  reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())->type = 81;
+  EXPECT_EQ(calendarLayoutRecord(holder_, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data()), &side_, context_,
+                                 0, nullptr),
+            E_UNEXPECTED);
+}
+
+}  // namespace
+}  // namespace kelvo::test
