@@ -37,6 +37,8 @@ constexpr uint32_t kNone = kNoStyle;
 constexpr uint32_t kRotatedFlags = 6;
 constexpr uint32_t kVersion0Size = 428;
 constexpr int kMinimumGrid = 300;
+// Years of the Gregorian calendar a page can show; the neighbouring years stay countable.
+constexpr int kLastYear = 9999;
 constexpr size_t kTitleLength = 127, kMeasuredTitleLength = 255, kDayTextLength = 512;
 
 struct Quad {
@@ -47,17 +49,27 @@ double Distance(const POINT& a, const POINT& b) {
   return std::round(std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y));
 }
 
+// A coordinate truncated to an integer; false for one beyond the 32-bit range (or not a number),
+// which the geometry of a sound calendar never reaches.
+bool Coordinate(double value, LONG* out) {
+  if (!(value >= std::numeric_limits<LONG>::min() && value <= std::numeric_limits<LONG>::max())) return false;
+  *out = static_cast<LONG>(value);
+  return true;
+}
+
 // The point at distance s from a towards b, on the rounded length; false for a zero length.
 bool Along(const POINT& a, const POINT& b, double s, POINT* out) {
   const double length = Distance(a, b);
   if (length == 0) return false;
-  out->x = static_cast<LONG>(a.x + (b.x - a.x) * s / length);
-  out->y = static_cast<LONG>(a.y + (b.y - a.y) * s / length);
-  return true;
+  return Coordinate(a.x + (b.x - a.x) * s / length, &out->x) && Coordinate(a.y + (b.y - a.y) * s / length, &out->y);
 }
 
-int Width(const Quad& q) { return static_cast<int>(Distance(q.p[0], q.p[1])); }
-int Height(const Quad& q) { return static_cast<int>(Distance(q.p[0], q.p[3])); }
+// A side's length, kept within an int (corners far apart across the coordinate range).
+int Side(const POINT& a, const POINT& b) {
+  return static_cast<int>(std::min(Distance(a, b), static_cast<double>(std::numeric_limits<int>::max())));
+}
+int Width(const Quad& q) { return Side(q.p[0], q.p[1]); }
+int Height(const Quad& q) { return Side(q.p[0], q.p[3]); }
 
 // The strip of thickness s along the top (or the left side) and what remains of the rectangle.
 bool CutBand(const Quad& q, double s, bool left, Quad* band, Quad* rest) {
@@ -110,7 +122,9 @@ Quad Inset(const Quad& q, int i) {
     const double det = u.dx * v.dy - u.dy * v.dx;
     if (det == 0) return q;
     const double t = ((v.x - u.x) * v.dy - (v.y - u.y) * v.dx) / det;
-    inner.p[e] = {static_cast<LONG>(std::lround(u.x + u.dx * t)), static_cast<LONG>(std::lround(u.y + u.dy * t))};
+    if (!Coordinate(std::round(u.x + u.dx * t), &inner.p[e].x) || !Coordinate(std::round(u.y + u.dy * t), &inner.p[e].y)) {
+      return q;
+    }
   }
   return inner;
 }
@@ -171,7 +185,7 @@ class CalendarLayout {
   float N() const { return NamesKind() ? d_.day_names.relative_size : 0.0f; }
   int FirstDay() const { return d_.first_day >= 0 && d_.first_day <= 6 ? d_.first_day : 0; }
   bool WeekdayPicked(int weekday) const { return d_.flags & (1u << (4 + weekday)); }
-  bool ValidMonth() const { return d_.month >= 1 && d_.month <= 12 && d_.year > 0; }
+  bool ValidMonth() const { return d_.month >= 1 && d_.month <= 12 && d_.year >= 1 && d_.year <= kLastYear; }
   bool StackedWeek(const Quad& q) const;
 
   HRESULT MonthGrid(Quad q);
@@ -183,7 +197,7 @@ class CalendarLayout {
   HRESULT Grouped(Body body);
 
   HRESULT Title(const Quad& q, double share, bool left, Quad* rest);
-  HRESULT SmallCalendar(const Quad& square, int month, int year);
+  HRESULT SmallCalendar(const Quad& square, int step);
   std::wstring TitleText(int month, int year, int week) const;
   float TitleSize(int box_width, int box_height) const;
   std::wstring MonthName(int month) const;
@@ -339,7 +353,11 @@ float CalendarLayout::TitleSize(int box_width, int box_height) const {
   return std::isinf(smallest) ? 0.0f : smallest;
 }
 
-HRESULT CalendarLayout::SmallCalendar(const Quad& square, int month, int year) {
+// The month before (step -1) or after (step 1) the descriptor's, as a month grid in the square.
+HRESULT CalendarLayout::SmallCalendar(const Quad& square, int step) {
+  if (!ValidMonth()) return E_INVALIDARG;
+  int day = 1, month = d_.month, year = d_.year;
+  kvd_calendar::calendarAddDays(&day, &month, &year, step < 0 ? -1 : kvd_calendar::calendarDaysInMonth(year, month));
   tagORVDATELAYOUT_RT small = d_;
   small.flags = (small.flags & ~(0xEu | kSmallCalendars | 0xFu)) | kMonthGrid;
   small.second_flags &= ~(kNameDays | kHolidays);
@@ -365,14 +383,13 @@ HRESULT CalendarLayout::Title(const Quad& q, double share, bool left, Quad* rest
     const int length = left ? Height(band) : Width(band);
     Quad start{}, after{}, middle{}, end{};
     // Along the band's length: the start square, then the text box, then the end square.
-    if (CutBand(band, s, !left, &start, &after)) {
-      const int previous_month = d_.month == 1 ? 12 : d_.month - 1;
-      const HRESULT drawn = SmallCalendar(start, previous_month, d_.month == 1 ? d_.year - 1 : d_.year);
+    if (s > 0 && CutBand(band, s, !left, &start, &after)) {
+      const HRESULT drawn = SmallCalendar(start, -1);
       if (FAILED(drawn)) return drawn;
       box = after;
     }
-    if (CutBand(box, std::max(0.0, length - 2 * s), !left, &middle, &end)) {
-      const HRESULT drawn = SmallCalendar(end, d_.month == 12 ? 1 : d_.month + 1, d_.month == 12 ? d_.year + 1 : d_.year);
+    if (s > 0 && CutBand(box, std::max(0.0, length - 2 * s), !left, &middle, &end)) {
+      const HRESULT drawn = SmallCalendar(end, 1);
       if (FAILED(drawn)) return drawn;
       box = middle;
     }
@@ -398,8 +415,8 @@ int CalendarLayout::GridWidth() const {
 }
 
 int CalendarLayout::GridInset(const Quad& cell) const {
-  const int width = GridWidth();
-  return 2 * width > Width(cell) || 2 * width > Height(cell) ? 0 : width;
+  const int64_t width = GridWidth();
+  return 2 * width > Width(cell) || 2 * width > Height(cell) ? 0 : static_cast<int>(width);
 }
 
 // The names of the week from its first day in the seven cells, inset by `inset`, at the
@@ -482,8 +499,8 @@ HRESULT CalendarLayout::DayCells(const Date* dates, int count, const Quad* cells
 }
 
 HRESULT CalendarLayout::MonthGrid(Quad q) {
+  if (!ValidMonth()) return E_INVALIDARG;
   const int rows = (d_.flags & kSixRows) ? 6 : kvd_calendar::calendarWeeksInMonth(d_.year, d_.month, FirstDay());
-  if (rows < 0 || !ValidMonth()) return E_INVALIDARG;
   const bool transposed = d_.flags & kTransposed;
   return Grouped([&]() -> HRESULT {
     const double title_share = transposed ? 1.0 / (T() + 7) : 1.0 / (rows + T() + N());
@@ -602,6 +619,21 @@ bool AxisAligned(const Quad& q) {
   return q.p[3].x == q.p[0].x && q.p[1].y == q.p[0].y && q.p[2].x == q.p[1].x && q.p[3].y == q.p[2].y;
 }
 
+// Whether the matrix maps a one-inch square into the coordinate range: a rectangle too thin
+// for its corners gives a matrix of no use, or none at all.
+bool MapsInRange(const tagTRANSFORMMATRIX2D& m) {
+  constexpr double kInch = 25400;
+  for (const double x : {0.0, kInch}) {
+    for (const double y : {0.0, kInch}) {
+      LONG ignored = 0;
+      if (!Coordinate(x * m.m11 + y * m.m21 + m.dx, &ignored) || !Coordinate(x * m.m12 + y * m.m22 + m.dy, &ignored)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Turns the objects just sent (the selection) from the axis-aligned rectangle onto the corners
 // given in the record.
 void RotateSent(IOrvDocument* document, const tagTRANSFORMMATRIX2D& matrix, uint32_t flags) {
@@ -663,20 +695,28 @@ HRESULT calendarLayoutRecord(CalendarContextHolder& holder, const tagORVTRANSPOR
   if (record->size - kCalendarDescriptorAt < length) return E_INVALIDARG;
   tagORVDATELAYOUT_RT layout{};
   std::memcpy(&layout, reinterpret_cast<const uint8_t*>(record) + kCalendarDescriptorAt, length);
+  // A relative size that is no finite number would carry into the geometry and the font sizes.
+  for (tagORVDATEFONT_RT* part : {&layout.title, &layout.day_names, &layout.day_numbers, &layout.highlighted,
+                                  &layout.day_texts}) {
+    if (!std::isfinite(part->relative_size)) part->relative_size = 0;
+  }
   Quad rectangle{};
   for (int i = 0; i < 4; ++i) rectangle.p[i] = {layout.corners[i].x, layout.corners[i].y};
   tagTRANSFORMMATRIX2D matrix{};
   const bool rotated = !AxisAligned(rectangle);
   if (rotated) {
     const POINT p0 = rectangle.p[0];
-    const LONG width = static_cast<LONG>(Distance(rectangle.p[0], rectangle.p[1]));
-    const LONG height = static_cast<LONG>(Distance(rectangle.p[1], rectangle.p[2]));
-    const Quad upright{{p0, {p0.x + width, p0.y}, {p0.x + width, p0.y + height}, {p0.x, p0.y + height}}};
+    POINT p2{};
+    if (!Coordinate(static_cast<double>(p0.x) + Distance(rectangle.p[0], rectangle.p[1]), &p2.x) ||
+        !Coordinate(static_cast<double>(p0.y) + Distance(rectangle.p[1], rectangle.p[2]), &p2.y)) {
+      return E_INVALIDARG;
+    }
+    const Quad upright{{p0, {p2.x, p0.y}, p2, {p0.x, p2.y}}};
     const int source[6] = {upright.p[0].x, upright.p[0].y, upright.p[1].x, upright.p[1].y, upright.p[3].x, upright.p[3].y};
     const int target[6] = {rectangle.p[0].x, rectangle.p[0].y, rectangle.p[1].x, rectangle.p[1].y, rectangle.p[3].x,
                            rectangle.p[3].y};
     mtMakeThreePointMatrix(&matrix, source, target);
-    if (mtIsDegenerateMatrix(&matrix.m11)) return E_FAIL;
+    if (!MapsInRange(matrix) || mtIsDegenerateMatrix(&matrix.m11)) return E_FAIL;
     rectangle = upright;
   }
   CalendarLayout calendar_layout(*calendar, layout, side, context, rotated ? kRotatedFlags : flags);

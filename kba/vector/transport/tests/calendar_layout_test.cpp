@@ -405,6 +405,14 @@ TEST_F(CalendarLayoutTest, RefusedRecords) {
     EXPECT_EQ(Lay(d, c.version), c.answer) << c.name;
     EXPECT_EQ(CountOf(side_.received, kRecordGroupBegin), CountOf(side_.received, kRecordGroupEnd)) << c.name;
   }
+  // A turned rectangle one unit wide whose far corner lies across the coordinate range has no
+  // usable turn onto its corners.
+  tagORVDATELAYOUT_RT thin = Descriptor(kMonthGridKind, 2026, 1);
+  thin.corners[1] = {1, 1};
+  thin.corners[2] = {2, 1};
+  thin.corners[3] = {-2000000000, 5};
+  EXPECT_EQ(Lay(thin), E_FAIL);
+  EXPECT_TRUE(side_.received.empty());
   auto words = LayoutRecord(Descriptor(kMonthGridKind, 2026, 1), 1);
   reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data())->type = 81;
   EXPECT_EQ(calendarLayoutRecord(holder_, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data()), &side_, context_,
