@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -418,6 +419,140 @@ TEST_F(CalendarLayoutTest, RefusedRecords) {
   EXPECT_EQ(calendarLayoutRecord(holder_, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data()), &side_, context_,
                                  0, nullptr),
             E_UNEXPECTED);
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// A names record: the day abbreviations alone, Monday first.
+std::vector<uint64_t> AbbreviationsRecord(const std::vector<std::wstring>& abbreviations) {
+  std::string lists;
+  for (const std::wstring& name : abbreviations) lists += kp::WideToUtf16LEBytes(name, true);
+  lists += std::string(2, '\0');
+  const uint64_t offsets[3] = {0, 24, 0};
+  const std::string payload = std::string(reinterpret_cast<const char*>(offsets), sizeof offsets) + lists;
+  std::vector<uint64_t> words((36 + payload.size()) / 8 + 1, 0);
+  auto* record = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data());
+  *record = {static_cast<uint32_t>(36 + payload.size()), 81, 0, 0, 0, 0, kNoRecordId};
+  std::memcpy(reinterpret_cast<uint8_t*>(words.data()) + 36, payload.data(), payload.size());
+  return words;
+}
+
+// Python's rows of the month, Monday first, each as its numbers joined by spaces.
+constexpr char kRowsOfMonth[] = R"(
+import calendar, sys
+y, m = map(int, open(sys.argv[1]).read().split())
+for week in calendar.monthcalendar(y, m):
+    print(' '.join(str(d) for d in week if d))
+)";
+
+class CalendarPageTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    core_ = CoreOf(document_);
+    ASSERT_EQ(core_->OpenDocumentChannel(&channel_), S_OK);
+    ASSERT_EQ(document_->GetPageRect(&page_), S_OK);
+    suffix_ = ".page" + std::to_string(getpid());
+    data_file_ = TestBinDir() / ("calendar.dat" + suffix_);
+    std::filesystem::copy_file(BinDir() / "calendar.dat.en", data_file_, std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    if (core_) {
+      core_->CloseChannel(channel_, 0);
+      core_->Release();
+    }
+    std::filesystem::remove(data_file_);
+    TransferTest::TearDown();
+  }
+  HRESULT Send(std::vector<uint64_t> words) {
+    return core_->SendRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(words.data()), 0, channel_);
+  }
+  // A calendar over the part of the page from `top` to `bottom` (fractions of its height).
+  tagORVDATELAYOUT_RT Band(uint32_t flags, int month, double top, double bottom) const {
+    tagORVDATELAYOUT_RT d = Descriptor(flags, 2027, month);
+    const LONG height = page_.bottom - page_.top;
+    const LONG y0 = page_.top + static_cast<LONG>(height * top), y1 = page_.top + static_cast<LONG>(height * bottom);
+    const LONG x0 = page_.left + 10000, x1 = page_.right - 10000;
+    d.corners[0] = {x0, y0};
+    d.corners[1] = {x1, y0};
+    d.corners[2] = {x1, y1};
+    d.corners[3] = {x0, y1};
+    d.width = x1 - x0;
+    d.height = y1 - y0;
+    for (tagORVDATEFONT_RT* part : {&d.title, &d.day_names, &d.day_numbers, &d.highlighted, &d.day_texts}) {
+      SetFace(*part, kNumbersFace);
+    }
+    return d;
+  }
+
+  IOrvTransportCore* core_ = nullptr;
+  void* channel_ = nullptr;
+  RECT page_{};
+  std::string suffix_;
+  std::filesystem::path data_file_;
+};
+
+// A page made the way a print layout sends it (calendar data, names, then a title and a month
+// grid) exports to a PDF that qpdf accepts and whose text pdftotext reads back in its rows: the
+// title, the names of the names record, each week's day numbers and a holiday below its day.
+TEST_F(CalendarPageTest, ACalendarPageExportsToPdfWithItsTextInRows) {
+  ASSERT_EQ(Send(DataRecord(std::wstring(suffix_.begin(), suffix_.end()))), S_OK);
+  ASSERT_EQ(Send(AbbreviationsRecord({L"Mo", L"Di", L"Mi", L"Do", L"Fr", L"Sa", L"So"})), S_OK);
+  ASSERT_EQ(Send(LayoutRecord(Band(kTitleOnlyKind | 0x50000, 1, 0.05, 0.15), 1)), S_OK);
+  tagORVDATELAYOUT_RT grid = Band(kMonthGridKind | 0x1000 | (1u << 20), 1, 0.2, 0.9);
+  grid.second_flags = 0x20 | 0x2;  // holidays, at the bottom of their cells
+  grid.day_texts.relative_size = 0.15f;
+  ASSERT_EQ(Send(LayoutRecord(grid, 1)), S_OK);
+  EXPECT_FALSE(Objects(document_).empty());
+
+  const std::filesystem::path folder = MakeTempDir("calendar-page");
+  const std::filesystem::path file = folder / "january.pdf";
+  const uint32_t ids[] = {304};
+  const intptr_t values[] = {1};
+  ASSERT_EQ(core_->ExportFile(file.wstring().c_str(), 1, 0, 0, ids, values, 1), S_OK);
+  const RunResult check = RunProgram("/usr/bin/qpdf", {"--check", file.string()});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  // Every font of the page is embedded.
+  const RunResult fonts = RunProgram("/usr/bin/pdffonts", {file.string()});
+  ASSERT_EQ(fonts.exit_code, 0) << fonts.err;
+  std::istringstream font_lines(fonts.out);
+  int listed = 0;
+  for (std::string line; std::getline(font_lines, line);) {
+    if (line.rfind("name", 0) == 0 || line.rfind("----", 0) == 0) continue;
+    std::istringstream words(line);
+    std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+    ASSERT_GE(columns.size(), 5u) << line;
+    EXPECT_EQ(columns[columns.size() - 5], "yes") << line;  // emb, before sub, uni and the object
+    ++listed;
+  }
+  EXPECT_GT(listed, 0) << fonts.out;
+  const RunResult text = RunProgram("/usr/bin/pdftotext", {"-layout", file.string(), "-"});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+
+  // The lines that hold text, their runs of spaces squeezed to one.
+  std::vector<std::string> lines;
+  std::istringstream in(text.out);
+  for (std::string line; std::getline(in, line);) {
+    std::string squeezed;
+    for (char c : line) {
+      if (c == '\f') continue;
+      if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed.push_back(c);
+    }
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    if (!squeezed.empty()) lines.push_back(squeezed);
+  }
+  std::vector<std::string> want = {"January 2027", "Mo Di Mi Do Fr Sa So"};
+  std::istringstream rows(PythonVerdict(kRowsOfMonth, "2027 1"));
+  for (std::string row; std::getline(rows, row);) want.push_back(row);
+  // New Year's Day stands below the first week's numbers, above the second week's.
+  want.insert(want.begin() + 3, "New Year's Day");
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_EQ(lines, want) << all;
 }
 
 }  // namespace
