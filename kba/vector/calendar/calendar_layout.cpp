@@ -635,16 +635,17 @@ bool MapsInRange(const tagTRANSFORMMATRIX2D& m) {
 }
 
 // Turns the objects just sent (the selection) from the axis-aligned rectangle onto the corners
-// given in the record.
-void RotateSent(IOrvDocument* document, const tagTRANSFORMMATRIX2D& matrix, uint32_t flags) {
-  if (!document) return;
+// given in the record; the selection's answer, S_OK without a document or selection to turn.
+HRESULT TurnSent(IOrvDocument* document, const tagTRANSFORMMATRIX2D& matrix, uint32_t flags) {
+  if (!document) return S_OK;
   auto selection = KvdDocumentPart(&IOrvDocument::GetSelection, *document);
-  if (!selection) return;
+  if (!selection) return S_OK;
   auto layers = KvdDocumentPart(&IOrvDocument::GetVirtualLayers, *document);
   if (layers) layers->BeginEndUpdate(1);
-  selection->TransformObjects(&matrix);
+  const HRESULT turned = selection->TransformObjects(&matrix);
   if (!(flags & 2)) selection->DeselectAll();
   if (layers) layers->BeginEndUpdate(0);
+  return FAILED(turned) ? turned : S_OK;
 }
 
 }  // namespace
@@ -721,6 +722,5 @@ HRESULT calendarLayoutRecord(CalendarContextHolder& holder, const tagORVTRANSPOR
   }
   CalendarLayout calendar_layout(*calendar, layout, side, context, rotated ? kRotatedFlags : flags);
   const HRESULT result = calendar_layout.Run(rectangle);
-  if (SUCCEEDED(result) && rotated) RotateSent(document, matrix, flags);
-  return result;
+  return SUCCEEDED(result) && rotated ? TurnSent(document, matrix, flags) : result;
 }

@@ -555,5 +555,6 @@ TEST_F(CalendarPageTest, ACalendarPageExportsToPdfWithItsTextInRows) {
   EXPECT_EQ(lines, want) << all;
 }
 
+
 }  // namespace
 }  // namespace kelvo::test
