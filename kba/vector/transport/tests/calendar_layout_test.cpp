@@ -346,29 +346,63 @@ double PageWidth(const char* face, const std::wstring& text, float points) {
 // its cell's width, less the grid inset; every day gets that size.
 TEST_F(CalendarLayoutTest, DayNumberSizeIsTheLargestThatFitsEveryNumber) {
   struct Case {
-    int width, grid_width;
+    int width, height, grid_width, inset;
   };
-  for (const Case& c : {Case{14000, 0}, Case{7000, 100}, Case{28000, 900}}) {
+  // A grid pen below 300 is drawn at 300; one that leaves no room still outlines every cell but
+  // insets nothing.
+  for (const Case& c : {Case{14000, 60000, 0, 300}, Case{7000, 60000, 100, 300}, Case{28000, 60000, 900, 900},
+                        Case{500, 10000, 300, 0}}) {
     tagORVDATELAYOUT_RT d = Descriptor(kOneLineKind | (1u << 20), 2026, 1);
     d.corners[1].x = d.corners[2].x = c.width * 31;
     d.width = c.width * 31;
-    d.height = 60000;
+    d.corners[2].y = d.corners[3].y = d.height = c.height;
     d.grid_width = c.grid_width;
     ASSERT_EQ(Lay(d), S_OK);
-    const int inset = std::max(300, c.grid_width);
-    const double room = 0.9 * (c.width - 2 * inset);
+    EXPECT_EQ(CountOf(side_.received, kRecordRectangle), 31) << c.width;
+    const double room = 0.9 * (c.width - 2 * c.inset);
     double widest = 0;
     float size = 0;
     for (const Frame& f : Frames(side_.received)) {
       ASSERT_TRUE(IsNumber(f.text));
       if (size == 0) size = f.size;
       EXPECT_EQ(f.size, size);
-      EXPECT_EQ(f.p[0].x % c.width, inset) << f.text;
+      EXPECT_EQ(f.p[0].x % c.width, c.inset) << f.text;
       widest = std::max(widest, PageWidth(kNumbersFace, f.text, f.size));
     }
     EXPECT_LE(widest, room * 1.01) << c.width;
     EXPECT_GE(widest, room * 0.97) << c.width;
   }
+}
+
+// Small calendars of the month before and after stand in squares at the two ends of the title
+// band, each a month grid of its own group; the title keeps the band between them.
+TEST_F(CalendarLayoutTest, SmallCalendarsOfTheNeighbouringMonthsEndTheTitleBand) {
+  tagORVDATELAYOUT_RT d = Descriptor(kMonthGridKind | 0x50000 | (1u << 31), 2027, 1);
+  d.title.relative_size = 2.0f;
+  d.second_flags = 0x20;
+  ASSERT_EQ(Lay(d), S_OK);
+  EXPECT_EQ(CountOf(side_.received, kRecordGroupBegin), 3);
+  EXPECT_EQ(CountOf(side_.received, kRecordGroupEnd), 3);
+  // January 2027 has 5 week rows: the band is 2 of 7 units of the height.
+  const int band = static_cast<int>(std::round(60000.0 * 2 / 7));
+  std::vector<Frame> left, right, title;
+  for (const Frame& f : Frames(side_.received)) {
+    if (f.CentreY() > band) continue;
+    (f.CentreX() < band ? left : f.CentreX() > 70000 - band ? right : title).push_back(f);
+  }
+  const auto last_number = [](const std::vector<Frame>& frames) {
+    int last = 0;
+    for (const Frame& f : frames) last = IsNumber(f.text) ? std::max(last, std::stoi(f.text)) : last;
+    return last;
+  };
+  EXPECT_EQ(last_number(left), 31);   // December 2026
+  EXPECT_EQ(last_number(right), 28);  // February 2027
+  EXPECT_EQ(left.front().text, L"December 2026");
+  EXPECT_EQ(right.front().text, L"February 2027");
+  ASSERT_EQ(title.size(), 1u);
+  EXPECT_EQ(title[0].text, L"January 2027");
+  EXPECT_EQ(title[0].p[0].x, band);
+  EXPECT_EQ(title[0].p[1].x, 70000 - band);
 }
 
 // A rectangle with no height has a zero-length edge where the cells are placed: the layout ends
