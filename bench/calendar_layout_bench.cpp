@@ -11,40 +11,16 @@
 
 #include "bench/bench_main.h"
 #include "kba/object_packers.h"
-#include "kba/orv_transport.h"
 #include "kba/style_transport.h"
 #include "kba/vector/calendar/calendar_arithmetic.h"
 #include "kba/vector/calendar/calendar_layout.h"
 #include "kba/vector/engine/engine.h"
+#include "kba/vector/fuzz/counting_side.h"
 
 namespace {
 
 constexpr int kYear = 2027;
 constexpr int kCellWidth = 10000, kCellHeight = 8000;
-
-class CountingSide final : public IOrvTransportSide {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvTransportSide)) return E_NOINTERFACE;
-    *out = static_cast<IOrvTransportSide*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
-    const uint32_t type = record->type & 0xFFFF;
-    if (type >= 10 && type <= 18) record->id = next_style++;
-    ++records;
-    return S_OK;
-  }
-  HRESULT Begin(void**, intptr_t) override { return S_OK; }
-  HRESULT End(void*, intptr_t) override { return S_OK; }
-  HRESULT SetOption(void*, uint32_t, intptr_t) override { return S_OK; }
-
-  uint32_t next_style = 1;
-  int64_t records = 0;
-};
 
 void SetFace(tagORVDATEFONT_RT& part) {
   const char face[] = "DejaVu Sans";

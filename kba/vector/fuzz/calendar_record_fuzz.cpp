@@ -10,37 +10,11 @@
 #include <cwchar>
 #include <vector>
 
-#include "kba/orv_transport.h"
 #include "kba/vector/calendar/calendar_context.h"
 #include "kba/vector/calendar/calendar_layout.h"
+#include "kba/vector/fuzz/counting_side.h"
 
 namespace {
-
-// Takes every record a layout sends, numbers its styles and counts its group markers.
-class CountingSide final : public IOrvTransportSide {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvTransportSide)) return E_NOINTERFACE;
-    *out = static_cast<IOrvTransportSide*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t, void*) override {
-    const uint32_t type = record->type & 0xFFFF;
-    if (type == 65) ++open;
-    if (type == 66) --open;
-    if (type >= 10 && type <= 18) record->id = next_style++;
-    return S_OK;
-  }
-  HRESULT Begin(void**, intptr_t) override { return S_OK; }
-  HRESULT End(void*, intptr_t) override { return S_OK; }
-  HRESULT SetOption(void*, uint32_t, intptr_t) override { return S_OK; }
-
-  int open = 0;
-  uint32_t next_style = 1;
-};
 
 bool LayoutAnswer(HRESULT result) {
   return result == S_OK || result == E_UNEXPECTED || result == E_NOTIMPL || result == E_INVALIDARG ||
