@@ -21,6 +21,7 @@
 #include "kba/vector/objects/rect_union.h"
 #include "kba/style_create.h"
 #include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/calendar/calendar_layout.h"
 #include "kba/vector/transport/document_part.h"
 #include "kba/vector/transport/record_check.h"
 #include "kba/vector/transport/transport_records.h"
@@ -55,6 +56,32 @@ constexpr uint32_t kSelectReceived = 0x20;
 constexpr uint32_t kSetupKept = 0x40;
 constexpr uint32_t kTakeSetupAndPalettes = 0x80;
 constexpr uint32_t kDefaultFlags = kTakeLayers | kTakeWantedPages | kReservedOn;
+
+// A transport side that hands every record to the export side within one running transfer: the
+// calendar layout sends its objects through it, as an import sends its records.
+class ReturnSide final : public IOrvTransportSide {
+ public:
+  ReturnSide(IOrvTransportSide* side, void* context) : side_(side), context_(context) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvTransportSide)) return E_NOINTERFACE;
+    *out = static_cast<IOrvTransportSide*>(this);
+    return S_OK;
+  }
+  // Lives on the stack of one record's handling.
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Receive(tagORVTRANSPORTHEADER_RT* record, uint32_t flags, void*) override {
+    return side_->Receive(record, flags, context_);
+  }
+  HRESULT Begin(void**, intptr_t) override { return E_NOTIMPL; }
+  HRESULT End(void*, intptr_t) override { return E_NOTIMPL; }
+  HRESULT SetOption(void*, uint32_t, intptr_t) override { return E_NOTIMPL; }
+
+ private:
+  IOrvTransportSide* const side_;
+  void* const context_;
+};
 
 constexpr uint32_t kFlagOfOption[] = {0, kSelectReceived, 0, kTakeLayers, kTakeWantedPages, kTakeGuideLines,
                                       kTakeAllPages, 0, 0, 0, kTakeSetupAndPalettes};
@@ -248,12 +275,18 @@ HRESULT COrvExportSide::Handle(tagORVTRANSPORTHEADER_RT* record, uint32_t flags,
     case 63:
     case 64:
     case 82: return S_FALSE;
-    // The calendar layout record waits for the calendar layout of the text pages.
-    case 80: return PageFilterPasses(context) ? E_NOTIMPL : S_FALSE;
+    case 80: return PageFilterPasses(context) ? ReceiveCalendarLayout(record, flags, context) : S_FALSE;
     case 81: return calendarNamesRecord(calendar_, record);
     case 83: return calendarDataRecord(calendar_, record);
     default: return E_INVALIDARG;
   }
+}
+
+HRESULT COrvExportSide::ReceiveCalendarLayout(const tagORVTRANSPORTHEADER_RT* record, uint32_t flags,
+                                              ExportContext& context) {
+  // The calendar's objects come back to this side within the same transfer.
+  ReturnSide back(this, &context);
+  return calendarLayoutRecord(calendar_, record, &back, &context, flags, &aggregate_->Document());
 }
 
 HRESULT COrvExportSide::ReceiveStyle(tagORVTRANSPORTHEADER_RT* record, ExportContext& context) {

@@ -59,6 +59,7 @@ class COrvExportSide final : public COrvUnknownNested<IOrvTransportSide> {
   HRESULT ReceivePalette(const tagORVTRANSPORTHEADER_RT* record, const ExportContext& context);
   HRESULT ReceiveObject(REFCLSID clsid, const tagORVTRANSPORTHEADER_RT* record, uint32_t flags,
                         ExportContext& context);
+  HRESULT ReceiveCalendarLayout(const tagORVTRANSPORTHEADER_RT* record, uint32_t flags, ExportContext& context);
   HRESULT ReceiveGroupBegin(REFCLSID clsid, const tagORVTRANSPORTHEADER_RT* record, ExportContext& context);
   HRESULT ReceiveGroupEnd(const tagORVTRANSPORTHEADER_RT* record, uint32_t flags, ExportContext& context);
   // Selects the finished outermost group alone, dissolves it when it is too small and puts the
