@@ -4,9 +4,12 @@
 // selection on a canvas: a drag inverts only what changed, hiding removes every mark.
 #include <functional>
 
+#include "kba/font_manager.h"
 #include "kba/text_data.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/device_type.h"
+#include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "platform/ui/clipboard.h"
@@ -292,6 +295,35 @@ TEST_F(TextEditor, ChangesTheFontOfTheSelectedCharactersOnly) {
   style->Release();
   // The line grew with its tallest characters.
   EXPECT_GT(engine_->Lines()[0].height, height);
+}
+
+TEST_F(TextEditor, GivesTheSelectedCharactersTheFontManagersFace) {
+  Edit({L"Hello world"});
+  auto* fonts = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
+  ASSERT_NE(fonts, nullptr);
+  int serif = -1;
+  ASSERT_EQ(fonts->FindFont("DejaVu Serif", &serif), S_OK);
+  const char* name = nullptr;
+  ASSERT_EQ(fonts->GetFontName(serif, &name), S_OK);
+  const std::string face = name;
+  fonts->Release();
+  const uint32_t before = CharNo(0)->style;
+  EXPECT_EQ(editor_->SetFontFace(serif), S_FALSE);  // nothing selected
+  ASSERT_EQ(editor_->WordRight(TRUE), S_OK);       // "Hello "
+  // A font the manager does not know is refused and changes nothing.
+  EXPECT_TRUE(FAILED(editor_->SetFontFace(0x7FFFFFFF)));
+  EXPECT_EQ(CharNo(0)->style, before);
+  ASSERT_EQ(editor_->SetFontFace(serif), S_OK);
+  IOrvStyle* style = nullptr;
+  ASSERT_EQ(Styles()->GetStyle(CharNo(0)->style, reinterpret_cast<void**>(&style), IID_IOrvStyle), S_OK);
+  void* data = nullptr;
+  ASSERT_EQ(style->GetData(&data), S_OK);
+  const auto* description = static_cast<const KvdFontDescription*>(data);
+  EXPECT_EQ(std::string(description->face), face);
+  EXPECT_EQ(description->flags & kFontFaceGiven, 0u);
+  style->Release();
+  EXPECT_EQ(CharNo(5)->style, CharNo(0)->style);
+  EXPECT_EQ(CharNo(6)->style, before);  // "world" keeps its face
 }
 
 TEST_F(TextEditor, SetsTheAlignmentOfTheCaretsParagraph) {
