@@ -535,7 +535,7 @@ HRESULT COrvTextEditor::SetLineSpacing(float spacing) {
 
 // ---- Character formatting ----
 
-HRESULT COrvTextEditor::EditSelectedRuns(const FontChange& change) {
+HRESULT COrvTextEditor::EditSelectedRuns(const StyleChange& change) {
   TextCaretState& s = engine_->CaretState();
   if (!s.selection) return S_FALSE;
   TextPos first = s.anchor, later = s.caret;
@@ -549,7 +549,7 @@ HRESULT COrvTextEditor::EditSelectedRuns(const FontChange& change) {
     // One use more of the run's style goes through the edit cycle and comes out on the new one.
     uint32_t id = old_style;
     styles->AddUse(old_style);
-    if (FAILED(EditStyleData(styles, &id, [&](IOrvStyle*, void* data) { change(*static_cast<KvdFontDescription*>(data)); }))) {
+    if (FAILED(EditStyleData(styles, &id, [&](IOrvStyle* style, void* data) { change(*style, data); }))) {
       styles->ReleaseUse(id);
       return S_OK;
     }
@@ -565,23 +565,43 @@ HRESULT COrvTextEditor::EditSelectedRuns(const FontChange& change) {
   return S_OK;
 }
 
+HRESULT COrvTextEditor::EditSelectedFonts(const FontChange& change) {
+  return EditSelectedRuns([&](IOrvStyle&, void* data) { change(*static_cast<KvdFontDescription*>(data)); });
+}
+
+HRESULT COrvTextEditor::ApplyToolStyle(uint32_t kind, uint32_t slot) {
+  IOrvStyleManager* styles = engine_->Styles();
+  if (!styles) return E_UNEXPECTED;
+  uint32_t picked = kNoStyle;
+  const HRESULT found = PickStyleThroughHost(engine_->Document(), kind, &picked);
+  if (FAILED(found)) return found;
+  const StyleChange link = [&](IOrvStyle& style, void*) {
+    if (SUCCEEDED(style.SetRefCount(3))) style.SetRef(slot, picked);
+  };
+  // The typing style keeps its one use through the edit cycle.
+  if (typing_style_ != kNoStyle) EditStyleData(styles, &typing_style_, [&](IOrvStyle* s, void* d) { link(*s, d); });
+  const HRESULT result = EditSelectedRuns(link);
+  if (picked != kNoStyle) styles->ReleaseUse(picked);
+  return result;
+}
+
 HRESULT COrvTextEditor::SetFontFlags(uint32_t bits) {
-  return EditSelectedRuns([bits](KvdFontDescription& d) { d.flags = bits | (d.flags & 0xFF0FFFFF); });
+  return EditSelectedFonts([bits](KvdFontDescription& d) { d.flags = bits | (d.flags & 0xFF0FFFFF); });
 }
 
 HRESULT COrvTextEditor::ClearFontFlags(uint32_t bits) {
-  return EditSelectedRuns([bits](KvdFontDescription& d) { d.flags = d.flags & ~bits & 0xFF0FFFFF; });
+  return EditSelectedFonts([bits](KvdFontDescription& d) { d.flags = d.flags & ~bits & 0xFF0FFFFF; });
 }
 
 HRESULT COrvTextEditor::SetFontSize(float points) {
-  return EditSelectedRuns([points](KvdFontDescription& d) {
+  return EditSelectedFonts([points](KvdFontDescription& d) {
     d.flags &= 0xFCFFFFFF;
     d.size = points;
   });
 }
 
 HRESULT COrvTextEditor::SetCharset(uint8_t charset) {
-  return EditSelectedRuns([charset](KvdFontDescription& d) {
+  return EditSelectedFonts([charset](KvdFontDescription& d) {
     d.flags &= 0xF7FFFFFF;
     d.charset = charset & 0xFF;
   });
@@ -596,7 +616,7 @@ HRESULT COrvTextEditor::SetFontFace(uint32_t id) {
   fonts->Release();
   if (FAILED(result)) return result;
   if (face.empty()) return E_INVALIDARG;
-  return EditSelectedRuns([&face](KvdFontDescription& d) {
+  return EditSelectedFonts([&face](KvdFontDescription& d) {
     d.flags &= 0xFBFFFFFF;
     KvdSetDescriptionFace(d, face.c_str());
   });

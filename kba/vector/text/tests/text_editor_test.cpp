@@ -11,7 +11,9 @@
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/text/tests/picking_tool.h"
 #include "kba/vector/text/tests/text_fixture.h"
+#include "kba/vector/text/text_editor.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 
@@ -324,6 +326,59 @@ TEST_F(TextEditor, GivesTheSelectedCharactersTheFontManagersFace) {
   style->Release();
   EXPECT_EQ(CharNo(5)->style, CharNo(0)->style);
   EXPECT_EQ(CharNo(6)->style, before);  // "world" keeps its face
+}
+
+// The tool host's current fill and pen reach the typing style and the selected characters'
+// styles through their linked slots; the rest of the text keeps its styles.
+TEST_F(TextEditor, PutsTheToolHostsFillAndPenOnTheSelection) {
+  IOrvStyleManager* styles = nullptr;
+  IOrvDocument* document = kelvo::test::PageDocument(&styles);
+  ASSERT_NE(document, nullptr);
+  uint32_t font = 0, paragraph = 0;
+  ASSERT_EQ(styleCreateFont(&font, styles, "DejaVu Sans", 0, 12, 0, kelvo::test::kBlackFill, kNoStyle, kNoStyle),
+            S_OK);
+  ASSERT_EQ(styleCreateParagraph(&paragraph, styles, 0, 1.0f, font, kNoStyle), S_OK);
+  engine_ = new COrvTextEngine;
+  engine_->AddRef();
+  ASSERT_EQ(engine_->SetDocument(document), S_OK);
+  Load(engine_, Frame(100000, 30000), paragraph, font, {L"Hello world"});
+  ASSERT_EQ(engine_->Layout(), S_OK);
+  ASSERT_EQ(engine_->GetEditor(&editor_), S_OK);
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  const auto linked = [&](uint32_t id, uint32_t slot) {
+    IOrvStyle* style = nullptr;
+    EXPECT_EQ(styles->GetStyle(id, reinterpret_cast<void**>(&style), IID_IOrvStyle), S_OK);
+    uint32_t ref = 0;
+    if (style) style->GetRef(slot, &ref), style->Release();
+    return ref;
+  };
+  constexpr uint32_t kPicked = 4;  // a stock style standing in for the host's current fill and pen
+  kelvo::test::PickingTool tool(styles, kPicked);
+  ASSERT_EQ(host->AddTool(&tool, nullptr, nullptr, nullptr, 1, nullptr), S_OK);
+  EXPECT_EQ(editor_->ApplyToolFill(), S_FALSE);  // nothing selected
+  // With only a caret, the typing style alone takes the fill.
+  ASSERT_EQ(editor_->SetCaretToChar(CharNo(1), FALSE), S_OK);
+  EXPECT_EQ(editor_->ApplyToolFill(), S_FALSE);
+  EXPECT_EQ(linked(static_cast<COrvTextEditor*>(editor_)->TypingStyle(), 1), kPicked);
+  EXPECT_EQ(linked(CharNo(0)->style, 1), kelvo::test::kBlackFill);
+  ASSERT_EQ(editor_->SetCaretToChar(CharNo(2), TRUE), S_OK);  // "e"
+  ASSERT_EQ(editor_->ApplyToolFill(), S_OK);
+  EXPECT_EQ(linked(CharNo(1)->style, 1), kPicked);
+  EXPECT_EQ(linked(CharNo(0)->style, 1), kelvo::test::kBlackFill);
+  ASSERT_EQ(editor_->ApplyToolPen(), S_OK);
+  EXPECT_EQ(linked(CharNo(1)->style, 2), kPicked);
+  EXPECT_EQ(linked(CharNo(1)->style, 1), kPicked);
+  EXPECT_EQ(linked(CharNo(2)->style, 2), kNoStyle);
+  EXPECT_EQ(tool.kinds, (std::vector<uint32_t>{10, 10, 10, 12}));
+  ASSERT_EQ(host->RemoveTool(&tool), S_OK);
+  host->Release();
+  editor_->Release();
+  editor_ = nullptr;
+  engine_->Release();
+  engine_ = nullptr;
+  styles->Release();
+  document->Release();
 }
 
 TEST_F(TextEditor, SetsTheAlignmentOfTheCaretsParagraph) {

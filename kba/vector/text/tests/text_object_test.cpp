@@ -18,6 +18,7 @@
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"
+#include "kba/vector/text/tests/picking_tool.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "kba/vector/text/tests/text_sink.h"
 
@@ -339,35 +340,6 @@ TEST_F(TextObjectPanel, ChangesAlignmentAndLineSpacingOfTheText) {
   ui->Release();
 }
 
-// A tool that answers the host's request for a picked style with its style, one use added.
-class PickingTool final : public IOrvTool {
- public:
-  PickingTool(IOrvStyleManager* styles, uint32_t style) : styles_(styles), style_(style) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    *out = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvTool) ? this : nullptr;
-    return *out ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT OnEvent(IOrvTool*, uint32_t code, void* data) override {
-    if (code == kToolStarted) return S_OK;  // joins the host
-    if (code != kToolEventPickStyle) return S_FALSE;
-    auto* block = static_cast<uint32_t*>(data);
-    // {size, 1, core, channel, kind, result}: the core and its open channel come with it.
-    const bool sound = block[0] == 32 && block[1] == 1 && *reinterpret_cast<void**>(block + 2) &&
-                       *reinterpret_cast<void**>(block + 4);
-    kinds.push_back(sound ? block[6] : 0);
-    if (style_ != kNoStyle) styles_->AddUse(style_);
-    block[7] = style_;
-    return S_OK;
-  }
-  std::vector<uint32_t> kinds;
-
- private:
-  IOrvStyleManager* styles_;
-  uint32_t style_;
-};
-
 // Controls 50 and 58 ask the document's tool host for a style of kinds 16 and 17 and run the
 // text step; the picked style's use is given back, and without a pick nothing changes.
 TEST_F(TextObjectPanel, ControlsFiftyAndFiftyEightPickAStyleThroughTheToolHost) {
@@ -375,12 +347,9 @@ TEST_F(TextObjectPanel, ControlsFiftyAndFiftyEightPickAStyleThroughTheToolHost) 
   ASSERT_EQ(KvdConstructUIManager(0)->QueryInterface(IID_IOrvUIManager, reinterpret_cast<void**>(&ui)), S_OK);
   uint32_t group = 0;
   ASSERT_EQ(ui->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group), S_OK);
-  void* made = nullptr;
-  ASSERT_EQ(KgiCreateInstance(CLSID_DocUnknown, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvDocument, &made), S_OK);
-  auto* document = static_cast<IOrvDocument*>(made);
-  ASSERT_EQ(document->Create(1, 1, 1, nullptr, nullptr), S_OK);
   IOrvStyleManager* styles = nullptr;
-  ASSERT_EQ(document->GetStyleManager(&styles), S_OK);
+  IOrvDocument* document = kelvo::test::PageDocument(&styles);
+  ASSERT_NE(document, nullptr);
   uint32_t font = 0;
   IOrvObject* object = FramedText(document, styles, L"Picked", &font);
   IOrvToolHost* host = nullptr;
@@ -396,7 +365,7 @@ TEST_F(TextObjectPanel, ControlsFiftyAndFiftyEightPickAStyleThroughTheToolHost) 
   for (const uint32_t control : {50u, 58u}) {
     SCOPED_TRACE(control);
     for (const uint32_t offered : {kNoStyle, font}) {
-      PickingTool tool(styles, offered);
+      kelvo::test::PickingTool tool(styles, offered);
       ASSERT_EQ(host->AddTool(&tool, nullptr, nullptr, nullptr, 1, nullptr), S_OK);
       int changed = 0;
       RECT invalid{};
