@@ -2,6 +2,8 @@
 #include "kba/vector/objects/std_shape_obj.h"
 
 #include "kba/style_create.h"
+#include "kba/orv_tool_host.h"
+#include "kba/orv_transport.h"
 #include "kba/style_records.h"
 #include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/model/color.h"
@@ -320,6 +322,45 @@ void CStdShapeObj::WriteRecordHeader(tagORVTRANSPORTHEADER_RT* record, uint32_t 
 
 void CStdShapeObj::RecordDataUndo(int no_styles) {
   if (Placed()) ObjectUndoData(document_, &object_data_, no_styles);
+}
+
+namespace {
+
+#pragma pack(push, 4)
+// The block of tool event 432: the host writes the style it picks into `result`.
+struct PickStyleBlock {
+  uint32_t size = sizeof(PickStyleBlock);
+  uint32_t one = 1;
+  IOrvTransportCore* core;
+  void* channel;
+  uint32_t kind;
+  uint32_t result = kNoStyle;
+};
+#pragma pack(pop)
+static_assert(sizeof(PickStyleBlock) == 32 && offsetof(PickStyleBlock, kind) == 24);
+
+}  // namespace
+
+HRESULT PickStyleThroughHost(IUnknown* document, uint32_t kind, uint32_t* id) {
+  if (!document || !id) return E_INVALIDARG;
+  COrvSmartPtr<IOrvTransportCore> core;
+  COrvSmartPtr<IOrvTool> host;
+  void* found = nullptr;
+  HRESULT result = document->QueryInterface(IID_IOrvTransportCore, &found);
+  if (FAILED(result)) return result;
+  core.Attach(static_cast<IOrvTransportCore*>(found));
+  result = document->QueryInterface(IID_IOrvToolHost, &found);
+  if (FAILED(result)) return result;
+  host.Attach(static_cast<IOrvTool*>(found));
+  PickStyleBlock block;
+  block.core = core.get();
+  block.kind = kind;
+  result = core->OpenDocumentChannel(&block.channel);
+  if (FAILED(result)) return result;
+  host->OnEvent(nullptr, kToolEventPickStyle, &block);
+  core->CloseChannel(block.channel, 0);
+  *id = block.result;
+  return block.result == kNoStyle ? S_FALSE : S_OK;
 }
 
 void CStdShapeObj::NotifyChanged() {

@@ -32,6 +32,12 @@ struct MeasuredTurn {
   bool mirrors = false;
 };
 
+// The tool host's current style of a kind (16 and 17 for text frames, 10 fill and 12 pen for
+// typed text), asked with tool event 432 over a channel of the document's transport core.
+// S_OK with the style in `id` (one use added by the host), S_FALSE when the host has none.
+constexpr uint32_t kToolEventPickStyle = 432;
+HRESULT PickStyleThroughHost(IUnknown* document, uint32_t kind, uint32_t* id);
+
 // Edits the data of style *id through a private copy (or the style itself while it has one use)
 // and commits it with merging: *id becomes the finished style's, which takes over the use of the
 // old one. `edit(style, data)` changes the data in place.

@@ -349,6 +349,19 @@ HRESULT CTextObj::ApplyStylesRecord(const tagORVTRANSPORTHEADER_RT* record) {
   return CStdShapeObj4P::ApplyRecord(record);
 }
 
+HRESULT CTextObj::ApplyPickedStyle(uint32_t kind) {
+  uint32_t picked = kNoStyle;
+  const HRESULT found = PickStyleThroughHost(document_, kind, &picked);
+  if (found != S_OK) return found;
+  // The text style takes nothing of the picked style; the step still runs on a copy of the text.
+  const HRESULT result = ApplyTextOperation(kStepTextAttribute, [](IOrvTextStyle&) { return S_OK; });
+  if (IOrvStyleManager* manager = StyleManager()) {
+    manager->ReleaseUse(picked);
+    manager->Release();
+  }
+  return result;
+}
+
 HRESULT CTextObj::OnPropertyChanged(uint32_t kind, intptr_t, IOrvUIManager* manager, uint32_t group,
                                     uint32_t control, int* changed, RECT* invalid) {
   ShapePanel panel{};
@@ -362,6 +375,10 @@ HRESULT CTextObj::OnPropertyChanged(uint32_t kind, intptr_t, IOrvUIManager* mana
   if (control >= 59 && control <= 63) {
     const uint32_t code = kAlignments[control - 59];
     result = ApplyTextOperation(kStepAlignment, [&](IOrvTextStyle& s) { return s.SetAlignment(code); });
+  } else if (control == 50 || control == 58) {
+    // The host's picked style of kind 16 (control 50) or 17 (control 58).
+    result = ApplyPickedStyle(control == 50 ? 16 : 17);
+    if (result == S_FALSE) return S_FALSE;
   } else if (control == 136 && SUCCEEDED(panel.Get(control, &real))) {
     result = ApplyTextOperation(kStepLineSpacing, [&](IOrvTextStyle& s) { return s.SetLineSpacing(float(real)); });
   } else if (control == 53 && SUCCEEDED(panel.Get(control, &real))) {

@@ -63,6 +63,8 @@ class CTextObj final : public CStdShapeObj4P {
   // takes the copy's id; inside an undo step of the name (0: none).
   template <typename Operation>
   HRESULT ApplyTextOperation(uint32_t step_name, Operation operation);
+  // A style of the kind picked through the tool host, then the text step; S_FALSE without one.
+  HRESULT ApplyPickedStyle(uint32_t kind);
   HRESULT ApplyColorRecord(const tagORVTRANSPORTHEADER_RT* record);
   HRESULT ApplyStylesRecord(const tagORVTRANSPORTHEADER_RT* record);
   uint32_t PathSize() const;

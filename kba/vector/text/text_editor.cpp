@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "kba/engine_services.h"
+#include "kba/font_manager.h"
 #include "kba/text_data.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/objects/std_shape_obj.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/styles/truetype_font_description.h"
@@ -533,7 +535,7 @@ HRESULT COrvTextEditor::SetLineSpacing(float spacing) {
 
 // ---- Character formatting ----
 
-HRESULT COrvTextEditor::EditSelectedRuns(uint32_t value, float size, FontChange change) {
+HRESULT COrvTextEditor::EditSelectedRuns(const StyleChange& change) {
   TextCaretState& s = engine_->CaretState();
   if (!s.selection) return S_FALSE;
   TextPos first = s.anchor, later = s.caret;
@@ -547,7 +549,7 @@ HRESULT COrvTextEditor::EditSelectedRuns(uint32_t value, float size, FontChange 
     // One use more of the run's style goes through the edit cycle and comes out on the new one.
     uint32_t id = old_style;
     styles->AddUse(old_style);
-    if (FAILED(EditStyleData(styles, &id, [&](IOrvStyle*, void* data) { change(data, value, size); }))) {
+    if (FAILED(EditStyleData(styles, &id, [&](IOrvStyle* style, void* data) { change(*style, data); }))) {
       styles->ReleaseUse(id);
       return S_OK;
     }
@@ -563,32 +565,59 @@ HRESULT COrvTextEditor::EditSelectedRuns(uint32_t value, float size, FontChange 
   return S_OK;
 }
 
+HRESULT COrvTextEditor::EditSelectedFonts(const FontChange& change) {
+  return EditSelectedRuns([&](IOrvStyle&, void* data) { change(*static_cast<KvdFontDescription*>(data)); });
+}
+
+HRESULT COrvTextEditor::ApplyToolStyle(uint32_t kind, uint32_t slot) {
+  IOrvStyleManager* styles = engine_->Styles();
+  if (!styles) return E_UNEXPECTED;
+  uint32_t picked = kNoStyle;
+  const HRESULT found = PickStyleThroughHost(engine_->Document(), kind, &picked);
+  if (FAILED(found)) return found;
+  const StyleChange link = [&](IOrvStyle& style, void*) {
+    if (SUCCEEDED(style.SetRefCount(3))) style.SetRef(slot, picked);
+  };
+  // The typing style keeps its one use through the edit cycle.
+  if (typing_style_ != kNoStyle) EditStyleData(styles, &typing_style_, [&](IOrvStyle* s, void* d) { link(*s, d); });
+  const HRESULT result = EditSelectedRuns(link);
+  if (picked != kNoStyle) styles->ReleaseUse(picked);
+  return result;
+}
+
 HRESULT COrvTextEditor::SetFontFlags(uint32_t bits) {
-  return EditSelectedRuns(bits, 0, [](void* data, uint32_t b, float) {
-    auto* d = static_cast<KvdFontDescription*>(data);
-    d->flags = b | (d->flags & 0xFF0FFFFF);
-  });
+  return EditSelectedFonts([bits](KvdFontDescription& d) { d.flags = bits | (d.flags & 0xFF0FFFFF); });
 }
 
 HRESULT COrvTextEditor::ClearFontFlags(uint32_t bits) {
-  return EditSelectedRuns(bits, 0, [](void* data, uint32_t b, float) {
-    auto* d = static_cast<KvdFontDescription*>(data);
-    d->flags = d->flags & ~b & 0xFF0FFFFF;
-  });
+  return EditSelectedFonts([bits](KvdFontDescription& d) { d.flags = d.flags & ~bits & 0xFF0FFFFF; });
 }
 
 HRESULT COrvTextEditor::SetFontSize(float points) {
-  return EditSelectedRuns(0, points, [](void* data, uint32_t, float x) {
-    auto* d = static_cast<KvdFontDescription*>(data);
-    d->flags &= 0xFCFFFFFF;
-    d->size = x;
+  return EditSelectedFonts([points](KvdFontDescription& d) {
+    d.flags &= 0xFCFFFFFF;
+    d.size = points;
   });
 }
 
 HRESULT COrvTextEditor::SetCharset(uint8_t charset) {
-  return EditSelectedRuns(charset, 0, [](void* data, uint32_t c, float) {
-    auto* d = static_cast<KvdFontDescription*>(data);
-    d->flags &= 0xF7FFFFFF;
-    d->charset = c & 0xFF;
+  return EditSelectedFonts([charset](KvdFontDescription& d) {
+    d.flags &= 0xF7FFFFFF;
+    d.charset = charset & 0xFF;
+  });
+}
+
+HRESULT COrvTextEditor::SetFontFace(uint32_t id) {
+  auto* fonts = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
+  if (!fonts) return E_UNEXPECTED;
+  const char* name = nullptr;
+  HRESULT result = fonts->GetFontName(static_cast<int>(id), &name);
+  const std::string face = SUCCEEDED(result) && name ? name : "";
+  fonts->Release();
+  if (FAILED(result)) return result;
+  if (face.empty()) return E_INVALIDARG;
+  return EditSelectedFonts([&face](KvdFontDescription& d) {
+    d.flags &= 0xFBFFFFFF;
+    KvdSetDescriptionFace(d, face.c_str());
   });
 }

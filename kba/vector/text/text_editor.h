@@ -5,6 +5,7 @@
 // change relayouts the engine and finds the caret and the anchor again by their characters.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kba/orv_unknown.h"
@@ -12,6 +13,7 @@
 #include "kba/vector/styles/style_kinds.h"
 
 class COrvTextEngine;
+struct KvdFontDescription;
 struct TextPos;
 
 class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTextEditor> {
@@ -53,12 +55,13 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   HRESULT ClearFontFlags(uint32_t bits) override;
   HRESULT SetFontSize(float points) override;
   HRESULT SetCharset(uint8_t charset) override;
-  // These come with the typing style of the document's user interface and the tool host's
-  // current styles, which this editor does not reach yet.
+  // The face of the font manager's font `id`; an id the manager does not know is refused.
+  HRESULT SetFontFace(uint32_t id) override;
+  // The typing style of the document's user interface, which this editor does not reach yet.
   HRESULT ApplyTypingStyle() override { return E_NOTIMPL; }
-  HRESULT SetFontFace(uint32_t) override { return E_NOTIMPL; }
-  HRESULT ApplyToolFill() override { return E_NOTIMPL; }
-  HRESULT ApplyToolPen() override { return E_NOTIMPL; }
+  // The tool host's current fill (pen) in the typing style and the selected characters' styles.
+  HRESULT ApplyToolFill() override { return ApplyToolStyle(kToolFill, kLinkedFill); }
+  HRESULT ApplyToolPen() override { return ApplyToolStyle(kToolPen, kLinkedPen); }
 
   // The typing style follows the character before the caret; released with the engine's text.
   uint32_t TypingStyle() const { return typing_style_; }
@@ -89,8 +92,13 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   HRESULT InsertCodes(const std::u16string& codes);
   // The selected characters (from the earlier end up to the later one's character).
   std::u16string SelectedCodes() const;
-  using FontChange = void (*)(void* description, uint32_t value, float size);
-  HRESULT EditSelectedRuns(uint32_t value, float size, FontChange change);
+  using StyleChange = std::function<void(IOrvStyle&, void* data)>;
+  HRESULT EditSelectedRuns(const StyleChange& change);
+  using FontChange = std::function<void(KvdFontDescription&)>;
+  HRESULT EditSelectedFonts(const FontChange& change);
+  // The host's current style of the kind goes into the linked-style slot.
+  static constexpr uint32_t kToolFill = 10, kToolPen = 12, kLinkedFill = 1, kLinkedPen = 2;
+  HRESULT ApplyToolStyle(uint32_t kind, uint32_t slot);
   using ParagraphChange = void (*)(IOrvParStyle&, uint32_t, float);
   HRESULT EditParagraphs(uint32_t value, float spacing, ParagraphChange change);
 

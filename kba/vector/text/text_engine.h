@@ -128,6 +128,7 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
   CharList& Chars() { return chars_; }
   std::vector<TextLine>& Lines() { return lines_; }
   std::vector<uint32_t>& Paragraphs() { return paragraphs_; }
+  IOrvDocument* Document() const { return document_; }
   IOrvStyleManager* Styles() const { return styles_.get(); }
   TextCaretState& CaretState() { return caret_state_; }
   bool HasDrawContext() const { return out_context_.get() != nullptr; }

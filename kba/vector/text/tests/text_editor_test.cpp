@@ -4,11 +4,16 @@
 // selection on a canvas: a drag inverts only what changed, hiding removes every mark.
 #include <functional>
 
+#include "kba/font_manager.h"
 #include "kba/text_data.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/device_type.h"
+#include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/tests/dib_canvas.h"
+#include "kba/vector/text/tests/picking_tool.h"
 #include "kba/vector/text/tests/text_fixture.h"
+#include "kba/vector/text/text_editor.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
 
@@ -292,6 +297,88 @@ TEST_F(TextEditor, ChangesTheFontOfTheSelectedCharactersOnly) {
   style->Release();
   // The line grew with its tallest characters.
   EXPECT_GT(engine_->Lines()[0].height, height);
+}
+
+TEST_F(TextEditor, GivesTheSelectedCharactersTheFontManagersFace) {
+  Edit({L"Hello world"});
+  auto* fonts = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
+  ASSERT_NE(fonts, nullptr);
+  int serif = -1;
+  ASSERT_EQ(fonts->FindFont("DejaVu Serif", &serif), S_OK);
+  const char* name = nullptr;
+  ASSERT_EQ(fonts->GetFontName(serif, &name), S_OK);
+  const std::string face = name;
+  fonts->Release();
+  const uint32_t before = CharNo(0)->style;
+  EXPECT_EQ(editor_->SetFontFace(serif), S_FALSE);  // nothing selected
+  ASSERT_EQ(editor_->WordRight(TRUE), S_OK);       // "Hello "
+  // A font the manager does not know is refused and changes nothing.
+  EXPECT_TRUE(FAILED(editor_->SetFontFace(0x7FFFFFFF)));
+  EXPECT_EQ(CharNo(0)->style, before);
+  ASSERT_EQ(editor_->SetFontFace(serif), S_OK);
+  IOrvStyle* style = nullptr;
+  ASSERT_EQ(Styles()->GetStyle(CharNo(0)->style, reinterpret_cast<void**>(&style), IID_IOrvStyle), S_OK);
+  void* data = nullptr;
+  ASSERT_EQ(style->GetData(&data), S_OK);
+  const auto* description = static_cast<const KvdFontDescription*>(data);
+  EXPECT_EQ(std::string(description->face), face);
+  EXPECT_EQ(description->flags & kFontFaceGiven, 0u);
+  style->Release();
+  EXPECT_EQ(CharNo(5)->style, CharNo(0)->style);
+  EXPECT_EQ(CharNo(6)->style, before);  // "world" keeps its face
+}
+
+// The tool host's current fill and pen reach the typing style and the selected characters'
+// styles through their linked slots; the rest of the text keeps its styles.
+TEST_F(TextEditor, PutsTheToolHostsFillAndPenOnTheSelection) {
+  IOrvStyleManager* styles = nullptr;
+  IOrvDocument* document = kelvo::test::PageDocument(&styles);
+  ASSERT_NE(document, nullptr);
+  uint32_t font = 0, paragraph = 0;
+  ASSERT_EQ(styleCreateFont(&font, styles, "DejaVu Sans", 0, 12, 0, kelvo::test::kBlackFill, kNoStyle, kNoStyle),
+            S_OK);
+  ASSERT_EQ(styleCreateParagraph(&paragraph, styles, 0, 1.0f, font, kNoStyle), S_OK);
+  engine_ = new COrvTextEngine;
+  engine_->AddRef();
+  ASSERT_EQ(engine_->SetDocument(document), S_OK);
+  Load(engine_, Frame(100000, 30000), paragraph, font, {L"Hello world"});
+  ASSERT_EQ(engine_->Layout(), S_OK);
+  ASSERT_EQ(engine_->GetEditor(&editor_), S_OK);
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  const auto linked = [&](uint32_t id, uint32_t slot) {
+    IOrvStyle* style = nullptr;
+    EXPECT_EQ(styles->GetStyle(id, reinterpret_cast<void**>(&style), IID_IOrvStyle), S_OK);
+    uint32_t ref = 0;
+    if (style) style->GetRef(slot, &ref), style->Release();
+    return ref;
+  };
+  constexpr uint32_t kPicked = 4;  // a stock style standing in for the host's current fill and pen
+  kelvo::test::PickingTool tool(styles, kPicked);
+  ASSERT_EQ(host->AddTool(&tool, nullptr, nullptr, nullptr, 1, nullptr), S_OK);
+  EXPECT_EQ(editor_->ApplyToolFill(), S_FALSE);  // nothing selected
+  // With only a caret, the typing style alone takes the fill.
+  ASSERT_EQ(editor_->SetCaretToChar(CharNo(1), FALSE), S_OK);
+  EXPECT_EQ(editor_->ApplyToolFill(), S_FALSE);
+  EXPECT_EQ(linked(static_cast<COrvTextEditor*>(editor_)->TypingStyle(), 1), kPicked);
+  EXPECT_EQ(linked(CharNo(0)->style, 1), kelvo::test::kBlackFill);
+  ASSERT_EQ(editor_->SetCaretToChar(CharNo(2), TRUE), S_OK);  // "e"
+  ASSERT_EQ(editor_->ApplyToolFill(), S_OK);
+  EXPECT_EQ(linked(CharNo(1)->style, 1), kPicked);
+  EXPECT_EQ(linked(CharNo(0)->style, 1), kelvo::test::kBlackFill);
+  ASSERT_EQ(editor_->ApplyToolPen(), S_OK);
+  EXPECT_EQ(linked(CharNo(1)->style, 2), kPicked);
+  EXPECT_EQ(linked(CharNo(1)->style, 1), kPicked);
+  EXPECT_EQ(linked(CharNo(2)->style, 2), kNoStyle);
+  EXPECT_EQ(tool.kinds, (std::vector<uint32_t>{10, 10, 10, 12}));
+  ASSERT_EQ(host->RemoveTool(&tool), S_OK);
+  host->Release();
+  editor_->Release();
+  editor_ = nullptr;
+  engine_->Release();
+  engine_ = nullptr;
+  styles->Release();
+  document->Release();
 }
 
 TEST_F(TextEditor, SetsTheAlignmentOfTheCaretsParagraph) {

@@ -5,17 +5,20 @@
 #include <cstring>
 
 #include "kba/components.h"
+#include "kba/orv_tool_host.h"
 #include "kba/text_data.h"
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/objects/device_type.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/rect_union.h"
+#include "kba/vector/objects/std_shape_obj.h"
 #include "kba/vector/objects/text_object.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/pdf/tests/pdf_test_support.h"
+#include "kba/vector/text/tests/picking_tool.h"
 #include "kba/vector/text/tests/text_fixture.h"
 #include "kba/vector/text/tests/text_sink.h"
 
@@ -256,6 +259,25 @@ class PanelDocument final : public kelvo::test::StyleDocument {
 
 class TextObjectPanel : public TextFixture {};
 
+// A text object of the document holding a frame of the text in DejaVu Sans 12 (font in `font`).
+IOrvObject* FramedText(IUnknown* document, IOrvStyleManager* styles, const wchar_t* characters, uint32_t* font) {
+  uint32_t paragraph = 0, text = 0;
+  EXPECT_EQ(styleCreateFont(font, styles, "DejaVu Sans", 0, 12, 0, 3, kNoStyle, kNoStyle), S_OK);
+  EXPECT_EQ(styleCreateParagraph(&paragraph, styles, 0, 1.0f, *font, kNoStyle), S_OK);
+  EXPECT_EQ(styleCreateText(&text, styles, characters, paragraph), S_OK);
+  void* made = nullptr;
+  EXPECT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+  auto* object = static_cast<IOrvObject*>(made);
+  EXPECT_EQ(object->SetDocument(document), S_OK);
+  const POINT p0{0, 0}, p1{100000, 0}, p2{100000, 20000}, p3{0, 20000};
+  const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+  std::vector<uint64_t> words(size / 8 + 1);
+  objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+  EXPECT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+  return object;
+}
+
+
 // The panel's alignment and line-spacing controls change the object's text (a copy of it), and
 // a text-style operation the text style does not offer comes back as its error.
 TEST_F(TextObjectPanel, ChangesAlignmentAndLineSpacingOfTheText) {
@@ -268,19 +290,9 @@ TEST_F(TextObjectPanel, ChangesAlignmentAndLineSpacingOfTheText) {
   ui->SetControl(group, 136, spacing);
   auto* document = new PanelDocument(ui);
   document->AddRef();
-  uint32_t font = 0, paragraph = 0, text = 0;
-  ASSERT_EQ(styleCreateFont(&font, document->Styles(), "DejaVu Sans", 0, 12, 0, 3, kNoStyle, kNoStyle), S_OK);
-  ASSERT_EQ(styleCreateParagraph(&paragraph, document->Styles(), 0, 1.0f, font, kNoStyle), S_OK);
-  ASSERT_EQ(styleCreateText(&text, document->Styles(), L"Centred text", paragraph), S_OK);
-  void* made = nullptr;
-  ASSERT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
-  auto* object = static_cast<IOrvObject*>(made);
-  ASSERT_EQ(object->SetDocument(document), S_OK);
-  const POINT p0{0, 0}, p1{100000, 0}, p2{100000, 20000}, p3{0, 20000};
-  const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
-  std::vector<uint64_t> words(size / 8 + 1);
-  objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
-  ASSERT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+  uint32_t font = 0;
+  IOrvObject* object = FramedText(document, document->Styles(), L"Centred text", &font);
+  const uint32_t text = static_cast<CTextObj*>(object)->TextStyle();
   const auto paragraph_of = [&](uint32_t style) {
     void* data = nullptr;
     IOrvStyle* entry = nullptr;
@@ -324,6 +336,50 @@ TEST_F(TextObjectPanel, ChangesAlignmentAndLineSpacingOfTheText) {
   object->Release();
   ui->SetControl(group, 136, nullptr);
   spacing->Release();
+  document->Release();
+  ui->Release();
+}
+
+// Controls 50 and 58 ask the document's tool host for a style of kinds 16 and 17 and run the
+// text step; the picked style's use is given back, and without a pick nothing changes.
+TEST_F(TextObjectPanel, ControlsFiftyAndFiftyEightPickAStyleThroughTheToolHost) {
+  IOrvUIManager* ui = nullptr;
+  ASSERT_EQ(KvdConstructUIManager(0)->QueryInterface(IID_IOrvUIManager, reinterpret_cast<void**>(&ui)), S_OK);
+  uint32_t group = 0;
+  ASSERT_EQ(ui->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group), S_OK);
+  IOrvStyleManager* styles = nullptr;
+  IOrvDocument* document = kelvo::test::PageDocument(&styles);
+  ASSERT_NE(document, nullptr);
+  uint32_t font = 0;
+  IOrvObject* object = FramedText(document, styles, L"Picked", &font);
+  IOrvToolHost* host = nullptr;
+  ASSERT_EQ(document->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
+  const auto uses = [&](uint32_t id) {
+    IOrvStyle* style = nullptr;
+    EXPECT_EQ(styles->GetStyle(id, reinterpret_cast<void**>(&style), IID_IOrvStyle), S_OK);
+    const ULONG count = style ? style->GetUseCount() : 0;
+    if (style) style->Release();
+    return count;
+  };
+  const ULONG font_uses = uses(font);
+  for (const uint32_t control : {50u, 58u}) {
+    SCOPED_TRACE(control);
+    for (const uint32_t offered : {kNoStyle, font}) {
+      kelvo::test::PickingTool tool(styles, offered);
+      ASSERT_EQ(host->AddTool(&tool, nullptr, nullptr, nullptr, 1, nullptr), S_OK);
+      int changed = 0;
+      RECT invalid{};
+      EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, control, &changed, &invalid), S_FALSE);
+      EXPECT_EQ(tool.kinds, std::vector<uint32_t>{control == 50 ? 16u : 17u});
+      EXPECT_EQ(changed, offered == kNoStyle ? 0 : 1);
+      EXPECT_EQ(IsEmptyRect(invalid), offered == kNoStyle);
+      EXPECT_EQ(uses(font), font_uses);
+      ASSERT_EQ(host->RemoveTool(&tool), S_OK);
+    }
+  }
+  host->Release();
+  object->Release();
+  styles->Release();
   document->Release();
   ui->Release();
 }
