@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 24-bit image of the bitmap core as the target of a draw context, for the drawing tests, and
-// images written as PPM files for the tools that check them.
+// images written as PPM files for the tools that check them, and ImageMagick's difference of two
+// pictures.
 #pragma once
 
 #include <filesystem>
@@ -45,4 +46,13 @@ inline void WritePpm(HIMAGE image, const std::filesystem::path& file) {
     for (int x = 0; x < width; ++x) bytes += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
   }
   kelvo::test::WriteFileBytes(file, bytes);
+}
+
+// ImageMagick's mean absolute difference of two pictures of one size, normalised to 0 ... 1; -1
+// when it cannot compare them.
+inline double MagickMeanDifference(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const kelvo::test::RunResult compared =
+      kelvo::test::RunProgram("/usr/bin/compare", {"-metric", "MAE", a.string(), b.string(), "null:"});
+  const size_t open = compared.err.find('(');
+  return open == std::string::npos ? -1 : std::stod(compared.err.substr(open + 1));
 }

@@ -17,10 +17,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kba/kim_image_ref.h"
 #include "kba/style_records.h"
 #include "kba/text_data.h"
 #include "kba/vector/calendar/calendar_arithmetic.h"
 #include "kba/vector/calendar/calendar_layout.h"
+#include "kba/vector/tests/image_target.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/transport/tests/transfer_fixture.h"
 #include "platform/gdi/text.h"
@@ -532,7 +534,8 @@ class CalendarPageTest : public TransferTest {
 
 // A page made the way a print layout sends it (calendar data, names, then a title and a month
 // grid) exports to a PDF that qpdf accepts and whose text pdftotext reads back in its rows: the
-// title, the names of the names record, each week's day numbers and a holiday below its day.
+// title, the names of the names record, each week's day numbers and a holiday below its day;
+// pdftoppm draws it as the document draws the page itself.
 TEST_F(CalendarPageTest, ACalendarPageExportsToPdfWithItsTextInRows) {
   ASSERT_EQ(Send(DataRecord(std::wstring(suffix_.begin(), suffix_.end()))), S_OK);
   ASSERT_EQ(Send(AbbreviationsRecord({L"Mo", L"Di", L"Mi", L"Do", L"Fr", L"Sa", L"So"})), S_OK);
@@ -587,6 +590,26 @@ TEST_F(CalendarPageTest, ACalendarPageExportsToPdfWithItsTextInRows) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   EXPECT_EQ(lines, want) << all;
+
+  // pdftoppm's picture of the page looks like the document's own drawing of it, at one size.
+  // Both are blurred by 3 pixels first, so that glyph edges smoothed in two ways and a grid line
+  // that falls between two pixels weigh little and a misplaced line or text weighs much.
+  const int width = 600, height = static_cast<int>(600.0 * (page_.bottom - page_.top) / (page_.right - page_.left));
+  const KimImageRef ours(DrawnArea(width, height, page_));
+  WritePpm(ours.Get(), folder / "ours.ppm");
+  ASSERT_EQ(RunProgram("/usr/bin/pdftoppm", {"-png", "-scale-to-x", std::to_string(width), "-scale-to-y",
+                                            std::to_string(height), "-singlefile", file.string(),
+                                            (folder / "theirs").string()})
+                .exit_code,
+            0);
+  for (const char* name : {"ours.ppm", "theirs.png"}) {
+    const RunResult blurred = RunProgram("/usr/bin/convert", {(folder / name).string(), "-colorspace", "gray", "-blur",
+                                                              "0x3", (folder / name).string() + ".blurred.png"});
+    ASSERT_EQ(blurred.exit_code, 0) << blurred.err;
+  }
+  const double difference = MagickMeanDifference(folder / "ours.ppm.blurred.png", folder / "theirs.png.blurred.png");
+  EXPECT_GE(difference, 0);
+  EXPECT_LT(difference, 0.016);
 }
 
 

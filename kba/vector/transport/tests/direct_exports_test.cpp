@@ -52,14 +52,6 @@ class DirectExports : public PlugInTest {
     const KimImageRef image(DrawnContent(200, 100));
     WritePpm(image.Get(), file);
   }
-  // ImageMagick's mean absolute difference of two pictures, normalised to 0 ... 1; -1 when it
-  // cannot compare them.
-  static double Difference(const fs::path& a, const fs::path& b) {
-    const kelvo::test::RunResult compared =
-        RunProgram("/usr/bin/compare", {"-metric", "MAE", a.string(), b.string(), "null:"});
-    const size_t open = compared.err.find('(');
-    return open == std::string::npos ? -1 : std::stod(compared.err.substr(open + 1));
-  }
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -127,7 +119,7 @@ TEST_F(DirectExports, MetafilesReadBackAndRenderTheBox) {
     ASSERT_EQ(std::sscanf(centre.c_str(), "%d,%d,%d", &r, &g, &b), 3) << c.name << centre;
     EXPECT_TRUE(r == g && g == b && r > 60 && r < 230) << c.name << " " << centre;
     DrawContent(folder_ / "ours.ppm");
-    const double difference = Difference(folder_ / "ours.ppm", png);
+    const double difference = MagickMeanDifference(folder_ / "ours.ppm", png);
     EXPECT_GE(difference, 0) << c.name;
     EXPECT_LT(difference, 0.05) << c.name;
   }

@@ -17,7 +17,6 @@
 #include "kba/runtime/components/component_engine.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/engine/stock_objects.h"
-#include "kba/vector/objects/device_type.h"
 #include "kba/vector/transport/tests/text_import_plugin.h"
 #include "kba/vector/transport/tests/transfer_fixture.h"
 
@@ -68,16 +67,9 @@ class PlugInTest : public TransferTest {
   // The content of page 1 drawn by the document into a new white 24-bit image of the size,
   // which the caller owns.
   HIMAGE DrawnContent(int width, int height) {
-    const HIMAGE image = KIMCreateImage(width, height, 24);
-    std::memset(KIMGetBits(image), 0xFF, static_cast<size_t>(KIMGetScanBytes(image)) * height);
     RECT content{};
     EXPECT_EQ(document_->GetPageBounds(1, 132, &content, nullptr, nullptr), S_OK);
-    const RECT whole{0, 0, width, height};
-    const tagDEVICETYPE device{kOutputBitmap, 1, kDeviceNoClipNeeded, 0x20004};
-    EXPECT_EQ(document_->RenderPageToBitmap(KIMGetBits(image), KIMGetBitmapInfoHeader(image), &whole, 1, &content,
-                                            nullptr, nullptr, &device, 0, 0, nullptr, 0, nullptr),
-              S_OK);
-    return image;
+    return DrawnArea(width, height, content);
   }
 
   HRESULT Import(const std::wstring& path) {

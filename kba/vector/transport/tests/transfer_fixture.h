@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Documents that exchange transport records: a started engine, documents made by class, the
 // records of a layer's objects packed the same way for comparison, and a receiver that keeps
-// every record it is given and numbers the styles it receives from 1000 on.
+// every record it is given and numbers the styles it receives from 1000 on, and a page drawn by
+// the document into an image.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "kba/kim.h"
 #include "kba/orv_object.h"
 #include "kba/orv_transport.h"
 #include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/objects/device_type.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/transport/transport_records.h"
 
@@ -115,6 +118,18 @@ class RecordingSide final : public IOrvTransportSide {
 
 class TransferTest : public DocumentTest {
  protected:
+  // The area (document units) of page 1 drawn by the document into a new white 24-bit image
+  // of the size, which the caller owns.
+  HIMAGE DrawnArea(int width, int height, const RECT& area) {
+    const HIMAGE image = KIMCreateImage(width, height, 24);
+    std::memset(KIMGetBits(image), 0xFF, static_cast<size_t>(KIMGetScanBytes(image)) * height);
+    const RECT whole{0, 0, width, height};
+    const tagDEVICETYPE device{kOutputBitmap, 1, kDeviceNoClipNeeded, 0x20004};
+    EXPECT_EQ(document_->RenderPageToBitmap(KIMGetBits(image), KIMGetBitmapInfoHeader(image), &whole, 1, &area,
+                                            nullptr, nullptr, &device, 0, 0, nullptr, 0, nullptr),
+              S_OK);
+    return image;
+  }
   static IOrvTransportCore* CoreOf(IUnknown* document) {
     void* core = nullptr;
     EXPECT_EQ(document->QueryInterface(IID_IOrvTransportCore, &core), S_OK);
