@@ -154,9 +154,11 @@ function(kelvo_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(KELVO_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    # fuzz_targets builds the fuzz programs alone, without the tests around them.
+    # fuzz_targets builds the fuzz programs alone, without the tests around them, and the
+    # resource files beside them that the programs starting the libraries read.
     if(NOT TARGET fuzz_targets)
       add_custom_target(fuzz_targets)
+      add_dependencies(fuzz_targets kba_test_resources klu_test_resources)
     endif()
     add_dependencies(fuzz_targets ${name})
     # tools/fuzz finds the target's saved inputs through this file.
