@@ -117,6 +117,7 @@ HRESULT ExportPageToSink(CKWDoc* document, CExportBase* sink, int page, const RE
   if (!memory) return E_OUTOFMEMORY;
   const ExportPageBoxes boxes = ExportBoxesOf(area);
   CStdNode* node = document->GetPage(page);
+  if (!node) return E_INVALIDARG;  // a page the document does not have, never a blank sheet
   document->ActivatePage(node);
   sink->BeginPage(boxes.media, boxes.drawing);
   PageOutput vector = PageOutputOn(memory, device, decoration, options, resolution, callback, data);
@@ -216,8 +217,12 @@ HRESULT CKWDoc::ExportPages(CExportBase* sink, const int* pages, int count, cons
   DeviceRecord record = device;
   record[1] = (record[1] & ~0xF8u) | 7;
   const RECT area = *GetPageRect();
+  // The first page that fails ends the export with its failure, so that the caller throws the
+  // unfinished file away instead of taking it for a whole one.
   for (int i = 0; i < count; ++i) {
-    ExportPageToSink(this, sink, pages[i], area, record, decoration, options, resolution, callback, data);
+    const HRESULT exported =
+        ExportPageToSink(this, sink, pages[i], area, record, decoration, options, resolution, callback, data);
+    if (FAILED(exported)) return exported;
   }
   return S_OK;
 }

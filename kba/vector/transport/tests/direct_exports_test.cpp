@@ -157,7 +157,8 @@ TEST_F(DirectExports, PdfDocumentsPassQpdfAndShowTheBox) {
 }
 
 // A failing export (a full disk: files may not grow beyond a few bytes; a page range that ends
-// before it starts) leaves the file that was there and no half-written file beside it.
+// before it starts or runs past the document's last page) leaves the file that was there and no
+// half-written file beside it.
 TEST_F(DirectExports, AFailingExportKeepsTheEarlierFile) {
   struct Case {
     const char* name;
@@ -166,7 +167,8 @@ TEST_F(DirectExports, AFailingExportKeepsTheEarlierFile) {
     bool full;
   };
   for (const Case& c : {Case{"kept.wmf", {200}, {1}, true}, Case{"kept.emf", {200}, {1}, true},
-                        Case{"kept.pdf", {200}, {1}, true}, Case{"range.pdf", {200, 304, 305}, {1, 2, 1}, false}}) {
+                        Case{"kept.pdf", {200}, {1}, true}, Case{"range.pdf", {200, 304, 305}, {1, 2, 1}, false},
+                        Case{"past.pdf", {200, 304, 305}, {1, 1, 9}, false}}) {
     const fs::path file = folder_ / c.name;
     std::ofstream(file) << "earlier";
     testing::internal::CaptureStderr();
