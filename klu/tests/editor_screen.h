@@ -119,6 +119,11 @@ inline bool WindowShown(const std::string& title, const std::filesystem::path& f
   return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
 }
 
+// Whether the window that has the keyboard is the one of that exact title.
+inline bool WindowActive(const std::string& title, const std::filesystem::path& folder) {
+  return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname | grep -qxF -- \"$0\"", title}, folder);
+}
+
 // Whether ImageMagick finds no pixel that differs between the two pictures.
 inline bool SamePixels(const std::filesystem::path& a, const std::filesystem::path& b,
                        const std::filesystem::path& folder) {
