@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_main.h"
+#include "bench/page_engine_bench_main.h"
 #include "kba/object_packers.h"
 #include "kba/style_transport.h"
 #include "kba/vector/calendar/calendar_arithmetic.h"
 #include "kba/vector/calendar/calendar_layout.h"
-#include "kba/vector/engine/engine.h"
 #include "kba/vector/fuzz/counting_side.h"
 
 namespace {
@@ -131,6 +130,5 @@ BENCHMARK(SetAsPlainTextFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunLibraryBenchmarks(
-      argc, argv, [] { KvdInit(kKvdThreadScreenDC, nullptr, nullptr); }, [] { KvdDone(0); });
+  return RunPageEngineBenchmarks(argc, argv);
 }

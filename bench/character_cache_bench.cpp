@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_fonts.h"
-#include "bench/bench_main.h"
+#include "bench/page_engine_bench_main.h"
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/styles/character_cache.h"
 #include "kba/vector/styles/truetype_font_style.h"
@@ -130,6 +130,5 @@ BENCHMARK(FreeTypeLoadAndDecompose)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunLibraryBenchmarks(
-      argc, argv, [] { KvdInit(kKvdThreadScreenDC, nullptr, nullptr); }, [] { KvdDone(0); });
+  return RunPageEngineBenchmarks(argc, argv);
 }

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "bench/bench_fonts.h"
-#include "bench/bench_main.h"
+#include "bench/page_engine_bench_main.h"
 #include "bench/bench_spawn.h"
 #include "kba/style_create.h"
-#include "kba/vector/engine/engine.h"
 #include "kba/vector/tests/style_document.h"
 #include "kba/vector/text/text_engine.h"
 
@@ -170,6 +169,5 @@ BENCHMARK(RelayoutAfterTyping)->Unit(benchmark::kMicrosecond)->UseRealTime()->Mi
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunLibraryBenchmarks(
-      argc, argv, [] { KvdInit(kKvdThreadScreenDC, nullptr, nullptr); }, [] { KvdDone(0); });
+  return RunPageEngineBenchmarks(argc, argv);
 }

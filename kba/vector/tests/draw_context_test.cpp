@@ -23,6 +23,7 @@
 #include "kba/vector/render/style_lookup.h"
 #include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/image_target.h"
+#include "kba/vector/tests/quiet_export_sink.h"
 #include "kba/vector/tests/style_document.h"
 #include "kba/vector/tests/test_paths.h"
 
@@ -39,7 +40,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr tagDEVICETYPE kWindow{0x401, 1, 5, 0x20004};
 
 // A sink that keeps what each DrawPath was given.
-class RecordingSink final : public CExportBase {
+class RecordingSink final : public QuietExportSink {
  public:
   struct Drawn {
     std::vector<tagFPOINT> points;
@@ -47,14 +48,6 @@ class RecordingSink final : public CExportBase {
     uint32_t fill_color = 0;
     int pen_width = -1;
   };
-  RecordingSink() : CExportBase(&types_, 0) {}
-
-  EXPORT_ERROR ClipPath(const tagFMEGAPPLINE_RT*, int, void*) override { return EXPORT_OK; }
-  EXPORT_ERROR BeginPage(const RECT&, const RECT&) override { return EXPORT_OK; }
-  EXPORT_ERROR EndPage() override { return EXPORT_OK; }
-  EXPORT_ERROR WritePath(const tagFMEGAPPLINE_RT*) override { return EXPORT_OK; }
-  EXPORT_ERROR WriteFillColor(const tagFillStylePack*) override { return EXPORT_OK; }
-  EXPORT_ERROR WriteStrokeState(const tagPenStylePack*) override { return EXPORT_OK; }
   EXPORT_ERROR DrawPath() override {
     Drawn drawn;
     const tagFMEGAPLINE_RT& line = CurrentPath->lines[0];
@@ -62,11 +55,6 @@ class RecordingSink final : public CExportBase {
     if (fill_style_) drawn.fill_kind = fill_style_->pFillData->kind, drawn.fill_color = fill_style_->pFillData->color.value;
     if (pen_style_) drawn.pen_width = pen_style_->data->nWidth;
     drawn_.push_back(drawn);
-    return EXPORT_OK;
-  }
-  EXPORT_ERROR FillPath() override { return EXPORT_OK; }
-  EXPORT_ERROR StrokePath() override { return EXPORT_OK; }
-  EXPORT_ERROR DrawText(const POINT*, const float*, const wchar_t*, unsigned, const LOGFONTA*, int) override {
     return EXPORT_OK;
   }
   EXPORT_ERROR PlaceImage(HIMAGE image, const RECT& rect, int) override {
@@ -82,9 +70,6 @@ class RecordingSink final : public CExportBase {
   std::vector<Drawn> drawn_;
   // The packs are set only while a path is drawn.
   bool PacksTakenBack() const { return !fill_style_ && !pen_style_; }
-
- private:
-  CompressionTypes types_{};
 };
 
 class DrawContexts : public ::testing::Test {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kba/vector/pdf/export_sink.h"
+#include "kba/vector/tests/quiet_export_sink.h"
 
 // Records the glyph runs and the filled paths that reach it.
-class TextSink final : public CExportBase {
+class TextSink final : public QuietExportSink {
  public:
   struct Run {
     std::vector<POINT> positions;
@@ -17,13 +17,6 @@ class TextSink final : public CExportBase {
     LOGFONTA font;
     int colour;
   };
-  TextSink() : CExportBase(&types_, 0) {}
-  EXPORT_ERROR ClipPath(const tagFMEGAPPLINE_RT*, int, void*) override { return EXPORT_OK; }
-  EXPORT_ERROR BeginPage(const RECT&, const RECT&) override { return EXPORT_OK; }
-  EXPORT_ERROR EndPage() override { return EXPORT_OK; }
-  EXPORT_ERROR WritePath(const tagFMEGAPPLINE_RT*) override { return EXPORT_OK; }
-  EXPORT_ERROR WriteFillColor(const tagFillStylePack*) override { return EXPORT_OK; }
-  EXPORT_ERROR WriteStrokeState(const tagPenStylePack*) override { return EXPORT_OK; }
   EXPORT_ERROR DrawPath() override { return ++paths, EXPORT_OK; }
   EXPORT_ERROR FillPath() override { return ++paths, EXPORT_OK; }
   EXPORT_ERROR StrokePath() override { return ++paths, EXPORT_OK; }
@@ -32,10 +25,6 @@ class TextSink final : public CExportBase {
     runs.push_back({std::vector<POINT>(p, p + count), std::wstring(text, count), *font, colour});
     return EXPORT_OK;
   }
-  EXPORT_ERROR PlaceImage(HIMAGE, const RECT&, int) override { return EXPORT_OK; }
   std::vector<Run> runs;
   int paths = 0;
-
- private:
-  CompressionTypes types_{};
 };
