@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/transport/direct_exports.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cwctype>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kba/engine_services.h"
@@ -20,6 +17,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/file_replace.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -71,48 +69,10 @@ bool HasExtension(const wchar_t* path, const wchar_t* extension) {
   return true;
 }
 
-// A file written beside its target and renamed onto it when it is whole; dropped otherwise.
-class ReplacingFile {
- public:
-  explicit ReplacingFile(const wchar_t* target) : target_(kp::WideToUtf8(target)) {
-    std::string pattern = target_ + ".XXXXXX";
-    descriptor_ = ::mkstemp(pattern.data());
-    if (descriptor_ >= 0) temporary_ = pattern;
-  }
-  ~ReplacingFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  }
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  bool Write(const void* bytes, size_t length) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    while (descriptor_ >= 0 && length > 0) {
-      const ssize_t written = ::write(descriptor_, at, length);
-      if (written <= 0) return false;
-      at += written;
-      length -= static_cast<size_t>(written);
-    }
-    return descriptor_ >= 0;
-  }
-  // Makes the file the target, with the permissions a new file gets.
-  bool Commit() {
-    if (descriptor_ < 0) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool closed = ::fchmod(descriptor_, 0666 & ~mask) == 0 && ::close(descriptor_) == 0;
-    descriptor_ = -1;
-    if (!closed || ::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
-    temporary_.clear();
-    return true;
-  }
-
- private:
-  std::string target_;
-  std::string temporary_;
-  int descriptor_ = -1;
-};
+// The bytes written as the whole content of the target, or the target left as it was.
+HRESULT ReplaceTarget(const wchar_t* target, std::string_view bytes) {
+  return kp::ReplaceFileContent(kp::WideToUtf8(target), bytes) == 0 ? S_OK : E_FAIL;
+}
 
 // Options from the options dialog of the global UI manager: false when it was left without
 // confirming. Without a manager the options stay as they are.
@@ -157,11 +117,14 @@ HRESULT ExportMetafile(DirectExportJob& job) {
   const bool taken = size > 0 && GetMetaFileBitsEx(picture.hMF, size, bits.data()) == size;
   DeleteMetaFile(picture.hMF);
   if (!taken) return E_FAIL;
-  ReplacingFile file(job.path);
-  uint8_t header[22];
-  KvdPlaceableHeader(job.bounds.right - job.bounds.left, job.bounds.bottom - job.bounds.top, header);
-  if (placeable && !file.Write(header, sizeof header)) return E_FAIL;
-  return file.Write(bits.data(), bits.size()) && file.Commit() ? S_OK : E_FAIL;
+  std::string content;
+  if (placeable) {
+    uint8_t header[22];
+    KvdPlaceableHeader(job.bounds.right - job.bounds.left, job.bounds.bottom - job.bounds.top, header);
+    content.assign(reinterpret_cast<const char*>(header), sizeof header);
+  }
+  content.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+  return ReplaceTarget(job.path, content);
 }
 
 HRESULT ExportEnhancedMetafile(DirectExportJob& job) {
@@ -177,8 +140,7 @@ HRESULT ExportEnhancedMetafile(DirectExportJob& job) {
   const bool taken = size > 0 && GetEnhMetaFileBits(metafile, size, bits.data()) == size;
   DeleteEnhMetaFile(metafile);
   if (!taken) return E_FAIL;
-  ReplacingFile file(job.path);
-  return file.Write(bits.data(), bits.size()) && file.Commit() ? S_OK : E_FAIL;
+  return ReplaceTarget(job.path, {reinterpret_cast<const char*>(bits.data()), bits.size()});
 }
 
 // The writer keeps its document in a file beside the target until it is finished, so the
