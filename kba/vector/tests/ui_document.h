@@ -15,13 +15,18 @@ namespace kelvo::test {
 // The test's own interface id: the managers ask controls only through their methods.
 constexpr IID IID_IOrvUICtrlObject = {0x5A5A0002, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
 
-// A control of a command group that stores its value where it is asked to.
+// A control of a command group that stores its value where it is asked to, and takes the value
+// it is handed to show.
 template <typename T>
 class ValueControl final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObject> {
  public:
   explicit ValueControl(T value) : value_(value) {}
+  T Value() const { return value_; }
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
-  HRESULT Invoke(uint32_t, uint32_t, intptr_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t, intptr_t at) override {
+    std::memcpy(&value_, reinterpret_cast<const void*>(at), sizeof value_);
+    return S_OK;
+  }
   HRESULT Query(uint32_t, uint32_t, intptr_t at) override {
     std::memcpy(reinterpret_cast<void*>(at), &value_, sizeof value_);
     return S_OK;

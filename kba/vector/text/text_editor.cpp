@@ -303,22 +303,12 @@ HRESULT COrvTextEditor::SelectLine() {
 
 // ---- The typing style ----
 
-void COrvTextEditor::ReleaseTypingStyle() {
-  if (typing_style_ != kNoStyle && engine_->Styles()) engine_->Styles()->ReleaseUse(typing_style_);
-  typing_style_ = kNoStyle;
-}
+uint32_t COrvTextEditor::TypingStyle() const { return engine_->Typing().Current(); }
 
 void COrvTextEditor::ShowPosition(const TextPos& p) {
-  if (p.line < 0 || !p.character || !engine_->Styles()) return;
-  // The character before the caret's gives the style; at the text's start, the caret's own.
-  CharList& chars = engine_->Chars();
-  CharIt it = chars.begin();
-  while (it != chars.end() && &*it != p.character) ++it;
-  if (it == chars.end()) return;
-  const uint32_t style = it == chars.begin() ? it->style : std::prev(it)->style;
-  if (style != kNoStyle) engine_->Styles()->AddUse(style);
-  ReleaseTypingStyle();
-  typing_style_ = style;
+  if (p.line < 0) return;
+  const int entry = ParagraphEntryOfLine(p.line);
+  engine_->Typing().ShowPosition(p, entry < 0 ? kNoStyle : engine_->Paragraphs()[entry]);
 }
 
 // ---- Editing ----
@@ -430,7 +420,8 @@ HRESULT COrvTextEditor::InsertCodes(const std::u16string& codes) {
   TextCaretState& s = engine_->CaretState();
   if (s.caret.line < 0) return E_UNEXPECTED;
   DeleteSelection();
-  if (typing_style_ == kNoStyle) return E_OUTOFMEMORY;
+  const uint32_t typing = engine_->Typing().Get();
+  if (typing == kNoStyle) return E_OUTOFMEMORY;
   IOrvStyleManager* styles = engine_->Styles();
   CharList& chars = engine_->Chars();
   CharIt at = chars.begin();
@@ -450,10 +441,10 @@ HRESULT COrvTextEditor::InsertCodes(const std::u16string& codes) {
       ++paragraph;
     }
     TextChar c;
-    c.style = typing_style_;
+    c.style = typing;
     c.code = code;
     chars.insert(at, c);
-    styles->AddUse(typing_style_);
+    styles->AddUse(typing);
   }
   if (at != chars.end()) at->flags &= ~kCharMeasured;
   Refind();
@@ -566,23 +557,46 @@ HRESULT COrvTextEditor::EditSelectedRuns(const StyleChange& change) {
 }
 
 HRESULT COrvTextEditor::EditSelectedFonts(const FontChange& change) {
+  engine_->Typing().RefreshFromUI();
   return EditSelectedRuns([&](IOrvStyle&, void* data) { change(*static_cast<KvdFontDescription*>(data)); });
 }
 
 HRESULT COrvTextEditor::ApplyToolStyle(uint32_t kind, uint32_t slot) {
   IOrvStyleManager* styles = engine_->Styles();
   if (!styles) return E_UNEXPECTED;
-  uint32_t picked = kNoStyle;
-  const HRESULT found = PickStyleThroughHost(engine_->Document(), kind, &picked);
-  if (FAILED(found)) return found;
-  const StyleChange link = [&](IOrvStyle& style, void*) {
+  TextTypingStyle& typing = engine_->Typing();
+  typing.RefreshFromUI();
+  // One answer of the host serves the typing style and every selected run.
+  const uint32_t picked = typing.CurrentToolStyle(kind);
+  typing.ReplaceLinked(slot, picked);
+  const HRESULT result = EditSelectedRuns([&](IOrvStyle& style, void*) {
     if (SUCCEEDED(style.SetRefCount(3))) style.SetRef(slot, picked);
-  };
-  // The typing style keeps its one use through the edit cycle.
-  if (typing_style_ != kNoStyle) EditStyleData(styles, &typing_style_, [&](IOrvStyle* s, void* d) { link(*s, d); });
-  const HRESULT result = EditSelectedRuns(link);
+  });
   if (picked != kNoStyle) styles->ReleaseUse(picked);
   return result;
+}
+
+HRESULT COrvTextEditor::ApplyTypingStyle() {
+  TextTypingStyle& typing = engine_->Typing();
+  typing.RefreshFromUI();
+  TextCaretState& s = engine_->CaretState();
+  if (!s.selection) return S_FALSE;
+  TextPos first = s.anchor, later = s.caret;
+  if (FAILED(engine_->OrderPositions(first, later)) || first.character == later.character) return S_OK;
+  const uint32_t style = typing.Get();
+  if (style == kNoStyle) return E_OUTOFMEMORY;
+  IOrvStyleManager* styles = engine_->Styles();
+  CharList& chars = engine_->Chars();
+  CharIt it = chars.begin();
+  while (it != chars.end() && &*it != first.character) ++it;
+  for (; it != chars.end() && &*it != later.character; ++it) {
+    styles->AddUse(style);
+    if (it->style != kNoStyle) styles->ReleaseUse(it->style);
+    it->style = style;
+    it->flags &= ~kCharMeasured;
+  }
+  Refind();
+  return S_OK;
 }
 
 HRESULT COrvTextEditor::SetFontFlags(uint32_t bits) {

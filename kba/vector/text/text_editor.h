@@ -11,6 +11,7 @@
 #include "kba/orv_unknown.h"
 #include "kba/text_engine.h"
 #include "kba/vector/styles/style_kinds.h"
+#include "kba/vector/text/text_typing_style.h"
 
 class COrvTextEngine;
 struct KvdFontDescription;
@@ -57,15 +58,14 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   HRESULT SetCharset(uint8_t charset) override;
   // The face of the font manager's font `id`; an id the manager does not know is refused.
   HRESULT SetFontFace(uint32_t id) override;
-  // The typing style of the document's user interface, which this editor does not reach yet.
-  HRESULT ApplyTypingStyle() override { return E_NOTIMPL; }
+  // The typing style made again from the document's text settings, given to the selected characters.
+  HRESULT ApplyTypingStyle() override;
   // The tool host's current fill (pen) in the typing style and the selected characters' styles.
-  HRESULT ApplyToolFill() override { return ApplyToolStyle(kToolFill, kLinkedFill); }
-  HRESULT ApplyToolPen() override { return ApplyToolStyle(kToolPen, kLinkedPen); }
+  HRESULT ApplyToolFill() override { return ApplyToolStyle(TextTypingStyle::kToolFill, TextTypingStyle::kLinkedFill); }
+  HRESULT ApplyToolPen() override { return ApplyToolStyle(TextTypingStyle::kToolPen, TextTypingStyle::kLinkedPen); }
 
-  // The typing style follows the character before the caret; released with the engine's text.
-  uint32_t TypingStyle() const { return typing_style_; }
-  void ReleaseTypingStyle();
+  // The typing style, which follows the character before the caret.
+  uint32_t TypingStyle() const;
 
  private:
   bool Shown() const;
@@ -97,11 +97,9 @@ class COrvTextEditor final : public COrvUnknownExtern<IOrvTextEditor, IID_IOrvTe
   using FontChange = std::function<void(KvdFontDescription&)>;
   HRESULT EditSelectedFonts(const FontChange& change);
   // The host's current style of the kind goes into the linked-style slot.
-  static constexpr uint32_t kToolFill = 10, kToolPen = 12, kLinkedFill = 1, kLinkedPen = 2;
   HRESULT ApplyToolStyle(uint32_t kind, uint32_t slot);
   using ParagraphChange = void (*)(IOrvParStyle&, uint32_t, float);
   HRESULT EditParagraphs(uint32_t value, float spacing, ParagraphChange change);
 
   COrvTextEngine* const engine_;
-  uint32_t typing_style_ = kNoStyle;
 };

@@ -44,7 +44,7 @@ COrvTextEngine::COrvTextEngine() {
 }
 
 COrvTextEngine::~COrvTextEngine() {
-  editor_.ReleaseTypingStyle();
+  typing_.Release();
   Clear();
   DetachOutput(nullptr, nullptr);
 }
@@ -55,7 +55,10 @@ HRESULT COrvTextEngine::SetDocument(IUnknown* document) {
   HRESULT result = document->QueryInterface(IID_IOrvDocument, reinterpret_cast<void**>(&doc));
   if (FAILED(result)) return result;
   doc->Release();  // the engine does not keep the document alive
+  // The typing style's use belongs to the manager being left.
+  typing_.Release();
   document_ = doc;
+  typing_.Bind(doc);
   styles_.Clear();
   IOrvStyleManager* manager = nullptr;
   result = doc->GetStyleManager(&manager);

@@ -17,6 +17,7 @@
 #include "kba/vector/render/orv_path.h"
 #include "kba/vector/text/text_editor.h"
 #include "kba/vector/text/text_fonts.h"
+#include "kba/vector/text/text_typing_style.h"
 
 constexpr char16_t kParagraphMark = 13;
 constexpr uint32_t kCharMeasured = 1;
@@ -131,6 +132,9 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
   IOrvDocument* Document() const { return document_; }
   IOrvStyleManager* Styles() const { return styles_.get(); }
   TextCaretState& CaretState() { return caret_state_; }
+  TextTypingStyle& Typing() { return typing_; }
+  // The font of a font style (its own description completed from its parents); null for others.
+  COrvSmartPtr<IOrvFontStyle> FontOf(uint32_t style) const;
   bool HasDrawContext() const { return out_context_.get() != nullptr; }
   uint32_t PlacementFlags() const { return placement_.flags; }
   int32_t AvailableWidth() const { return width_; }
@@ -180,7 +184,6 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
   bool Unflipped() const;
   float SpacingOf(size_t paragraph) const;
   uint32_t FlagsOf(int paragraph) const;
-  COrvSmartPtr<IOrvFontStyle> FontOf(uint32_t style) const;
   tagMEGAPPLINE_RT Path() const { return mpplMegaPackRecord(path_); }
 
   // Passes.
@@ -228,4 +231,5 @@ class COrvTextEngine final : public COrvUnknown<IOrvTextEngine, IID_IOrvTextEngi
   COrvSmartPtr<IOrvCharCache> cache_;
   COrvSmartPtr<IOrvStyleManager> styles_;
   IOrvDocument* document_ = nullptr;
+  TextTypingStyle typing_{this};  // holds a use in styles_
 };

@@ -64,6 +64,12 @@ class TextFixture : public ::testing::Test {
     p.p3 = {0, height};
     return p;
   }
+  // One run of the text in the style, added to the engine's open paragraph.
+  static void AddRun(IOrvTextEngine* engine, uint32_t style, const wchar_t* text) {
+    BSTR run = SysAllocString(text);
+    EXPECT_EQ(engine->AddRun(style, run, 0), S_OK);
+    SysFreeString(run);
+  }
   // Loads each text as one paragraph of one run (its closing mark included when it has one).
   static void Load(IOrvTextEngine* engine, const tagTEXTPLACEMENT& placement, uint32_t paragraph, uint32_t font,
                    const std::vector<std::wstring>& paragraphs) {

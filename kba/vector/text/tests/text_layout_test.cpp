@@ -290,19 +290,14 @@ TEST_F(TextLayout, ExportsParagraphsAndStagesBack) {
   COrvTextEngine* engine = Engine();
   const tagTEXTPLACEMENT frame = Frame(100000, 100000);
   ASSERT_EQ(engine->SetPlacement(&frame), S_OK);
-  const auto run = [&](uint32_t style, const wchar_t* text) {
-    BSTR b = SysAllocString(text);
-    EXPECT_EQ(engine->AddRun(style, b, 0), S_OK);
-    SysFreeString(b);
-  };
   engine->BeginParagraph(paragraph);
-  run(regular, L"ab");
-  run(big, L"C\r");  // the mark closes the big stage
+  AddRun(engine, regular, L"ab");
+  AddRun(engine, big, L"C\r");  // the mark closes the big stage
   engine->BeginParagraph(paragraph);
-  run(regular, L"de");
-  run(big, L"\r");  // a mark of another style closes the stage before it
+  AddRun(engine, regular, L"de");
+  AddRun(engine, big, L"\r");  // a mark of another style closes the stage before it
   engine->BeginParagraph(paragraph);
-  run(regular, L"last");  // no final mark
+  AddRun(engine, regular, L"last");  // no final mark
   uint32_t id = kNoStyle;
   ASSERT_EQ(engine->ExportRichText(&id), S_OK);
   IOrvStyle* style = nullptr;
