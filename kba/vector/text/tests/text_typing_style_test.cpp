@@ -250,6 +250,11 @@ TEST_F(TypingStyle, GivesTheCommandGroupsSettingsToTheSelection) {
   EXPECT_EQ(Linked(after[0], 1), kBlackFill);
   EXPECT_EQ(std::vector<uint32_t>(after.begin() + 3, after.end()), std::vector<uint32_t>(typed.begin() + 3, typed.end()));
   EXPECT_GT(CharNo(0)->height, height);  // measured again
+  // The font operations, too, first make the typing style again from the group.
+  ASSERT_EQ(editor_->SetCaretToChar(CharNo(5), FALSE), S_OK);
+  Choose(sans_number_, 14, kItalic);
+  EXPECT_EQ(editor_->SetFontFlags(kBold), S_FALSE);
+  EXPECT_EQ(Font(Editor()->TypingStyle()), (FontSeen{"DejaVu Sans", kItalic, 14}));
 }
 
 TEST_F(TypingStyle, PutsTheToolHostsFillAndPenOnTheTypingStyle) {
@@ -257,6 +262,7 @@ TEST_F(TypingStyle, PutsTheToolHostsFillAndPenOnTheTypingStyle) {
   ASSERT_EQ(page_->QueryInterface(IID_IOrvToolHost, reinterpret_cast<void**>(&host)), S_OK);
   kelvo::test::PickingTool tool(styles_, kPicked);
   ASSERT_EQ(host->AddTool(&tool, nullptr, nullptr, nullptr, 1, nullptr), S_OK);
+  const ULONG picked_uses = Uses(kPicked), default_font_uses = Uses(8);
   Start();
   // Without a typing style one is made from the group with the host's fill and pen.
   Choose(serif_number_, 18, kBold | kItalic);
@@ -281,6 +287,8 @@ TEST_F(TypingStyle, PutsTheToolHostsFillAndPenOnTheTypingStyle) {
   EXPECT_EQ(tool.kinds, (std::vector<uint32_t>{10, 12}));
   EXPECT_EQ(CharNo(2)->style, sans_);  // no character changed
   Stop();
+  EXPECT_EQ(Uses(kPicked), picked_uses);
+  EXPECT_EQ(Uses(8), default_font_uses);  // the manager's default font, which gave the rest
   ASSERT_EQ(host->RemoveTool(&tool), S_OK);
   host->Release();
 }
