@@ -3,6 +3,7 @@
 #include "kba/vector/text/text_editor.h"
 
 #include <cmath>
+#include <new>
 
 #include "kba/engine_services.h"
 #include "kba/font_manager.h"
@@ -12,6 +13,39 @@
 #include "kba/vector/styles/style_kinds.h"
 #include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/text/text_engine.h"
+
+namespace {
+
+// One typed character before `at` (a paragraph mark with its paragraph entry after entry
+// `paragraph`); false, and the text as it was, when either cannot be allocated.
+bool InsertOne(COrvTextEngine& engine, CharIt at, char16_t code, uint32_t typing, int paragraph) {
+  TextChar c;
+  c.style = typing;
+  c.code = code;
+  CharList& chars = engine.Chars();
+  CharIt made;
+  try {
+    made = chars.insert(at, c);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  IOrvStyleManager* styles = engine.Styles();
+  if (code == kParagraphMark) {
+    // The new paragraph takes the style of the one it is split from.
+    std::vector<uint32_t>& paragraphs = engine.Paragraphs();
+    try {
+      paragraphs.insert(paragraphs.begin() + paragraph + 1, paragraphs[paragraph]);
+    } catch (const std::bad_alloc&) {
+      chars.erase(made);
+      return false;
+    }
+    styles->AddUse(paragraphs[paragraph]);
+  }
+  styles->AddUse(typing);
+  return true;
+}
+
+}  // namespace
 
 COrvTextEditor::COrvTextEditor(COrvTextEngine* engine)
     : COrvUnknownExtern(static_cast<IOrvTextEngine*>(engine)), engine_(engine) {}
@@ -422,7 +456,6 @@ HRESULT COrvTextEditor::InsertCodes(const std::u16string& codes) {
   DeleteSelection();
   const uint32_t typing = engine_->Typing().Get();
   if (typing == kNoStyle) return E_OUTOFMEMORY;
-  IOrvStyleManager* styles = engine_->Styles();
   CharList& chars = engine_->Chars();
   CharIt at = chars.begin();
   while (at != chars.end() && &*at != s.caret.character) ++at;
@@ -434,17 +467,7 @@ HRESULT COrvTextEditor::InsertCodes(const std::u16string& codes) {
   }
   for (char16_t code : codes) {
     if (code == u'\t') continue;
-    if (code == kParagraphMark) {
-      const uint32_t style = paragraphs[paragraph];
-      paragraphs.insert(paragraphs.begin() + paragraph + 1, style);
-      if (style != kNoStyle) styles->AddUse(style);
-      ++paragraph;
-    }
-    TextChar c;
-    c.style = typing;
-    c.code = code;
-    chars.insert(at, c);
-    styles->AddUse(typing);
+    if (InsertOne(*engine_, at, code, typing, paragraph) && code == kParagraphMark) ++paragraph;
   }
   if (at != chars.end()) at->flags &= ~kCharMeasured;
   Refind();

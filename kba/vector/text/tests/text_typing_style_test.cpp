@@ -304,6 +304,7 @@ TEST_F(TypingStyle, GivesBackEveryStyleUseWhenTheEngineGoes) {
   Start();
   ASSERT_EQ(editor_->SetCaretToChar(CharNo(7), FALSE), S_OK);
   ASSERT_EQ(editor_->InsertChar(L'X'), S_OK);
+  ASSERT_EQ(editor_->InsertChar(13), S_OK);  // a new paragraph in the first one's style
   ASSERT_EQ(editor_->SetCaretToChar(CharNo(2), TRUE), S_OK);
   Choose(serif_number_, 33, kItalic);
   ASSERT_EQ(editor_->ApplyTypingStyle(), S_OK);
