@@ -3,15 +3,16 @@
 // text items of the document command group, typing in the formatting before the caret, the
 // group's settings given to the selection, the tool host's fill and pen on the typing style,
 // and every style use given back when the engine goes.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kba/font_manager.h"
 #include "kba/font_style.h"
-#include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/engine/ui_manager.h"
+#include "kba/vector/styles/truetype_font_description.h"
 #include "kba/vector/tests/ui_document.h"
 #include "kba/vector/text/tests/picking_tool.h"
 #include "kba/vector/text/tests/text_fixture.h"
@@ -248,7 +249,7 @@ TEST_F(TypingStyle, GivesTheCommandGroupsSettingsToTheSelection) {
   EXPECT_EQ(after[1], after[0]);
   EXPECT_EQ(after[2], after[0]);
   EXPECT_EQ(Linked(after[0], 1), kBlackFill);
-  EXPECT_EQ(std::vector<uint32_t>(after.begin() + 3, after.end()), std::vector<uint32_t>(typed.begin() + 3, typed.end()));
+  EXPECT_TRUE(std::equal(after.begin() + 3, after.end(), typed.begin() + 3, typed.end()));  // the rest kept
   EXPECT_GT(CharNo(0)->height, height);  // measured again
   // The font operations, too, first make the typing style again from the group.
   ASSERT_EQ(editor_->SetCaretToChar(CharNo(5), FALSE), S_OK);
