@@ -53,6 +53,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_LAYER_RESETWARP, IDM_EDITOR_LAYER_RESETWARP, &V::OnFloatingLayerCommand,
      &V::UpdateFloatingLayerCommand, 0},
     {IDM_EDITOR_LAYER_DISTORT, IDM_EDITOR_LAYER_SKEW, &V::OnFloatingLayerCommand, &V::UpdateFloatingLayerCommand, 0},
+    {IDM_GLOBAL_COPY, IDM_GLOBAL_COPY, &V::OnCopyCommand, &V::UpdateWithDocument, 0},
     {IDM_GLOBAL_PASTE, IDM_GLOBAL_PASTE, &V::OnPasteCommand, &V::UpdatePasteCommand, 0},
     {IDM_GLOBAL_ASSIGNICC, IDM_GLOBAL_ASSIGNICC, &V::OnProfileCommand, &V::UpdateProfileCommand, 0},
     {IDM_GLOBAL_CONVERTICC, IDM_GLOBAL_CONVERTICC, &V::OnProfileCommand, &V::UpdateProfileCommand, 0},

@@ -368,6 +368,10 @@ class CKluEditorView : public CWnd,
   CKluEditorTool_PasteLayer* CurrentFloatingTool() const;
   void OnFloatingLayerCommand(UINT id);
   void UpdateFloatingLayerCommand(CCmdUI* ui);
+  // Copy: the document's picture as a bitmap on the clipboard; true when the data object took it
+  // (after telling the user when it did not).
+  bool FillClipboardDib(IDataObject* data);
+  void OnCopyCommand(UINT id);
   // Paste: the clipboard's bitmap as a floating layer over the document, or else its picture
   // opened as a new document.
   void OnPasteCommand(UINT id);

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The view's commands for the floating layers: apply and cancel, the six transform modes, the
-// placement reset, the edge softness, and the paste that makes the clipboard's picture a
-// floating layer.
-#include "klu/editor/clipboard_blocks.h"
+// The view's commands for the floating layers: apply and cancel, the six transform modes and
+// the placement reset, each for the current image, text or symbol tool.
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
 #include "platform/ui/afx/afxmsg.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/ole.h"
 
 namespace {
 
@@ -57,29 +53,4 @@ void CKluEditorView::UpdateFloatingLayerCommand(CCmdUI* ui) {
     return;
   }
   ui->Enable(hasLayer);
-}
-
-void CKluEditorView::OnPasteCommand(UINT) {
-  if (document_->IsOpen() && document_->TemporaryLayerExists() == S_OK) return;
-  if (document_->IsOpen() && ::IsClipboardFormatAvailable(CF_DIB)) {
-    SelectTool(kToolPasteImage, kSelectNormal);
-    pasteImageTool_.PasteAsLayer(nullptr);
-    return;
-  }
-  IDataObject* clipboard = nullptr;
-  if (FAILED(::OleGetClipboard(&clipboard)) || clipboard == nullptr) return;
-  OpenDataObject(clipboard);
-  clipboard->Release();
-}
-
-void CKluEditorView::UpdatePasteCommand(CCmdUI* ui) {
-  if (::IsClipboardFormatAvailable(CF_DIB)) {
-    ui->Enable(TRUE);
-    return;
-  }
-  IDataObject* clipboard = nullptr;
-  const bool offered = SUCCEEDED(::OleGetClipboard(&clipboard)) && clipboard != nullptr &&
-                       editor_clipboard::OffersPicture(clipboard);
-  if (clipboard != nullptr) clipboard->Release();
-  ui->Enable(offered);
 }
