@@ -62,6 +62,8 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_GLOBAL_LABEL_FIRST, IDM_GLOBAL_LABEL_LAST, &V::OnLabelCommand, &V::UpdateLabel, 0},
     {IDM_GLOBAL_REMOVEGPS, IDM_GLOBAL_REMOVEGPS, &V::OnRemoveGpsCommand, &V::UpdateRemoveGps, 0},
     {IDM_EDITOR_SELECTION_LOAD, IDM_EDITOR_SELECTION_LOAD, &V::OnSelectionLoadCommand, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_SELECTION_SAVE, IDM_EDITOR_SELECTION_SAVE, &V::OnSelectionSaveCommand, &V::UpdateSelectionSaveCommand,
+     0},
     {IDM_EDITOR_IMAGEPROPERTIES, IDM_EDITOR_IMAGEPROPERTIES, &V::OnImagePropertiesCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_SELECTALL, IDM_EDITOR_SELECTALL, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},
     {IDM_EDITOR_SELECTALL_KEY, IDM_EDITOR_SELECTALL_KEY, &V::OnSelectionCommand, &V::UpdateSelectionCommand, 0},

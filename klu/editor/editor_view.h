@@ -87,6 +87,12 @@ class CKluEditorView : public CWnd,
     selectionLoadAnswer_ = std::move(load);
   }
   void SetImagePropertiesAnswer(std::function<int(IKdaItem*)> answer) { propertiesAnswer_ = std::move(answer); }
+  // Answers in place of the selection save's dialog (the proposed path in, the chosen one out;
+  // false: cancelled) and of the question whether a file may be replaced.
+  void SetSelectionSaveAnswers(std::function<bool(std::wstring&)> path, std::function<bool(const std::wstring&)> replace) {
+    selectionSaveAnswer_ = std::move(path);
+    replaceAnswer_ = std::move(replace);
+  }
 
   // ---- Tools ----
   CKluEditorTool* GetToolById(int id) const;
@@ -484,8 +490,15 @@ class CKluEditorView : public CWnd,
   // shape open in its window, or the document has unsaved changes while
   // "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
-  // The outside-change check of the 1000 ms timer.
+  // The outside-change check of the 1000 ms timer, and holding it off while the view writes.
   void CheckFileChanged();
+  void HoldFileCheck(bool held);
+  // The selection as a grey picture: through the save dialog under the document's name with
+  // "_selection" added (true when a file was written), and written to a path.
+  bool SaveSelection();
+  bool WriteSelectionFile(const wchar_t* path);
+  void OnSelectionSaveCommand(UINT id);
+  void UpdateSelectionSaveCommand(CCmdUI* ui);
   void OnFileChanged() override;
   void OnFileRemoved() override;
 
@@ -601,6 +614,8 @@ class CKluEditorView : public CWnd,
   // The questions of the selection loading and the properties dialog, each answered by its
   // dialog unless an answer was set.
   bool AskSelectionFile(std::wstring& path);
+  bool AskSelectionSavePath(UINT flags, std::wstring& path);
+  bool AskReplace(const std::wstring& path);
   bool AskSelectionLoad(SelectionLoadChoice& choice);
   int AskImageProperties(IKdaItem* item);
   // A metadata change through a media item over the document as one undo step; given up when
@@ -612,6 +627,8 @@ class CKluEditorView : public CWnd,
   std::function<bool(std::wstring&)> selectionFileAnswer_;
   std::function<bool(SelectionLoadChoice&)> selectionLoadAnswer_;
   std::function<int(IKdaItem*)> propertiesAnswer_;
+  std::function<bool(std::wstring&)> selectionSaveAnswer_;
+  std::function<bool(const std::wstring&)> replaceAnswer_;
   CKluEditorReBar* optionBar_;
   CWnd* toolBarHost_;
   CWnd* statusBar_;
