@@ -63,7 +63,10 @@ void CKluEditorView::OnCopyCommand(UINT) {
   int alpha = 0;
   // A selection or an alpha channel goes through the editor's own blocks, which the image
   // layer tool writes.
-  if (HasSelection() || (SUCCEEDED(document_->GetType(type, alpha)) && alpha != 0)) return;
+  if (HasSelection() || (SUCCEEDED(document_->GetType(type, alpha)) && alpha != 0)) {
+    pasteImageTool_.CopyToClipboard();
+    return;
+  }
   kp::ComPtr<IDataObject> data;
   if (FAILED(Kda::CreateDataObject(data.Put())) || !data) return;
   if (FillClipboardDib(data.Get())) ::OleSetClipboard(data.Get());

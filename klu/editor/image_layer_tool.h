@@ -29,6 +29,10 @@ class CKluEditorTool_PasteLayerImage : public CKluEditorTool_PasteLayerSelecting
   HRESULT CreateLayerFromImage(HIMAGE image, HIMAGE alpha, const POINT* at);
   // The buffers as a new layer in one step; the alpha's size serves without an image.
   HRESULT CreateLayer(STIEImageDataBufferEx* image, STIEImageDataBufferEx* alpha, const POINT* at);
+  // The document (with no temporary layer) on the clipboard in the editor's blocks, only the
+  // selection's bounding rectangle with the selection as alpha, beside a bitmap of it over
+  // white; the result of closing the clipboard, 0 when it could not be opened or a layer exists.
+  int CopyToClipboard();
   // The top-left corner of a new layer of the size: the point, or centred in the visible part
   // of the image and kept inside it.
   POINT LayerOrigin(SIZE layer, const POINT* at) const;

@@ -21,7 +21,9 @@
 #include "klu/editor/tests/clipboard_data.h"
 #include "klu/editor/tests/document_fixture.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
+#include "platform/win/global_memory.h"
 
 namespace {
 
@@ -349,6 +351,65 @@ TEST_F(FloatingLayerTest, ClipboardDataBecomesALayerOnlyThroughTheCheckedReader)
   EXPECT_FALSE(tool_->PasteDataAsLayer(lying.Get(), &kAt));
   EXPECT_EQ(Steps(), before);
   EXPECT_EQ(view_->Document().TemporaryLayerExists(), S_FALSE);
+}
+
+// The bytes of a clipboard format while the clipboard is open; empty without it.
+std::vector<uint8_t> ClipboardBytes(UINT format) {
+  const HANDLE data = ::GetClipboardData(format);
+  if (data == nullptr) return {};
+  const auto* bytes = static_cast<const uint8_t*>(::GlobalLock(data));
+  std::vector<uint8_t> out(bytes, bytes + ::GlobalSize(data));
+  ::GlobalUnlock(data);
+  return out;
+}
+
+uint32_t Read32(const std::vector<uint8_t>& block, size_t at) {
+  return block[at] | block[at + 1] << 8 | block[at + 2] << 16 | static_cast<uint32_t>(block[at + 3]) << 24;
+}
+
+TEST_F(FloatingLayerTest, CopyWithASelectionGivesItsRectangleItsShapeAndAWhiteBackgroundAndPastesBack) {
+  // The selection: 20 x 10 pixels at (10, 5), the lower half of it half selected.
+  HIMAGE mask = view_->MakeBlankMask();
+  for (int y = 5; y < 15; ++y) {
+    BYTE* row = KIMGetBits(mask) + static_cast<ptrdiff_t>(kPhotoH - 1 - y) * KIMGetScanBytes(mask);
+    std::fill(row + 10, row + 30, static_cast<BYTE>(y < 10 ? 255 : 128));
+  }
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(view_->Document().BeginEdit(&edit, KluChange_Selection), S_OK);
+  ASSERT_EQ(view_->Document().CombineSelectionWithMask(edit, 0, mask, POINT{0, 0}), S_OK);
+  ASSERT_EQ(view_->Document().CommitEdit(&edit, L"Select"), S_OK);
+  KIMDeleteImage(mask);
+  const Pixels photo = Background(view_->Document());
+
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_COPY, 0);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  const std::vector<uint8_t> header = ClipboardBytes(Kda::GetCF_KLU_EDITOR_HEADER());
+  const std::vector<uint8_t> alpha = ClipboardBytes(Kda::GetCF_KLU_EDITOR_ALPHA());
+  const std::vector<uint8_t> dib = ClipboardBytes(CF_DIB);
+  ::CloseClipboard();
+  ASSERT_EQ(header.size(), 38u);
+  EXPECT_EQ(Read32(header, 4), 10u);
+  EXPECT_EQ(Read32(header, 8), 5u);
+  EXPECT_EQ(Read32(header, 12), 20u);
+  EXPECT_EQ(Read32(header, 16), 10u);
+  EXPECT_EQ(header[20] | header[21] << 8, TIEImageBufferType_BGR8);
+  ASSERT_EQ(alpha.size(), 200u);
+  EXPECT_EQ(alpha[0], 255);
+  EXPECT_EQ(alpha[199], 128);
+  ASSERT_GE(dib.size(), 40u + 60 * 10);
+  EXPECT_EQ(Read32(dib, 4), 20u);
+  EXPECT_EQ(Read32(dib, 8), 10u);
+  // Bottom-up rows of 60 bytes: the first is the selection's half-selected bottom row over white.
+  const uint8_t photoPixel = photo[(static_cast<size_t>(14) * kPhotoW + 10) * 3];
+  EXPECT_EQ(dib[40], photoPixel * 128 / 255 + 127);
+  EXPECT_EQ(dib[40 + 9 * 60], photo[(static_cast<size_t>(5) * kPhotoW + 10) * 3]);
+
+  // Pasted back, the blocks make a 20 x 10 layer.
+  view_->Deselect();
+  ASSERT_TRUE(tool_->PasteAsLayer(&kAt));
+  SIZE size{};
+  EXPECT_EQ(view_->Document().GetTemporaryLayerSize(size), S_OK);
+  EXPECT_EQ(Warp().corners[2], P(kAt.x + 19, kAt.y + 9));
 }
 
 }  // namespace
