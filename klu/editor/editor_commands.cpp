@@ -50,6 +50,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_LAYER_APPLY, IDM_EDITOR_LAYER_APPLY, &V::OnFloatingLayerCommand, &V::UpdateFloatingLayerCommand, 0},
     {IDM_EDITOR_LAYER_CANCEL, IDM_EDITOR_LAYER_CANCEL, &V::OnFloatingLayerCommand, &V::UpdateFloatingLayerCommand,
      0},
+    {IDM_EDITOR_LAYER_OPEN, IDM_EDITOR_LAYER_OPEN, &V::OnOpenAsLayerCommand, &V::UpdateOpenAsLayerCommand, 0},
     {IDM_EDITOR_LAYER_RESETWARP, IDM_EDITOR_LAYER_RESETWARP, &V::OnFloatingLayerCommand,
      &V::UpdateFloatingLayerCommand, 0},
     {IDM_EDITOR_LAYER_DISTORT, IDM_EDITOR_LAYER_SKEW, &V::OnFloatingLayerCommand, &V::UpdateFloatingLayerCommand, 0},

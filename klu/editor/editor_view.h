@@ -374,6 +374,9 @@ class CKluEditorView : public CWnd,
   CKluEditorTool_PasteLayer* CurrentFloatingTool() const;
   void OnFloatingLayerCommand(UINT id);
   void UpdateFloatingLayerCommand(CCmdUI* ui);
+  // A picture file opened as a floating layer with the image layer tool.
+  void OnOpenAsLayerCommand(UINT id);
+  void UpdateOpenAsLayerCommand(CCmdUI* ui);
   // Copy: the document's picture as a bitmap on the clipboard; true when the data object took it
   // (after telling the user when it did not).
   bool FillClipboardDib(IDataObject* data);

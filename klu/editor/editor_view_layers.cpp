@@ -40,6 +40,16 @@ void CKluEditorView::OnFloatingLayerCommand(UINT id) {
   if (const int mode = ModeOfCommand(id); mode >= 0) tool->SetTransformMode(mode);
 }
 
+void CKluEditorView::OnOpenAsLayerCommand(UINT) {
+  if (!document_->IsOpen()) return;
+  SelectTool(kToolPasteImage, kSelectNormal);
+  if (toolId_ == kToolPasteImage) pasteImageTool_.OpenAsLayer(nullptr);
+}
+
+void CKluEditorView::UpdateOpenAsLayerCommand(CCmdUI* ui) {
+  ui->Enable(document_->IsOpen() && (document_->TemporaryLayerExists() != S_OK || toolId_ == kToolPasteImage));
+}
+
 void CKluEditorView::UpdateFloatingLayerCommand(CCmdUI* ui) {
   CKluEditorTool_PasteLayer* tool = CurrentFloatingTool();
   const bool hasLayer = tool != nullptr && tool->HasOwnLayer();

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image layer tool: the clipboard's picture (the editor's own blocks, a file list, a
-// bitmap, read through the checked clipboard reader) becomes a floating image layer in one
-// undo step, opaque and normal, at a click or centred in what the view shows.
+// bitmap, read through the checked clipboard reader) or a picture file becomes a floating
+// image layer in one undo step, opaque and normal, at a click or centred in what the view
+// shows; and the editor's own blocks written for a copy with a selection or an alpha channel.
 #include "klu/editor/image_layer_tool.h"
 
 #include <algorithm>
 
 #include "kba/kim_depth.h"
+#include "kba/kim_loading.h"
 #include "kba/kim_image_ref.h"
 #include "kba/kim_batch_steps.h"
 #include "kba/kim_transparency.h"
 #include "kba/drag_drop.h"
+#include "kbadlgs/open_save_dialogs.h"
 #include "klu/editor/clipboard_blocks.h"
 #include "klu/editor/editor_view.h"
 #include "klu/shell/shell_helpers.h"
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr unsigned kChangeText = 31601, kCommitText = 31600, kNothingToPaste = 30984;
+constexpr UINT kOpenFlags = OSD_RASTER_FORMATS, kOpenLoadFlags = 0x2200000;
 constexpr int kImageCursor = 16;
 
 // Pictures of fewer than 8 bits and 8-bit colour-palette pictures need a 24-bit copy.
@@ -138,10 +142,34 @@ bool CKluEditorTool_PasteLayerImage::PasteAsLayer(const POINT* at) {
   if (FAILED(::OleGetClipboard(&data)) || data == nullptr) return false;
   const bool pasted = PasteDataAsLayer(data, at);
   data->Release();
-  if (!pasted && View() != nullptr) {
-    AppMessageBoxId(View()->GetSafeHwnd(), kNothingToPaste, MB_YESNO | MB_ICONWARNING, -1);
+  if (!pasted && View() != nullptr &&
+      AppMessageBoxId(View()->GetSafeHwnd(), kNothingToPaste, MB_YESNO | MB_ICONWARNING, -1) == IDYES) {
+    return OpenAsLayer(at);
   }
   return pasted;
+}
+
+bool CKluEditorTool_PasteLayerImage::AskLayerFile(std::wstring& path) {
+  if (openAnswer_) return openAnswer_(path);
+  wchar_t buffer[MAX_PATH] = {};
+  if (OsdDoOpenDialogW(kOpenFlags, L"OpenSaveDlgs\\EditorPLToolOpen", View()->GetSafeHwnd(), nullptr, buffer,
+                       MAX_PATH) != IDOK) {
+    return false;
+  }
+  path = buffer;
+  return true;
+}
+
+bool CKluEditorTool_PasteLayerImage::OpenAsLayer(const POINT* at) {
+  std::wstring path;
+  if (View() == nullptr || !AskLayerFile(path)) return false;
+  const KimImageRef picture(KdaLoadImageW(path.c_str(), View()->GetSafeHwnd(), 0, 0, kOpenLoadFlags, nullptr, nullptr));
+  if (!picture) return false;
+  int owned = 0;
+  const HIMAGE alpha = KimGetTransparencyAsAlpha(picture.Get(), 0, &owned);
+  const KimImageRef ownedAlpha(owned != 0 ? alpha : 0);
+  Discard();
+  return SUCCEEDED(CreateLayerFromImage(picture.Get(), alpha, at));
 }
 
 bool CKluEditorTool_PasteLayerImage::PasteDataAsLayer(IDataObject* data, const POINT* at) {
@@ -149,9 +177,8 @@ bool CKluEditorTool_PasteLayerImage::PasteDataAsLayer(IDataObject* data, const P
   if (!picture) return false;
   int owned = 0;
   const HIMAGE alpha = KimGetTransparencyAsAlpha(picture.Get(), 0, &owned);
-  const HRESULT status = CreateLayerFromImage(picture.Get(), alpha, at);
-  if (owned != 0 && alpha != 0) KIMDeleteImage(alpha);
-  return SUCCEEDED(status);
+  const KimImageRef ownedAlpha(owned != 0 ? alpha : 0);
+  return SUCCEEDED(CreateLayerFromImage(picture.Get(), alpha, at));
 }
 
 HRESULT CKluEditorTool_PasteLayerImage::CreateLayerFromImage(HIMAGE image, HIMAGE alpha, const POINT* at) {

@@ -4,6 +4,9 @@
 // layer tool until it is committed.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "kba/kim.h"
 #include "kba/tie_references.h"
 #include "klu/editor/floating_layer_tool.h"
@@ -24,6 +27,11 @@ class CKluEditorTool_PasteLayerImage : public CKluEditorTool_PasteLayerSelecting
   bool PasteAsLayer(const POINT* at);
   // The first picture of the data object as a new layer; false when it offers none.
   bool PasteDataAsLayer(IDataObject* data, const POINT* at);
+  // A picture file the user picks as a new layer, replacing a layer of this tool; false when
+  // the dialog was cancelled or the file did not load.
+  bool OpenAsLayer(const POINT* at);
+  // Answers in place of the open dialog (false: cancelled).
+  void SetOpenAnswer(std::function<bool(std::wstring&)> answer) { openAnswer_ = std::move(answer); }
   // The picture (8-bit grey or any colour depth, which goes to 24 bits) and its alpha as a
   // new layer.
   HRESULT CreateLayerFromImage(HIMAGE image, HIMAGE alpha, const POINT* at);
@@ -36,4 +44,9 @@ class CKluEditorTool_PasteLayerImage : public CKluEditorTool_PasteLayerSelecting
   // The top-left corner of a new layer of the size: the point, or centred in the visible part
   // of the image and kept inside it.
   POINT LayerOrigin(SIZE layer, const POINT* at) const;
+
+ private:
+  bool AskLayerFile(std::wstring& path);
+
+  std::function<bool(std::wstring&)> openAnswer_;
 };

@@ -24,6 +24,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keys.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -351,6 +352,45 @@ TEST_F(FloatingLayerTest, ClipboardDataBecomesALayerOnlyThroughTheCheckedReader)
   EXPECT_FALSE(tool_->PasteDataAsLayer(lying.Get(), &kAt));
   EXPECT_EQ(Steps(), before);
   EXPECT_EQ(view_->Document().TemporaryLayerExists(), S_FALSE);
+}
+
+TEST_F(FloatingLayerTest, APictureFileOpensAsALayerInPlaceOfTheToolsLayerAndResetPutsItUpright) {
+  Paste(&kAt);
+  const fs::path file = folder_ / "rose.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"rose:", "-resize", "50x20!", file.string()}).exit_code, 0);
+  bool asked = false;
+  tool_->SetOpenAnswer([&](std::wstring& path) {
+    asked = true;
+    path = kp::Utf8ToWide(file.string());
+    return true;
+  });
+  const int before = Steps();
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_OPEN, 0);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Steps(), before + 2) << "the old layer given up, the file's made: a step each";
+  SIZE size{};
+  EXPECT_EQ(view_->Document().GetTemporaryLayerSize(size), S_OK);
+  const STIELayer_FloatingImage_WarpInfo warp = Warp();
+  EXPECT_EQ(warp.corners[1].x - warp.corners[0].x, 49);
+  EXPECT_EQ(warp.corners[3].y - warp.corners[0].y, 19);
+
+  // Distorted, then the reset command gives it back its upright rectangle as one step.
+  tool_->SetTransformMode(kFloatDistort);
+  ASSERT_TRUE(Drag(Client(P(warp.corners[2].x + 1, warp.corners[2].y + 1)),
+                   Client(P(warp.corners[2].x + 15, warp.corners[2].y + 9))));
+  EXPECT_EQ(Warp().rectangular, 0);
+  const int distorted = Steps();
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_RESETWARP, 0);
+  EXPECT_EQ(Steps(), distorted + 1);
+  const STIELayer_FloatingImage_WarpInfo reset = Warp();
+  EXPECT_DOUBLE_EQ(reset.corners[1].y, reset.corners[0].y);
+  EXPECT_DOUBLE_EQ(reset.corners[2].x, reset.corners[1].x);
+
+  // A cancelled dialog keeps the layer.
+  tool_->SetOpenAnswer([](std::wstring&) { return false; });
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_OPEN, 0);
+  EXPECT_EQ(Steps(), distorted + 1);
+  EXPECT_EQ(view_->Document().TemporaryLayerExists(), S_OK);
 }
 
 // The bytes of a clipboard format while the clipboard is open; empty without it.
