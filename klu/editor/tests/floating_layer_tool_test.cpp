@@ -393,6 +393,50 @@ TEST_F(FloatingLayerTest, APictureFileOpensAsALayerInPlaceOfTheToolsLayerAndRese
   EXPECT_EQ(view_->Document().TemporaryLayerExists(), S_OK);
 }
 
+TEST_F(FloatingLayerTest, F6AndF7AreAStepEachAndSoftnessChangesMergeIntoOne) {
+  Paste(&kAt);
+  const int pasted = Steps();
+  for (const auto& [key, model] : {std::pair{VK_F6, 1}, std::pair{VK_F6, 1}, std::pair{VK_F7, 0}}) {
+    null_host::PressKey(key);
+    EXPECT_EQ(Warp().bilinear, model);
+  }
+  EXPECT_EQ(Steps(), pasted + 3) << "also the second F6, which changed nothing";
+  int blur = -1;
+  tool_->SetEdgeSoftness(4);
+  tool_->SetEdgeSoftness(9);
+  EXPECT_EQ(view_->Document().Engine()->TemporaryLayer_FloatingImage_GetAlphaBlur(blur), S_OK);
+  EXPECT_EQ(blur, 9);
+  EXPECT_EQ(Steps(), pasted + 4) << "successive softness changes are one step";
+}
+
+TEST_F(FloatingLayerTest, TheCatchRadiusShrinksWithTheFrameAndTiesGoToTheEarlierHandle) {
+  struct Case {
+    const char* what;
+    int w, h;
+    POINT offset;  // from corner 0's handle, client pixels
+    int hit;
+  };
+  // At 100 %: a 25 x 25 frame's centre lies 18 pixels from its corners, so the radius is 6 px;
+  // a 160 x 120 frame's lies 100 pixels away, beyond 91, so the radius is 16 px.
+  const Case cases[] = {
+      {"6 px at a small frame: 6 away catches", 25, 25, {-6, 0}, 1},
+      {"6 px at a small frame: 7 away does not", 25, 25, {-7, 0}, kFloatHitOutside},
+      {"16 px at a large frame", 160, 120, {-16, 0}, 1},
+      {"17 px is too far at a large frame", 160, 120, {-17, 0}, kFloatHitOutside},
+      {"inside the frame away from the handles", 160, 120, {40, 40}, kFloatHitInside},
+  };
+  for (const Case& c : cases) {
+    Pixels grey(static_cast<size_t>(c.w) * c.h * 3, 0x80);
+    STIEImageDataBufferEx buffer = RowsBuffer(grey.data(), c.w, c.h, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(tool_->CreateLayer(&buffer, nullptr, &kAt), S_OK);
+    POINT handles[5];
+    ASSERT_TRUE(tool_->HandlePoints(handles));
+    tool_->HitTest(POINT{handles[0].x + c.offset.x, handles[0].y + c.offset.y});
+    EXPECT_EQ(tool_->HitCode(), c.hit) << c.what;
+    tool_->Discard();
+  }
+}
+
 // The bytes of a clipboard format while the clipboard is open; empty without it.
 std::vector<uint8_t> ClipboardBytes(UINT format) {
   const HANDLE data = ::GetClipboardData(format);
