@@ -3,6 +3,7 @@
 // clipboard's picture made a floating layer over the document or opened as a new one.
 #include "kba/drag_drop.h"
 #include "kba/image_scaling.h"
+#include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_image_ref.h"
 #include "klu/editor/clipboard_blocks.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr UINT kCopyFailed = 30443;
 
-// The document's picture with its metadata as a bitmap the clipboard takes: 48 bits become 24.
+// The document's picture with its metadata as a bitmap the clipboard takes: 48 bits become 24,
+// 16-bit grey becomes 8-bit grey.
 HRESULT ClipboardPicture(CKluImageDocument& document, KimImageRef& out) {
   HIMAGE copy = 0;
   HRESULT status = document.CopyOutBackground(&copy);
@@ -28,6 +30,11 @@ HRESULT ClipboardPicture(CKluImageDocument& document, KimImageRef& out) {
   if (KIMbpp(out.Get()) == 48) {
     out.Reset(KimMakeTrueColor(out.Get(), 0));
     if (!out) return E_OUTOFMEMORY;
+  }
+  if (KIMbpp(out.Get()) == 16) {
+    KimImageRef grey(KIMCreateGrayScaleImage(KIMWidth(out.Get()), KIMHeight(out.Get())));
+    if (!grey || !KimConvertColors(out.Get(), grey.Get(), 0, 35, 0, nullptr, nullptr, 0)) return E_OUTOFMEMORY;
+    out.Reset(grey.Detach());
   }
   return S_OK;
 }

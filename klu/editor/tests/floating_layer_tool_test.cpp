@@ -451,6 +451,32 @@ uint32_t Read32(const std::vector<uint8_t>& block, size_t at) {
   return block[at] | block[at + 1] << 8 | block[at + 2] << 16 | static_cast<uint32_t>(block[at + 3]) << 24;
 }
 
+TEST_F(FloatingLayerTest, CopyWithoutASelectionPutsA24BitOrAnEightBitGreyBitmapThere) {
+  struct Case {
+    const char* what;
+    const char* colourType;
+    int bits;
+  };
+  const Case cases[] = {{"48-bit colour", "2", 24}, {"16-bit grey", "0", 8}};
+  for (const Case& c : cases) {
+    const fs::path file = folder_ / (std::string(c.colourType) + "deep.png");
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "30x20", "gradient:", "-depth", "16", "-define",
+                                                           std::string("png:color-type=") + c.colourType, file.string()})
+                  .exit_code,
+              0);
+    ASSERT_EQ(view_->OpenFile(kp::Utf8ToWide(file.string()).c_str()), S_OK);
+    null_host::PumpMessages();
+    SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_COPY, 0);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const std::vector<uint8_t> dib = ClipboardBytes(CF_DIB);
+    const bool editorBlocks = ::IsClipboardFormatAvailable(Kda::GetCF_KLU_EDITOR_HEADER());
+    ::CloseClipboard();
+    ASSERT_GE(dib.size(), 40u) << c.what;
+    EXPECT_EQ(dib[14] | dib[15] << 8, c.bits) << c.what;
+    EXPECT_FALSE(editorBlocks) << c.what << ": the plain bitmap path";
+  }
+}
+
 TEST_F(FloatingLayerTest, CopyWithASelectionGivesItsRectangleItsShapeAndAWhiteBackgroundAndPastesBack) {
   // The selection: 20 x 10 pixels at (10, 5), the lower half of it half selected.
   HIMAGE mask = view_->MakeBlankMask();
