@@ -172,6 +172,51 @@ HIMAGE ImageFromEditorBlocks(const uint8_t* header, size_t headerSize, const uin
   return image.Detach();
 }
 
+namespace {
+
+// The rectangle's rows of a bottom-up padded picture, top to bottom without padding.
+std::vector<uint8_t> RowsOfRect(HIMAGE image, const RECT& rect, size_t pixelBytes) {
+  const size_t width = static_cast<size_t>(rect.right - rect.left), stride = KIMGetScanBytes(image);
+  const int height = KIMHeight(image);
+  std::vector<uint8_t> rows(width * pixelBytes * static_cast<size_t>(rect.bottom - rect.top));
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const BYTE* row = KIMGetBits(image) + stride * static_cast<size_t>(height - 1 - y) + rect.left * pixelBytes;
+    std::memcpy(rows.data() + width * pixelBytes * static_cast<size_t>(y - rect.top), row, width * pixelBytes);
+  }
+  return rows;
+}
+
+void Put(std::vector<uint8_t>& block, size_t at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) block[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+bool MakeEditorBlocks(HIMAGE image, HIMAGE alpha, const RECT& rect, EditorBlocks* blocks) {
+  const int bits = KIMbpp(image);
+  const int channels = bits == 8 || bits == 16 ? 1 : bits == 24 || bits == 48 ? 3 : 0;
+  if (channels == 0 || rect.left < 0 || rect.top < 0 || rect.right > KIMWidth(image) ||
+      rect.bottom > KIMHeight(image) || rect.right <= rect.left || rect.bottom <= rect.top) {
+    return false;
+  }
+  const int bytesPerChannel = bits / 8 / channels;
+  const bool withAlpha = alpha != 0 && KIMbpp(alpha) == 8 * bytesPerChannel && KIMWidth(alpha) == KIMWidth(image) &&
+                         KIMHeight(alpha) == KIMHeight(image);
+  blocks->pixels = RowsOfRect(image, rect, static_cast<size_t>(bits / 8));
+  blocks->alpha = withAlpha ? RowsOfRect(alpha, rect, static_cast<size_t>(bytesPerChannel)) : std::vector<uint8_t>();
+  blocks->header.assign(kHeaderSize, 0);
+  Put(blocks->header, 0, kHeaderSize, 4);
+  Put(blocks->header, 4, static_cast<uint32_t>(rect.left), 4);
+  Put(blocks->header, 8, static_cast<uint32_t>(rect.top), 4);
+  Put(blocks->header, 12, static_cast<uint32_t>(rect.right - rect.left), 4);
+  Put(blocks->header, 16, static_cast<uint32_t>(rect.bottom - rect.top), 4);
+  blocks->header[20] = static_cast<uint8_t>(channels);
+  blocks->header[21] = static_cast<uint8_t>(bytesPerChannel << 3);
+  Put(blocks->header, 22, blocks->pixels.size(), 8);
+  Put(blocks->header, 30, blocks->alpha.size(), 8);
+  return true;
+}
+
 bool IsWholeDib(const uint8_t* block, size_t size) {
   if (block == nullptr || size < sizeof(BITMAPINFOHEADER)) return false;
   BITMAPINFOHEADER header;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kba/kim.h"
 #include "platform/win/types.h"
@@ -54,6 +55,15 @@ uint64_t AlphaBlockSize(const BlockHeader& header);
 // other alpha size means no transparency.
 HIMAGE ImageFromEditorBlocks(const uint8_t* header, size_t headerSize, const uint8_t* pixels, size_t pixelsSize,
                              const uint8_t* alpha, size_t alphaSize);
+
+// The editor's blocks of a rectangle of a picture (8 or 16 bits a channel, grey or colour):
+// the header stating the rectangle's place and size, the rows top to bottom without padding,
+// and, when an alpha picture of the same depth and size is given, its rows. False for a
+// picture of another depth or a rectangle outside it.
+struct EditorBlocks {
+  std::vector<uint8_t> header, pixels, alpha;
+};
+bool MakeEditorBlocks(HIMAGE image, HIMAGE alpha, const RECT& rect, EditorBlocks* blocks);
 
 // Whether a packed bitmap (header, colour table, rows) holds every byte its header implies:
 // a 40-byte or longer header inside the block, 1 plane, sides between 1 and kMaxSide, an

@@ -29,6 +29,7 @@
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
+#include "klu/editor/image_layer_tool.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/selection_tools.h"
 #include "klu/editor/view_renderer.h"
@@ -86,6 +87,12 @@ class CKluEditorView : public CWnd,
     selectionLoadAnswer_ = std::move(load);
   }
   void SetImagePropertiesAnswer(std::function<int(IKdaItem*)> answer) { propertiesAnswer_ = std::move(answer); }
+  // Answers in place of the selection save's dialog (the proposed path in, the chosen one out;
+  // false: cancelled) and of the question whether a file may be replaced.
+  void SetSelectionSaveAnswers(std::function<bool(std::wstring&)> path, std::function<bool(const std::wstring&)> replace) {
+    selectionSaveAnswer_ = std::move(path);
+    replaceAnswer_ = std::move(replace);
+  }
 
   // ---- Tools ----
   CKluEditorTool* GetToolById(int id) const;
@@ -362,6 +369,22 @@ class CKluEditorView : public CWnd,
   // while a paste tool places the layer.
   void OnLayerEffectsCommand(UINT id);
   void UpdateLayerEffectsCommand(CCmdUI* ui);
+  // The floating layer's apply, cancel, placement reset and transform modes, for the current
+  // image, text or symbol tool; null when another tool is current.
+  CKluEditorTool_PasteLayer* CurrentFloatingTool() const;
+  void OnFloatingLayerCommand(UINT id);
+  void UpdateFloatingLayerCommand(CCmdUI* ui);
+  // A picture file opened as a floating layer with the image layer tool.
+  void OnOpenAsLayerCommand(UINT id);
+  void UpdateOpenAsLayerCommand(CCmdUI* ui);
+  // Copy: the document's picture as a bitmap on the clipboard; true when the data object took it
+  // (after telling the user when it did not).
+  bool FillClipboardDib(IDataObject* data);
+  void OnCopyCommand(UINT id);
+  // Paste: the clipboard's bitmap as a floating layer over the document, or else its picture
+  // opened as a new document.
+  void OnPasteCommand(UINT id);
+  void UpdatePasteCommand(CCmdUI* ui);
   // Assigning a colour profile to the picture and converting it into one, each one undo step.
   void OnProfileCommand(UINT id);
   void UpdateProfileCommand(CCmdUI* ui);
@@ -470,8 +493,15 @@ class CKluEditorView : public CWnd,
   // shape open in its window, or the document has unsaved changes while
   // "EditorCloseUseDirtyHack" is on.
   bool NeedsCloseQuestion() const;
-  // The outside-change check of the 1000 ms timer.
+  // The outside-change check of the 1000 ms timer, and holding it off while the view writes.
   void CheckFileChanged();
+  void HoldFileCheck(bool held);
+  // The selection as a grey picture: through the save dialog under the document's name with
+  // "_selection" added (true when a file was written), and written to a path.
+  bool SaveSelection();
+  bool WriteSelectionFile(const wchar_t* path);
+  void OnSelectionSaveCommand(UINT id);
+  void UpdateSelectionSaveCommand(CCmdUI* ui);
   void OnFileChanged() override;
   void OnFileRemoved() override;
 
@@ -587,6 +617,8 @@ class CKluEditorView : public CWnd,
   // The questions of the selection loading and the properties dialog, each answered by its
   // dialog unless an answer was set.
   bool AskSelectionFile(std::wstring& path);
+  bool AskSelectionSavePath(UINT flags, std::wstring& path);
+  bool AskReplace(const std::wstring& path);
   bool AskSelectionLoad(SelectionLoadChoice& choice);
   int AskImageProperties(IKdaItem* item);
   // A metadata change through a media item over the document as one undo step; given up when
@@ -598,6 +630,8 @@ class CKluEditorView : public CWnd,
   std::function<bool(std::wstring&)> selectionFileAnswer_;
   std::function<bool(SelectionLoadChoice&)> selectionLoadAnswer_;
   std::function<int(IKdaItem*)> propertiesAnswer_;
+  std::function<bool(std::wstring&)> selectionSaveAnswer_;
+  std::function<bool(const std::wstring&)> replaceAnswer_;
   CKluEditorReBar* optionBar_;
   CWnd* toolBarHost_;
   CWnd* statusBar_;

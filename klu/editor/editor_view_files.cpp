@@ -53,6 +53,8 @@ bool IsWritableOrMissing(const std::wstring& path) {
 
 }  // namespace
 
+void CKluEditorView::HoldFileCheck(bool held) { fileCheckRunning = held; }
+
 void CKluEditorView::CheckFileChanged() {
   if (fileCheckRunning) return;
   fileCheckRunning = true;
