@@ -162,6 +162,22 @@ HRESULT CKluImageDocument::TemporaryLayer_SetEffectsInfo(EditTransaction* transa
                  [&] { return engine_->TemporaryLayer_SetEffectsInfo(info); });
 }
 
+HRESULT CKluImageDocument::TemporaryLayer_FloatingImage_UpdateWarpInfo(EditTransaction* transaction,
+                                                                    const STIELayer_FloatingImage_WarpInfo& info) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_FloatingImage_UpdateWarpInfo(info); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_FloatingImage_ResetWarpInfo(EditTransaction* transaction) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_FloatingImage_ResetWarpInfo(); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_FloatingImage_SetAlphaBlur(EditTransaction* transaction, int radius) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_FloatingImage_SetAlphaBlur(radius); });
+}
+
 HRESULT CKluImageDocument::TemporaryLayer_UpdateImageAndAlpha(EditTransaction* transaction,
                                                               STIEImageDataBufferEx* image,
                                                               STIEImageDataBufferEx* alpha) {

@@ -273,12 +273,3 @@ class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
-// The paste-layer base answers no; its concrete tools yes.
-class CKluEditorTool_PasteLayer : public CKluEditorTool {};
-class CKluEditorTool_PasteLayerSelecting : public CKluEditorTool_PasteLayer {
- public:
-  int UsesSelection() override { return 1; }
-};
-class CKluEditorTool_PasteLayerImage : public CKluEditorTool_PasteLayerSelecting {};
-class CKluEditorTool_PasteLayerText_Text : public CKluEditorTool_PasteLayerSelecting {};
-class CKluEditorTool_PasteLayerText_Symbol : public CKluEditorTool_PasteLayerSelecting {};

@@ -29,6 +29,7 @@
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
+#include "klu/editor/image_layer_tool.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/selection_tools.h"
 #include "klu/editor/view_renderer.h"
@@ -362,6 +363,15 @@ class CKluEditorView : public CWnd,
   // while a paste tool places the layer.
   void OnLayerEffectsCommand(UINT id);
   void UpdateLayerEffectsCommand(CCmdUI* ui);
+  // The floating layer's apply, cancel, placement reset and transform modes, for the current
+  // image, text or symbol tool; null when another tool is current.
+  CKluEditorTool_PasteLayer* CurrentFloatingTool() const;
+  void OnFloatingLayerCommand(UINT id);
+  void UpdateFloatingLayerCommand(CCmdUI* ui);
+  // Paste: the clipboard's bitmap as a floating layer over the document, or else its picture
+  // opened as a new document.
+  void OnPasteCommand(UINT id);
+  void UpdatePasteCommand(CCmdUI* ui);
   // Assigning a colour profile to the picture and converting it into one, each one undo step.
   void OnProfileCommand(UINT id);
   void UpdateProfileCommand(CCmdUI* ui);

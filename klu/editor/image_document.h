@@ -187,6 +187,12 @@ class CKluImageDocument {
   HRESULT TemporaryLayer_SetImageBlendMode(EditTransaction* transaction, ETIEImageBlendMode mode);
   // The drop shadow of the floating layer; the edit must hold the temporary layer.
   HRESULT TemporaryLayer_SetEffectsInfo(EditTransaction* transaction, const STIELayer_EffectsInfo& info);
+  // The floating image, text or symbol layer's placement, its natural rectangle again, and the
+  // feather of its edge; the edit must hold the temporary layer.
+  HRESULT TemporaryLayer_FloatingImage_UpdateWarpInfo(EditTransaction* transaction,
+                                                      const STIELayer_FloatingImage_WarpInfo& info);
+  HRESULT TemporaryLayer_FloatingImage_ResetWarpInfo(EditTransaction* transaction);
+  HRESULT TemporaryLayer_FloatingImage_SetAlphaBlur(EditTransaction* transaction, int radius);
   // A brush stroke's layer, and its dabs stamped into the layer's coverage (capped at each dab's
   // opacity when `opacityVaries`) or into the selection.
   HRESULT TemporaryLayer_InitAsBrushTool(EditTransaction* transaction, const STIEBrushToolConfig& config);
