@@ -29,7 +29,4 @@ class CKluEditorTool_PasteLayerImage : public CKluEditorTool_PasteLayerSelecting
   HRESULT CreateLayerFromImage(HIMAGE image, HIMAGE alpha, const POINT* at);
   // The buffers as a new layer in one step; the alpha's size serves without an image.
   HRESULT CreateLayer(STIEImageDataBufferEx* image, STIEImageDataBufferEx* alpha, const POINT* at);
-  // The top-left corner of a new layer of the size: the point, or centred in the visible part
-  // of the image and kept inside it.
-  POINT LayerOrigin(SIZE layer, const POINT* at) const;
 };
