@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/dialog_test_host.h"
+#include "platform/gdi/font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
@@ -247,3 +251,57 @@ TEST_F(TextLayerDialogTest, TheWindowComesBackWhereItWas) {
 }
 
 }  // namespace
+
+// Symbol mode over fonts that fonttools makes, which a configuration of the test's own adds to
+// the system's: a face whose character map is the (3,0) symbol one is offered as a symbol font,
+// one with only a Unicode map and no symbol blocks is not; a symbol chosen in the map reaches
+// the tool with its face. The configuration is taken when the process first matches a font, so
+// the test runs in a process of its own, as ctest runs every test.
+class SymbolLayerDialogTest : public TextLayerDialogTest {
+ protected:
+  static void SetUpTestSuite() {
+    const std::filesystem::path folder = kelvo::test::MakeTempDir("symbol-fonts");
+    const auto made = kelvo::test::RunProgram(
+        "/usr/bin/python3",
+        {(kelvo::test::SourceDir() / "klu/controls/fonts/tests/make_cmap_fonts.py").string(), folder.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::filesystem::path config = folder / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                          << "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                          << "<dir>" << folder.string() << "</dir>\n<cachedir>" << (folder / "cache").string()
+                          << "</cachedir>\n</fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    kp::gdi::BringFontsUpToDate();
+  }
+  const FontComboFont* Listed(const wchar_t* face) {
+    int index = -1;
+    if (FAILED(window_->FontList().FindFontItem(face, &index))) return nullptr;
+    DWORD value = 0;
+    window_->FontList().GetItem(index, nullptr, &value);
+    return &window_->FontList().Fonts().at(value - CFontComboEx::kFontItem);
+  }
+};
+
+TEST_F(SymbolLayerDialogTest, FacesWithTheSymbolMapAreOfferedAndAChosenSymbolReachesTheTool) {
+  D& window = Open(TRUE);
+  const FontComboFont* symbol = Listed(L"Kelvo Cmap symbol");
+  ASSERT_NE(symbol, nullptr) << "the face with the (3,0) map is a symbol font";
+  EXPECT_TRUE(symbol->symbolCharset);
+  EXPECT_EQ(Listed(L"Kelvo Cmap trimmed"), nullptr) << "a Unicode map without symbol blocks is not";
+  int index = -1;
+  ASSERT_EQ(window.FontList().FindFontItem(L"Kelvo Cmap symbol", &index), S_OK);
+  window.FontList().SetCurSel(index);
+  ::SendMessageW(window.m_hWnd, WM_COMMAND, MAKEWPARAM(D::kFont, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(window.FontList().m_hWnd));
+  ASSERT_GT(window.Charmap().GetCellCount(), 5);
+  WORD code = 0;
+  std::wstring face;
+  ASSERT_EQ(window.Charmap().GetCharAt(5, &code, &face), S_OK);
+  EXPECT_EQ(face, L"Kelvo Cmap symbol");
+  tool_.applied.clear();
+  ::SendMessageW(window.m_hWnd, WM_CHARMAP_NOTIFY, kCharmapClick, 5);
+  ASSERT_EQ(tool_.applied.size(), 1u) << "a click on a symbol applies at once";
+  EXPECT_EQ(tool_.applied[0].text, std::wstring(1, static_cast<wchar_t>(code)));
+  EXPECT_EQ(std::wstring(tool_.applied[0].font.lfFaceName), L"Kelvo Cmap symbol");
+  EXPECT_EQ(tool_.applied[0].font.lfHeight, -256) << "the symbol default size";
+}
