@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/editor/text_layer_tool.h"
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "kba/folder_items.h"
@@ -15,6 +17,39 @@ constexpr int kTextKinds = KluChange_ToolState | KluChange_TemporaryLayer;
 // The most characters an expanded template may hold.
 constexpr size_t kExpandedCapacity = 65536;
 constexpr int kDragScale = 4;
+constexpr unsigned kControlKey = 8;
+// The hit codes of the handles: corners 1 to 4, then the edges 0-1, 1-2, 2-3 and 3-0.
+constexpr int kEdgeTop = 6, kEdgeRight = 7, kEdgeBottom = 8, kEdgeLeft = 9;
+
+// Moves the corners so that the rectangle takes the fitted size: the handle's own sides move,
+// an edge handle's rectangle stays centred across on whole pixels.
+void FitCorners(std::array<STIEDoublePoint, 5>& p, int hit, STIEDoubleSize fitted, STIEDoubleSize requested) {
+  const double sx = p[2].x > p[0].x ? 1 : -1, sy = p[2].y > p[0].y ? 1 : -1;
+  const double d = (fitted.cx - requested.cx) * sx, e = (fitted.cy - requested.cy) * sy;
+  const auto leftBy = [&](double by) { p[0].x -= by, p[3].x -= by; };
+  const auto rightBy = [&](double by) { p[1].x += by, p[2].x += by; };
+  const auto topBy = [&](double by) { p[0].y -= by, p[1].y -= by; };
+  const auto bottomBy = [&](double by) { p[2].y += by, p[3].y += by; };
+  const auto centreAcross = [&] {
+    p[0].x = std::floor(p[0].x - d / 2), p[3].x = std::floor(p[3].x - d / 2);
+    p[1].x = p[0].x + (fitted.cx - 1) * sx, p[2].x = p[3].x + (fitted.cx - 1) * sx;
+  };
+  const auto centreDown = [&] {
+    p[0].y = std::floor(p[0].y - e / 2), p[1].y = std::floor(p[1].y - e / 2);
+    p[3].y = p[0].y + (fitted.cy - 1) * sy, p[2].y = p[1].y + (fitted.cy - 1) * sy;
+  };
+  switch (hit) {
+    case 1: leftBy(d), topBy(e); break;
+    case 2: rightBy(d), topBy(e); break;
+    case 3: rightBy(d), bottomBy(e); break;
+    case 4: leftBy(d), bottomBy(e); break;
+    case kEdgeTop: centreAcross(), topBy(e); break;
+    case kEdgeRight: centreDown(), rightBy(d); break;
+    case kEdgeBottom: centreAcross(), bottomBy(e); break;
+    case kEdgeLeft: centreDown(), leftBy(d); break;
+    default: break;
+  }
+}
 
 }  // namespace
 
@@ -185,6 +220,34 @@ void CKluEditorTool_PasteLayerText_Base::OnGeometryChanged() {
   if (window_ != nullptr && Document() != nullptr && SUCCEEDED(Document()->GetFloatingText(info))) {
     window_->SetTextInfo(info);
   }
+}
+
+// An upright frame scaled without Ctrl takes the size that the text at the fitted font size
+// needs; a turned or freely scaled one stretches the text like a picture.
+void CKluEditorTool_PasteLayerText_Base::DragScale(SKluFloatingDrag& drag) {
+  const STIELayer_FloatingImage_WarpInfo& warp = Geometry().warp;
+  if (drag.Control() || warp.rectangular == 0 || warp.fitInside == 0 || Document() == nullptr) {
+    return CKluEditorTool_PasteLayerSelecting::DragScale(drag);
+  }
+  SKluFloatingDrag free = drag;
+  free.keys |= kControlKey;
+  CKluEditorTool_PasteLayerSelecting::DragScale(free);
+  drag.points = free.points;
+  drag.keep = true;
+  auto& p = drag.points;
+  const STIEDoubleSize requested(std::fabs(p[2].x - p[0].x) + 1, std::fabs(p[2].y - p[0].y) + 1);
+  const bool corner = drag.hit >= 1 && drag.hit <= 4;
+  const int fitWidth = corner || drag.hit == kEdgeRight || drag.hit == kEdgeLeft ? 1 : 0;
+  const int fitHeight = corner || drag.hit == kEdgeTop || drag.hit == kEdgeBottom ? 1 : 0;
+  STIEDoubleSize fitted = requested;
+  int fontHeight = 0;
+  const HRESULT fit = Document()->CheckFloatingTextTool(requested, fitted, fontHeight, fitWidth, fitHeight);
+  if (fit == S_FALSE) {
+    CKluEditorTool_PasteLayerSelecting::DragScale(drag);
+    drag.keep = false;
+    return;
+  }
+  if (fit == S_OK) FitCorners(p, drag.hit, fitted, requested);
 }
 
 void CKluEditorTool_PasteLayerText_Base::OnLButtonUp(unsigned flags, const POINT* point, float pressure) {

@@ -36,6 +36,7 @@ class CKluEditorTool_PasteLayerText_Base : public CKluEditorTool_PasteLayerSelec
   int Commit() override;
   void Discard() override;
   void OnGeometryChanged() override;
+  void DragScale(SKluFloatingDrag& drag) override;
 
   // ---- For the settings window ----
   void ApplySettings(BOOL changed, BOOL lineSpacingChanged) override;

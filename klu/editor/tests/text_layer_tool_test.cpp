@@ -119,3 +119,44 @@ TEST_F(TextLayerToolTest, OkMergesTheTextAndUndoBringsTheLayerAndWindowBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corner dragged outward without Ctrl: the opposite corner stays, the font grows, and the
+// frame takes the size the text at that font needs.
+TEST_F(TextLayerToolTest, ACornerDragFitsTheFontAndTheFrameToTheText) {
+  null_host::Click(ImageOnScreen(10, 10));
+  ASSERT_NE(Window(), nullptr);
+  Type(L"Sea");
+  Rest();
+  const STIELayer_FloatingText_TextInfo before = Layer();
+  STIELayer_FloatingImage_WarpInfo start{};
+  ASSERT_EQ(view_->Document().GetFloatingWarp(start), S_OK);
+  POINT handles[5];
+  ASSERT_TRUE(tool_->HandlePoints(handles));
+  const POINT from = handles[2];
+  const POINT to{from.x + 60, from.y + 12};
+  POINT onScreen[2] = {from, to};
+  ::ClientToScreen(view_->GetSafeHwnd(), onScreen);
+  ::ClientToScreen(view_->GetSafeHwnd(), onScreen + 1);
+  null_host::MoveMouse(onScreen[0]);
+  null_host::MouseDown(onScreen[0]);
+  null_host::MoveMouse(POINT{(onScreen[0].x + onScreen[1].x) / 2, (onScreen[0].y + onScreen[1].y) / 2});
+  null_host::MoveMouse(onScreen[1]);
+  null_host::MouseUp(onScreen[1]);
+  STIELayer_FloatingImage_WarpInfo after{};
+  ASSERT_EQ(view_->Document().GetFloatingWarp(after), S_OK);
+  EXPECT_EQ(after.corners[0].x, start.corners[0].x) << "the opposite corner stays";
+  EXPECT_EQ(after.corners[0].y, start.corners[0].y);
+  const STIELayer_FloatingText_TextInfo grown = Layer();
+  EXPECT_LT(grown.font.lfHeight, before.font.lfHeight) << "a larger font";
+  // The text at a larger font keeps its proportions, which the dragged rectangle (60 by 12 more)
+  // does not have.
+  const double wider = (after.corners[2].x - after.corners[0].x + 1) / (start.corners[2].x - start.corners[0].x + 1);
+  const double taller = (after.corners[2].y - after.corners[0].y + 1) / (start.corners[2].y - start.corners[0].y + 1);
+  EXPECT_GT(wider, 1.1);
+  EXPECT_NEAR(wider, taller, 0.05 * wider) << "the frame is the text's own shape: " << wider << " " << taller;
+  EXPECT_NE(after.fitInside, 0) << "still proportional";
+}
+
+}  // namespace
