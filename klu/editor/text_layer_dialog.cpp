@@ -272,7 +272,8 @@ void CDlgEditorPasteLayerText::ShowTextFont() {
       FAILED(fonts_.FindFontItem(ResolvedFace(kTextFace).c_str(), &index))) {
     index = 0;
   }
-  if (fonts_.SetCurSelIfChanged(index) == 0) return;
+  // The list answers 0 when the selection changed.
+  if (fonts_.SetCurSelIfChanged(index) != 0) return;
   CString face;
   DWORD cookie = 0;
   if (SUCCEEDED(fonts_.GetItem(fonts_.GetCurSel(), &face, &cookie))) {
@@ -295,7 +296,7 @@ void CDlgEditorPasteLayerText::ShowSymbolFont() {
     SetDefaults(&info_, TRUE, TRUE);
     if (FAILED(fonts_.FindFontItem(ResolvedFace(kSymbolFace).c_str(), &index))) index = 0;
   }
-  if (fonts_.SetCurSelIfChanged(index) != 0) RefillCharmap();
+  if (fonts_.SetCurSelIfChanged(index) == 0) RefillCharmap();
   const WORD wanted = info_.text.empty() ? 0 : static_cast<WORD>(info_.text.front());
   if (FAILED(charmap_.FindChar(wanted, FaceOf(info_.font), &cell))) cell = 0;
   charmap_.SelectChar(cell, TRUE);

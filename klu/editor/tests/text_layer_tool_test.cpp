@@ -160,3 +160,29 @@ TEST_F(TextLayerToolTest, ACornerDragFitsTheFontAndTheFrameToTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The symbol tool's layer holds one character of its window's map, in the map's face.
+TEST_F(TextLayerToolTest, TheSymbolToolPlacesOneSymbolOfItsMap) {
+  view_->SelectTool(kToolPasteSymbol);
+  tool_ = dynamic_cast<Tool*>(view_->CurrentTool());
+  ASSERT_NE(tool_, nullptr);
+  null_host::Click(ImageOnScreen(30, 20));
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_TRUE(tool_->SettingsWindow()->IsSymbolMode());
+  EXPECT_EQ(view_->Document().GetTemporaryLayerType(), TIETemporaryLayer_FloatingSymbol);
+  Rest();
+  CCharmapCtrl& map = tool_->SettingsWindow()->Charmap();
+  ASSERT_GT(map.GetCellCount(), 3);
+  ::SendMessageW(Window(), WM_CHARMAP_NOTIFY, kCharmapClick, 3);
+  WORD code = 0;
+  std::wstring face;
+  ASSERT_EQ(map.GetCharAt(3, &code, &face), S_OK);
+  const STIELayer_FloatingText_TextInfo info = Layer();
+  EXPECT_EQ(info.text, std::wstring(1, static_cast<wchar_t>(code)));
+  EXPECT_EQ(info.renderText, info.text);
+  EXPECT_EQ(std::wstring(info.font.lfFaceName), face);
+}
+
+}  // namespace
