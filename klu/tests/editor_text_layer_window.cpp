@@ -121,7 +121,8 @@ class TextFrame : public StagedEditorFrame<Stage> {
 
   void ClosedTick() {
     if (Window() != nullptr || Document().TemporaryLayerExists() == S_OK) return Wait("OK did not merge the text");
-    const fs::path saved = folder_ / "text.png";
+    // Beside the photograph of the screen, to be looked at with it.
+    const fs::path saved = fs::path(screenshot_).parent_path() / "editor_text_layer_saved.png";
     if (!Document().SaveToFile(saved.wstring().c_str(), 0)) return Fail("the photo with its text was not saved");
     CheckSaved(saved);
     Finish();
