@@ -186,3 +186,27 @@ TEST_F(TextLayerToolTest, TheSymbolToolPlacesOneSymbolOfItsMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's field button opens the information-field dialog on the text; its template comes
+// back into the box and reaches the layer at once, expanded for the photo.
+TEST_F(TextLayerToolTest, TheFieldButtonsTemplateReachesTheLayerExpanded) {
+  null_host::Click(ImageOnScreen(10, 10));
+  ASSERT_NE(Window(), nullptr);
+  Rest();
+  constexpr int kFieldText = 20745;
+  bool shown = false;
+  null_host::WhenIdle([&] {
+    const HWND dialog = ::GetActiveWindow();
+    shown = dialog != Window() && ::GetDlgItem(dialog, kFieldText) != nullptr;
+    ::SetDlgItemTextW(dialog, kFieldText, L"F{F}");
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  ::SendMessageW(::GetDlgItem(Window(), D::kFields), BM_CLICK, 0, 0);
+  EXPECT_TRUE(shown) << "the information-field dialog opened";
+  EXPECT_EQ(Layer().text, L"F{F}");
+  EXPECT_EQ(Layer().renderText, L"F" + kp::Utf8ToWide(Exiftool({"-s3", "-FNumber#", photo_.string()})));
+}
+
+}  // namespace
