@@ -89,7 +89,7 @@ LRESULT CButtonColor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       if (interactive) CButton::WindowProc(message, wParam, lParam);
       COLORREF chosen = color;
-      if (openPicker && ColorPickerDialog(m_hWnd, chosen)) SetColor(chosen);
+      if (openPicker && PickColor(m_hWnd, &chosen)) SetColor(chosen);
       if (const HWND parent = ::GetParent(m_hWnd)) {
         ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), BN_CLICKED), 0);
       }

@@ -149,7 +149,7 @@ void CExtColorButton::ReleasedAt(POINT point) {
     return;
   }
   COLORREF chosen = colour;
-  if (!PickColorDialog(m_hWnd, &chosen)) return;
+  if (!PickColor(m_hWnd, &chosen)) return;
   SetColor(chosen);
   Post(WM_KLU_COLORCHOSEN);
 }

@@ -242,7 +242,7 @@ void CMultiColor::AddStopInLargestGap() {
   }
   const unsigned pos = s[upper].pos - (s[upper].pos - s[upper - 1].pos) / 2;
   COLORREF color = 0;
-  if (!ColorPickerDialog(m_hWnd, color)) return;
+  if (!PickColor(m_hWnd, &color)) return;
   fillStyle->AddStop(color, pos, FALSE);
   Select(fillStyle->FindNearestStop(static_cast<int>(pos)));
   EnableControls(TRUE);
@@ -318,7 +318,7 @@ void CMultiColor::OnButtonUp(POINT p) {
 
 void CMultiColor::OnDoubleClick(POINT p) {
   COLORREF color = 0;
-  if (!ColorPickerDialog(m_hWnd, color)) return;
+  if (!PickColor(m_hWnd, &color)) return;
   const int pos = std::clamp(PosOfX(p.x), 0, 100);
   fillStyle->AddStop(color, static_cast<unsigned>(pos), FALSE);
   PutPosition(pos);

@@ -173,6 +173,18 @@ HRESULT CKluImageDocument::TemporaryLayer_FloatingImage_ResetWarpInfo(EditTransa
                  [&] { return engine_->TemporaryLayer_FloatingImage_ResetWarpInfo(); });
 }
 
+HRESULT CKluImageDocument::TemporaryLayer_FloatingText_UpdateTextInfo(EditTransaction* transaction,
+                                                                     const STIELayer_FloatingText_TextInfo& info) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_FloatingText_UpdateTextInfo(info); });
+}
+
+HRESULT CKluImageDocument::TemporaryLayer_FloatingText_UpdateTextInfoFromCurrentSize(EditTransaction* transaction,
+                                                                                    int draw) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_FloatingText_UpdateTextInfoFromCurrentSize(draw); });
+}
+
 HRESULT CKluImageDocument::TemporaryLayer_FloatingImage_SetAlphaBlur(EditTransaction* transaction, int radius) {
   return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
                  [&] { return engine_->TemporaryLayer_FloatingImage_SetAlphaBlur(radius); });

@@ -32,6 +32,7 @@
 #include "klu/editor/image_layer_tool.h"
 #include "klu/editor/selection_outline.h"
 #include "klu/editor/selection_tools.h"
+#include "klu/editor/text_layer_tool.h"
 #include "klu/editor/view_renderer.h"
 #include "klu/shell/files/file_change_monitor.h"
 #include "klu/shell/files/folder_enumerator.h"

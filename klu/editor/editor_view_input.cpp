@@ -135,6 +135,8 @@ void CKluEditorView::SendPickedColor(COLORREF colour, int x, int y) {
   lastPicked_ = colour;
   lastPickedPoint_ = POINT{x, y};
   SendPickToLiveFilter(colour, x, y);
+  // The text and symbol layers' window takes the colour for its button in pick mode.
+  if (auto* text = dynamic_cast<CKluEditorTool_PasteLayerText_Base*>(tool_)) text->ForwardPickedColour(colour);
 }
 
 // ---- Buttons ----

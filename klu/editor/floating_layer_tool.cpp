@@ -392,6 +392,40 @@ void CKluEditorTool_PasteLayer::CommitStep() {
   if (step_ != nullptr && Document() != nullptr) Document()->AbortEdit(&step_);
 }
 
+POINT CKluEditorTool_PasteLayer::LayerOrigin(SIZE layer, const POINT* at) const {
+  if (at != nullptr) return *at;
+  const SKluViewMapping* m = Mapping();
+  if (m == nullptr || View() == nullptr) return POINT{};
+  RECT client{};
+  ::GetClientRect(View()->GetSafeHwnd(), &client);
+  const RECT shown{std::max<LONG>(m->left, client.left), std::max<LONG>(m->top, client.top),
+                   std::min<LONG>(m->right + 1, client.right), std::min<LONG>(m->bottom + 1, client.bottom)};
+  double left = 0, top = 0, right = 0, bottom = 0;
+  m->ClientToImageExact(shown.left, shown.top, &left, &top);
+  m->ClientToImageExact(shown.right, shown.bottom, &right, &bottom);
+  const auto place = [](int low, int high, int extent, int imageExtent) {
+    int origin = low + (high - low - extent) / 2;
+    if (origin + extent > imageExtent) origin = imageExtent - extent;
+    return std::max(origin, 0);
+  };
+  return POINT{place(static_cast<int>(left), static_cast<int>(right), layer.cx, m->w),
+               place(static_cast<int>(top), static_cast<int>(bottom), layer.cy, m->h)};
+}
+
+STIELayer_FloatingImage_WarpInfo CKluEditorTool_PasteLayer::UprightWarp(POINT origin, SIZE size) {
+  const double x = origin.x, y = origin.y, w = size.cx, h = size.cy;
+  STIELayer_FloatingImage_WarpInfo warp{};
+  warp.corners[0] = STIEDoublePoint(x, y);
+  warp.corners[1] = STIEDoublePoint(x + w - 1, y);
+  warp.corners[2] = STIEDoublePoint(x + w - 1, y + h - 1);
+  warp.corners[3] = STIEDoublePoint(x, y + h - 1);
+  warp.center = STIEDoublePoint((x + x + w - 1) / 2, (y + y + h - 1) / 2);
+  warp.bilinear = 0;
+  warp.rectangular = 1;
+  warp.fitInside = 1;
+  return warp;
+}
+
 int CKluEditorTool_PasteLayer::Commit() {
   CKluImageDocument* document = Document();
   if (!HasOwnLayer() || document == nullptr) return 0;

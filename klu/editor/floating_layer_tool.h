@@ -119,6 +119,7 @@ class CKluEditorTool_PasteLayer : public CKluEditorTool {
   bool HasGeometry() const { return !noLayer_ && geometry_.present != 0; }
   const SKluFloatingRect& Geometry() const { return geometry_; }
   bool IsStepOpen() const { return step_ != nullptr; }
+  bool FrameShown() const { return frame_ != nullptr; }
   int EdgeSoftness() const { return softness_; }
   // The screen points of the four corner handles and the centre; false without geometry.
   bool HandlePoints(POINT out[5]) const;
@@ -143,6 +144,11 @@ class CKluEditorTool_PasteLayer : public CKluEditorTool {
   void InvalidateView();
   STIEDoublePoint ToImage(POINT client) const;
   STIEDoublePoint ToView(const STIEDoublePoint& image) const;
+  // The top-left corner of a new layer of the size: the point, or centred in the visible part
+  // of the image and kept inside it.
+  POINT LayerOrigin(SIZE layer, const POINT* at) const;
+  // The warp record of an upright rectangle of the size at the origin, its centre in the middle.
+  static STIELayer_FloatingImage_WarpInfo UprightWarp(POINT origin, SIZE size);
 
  private:
   class IroFloatingRectEx;
@@ -178,18 +184,4 @@ class CKluEditorTool_PasteLayerSelecting : public CKluEditorTool_PasteLayer {
  public:
   using CKluEditorTool_PasteLayer::CKluEditorTool_PasteLayer;
   int UsesSelection() override { return 1; }
-};
-
-// The floating text and symbol layers; their own behaviour comes with their tools.
-class CKluEditorTool_PasteLayerText_Text : public CKluEditorTool_PasteLayerSelecting {
- public:
-  CKluEditorTool_PasteLayerText_Text() : CKluEditorTool_PasteLayerSelecting(31603, 31602, 17) {}
-  int GetToolId() override { return kToolPasteText; }
-  bool HasOwnLayer() override { return LayerIs(TIETemporaryLayer_FloatingText); }
-};
-class CKluEditorTool_PasteLayerText_Symbol : public CKluEditorTool_PasteLayerSelecting {
- public:
-  CKluEditorTool_PasteLayerText_Symbol() : CKluEditorTool_PasteLayerSelecting(31603, 31602, 18) {}
-  int GetToolId() override { return kToolPasteSymbol; }
-  bool HasOwnLayer() override { return LayerIs(TIETemporaryLayer_FloatingSymbol); }
 };

@@ -193,6 +193,11 @@ class CKluImageDocument {
                                                       const STIELayer_FloatingImage_WarpInfo& info);
   HRESULT TemporaryLayer_FloatingImage_ResetWarpInfo(EditTransaction* transaction);
   HRESULT TemporaryLayer_FloatingImage_SetAlphaBlur(EditTransaction* transaction, int radius);
+  // The floating text or symbol layer's text record, and the record's font size taken from the
+  // layer's present frame (drawn at once with `draw`).
+  HRESULT TemporaryLayer_FloatingText_UpdateTextInfo(EditTransaction* transaction,
+                                                     const STIELayer_FloatingText_TextInfo& info);
+  HRESULT TemporaryLayer_FloatingText_UpdateTextInfoFromCurrentSize(EditTransaction* transaction, int draw);
   // A brush stroke's layer, and its dabs stamped into the layer's coverage (capped at each dab's
   // opacity when `opacityVaries`) or into the selection.
   HRESULT TemporaryLayer_InitAsBrushTool(EditTransaction* transaction, const STIEBrushToolConfig& config);

@@ -195,26 +195,6 @@ HRESULT CKluEditorTool_PasteLayerImage::CreateLayerFromImage(HIMAGE image, HIMAG
   return CreateLayer(&imageBuffer, withAlpha ? &alphaBuffer : nullptr, at);
 }
 
-POINT CKluEditorTool_PasteLayerImage::LayerOrigin(SIZE layer, const POINT* at) const {
-  if (at != nullptr) return *at;
-  const SKluViewMapping* m = Mapping();
-  if (m == nullptr || View() == nullptr) return POINT{};
-  RECT client{};
-  ::GetClientRect(View()->GetSafeHwnd(), &client);
-  const RECT shown{std::max<LONG>(m->left, client.left), std::max<LONG>(m->top, client.top),
-                   std::min<LONG>(m->right + 1, client.right), std::min<LONG>(m->bottom + 1, client.bottom)};
-  double left = 0, top = 0, right = 0, bottom = 0;
-  m->ClientToImageExact(shown.left, shown.top, &left, &top);
-  m->ClientToImageExact(shown.right, shown.bottom, &right, &bottom);
-  const auto place = [](int low, int high, int extent, int imageExtent) {
-    int origin = low + (high - low - extent) / 2;
-    if (origin + extent > imageExtent) origin = imageExtent - extent;
-    return std::max(origin, 0);
-  };
-  return POINT{place(static_cast<int>(left), static_cast<int>(right), layer.cx, m->w),
-               place(static_cast<int>(top), static_cast<int>(bottom), layer.cy, m->h)};
-}
-
 HRESULT CKluEditorTool_PasteLayerImage::CreateLayer(STIEImageDataBufferEx* image, STIEImageDataBufferEx* alpha,
                                                     const POINT* at) {
   CKluImageDocument* document = Document();
@@ -228,18 +208,8 @@ HRESULT CKluEditorTool_PasteLayerImage::CreateLayer(STIEImageDataBufferEx* image
   SetLayerOpacityOption(100);
   SetLayerBlendModeOption(0);
   const int opacity = GetLayerOpacityOption(), blendMode = GetLayerBlendModeOption();
-  const int w = sized->nWidth, h = sized->nHeight;
-  const POINT origin = LayerOrigin(SIZE{w, h}, at);
-  const double x = origin.x, y = origin.y;
-  STIELayer_FloatingImage_WarpInfo warp{};
-  warp.corners[0] = STIEDoublePoint(x, y);
-  warp.corners[1] = STIEDoublePoint(x + w - 1, y);
-  warp.corners[2] = STIEDoublePoint(x + w - 1, y + h - 1);
-  warp.corners[3] = STIEDoublePoint(x, y + h - 1);
-  warp.center = STIEDoublePoint((x + x + w - 1) / 2, (y + y + h - 1) / 2);
-  warp.bilinear = 0;
-  warp.rectangular = 1;
-  warp.fitInside = 1;
+  const SIZE size{sized->nWidth, sized->nHeight};
+  const STIELayer_FloatingImage_WarpInfo warp = UprightWarp(LayerOrigin(size, at), size);
   ResetTransformMode();
 
   document->BeginUpdate();

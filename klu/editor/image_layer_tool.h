@@ -41,9 +41,6 @@ class CKluEditorTool_PasteLayerImage : public CKluEditorTool_PasteLayerSelecting
   // selection's bounding rectangle with the selection as alpha, beside a bitmap of it over
   // white; the result of closing the clipboard, 0 when it could not be opened or a layer exists.
   int CopyToClipboard();
-  // The top-left corner of a new layer of the size: the point, or centred in the visible part
-  // of the image and kept inside it.
-  POINT LayerOrigin(SIZE layer, const POINT* at) const;
 
  private:
   bool AskLayerFile(std::wstring& path);

@@ -9,9 +9,9 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
+#include "klu/editor/color_picker.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
-#include "platform/ui/color_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
@@ -74,7 +74,7 @@ TEST_F(ColorButtonsTest, TheTipShowsTheValuesAndAClickReportsAfterThePicker) {
   // The picker answers OK after setting red to 10: the colour changes and the parent hears.
   null_host::WhenIdle([] {
     const HWND dialog = GetActiveWindow();
-    SetDlgItemTextW(dialog, kColorRedId, L"10");
+    SetDlgItemTextW(::GetDlgItem(dialog, CColorPicker::kRed), kValueEditId, L"10");
     SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
   });
   null_host::Click(ScreenPoint(button_.m_hWnd, 20, 10));

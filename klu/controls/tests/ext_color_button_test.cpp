@@ -9,11 +9,12 @@
 
 #include <vector>
 
+#include "klu/controls/tests/language_module.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
+#include "klu/editor/color_picker.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/ui/button.h"
-#include "platform/ui/color_dialog.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
@@ -58,12 +59,13 @@ class ExtColorButtonTest : public testing::Test {
     null_host::WhenIdle([this, ok] {
       const HWND dialog = GetActiveWindow();
       ++dialogs_;
-      if (ok) SetDlgItemTextW(dialog, kColorRedId, L"10");
+      if (ok) SetDlgItemTextW(::GetDlgItem(dialog, CColorPicker::kRed), kValueEditId, L"10");
       SendDlgItemMessageW(dialog, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
   }
 
   null_host::Scope host_;
+  LanguageModule language_;
   themed_test::CommandOwner owner_{L"ColourPage"};
   CExtColorButton button_;
   int dialogs_ = 0;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "klu/controls/color_buttons.h"
+#include "klu/controls/tests/language_module.h"
 #include "klu/controls/values/spin_edit.h"
 #include "platform/ui/edit.h"
 // The stand-in page needs the edit notification codes first.
 #include "klu/controls/values/tests/value_test_dialog.h"
-#include "platform/ui/color_dialog.h"
+#include "klu/editor/color_picker.h"
 #include "platform/ui/dialog.h"
 
 namespace {
@@ -77,6 +78,7 @@ class MultiColorTest : public value_test::ValueDialogTest {
   // A 200-pixel ramp: two pixels a position; the markers lie in the top 13 rows.
   POINT AtPos(int pos, int y = 5) const { return Screen(editor_.m_hWnd, editor_.XOfPos(pos), y); }
 
+  LanguageModule language_;
   CExtSpinEdit position_;
   CButtonColor color_;
   CWnd remove_;
@@ -117,7 +119,7 @@ TEST_F(MultiColorTest, ADoubleClickAddsAPickedStopAndResetKeepsTheEnds) {
   EXPECT_FALSE(IsWindowEnabled(remove_.m_hWnd)) << "two stops: nothing to remove";
   null_host::WhenIdle([] {
     const HWND dialog = GetActiveWindow();
-    SetDlgItemTextW(dialog, kColorRedId, L"200");
+    SetDlgItemTextW(::GetDlgItem(dialog, CColorPicker::kRed), kValueEditId, L"200");
     SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
   });
   null_host::DoubleClick(AtPos(40, 30));

@@ -25,6 +25,7 @@
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/controls/values/color_label_ctrl.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/editor/color_picker.h"
 #include "klu/shell/files/folder_object.h"
 #include "klu/shell/menus/run_time_submenus.h"
 #include "klu/utils/app_media_context.h"
@@ -38,7 +39,6 @@
 #include "platform/gdi/blit.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/button.h"
-#include "platform/ui/color_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
@@ -1024,7 +1024,7 @@ TEST_F(ViewerFrameTest, TheSettingsSheetOfARunningShowAppliesOnlyWhatOkConfirms)
       // The background button's colour picker takes red 200.
       null_host::WhenIdle([] {
         const HWND picker = ::GetActiveWindow();
-        ::SetDlgItemTextW(picker, kColorRedId, L"200");
+        ::SetDlgItemTextW(::GetDlgItem(picker, CColorPicker::kRed), kValueEditId, L"200");
         ::SendDlgItemMessageW(picker, IDOK, BM_CLICK, 0, 0);
       });
       ::SendMessageW(Control(dialog, CSlideshowGeneralPage::kBackgroundId), WM_LBUTTONDOWN, MK_LBUTTON, 0);
