@@ -889,7 +889,10 @@ class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_Parag
     if (!manager_) return E_UNEXPECTED;
     const uint32_t held = Slot(kOutlineSlot);
     uint32_t pen = kNoStyle;
-    if (held != kNoStyle) return Hold(kOutlineSlot, RecolouredPen(held, *colour, &pen), pen);
+    if (held != kNoStyle) {
+      const HRESULT recoloured = RecolouredPen(held, *colour, &pen);
+      return Hold(kOutlineSlot, recoloured, pen);
+    }
     const HRESULT made = KvdWithPackedRecord(
         [&](void* b, uint32_t s) {
           return stylePackPen2(b, s, kNoStyle, kNoStyle, 0, colour, 2, 0, 2, 0.0f, 0.0f, 1.0f, kNoStyle, kNoStyle, 0);
