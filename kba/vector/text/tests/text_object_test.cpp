@@ -12,6 +12,7 @@
 #include "kba/font_manager.h"
 #include "kba/font_style.h"
 #include "kba/orv_tool_host.h"
+#include "kba/orv_undo.h"
 #include "kba/text_data.h"
 #include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/geometry/outline_measures.h"
@@ -409,6 +410,40 @@ TEST_F(TextObjectPanel, FontControlsChangeTheFontsOfTheText) {
   controls.clear();
   document->Release();
   ui->Release();
+}
+
+// A font change of a placed text object is one undo step: undoing gives the text its former
+// font back, redoing the changed one.
+TEST_F(TextObjectPanel, AFontChangeIsOneUndoStep) {
+  IOrvStyleManager* styles = nullptr;
+  IOrvDocument* document = kelvo::test::PageDocument(&styles);
+  ASSERT_NE(document, nullptr);
+  uint32_t font = 0;
+  IOrvObject* object = FramedText(document, styles, L"Undone", &font);
+  tagOBJECTDATA placed{};
+  ASSERT_EQ(document->InsertObject(object, 1, 0, &placed), S_OK);
+  IOrvUndoManager* undo = nullptr;
+  ASSERT_EQ(document->GetUndoManager(&undo), S_OK);
+  undo->Flush(0);
+  auto* text_object = static_cast<CTextObj*>(object);
+  const auto charset = [&] { return FontOf(styles, text_object->TextStyle())->GetCharSet(); };
+  const BYTE before = charset();
+  std::vector<uint8_t> bytes(40, 0);
+  auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.data());
+  header->size = 40;
+  header->type = 63;
+  header->id = kNoStyle;
+  bytes[36] = BALTIC_CHARSET;
+  ASSERT_EQ(object->ApplyRecord(header), S_OK);
+  EXPECT_EQ(charset(), BALTIC_CHARSET);
+  ASSERT_EQ(undo->Undo(), S_OK);
+  EXPECT_EQ(charset(), before);
+  ASSERT_EQ(undo->Redo(), S_OK);
+  EXPECT_EQ(charset(), BALTIC_CHARSET);
+  undo->Release();
+  object->Release();
+  styles->Release();
+  document->Release();
 }
 
 // The panel's alignment and line-spacing controls change the object's text (a copy of it), and
