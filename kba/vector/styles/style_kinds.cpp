@@ -645,10 +645,10 @@ class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
 // the pen that draws their outlines (slot 2). Its glyphs, widths and metrics come from a font
 // made of the resolved description, made again when that changes. The description is resolved
 // when asked for, so a parent loaded or changed after the style is always seen.
-class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_ParagraphStyle, KvdFontDescription> {
+class CDocumentFontStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_ParagraphStyle, KvdFontDescription> {
  public:
-  CFontRecordStyle() : inner_(this) {}
-  ~CFontRecordStyle() override { DropGlyphs(); }
+  CDocumentFontStyle() : inner_(this) {}
+  ~CDocumentFontStyle() override { DropGlyphs(); }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (object && IsEqualIID(iid, IID_IOrvFontStyle)) {
@@ -708,7 +708,7 @@ class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_Parag
   // The font interface, whose IUnknown is the style's.
   class XOrvFontStyle final : public COrvUnknownNested<IOrvFontStyle> {
    public:
-    explicit XOrvFontStyle(CFontRecordStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
+    explicit XOrvFontStyle(CDocumentFontStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
 
     const char* GetOwnFaceName() override { return Given(kFontFaceGiven) ? Own().face : nullptr; }
     HRESULT SetFaceByIndex(int n) override {
@@ -812,7 +812,7 @@ class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_Parag
     // Whether an attribute is the style's own: always without a parent.
     bool Given(uint32_t bits) { return !(Own().flags & kFontHasParent) || (Own().flags & bits); }
 
-    CFontRecordStyle* const owner_;
+    CDocumentFontStyle* const owner_;
   };
 
   KvdFontDescription Resolved() {
@@ -940,7 +940,7 @@ IUnknown* KvdConstructPenStyle(int) { return Construct<CBlockStyle>(kPenRules); 
 IUnknown* KvdConstructShadowStyle(int) { return Construct<CBlockStyle>(kShadowRules); }
 IUnknown* KvdConstructParStyle(int) { return Construct<CParStyle>(); }
 IUnknown* KvdConstructTextStyle(int) { return Construct<CTextStyle>(); }
-IUnknown* KvdConstructFontRecordStyle(int) { return Construct<CFontRecordStyle>(); }
+IUnknown* KvdConstructFontStyle(int) { return Construct<CDocumentFontStyle>(); }
 
 // ---- Bitmap ----
 

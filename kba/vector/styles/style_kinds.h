@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The style kinds: arrow heads, fills and transparencies, pens, shadows, paragraphs, texts,
-// and the record part of the font style, each made by class identifier.
+// and the font styles of a document, each made by class identifier.
 #pragma once
 
 #include "kba/styles.h"
@@ -72,7 +72,7 @@ IUnknown* KvdConstructPenStyle(int);
 IUnknown* KvdConstructShadowStyle(int);
 IUnknown* KvdConstructParStyle(int);
 IUnknown* KvdConstructTextStyle(int);
-IUnknown* KvdConstructFontRecordStyle(int);
+IUnknown* KvdConstructFontStyle(int);
 // Makes the kinds' classes and the style manager's known to the component engine (or
 // withdraws them).
 void KvdRegisterStyleClasses(bool registered);
