@@ -329,10 +329,10 @@ HRESULT CTextObj::ApplyColorRecord(const tagORVTRANSPORTHEADER_RT* record) {
   RecordDataUndo(0);
   const uint32_t options = RecordGet<uint32_t>(record, kRecordPayloadAt);
   const tagCOLORDATALITE color = RecordGet<tagCOLORDATALITE>(record, kColorRecordAt);
-  const uint32_t value = (options & kNoColorBit) ? kNoStyle : color.value;
+  const tagCOLORDATALITE* colour = (options & kNoColorBit) ? nullptr : &color;
   switch (options & 0xFF) {
-    case 1: return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetOutlineColor(value); });
-    case 2: return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetFillColor(value); });
+    case 1: return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetOutlineColor(colour); });
+    case 2: return ApplyTextOperation(kStepTextAttribute, [&](IOrvTextStyle& s) { return s.SetFillColor(colour); });
     default: return E_UNEXPECTED;
   }
 }

@@ -5,20 +5,29 @@
 #include "kba/vector/styles/style_kinds.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kba/code_pages.h"
+#include "kba/color_data.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_transparency.h"
 #include "kba/orv_unknown.h"
+#include "kba/style_create.h"
 #include "kba/style_records.h"
 #include "kba/text_data.h"
 #include "kba/vector/geometry/poly_polyline.h"
+#include "kba/vector/styles/character_cache.h"
+#include "kba/vector/styles/packed_record.h"
 #include "kba/vector/styles/style_base.h"
 #include "kba/vector/styles/style_records_layout.h"
+#include "kba/vector/styles/truetype_font_style.h"
+#include "kba/vector/styles/truetype_glyphs.h"
 #include "platform/com/hresult.h"
 #include "platform/win/text.h"
 
@@ -227,15 +236,10 @@ struct ParagraphData {
 };
 bool Equal(const ParagraphData& a, const ParagraphData& b) { return a.flags == b.flags && a.spacing == b.spacing; }
 
-// ---- The record part of the font style ----
+// ---- The font style's description ----
 
-struct FontData {
-  uint32_t flags = 0;
-  float size = 0;
-  uint32_t charset = 0;
-  char face[kFontFaceRoom] = {};
-};
-bool Equal(const FontData& a, const FontData& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+static_assert(sizeof(KvdFontDescription::face) == kFontFaceRoom, "the font record's data is a description");
+bool Equal(const KvdFontDescription& a, const KvdFontDescription& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Kinds whose data is one plain value, copied and compared whole.
 template <const CLSID& kClass, const GUID& kCategory, typename Data>
@@ -264,7 +268,7 @@ class CValueStyle : public CKindStyle<kClass, kCategory> {
   }
 
  protected:
-  Data data_;
+  Data data_{};
 };
 
 class CParStyle final : public CValueStyle<CLSID_ParStyle, CATID_ParagraphStyle, ParagraphData> {
@@ -470,26 +474,62 @@ class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
     description_.data = block;
   }
 
-  // Edits every paragraph style of the block through a private copy and stores the id the
-  // finished edit gives (which may be an equal existing style).
+  // Edits the style `id` names through a private copy fetched as `Interface` and stores in `id`
+  // the id the finished edit gives (which may be an equal existing style). The edit is finished
+  // even when the change fails, whose error is then the result.
+  template <typename Interface, typename Change>
+  HRESULT EditCopy(uint32_t& id, REFIID iid, Change change) {
+    uint32_t copy = kNoStyle, finished = kNoStyle;
+    HRESULT result = manager_->EditStyle(id, &copy, nullptr, 1);
+    if (FAILED(result)) return result;
+    id = copy;  // the holder's use moved to the copy
+    void* object = nullptr;
+    if (SUCCEEDED(result = manager_->GetStyle(copy, &object, iid))) {
+      result = change(*static_cast<Interface*>(object));
+      static_cast<Interface*>(object)->Release();
+    }
+    const HRESULT ended = manager_->EditStyle(copy, &finished, nullptr, 0);
+    if (FAILED(ended)) return ended;
+    id = finished;
+    return result;
+  }
+
+  // Edits every paragraph style of the block.
   template <typename Change>
   HRESULT EditParagraphs(Change change) {
     if (!block_ || !manager_) return E_UNEXPECTED;
     for (uint32_t i = 0; i < block_->paragraphs; ++i) {
       tagTEXTPARAGRAPH_RT& paragraph = block_->table[i];
       if (paragraph.style == kNoStyle) continue;
-      uint32_t copy = kNoStyle, finished = kNoStyle;
-      HRESULT result = manager_->EditStyle(paragraph.style, &copy, nullptr, 1);
+      const HRESULT result = EditCopy<IOrvParStyle>(paragraph.style, IID_IOrvParStyle, change);
       if (FAILED(result)) return result;
-      paragraph.style = copy;  // the block's use moved to the copy
-      void* object = nullptr;
-      if (FAILED(result = manager_->GetStyle(copy, &object, IID_IOrvParStyle))) return result;
-      change(*static_cast<IOrvParStyle*>(object));
-      static_cast<IOrvParStyle*>(object)->Release();
-      if (FAILED(result = manager_->EditStyle(copy, &finished, nullptr, 0))) return result;
-      paragraph.style = finished;
     }
     return S_OK;
+  }
+
+  // Edits the font of every run and of every paragraph style of the block.
+  template <typename Change>
+  HRESULT EditFonts(Change change) {
+    if (!block_ || !manager_) return E_UNEXPECTED;
+    for (uint32_t i = 0; i < block_->paragraphs; ++i) {
+      for (uint32_t j = 0; j < block_->table[i].runs; ++j) {
+        uint32_t& style = block_->table[i].first_run[j].style;
+        if (style == kNoStyle) continue;
+        const HRESULT result = EditCopy<IOrvFontStyle>(style, IID_IOrvFontStyle, change);
+        if (FAILED(result)) return result;
+      }
+    }
+    return EditParagraphs([&](IOrvParStyle& paragraph) {
+      uint32_t font = paragraph.GetFontStyle();
+      if (font == kNoStyle) return S_OK;
+      // The paragraph's use stays on the old font until the edited one takes its place.
+      HRESULT result = manager_->AddUse(font);
+      if (FAILED(result)) return result;
+      result = EditCopy<IOrvFontStyle>(font, IID_IOrvFontStyle, change);
+      const HRESULT stored = paragraph.SetFontStyle(font);
+      manager_->ReleaseUse(font);
+      return FAILED(result) ? result : stored;
+    });
   }
 
   // One paragraph of one run holding a CR, in the first paragraph's and run's styles.
@@ -521,41 +561,76 @@ class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
     return Copy(reinterpret_cast<tagTEXTDATA_RT*>(reinterpret_cast<uint8_t*>(words.data()) + kTextBlockAt));
   }
 
-  // The text interface. Its font operations reach the font style's own interface, which the
-  // font style brings; until then they change nothing.
+  // The text interface. Its font operations change every font of the text, each through a
+  // private copy: an attribute set here becomes the font's own, whatever its parent gives.
   class XOrvTextStyle final : public COrvUnknownNested<IOrvTextStyle> {
    public:
     explicit XOrvTextStyle(CTextStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
     HRESULT Reserved1() override { return S_OK; }
-    HRESULT SetFaceByIndex(uint32_t) override { return E_NOTIMPL; }
-    HRESULT SetFaceName(const char*) override { return E_NOTIMPL; }
-    HRESULT SetFontSize(float) override { return E_NOTIMPL; }
-    HRESULT SetCharSet(uint32_t) override { return E_NOTIMPL; }
-    HRESULT ScaleFontSize(float) override { return E_NOTIMPL; }
-    HRESULT SetBold(int) override { return E_NOTIMPL; }
-    HRESULT SetItalic(int) override { return E_NOTIMPL; }
-    HRESULT SetUnderline(int) override { return E_NOTIMPL; }
-    HRESULT SetStrikeout(int) override { return E_NOTIMPL; }
+    HRESULT SetFaceByIndex(uint32_t index) override {
+      return Fonts(kFontFaceGiven, [index](IOrvFontStyle& f) { return f.SetFaceByIndex(static_cast<int>(index)); });
+    }
+    HRESULT SetFaceName(const char* face) override {
+      if (!face || !*face) return E_INVALIDARG;
+      return Fonts(kFontFaceGiven, [face](IOrvFontStyle& f) { return f.SetFaceName(face); });
+    }
+    HRESULT SetFontSize(float size) override {
+      return Fonts(kFontSizeGiven | kFontSizeAbsolute, [size](IOrvFontStyle& f) { return f.SetOwnSize(size); });
+    }
+    HRESULT SetCharSet(uint32_t charset) override {
+      return Fonts(kFontCharsetGiven,
+                   [charset](IOrvFontStyle& f) { return f.SetOwnCharSet(static_cast<BYTE>(charset & 0xFF)); });
+    }
+    HRESULT ScaleFontSize(float factor) override {
+      return Fonts(kFontSizeGiven | kFontSizeAbsolute,
+                   [factor](IOrvFontStyle& f) { return f.SetOwnSize(f.GetSize() * factor); });
+    }
+    HRESULT SetBold(int on) override { return Flag(kFontBold, kFontBoldGiven, on); }
+    HRESULT SetItalic(int on) override { return Flag(kFontItalic, kFontItalicGiven, on); }
+    HRESULT SetUnderline(int on) override { return Flag(kFontUnderline, kFontUnderlineGiven, on); }
+    HRESULT SetStrikeout(int on) override { return Flag(kFontStrikeout, kFontStrikeoutGiven, on); }
     HRESULT Reserved2() override { return S_OK; }
     HRESULT SetAlignment(uint32_t code) override {
       return owner_->EditParagraphs([code](IOrvParStyle& paragraph) {
-        paragraph.SetFlags((paragraph.GetFlags() & 0xF7FFFFF0) | (code & kParagraphAlignmentMask));
+        return paragraph.SetFlags((paragraph.GetFlags() & 0xF7FFFFF0) | (code & kParagraphAlignmentMask));
       });
     }
     HRESULT SetLineSpacing(float spacing) override {
       return owner_->EditParagraphs([spacing](IOrvParStyle& paragraph) {
-        paragraph.SetFlags(paragraph.GetFlags() & ~kParagraphInheritsSpacing);
-        paragraph.SetLineSpacing(spacing);
+        const HRESULT flagged = paragraph.SetFlags(paragraph.GetFlags() & ~kParagraphInheritsSpacing);
+        return FAILED(flagged) ? flagged : paragraph.SetLineSpacing(spacing);
       });
     }
-    HRESULT SetFillColor(uint32_t) override { return E_NOTIMPL; }
-    HRESULT SetFillStyle(uint32_t) override { return E_NOTIMPL; }
-    HRESULT SetOutlineColor(uint32_t) override { return E_NOTIMPL; }
-    HRESULT SetOutlineStyle(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetFillColor(const tagCOLORDATALITE* colour) override {
+      return Fonts(0, [colour](IOrvFontStyle& f) { return f.SetFillColor(colour); });
+    }
+    HRESULT SetFillStyle(uint32_t id) override {
+      return Fonts(0, [id](IOrvFontStyle& f) { return f.SetFillStyle(static_cast<int>(id)); });
+    }
+    HRESULT SetOutlineColor(const tagCOLORDATALITE* colour) override {
+      return Fonts(0, [colour](IOrvFontStyle& f) { return f.SetOutlineColor(colour); });
+    }
+    HRESULT SetOutlineStyle(uint32_t id) override {
+      return Fonts(0, [id](IOrvFontStyle& f) { return f.SetOutlineStyle(static_cast<int>(id)); });
+    }
     HRESULT SetEmpty() override { return owner_->SetEmpty(); }
     HRESULT SetText(const wchar_t* text) override { return owner_->SetText(text); }
 
    private:
+    // Every font gets the change and then gives itself the attributes it changed.
+    template <typename Change>
+    HRESULT Fonts(uint32_t given, Change change) {
+      return owner_->EditFonts([&](IOrvFontStyle& font) {
+        const HRESULT changed = change(font);
+        if (FAILED(changed) || !given) return changed;
+        return font.SetOwnFlags(font.GetOwnFlags() | given);
+      });
+    }
+    HRESULT Flag(uint32_t bit, uint32_t given, int on) {
+      return Fonts(given, [bit, on](IOrvFontStyle& f) {
+        return f.SetOwnFlags(on ? (f.GetOwnFlags() | bit) : (f.GetOwnFlags() & ~bit));
+      });
+    }
     CTextStyle* const owner_;
   };
 
@@ -563,11 +638,39 @@ class CTextStyle final : public CKindStyle<CLSID_TextStyle, CATID_TextStyle> {
   XOrvTextStyle inner_;
 };
 
-// ---- The record part of the font style ----
+// ---- The font style ----
 
-class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_ParagraphStyle, FontData> {
+// A document's font style: its own description, each attribute its own or inherited from the
+// parent font style in reference slot 0, and the fill that paints its characters (slot 1) and
+// the pen that draws their outlines (slot 2). Its glyphs, widths and metrics come from a font
+// made of the resolved description, made again when that changes. The description is resolved
+// when asked for, so a parent loaded or changed after the style is always seen.
+class CDocumentFontStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_ParagraphStyle, KvdFontDescription> {
  public:
+  CDocumentFontStyle() : inner_(this) {}
+  ~CDocumentFontStyle() override { DropGlyphs(); }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_IOrvFontStyle)) {
+      *object = static_cast<IOrvFontStyle*>(&inner_);
+      AddRef();
+      return S_OK;
+    }
+    return COrvStyle::QueryInterface(iid, object);
+  }
   int IsMergeable() override { return 0; }
+  // The character cache keeps nothing of a font that no text uses any more.
+  ULONG DecrementUse() override {
+    const ULONG left = COrvStyle::DecrementUse();
+    if (left == 0) DropGlyphs();
+    return left;
+  }
+  HRESULT Realize() override {
+    if (!PropagatesRealize()) return S_OK;
+    const HRESULT base = RealizeReferences();
+    DropGlyphs();
+    return base;
+  }
   HRESULT LoadRecord(const tagORVTRANSPORTHEADER_RT* record) override {
     if (!record || record->size < sizeof(tagORVTRANSPORTHEADER_RT)) return E_INVALIDARG;
     if (RecordType(record->type) != kRecordFont) return COrvStyle::LoadRecord(record);
@@ -596,6 +699,231 @@ class CFontRecordStyle final : public CValueStyle<CLSID_TTFontStyle, CATID_Parag
     KvdPutFontRecord(static_cast<uint8_t*>(buffer), data_.face, data_.flags, data_.size, data_.charset, ids, kNoStyle);
     return S_OK;
   }
+
+ private:
+  static constexpr uint32_t kParentSlot = 0, kFillSlot = 1, kOutlineSlot = 2, kSlots = 3;
+  // Offsets in a pen's data: its colour and its two dash words.
+  static constexpr uint32_t kPenColourAt = 24, kPenDash1At = 48, kPenDash2At = 52;
+
+  // The font interface, whose IUnknown is the style's.
+  class XOrvFontStyle final : public COrvUnknownNested<IOrvFontStyle> {
+   public:
+    explicit XOrvFontStyle(CDocumentFontStyle* owner) : COrvUnknownNested(static_cast<IOrvStyle*>(owner)), owner_(owner) {}
+
+    const char* GetOwnFaceName() override { return Given(kFontFaceGiven) ? Own().face : nullptr; }
+    HRESULT SetFaceByIndex(int n) override {
+      const HRESULT named = KvdFaceOfFontNumber(n, Own());
+      if (SUCCEEDED(named)) owner_->Realize();
+      return named;
+    }
+    HRESULT SetFaceName(const char* face) override {
+      if (!face || !*face) return E_INVALIDARG;
+      KvdSetDescriptionFace(Own(), face);
+      return owner_->Realize();
+    }
+    DWORD GetOwnFlags() override { return Own().flags; }
+    HRESULT SetOwnFlags(DWORD flags) override {
+      Own().flags = flags;
+      return owner_->Realize();
+    }
+    float GetOwnSize() override { return Given(kFontSizeGiven | kFontSizeAbsolute) ? Own().size : 0; }
+    HRESULT SetOwnSize(float size) override {
+      Own().size = size;
+      return owner_->Realize();
+    }
+    BYTE GetOwnCharSet() override {
+      return Given(kFontCharsetGiven) ? static_cast<BYTE>(Own().charset) : KvdGetUserDefaultCharSet();
+    }
+    HRESULT SetOwnCharSet(BYTE charset) override {
+      Own().charset = charset;
+      return owner_->Realize();
+    }
+    HRESULT IsStyleAvailable(DWORD flags) override { return owner_->Glyphs()->IsStyleAvailable(flags); }
+    HRESULT SetParentStyle(int id) override { return owner_->SetSlot(kParentSlot, static_cast<uint32_t>(id)); }
+    int GetParentStyle() override { return static_cast<int>(owner_->Slot(kParentSlot)); }
+    HRESULT SetFillColor(const void* colour) override {
+      return owner_->SetFillColor(static_cast<const tagCOLORDATALITE*>(colour));
+    }
+    HRESULT SetFillStyle(int id) override { return owner_->SetSlot(kFillSlot, static_cast<uint32_t>(id)); }
+    HRESULT SetOutlineColor(const void* colour) override {
+      return owner_->SetOutlineColor(static_cast<const tagCOLORDATALITE*>(colour));
+    }
+    HRESULT SetOutlineStyle(int id) override { return owner_->SetSlot(kOutlineSlot, static_cast<uint32_t>(id)); }
+
+    // The face lives in the glyph font, which the style keeps until its description changes.
+    const char* GetFaceName() override { return owner_->Glyphs()->GetFaceName(); }
+    DWORD GetFlags() override { return owner_->Resolved().flags; }
+    float GetSize() override { return owner_->Resolved().size; }
+    BYTE GetCharSet() override { return static_cast<BYTE>(owner_->Resolved().charset); }
+
+    HRESULT GetCharMetrics(wchar_t character, ABC* widths, RECT* box, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->GetCharMetrics(character, widths, box, cache);
+    }
+    HRESULT GetCharOutline(wchar_t character, tagMEGAPPLINE_RT** outline, uint32_t* handle,
+                           IOrvCharCache* cache) override {
+      return owner_->Glyphs()->GetCharOutline(character, outline, handle, cache);
+    }
+    HRESULT ReleaseChar(uint32_t handle, tagMEGAPPLINE_RT* outline, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->ReleaseChar(handle, outline, cache);
+    }
+    HRESULT GetKerning(wchar_t first, wchar_t second, int* amount, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->GetKerning(first, second, amount, cache);
+    }
+    HRESULT GetTextMetrics(TEXTMETRICA** metrics, void** handle, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->GetTextMetrics(metrics, handle, cache);
+    }
+    HRESULT ReleaseMetrics(void* handle, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->ReleaseMetrics(handle, cache);
+    }
+    HRESULT GetOutlineMetrics(OUTLINETEXTMETRICA** metrics, void** handle, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->GetOutlineMetrics(metrics, handle, cache);
+    }
+    HRESULT ReleaseOutlineMetrics(void* handle, IOrvCharCache* cache) override {
+      return owner_->Glyphs()->ReleaseOutlineMetrics(handle, cache);
+    }
+    HRESULT GetLogFont(LOGFONTA* font) override { return owner_->Glyphs()->GetLogFont(font); }
+    HRESULT BuildGlyphOutline(wchar_t character, tagMEGAPPLINE_RT** outline, ABC* widths) override {
+      return owner_->Glyphs()->BuildGlyphOutline(character, outline, widths);
+    }
+    HRESULT FreeGlyphOutline(tagMEGAPPLINE_RT* outline) override {
+      KvdFreeGlyphOutline(outline);
+      return S_OK;
+    }
+    HRESULT BuildMetrics(KvdKerningTable** kerning, OUTLINETEXTMETRICA** metrics) override {
+      return owner_->Glyphs()->BuildMetrics(kerning, metrics);
+    }
+    HRESULT FreeMetrics(KvdKerningTable* kerning, OUTLINETEXTMETRICA* metrics) override {
+      KvdFreeFontMetrics(kerning, metrics);
+      return S_OK;
+    }
+    // A face the style inherits is substituted through its parent; an own one is replaced here.
+    HRESULT SubstituteIfMissing(char* requested, char* substitute) override {
+      const COrvSmartPtr<IOrvFontStyle> glyphs = owner_->Glyphs();
+      const HRESULT result = glyphs->SubstituteIfMissing(requested, substitute);
+      if (!Given(kFontFaceGiven) || std::strcmp(glyphs->GetFaceName(), Own().face) == 0) return result;
+      KvdSetDescriptionFace(Own(), glyphs->GetFaceName());
+      Own().charset = glyphs->GetCharSet();
+      owner_->Realize();
+      return result;
+    }
+
+   private:
+    KvdFontDescription& Own() { return owner_->data_; }
+    // Whether an attribute is the style's own: always without a parent.
+    bool Given(uint32_t bits) { return !(Own().flags & kFontHasParent) || (Own().flags & bits); }
+
+    CDocumentFontStyle* const owner_;
+  };
+
+  KvdFontDescription Resolved() {
+    KvdFontDescription resolved = data_;
+    KvdResolveFontStyle(manager_, this, kFontParentDepth, &resolved);
+    return resolved;
+  }
+  // The font of the resolved description, made again when that changed.
+  COrvSmartPtr<IOrvFontStyle> Glyphs() {
+    KvdFontDescription complete = Resolved();
+    complete.flags = (complete.flags & ~kFontHasParent) | kFontAllGiven;
+    IOrvFontStyle* replaced = nullptr;
+    COrvSmartPtr<IOrvFontStyle> glyphs;
+    {
+      const std::lock_guard<std::mutex> lock(glyphs_lock_);
+      if (!glyphs_ || !Equal(complete, glyphs_of_)) {
+        replaced = std::exchange(glyphs_, KvdCreateTTFontStyle(complete));
+        glyphs_of_ = complete;
+      }
+      glyphs_->AddRef();
+      glyphs.Attach(glyphs_);
+    }
+    if (replaced) Flush(replaced);
+    return glyphs;
+  }
+  void DropGlyphs() {
+    IOrvFontStyle* dropped = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(glyphs_lock_);
+      dropped = std::exchange(glyphs_, nullptr);
+    }
+    if (dropped) Flush(dropped);
+  }
+  // The cache forgets the old glyph font and what it kept under the style's own interface.
+  void Flush(IOrvFontStyle* old) {
+    KvdFlushCachedFont(old);
+    old->Release();
+    KvdFlushCachedFont(&inner_);
+  }
+
+  HRESULT SetSlot(uint32_t slot, uint32_t id) {
+    if (GetRefCount() < kSlots) {
+      const HRESULT grown = SetRefCount(kSlots);
+      if (FAILED(grown)) return grown;
+    }
+    const HRESULT set = SetRef(slot, id);
+    if (FAILED(set)) return set;
+    return slot == kParentSlot ? Realize() : S_OK;
+  }
+  uint32_t Slot(uint32_t slot) {
+    uint32_t id = kNoStyle;
+    return SUCCEEDED(GetRef(slot, &id)) ? id : kNoStyle;
+  }
+  // Puts a style made with its creation use into the slot, which then holds the only use.
+  HRESULT Hold(uint32_t slot, HRESULT made, uint32_t id) {
+    if (FAILED(made)) return made;
+    const HRESULT set = SetSlot(slot, id);
+    manager_->ReleaseUse(id);
+    return set;
+  }
+  HRESULT SetFillColor(const tagCOLORDATALITE* colour) {
+    if (!colour) return SetSlot(kFillSlot, kNoStyle);
+    if (!manager_) return E_UNEXPECTED;
+    uint32_t fill = kNoStyle;
+    const HRESULT made = KvdWithPackedRecord(
+        [&](void* b, uint32_t s) { return stylePackSolidFill2(b, s, colour, kRecordFill, 0); },
+        [&](const tagORVTRANSPORTHEADER_RT* r) { return styleCreate(&fill, manager_, CLSID_ObjFillStyle, r); });
+    return Hold(kFillSlot, made, fill);
+  }
+  // The held pen keeps its width and dashes in a private copy with the new colour; without one
+  // a plain solid pen of the colour is made.
+  HRESULT SetOutlineColor(const tagCOLORDATALITE* colour) {
+    if (!colour) return SetSlot(kOutlineSlot, kNoStyle);
+    if (!manager_) return E_UNEXPECTED;
+    const uint32_t held = Slot(kOutlineSlot);
+    uint32_t pen = kNoStyle;
+    if (held != kNoStyle) {
+      const HRESULT recoloured = RecolouredPen(held, *colour, &pen);
+      return Hold(kOutlineSlot, recoloured, pen);
+    }
+    const HRESULT made = KvdWithPackedRecord(
+        [&](void* b, uint32_t s) {
+          return stylePackPen2(b, s, kNoStyle, kNoStyle, 0, colour, 2, 0, 2, 0.0f, 0.0f, 1.0f, kNoStyle, kNoStyle, 0);
+        },
+        [&](const tagORVTRANSPORTHEADER_RT* r) { return styleCreate(&pen, manager_, CLSID_ObjPenStyle, r); });
+    return Hold(kOutlineSlot, made, pen);
+  }
+  HRESULT RecolouredPen(uint32_t held, const tagCOLORDATALITE& colour, uint32_t* pen) {
+    uint32_t copy_id = kNoStyle;
+    IOrvStyle* copy = nullptr;
+    HRESULT result = manager_->CopyStyle(manager_, held, 1, &copy_id, &copy);
+    if (FAILED(result)) return result;
+    void* data = nullptr;
+    if (SUCCEEDED(result = copy->GetData(&data))) {
+      auto* block = static_cast<uint8_t*>(data);
+      RecordPut(block, kPenColourAt, colour);
+      if (RecordGet<uint32_t>(block, kPenDash1At) == 0 && RecordGet<uint32_t>(block, kPenDash2At) == 0) {
+        RecordPut<uint32_t>(block, kPenDash1At, kNoStyle);
+        RecordPut<uint32_t>(block, kPenDash2At, kNoStyle);
+      }
+    }
+    copy->Release();
+    if (SUCCEEDED(result)) result = manager_->EditStyle(copy_id, pen, nullptr, 0);
+    if (FAILED(result)) manager_->ReleaseUse(copy_id);
+    return result;
+  }
+
+  XOrvFontStyle inner_;
+  std::mutex glyphs_lock_;
+  IOrvFontStyle* glyphs_ = nullptr;
+  KvdFontDescription glyphs_of_{};
 };
 
 }  // namespace
@@ -612,7 +940,7 @@ IUnknown* KvdConstructPenStyle(int) { return Construct<CBlockStyle>(kPenRules); 
 IUnknown* KvdConstructShadowStyle(int) { return Construct<CBlockStyle>(kShadowRules); }
 IUnknown* KvdConstructParStyle(int) { return Construct<CParStyle>(); }
 IUnknown* KvdConstructTextStyle(int) { return Construct<CTextStyle>(); }
-IUnknown* KvdConstructFontRecordStyle(int) { return Construct<CFontRecordStyle>(); }
+IUnknown* KvdConstructFontStyle(int) { return Construct<CDocumentFontStyle>(); }
 
 // ---- Bitmap ----
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The style kinds: arrow heads, fills and transparencies, pens, shadows, paragraphs, texts,
-// and the record part of the font style, each made by class identifier.
+// and the font styles of a document, each made by class identifier.
 #pragma once
 
 #include "kba/styles.h"
@@ -27,6 +27,9 @@ struct IOrvBmpStyle : IUnknown {
   virtual HRESULT SetPath(const char* path) = 0;
 };
 
+struct tagCOLORDATALITE;
+
+// Every font operation of a text acts on the font of each run and of each paragraph style.
 struct IOrvTextStyle : IUnknown {
   virtual HRESULT Reserved1() = 0;
   virtual HRESULT SetFaceByIndex(uint32_t index) = 0;
@@ -43,10 +46,11 @@ struct IOrvTextStyle : IUnknown {
   // taken from the base style).
   virtual HRESULT SetAlignment(uint32_t code) = 0;
   virtual HRESULT SetLineSpacing(float spacing) = 0;
-  virtual HRESULT SetFillColor(uint32_t value) = 0;
-  virtual HRESULT SetFillStyle(uint32_t value) = 0;
-  virtual HRESULT SetOutlineColor(uint32_t value) = 0;
-  virtual HRESULT SetOutlineStyle(uint32_t value) = 0;
+  // Every font of the text: the fill or outline pen, as a colour (null: none) or a style id.
+  virtual HRESULT SetFillColor(const tagCOLORDATALITE* colour) = 0;
+  virtual HRESULT SetFillStyle(uint32_t id) = 0;
+  virtual HRESULT SetOutlineColor(const tagCOLORDATALITE* colour) = 0;
+  virtual HRESULT SetOutlineStyle(uint32_t id) = 0;
   // One empty paragraph (1 when the text holds only blanks already).
   virtual HRESULT SetEmpty() = 0;
   // The text's paragraphs in the first paragraph's style; null or empty: SetEmpty.
@@ -68,7 +72,7 @@ IUnknown* KvdConstructPenStyle(int);
 IUnknown* KvdConstructShadowStyle(int);
 IUnknown* KvdConstructParStyle(int);
 IUnknown* KvdConstructTextStyle(int);
-IUnknown* KvdConstructFontRecordStyle(int);
+IUnknown* KvdConstructFontStyle(int);
 // Makes the kinds' classes and the style manager's known to the component engine (or
 // withdraws them).
 void KvdRegisterStyleClasses(bool registered);

@@ -23,6 +23,9 @@ constexpr uint32_t kFontSizeAbsolute = 0x2000000;
 constexpr uint32_t kFontFaceGiven = 0x4000000;
 constexpr uint32_t kFontCharsetGiven = 0x8000000;
 constexpr uint32_t kFontHasParent = 0x80000000;
+// Every attribute the style's own, as a resolved description stands alone.
+constexpr uint32_t kFontAllGiven = kFontBoldGiven | kFontItalicGiven | kFontUnderlineGiven | kFontStrikeoutGiven |
+                                   kFontSizeGiven | kFontSizeAbsolute | kFontFaceGiven | kFontCharsetGiven;
 
 // The 44 bytes that the style holds and its record stores.
 struct KvdFontDescription {

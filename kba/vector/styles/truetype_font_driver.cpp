@@ -14,6 +14,7 @@
 #include "kba/vector/engine/engine.h"
 #include "kba/vector/styles/font_manager.h"
 #include "kba/vector/styles/truetype_font_description.h"
+#include "kba/vector/styles/truetype_font_style.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/ui/cursor.h"
@@ -152,21 +153,49 @@ class CTTFontDriver final : public COrvUnknown<IOrvFontDriver, IID_IOrvFontDrive
     });
     return found ? S_OK : E_INVALIDARG;
   }
-  // Font styles live in a document's style manager, which the engine does not have yet.
-  HRESULT CreateFontStyle(int n, IOrvStyleManager* manager, const char*, DWORD, float, BYTE, int, int*,
-                          IOrvStyle**) override {
+  // A font style of family n in the manager, inheriting from the parent style unless that is -1.
+  HRESULT CreateFontStyle(int n, IOrvStyleManager* manager, const char* name, DWORD flags, float size, BYTE charset,
+                          int parent, int* id, IOrvStyle** out) override {
     if (!window_) return E_UNEXPECTED;
     if (!Valid(n) || !manager) return E_INVALIDARG;
-    return E_NOTIMPL;
+    KvdFontDescription description = Description(n, flags, size, charset, parent);
+    uint32_t refs[1] = {static_cast<uint32_t>(parent)};
+    tagORVSTYLEDESCRIPTION given{const_cast<char*>(name), parent != -1 ? 1u : 0u, refs, &description};
+    uint32_t created = kNoStyle;
+    IOrvStyle* style = nullptr;
+    HRESULT result = manager->CreateStyle(CLSID_TTFontStyle, &created, &style);
+    if (FAILED(result)) return result;
+    result = style->SetDescription(&given, nullptr);
+    style->Release();
+    uint32_t finished = kNoStyle;
+    if (SUCCEEDED(result)) result = manager->EditStyle(created, &finished, out, 0);
+    if (FAILED(result)) {
+      manager->ReleaseUse(created);
+      return result;
+    }
+    if (id) *id = static_cast<int>(finished);
+    return S_OK;
   }
   HRESULT GetLogFont(int n, IOrvStyleManager* manager, DWORD flags, float size, BYTE charset, int parent,
                      LOGFONTA* out) override {
     if (!window_) return E_UNEXPECTED;
     if (!Valid(n) || !out) return E_INVALIDARG;
     const KvdFontDescription own = Description(n, flags, size, charset, parent);
-    // Inheriting from a parent needs the style manager that holds it.
-    if (own.flags & kFontHasParent) return manager ? E_NOTIMPL : E_INVALIDARG;
-    *out = KvdLogFontOfDescription(KvdResolveFontDescription(own, nullptr));
+    if (!(own.flags & kFontHasParent)) {
+      *out = KvdLogFontOfDescription(KvdResolveFontDescription(own, nullptr));
+      return S_OK;
+    }
+    // Inheriting needs the parent font style, from the manager that holds it.
+    if (!manager) return E_INVALIDARG;
+    IOrvStyle* style = nullptr;
+    if (FAILED(manager->GetStyle(static_cast<uint32_t>(parent), reinterpret_cast<void**>(&style), IID_IOrvStyle))) {
+      return E_INVALIDARG;
+    }
+    KvdFontDescription resolved_parent{};
+    const bool font = KvdResolveFontStyle(manager, style, kFontParentDepth, &resolved_parent);
+    style->Release();
+    if (!font) return E_INVALIDARG;
+    *out = KvdLogFontOfDescription(KvdResolveFontDescription(own, &resolved_parent));
     return S_OK;
   }
   HRESULT GetStyleClassID(CLSID* clsid) override {

@@ -27,12 +27,7 @@ class CTTFontStyle final : public COrvUnknown<IOrvFontStyle, IID_IOrvFontStyle> 
 
   const char* GetOwnFaceName() override { return Given(kFontFaceGiven) ? own_.face : nullptr; }
   HRESULT SetFaceByIndex(int n) override {
-    auto* manager = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
-    if (!manager) return E_UNEXPECTED;
-    const char* face = nullptr;
-    const HRESULT named = manager->GetFontName(n, &face);
-    if (SUCCEEDED(named) && face) KvdSetDescriptionFace(own_, face);
-    manager->Release();
+    const HRESULT named = KvdFaceOfFontNumber(n, own_);
     if (SUCCEEDED(named)) Realize();
     return named;
   }
@@ -200,6 +195,37 @@ class CTTFontStyle final : public COrvUnknown<IOrvFontStyle, IID_IOrvFontStyle> 
 };
 
 }  // namespace
+
+HRESULT KvdFaceOfFontNumber(int n, KvdFontDescription& own) {
+  auto* manager = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
+  if (!manager) return E_UNEXPECTED;
+  const char* face = nullptr;
+  const HRESULT named = manager->GetFontName(n, &face);
+  if (SUCCEEDED(named) && face) KvdSetDescriptionFace(own, face);
+  manager->Release();
+  return named;
+}
+
+bool KvdResolveFontStyle(IOrvStyleManager* styles, IOrvStyle* style, int depth, KvdFontDescription* out) {
+  CLSID clsid{};
+  void* data = nullptr;
+  if (FAILED(style->GetClassID(&clsid)) || !IsEqualCLSID(clsid, CLSID_TTFontStyle)) return false;
+  if (FAILED(style->GetData(&data)) || !data) return false;
+  KvdFontDescription own;
+  std::memcpy(&own, data, sizeof own);
+  uint32_t parent_id = kNoStyle;
+  style->GetRef(0, &parent_id);
+  IOrvStyle* parent = nullptr;
+  KvdFontDescription parent_description{};
+  bool has_parent = false;
+  if (styles && parent_id != kNoStyle && depth > 0 &&
+      SUCCEEDED(styles->GetStyle(parent_id, reinterpret_cast<void**>(&parent), IID_IOrvStyle))) {
+    has_parent = KvdResolveFontStyle(styles, parent, depth - 1, &parent_description);
+    parent->Release();
+  }
+  *out = KvdResolveFontDescription(own, has_parent ? &parent_description : nullptr);
+  return true;
+}
 
 IOrvFontStyle* KvdCreateTTFontStyle(const KvdFontDescription& own) {
   auto* style = new CTTFontStyle(own);

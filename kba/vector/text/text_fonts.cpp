@@ -1,42 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/vector/text/text_fonts.h"
 
-#include <cstring>
-
-#include "kba/style_records.h"
 #include "kba/vector/styles/truetype_font_style.h"
-
-namespace {
-
-static_assert(sizeof(KvdFontDescription::face) == kFontFaceRoom, "the font record's data is a description");
-
-constexpr int kParentDepth = 16;
-constexpr uint32_t kEverythingGiven = kFontBoldGiven | kFontItalicGiven | kFontUnderlineGiven | kFontStrikeoutGiven |
-                                      kFontSizeGiven | kFontSizeAbsolute | kFontFaceGiven | kFontCharsetGiven;
-
-// The style's description completed from its parents; false when it is no font style.
-bool Resolved(IOrvStyleManager* styles, IOrvStyle* style, int depth, KvdFontDescription* out) {
-  CLSID clsid{};
-  void* data = nullptr;
-  if (FAILED(style->GetClassID(&clsid)) || !IsEqualCLSID(clsid, CLSID_TTFontStyle)) return false;
-  if (FAILED(style->GetData(&data)) || !data) return false;
-  KvdFontDescription own;
-  std::memcpy(&own, data, sizeof own);
-  uint32_t parent_id = kNoStyle;
-  style->GetRef(0, &parent_id);
-  IOrvStyle* parent = nullptr;
-  KvdFontDescription parent_description{};
-  bool has_parent = false;
-  if (parent_id != kNoStyle && depth > 0 &&
-      SUCCEEDED(styles->GetStyle(parent_id, reinterpret_cast<void**>(&parent), IID_IOrvStyle))) {
-    has_parent = Resolved(styles, parent, depth - 1, &parent_description);
-    parent->Release();
-  }
-  *out = KvdResolveFontDescription(own, has_parent ? &parent_description : nullptr);
-  return true;
-}
-
-}  // namespace
 
 COrvSmartPtr<IOrvFontStyle> TextFonts::Get(IOrvStyleManager* styles, uint32_t id) {
   COrvSmartPtr<IOrvFontStyle> none;
@@ -48,15 +13,10 @@ COrvSmartPtr<IOrvFontStyle> TextFonts::Get(IOrvStyleManager* styles, uint32_t id
   const auto found = fonts_.find(id);
   if (found != fonts_.end() && found->second.style.get() == style) return found->second.font;
   COrvSmartPtr<IOrvFontStyle> font;
-  void* direct = nullptr;
-  if (SUCCEEDED(style->QueryInterface(IID_IOrvFontStyle, &direct))) {
-    font.Attach(static_cast<IOrvFontStyle*>(direct));
-  } else {
-    KvdFontDescription description{};
-    if (!Resolved(styles, style, kParentDepth, &description)) return none;
-    description.flags = (description.flags & ~kFontHasParent) | kEverythingGiven;
-    font.Attach(KvdCreateTTFontStyle(description));
-  }
+  KvdFontDescription description{};
+  if (!KvdResolveFontStyle(styles, style, kFontParentDepth, &description)) return none;
+  description.flags = (description.flags & ~kFontHasParent) | kFontAllGiven;
+  font.Attach(KvdCreateTTFontStyle(description));
   fonts_[id] = Entry{held, font};
   return font;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The TrueType fonts behind a document's font styles, for the text engine: a font style of the
-// style manager answers the font interface itself, or holds the description (its own, completed
-// from its parents) from which the engine makes the font. Fonts are kept per style id while the
-// style object that gave them stays the one under that id.
+// The TrueType fonts behind a document's font styles, for the text engine: a font of its own
+// made of each style's description (completed from its parents), so that the character cache,
+// which keeps its fonts alive, never keeps a document's style beyond its style manager. Fonts
+// are kept per style id while the style object that gave them stays the one under that id.
 #pragma once
 
 #include <map>

@@ -3,10 +3,18 @@
 // the plain-text record, bounds from the laid-out glyphs, drawing through the draw context's
 // text operation, the empty-text marker, and fitting the baseline to the text.
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "kba/code_pages.h"
 #include "kba/components.h"
+#include "kba/font_manager.h"
+#include "kba/font_style.h"
 #include "kba/orv_tool_host.h"
+#include "kba/orv_undo.h"
 #include "kba/text_data.h"
+#include "kba/vector/engine/stock_objects.h"
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/objects/device_type.h"
@@ -240,6 +248,8 @@ namespace {
 
 using kelvo::test::TextFixture;
 
+constexpr int32_t kZero = 0;
+
 class TextObjectPdf : public TextFixture {};
 
 // A document with a real style manager and the test's user interface manager.
@@ -277,6 +287,164 @@ IOrvObject* FramedText(IUnknown* document, IOrvStyleManager* styles, const wchar
   return object;
 }
 
+// The font of the text's first paragraph.
+COrvSmartPtr<IOrvFontStyle> FontOf(IOrvStyleManager* styles, uint32_t text) {
+  COrvSmartPtr<IOrvFontStyle> font;
+  IOrvStyle* entry = nullptr;
+  void* data = nullptr;
+  if (FAILED(styles->GetStyle(text, reinterpret_cast<void**>(&entry), IID_IOrvStyle))) return font;
+  entry->GetData(&data);
+  const uint32_t paragraph = static_cast<tagTEXTDATA_RT*>(data)->table[0].style;
+  entry->Release();
+  void* object = nullptr;
+  if (FAILED(styles->GetStyle(paragraph, &object, IID_IOrvParStyle))) return font;
+  const uint32_t id = static_cast<IOrvParStyle*>(object)->GetFontStyle();
+  static_cast<IOrvParStyle*>(object)->Release();
+  if (SUCCEEDED(styles->GetStyle(id, &object, IID_IOrvFontStyle))) font.Attach(static_cast<IOrvFontStyle*>(object));
+  return font;
+}
+
+// Draws the objects into a PDF page through the writer.
+void ExportToPdf(IUnknown* document, const std::vector<IOrvObject*>& objects, const std::filesystem::path& path) {
+  COrvMapper* mapper = new COrvMapper;
+  mapper->AddRef();
+  mapper->Apply(72.0 / 25400, POINT{0, 0}, POINT{0, 0}, 0);  // points on the page
+  pdf_test::Writer writer = pdf_test::MakeWriter(path);
+  const RECT page{0, 0, 400, 200};
+  writer->BeginPage(page, page);
+  const tagDEVICETYPE device{kOutputExport, 1, 6, 0x20004};
+  IOrvDrawContext* context = nullptr;
+  ASSERT_EQ(KvdCreateDrawContext(&context, 0, nullptr, mapper, document, nullptr, &device, 0, 0, 0, writer.get()),
+            S_OK);
+  for (IOrvObject* object : objects) EXPECT_EQ(object->Draw(context), S_OK);
+  context->Release();
+  writer->EndPage();
+  EXPECT_EQ(writer->Finish(), EXPORT_OK);
+  mapper->Release();
+}
+
+// The panel's font controls change the fonts of the object's text (a copy of it): the face by
+// the font manager's number (51), the character set (52), the size (53) and bold, italic,
+// underline and strike-out (54 to 57, on with bit 0 of the value). The text is laid out anew
+// in the new font, and exported to PDF it carries the new face.
+TEST_F(TextObjectPanel, FontControlsChangeTheFontsOfTheText) {
+  IOrvUIManager* ui = nullptr;
+  ASSERT_EQ(KvdConstructUIManager(0)->QueryInterface(IID_IOrvUIManager, reinterpret_cast<void**>(&ui)), S_OK);
+  uint32_t group = 0;
+  ASSERT_EQ(ui->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group), S_OK);
+  auto* fonts = static_cast<IOrvFontManager*>(KvdGetStockClassObject(CLSID_OrvFontManager, IID_IOrvFontManager, 0));
+  ASSERT_NE(fonts, nullptr);
+  int serif = -1;
+  ASSERT_EQ(fonts->FindFont("Liberation Serif", &serif), S_OK);
+  fonts->Release();
+  std::vector<COrvSmartPtr<IOrvUICtrlObject>> controls;
+  const auto set = [&](uint32_t control, IOrvUICtrlObject* value) {
+    controls.emplace_back();
+    controls.back().Attach(value);
+    value->AddRef();
+    ui->SetControl(group, control, value);
+  };
+  set(51, new kelvo::test::ValueControl<int32_t>(serif));
+  set(52, new kelvo::test::ValueControl<int32_t>(0x1EE));  // the set is the low byte: 238
+  set(53, new kelvo::test::ValueControl<double>(20.5));
+  for (uint32_t control = 54; control <= 57; ++control) set(control, new kelvo::test::ValueControl<int32_t>(3));
+  auto* document = new PanelDocument(ui);
+  document->AddRef();
+  uint32_t font = 0;
+  IOrvObject* object = FramedText(document, document->Styles(), L"Formatted", &font);
+  auto* text_object = static_cast<CTextObj*>(object);
+  const uint32_t text = text_object->TextStyle();
+  RECT small{};
+  object->GetBounds(&small, 0);
+  struct Case {
+    uint32_t control;
+    bool (*holds)(IOrvFontStyle&);
+  };
+  const Case cases[] = {
+      {51, [](IOrvFontStyle& f) { return std::string(f.GetFaceName()) == "Liberation Serif"; }},
+      {52, [](IOrvFontStyle& f) { return f.GetCharSet() == 238; }},
+      {53, [](IOrvFontStyle& f) { return f.GetSize() == 20.5f; }},
+      {54, [](IOrvFontStyle& f) { return (f.GetFlags() & 1) != 0; }},
+      {55, [](IOrvFontStyle& f) { return (f.GetFlags() & 2) != 0; }},
+      {56, [](IOrvFontStyle& f) { return (f.GetFlags() & 4) != 0; }},
+      {57, [](IOrvFontStyle& f) { return (f.GetFlags() & 8) != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    int changed = 0;
+    RECT invalid{};
+    EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, c.control, &changed, &invalid), S_FALSE);
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(IsEmptyRect(invalid));
+    EXPECT_TRUE(c.holds(*FontOf(document->Styles(), text_object->TextStyle()).get()));
+  }
+  {
+    // Every attribute stayed as set by the later controls, and the shared text kept its font.
+    const COrvSmartPtr<IOrvFontStyle> changed = FontOf(document->Styles(), text_object->TextStyle());
+    EXPECT_STREQ(changed->GetFaceName(), "Liberation Serif");
+    EXPECT_EQ(changed->GetFlags() & 0xF, 0xFu);
+    EXPECT_EQ(changed->GetSize(), 20.5f);
+    const COrvSmartPtr<IOrvFontStyle> shared = FontOf(document->Styles(), text);
+    EXPECT_STREQ(shared->GetFaceName(), "DejaVu Sans");
+    EXPECT_EQ(shared->GetSize(), 12.0f);
+    EXPECT_EQ(shared->GetFlags() & 0xF, 0u);
+  }
+  // The larger font's glyphs reach further.
+  RECT large{};
+  object->GetBounds(&large, 0);
+  EXPECT_GT(large.right - large.left, (small.right - small.left) * 5 / 4);
+  // A value with bit 0 clear turns bold off again.
+  controls[3]->Invoke(0, 0, reinterpret_cast<intptr_t>(&kZero));
+  int again = 0;
+  EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, 54, &again, nullptr), S_FALSE);
+  EXPECT_EQ(FontOf(document->Styles(), text_object->TextStyle())->GetFlags() & 0xF, 0xEu);
+  const auto path = kelvo::test::MakeTempDir("pdf") / "formatted.pdf";
+  ExportToPdf(document, {object}, path);
+  EXPECT_EQ(pdf_test::QpdfProblems(path), "");
+  const auto faces = pdf_test::Tool("pdffonts", {path.string()});
+  EXPECT_NE(faces.out.find("LiberationSerif"), std::string::npos) << faces.out;
+  EXPECT_EQ(faces.out.find("DejaVu"), std::string::npos) << faces.out;
+  EXPECT_EQ(pdf_test::Tool("pdftotext", {"-raw", path.string(), "-"}).out, "Formatted\n\f");
+  object->Release();
+  for (uint32_t control = 51; control <= 57; ++control) ui->SetControl(group, control, nullptr);
+  controls.clear();
+  document->Release();
+  ui->Release();
+}
+
+// A font change of a placed text object is one undo step: undoing gives the text its former
+// font back, redoing the changed one.
+TEST_F(TextObjectPanel, AFontChangeIsOneUndoStep) {
+  IOrvStyleManager* styles = nullptr;
+  IOrvDocument* document = kelvo::test::PageDocument(&styles);
+  ASSERT_NE(document, nullptr);
+  uint32_t font = 0;
+  IOrvObject* object = FramedText(document, styles, L"Undone", &font);
+  tagOBJECTDATA placed{};
+  ASSERT_EQ(document->InsertObject(object, 1, 0, &placed), S_OK);
+  IOrvUndoManager* undo = nullptr;
+  ASSERT_EQ(document->GetUndoManager(&undo), S_OK);
+  undo->Flush(0);
+  auto* text_object = static_cast<CTextObj*>(object);
+  const auto charset = [&] { return FontOf(styles, text_object->TextStyle())->GetCharSet(); };
+  const BYTE before = charset();
+  std::vector<uint8_t> bytes(40, 0);
+  auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(bytes.data());
+  header->size = 40;
+  header->type = 63;
+  header->id = kNoStyle;
+  bytes[36] = BALTIC_CHARSET;
+  ASSERT_EQ(object->ApplyRecord(header), S_OK);
+  EXPECT_EQ(charset(), BALTIC_CHARSET);
+  ASSERT_EQ(undo->Undo(), S_OK);
+  EXPECT_EQ(charset(), before);
+  ASSERT_EQ(undo->Redo(), S_OK);
+  EXPECT_EQ(charset(), BALTIC_CHARSET);
+  undo->Release();
+  object->Release();
+  styles->Release();
+  document->Release();
+}
 
 // The panel's alignment and line-spacing controls change the object's text (a copy of it), and
 // a text-style operation the text style does not offer comes back as its error.
@@ -325,14 +493,16 @@ TEST_F(TextObjectPanel, ChangesAlignmentAndLineSpacingOfTheText) {
   EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group, 140, &changed, nullptr), S_FALSE);
   EXPECT_EQ(object->OnPropertyChanged(2, 0, ui, group + 1, 61, &changed, nullptr), S_FALSE);
   EXPECT_EQ(changed, 0);
-  // Record 63 reaches the character-set operation, which the text style does not offer yet.
+  // Record 63 gives the text's fonts the character set of its byte.
   std::vector<uint8_t> charset(40, 0);
   auto* header = reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(charset.data());
   header->size = 40;
   header->type = 63;
   header->id = kNoStyle;
   charset[36] = 161;
-  EXPECT_EQ(object->ApplyRecord(header), E_NOTIMPL);
+  EXPECT_EQ(object->ApplyRecord(header), S_OK);
+  EXPECT_EQ(FontOf(document->Styles(), text_object->TextStyle())->GetCharSet(), 161);
+  EXPECT_EQ(FontOf(document->Styles(), text)->GetCharSet(), KvdGetUserDefaultCharSet());
   object->Release();
   ui->SetControl(group, 136, nullptr);
   spacing->Release();
@@ -390,39 +560,25 @@ TEST_F(TextObjectPdf, ExportsSelectableTextWithItsFontEmbedded) {
   const auto path = kelvo::test::MakeTempDir("pdf") / "text.pdf";
   const uint32_t font = Font("DejaVu Sans", 14);
   const uint32_t paragraph = Paragraph(0, 1.0f, font);
-  COrvMapper* mapper = new COrvMapper;
-  mapper->AddRef();
-  mapper->Apply(72.0 / 25400, POINT{0, 0}, POINT{0, 0}, 0);  // points on the page
-  {
-    pdf_test::Writer writer = pdf_test::MakeWriter(path);
-    const RECT page{0, 0, 400, 200};
-    writer->BeginPage(page, page);
-    const tagDEVICETYPE device{kOutputExport, 1, 6, 0x20004};
-    IOrvDrawContext* context = nullptr;
-    ASSERT_EQ(KvdCreateDrawContext(&context, 0, nullptr, mapper, document_, nullptr, &device, 0, 0, 0, writer.get()),
-              S_OK);
-    const wchar_t* texts[2] = {L"Kelvo text frame", L"Gr\u00fc\u00dfe, zweite Zeile"};
-    for (int i = 0; i < 2; ++i) {
-      uint32_t text = 0;
-      ASSERT_EQ(styleCreateText(&text, Styles(), texts[i], paragraph), S_OK);
-      void* made = nullptr;
-      ASSERT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
-      auto* object = static_cast<IOrvObject*>(made);
-      ASSERT_EQ(object->SetDocument(document_), S_OK);
-      const POINT p0{10000, 10000 + 20000 * i}, p1{130000, p0.y}, p2{130000, p0.y + 15000}, p3{10000, p0.y + 15000};
-      const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
-      std::vector<uint64_t> words(size / 8 + 1);
-      objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
-      ASSERT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
-      ASSERT_EQ(object->Draw(context), S_OK);
-      object->Release();
-      Styles()->ReleaseUse(text);
-    }
-    context->Release();
-    writer->EndPage();
-    ASSERT_EQ(writer->Finish(), EXPORT_OK);
+  const wchar_t* texts[2] = {L"Kelvo text frame", L"Gr\u00fc\u00dfe, zweite Zeile"};
+  std::vector<IOrvObject*> objects;
+  for (int i = 0; i < 2; ++i) {
+    uint32_t text = 0;
+    ASSERT_EQ(styleCreateText(&text, Styles(), texts[i], paragraph), S_OK);
+    void* made = nullptr;
+    ASSERT_EQ(KgiCreateInstance(CLSID_TextObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+    auto* object = static_cast<IOrvObject*>(made);
+    ASSERT_EQ(object->SetDocument(document_), S_OK);
+    const POINT p0{10000, 10000 + 20000 * i}, p1{130000, p0.y}, p2{130000, p0.y + 15000}, p3{10000, p0.y + 15000};
+    const uint32_t size = objPackTextFrame(nullptr, 0, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+    std::vector<uint64_t> words(size / 8 + 1);
+    objPackTextFrame(words.data(), size, kNoStyle, kNoStyle, text, &p0, &p1, &p2, &p3, 0xA0000000);
+    ASSERT_EQ(object->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(words.data())), S_OK);
+    objects.push_back(object);
+    Styles()->ReleaseUse(text);
   }
-  mapper->Release();
+  ExportToPdf(document_, objects, path);
+  for (IOrvObject* object : objects) object->Release();
   EXPECT_EQ(pdf_test::QpdfProblems(path), "");
   const auto fonts = pdf_test::Tool("pdffonts", {path.string()});
   EXPECT_NE(fonts.out.find("DejaVuSans"), std::string::npos) << fonts.out;
