@@ -1527,4 +1527,25 @@ TEST_F(EditorFrameTest, GradualFilterPresetsAreChosenSavedAndDeletedOnTheOptionB
   name = KbaLoadRegStringW(L"GradualFilter\\Preset6", L"Name", L"(none)", 0);
   EXPECT_EQ(std::wstring(name), L"(none)");
   KbaFreeLoadedStringW(name);
+
+  // Swap turns the line round; the layer bar's cancel discards the filter, its apply lays it
+  // into the picture.
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSwap, 0);
+  STIELayer_GradualFilter_GradientInfo swapped{};
+  ASSERT_EQ(view.Document().GetGradient(swapped), S_OK);
+  EXPECT_EQ(swapped.start.x, info.end.x);
+  EXPECT_EQ(swapped.end.x, info.start.x);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_CANCEL, 0);
+  EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK);
+  EXPECT_EQ(view.QueryCommandState(kSwap), 0);
+  combo.SetCurSel(2);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kGradualFilterPresets, CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+  ASSERT_EQ(view.Document().GetTemporaryLayerType(), TIETemporaryLayer_GradualFilter);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_APPLY, 0);
+  EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK);
+  std::vector<std::wstring> steps;
+  view.Document().ListUndoNames(steps);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front(), L"Apply gradual filter");
 }
