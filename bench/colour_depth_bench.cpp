@@ -2,7 +2,7 @@
 // Colour depth conversion and flood fill of 24-megapixel photos beside the reference tools
 // reading the same photo in the same run (the tools' times include reading the file): 24 to
 // 8 bits with 256 colours and Floyd-Steinberg dithering against ImageMagick and pngquant, and a
-// flood fill at tolerance 0 against ImageMagick's. Run from the optimised build:
+// flood fill at tolerance 0 (the mask alone, and the editor's fill of it) against ImageMagick's. Run from the optimised build:
 // build-release/bench/colour_depth_bench.
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "kba/imageops/kim/colour_depth.h"
 #include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
+#include "kba/kim_fills.h"
 #include "kba/kim_magic_wand.h"
 #include "kba/kim_saving.h"
 
@@ -102,6 +103,24 @@ void OursMagicWand(benchmark::State& state) {
   KIMDeleteImage(image);
 }
 
+// The editor's fill of the maze's paths from the corner: the wand's mask of the joined area
+// and the fill colour laid where it is set, beside ImageMagick's floodfill above.
+void OursFillTool(benchmark::State& state) {
+  const HIMAGE maze = MakeMazeImage(kWidth, kHeight);
+  const HIMAGE mask = KIMCreateImage(kWidth, kHeight, 8);
+  for (auto _ : state) {
+    if (!KimMagicWand(maze, mask, 0xFFFFFF, POINT{0, 0}, 0, 1, 0, wandCompareRGB) ||
+        !KIMImageFillByColor(maze, mask, RGB(255, 0, 0))) {
+      state.SkipWithError("failed");
+    }
+    state.PauseTiming();
+    KIMImageFillByColor(maze, mask, RGB(255, 255, 255));
+    state.ResumeTiming();
+  }
+  KIMDeleteImage(mask);
+  KIMDeleteImage(maze);
+}
+
 void ImageMagickOpaque(benchmark::State& state) {
   const HIMAGE photo = MakePhotoImage(kWidth, kHeight);
   const BYTE* p = KIMGetBits(photo) + static_cast<size_t>(kHeight - 1 - kHeight / 2) * KIMGetScanBytes(photo) +
@@ -128,6 +147,7 @@ BENCHMARK(PngquantFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(OursFloodFill)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(ImageMagickFloodFill)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(OursMagicWand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(OursFillTool)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(ImageMagickOpaque)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 

@@ -672,6 +672,7 @@ void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
   cropTool_.RestoreFromSnapshot(record, record.toolId == kToolCrop && toolId_ == kToolCrop);
   drosteTool_.RestoreDrosteFromSnapshot(record);
   colinearityTool_.RestoreLinesFromSnapshot(record, toolId_ == kToolColinearity);
+  gradualFilterTool_.RestoreToolState(toolId_ == kToolGradualFilter);
 }
 
 void CKluEditorView::OnCropCommand(UINT id) {

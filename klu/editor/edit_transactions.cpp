@@ -127,6 +127,12 @@ HRESULT CKluImageDocument::TemporaryLayer_InitAsGradualFilter(EditTransaction* t
   return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsGradualFilter(); });
 }
 
+HRESULT CKluImageDocument::TemporaryLayer_SetGradient(EditTransaction* transaction,
+                                                      const STIELayer_GradualFilter_GradientInfo& info) {
+  return Guarded(transaction, KluChange_TemporaryLayer, nullptr,
+                 [&] { return engine_->TemporaryLayer_GradualFilter_UpdateGradientInfo(info); });
+}
+
 HRESULT CKluImageDocument::TemporaryLayer_InitAsBrushTool(EditTransaction* transaction,
                                                           const STIEBrushToolConfig& config) {
   return InitTemporaryLayer(transaction, [&] { return engine_->TemporaryLayer_InitAsBrushTool(config); });

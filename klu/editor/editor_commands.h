@@ -38,5 +38,7 @@ const SEditorCommand* FindEditorCommand(UINT id, int code);
 const SEditorCommand* FindBrushCommand(UINT id, int code);
 // The rows of the red-eye tool's option-bar controls.
 const SEditorCommand* FindRERCommand(UINT id, int code);
+// The rows of the fill and gradual filter tools' controls and commands.
+const SEditorCommand* FindFillGradualCommand(UINT id, int code);
 // The rows of the layer bar's opacity and blend-mode fields and of the mask bar's display mode.
 const SEditorCommand* FindOptionFieldCommand(UINT id, int code);

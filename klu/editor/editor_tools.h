@@ -211,8 +211,10 @@ enum : int {
   kToolColinearity = 5,
   kToolRER = 6,
   kToolPolygonalLasso = 13,
+  kToolFill = 15,
   kToolPasteImage = 16,
   kToolPasteText = 17,
+  kToolGradualFilter = 18,
   kToolMagneticLasso = 20,
   kToolMorphingMesh = 21,
   kToolDroste = 24,
@@ -271,5 +273,3 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
 class CKluEditorTool_Rotate : public CKluEditorTool {};
 class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
-class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
-class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};

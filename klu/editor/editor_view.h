@@ -27,6 +27,8 @@
 #include "klu/editor/effect_brush.h"
 #include "klu/editor/editor_zoom.h"
 #include "klu/editor/paint_brushes.h"
+#include "klu/editor/fill_tool.h"
+#include "klu/editor/gradual_filter_tool.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/image_layer_tool.h"
@@ -435,6 +437,15 @@ class CKluEditorView : public CWnd,
   void ApplyRERControl(UINT id);
   void UpdateRERControl(CCmdUI* ui);
   void OnRERColourMessage(UINT message);
+  // The fill and gradual filter tools' option-bar values, the presets' and the filter's
+  // commands (apply and cancel of the layer too) with their states.
+  void OnFillOption(UINT id);
+  void OnGradualFilterOption(UINT id);
+  void OnGradualFilterCommand(UINT id);
+  void UpdateGradualFilterCommand(CCmdUI* ui);
+  // The fill and gradual filter colour buttons' chosen colour and eyedropper messages.
+  void OnFillGradualColourMessage(UINT message, UINT control);
+  void ApplyFillGradualOptions();
   // The application's options changed: the crop presets are read again when they did.
   void OnOptionsChanged();
   // An option-bar control's value stored in the tool that owns it; -1: every control's, as

@@ -125,6 +125,7 @@ const SEditorCommand* FindBrushCommand(UINT id, int code) {
   if (RERModeOf(id) >= 0 && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kRERModeRow;
   if (id == kTabletRow.first && (code == 0 || code == CN_UPDATE_COMMAND_UI)) return &kTabletRow;
   if (const SEditorCommand* row = FindRERCommand(id, code)) return row;
+  if (const SEditorCommand* row = FindFillGradualCommand(id, code)) return row;
   if (const SEditorCommand* row = FindOptionFieldCommand(id, code)) return row;
   const BrushOption* option = FindOption(id);
   if (option == nullptr) return nullptr;
@@ -199,6 +200,7 @@ void CKluEditorView::ApplyBrushOptions() {
 
 void CKluEditorView::OnOptionColourMessage(UINT message, UINT control) {
   if (control == static_cast<UINT>(kRERColourButton)) OnRERColourMessage(message);
+  OnFillGradualColourMessage(message, control);
   if (control != static_cast<UINT>(kSolidColourButton)) return;
   if (message == WM_KLU_COLORCHOSEN) ApplyOptionSetting(static_cast<int>(control));
   if (message == WM_KLU_PICKSTARTED || message == WM_KLU_PICKENDED) {

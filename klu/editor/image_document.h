@@ -183,6 +183,8 @@ class CKluImageDocument {
   HRESULT TemporaryLayer_InitAsFloatingText(EditTransaction* transaction);
   HRESULT TemporaryLayer_InitAsFloatingSymbol(EditTransaction* transaction);
   HRESULT TemporaryLayer_InitAsGradualFilter(EditTransaction* transaction);
+  // The gradual filter's line, colour and band; the edit must hold the temporary layer.
+  HRESULT TemporaryLayer_SetGradient(EditTransaction* transaction, const STIELayer_GradualFilter_GradientInfo& info);
   HRESULT TemporaryLayer_SetOpacity(EditTransaction* transaction, float opacity);
   HRESULT TemporaryLayer_SetImageBlendMode(EditTransaction* transaction, ETIEImageBlendMode mode);
   // The drop shadow of the floating layer; the edit must hold the temporary layer.

@@ -46,6 +46,7 @@ void CKluEditorView::ApplyOptionSetting(int id) {
   if (tool_ == nullptr) SelectTool(kToolZoom, kSelectNormal);
   ApplyBrushOptions();
   for (const UINT control : kRERControls) ApplyRERControl(control);
+  ApplyFillGradualOptions();
   for (const UINT control : kSelectionControls) OnSelectionOption(control);
   for (CKluEditorTool_SelectionBase* tool : SelectionTools()) tool->SetCombineModeCommand(selectionMode_);
   cropTool_.OnBehaviourControlChanged(false);
@@ -101,6 +102,11 @@ void CKluEditorView::OnLayerOptionField(UINT id) {
       remembered = document_->History().ChangeCounter();
     }
     if (edit != nullptr) document_->AbortEdit(&edit);
+  }
+  CGradualFilterPresetsComboBox* presets = optionBar_->GetGradualFilterPresetsCombo();
+  if (toolId_ == kToolGradualFilter && presets != nullptr) {
+    presets->DeselectIfDifferent(opacity ? CGradualFilterPresetsComboBox::kOpacity : CGradualFilterPresetsComboBox::kBlendMode,
+                                 value);
   }
   ApplyOptionSetting(static_cast<int>(id));
   if (!opacity) ::SetFocus(m_hWnd);

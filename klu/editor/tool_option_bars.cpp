@@ -379,6 +379,8 @@ int CKluEditorReBar::AddOptionControls() {
   }
   gradualFilterPresets = std::make_unique<CGradualFilterPresetsComboBox>();
   if (!gradualFilterPresets->Create(&barF, kGradualFilterPresets, 145, 300, font)) return -1;
+  gradualFilterPresets->ResetToDefaults();
+  gradualFilterPresets->FillList(-1);
   barF.AddWindow(gradualFilterPresets->m_hWnd, kGradualFilterPresets, 30355, TRUE);
   barF.AddText(kSelectionModeLabel, LoadText(30399));
   barF.AddText(kTransformLabel, LoadText(31541));

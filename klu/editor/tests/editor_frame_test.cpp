@@ -27,6 +27,7 @@
 #include "kba/kim_signatures.h"
 #include "kba/media_context.h"
 #include "kba/runtime.h"
+#include "klu/acquire/preset_save_dialog.h"
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/menus/ext_menu.h"
@@ -37,6 +38,7 @@
 #include "klu/filters/filter_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_filter_dialogs.h"
+#include "klu/editor/gradual_filter_presets_combo.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/plugin_cache.h"
 #include "klu/editor/red_eye_tool.h"
@@ -1471,3 +1473,79 @@ TEST_F(EditorFrameTest, TheCropFieldsFollowTheBehaviourAndOtherWindowsPresets) {
 }
 
 }  // namespace
+
+// The gradual filter's presets through the option bar: a preset chosen in the combo makes the
+// filter at once with its opacity on the layer bar; the save command asks a name and stores
+// the tool's values under it, selected; the delete command asks with the name and removes it.
+TEST_F(EditorFrameTest, GradualFilterPresetsAreChosenSavedAndDeletedOnTheOptionBar) {
+  ASSERT_TRUE(frame_->LoadPath(Photo("gradual.png").wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  CKluEditorReBar& bar = frame_->ReBar();
+  constexpr UINT kGradualTool = 10453, kSave = 10190, kDelete = 10191, kSwap = 10192;
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kGradualTool, 0);
+  ASSERT_EQ(view.GetCurrentToolId(), 18);
+  EXPECT_EQ(view.QueryCommandState(kSave), 0) << "no filter to take a preset from";
+  EXPECT_EQ(view.QueryCommandState(kDelete), 0) << "no preset selected";
+  CGradualFilterPresetsComboBox& combo = *bar.GetGradualFilterPresetsCombo();
+  ASSERT_EQ(combo.GetCount(), 5);
+  combo.SetCurSel(2);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kGradualFilterPresets, CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+  ASSERT_EQ(view.Document().GetTemporaryLayerType(), TIETemporaryLayer_GradualFilter);
+  STIELayer_GradualFilter_GradientInfo info{};
+  ASSERT_EQ(view.Document().GetGradient(info), S_OK);
+  EXPECT_EQ(info.color, 19345u);
+  EXPECT_EQ(info.transition, 35);
+  EXPECT_EQ(bar.GetValue(10220, CKluEditorReBar::kLayerBar), 90);
+  EXPECT_EQ(view.QueryCommandState(kSave), 1);
+  EXPECT_EQ(view.QueryCommandState(kSwap), 1);
+
+  null_host::WhenIdle([] {
+    const HWND ask = GetActiveWindow();
+    SetDlgItemTextW(ask, CPresetSaveDialog::kNameId, L"Mine");
+    SendDlgItemMessageW(ask, IDOK, BM_CLICK, 0, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSave, 0);
+  ASSERT_EQ(combo.GetCount(), 6);
+  EXPECT_EQ(combo.GetSelectedIndex(), 5);
+  EXPECT_EQ(KbaLoadRegIntW(L"GradualFilter", L"PresetCount", -1, -1, 100, 0), 6);
+  wchar_t* name = KbaLoadRegStringW(L"GradualFilter\\Preset6", L"Name", L"", 0);
+  EXPECT_EQ(std::wstring(name), L"Mine");
+  KbaFreeLoadedStringW(name);
+  EXPECT_EQ(KbaLoadRegIntW(L"GradualFilter\\Preset6", L"Color", -1, 0, 0, 0), 19345);
+  EXPECT_EQ(KbaLoadRegIntW(L"GradualFilter\\Preset6", L"TransitionSize", -1, 0, 0, 0), 35);
+  // The opacity of 90 % taken back to a transparency.
+  EXPECT_EQ(KbaLoadRegIntW(L"GradualFilter\\Preset6", L"Transparency", -1, 0, 0, 0), 26);
+  EXPECT_EQ(KbaLoadRegIntW(L"GradualFilter\\Preset6", L"ImageBlendMode", -1, 0, 0, 0), 2);
+
+  std::wstring question;
+  AnswerNextBox(IDYES, &question);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kDelete, 0);
+  EXPECT_NE(question.find(L"Mine"), std::wstring::npos) << std::string(question.begin(), question.end());
+  EXPECT_EQ(combo.GetCount(), 5);
+  EXPECT_EQ(KbaLoadRegIntW(L"GradualFilter", L"PresetCount", -1, -1, 100, 0), 5);
+  name = KbaLoadRegStringW(L"GradualFilter\\Preset6", L"Name", L"(none)", 0);
+  EXPECT_EQ(std::wstring(name), L"(none)");
+  KbaFreeLoadedStringW(name);
+
+  // Swap turns the line round; the layer bar's cancel discards the filter, its apply lays it
+  // into the picture.
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kSwap, 0);
+  STIELayer_GradualFilter_GradientInfo swapped{};
+  ASSERT_EQ(view.Document().GetGradient(swapped), S_OK);
+  EXPECT_EQ(swapped.start.x, info.end.x);
+  EXPECT_EQ(swapped.end.x, info.start.x);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_CANCEL, 0);
+  EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK);
+  EXPECT_EQ(view.QueryCommandState(kSwap), 0);
+  combo.SetCurSel(2);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kGradualFilterPresets, CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+  ASSERT_EQ(view.Document().GetTemporaryLayerType(), TIETemporaryLayer_GradualFilter);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_APPLY, 0);
+  EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK);
+  std::vector<std::wstring> steps;
+  view.Document().ListUndoNames(steps);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front(), L"Apply gradual filter");
+}
