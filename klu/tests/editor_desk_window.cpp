@@ -187,10 +187,16 @@ bool SpacePans(Desk& desk) {
     drag.insert(drag.end(), {"mousemove", std::to_string(from.x + kPanDrag.x * step / 4),
                              std::to_string(from.y + kPanDrag.y * step / 4)});
   }
-  drag.insert(drag.end(), {"mouseup", "1", "keyup", "space"});
+  drag.insert(drag.end(), {"mouseup", "1"});
   if (!RunTool(drag, desk.files)) return desk.Fail("xdotool did not drag with Space held");
+  // Space is let go once the pan shows, as a hand lets it go after the drag: the window
+  // manager holds the buttons back until it has seen the press, and a release sent at once
+  // could reach the program before them.
   const RECT moved{area.left + kPanDrag.x, area.top + kPanDrag.y, area.right + kPanDrag.x, area.bottom + kPanDrag.y};
-  if (!screen_area::Stands(desk.Shot(), moved, kPatience, [&](const QImage& now) { return now == before; })) {
+  const bool panned = screen_area::Stands(desk.Shot(), moved, kPatience, [&](const QImage& now) { return now == before; });
+  if (!RunTool({"xdotool", "keyup", "space"}, desk.files)) return desk.Fail("xdotool did not let Space go");
+  if (!panned) {
+    desk.Photograph("editor_desk_pan_failed.png");
     return desk.Fail("Space with a drag did not pan the view by the drag to " + std::to_string(to.x) + "," +
                      std::to_string(to.y));
   }

@@ -35,6 +35,7 @@
 #include "platform/ui/host_qt/src/composition.h"
 #include "platform/ui/host_qt/src/desktop_bell.h"
 #include "platform/ui/host_qt/src/display_loss.h"
+#include "platform/ui/host_qt/src/key_repeat.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/input_method.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
@@ -652,6 +653,7 @@ void EnsureApplication() {
     g_application = new QGuiApplication(argc, argv);
   }
   std::atexit(EndApplication);
+  RequestPressOnlyKeyRepeat();
   WatchDisplayLoss();
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -258,6 +259,43 @@ TEST_F(DesktopHost, AModifierTheNextKeyComesWithoutIsReleasedBeforeIt) {
     EXPECT_EQ(keys, expected) << c.qt_key;
     EXPECT_EQ(GetKeyState(static_cast<int>(c.vk)) & 0x8000, 0) << c.qt_key;
   }
+}
+
+// A key held on the desktop repeats as further presses, each saying the key was down before,
+// and is released once: the X server is asked to send no release between the repeats, which
+// Qt could take for the key let go when the press behind it has not arrived yet.
+TEST_F(DesktopHost, AHeldKeyRepeatsAsPressesAloneUntilItIsLetGo) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  SetFocus(window_);
+  EXPECT_TRUE(kp::ui::qt_host::KeysRepeatAsPressesAlone());
+
+  Log().clear();
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  const std::string at = std::to_string((frame.left + frame.right) / 2) + " " + std::to_string((frame.top + frame.bottom) / 2);
+  ASSERT_EQ(std::system(("xdotool mousemove " + at + " keydown a").c_str()), 0);
+  const auto presses = [] {
+    return std::count_if(Log().begin(), Log().end(),
+                         [](const Received& r) { return r.message == WM_KEYDOWN && r.wParam == 'A'; });
+  };
+  // The server's repeat starts after its delay and goes on at its rate.
+  const bool repeated = PumpUntil([&] { return presses() >= 3; });
+  ASSERT_EQ(std::system("xdotool keyup a"), 0);
+  ASSERT_TRUE(repeated);
+  ASSERT_TRUE(PumpUntil([] { return Logged(WM_KEYUP); }));
+  desktop_test::DispatchQueued();
+  std::vector<Received> keys;
+  std::copy_if(Log().begin(), Log().end(), std::back_inserter(keys),
+               [](const Received& r) { return (r.message == WM_KEYDOWN || r.message == WM_KEYUP) && r.wParam == 'A'; });
+  ASSERT_GE(keys.size(), 4u);
+  constexpr LPARAM kWasDown = LPARAM{1} << 30;
+  EXPECT_EQ(keys.front().lParam & kWasDown, 0);
+  for (size_t i = 1; i + 1 < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].message, static_cast<UINT>(WM_KEYDOWN)) << i;
+    EXPECT_EQ(keys[i].lParam & kWasDown, kWasDown) << i;
+  }
+  EXPECT_EQ(keys.back().message, static_cast<UINT>(WM_KEYUP));
 }
 
 TEST_F(DesktopHost, AClickArrivesAtItsClientPoint) {

@@ -41,6 +41,10 @@ KPLATFORM_API void SetDisplayLostHandler(void (*last_words)());
 // installed or the file cannot be written. Call it on the host's thread.
 KPLATFORM_API bool GrabScreenPng(const std::string& path);
 
+// Whether the X server repeats a held key to this application as presses alone, without a
+// release between them, as Windows does; false without an X display.
+KPLATFORM_API bool KeysRepeatAsPressesAlone();
+
 // Input as a user gives it, sent to the X server through its test extension, so that it
 // reaches the windows the way real input does (through the server's focus and pointer).
 // False when the server lacks the extension or no host is installed; call them on the
