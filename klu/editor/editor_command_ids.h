@@ -86,6 +86,20 @@ enum : UINT {
   IDM_EDITOR_BRUSHESTABLET = 10141,
   // The apply button of the colinearity, rotate and perspective tools' bars.
   IDM_EDITOR_APPLY_TOOL = 10139,
+  // The selection's display over the picture and its outline.
+  IDM_EDITOR_MASKMODE_NONE = 10227,
+  IDM_EDITOR_MASKMODE_NORMAL = 10228,
+  IDM_EDITOR_MASKMODE_INVERTED = 10225,
+  IDM_EDITOR_MASKMODE_MASKONLY = 10226,
+  IDM_EDITOR_SELECTION_SHOWOUTLINE = 10300,
+  // The camera's focus points over the picture.
+  IDM_EDITOR_FOCUSPOINTS = 10188,
+  // The open file renamed, and its position on a map.
+  IDM_GLOBAL_RENAME = 10434,
+  IDM_GLOBAL_SHOWGPS = 10439,
+  IDM_GLOBAL_SHOWGPS_GOOGLEARTH = 10440,
+  // Pictures from a scanner.
+  IDM_EDITOR_ACQUIRE = 10137,
 };
 
 // The command that selects each tool id (index 0 unused).

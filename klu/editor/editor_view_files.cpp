@@ -160,14 +160,6 @@ void CKluEditorView::MoveOnFromFile() {
   if (!Next() && !Previous()) CloseDocument();
 }
 
-bool CKluEditorView::NeedsCloseQuestion() const {
-  if (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd)) return true;
-  if (toolId_ == kToolDroste && drosteTool_.HasPendingFrame()) return true;
-  if (IsFilterDialogOpen()) return true;
-  const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
-  return dirtyCounts && document_->IsModified();
-}
-
 void CKluEditorView::BringTabToFront() {
   if (IKluEditorShell* shell = EditorShell()) shell->ActivateTabOfWindow(m_hWnd);
 }
