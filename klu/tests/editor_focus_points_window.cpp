@@ -29,16 +29,14 @@ constexpr int kMinColours = 64;
 // of and 277 below the image's centre) on the 600 x 400 photo, in photo pixels, inclusive.
 constexpr RECT kInFocus{339, 229, 356, 255};
 
-// The maker note and the camera's make of the corpus photo, copied onto the camera photo in
-// place of its own records.
+// The maker note and the camera's make of the corpus photo, copied onto the camera photo (whose
+// EXIF block exiftool wrote in the other byte order than the note's).
 bool CarriesTheCanonNote(const fs::path& files) {
   const fs::path corpora = kelvo::test::CorporaDir();
   if (corpora.empty()) return false;
   const fs::path canon = corpora / "exiftool-images" / "Canon1DmkIII.jpg";
-  const std::string photo = (files / "coffee.jpg").string();
-  return RunTool({"exiftool", "-q", "-overwrite_original", "-all=", photo}, files) &&
-         RunTool({"exiftool", "-q", "-overwrite_original", "-TagsFromFile", canon.string(), "-Make", "-Model",
-                  "-MakerNotes", photo},
+  return RunTool({"exiftool", "-q", "-overwrite_original", "-TagsFromFile", canon.string(), "-Make", "-Model",
+                  "-MakerNotes", (files / "coffee.jpg").string()},
                  files);
 }
 
