@@ -41,6 +41,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_PRINT, IDM_EDITOR_PRINT, &V::OnPrintCommand, &V::UpdatePrintCommand, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_COPYTO, IDM_GLOBAL_COPYTO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
     {IDM_GLOBAL_TRN_FLIPH, IDM_GLOBAL_TRN_ROT90, &V::OnTransformCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_CHANGEBPP16GRAY, IDM_EDITOR_CHANGEBPP8GRAY, &V::OnColourDepthCommand, &V::UpdateColourDepth, 0},

@@ -487,6 +487,8 @@ class CKluEditorView : public CWnd,
   void DeleteFile(bool forGood);
   // Moves the open file to the folder chosen in the move dialog and goes on as after a delete.
   void MoveFileTo();
+  // Copies the open file into the folder chosen in the copy dialog (made when missing).
+  void CopyFileTo();
   // Asks what becomes of unsaved changes (save, discard or cancel); true when the document may
   // close. False while an edit is still open.
   bool CanCloseDocument();
@@ -608,6 +610,9 @@ class CKluEditorView : public CWnd,
   int ZoomedExtent(int extent) const;
 
   void AfterSave();
+  // The folder chosen in the copy or move dialog, made when missing and checked writable (the
+  // user told otherwise); false when cancelled or not ready.
+  bool ChooseTargetFolder(bool copy, std::wstring& target);
   void MoveOnFromFile();
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);

@@ -1560,3 +1560,31 @@ TEST_F(EditorFrameTest, RenamesTheOpenFileAndTellsThatNoScannerHelperStarts) {
   SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ACQUIRE, 0);
   EXPECT_EQ(text, LoadText(31363));
 }
+
+// Copy to puts a copy of the open file into the folder chosen in the copy dialog (made when
+// missing) and stays with the file; the file commands are disabled for a picture without a file
+// on disk.
+TEST_F(EditorFrameTest, CopiesTheFileToAChosenFolder) {
+  const fs::path photo = Photo("a.png");
+  const fs::path target = folder_ / "copies" / "here";
+  ASSERT_TRUE(frame_->LoadPath(photo.wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  const std::wstring typed = target.wstring();
+  null_host::WhenIdle([typed] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CCopyMoveToDlg::kTargetId, typed.c_str());
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_COPYTO, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(target / "a.png") && std::chrono::steady_clock::now() < deadline) null_host::PumpMessages();
+  EXPECT_TRUE(fs::exists(target / "a.png"));
+  EXPECT_TRUE(fs::exists(photo));
+  EXPECT_EQ(view.FilePath(), photo.wstring());
+
+  fs::remove(photo);
+  for (const UINT id : {IDM_GLOBAL_COPYTO, IDM_GLOBAL_MOVETO, IDM_GLOBAL_RENAME, IDM_GLOBAL_DELETEFILE,
+                        IDM_GLOBAL_DELETEFILE_NRC}) {
+    EXPECT_EQ(view.QueryCommandState(id), 0) << id;
+  }
+}
