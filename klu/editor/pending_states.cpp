@@ -4,8 +4,8 @@
 // the gradual filter or a Droste shape. Each state has its own commands and, except the map
 // dialog and the print job, the common ones (navigation, undo, the selection and the layer's
 // fields); any other command is disabled and swallowed. Also the question whether closing must
-// ask first, the layer's apply and cancel and the progress of long operations, which Escape
-// stops.
+// ask first, the layer's apply and cancel, the mask display's commands and the progress of long
+// operations, which Escape stops.
 #include "klu/editor/pending_states.h"
 
 #include <algorithm>
