@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "kba/kim/maker_notes.h"
 #include "kba/kim_settings.h"
@@ -23,6 +24,9 @@ enum : uint32_t {
   kItemFocalLength = 19,
   kItemIso = 21,
   kItemLens = 81,
+  kItemAutofocus = 97,
+  kItemAutofocusPoints45 = 98,
+  kItemAutofocus2 = 106,
 };
 
 constexpr uint16_t kTagCameraSettings = 0x0001;
@@ -30,6 +34,11 @@ constexpr uint16_t kTagFocalLength = 0x0002;
 constexpr uint16_t kTagShotInfo = 0x0004;
 constexpr uint16_t kTagModelId = 0x0010;
 constexpr uint16_t kTagLensModel = 0x0095;
+// The autofocus records: the older one of 16-bit numbers, the newer one with a size per point,
+// and the in-focus bits of the 45-point layout.
+constexpr uint16_t kTagAutofocus = 0x0012;
+constexpr uint16_t kTagAutofocus2 = 0x0026;
+constexpr uint16_t kTagAutofocusPoints45 = 0x0094;
 
 // Positions in the camera settings.
 constexpr uint32_t kMaxFocalLength = 23;
@@ -101,6 +110,9 @@ std::optional<InfoValue> CCanonImageDataSource::Read(uint32_t item) const {
     case kItemIso: return Iso();
     case kItemFocalLength: return FocalLength();
     case kItemLens: return Lens();
+    case kItemAutofocus: return Record(kTagAutofocus);
+    case kItemAutofocus2: return Record(kTagAutofocus2);
+    case kItemAutofocusPoints45: return Record(kTagAutofocusPoints45);
     default: return std::nullopt;
   }
 }
@@ -120,6 +132,27 @@ std::optional<InfoValue> CCanonImageDataSource::ExposureTime() const {
   }
   if (!Plausible(seconds)) return std::nullopt;
   return TimeRational(seconds);
+}
+
+// A record as the camera wrote it, its 16-bit numbers little-endian whatever the note's order;
+// the reader of the record checks its sizes.
+std::optional<InfoValue> CCanonImageDataSource::Record(uint16_t tag) const {
+  if (const KimMakerNoteItem* item = notes_->Find(KimMakerNotePropertyId(tag, kExifTypeShort))) {
+    std::vector<BYTE> bytes(item->value_size() & ~1u);
+    for (size_t at = 0; at < bytes.size(); at += 2) {
+      uint16_t number;
+      std::memcpy(&number, item->value() + at, sizeof number);
+      bytes[at] = static_cast<BYTE>(number & 0xFF);
+      bytes[at + 1] = static_cast<BYTE>(number >> 8);
+    }
+    if (!bytes.empty()) return InfoValue::Block(std::move(bytes));
+  }
+  for (const uint16_t type : {kExifTypeByte, kExifTypeUndefined}) {
+    const KimMakerNoteItem* item = notes_->Find(KimMakerNotePropertyId(tag, type));
+    if (item && item->value_size() > 0)
+      return InfoValue::Block(std::vector<BYTE>(item->value(), item->value() + item->value_size()));
+  }
+  return std::nullopt;
 }
 
 std::optional<InfoValue> CCanonImageDataSource::Aperture() const {

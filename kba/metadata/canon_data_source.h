@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The metadata source over a Canon maker-note list: it answers the exposure items (exposure
 // time, aperture, ISO speed, focal length and lens) from the camera's own records, for files
-// whose EXIF block lacks them or when the maker note is preferred over EXIF.
+// whose EXIF block lacks them or when the maker note is preferred over EXIF, and the autofocus
+// records as blocks.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ class CCanonImageDataSource {
   std::optional<InfoValue> Iso() const;
   std::optional<InfoValue> FocalLength() const;
   std::optional<InfoValue> Lens() const;
+  std::optional<InfoValue> Record(uint16_t tag) const;
   double FocalUnits() const;
 
   const KimMakerNoteList* notes_;

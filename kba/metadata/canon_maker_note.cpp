@@ -92,6 +92,16 @@ std::optional<std::vector<BYTE>> EntryValue(const NoteBytes& note, const BYTE* r
   return bytes;
 }
 
+// A camera writes its note in the block's byte order, but another program may carry the note
+// over into a block of the other order: the note's order is the one whose entry count fits it.
+bool NoteIsBigEndian(const std::vector<BYTE>& note, bool block_big_endian) {
+  const auto fits = [&](bool big_endian) {
+    const size_t count = note.size() >= 2 ? ExifGet16(note.data(), big_endian) : 0;
+    return count > 0 && 2 + count * kEntrySize <= note.size();
+  };
+  return fits(block_big_endian) || !fits(!block_big_endian) ? block_big_endian : !block_big_endian;
+}
+
 bool IsCanon(const CExifData& exif) {
   const ExifEntry* make = exif.FindMainTag(kTagMake);
   return make && make->type == kExifTypeAscii && make->data.size() >= sizeof kCanonMake - 1 &&
@@ -123,5 +133,6 @@ std::unique_ptr<KimMakerNoteList> KimParseCanonMakerNote(const BYTE* note, size_
 std::unique_ptr<KimMakerNoteList> KimReadMakerNotes(const CExifData& exif) {
   const ExifEntry* note = exif.FindExifTag(kExifTagMakerNote);
   if (!note || note->offset == 0 || !IsCanon(exif)) return nullptr;
-  return KimParseCanonMakerNote(note->data.data(), note->data.size(), note->offset, exif.main().big_endian);
+  return KimParseCanonMakerNote(note->data.data(), note->data.size(), note->offset,
+                                NoteIsBigEndian(note->data, exif.main().big_endian));
 }

@@ -21,6 +21,7 @@ enum : UINT {
   IDM_GLOBAL_DELETEFILE = 10393,
   IDM_GLOBAL_DELETEFILE_NRC = 10394,
   IDM_GLOBAL_MOVETO = 10412,
+  IDM_GLOBAL_COPYTO = 10387,
   IDM_GLOBAL_MULTIFILTER = 10413,
   IDM_GLOBAL_RATING_1 = 10426,
   IDM_GLOBAL_RATING_5 = 10430,
@@ -97,6 +98,20 @@ enum : UINT {
   IDM_EDITOR_BRUSHESTABLET = 10141,
   // The apply button of the colinearity, rotate and perspective tools' bars.
   IDM_EDITOR_APPLY_TOOL = 10139,
+  // The selection's display over the picture and its outline.
+  IDM_EDITOR_MASKMODE_NONE = 10227,
+  IDM_EDITOR_MASKMODE_NORMAL = 10228,
+  IDM_EDITOR_MASKMODE_INVERTED = 10225,
+  IDM_EDITOR_MASKMODE_MASKONLY = 10226,
+  IDM_EDITOR_SELECTION_SHOWOUTLINE = 10300,
+  // The camera's focus points over the picture.
+  IDM_EDITOR_FOCUSPOINTS = 10188,
+  // The open file renamed, and its position on a map.
+  IDM_GLOBAL_RENAME = 10434,
+  IDM_GLOBAL_SHOWGPS = 10439,
+  IDM_GLOBAL_SHOWGPS_GOOGLEARTH = 10440,
+  // Pictures from a scanner.
+  IDM_EDITOR_ACQUIRE = 10137,
 };
 
 // The command that selects each tool id (index 0 unused).

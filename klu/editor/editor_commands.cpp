@@ -41,6 +41,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_PRINT, IDM_EDITOR_PRINT, &V::OnPrintCommand, &V::UpdatePrintCommand, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_COPYTO, IDM_GLOBAL_COPYTO, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_SHOWHISTOGRAM, IDM_GLOBAL_SHOWHISTOGRAM, &V::OnHistogramCommand, &V::UpdateHistogramCommand, 0},
     {IDM_GLOBAL_TRN_FLIPH, IDM_GLOBAL_TRN_ROT90, &V::OnTransformCommand, &V::UpdateWithDocument, 0},
     {IDM_EDITOR_CHANGEBPP16GRAY, IDM_EDITOR_CHANGEBPP8GRAY, &V::OnColourDepthCommand, &V::UpdateColourDepth, 0},
@@ -101,6 +102,14 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
+    {IDM_EDITOR_LAYER_APPLY, IDM_EDITOR_LAYER_APPLY, &V::OnLayerCommand, &V::UpdateLayerCommand, 0},
+    {IDM_EDITOR_LAYER_CANCEL, IDM_EDITOR_LAYER_CANCEL, &V::OnLayerCommand, &V::UpdateLayerCommand, 0},
+    {IDM_EDITOR_MASKMODE_INVERTED, IDM_EDITOR_MASKMODE_NORMAL, &V::OnMaskModeCommand, &V::UpdateMaskModeCommand, 0},
+    {IDM_EDITOR_SELECTION_SHOWOUTLINE, IDM_EDITOR_SELECTION_SHOWOUTLINE, &V::OnMaskModeCommand,
+     &V::UpdateMaskModeCommand, 0},
+    {IDM_EDITOR_FOCUSPOINTS, IDM_EDITOR_FOCUSPOINTS, &V::OnFocusPointsCommand, &V::UpdateFocusPointsCommand, 0},
+    {IDM_GLOBAL_RENAME, IDM_GLOBAL_RENAME, &V::OnRenameCommand, &V::UpdateFileCommand, 0},
+    {IDM_EDITOR_ACQUIRE, IDM_EDITOR_ACQUIRE, &V::OnAcquireCommand, nullptr, 0},
     // The tools' apply command.
     {IDM_EDITOR_APPLY_TOOL, IDM_EDITOR_APPLY_TOOL, &V::OnApplyToolCommand, &V::UpdateApplyToolCommand, 0},
 };
@@ -121,7 +130,7 @@ const SEditorCommand* FindEditorCommand(UINT id, int code) {
 }
 
 BOOL CKluEditorView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  if (SwallowedBesideLiveFilter(nID, nCode, pExtra)) return TRUE;
+  if (SwallowedByPendingState(nID, nCode, pExtra)) return TRUE;
   const SEditorCommand* row = FindEditorCommand(nID, nCode);
   if (row == nullptr) return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   if (nCode == CN_UPDATE_COMMAND_UI) {

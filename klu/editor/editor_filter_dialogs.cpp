@@ -37,15 +37,6 @@ constexpr UINT kFilterCommands[] = {
     10396, 10446, 10377, 10403, 10443, 10382, 10411, 10404, 10376, 10385, 10400, 10405, 10407, 10445,
 };
 
-// Beside the live dialog: the views's zoom and pan, the displays, undo and redo, the selection
-// tools and commands, the brushes' fields and the filter-result layer's fields and commands.
-constexpr UINT kAllowedBesideLiveFilter[] = {
-    10352, 10354, 10348, 10350, 10351, 10339, 10330, 10373, 10441, 10189, 10323, 10324, 10342, 10259, 10462,
-    10331, 10333, 10327, 10329, 10328, 10338, 10294, 10289, 10302, 10292, 10287, 10279, 10346, 10345, 10141,
-    10206, 10207, 10205, 10288, 10275, 10278, 10166, 10297, 10224, 10227, 10228, 10225, 10226, 10300, 10220,
-    10210, 10213, 10209, 10211, 10332, 10687, 10285, 10286, 10280, 10281, 10282, 10283, 10284, 10293,
-};
-
 constexpr SEditorCommand kFilterRows[] = {
     {kFilterLastUsedCommand, kLastFilterPresetCommand, &V::OnFilterPresetCommand, &V::UpdateFilterCommand, 0},
     {IDM_GLOBAL_NEGATIVE, IDM_GLOBAL_NEGATIVE, &V::OnFilterPresetCommand, &V::UpdateFilterCommand, 0},
@@ -73,11 +64,6 @@ const SEditorCommand* FindFilterCommand(UINT id, int code) {
     if (id >= row.first && id <= row.last) return &row;
   }
   return nullptr;
-}
-
-bool IsAllowedBesideLiveFilter(UINT id) {
-  return std::find(std::begin(kAllowedBesideLiveFilter), std::end(kAllowedBesideLiveFilter), id) !=
-         std::end(kAllowedBesideLiveFilter);
 }
 
 // ---- The view's side ----

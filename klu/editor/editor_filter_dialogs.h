@@ -42,9 +42,6 @@ int FilterPageOfCommand(UINT id);
 // The rows of the filter commands, the preset commands and the quick actions in the view's
 // command table; null for other commands.
 const SEditorCommand* FindFilterCommand(UINT id, int code);
-// Whether the command may run while the live filter dialog is open: zooming, panning, undo,
-// the histogram and the selection's commands and the layer's fields.
-bool IsAllowedBesideLiveFilter(UINT id);
 
 // What the view keeps while the live dialog is open.
 struct SKluLiveFilter {

@@ -34,18 +34,6 @@ CKluImageDocument::EditTransaction* CKluEditorView::LiveFilterEdit() const {
   return IsFilterDialogOpen() && document_->IsOpen() ? liveFilter_->edit : nullptr;
 }
 
-bool CKluEditorView::SwallowedBesideLiveFilter(UINT id, int code, void* extra) {
-  if (!IsFilterDialogOpen() || !document_->IsOpen() || (code != 0 && code != CN_UPDATE_COMMAND_UI)) return false;
-  // The layer's apply and cancel are the dialog's while it is open, the pasting tools' otherwise.
-  if (code == 0 && (id == IDM_EDITOR_LAYER_APPLY || id == IDM_EDITOR_LAYER_CANCEL)) {
-    OnFilterLayerCommand(id);
-    return true;
-  }
-  if (IsAllowedBesideLiveFilter(id)) return false;
-  if (code == CN_UPDATE_COMMAND_UI && extra != nullptr) static_cast<CCmdUI*>(extra)->Enable(FALSE);
-  return true;
-}
-
 void CKluEditorView::RunFilterModeless(int pageId) {
   auto live = std::make_unique<SKluLiveFilter>();
   if (FAILED(MakeFilterInput(live->input, live->mask, true))) {

@@ -79,6 +79,11 @@ class CKluEditorTool {
   virtual void OnModuleShow() {}
   virtual void OnModuleHide() {}
   virtual int UsesSelection() { return 0; }
+  // A floating layer or a result the tool holds until it is applied or cancelled; a tool that
+  // holds none answers 0 and ignores both.
+  virtual int HasPendingLayer() { return 0; }
+  virtual void ApplyPendingLayer() {}
+  virtual void CancelPendingLayer() {}
   virtual int PreTranslateKey(const MSG* message);
   virtual void GetRegistrySubkey(CString& key);
   virtual void LoadSettings(CString key, int, int);

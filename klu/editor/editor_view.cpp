@@ -58,12 +58,27 @@ class CKluEditorView::IroSelection : public IroBase {
   CKluEditorView* view_;
 };
 
-// The focus points of the camera; what it draws comes with the focus-point display.
+// The focus points of the camera over the image shown.
 class CKluEditorView::IroFocusPoint : public IroBase {
  public:
-  explicit IroFocusPoint(CKluEditorView* view) : IroBase(&view->renderer_, 0) {}
-  HRESULT Draw(IrDrawContext*, const RECT*, int) override { return S_FALSE; }
+  explicit IroFocusPoint(CKluEditorView* view) : IroBase(&view->renderer_, 0), view_(view) {}
+  HRESULT Draw(IrDrawContext* context, const RECT*, int) override {
+    const RECT client = view_->ClientRect();
+    const RECT image = view_->document_->IsOpen() ? view_->GetImageRectInclusive(view_->DocumentSize(), &client) : RECT{};
+    view_->DrawFocusPoints(context, image);
+    return S_OK;
+  }
+
+ private:
+  CKluEditorView* view_;
 };
+
+// The overlay is attached to the renderer while the command is on.
+void CKluEditorView::OnFocusPointsCommand(UINT) {
+  focusPointsShown_ = !focusPointsShown_;
+  if (focusPointsShown_) renderer_.AddOverlay(focusOverlay_, false);
+  else renderer_.RemoveOverlay(focusOverlay_, false);
+}
 
 CKluEditorView::CKluEditorView(CKluEditorReBar* optionBar, CWnd* toolBarHost, CWnd* statusBar, CWnd* progress)
     : optionBar_(optionBar), toolBarHost_(toolBarHost), statusBar_(statusBar), progress_(progress) {

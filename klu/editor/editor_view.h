@@ -29,6 +29,7 @@
 #include "klu/editor/paint_brushes.h"
 #include "klu/editor/fill_tool.h"
 #include "klu/editor/gradual_filter_tool.h"
+#include "klu/editor/pending_states.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/image_layer_tool.h"
@@ -464,6 +465,53 @@ class CKluEditorView : public CWnd,
   void ApplyMaskMode();
   void OnMaskModeChoice(UINT id);
   void ResetMaskMode();
+  // The mask display's commands put their mode into the combo too; the outline command turns
+  // the selection's outline off and on.
+  void OnMaskModeCommand(UINT id);
+  void UpdateMaskModeCommand(CCmdUI* ui);
+  bool IsOutlineToggleOn() const { return outlineToggle_; }
+
+  // ---- Pending states ----
+  // What is pending now, which decides the commands allowed (none without a document).
+  EKluPendingState PendingState() const;
+  // A command the pending state does not allow: its item disabled, the command itself ignored.
+  bool SwallowedByPendingState(UINT id, int code, void* extra);
+  // The map dialog and a print job that draws through the view leave only viewing commands.
+  void SetGpsDialogOpen(bool open) { gpsDialogOpen_ = open; }
+  void SetPrintBusy(bool busy) { printBusy_ = busy; }
+  // The layer's apply and cancel: the live filter dialog's, else the first tool with a pending
+  // layer in the order text, symbol, picture, gradual filter.
+  void OnLayerCommand(UINT id);
+  void UpdateLayerCommand(CCmdUI* ui);
+  // The progress bar of the frame at the percent, when it shows.
+  void SetProgress(double percent);
+  // The progress of a long operation for the view given as `user`: 0 goes on, -1 stops (Escape
+  // or a quit request; the abort flag is set).
+  static int AbortableProgress(int done, int total, void* user);
+  bool IsAborted() const { return aborted_; }
+  void ClearAbort() { aborted_ = false; }
+
+  // ---- Focus points ----
+  void OnFocusPointsCommand(UINT id);
+  void UpdateFocusPointsCommand(CCmdUI* ui);
+  bool IsFocusPointsShown() const { return focusPointsShown_; }
+  // The camera's focus points over the image rectangle (client coordinates, inclusive); nothing
+  // without a document or without autofocus records.
+  void DrawFocusPoints(IrDrawContext* context, const RECT& image);
+  // Whether the image carries autofocus records, and a GPS position.
+  bool HasFocusPointData();
+  bool HasGpsData();
+
+  // ---- Scanner ----
+  // The scanner helper started and asked for its sources; a helper that cannot start or offers
+  // no source is told to close after the message.
+  void OnAcquireCommand(UINT id);
+
+  // ---- Rename ----
+  // The rename dialog for the open file; on a change the file is renamed and the view follows.
+  void OnRenameCommand(UINT id);
+  // Answers in place of the rename dialog: the new full path, or false when cancelled.
+  void SetRenameAnswer(std::function<bool(IKdaItem*, std::wstring&)> answer) { renameAnswer_ = std::move(answer); }
 
   // ---- Files ----
   // In place, or under another name when the file cannot be written; true when written.
@@ -474,6 +522,8 @@ class CKluEditorView : public CWnd,
   void DeleteFile(bool forGood);
   // Moves the open file to the folder chosen in the move dialog and goes on as after a delete.
   void MoveFileTo();
+  // Copies the open file into the folder chosen in the copy dialog (made when missing).
+  void CopyFileTo();
   // Asks what becomes of unsaved changes (save, discard or cancel); true when the document may
   // close. False while an edit is still open.
   bool CanCloseDocument();
@@ -501,9 +551,10 @@ class CKluEditorView : public CWnd,
   // The previous or next page of a picture of many pages, and deleting the page shown.
   void OnPageCommand(UINT id);
   void UpdatePageCommand(CCmdUI* ui);
-  // Closing must ask first: the window is disabled (a modal dialog runs), the Droste tool has a
-  // shape open in its window, or the document has unsaved changes while
-  // "EditorCloseUseDirtyHack" is on.
+  // Closing must ask first: the window is disabled (a modal dialog runs), the live filter
+  // dialog, the map dialog or a print job through the view runs, the document has unsaved
+  // changes while "EditorCloseUseDirtyHack" is on, or the current tool is a paste-layer tool
+  // with a floating layer or the Droste tool with a shape open in its window.
   bool NeedsCloseQuestion() const;
   // The outside-change check of the 1000 ms timer, and holding it off while the view writes.
   void CheckFileChanged();
@@ -551,7 +602,8 @@ class CKluEditorView : public CWnd,
   void OnEngineCallback(ETIECallbackReason reason, void* data) override;
   HWND DocumentWindow() override { return m_hWnd; }
   void ShowMessage(unsigned textId) override;
-  void SetFilePath(const wchar_t* path) override { filePath_ = path != nullptr ? path : L""; }
+  // The path given to the view; the outside-change check watches the file under it.
+  void SetFilePath(const wchar_t* path) override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -600,6 +652,9 @@ class CKluEditorView : public CWnd,
   int ZoomedExtent(int extent) const;
 
   void AfterSave();
+  // The folder chosen in the copy or move dialog, made when missing and checked writable (the
+  // user told otherwise); false when cancelled or not ready.
+  bool ChooseTargetFolder(bool copy, std::wstring& target);
   void MoveOnFromFile();
   // What follows every load: the view, the tools and the undo history start afresh.
   void AfterLoad(bool newDocument, const wchar_t* path);
@@ -644,6 +699,7 @@ class CKluEditorView : public CWnd,
   std::function<int(IKdaItem*)> propertiesAnswer_;
   std::function<bool(std::wstring&)> selectionSaveAnswer_;
   std::function<bool(const std::wstring&)> replaceAnswer_;
+  std::function<bool(IKdaItem*, std::wstring&)> renameAnswer_;
   CKluEditorReBar* optionBar_;
   CWnd* toolBarHost_;
   CWnd* statusBar_;
@@ -733,6 +789,10 @@ class CKluEditorView : public CWnd,
   // Outline and timers.
   int outlineHide_ = 0;
   bool outlineToggle_ = true;
+  bool outlineHiddenByToggle_ = false;
+  bool gpsDialogOpen_ = false, printBusy_ = false;
+  bool aborted_ = false;
+  bool focusPointsShown_ = false;
   int animationSuspend_ = 1;
   bool animationTick_ = false;
   bool toolTimer_ = false;
@@ -769,11 +829,10 @@ class CKluEditorView : public CWnd,
   void ResetLayerOptions();
   // One undo step of the result under the title; the document unchanged when it fails.
   void ApplyFilterResult(HIMAGE result, const wchar_t* title);
-  // Beside the live dialog only the view's own navigation, undo and selection work: any other
-  // command is swallowed, its menu item disabled; the layer's apply and cancel go to the dialog.
-  bool SwallowedBesideLiveFilter(UINT id, int code, void* extra);
   // The filter-result layer's apply and cancel, handed to the live dialog.
   void OnFilterLayerCommand(UINT id);
+  CKluEditorTool* ToolWithPendingLayer();
+  void ApplyOutlineToggle();
   // Ends the live dialog: its edit put back, the tool it replaced chosen again.
   void CloseLiveFilter(int how);
   std::unique_ptr<SKluLiveFilter> liveFilter_;

@@ -37,7 +37,7 @@ constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
 constexpr int kDeleteToTrash = 2;
 constexpr int kDeleteForGood = 4;
-constexpr int kMove = 1;
+constexpr int kCopy = 0, kMove = 1;
 
 // Set while the outside-change check runs (its question may start another tick).
 bool fileCheckRunning = false;
@@ -88,6 +88,9 @@ void CKluEditorView::OnFileCommand(UINT id) {
       break;
     case IDM_GLOBAL_MOVETO:
       MoveFileTo();
+      break;
+    case IDM_GLOBAL_COPYTO:
+      CopyFileTo();
       break;
     default:
       break;
@@ -140,14 +143,19 @@ void CKluEditorView::DeleteFile(bool forGood) {
   MoveOnFromFile();
 }
 
-void CKluEditorView::MoveFileTo() {
-  if (!FileExists(filePath_.c_str())) return;
+bool CKluEditorView::ChooseTargetFolder(bool copy, std::wstring& target) {
+  if (!FileExists(filePath_.c_str())) return false;
   wchar_t folder[MAX_PATH] = {};
   GetFolderOfPath(filePath_.c_str(), folder);
-  CCopyMoveToDlg dialog(this, 0, folder);
-  if (dialog.DoModal() != IDOK) return;
-  const std::wstring target = dialog.GetTargetFolder();
-  if (!KluPrepareCopyMoveTarget(m_hWnd, target.c_str(), FALSE)) return;
+  CCopyMoveToDlg dialog(this, copy ? 1 : 0, folder);
+  if (dialog.DoModal() != IDOK) return false;
+  target = dialog.GetTargetFolder();
+  return KluPrepareCopyMoveTarget(m_hWnd, target.c_str(), FALSE) != FALSE;
+}
+
+void CKluEditorView::MoveFileTo() {
+  std::wstring target;
+  if (!ChooseTargetFolder(false, target)) return;
   std::wstring files = filePath_;
   files.push_back(L'\0');
   // Finished on return, so that success means the file is there.
@@ -155,19 +163,19 @@ void CKluEditorView::MoveFileTo() {
   MoveOnFromFile();
 }
 
+void CKluEditorView::CopyFileTo() {
+  std::wstring target;
+  if (!ChooseTargetFolder(true, target)) return;
+  std::wstring files = filePath_;
+  files.push_back(L'\0');
+  RunFileOperation(m_hWnd, target.c_str(), files.c_str(), kCopy, FALSE, FALSE);
+}
+
 // The file shown went away: the walk moves on to the next picture, or else to the previous;
 // without either the document closes.
 void CKluEditorView::MoveOnFromFile() {
   document_->MarkSaved();
   if (!Next() && !Previous()) CloseDocument();
-}
-
-bool CKluEditorView::NeedsCloseQuestion() const {
-  if (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd)) return true;
-  if (toolId_ == kToolDroste && drosteTool_.HasPendingFrame()) return true;
-  if (IsFilterDialogOpen()) return true;
-  const bool dirtyCounts = KbaLoadRegBOOLW(L"Preferences\\Editor", L"EditorCloseUseDirtyHack", 1, 0) != 0;
-  return dirtyCounts && document_->IsModified();
 }
 
 void CKluEditorView::BringTabToFront() {

@@ -59,6 +59,7 @@ void CKluEditorView::ApplyOptionSetting(int id) {
 void CKluEditorView::ApplyMaskMode() {
   const int mode = maskMode_ >= 1 && maskMode_ <= 3 ? maskMode_ : 0;
   if (CTIEDocument* engine = document_->Engine()) engine->Selection_SetMode(static_cast<ETIESelectionMode>(mode), 0);
+  ApplyOutlineToggle();
 }
 
 void CKluEditorView::OnMaskModeChoice(UINT id) {

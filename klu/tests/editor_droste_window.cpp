@@ -3,8 +3,8 @@
 // photo, D chooses the tool, a click on the photo makes the default ring and opens the tool's
 // window with its preview, the window's OK applies the effect; Save As writes a PNG that agrees
 // with an independent numpy log-spiral model of djpeg's pixels, and Ctrl+Z gives djpeg's pixels
-// back with the ring and its window. Each state is photographed. The program runs with user
-// folders of its own.
+// back with the ring and its window, which Escape closes before Save As. Each state is
+// photographed. The program runs with user folders of its own.
 #include <QImage>
 #include <chrono>
 #include <cstdlib>
@@ -158,6 +158,11 @@ bool UndoesTheEffect(Session& s) {
     return s.Fail("the Droste window shows no preview after Ctrl+Z");
   }
   s.Photograph("editor_droste_undone.png");
+  // Escape drops the ring and closes its window, which until then keeps the photo from closing
+  // and leaves only the commands of the tool and the view's own ones, Save As not among them.
+  if (!Keys({"Escape"}, s.files) || !WaitFor(kPatience, [&] { return !WindowShown(kWindowTitle, s.files); })) {
+    return s.Fail("Escape did not close the Droste window");
+  }
   const fs::path saved = s.files / "undone.png";
   const bool same = s.SaveAs(
       saved,
@@ -167,10 +172,6 @@ bool UndoesTheEffect(Session& s) {
                    .ExitCodeWithin(seconds(60)) == 0;
       },
       "after Ctrl+Z");
-  // Escape drops the ring and closes its window, which until then keeps the photo from closing.
-  if (!Keys({"Escape"}, s.files) || !WaitFor(kPatience, [&] { return !WindowShown(kWindowTitle, s.files); })) {
-    return s.Fail("Escape did not close the Droste window");
-  }
   return same;
 }
 

@@ -140,6 +140,29 @@ TEST_F(CanonCorpus, EveryEntryOfTheMakerNoteIsRead) {
 
 // The RAW file of the corpora lost its sensor data: its metadata load as a camera RAW file's,
 // a load of its pixels still fails.
+// A note that another program carried over into a block of the other byte order is read in
+// its own order.
+TEST_F(CanonCorpus, ANoteInABlockOfTheOtherByteOrderIsRead) {
+  const std::filesystem::path folder = kelvo::test::MakeTempDir("canon_note_order");
+  const std::filesystem::path photo = folder / "carried.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:gray", photo.string()}).exit_code, 0);
+  // exiftool writes a new block big-endian; the camera's note stays little-endian.
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-Model=Test", photo.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-TagsFromFile",
+                                                          CorpusFile("Canon1DmkIII.jpg").string(), "-Make",
+                                                          "-MakerNotes", photo.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(iptc_xmp_test::ExiftoolTags(photo, {"-ExifByteOrder", "-n"}).at("File:ExifByteOrder"), "MM");
+  const HIMAGE image = LoadMetadata(photo);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ(ImageNoteEntries(image), ToolNoteEntries(photo));
+  KIMDeleteImage(image);
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(CanonCorpus, ACutRawFileGivesItsMetadataAndNoPixels) {
   const std::wstring path = kp::Utf8ToWide(CorpusFile("CanonRaw.cr2").string());
   const HIMAGE metadata = LoadMetadata(CorpusFile("CanonRaw.cr2"));

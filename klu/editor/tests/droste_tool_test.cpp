@@ -27,6 +27,9 @@
 
 namespace {
 
+// The rectangle selection tool.
+constexpr int kRectTool = 12;
+
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
@@ -250,18 +253,20 @@ TEST_F(DrosteToolTest, ASelectionMadeWhileTheWindowIsOpenMasksThePreview) {
 }
 
 // Undo to a step another tool made brings that step's shape too, kept for when the Droste
-// tool is chosen again.
+// tool is chosen again. While the Droste window is open, of the other tools only the
+// navigation and selection tools can be chosen.
 TEST_F(DrosteToolTest, AStepOfAnotherToolBringsItsShapeBack) {
   Drag({200, 200}, {300, 200});
   const SKluDrosteShape first = Shape();
-  ASSERT_EQ(view_->SelectTool(kToolCrop, kSelectNormal), 1);
+  EXPECT_EQ(view_->SelectTool(kToolCrop, kSelectNormal), 0) << "not while the window is open";
+  ASSERT_EQ(view_->SelectTool(kRectTool, kSelectNormal), 1);
   DragImage({10, 10}, {100, 100});
   ASSERT_EQ(view_->SelectTool(kToolDroste, kSelectNormal), 1);
   Drag({500, 300}, {600, 300});
   ASSERT_FALSE(DrosteShapesEqual(Shape(), first));
-  ASSERT_EQ(view_->SelectTool(kToolCrop, kSelectNormal), 1);
-  ASSERT_EQ(view_->Document().UndoSteps(2), S_OK);  // past the tool switch, to the crop tool's step
-  ASSERT_EQ(view_->GetCurrentToolId(), kToolCrop);
+  ASSERT_EQ(view_->SelectTool(kRectTool, kSelectNormal), 1);
+  ASSERT_EQ(view_->Document().UndoSteps(2), S_OK);  // past the tool switch, to the rectangle tool's step
+  ASSERT_EQ(view_->GetCurrentToolId(), kRectTool);
   ASSERT_EQ(view_->SelectTool(kToolDroste, kSelectNormal), 1);
   EXPECT_TRUE(DrosteShapesEqual(Shape(), first));
   ASSERT_NE(Dialog(), nullptr);

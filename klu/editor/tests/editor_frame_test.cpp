@@ -1549,3 +1549,120 @@ TEST_F(EditorFrameTest, GradualFilterPresetsAreChosenSavedAndDeletedOnTheOptionB
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.front(), L"Apply gradual filter");
 }
+
+// While the map dialog or a print job runs only viewing commands work and closing asks; the
+// mask display's commands set the mode and its combo; the outline command hides and shows the
+// outline once; Escape typed during a long operation stops it and other keys are lost.
+TEST_F(EditorFrameTest, TheViewsOwnCommandsInEachState) {
+  const std::wstring path = kp::Utf8ToWide(Photo("photo.png").string());
+  ASSERT_TRUE(frame_->LoadPath(path.c_str()));
+  CKluEditorView& view = frame_->View();
+  EXPECT_EQ(view.PendingState(), EKluPendingState::kNone);
+  EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_LAYER_APPLY), 0) << "no layer pending";
+  for (const bool gps : {true, false}) {
+    view.SetGpsDialogOpen(gps);
+    view.SetPrintBusy(!gps);
+    EXPECT_EQ(view.PendingState(), EKluPendingState::kViewingOnly);
+    EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_ZOOM_IN), 1);
+    EXPECT_EQ(view.QueryCommandState(IDM_EDITOR_UNDO), 0);
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTALL, 0);
+    EXPECT_FALSE(view.HasSelection()) << "swallowed";
+    EXPECT_TRUE(frame_->NeedsCloseQuestion());
+  }
+  view.SetPrintBusy(false);
+  EXPECT_FALSE(frame_->NeedsCloseQuestion());
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTALL, 0);
+  EXPECT_TRUE(view.HasSelection());
+
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_MASKMODE_INVERTED, 0);
+  EXPECT_EQ(view.MaskMode(), 2);
+  EXPECT_EQ(frame_->ReBar().GetValue(10224, CKluEditorReBar::kMaskBar), 2);
+  EXPECT_EQ(view.QueryCommandCheck(IDM_EDITOR_MASKMODE_INVERTED), 1);
+  EXPECT_EQ(view.QueryCommandCheck(IDM_EDITOR_MASKMODE_NONE), 0);
+  const int hidden = view.OutlineHideCount();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTION_SHOWOUTLINE, 0);
+  EXPECT_FALSE(view.IsOutlineToggleOn());
+  EXPECT_EQ(view.OutlineHideCount(), hidden + 1);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_MASKMODE_NONE, 0);
+  EXPECT_EQ(view.OutlineHideCount(), hidden + 1) << "hidden once";
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_SELECTION_SHOWOUTLINE, 0);
+  EXPECT_EQ(view.OutlineHideCount(), hidden);
+
+  null_host::PumpMessages();
+  EXPECT_EQ(CKluEditorView::AbortableProgress(1, 4, &view), 0);
+  EXPECT_FALSE(view.IsAborted());
+  PostMessageW(frame_->GetSafeHwnd(), WM_KEYDOWN, 'A', 0);
+  PostMessageW(frame_->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(frame_->GetSafeHwnd(), WM_KEYDOWN, 'B', 0);
+  EXPECT_EQ(CKluEditorView::AbortableProgress(2, 4, &view), -1);
+  EXPECT_TRUE(view.IsAborted());
+  MSG message{};
+  EXPECT_TRUE(PeekMessageW(&message, frame_->GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(message.wParam, static_cast<WPARAM>('B')) << "A was dropped, B waits for the next call";
+  EXPECT_EQ(CKluEditorView::AbortableProgress(1, 4, nullptr), 0) << "without a view";
+}
+
+// The rename dialog's new name renames the file on disk and the view follows it: its path, its
+// caption and the outside-change check; without a file nothing is asked. The scanner helper
+// that cannot start gives its message.
+TEST_F(EditorFrameTest, RenamesTheOpenFileAndTellsThatNoScannerHelperStarts) {
+  CKluEditorView& view = frame_->View();
+  bool asked = false;
+  const fs::path renamed = folder_ / "renamed.png";
+  view.SetRenameAnswer([&](IKdaItem* item, std::wstring& path) {
+    asked = item != nullptr;
+    path = renamed.wstring();
+    return true;
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_RENAME, 0);
+  EXPECT_FALSE(asked) << "no file";
+  const fs::path photo = Photo("photo.png");
+  ASSERT_TRUE(frame_->LoadPath(photo.wstring().c_str()));
+  EXPECT_EQ(view.QueryCommandState(IDM_GLOBAL_RENAME), 1);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_RENAME, 0);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(fs::exists(renamed));
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_EQ(view.FilePath(), renamed.wstring());
+  EXPECT_NE(view.DocumentTitle().find(L"renamed.png"), std::wstring::npos) << kp::WideToUtf8(view.DocumentTitle());
+  // A change on disk of the file under its new name is noticed: the question to load it again.
+  fs::last_write_time(renamed, fs::last_write_time(renamed) + std::chrono::seconds(5));
+  std::wstring question;
+  AnswerNextBox(IDNO, &question);
+  view.CheckFileChanged();
+  null_host::PumpMessages();
+  EXPECT_FALSE(question.empty());
+
+  std::wstring text;
+  AnswerNextBox(IDOK, &text);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ACQUIRE, 0);
+  EXPECT_EQ(text, LoadText(31363));
+}
+
+// Copy to puts a copy of the open file into the folder chosen in the copy dialog (made when
+// missing) and stays with the file; the file commands are disabled for a picture without a file
+// on disk.
+TEST_F(EditorFrameTest, CopiesTheFileToAChosenFolder) {
+  const fs::path photo = Photo("a.png");
+  const fs::path target = folder_ / "copies" / "here";
+  ASSERT_TRUE(frame_->LoadPath(photo.wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  const std::wstring typed = target.wstring();
+  null_host::WhenIdle([typed] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CCopyMoveToDlg::kTargetId, typed.c_str());
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_COPYTO, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(target / "a.png") && std::chrono::steady_clock::now() < deadline) null_host::PumpMessages();
+  EXPECT_TRUE(fs::exists(target / "a.png"));
+  EXPECT_TRUE(fs::exists(photo));
+  EXPECT_EQ(view.FilePath(), photo.wstring());
+
+  fs::remove(photo);
+  for (const UINT id : {IDM_GLOBAL_COPYTO, IDM_GLOBAL_MOVETO, IDM_GLOBAL_RENAME, IDM_GLOBAL_DELETEFILE,
+                        IDM_GLOBAL_DELETEFILE_NRC}) {
+    EXPECT_EQ(view.QueryCommandState(id), 0) << id;
+  }
+}
