@@ -34,8 +34,6 @@ CKluEditorTool_PasteLayer* CKluEditorView::CurrentFloatingTool() const {
 void CKluEditorView::OnFloatingLayerCommand(UINT id) {
   CKluEditorTool_PasteLayer* tool = CurrentFloatingTool();
   if (tool == nullptr) return;
-  if (id == IDM_EDITOR_LAYER_APPLY) tool->Commit();
-  if (id == IDM_EDITOR_LAYER_CANCEL) tool->Discard();
   if (id == IDM_EDITOR_LAYER_RESETWARP) tool->ResetWarp();
   if (const int mode = ModeOfCommand(id); mode >= 0) tool->SetTransformMode(mode);
 }
@@ -47,7 +45,7 @@ void CKluEditorView::OnOpenAsLayerCommand(UINT) {
 }
 
 void CKluEditorView::UpdateOpenAsLayerCommand(CCmdUI* ui) {
-  ui->Enable(document_->IsOpen() && (document_->TemporaryLayerExists() != S_OK || toolId_ == kToolPasteImage));
+  ui->Enable(document_->IsOpen() && document_->TemporaryLayerExists() != S_OK);
 }
 
 void CKluEditorView::UpdateFloatingLayerCommand(CCmdUI* ui) {

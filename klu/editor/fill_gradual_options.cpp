@@ -34,7 +34,6 @@ constexpr SEditorCommand kFillRows[] = {
     {kPresetsCombo, kPresetsCombo, &V::OnGradualFilterCommand, nullptr, CBN_SELENDOK},
     {kSavePreset, kDeletePreset, &V::OnGradualFilterCommand, &V::UpdateGradualFilterCommand, 0},
     {Gradual::kSwapButton, Gradual::kSwapButton, &V::OnGradualFilterCommand, &V::UpdateGradualFilterCommand, 0},
-    {IDM_EDITOR_LAYER_APPLY, IDM_EDITOR_LAYER_CANCEL, &V::OnGradualFilterCommand, &V::UpdateGradualFilterCommand, 0},
 };
 
 }  // namespace
@@ -112,11 +111,7 @@ void CKluEditorView::OnGradualFilterCommand(UINT id) {
     case Gradual::kSwapButton:
       if (toolId_ == kToolGradualFilter) gradualFilterTool_.SwapDirection();
       break;
-    case IDM_EDITOR_LAYER_APPLY:
-      if (toolId_ == kToolGradualFilter) gradualFilterTool_.Commit();
-      break;
     default:
-      if (toolId_ == kToolGradualFilter) gradualFilterTool_.Discard();
       break;
   }
 }

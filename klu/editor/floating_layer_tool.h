@@ -93,6 +93,10 @@ class CKluEditorTool_PasteLayer : public CKluEditorTool {
   // Removes the layer (one step).
   virtual void Discard();
   virtual bool HasOwnLayer() { return false; }
+  // The layer bar's apply and cancel reach the tool holding its layer.
+  int HasPendingLayer() override { return HasOwnLayer() ? 1 : 0; }
+  void ApplyPendingLayer() override { Commit(); }
+  void CancelPendingLayer() override { Discard(); }
   void HitTestAtCursor();
   virtual void HitTest(POINT client);
   virtual void DragMove(SKluFloatingDrag& drag);

@@ -53,6 +53,10 @@ class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {
   void Commit();
   void Discard();
   bool HasGradualLayer() const;
+  // The layer bar's apply and cancel reach the filter while it is pending.
+  int HasPendingLayer() override { return HasGradualLayer() ? 1 : 0; }
+  void ApplyPendingLayer() override { Commit(); }
+  void CancelPendingLayer() override { Discard(); }
   // A filter exists that a preset can be taken from or a direction swapped in.
   bool CanEditPreset() const;
   // The option bar's values and commands as the view passes them on.

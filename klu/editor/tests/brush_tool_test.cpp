@@ -208,7 +208,8 @@ class BrushToolTest : public EditorViewFixture {
 // Each pointer move hands the engine all the dabs of its segment in one call; a move shorter than
 // the distance still to go and a move within the same pixel hand it nothing.
 // The solid brush's command is held off while the temporary layer shows a filter's result,
-// a pasted floating layer or a gradient, and free again once that layer is gone.
+// a pasted floating layer or a gradient, and free again once that layer is gone. The eraser
+// stays free beside a filter's result; a pending layer restricts it with the other tools.
 TEST_F(BrushToolTest, TheSolidBrushWaitsWhileAnotherLayerIsShown) {
   OpenGrey();
   constexpr UINT kSolidBrushCommand = 10462;
@@ -217,18 +218,19 @@ TEST_F(BrushToolTest, TheSolidBrushWaitsWhileAnotherLayerIsShown) {
   struct Case {
     const char* what;
     HRESULT (CKluImageDocument::*make)(CKluImageDocument::EditTransaction*);
+    int eraser;
   };
-  const Case cases[] = {{"filter result", &CKluImageDocument::TemporaryLayer_InitAsFilterResult},
-                        {"floating image", &CKluImageDocument::TemporaryLayer_InitAsFloatingImage},
-                        {"floating text", &CKluImageDocument::TemporaryLayer_InitAsFloatingText},
-                        {"gradient", &CKluImageDocument::TemporaryLayer_InitAsGradualFilter}};
+  const Case cases[] = {{"filter result", &CKluImageDocument::TemporaryLayer_InitAsFilterResult, 1},
+                        {"floating image", &CKluImageDocument::TemporaryLayer_InitAsFloatingImage, 0},
+                        {"floating text", &CKluImageDocument::TemporaryLayer_InitAsFloatingText, 0},
+                        {"gradient", &CKluImageDocument::TemporaryLayer_InitAsGradualFilter, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CKluImageDocument::EditTransaction* edit = nullptr;
     ASSERT_EQ(document.BeginEdit(&edit, KluChange_TemporaryLayer), S_OK);
     ASSERT_EQ((document.*c.make)(edit), S_OK);
     EXPECT_EQ(view_->QueryCommandState(kSolidBrushCommand), 0);
-    EXPECT_EQ(view_->QueryCommandState(10451), 1) << "the eraser is not held off";
+    EXPECT_EQ(view_->QueryCommandState(10451), c.eraser);
     ASSERT_EQ(document.AbortEdit(&edit), S_OK);
     EXPECT_EQ(view_->QueryCommandState(kSolidBrushCommand), 1);
   }

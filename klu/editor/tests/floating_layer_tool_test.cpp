@@ -364,8 +364,9 @@ TEST_F(FloatingLayerTest, APictureFileOpensAsALayerInPlaceOfTheToolsLayerAndRese
     path = kp::Utf8ToWide(file.string());
     return true;
   });
+  EXPECT_EQ(view_->QueryCommandState(IDM_EDITOR_LAYER_OPEN), 0) << "the command waits for the layer to go";
   const int before = Steps();
-  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_OPEN, 0);
+  tool_->OpenAsLayer(nullptr);
   EXPECT_TRUE(asked);
   EXPECT_EQ(Steps(), before + 2) << "the old layer given up, the file's made: a step each";
   SIZE size{};

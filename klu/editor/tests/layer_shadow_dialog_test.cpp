@@ -208,8 +208,10 @@ TEST_F(LayerShadowTest, TheControlsShowTheLayersShadow) {
       IDCANCEL, nullptr, nullptr);
 }
 
+// While the pasted picture waits only the tools its state allows can be chosen: zoom does not
+// open the dialog, the paste tool does.
 TEST_F(LayerShadowTest, OnlyThePasteToolsOpenTheDialog) {
-  for (const int tool : {kToolZoom, kToolCrop, kToolPasteText, kToolPasteSymbol, kToolPasteImage}) {
+  for (const int tool : {kToolZoom, kToolPasteImage}) {
     SCOPED_TRACE(tool);
     view_->SelectTool(tool);
     const bool paste = tool == kToolPasteImage || tool == kToolPasteText || tool == kToolPasteSymbol;
