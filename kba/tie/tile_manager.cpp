@@ -168,13 +168,19 @@ TIETileHandle CTIETileManager::AllocateTile(TIEImageBufferType format) {
     for (int slot = 0; slot < kTilesPerGroup; ++slot) {
       if (group.slots[slot].references != 0) continue;
       group.slots[slot].references = 1;
-      --group.free_slots;
+      if (group.free_slots-- == kTilesPerGroup) --empty_groups_;
       return static_cast<TIETileHandle>(index * kTilesPerGroup + slot);
     }
   }
+  // A new group, where none was or in place of an empty one of another format.
   for (uint32_t index = 1; index < kGroupCount; ++index) {
-    if (groups_[index].format != TIEImageBufferType_None) continue;
-    if (CreateGroup(groups_[index], format)) return static_cast<TIETileHandle>(index * kTilesPerGroup);
+    Group& group = groups_[index];
+    if (group.format != TIEImageBufferType_None && group.free_slots != kTilesPerGroup) continue;
+    if (group.format != TIEImageBufferType_None) {
+      FreeGroup(group);
+      --empty_groups_;
+    }
+    if (CreateGroup(group, format)) return static_cast<TIETileHandle>(index * kTilesPerGroup);
   }
   return 0;
 }
@@ -196,7 +202,9 @@ void CTIETileManager::AddRefTiles(const TIETileHandle* handles, int count) {
 void CTIETileManager::DropReference(uint32_t group_index, int slot) {
   Group& group = groups_[group_index];
   if (group.slots[slot].references.fetch_sub(1) != 1) return;
-  if (++group.free_slots == kTilesPerGroup) FreeGroup(group);
+  if (++group.free_slots != kTilesPerGroup) return;
+  if (empty_groups_ < kKeptEmptyGroups) ++empty_groups_;
+  else FreeGroup(group);
 }
 
 void CTIETileManager::ReleaseTile(TIETileHandle handle) { ReleaseTiles(&handle, 1); }
