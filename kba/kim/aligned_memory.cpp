@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "kba/kim/fast_memory.h"
 
@@ -19,13 +20,13 @@ constexpr size_t kAlignment = 32;
 // gives them on request: a new block then takes a fault per 2 MiB instead of per 4 KiB.
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kLargeBlock = size_t{8} << 20;
-constexpr size_t kPage = 4096;
 
 // Large blocks freed lately, kept for the next block of their size. A new large block costs a
 // fault per page and, on huge pages, often the system's compaction of memory first: a photo's
 // picture made anew at every change of a filter's setting took longer to fault in than to
-// filter. A kept block is left to the system's reclaim (MADV_FREE), so it holds memory only
-// while nothing else needs it; the oldest goes back once more than kCount are kept.
+// filter. Kept blocks stay in memory (left to the system's reclaim, they were reclaimed first
+// on a busy machine and faulted in again), so they are few: the oldest goes back once the kept
+// ones pass kBytes.
 class KeptBlocks {
  public:
   // A kept block of `size` bytes (a multiple of the huge page), or null.
@@ -35,6 +36,7 @@ class KeptBlocks {
       if (at->size >= size && at->size < size + kHugePage) {
         void* block = at->block;
         ASAN_UNPOISON_MEMORY_REGION(block, at->size);
+        bytes_ -= at->size;
         blocks_.erase(at);
         return block;
       }
@@ -45,31 +47,33 @@ class KeptBlocks {
   // Keeps a large block on a huge page's boundary: false for any other, which the caller frees.
   bool Keep(void* block) {
     const size_t size = malloc_usable_size(block);
-    if (size < kLargeBlock || reinterpret_cast<uintptr_t>(block) % kHugePage != 0) return false;
-    madvise(block, size / kPage * kPage, MADV_FREE);
+    if (size < kLargeBlock || size > kBytes || reinterpret_cast<uintptr_t>(block) % kHugePage != 0) return false;
     ASAN_POISON_MEMORY_REGION(block, size);
-    void* oldest = nullptr;
+    std::vector<void*> oldest;
     {
       const std::lock_guard hold(lock_);
       blocks_.push_back({block, size});
-      if (blocks_.size() > kCount) {
-        oldest = blocks_.front().block;
-        ASAN_UNPOISON_MEMORY_REGION(oldest, blocks_.front().size);
+      bytes_ += size;
+      while (bytes_ > kBytes) {
+        oldest.push_back(blocks_.front().block);
+        ASAN_UNPOISON_MEMORY_REGION(blocks_.front().block, blocks_.front().size);
+        bytes_ -= blocks_.front().size;
         blocks_.pop_front();
       }
     }
-    std::free(oldest);
+    for (void* freed : oldest) std::free(freed);
     return true;
   }
 
  private:
-  static constexpr size_t kCount = 4;
+  static constexpr size_t kBytes = size_t{384} << 20;
   struct Kept {
     void* block;
     size_t size;
   };
   std::mutex lock_;
   std::deque<Kept> blocks_;
+  size_t bytes_ = 0;
 };
 
 // Never destroyed: blocks are freed by threads that may outlive the statics.
