@@ -71,8 +71,8 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
   static constexpr int kTilesPerGroup = 256;
   // A picture replaced by another of its size, as a filter's preview is at every change, frees
   // and takes again a group per 256 tiles: kept, the groups' storage is not made, reserved and
-  // faulted in anew each time. 32 groups hold a 30-megapixel picture.
-  static constexpr int kKeptEmptyGroups = 32;
+  // faulted in anew each time. 96 MiB of groups hold a 30-megapixel picture of 8-bit channels.
+  static constexpr int64_t kKeptEmptyBytes = int64_t{96} << 20;
 
   // Shares the given sparse tile manager, or makes one over the same memory manager.
   CTIETileManager(CTIEMemoryManager* memoryManager, CTIESparseTileManager* sparse, const wchar_t* name, int tag);
@@ -84,8 +84,8 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
   // One reference more to each handle, under one hold of the lock (copies share whole rows).
   void AddRefTiles(const TIETileHandle* handles, int count);
   // The last reference frees the tile. A group whose last tile goes keeps its block for the
-  // next tiles (of its format, or as a new group of another), up to kKeptEmptyGroups groups;
-  // beyond them its block is freed.
+  // next tiles (of its format, or as a new group of another) while the kept groups' blocks stay
+  // within kKeptEmptyBytes; beyond that its block is freed.
   void ReleaseTile(TIETileHandle handle);
   // One reference less to each handle, under one hold of the lock (a freed object's table).
   void ReleaseTiles(const TIETileHandle* handles, int count);
@@ -108,5 +108,5 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
   std::mutex lock_;
   CTIESparseTileManager* sparse_;
   std::unique_ptr<Group[]> groups_;
-  int empty_groups_ = 0;  // groups with every slot free that keep their block
+  int64_t empty_bytes_ = 0;  // the blocks of the groups with every slot free that keep them
 };

@@ -40,11 +40,11 @@ TEST_F(TileManagerTest, AllocatesSlotsGroupByGroupAndReusesFreedOnes) {
   EXPECT_LE(MappedBytes(), before);
 }
 
-// Groups emptied keep their storage for the next tiles of their format, up to the number kept;
-// the storage of the groups beyond it is freed.
-TEST_F(TileManagerTest, EmptiedGroupsKeepTheirStorageUpToTheNumberKept) {
-  constexpr int kGroups = CTIETileManager::kKeptEmptyGroups + 2;
+// Groups emptied keep their storage for the next tiles of their format, up to the bytes kept;
+// the storage of the groups beyond them is freed.
+TEST_F(TileManagerTest, EmptiedGroupsKeepTheirStorageUpToTheBytesKept) {
   constexpr int64_t kGroupBytes = int64_t{CTIETileManager::kTilesPerGroup} * 64 * 64 * 3;
+  constexpr int kGroups = static_cast<int>(CTIETileManager::kKeptEmptyBytes / kGroupBytes) + 2;
   std::vector<TIETileHandle> handles;
   for (int i = 0; i < kGroups * CTIETileManager::kTilesPerGroup; ++i) {
     handles.push_back(tiles_->AllocateTile(TIEImageBufferType_BGR8));
