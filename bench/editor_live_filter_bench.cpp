@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image editor's live filter dialog over a 24-megapixel photo (6000 x 4000) shown at fit in
-// a 1920 x 1080 view on the headless window host, for the Gaussian blur, levels, the unsharp
-// mask and the colour temperature: timed from a setting page's change (CommitChange) until the
-// view has painted the new result, with the setting moved between two values each change.
-// Beside it, in the same run, libvips' gaussblur and sharpen over the same photo, each a whole
-// vips process reading and writing its native format. Prints the median and slowest change in
-// milliseconds; the goal is under 200 ms a change. Run from the optimised build:
-// build-release/bench/editor_live_filter_bench.
+// a 1920 x 1080 view on the headless window host, for the simple and the Gaussian blur, levels,
+// the unsharp mask and the colour temperature: timed from a setting page's change
+// (CommitChange) until the view has painted the new result, with the setting moved between two
+// values each change. Beside it, in the same run, libvips' gaussblur and sharpen over the same
+// photo, each a whole vips process reading and writing its native format. Prints the median
+// and slowest change in milliseconds; the goal is under 200 ms a change. Run from the optimised
+// build: build-release/bench/editor_live_filter_bench.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -10,8 +10,9 @@
 #include "klu/filters/filter_page.h"
 #include "klu/filters/filter_queue.h"
 
-// A filter by its page and its editor command; the other settings stand. Blur 150 is the
-// Gaussian of sigma 3.
+// A filter by its page and its editor command; the other settings stand. The blur's type 0 is
+// the simple 3 x 3 blur, of strength Blur / 50; type 1 with HQ is the Gaussian of sigma Blur,
+// the work of libvips' gaussblur beside it.
 struct BenchFilter {
   const char* name;
   UINT page, command;
@@ -21,7 +22,8 @@ struct BenchFilter {
 };
 
 inline const BenchFilter kBenchFilters[] = {
-    {"gaussian_blur", 3108, 10374, {{L"Type", 0}}, L"Blur", {150, 160}},
+    {"simple_blur", 3108, 10374, {{L"Type", 0}}, L"Blur", {150, 160}},
+    {"gaussian_blur", 3108, 10374, {{L"Type", 1}, {L"HQ", 1}}, L"Blur", {3, 4}},
     {"levels", 3143, 10410, {}, L"InputMaxValueRGB", {220, 230}},
     {"unsharp", 3157, 10469, {}, L"Strength", {60, 80}},
     {"temperature", 3155, 10444, {{L"Mode", 2}}, L"Temperature", {4500, 7000}},

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter dialog's preview of a 24-megapixel photo (6000 x 4000) on the headless window
-// host, for the Gaussian blur, levels, the unsharp mask and the colour temperature: timed from
-// a setting page's change (CommitChange) until the dialog's result half has drawn the new
-// result, with the setting moved between two values each round. Beside it, in the same run,
+// host, for the simple and the Gaussian blur, levels, the unsharp mask and the colour
+// temperature: timed from a setting page's change (CommitChange) until the dialog's result half
+// has drawn the new result, with the setting moved between two values each round. Beside it, in the same run,
 // libvips' gaussblur and sharpen over a picture of the preview's own size (the same pixels the
 // dialog filters), each a whole vips process reading and writing its native format. Prints
 // the time per change and the preview's size; the goal is under 100 ms a change. Run from the
@@ -169,7 +169,7 @@ void VipsOnPreview(benchmark::State& state, std::vector<std::string> operation) 
   }
 }
 
-// Blur 150 is the Gaussian of sigma 3; the unsharp mask's default radius is 7.
+// The Gaussian blur moves between sigma 3 and 4; the unsharp mask's default radius is 7.
 void RegisterAll() {
   for (const BenchFilter& filter : kBenchFilters) {
     benchmark::RegisterBenchmark((std::string("DialogPreview/") + filter.name).c_str(),

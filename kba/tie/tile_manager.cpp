@@ -18,6 +18,9 @@ constexpr int kFullFloatOffset = 2 * kTileBytes;
 
 int TileBytes(TIEImageBufferType format) { return 4096 * TIEBytesPerPixel(format); }
 int TileStride(TIEImageBufferType format) { return 64 * TIEBytesPerPixel(format); }
+int64_t GroupBytes(TIEImageBufferType format) {
+  return int64_t{CTIETileManager::kTilesPerGroup} * TileBytes(format);
+}
 
 }  // namespace
 
@@ -133,7 +136,7 @@ CTIETileManager::~CTIETileManager() {
 
 bool CTIETileManager::CreateGroup(Group& group, TIEImageBufferType format) {
   const int tile_bytes = TileBytes(format);
-  group.block = MemoryManager() ? MemoryManager()->AllocateBlock(kTilesPerGroup * tile_bytes, false) : 0;
+  group.block = MemoryManager() ? MemoryManager()->AllocateBlock(static_cast<uint32_t>(GroupBytes(format)), false) : 0;
   if (!group.block) return false;
   group.slots.reset(new (std::nothrow) Slot[kTilesPerGroup]);
   if (!group.slots) {
@@ -168,13 +171,19 @@ TIETileHandle CTIETileManager::AllocateTile(TIEImageBufferType format) {
     for (int slot = 0; slot < kTilesPerGroup; ++slot) {
       if (group.slots[slot].references != 0) continue;
       group.slots[slot].references = 1;
-      --group.free_slots;
+      if (group.free_slots-- == kTilesPerGroup) empty_bytes_ -= GroupBytes(format);
       return static_cast<TIETileHandle>(index * kTilesPerGroup + slot);
     }
   }
+  // A new group, where none was or in place of an empty one of another format.
   for (uint32_t index = 1; index < kGroupCount; ++index) {
-    if (groups_[index].format != TIEImageBufferType_None) continue;
-    if (CreateGroup(groups_[index], format)) return static_cast<TIETileHandle>(index * kTilesPerGroup);
+    Group& group = groups_[index];
+    if (group.format != TIEImageBufferType_None && group.free_slots != kTilesPerGroup) continue;
+    if (group.format != TIEImageBufferType_None) {
+      empty_bytes_ -= GroupBytes(group.format);
+      FreeGroup(group);
+    }
+    if (CreateGroup(group, format)) return static_cast<TIETileHandle>(index * kTilesPerGroup);
   }
   return 0;
 }
@@ -196,7 +205,9 @@ void CTIETileManager::AddRefTiles(const TIETileHandle* handles, int count) {
 void CTIETileManager::DropReference(uint32_t group_index, int slot) {
   Group& group = groups_[group_index];
   if (group.slots[slot].references.fetch_sub(1) != 1) return;
-  if (++group.free_slots == kTilesPerGroup) FreeGroup(group);
+  if (++group.free_slots != kTilesPerGroup) return;
+  if (empty_bytes_ + GroupBytes(group.format) <= kKeptEmptyBytes) empty_bytes_ += GroupBytes(group.format);
+  else FreeGroup(group);
 }
 
 void CTIETileManager::ReleaseTile(TIETileHandle handle) { ReleaseTiles(&handle, 1); }

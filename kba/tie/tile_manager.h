@@ -69,6 +69,10 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
  public:
   static constexpr uint32_t kGroupCount = 65536;
   static constexpr int kTilesPerGroup = 256;
+  // A picture replaced by another of its size, as a filter's preview is at every change, frees
+  // and takes again a group per 256 tiles: kept, the groups' storage is not made, reserved and
+  // faulted in anew each time. 96 MiB of groups hold a 30-megapixel picture of 8-bit channels.
+  static constexpr int64_t kKeptEmptyBytes = int64_t{96} << 20;
 
   // Shares the given sparse tile manager, or makes one over the same memory manager.
   CTIETileManager(CTIEMemoryManager* memoryManager, CTIESparseTileManager* sparse, const wchar_t* name, int tag);
@@ -79,7 +83,9 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
   void AddRefTile(TIETileHandle handle);
   // One reference more to each handle, under one hold of the lock (copies share whole rows).
   void AddRefTiles(const TIETileHandle* handles, int count);
-  // The last reference frees the tile; a group's last tile frees its block.
+  // The last reference frees the tile. A group whose last tile goes keeps its block for the
+  // next tiles (of its format, or as a new group of another) while the kept groups' blocks stay
+  // within kKeptEmptyBytes; beyond that its block is freed.
   void ReleaseTile(TIETileHandle handle);
   // One reference less to each handle, under one hold of the lock (a freed object's table).
   void ReleaseTiles(const TIETileHandle* handles, int count);
@@ -96,10 +102,11 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
 
   bool CreateGroup(Group& group, TIEImageBufferType format);
   void FreeGroup(Group& group);
-  // One reference of a slot less; a freed slot counts as free, a group's 256th frees the group.
+  // One reference of a slot less; a freed slot counts as free, a group's 256th empties it.
   void DropReference(uint32_t group_index, int slot);
 
   std::mutex lock_;
   CTIESparseTileManager* sparse_;
   std::unique_ptr<Group[]> groups_;
+  int64_t empty_bytes_ = 0;  // the blocks of the groups with every slot free that keep them
 };

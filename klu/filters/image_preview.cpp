@@ -98,11 +98,18 @@ void CImagePreview2::SetImage(HIMAGE image, BOOL repaint, BOOL owned) {
   ShowRatingControl();
   dirty_ = TRUE;
   if (repaint) Repaint();
-  if (histogram_.m_hWnd != nullptr) {
-    HIMAGE combined = alpha_ != 0 || mask_ != 0 ? CombineMasks(alpha_, mask_) : 0;
-    histogram_.SetImage(image_, combined);
-    if (combined != 0) KIMDeleteImage(combined);
-  }
+  histogramBehind_ = TRUE;
+  if (histogramShown_) GiveHistogramImage();
+}
+
+// The histogram counts the shown image while it is shown; a hidden one counts it when it
+// shows, so a result that replaces the last one is not counted for nothing.
+void CImagePreview2::GiveHistogramImage() {
+  if (histogram_.m_hWnd == nullptr) return;
+  HIMAGE combined = alpha_ != 0 || mask_ != 0 ? CombineMasks(alpha_, mask_) : 0;
+  histogram_.SetImage(image_, combined);
+  if (combined != 0) KIMDeleteImage(combined);
+  histogramBehind_ = FALSE;
 }
 
 // Outside the selection the result pane shows the holder's source as it was.
@@ -203,6 +210,7 @@ void CImagePreview2::ShowInfoBar(BOOL show) {
 void CImagePreview2::ShowHistogram(BOOL show) {
   histogramShown_ = show;
   if (histogram_.m_hWnd == nullptr) return;
+  if (show && histogramBehind_) GiveHistogramImage();
   if (show) histogram_.RestorePosition();
   ::ShowWindow(histogram_.m_hWnd, show ? SW_SHOWNA : SW_HIDE);
 }

@@ -124,6 +124,7 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   void PaintInfoBar(HDC dc, const RECT& client);
   void PaintBusy(HDC dc, const RECT& view);
   void Compose();
+  void GiveHistogramImage();
   void OnLeftDown(POINT point, WPARAM keys);
   void Pick(POINT point);
   void Pan(POINT point);
@@ -152,6 +153,7 @@ class CImagePreview2 : public CWnd, public CPreviewPane {
   HIMAGE image_ = 0, alpha_ = 0, mask_ = 0, cache_ = 0;
   RECT cacheRect_{};
   BOOL owned_ = FALSE, alphaOwned_ = FALSE, infoBar_ = TRUE, masked_ = FALSE, histogramShown_ = FALSE;
+  BOOL histogramBehind_ = FALSE;  // the histogram has not yet counted the image shown
   BOOL busy_ = FALSE, busyShown_ = FALSE, fastDraw_ = FALSE, keepInfoBar_ = FALSE, dirty_ = TRUE;
   BOOL blowouts_ = FALSE, dragging_ = FALSE;
   BOOL pickMode_ = FALSE, pickAverage_ = FALSE, pickRawPoint_ = FALSE;

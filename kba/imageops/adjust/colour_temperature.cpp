@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -69,9 +71,10 @@ AIPMatrix Diagonal(double a, double b, double c) {
   return m;
 }
 
-// One pixel (blue, green, red) through the matrix in linear XYZ.
-template <typename Sample>
-void CorrectPixel(Sample* pixel, const AIPMatrix& m, const double* linear, double top) {
+// One pixel (blue, green, red) through the matrix in linear XYZ, each channel gamma encoded by
+// `encode`.
+template <typename Sample, typename Encode>
+void CorrectPixel(Sample* pixel, const AIPMatrix& m, const double* linear, Encode encode) {
   const double r = linear[pixel[2]], g = linear[pixel[1]], b = linear[pixel[0]];
   const Xyz in = ToXyz(r, g, b);
   Xyz out{in.x * m[0] + in.y * m[4] + in.z * m[8] + m[12], in.x * m[1] + in.y * m[5] + in.z * m[9] + m[13],
@@ -91,10 +94,19 @@ void CorrectPixel(Sample* pixel, const AIPMatrix& m, const double* linear, doubl
     const double keep = Luma(r, g, b) / p;
     for (double& v : rgb) v *= keep;
   }
-  for (int c = 0; c < 3; ++c) {
-    const double v = std::nearbyint(std::pow(rgb[c], kInverseGamma) * top);
-    pixel[2 - c] = static_cast<Sample>(std::clamp(v, 0.0, top));
-  }
+  for (int c = 0; c < 3; ++c) pixel[2 - c] = encode(rgb[c]);
+}
+
+// The gamma encoding of a linear value at `top`.
+template <typename Sample>
+Sample EncodeGamma(double linear, double top) {
+  return static_cast<Sample>(std::clamp(std::nearbyint(std::pow(linear, kInverseGamma) * top), 0.0, top));
+}
+
+// The table of the eight-bit codes, made once.
+const AIPGammaEncoding8& Encoding8() {
+  static const AIPGammaEncoding8 encoding;
+  return encoding;
 }
 
 template <typename Sample>
@@ -105,6 +117,10 @@ int ApplyXyzMatrix(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback pr
   std::unique_ptr<double[]> linear(new (std::nothrow) double[kLevels]);
   if (!linear) return 0;
   for (int i = 0; i < kLevels; ++i) linear[i] = std::pow(i / kTop, 2.2);
+  const auto encode = [](double v) {
+    if constexpr (sizeof(Sample) == 1) return Encoding8()(v);
+    else return EncodeGamma<Sample>(v, kTop);
+  };
   const int height = KIMHeight(image), width = KIMWidth(image);
   BYTE* bits = KIMGetBits(image);
   const int64_t stride = KIMGetScanBytes(image);
@@ -113,7 +129,7 @@ int ApplyXyzMatrix(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback pr
   for (int y = 0; y < height; ++y) {
     if (!rows.BeginRow()) continue;
     auto* row = reinterpret_cast<Sample*>(bits + y * stride);
-    for (int x = 0; x < width; ++x) CorrectPixel(row + 3 * x, matrix, linear.get(), kTop);
+    for (int x = 0; x < width; ++x) CorrectPixel(row + 3 * x, matrix, linear.get(), encode);
   }
   return rows.Stopped() ? 0 : 1;
 }
@@ -138,6 +154,50 @@ int ApplyToDepth(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback prog
 bool TakesImage(HIMAGE image) { return image && (KIMbpp(image) == 24 || KIMbpp(image) == 48) && KIMGetBits(image); }
 
 }  // namespace
+
+uint8_t AIPGammaEncoding8::Direct(double linear) { return EncodeGamma<uint8_t>(linear, 255); }
+
+AIPGammaEncoding8::AIPGammaEncoding8() {
+  // The least value of each code by halving between the bit patterns of 0 and 1, which order
+  // non-negative doubles as their values.
+  const auto bitsOf = [](double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  const auto valueOf = [](uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+  };
+  least_[0] = 0;
+  for (int code = 1; code <= 255; ++code) {
+    uint64_t below = bitsOf(0.0), at = bitsOf(1.0);
+    while (at - below > 1) {
+      const uint64_t middle = below + (at - below) / 2;
+      (Direct(valueOf(middle)) >= code ? at : below) = middle;
+    }
+    least_[code] = valueOf(at);
+  }
+  least_[256] = std::numeric_limits<double>::infinity();
+  for (int bucket = 0; bucket <= kBuckets; ++bucket) {
+    const double start = static_cast<double>(bucket) / kBuckets;
+    int code = 0;
+    while (code < 255 && least_[code + 1] <= start) ++code;
+    first_[bucket] = static_cast<uint8_t>(code);
+  }
+}
+
+uint8_t AIPGammaEncoding8::operator()(double linear) const {
+  if (!(linear > 0)) return Direct(linear);
+  // linear x kBuckets is exact, so the bucket's lower end is at or below the value.
+  int code = first_[linear >= 1 ? kBuckets : static_cast<int>(linear * kBuckets)];
+  while (code < 255 && linear >= least_[code + 1]) ++code;
+  constexpr double kHair = 1e-12;
+  const bool nearLeast = code > 0 && std::fabs(linear - least_[code]) <= kHair * least_[code];
+  const bool nearNext = code < 255 && std::fabs(least_[code + 1] - linear) <= kHair * least_[code + 1];
+  return nearLeast || nearNext ? Direct(linear) : static_cast<uint8_t>(code);
+}
 
 std::array<double, 3> AIPTemperatureToXYZ(double kelvin) {
   constexpr double c1 = 3.74183e-16, c2 = 14390158.988046885;

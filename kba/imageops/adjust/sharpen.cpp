@@ -6,6 +6,7 @@
 #include <cmath>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "kba/imageops/adjust/work_image.h"
 #include "kba/imageops/grey_palette.h"
@@ -39,12 +40,11 @@ struct AIPKernel3x3 {
 // A plane of samples: `step` samples a pixel, rows `stride` bytes apart.
 template <typename T>
 struct Plane {
-  const BYTE* bits;
+  BYTE* bits;
   size_t stride;
   int width, height, step;
-  const T* Row(int row) const {
-    return reinterpret_cast<const T*>(bits + static_cast<size_t>(std::clamp(row, 0, height - 1)) * stride);
-  }
+  const T* Row(int row) const { return Written(std::clamp(row, 0, height - 1)); }
+  T* Written(int row) const { return reinterpret_cast<T*>(bits + static_cast<size_t>(row) * stride); }
 };
 
 template <typename T>
@@ -62,33 +62,111 @@ double KernelSum(const T* up, const T* mid, const T* down, int x, int c, int wid
   return k.corner * corners + k.edge * edges + k.centre * mid[m];
 }
 
-// Runs visit(row above, row, row below of the source, row of the image) for every memory row
-// with a report (row, rows) before every 32nd; a negative answer stops.
-template <typename T, typename Visit>
-void EveryRow(const Plane<T>& source, HIMAGE image, KimProgressCallback progress, void* user, Visit visit) {
-  const size_t stride = static_cast<size_t>(KIMGetScanBytes(image));
-  const RoundingToNearest nearest;
-  for (int row = 0; row < source.height; ++row) {
-    if (row % 32 == 0 && progress && progress(row, source.height, user) < 0) return;
-    visit(source.Row(row - 1), source.Row(row), source.Row(row + 1),
-          reinterpret_cast<T*>(KIMGetBits(image) + row * stride));
+// The sum rounded to the nearest whole number, ties to even, and kept within 0..maximum. Adding
+// and taking away 2^52 rounds as nearbyint does in the nearest mode, for every sum between 0 and
+// the maximum, without a call the loops could not vectorise.
+inline double Rounded(double sum, double maximum) {
+  if (!(sum > 0)) return 0;
+  if (sum >= maximum) return maximum;
+  constexpr double kRounder = 4503599627370496.0;  // 2^52
+  return (sum + kRounder) - kRounder;
+}
+
+// One row of samples, `step` a pixel: the two border columns through KernelSum, the columns
+// between them with their neighbours at fixed distances. The integer sums of four samples are
+// exact, so the kernel forms each sum as KernelSum does.
+template <typename T, int Step>
+void ConvolveRow(const T* up, const T* mid, const T* down, T* out, int width, const AIPKernel3x3& k) {
+  const double maximum = sizeof(T) == 1 ? 255 : 65535;
+  for (const int x : {0, width - 1}) {
+    for (int c = 0; c < Step; ++c) {
+      out[x * Step + c] = static_cast<T>(Rounded(KernelSum(up, mid, down, x, c, width, Step, k), maximum));
+    }
+  }
+  for (int i = Step; i < (width - 1) * Step; ++i) {
+    const int corners = up[i - Step] + up[i + Step] + down[i - Step] + down[i + Step];
+    const int edges = up[i] + down[i] + mid[i - Step] + mid[i + Step];
+    const double sum = k.corner * static_cast<double>(corners) + k.edge * static_cast<double>(edges) + k.centre * mid[i];
+    out[i] = static_cast<T>(Rounded(sum, maximum));
   }
 }
 
-// Every sample of the image from a plain copy of it: 1, or 0 when the copy cannot be made.
-template <typename T>
-int ConvolveSamples(HIMAGE image, int step, const AIPKernel3x3& kernel, KimProgressCallback progress, void* user) {
-  const KimImageRef copy(KimCreateImageFromEx(image, 1));
-  if (!copy || !KIMGetBits(copy.Get())) return 0;
-  const Plane<T> source = PlaneOf<T>(copy.Get(), step);
-  const double maximum = sizeof(T) == 1 ? 255 : 65535;
-  EveryRow(source, image, progress, user, [&](const T* up, const T* mid, const T* down, T* out) {
-    for (int x = 0; x < source.width; ++x) {
-      for (int c = 0; c < step; ++c) {
-        const double sum = KernelSum(up, mid, down, x, c, source.width, step, kernel);
-        out[x * step + c] = static_cast<T>(std::clamp(std::nearbyint(sum), 0.0, maximum));
+// Rows handed to the processors between two rounds of reports: a multiple of the report step.
+constexpr int kRowsPerStrip = 256;
+
+// Runs strip(first row, end row) over the memory rows in strips, with a report (row, rows) before
+// every 32nd row; a negative answer ends the pass at that row. A strip's reports come first, on
+// this thread; its rows up to the first negative answer then go to the strip.
+template <typename Strip>
+void EveryStrip(int height, KimProgressCallback progress, void* user, Strip strip) {
+  for (int start = 0; start < height; start += kRowsPerStrip) {
+    int end = std::min(height, start + kRowsPerStrip);
+    bool goOn = true;
+    for (int row = start; row < end && progress; row += 32) {
+      if (progress(row, height, user) < 0) {
+        end = row;
+        goOn = false;
+        break;
       }
     }
+    if (end > start) strip(start, end);
+    if (!goOn) return;
+  }
+}
+
+// Runs row(y) for the rows start..end-1 on all processors (each row writes only itself), every
+// thread rounding to nearest.
+template <typename Row>
+void ParallelRows(int start, int end, int width, Row row) {
+#pragma omp parallel if (static_cast<int64_t>(end - start) * width >= 65536)
+  {
+    const RoundingToNearest nearest;
+#pragma omp for schedule(static)
+    for (int y = start; y < end; ++y) row(y);
+  }
+}
+
+// The rows of a strip as they were before the pass wrote them, with the row above the strip
+// (kept from the strip before, which has written it meanwhile) and the row below it; rows
+// beyond the picture repeat its border rows.
+template <typename T>
+class OriginalRows {
+ public:
+  OriginalRows(const Plane<T>& picture)
+      : picture_(picture),
+        samples_(static_cast<size_t>(picture.width) * picture.step),
+        rows_((kRowsPerStrip + 2) * samples_) {}
+
+  void Take(int start, int end) {
+    if (start == 0) Copy(picture_.Row(0), 0);
+    else std::copy_n(Slot(end_ - start_), samples_, Slot(0));
+    start_ = start, end_ = end;
+    for (int row = start; row <= end; ++row) Copy(picture_.Row(row), row - start + 1);
+  }
+  // Row -1 .. end of the strip taken last.
+  const T* Row(int row) const { return rows_.data() + static_cast<size_t>(row - start_ + 1) * samples_; }
+
+ private:
+  T* Slot(int index) { return rows_.data() + static_cast<size_t>(index) * samples_; }
+  void Copy(const T* row, int index) { std::copy_n(row, samples_, Slot(index)); }
+
+  Plane<T> picture_;
+  size_t samples_;
+  std::vector<T> rows_;
+  int start_ = 0, end_ = 0;
+};
+
+// Every sample of the image from the original rows around it: 1.
+template <typename T, int Step>
+int ConvolveSamples(HIMAGE image, const AIPKernel3x3& kernel, KimProgressCallback progress, void* user) {
+  const Plane<T> picture = PlaneOf<T>(image, Step);
+  OriginalRows<T> original(picture);
+  EveryStrip(picture.height, progress, user, [&](int start, int end) {
+    original.Take(start, end);
+    ParallelRows(start, end, picture.width, [&](int y) {
+      ConvolveRow<T, Step>(original.Row(y - 1), original.Row(y), original.Row(y + 1),
+                           picture.Written(y), picture.width, kernel);
+    });
   });
   return 1;
 }
@@ -99,16 +177,21 @@ template <typename T, typename Fit>
 void ConvolveLuminanceOf(HIMAGE image, HIMAGE grey, double darkLimit, const AIPKernel3x3& kernel,
                          KimProgressCallback progress, void* user, Fit fit) {
   const Plane<T> source = PlaneOf<T>(grey, 1);
+  const Plane<T> picture = PlaneOf<T>(image, 3);
   const double maximum = sizeof(T) == 1 ? 255 : 65535;
-  EveryRow(source, image, progress, user, [&](const T* up, const T* mid, const T* down, T* out) {
-    for (int x = 0; x < source.width; ++x, out += 3) {
-      const double y = mid[x];
-      if (y <= darkLimit) continue;
-      const double f = std::clamp(KernelSum(up, mid, down, x, 0, source.width, 1, kernel), 0.0, maximum) / y;
-      int r, g, b;
-      fit(out[2] * f, out[1] * f, out[0] * f, y, r, g, b);
-      out[2] = static_cast<T>(r), out[1] = static_cast<T>(g), out[0] = static_cast<T>(b);
-    }
+  EveryStrip(source.height, progress, user, [&](int start, int end) {
+    ParallelRows(start, end, source.width, [&](int row) {
+      const T *up = source.Row(row - 1), *mid = source.Row(row), *down = source.Row(row + 1);
+      T* out = picture.Written(row);
+      for (int x = 0; x < source.width; ++x, out += 3) {
+        const double y = mid[x];
+        if (y <= darkLimit) continue;
+        const double f = std::clamp(KernelSum(up, mid, down, x, 0, source.width, 1, kernel), 0.0, maximum) / y;
+        int r, g, b;
+        fit(out[2] * f, out[1] * f, out[0] * f, y, r, g, b);
+        out[2] = static_cast<T>(r), out[1] = static_cast<T>(g), out[0] = static_cast<T>(b);
+      }
+    });
   });
 }
 
@@ -118,15 +201,15 @@ int AIPSharpenGrey(HIMAGE image, double amount, KimProgressCallback progress, vo
   const int bits = KIMbpp(image);
   if ((bits == 8 && !KimIsGrey8(image)) || TooSmall(image)) return 0;
   const AIPKernel3x3 kernel(amount);
-  return bits == 16 ? ConvolveSamples<uint16_t>(image, 1, kernel, progress, user)
-                    : ConvolveSamples<BYTE>(image, 1, kernel, progress, user);
+  return bits == 16 ? ConvolveSamples<uint16_t, 1>(image, kernel, progress, user)
+                    : ConvolveSamples<BYTE, 1>(image, kernel, progress, user);
 }
 
 int AIPSharpen48(HIMAGE image, double amount, int mode, double threshold, KimProgressCallback progress, void* user) {
   if (TooSmall(image)) return 0;
   const double fraction = threshold >= 0 && threshold <= 1 ? threshold : 0.06;
   const AIPKernel3x3 kernel(amount);
-  if (mode) return ConvolveSamples<uint16_t>(image, 3, kernel, progress, user);
+  if (mode) return ConvolveSamples<uint16_t, 3>(image, kernel, progress, user);
   const KimImageRef luminance(KimAIPMakeLuminance16(image));
   if (!luminance) return 0;
   ConvolveLuminanceOf<uint16_t>(image, luminance.Get(), fraction * 65535, kernel, progress, user, AIPFitToGamut16);
@@ -151,7 +234,7 @@ int Sharpen(HIMAGE image, double amount, int mode, double threshold, KimProgress
 }  // namespace
 
 int CAIPWorkImage::ConvolveChannels(KimProgressCallback progress, void* user) {
-  return ConvolveSamples<BYTE>(image, 3, AIPKernel3x3::From(kernel), progress, user);
+  return ConvolveSamples<BYTE, 3>(image, AIPKernel3x3::From(kernel), progress, user);
 }
 
 int CAIPWorkImage::ConvolveLuminance(KimProgressCallback progress, void* user) {

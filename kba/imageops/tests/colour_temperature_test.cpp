@@ -5,6 +5,7 @@
 #include <lcms2.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -73,6 +74,28 @@ struct Refusal {
 
 // Temperatures out of range, a source of 0, and depths other than 24 and 48 bits are refused with
 // the image untouched; equal temperatures without tint answer 1 at once.
+// The table's codes are pow's: at random values, at the values around every code's border
+// (50 steps of the last bit either side) and at the ends.
+TEST(ColourTemperature, EightBitEncodingIsPows) {
+  const AIPGammaEncoding8 encoding;
+  std::vector<double> values = {0.0, -0.0, 1e-300, 1.0, 1.0000001, 2.0, 1e9};
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> spread(0.0, 1.1);
+  for (int i = 0; i < 1000000; ++i) values.push_back(spread(random));
+  for (int code = 1; code <= 255; ++code) {
+    double v = std::pow((code - 0.5) / 255, 2.2);
+    for (int step = 0; step < 50; ++step) v = std::nextafter(v, 0.0);
+    for (int step = 0; step < 100; ++step, v = std::nextafter(v, 2.0)) values.push_back(v);
+  }
+  int wrong = 0;
+  for (const double v : values) {
+    if (encoding(v) != static_cast<uint8_t>(std::clamp(std::nearbyint(std::pow(v, 1 / 2.2) * 255), 0.0, 255.0))) {
+      ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(KimAIPConvertTemperature, RefusesAndLeavesAlone) {
   const Refusal cases[] = {{24, 5600, 2499, 0}, {24, 5600, 9301, 0}, {24, 0, 5600, 0},  {24, 2499, 5600, 0},
                            {48, 9301, 5600, 0}, {32, 3000, 5600, 0}, {8, 3000, 5600, 0}, {16, 3000, 5600, 0}};

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,77 @@ TEST(SharpenCorrection, ChannelsAgreeWithImageMagick) {
       ASSERT_EQ(KimAIPSharpen(picture.Get(), amount, 1, -1, nullptr, nullptr), 1);
       EXPECT_LE(imageops_test::Compare(picture.Get(), reference.Get(), 0).largest, 1) << bits << " " << amount;
     }
+  }
+}
+
+// The kernel's sum at every sample, rounded to nearest and clamped, with missing rows and
+// columns repeating the border: the formula the correction is held to.
+template <typename T>
+std::vector<T> KernelOf(const std::vector<T>& samples, int width, int height, int step, double amount) {
+  const double corner = -0.0249 * amount, edge = -0.1079 * amount, centre = 1 + 0.5312 * amount;
+  const double maximum = sizeof(T) == 1 ? 255 : 65535;
+  const auto at = [&](int x, int y, int c) {
+    return static_cast<double>(samples[(static_cast<size_t>(std::clamp(y, 0, height - 1)) * width +
+                                        std::clamp(x, 0, width - 1)) * step + c]);
+  };
+  std::vector<T> out(samples.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < step; ++c) {
+        const double corners = at(x - 1, y - 1, c) + at(x + 1, y - 1, c) + at(x - 1, y + 1, c) + at(x + 1, y + 1, c);
+        const double edges = at(x, y - 1, c) + at(x, y + 1, c) + at(x - 1, y, c) + at(x + 1, y, c);
+        const double sum = corner * corners + edge * edges + centre * at(x, y, c);
+        out[(static_cast<size_t>(y) * width + x) * step + c] = static_cast<T>(std::clamp(std::nearbyint(sum), 0.0, maximum));
+      }
+    }
+  }
+  return out;
+}
+
+// The samples of a picture without row padding, in memory row order.
+template <typename T>
+std::vector<T> SamplesOf(HIMAGE image, int step) {
+  std::vector<T> samples;
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    const auto* row = reinterpret_cast<const T*>(KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image));
+    samples.insert(samples.end(), row, row + static_cast<size_t>(KIMWidth(image)) * step);
+  }
+  return samples;
+}
+
+// Pictures taller than the rows the processors share at once, at each depth of the channel
+// mode, sharpened and blurred: every sample as the kernel's formula gives it. A stop at the
+// report of memory row 288 leaves that row and the ones after it as they were.
+TEST(SharpenCorrection, EverySampleFollowsTheKernel) {
+  struct Case {
+    int bits, step;
+    double amount;
+    int stopAt;  // the report answered negative, or -1
+  };
+  for (const Case& c : {Case{8, 1, 1.4, -1}, Case{24, 3, -3.0, -1}, Case{24, 3, 2.2, 288}, Case{48, 3, 1.7, -1},
+                        Case{48, 3, -0.6, 288}, Case{16, 1, -2.5, -1}}) {
+    const int width = 41, height = 601;
+    const KimImageRef picture(KIMCreateImage(width, height, c.bits));
+    if (c.bits == 8) KimInitAlphaPalette(picture.Get());
+    std::mt19937 random(5);
+    for (DWORD i = 0; i < KIMSizeImage(picture.Get()); ++i) KIMGetBits(picture.Get())[i] = static_cast<BYTE>(random());
+    const auto check = [&](auto sample) {
+      using T = decltype(sample);
+      const std::vector<T> before = SamplesOf<T>(picture.Get(), c.step);
+      struct Stop {
+        int at;
+      } stop{c.stopAt};
+      const auto answer = [](int done, int, void* data) { return done == static_cast<Stop*>(data)->at ? -1 : 0; };
+      ASSERT_EQ(KimAIPSharpen(picture.Get(), c.amount, 1, -1, answer, &stop), 1);
+      std::vector<T> expected = KernelOf(before, width, height, c.step, c.amount);
+      if (c.stopAt >= 0) {
+        const size_t kept = static_cast<size_t>(c.stopAt) * width * c.step;
+        std::copy(before.begin() + kept, before.end(), expected.begin() + kept);
+      }
+      EXPECT_EQ(SamplesOf<T>(picture.Get(), c.step), expected) << c.bits << " " << c.amount;
+    };
+    if (c.bits == 16 || c.bits == 48) check(uint16_t{});
+    else check(BYTE{});
   }
 }
 

@@ -63,4 +63,24 @@ TEST(AlignedMemory, BlocksAreZeroedAndLargeOnesAdvisedForHugePages) {
   EXPECT_EQ(KimAlignedAlloc(SIZE_MAX - 8), nullptr);
 }
 
+// A large block freed is the next block of its size, zeroed anew; a block of another size is
+// not it. Each of the sizes gets the block freed last of its own size.
+TEST(AlignedMemory, LargeBlocksFreedAreTakenAgainBySize) {
+  const size_t photo = size_t{72} << 20, other = size_t{30} << 20;
+  void* first = KimAlignedAlloc(photo);
+  void* second = KimAlignedAlloc(other);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  std::memset(first, 0x5a, photo);
+  KimAlignedFree(first);
+  KimAlignedFree(second);
+  auto* again = static_cast<unsigned char*>(KimAlignedAlloc(photo));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(std::count(again, again + photo, 0), static_cast<std::ptrdiff_t>(photo));
+  void* again_other = KimAlignedAlloc(other);
+  EXPECT_EQ(again_other, second);
+  KimAlignedFree(again);
+  KimAlignedFree(again_other);
+}
+
 }  // namespace

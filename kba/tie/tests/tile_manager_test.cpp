@@ -40,6 +40,31 @@ TEST_F(TileManagerTest, AllocatesSlotsGroupByGroupAndReusesFreedOnes) {
   EXPECT_LE(MappedBytes(), before);
 }
 
+// Groups emptied keep their storage for the next tiles of their format, up to the bytes kept;
+// the storage of the groups beyond them is freed.
+TEST_F(TileManagerTest, EmptiedGroupsKeepTheirStorageUpToTheBytesKept) {
+  constexpr int64_t kGroupBytes = int64_t{CTIETileManager::kTilesPerGroup} * 64 * 64 * 3;
+  constexpr int kGroups = static_cast<int>(CTIETileManager::kKeptEmptyBytes / kGroupBytes) + 2;
+  std::vector<TIETileHandle> handles;
+  for (int i = 0; i < kGroups * CTIETileManager::kTilesPerGroup; ++i) {
+    handles.push_back(tiles_->AllocateTile(TIEImageBufferType_BGR8));
+  }
+  const int64_t before = MappedBytes();
+  for (int group = 0; group < kGroups; ++group) {  // a lock makes a group's storage
+    STIETileBuffer buffer;
+    ASSERT_EQ(tiles_->LockTile(handles[group * CTIETileManager::kTilesPerGroup], buffer), S_OK);
+    tiles_->UnlockTile(buffer);
+  }
+  const int64_t stored = MappedBytes();
+  EXPECT_EQ(stored - before, kGroups * kGroupBytes);
+  tiles_->ReleaseTiles(handles.data(), static_cast<int>(handles.size()));
+  EXPECT_EQ(MappedBytes(), stored - 2 * kGroupBytes);
+  for (int i = 0; i < CTIETileManager::kTilesPerGroup; ++i) {
+    EXPECT_EQ(tiles_->AllocateTile(TIEImageBufferType_BGR8), handles[i]);
+  }
+  EXPECT_EQ(MappedBytes(), stored - 2 * kGroupBytes);
+}
+
 TEST_F(TileManagerTest, LockedTilesShareStorageAndOutliveTheirOwner) {
   const TIETileHandle tile = tiles_->AllocateTile(TIEImageBufferType_RGBAF);
   STIETileBuffer first, second;

@@ -216,6 +216,8 @@ TEST_F(PreviewWindowTest, ThePanesHistogramsCountAsNumpyDoes) {
   const fs::path png = MakePhoto(dir_ / "a.png", "97x61", "plasma:", {"-seed", "7"});
   Image photo(Load(png));
   preview_.SetSource(photo.Get(), 0);
+  // A hidden histogram counts the picture when it shows.
+  preview_.First().ShowHistogram(TRUE);
   const SHistogramData& counted = preview_.First().GetHistogramWnd()->GetHistogramData();
   kelvo::test::WriteFileBytes(dir_ / "counts.py",
                               "import sys, numpy as np\n"
