@@ -57,19 +57,26 @@ inline std::string MakePhoto() {
   return photo;
 }
 
+// An editor view over the whole screen in the window `top`, the photo open in it at the zoom
+// command given; the program ends when the photo does not open.
+inline std::unique_ptr<CKluEditorView> OpenPhotoFullScreen(CWnd& top, const std::string& photo, UINT zoom) {
+  top.CreateEx(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, ScreenWidth(), ScreenHeight(), nullptr, nullptr);
+  auto view = std::make_unique<CKluEditorView>(nullptr, nullptr, nullptr, nullptr);
+  if (!view->CreateView(&top, RECT{0, 0, ScreenWidth(), ScreenHeight()}, 100) ||
+      FAILED(view->OpenFile(std::wstring(photo.begin(), photo.end()).c_str()))) {
+    std::fprintf(stderr, "the photo did not open in the view\n");
+    std::exit(1);
+  }
+  ::SendMessageW(view->GetSafeHwnd(), WM_COMMAND, zoom, 0);
+  return view;
+}
+
 // The editor's side. `move` hands the view a pointer move to a client point (the left button
 // held); `presented` waits until the view has painted what the move changed.
 class Session {
  public:
   Session(const std::string& photo, UINT zoom) {
-    top_.CreateEx(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, ScreenWidth(), ScreenHeight(), nullptr, nullptr);
-    view_ = std::make_unique<CKluEditorView>(nullptr, nullptr, nullptr, nullptr);
-    if (!view_->CreateView(&top_, RECT{0, 0, ScreenWidth(), ScreenHeight()}, 100) ||
-        FAILED(view_->OpenFile(std::wstring(photo.begin(), photo.end()).c_str()))) {
-      std::fprintf(stderr, "the photo did not open in the view\n");
-      std::exit(1);
-    }
-    ::SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, zoom, 0);
+    view_ = OpenPhotoFullScreen(top_, photo, zoom);
     ::UpdateWindow(view_->GetSafeHwnd());
     view_->SelectTool(kSolidBrush, kSelectNormal);
     auto* brush = static_cast<CKluEditorToolBrush*>(view_->CurrentTool());

@@ -53,14 +53,7 @@ std::vector<uint8_t> LayerPixels() {
 class Session {
  public:
   explicit Session(const std::string& photo) {
-    top_.CreateEx(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, ScreenWidth(), ScreenHeight(), nullptr, nullptr);
-    view_ = std::make_unique<CKluEditorView>(nullptr, nullptr, nullptr, nullptr);
-    if (!view_->CreateView(&top_, RECT{0, 0, ScreenWidth(), ScreenHeight()}, 100) ||
-        FAILED(view_->OpenFile(std::wstring(photo.begin(), photo.end()).c_str()))) {
-      std::fprintf(stderr, "the photo did not open in the view\n");
-      std::exit(1);
-    }
-    ::SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_ZOOM_FIT, 0);
+    view_ = brush_latency::OpenPhotoFullScreen(top_, photo, IDM_EDITOR_ZOOM_FIT);
     view_->SelectTool(kToolPasteImage, kSelectNormal);
     tool_ = static_cast<CKluEditorTool_PasteLayerImage*>(view_->CurrentTool());
   }
