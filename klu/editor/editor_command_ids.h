@@ -112,6 +112,11 @@ enum : UINT {
   IDM_GLOBAL_SHOWGPS_GOOGLEARTH = 10440,
   // Pictures from a scanner.
   IDM_EDITOR_ACQUIRE = 10137,
+  // The editor's module tab closed.
+  IDM_EDITOR_CLOSE = 10153,
+  // The gradual filter's presets: the current values saved under a name, the chosen one deleted.
+  IDM_EDITOR_GRADUALFILTERADDPRESET = 10190,
+  IDM_EDITOR_GRADUALFILTERDELETEPRESET = 10191,
 };
 
 // The command that selects each tool id (index 0 unused).

@@ -107,6 +107,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_FOCUSPOINTS, IDM_EDITOR_FOCUSPOINTS, &V::OnFocusPointsCommand, &V::UpdateFocusPointsCommand, 0},
     {IDM_GLOBAL_RENAME, IDM_GLOBAL_RENAME, &V::OnRenameCommand, &V::UpdateFileCommand, 0},
     {IDM_EDITOR_ACQUIRE, IDM_EDITOR_ACQUIRE, &V::OnAcquireCommand, nullptr, 0},
+    {IDM_EDITOR_CLOSE, IDM_EDITOR_CLOSE, &V::OnCloseCommand, nullptr, 0},
     // The tools' apply command.
     {IDM_EDITOR_APPLY_TOOL, IDM_EDITOR_APPLY_TOOL, &V::OnApplyToolCommand, &V::UpdateApplyToolCommand, 0},
 };

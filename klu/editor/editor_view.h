@@ -507,6 +507,10 @@ class CKluEditorView : public CWnd,
   // no source is told to close after the message.
   void OnAcquireCommand(UINT id);
 
+  // ---- Close ----
+  // The module tab that holds the editor closes, with the editor's own questions first.
+  void OnCloseCommand(UINT id);
+
   // ---- Rename ----
   // The rename dialog for the open file; on a change the file is renamed and the view follows.
   void OnRenameCommand(UINT id);

@@ -182,6 +182,12 @@ void CKluEditorView::BringTabToFront() {
   if (IKluEditorShell* shell = EditorShell()) shell->ActivateTabOfWindow(m_hWnd);
 }
 
+// The shell finds the tab whose panel holds the view and closes it; the tab asks the editor
+// whether it may close first.
+void CKluEditorView::OnCloseCommand(UINT) {
+  if (IKluEditorShell* shell = EditorShell()) shell->CloseTabOfWindow(m_hWnd);
+}
+
 // Each question comes with the editor's tab in front, so that the user sees the picture asked
 // about. Yes and No both drop the selection first: the picture is saved or discarded, and
 // either way its selection would only bring the selection warning after.

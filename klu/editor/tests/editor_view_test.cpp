@@ -192,6 +192,7 @@ class FullScreenShell : public IKluEditorShell {
   FullScreenShell(const FullScreenShell&) = delete;
   FullScreenShell& operator=(const FullScreenShell&) = delete;
   void ActivateTabOfWindow(HWND) override {}
+  void CloseTabOfWindow(HWND) override {}
   void ToggleFullScreen() override { ++toggles; }
   int toggles = 0;
 };

@@ -406,6 +406,11 @@ void CModuleTabSet::CloseTabOfWindow(const CMasterTabBar* bar) {
   }
 }
 
+void CModuleTabSet::CloseTabOfWindow(HWND window) {
+  const int index = FindTabOfWindow(window);
+  if (index >= 0) CloseTab(index);
+}
+
 int CModuleTabSet::GetTabKind(int index) const {
   if (index < 0 || index >= GetTabCount()) return -1;
   return GetTab(index).nKind;

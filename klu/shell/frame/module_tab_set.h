@@ -99,6 +99,8 @@ class CModuleTabSet : public IPanelMenuHost,
   void CloseTab(int index);
   // Closes the tab of the bar (without a second-monitor window no other bar is hosted).
   void CloseTabOfWindow(const CMasterTabBar* bar);
+  // Closes the tab whose bar's single panel holds the window (or a window inside it).
+  void CloseTabOfWindow(HWND window) override;
 
   int GetTabCount() const { return static_cast<int>(m_tabs.size()); }
   int GetActiveIndex() const { return m_nActive; }

@@ -25,6 +25,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/editor/image_document.h"
 #include "klu/editor/undo_history.h"
@@ -247,6 +248,42 @@ TEST_F(ModuleTabSetTest, TheEditorAsksAboutItsPictureWithItsTabInFront) {
     EXPECT_EQ(CornerPixel(photo), c.fileBlack ? CornerPixel(black) : blue);
   }
   view.Deselect();
+  CloseAndExit();
+}
+
+// The editor's close command closes its own tab, from behind another tab too, after the
+// editor's question about unsaved changes: Cancel keeps the tab, No lets it go.
+TEST_F(ModuleTabSetTest, TheEditorsCloseCommandClosesItsTabAfterItsQuestion) {
+  const std::filesystem::path photo = runtime_ / "photo.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "40x30", "xc:#336699", photo.string()}).exit_code, 0);
+  ASSERT_TRUE(Start());
+  CKluEditor* first = theModuleTabSet.OpenEditorTab();
+  ASSERT_NE(first, nullptr);
+  CKluEditor* editor = theModuleTabSet.OpenEditorTab();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 3);
+  ASSERT_TRUE(editor->LoadPath(photo.wstring().c_str()));
+  CKluImageDocument& document = editor->View().Document();
+  CKluImageDocument::EditTransaction* edit = nullptr;
+  ASSERT_EQ(document.BeginEdit(&edit, KluChange_Image), S_OK);
+  const HIMAGE dark = KIMCreateImage(40, 30, 24);
+  ASSERT_EQ(document.ReplaceImage(edit, dark, true), S_OK);
+  KIMDeleteImage(dark);
+  ASSERT_EQ(document.CommitEdit(&edit, L"Black"), S_OK);
+  theModuleTabSet.Activate(1, FALSE);
+
+  const HWND window = editor->GetSafeHwnd();
+  for (const int button : {IDCANCEL, IDNO}) {
+    SCOPED_TRACE(button);
+    host::WhenIdle([button] { SendDlgItemMessageW(GetActiveWindow(), button, BM_CLICK, 0, 0); });
+    ::SendMessageW(window, WM_COMMAND, IDM_EDITOR_CLOSE, 0);
+    host::PumpMessages();
+    const bool kept = button == IDCANCEL;
+    EXPECT_EQ(theModuleTabSet.GetTabCount(), kept ? 3 : 2);
+    EXPECT_EQ(::IsWindow(window) != FALSE, kept);
+  }
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
+  EXPECT_EQ(ModuleWindow(1), first->GetSafeHwnd()) << "the other editor's tab stays";
   CloseAndExit();
 }
 
