@@ -23,7 +23,8 @@ using Fill = CKluEditorTool_Fill;
 using Gradual = CKluEditorTool_GradualFilter;
 using Presets = CGradualFilterPresetsComboBox;
 
-constexpr UINT kSavePreset = 10190, kDeletePreset = 10191, kPresetsCombo = CKluEditorReBar::kGradualFilterPresets;
+constexpr UINT kSavePreset = IDM_EDITOR_GRADUALFILTERADDPRESET, kDeletePreset = IDM_EDITOR_GRADUALFILTERDELETEPRESET;
+constexpr UINT kPresetsCombo = CKluEditorReBar::kGradualFilterPresets;
 constexpr UINT kDeleteQuestion = 31108;
 
 constexpr SEditorCommand kFillRows[] = {

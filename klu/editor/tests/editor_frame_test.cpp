@@ -1550,6 +1550,73 @@ TEST_F(EditorFrameTest, GradualFilterPresetsAreChosenSavedAndDeletedOnTheOptionB
   EXPECT_EQ(steps.front(), L"Apply gradual filter");
 }
 
+// A right click over the gradual filter opens the tool's menu, its items enabled by the view's
+// rules, and its first item lays the filter into the picture. With the right-button menu option
+// off the click reaches the tool, which applies at once; Ctrl with the right button still opens
+// the menu.
+TEST_F(EditorFrameTest, AGradualFiltersRightClickOpensItsMenuOrAppliesWithTheMenuOptionOff) {
+  CKluCoordinator options;
+  SetShellObjects({nullptr, &options, nullptr, nullptr});
+  ASSERT_TRUE(frame_->LoadPath(Photo("gradual.png").wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  CGradualFilterPresetsComboBox& combo = *frame_->ReBar().GetGradualFilterPresetsCombo();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, 10453, 0);
+  ASSERT_EQ(view.GetCurrentToolId(), 18);
+  POINT at{view.ViewMapping().left + 40, view.ViewMapping().top + 40};
+  ClientToScreen(view.GetSafeHwnd(), &at);
+  const auto filterWithRightClick = [&](bool ctrl) {
+    combo.SetCurSel(2);
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(CKluEditorReBar::kGradualFilterPresets, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    EXPECT_EQ(view.Document().GetTemporaryLayerType(), TIETemporaryLayer_GradualFilter);
+    if (ctrl) null_host::KeyDown(VK_CONTROL);
+    null_host::MoveMouse(at);
+    null_host::MouseDown(at, kp::ui::MouseButton::kRight);
+    null_host::MouseUp(at, kp::ui::MouseButton::kRight);
+    if (ctrl) null_host::KeyUp(VK_CONTROL);
+  };
+  const auto newestStep = [&] {
+    std::vector<std::wstring> steps;
+    view.Document().ListUndoNames(steps);
+    return steps.empty() ? std::wstring() : steps.front();
+  };
+  struct Item {
+    UINT command;
+    bool grayed;
+    bool operator==(const Item& other) const { return command == other.command && grayed == other.grayed; }
+  };
+  const std::vector<Item> expected{{IDM_EDITOR_LAYER_APPLY, false},
+                                   {IDM_EDITOR_LAYER_CANCEL, false},
+                                   {10192, false},
+                                   {IDM_EDITOR_GRADUALFILTERADDPRESET, false},
+                                   {IDM_EDITOR_GRADUALFILTERDELETEPRESET, false}};
+  for (const BOOL menuOption : {TRUE, FALSE}) {
+    SCOPED_TRACE(menuOption ? "menu option on" : "menu option off, Ctrl held");
+    options.SetEditorContextMenu(menuOption);
+    std::vector<Item> listed;
+    null_host::WhenIdle([&listed] {
+      CExtMenuMaster* menu = CExtMenuMaster::ModalMaster();
+      if (menu == nullptr || menu->OpenLevel() == nullptr) return;
+      CExtMenuPopup& level = *menu->OpenLevel();
+      for (int item = 0; item < level.ItemCount(); ++item) {
+        if (!level.Item(item).bSeparator) listed.push_back({level.Item(item).nCommand, level.Item(item).bGrayed != 0});
+      }
+      level.ActivateItem(0);
+    });
+    filterWithRightClick(!menuOption);
+    EXPECT_TRUE(listed == expected) << listed.size() << " items";
+    EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK) << "the menu's first item applies";
+    EXPECT_EQ(newestStep(), L"Apply gradual filter");
+    ASSERT_EQ(view.Document().UndoSteps(1), S_OK);
+    SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_LAYER_CANCEL, 0);
+  }
+  // Without the menu the click itself applies (a menu opening here would wait for a choice).
+  filterWithRightClick(false);
+  EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK);
+  EXPECT_EQ(newestStep(), L"Apply gradual filter");
+  SetShellObjects({});
+}
+
 // While the map dialog or a print job runs only viewing commands work and closing asks; the
 // mask display's commands set the mode and its combo; the outline command hides and shows the
 // outline once; Escape typed during a long operation stops it and other keys are lost.
