@@ -666,12 +666,14 @@ void CKluEditorView::WriteToolGeometry(SKluToolState& record) {
   cropTool_.SaveToSnapshot(record);
   drosteTool_.SaveDrosteToSnapshot(record);
   colinearityTool_.SaveLinesToSnapshot(record);
+  perspectiveTool_.SaveToolState(record);
 }
 
 void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
   cropTool_.RestoreFromSnapshot(record, record.toolId == kToolCrop && toolId_ == kToolCrop);
   drosteTool_.RestoreDrosteFromSnapshot(record);
   colinearityTool_.RestoreLinesFromSnapshot(record, toolId_ == kToolColinearity);
+  perspectiveTool_.RestoreToolState(record, toolId_ == kToolPerspective);
 }
 
 void CKluEditorView::OnCropCommand(UINT id) {

@@ -353,6 +353,11 @@ void CKluEditorTool::RefreshCursor() {
                  MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
 }
 
+bool CKluEditorTool::IsOptionChecked(int control) const {
+  const CKluEditorReBar* bar = view_ != nullptr ? view_->OptionBar() : nullptr;
+  return bar != nullptr && bar->GetSafeHwnd() != nullptr && bar->IsChecked(control);
+}
+
 int CKluEditorTool::IsSnapActive() const {
   const bool alt = ::GetKeyState(VK_MENU) < 0;
   return alt ? !snapOption_ : snapOption_;

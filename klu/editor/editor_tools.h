@@ -101,6 +101,8 @@ class CKluEditorTool {
   int FindEdgeNear(POINT point, int vertical, POINT* out) const;
   int FindCornerNear(POINT point, int quadrant, POINT* out) const;
   void SetSnapOption(int on) { snapOption_ = on; }
+  // Whether the check box `control` of the view's option bar is on; false while the bar has no window.
+  bool IsOptionChecked(int control) const;
   // The pixel at the document point as a colour, from the background layer or from all layers
   // blended; `out` is -1 and the answer 0 without a document, outside it or when the copy fails.
   int ReadBackgroundPixel(POINT point, COLORREF* out) const;
@@ -208,8 +210,10 @@ enum : int {
   kToolZoom = 1,
   kToolPan = 2,
   kToolCrop = 3,
+  kToolRotate = 4,
   kToolColinearity = 5,
   kToolRER = 6,
+  kToolPerspective = 9,
   kToolPolygonalLasso = 13,
   kToolPasteImage = 16,
   kToolPasteText = 17,
@@ -269,7 +273,6 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   POINT pending_{};
 };
 class CKluEditorTool_Rotate : public CKluEditorTool {};
-class CKluEditorTool_Perspective : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win/types.h"
+
 struct SKluToolStatePoint {
   double x = 0;
   double y = 0;
@@ -31,3 +33,17 @@ struct SKluToolState {
   void Clear() { *this = SKluToolState(); }
   bool operator==(const SKluToolState&) const = default;
 };
+
+// Four points in the geometry from `first` on: a valid flag of 1, then x and y of each.
+inline void StoreFourPoints(SKluToolState& record, size_t first, const std::array<POINT, 4>& points) {
+  record.geometry[first] = 1;
+  for (size_t i = 0; i < 4; ++i) {
+    record.geometry[first + 1 + 2 * i] = points[i].x;
+    record.geometry[first + 2 + 2 * i] = points[i].y;
+  }
+}
+inline std::array<POINT, 4> ReadFourPoints(const SKluToolState& record, size_t first) {
+  std::array<POINT, 4> points{};
+  for (size_t i = 0; i < 4; ++i) points[i] = POINT{record.geometry[first + 1 + 2 * i], record.geometry[first + 2 + 2 * i]};
+  return points;
+}
