@@ -214,34 +214,20 @@ POINT CKluEditorTool_Colinearity::ToPixel(POINT client) const {
 }
 
 void CKluEditorTool_Colinearity::MakeFloating() {
-  DropFloating(false);
-  if (OverlayHost() == nullptr) return;
-  floating_ = new IroColinearity(this, OverlayHost(), false);
-  floating_->Show();
-  if (View() != nullptr) ::InvalidateRect(View()->GetSafeHwnd(), nullptr, FALSE);
+  ShowOwnOverlay(floating_, OverlayHost() ? new IroColinearity(this, OverlayHost(), false) : nullptr, false);
 }
 
 void CKluEditorTool_Colinearity::DropFloating(bool repaint) {
   if (floating_ == nullptr) return;
-  ReleaseOverlay(floating_);
-  floating_ = nullptr;
+  DropOwnOverlay(floating_, false);
   if (repaint && View() != nullptr) ::InvalidateRect(View()->GetSafeHwnd(), nullptr, FALSE);
 }
 
 void CKluEditorTool_Colinearity::MakeXor() {
-  DropXor();
-  if (OverlayHost() == nullptr) return;
-  xor_ = new IroColinearity(this, OverlayHost(), true);
-  xor_->Show();
-  if (View() != nullptr) View()->StartToolTimer();
+  ShowOwnOverlay(xor_, OverlayHost() ? new IroColinearity(this, OverlayHost(), true) : nullptr, true);
 }
 
-void CKluEditorTool_Colinearity::DropXor() {
-  if (xor_ == nullptr) return;
-  ReleaseOverlay(xor_);
-  xor_ = nullptr;
-  if (View() != nullptr) View()->StopToolTimer();
-}
+void CKluEditorTool_Colinearity::DropXor() { DropOwnOverlay(xor_, true); }
 
 void CKluEditorTool_Colinearity::ResetLines(bool repaint) {
   const bool shown = floating_ != nullptr;
@@ -547,8 +533,11 @@ void CKluEditorTool_Colinearity::ApplyCorrection() {
 void CKluEditorView::OnApplyToolCommand(UINT) {
   if (toolId_ == kToolColinearity) colinearityTool_.ApplyCorrection();
   if (toolId_ == kToolPerspective) perspectiveTool_.ApplyCorrection();
+  if (toolId_ == kToolRotate) rotateTool_.ApplyRotation();
 }
 
 void CKluEditorView::UpdateApplyToolCommand(CCmdUI* ui) {
-  ui->Enable(document_->IsOpen() && (toolId_ == kToolColinearity || toolId_ == kToolPerspective));
+  const bool tool = toolId_ == kToolColinearity || toolId_ == kToolPerspective ||
+                    (toolId_ == kToolRotate && rotateTool_.Line().present);
+  ui->Enable(document_->IsOpen() && tool);
 }

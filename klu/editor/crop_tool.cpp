@@ -667,6 +667,7 @@ void CKluEditorView::WriteToolGeometry(SKluToolState& record) {
   drosteTool_.SaveDrosteToSnapshot(record);
   colinearityTool_.SaveLinesToSnapshot(record);
   perspectiveTool_.SaveToolState(record);
+  rotateTool_.SaveToolState(record);
 }
 
 void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
@@ -674,6 +675,7 @@ void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
   drosteTool_.RestoreDrosteFromSnapshot(record);
   colinearityTool_.RestoreLinesFromSnapshot(record, toolId_ == kToolColinearity);
   perspectiveTool_.RestoreToolState(record, toolId_ == kToolPerspective);
+  rotateTool_.RestoreToolState(record, toolId_ == kToolRotate);
 }
 
 void CKluEditorView::OnCropCommand(UINT id) {

@@ -131,6 +131,10 @@ class CKluEditorTool {
   // Status pane 4: the shape's place and size in document pixels, or empty with `clear`.
   void ShowShapeSize(int valid, int left, int top, int width, int height, int clear);
   CKluEditorView* View() const { return view_; }
+  // An overlay the tool keeps in `slot`: shown (the old one released first; nothing without the
+  // view's overlay host), with `timed` running the view's repaint timer while it lasts.
+  void ShowOwnOverlay(IroBase*& slot, IroBase* overlay, bool timed);
+  void DropOwnOverlay(IroBase*& slot, bool timed);
   const SKluViewMapping* Mapping() const { return mapping_; }
   IrViewRenderer* OverlayHost() const { return overlayHost_; }
   CKluImageDocument* Document() const { return document_; }
@@ -272,7 +276,6 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   int moved_ = 0;
   POINT pending_{};
 };
-class CKluEditorTool_Rotate : public CKluEditorTool {};
 class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};

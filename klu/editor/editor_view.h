@@ -20,6 +20,7 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/colinearity_tool.h"
 #include "klu/editor/perspective_tool.h"
+#include "klu/editor/rotate_tool.h"
 #include "klu/editor/crop_tool.h"
 #include "klu/editor/droste_tool.h"
 #include "klu/editor/editor_tools.h"

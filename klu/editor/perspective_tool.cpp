@@ -147,33 +147,16 @@ void CKluEditorTool_Perspective::ClientPointsToImage(POINT* points, int count) c
 }
 
 void CKluEditorTool_Perspective::MakeFloating() {
-  DropFloating();
-  if (OverlayHost() == nullptr) return;
-  floating_ = new IroPerspectiveFloating(this, OverlayHost(), false);
-  floating_->Show();
-  if (View() != nullptr) ::InvalidateRect(View()->GetSafeHwnd(), nullptr, FALSE);
+  ShowOwnOverlay(floating_, OverlayHost() ? new IroPerspectiveFloating(this, OverlayHost(), false) : nullptr, false);
 }
 
-void CKluEditorTool_Perspective::DropFloating() {
-  if (floating_ == nullptr) return;
-  ReleaseOverlay(floating_);
-  floating_ = nullptr;
-}
+void CKluEditorTool_Perspective::DropFloating() { DropOwnOverlay(floating_, false); }
 
 void CKluEditorTool_Perspective::MakeXor() {
-  DropXor();
-  if (OverlayHost() == nullptr) return;
-  xor_ = new IroPerspectiveFloating(this, OverlayHost(), true);
-  xor_->Show();
-  if (View() != nullptr) View()->StartToolTimer();
+  ShowOwnOverlay(xor_, OverlayHost() ? new IroPerspectiveFloating(this, OverlayHost(), true) : nullptr, true);
 }
 
-void CKluEditorTool_Perspective::DropXor() {
-  if (xor_ == nullptr) return;
-  ReleaseOverlay(xor_);
-  xor_ = nullptr;
-  if (View() != nullptr) View()->StopToolTimer();
-}
+void CKluEditorTool_Perspective::DropXor() { DropOwnOverlay(xor_, true); }
 
 void CKluEditorTool_Perspective::ResetCorners(bool show) {
   const bool shown = floating_ != nullptr;
