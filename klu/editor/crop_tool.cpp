@@ -668,6 +668,7 @@ void CKluEditorView::WriteToolGeometry(SKluToolState& record) {
   colinearityTool_.SaveLinesToSnapshot(record);
   perspectiveTool_.SaveToolState(record);
   rotateTool_.SaveToolState(record);
+  meshTool_.SaveToolState(record);
 }
 
 void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
@@ -676,6 +677,7 @@ void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
   colinearityTool_.RestoreLinesFromSnapshot(record, toolId_ == kToolColinearity);
   perspectiveTool_.RestoreToolState(record, toolId_ == kToolPerspective);
   rotateTool_.RestoreToolState(record, toolId_ == kToolRotate);
+  meshTool_.RestoreToolState(record, record.toolId == kToolMorphingMesh);
 }
 
 void CKluEditorView::OnCropCommand(UINT id) {

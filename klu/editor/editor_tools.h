@@ -276,7 +276,6 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   int moved_ = 0;
   POINT pending_{};
 };
-class CKluEditorTool_MorphingMesh : public CKluEditorTool {};
 class CKluEditorTool_Fill : public CKluEditorToolSelecting {};
 class CKluEditorTool_GradualFilter : public CKluEditorToolSelecting {};
 // The paste-layer base answers no; its concrete tools yes.

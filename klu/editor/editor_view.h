@@ -19,6 +19,7 @@
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/colinearity_tool.h"
+#include "klu/editor/morphing_mesh_tool.h"
 #include "klu/editor/perspective_tool.h"
 #include "klu/editor/rotate_tool.h"
 #include "klu/editor/crop_tool.h"

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -24,10 +25,32 @@ struct SKluDrosteState {
   bool operator==(const SKluDrosteState&) const = default;
 };
 
+// A node of the morphing mesh, normalised to the picture: where it lies undistorted (rest) and
+// where the user moved it.
+struct SKluMeshNode {
+  float restX = 0, restY = 0, x = 0, y = 0;
+  bool operator==(const SKluMeshNode&) const = default;
+};
+
+// The morphing mesh: up to 15 x 15 nodes, node (row r, column c) at c * 15 + r, the selection
+// saved with it and a counted reference to the undistorted picture it warps (with its
+// transparency), shared by every undo step that holds the same mesh.
+struct SKluMeshState {
+  static constexpr int kMaxLines = 15;
+  int32_t columns = 0, rows = 0;
+  int32_t selectedColumn = -1, selectedRow = -1;
+  std::array<SKluMeshNode, kMaxLines * kMaxLines> nodes{};
+  std::shared_ptr<void> source;
+
+  SKluMeshNode& At(int row, int column) { return nodes[static_cast<size_t>(column * kMaxLines + row)]; }
+  const SKluMeshNode& At(int row, int column) const { return nodes[static_cast<size_t>(column * kMaxLines + row)]; }
+  bool operator==(const SKluMeshState&) const = default;
+};
+
 struct SKluToolState {
   int32_t toolId = 0;
   std::array<int32_t, 28> geometry{};
-  std::vector<SKluToolStatePoint> mesh;
+  SKluMeshState mesh;
   SKluDrosteState droste;
 
   void Clear() { *this = SKluToolState(); }
