@@ -86,6 +86,10 @@ enum : UINT {
   IDM_EDITOR_BRUSHESTABLET = 10141,
   // The apply button of the colinearity, rotate and perspective tools' bars.
   IDM_EDITOR_APPLY_TOOL = 10139,
+  // The morphing mesh tool's bar: a new mesh of a chosen size, the four corners only, delete lines.
+  IDM_EDITOR_MESH_NEW = 10232,
+  IDM_EDITOR_MESH_RESET = 10233,
+  IDM_EDITOR_MESH_DELETE = 10234,
 };
 
 // The command that selects each tool id (index 0 unused).

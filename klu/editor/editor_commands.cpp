@@ -92,6 +92,7 @@ constexpr SEditorCommand kCommands[] = {
     {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
     // The tools' apply command.
     {IDM_EDITOR_APPLY_TOOL, IDM_EDITOR_APPLY_TOOL, &V::OnApplyToolCommand, &V::UpdateApplyToolCommand, 0},
+    {IDM_EDITOR_MESH_NEW, IDM_EDITOR_MESH_DELETE, &V::OnMeshCommand, &V::UpdateMeshCommand, 0},
 };
 
 // The 27 tool commands share one row.

@@ -409,6 +409,9 @@ class CKluEditorView : public CWnd,
   // The apply command of the tool bars: the colinearity, perspective or rotate tool's correction.
   void OnApplyToolCommand(UINT id);
   void UpdateApplyToolCommand(CCmdUI* ui);
+  // The morphing mesh tool's bar commands.
+  void OnMeshCommand(UINT id);
+  void UpdateMeshCommand(CCmdUI* ui);
   // The red-eye tool's option-bar controls: a value passed to the tool, a control enabled by
   // the tool's mode and state, and its colour button's messages.
   void ApplyRERControl(UINT id);

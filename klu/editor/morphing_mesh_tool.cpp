@@ -14,7 +14,9 @@
 #include "kba/spline_geometry.h"
 #include "kba/tie_references.h"
 #include "kba/tie_tiles.h"
+#include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/mesh_warp_renderer.h"
 #include "klu/utils/language_cursor.h"
 #include "platform/ui/cursor.h"
@@ -610,4 +612,27 @@ void CKluEditorTool_MorphingMesh::ApplyWarp() {
     mergePosition_ = document.History().ChangeCounter();
   }
   ::SetCursor(previous);
+}
+
+// ---- The view's mesh commands ----
+
+void CKluEditorView::OnMeshCommand(UINT id) {
+  if (toolId_ != kToolMorphingMesh) return;
+  ::SetFocus(GetSafeHwnd());
+  if (id == IDM_EDITOR_MESH_NEW) {
+    CMeshToolNewDlg dialog(this);
+    if (dialog.DoModal() == IDOK) meshTool_.ResetMesh(dialog.GetXCount(), dialog.GetYCount(), true);
+  } else if (id == IDM_EDITOR_MESH_RESET) {
+    meshTool_.ResetMesh(0, 0, true);
+  } else {
+    meshTool_.DeleteLines();
+  }
+}
+
+void CKluEditorView::UpdateMeshCommand(CCmdUI* ui) {
+  const SKluMeshState& mesh = meshTool_.Mesh();
+  bool enabled = document_->IsOpen() && toolId_ == kToolMorphingMesh;
+  if (ui->m_nID == IDM_EDITOR_MESH_RESET) enabled = enabled && (mesh.columns > 2 || mesh.rows > 2);
+  if (ui->m_nID == IDM_EDITOR_MESH_DELETE) enabled = enabled && meshTool_.SelectedColumn() >= 0;
+  ui->Enable(enabled);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/editor_view_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -197,8 +198,12 @@ TEST_F(MeshToolTest, InsertionKeepsThePictureEscapeRestoresTheMeshAndDeleteWarps
   ASSERT_EQ(view_->SelectTool(kToolMorphingMesh, kSelectNormal), 1);
   tool_ = dynamic_cast<CKluEditorTool_MorphingMesh*>(view_->CurrentTool());
   ASSERT_NE(tool_, nullptr);
-  tool_->ResetMesh(0, 0, true);
+  // The bar's reset leaves the four corners only; then it is disabled, and delete without a node too.
+  EXPECT_NE(view_->QueryCommandState(IDM_EDITOR_MESH_RESET), 0);
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_MESH_RESET, 0);
   ASSERT_EQ(tool_->Mesh().columns, 2);
+  EXPECT_EQ(view_->QueryCommandState(IDM_EDITOR_MESH_RESET), 0);
+  EXPECT_EQ(view_->QueryCommandState(IDM_EDITOR_MESH_DELETE), 0);
   const std::vector<uint8_t> before = Pixels();
   ASSERT_FALSE(before.empty());
 
@@ -234,7 +239,8 @@ TEST_F(MeshToolTest, InsertionKeepsThePictureEscapeRestoresTheMeshAndDeleteWarps
   kp::ui::null_host::MouseDown(ImageOnScreen(140, 90));
   kp::ui::null_host::MouseUp(ImageOnScreen(140, 90));
   ASSERT_EQ(tool_->SelectedColumn(), 1);
-  EXPECT_EQ(tool_->OnKeyDown(VK_DELETE, 1, 0), 1);
+  EXPECT_NE(view_->QueryCommandState(IDM_EDITOR_MESH_DELETE), 0);
+  SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_MESH_DELETE, 0);
   EXPECT_EQ(tool_->Mesh().columns, 2);
   EXPECT_TRUE(Pixels() == before) << "corners only: the identity, from the unchanged snapshot";
 }
