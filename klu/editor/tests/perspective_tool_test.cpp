@@ -5,6 +5,7 @@
 // ImageMagick put in perspective against OpenCV's perspective warp of the same picture, as one step.
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -224,7 +225,9 @@ TEST_F(PerspectiveToolTest, TheCorrectionIsOpenCvsPerspectiveWarpOfTheQuadrangle
   search(cx - 4, cx + 4, cy - 4, cy + 4, 1, 1);
   ASSERT_FALSE(best.empty());
   EXPECT_LT(bestError, 3.0);
-  // Away from the scene's borders every pixel is within two levels of OpenCV's warp.
+  // Away from the scene's borders every pixel is within two levels of OpenCV's warp, run on this
+  // thread (its worker pool's library is not built for the thread checker).
+  cv::setNumThreads(0);
   cv::Mat reference;
   cv::warpPerspective(view, reference, best, corrected.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                       cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
