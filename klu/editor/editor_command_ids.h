@@ -112,6 +112,10 @@ enum : UINT {
   IDM_GLOBAL_SHOWGPS_GOOGLEARTH = 10440,
   // Pictures from a scanner.
   IDM_EDITOR_ACQUIRE = 10137,
+  // The morphing mesh tool's bar: a new mesh of a chosen size, the four corners only, delete lines.
+  IDM_EDITOR_MESH_NEW = 10232,
+  IDM_EDITOR_MESH_RESET = 10233,
+  IDM_EDITOR_MESH_DELETE = 10234,
 };
 
 // The command that selects each tool id (index 0 unused).
