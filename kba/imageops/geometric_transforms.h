@@ -32,6 +32,4 @@ int KimComposeTransforms(int first, int second);
 void KimMarkUpright(HIMAGE image);
 // The quarter turns of the stored orientation: kba/image_rotation.h.
 
-// The largest upright rectangle inside a picture of width x height turned by `angle` degrees,
-// in the coordinates of the turned picture's bounding box.
-RECT KimGetAutoCropRectForRotated(double angle, int width, int height);
+// KimGetAutoCropRectForRotated: kba/image_crop.h.

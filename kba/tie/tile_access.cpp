@@ -44,12 +44,18 @@ int32_t TIETiledGetUniformValue(ITIETiled* tiled, int tx, int ty) {
   return TIEUniform_Other;
 }
 
-HRESULT TIETiledLockTile(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile) {
+ITIETiled* TIEImageAsTiled(ITIEImage* image) { return image; }
+
+namespace {
+
+// The tile locked with the access asked; the record stays in the tile's opaque room.
+HRESULT LockWith(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile, int access, uint8_t** pixels) {
   tile = STIETilePixels{};
   if (!tiled) return E_INVALIDARG;
-  if (const HRESULT prepared = tiled->PrepareTile(tx, ty, TIEAccess_Read); FAILED(prepared)) return prepared;
+  if (const HRESULT prepared = tiled->PrepareTile(tx, ty, access); FAILED(prepared)) return prepared;
   STIETileBuffer* record = new (tile.opaque) STIETileBuffer{};
-  if (const HRESULT locked = tiled->LockTileBuffer(tx, ty, *record, TIEAccess_Read); FAILED(locked)) return locked;
+  if (const HRESULT locked = tiled->LockTileBuffer(tx, ty, *record, access); FAILED(locked)) return locked;
+  if (pixels != nullptr) *pixels = static_cast<uint8_t*>(record->pData);
   tile.locked = true;
   tile.pPixels = static_cast<const uint8_t*>(record->pData);
   tile.x = record->x;
@@ -59,6 +65,18 @@ HRESULT TIETiledLockTile(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile)
   tile.nStride = record->nStride;
   tile.eType = tiled->GetBufferType();
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT TIETiledLockTile(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile) {
+  return LockWith(tiled, tx, ty, tile, TIEAccess_Read, nullptr);
+}
+
+HRESULT TIETiledLockTileForWriting(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile, uint8_t** pixels) {
+  if (pixels == nullptr) return E_POINTER;
+  *pixels = nullptr;
+  return LockWith(tiled, tx, ty, tile, TIEAccess_Overwrite, pixels);
 }
 
 void TIETiledReleaseTile(ITIETiled* tiled, STIETilePixels& tile) {

@@ -36,11 +36,6 @@ constexpr size_t kGeometryFirst = 19;
 
 int Trunc(double v) { return static_cast<int>(v); }
 
-// The view's option bar once its window exists, else null.
-const CKluEditorReBar* BarOf(const CKluEditorView* view) {
-  const CKluEditorReBar* bar = view != nullptr ? view->OptionBar() : nullptr;
-  return bar != nullptr && bar->GetSafeHwnd() != nullptr ? bar : nullptr;
-}
 int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
 int Squared(POINT a, POINT b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 bool Same(const KluLinePair& a, const KluLinePair& b) {
@@ -219,34 +214,20 @@ POINT CKluEditorTool_Colinearity::ToPixel(POINT client) const {
 }
 
 void CKluEditorTool_Colinearity::MakeFloating() {
-  DropFloating(false);
-  if (OverlayHost() == nullptr) return;
-  floating_ = new IroColinearity(this, OverlayHost(), false);
-  floating_->Show();
-  if (View() != nullptr) ::InvalidateRect(View()->GetSafeHwnd(), nullptr, FALSE);
+  ShowOwnOverlay(floating_, OverlayHost() ? new IroColinearity(this, OverlayHost(), false) : nullptr, false);
 }
 
 void CKluEditorTool_Colinearity::DropFloating(bool repaint) {
   if (floating_ == nullptr) return;
-  ReleaseOverlay(floating_);
-  floating_ = nullptr;
+  DropOwnOverlay(floating_, false);
   if (repaint && View() != nullptr) ::InvalidateRect(View()->GetSafeHwnd(), nullptr, FALSE);
 }
 
 void CKluEditorTool_Colinearity::MakeXor() {
-  DropXor();
-  if (OverlayHost() == nullptr) return;
-  xor_ = new IroColinearity(this, OverlayHost(), true);
-  xor_->Show();
-  if (View() != nullptr) View()->StartToolTimer();
+  ShowOwnOverlay(xor_, OverlayHost() ? new IroColinearity(this, OverlayHost(), true) : nullptr, true);
 }
 
-void CKluEditorTool_Colinearity::DropXor() {
-  if (xor_ == nullptr) return;
-  ReleaseOverlay(xor_);
-  xor_ = nullptr;
-  if (View() != nullptr) View()->StopToolTimer();
-}
+void CKluEditorTool_Colinearity::DropXor() { DropOwnOverlay(xor_, true); }
 
 void CKluEditorTool_Colinearity::ResetLines(bool repaint) {
   const bool shown = floating_ != nullptr;
@@ -277,11 +258,7 @@ void CKluEditorTool_Colinearity::SaveLinesToSnapshot(SKluToolState& record) cons
   for (const POINT& p : lines_) {
     if (!Inside(p, width_, height_)) return;
   }
-  record.geometry[kGeometryFirst] = 1;
-  for (size_t i = 0; i < 4; ++i) {
-    record.geometry[kGeometryFirst + 1 + 2 * i] = lines_[i].x;
-    record.geometry[kGeometryFirst + 2 + 2 * i] = lines_[i].y;
-  }
+  StoreFourPoints(record, kGeometryFirst, lines_);
 }
 
 void CKluEditorTool_Colinearity::RestoreLinesFromSnapshot(const SKluToolState& record, bool isCurrentTool) {
@@ -290,12 +267,9 @@ void CKluEditorTool_Colinearity::RestoreLinesFromSnapshot(const SKluToolState& r
   ReadImageSize();
   const int w = width_ / 3;
   lines_ = {POINT{w, 0}, POINT{w, height_ - 1}, POINT{2 * w, 0}, POINT{2 * w, height_ - 1}};
-  KluLinePair stored{};
+  const KluLinePair stored = ReadFourPoints(record, kGeometryFirst);
   bool inside = record.geometry[kGeometryFirst] == 1;
-  for (size_t i = 0; i < 4; ++i) {
-    stored[i] = POINT{record.geometry[kGeometryFirst + 1 + 2 * i], record.geometry[kGeometryFirst + 2 + 2 * i]};
-    inside = inside && Inside(stored[i], width_, height_);
-  }
+  for (const POINT& p : stored) inside = inside && Inside(p, width_, height_);
   if (inside) lines_ = stored;
   dragPoint_ = dragLine_ = -1;
   if (isCurrentTool) MakeFloating();
@@ -373,7 +347,7 @@ void CKluEditorTool_Colinearity::DragEndpoint(POINT pointer) {
     lines_[second] = before[1];
   };
   POINT e = pointer;
-  if (const CKluEditorReBar* bar = BarOf(View())) SetSnapOption(bar->IsChecked(kSnapControl));
+  SetSnapOption(IsOptionChecked(kSnapControl));
   POINT snapped{};
   if (IsSnapActive() && FindEdgeNear(e, 1, &snapped)) e = snapped;
   if (::GetKeyState(VK_SHIFT) < 0) {
@@ -536,8 +510,7 @@ void CKluEditorTool_Colinearity::ApplyCorrection() {
   document.BeginUpdate();
   CKluImageDocument::EditTransaction* edit = nullptr;
   if (SUCCEEDED(document.BeginEdit(&edit, KluChange_All))) {
-    const CKluEditorReBar* bar = BarOf(View());
-    const bool crop = bar != nullptr && bar->IsChecked(kAutoCropControl);
+    const bool crop = IsOptionChecked(kAutoCropControl);
     HIMAGE corrected = 0;
     if (FAILED(BuildCorrectedImage(crop, &corrected))) {
       View()->ShowMessage(kCannotCorrect);
@@ -559,8 +532,12 @@ void CKluEditorTool_Colinearity::ApplyCorrection() {
 
 void CKluEditorView::OnApplyToolCommand(UINT) {
   if (toolId_ == kToolColinearity) colinearityTool_.ApplyCorrection();
+  if (toolId_ == kToolPerspective) perspectiveTool_.ApplyCorrection();
+  if (toolId_ == kToolRotate) rotateTool_.ApplyRotation();
 }
 
 void CKluEditorView::UpdateApplyToolCommand(CCmdUI* ui) {
-  ui->Enable(document_->IsOpen() && toolId_ == kToolColinearity);
+  const bool tool = toolId_ == kToolColinearity || toolId_ == kToolPerspective ||
+                    (toolId_ == kToolRotate && rotateTool_.Line().present);
+  ui->Enable(document_->IsOpen() && tool);
 }

@@ -666,6 +666,9 @@ void CKluEditorView::WriteToolGeometry(SKluToolState& record) {
   cropTool_.SaveToSnapshot(record);
   drosteTool_.SaveDrosteToSnapshot(record);
   colinearityTool_.SaveLinesToSnapshot(record);
+  perspectiveTool_.SaveToolState(record);
+  rotateTool_.SaveToolState(record);
+  meshTool_.SaveToolState(record);
 }
 
 void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
@@ -673,6 +676,9 @@ void CKluEditorView::RestoreToolGeometry(const SKluToolState& record) {
   drosteTool_.RestoreDrosteFromSnapshot(record);
   colinearityTool_.RestoreLinesFromSnapshot(record, toolId_ == kToolColinearity);
   gradualFilterTool_.RestoreToolState(toolId_ == kToolGradualFilter);
+  perspectiveTool_.RestoreToolState(record, toolId_ == kToolPerspective);
+  rotateTool_.RestoreToolState(record, toolId_ == kToolRotate);
+  meshTool_.RestoreToolState(record, record.toolId == kToolMorphingMesh);
 }
 
 void CKluEditorView::OnCropCommand(UINT id) {

@@ -117,6 +117,10 @@ enum : UINT {
   // The gradual filter's presets: the current values saved under a name, the chosen one deleted.
   IDM_EDITOR_GRADUALFILTERADDPRESET = 10190,
   IDM_EDITOR_GRADUALFILTERDELETEPRESET = 10191,
+  // The morphing mesh tool's bar: a new mesh of a chosen size, the four corners only, delete lines.
+  IDM_EDITOR_MESH_NEW = 10232,
+  IDM_EDITOR_MESH_RESET = 10233,
+  IDM_EDITOR_MESH_DELETE = 10234,
 };
 
 // The command that selects each tool id (index 0 unused).

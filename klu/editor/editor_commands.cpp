@@ -110,6 +110,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_CLOSE, IDM_EDITOR_CLOSE, &V::OnCloseCommand, nullptr, 0},
     // The tools' apply command.
     {IDM_EDITOR_APPLY_TOOL, IDM_EDITOR_APPLY_TOOL, &V::OnApplyToolCommand, &V::UpdateApplyToolCommand, 0},
+    {IDM_EDITOR_MESH_NEW, IDM_EDITOR_MESH_DELETE, &V::OnMeshCommand, &V::UpdateMeshCommand, 0},
 };
 
 // The 27 tool commands share one row.

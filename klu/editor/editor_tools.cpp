@@ -353,6 +353,31 @@ void CKluEditorTool::RefreshCursor() {
                  MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
 }
 
+void CKluEditorTool::ShowOwnOverlay(IroBase*& slot, IroBase* overlay, bool timed) {
+  DropOwnOverlay(slot, timed);
+  if (overlay == nullptr) return;
+  slot = overlay;
+  slot->Show();
+  if (view_ == nullptr) return;
+  if (timed) {
+    view_->StartToolTimer();
+  } else {
+    ::InvalidateRect(view_->GetSafeHwnd(), nullptr, FALSE);
+  }
+}
+
+void CKluEditorTool::DropOwnOverlay(IroBase*& slot, bool timed) {
+  if (slot == nullptr) return;
+  ReleaseOverlay(slot);
+  slot = nullptr;
+  if (timed && view_ != nullptr) view_->StopToolTimer();
+}
+
+bool CKluEditorTool::IsOptionChecked(int control) const {
+  const CKluEditorReBar* bar = view_ != nullptr ? view_->OptionBar() : nullptr;
+  return bar != nullptr && bar->GetSafeHwnd() != nullptr && bar->IsChecked(control);
+}
+
 int CKluEditorTool::IsSnapActive() const {
   const bool alt = ::GetKeyState(VK_MENU) < 0;
   return alt ? !snapOption_ : snapOption_;

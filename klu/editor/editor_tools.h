@@ -106,6 +106,8 @@ class CKluEditorTool {
   int FindEdgeNear(POINT point, int vertical, POINT* out) const;
   int FindCornerNear(POINT point, int quadrant, POINT* out) const;
   void SetSnapOption(int on) { snapOption_ = on; }
+  // Whether the check box `control` of the view's option bar is on; false while the bar has no window.
+  bool IsOptionChecked(int control) const;
   // The pixel at the document point as a colour, from the background layer or from all layers
   // blended; `out` is -1 and the answer 0 without a document, outside it or when the copy fails.
   int ReadBackgroundPixel(POINT point, COLORREF* out) const;
@@ -134,6 +136,10 @@ class CKluEditorTool {
   // Status pane 4: the shape's place and size in document pixels, or empty with `clear`.
   void ShowShapeSize(int valid, int left, int top, int width, int height, int clear);
   CKluEditorView* View() const { return view_; }
+  // An overlay the tool keeps in `slot`: shown (the old one released first; nothing without the
+  // view's overlay host), with `timed` running the view's repaint timer while it lasts.
+  void ShowOwnOverlay(IroBase*& slot, IroBase* overlay, bool timed);
+  void DropOwnOverlay(IroBase*& slot, bool timed);
   const SKluViewMapping* Mapping() const { return mapping_; }
   IrViewRenderer* OverlayHost() const { return overlayHost_; }
   CKluImageDocument* Document() const { return document_; }
@@ -213,8 +219,10 @@ enum : int {
   kToolZoom = 1,
   kToolPan = 2,
   kToolCrop = 3,
+  kToolRotate = 4,
   kToolColinearity = 5,
   kToolRER = 6,
+  kToolPerspective = 9,
   kToolPolygonalLasso = 13,
   kToolFill = 15,
   kToolPasteImage = 16,
@@ -275,6 +283,3 @@ class CKluEditorTool_Pan : public CKluEditorToolSelecting {
   int moved_ = 0;
   POINT pending_{};
 };
-class CKluEditorTool_Rotate : public CKluEditorTool {};
-class CKluEditorTool_Perspective : public CKluEditorTool {};
-class CKluEditorTool_MorphingMesh : public CKluEditorTool {};

@@ -19,6 +19,9 @@
 #include "klu/controls/lists/simple_file_drop_target.h"
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/editor/colinearity_tool.h"
+#include "klu/editor/morphing_mesh_tool.h"
+#include "klu/editor/perspective_tool.h"
+#include "klu/editor/rotate_tool.h"
 #include "klu/editor/crop_tool.h"
 #include "klu/editor/droste_tool.h"
 #include "klu/editor/editor_tools.h"
@@ -430,9 +433,12 @@ class CKluEditorView : public CWnd,
   // The current brush's tablet dialog; enabled with a tablet and a brush tool current.
   void OnBrushesTablet(UINT id);
   void UpdateBrushesTablet(CCmdUI* ui);
-  // The apply command of the tool bars: the colinearity tool's correction.
+  // The apply command of the tool bars: the colinearity, perspective or rotate tool's correction.
   void OnApplyToolCommand(UINT id);
   void UpdateApplyToolCommand(CCmdUI* ui);
+  // The morphing mesh tool's bar commands.
+  void OnMeshCommand(UINT id);
+  void UpdateMeshCommand(CCmdUI* ui);
   // The red-eye tool's option-bar controls: a value passed to the tool, a control enabled by
   // the tool's mode and state, and its colour button's messages.
   void ApplyRERControl(UINT id);

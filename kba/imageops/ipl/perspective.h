@@ -35,11 +35,7 @@ void iplWarpPerspectiveCtx(const IplImage* source, IplImage* destination, const 
 
 // ---- Exports ----
 
-// A new image in which the quadrangle `corners` (top-left, bottom-left, top-right,
-// bottom-right, picture coordinates) has become a rectangle, the rest filled with the colour;
-// `crop` cuts it to the largest rectangle of picture. 0 on failure; the image is not changed.
-HIMAGE IPLCorrectPerspective(HIMAGE image, const POINT* corners, int crop, COLORREF fill_color);
 // A new image cut to the largest rectangle inside the quadrangle (eight doubles in the layer's
 // frame, in order around it), one pixel in from it on each side; 0 when none is found.
 HIMAGE IPLCropImageAfterPerspective(HIMAGE image, const double* quad);
-// IPLWarpPerspectiveQ is public (kba/image_perspective.h).
+// IPLWarpPerspectiveQ and IPLCorrectPerspective are public (kba/image_perspective.h).

@@ -23,3 +23,6 @@ KBA_API int KIMFlipImage(HIMAGE image, int flags);
 // upright rectangle that the turned picture covers, with its colour keys and attached mask; 0 on
 // failure.
 KBA_API HIMAGE KimAutoCropRotatedImage(HIMAGE rotated, double angle, int width, int height);
+// The largest upright rectangle inside a picture of width x height turned by `angle` degrees,
+// in the coordinates of the turned picture's bounding box.
+KBA_API RECT KimGetAutoCropRectForRotated(double angle, int width, int height);

@@ -14,3 +14,7 @@
 // when the corners miss the destination), 0 refused.
 KBA_API int IPLWarpPerspectiveQ(HIMAGE source, HIMAGE destination, HIMAGE clip_mask, const POINT* corners,
                                 int interpolation);
+// A new image in which the quadrangle `corners` (top-left, bottom-left, top-right,
+// bottom-right, picture coordinates) has become a rectangle, the rest filled with the colour;
+// `crop` cuts it to the largest rectangle of picture. 0 on failure; the image is not changed.
+KBA_API HIMAGE IPLCorrectPerspective(HIMAGE image, const POINT* corners, int crop, COLORREF fill_color);

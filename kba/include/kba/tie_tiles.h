@@ -13,6 +13,7 @@
 
 class ITIETiled;
 class ITIEAlpha;
+class ITIEImage;
 
 // The size, format and tiling of a tiled object.
 struct STIETiledGeometry {
@@ -51,6 +52,8 @@ KBA_API uint32_t TIETiledAddRef(ITIETiled* tiled);
 KBA_API uint32_t TIETiledRelease(ITIETiled* tiled);
 // The mask as a tiled object (no reference added).
 KBA_API ITIETiled* TIEAlphaAsTiled(ITIEAlpha* alpha);
+// The image as a tiled object (no reference added).
+KBA_API ITIETiled* TIEImageAsTiled(ITIEImage* image);
 // E_INVALIDARG for null.
 KBA_API HRESULT TIETiledGetGeometry(ITIETiled* tiled, STIETiledGeometry& geometry);
 // The stamp of the tile's content, which changes whenever the tile does.
@@ -60,5 +63,9 @@ KBA_API int32_t TIETiledGetUniformValue(ITIETiled* tiled, int tx, int ty);
 // Readies and locks the tile for reading; released with TIETiledReleaseTile.
 KBA_API HRESULT TIETiledLockTile(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile);
 KBA_API void TIETiledReleaseTile(ITIETiled* tiled, STIETilePixels& tile);
+// Locks the tile for writing all of its pixels: a tile of the object's own (shared or constant
+// tiles are not touched, their old content is not read in) whose content stamp is new. `pixels`
+// receives the writable first pixel; released with TIETiledReleaseTile.
+KBA_API HRESULT TIETiledLockTileForWriting(ITIETiled* tiled, int tx, int ty, STIETilePixels& tile, uint8_t** pixels);
 // 0 nothing of the rectangle selected, 1 all of it at the full value, 2 partly.
 KBA_API int32_t TIEAlphaGetCoverage(ITIEAlpha* alpha, const RECT& rect);

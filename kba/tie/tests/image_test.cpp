@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kba/tie/tests/engine_test_support.h"
+#include "kba/tie_tiles.h"
 
 namespace {
 
@@ -94,6 +96,29 @@ TEST_F(ImageTest, QueryCopySharesTilesOrReadsZero) {
   ASSERT_EQ(image->LockTileBuffer(1, 0, tile, TIEAccess_Read), S_OK);
   EXPECT_EQ(static_cast<uint16_t*>(tile.pData)[2], 0x5A5A);
   image->ReleaseTileBuffer(tile);
+}
+
+// Writing a tile through the public lock: a tile of the copy's own with a new stamp, the
+// original and its shared copies unchanged.
+TEST_F(ImageTest, TilesLockedForWritingBelongToTheWriterAlone) {
+  CTIEImage* image = Image(70, 20, TIEImageBufferType_BGR8);
+  Paint(image, 1, 0, 0x5A);
+  ITIEImage* copy = nullptr;
+  ASSERT_EQ(image->QueryCopy(&copy, 1, nullptr, 0), S_OK);
+  ITIETiled* tiled = TIEImageAsTiled(copy);
+  const uint32_t stamp = TIETiledGetTileVersion(tiled, 1, 0);
+  STIETilePixels tile;
+  uint8_t* pixels = nullptr;
+  EXPECT_EQ(TIETiledLockTileForWriting(tiled, 1, 0, tile, nullptr), E_POINTER);
+  ASSERT_EQ(TIETiledLockTileForWriting(tiled, 1, 0, tile, &pixels), S_OK);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(tile.x, image->GetTileWidth());
+  for (int y = 0; y < tile.nHeight; ++y) std::fill_n(pixels + y * tile.nStride, 3 * tile.nWidth, uint8_t{0x22});
+  TIETiledReleaseTile(tiled, tile);
+  EXPECT_NE(TIETiledGetTileVersion(tiled, 1, 0), stamp);
+  EXPECT_EQ(FirstByte(copy, 1, 0), 0x22);
+  EXPECT_EQ(FirstByte(image, 1, 0), 0x5A);
+  copy->Release();
 }
 
 TEST_F(ImageTest, CoverageFromTileStorage) {
