@@ -39,6 +39,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_filter_dialogs.h"
 #include "klu/editor/gradual_filter_presets_combo.h"
+#include "klu/editor/morphing_mesh_tool.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/plugin_cache.h"
 #include "klu/editor/red_eye_tool.h"
@@ -1615,6 +1616,43 @@ TEST_F(EditorFrameTest, AGradualFiltersRightClickOpensItsMenuOrAppliesWithTheMen
   EXPECT_NE(view.Document().TemporaryLayerExists(), S_OK);
   EXPECT_EQ(newestStep(), L"Apply gradual filter");
   SetShellObjects({});
+}
+
+// The mesh bar's new-mesh command asks the grid size and starts a mesh of the chosen lines
+// between the border lines; Cancel keeps the mesh there.
+TEST_F(EditorFrameTest, TheNewMeshCommandAsksTheGridSizeAndStartsThatMesh) {
+  ASSERT_TRUE(frame_->LoadPath(Photo("mesh.png").wstring().c_str()));
+  CKluEditorView& view = frame_->View();
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kToolCommands[kToolMorphingMesh], 0);
+  ASSERT_EQ(view.GetCurrentToolId(), kToolMorphingMesh);
+  const auto* tool = dynamic_cast<CKluEditorTool_MorphingMesh*>(view.CurrentTool());
+  ASSERT_NE(tool, nullptr);
+  const auto answer = [](int columns, int rows, int button) {
+    null_host::WhenIdle([=] {
+      const HWND ask = GetActiveWindow();
+      for (const auto& [id, value] : {std::pair{CMeshToolNewDlg::kColumnsSpin, columns},
+                                      std::pair{CMeshToolNewDlg::kRowsSpin, rows}}) {
+        static_cast<CThemeSpin*>(CWnd::FromHandle(GetDlgItem(ask, id)))->SetValue(value, TRUE, TRUE);
+      }
+      SendDlgItemMessageW(ask, button, BM_CLICK, 0, 0);
+    });
+  };
+  const auto steps = [&] {
+    std::vector<std::wstring> names;
+    return view.Document().ListUndoNames(names);
+  };
+  const int before = steps();
+  answer(3, 8, IDOK);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_MESH_NEW, 0);
+  EXPECT_EQ(tool->Mesh().columns, 5);
+  EXPECT_EQ(tool->Mesh().rows, 10);
+  EXPECT_FLOAT_EQ(tool->Mesh().At(9, 4).x, 1.0f);
+  EXPECT_EQ(steps(), before + 1) << "the new mesh is a step";
+  answer(9, 2, IDCANCEL);
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_MESH_NEW, 0);
+  EXPECT_EQ(tool->Mesh().columns, 5);
+  EXPECT_EQ(tool->Mesh().rows, 10);
+  EXPECT_EQ(steps(), before + 1);
 }
 
 // While the map dialog or a print job runs only viewing commands work and closing asks; the
