@@ -6,7 +6,9 @@
 // numpy's and scipy's fill of djpeg's pixels (the 4-connected area within 50 in every channel).
 // Then the gradual filter tool and a line dragged across the photo: the screen shows the
 // filter's dark colour full on one side of the line, the other side as it was beyond the band,
-// with the line's handles. Each state is photographed.
+// with the line's handles. A right click opens the tool's menu, whose Apply lays the filter into
+// the photo: Save As, refused while the filter is pending, then writes the darkened side. Each
+// state is photographed.
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
@@ -135,13 +137,47 @@ bool LaysTheFilter(Desk& desk) {
   return true;
 }
 
+// Of the strip's pixels, how many are much darker in the saved photo than in the saved fill.
+int DarkenedInFile(const QImage& saved, const QImage& filled, const RECT& strip) {
+  int count = 0;
+  for (int y = strip.top; y < strip.bottom; ++y) {
+    for (int x = strip.left; x < strip.right; ++x) count += qGray(filled.pixel(x, y)) - qGray(saved.pixel(x, y)) > 40;
+  }
+  return count;
+}
+
+// A right click below the line opens the tool's menu; its Apply (the first item, "a") lays the
+// filter in, and the saved photo has one side darkened, the other as it was.
+bool AppliesThroughItsMenu(Desk& desk) {
+  const POINT at = desk.OnScreen(POINT{300, 300});
+  const RECT menu{at.x + 10, at.y + 10, at.x + 60, at.y + 30};
+  const QImage before = screen_area::Now(desk.Shot(), menu);
+  if (!RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}, desk.files) ||
+      !screen_area::Changes(desk.Shot(), menu, before, kPatience)) {
+    return desk.Fail("the gradual filter's menu did not open");
+  }
+  desk.Photograph("editor_gradual_menu.png");
+  if (!Keys({"a"}, desk.files)) return desk.Fail("xdotool did not choose the menu's Apply");
+  QImage saved;
+  if (!SavesAs(desk, "gradual.png", saved)) return false;
+  const QImage filled =
+      QImage(QString::fromStdString((desk.files / "filled.png").string())).convertToFormat(QImage::Format_RGB32);
+  const int strip = (kTopStrip.right - kTopStrip.left) * (kTopStrip.bottom - kTopStrip.top);
+  const int top = DarkenedInFile(saved, filled, kTopStrip), bottom = DarkenedInFile(saved, filled, kBottomStrip);
+  std::printf("editor_fill_window: %d and %d of %d strip pixels darkened in the saved photo\n", top, bottom, strip);
+  if ((top == strip) == (bottom == strip) || top + bottom != strip) {
+    return desk.Fail("the saved photo does not have exactly one side of the line darkened");
+  }
+  return true;
+}
+
 std::vector<std::string> Session(const std::string& screenshot) {
   return RunEditorOnPhoto("editor_fill_window", "kelvo-editor-fill", screenshot, DrawsTheSquare,
                           [&](const fs::path& files, Child&, std::vector<std::string>& failures) {
                             Desk desk{screenshot, files, "editor_fill_step.png", failures};
                             if (!ShowsThePhoto(desk)) return;
                             desk.Photograph(fs::path(screenshot).filename().string());
-                            (void)(Fills(desk) && LaysTheFilter(desk));
+                            (void)(Fills(desk) && LaysTheFilter(desk) && AppliesThroughItsMenu(desk));
                           });
 }
 
