@@ -149,11 +149,7 @@ int DarkenedInFile(const QImage& saved, const QImage& filled, const RECT& strip)
 // A right click below the line opens the tool's menu; its Apply (the first item, "a") lays the
 // filter in, and the saved photo has one side darkened, the other as it was.
 bool AppliesThroughItsMenu(Desk& desk) {
-  const POINT at = desk.OnScreen(POINT{300, 300});
-  const RECT menu{at.x + 10, at.y + 10, at.x + 60, at.y + 30};
-  const QImage before = screen_area::Now(desk.Shot(), menu);
-  if (!RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}, desk.files) ||
-      !screen_area::Changes(desk.Shot(), menu, before, kPatience)) {
+  if (!OpensContextMenu(desk.OnScreen(POINT{300, 300}), desk.Shot(), desk.files)) {
     return desk.Fail("the gradual filter's menu did not open");
   }
   desk.Photograph("editor_gradual_menu.png");

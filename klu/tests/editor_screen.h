@@ -107,6 +107,15 @@ inline bool Wheel(POINT at, const char* keys, int button, const std::filesystem:
                  folder);
 }
 
+// xdotool's right click at the point, and the context menu seen opening below and right of it
+// on the screenshot.
+inline bool OpensContextMenu(POINT at, const std::string& shot, const std::filesystem::path& folder) {
+  const RECT menu{at.x + 10, at.y + 10, at.x + 60, at.y + 30};
+  const QImage before = screen_area::Now(shot, menu);
+  return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}, folder) &&
+         screen_area::Changes(shot, menu, before, kPatience);
+}
+
 // xdotool presses the keys (each a combination such as "ctrl+n").
 inline bool Keys(const std::vector<std::string>& keys, const std::filesystem::path& folder) {
   std::vector<std::string> argv{"xdotool", "key"};

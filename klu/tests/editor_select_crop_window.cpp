@@ -112,12 +112,7 @@ bool CropsThePhoto(Session& s) {
   if (!s.Drag(POINT{kCrop.left, kCrop.top}, POINT{kCrop.right, kCrop.bottom})) return s.Fail("xdotool did not drag the crop");
   if (!screen_area::Changes(s.Shot(), edge, before, kPatience)) return s.Fail("the crop rectangle did not show");
   s.Photograph("editor_select_crop_rectangle.png");
-  const POINT inside = s.At((kCrop.left + kCrop.right) / 2, (kCrop.top + kCrop.bottom) / 2);
-  // The menu opens below and right of the click.
-  const RECT menu{inside.x + 10, inside.y + 10, inside.x + 60, inside.y + 30};
-  const QImage beforeMenu = screen_area::Now(s.Shot(), menu);
-  if (!RunTool({"xdotool", "mousemove", std::to_string(inside.x), std::to_string(inside.y), "click", "3"}, s.files) ||
-      !screen_area::Changes(s.Shot(), menu, beforeMenu, kPatience)) {
+  if (!OpensContextMenu(s.At((kCrop.left + kCrop.right) / 2, (kCrop.top + kCrop.bottom) / 2), s.Shot(), s.files)) {
     return s.Fail("the crop tool's context menu did not open");
   }
   s.Photograph("editor_select_crop_menu.png");
