@@ -348,7 +348,11 @@ std::vector<std::string> ExifTags(const EditorDesk& desk, const std::string& fil
   FILE* in = std::fopen(listing.string().c_str(), "r");
   if (in == nullptr) return tags;
   char line[1024];
-  while (std::fgets(line, sizeof line, in) != nullptr) tags.emplace_back(line);
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    std::string tag(line);
+    while (!tag.empty() && (tag.back() == '\n' || tag.back() == ' ')) tag.pop_back();
+    tags.push_back(tag);
+  }
   std::fclose(in);
   return tags;
 }
