@@ -19,6 +19,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/image_layer_tool.h"
 #include "klu/tests/editor_frame_program.h"
+#include "klu/tests/editor_screen.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
@@ -186,20 +187,13 @@ class PasteFrame : public StagedEditorFrame<Stage> {
   }
 
   void CheckAgainstImageMagick() {
-    std::string points;
-    const double source[4][2] = {{0.5, 0.5}, {kPicture.cx - 0.5, 0.5}, {kPicture.cx - 0.5, kPicture.cy - 0.5},
-                                 {0.5, kPicture.cy - 0.5}};
-    for (int i = 0; i < 4; ++i) {
-      points += std::to_string(source[i][0]) + "," + std::to_string(source[i][1]) + " " +
-                std::to_string(warp_.corners[i].x + 0.5) + "," + std::to_string(warp_.corners[i].y + 0.5) + " ";
-    }
+    double corners[4][2];
+    for (int i = 0; i < 4; ++i) corners[i][0] = warp_.corners[i].x, corners[i][1] = warp_.corners[i].y;
     const fs::path expected = folder_ / "expected.png";
-    const std::string viewport = std::to_string(kPhoto.cx) + "x" + std::to_string(kPhoto.cy) + "+0+0";
-    if (!RunQuietly({"convert", (folder_ / "photo.png").string(), "(",
-                                     (folder_ / "picture.png").string(), "-alpha", "set", "-virtual-pixel",
-                                     "transparent", "-define", "distort:viewport=" + viewport, "-filter", "point",
-                                     "-interpolate", "catrom", "-distort", "Perspective", points, ")", "-composite",
-                                     expected.string()})) {
+    if (!RunQuietly(editor_screen::PerspectiveCompositeCommand((folder_ / "photo.png").string(),
+                                                               (folder_ / "picture.png").string(), kPicture.cx,
+                                                               kPicture.cy, corners, kPhoto.cx, kPhoto.cy,
+                                                               expected.string()))) {
       return Fail("ImageMagick could not distort the picture");
     }
     const QImage saved(QString::fromStdString((folder_ / "saved.png").string()));

@@ -222,6 +222,38 @@ inline bool PhotoShownAt100(const std::string& shot, QRgb* background, Box* phot
   return true;
 }
 
+// ImageMagick's command that lays the picture, warped by the perspective that takes its pixel
+// corners to the layer's corners (x, y of corners 0 to 3, pixel centres at .5), over the base
+// picture of the given size and writes the result: the layer as an applied paste makes it.
+inline std::vector<std::string> PerspectiveCompositeCommand(const std::string& base, const std::string& picture,
+                                                            int pictureWidth, int pictureHeight,
+                                                            const double corners[4][2], int baseWidth, int baseHeight,
+                                                            const std::string& out) {
+  const double source[4][2] = {{0.5, 0.5}, {pictureWidth - 0.5, 0.5}, {pictureWidth - 0.5, pictureHeight - 0.5},
+                               {0.5, pictureHeight - 0.5}};
+  std::string points;
+  for (int i = 0; i < 4; ++i) {
+    points += std::to_string(source[i][0]) + "," + std::to_string(source[i][1]) + " " +
+              std::to_string(corners[i][0] + 0.5) + "," + std::to_string(corners[i][1] + 0.5) + " ";
+  }
+  const std::string viewport = std::to_string(baseWidth) + "x" + std::to_string(baseHeight) + "+0+0";
+  return {"convert", base, "(", picture, "-alpha", "set", "-virtual-pixel", "transparent", "-define",
+          "distort:viewport=" + viewport, "-filter", "point", "-interpolate", "catrom", "-distort", "Perspective",
+          points, ")", "-composite", out};
+}
+
+// A left drag on the screen with a stop half way. The steps are a pause apart, so that under
+// load the program takes the press, each move and the release one by one instead of finding
+// them queued together.
+inline bool DragOnScreen(POINT a, POINT b, const std::filesystem::path& folder) {
+  const std::string pause = "0.2";
+  return RunTool({"xdotool", "mousemove", std::to_string(a.x), std::to_string(a.y), "sleep", pause, "mousedown", "1",
+                  "sleep", pause, "mousemove", std::to_string((a.x + b.x) / 2), std::to_string((a.y + b.y) / 2),
+                  "sleep", pause, "mousemove", std::to_string(b.x), std::to_string(b.y), "sleep", pause, "mouseup",
+                  "1"},
+                 folder);
+}
+
 // What a session on the photo keeps: the screenshot's path, the program's folder, the failures
 // so far, the view's background and the photo's box; `step` names the working screenshot.
 struct PhotoDesk {
@@ -239,16 +271,8 @@ struct PhotoDesk {
   }
   POINT At(LONG x, LONG y) const { return POINT{photo.left + x, photo.top + y}; }
   bool Run(const std::vector<std::string>& argv) const { return RunTool(argv, files); }
-  // A left drag between two photo points, with a stop half way. The steps are a pause apart,
-  // so that under load the program takes the press, each move and the release one by one
-  // instead of finding them queued together.
-  bool Drag(POINT from, POINT to) const {
-    const POINT a = At(from.x, from.y), b = At(to.x, to.y);
-    const std::string pause = "0.2";
-    return Run({"xdotool", "mousemove", std::to_string(a.x), std::to_string(a.y), "sleep", pause, "mousedown", "1",
-                "sleep", pause, "mousemove", std::to_string((a.x + b.x) / 2), std::to_string((a.y + b.y) / 2), "sleep",
-                pause, "mousemove", std::to_string(b.x), std::to_string(b.y), "sleep", pause, "mouseup", "1"});
-  }
+  // A left drag between two photo points (DragOnScreen).
+  bool Drag(POINT from, POINT to) const { return DragOnScreen(At(from.x, from.y), At(to.x, to.y), files); }
 };
 
 // Ctrl+Shift+S, the path typed into the save dialog and Return; true once the dialog has gone and
