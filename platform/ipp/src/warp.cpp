@@ -64,6 +64,8 @@ struct Source {
   int step;
   IppiRect rect;  // cut to the source size
   int channels;
+  int width;  // of the whole source, whose rows are addressable that far
+  bool fixed_linear;  // linear samples inside the rectangle go through the fixed-point gather
 
   // The sample offset of column x and the row y, held to the rectangle (edges repeat).
   int Column(int x) const { return std::clamp(x, rect.x, rect.x + rect.width - 1) * channels; }
@@ -237,13 +239,54 @@ double Coverage(const IppiRect& r, const std::vector<double>& sx, const std::vec
   return std::clamp(depth + 0.5, 0.0, 1.0);
 }
 
+// Whether the fixed-point gather serves a warp: 8-bit linear samples of one or three channels,
+// all written, from a source whose bytes 32-bit offsets reach.
+template <typename T>
+bool FixedLinear(int interpolation, int channels, int written, int step, IppiSize size) {
+  return std::is_same_v<T, Ipp8u> && (interpolation & ~IPPI_SMOOTH_EDGE) == IPPI_INTER_LINEAR &&
+         (channels == 1 || channels == 3) && written == channels &&
+         static_cast<int64_t>(step) * size.height < (int64_t{1} << 31) - 16;
+}
+
+// Where the fixed-point gather may take a row's points: their four neighbours on the rectangle,
+// and its 32-bit loads from the left neighbours inside their rows (at most three pixels to their
+// right); with integer bounds, floor(s) >= a is s >= a and floor(s) < b is s < b. With smooth
+// edges the bounds keep off the outline by half the row's largest step between pixels, so
+// that every pixel within is wholly covered.
+template <typename T>
+void GatherBounds(const Source<T>& s, const std::vector<double>& sx, const std::vector<double>& sy, int width,
+                  bool smooth, double bounds[4]) {
+  double margin = 0.0;
+  if (smooth) {
+    double largest = 0.0;
+    for (int i = 0; i + 1 < width; ++i) {
+      largest = std::max(largest, std::fabs(sx[i + 1] - sx[i]) + std::fabs(sy[i + 1] - sy[i]));
+    }
+    // A single pixel's coverage is measured against a step of one source pixel.
+    margin = std::max(0.0, 0.5 * (width > 1 ? largest : 1.0) - 0.5);
+  }
+  bounds[0] = s.rect.x + margin;
+  bounds[1] = std::min(s.rect.x + s.rect.width - 1, s.width - 3) - margin;
+  bounds[2] = s.rect.y + margin;
+  bounds[3] = s.rect.y + s.rect.height - 1 - margin;
+}
+
 template <typename T>
 void WarpRow(const Source<T>& s, T* out, const Job& job, int y, std::vector<double>& sx, std::vector<double>& sy) {
   const int width = job.destination.width;
   MapRow(job.mapping, s.rect, y, job.destination.x, width, sx.data(), sy.data());
   const bool smooth = (job.interpolation & IPPI_SMOOTH_EDGE) != 0;
   const int kind = job.interpolation & ~IPPI_SMOOTH_EDGE;
+  double bounds[4] = {0.0, -1.0, 0.0, -1.0};  // none
+  if (s.fixed_linear) GatherBounds(s, sx, sy, width, smooth, bounds);
   for (int i = 0; i < width; ++i) {
+    if constexpr (std::is_same_v<T, Ipp8u>) {
+      if (sx[i] >= bounds[0] && sx[i] < bounds[1] && sy[i] >= bounds[2] && sy[i] < bounds[3]) {
+        i += kp::ipp::LinearRun8u(s.data, s.step, s.channels, bounds, sx.data() + i, sy.data() + i, width - i,
+                                  out + static_cast<int64_t>(job.destination.x + i) * s.channels) - 1;
+        continue;
+      }
+    }
     double coverage = 1.0;
     if (smooth) {
       coverage = Coverage(s.rect, sx, sy, i, width);
@@ -280,7 +323,8 @@ IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_
     return ippStsStepErr;
   }
   if (!KnownInterpolation(interpolation)) return ippStsInterpolationErr;
-  const Source<T> s{source, source_step, CutToSize(source_rect, size), channels};
+  const Source<T> s{source,     source_step, CutToSize(source_rect, size), channels, size.width,
+                    FixedLinear<T>(interpolation, channels, written, source_step, size)};
   if (s.rect.width == 0) return ippStsRectErr;
   if (!mapping.valid) return ippStsCoeffErr;
   const Job job{mapping, destination_rect, interpolation, written};
@@ -295,7 +339,8 @@ IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_
 #pragma omp atomic write
       failed = true;
     }
-#pragma omp for schedule(static)
+    // Rows cost as much as the source covers of them: handed out a few at a time.
+#pragma omp for schedule(dynamic, 4)
     for (int y = destination_rect.y; y < destination_rect.y + destination_rect.height; ++y) {
       if (!sx.empty()) WarpRow(s, Row(destination, destination_step, y), job, y, sx, sy);
     }
