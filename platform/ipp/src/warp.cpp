@@ -271,30 +271,35 @@ void GatherBounds(const Source<T>& s, const std::vector<double>& sx, const std::
   bounds[3] = s.rect.y + s.rect.height - 1 - margin;
 }
 
+// The destination pixels begin .. end - 1 of row y. The point of the pixel after them is mapped
+// too (when the destination has it), so that each pixel's coverage is measured against the same
+// neighbour as in a whole row.
 template <typename T>
-void WarpRow(const Source<T>& s, T* out, const Job& job, int y, std::vector<double>& sx, std::vector<double>& sy) {
-  const int width = job.destination.width;
-  MapRow(job.mapping, s.rect, y, job.destination.x, width, sx.data(), sy.data());
+void WarpSpan(const Source<T>& s, T* out, const Job& job, int y, int begin, int end, std::vector<double>& sx,
+              std::vector<double>& sy) {
+  const int mapped = std::min(end + 1, job.destination.x + job.destination.width) - begin;
+  const int width = end - begin;
+  MapRow(job.mapping, s.rect, y, begin, mapped, sx.data(), sy.data());
   const bool smooth = (job.interpolation & IPPI_SMOOTH_EDGE) != 0;
   const int kind = job.interpolation & ~IPPI_SMOOTH_EDGE;
   double bounds[4] = {0.0, -1.0, 0.0, -1.0};  // none
-  if (s.fixed_linear) GatherBounds(s, sx, sy, width, smooth, bounds);
+  if (s.fixed_linear) GatherBounds(s, sx, sy, mapped, smooth, bounds);
   for (int i = 0; i < width; ++i) {
     if constexpr (std::is_same_v<T, Ipp8u>) {
       if (sx[i] >= bounds[0] && sx[i] < bounds[1] && sy[i] >= bounds[2] && sy[i] < bounds[3]) {
         i += kp::ipp::LinearRun8u(s.data, s.step, s.channels, bounds, sx.data() + i, sy.data() + i, width - i,
-                                  out + static_cast<int64_t>(job.destination.x + i) * s.channels) - 1;
+                                  out + static_cast<int64_t>(begin + i) * s.channels) - 1;
         continue;
       }
     }
     double coverage = 1.0;
     if (smooth) {
-      coverage = Coverage(s.rect, sx, sy, i, width);
+      coverage = Coverage(s.rect, sx, sy, i, mapped);
       if (coverage <= 0.0) continue;
     } else if (!OnRect(s.rect, sx[i], sy[i])) {
       continue;
     }
-    T* pixel = out + static_cast<int64_t>(job.destination.x + i) * s.channels;
+    T* pixel = out + static_cast<int64_t>(begin + i) * s.channels;
     double values[4];
     Sample(s, sx[i], sy[i], kind, job.written, values);
     for (int c = 0; c < job.written; ++c) {
@@ -329,20 +334,31 @@ IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_
   if (!mapping.valid) return ippStsCoeffErr;
   const Job job{mapping, destination_rect, interpolation, written};
   bool failed = false;
+  // The destination goes in blocks of kBlockRows rows by kBlockColumns columns, so that the source
+  // pixels a block reads stay in the cache from row to row. Blocks cost as much as the source
+  // covers of them and are handed out one at a time: small enough that a worker the system holds
+  // back keeps the others waiting only briefly.
+  constexpr int kBlockRows = 16, kBlockColumns = 256;
+  const int across = (destination_rect.width + kBlockColumns - 1) / kBlockColumns;
+  const int64_t blocks = int64_t{across} * ((destination_rect.height + kBlockRows - 1) / kBlockRows);
+  const int x_end = destination_rect.x + destination_rect.width, y_end = destination_rect.y + destination_rect.height;
 #pragma omp parallel if (static_cast<int64_t>(destination_rect.width) * destination_rect.height >= (1 << 15))
   {
     std::vector<double> sx, sy;
     try {
-      sx.resize(static_cast<size_t>(destination_rect.width));
-      sy.resize(static_cast<size_t>(destination_rect.width));
+      sx.resize(static_cast<size_t>(std::min(destination_rect.width, kBlockColumns + 1)));
+      sy.resize(sx.size());
     } catch (const std::bad_alloc&) {
 #pragma omp atomic write
       failed = true;
     }
-    // Rows cost as much as the source covers of them: handed out a few at a time.
-#pragma omp for schedule(dynamic, 4)
-    for (int y = destination_rect.y; y < destination_rect.y + destination_rect.height; ++y) {
-      if (!sx.empty()) WarpRow(s, Row(destination, destination_step, y), job, y, sx, sy);
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t block = 0; block < blocks; ++block) {
+      const int x0 = destination_rect.x + static_cast<int>(block % across) * kBlockColumns;
+      const int y0 = destination_rect.y + static_cast<int>(block / across) * kBlockRows;
+      for (int y = y0; y < std::min(y0 + kBlockRows, y_end) && !sx.empty(); ++y) {
+        WarpSpan(s, Row(destination, destination_step, y), job, y, x0, std::min(x0 + kBlockColumns, x_end), sx, sy);
+      }
     }
   }
   return failed ? ippStsMemAllocErr : ippStsNoErr;
