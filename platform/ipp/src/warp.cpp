@@ -65,7 +65,7 @@ struct Source {
   IppiRect rect;  // cut to the source size
   int channels;
   int width;  // of the whole source, whose rows are addressable that far
-  bool fixed_linear;  // linear samples inside the rectangle go through the fixed-point gather
+  int fixed;  // the interpolation whose samples inside the rectangle go through a fixed-point gather, or 0
 
   // The sample offset of column x and the row y, held to the rectangle (edges repeat).
   int Column(int x) const { return std::clamp(x, rect.x, rect.x + rect.width - 1) * channels; }
@@ -239,18 +239,21 @@ double Coverage(const IppiRect& r, const std::vector<double>& sx, const std::vec
   return std::clamp(depth + 0.5, 0.0, 1.0);
 }
 
-// Whether the fixed-point gather serves a warp: 8-bit linear samples of one or three channels,
-// all written, from a source whose bytes 32-bit offsets reach.
+// The interpolation a fixed-point gather serves in a warp, or 0: 8-bit linear or cubic samples of
+// one or three channels, all written, from a source whose bytes 32-bit offsets reach.
 template <typename T>
-bool FixedLinear(int interpolation, int channels, int written, int step, IppiSize size) {
-  return std::is_same_v<T, Ipp8u> && (interpolation & ~IPPI_SMOOTH_EDGE) == IPPI_INTER_LINEAR &&
-         (channels == 1 || channels == 3) && written == channels &&
-         static_cast<int64_t>(step) * size.height < (int64_t{1} << 31) - 16;
+int FixedGather(int interpolation, int channels, int written, int step, IppiSize size) {
+  const int kind = interpolation & ~IPPI_SMOOTH_EDGE;
+  const bool served = std::is_same_v<T, Ipp8u> && (kind == IPPI_INTER_LINEAR || kind == IPPI_INTER_CUBIC) &&
+                      (channels == 1 || channels == 3) && written == channels &&
+                      static_cast<int64_t>(step) * size.height < (int64_t{1} << 31) - 16;
+  return served ? kind : 0;
 }
 
-// Where the fixed-point gather may take a row's points: their four neighbours on the rectangle,
-// and its 32-bit loads from the left neighbours inside their rows (at most three pixels to their
-// right); with integer bounds, floor(s) >= a is s >= a and floor(s) < b is s < b. With smooth
+// Where the fixed-point gather may take a row's points: their neighbours on the rectangle (one
+// before and two after for the cubic taps), and its loads from the left neighbours inside their
+// rows (at most three pixels past them for the linear gather, four for the cubic one); with
+// integer bounds, floor(s) >= a is s >= a and floor(s) < b is s < b. With smooth
 // edges the bounds keep off the outline by half the row's largest step between pixels, so
 // that every pixel within is wholly covered.
 template <typename T>
@@ -265,10 +268,11 @@ void GatherBounds(const Source<T>& s, const std::vector<double>& sx, const std::
     // A single pixel's coverage is measured against a step of one source pixel.
     margin = std::max(0.0, 0.5 * (width > 1 ? largest : 1.0) - 0.5);
   }
-  bounds[0] = s.rect.x + margin;
-  bounds[1] = std::min(s.rect.x + s.rect.width - 1, s.width - 3) - margin;
-  bounds[2] = s.rect.y + margin;
-  bounds[3] = s.rect.y + s.rect.height - 1 - margin;
+  const int before = s.fixed == IPPI_INTER_CUBIC ? 1 : 0, after = before + 1;
+  bounds[0] = s.rect.x + before + margin;
+  bounds[1] = std::min(s.rect.x + s.rect.width - after, s.width - 3 - before) - margin;
+  bounds[2] = s.rect.y + before + margin;
+  bounds[3] = s.rect.y + s.rect.height - after - margin;
 }
 
 // The destination pixels begin .. end - 1 of row y. The point of the pixel after them is mapped
@@ -283,12 +287,13 @@ void WarpSpan(const Source<T>& s, T* out, const Job& job, int y, int begin, int 
   const bool smooth = (job.interpolation & IPPI_SMOOTH_EDGE) != 0;
   const int kind = job.interpolation & ~IPPI_SMOOTH_EDGE;
   double bounds[4] = {0.0, -1.0, 0.0, -1.0};  // none
-  if (s.fixed_linear) GatherBounds(s, sx, sy, mapped, smooth, bounds);
+  if (s.fixed != 0) GatherBounds(s, sx, sy, mapped, smooth, bounds);
+  const auto gather = s.fixed == IPPI_INTER_CUBIC ? kp::ipp::CubicRun8u : kp::ipp::LinearRun8u;
   for (int i = 0; i < width; ++i) {
     if constexpr (std::is_same_v<T, Ipp8u>) {
       if (sx[i] >= bounds[0] && sx[i] < bounds[1] && sy[i] >= bounds[2] && sy[i] < bounds[3]) {
-        i += kp::ipp::LinearRun8u(s.data, s.step, s.channels, bounds, sx.data() + i, sy.data() + i, width - i,
-                                  out + static_cast<int64_t>(begin + i) * s.channels) - 1;
+        i += gather(s.data, s.step, s.channels, bounds, sx.data() + i, sy.data() + i, width - i,
+                    out + static_cast<int64_t>(begin + i) * s.channels) - 1;
         continue;
       }
     }
@@ -329,7 +334,7 @@ IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_
   }
   if (!KnownInterpolation(interpolation)) return ippStsInterpolationErr;
   const Source<T> s{source,     source_step, CutToSize(source_rect, size), channels, size.width,
-                    FixedLinear<T>(interpolation, channels, written, source_step, size)};
+                    FixedGather<T>(interpolation, channels, written, source_step, size)};
   if (s.rect.width == 0) return ippStsRectErr;
   if (!mapping.valid) return ippStsCoeffErr;
   const Job job{mapping, destination_rect, interpolation, written};

@@ -7,6 +7,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -128,6 +129,97 @@ int LinearRunChannels(const uint8_t* source, int step, const double* bounds, con
   return LinearRun8uScalar(source, step, kChannels, bounds, sx, sy, i, count, out);
 }
 
+// The Catmull-Rom weights of the four taps around a point at fraction a past its pixel, in
+// fixed point. The same expressions as the scalar form's, operation for operation.
+template <class DD>
+void CubicWeights(DD dd, hn::Vec<DD> a, hn::Vec<DD> weights[4]) {
+  const auto one = hn::Set(dd, 1.0), two = hn::Set(dd, 2.0);
+  const auto scale = hn::Set(dd, static_cast<double>(kLinearOne)), half = hn::Set(dd, 0.5);
+  // Inner taps at distance t < 1: (1.5 t - 2.5) t t + 1; outer ones at 1 <= t < 2: ((-0.5 t + 2.5) t - 4) t + 2.
+  auto inner = [&](hn::Vec<DD> t) {
+    return hn::Add(hn::Mul(hn::Mul(hn::Sub(hn::Mul(hn::Set(dd, 1.5), t), hn::Set(dd, 2.5)), t), t), one);
+  };
+  auto outer = [&](hn::Vec<DD> t) {
+    const auto u = hn::Add(hn::Mul(hn::Set(dd, -0.5), t), hn::Set(dd, 2.5));
+    return hn::Add(hn::Mul(hn::Sub(hn::Mul(u, t), hn::Set(dd, 4.0)), t), two);
+  };
+  const hn::Vec<DD> w[4] = {outer(hn::Add(one, a)), inner(a), inner(hn::Sub(one, a)), outer(hn::Sub(two, a))};
+  for (int k = 0; k < 3; ++k) weights[k] = hn::Floor(hn::Add(hn::Mul(w[k], scale), half));
+  weights[3] = hn::Sub(hn::Sub(hn::Sub(scale, weights[0]), weights[1]), weights[2]);
+}
+
+// Each tap row's four pixels come with two 64-bit loads from the left tap's first sample (one
+// 32-bit load for one channel): sample c of tap k is byte kChannels k + c.
+template <int kChannels>
+int CubicRunChannels(const uint8_t* source, int step, const double* bounds, const double* sx, const double* sy,
+                     int count, uint8_t* out) {
+  const hn::ScalableTag<double> dd;
+  const hn::Rebind<int32_t, decltype(dd)> di;
+  const hn::Rebind<uint64_t, decltype(dd)> du;
+  const hn::Rebind<uint32_t, decltype(dd)> dw;
+  const int lanes = static_cast<int>(hn::Lanes(dd));
+  const auto rounding = hn::Set(di, 1 << (2 * kLinearBits - 1));
+  const auto byte = hn::Set(di, 0xFF), zero = hn::Zero(di), top_value = hn::Set(di, 255);
+  const auto row_step = hn::Set(di, step);
+  const auto pixel_step = hn::Set(di, kChannels);
+  const auto x_low = hn::Set(dd, bounds[0]), x_high = hn::Set(dd, bounds[1]);
+  const auto y_low = hn::Set(dd, bounds[2]), y_high = hn::Set(dd, bounds[3]);
+  int32_t packed[16];  // as many lanes as the widest unit's doubles
+  int i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    const auto px = hn::LoadU(dd, sx + i), py = hn::LoadU(dd, sy + i);
+    const auto within = hn::And(hn::And(hn::Ge(px, x_low), hn::Lt(px, x_high)), hn::And(hn::Ge(py, y_low), hn::Lt(py, y_high)));
+    if (!hn::AllTrue(dd, within)) break;
+    const auto fx = hn::Floor(px), fy = hn::Floor(py);
+    hn::Vec<decltype(dd)> wxd[4], wyd[4];
+    CubicWeights(dd, hn::Sub(px, fx), wxd);
+    CubicWeights(dd, hn::Sub(py, fy), wyd);
+    hn::Vec<decltype(di)> wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+      wx[k] = hn::DemoteTo(di, wxd[k]);
+      wy[k] = hn::DemoteTo(di, wyd[k]);
+    }
+    auto row = hn::Add(hn::Mul(hn::Sub(hn::DemoteTo(di, fy), hn::Set(di, 1)), row_step),
+                       hn::Mul(hn::Sub(hn::DemoteTo(di, fx), hn::Set(di, 1)), pixel_step));
+    hn::Vec<decltype(di)> sum[kChannels];
+    for (int c = 0; c < kChannels; ++c) sum[c] = zero;
+    for (int j = 0; j < 4; ++j, row = hn::Add(row, row_step)) {
+      if constexpr (kChannels == 1) {
+        const auto v = WordsAt(di, di, source, row);
+        auto across = hn::Mul(hn::And(v, byte), wx[0]);
+        for (int k = 1; k < 4; ++k) across = hn::Add(across, hn::Mul(hn::And(hn::ShiftRightSame(v, 8 * k), byte), wx[k]));
+        sum[0] = hn::Add(sum[0], hn::Mul(across, wy[j]));
+      } else {
+        const hn::Vec<decltype(du)> words[2] = {WordsAt(du, di, source, row),
+                                                WordsAt(du, di, source, hn::Add(row, hn::Set(di, 8)))};
+        for (int c = 0; c < kChannels; ++c) {
+          auto across = zero;
+          for (int k = 0; k < 4; ++k) {
+            const int b = kChannels * k + c;
+            const auto v = hn::BitCast(di, hn::TruncateTo(dw, hn::ShiftRightSame(words[b / 8], 8 * (b % 8))));
+            across = hn::Add(across, hn::Mul(hn::And(v, byte), wx[k]));
+          }
+          sum[c] = hn::Add(sum[c], hn::Mul(across, wy[j]));
+        }
+      }
+    }
+    auto result = zero;
+    for (int c = 0; c < kChannels; ++c) {
+      const auto value = hn::Min(hn::Max(hn::ShiftRight<2 * kLinearBits>(hn::Add(sum[c], rounding)), zero), top_value);
+      result = hn::Or(result, hn::ShiftLeftSame(value, 8 * c));
+    }
+    hn::StoreU(result, di, packed);
+    for (int k = 0; k < lanes; ++k) std::memcpy(out + (i + k) * kChannels, &packed[k], kChannels);
+  }
+  return CubicRun8uScalar(source, step, kChannels, bounds, sx, sy, i, count, out);
+}
+
+int CubicRun8uTarget(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
+                     const double* sy, int count, uint8_t* out) {
+  if (channels == 1) return CubicRunChannels<1>(source, step, bounds, sx, sy, count, out);
+  return CubicRunChannels<3>(source, step, bounds, sx, sy, count, out);
+}
+
 int LinearRun8uTarget(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
                       const double* sy, int count, uint8_t* out) {
   if (channels == 1) return LinearRunChannels<1>(source, step, bounds, sx, sy, count, out);
@@ -176,11 +268,59 @@ int LinearRun8uScalar(const uint8_t* source, int step, int channels, const doubl
   return i;
 }
 
+namespace {
+
+// The fixed-point Catmull-Rom weights of the four taps, as the vector forms compute them.
+void CubicWeights(double a, int weights[4]) {
+  auto inner = [](double t) { return (1.5 * t - 2.5) * t * t + 1.0; };
+  auto outer = [](double t) { return ((-0.5 * t + 2.5) * t - 4.0) * t + 2.0; };
+  const double w[4] = {outer(1.0 + a), inner(a), inner(1.0 - a), outer(2.0 - a)};
+  double last = kLinearOne;
+  for (int k = 0; k < 3; ++k) {
+    const double q = std::floor(w[k] * kLinearOne + 0.5);
+    weights[k] = static_cast<int>(q);
+    last -= q;
+  }
+  weights[3] = static_cast<int>(last);
+}
+
+}  // namespace
+
+int CubicRun8uScalar(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
+                     const double* sy, int begin, int count, uint8_t* out) {
+  int i = begin;
+  for (; i < count; ++i) {
+    if (!(sx[i] >= bounds[0] && sx[i] < bounds[1] && sy[i] >= bounds[2] && sy[i] < bounds[3])) break;
+    const double fx = std::floor(sx[i]), fy = std::floor(sy[i]);
+    int wx[4], wy[4];
+    CubicWeights(sx[i] - fx, wx);
+    CubicWeights(sy[i] - fy, wy);
+    const uint8_t* first = source + static_cast<int64_t>(fy - 1) * step + static_cast<int64_t>(fx - 1) * channels;
+    for (int c = 0; c < channels; ++c) {
+      int sum = 0;
+      for (int j = 0; j < 4; ++j) {
+        const uint8_t* row = first + static_cast<int64_t>(j) * step + c;
+        int across = 0;
+        for (int k = 0; k < 4; ++k) across += row[k * channels] * wx[k];
+        sum += across * wy[j];
+      }
+      out[i * channels + c] = static_cast<uint8_t>(std::clamp((sum + (1 << (2 * kLinearBits - 1))) >> (2 * kLinearBits), 0, 255));
+    }
+  }
+  return i;
+}
+
 HWY_EXPORT(MapWarpRowTarget);
+HWY_EXPORT(CubicRun8uTarget);
 HWY_EXPORT(LinearRun8uTarget);
 
 void MapWarpRow(const double* m, double y, int x0, int count, double* sx, double* sy) {
   HWY_DYNAMIC_DISPATCH(MapWarpRowTarget)(m, y, x0, count, sx, sy);
+}
+
+int CubicRun8u(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
+               const double* sy, int count, uint8_t* out) {
+  return HWY_DYNAMIC_DISPATCH(CubicRun8uTarget)(source, step, channels, bounds, sx, sy, count, out);
 }
 
 int LinearRun8u(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,

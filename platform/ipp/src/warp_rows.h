@@ -36,4 +36,13 @@ int LinearRun8u(const uint8_t* source, int step, int channels, const double* bou
 int LinearRun8uScalar(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
                       const double* sy, int begin, int count, uint8_t* out);
 
+// The Catmull-Rom cubic gather likewise: each point's sixteen neighbours on the source, and
+// sixteen bytes readable from each tap row's left tap on (four for one channel). The weights of
+// the first three taps are rounded to kLinearOne's fractions, the fourth makes their sum whole;
+// samples are held to 0 .. 255.
+int CubicRun8u(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
+               const double* sy, int count, uint8_t* out);
+int CubicRun8uScalar(const uint8_t* source, int step, int channels, const double* bounds, const double* sx,
+                     const double* sy, int begin, int count, uint8_t* out);
+
 }  // namespace kp::ipp

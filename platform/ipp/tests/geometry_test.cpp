@@ -47,43 +47,68 @@ std::vector<double> GatherPoints(int count, double low, double high, unsigned se
   return v;
 }
 
-TEST(IppiWarpRows, EveryTargetGathersAsTheScalarLinearRun) {
+// The Catmull-Rom weight of a tap at distance t.
+double CatmullRom(double t) {
+  t = std::fabs(t);
+  return t < 1 ? (1.5 * t - 2.5) * t * t + 1 : t < 2 ? ((-0.5 * t + 2.5) * t - 4) * t + 2 : 0;
+}
+
+// Both fixed-point gathers: each dispatched target against the scalar run bit for bit, and the
+// scalar run against the interpolation in double precision.
+TEST(IppiWarpRows, EveryTargetGathersAsTheScalarRun) {
+  using Run = int (*)(const Ipp8u*, int, int, const double*, const double*, const double*, int, Ipp8u*);
+  using ScalarRun = int (*)(const Ipp8u*, int, int, const double*, const double*, const double*, int, int, Ipp8u*);
+  struct Gather {
+    Run run;
+    ScalarRun scalar;
+    int before, after;  // taps before and after the point's pixel
+    int reach;          // pixels short of the row's end the left tap stays
+    double tolerance;   // of the fixed-point weights, with the result's rounding
+  };
+  const Gather gathers[] = {{kp::ipp::LinearRun8u, kp::ipp::LinearRun8uScalar, 0, 1, 4, 0.6},
+                            {kp::ipp::CubicRun8u, kp::ipp::CubicRun8uScalar, 1, 2, 5, 1.2}};
   constexpr int kWidth = 40, kHeight = 9, kCount = 67, kStop = 50;
-  // Left neighbours up to 4 short of the row's end, as the warp's bounds allow.
-  const double bounds[4] = {0.0, kWidth - 3.0, 0.0, kHeight - 1.0};
-  std::vector<double> sx = GatherPoints(kCount, 0, kWidth - 4, 7), sy = GatherPoints(kCount, 0, kHeight - 2, 9);
-  sx[kStop] = bounds[1];  // the first point outside ends the run
-  for (const int channels : {1, 3}) {
-    std::vector<Ipp8u> source(static_cast<size_t>(kWidth * kHeight * channels));
-    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<Ipp8u>(i * 37 % 251 + (i % 5 == 0) * 4);
-    std::vector<Ipp8u> want(static_cast<size_t>(kCount * channels), 7);
-    ASSERT_EQ(kp::ipp::LinearRun8uScalar(source.data(), kWidth * channels, channels, bounds, sx.data(), sy.data(), 0,
-                                         kCount, want.data()),
-              kStop);
-    for (int i = 0; i < kCount; ++i) {
-      // The reference itself: the bilinear interpolation to within rounding, and nothing past the run.
-      const int x = static_cast<int>(sx[i]), y = static_cast<int>(sy[i]);
-      const double ax = sx[i] - x, ay = sy[i] - y;
-      for (int c = 0; c < channels; ++c) {
-        auto at = [&](int dx, int dy) { return source[((y + dy) * kWidth + x + dx) * channels + c]; };
-        const double exact = (at(0, 0) * (1 - ax) + at(1, 0) * ax) * (1 - ay) + (at(0, 1) * (1 - ax) + at(1, 1) * ax) * ay;
-        if (i < kStop) EXPECT_NEAR(want[i * channels + c], exact, 0.6) << i;
-        if (i >= kStop) EXPECT_EQ(want[i * channels + c], 7) << i;
-      }
-    }
-    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-      hwy::SetSupportedTargetsForTest(target);
-      std::vector<Ipp8u> got(want.size(), 7);
-      EXPECT_EQ(kp::ipp::LinearRun8u(source.data(), kWidth * channels, channels, bounds, sx.data(), sy.data(), kCount,
-                                     got.data()),
+  for (const Gather& g : gathers) {
+    const double bounds[4] = {double(g.before), double(kWidth - g.reach + 1), double(g.before),
+                              double(kHeight - g.after)};
+    std::vector<double> sx = GatherPoints(kCount, bounds[0], bounds[1] - 1, 7);
+    std::vector<double> sy = GatherPoints(kCount, bounds[2], bounds[3] - 1, 9);
+    sx[kStop] = bounds[1];  // the first point outside ends the run
+    for (const int channels : {1, 3}) {
+      std::vector<Ipp8u> source(static_cast<size_t>(kWidth * kHeight * channels));
+      for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<Ipp8u>(i * 37 % 251 + (i % 5 == 0) * 4);
+      std::vector<Ipp8u> want(static_cast<size_t>(kCount * channels), 7);
+      ASSERT_EQ(g.scalar(source.data(), kWidth * channels, channels, bounds, sx.data(), sy.data(), 0, kCount,
+                         want.data()),
                 kStop);
-      EXPECT_EQ(got, want) << hwy::TargetName(target) << " with " << channels << " channels";
+      for (int i = 0; i < kCount; ++i) {
+        const int x = static_cast<int>(sx[i]), y = static_cast<int>(sy[i]);
+        for (int c = 0; c < channels; ++c) {
+          double exact = 0;
+          for (int dy = -g.before; dy <= g.after; ++dy) {
+            for (int dx = -g.before; dx <= g.after; ++dx) {
+              const double wx = g.before ? CatmullRom(sx[i] - (x + dx)) : 1 - std::fabs(sx[i] - (x + dx));
+              const double wy = g.before ? CatmullRom(sy[i] - (y + dy)) : 1 - std::fabs(sy[i] - (y + dy));
+              exact += wx * wy * source[((y + dy) * kWidth + x + dx) * channels + c];
+            }
+          }
+          if (i < kStop) EXPECT_NEAR(want[i * channels + c], std::clamp(exact, 0.0, 255.0), g.tolerance) << i;
+          if (i >= kStop) EXPECT_EQ(want[i * channels + c], 7) << i;
+        }
+      }
+      for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<Ipp8u> got(want.size(), 7);
+        EXPECT_EQ(g.run(source.data(), kWidth * channels, channels, bounds, sx.data(), sy.data(), kCount, got.data()),
+                  kStop);
+        EXPECT_EQ(got, want) << hwy::TargetName(target) << " with " << channels << " channels";
+      }
+      hwy::SetSupportedTargetsForTest(0);
     }
-    hwy::SetSupportedTargetsForTest(0);
   }
 }
 
-TEST(IppiWarpPerspective, EightBitLinearPixelsAreTheSourceInterpolated) {
+TEST(IppiWarpPerspective, EightBitPixelsAreTheSourceInterpolated) {
   // A turned and shrunk 8-bit picture of 1 and 3 channels: each destination pixel against the
   // bilinear interpolation of the source at the point it maps back to, inside and along the edges
   // (with smooth edges, those wholly inside: a destination pixel spans 1.43 source pixels).
@@ -121,14 +146,24 @@ TEST(IppiWarpPerspective, EightBitLinearPixelsAreTheSourceInterpolated) {
         }
       }
       EXPECT_GT(checked, kWidth * kHeight / 3);
-      // Everywhere, partly covered edge pixels included, as the 16-bit warp of the same picture.
-      std::vector<Ipp16u> wide_source(source.begin(), source.end()), wide(target.size(), 9 * 257);
+      // Everywhere, partly covered edge pixels included, as the 16-bit warp of the same picture,
+      // linear and cubic.
+      std::vector<Ipp16u> wide_source(source.begin(), source.end());
       for (Ipp16u& v : wide_source) v = static_cast<Ipp16u>(v * 257);
-      const auto wide_warp = channels == 1 ? ippiWarpPerspective_16u_C1R : ippiWarpPerspective_16u_C3R;
-      ASSERT_EQ(wide_warp(wide_source.data(), {kWidth, kHeight}, 2 * step, {0, 0, kWidth, kHeight}, wide.data(),
-                          2 * step, {0, 0, kWidth, kHeight}, forward, IPPI_INTER_LINEAR | (smooth ? IPPI_SMOOTH_EDGE : 0)),
-                ippStsNoErr);
-      for (size_t i = 0; i < target.size(); ++i) ASSERT_NEAR(target[i], wide[i] / 257.0, 1.0) << i;
+      for (const int kind : {IPPI_INTER_LINEAR, IPPI_INTER_CUBIC}) {
+        const int interpolation = kind | (smooth ? IPPI_SMOOTH_EDGE : 0);
+        std::vector<Ipp8u> narrow(target.size(), 9);
+        std::vector<Ipp16u> wide(target.size(), 9 * 257);
+        ASSERT_EQ(warp(source.data(), {kWidth, kHeight}, step, {0, 0, kWidth, kHeight}, narrow.data(), step,
+                       {0, 0, kWidth, kHeight}, forward, interpolation),
+                  ippStsNoErr);
+        const auto wide_warp = channels == 1 ? ippiWarpPerspective_16u_C1R : ippiWarpPerspective_16u_C3R;
+        ASSERT_EQ(wide_warp(wide_source.data(), {kWidth, kHeight}, 2 * step, {0, 0, kWidth, kHeight}, wide.data(),
+                            2 * step, {0, 0, kWidth, kHeight}, forward, interpolation),
+                  ippStsNoErr);
+        const double tolerance = kind == IPPI_INTER_LINEAR ? 1.0 : 1.5;
+        for (size_t i = 0; i < narrow.size(); ++i) ASSERT_NEAR(narrow[i], wide[i] / 257.0, tolerance) << kind << " " << i;
+      }
     }
   }
 }
