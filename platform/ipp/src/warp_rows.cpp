@@ -87,6 +87,29 @@ Neighbours<kChannels, DI> Gather(DI di, const uint8_t* source, hn::Vec<DI> upper
   return n;
 }
 
+// The leading vectors of points that lie within bounds (low x, high x, low y, high y), each
+// turned by `pixels` into a 32-bit lane a pixel (its samples in the first bytes, little-endian)
+// and written; the number of points written.
+template <int kChannels, class Pixels>
+int RunWithin(const double* bounds, const double* sx, const double* sy, int count, uint8_t* out, Pixels pixels) {
+  const hn::ScalableTag<double> dd;
+  const hn::Rebind<int32_t, decltype(dd)> di;
+  const int lanes = static_cast<int>(hn::Lanes(dd));
+  const auto x_low = hn::Set(dd, bounds[0]), x_high = hn::Set(dd, bounds[1]);
+  const auto y_low = hn::Set(dd, bounds[2]), y_high = hn::Set(dd, bounds[3]);
+  int32_t packed[16];  // as many lanes as the widest unit's doubles
+  int i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    const auto px = hn::LoadU(dd, sx + i), py = hn::LoadU(dd, sy + i);
+    const auto within =
+        hn::And(hn::And(hn::Ge(px, x_low), hn::Lt(px, x_high)), hn::And(hn::Ge(py, y_low), hn::Lt(py, y_high)));
+    if (!hn::AllTrue(dd, within)) break;
+    hn::StoreU(pixels(px, py), di, packed);
+    for (int k = 0; k < lanes; ++k) std::memcpy(out + (i + k) * kChannels, &packed[k], kChannels);
+  }
+  return i;
+}
+
 // The points' lanes are doubles; their neighbours' offsets, weights and sums are 32-bit lanes of
 // the same count.
 template <int kChannels>
@@ -94,21 +117,14 @@ int LinearRunChannels(const uint8_t* source, int step, const double* bounds, con
                       int count, uint8_t* out) {
   const hn::ScalableTag<double> dd;
   const hn::Rebind<int32_t, decltype(dd)> di;
-  const int lanes = static_cast<int>(hn::Lanes(dd));
   const auto scale = hn::Set(dd, static_cast<double>(kLinearOne));
   const auto half = hn::Set(dd, 0.5);
   const auto one = hn::Set(di, kLinearOne);
   const auto rounding = hn::Set(di, 1 << (2 * kLinearBits - 1));
   const auto row_step = hn::Set(di, step);
   const auto pixel_step = hn::Set(di, kChannels);
-  const auto x_low = hn::Set(dd, bounds[0]), x_high = hn::Set(dd, bounds[1]);
-  const auto y_low = hn::Set(dd, bounds[2]), y_high = hn::Set(dd, bounds[3]);
-  int32_t packed[16];  // as many lanes as the widest unit's doubles
-  int i = 0;
-  for (; i + lanes <= count; i += lanes) {
-    const auto px = hn::LoadU(dd, sx + i), py = hn::LoadU(dd, sy + i);
-    const auto within = hn::And(hn::And(hn::Ge(px, x_low), hn::Lt(px, x_high)), hn::And(hn::Ge(py, y_low), hn::Lt(py, y_high)));
-    if (!hn::AllTrue(dd, within)) break;
+  using Points = hn::Vec<decltype(dd)>;
+  const int i = RunWithin<kChannels>(bounds, sx, sy, count, out, [&](Points px, Points py) {
     const auto fx = hn::Floor(px), fy = hn::Floor(py);
     const auto wx = hn::DemoteTo(di, hn::Floor(hn::Add(hn::Mul(hn::Sub(px, fx), scale), half)));
     const auto wy = hn::DemoteTo(di, hn::Floor(hn::Add(hn::Mul(hn::Sub(py, fy), scale), half)));
@@ -122,10 +138,8 @@ int LinearRunChannels(const uint8_t* source, int step, const double* bounds, con
       const auto sum = hn::Add(hn::Add(hn::Mul(top, iy), hn::Mul(bottom, wy)), rounding);
       result = hn::Or(result, hn::ShiftLeftSame(hn::ShiftRight<2 * kLinearBits>(sum), 8 * c));
     }
-    hn::StoreU(result, di, packed);
-    // Little-endian: the pixel's samples are the first bytes of its lane.
-    for (int k = 0; k < lanes; ++k) std::memcpy(out + (i + k) * kChannels, &packed[k], kChannels);
-  }
+    return result;
+  });
   return LinearRun8uScalar(source, step, kChannels, bounds, sx, sy, i, count, out);
 }
 
@@ -157,19 +171,12 @@ int CubicRunChannels(const uint8_t* source, int step, const double* bounds, cons
   const hn::Rebind<int32_t, decltype(dd)> di;
   const hn::Rebind<uint64_t, decltype(dd)> du;
   const hn::Rebind<uint32_t, decltype(dd)> dw;
-  const int lanes = static_cast<int>(hn::Lanes(dd));
   const auto rounding = hn::Set(di, 1 << (2 * kLinearBits - 1));
   const auto byte = hn::Set(di, 0xFF), zero = hn::Zero(di), top_value = hn::Set(di, 255);
   const auto row_step = hn::Set(di, step);
   const auto pixel_step = hn::Set(di, kChannels);
-  const auto x_low = hn::Set(dd, bounds[0]), x_high = hn::Set(dd, bounds[1]);
-  const auto y_low = hn::Set(dd, bounds[2]), y_high = hn::Set(dd, bounds[3]);
-  int32_t packed[16];  // as many lanes as the widest unit's doubles
-  int i = 0;
-  for (; i + lanes <= count; i += lanes) {
-    const auto px = hn::LoadU(dd, sx + i), py = hn::LoadU(dd, sy + i);
-    const auto within = hn::And(hn::And(hn::Ge(px, x_low), hn::Lt(px, x_high)), hn::And(hn::Ge(py, y_low), hn::Lt(py, y_high)));
-    if (!hn::AllTrue(dd, within)) break;
+  using Points = hn::Vec<decltype(dd)>;
+  const int i = RunWithin<kChannels>(bounds, sx, sy, count, out, [&](Points px, Points py) {
     const auto fx = hn::Floor(px), fy = hn::Floor(py);
     hn::Vec<decltype(dd)> wxd[4], wyd[4];
     CubicWeights(dd, hn::Sub(px, fx), wxd);
@@ -187,7 +194,9 @@ int CubicRunChannels(const uint8_t* source, int step, const double* bounds, cons
       if constexpr (kChannels == 1) {
         const auto v = WordsAt(di, di, source, row);
         auto across = hn::Mul(hn::And(v, byte), wx[0]);
-        for (int k = 1; k < 4; ++k) across = hn::Add(across, hn::Mul(hn::And(hn::ShiftRightSame(v, 8 * k), byte), wx[k]));
+        for (int k = 1; k < 4; ++k) {
+          across = hn::Add(across, hn::Mul(hn::And(hn::ShiftRightSame(v, 8 * k), byte), wx[k]));
+        }
         sum[0] = hn::Add(sum[0], hn::Mul(across, wy[j]));
       } else {
         const hn::Vec<decltype(du)> words[2] = {WordsAt(du, di, source, row),
@@ -208,9 +217,8 @@ int CubicRunChannels(const uint8_t* source, int step, const double* bounds, cons
       const auto value = hn::Min(hn::Max(hn::ShiftRight<2 * kLinearBits>(hn::Add(sum[c], rounding)), zero), top_value);
       result = hn::Or(result, hn::ShiftLeftSame(value, 8 * c));
     }
-    hn::StoreU(result, di, packed);
-    for (int k = 0; k < lanes; ++k) std::memcpy(out + (i + k) * kChannels, &packed[k], kChannels);
-  }
+    return result;
+  });
   return CubicRun8uScalar(source, step, kChannels, bounds, sx, sy, i, count, out);
 }
 
@@ -261,8 +269,8 @@ int LinearRun8uScalar(const uint8_t* source, int step, int channels, const doubl
     for (int c = 0; c < channels; ++c) {
       const int top = upper[c] * (kLinearOne - wx) + upper[c + channels] * wx;
       const int bottom = lower[c] * (kLinearOne - wx) + lower[c + channels] * wx;
-      out[i * channels + c] =
-          static_cast<uint8_t>((top * (kLinearOne - wy) + bottom * wy + (1 << (2 * kLinearBits - 1))) >> (2 * kLinearBits));
+      const int sum = top * (kLinearOne - wy) + bottom * wy + (1 << (2 * kLinearBits - 1));
+      out[i * channels + c] = static_cast<uint8_t>(sum >> (2 * kLinearBits));
     }
   }
   return i;
@@ -304,7 +312,8 @@ int CubicRun8uScalar(const uint8_t* source, int step, int channels, const double
         for (int k = 0; k < 4; ++k) across += row[k * channels] * wx[k];
         sum += across * wy[j];
       }
-      out[i * channels + c] = static_cast<uint8_t>(std::clamp((sum + (1 << (2 * kLinearBits - 1))) >> (2 * kLinearBits), 0, 255));
+      const int value = (sum + (1 << (2 * kLinearBits - 1))) >> (2 * kLinearBits);
+      out[i * channels + c] = static_cast<uint8_t>(std::clamp(value, 0, 255));
     }
   }
   return i;

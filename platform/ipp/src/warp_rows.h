@@ -10,11 +10,11 @@
 // (sx[i], sy[i]), i = 0 .. count - 1, on, as long as a point lies within `bounds` (low x, high x,
 // low y, high y: low <= s < high), the interpolated pixel of `channels` (1 or 3) samples into
 // out + i * channels; the number of points so written. The caller chooses bounds that keep each
-// point's four neighbours on the source, and eight bytes readable from each left neighbour's first
-// sample on (four for one channel). The weights are fixed-point fractions of kLinearOne, rounded to nearest, and the sums
-// exact integers rounded half up, so that every vector form equals the scalar form bit for bit;
-// no sample strays more than 1/16 from the exact interpolation before its rounding. The source's
-// bytes must be addressable with 32-bit offsets.
+// point's four neighbours on the source, and eight bytes readable from each left neighbour's
+// first sample on (four for one channel). The weights are fixed-point fractions of kLinearOne,
+// rounded to nearest, and the sums exact integers rounded half up, so that every vector form
+// equals the scalar form bit for bit; no sample strays more than 1/8 from the exact
+// interpolation before its rounding. The source's bytes must be addressable with 32-bit offsets.
 #pragma once
 
 #include <cstdint>

@@ -92,8 +92,11 @@ TEST(IppiWarpRows, EveryTargetGathersAsTheScalarRun) {
               exact += wx * wy * source[((y + dy) * kWidth + x + dx) * channels + c];
             }
           }
-          if (i < kStop) EXPECT_NEAR(want[i * channels + c], std::clamp(exact, 0.0, 255.0), g.tolerance) << i;
-          if (i >= kStop) EXPECT_EQ(want[i * channels + c], 7) << i;
+          if (i < kStop) {
+            EXPECT_NEAR(want[i * channels + c], std::clamp(exact, 0.0, 255.0), g.tolerance) << i;
+          } else {
+            EXPECT_EQ(want[i * channels + c], 7) << i;  // nothing past the run
+          }
         }
       }
       for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
@@ -162,7 +165,9 @@ TEST(IppiWarpPerspective, EightBitPixelsAreTheSourceInterpolated) {
                             2 * step, {0, 0, kWidth, kHeight}, forward, interpolation),
                   ippStsNoErr);
         const double tolerance = kind == IPPI_INTER_LINEAR ? 1.0 : 1.5;
-        for (size_t i = 0; i < narrow.size(); ++i) ASSERT_NEAR(narrow[i], wide[i] / 257.0, tolerance) << kind << " " << i;
+        for (size_t i = 0; i < narrow.size(); ++i) {
+          ASSERT_NEAR(narrow[i], wide[i] / 257.0, tolerance) << kind << " " << i;
+        }
       }
     }
   }
