@@ -64,6 +64,8 @@ struct Source {
   int step;
   IppiRect rect;  // cut to the source size
   int channels;
+  int width;  // of the whole source, whose rows are addressable that far
+  int fixed;  // the interpolation whose samples inside the rectangle go through a fixed-point gather, or 0
 
   // The sample offset of column x and the row y, held to the rectangle (edges repeat).
   int Column(int x) const { return std::clamp(x, rect.x, rect.x + rect.width - 1) * channels; }
@@ -237,21 +239,72 @@ double Coverage(const IppiRect& r, const std::vector<double>& sx, const std::vec
   return std::clamp(depth + 0.5, 0.0, 1.0);
 }
 
+// The interpolation a fixed-point gather serves in a warp, or 0: 8-bit linear or cubic samples of
+// one or three channels, all written, from a source whose bytes 32-bit offsets reach.
 template <typename T>
-void WarpRow(const Source<T>& s, T* out, const Job& job, int y, std::vector<double>& sx, std::vector<double>& sy) {
-  const int width = job.destination.width;
-  MapRow(job.mapping, s.rect, y, job.destination.x, width, sx.data(), sy.data());
+int FixedGather(int interpolation, int channels, int written, int step, IppiSize size) {
+  const int kind = interpolation & ~IPPI_SMOOTH_EDGE;
+  const bool served = std::is_same_v<T, Ipp8u> && (kind == IPPI_INTER_LINEAR || kind == IPPI_INTER_CUBIC) &&
+                      (channels == 1 || channels == 3) && written == channels &&
+                      static_cast<int64_t>(step) * size.height < (int64_t{1} << 31) - 16;
+  return served ? kind : 0;
+}
+
+// Where the fixed-point gather may take a row's points: their neighbours on the rectangle (one
+// before and two after for the cubic taps), and its loads from the left neighbours inside their
+// rows (at most three pixels past them for the linear gather, four for the cubic one); with
+// integer bounds, floor(s) >= a is s >= a and floor(s) < b is s < b. With smooth
+// edges the bounds keep off the outline by half the row's largest step between pixels, so
+// that every pixel within is wholly covered.
+template <typename T>
+void GatherBounds(const Source<T>& s, const std::vector<double>& sx, const std::vector<double>& sy, int width,
+                  bool smooth, double bounds[4]) {
+  double margin = 0.0;
+  if (smooth) {
+    double largest = 0.0;
+    for (int i = 0; i + 1 < width; ++i) {
+      largest = std::max(largest, std::fabs(sx[i + 1] - sx[i]) + std::fabs(sy[i + 1] - sy[i]));
+    }
+    // A single pixel's coverage is measured against a step of one source pixel.
+    margin = std::max(0.0, 0.5 * (width > 1 ? largest : 1.0) - 0.5);
+  }
+  const int before = s.fixed == IPPI_INTER_CUBIC ? 1 : 0, after = before + 1;
+  bounds[0] = s.rect.x + before + margin;
+  bounds[1] = std::min(s.rect.x + s.rect.width - after, s.width - 3 - before) - margin;
+  bounds[2] = s.rect.y + before + margin;
+  bounds[3] = s.rect.y + s.rect.height - after - margin;
+}
+
+// The destination pixels begin .. end - 1 of row y. The point of the pixel after them is mapped
+// too (when the destination has it), so that each pixel's coverage is measured against the same
+// neighbour as in a whole row.
+template <typename T>
+void WarpSpan(const Source<T>& s, T* out, const Job& job, int y, int begin, int end, std::vector<double>& sx,
+              std::vector<double>& sy) {
+  const int mapped = std::min(end + 1, job.destination.x + job.destination.width) - begin;
+  const int width = end - begin;
+  MapRow(job.mapping, s.rect, y, begin, mapped, sx.data(), sy.data());
   const bool smooth = (job.interpolation & IPPI_SMOOTH_EDGE) != 0;
   const int kind = job.interpolation & ~IPPI_SMOOTH_EDGE;
+  double bounds[4] = {0.0, -1.0, 0.0, -1.0};  // none
+  if (s.fixed != 0) GatherBounds(s, sx, sy, mapped, smooth, bounds);
+  const auto gather = s.fixed == IPPI_INTER_CUBIC ? kp::ipp::CubicRun8u : kp::ipp::LinearRun8u;
   for (int i = 0; i < width; ++i) {
+    if constexpr (std::is_same_v<T, Ipp8u>) {
+      if (sx[i] >= bounds[0] && sx[i] < bounds[1] && sy[i] >= bounds[2] && sy[i] < bounds[3]) {
+        i += gather(s.data, s.step, s.channels, bounds, sx.data() + i, sy.data() + i, width - i,
+                    out + static_cast<int64_t>(begin + i) * s.channels) - 1;
+        continue;
+      }
+    }
     double coverage = 1.0;
     if (smooth) {
-      coverage = Coverage(s.rect, sx, sy, i, width);
+      coverage = Coverage(s.rect, sx, sy, i, mapped);
       if (coverage <= 0.0) continue;
     } else if (!OnRect(s.rect, sx[i], sy[i])) {
       continue;
     }
-    T* pixel = out + static_cast<int64_t>(job.destination.x + i) * s.channels;
+    T* pixel = out + static_cast<int64_t>(begin + i) * s.channels;
     double values[4];
     Sample(s, sx[i], sy[i], kind, job.written, values);
     for (int c = 0; c < job.written; ++c) {
@@ -280,24 +333,37 @@ IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_
     return ippStsStepErr;
   }
   if (!KnownInterpolation(interpolation)) return ippStsInterpolationErr;
-  const Source<T> s{source, source_step, CutToSize(source_rect, size), channels};
+  const Source<T> s{source,     source_step, CutToSize(source_rect, size), channels, size.width,
+                    FixedGather<T>(interpolation, channels, written, source_step, size)};
   if (s.rect.width == 0) return ippStsRectErr;
   if (!mapping.valid) return ippStsCoeffErr;
   const Job job{mapping, destination_rect, interpolation, written};
   bool failed = false;
+  // The destination goes in blocks of kBlockRows rows by kBlockColumns columns, so that the source
+  // pixels a block reads stay in the cache from row to row. Blocks cost as much as the source
+  // covers of them and are handed out one at a time: small enough that a worker the system holds
+  // back keeps the others waiting only briefly.
+  constexpr int kBlockRows = 16, kBlockColumns = 256;
+  const int across = (destination_rect.width + kBlockColumns - 1) / kBlockColumns;
+  const int64_t blocks = int64_t{across} * ((destination_rect.height + kBlockRows - 1) / kBlockRows);
+  const int x_end = destination_rect.x + destination_rect.width, y_end = destination_rect.y + destination_rect.height;
 #pragma omp parallel if (static_cast<int64_t>(destination_rect.width) * destination_rect.height >= (1 << 15))
   {
     std::vector<double> sx, sy;
     try {
-      sx.resize(static_cast<size_t>(destination_rect.width));
-      sy.resize(static_cast<size_t>(destination_rect.width));
+      sx.resize(static_cast<size_t>(std::min(destination_rect.width, kBlockColumns + 1)));
+      sy.resize(sx.size());
     } catch (const std::bad_alloc&) {
 #pragma omp atomic write
       failed = true;
     }
-#pragma omp for schedule(static)
-    for (int y = destination_rect.y; y < destination_rect.y + destination_rect.height; ++y) {
-      if (!sx.empty()) WarpRow(s, Row(destination, destination_step, y), job, y, sx, sy);
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t block = 0; block < blocks; ++block) {
+      const int x0 = destination_rect.x + static_cast<int>(block % across) * kBlockColumns;
+      const int y0 = destination_rect.y + static_cast<int>(block / across) * kBlockRows;
+      for (int y = y0; y < std::min(y0 + kBlockRows, y_end) && !sx.empty(); ++y) {
+        WarpSpan(s, Row(destination, destination_step, y), job, y, x0, std::min(x0 + kBlockColumns, x_end), sx, sy);
+      }
     }
   }
   return failed ? ippStsMemAllocErr : ippStsNoErr;

@@ -3,6 +3,7 @@
 
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -30,6 +31,145 @@ TEST(IppiWarpRows, EveryTargetMatchesTheScalarRow) {
       EXPECT_EQ(0, std::memcmp(y.data(), want_y.data(), sizeof(double) * kCount)) << hwy::TargetName(target);
     }
     hwy::SetSupportedTargetsForTest(0);
+  }
+}
+
+// Points on a 40 x 9 source with their four neighbours on it, their fractions spread over the
+// step (whole pixels, halves, and fractions so near the next pixel that the weight is a whole step).
+std::vector<double> GatherPoints(int count, double low, double high, unsigned seed) {
+  std::vector<double> v(static_cast<size_t>(count));
+  const double fractions[] = {0.0, 0.5, 0.99990, 0.25, 1.0 / 4096, 0.7311};
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const double whole = std::floor(low + (high - low) * ((seed >> 8) % 1000) / 1000.0);
+    v[i] = whole + (i % 7 == 6 ? ((seed >> 4) % 997) / 997.0 : fractions[i % 6]);
+  }
+  return v;
+}
+
+// The Catmull-Rom weight of a tap at distance t.
+double CatmullRom(double t) {
+  t = std::fabs(t);
+  return t < 1 ? (1.5 * t - 2.5) * t * t + 1 : t < 2 ? ((-0.5 * t + 2.5) * t - 4) * t + 2 : 0;
+}
+
+// Both fixed-point gathers: each dispatched target against the scalar run bit for bit, and the
+// scalar run against the interpolation in double precision.
+TEST(IppiWarpRows, EveryTargetGathersAsTheScalarRun) {
+  using Run = int (*)(const Ipp8u*, int, int, const double*, const double*, const double*, int, Ipp8u*);
+  using ScalarRun = int (*)(const Ipp8u*, int, int, const double*, const double*, const double*, int, int, Ipp8u*);
+  struct Gather {
+    Run run;
+    ScalarRun scalar;
+    int before, after;  // taps before and after the point's pixel
+    int reach;          // pixels short of the row's end the left tap stays
+    double tolerance;   // of the fixed-point weights, with the result's rounding
+  };
+  const Gather gathers[] = {{kp::ipp::LinearRun8u, kp::ipp::LinearRun8uScalar, 0, 1, 4, 0.6},
+                            {kp::ipp::CubicRun8u, kp::ipp::CubicRun8uScalar, 1, 2, 5, 1.2}};
+  constexpr int kWidth = 40, kHeight = 9, kCount = 67, kStop = 50;
+  for (const Gather& g : gathers) {
+    const double bounds[4] = {double(g.before), double(kWidth - g.reach + 1), double(g.before),
+                              double(kHeight - g.after)};
+    std::vector<double> sx = GatherPoints(kCount, bounds[0], bounds[1] - 1, 7);
+    std::vector<double> sy = GatherPoints(kCount, bounds[2], bounds[3] - 1, 9);
+    sx[kStop] = bounds[1];  // the first point outside ends the run
+    for (const int channels : {1, 3}) {
+      std::vector<Ipp8u> source(static_cast<size_t>(kWidth * kHeight * channels));
+      for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<Ipp8u>(i * 37 % 251 + (i % 5 == 0) * 4);
+      std::vector<Ipp8u> want(static_cast<size_t>(kCount * channels), 7);
+      ASSERT_EQ(g.scalar(source.data(), kWidth * channels, channels, bounds, sx.data(), sy.data(), 0, kCount,
+                         want.data()),
+                kStop);
+      for (int i = 0; i < kCount; ++i) {
+        const int x = static_cast<int>(sx[i]), y = static_cast<int>(sy[i]);
+        for (int c = 0; c < channels; ++c) {
+          double exact = 0;
+          for (int dy = -g.before; dy <= g.after; ++dy) {
+            for (int dx = -g.before; dx <= g.after; ++dx) {
+              const double wx = g.before ? CatmullRom(sx[i] - (x + dx)) : 1 - std::fabs(sx[i] - (x + dx));
+              const double wy = g.before ? CatmullRom(sy[i] - (y + dy)) : 1 - std::fabs(sy[i] - (y + dy));
+              exact += wx * wy * source[((y + dy) * kWidth + x + dx) * channels + c];
+            }
+          }
+          if (i < kStop) {
+            EXPECT_NEAR(want[i * channels + c], std::clamp(exact, 0.0, 255.0), g.tolerance) << i;
+          } else {
+            EXPECT_EQ(want[i * channels + c], 7) << i;  // nothing past the run
+          }
+        }
+      }
+      for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::vector<Ipp8u> got(want.size(), 7);
+        EXPECT_EQ(g.run(source.data(), kWidth * channels, channels, bounds, sx.data(), sy.data(), kCount, got.data()),
+                  kStop);
+        EXPECT_EQ(got, want) << hwy::TargetName(target) << " with " << channels << " channels";
+      }
+      hwy::SetSupportedTargetsForTest(0);
+    }
+  }
+}
+
+TEST(IppiWarpPerspective, EightBitPixelsAreTheSourceInterpolated) {
+  // A turned and shrunk 8-bit picture of 1 and 3 channels: each destination pixel against the
+  // bilinear interpolation of the source at the point it maps back to, inside and along the edges
+  // (with smooth edges, those wholly inside: a destination pixel spans 1.43 source pixels).
+  constexpr int kWidth = 61, kHeight = 47;
+  const double a = 0.7 * std::cos(0.3), b = 0.7 * std::sin(0.3);
+  const double forward[3][3] = {{a, -b, 20.5}, {b, a, 3.25}, {0, 0, 1}};
+  for (const int channels : {1, 3}) {
+    std::vector<Ipp8u> source(static_cast<size_t>(kWidth * kHeight * channels));
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<Ipp8u>((i * 7919) % 256);
+    for (const bool smooth : {false, true}) {
+      std::vector<Ipp8u> target(static_cast<size_t>(kWidth * kHeight * channels), 9);
+      const int step = kWidth * channels;
+      const auto warp = channels == 1 ? ippiWarpPerspective_8u_C1R : ippiWarpPerspective_8u_C3R;
+      ASSERT_EQ(warp(source.data(), {kWidth, kHeight}, step, {0, 0, kWidth, kHeight}, target.data(), step,
+                     {0, 0, kWidth, kHeight}, forward, IPPI_INTER_LINEAR | (smooth ? IPPI_SMOOTH_EDGE : 0)),
+                ippStsNoErr);
+      int checked = 0;
+      for (int Y = 0; Y < kHeight; ++Y) {
+        for (int X = 0; X < kWidth; ++X) {
+          const double u = X - forward[0][2], v = Y - forward[1][2];
+          const double sx = (a * u + b * v) / (a * a + b * b), sy = (-b * u + a * v) / (a * a + b * b);
+          const double inside = std::min(std::min(sx + 0.5, kWidth - 0.5 - sx), std::min(sy + 0.5, kHeight - 0.5 - sy));
+          if (inside < (smooth ? 1.0 : 0.0) || (!smooth && (sx >= kWidth - 0.5 || sy >= kHeight - 0.5))) continue;
+          const int x = static_cast<int>(std::floor(sx)), y = static_cast<int>(std::floor(sy));
+          auto at = [&](int px, int py, int c) {
+            return source[(std::clamp(py, 0, kHeight - 1) * kWidth + std::clamp(px, 0, kWidth - 1)) * channels + c];
+          };
+          for (int c = 0; c < channels; ++c) {
+            const double ax = sx - x, ay = sy - y;
+            const double exact = (at(x, y, c) * (1 - ax) + at(x + 1, y, c) * ax) * (1 - ay) +
+                                 (at(x, y + 1, c) * (1 - ax) + at(x + 1, y + 1, c) * ax) * ay;
+            ASSERT_NEAR(target[(Y * kWidth + X) * channels + c], exact, 0.6) << X << "," << Y;
+          }
+          ++checked;
+        }
+      }
+      EXPECT_GT(checked, kWidth * kHeight / 3);
+      // Everywhere, partly covered edge pixels included, as the 16-bit warp of the same picture,
+      // linear and cubic.
+      std::vector<Ipp16u> wide_source(source.begin(), source.end());
+      for (Ipp16u& v : wide_source) v = static_cast<Ipp16u>(v * 257);
+      for (const int kind : {IPPI_INTER_LINEAR, IPPI_INTER_CUBIC}) {
+        const int interpolation = kind | (smooth ? IPPI_SMOOTH_EDGE : 0);
+        std::vector<Ipp8u> narrow(target.size(), 9);
+        std::vector<Ipp16u> wide(target.size(), 9 * 257);
+        ASSERT_EQ(warp(source.data(), {kWidth, kHeight}, step, {0, 0, kWidth, kHeight}, narrow.data(), step,
+                       {0, 0, kWidth, kHeight}, forward, interpolation),
+                  ippStsNoErr);
+        const auto wide_warp = channels == 1 ? ippiWarpPerspective_16u_C1R : ippiWarpPerspective_16u_C3R;
+        ASSERT_EQ(wide_warp(wide_source.data(), {kWidth, kHeight}, 2 * step, {0, 0, kWidth, kHeight}, wide.data(),
+                            2 * step, {0, 0, kWidth, kHeight}, forward, interpolation),
+                  ippStsNoErr);
+        const double tolerance = kind == IPPI_INTER_LINEAR ? 1.0 : 1.5;
+        for (size_t i = 0; i < narrow.size(); ++i) {
+          ASSERT_NEAR(narrow[i], wide[i] / 257.0, tolerance) << kind << " " << i;
+        }
+      }
+    }
   }
 }
 
