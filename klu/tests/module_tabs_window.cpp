@@ -187,6 +187,14 @@ class ModuleTabsRun {
     if (!WaitFor(kPatience, [&] { return ManagerLook(Grab("manager-again")) == manager_; })) {
       return Fail("a click on the Manager tab did not bring it back");
     }
+    // Keys go where the X server's keyboard focus is: on a busy machine the window manager may
+    // still be handing it back after the click.
+    const auto hasKeyboard = [] {
+      return Output({"xdotool", "getwindowfocus", "getwindowname"}) == std::string(kTitle) + "\n";
+    };
+    if (!WaitFor(kPatience, hasKeyboard)) {
+      return Fail("the main window did not have the keyboard after the click on the Manager tab");
+    }
     kp::ui::qt_host::FakeKey(kTab, kControl);
     if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading_) == editor; })) {
       return Fail("Ctrl+Tab did not bring the editor used last back");
