@@ -14,7 +14,7 @@
 
 #include "klu/editor/drawing_backends.h"
 #include "klu/editor/tests/editor_view_fixture.h"
-#include "tests/support/corpora.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -170,11 +170,8 @@ LONG Round(double value) { return static_cast<LONG>(value > 0 ? value + 0.5 : va
 using FocusPointsOnPhotos = editor_view_test::EditorViewFixture;
 
 TEST_F(FocusPointsOnPhotos, TheCorpusCanonPhotosAsExiftoolReadsThem) {
+  KELVO_NEED_CORPORA();
   const std::filesystem::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) {
-    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-    GTEST_SKIP() << kelvo::test::CorporaAbsence();
-  }
   for (const char* name : {"Canon.jpg", "Canon1DmkIII.jpg"}) {
     const std::string file = (corpora / "exiftool-images" / name).string();
     auto v = CanonValues(file);
