@@ -124,21 +124,17 @@ void CSimpleSlider::Paint(HDC target) {
   DrawFilledPolygon(dc, triangle, 3, PS_SOLID, 1, RGB(0, 0, 0), RGB(0, 0, 0));
 }
 
-void CSimpleSlider::Track(LPARAM lParam) {
-  const int along = Vertical() ? static_cast<short>(HIWORD(lParam)) : static_cast<short>(LOWORD(lParam));
-  SetPosition(along - kThickness, true);
-}
-
-LRESULT CSimpleSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CPointerTrackingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   switch (message) {
     case WM_LBUTTONDOWN:
       ::SetCapture(m_hWnd);
       captured_ = true;
-      Track(lParam);
+      Track(x, y);
       return 0;
     case WM_MOUSEMOVE:
-      if (captured_) Track(lParam);
+      if (captured_) Track(x, y);
       return 0;
     case WM_LBUTTONUP:
       if (captured_) ::ReleaseCapture();
@@ -150,6 +146,8 @@ LRESULT CSimpleSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }
+
+void CSimpleSlider::Track(int x, int y) { SetPosition((Vertical() ? y : x) - kThickness, true); }
 
 // ---- CPickColorRect ----
 
@@ -216,28 +214,7 @@ LPARAM CPickColorRect::ValueAt(int x, int y) const {
   return static_cast<LPARAM>(yValue) << 16 | xValue;
 }
 
-LRESULT CPickColorRect::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
-  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
-  switch (message) {
-    case WM_LBUTTONDOWN:
-      ::SetCapture(m_hWnd);
-      captured_ = true;
-      Notify(*this, ValueAt(x, y));
-      return 0;
-    case WM_MOUSEMOVE:
-      if (captured_) Notify(*this, ValueAt(x, y));
-      return 0;
-    case WM_LBUTTONUP:
-      if (captured_) ::ReleaseCapture();
-      captured_ = false;
-      return 0;
-    case WM_CAPTURECHANGED: captured_ = false; return 0;
-    case WM_ERASEBKGND: return TRUE;
-    default: break;
-  }
-  return CWnd::WindowProc(message, wParam, lParam);
-}
+void CPickColorRect::Track(int x, int y) { Notify(*this, ValueAt(x, y)); }
 
 // Black at the bottom, white at the top.
 void CBrightnessBar::RebuildImage() {

@@ -16,7 +16,19 @@
 // S | L << 8 | H << 16, or a grid's row << 16 | column.
 constexpr UINT WM_PICKCOLOR_VALUE = 0x8099;
 
-class CSimpleSlider : public CWnd {
+// A window painted by `Paint` that follows the left button while it is held: the press and
+// every move under the capture hand their client point to `Track`.
+class CPointerTrackingWnd : public CWnd {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual void Paint(HDC dc) = 0;
+  virtual void Track(int x, int y) = 0;
+
+ private:
+  bool captured_ = false;
+};
+
+class CSimpleSlider : public CPointerTrackingWnd {
  public:
   static constexpr int kThickness = 6;
   enum class Points { kRight, kLeft, kUp };
@@ -30,23 +42,21 @@ class CSimpleSlider : public CWnd {
   bool SetPosition(int position, bool notify);
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc) override;
+  void Track(int x, int y) override;
 
  private:
   bool Vertical() const { return points_ != Points::kUp; }
-  void Paint(HDC dc);
-  void Track(LPARAM lParam);
 
   Points points_ = Points::kRight;
   int span_ = 0;
   int position_ = 0;
   int minimum_ = 0, maximum_ = 255;
-  bool captured_ = false;
 };
 
 // The base of the colour field and the bars: an image built from the picker's H, L and S,
 // painted unscaled, and the value under a pressed mouse sent to the picker.
-class CPickColorRect : public CWnd {
+class CPickColorRect : public CPointerTrackingWnd {
  public:
   BOOL Create(CWnd* picker, UINT id, const RECT& rect, int minimum, int maximum);
   // Takes the values and rebuilds the image.
@@ -57,8 +67,8 @@ class CPickColorRect : public CWnd {
   COLORREF PixelAt(int x, int y) const;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  virtual void Paint(HDC dc);
+  void Paint(HDC dc) override;
+  void Track(int x, int y) override;
   // A width by height image, black, bottom-up, 24 bits.
   void StartImage(int width, int height);
   void SetPixel(int x, int rowFromBottom, COLORREF colour);
@@ -70,7 +80,6 @@ class CPickColorRect : public CWnd {
  private:
   std::vector<BYTE> image_;
   int imageWidth_ = 0, imageHeight_ = 0;
-  bool captured_ = false;
 };
 
 class CBrightnessBar : public CPickColorRect {

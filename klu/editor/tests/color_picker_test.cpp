@@ -306,4 +306,35 @@ TEST_F(ColorPickerDialogTest, GridCellsAndTheFieldSetTheColour) {
   EXPECT_EQ(stored.Cell(0), colour) << "the add button stored the current colour";
 }
 
+// A press on a slider's strip and a move under the held button place its pointer there and set
+// the colour; moves after the release leave it.
+TEST_F(ColorPickerDialogTest, DraggingASliderMovesItAndSetsTheColour) {
+  COLORREF colour = RGB(200, 100, 50);
+  Run(&colour, [&](CColorPicker& picker) {
+    struct Case {
+      const char* name;
+      CSimpleSlider& slider;
+      bool vertical;
+    } cases[] = {{"lightness, down the strip", picker.Picker().LightnessSlider(), true},
+                 {"saturation, across the strip", picker.Picker().SaturationSlider(), false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const int span = c.slider.Span();
+      const auto at = [&](int position) {
+        const int along = position + CSimpleSlider::kThickness;
+        return c.vertical ? MAKELPARAM(2, along) : MAKELPARAM(along, 2);
+      };
+      SendMessageW(c.slider.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at(span / 4));
+      EXPECT_EQ(c.slider.Position(), span / 4) << "the press";
+      SendMessageW(c.slider.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, at(span / 2));
+      EXPECT_EQ(c.slider.Position(), span / 2) << "the move";
+      SendMessageW(c.slider.m_hWnd, WM_LBUTTONUP, 0, at(span / 2));
+      SendMessageW(c.slider.m_hWnd, WM_MOUSEMOVE, 0, at(span));
+      EXPECT_EQ(c.slider.Position(), span / 2) << "a move after the release";
+    }
+    const int span = picker.Picker().LightnessSlider().Span();
+    EXPECT_EQ(picker.Hls().lightness, 255 - Round(255.0 * (span / 2) / span)) << "the dragged lightness";
+  }, IDCANCEL);
+}
+
 }  // namespace
