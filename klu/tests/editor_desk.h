@@ -33,6 +33,11 @@ struct EditorDesk {
 
   std::string Shot() const { return Sibling(screenshot, step); }
   void Photograph(const std::string& name) const { PhotographScreen(Sibling(screenshot, name), minColours, failures); }
+  // A photograph named after the program's own screenshot, so that the programs sharing a step
+  // never write one file at once: "editor_brush.png" and "typed" give "editor_brush_typed.png".
+  void PhotographStep(const std::string& what) const {
+    Photograph(std::filesystem::path(screenshot).stem().string() + "_" + what + ".png");
+  }
   bool Fail(std::string failure) const {
     failures.push_back(std::move(failure));
     return false;
@@ -167,12 +172,12 @@ inline bool PicksTheBrush(EditorDesk& desk) {
     return desk.Fail("a click on the tool column at " + std::to_string(solidBrush.x) + "," +
                      std::to_string(solidBrush.y) + " did not show the solid brush's fields on the option bar");
   }
-  desk.Photograph("editor_brush_option_bar.png");
+  desk.PhotographStep("option_bar");
   if (!TypeInto(desk, fields[kDiameterField], kDiameter) || !TypeInto(desk, fields[kFlowField], 100) ||
       !TypeInto(desk, fields[kBlurField], 0)) {
     return desk.Fail("xdotool did not type into the option bar");
   }
-  desk.Photograph("editor_brush_typed.png");
+  desk.PhotographStep("typed");
   // The outline: a circle of the diameter drawn over the photo around the pointer.
   const POINT at = desk.OnScreen(POINT{300, 120});
   const RECT ring{at.x - kDiameter, at.y - kDiameter, at.x + kDiameter, at.y + kDiameter};
@@ -181,7 +186,7 @@ inline bool PicksTheBrush(EditorDesk& desk) {
       !screen_area::Changes(desk.Shot(), ring, still, kPatience)) {
     return desk.Fail("the pointer over the photo shows no brush outline");
   }
-  desk.Photograph("editor_brush_outline.png");
+  desk.PhotographStep("outline");
   return true;
 }
 
@@ -202,7 +207,7 @@ inline bool DragsAStroke(EditorDesk& desk) {
                            [&](const QImage& now) { return now.pixel(3, 3) == kBrushColour; })) {
     return desk.Fail("the stroke did not show in the brush's colour");
   }
-  desk.Photograph("editor_brush_stroke.png");
+  desk.PhotographStep("stroke");
   return true;
 }
 

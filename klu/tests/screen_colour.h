@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/ui/host_qt.h"
 
 // "srgb(r,g,b)", or what went wrong in parentheses.
 inline std::string ScreenColour(POINT screen) {
-  const std::filesystem::path shot = std::filesystem::temp_directory_path() / "screen_colour.png";
+  // One file a process: window programs run side by side on one temporary folder.
+  const std::filesystem::path shot =
+      std::filesystem::temp_directory_path() / ("screen_colour_" + std::to_string(getpid()) + ".png");
   if (!kp::ui::qt_host::GrabScreenPng(shot.string())) return "(no photograph)";
   const std::string command = "convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(screen.x) + "," +
                               std::to_string(screen.y) + "}]' info: 2>&1";
@@ -21,6 +25,8 @@ inline std::string ScreenColour(POINT screen) {
     while (fgets(buffer, sizeof buffer, pipe)) colour += buffer;
     if (pclose(pipe) != 0) colour = "(convert failed: " + colour + ")";
   }
+  std::error_code ignored;
+  std::filesystem::remove(shot, ignored);
   return colour;
 }
 
