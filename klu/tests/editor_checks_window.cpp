@@ -50,7 +50,7 @@ void Steps(const std::string& screenshot, const fs::path& files, std::vector<std
     return;
   }
   const auto histogramShown = [&] { return WindowShown("Histogram", files); };
-  if (!Keys({"ctrl+shift+h"}, files) || !WaitFor(kPatience, histogramShown)) {
+  if (!Keys({"ctrl+shift+h"}, files) || !WaitFor(kPatience, [&] { return WindowActive("Histogram", files); })) {
     failures.push_back("Ctrl+Shift+H did not open the advanced histogram");
     return;
   }
@@ -85,7 +85,8 @@ void Steps(const std::string& screenshot, const fs::path& files, std::vector<std
                  {"m", "Filter Preset Manager", "editor_checks_presets.png"}};
   for (const auto& dialog : dialogs) {
     const auto shown = [&] { return WindowShown(dialog.title, files); };
-    if (!Keys({"alt+s"}, files) || !Keys({dialog.key}, files) || !WaitFor(kPatience, shown)) {
+    if (!Keys({"alt+s"}, files) || !Keys({dialog.key}, files) ||
+        !WaitFor(kPatience, [&] { return WindowActive(dialog.title, files); })) {
       failures.push_back(std::string("the main menu did not open ") + dialog.title);
       return;
     }

@@ -229,7 +229,7 @@ bool ComboPicks100(Desk& desk) {
 // Ctrl+Shift+S, the PNG's path typed into the dialog's name field and Return: the file has
 // djpeg's pixels.
 bool SavesAsPng(Desk& desk) {
-  if (!Keys({"ctrl+shift+s"}, desk.files) || !WaitFor(kPatience, [&] { return WindowShown("Save As", desk.files); })) {
+  if (!Keys({"ctrl+shift+s"}, desk.files) || !WaitFor(kPatience, [&] { return WindowActive("Save As", desk.files); })) {
     return desk.Fail("Ctrl+Shift+S did not open the save dialog");
   }
   desk.Photograph("editor_desk_save_as.png");

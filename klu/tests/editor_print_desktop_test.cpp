@@ -98,7 +98,7 @@ TEST(EditorPrintDesktop, APhotoPrintsFromTheEditorAtItsSizeInTheMiddleOfTheSheet
         << "the photo was not drawn";
 
     ASSERT_TRUE(Keys({"ctrl+p"}, files));
-    ASSERT_TRUE(WaitFor(kPatience, [&] { return WindowShown("Print Photo", files); })) << "Ctrl+P showed no dialog";
+    ASSERT_TRUE(WaitFor(kPatience, [&] { return WindowActive("Print Photo", files); })) << "Ctrl+P showed no dialog";
     ASSERT_TRUE(Keys({"alt+u"}, files));
     const Geometry dialog = WindowGeometry("Print Photo", files);
     ASSERT_GT(dialog.width, 0);

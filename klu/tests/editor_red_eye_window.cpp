@@ -73,7 +73,7 @@ bool CorrectsTheEye(Desk& desk) {
   // The tool's own cursor over the photo, then the click a few pixels off the pupil's centre.
   const POINT at = desk.OnScreen(POINT{kPupil.x + 3, kPupil.y + 2});
   if (!desk.Click(at)) return desk.Fail("xdotool did not click beside the pupil");
-  if (!WaitFor(kPatience, [&] { return WindowShown(kNoticeTitle, desk.files); })) {
+  if (!WaitFor(kPatience, [&] { return WindowActive(kNoticeTitle, desk.files); })) {
     return desk.Fail("the first correction did not bring the notice (was the red-eye tool at " +
                      std::to_string(redEye.x) + "," + std::to_string(redEye.y) + " chosen?)");
   }

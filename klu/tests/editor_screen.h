@@ -128,7 +128,8 @@ inline bool WindowShown(const std::string& title, const std::filesystem::path& f
   return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
 }
 
-// Whether the window that has the keyboard is the one of that exact title.
+// Whether the window that has the keyboard is the one of that exact title. Keys meant for a
+// window just opened wait for this: on a busy machine a window shows before it takes the keys.
 inline bool WindowActive(const std::string& title, const std::filesystem::path& folder) {
   return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname | grep -qxF -- \"$0\"", title}, folder);
 }

@@ -111,7 +111,7 @@ void NewPictureSteps(const std::string& screenshot, const fs::path& files, Child
     PhotographScreen(fs::path(screenshot).replace_filename(name).string(), kMinColours, failures);
   };
   const auto questionShown = [&] { return WindowShown("Kelvo", files); };
-  if (!Keys({"ctrl+n"}, files) || !WaitFor(kPatience, [&] { return WindowShown("New Image", files); })) {
+  if (!Keys({"ctrl+n"}, files) || !WaitFor(kPatience, [&] { return WindowActive("New Image", files); })) {
     failures.push_back("Ctrl+N did not open the new picture dialog");
     return;
   }
@@ -124,7 +124,7 @@ void NewPictureSteps(const std::string& screenshot, const fs::path& files, Child
   photograph("editor_window_untitled.png");
 
   // Alt+F4 is the window manager's: the window sees Alt go down and never up.
-  if (!Keys({"alt+F4"}, files) || !WaitFor(kPatience, questionShown)) {
+  if (!Keys({"alt+F4"}, files) || !WaitFor(kPatience, [&] { return WindowActive("Kelvo", files); })) {
     failures.push_back("closing the program did not ask about the unsaved picture");
     return;
   }
