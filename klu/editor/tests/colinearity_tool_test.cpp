@@ -2,8 +2,10 @@
 // The colinearity tool: where lines cross the borders, the correction's quadrangle and the grab
 // zones as hand-computed tables; on a real view the default lines, drags as tool-state steps
 // that undo brings back, Shift's alignment, a refused crossing and Escape; the keystone of the
-// apply command against ImageMagick's perspective distortion of the same file, as one step.
+// apply command against ImageMagick's perspective distortion and OpenCV's perspective warp of
+// the same file, as one step.
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,7 +135,7 @@ TEST_F(ColinearityToolTest, OnAPictureTwoPixelsHighOnlyWholeLinesMove) {
   EXPECT_EQ(tool_->Lines()[1].x, start[1].x - 10);
 }
 
-TEST_F(ColinearityToolTest, TheKeystoneIsImageMagicksPerspectiveDistortionAsOneStep) {
+TEST_F(ColinearityToolTest, TheKeystoneIsImageMagicksAndOpenCVsPerspectiveWarpAsOneStep) {
   // A smooth photo-like picture, so that the two resamplers meet within two levels.
   const fs::path source = folder_ / "smooth.png";
   ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-seed", "9", "-size", "400x300", "plasma:", "-blur", "0x4",
@@ -188,19 +190,41 @@ TEST_F(ColinearityToolTest, TheKeystoneIsImageMagicksPerspectiveDistortionAsOneS
   ASSERT_EQ(a.size(), 427u * 300u * 3u);
   ASSERT_EQ(b.size(), a.size());
   ASSERT_EQ(mask.size(), 427u * 300u);
-  int compared = 0, differing = 0;
-  for (size_t i = 0; i < mask.size(); ++i) {
-    if (static_cast<unsigned char>(mask[i]) != 255) continue;
-    ++compared;
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(static_cast<unsigned char>(a[3 * i + c]) - static_cast<unsigned char>(b[3 * i + c])) > 2) {
-        ++differing;
-        break;
+  // OpenCV's warp of the same pixels, its pixel centres on whole coordinates; run on this thread
+  // (its worker pool's library is not built for the thread checker).
+  std::string pixels = rgb(source);
+  ASSERT_EQ(pixels.size(), 400u * 300u * 3u);
+  cv::Point2f from[4], to[4];
+  for (int i = 0; i < 4; ++i) {
+    from[i] = cv::Point2f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+    to[i] = cv::Point2f(static_cast<float>(quad[i].x + 14), static_cast<float>(quad[i].y));
+  }
+  cv::setNumThreads(0);
+  cv::Mat warped;
+  cv::warpPerspective(cv::Mat(300, 400, CV_8UC3, pixels.data()), warped, cv::getPerspectiveTransform(from, to),
+                      cv::Size(427, 300), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
+  const std::string opencv(reinterpret_cast<const char*>(warped.data), warped.total() * warped.elemSize());
+  // Inside the quadrangle every pixel within two levels of the peer's.
+  const auto differing = [&](const std::string& peer, int* compared) {
+    int count = 0;
+    *compared = 0;
+    for (size_t i = 0; i < mask.size(); ++i) {
+      if (static_cast<unsigned char>(mask[i]) != 255) continue;
+      ++*compared;
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(static_cast<unsigned char>(a[3 * i + c]) - static_cast<unsigned char>(peer[3 * i + c])) > 2) {
+          ++count;
+          break;
+        }
       }
     }
+    return count;
+  };
+  for (const auto& [name, peer] : {std::pair<const char*, const std::string&>{"ImageMagick", b}, {"OpenCV", opencv}}) {
+    int compared = 0;
+    EXPECT_EQ(differing(peer, &compared), 0) << name << ", of " << compared;
+    EXPECT_GT(compared, 100000);
   }
-  EXPECT_GT(compared, 100000);
-  EXPECT_EQ(differing, 0) << "of " << compared;
 
   // Undo brings back the picture's size.
   ASSERT_EQ(view_->Document().UndoSteps(1), S_OK);
