@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page engine's text layout: 100 KB of text laid out in a frame (characters per second)
-// beside hb-shape shaping the same text with the same font file at the same size, and in a
-// 10,000-character frame a relayout after a one-character edit and after one typed character,
-// each beside a full layout of the same frame (every character measured again). Run from the
-// optimised build: build-release/bench/text_layout_bench.
-#include <fstream>
-#include <sstream>
+// beside HarfBuzz shaping the same text with the same font file at the same size in this
+// process, and in a 10,000-character frame a relayout after a one-character edit and after one
+// typed character, each beside a full layout of the same frame (every character measured
+// again). Run from the optimised build: build-release/bench/text_layout_bench.
+#include <hb.h>
+
 #include <string>
+#include <vector>
 
 #include "bench/bench_fonts.h"
 #include "bench/page_engine_bench_main.h"
-#include "bench/bench_spawn.h"
 #include "kba/style_create.h"
 #include "kba/vector/tests/style_document.h"
 #include "kba/vector/text/text_engine.h"
@@ -88,29 +88,43 @@ void LayoutText(benchmark::State& state) {
 }
 
 
-// hb-shape on the same text, a paragraph a line, at the same em in document units.
+// HarfBuzz shaping the same paragraphs with the same font file at the same em in document
+// units, in this process as the layout runs: the font is opened once, as the layout's styles
+// are, and every paragraph is shaped without ligatures, as the layout places characters.
 void HarfBuzzShape(benchmark::State& state) {
   const std::vector<std::wstring> paragraphs = Paragraphs(TextLength(100000));
-  const std::string file = (BenchFolder() / "text.txt").string();
-  std::ofstream out(file);
+  hb_blob_t* blob = hb_blob_create_from_file(BenchFontFile(kFace).c_str());
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const int em = static_cast<int>(kPoints * 25400 / 72);
+  hb_font_set_scale(font, em, em);
+  hb_feature_t noLigatures{};
+  hb_feature_from_string("-liga", -1, &noLigatures);
+  std::vector<std::vector<uint32_t>> texts;
   int64_t characters = 0;
   for (const std::wstring& p : paragraphs) {
-    out << std::string(p.begin(), p.end() - 1) << '\n';
+    texts.emplace_back(p.begin(), p.end() - 1);
     characters += static_cast<int64_t>(p.size());
   }
-  out.close();
-  std::ostringstream size;
-  size << kPoints * 25400 / 72;
-  const std::string font = BenchFontFile(kFace);
+  hb_buffer_t* buffer = hb_buffer_create();
   for (auto _ : state) {
-    if (SpawnAndWait({"hb-shape", "--features=-liga", "--output-format=json", "--font-size=" + size.str(),
-                      "--text-file=" + file, font},
-                     true) != 0) {
-      state.SkipWithError("hb-shape did not run");
-      break;
+    hb_position_t width = 0;
+    for (const std::vector<uint32_t>& text : texts) {
+      hb_buffer_clear_contents(buffer);
+      hb_buffer_add_utf32(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+      hb_buffer_guess_segment_properties(buffer);
+      hb_shape(font, buffer, &noLigatures, 1);
+      unsigned count = 0;
+      const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+      for (unsigned i = 0; i < count; ++i) width += positions[i].x_advance;
     }
+    benchmark::DoNotOptimize(width);
   }
   state.SetItemsProcessed(state.iterations() * characters);
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
 }
 
 // The 10,000-character frame, and what each relayout changes before it runs.
