@@ -27,6 +27,7 @@ namespace {
 
 using filters_test::Identify;
 using filters_test::MakePhoto;
+using filters_test::Narrow;
 using filters_test::Wide;
 using Page = CFormatFilterPage;
 using Web = CFormatWebFilterPage;
@@ -486,4 +487,48 @@ TEST_F(FormatPagesTest, InTheFilterDialogTheColourButtonPicksTheTransparencyFrom
   EXPECT_TRUE(pickingAfterStart);
   EXPECT_EQ(stored, RGB(12, 34, 56)) << "the picked colour reached the element";
   EXPECT_FALSE(pickingAfterEnd);
+}
+
+TEST_F(FormatPagesTest, StoredWebValuesOutOfRangeComeBackInRange) {
+  const struct {
+    std::wstring chain;
+    int minQ, maxQ, sizeKb;
+  } cases[] = {
+      {L"FormatWeb MinQ=0 MaxQ=500 SizeKB=5000", 1, 100, 1024},
+      {L"FormatWeb MinQ=-7 MaxQ=-3 SizeKB=0", 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.chain));
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, c.chain));
+    Web page;
+    Show(page, queue);
+    page.SaveToElement(&queue, 0);
+    const auto values = Ints(queue, 0, {L"MinQ", L"MaxQ", L"SizeKB"});
+    EXPECT_EQ(values.at(L"MinQ"), c.minQ);
+    EXPECT_EQ(values.at(L"MaxQ"), c.maxQ);
+    EXPECT_EQ(values.at(L"SizeKB"), c.sizeKb);
+  }
+}
+
+TEST_F(FormatPagesTest, StoredFormatChoicesThePageDoesNotOfferComeBackAsOnesItDoes) {
+  const std::wstring chains[] = {L"Format PFPalette=12345 PFFormat=99 PFDithering=77 PFBitDepth=9",
+                                 L"Format PFPalette=90 PFFormat=8 PFDithering=5", L"Format PFPalette=-4 PFFormat=-1"};
+  for (const std::wstring& chain : chains) {
+    SCOPED_TRACE(Narrow(chain));
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, chain));
+    Page page;
+    const HWND p = Show(page, queue);
+    page.SaveToElement(&queue, 0);
+    const auto saved = Ints(queue, 0, {L"PFPalette", L"PFFormat", L"PFDithering", L"PFBitDepth"});
+    const auto offered = [&](int id, int value) {
+      const std::vector<int> items = ItemData(p, id);
+      return items.empty() ? value == -1 : std::count(items.begin(), items.end(), value) == 1;
+    };
+    EXPECT_TRUE(offered(Page::kFormatList, saved.at(L"PFPalette"))) << saved.at(L"PFPalette");
+    EXPECT_TRUE(offered(Page::kModeList, saved.at(L"PFFormat"))) << saved.at(L"PFFormat");
+    EXPECT_TRUE(offered(Page::kDitheringList, saved.at(L"PFDithering"))) << saved.at(L"PFDithering");
+    EXPECT_TRUE(offered(Page::kPaletteList, saved.at(L"PFBitDepth"))) << saved.at(L"PFBitDepth");
+  }
 }
