@@ -2,6 +2,7 @@
 #include "klu/filters/filter_page.h"
 
 #include "klu/controls/dialogs/dialog_init.h"
+#include "klu/controls/ext_color_button.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/help_request.h"
@@ -94,7 +95,8 @@ void CFilterPage2::EnableAllControls(int enable) {
 void CFilterPage2::ShowHint(CWnd* control, const wchar_t* text) {
   if (hint_.m_hWnd == nullptr) return;
   if (text == nullptr || text[0] == L'\0') {
-    HideHint();
+    hintShown_ = FALSE;
+    HideBalloon();
     return;
   }
   TOOLINFOW tool{};
@@ -125,6 +127,10 @@ void CFilterPage2::HideHint() {
     hintShown_ = FALSE;
     return;
   }
+  HideBalloon();
+}
+
+void CFilterPage2::HideBalloon() {
   if (hint_.m_hWnd == nullptr) return;
   TOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
@@ -132,6 +138,39 @@ void CFilterPage2::HideHint() {
   tool.uId = 0;
   hint_.SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
   trackActive_ = FALSE;
+}
+
+void CFilterPage2::OnValueChanged() { CommitChange(0); }
+
+void CFilterPage2::OnModeChanged() {
+  UpdateControls();
+  CommitChange(0);
+}
+
+void CFilterPage2::OnValueEdited() {
+  UpdateData(TRUE);
+  UpdateControls();
+  CommitChange(0);
+}
+
+void CFilterPage2::OnValuePulled() {
+  UpdateData(TRUE);
+  CommitChange(0);
+}
+
+LRESULT CFilterPage2::OnColorChanged(WPARAM, LPARAM) {
+  CommitChange(0);
+  return 0;
+}
+
+LRESULT CFilterPage2::OnPickStart(WPARAM, LPARAM) {
+  BeginColorPick();
+  return 0;
+}
+
+LRESULT CFilterPage2::OnPickEnd(WPARAM, LPARAM) {
+  EndColorPick();
+  return 0;
 }
 
 BOOL CFilterPage2::IsHintShown() const { return hint_.m_hWnd != nullptr && (hintShown_ || trackActive_); }
@@ -144,6 +183,13 @@ LRESULT CFilterPage2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPickedPointMessage:
       OnPreviewPoint(static_cast<int>(wParam), static_cast<int>(lParam));
       return 0;
+    // Every page's colour buttons talk to it the same way.
+    case WM_KLU_COLORCHOSEN:
+      return OnColorChanged(wParam, lParam);
+    case WM_KLU_PICKSTARTED:
+      return OnPickStart(wParam, lParam);
+    case WM_KLU_PICKENDED:
+      return OnPickEnd(wParam, lParam);
     case WM_HELP:
       OpenHelpTopic(this, static_cast<UINT>(GetNameIdByPageId(static_cast<unsigned>(GetPageId()))), m_hWnd);
       return 0;

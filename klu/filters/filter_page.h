@@ -67,6 +67,20 @@ class CFilterPage2 : public CPropertyPage {
   void ShowHintId(CWnd* control, int stringId);
   void HideHint();
 
+  // ---- The handlers the pages bind their controls to ----
+  // A control's value changed: commit it.
+  void OnValueChanged();
+  // A control that enables others changed: update the enabling, then commit.
+  void OnModeChanged();
+  // Pull the controls into the fields, update the enabling, then commit.
+  void OnValueEdited();
+  // Pull the controls into the fields, then commit.
+  void OnValuePulled();
+  // A colour button's messages: a colour was chosen; picking began; picking ended.
+  LRESULT OnColorChanged(WPARAM, LPARAM);
+  LRESULT OnPickStart(WPARAM, LPARAM);
+  LRESULT OnPickEnd(WPARAM, LPARAM);
+
   CFilterDialog2* GetHost() const { return host_; }
   BOOL IsPickActive() const { return pickActive_; }
   BOOL IsHintShown() const;
@@ -83,6 +97,7 @@ class CFilterPage2 : public CPropertyPage {
 
  private:
   void CreateHint();
+  void HideBalloon();
 
   UINT pageId_ = 0;
   CFilterDialog2* host_ = nullptr;
