@@ -170,3 +170,7 @@ void ShowPlaceholderMenu(CWnd* dialog, UINT menuId, int buttonId, int editId);
 // TRUE then; FALSE on Cancel or without the dialog or the control.
 BOOL InsertTextAtCaret(CWnd* dialog, int kind, int singleLine, int controlId, IKdaItem* item,
                        const wchar_t* definitions);
+// The same with the file at the path as the preview's photo, made in the application's media
+// context; without a preview when no item can be made of the path.
+BOOL InsertItemTextIntoEdit(CWnd* dialog, int kind, int singleLine, int controlId, const wchar_t* path,
+                            const wchar_t* definitions);
