@@ -605,4 +605,36 @@ TEST_F(ExifReplaceDialog, APathGivesThePreviewItsPhoto) {
   SetAppMediaContext(nullptr);
 }
 
+// The custom information fields that have a name are listed under Custom, each with its
+// number in the token name; the fields without a name are not.
+TEST_F(ExifReplaceDialog, NamedCustomFieldsAreListedWithTheirNumbers) {
+  std::string fields = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<custompanel>\n";
+  const char* labels[] = {"Project", "Stage", "Client", "Shoot", "Room", "Lens cap", "Harbour master"};
+  for (const char* label : labels) {
+    fields += std::string("  <element label=\"") + label +
+              "\" type=\"text\" prefix=\"proj\" namespace=\"http://example.invalid/p/\" name=\"F" +
+              std::to_string(fields.size()) + "\"/>\n";
+  }
+  fields += "</custompanel>\n";
+  const fs::path file = dir_ / "custominfo.xml";
+  kelvo::test::WriteFileBytes(file, fields);
+  KimSetCustomInfoXMLPath(file.wstring().c_str(), 1);
+  std::vector<std::pair<std::string, std::string>> listed;
+  Run(
+      L"", -1, -1,
+      [&](HWND dialog) {
+        const HWND tree = ::GetDlgItem(dialog, Dialog::kTreeId);
+        for (HTREEITEM item = Next(tree, FindCategory(tree, 30811), TVGN_CHILD); item;
+             item = Next(tree, item, TVGN_NEXT)) {
+          listed.emplace_back(kp::WideToUtf8(ItemText(tree, item)), TokenOf(tree, item)->name);
+        }
+      },
+      IDCANCEL);
+  KimSetCustomInfoXMLPath(nullptr, 1);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Client", "USRF#2"}, {"Harbour master", "USRF#6"}, {"Lens cap", "USRF#5"}, {"Project", "USRF#0"},
+      {"Room", "USRF#4"},   {"Shoot", "USRF#3"},          {"Stage", "USRF#1"}};
+  EXPECT_EQ(listed, expected);
+}
+
 }  // namespace
