@@ -527,3 +527,15 @@ BOOL InsertItemTextIntoEdit(CWnd* dialog, int kind, int singleLine, int controlI
   }
   return InsertTextAtCaret(dialog, kind, singleLine, controlId, item.Get(), definitions);
 }
+
+BOOL CheckFileWritable(const wchar_t* folder, HWND owner) {
+  constexpr UINT kNotWritableText = 30572;
+  const wchar_t* path = folder ? folder : L"";
+  if (path[0] && CreateFolderPathEx(path, FALSE, FALSE) && IsFolderWritable(path)) return TRUE;
+  CString format;
+  format.LoadStringW(kNotWritableText);
+  std::wstring text(format.GetString());
+  if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, path);
+  AppMessageBox(owner, text.c_str(), MB_ICONSTOP | MB_OK, nullptr);
+  return FALSE;
+}
