@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/dialogs/exif_replace/exif_replace_dialog.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/filters/tests/filter_dialog_support.h"
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/window_host.h"
+#include "platform/ui/tree_view.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -249,6 +253,80 @@ TEST_F(RenamePageTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
   });
   EXPECT_EQ(page_->CanRun(), 0);
   EXPECT_NE(told.find(L"/proc/no-such-folder"), std::wstring::npos) << kp::WideToUtf8(told);
+}
+
+POINT CentreOnScreen(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The token button puts a short token from its menu at the name's caret; with a name in the
+// template form it opens the token dialog, whose preview counts with the page's counter.
+TEST_F(RenamePageTest, TheTokenButtonInsertsAtTheCaretInEitherForm) {
+  Load(L"PPRename=1 PPName=ab PPCounterStart=7 PPCounterDigits=3");
+  const HWND nameEdit = ::GetWindow(Item(Page::kNameId), GW_CHILD);
+  ::SetFocus(nameEdit);
+  ::SendMessageW(nameEdit, EM_SETSEL, 1, 1);
+  null_host::WhenIdle([] {
+    kp::ui::InjectKey('C', true);  // the menu's "Counter {C}"
+    kp::ui::InjectKey('C', false);
+  });
+  null_host::Click(CentreOnScreen(Item(Page::kTokenId)));
+  null_host::PumpMessages();
+  EXPECT_EQ(kp::WideToUtf8(TextOf(Item(Page::kNameId))), "a{C}b");
+  EXPECT_TRUE(::IsWindowEnabled(Item(Page::kCounterStartId)));
+
+  KbaSaveRegBOOLW(CExifReplaceDlg::kRegistryKey, L"Prompt", 0, 0);
+  const fs::path photo = MakePhoto(dir_ / "pier.jpg", "16x16");
+  page_->OnSourceImage(0, 0, 0, Wide(photo).c_str());
+  Load(L"PPRename=1 PPName=*x PPCounterStart=7 PPCounterDigits=3");
+  ::SetFocus(nameEdit);
+  ::SendMessageW(nameEdit, EM_SETSEL, 2, 2);
+  std::wstring preview;
+  bool counterOffered = false;
+  null_host::WhenIdle([&] {
+    const HWND dialog = ::GetActiveWindow();
+    const HWND tree = ::GetDlgItem(dialog, CExifReplaceDlg::kTreeId);
+    const auto next = [tree](HTREEITEM item, UINT code) {
+      return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    };
+    for (HTREEITEM root = next(nullptr, TVGN_ROOT); root; root = next(root, TVGN_NEXT)) {
+      for (HTREEITEM item = next(root, TVGN_CHILD); item; item = next(item, TVGN_NEXT)) {
+        TVITEMW tv{};
+        tv.mask = TVIF_PARAM;
+        tv.hItem = item;
+        ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        const auto* token = reinterpret_cast<const TokenItemData*>(tv.lParam);
+        if (token == nullptr || std::string(token->name) != "COUNTER") continue;
+        counterOffered = true;
+        ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      }
+    }
+    ::SendDlgItemMessageW(dialog, CExifReplaceDlg::kInsertId, BM_CLICK, 0, 0);
+    preview = TextOf(::GetDlgItem(dialog, CExifReplaceDlg::kPreviewId));
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  null_host::Click(CentreOnScreen(Item(Page::kTokenId)));
+  null_host::PumpMessages();
+  EXPECT_TRUE(counterOffered);
+  EXPECT_EQ(kp::WideToUtf8(preview), "*x007 ");  // the page's counter, with its digits
+  EXPECT_EQ(kp::WideToUtf8(TextOf(Item(Page::kNameId))), "*x{COUNTER} ");
+}
+
+// The extension edit warns while it is edited and stops when it loses the focus.
+TEST_F(RenamePageTest, TheExtensionWarnsWhileItIsEdited) {
+  Load(L"PPRename=1");
+  const HWND extension = ::GetWindow(Item(Page::kExtensionId), GW_CHILD);
+  ::SetFocus(extension);
+  EXPECT_FALSE(page_->IsHintShown());
+  null_host::TypeText(L"x");
+  EXPECT_TRUE(page_->IsHintShown());
+  // The combo tells its page that it lost the focus (the host's combo box does not tell it for
+  // its edit field yet).
+  ::SendMessageW(page_->m_hWnd, WM_COMMAND, MAKEWPARAM(Page::kExtensionId, CBN_KILLFOCUS),
+                 reinterpret_cast<LPARAM>(Item(Page::kExtensionId)));
+  EXPECT_FALSE(page_->IsHintShown());
 }
 
 // Runs the chain of the page's rename element over the photos, as the filter dialog does once
