@@ -7,6 +7,7 @@
 
 #include "klu/filters/filter_element_factories.h"
 #include "klu/filters/pages/format_pages.h"
+#include "klu/filters/pages/rename_page.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10383, 3113, L"ICCProfile", CreateNoFilterPage, CreateFE_ICCProfile, L"Dialogs\\Filters\\ICCProfile", 4, 0},
     {10020, 3053, L"Format", CreateFormatFilterPage, CreateFE_Format, L"Dialogs\\Convert\\Format", 4, 0},
     {10384, 3140, L"FormatWeb", CreateFormatWebFilterPage, CreateFE_FormatWeb, L"Dialogs\\Filters\\FormatWeb", 4, 0},
-    {10058, 3057, L"Path", CreateNoFilterPage, CreateFE_Path, L"Dialogs\\Convert\\Rename", 4, 0},
+    {10058, 3057, L"Path", CreatePathFilterPage, CreateFE_Path, L"Dialogs\\Convert\\Rename", 4, 0},
     {0, 0, L"", nullptr, nullptr, L"", 0, 0},
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/folder_items.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_formats.h"
@@ -18,6 +19,7 @@
 #include "klu/utils/control_messages.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
+#include "platform/com/unknown.h"
 #include "platform/gdi/text.h"
 #include "platform/shell/namespace.h"
 #include "platform/shell/special_folders.h"
@@ -514,4 +516,26 @@ BOOL InsertTextAtCaret(CWnd* dialog, int kind, int singleLine, int controlId, IK
   SetWindowTextW(control, editor.GetText().c_str());
   SetFocus(control);
   return TRUE;
+}
+
+BOOL InsertItemTextIntoEdit(CWnd* dialog, int kind, int singleLine, int controlId, const wchar_t* path,
+                            const wchar_t* definitions) {
+  kp::ComPtr<IKluPath> shellPath;
+  kp::ComPtr<IKdaItem> item;
+  if (path && SUCCEEDED(KluCreateShellPathFromPath(path, shellPath.Put()))) {
+    shellPath->CreateItem(GetAppMediaContext(), item.Put(), 0, nullptr);
+  }
+  return InsertTextAtCaret(dialog, kind, singleLine, controlId, item.Get(), definitions);
+}
+
+BOOL CheckFileWritable(const wchar_t* folder, HWND owner) {
+  constexpr UINT kNotWritableText = 30572;
+  const wchar_t* path = folder ? folder : L"";
+  if (path[0] && CreateFolderPathEx(path, FALSE, FALSE) && IsFolderWritable(path)) return TRUE;
+  CString format;
+  format.LoadStringW(kNotWritableText);
+  std::wstring text(format.GetString());
+  if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, path);
+  AppMessageBox(owner, text.c_str(), MB_ICONSTOP | MB_OK, nullptr);
+  return FALSE;
 }

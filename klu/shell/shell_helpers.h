@@ -88,6 +88,10 @@ BOOL BrowseForFolder(HWND owner, UINT titleId, wchar_t* path);
 // caller's extra flags; the chosen item list, which the caller frees with ILFree, or null.
 LPITEMIDLIST BrowseForFolderIdList(HWND owner, UINT titleId, UINT extraFlags);
 
+// Creates the missing folders of the path and tests that a file can be made in it; when
+// either fails, tells the user with the path (stop icon, OK) and answers FALSE.
+BOOL CheckFileWritable(const wchar_t* folder, HWND owner);
+
 // ---- Paths and names ----
 
 // vswprintf into a buffer of MAX_PATH characters or more; the count, negative when cut.
@@ -170,3 +174,7 @@ void ShowPlaceholderMenu(CWnd* dialog, UINT menuId, int buttonId, int editId);
 // TRUE then; FALSE on Cancel or without the dialog or the control.
 BOOL InsertTextAtCaret(CWnd* dialog, int kind, int singleLine, int controlId, IKdaItem* item,
                        const wchar_t* definitions);
+// The same with the file at the path as the preview's photo, made in the application's media
+// context; without a preview when no item can be made of the path.
+BOOL InsertItemTextIntoEdit(CWnd* dialog, int kind, int singleLine, int controlId, const wchar_t* path,
+                            const wchar_t* definitions);

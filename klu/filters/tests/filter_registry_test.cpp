@@ -100,9 +100,9 @@ TEST(FilterRegistry, LookupsFindTheListedRows) {
   for (int row = 0; row < kFilterRegistryRows; ++row) {
     ++groups[GetFilterRegistryEntry(row)->group];
     offered += static_cast<int>(GetFilterRegistryEntry(row)->offeredWithoutQueue);
-    // A row whose page is made makes it for the row's template.
-    const std::unique_ptr<CFilterPage2> page(GetFilterRegistryEntry(row)->createPage());
-    if (page != nullptr) EXPECT_EQ(page->GetPageId(), static_cast<int>(GetFilterRegistryEntry(row)->pageId));
+    // A row's page, where one is made, is the page of the row's template.
+    std::unique_ptr<CFilterPage2> page(GetFilterRegistryEntry(row)->createPage());
+    if (page != nullptr) EXPECT_EQ(page->GetPageId(), static_cast<int>(GetFilterRegistryEntry(row)->pageId)) << row;
   }
   EXPECT_EQ(groups[0], 10);
   EXPECT_EQ(groups[4], 9);
