@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/filters/pages/simple_pages.h"
+
+#include <new>
+
+#include "klu/filters/pages/simple_page_groups.h"
+
+CFilterPage2* CreateTablePage(std::span<const SimplePageSpec> specs, UINT templateId) {
+  for (const SimplePageSpec& spec : specs)
+    if (spec.templateId == templateId) return new (std::nothrow) CSimpleFilterPage(spec);
+  return nullptr;
+}
+
+CFilterPage2* CreateSimpleFilterPage(UINT templateId) {
+  for (auto* group : {CreateButtonToEnhancementPage, CreateEqualizeToProfilePage, CreateMixToWavesPage,
+                      CreateRotateShadowTemperaturePage}) {
+    if (CFilterPage2* page = group(templateId)) return page;
+  }
+  return nullptr;
+}
