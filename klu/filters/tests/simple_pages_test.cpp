@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "klu/controls/corner_control.h"
+#include "klu/controls/ext_color_button.h"
+#include "klu/controls/values/slider_ctrl.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
@@ -71,6 +74,41 @@ float InsideValue(const PageParam& p) {
   return std::round(v * 10) / 10;
 }
 
+// What the row's control shows, in the row's units; NAN for a row without a control.
+double Shown(const CSimpleFilterPage& page, const PageParam& p) {
+  const HWND control = ::GetDlgItem(page.m_hWnd, p.id);
+  switch (p.control) {
+    case PageControl::Slider:
+      return page.Slider(p.key) != nullptr ? page.Slider(p.key)->GetValue() : NAN;
+    case PageControl::Spin:
+      return page.Spin(p.key) != nullptr ? page.Spin(p.key)->GetValue() : NAN;
+    case PageControl::Check:
+      return static_cast<double>(::SendMessageW(control, BM_GETCHECK, 0, 0));
+    case PageControl::InvertedCheck:
+      return 1.0 - static_cast<double>(::SendMessageW(control, BM_GETCHECK, 0, 0));
+    case PageControl::Combo:
+      return static_cast<double>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
+    case PageControl::ComboData:
+      return static_cast<double>(
+          ::SendMessageW(control, CB_GETITEMDATA, static_cast<WPARAM>(::SendMessageW(control, CB_GETCURSEL, 0, 0)), 0));
+    case PageControl::Corner: {
+      auto* corner = dynamic_cast<CCornerControl*>(CWnd::FromHandlePermanent(control));
+      return corner != nullptr ? corner->GetCorner() : NAN;
+    }
+    case PageControl::Radio: {
+      // The checked button's place in the group: the row's first button, then its others.
+      std::vector<int> ids{p.id};
+      for (const int b : p.buttons)
+        if (b != 0) ids.push_back(b);
+      for (size_t i = 0; i < ids.size(); ++i)
+        if (::IsDlgButtonChecked(page.m_hWnd, ids[i]) == BST_CHECKED) return static_cast<double>(i);
+      return -1;
+    }
+    default:
+      return NAN;
+  }
+}
+
 class SimplePagesTest : public filters_test::FilterDialogFixture {
  protected:
   // The page of the element at position 0 of the queue, in a sheet of its own.
@@ -121,18 +159,24 @@ class SimplePagesTest : public filters_test::FilterDialogFixture {
 TEST_F(SimplePagesTest, LoadingTheDefaultsWritesBackWhatTheElementHoldsByDefault) {
   for (const PageRow& r : TablePageRows()) {
     auto h = Host(r.templateId);
+    // The element holds values of its own; the defaults replace them.
     CFilterQueue queue;
     Fresh(queue, r.row);
+    const auto params = Table(*h).Spec().params;
+    for (const PageParam& p : params)
+      if (!WrittenOnly(p) && p.type != PageValue::String) Store(queue, p, InsideValue(p));
     h->page->LoadFromElement(&queue, 0, 1, 0);
     CFilterQueue defaults;
     Fresh(defaults, r.row);
     h->page->SaveToElement(&queue, 0);
-    for (const PageParam& p : Table(*h).Spec().params) {
+    for (const PageParam& p : params) {
       if (WrittenOnly(p) || p.type == PageValue::String) continue;
       // Without 16 bits per channel the colour depth of 48 has no item: nothing is selected.
       const bool noItem = p.control == PageControl::ComboData && KimGetAllow16BitsPerChannel() == 0 &&
                           Stored(defaults, p, 1) == 48;
-      EXPECT_NEAR(Stored(queue, p), noItem ? -1 : Stored(defaults, p, 1), 1e-4) << r.templateId << " " << p.key;
+      // A row read without the defaults flag keeps the element's value (the unsharp type).
+      const double expected = !p.readsDefaults ? InsideValue(p) * p.scale : noItem ? -1 : Stored(defaults, p, 1);
+      EXPECT_NEAR(Stored(queue, p), expected, 1e-4) << r.templateId << " " << p.key;
     }
   }
 }
@@ -154,6 +198,15 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
       }
     }
     h->page->LoadFromElement(&from, 0, 0, 0);
+    for (const PageParam& p : params) {
+      const double shown = Shown(Table(*h), p);
+      if (p.control == PageControl::Colour) {
+        ASSERT_NE(Table(*h).ColourButton(p.key), nullptr) << r.templateId << " " << p.key;
+        EXPECT_EQ(Table(*h).ColourButton(p.key)->GetColor(), RGB(12, 34, 56)) << r.templateId << " " << p.key;
+      } else if (!std::isnan(shown) || p.control == PageControl::Slider || p.control == PageControl::Spin) {
+        EXPECT_NEAR(shown, InsideValue(p), 1e-3) << r.templateId << " " << p.key << ": the page shows the value";
+      }
+    }
     h->page->SaveToElement(&to, 0);
     for (const PageParam& p : params) {
       if (p.type == PageValue::String) {
@@ -256,6 +309,249 @@ TEST_F(SimplePagesTest, AChainOverFilesSetsNoModeFlag) {
   EXPECT_EQ(single, 0);
   EXPECT_EQ(oneFile, 0);
   EXPECT_EQ(inMemory, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct Setting {
+  const wchar_t* key;
+  int value;
+};
+
+class SimplePageBehaviourTest : public SimplePagesTest {
+ protected:
+  // Hosts the page of the element kind, loaded from an element holding the settings.
+  std::unique_ptr<Hosted> Loaded(UINT templateId, std::initializer_list<Setting> settings) {
+    auto h = Host(templateId);
+    for (const PageRow& r : TablePageRows())
+      if (r.templateId == templateId) Fresh(queue_, r.row);
+    for (const Setting& s : settings) queue_.SetIntParam(0, s.key, s.value);
+    h->page->LoadFromElement(&queue_, 0, 0, 0);
+    return h;
+  }
+  static HWND Item(CWnd* page, int id) { return ::GetDlgItem(page->m_hWnd, id); }
+  static void Command(CWnd* page, int id, int code) {
+    ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(Item(page, id)));
+  }
+  // A click as the user makes it: the button changes its state and tells the page.
+  static void Click(CWnd* page, int id) { ::SendMessageW(Item(page, id), BM_CLICK, 0, 0); }
+  static void Choose(CWnd* page, int id, int index) {
+    ::SendMessageW(Item(page, id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    Command(page, id, CBN_SELCHANGE);
+  }
+  static bool Enabled(CWnd* page, int id) { return ::IsWindowEnabled(Item(page, id)) != 0; }
+  static bool Checked(CWnd* page, int id) { return ::IsDlgButtonChecked(page->m_hWnd, id) == BST_CHECKED; }
+  int Saved(CFilterPage2& page, const wchar_t* key) {
+    page.SaveToElement(&queue_, 0);
+    int value = -12345;
+    queue_.GetIntParam(0, key, &value);
+    return value;
+  }
+
+  CFilterQueue queue_;
+};
+
+// Which controls the loaded values leave enabled.
+TEST_F(SimplePageBehaviourTest, LoadedValuesEnableTheControlsThatDependOnThem) {
+  struct Case {
+    UINT page;
+    std::initializer_list<Setting> settings;
+    int control;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {3111, {{L"Desaturate", 0}}, 20883, false},
+      {3111, {{L"Desaturate", 1}}, 20880, true},
+      {3124, {{L"MethodN", 9}}, 20956, true},
+      {3124, {{L"MethodN", 8}}, 20957, false},
+      {3125, {{L"Method", 5}}, 20960, false},
+      {3125, {{L"Method", 0}}, 20961, true},
+      {3125, {{L"Method", 2}}, 20962, false},
+      {3126, {{L"DistortAmount", -1}}, 20964, true},
+      {3126, {{L"DistortAmount", 0}}, 20964, false},
+      {3138, {{L"AutoEnhance", 1}}, 21034, false},
+      {3138, {{L"AutoEnhance", 1}}, 21037, false},
+      {3138, {{L"AutoEnhance", 1}}, 21032, true},
+      {3138, {{L"AutoEnhance", 0}}, 21033, true},
+      {3146, {{L"RemoveAdditive", 1}, {L"NoiseChar", 2}}, 21133, false},
+      {3146, {{L"RemoveAdditive", 1}, {L"NoiseChar", 1}}, 21133, true},
+      {3146, {{L"Despecle", 0}}, 21130, false},
+      {3157, {{L"Type", 0}}, 21172, false},
+      {3157, {{L"Type", 2}}, 21174, true},
+      {3157, {{L"Type", 2}}, 21171, false},
+      {3158, {{L"UseDiameter", 1}}, 21180, false},
+      {3158, {{L"UseDiameter", 0}}, 21180, true},
+      {3155, {{L"Mode", 1}}, 21160, true},
+      {3155, {{L"Mode", 1}}, 21164, false},
+      {3155, {{L"Mode", 2}}, 21165, true},
+      {3129, {{L"ComboIndex", 4}}, 20981, false},
+      {3129, {{L"ComboIndex", 0}}, 20981, true},
+  };
+  for (const Case& c : cases) {
+    auto h = Loaded(c.page, c.settings);
+    EXPECT_EQ(Enabled(h->page.get(), c.control), c.enabled) << c.page << " control " << c.control;
+  }
+}
+
+TEST_F(SimplePageBehaviourTest, TheEnhancementNoteDescribesTheSelectedOperation) {
+  auto h = Loaded(3129, {{L"ComboIndex", 4}});
+  wchar_t note[256]{};
+  ::GetDlgItemTextW(h->page->m_hWnd, 20983, note, 256);
+  EXPECT_EQ(std::wstring(note), Text(30548));
+  Choose(h->page.get(), 20978, 0);
+  ::GetDlgItemTextW(h->page->m_hWnd, 20983, note, 256);
+  EXPECT_EQ(std::wstring(note), Text(30549));
+  EXPECT_TRUE(Enabled(h->page.get(), 20980)) << "the light type applies again";
+}
+
+TEST_F(SimplePageBehaviourTest, TheRotationPresetsAndDirectionsFollowTheAngle) {
+  struct Case {
+    float typed;   // into the angle, or NAN for none
+    int clicked;   // then this button, or 0
+    float angle;   // what the page then holds
+    int preset, direction;
+  };
+  const Case cases[] = {
+      {180, 0, 180, 22091, 22096},
+      {-90, 0, -90, 22094, 22095},
+      {45, 22095, -45, 22094, 22095},
+      {-45, 22096, 45, 22094, 22096},
+      {-30, 22092, 270, 22092, 22096},
+      {0, 0, 0, 22094, 22096},
+  };
+  for (const Case& c : cases) {
+    auto h = Loaded(3151, {});
+    auto& page = Table(*h);
+    page.Spin(L"Angle")->SetValue(c.typed);
+    Command(&page, 22090, EN_CHANGE);
+    if (c.clicked != 0) Click(&page, c.clicked);
+    page.SaveToElement(&queue_, 0);
+    float angle = NAN;
+    queue_.GetFloatParam(0, L"Angle", &angle);
+    EXPECT_FLOAT_EQ(angle, c.angle) << c.typed << " then " << c.clicked;
+    EXPECT_TRUE(Checked(&page, c.preset)) << c.typed << " then " << c.clicked;
+    EXPECT_TRUE(Checked(&page, c.direction)) << c.typed << " then " << c.clicked;
+  }
+}
+
+TEST_F(SimplePageBehaviourTest, SliderRangesFollowTheSourceImage) {
+  struct Case {
+    UINT page;
+    int width, height;
+    std::initializer_list<Setting> settings;
+    const wchar_t* key;
+    int low, high;
+  };
+  const Case cases[] = {
+      {3106, 3000, 2000, {{L"3DButtonWidth", 40}}, L"3DButtonWidth", 0, 1500},
+      {3106, 3000, 2000, {{L"3DButtonWidth", 1800}}, L"3DButtonWidth", 0, 3600},
+      {3106, 120, 80, {{L"3DButtonHeight", 20}}, L"3DButtonHeight", 0, 100},
+      {3154, 4000, 3000, {}, L"ShiftX", -4000, 4000},
+      {3154, 4000, 3000, {}, L"ShiftY", -3000, 3000},
+      {3154, 4000, 3000, {}, L"Blur", 0, 2000},
+      {3154, 50, 50, {}, L"ShiftX", -100, 100},
+      {3154, 50, 50, {}, L"Blur", 0, 100},
+  };
+  for (const Case& c : cases) {
+    auto h = Loaded(c.page, c.settings);
+    Image source(KIMCreateImage(c.width, c.height, 24));
+    h->page->OnSourceImage(source.Get(), 0, 0, nullptr);
+    CExtSliderCtrl* slider = Table(*h).Slider(c.key);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetRangeMin(), c.low) << c.page << " " << c.key << " " << c.width;
+    EXPECT_EQ(slider->GetRangeMax(), c.high) << c.page << " " << c.key << " " << c.width;
+  }
+}
+
+TEST_F(SimplePageBehaviourTest, LargerStoredValuesWidenTheirSliders) {
+  struct Case {
+    UINT page;
+    Setting stored;
+    int low, high;
+  };
+  const Case cases[] = {
+      {3154, {L"ShiftX", 6000}, -6000, 6000},
+      {3154, {L"ShiftY", -7000}, -7000, 7000},
+      {3154, {L"Blur", 3000}, 0, 3000},
+      {3106, {L"3DButtonWidth", 1200}, 0, 2400},
+  };
+  for (const Case& c : cases) {
+    auto h = Loaded(c.page, {c.stored});
+    CExtSliderCtrl* slider = Table(*h).Slider(c.stored.key);
+    EXPECT_EQ(slider->GetRangeMin(), c.low) << c.stored.key;
+    EXPECT_EQ(slider->GetRangeMax(), c.high) << c.stored.key;
+    EXPECT_EQ(Saved(*h->page, c.stored.key), c.stored.value) << c.stored.key;
+  }
+}
+
+TEST_F(SimplePageBehaviourTest, TheTemperatureModePicksTheGreyPointFromThePreview) {
+  auto h = Loaded(3155, {{L"Mode", 0}});
+  auto& page = Table(*h);
+  CExtColorButton* grey = page.ColourButton(L"Grey");
+  ASSERT_NE(grey, nullptr);
+  Click(&page, 21162);
+  EXPECT_TRUE(grey->IsPicking()) << "the grey point mode picks";
+  EXPECT_EQ(Saved(page, L"Dropper"), 1) << "and stores that it picks";
+  Click(&page, 21163);
+  EXPECT_FALSE(grey->IsPicking()) << "the slider mode does not";
+  EXPECT_EQ(Saved(page, L"Dropper"), 0);
+  // A preset with the grey point mode and picking on picks again when applied.
+  queue_.SetIntParam(0, L"Mode", 1);
+  queue_.SetIntParam(0, L"Dropper", 1);
+  page.LoadFromElement(&queue_, 0, 0, 0);
+  EXPECT_FALSE(grey->IsPicking());
+  page.ValidateAndApply(&queue_, 0);
+  EXPECT_TRUE(grey->IsPicking());
+  page.OnPickedColor(RGB(90, 80, 70));
+  EXPECT_EQ(Saved(page, L"Grey"), static_cast<int>(RGB(90, 80, 70))) << "a picked colour becomes the grey point";
+}
+
+TEST_F(SimplePageBehaviourTest, UnsharpShowsTheRadiusAsATenthAndHoldsTheStrengthToItsType) {
+  auto h = Loaded(3157, {{L"Type", 2}, {L"Strength", 450}});
+  auto& page = Table(*h);
+  EXPECT_EQ(page.Slider(L"Strength")->GetRangeMax(), 400);
+  EXPECT_EQ(page.Slider(L"Strength")->GetValue(), 400) << "shown as the type's maximum";
+  EXPECT_EQ(Saved(page, L"Strength"), 400) << "and written so";
+  queue_.SetFloatParam(0, L"Radius", 7.0f);
+  page.LoadFromElement(&queue_, 0, 0, 0);
+  EXPECT_NEAR(page.Slider(L"Radius")->GetValue(), 0.7, 1e-4);
+  page.Slider(L"Radius")->SetValue(1.5f);
+  page.SaveToElement(&queue_, 0);
+  float radius = 0;
+  queue_.GetFloatParam(0, L"Radius", &radius);
+  EXPECT_NEAR(radius, 15.0, 1e-3);
+  EXPECT_FALSE(::IsWindowVisible(Item(&page, 21170))) << "the quality check box is hidden";
+}
+
+TEST_F(SimplePageBehaviourTest, MixChannelsShowsOneColumnAndKeepsTheOthers) {
+  auto h = Loaded(3144, {{L"Method", 0}, {L"RedChannel1", -40}});
+  auto& page = *h->page;
+  auto* host = dynamic_cast<CExtSliderParent*>(CWnd::FromHandlePermanent(Item(&page, 21126)));
+  ASSERT_TRUE(host != nullptr && host->slider != nullptr) << "the red share's slider";
+  CExtSliderCtrl& red = *host->slider;
+  EXPECT_EQ(red.GetValue(), 100) << "column 0 of the defaults";
+  red.SetValue(50);
+  Command(&page, 21126, EN_CHANGE);
+  Choose(&page, 21123, 1);
+  EXPECT_EQ(red.GetValue(), -40) << "column 1";
+  Choose(&page, 21123, 0);
+  EXPECT_EQ(red.GetValue(), 50) << "the value typed in column 0 survived the switch";
+  EXPECT_EQ(Saved(page, L"RedChannel0"), 50);
+  EXPECT_EQ(Saved(page, L"RedChannel1"), -40);
+  EXPECT_EQ(Saved(page, L"Method"), 0);
+}
+
+TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiameterCheck) {
+  auto h = Loaded(3158, {{L"UseDiameter", 1}, {L"Gamma", 55}, {L"AutoContrast", 1}});
+  auto& page = *h->page;
+  EXPECT_FALSE(Checked(&page, 21177));
+  Click(&page, 21177);
+  EXPECT_TRUE(Enabled(&page, 21180));
+  EXPECT_EQ(Saved(page, L"UseDiameter"), 0);
+  for (const Setting& constant : {Setting{L"Gamma", 100}, Setting{L"AutoContrast", 0}, Setting{L"PreserveColors", 0}})
+    EXPECT_EQ(Saved(page, constant.key), constant.value) << constant.key;
 }
 
 }  // namespace
