@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@
 namespace {
 
 namespace null_host = kp::ui::null_host;
+namespace fs = std::filesystem;
 using element_test::Image;
 using filters_test::MakePhoto;
 
@@ -552,6 +554,51 @@ TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiamete
   EXPECT_EQ(Saved(page, L"UseDiameter"), 0);
   for (const Setting& constant : {Setting{L"Gamma", 100}, Setting{L"AutoContrast", 0}, Setting{L"PreserveColors", 0}})
     EXPECT_EQ(Saved(page, constant.key), constant.value) << constant.key;
+}
+
+}  // namespace
+
+namespace {
+
+// The width and height ImageMagick reports for a file.
+std::string IdentifiedSize(const fs::path& file) {
+  return kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%w %h", file.string()}).out;
+}
+
+// An angle set on the rotation page, typed or chosen as a preset, run as a one-element chain
+// over a photo, turns it to the size ImageMagick's rotation gives.
+TEST_F(SimplePageBehaviourTest, ARotationSetOnItsPageTurnsAPhotoToImageMagicksSize) {
+  struct Case {
+    float typed;
+    int preset;  // clicked after typing, or 0
+    const char* degrees;  // for ImageMagick
+  };
+  // Quarter turns only: at other angles the element's canvas is a few pixels smaller than
+  // ImageMagick's, whose rotation by shearing pads it.
+  const Case cases[] = {{-90, 0, "-90"}, {0, 22092, "270"}, {-20, 22093, "90"}, {45, 22091, "180"}};
+  fs::create_directories(dir_ / "in");
+  const fs::path photo = MakePhoto(dir_ / "in" / "x.png", "61x40");
+  for (const Case& c : cases) {
+    const fs::path out = dir_ / ("out" + std::to_string(&c - cases));
+    fs::create_directories(out);
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, L"Rotate | Path PPFolderR=1 PPFolder=" + filters_test::Wide(out)));
+    auto h = Host(3151);
+    auto& page = Table(*h);
+    page.LoadFromElement(&queue, 0, 0, 0);
+    page.Spin(L"Angle")->SetValue(c.typed);
+    Command(&page, 22090, EN_CHANGE);
+    if (c.preset != 0) Click(&page, c.preset);
+    page.SaveToElement(&queue, 0);
+    ASSERT_EQ(RunChainOverFiles(queue, {filters_test::Wide(photo)}).saveResults, std::vector<int>{1});
+    const fs::path turned = dir_ / "turned.png";
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/local/bin/convert", {photo.string(), "-rotate", c.degrees, turned.string()})
+                  .exit_code,
+              0);
+    const std::string expected = IdentifiedSize(turned);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(IdentifiedSize(out / "x.png"), expected) << "angle " << c.degrees;
+  }
 }
 
 }  // namespace
