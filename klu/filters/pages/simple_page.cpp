@@ -232,7 +232,7 @@ void CSimpleFilterPage::WriteRow(CFilterQueue* queue, int position, size_t row) 
   const Field& f = fields_[row];
   switch (p.type) {
     case PageValue::Int:
-      queue->SetIntParam(position, p.key, p.scale == 1 ? f.i : static_cast<int>(std::lround(f.i * p.scale)));
+      queue->SetIntParam(position, p.key, StoredInt(row));
       return;
     case PageValue::Colour:
       queue->SetIntParam(position, p.key, static_cast<int>(f.c));
@@ -244,6 +244,12 @@ void CSimpleFilterPage::WriteRow(CFilterQueue* queue, int position, size_t row) 
       queue->SetStringParam(position, p.key, f.s.GetString());
       return;
   }
+}
+
+int CSimpleFilterPage::StoredInt(size_t row) const {
+  const PageParam& p = spec_.params[row];
+  const int value = fields_[row].i;
+  return p.scale == 1 ? value : static_cast<int>(std::lround(value * p.scale));
 }
 
 void CSimpleFilterPage::ReadRow(CFilterQueue* queue, int position, int defaults, size_t row) {

@@ -148,6 +148,8 @@ class CSimpleFilterPage : public CFilterPage2 {
   void ExchangeRow(CDataExchange* pDX, size_t row);
   // After the rows were read and clamped, before the controls are pushed.
   virtual void AdaptAfterLoad(CFilterQueue*, int, int, int) {}
+  // The int a row writes; the field's value unless the element stores another form.
+  virtual int StoredInt(size_t row) const;
   // A notification of a row whose handler is Own, or of a control no row names.
   virtual void OnOwnCommand(UINT, int) {}
   // Colour messages 0x807D to 0x807F; the standard handlers by default.

@@ -11,6 +11,7 @@ CFilterPage2* CreateTablePage(std::span<const SimplePageSpec> specs, UINT templa
 
 // Each group's page of that template, or null when the group has none.
 CFilterPage2* CreateButtonToEnhancementPage(UINT templateId);
+CFilterPage2* CreateBlurToCropPage(UINT templateId);
 CFilterPage2* CreateEqualizeToProfilePage(UINT templateId);
 CFilterPage2* CreateMixToWavesPage(UINT templateId);
 CFilterPage2* CreateRotateShadowTemperaturePage(UINT templateId);

@@ -12,7 +12,7 @@ CFilterPage2* CreateTablePage(std::span<const SimplePageSpec> specs, UINT templa
 }
 
 CFilterPage2* CreateSimpleFilterPage(UINT templateId) {
-  for (auto* group : {CreateButtonToEnhancementPage, CreateEqualizeToProfilePage, CreateMixToWavesPage,
+  for (auto* group : {CreateButtonToEnhancementPage, CreateBlurToCropPage, CreateEqualizeToProfilePage, CreateMixToWavesPage,
                       CreateRotateShadowTemperaturePage}) {
     if (CFilterPage2* page = group(templateId)) return page;
   }

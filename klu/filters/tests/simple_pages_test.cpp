@@ -54,6 +54,20 @@ std::vector<PageRow> TablePageRows() {
 // temperature page was picking.
 bool WrittenOnly(const PageParam& p) { return !p.read || std::wstring(p.key) == L"Dropper"; }
 
+struct PageKey {
+  UINT page;
+  const wchar_t* key;
+};
+bool Listed(std::initializer_list<PageKey> keys, UINT page, const wchar_t* key) {
+  for (const PageKey& k : keys)
+    if (k.page == page && std::wstring(k.key) == key) return true;
+  return false;
+}
+// The crop's defaults take the current image's size: without one, its spin edits' least.
+const std::initializer_list<PageKey> kSizeFromImage = {{3117, L"Width"}, {3117, L"Height"}};
+// The crop's alignment code is shown as the corner position it names.
+const std::initializer_list<PageKey> kShownAsPosition = {{3117, L"Align"}};
+
 // A value inside the row's range, away from its ends and from the usual defaults.
 float InsideValue(const PageParam& p) {
   switch (p.control) {
@@ -177,7 +191,10 @@ TEST_F(SimplePagesTest, LoadingTheDefaultsWritesBackWhatTheElementHoldsByDefault
       const bool noItem = p.control == PageControl::ComboData && KimGetAllow16BitsPerChannel() == 0 &&
                           Stored(defaults, p, 1) == 48;
       // A row read without the defaults flag keeps the element's value (the unsharp type).
-      const double expected = !p.readsDefaults ? InsideValue(p) * p.scale : noItem ? -1 : Stored(defaults, p, 1);
+      const double expected = !p.readsDefaults                             ? InsideValue(p) * p.scale
+                              : noItem                                     ? -1
+                              : Listed(kSizeFromImage, r.templateId, p.key) ? p.minimum
+                                                                           : Stored(defaults, p, 1);
       EXPECT_NEAR(Stored(queue, p), expected, 1e-4) << r.templateId << " " << p.key;
     }
   }
@@ -202,6 +219,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
     h->page->LoadFromElement(&from, 0, 0, 0);
     for (const PageParam& p : params) {
       const double shown = Shown(Table(*h), p);
+      if (Listed(kShownAsPosition, r.templateId, p.key)) continue;
       if (p.control == PageControl::Colour) {
         ASSERT_NE(Table(*h).ColourButton(p.key), nullptr) << r.templateId << " " << p.key;
         EXPECT_EQ(Table(*h).ColourButton(p.key)->GetColor(), RGB(12, 34, 56)) << r.templateId << " " << p.key;
@@ -390,6 +408,13 @@ TEST_F(SimplePageBehaviourTest, LoadedValuesEnableTheControlsThatDependOnThem) {
       {3155, {{L"Mode", 2}}, 21165, true},
       {3129, {{L"ComboIndex", 4}}, 20981, false},
       {3129, {{L"ComboIndex", 0}}, 20981, true},
+      {3108, {{L"Type", 0}}, 20869, false},
+      {3108, {{L"Type", 4}}, 20869, true},
+      {3108, {{L"Type", 3}}, 20863, true},
+      {3108, {{L"Type", 2}}, 20864, false},
+      {3108, {{L"Type", 0}}, 20865, false},
+      {3116, {{L"AutoScale", 1}}, 20944, false},
+      {3116, {{L"AutoScale", 0}}, 20944, true},
   };
   for (const Case& c : cases) {
     auto h = Loaded(c.page, c.settings);
@@ -543,6 +568,50 @@ TEST_F(SimplePageBehaviourTest, MixChannelsShowsOneColumnAndKeepsTheOthers) {
   EXPECT_EQ(Saved(page, L"RedChannel0"), 50);
   EXPECT_EQ(Saved(page, L"RedChannel1"), -40);
   EXPECT_EQ(Saved(page, L"Method"), 0);
+}
+
+TEST_F(SimplePageBehaviourTest, AClickInThePreviewPlacesTheBlurCentreInPercent) {
+  auto h = Loaded(3108, {{L"Type", 4}});
+  Image source(KIMCreateImage(1000, 400, 24));
+  h->page->OnSourceImage(source.Get(), 0, 0, nullptr);
+  h->page->OnPreviewPoint(250, 100);
+  EXPECT_EQ(Saved(*h->page, L"X"), 25);
+  EXPECT_EQ(Saved(*h->page, L"Y"), 25);
+}
+
+TEST_F(SimplePageBehaviourTest, TheCanvasSwitchesBetweenASizeAndAChangeOfSize) {
+  auto h = Loaded(3110, {{L"Relative", 1}, {L"Width", 100}, {L"Height", 10}});
+  Image source(KIMCreateImage(800, 600, 24));
+  h->page->OnSourceImage(source.Get(), 0, 0, nullptr);
+  Click(h->page.get(), 20872);
+  EXPECT_EQ(Saved(*h->page, L"Width"), 900) << "off: the absolute size";
+  EXPECT_EQ(Saved(*h->page, L"Height"), 610);
+  Click(h->page.get(), 20872);
+  EXPECT_EQ(Saved(*h->page, L"Width"), 100) << "on again: the change of size";
+  // A fit without a current image keeps the loaded size.
+  queue_.SetIntParam(0, L"Width", 321);
+  h->page->LoadFromElement(&queue_, 0, 0, 1);
+  EXPECT_EQ(Saved(*h->page, L"Width"), 321);
+}
+
+TEST_F(SimplePageBehaviourTest, TheCropKeepsItsAspectAndStoresItsAlignmentAsACode) {
+  auto h = Loaded(3117, {{L"KeepAspect", 1}, {L"Align", 3}});
+  auto& page = Table(*h);
+  Image source(KIMCreateImage(4000, 3000, 24));
+  page.OnSourceImage(source.Get(), 0, 0, nullptr);
+  page.Spin(L"Width")->SetValue(800);
+  Command(&page, 20487, EN_CHANGE);
+  EXPECT_EQ(page.Spin(L"Height")->GetValue(), 600);
+  auto* corner = dynamic_cast<CCornerControl*>(CWnd::FromHandlePermanent(Item(&page, 20473)));
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->GetCorner(), 2) << "code 3, top right";
+  struct Case {
+    int position, code;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 7}, Case{4, 0}, Case{5, 8}, Case{6, 4}, Case{7, 5}, Case{8, 6}}) {
+    corner->SetCorner(c.position);
+    EXPECT_EQ(Saved(page, L"Align"), c.code) << "position " << c.position;
+  }
 }
 
 TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiameterCheck) {
