@@ -3,6 +3,7 @@
 #include <new>
 
 #include "klu/controls/values/slider_ctrl.h"
+#include "klu/controls/values/spin_edit.h"
 #include "klu/filters/pages/simple_page.h"
 #include "klu/filters/pages/simple_page_groups.h"
 
@@ -29,6 +30,94 @@ bool ManualExposure(const P& p) { return p.Int(L"AutoEnhance") == 0; }
 const PageRule kExposureRules[] = {{21033, ManualExposure}, {21034, ManualExposure}, {21035, ManualExposure},
                                    {21036, ManualExposure}, {21037, ManualExposure}, {21038, ManualExposure}};
 
+// ---- Fade border: four sides, or the left one for all of them ----
+
+constexpr int kLeftCheck = 21042, kLeftWidth = 21043, kSymmetric = 21046;
+constexpr int kOtherWidths[3] = {21048, 21045, 21040};  // top, right, bottom
+
+const PageParam kFadeBorder[] = {
+    {.key = L"FadeBorderLeft", .control = Check, .id = kLeftCheck, .handler = Own},
+    {.key = L"FadeBorderTop", .control = Check, .id = 21047, .handler = Own},
+    {.key = L"FadeBorderRight", .control = Check, .id = 21044, .handler = Own},
+    {.key = L"FadeBorderBottom", .control = Check, .id = 21039, .handler = Own},
+    {.key = L"FadeBorderLeftValue", .control = Spin, .id = kLeftWidth, .minimum = 0, .maximum = 10000,
+     .format = L"%4.0f", .handler = Own},
+    {.key = L"FadeBorderTopValue", .control = Spin, .id = 21048, .minimum = 0, .maximum = 10000, .format = L"%4.0f",
+     .handler = Own},
+    {.key = L"FadeBorderRightValue", .control = Spin, .id = 21045, .minimum = 0, .maximum = 10000,
+     .format = L"%4.0f", .handler = Own},
+    {.key = L"FadeBorderBottomValue", .control = Spin, .id = 21040, .minimum = 0, .maximum = 10000,
+     .format = L"%4.0f", .handler = Own},
+    {.key = L"FadeBorderTransparency", .control = Slider, .id = 21049, .minimum = 0, .maximum = 100, .initial = 100,
+     .format = L"%3.0f", .flags = ESF_EDIT, .handler = Own},
+    {.key = L"FadeBorderColor", .type = PageValue::Colour, .control = Colour, .id = 21041, .initial = 0xFFFFFF},
+    {.key = L"FadeBorderSymetrically", .control = Check, .id = kSymmetric, .handler = Own},
+};
+bool Asymmetric(const P& p) { return p.Int(L"FadeBorderSymetrically") == 0; }
+const PageRule kFadeBorderRules[] = {
+    {21047, Asymmetric},
+    {21044, Asymmetric},
+    {21039, Asymmetric},
+    {kLeftWidth, [](const P& p) { return p.Int(L"FadeBorderLeft") != 0; }},
+    {21048, [](const P& p) { return p.Int(L"FadeBorderTop") != 0 && Asymmetric(p); }},
+    {21045, [](const P& p) { return p.Int(L"FadeBorderRight") != 0 && Asymmetric(p); }},
+    {21040, [](const P& p) { return p.Int(L"FadeBorderBottom") != 0 && Asymmetric(p); }},
+};
+const SimplePageSpec kFadeBorderSpec{3139, kFadeBorder, kFadeBorderRules};
+
+class CFadeBorderFilterPage : public CSimpleFilterPage {
+ public:
+  CFadeBorderFilterPage() : CSimpleFilterPage(kFadeBorderSpec) {}
+
+  BOOL OnInitDialog() override {
+    if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
+    initialised_ = true;
+    return TRUE;
+  }
+
+ protected:
+  void OnOwnCommand(UINT id, int code) override {
+    if (code == BN_CLICKED && id == kSymmetric) return SymmetricClicked();
+    if (code == BN_CLICKED) {
+      UpdateControls();
+      return CommitIfNotifying();
+    }
+    if (code != EN_CHANGE) return;
+    if (id == kLeftWidth) return LeftWidthChanged();
+    CommitIfNotifying();
+  }
+
+ private:
+  // The symmetric mode fades every side by the left width.
+  void SymmetricClicked() {
+    UpdateData(TRUE);
+    SetInt(L"FadeBorderLeft", 1);
+    UpdateData(FALSE);
+    UpdateControls();
+    LeftWidthChanged();
+  }
+
+  // In the symmetric mode the other widths copy the left one, without commits of their own.
+  void LeftWidthChanged() {
+    if (Int(L"FadeBorderSymetrically") != 0 && initialised_) {
+      UpdateData(TRUE);
+      notifying_ = false;
+      const int width = Int(L"FadeBorderLeftValue");
+      for (const wchar_t* key : {L"FadeBorderTopValue", L"FadeBorderRightValue", L"FadeBorderBottomValue"})
+        if (CExtSpinEdit* spin = Spin(key)) spin->SetValue(static_cast<float>(width));
+      notifying_ = true;
+    }
+    CommitIfNotifying();
+  }
+
+  void CommitIfNotifying() {
+    if (notifying_) CommitChange(0);
+  }
+
+  bool notifying_ = true;
+  bool initialised_ = false;
+};
+
 const PageParam kShader[] = {{.key = L"SourceCode", .type = PageValue::String, .control = Text, .id = 21100}};
 
 const SimplePageSpec kTablePages[] = {
@@ -40,4 +129,7 @@ const SimplePageSpec kTablePages[] = {
 
 }  // namespace
 
-CFilterPage2* CreateEqualizeToProfilePage(UINT templateId) { return CreateTablePage(kTablePages, templateId); }
+CFilterPage2* CreateEqualizeToProfilePage(UINT templateId) {
+  if (templateId == 3139) return new (std::nothrow) CFadeBorderFilterPage;
+  return CreateTablePage(kTablePages, templateId);
+}

@@ -415,6 +415,13 @@ TEST_F(SimplePageBehaviourTest, LoadedValuesEnableTheControlsThatDependOnThem) {
       {3108, {{L"Type", 0}}, 20865, false},
       {3116, {{L"AutoScale", 1}}, 20944, false},
       {3116, {{L"AutoScale", 0}}, 20944, true},
+      {3139, {{L"FadeBorderSymetrically", 1}, {L"FadeBorderLeft", 0}}, 21042, true},
+      {3139, {{L"FadeBorderSymetrically", 1}, {L"FadeBorderLeft", 0}}, 21046, true},
+      {3139, {{L"FadeBorderSymetrically", 1}, {L"FadeBorderLeft", 0}}, 21047, false},
+      {3139, {{L"FadeBorderSymetrically", 1}, {L"FadeBorderLeft", 0}}, 21043, false},
+      {3139, {{L"FadeBorderSymetrically", 1}, {L"FadeBorderTop", 1}}, 21048, false},
+      {3139, {{L"FadeBorderSymetrically", 0}, {L"FadeBorderTop", 1}}, 21048, true},
+      {3139, {{L"FadeBorderSymetrically", 0}, {L"FadeBorderRight", 0}}, 21045, false},
   };
   for (const Case& c : cases) {
     auto h = Loaded(c.page, c.settings);
@@ -612,6 +619,21 @@ TEST_F(SimplePageBehaviourTest, TheCropKeepsItsAspectAndStoresItsAlignmentAsACod
     corner->SetCorner(c.position);
     EXPECT_EQ(Saved(page, L"Align"), c.code) << "position " << c.position;
   }
+}
+
+TEST_F(SimplePageBehaviourTest, TheSymmetricFadeBorderCopiesTheLeftWidthToEverySide) {
+  auto h = Loaded(3139, {{L"FadeBorderSymetrically", 0}, {L"FadeBorderLeft", 0}, {L"FadeBorderLeftValue", 25},
+                         {L"FadeBorderTopValue", 5}, {L"FadeBorderRightValue", 6}, {L"FadeBorderBottomValue", 7}});
+  auto& page = *h->page;
+  Click(&page, 21046);
+  EXPECT_TRUE(Checked(&page, 21042)) << "the left side is set";
+  for (const int id : {21047, 21044, 21039, 21048, 21045, 21040}) EXPECT_FALSE(Enabled(&page, id)) << id;
+  EXPECT_TRUE(Enabled(&page, 21043));
+  for (const wchar_t* key : {L"FadeBorderTopValue", L"FadeBorderRightValue", L"FadeBorderBottomValue"})
+    EXPECT_EQ(Saved(page, key), 25) << key;
+  Click(&page, 21046);
+  EXPECT_TRUE(Enabled(&page, 21047));
+  EXPECT_EQ(Saved(page, L"FadeBorderRightValue"), 25) << "clearing the mode keeps the copies";
 }
 
 TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiameterCheck) {
