@@ -61,7 +61,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10376, 3110, L"Canvas", CreateSimplePage<3110>, CreateFE_Canvas, L"Dialogs\\Filters\\Canvas", 4, 0},
     {10375, 3052, L"Border", CreateNoFilterPage, CreateFE_Border, L"Dialogs\\Convert\\Borders", 4, 0},
     {10144, 3109, L"BPP", CreateSimplePage<3109>, CreateFE_BPP, L"Dialogs\\Filters\\BPP", 4, 0},
-    {10383, 3113, L"ICCProfile", CreateNoFilterPage, CreateFE_ICCProfile, L"Dialogs\\Filters\\ICCProfile", 4, 0},
+    {10383, 3113, L"ICCProfile", CreateSimplePage<3113>, CreateFE_ICCProfile, L"Dialogs\\Filters\\ICCProfile", 4, 0},
     {10020, 3053, L"Format", CreateNoFilterPage, CreateFE_Format, L"Dialogs\\Convert\\Format", 4, 0},
     {10384, 3140, L"FormatWeb", CreateNoFilterPage, CreateFE_FormatWeb, L"Dialogs\\Filters\\FormatWeb", 4, 0},
     {10058, 3057, L"Path", CreateNoFilterPage, CreateFE_Path, L"Dialogs\\Convert\\Rename", 4, 0},

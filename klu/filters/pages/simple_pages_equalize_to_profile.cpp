@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pages of histogram equalisation, explosion, exposure and the shader filter.
+// The pages of histogram equalisation, explosion, exposure, fade border, the shader filter and
+// the colour profile.
+#include <memory>
 #include <new>
+#include <string>
 
+#include "kba/kim_icm.h"
+#include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/filters/pages/simple_page.h"
+#include "klu/editor/color_profile_dialogs.h"
+#include "klu/editor/color_profile_list.h"
 #include "klu/filters/pages/simple_page_groups.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxfiledlg.h"
 
 namespace {
 
@@ -118,6 +127,90 @@ class CFadeBorderFilterPage : public CSimpleFilterPage {
   bool initialised_ = false;
 };
 
+// ---- Profile: embedded, or converted into with an intent ----
+
+constexpr int kBrowse = 20885, kProfileList = 20887, kProfileRow = 2;
+constexpr UINT kBrowseBitmap = 4019, kProfileFilter = 30052, kNotAnRgbProfile = 30751;
+constexpr COLORREF kBrowseMask = 0xC0C0C0;
+constexpr DWORD kRgbSpace = 0x52474220;  // "RGB "
+
+const PageItem kIntents[] = {{30823, 4}, {30825, 1}, {30824, 2}, {30822, 8}};
+const PageParam kProfile[] = {
+    {.key = L"Mode", .control = Radio, .id = 20888, .minimum = 0, .maximum = 1, .handler = ModeChanged,
+     .buttons = {20889}},
+    {.key = L"Intent", .control = ComboData, .id = 20886, .handler = ModeChanged, .items = kIntents},
+    {.key = L"Profile", .type = PageValue::String},
+};
+const PageRule kProfileRules[] = {{20886, [](const P& p) { return p.Int(L"Mode") == 1; }}};
+const SimplePageSpec kProfileSpec{3113, kProfile, kProfileRules, true, false};
+
+// Whether the file is a profile of RGB colours.
+bool IsRgbProfile(const wchar_t* path) {
+  if (KimICMIsColorProfile(path) == 0) return false;
+  int size = 0;
+  std::unique_ptr<BYTE[]> profile(KimICMLoadProfile(path, size));
+  return profile != nullptr && KimICMGetProfileDataColorSpace(profile.get()) == kRgbSpace;
+}
+
+class CICCProfileFilterPage : public CSimpleFilterPage {
+ public:
+  CICCProfileFilterPage() : CSimpleFilterPage(kProfileSpec) {}
+
+  BOOL OnInitDialog() override {
+    profiles_.SubclassDlgItem(kProfileList, this);
+    if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
+    if (browse_.SubclassDlgItem(kBrowse, this)) browse_.SetBitmaps(kBrowseBitmap, kBrowseMask, FALSE, FALSE);
+    FillColorProfileList(profiles_);
+    UpdateData(FALSE);
+    return TRUE;
+  }
+
+  int CanRun() override {
+    UpdateData(TRUE);
+    return 1;
+  }
+
+ protected:
+  // The profile travels as the path of the list's entry.
+  void DoDataExchange(CDataExchange* pDX) override {
+    CSimpleFilterPage::DoDataExchange(pDX);
+    std::wstring path = fields_[kProfileRow].s.GetString();
+    DDX_ColorProfile(pDX, profiles_, path);
+    if (pDX->m_bSaveAndValidate) fields_[kProfileRow].s = path.c_str();
+  }
+
+  void OnOwnCommand(UINT id, int code) override {
+    if (id == kBrowse && code == BN_CLICKED) return Browse();
+    // The list holds the profiles found and browsed; nothing is typed into it.
+    if (id == kProfileList && code == CBN_SELCHANGE) RunHandler(ModeChanged);
+  }
+
+ private:
+  // A profile from anywhere, copied into the user's colour folder; only RGB profiles serve.
+  void Browse() {
+    UpdateData(TRUE);
+    wchar_t folder[260]{};
+    DWORD size = sizeof folder;
+    KimICMGetColorDirectory(folder, &size);
+    const std::wstring filter = LoadText(kProfileFilter);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
+    dialog.m_ofn.lpstrInitialDir = folder;
+    if (dialog.DoModal() != IDOK) return;
+    const CString chosen = dialog.GetPathName();
+    if (!IsRgbProfile(chosen.GetString())) {
+      AppMessageBoxId(m_hWnd, kNotAnRgbProfile, MB_ICONERROR, -1);
+      return;
+    }
+    const int index = InstallColorProfile(profiles_, chosen.GetString());
+    if (index >= 0) profiles_.SetCurSel(index);
+    UpdateControls();
+    CommitChange(0);
+  }
+
+  CColorProfileComboBox profiles_;
+  CKBitmapButton browse_;
+};
+
 const PageParam kShader[] = {{.key = L"SourceCode", .type = PageValue::String, .control = Text, .id = 21100}};
 
 const SimplePageSpec kTablePages[] = {
@@ -131,5 +224,6 @@ const SimplePageSpec kTablePages[] = {
 
 CFilterPage2* CreateEqualizeToProfilePage(UINT templateId) {
   if (templateId == 3139) return new (std::nothrow) CFadeBorderFilterPage;
+  if (templateId == 3113) return new (std::nothrow) CICCProfileFilterPage;
   return CreateTablePage(kTablePages, templateId);
 }

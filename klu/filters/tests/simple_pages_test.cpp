@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "klu/controls/corner_control.h"
 #include "klu/controls/ext_color_button.h"
 #include "klu/controls/values/slider_ctrl.h"
+#include "klu/editor/tests/data_home.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
@@ -26,6 +29,7 @@
 #include "klu/filters/tests/element_runner.h"
 #include "klu/filters/tests/filter_dialog_support.h"
 #include "platform/ui/afx/afxsheet.h"
+#include "platform/ui/file_dialog.h"
 
 namespace {
 
@@ -79,7 +83,10 @@ float InsideValue(const PageParam& p) {
     case PageControl::Combo:
       return p.maximum > 0 ? p.maximum : 1;
     case PageControl::ComboData:
-      return 24;
+      // The last item offered.
+      for (auto item = p.items.rbegin(); item != p.items.rend(); ++item)
+        if (item->offered == nullptr || item->offered()) return static_cast<float>(item->data);
+      return 0;
     case PageControl::Radio:
       return p.maximum;
     default:
@@ -123,6 +130,11 @@ double Shown(const CSimpleFilterPage& page, const PageParam& p) {
     default:
       return NAN;
   }
+}
+
+// The text of a string row: a profile's path, or a shader's source.
+const wchar_t* TextOf(const PageParam& p) {
+  return std::wstring(p.key) == L"Profile" ? L"/usr/share/color/icc/ghostscript/srgb.icc" : L"// a shader\nreturn 1;";
 }
 
 class SimplePagesTest : public filters_test::FilterDialogFixture {
@@ -209,7 +221,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
     const auto params = Table(*h).Spec().params;
     for (const PageParam& p : params) {
       if (p.type == PageValue::String) {
-        from.SetStringParam(0, p.key, L"// a shader\nreturn 1;");
+        from.SetStringParam(0, p.key, TextOf(p));
       } else if (p.type == PageValue::Colour) {
         from.SetIntParam(0, p.key, static_cast<int>(RGB(12, 34, 56)));
       } else if (!WrittenOnly(p)) {
@@ -232,7 +244,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
       if (p.type == PageValue::String) {
         const wchar_t* text = nullptr;
         to.GetStringParam(0, p.key, &text);
-        EXPECT_STREQ(text, L"// a shader\nreturn 1;") << r.templateId;
+        EXPECT_STREQ(text, TextOf(p)) << r.templateId;
         continue;
       }
       const double expected = p.type == PageValue::Colour ? RGB(12, 34, 56)
@@ -422,9 +434,13 @@ TEST_F(SimplePageBehaviourTest, LoadedValuesEnableTheControlsThatDependOnThem) {
       {3139, {{L"FadeBorderSymetrically", 1}, {L"FadeBorderTop", 1}}, 21048, false},
       {3139, {{L"FadeBorderSymetrically", 0}, {L"FadeBorderTop", 1}}, 21048, true},
       {3139, {{L"FadeBorderSymetrically", 0}, {L"FadeBorderRight", 0}}, 21045, false},
+      {3113, {{L"Mode", 0}}, 20886, false},
+      {3113, {{L"Mode", 1}}, 20886, true},
   };
   for (const Case& c : cases) {
     auto h = Loaded(c.page, c.settings);
+    // A page whose loading leaves the enabling alone follows it when the dialog enables it.
+    if (!Table(*h).Spec().loadUpdates) h->page->EnableAllControls(1);
     EXPECT_EQ(Enabled(h->page.get(), c.control), c.enabled) << c.page << " control " << c.control;
   }
 }
@@ -634,6 +650,55 @@ TEST_F(SimplePageBehaviourTest, TheSymmetricFadeBorderCopiesTheLeftWidthToEveryS
   Click(&page, 21046);
   EXPECT_TRUE(Enabled(&page, 21047));
   EXPECT_EQ(Saved(page, L"FadeBorderRightValue"), 25) << "clearing the mode keeps the copies";
+}
+
+// A profile browsed to is copied into the user's colour folder and chosen when it describes RGB
+// colours; any other file is refused with a message and the profile stays.
+TEST_F(SimplePageBehaviourTest, ABrowsedProfileServesOnlyWhenItDescribesRgbColours) {
+  const fs::path ghostscript = "/usr/share/color/icc/ghostscript";
+  const fs::path home = dir_ / "data";
+  ScopedDataHome dataHome(home);
+  fs::create_directories(dir_ / "elsewhere");
+  fs::copy_file(ghostscript / "a98.icc", dir_ / "elsewhere" / "wide.icc");
+  std::ofstream(dir_ / "elsewhere" / "not.icc") << "no profile";
+  struct Case {
+    fs::path browsed;
+    bool refused;
+    fs::path chosen;  // the profile the page then holds
+  };
+  const fs::path before = ghostscript / "srgb.icc";
+  const Case cases[] = {{dir_ / "elsewhere" / "wide.icc", false, home / "icc" / "wide.icc"},
+                        {ghostscript / "ps_cmyk.icc", true, before},
+                        {dir_ / "elsewhere" / "not.icc", true, before}};
+  for (const Case& c : cases) {
+    auto h = Host(3113);
+    for (const PageRow& r : TablePageRows())
+      if (r.templateId == 3113) Fresh(queue_, r.row);
+    queue_.SetStringParam(0, L"Profile", filters_test::Wide(before).c_str());
+    h->page->LoadFromElement(&queue_, 0, 0, 0);
+    std::wstring message;
+    null_host::WhenIdle([&] {
+      const HWND files = ::GetActiveWindow();
+      ::SetDlgItemTextW(files, kFileNameId, filters_test::Wide(c.browsed).c_str());
+      ::SendDlgItemMessageW(files, IDOK, BM_CLICK, 0, 0);
+      null_host::WhenIdle([&] {
+        const HWND box = ::GetActiveWindow();
+        if (box == ::GetAncestor(h->page->m_hWnd, GA_ROOT)) return;
+        for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+          wchar_t line[512]{};
+          ::GetWindowTextW(child, line, 512);
+          if (std::wcslen(line) > message.size()) message = line;
+        }
+        ::SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+      });
+    });
+    Click(h->page.get(), 20885);
+    EXPECT_EQ(message, c.refused ? Text(30751) : L"") << c.browsed;
+    h->page->SaveToElement(&queue_, 0);
+    const wchar_t* profile = nullptr;
+    queue_.GetStringParam(0, L"Profile", &profile);
+    EXPECT_EQ(fs::path(profile != nullptr ? profile : L""), c.chosen) << c.browsed;
+  }
 }
 
 TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiameterCheck) {
