@@ -33,7 +33,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10395, 3124, L"Decolorize", CreateSimplePage<3124>, CreateFE_Decolorize, L"Dialogs\\Filters\\Decolorize", 2, 1},
     {10411, 3144, L"MixChannels", CreateSimplePage<3144>, CreateFE_MixChannels, L"Dialogs\\Filters\\MixChannels", 2, 1},
     {10380, 3114, L"ColorShift", CreateNoFilterPage, CreateFE_ColorShift, L"Dialogs\\Filters\\ColorShift", 2, 1},
-    {10404, 3141, L"Gradient", CreateNoFilterPage, CreateFE_Gradient, L"Dialogs\\Filters\\GradientMap", 2, 1},
+    {10404, 3141, L"Gradient", CreateSimplePage<3141>, CreateFE_Gradient, L"Dialogs\\Filters\\GradientMap", 2, 1},
     {10435, 3152, L"Sepia", CreateSimplePage<3152>, CreateFE_Sepia, L"Dialogs\\Filters\\Sepia", 2, 1},
     {10370, 3107, L"AddGrain", CreateSimplePage<3107>, CreateFE_AddGrain, L"Dialogs\\Filters\\AddGrain", 2, 1},
     {10401, 3137, L"Explosion", CreateSimplePage<3137>, CreateFE_Explosion, L"Dialogs\\Filters\\Explosion", 2, 1},

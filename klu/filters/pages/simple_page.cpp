@@ -243,6 +243,8 @@ void CSimpleFilterPage::WriteRow(CFilterQueue* queue, int position, size_t row) 
     case PageValue::String:
       queue->SetStringParam(position, p.key, f.s.GetString());
       return;
+    case PageValue::Binary:
+      return;
   }
 }
 
@@ -277,6 +279,8 @@ void CSimpleFilterPage::ReadRow(CFilterQueue* queue, int position, int defaults,
       f.s = text != nullptr ? text : L"";
       return;
     }
+    case PageValue::Binary:
+      return;
   }
 }
 

@@ -21,7 +21,8 @@ class CExtColorButton;
 class CCornerControl;
 class CExtAngleCtrl;
 
-enum class PageValue : uint8_t { Int, Colour, Float, String };
+// Binary blocks are the page's own to exchange.
+enum class PageValue : uint8_t { Int, Colour, Float, String, Binary };
 
 enum class PageControl : uint8_t {
   Hidden,         // written from the field, never shown

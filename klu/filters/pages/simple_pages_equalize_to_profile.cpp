@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pages of histogram equalisation, explosion, exposure, fade border, the shader filter and
-// the colour profile.
+// The pages of histogram equalisation, explosion, exposure, fade border, gradient map, the
+// shader filter and the colour profile.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "kba/kim_icm.h"
 #include "klu/browser/buttons/bitmap_button.h"
+#include "klu/controls/color_buttons.h"
+#include "klu/controls/gradient_stops.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/filters/pages/simple_page.h"
 #include "klu/editor/color_profile_dialogs.h"
+#include "klu/filters/filter_queue.h"
 #include "klu/editor/color_profile_list.h"
 #include "klu/filters/pages/simple_page_groups.h"
 #include "klu/shell/shell_helpers.h"
@@ -127,6 +133,123 @@ class CFadeBorderFilterPage : public CSimpleFilterPage {
   bool initialised_ = false;
 };
 
+// ---- Gradient map: colour stops along the tones ----
+
+constexpr int kFirstColour = 21096, kLastColour = 21093, kStopColour = 21092, kStopBar = 21094;
+constexpr int kStopPosition = 21095, kAddStop = 21089, kRemoveStop = 21090, kRemoveInner = 21091;
+constexpr unsigned kMostStops = 89;
+constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+
+const PageParam kGradient[] = {{.key = L"GradientMapColorPos", .type = PageValue::Binary}};
+const SimplePageSpec kGradientSpec{3141, kGradient, {}, true, false};
+
+// The stops of a stored block: whole records only, positions held to 0 to 100 and in order, so
+// that a damaged block still draws.
+std::unique_ptr<GradientColorPos[]> StopsOf(const void* block, int length, unsigned* count) {
+  *count = length > 0 ? static_cast<unsigned>(length) / sizeof(GradientColorPos) : 0;
+  if (*count == 0) return nullptr;
+  auto stops = std::make_unique<GradientColorPos[]>(*count);
+  std::memcpy(stops.get(), block, *count * sizeof(GradientColorPos));
+  for (unsigned i = 0; i < *count; ++i) stops[i].pos = std::min(stops[i].pos, 100u);
+  std::stable_sort(stops.get(), stops.get() + *count,
+                   [](const GradientColorPos& a, const GradientColorPos& b) { return a.pos < b.pos; });
+  return stops;
+}
+
+class CGradientFilterPage : public CSimpleFilterPage {
+ public:
+  CGradientFilterPage() : CSimpleFilterPage(kGradientSpec) {}
+
+  BOOL OnInitDialog() override {
+    if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
+    stops_.ClearStops();
+    stops_.AddStop(kBlack, 0, FALSE);
+    stops_.AddStop(kWhite, 100, FALSE);
+    if (first_.SubclassDlgItem(kFirstColour, this)) first_.SetColor(kBlack);
+    if (last_.SubclassDlgItem(kLastColour, this)) last_.SetColor(kWhite);
+    if (selected_.SubclassDlgItem(kStopColour, this)) selected_.SetColor(RGB(128, 128, 128));
+    position_.CreateFromPlaceholder(kStopPosition, this, 1, 99, 1, L"%3.0f", 0, FALSE);
+    if (bar_.SubclassDlgItem(kStopBar, this)) {
+      bar_.Attach(&stops_, &position_, GetDlgItem(21098), &selected_, GetDlgItem(21097), GetDlgItem(kRemoveStop),
+                  GetDlgItem(kRemoveInner), 0);
+    }
+    return TRUE;
+  }
+
+  void SaveToElement(CFilterQueue* queue, int position) override {
+    UpdateData(TRUE);
+    if (stops_.GetStopCount() == 0) return;
+    queue->SetBinaryParam(position, L"GradientMapColorPos", stops_.GetStops(),
+                          static_cast<int>(stops_.GetStopCount() * sizeof(GradientColorPos)));
+  }
+
+  void LoadFromElement(CFilterQueue* queue, int position, int defaults, int) override {
+    void* block = nullptr;
+    int length = 0;
+    queue->GetBinaryParam(position, L"GradientMapColorPos", &block, &length, defaults);
+    unsigned count = 0;
+    std::unique_ptr<GradientColorPos[]> stops = StopsOf(block, length, &count);
+    if (stops == nullptr) {
+      count = 2;
+      stops.reset(new GradientColorPos[2]{{kBlack, 0}, {kWhite, 100}});
+    }
+    if (bar_.m_hWnd != nullptr) {
+      bar_.SetStops(stops.release(), count);
+    } else {
+      stops_.SetStops(stops.release(), count);
+    }
+    const GradientColorPos* held = stops_.GetStops();
+    if (first_.m_hWnd != nullptr) first_.SetColor(held[0].color);
+    if (last_.m_hWnd != nullptr) last_.SetColor(held[stops_.GetStopCount() - 1].color);
+    UpdateData(FALSE);
+  }
+
+  void UpdateControls() override {
+    if (bar_.m_hWnd != nullptr) bar_.UpdateControls();
+  }
+
+  const CExtFillStyle& Stops() const { return stops_; }
+
+ protected:
+  void OnOwnCommand(UINT id, int code) override {
+    if (code == EN_CHANGE && id == kStopPosition) {
+      bar_.MoveSelectedStop(static_cast<int>(std::lround(position_.GetValue())));
+      return CommitChange(0);
+    }
+    if (code != BN_CLICKED) return;
+    switch (id) {
+      case kFirstColour:
+        bar_.SetStartColor(first_.GetColor());
+        break;
+      case kLastColour:
+        bar_.SetEndColor(last_.GetColor());
+        break;
+      case kStopColour:
+        bar_.SetSelectedColor(selected_.GetColor());
+        break;
+      case kAddStop:
+        if (stops_.GetStopCount() >= kMostStops) return;
+        bar_.AddStopInLargestGap();
+        break;
+      case kRemoveStop:
+        bar_.RemoveSelectedStop();
+        break;
+      case kRemoveInner:
+        bar_.ResetStops();
+        break;
+      default:
+        return;
+    }
+    CommitChange(0);
+  }
+
+ private:
+  CExtFillStyle stops_;
+  CButtonColor first_, last_, selected_;
+  CExtSpinEdit position_;
+  CMultiColor bar_;
+};
+
 // ---- Profile: embedded, or converted into with an intent ----
 
 constexpr int kBrowse = 20885, kProfileList = 20887, kProfileRow = 2;
@@ -225,5 +348,6 @@ const SimplePageSpec kTablePages[] = {
 CFilterPage2* CreateEqualizeToProfilePage(UINT templateId) {
   if (templateId == 3139) return new (std::nothrow) CFadeBorderFilterPage;
   if (templateId == 3113) return new (std::nothrow) CICCProfileFilterPage;
+  if (templateId == 3141) return new (std::nothrow) CGradientFilterPage;
   return CreateTablePage(kTablePages, templateId);
 }

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "klu/controls/corner_control.h"
 #include "klu/controls/ext_color_button.h"
+#include "klu/controls/gradient_stops.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/editor/tests/data_home.h"
 #include "klu/filters/filter_dialog.h"
@@ -57,6 +59,8 @@ std::vector<PageRow> TablePageRows() {
 // Values a page writes that are not read back: the vignetting's constants and whether the
 // temperature page was picking.
 bool WrittenOnly(const PageParam& p) { return !p.read || std::wstring(p.key) == L"Dropper"; }
+// Blocks of records have a test of their own.
+bool Block(const PageParam& p) { return p.type == PageValue::Binary; }
 
 struct PageKey {
   UINT page;
@@ -192,13 +196,13 @@ TEST_F(SimplePagesTest, LoadingTheDefaultsWritesBackWhatTheElementHoldsByDefault
     Fresh(queue, r.row);
     const auto params = Table(*h).Spec().params;
     for (const PageParam& p : params)
-      if (!WrittenOnly(p) && p.type != PageValue::String) Store(queue, p, InsideValue(p));
+      if (!WrittenOnly(p) && p.type != PageValue::String && !Block(p)) Store(queue, p, InsideValue(p));
     h->page->LoadFromElement(&queue, 0, 1, 0);
     CFilterQueue defaults;
     Fresh(defaults, r.row);
     h->page->SaveToElement(&queue, 0);
     for (const PageParam& p : params) {
-      if (WrittenOnly(p) || p.type == PageValue::String) continue;
+      if (WrittenOnly(p) || p.type == PageValue::String || Block(p)) continue;
       // Without 16 bits per channel the colour depth of 48 has no item: nothing is selected.
       const bool noItem = p.control == PageControl::ComboData && KimGetAllow16BitsPerChannel() == 0 &&
                           Stored(defaults, p, 1) == 48;
@@ -224,7 +228,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
         from.SetStringParam(0, p.key, TextOf(p));
       } else if (p.type == PageValue::Colour) {
         from.SetIntParam(0, p.key, static_cast<int>(RGB(12, 34, 56)));
-      } else if (!WrittenOnly(p)) {
+      } else if (!WrittenOnly(p) && !Block(p)) {
         Store(from, p, InsideValue(p));
       }
     }
@@ -241,6 +245,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
     }
     h->page->SaveToElement(&to, 0);
     for (const PageParam& p : params) {
+      if (Block(p)) continue;
       if (p.type == PageValue::String) {
         const wchar_t* text = nullptr;
         to.GetStringParam(0, p.key, &text);
@@ -263,7 +268,7 @@ TEST_F(SimplePagesTest, StoredValuesOutOfRangeComeBackClamped) {
       const bool clamps = p.minimum < p.maximum || p.control == PageControl::Check ||
                           p.control == PageControl::InvertedCheck || p.control == PageControl::Corner ||
                           p.control == PageControl::Combo;
-      if (!clamps || WrittenOnly(p) || p.type == PageValue::Colour) continue;
+      if (!clamps || WrittenOnly(p) || p.type == PageValue::Colour || Block(p)) continue;
       const HWND combo = ::GetDlgItem(h->page->m_hWnd, p.id);
       const float high = p.control == PageControl::Check || p.control == PageControl::InvertedCheck ? 1
                          : p.control == PageControl::Corner                                        ? 8
@@ -698,6 +703,73 @@ TEST_F(SimplePageBehaviourTest, ABrowsedProfileServesOnlyWhenItDescribesRgbColou
     const wchar_t* profile = nullptr;
     queue_.GetStringParam(0, L"Profile", &profile);
     EXPECT_EQ(fs::path(profile != nullptr ? profile : L""), c.chosen) << c.browsed;
+  }
+}
+
+// The stops of the gradient map's block as the page writes it back.
+std::vector<std::pair<COLORREF, unsigned>> StoredStops(CFilterQueue& queue) {
+  void* block = nullptr;
+  int length = 0;
+  queue.GetBinaryParam(0, L"GradientMapColorPos", &block, &length);
+  std::vector<std::pair<COLORREF, unsigned>> stops;
+  const auto* records = static_cast<const GradientColorPos*>(block);
+  for (int i = 0; block != nullptr && i < length / 8; ++i) stops.emplace_back(records[i].color, records[i].pos);
+  return stops;
+}
+
+TEST_F(SimplePageBehaviourTest, TheGradientMapLoadsWholeStopsInOrderAndWritesThemBack) {
+  using Stops = std::vector<std::pair<COLORREF, unsigned>>;
+  struct Case {
+    std::vector<GradientColorPos> block;
+    int length;  // bytes of the block given, -1 for none
+    Stops written;
+  };
+  const Case cases[] = {
+      {{}, -1, {{RGB(0, 0, 0), 0}, {RGB(255, 255, 255), 100}}},
+      {{}, 0, {{RGB(0, 0, 0), 0}, {RGB(255, 255, 255), 100}}},
+      {{{RGB(1, 2, 3), 0}, {RGB(4, 5, 6), 100}}, 12, {{RGB(1, 2, 3), 0}}},
+      {{{RGB(9, 9, 9), 0}, {RGB(40, 50, 60), 30}, {RGB(7, 7, 7), 100}}, 24,
+       {{RGB(9, 9, 9), 0}, {RGB(40, 50, 60), 30}, {RGB(7, 7, 7), 100}}},
+      // A damaged block: a position beyond the end and the stops out of order.
+      {{{RGB(7, 7, 7), 300}, {RGB(9, 9, 9), 0}, {RGB(40, 50, 60), 30}}, 24,
+       {{RGB(9, 9, 9), 0}, {RGB(40, 50, 60), 30}, {RGB(7, 7, 7), 100}}},
+  };
+  for (const Case& c : cases) {
+    auto h = Loaded(3141, {});
+    if (c.length >= 0) queue_.SetBinaryParam(0, L"GradientMapColorPos", c.block.data(), c.length);
+    h->page->LoadFromElement(&queue_, 0, 0, 0);
+    h->page->SaveToElement(&queue_, 0);
+    EXPECT_EQ(StoredStops(queue_), c.written) << c.length;
+  }
+}
+
+// With 88 stops the add button picks a colour for the 89th; with 89 it does nothing.
+TEST_F(SimplePageBehaviourTest, TheGradientMapAddsNoStopBeyondItsLast) {
+  struct Case {
+    unsigned stops;
+    bool picks;
+    size_t after;
+  };
+  for (const Case c : {Case{88, true, 89}, Case{89, false, 89}}) {
+    std::vector<GradientColorPos> block;
+    for (unsigned i = 0; i < c.stops; ++i) block.push_back({RGB(i, i, i), i * 100 / (c.stops - 1)});
+    auto h = Loaded(3141, {});
+    queue_.SetBinaryParam(0, L"GradientMapColorPos", block.data(), static_cast<int>(block.size() * 8));
+    h->page->LoadFromElement(&queue_, 0, 0, 0);
+    // Answers a colour picker that opens; disarmed once the click is over.
+    auto armed = std::make_shared<bool>(true);
+    bool picked = false;
+    null_host::WhenIdle([armed, &picked, root = ::GetAncestor(h->page->m_hWnd, GA_ROOT)] {
+      const HWND active = ::GetActiveWindow();
+      if (!*armed || active == nullptr || active == root) return;
+      picked = true;
+      ::SendDlgItemMessageW(active, IDOK, BM_CLICK, 0, 0);
+    });
+    Command(h->page.get(), 21089, BN_CLICKED);
+    *armed = false;
+    EXPECT_EQ(picked, c.picks) << c.stops;
+    h->page->SaveToElement(&queue_, 0);
+    EXPECT_EQ(StoredStops(queue_).size(), c.after) << c.stops;
   }
 }
 
