@@ -11,6 +11,7 @@
 #include <string>
 
 #include "klu/filters/filter_helpers.h"
+#include "klu/filters/filter_page.h"
 #include "klu/filters/tests/filter_test_support.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST(FilterRegistry, LookupsFindTheListedRows) {
   for (int row = 0; row < kFilterRegistryRows; ++row) {
     ++groups[GetFilterRegistryEntry(row)->group];
     offered += static_cast<int>(GetFilterRegistryEntry(row)->offeredWithoutQueue);
-    EXPECT_EQ(GetFilterRegistryEntry(row)->createPage(), nullptr);
+    // A row's page, where one is made, is the page of the row's template.
+    std::unique_ptr<CFilterPage2> page(GetFilterRegistryEntry(row)->createPage());
+    if (page != nullptr) EXPECT_EQ(page->GetPageId(), static_cast<int>(GetFilterRegistryEntry(row)->pageId)) << row;
   }
   EXPECT_EQ(groups[0], 10);
   EXPECT_EQ(groups[4], 9);
