@@ -773,6 +773,27 @@ TEST_F(SimplePageBehaviourTest, TheGradientMapAddsNoStopBeyondItsLast) {
   }
 }
 
+// The 16-bit depths are offered only while images keep 16 bits per channel; a stored depth no
+// item carries leaves nothing selected, and a commit then writes -1.
+TEST_F(SimplePageBehaviourTest, TheColourDepthsFollowTheSixteenBitOption) {
+  struct Case {
+    int allow, stored, written;
+  };
+  const int before = KimGetAllow16BitsPerChannel();
+  for (const Case c : {Case{1, 48, 48}, Case{0, 48, -1}, Case{0, 35, 35}, Case{1, 16, 16}}) {
+    KimSetAllow16BitsPerChannel(c.allow);
+    auto h = Loaded(3109, {{L"BPP", c.stored}});
+    const HWND list = Item(h->page.get(), 20870);
+    std::vector<int> items;
+    for (LRESULT i = 0; i < ::SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
+      items.push_back(static_cast<int>(::SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    const std::vector<int> offered = c.allow ? std::vector<int>{48, 24, 35, 16} : std::vector<int>{24, 35};
+    EXPECT_EQ(items, offered) << c.allow;
+    EXPECT_EQ(Saved(*h->page, L"BPP"), c.written) << c.allow << " " << c.stored;
+  }
+  KimSetAllow16BitsPerChannel(before);
+}
+
 TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiameterCheck) {
   auto h = Loaded(3158, {{L"UseDiameter", 1}, {L"Gamma", 55}, {L"AutoContrast", 1}});
   auto& page = *h->page;
