@@ -794,6 +794,35 @@ TEST_F(SimplePageBehaviourTest, TheColourDepthsFollowTheSixteenBitOption) {
   KimSetAllow16BitsPerChannel(before);
 }
 
+// In the filter dialog, showing another output column commits nothing; switching to or from the
+// monochrome output reaches the element at once.
+TEST_F(SimplePageBehaviourTest, MixChannelsCommitsOnlyASwitchOfTheMonochromeOutput) {
+  Image source(Load(MakePhoto(dir_ / "a.png", "32x24")));
+  CFilterDialog2 dialog(Owner(), 3144);
+  const HIMAGE images[] = {source.Get()};
+  dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+  struct Case {
+    int chosen, inElement;
+  };
+  const Case cases[] = {{1, 0}, {2, 0}, {3, 3}, {0, 0}, {3, 3}, {2, 2}};
+  std::vector<int> seen;
+  WhenReady([&] { return dialog.GetActivePage() != nullptr; },
+            [&] {
+              CFilterPage2* page = dialog.GetActivePage();
+              for (const Case& c : cases) {
+                Choose(page, 21123, c.chosen);
+                int method = -1;
+                dialog.Queue().GetIntParam(0, L"Method", &method);
+                seen.push_back(method);
+              }
+              ::PostMessageW(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            });
+  dialog.DoModal();
+  std::vector<int> expected;
+  for (const Case& c : cases) expected.push_back(c.inElement);
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(SimplePageBehaviourTest, VignettingWritesItsConstantsAndInvertsTheDiameterCheck) {
   auto h = Loaded(3158, {{L"UseDiameter", 1}, {L"Gamma", 55}, {L"AutoContrast", 1}});
   auto& page = *h->page;
