@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/corner_control.h"
 #include "klu/controls/ext_color_button.h"
 #include "klu/controls/gradient_stops.h"
@@ -605,6 +606,14 @@ TEST_F(SimplePageBehaviourTest, AClickInThePreviewPlacesTheBlurCentreInPercent) 
   h->page->OnPreviewPoint(250, 100);
   EXPECT_EQ(Saved(*h->page, L"X"), 25);
   EXPECT_EQ(Saved(*h->page, L"Y"), 25);
+  // The centre toggle picks; a blur without a centre ends it.
+  auto* toggle = dynamic_cast<CKBitmapButton*>(CWnd::FromHandlePermanent(Item(h->page.get(), 20869)));
+  ASSERT_NE(toggle, nullptr);
+  Command(h->page.get(), 20869, BN_CLICKED);
+  EXPECT_EQ(toggle->GetCheck(), 1);
+  Choose(h->page.get(), 20866, 1);
+  EXPECT_EQ(toggle->GetCheck(), 0);
+  EXPECT_FALSE(Enabled(h->page.get(), 20869));
 }
 
 TEST_F(SimplePageBehaviourTest, TheCanvasSwitchesBetweenASizeAndAChangeOfSize) {
