@@ -53,10 +53,10 @@ bool ClampRange(const PageParam& p, HWND combo, float* low, float* high) {
 
 }  // namespace
 
-CSimpleFilterPage::CSimpleFilterPage(const SimplePageSpec& spec)
-    : CFilterPage2(spec.templateId), fields_(spec.params.size()), controls_(spec.params.size()), spec_(spec) {
-  for (size_t row = 0; row < spec.params.size(); ++row) {
-    const PageParam& p = spec.params[row];
+CSimpleFilterPage::CSimpleFilterPage(const SimplePageTable& table)
+    : CFilterPage2(table.templateId), fields_(table.params.size()), controls_(table.params.size()), table_(table) {
+  for (size_t row = 0; row < table.params.size(); ++row) {
+    const PageParam& p = table.params[row];
     fields_[row].i = static_cast<int>(std::lround(p.initial));
     fields_[row].f = p.initial;
     fields_[row].c = static_cast<COLORREF>(std::lround(p.initial));
@@ -66,14 +66,14 @@ CSimpleFilterPage::CSimpleFilterPage(const SimplePageSpec& spec)
 CSimpleFilterPage::~CSimpleFilterPage() = default;
 
 int CSimpleFilterPage::RowOf(const wchar_t* key) const {
-  for (size_t row = 0; row < spec_.params.size(); ++row)
-    if (std::wcscmp(spec_.params[row].key, key) == 0) return static_cast<int>(row);
+  for (size_t row = 0; row < table_.params.size(); ++row)
+    if (std::wcscmp(table_.params[row].key, key) == 0) return static_cast<int>(row);
   return kBlankRow;
 }
 
 int CSimpleFilterPage::RowOfControl(UINT id) const {
-  for (size_t row = 0; row < spec_.params.size(); ++row) {
-    const PageParam& p = spec_.params[row];
+  for (size_t row = 0; row < table_.params.size(); ++row) {
+    const PageParam& p = table_.params[row];
     if (p.control == PageControl::Hidden) continue;
     if (static_cast<UINT>(p.id) == id) return static_cast<int>(row);
     for (const int button : p.buttons)
@@ -116,13 +116,13 @@ CExtColorButton* CSimpleFilterPage::ColourButton(const wchar_t* key) const {
 
 BOOL CSimpleFilterPage::OnInitDialog() {
   if (!CFilterPage2::OnInitDialog()) return FALSE;
-  for (size_t row = 0; row < spec_.params.size(); ++row) CreateRowControl(row);
+  for (size_t row = 0; row < table_.params.size(); ++row) CreateRowControl(row);
   UpdateData(FALSE);
   return TRUE;
 }
 
 void CSimpleFilterPage::CreateRowControl(size_t row) {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   Controls& c = controls_[row];
   const UINT id = static_cast<UINT>(p.id);
   switch (p.control) {
@@ -161,7 +161,7 @@ void CSimpleFilterPage::CreateRowControl(size_t row) {
 }
 
 void CSimpleFilterPage::FillItems(size_t row) {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   if (p.items.empty()) return;
   const HWND combo = ::GetDlgItem(m_hWnd, p.id);
   if (combo == nullptr) return;
@@ -176,11 +176,11 @@ void CSimpleFilterPage::FillItems(size_t row) {
 
 void CSimpleFilterPage::DoDataExchange(CDataExchange* pDX) {
   CFilterPage2::DoDataExchange(pDX);
-  for (size_t row = 0; row < spec_.params.size(); ++row) ExchangeRow(pDX, row);
+  for (size_t row = 0; row < table_.params.size(); ++row) ExchangeRow(pDX, row);
 }
 
 void CSimpleFilterPage::ExchangeRow(CDataExchange* pDX, size_t row) {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   Field& f = fields_[row];
   Controls& c = controls_[row];
   const bool floating = p.type == PageValue::Float;
@@ -228,7 +228,7 @@ void CSimpleFilterPage::ExchangeRow(CDataExchange* pDX, size_t row) {
 }
 
 void CSimpleFilterPage::WriteRow(CFilterQueue* queue, int position, size_t row) {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   const Field& f = fields_[row];
   switch (p.type) {
     case PageValue::Int:
@@ -249,13 +249,13 @@ void CSimpleFilterPage::WriteRow(CFilterQueue* queue, int position, size_t row) 
 }
 
 int CSimpleFilterPage::StoredInt(size_t row) const {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   const int value = fields_[row].i;
   return p.scale == 1 ? value : static_cast<int>(std::lround(value * p.scale));
 }
 
 void CSimpleFilterPage::ReadRow(CFilterQueue* queue, int position, int defaults, size_t row) {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   Field& f = fields_[row];
   const int useDefaults = p.readsDefaults ? defaults : 0;
   switch (p.type) {
@@ -285,7 +285,7 @@ void CSimpleFilterPage::ReadRow(CFilterQueue* queue, int position, int defaults,
 }
 
 void CSimpleFilterPage::ClampRow(size_t row) {
-  const PageParam& p = spec_.params[row];
+  const PageParam& p = table_.params[row];
   float low = 0, high = 0;
   const HWND combo = m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, p.id) : nullptr;
   if (!ClampRange(p, combo, &low, &high)) return;
@@ -301,25 +301,25 @@ void CSimpleFilterPage::ClampRow(size_t row) {
 
 void CSimpleFilterPage::SaveToElement(CFilterQueue* queue, int position) {
   UpdateData(TRUE);
-  for (size_t row = 0; row < spec_.params.size(); ++row) WriteRow(queue, position, row);
+  for (size_t row = 0; row < table_.params.size(); ++row) WriteRow(queue, position, row);
 }
 
 void CSimpleFilterPage::LoadFromElement(CFilterQueue* queue, int position, int defaults, int fit) {
-  for (size_t row = 0; row < spec_.params.size(); ++row) {
-    if (!spec_.params[row].read) continue;
+  for (size_t row = 0; row < table_.params.size(); ++row) {
+    if (!table_.params[row].read) continue;
     ReadRow(queue, position, defaults, row);
     ClampRow(row);
   }
   AdaptAfterLoad(queue, position, defaults, fit);
-  if (!spec_.updatePulls && spec_.loadUpdates) UpdateControls();
+  if (!table_.updatePulls && table_.loadUpdates) UpdateControls();
   UpdateData(FALSE);
-  if (spec_.updatePulls && spec_.loadUpdates) UpdateControls();
+  if (table_.updatePulls && table_.loadUpdates) UpdateControls();
 }
 
 void CSimpleFilterPage::UpdateControls() {
-  if (m_hWnd == nullptr || spec_.rules.empty()) return;
-  if (spec_.updatePulls) UpdateData(TRUE);
-  for (const PageRule& rule : spec_.rules) {
+  if (m_hWnd == nullptr || table_.rules.empty()) return;
+  if (table_.updatePulls) UpdateData(TRUE);
+  for (const PageRule& rule : table_.rules) {
     const HWND control = ::GetDlgItem(m_hWnd, rule.id);
     if (control != nullptr) ::EnableWindow(control, rule.enabled(*this) ? TRUE : FALSE);
   }
@@ -357,7 +357,7 @@ BOOL CSimpleFilterPage::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERI
     OnOwnCommand(id, code);
     return CFilterPage2::OnCmdMsg(id, code, extra, info);
   }
-  const PageParam& p = spec_.params[static_cast<size_t>(row)];
+  const PageParam& p = table_.params[static_cast<size_t>(row)];
   // A colour button speaks through its own messages.
   if (p.control == PageControl::Colour) return CFilterPage2::OnCmdMsg(id, code, extra, info);
   // A combo box changes its value by its selection, an edit by its text; the other codes of
@@ -373,7 +373,7 @@ BOOL CSimpleFilterPage::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERI
 }
 
 void CSimpleFilterPage::OnPickedColor(COLORREF colour) {
-  for (size_t row = 0; row < spec_.params.size(); ++row) {
+  for (size_t row = 0; row < table_.params.size(); ++row) {
     if (controls_[row].colour == nullptr) continue;
     controls_[row].colour->SetColor(colour);
     CommitChange(0);

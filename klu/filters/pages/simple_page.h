@@ -91,7 +91,7 @@ struct PageRule {
   bool (*enabled)(const CSimpleFilterPage& page);
 };
 
-struct SimplePageSpec {
+struct SimplePageTable {
   UINT templateId;
   std::span<const PageParam> params;
   std::span<const PageRule> rules{};
@@ -103,7 +103,7 @@ struct SimplePageSpec {
 
 class CSimpleFilterPage : public CFilterPage2 {
  public:
-  explicit CSimpleFilterPage(const SimplePageSpec& spec);
+  explicit CSimpleFilterPage(const SimplePageTable& table);
   ~CSimpleFilterPage() override;
 
   void SaveToElement(CFilterQueue* queue, int position) override;
@@ -112,7 +112,7 @@ class CSimpleFilterPage : public CFilterPage2 {
   void OnPickedColor(COLORREF colour) override;
   BOOL OnInitDialog() override;
 
-  const SimplePageSpec& Spec() const { return spec_; }
+  const SimplePageTable& PageTable() const { return table_; }
   // The field of a key (the first row with it); ints, colours and floats alike.
   int Int(const wchar_t* key) const;
   float Float(const wchar_t* key) const;
@@ -169,5 +169,5 @@ class CSimpleFilterPage : public CFilterPage2 {
   void ReadRow(CFilterQueue* queue, int position, int defaults, size_t row);
   void WriteRow(CFilterQueue* queue, int position, size_t row);
 
-  const SimplePageSpec& spec_;
+  const SimplePageTable& table_;
 };

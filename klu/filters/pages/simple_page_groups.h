@@ -6,8 +6,8 @@
 
 #include "klu/filters/pages/simple_page.h"
 
-// A plain table page of the spec with that template, or null.
-CFilterPage2* CreateTablePage(std::span<const SimplePageSpec> specs, UINT templateId);
+// A plain table page of the table with that template, or null.
+CFilterPage2* CreateTablePage(std::span<const SimplePageTable> tables, UINT templateId);
 
 // Each group's page of that template, or null when the group has none.
 CFilterPage2* CreateButtonToEnhancementPage(UINT templateId);

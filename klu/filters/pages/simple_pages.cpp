@@ -5,9 +5,9 @@
 
 #include "klu/filters/pages/simple_page_groups.h"
 
-CFilterPage2* CreateTablePage(std::span<const SimplePageSpec> specs, UINT templateId) {
-  for (const SimplePageSpec& spec : specs)
-    if (spec.templateId == templateId) return new (std::nothrow) CSimpleFilterPage(spec);
+CFilterPage2* CreateTablePage(std::span<const SimplePageTable> tables, UINT templateId) {
+  for (const SimplePageTable& table : tables)
+    if (table.templateId == templateId) return new (std::nothrow) CSimpleFilterPage(table);
   return nullptr;
 }
 

@@ -52,11 +52,11 @@ const PageRule kBlurRules[] = {
     {20868, Radial},
     {kCentrePick, Radial},
 };
-const SimplePageSpec kBlurSpec{3108, kBlur, kBlurRules};
+const SimplePageTable kBlurTable{3108, kBlur, kBlurRules};
 
 class CBlurFilterPage : public CSimpleFilterPage {
  public:
-  CBlurFilterPage() : CSimpleFilterPage(kBlurSpec) {}
+  CBlurFilterPage() : CSimpleFilterPage(kBlurTable) {}
 
   BOOL OnInitDialog() override {
     if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
@@ -117,11 +117,11 @@ const PageParam kCanvas[] = {
     {.key = L"Relative", .control = Check, .id = kRelative, .handler = Own},
     {.key = L"Color", .type = PageValue::Colour, .control = Colour, .id = 20873},
 };
-const SimplePageSpec kCanvasSpec{3110, kCanvas};
+const SimplePageTable kCanvasTable{3110, kCanvas};
 
 class CCanvasFilterPage : public CSimpleFilterPage {
  public:
-  CCanvasFilterPage() : CSimpleFilterPage(kCanvasSpec) {}
+  CCanvasFilterPage() : CSimpleFilterPage(kCanvasTable) {}
 
   void OnSourceImage(HIMAGE source, HIMAGE, HIMAGE, const wchar_t*) override {
     if (source == 0) return;
@@ -194,11 +194,11 @@ const PageParam kCrop[] = {
     {.key = L"Align", .control = Corner, .id = 20473},
     {.key = L"KeepAspect", .control = Check, .id = kKeepAspect, .handler = Own},
 };
-const SimplePageSpec kCropSpec{3117, kCrop};
+const SimplePageTable kCropTable{3117, kCrop};
 
 class CCropFilterPage : public CSimpleFilterPage {
  public:
-  CCropFilterPage() : CSimpleFilterPage(kCropSpec) {}
+  CCropFilterPage() : CSimpleFilterPage(kCropTable) {}
 
   BOOL OnInitDialog() override {
     if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
@@ -256,7 +256,7 @@ class CCropFilterPage : public CSimpleFilterPage {
   double aspect_ = 1.0;
 };
 
-const SimplePageSpec kTablePages[] = {{3116, kConvolve, kConvolveRules}};
+const SimplePageTable kTablePages[] = {{3116, kConvolve, kConvolveRules}};
 
 }  // namespace
 

@@ -30,11 +30,11 @@ const PageParam k3DButton[] = {
     {.key = L"3DButtonColor", .type = PageValue::Colour, .control = Colour, .id = 20848},
     {.key = L"3DButtonLightSource", .control = Corner, .id = 20850, .flags = CCornerControl::kCorners},
 };
-const SimplePageSpec k3DButtonSpec{3106, k3DButton, {}, true, false};
+const SimplePageTable k3DButtonTable{3106, k3DButton, {}, true, false};
 
 class C3DButtonFilterPage : public CSimpleFilterPage {
  public:
-  C3DButtonFilterPage() : CSimpleFilterPage(k3DButtonSpec) {}
+  C3DButtonFilterPage() : CSimpleFilterPage(k3DButtonTable) {}
 
   // Half the image side, or twice a larger value, and at least 100.
   static int SideMaximum(int side, int value) {
@@ -186,11 +186,11 @@ const PageParam kEnhancement[] = {
      .format = L"%3.0f%%", .flags = ESF_EDIT},
 };
 const PageRule kEnhancementRules[] = {{20980, LightApplies}, {20981, LightApplies}, {20982, LightApplies}};
-const SimplePageSpec kEnhancementSpec{3129, kEnhancement, kEnhancementRules, true, false};
+const SimplePageTable kEnhancementTable{3129, kEnhancement, kEnhancementRules, true, false};
 
 class CEnhancementFilterPage : public CSimpleFilterPage {
  public:
-  CEnhancementFilterPage() : CSimpleFilterPage(kEnhancementSpec) {}
+  CEnhancementFilterPage() : CSimpleFilterPage(kEnhancementTable) {}
 
   void LoadFromElement(CFilterQueue* queue, int position, int defaults, int fit) override {
     CSimpleFilterPage::LoadFromElement(queue, position, defaults, fit);
@@ -222,7 +222,7 @@ class CEnhancementFilterPage : public CSimpleFilterPage {
   }
 };
 
-const SimplePageSpec kTablePages[] = {
+const SimplePageTable kTablePages[] = {
     {3107, kAddGrain},
     {3109, kColourDepth},
     {3111, kChromaticAberration, kChromaticAberrationRules},

@@ -78,11 +78,11 @@ const PageRule kFadeBorderRules[] = {
     {21045, [](const P& p) { return p.Int(L"FadeBorderRight") != 0 && Asymmetric(p); }},
     {21040, [](const P& p) { return p.Int(L"FadeBorderBottom") != 0 && Asymmetric(p); }},
 };
-const SimplePageSpec kFadeBorderSpec{3139, kFadeBorder, kFadeBorderRules};
+const SimplePageTable kFadeBorderTable{3139, kFadeBorder, kFadeBorderRules};
 
 class CFadeBorderFilterPage : public CSimpleFilterPage {
  public:
-  CFadeBorderFilterPage() : CSimpleFilterPage(kFadeBorderSpec) {}
+  CFadeBorderFilterPage() : CSimpleFilterPage(kFadeBorderTable) {}
 
   BOOL OnInitDialog() override {
     if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
@@ -141,7 +141,7 @@ constexpr unsigned kMostStops = 89;
 constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 const PageParam kGradient[] = {{.key = L"GradientMapColorPos", .type = PageValue::Binary}};
-const SimplePageSpec kGradientSpec{3141, kGradient, {}, true, false};
+const SimplePageTable kGradientTable{3141, kGradient, {}, true, false};
 
 // The stops of a stored block: whole records only, positions held to 0 to 100 and in order, so
 // that a damaged block still draws.
@@ -158,7 +158,7 @@ std::unique_ptr<GradientColorPos[]> StopsOf(const void* block, int length, unsig
 
 class CGradientFilterPage : public CSimpleFilterPage {
  public:
-  CGradientFilterPage() : CSimpleFilterPage(kGradientSpec) {}
+  CGradientFilterPage() : CSimpleFilterPage(kGradientTable) {}
 
   BOOL OnInitDialog() override {
     if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
@@ -265,7 +265,7 @@ const PageParam kProfile[] = {
     {.key = L"Profile", .type = PageValue::String},
 };
 const PageRule kProfileRules[] = {{20886, [](const P& p) { return p.Int(L"Mode") == 1; }}};
-const SimplePageSpec kProfileSpec{3113, kProfile, kProfileRules, true, false};
+const SimplePageTable kProfileTable{3113, kProfile, kProfileRules, true, false};
 
 // Whether the file is a profile of RGB colours.
 bool IsRgbProfile(const wchar_t* path) {
@@ -277,7 +277,7 @@ bool IsRgbProfile(const wchar_t* path) {
 
 class CICCProfileFilterPage : public CSimpleFilterPage {
  public:
-  CICCProfileFilterPage() : CSimpleFilterPage(kProfileSpec) {}
+  CICCProfileFilterPage() : CSimpleFilterPage(kProfileTable) {}
 
   BOOL OnInitDialog() override {
     profiles_.SubclassDlgItem(kProfileList, this);
@@ -336,7 +336,7 @@ class CICCProfileFilterPage : public CSimpleFilterPage {
 
 const PageParam kShader[] = {{.key = L"SourceCode", .type = PageValue::String, .control = Text, .id = 21100}};
 
-const SimplePageSpec kTablePages[] = {
+const SimplePageTable kTablePages[] = {
     {3136, kEqualize},
     {3137, kExplosion},
     {3138, kExposure, kExposureRules},

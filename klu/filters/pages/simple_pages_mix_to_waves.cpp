@@ -42,11 +42,11 @@ const PageParam kMixChannels[] = {
     {.key = L"Const2", .minimum = -200, .maximum = 200},
     {.key = L"Const3", .minimum = -200, .maximum = 200},
 };
-const SimplePageSpec kMixChannelsSpec{3144, kMixChannels};
+const SimplePageTable kMixChannelsTable{3144, kMixChannels};
 
 class CMixChannelsFilterPage : public CSimpleFilterPage {
  public:
-  CMixChannelsFilterPage() : CSimpleFilterPage(kMixChannelsSpec) {}
+  CMixChannelsFilterPage() : CSimpleFilterPage(kMixChannelsTable) {}
 
   BOOL OnInitDialog() override {
     for (int r = 0; r < 4; ++r) {
@@ -128,8 +128,8 @@ class CNoiseFilterPage : public CSimpleFilterPage {
     if (m_hWnd != nullptr) PumpMessages(m_hWnd, WM_PAINT, WM_PAINT);
   }
 };
-const SimplePageSpec kNoiseSpec{3146, kNoise, kNoiseRules};
-CNoiseFilterPage::CNoiseFilterPage() : CSimpleFilterPage(kNoiseSpec) {}
+const SimplePageTable kNoiseTable{3146, kNoise, kNoiseRules};
+CNoiseFilterPage::CNoiseFilterPage() : CSimpleFilterPage(kNoiseTable) {}
 
 const PageParam kOilify[] = {
     {.key = L"OilifyIntensity", .control = Check, .id = 21134},
@@ -183,11 +183,11 @@ const PageRule kUnsharpRules[] = {
     {21174, [](const P& p) { return p.Int(L"Type") >= 1 && p.Int(L"Type") <= 3; }},
     {21171, [](const P& p) { return p.Int(L"Type") <= 1; }},
 };
-const SimplePageSpec kUnsharpSpec{3157, kUnsharp, kUnsharpRules};
+const SimplePageTable kUnsharpTable{3157, kUnsharp, kUnsharpRules};
 
 class CUnsharpFilterPage : public CSimpleFilterPage {
  public:
-  CUnsharpFilterPage() : CSimpleFilterPage(kUnsharpSpec) {}
+  CUnsharpFilterPage() : CSimpleFilterPage(kUnsharpTable) {}
 
   BOOL OnInitDialog() override {
     if (!CSimpleFilterPage::OnInitDialog()) return FALSE;
@@ -261,7 +261,7 @@ const PageParam kWaves[] = {
     {.key = L"WavesReflective", .control = Check, .id = 21187},
 };
 
-const SimplePageSpec kTablePages[] = {
+const SimplePageTable kTablePages[] = {
     {3145, kNegative},
     {3147, kOilify},
     {3148, kPencil},

@@ -70,11 +70,11 @@ const PageParam kRotate[] = {
     {.key = L"AutoCrop", .control = Check, .id = 22089},
     {.key = L"Color", .type = PageValue::Colour, .control = Colour, .id = 21148, .initial = kWhite},
 };
-const SimplePageSpec kRotateSpec{3151, kRotate};
+const SimplePageTable kRotateTable{3151, kRotate};
 
 class CRotateFilterPage : public CPickingButtonsPage {
  public:
-  CRotateFilterPage() : CPickingButtonsPage(kRotateSpec) {}
+  CRotateFilterPage() : CPickingButtonsPage(kRotateTable) {}
 
   void LoadFromElement(CFilterQueue* queue, int position, int defaults, int fit) override {
     CPickingButtonsPage::LoadFromElement(queue, position, defaults, fit);
@@ -160,11 +160,11 @@ const PageParam kSoftShadow[] = {
     {.key = L"ShadowColor", .type = PageValue::Colour, .control = Colour, .id = 21156, .initial = RGB(128, 128, 128)},
     {.key = L"BackgroundColor", .type = PageValue::Colour, .control = Colour, .id = 21154, .initial = kWhite},
 };
-const SimplePageSpec kSoftShadowSpec{3154, kSoftShadow};
+const SimplePageTable kSoftShadowTable{3154, kSoftShadow};
 
 class CSoftShadowFilterPage : public CPickingButtonsPage {
  public:
-  CSoftShadowFilterPage() : CPickingButtonsPage(kSoftShadowSpec) {}
+  CSoftShadowFilterPage() : CPickingButtonsPage(kSoftShadowTable) {}
 
   // The shifts reach at least across the image and the blur over half its longer side.
   void OnSourceImage(HIMAGE source, HIMAGE, HIMAGE, const wchar_t*) override {
@@ -215,7 +215,7 @@ const PageRule kTemperatureRules[] = {
     {21164, [](const P& p) { return p.Int(L"Mode") == 2; }},
     {21165, [](const P& p) { return p.Int(L"Mode") == 2; }},
 };
-const SimplePageSpec kTemperatureSpec{3155, kTemperature, kTemperatureRules};
+const SimplePageTable kTemperatureTable{3155, kTemperature, kTemperatureRules};
 
 // Cold blue through white to warm yellow; green through white to magenta.
 const ExtSliderStop kTemperatureStops[] = {
@@ -224,7 +224,7 @@ const ExtSliderStop kTintStops[] = {{0, RGB(150, 250, 150)}, {48, kWhite}, {52, 
 
 class CTemperatureFilterPage : public CSimpleFilterPage {
  public:
-  CTemperatureFilterPage() : CSimpleFilterPage(kTemperatureSpec) {}
+  CTemperatureFilterPage() : CSimpleFilterPage(kTemperatureTable) {}
 
   BOOL OnInitDialog() override {
     if (!CSimpleFilterPage::OnInitDialog()) return FALSE;

@@ -195,7 +195,7 @@ TEST_F(SimplePagesTest, LoadingTheDefaultsWritesBackWhatTheElementHoldsByDefault
     // The element holds values of its own; the defaults replace them.
     CFilterQueue queue;
     Fresh(queue, r.row);
-    const auto params = Table(*h).Spec().params;
+    const auto params = Table(*h).PageTable().params;
     for (const PageParam& p : params)
       if (!WrittenOnly(p) && p.type != PageValue::String && !Block(p)) Store(queue, p, InsideValue(p));
     h->page->LoadFromElement(&queue, 0, 1, 0);
@@ -223,7 +223,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
     CFilterQueue from, to;
     Fresh(from, r.row);
     Fresh(to, r.row);
-    const auto params = Table(*h).Spec().params;
+    const auto params = Table(*h).PageTable().params;
     for (const PageParam& p : params) {
       if (p.type == PageValue::String) {
         from.SetStringParam(0, p.key, TextOf(p));
@@ -265,7 +265,7 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
 TEST_F(SimplePagesTest, StoredValuesOutOfRangeComeBackClamped) {
   for (const PageRow& r : TablePageRows()) {
     auto h = Host(r.templateId);
-    for (const PageParam& p : Table(*h).Spec().params) {
+    for (const PageParam& p : Table(*h).PageTable().params) {
       const bool clamps = p.minimum < p.maximum || p.control == PageControl::Check ||
                           p.control == PageControl::InvertedCheck || p.control == PageControl::Corner ||
                           p.control == PageControl::Combo;
@@ -446,7 +446,7 @@ TEST_F(SimplePageBehaviourTest, LoadedValuesEnableTheControlsThatDependOnThem) {
   for (const Case& c : cases) {
     auto h = Loaded(c.page, c.settings);
     // A page whose loading leaves the enabling alone follows it when the dialog enables it.
-    if (!Table(*h).Spec().loadUpdates) h->page->EnableAllControls(1);
+    if (!Table(*h).PageTable().loadUpdates) h->page->EnableAllControls(1);
     EXPECT_EQ(Enabled(h->page.get(), c.control), c.enabled) << c.page << " control " << c.control;
   }
 }
