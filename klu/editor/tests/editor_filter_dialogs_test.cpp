@@ -264,6 +264,8 @@ TEST_F(EditorFilterTest, TheLiveDialogShowsItsResultInTheDocumentAndEndsAsOneSte
 TEST_F(EditorFilterTest, ALiveResultOfAnotherSizeReplacesThePictureUntilTheDialogEnds) {
   UseModalDialogs(false);
   OpenPicture();
+  // The canvas page fits an editor's picture when it opens; the stored settings widen it.
+  KbaSaveRegBOOLW(L"Dialogs\\Filter2", L"NoLastUsedEx", TRUE, 0);
   std::unique_ptr<CFilterBaseClass> canvas(CreateFilterElement(nullptr, L"Canvas"));
   ASSERT_NE(canvas, nullptr);
   const KimImageRef widened(RunElement(*canvas, page_.Get()));
