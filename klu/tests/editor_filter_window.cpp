@@ -67,11 +67,13 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   if (!undoRedo(screen_area::Now(shot, photo), "the negative")) return false;
   if (!Keys({"ctrl+z"}, files) || !shows(original)) return fail("Ctrl+Z did not bring the photo back");
 
-  const auto dialogShown = [&] { return WindowShown("Filters", files); };
+  // One filter's dialog takes its page's caption as its title.
+  const auto dialogShown = [&] { return WindowShown("Blur", files); };
   if (!Keys({"ctrl+6"}, files) || !WaitFor(kPatience, dialogShown)) return fail("Ctrl+6 did not open the live dialog");
   if (!screen_area::Changes(shot, photo, original, kPatience)) return fail("the live blur did not reach the view");
   PhotographScreen(screenshot, kMinColours, failures);
-  if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !dialogShown(); })) {
+  if (!WaitFor(kPatience, [&] { return WindowActive("Blur", files); }) || !Keys({"Return"}, files) ||
+      !WaitFor(kPatience, [&] { return !dialogShown(); })) {
     return fail("Return did not apply the live dialog");
   }
   const QImage blurred = screen_area::Now(shot, photo);
@@ -87,12 +89,12 @@ bool Filters(const std::string& screenshot, const fs::path& files, std::vector<s
   }
   // F10 in the live dialog opens the same filter modal, whose OK applies it as well.
   const auto modalShown = [&] {
-    return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Filters - "}, files);
+    return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Blur - "}, files);
   };
   if (!Keys({"ctrl+z"}, files) || !shows(original)) return fail("Ctrl+Z did not undo the blur");
   if (!Keys({"ctrl+6"}, files) || !WaitFor(kPatience, dialogShown)) return fail("Ctrl+6 did not open the live dialog");
   // Under load the dialog shows before it takes the keyboard: F10 goes to it only after that.
-  if (!WaitFor(kPatience, [&] { return WindowActive("Filters", files); })) return fail("the live dialog took no keys");
+  if (!WaitFor(kPatience, [&] { return WindowActive("Blur", files); })) return fail("the live dialog took no keys");
   if (!Keys({"F10"}, files) || !WaitFor(kPatience, modalShown)) return fail("F10 did not open the modal dialog");
   PhotographScreen(Sibling(screenshot, "editor_filter_modal.png"), kMinColours, failures);
   if (!Keys({"Return"}, files) || !WaitFor(kPatience, [&] { return !modalShown(); }) || !shows(blurred)) {
