@@ -188,16 +188,25 @@ class ModuleTabsRun {
       return Fail("a click on the Manager tab did not bring it back");
     }
     // Keys go where the X server's keyboard focus is: on a busy machine the window manager may
-    // still be handing it back after the click.
+    // still be handing it back after the click, and the program may still be taking the focus
+    // events of the click, which end a Ctrl+Tab walk. The focus has to stay for a second.
     const auto hasKeyboard = [] {
       return Output({"xdotool", "getwindowfocus", "getwindowname"}) == std::string(kTitle) + "\n";
     };
-    if (!WaitFor(kPatience, hasKeyboard)) {
-      return Fail("the main window did not have the keyboard after the click on the Manager tab");
+    const auto keepsKeyboard = [&] {
+      if (!hasKeyboard()) return false;
+      usleep(1000 * 1000);
+      return hasKeyboard();
+    };
+    if (!WaitFor(kPatience, keepsKeyboard)) {
+      return Fail("the main window did not keep the keyboard after the click on the Manager tab");
     }
     kp::ui::qt_host::FakeKey(kTab, kControl);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading_) == editor; })) {
-      return Fail("Ctrl+Tab did not bring the editor used last back");
+    std::string cycled;
+    if (!WaitFor(kPatience, [&] { return Region(cycled = Grab("cycled"), heading_) == editor; })) {
+      const fs::path photo = fs::path(screenshot_).replace_filename("module_tabs_cycle_failed.png");
+      fs::copy_file(cycled, photo, fs::copy_options::overwrite_existing);
+      return Fail("Ctrl+Tab did not bring the editor used last back (the screen: " + photo.string() + ")");
     }
     kp::ui::qt_host::FakeKey(kF4, kControl);
     if (!WaitFor(kPatience, [&] { return ManagerLook(Grab("closed")) == manager_; })) {
