@@ -38,6 +38,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_PREVPAGE, IDM_EDITOR_PREVPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_DELETEPAGE, IDM_EDITOR_DELETEPAGE, &V::OnPageCommand, &V::UpdatePageCommand, 0},
     {IDM_EDITOR_SAVE, IDM_EDITOR_SAVEAS, &V::OnFileCommand, &V::UpdateFileCommand, 0},
+    {IDM_GLOBAL_CONVERTWEB, IDM_GLOBAL_CONVERTWEB, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_EDITOR_PRINT, IDM_EDITOR_PRINT, &V::OnPrintCommand, &V::UpdatePrintCommand, 0},
     {IDM_GLOBAL_DELETEFILE, IDM_GLOBAL_DELETEFILE_NRC, &V::OnFileCommand, &V::UpdateFileCommand, 0},
     {IDM_GLOBAL_MOVETO, IDM_GLOBAL_MOVETO, &V::OnFileCommand, &V::UpdateFileCommand, 0},

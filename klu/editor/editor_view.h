@@ -528,6 +528,8 @@ class CKluEditorView : public CWnd,
   bool Save();
   // Through the save dialog; true when written.
   bool SaveAs();
+  // A web copy under the name chosen in the save dialog; true when written.
+  bool SaveForWeb();
   // Deletes the open file (to the trash, or for good) and closes the document.
   void DeleteFile(bool forGood);
   // Moves the open file to the folder chosen in the move dialog and goes on as after a delete.
@@ -661,7 +663,11 @@ class CKluEditorView : public CWnd,
   void RepeatDragMove();
   int ZoomedExtent(int extent) const;
 
-  void AfterSave();
+  // The save dialog for the document's path (or the untitled name) under the key, with the
+  // filter's rows (null: the writable formats); true on OK with the path chosen in buffer.
+  bool AskSavePath(const wchar_t* key, const wchar_t* filter, wchar_t (&buffer)[MAX_PATH]);
+  // Runs the save; once written the view watches the file and shows its name.
+  bool RunSave(const std::function<int()>& save);
   // The folder chosen in the copy or move dialog, made when missing and checked writable (the
   // user told otherwise); false when cancelled or not ready.
   bool ChooseTargetFolder(bool copy, std::wstring& target);

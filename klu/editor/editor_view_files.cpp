@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The view's file commands: save in place or under another name, delete the file (to the
-// trash, or for good), the question when another program rewrote the open file, the question
-// before a document with unsaved changes closes and the warning before a selection is left
-// behind; moving the file to another folder.
+// The view's file commands: save in place, under another name or as a web copy, delete the
+// file (to the trash, or for good), the question when another program rewrote the open file,
+// the question before a document with unsaved changes closes and the warning before a
+// selection is left behind; moving the file to another folder.
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "kba/registry.h"
@@ -35,6 +36,7 @@ constexpr UINT kSelectionAtClose = 30334;
 constexpr UINT kDeselectStep = 31576;
 constexpr UINT kSaveDialogFlags = 0x408;
 constexpr UINT kSaveDialogFlagsNoPath = 0x488;
+constexpr UINT kWebFilter = 30588;
 constexpr int kDeleteToTrash = 2;
 constexpr int kDeleteForGood = 4;
 constexpr int kCopy = 0, kMove = 1;
@@ -82,6 +84,9 @@ void CKluEditorView::OnFileCommand(UINT id) {
     case IDM_EDITOR_SAVEAS:
       SaveAs();
       break;
+    case IDM_GLOBAL_CONVERTWEB:
+      SaveForWeb();
+      break;
     case IDM_GLOBAL_DELETEFILE:
     case IDM_GLOBAL_DELETEFILE_NRC:
       DeleteFile(id == IDM_GLOBAL_DELETEFILE_NRC || ::GetKeyState(VK_SHIFT) < 0);
@@ -99,38 +104,48 @@ void CKluEditorView::OnFileCommand(UINT id) {
 
 void CKluEditorView::UpdateFileCommand(CCmdUI* ui) {
   const bool open = document_->IsOpen();
-  const bool ofTheFile = ui->m_nID != IDM_EDITOR_SAVE && ui->m_nID != IDM_EDITOR_SAVEAS;
+  const bool ofTheFile =
+      ui->m_nID != IDM_EDITOR_SAVE && ui->m_nID != IDM_EDITOR_SAVEAS && ui->m_nID != IDM_GLOBAL_CONVERTWEB;
   ui->Enable(open && (!ofTheFile || FileExists(filePath_.c_str())));
 }
 
 bool CKluEditorView::Save() {
   if (filePath_.empty() || !IsWritableOrMissing(filePath_)) return SaveAs();
-  fileCheckRunning = true;
-  const int written = document_->SaveToFile(filePath_.c_str(), 1);
-  fileCheckRunning = false;
-  if (written) AfterSave();
-  return written != 0;
+  return RunSave([&] { return document_->SaveToFile(filePath_.c_str(), 1); });
 }
 
-bool CKluEditorView::SaveAs() {
-  wchar_t buffer[MAX_PATH] = {};
+bool CKluEditorView::AskSavePath(const wchar_t* key, const wchar_t* filter, wchar_t (&buffer)[MAX_PATH]) {
   if (!filePath_.empty()) {
     filePath_.copy(buffer, MAX_PATH - 1);
   } else {
     LoadText(kUntitled).copy(buffer, MAX_PATH - 1);
   }
   const UINT flags = filePath_.empty() ? kSaveDialogFlagsNoPath : kSaveDialogFlags;
-  if (OsdDoSaveDialogW(flags, L"OpenSaveDlgs\\EditorSave", m_hWnd, nullptr, buffer, MAX_PATH) != IDOK) return false;
-  fileCheckRunning = true;
-  const int written = document_->SaveToFile(buffer, 0);
-  fileCheckRunning = false;
-  if (written) AfterSave();
-  return written != 0;
+  return OsdDoSaveDialogW(flags, key, m_hWnd, filter, buffer, MAX_PATH) == IDOK;
 }
 
-void CKluEditorView::AfterSave() {
+bool CKluEditorView::SaveAs() {
+  wchar_t buffer[MAX_PATH] = {};
+  if (!AskSavePath(L"OpenSaveDlgs\\EditorSave", nullptr, buffer)) return false;
+  return RunSave([&] { return document_->SaveToFile(buffer, 0); });
+}
+
+bool CKluEditorView::SaveForWeb() {
+  wchar_t buffer[MAX_PATH] = {};
+  const std::wstring filter = LoadText(kWebFilter);
+  if (!AskSavePath(L"OpenSaveDlgs\\EditorSaveForWeb", filter.c_str(), buffer)) return false;
+  return RunSave([&] { return document_->SaveForWeb(buffer); });
+}
+
+// The periodic check for outside changes of the file waits while the file is written.
+bool CKluEditorView::RunSave(const std::function<int()>& save) {
+  fileCheckRunning = true;
+  const int written = save();
+  fileCheckRunning = false;
+  if (!written) return false;
   Watch(filePath_.c_str());
   UpdateTitle();
+  return true;
 }
 
 void CKluEditorView::DeleteFile(bool forGood) {

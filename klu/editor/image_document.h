@@ -6,6 +6,7 @@
 // undo step (or is put back); the document owns the undo history.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,9 +111,14 @@ class CKluImageDocument {
   class ItemInfoAppendix;
   HRESULT SetExtendedData(HIMAGE image);
   // Writes the file: in place through the shared save routine (metadata only for a camera
-  // RAW file whose metadata alone changed), or else in the format the path's extension names.
-  // 1 when a file was written, 0 otherwise.
+  // RAW file whose metadata alone changed), or else in the format and with the options chosen
+  // on the filter dialog's Format page, starting from the format the path's extension names
+  // (a different format takes its own extension). 1 when a file was written, 0 otherwise.
   int SaveToFile(const wchar_t* path, int inPlace);
+  // Writes a web copy in the format chosen on the filter dialog's web page, starting from
+  // JPEG; the document then stands for the file written as after SaveToFile. 1 when a file
+  // was written, 0 otherwise (the document keeps its path and modified state).
+  int SaveForWeb(const wchar_t* path);
 
   bool IsOpen() const { return engine_ != nullptr && pageNumber_ > 0; }
   bool IsModified() const { return sourceChanged_ || imageModified_ || extendedDataModified_; }
@@ -274,8 +280,12 @@ class CKluImageDocument {
   // The open page's pixels (and alpha) into the page image.
   HRESULT CopyEngineToPage();
   void ReleaseEngine();
-  // Writes the reference in place or in the extension's format; the path written, or empty.
-  std::wstring WriteFile(HIMAGE reference, const wchar_t* path, int inPlace);
+  // The save's common steps around `write`, which writes the reference and answers the path
+  // written, or empty when nothing was written.
+  int Save(const wchar_t* path, const std::function<std::wstring(HIMAGE)>& write);
+  std::wstring WriteInPlace(HIMAGE reference, const wchar_t* path);
+  // Through the filter dialog's page, starting from the format.
+  std::wstring WriteWithFormat(HIMAGE reference, const wchar_t* path, int pageId, UINT formatId);
   HRESULT InstallPage(HIMAGE page);
   void EndTransaction(EditTransaction** transaction);
   HRESULT RestoreFromTransaction(EditTransaction& transaction, int* sizeChanged);

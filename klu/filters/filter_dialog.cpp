@@ -65,7 +65,8 @@ CFilterDialog2::CFilterDialog2(CWnd* parent, int pageId, const tagKbaFormatInfo*
   pageId_ = pageId;
   settingsSubkey_ = modalChange ? L"ModalChange" : L"LastUsed";
   if (format != nullptr) {
-    pageId_ = kFormatPage;
+    // The web page is the other page that saves with a format; any other opens the Format page.
+    pageId_ = pageId == kFormatWebPage ? kFormatWebPage : kFormatPage;
     format_ = *format;
     pageOption_ = pageOption;
     formatSave_ = TRUE;
@@ -458,7 +459,7 @@ void CFilterDialog2::InitSingleMode() {
   if (KbaLoadRegBOOLW(kBaseKey, L"NoLastUsedEx", 0, 0)) exception = FALSE;
   ApplyPagePreset(Joined(settingsKey_, settingsSubkey_), FALSE, exception);
   if (exception) impl_->pageCombo.SetCurSel(-1);
-  if (formatSave_ && format_.format_id != 0) {
+  if (formatSave_ && pageId_ == kFormatPage && format_.format_id != 0) {
     // The target's format, over whatever the stored settings chose; the page shows it.
     queue_.SetIntParam(0, L"PFPalette", static_cast<int>(format_.format_id));
     page->LoadFromElement(&queue_, 0, 0, 0);

@@ -7,7 +7,8 @@
 //   one filter    a page id of the filter registry: one element of that filter, no chain column;
 //   live          the parent is the editor view, the dialog is modeless and shows no preview of
 //                 its own: the view shows the result (see CFilterDialogView);
-//   format save   a format record is given: the Format page, told the target format.
+//   format save   a format record is given: the Format page, told the target format, or the
+//                 FormatWeb page when that page id is given.
 // Callers hand it files (AddFiles) or images (AddImages, AddImageForSave) before it opens.
 #pragma once
 
@@ -71,8 +72,8 @@ class CFilterDialog2 : public CExtDialog {
   static constexpr int kKeepPaletteOut = CFilterFileObject::kKeepPaletteOut;
 
   // The parent is the browser, the editor's frame, or the editor view (live mode). pageId 0 is
-  // chain mode; format (may be null) starts format-save mode with pageOption (-1 none) for the
-  // Format page; modalChange reads the settings saved by a switch between modes.
+  // chain mode; format (may be null) starts format-save mode on the Format page (the FormatWeb
+  // page when pageId names it) with pageOption (-1 none) for the Format page; modalChange reads the settings saved by a switch between modes.
   CFilterDialog2(CWnd* parent, int pageId, const tagKbaFormatInfo* format = nullptr, int pageOption = -1,
                  BOOL live = FALSE, BOOL modalChange = FALSE);
   ~CFilterDialog2() override;

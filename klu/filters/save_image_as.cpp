@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The read-only state of a file is its owner's write permission.
+// The read-only state of a file is its owner's write permission. A format that is not
+// writable, or a remembered answer that asks for another format, opens the filter dialog's
+// Format page for the choice.
 #include "klu/filters/save_image_as.h"
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
 #include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
+#include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/win/text.h"
@@ -26,6 +29,7 @@
 namespace {
 
 constexpr UINT kReadOnlyQuestion = 31353;
+constexpr UINT kNotWritable = 30600, kUnknownFormat = 30606;
 
 bool IsGrey8(HIMAGE image) { return KIMbpp(image) == 8 && KimIsGrey8(image); }
 
@@ -129,47 +133,90 @@ void WidenMask(HIMAGE image) {
   }
 }
 
+// The path with the extension of the format when the path's own names another format.
+std::wstring PathForFormat(const wchar_t* path, UINT formatId) {
+  std::wstring target = path != nullptr ? path : L"";
+  if (formatId == 0 || !IsWritable(formatId)) return target;
+  if (KIMGetFormatFileNDAW(target.c_str()) != formatId) SetExtensionForFormat(target, nullptr, formatId);
+  return target;
+}
+
+// The description of the readable format, for the warning that it cannot be written.
+std::wstring ReadableFormatName(UINT formatId) {
+  KimFormatEnumRecord record{};
+  for (int i = 0; formatId != 0 && KIMEnumerateImportFormatsW(i, &record) != 0; ++i) {
+    if (record.format_id == formatId) return record.name;
+  }
+  return LoadText(kUnknownFormat);
+}
+
+// The user chooses the format on the Format page of the filter dialog, over the image alone;
+// the dialog's result image (0 when it gives none), with the choice in `info`. False when the
+// dialog is left any other way than by OK.
+bool ChooseFormat(HIMAGE image, const wchar_t* path, HWND parent, tagKbaFormatInfo& info, HIMAGE* chosen) {
+  if (info.format_id == 0) info = tagKbaFormatInfo{90, 16, 85.0, 4, 0, 0, 0};
+  CFilterDialog2 dialog(CWnd::FromHandle(parent), CFilterDialog2::kFormatPage, &info);
+  dialog.AddImageForSave(image, path, path);
+  if (dialog.DoModal() != IDOK) return false;
+  *chosen = dialog.GetFirstResult(&info);
+  return true;
+}
+
+// The image to write in `info`'s format: the caller's, a converted copy, or the image of the
+// format the user chose (`chosen` set); 1 to go on, 0 failed, 3 cancelled.
+int PrepareImage(HIMAGE image, const wchar_t* path, HWND parent, const int* flags, tagKbaFormatInfo& info,
+                 HIMAGE* saved, bool* chosen) {
+  if (info.format_id == 0 || !IsWritable(info.format_id)) {
+    const std::wstring warning = LoadTextFilled(kNotWritable, {ReadableFormatName(info.format_id)});
+    AppMessageBox(parent, warning.c_str(), MB_OK | MB_ICONWARNING, nullptr);
+    *chosen = true;
+  } else if (!CanHold(info.format_id, image, HasPixels(KIMGetImageTransparentImageEx(image)))) {
+    int answer = flags != nullptr ? (*flags & kSaveAnswerMask) : 1;
+    // Until the question is connected, asking converts as its first choice does.
+    if (answer == 0) answer = 1;
+    *chosen = answer == 2;
+    if (!*chosen) {
+      *saved = KimConvertImageToProperDepth(image, info);
+      return *saved != 0 ? 1 : 0;
+    }
+  }
+  if (!*chosen) return 1;
+  if (!ChooseFormat(image, path, parent, info, saved)) return 3;
+  if (*saved == 0) return 0;
+  KbaSetFormatInfo(*saved, info);
+  return 1;
+}
+
 }  // namespace
 
 std::wstring SaveImageAsPath(HIMAGE image, const wchar_t* path) {
-  std::wstring target = path != nullptr ? path : L"";
   tagKbaFormatInfo info{};
-  if (image == 0 || KbaGetFormatInfo(image, info) == 0 || info.format_id == 0 || !IsWritable(info.format_id))
-    return target;
-  if (KIMGetFormatFileNDAW(target.c_str()) != info.format_id) SetExtensionForFormat(target, nullptr, info.format_id);
-  return target;
+  if (image == 0 || KbaGetFormatInfo(image, info) == 0) return path != nullptr ? path : L"";
+  return PathForFormat(path, info.format_id);
 }
 
 int SaveImageAs(HIMAGE image, const wchar_t* path, HWND parent, void*, int* flags, std::wstring* savedPath) {
   if (image == 0 || path == nullptr) return 0;
-  const bool transparent = HasPixels(KIMGetImageTransparentImageEx(image));
   tagKbaFormatInfo info{};
   KbaGetFormatInfo(image, info);
   if (flags != nullptr && (*flags & kSaveMetadataOnly) != 0) {
     const int written = SaveMetadataOnly(image, path, info.format_id, parent, flags);
     if (written >= 0) return written;
   }
-  // A format that is not writable needs the format choice of the filter dialog, which is not
-  // connected here: the save counts as cancelled, and nothing is written.
-  if (info.format_id == 0 || !IsWritable(info.format_id)) return 3;
   HIMAGE saved = image;
-  if (!CanHold(info.format_id, image, transparent)) {
-    int answer = flags != nullptr ? (*flags & kSaveAnswerMask) : 1;
-    // Until the question is connected, asking converts as its first choice does.
-    if (answer == 0) answer = 1;
-    if (answer == 2) return 3;
-    saved = KimConvertImageToProperDepth(image, info);
-    if (saved == 0) return 0;
-  }
-  const std::wstring target = SaveImageAsPath(image, path);
+  bool choose = false;
+  const int prepared = PrepareImage(image, path, parent, flags, info, &saved, &choose);
+  if (prepared != 1) return prepared;
+  const std::wstring target = PathForFormat(path, info.format_id);
   int result = 0;
   if (MayWrite(target.c_str(), parent, flags)) {
     WidenMask(saved);
     result = KimSaveImageWithExifW(parent, target.c_str(), saved, &info) != 0 ? 1 : 0;
   }
   if (saved != image) {
+    // A converted copy always hands its format settings back, a chosen format once it is saved.
     tagKbaFormatInfo used{};
-    if (KbaGetFormatInfo(saved, used) != 0) KbaSetFormatInfo(image, used);
+    if ((result == 1 || !choose) && KbaGetFormatInfo(saved, used) != 0) KbaSetFormatInfo(image, used);
     KIMDeleteImage(saved);
   }
   if (result == 1 && savedPath != nullptr) *savedPath = target;

@@ -226,10 +226,11 @@ bool ComboPicks100(Desk& desk) {
   return true;
 }
 
-// Ctrl+Shift+S, the PNG's path typed into the dialog's name field and Return: the file has
-// djpeg's pixels.
+// Ctrl+Shift+S, the PNG's path typed into the dialog's name field and Return, Return on the
+// Format page: the file has djpeg's pixels.
 bool SavesAsPng(Desk& desk) {
-  if (!Keys({"ctrl+shift+s"}, desk.files) || !WaitFor(kPatience, [&] { return WindowActive("Save As", desk.files); })) {
+  if (!NoteFrameTitle(desk.files) || !Keys({"ctrl+shift+s"}, desk.files) ||
+      !WaitFor(kPatience, [&] { return WindowActive("Save As", desk.files); })) {
     return desk.Fail("Ctrl+Shift+S did not open the save dialog");
   }
   desk.Photograph("editor_desk_save_as.png");
@@ -237,6 +238,7 @@ bool SavesAsPng(Desk& desk) {
   if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, desk.files) || !Keys({"Return"}, desk.files)) {
     return desk.Fail("xdotool did not type the name");
   }
+  if (!TakeShownFormat(desk.files)) return desk.Fail("Save As showed no Format page to take");
   // ImageMagick counts the pixels that differ from djpeg's; it fails while the file is not whole.
   const auto samePixels = [&] {
     Child compare({"compare", "-metric", "AE", png.string(), (desk.files / "coffee.ppm").string(), "null:"},

@@ -10,6 +10,7 @@
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/filters/filter_dialog.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
@@ -55,6 +56,7 @@ class StagedEditorFrame : public ScriptedWindow<CWnd> {
     return ScriptedWindow::WindowProc(message, wParam, lParam);
   }
   void OnScriptTick() override {
+    if (saving_) return;  // the save's dialog runs its own loop inside a tick
     Tick();
     if (done_) ::DestroyWindow(m_hWnd);
   }
@@ -76,12 +78,29 @@ class StagedEditorFrame : public ScriptedWindow<CWnd> {
     return true;
   }
   void Wait(const char* what) { Waited(what); }
+  // Saves the editor's picture under the path as Save As does for a user who takes the filter
+  // dialog's Format page as it opens (the format the path's extension names).
+  bool SaveWithShownFormat(const std::wstring& path) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, ApplyFilterDialog);
+    saving_ = true;
+    const bool saved = editor.View().Document().SaveToFile(path.c_str(), 0) == 1;
+    saving_ = false;
+    ::KillTimer(nullptr, timer);
+    return saved;
+  }
 
   Stage stage_{};
   int waited_ = 0, step_ = 0;
 
  private:
+  // Presses Apply on the modal filter dialog once it is the active window.
+  static void ApplyFilterDialog(HWND, UINT, UINT_PTR, DWORD) {
+    auto* dialog = dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    if (dialog != nullptr) ::PostMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CFilterDialog2::kApplyId, BN_CLICKED), 0);
+  }
+
   bool done_ = false;
+  bool saving_ = false;
 };
 
 // Shows the scripted frame with its editor (`frame.editor`) filling the client area, runs its

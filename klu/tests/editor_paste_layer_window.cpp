@@ -180,7 +180,7 @@ class PasteFrame : public StagedEditorFrame<Stage> {
     if (warp_.rectangular != 0 || std::fabs(warp_.corners[0].x - scaled_.corners[0].x + 30) > 1.5) {
       failures.push_back("the distort drag did not move corner 0 alone");
     }
-    if (Document().SaveToFile((folder_ / "saved.png").wstring().c_str(), 0) != 1) return Fail("Save as PNG failed");
+    if (!SaveWithShownFormat((folder_ / "saved.png").wstring())) return Fail("Save as PNG failed");
     CheckAgainstImageMagick();
     ::PostMessageW(View().GetSafeHwnd(), WM_COMMAND, IDM_GLOBAL_COPY, 0);
     Next(Stage::kCopied);

@@ -276,17 +276,41 @@ struct PhotoDesk {
   bool Drag(POINT from, POINT to) const { return DragOnScreen(At(from.x, from.y), At(to.x, to.y), files); }
 };
 
-// Ctrl+Shift+S, the path typed into the save dialog and Return; true once the dialog has gone and
-// `written` holds, else a failure naming `what` is added.
+// Notes the title of the window that has the keyboard (the editor's frame) before Save As.
+inline bool NoteFrameTitle(const std::filesystem::path& folder) {
+  return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname > \"$0\"", (folder / "frame-title.txt").string()},
+                 folder);
+}
+
+// Once the save dialog has gone, Save As shows the filter dialog's Format page (a window that is
+// neither the save dialog nor the frame noted before): Return takes the format it shows, by its
+// default button.
+inline bool TakeShownFormat(const std::filesystem::path& folder) {
+  const auto formatPage = [&] {
+    return RunTool({"sh", "-c",
+                    "n=$(xdotool getactivewindow getwindowname) && [ -n \"$n\" ] && [ \"$n\" != 'Save As' ] && "
+                    "[ \"$n\" != \"$(cat \"$0\")\" ]",
+                    (folder / "frame-title.txt").string()},
+                   folder);
+  };
+  return window_program::WaitFor(kPatience, formatPage) && Keys({"Return"}, folder);
+}
+
+// Ctrl+Shift+S, the path typed into the save dialog and Return, then Return on the Format page;
+// true once the dialogs have gone and `written` holds, else a failure naming `what` is added.
 inline bool SaveAsPng(const std::filesystem::path& png, const std::function<bool()>& written, const std::string& what,
                       const std::filesystem::path& folder, std::vector<std::string>& failures) {
-  if (!Keys({"ctrl+shift+s"}, folder) ||
+  if (!NoteFrameTitle(folder) || !Keys({"ctrl+shift+s"}, folder) ||
       !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", folder); })) {
     failures.push_back("Ctrl+Shift+S did not open the save dialog " + what);
     return false;
   }
   if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
     failures.push_back("xdotool did not type the name " + png.string());
+    return false;
+  }
+  if (!TakeShownFormat(folder)) {
+    failures.push_back("Save As " + what + " showed no Format page to take");
     return false;
   }
   if (!window_program::WaitFor(kPatience, [&] { return !WindowShown("Save As", folder) && written(); })) {

@@ -75,7 +75,7 @@ class TextFrame : public StagedEditorFrame<Stage> {
 
   void OpenTick() {
     if (!editor.LoadPath(photo_.wstring().c_str())) return Fail("the photo did not open");
-    if (!Document().SaveToFile((folder_ / "before.png").wstring().c_str(), 0)) return Fail("the photo was not saved");
+    if (!SaveWithShownFormat((folder_ / "before.png").wstring())) return Fail("the photo was not saved");
     editor.View().SelectTool(kToolPasteText);
     if (Tool() == nullptr) return Fail("the text tool did not become current");
     if (++step_ < kSettle) return;
@@ -123,7 +123,7 @@ class TextFrame : public StagedEditorFrame<Stage> {
     if (Window() != nullptr || Document().TemporaryLayerExists() == S_OK) return Wait("OK did not merge the text");
     // Beside the photograph of the screen, to be looked at with it.
     const fs::path saved = fs::path(screenshot_).parent_path() / "editor_text_layer_saved.png";
-    if (!Document().SaveToFile(saved.wstring().c_str(), 0)) return Fail("the photo with its text was not saved");
+    if (!SaveWithShownFormat(saved.wstring())) return Fail("the photo with its text was not saved");
     CheckSaved(saved);
     Finish();
   }

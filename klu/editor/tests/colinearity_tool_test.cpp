@@ -159,7 +159,7 @@ TEST_F(ColinearityToolTest, TheKeystoneIsImageMagicksAndOpenCVsPerspectiveWarpAs
   EXPECT_TRUE(LinesAre({POINT{142, 75}, {142, 224}, {284, 75}, {284, 224}})) << "back at the places of the new size";
 
   const fs::path mine = folder_ / "mine.png", theirs = folder_ / "theirs.png", inner = folder_ / "inner.png";
-  ASSERT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(mine.string()).c_str(), 0), 1);
+  ASSERT_EQ(SaveWithShownFormat(kp::Utf8ToWide(mine.string())), 1);
   // Pixel centres: source corner (0, 0) onto the quadrangle's top-left corner, and so on.
   std::string points;
   const POINT corners[4] = {{0, 0}, {399, 0}, {399, 299}, {0, 299}};

@@ -70,7 +70,7 @@ TEST_F(CropToolTest, TheCroppedPhotoEqualsImageMagicksCrop) {
   EXPECT_FALSE(crop_->HasCropRect());
   EXPECT_EQ(NewestStep(), L"Crop");
   const fs::path mine = folder_ / "mine.png", theirs = folder_ / "theirs.png";
-  ASSERT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(mine.string()).c_str(), 0), 1);
+  ASSERT_EQ(SaveWithShownFormat(kp::Utf8ToWide(mine.string())), 1);
   ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {source_.string(), "-crop", "253x212+37+21", "+repage",
                                                          theirs.string()})
                 .exit_code,

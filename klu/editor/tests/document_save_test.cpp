@@ -2,7 +2,7 @@
 // Saving the image document: a two-page TIFF with a colour profile and EXIF, made by
 // ImageMagick and exiftool, edited on one page and saved in place, is checked by the same
 // tools: the untouched page has the same pixels, the profile is the same bytes, the edited
-// page shows the edit. Saving under another name writes the extension's format.
+// page shows the edit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,26 +86,6 @@ TEST_F(DocumentSaveTest, SavesAMultiPageTiffWithOnlyTheEditedPageChanged) {
   EXPECT_EQ(std::count(pages.begin(), pages.end(), '\n'), 2) << pages;
   EXPECT_EQ(Tool("/usr/bin/exiftool", {"-icc_profile", "-b", file}), kelvo::test::ReadFileBytes(profile));
   EXPECT_EQ(Tool("/usr/bin/exiftool", {"-s3", "-Artist", file}), "Kelvo test\n");
-}
-
-// Saving under another name writes the format its extension names; ImageMagick reads the same
-// pixels back, and the view's path becomes the new file.
-TEST_F(DocumentSaveTest, SavesUnderAnotherNameInTheExtensionsFormat) {
-  std::mt19937 random(11);
-  const Pixels rows = RandomRows(random, 30 * 20 * 3);
-  ASSERT_EQ(document.AttachImage(ImageFromRows(rows, 30, 20, 24)), S_OK);
-  const std::string file = (kelvo::test::MakeTempDir("save-as") / "copy.png").string();
-  ASSERT_EQ(document.SaveToFile(kp::Utf8ToWide(file).c_str(), 0), 1);
-  EXPECT_EQ(owner.filePath, kp::Utf8ToWide(file));
-  EXPECT_EQ(Tool("/usr/bin/identify", {"-format", "%m %w %h", file}), "PNG 30 20");
-  const std::string rgb = Tool("/usr/local/bin/convert", {file, "-depth", "8", "rgb:-"});
-  Pixels bgr(rgb.begin(), rgb.end());
-  for (size_t i = 0; i + 2 < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
-  EXPECT_EQ(bgr, rows);
-  // A path whose folder does not exist cannot be written: the user is told, nothing changes.
-  EXPECT_EQ(document.SaveToFile(L"/nonexistent-folder/x.png", 0), 0);
-  EXPECT_EQ(owner.messages, std::vector<unsigned>{30330});
-  EXPECT_EQ(owner.filePath, kp::Utf8ToWide(file));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class DrosteToolTest : public editor_view_test::EditorViewFixture {
   }
   fs::path Save(const std::string& name) {
     const fs::path file = folder_ / name;
-    EXPECT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(file.string()).c_str(), 0), 1);
+    EXPECT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
     return file;
   }
   // The image point of the pixel the pointer is at (at 100 % a pixel is a little less than a

@@ -19,6 +19,7 @@
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_filter_dialogs.h"
 #include "klu/editor/tests/editor_view_fixture.h"
+#include "klu/editor/tests/filter_dialog_steps.h"
 #include "klu/editor/tests/plugin_command_steps.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_page.h"
@@ -33,6 +34,8 @@ namespace {
 
 using editor_view_test::EditorViewFixture;
 using plugin_command_test::PagePixels;
+using filter_dialog_steps::PressInFilterDialog;
+using filter_dialog_steps::WhenModalFilterDialog;
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
@@ -73,26 +76,6 @@ bool PumpUntil(const std::function<bool()>& state) {
 void SetLivePreview(CFilterDialog2* dialog, bool on) {
   CheckDlgButton(dialog->m_hWnd, CFilterDialog2::kPreviewId, on ? BST_CHECKED : BST_UNCHECKED);
   SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CFilterDialog2::kPreviewId, BN_CLICKED), 0);
-}
-
-// Runs the action on the modal filter dialog once it is the active window (for at most a
-// minute).
-void WhenModalFilterDialog(const std::function<void(CFilterDialog2&)>& action,
-                           std::chrono::steady_clock::time_point deadline =
-                               std::chrono::steady_clock::now() + std::chrono::minutes(1)) {
-  null_host::WhenIdle([action, deadline] {
-    auto* dialog = dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(GetActiveWindow()));
-    if (dialog == nullptr || dialog->IsLiveMode()) {
-      if (std::chrono::steady_clock::now() < deadline) WhenModalFilterDialog(action, deadline);
-      return;
-    }
-    action(*dialog);
-  });
-}
-
-// Presses the button of the modal filter dialog once it is the active window.
-void PressInFilterDialog(int button) {
-  WhenModalFilterDialog([button](CFilterDialog2& dialog) { Press(dialog.m_hWnd, button); });
 }
 
 class PickingPage : public CFilterPage2 {

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "kba/kim.h"
+#include "kba/media_context.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_view.h"
+#include "klu/editor/tests/filter_dialog_steps.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_null.h"
@@ -109,6 +111,17 @@ class EditorViewFixture : public testing::Test {
     EXPECT_EQ(view_->OpenFile(kp::Utf8ToWide(file.string()).c_str()), S_OK);
     null_host::PumpMessages();
     return file.string();
+  }
+
+  // Saves the document under the path as the user does who takes the filter dialog's Format
+  // page as it opens (the format the extension names); 1 when written. The dialog's engine
+  // reads through the media layer, started for the save.
+  int SaveWithShownFormat(const std::wstring& path) {
+    KdaInit();
+    filter_dialog_steps::PressInFilterDialog(CFilterDialog2::kApplyId);
+    const int written = view_->Document().SaveToFile(path.c_str(), 0);
+    KdaDone();
+    return written;
   }
 
   // The text of a status pane.

@@ -30,7 +30,7 @@ class ImageCommands : public ImageCommandsTest {
 
   std::string Save(const std::string& name) {
     const std::string path = (folder_ / name).string();
-    EXPECT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(path).c_str(), 0), 1) << name;
+    EXPECT_EQ(SaveWithShownFormat(kp::Utf8ToWide(path)), 1) << name;
     return path;
   }
 

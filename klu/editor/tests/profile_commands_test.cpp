@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's colour profile commands on real pictures through their dialogs: assigning keeps
-// the pixels and embeds the profile that exiftool reads back from the saved file, converting
+// the pixels and embeds the profile that exiftool reads back from the saved TIFF (the format
+// that keeps a photo's profile when the picture is saved with a chosen format), converting
 // matches lcms2's tificc within a colour difference of 1 (CIE 1976, as transicc computes Lab),
 // each as one undo step that undo takes back; a profile of other colours is refused and
 // changes nothing.
@@ -96,7 +97,7 @@ class ProfileCommands : public editor_view_test::EditorViewFixture {
 
   fs::path Save(const std::string& name) {
     const fs::path path = folder_ / name;
-    EXPECT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(path.string()).c_str(), 0), 1);
+    EXPECT_EQ(SaveWithShownFormat(kp::Utf8ToWide(path.string())), 1);
     return path;
   }
   std::wstring NewestStep() const {
@@ -117,12 +118,12 @@ TEST_F(ProfileCommands, AssigningEmbedsTheProfileAndKeepsThePixels) {
   RunCommand(IDM_GLOBAL_ASSIGNICC, kWide, 0);
   EXPECT_EQ(view_->Document().UndoReach(), 1);
   EXPECT_EQ(NewestStep(), L"Assign color profile");
-  const fs::path assigned = Save("assigned.png");
+  const fs::path assigned = Save("assigned.tif");
   EXPECT_EQ(Description(assigned), Description(kWide));
   EXPECT_EQ(Differences(source_, assigned), "0");
 
   SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_UNDO, 0);
-  EXPECT_EQ(Description(Save("undone.png")), "");
+  EXPECT_EQ(Description(Save("undone.tif")), "");
 }
 
 TEST_F(ProfileCommands, AProfileOfOtherColoursIsRefusedAndChangesNothing) {
@@ -141,7 +142,7 @@ TEST_F(ProfileCommands, AProfileOfOtherColoursIsRefusedAndChangesNothing) {
     EXPECT_EQ(told, expected) << id;
     EXPECT_EQ(view_->Document().UndoReach(), 0) << id;
   }
-  EXPECT_EQ(Differences(source_, Save("kept.png")), "0");
+  EXPECT_EQ(Differences(source_, Save("kept.tif")), "0");
 }
 
 TEST_F(ProfileCommands, ConvertingMatchesTificcAndUndoBringsThePixelsBack) {
@@ -155,7 +156,7 @@ TEST_F(ProfileCommands, ConvertingMatchesTificcAndUndoBringsThePixelsBack) {
   RunCommand(IDM_GLOBAL_CONVERTICC, kWide, 2);
   EXPECT_EQ(view_->Document().UndoReach(), 1);
   EXPECT_EQ(NewestStep(), L"Convert to color profile");
-  const fs::path converted = Save("converted.png");
+  const fs::path converted = Save("converted.tif");
   EXPECT_EQ(Description(converted), Description(kWide));
   EXPECT_NE(Differences(source_, converted), "0");
 
@@ -169,7 +170,7 @@ TEST_F(ProfileCommands, ConvertingMatchesTificcAndUndoBringsThePixelsBack) {
   EXPECT_LT(worst, 1.0);
 
   SendMessageW(view_->GetSafeHwnd(), WM_COMMAND, IDM_EDITOR_UNDO, 0);
-  const fs::path undone = Save("undone.png");
+  const fs::path undone = Save("undone.tif");
   EXPECT_EQ(Differences(source_, undone), "0");
   EXPECT_EQ(Description(undone), "");
 }

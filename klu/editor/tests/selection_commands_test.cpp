@@ -38,7 +38,7 @@ class SelectionCommandsTest : public editor_view_test::EditorViewFixture {
   // What exiftool reads from the picture saved as a JPEG.
   std::string SavedTag(const std::string& tag) {
     const fs::path file = folder_ / ("saved" + std::to_string(++saves_) + ".jpg");
-    EXPECT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(file.string()).c_str(), 0), 1);
+    EXPECT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
     const auto run = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-" + tag, file.string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return run.out.substr(0, run.out.find('\n'));
@@ -110,7 +110,7 @@ TEST_F(SelectionCommandsTest, DeleteMakesTheSelectedPixelsTransparent) {
   null_host::PressKey(VK_DELETE);
   EXPECT_EQ(NewestStep(), L"Make the selection transparent");
   const fs::path file = folder_ / "deleted.png";
-  ASSERT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(file.string()).c_str(), 0), 1);
+  ASSERT_EQ(SaveWithShownFormat(kp::Utf8ToWide(file.string())), 1);
   const std::string alpha =
       kelvo::test::RunProgram("/usr/bin/convert", {file.string(), "-alpha", "extract", "-depth", "8", "gray:-"}).out;
   ASSERT_EQ(alpha.size(), 300u * 200u);

@@ -85,7 +85,7 @@ TEST_F(VariationsTest, ClicksAddStepsAndOkAppliesTheirGammaToTheWholePicture) {
     args.insert(args.end(), c.expected.begin(), c.expected.end());
     args.push_back(expected);
     ASSERT_EQ(RunProgram("/usr/bin/convert", args).exit_code, 0);
-    ASSERT_EQ(view_->Document().SaveToFile(kp::Utf8ToWide(ours).c_str(), 0), 1);
+    ASSERT_EQ(SaveWithShownFormat(kp::Utf8ToWide(ours)), 1);
     // One level apart at most: the two round the same curve differently.
     EXPECT_EQ(RunProgram("/usr/bin/compare", {"-metric", "AE", "-fuzz", "0.5%", expected, ours, "null:"}).err, "0");
     EXPECT_NE(RunProgram("/usr/bin/compare", {"-metric", "AE", source_, ours, "null:"}).err, "0");

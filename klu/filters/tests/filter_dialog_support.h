@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "klu/filters/driver/filter_chain_run.h"
 #include "klu/filters/tests/element_test_support.h"
@@ -15,6 +18,19 @@
 #include "platform/ui/standard_controls.h"
 
 namespace filters_test {
+
+// Runs `act` on the dialog's thread once `ready` holds, checking while the loop is idle; a
+// minute at most, then it acts anyway so that the test ends.
+inline void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries = 6000) {
+  null_host::WhenIdle([ready, act, tries] {
+    if (ready() || tries <= 0) {
+      act();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WhenReady(ready, act, tries - 1);
+  });
+}
 
 // Both pictures exist and agree in size and in every red, green and blue sample.
 inline bool SamePixels(HIMAGE a, HIMAGE b) {

@@ -41,21 +41,9 @@ using filters_test::FileNames;
 using filters_test::MakePhoto;
 using filters_test::SamePixels;
 using filters_test::Wide;
+using filters_test::WhenReady;
 
 constexpr int kNegativePage = 3145, kBlurPage = 3108;
-
-// Runs `act` on the dialog's thread once `ready` holds, checking while the loop is idle; a
-// minute at most, then it acts anyway so that the test ends.
-void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries = 6000) {
-  null_host::WhenIdle([ready, act, tries] {
-    if (ready() || tries <= 0) {
-      act();
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    WhenReady(ready, act, tries - 1);
-  });
-}
 
 HWND ActiveDialog() { return ::GetActiveWindow(); }
 

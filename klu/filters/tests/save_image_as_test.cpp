@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one save routine under its three names: a format that cannot hold the image converts it
-// or stops for the format choice by the run's remembered answer, the extension follows the
-// format, and a read-only target is written only when the run's answer allows it.
+// or goes to the format choice by the run's remembered answer, a format that cannot be written
+// is named in a warning before the choice, the choice on the filter dialog's Format page is
+// written under its own extension (a cancelled choice writes nothing), the extension follows
+// the format, and a read-only target is written only when the run's answer allows it.
 #include "klu/filters/save_image_as.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +14,20 @@
 
 #include "kba/kim_formats.h"
 #include "kba/kim_transparency.h"
-#include "klu/filters/tests/filter_test_support.h"
+#include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_page.h"
+#include "klu/filters/tests/filter_dialog_support.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "tests/support/picture_files.h"
 
 namespace {
 
+using filters_test::FilterDialogFixture;
 using filters_test::FilterTest;
+using filters_test::FileNames;
 using filters_test::Identify;
+using filters_test::Wide;
+using filters_test::WhenReady;
 namespace fs = std::filesystem;
 
 // The image, given an 8-bit alpha image of one value and the save format.
@@ -43,9 +52,6 @@ TEST_F(FilterTest, AFormatThatCannotHoldTheImageConvertsOrStopsByTheRemembered) 
   EXPECT_EQ(Identify(path), "JPEG 40x30");
   int flags = 1;
   EXPECT_EQ(SaveImageInPlace(image, (dir_ / "b.jpg").wstring().c_str(), nullptr, nullptr, &flags, nullptr), 1);
-  flags = 2;  // the remembered answer chooses another format: the choice is not connected here
-  EXPECT_EQ(SaveImageToOriginalFile(image, (dir_ / "c.jpg").wstring().c_str(), nullptr, nullptr, &flags, nullptr), 3);
-  EXPECT_FALSE(fs::exists(dir_ / "c.jpg"));
   EXPECT_NE(KIMGetImageTransparentImageEx(image), 0u);  // the caller's image is left as it was
   EXPECT_EQ(SaveImageAs(0, path.wstring().c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(SaveImageAs(image, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
@@ -85,6 +91,119 @@ TEST_F(FilterTest, AReadOnlyTargetIsWrittenWhenTheRunSaysForAll) {
   EXPECT_EQ(SaveImageAs(image, path.wstring().c_str(), nullptr, nullptr, &flags, nullptr), 1);
   EXPECT_EQ(Identify(path), "JPEG 20x10");
   EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+  KIMDeleteImage(image);
+}
+
+CFilterDialog2* OpenFilterDialog() { return dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(::GetActiveWindow())); }
+
+// What the filter dialog showed when it came up: its page and the format its element started
+// from.
+struct ShownDialog {
+  int page = 0;
+  int format = -1;
+};
+
+// The user's part once the filter dialog is up: the format chosen on its element and Apply, or
+// Cancel for format 0.
+void ChooseInFilterDialog(UINT format, ShownDialog* shown) {
+  WhenReady([] { return OpenFilterDialog() != nullptr; },
+            [format, shown] {
+              CFilterDialog2* dialog = OpenFilterDialog();
+              if (dialog == nullptr) return;
+              shown->page = dialog->GetPageId();
+              dialog->Queue().GetIntParam(0, L"PFPalette", &shown->format, 0);
+              if (format == 0) return Press(dialog->m_hWnd, IDCANCEL);
+              // The page shows the element's new format, as the user's choice leaves it.
+              dialog->Queue().SetIntParam(0, L"PFPalette", static_cast<int>(format));
+              if (CFilterPage2* page = dialog->GetActivePage()) page->LoadFromElement(&dialog->Queue(), 0, 0, 0);
+              Press(dialog->m_hWnd, CFilterDialog2::kApplyId);
+            });
+}
+
+// OK on the message box once it is up, its text kept.
+void AcknowledgeMessage(std::wstring* text) {
+  WhenReady([] { return ActiveMessageBox() != nullptr; },
+            [text] {
+              const HWND box = ActiveMessageBox();
+              if (box == nullptr) return;
+              *text = ItemText(box, 0xFFFF);
+              Press(box, IDOK);
+            });
+}
+
+// A format that is read but cannot be written, with its description.
+KimFormatEnumRecord ReadOnlyFormat() {
+  KimFormatEnumRecord record{};
+  for (int i = 0; KIMEnumerateImportFormatsW(i, &record) != 0; ++i) {
+    KimFormatEnumRecord writer{};
+    bool writable = false;
+    for (int j = 0; KIMEnumerateExportFormatsW(j, &writer) != 0; ++j) writable |= writer.format_id == record.format_id;
+    if (!writable) return record;
+  }
+  return KimFormatEnumRecord{};
+}
+
+std::wstring Filled(const std::wstring& text, const std::wstring& value) {
+  const size_t at = text.find(L"%s");
+  return at == std::wstring::npos ? text : text.substr(0, at) + value + text.substr(at + 2);
+}
+
+TEST_F(FilterDialogFixture, AFormatThatCannotBeWrittenIsNamedAndAnotherIsChosenOnTheFormatPage) {
+  const KimFormatEnumRecord readOnly = ReadOnlyFormat();
+  ASSERT_NE(readOnly.format_id, 0u);
+  const struct {
+    const char* what;
+    UINT format;      // the image's format
+    UINT chosen;      // on the Format page; 0 cancels
+    std::wstring named;
+    int startsFrom;   // the format the page starts from
+    const char* written;  // the file, or null when none
+    const char* identified;
+    int result;
+  } cases[] = {
+      {"no format starts from JPEG", 0, 100, Text(30606), 90, "a.png", "PNG 40x30", 1},
+      {"a format only read is named", readOnly.format_id, 30, readOnly.name, static_cast<int>(readOnly.format_id),
+       "a.tif", "TIFF 40x30", 1},
+      {"a cancelled choice writes nothing", 0, 0, Text(30606), 90, nullptr, nullptr, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / std::to_string(&c - cases);
+    fs::create_directory(folder);
+    HIMAGE image = imageops_test::SmoothPicture(40, 30);
+    KbaSetFormatInfo(image, tagKbaFormatInfo{c.format, 0, 0.0, 0, 0, 0, 0});
+    std::wstring warning, saved;
+    ShownDialog shown;
+    AcknowledgeMessage(&warning);
+    ChooseInFilterDialog(c.chosen, &shown);
+    EXPECT_EQ(SaveImageAs(image, Wide(folder / "a.jpg").c_str(), owner_, nullptr, nullptr, &saved), c.result);
+    EXPECT_EQ(warning, Filled(Text(30600), c.named));
+    EXPECT_EQ(shown.page, CFilterDialog2::kFormatPage);
+    EXPECT_EQ(shown.format, c.startsFrom);
+    if (c.written != nullptr) {
+      EXPECT_EQ(saved, Wide(folder / c.written));
+      EXPECT_EQ(Identify(folder / c.written), c.identified);
+    }
+    EXPECT_EQ(FileNames(folder).size(), c.written != nullptr ? 1u : 0u);
+    KIMDeleteImage(image);
+  }
+}
+
+TEST_F(FilterDialogFixture, TheRememberedAnswerToChooseOpensTheFormatPageWithoutAWarning) {
+  HIMAGE image = TransparentJpegImage();
+  const fs::path path = dir_ / "c.jpg";
+  ShownDialog shown;
+  ChooseInFilterDialog(100, &shown);
+  int flags = 2;
+  std::wstring saved;
+  EXPECT_EQ(SaveImageToOriginalFile(image, Wide(path).c_str(), owner_, nullptr, &flags, &saved), 1);
+  EXPECT_EQ(shown.format, 90) << "the page starts from the image's own format";
+  EXPECT_EQ(saved, Wide(dir_ / "c.png"));
+  EXPECT_EQ(Identify(dir_ / "c.png", "%m %wx%h %A"), "PNG 40x30 True");
+  tagKbaFormatInfo kept{};
+  KbaGetFormatInfo(image, kept);
+  EXPECT_EQ(kept.format_id, 100u) << "the caller's image takes the format it was saved in";
+  EXPECT_FALSE(fs::exists(path));
   KIMDeleteImage(image);
 }
 

@@ -14,5 +14,12 @@ inline std::wstring ItemText(HWND dialog, int id) {
   return text;
 }
 
+// The message box that is the active window (every message box has the text item 0xFFFF), or
+// null.
+inline HWND ActiveMessageBox() {
+  const HWND active = GetActiveWindow();
+  return active != nullptr && GetDlgItem(active, 0xFFFF) != nullptr ? active : nullptr;
+}
+
 // Posts the button's click to the dialog, so that it is handled once the test's code returns.
 inline void Press(HWND dialog, int button) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
