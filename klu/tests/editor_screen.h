@@ -141,17 +141,40 @@ inline bool SamePixels(const std::filesystem::path& a, const std::filesystem::pa
   return compare.ExitCodeWithin(std::chrono::seconds(60)) == 0;
 }
 
-// Save As through the running editor's file dialog (Ctrl+Shift+S) under the path: empty once the
-// dialog has gone and `written` holds, else what went wrong.
+// Notes the title of the window that has the keyboard (the editor's frame) before Save As.
+inline bool NoteFrameTitle(const std::filesystem::path& folder) {
+  return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname > \"$0\"", (folder / "frame-title.txt").string()},
+                 folder);
+}
+
+// Once the save dialog has gone, Save As shows the filter dialog's Format page (a window that is
+// neither the save dialog nor the frame noted before): Return takes the format it shows, by its
+// default button.
+inline bool TakeShownFormat(const std::filesystem::path& folder) {
+  const auto formatPage = [&] {
+    return RunTool({"sh", "-c",
+                    "n=$(xdotool getactivewindow getwindowname) && [ -n \"$n\" ] && [ \"$n\" != 'Save As' ] && "
+                    "[ \"$n\" != \"$(cat \"$0\")\" ]",
+                    (folder / "frame-title.txt").string()},
+                   folder);
+  };
+  return window_program::WaitFor(kPatience, formatPage) && Keys({"Return"}, folder);
+}
+
+// Save As through the running editor's file dialog (Ctrl+Shift+S) under the path, then Return on
+// the Format page it shows: empty once the dialogs have gone and `written` holds, else what went
+// wrong.
 inline std::string SaveAs(const std::filesystem::path& png, const std::filesystem::path& folder,
                           const std::function<bool()>& written) {
   const auto shown = [&] { return WindowShown("Save As", folder); };
-  if (!Keys({"ctrl+shift+s"}, folder) || !window_program::WaitFor(kPatience, shown)) {
+  if (!NoteFrameTitle(folder) || !Keys({"ctrl+shift+s"}, folder) ||
+      !window_program::WaitFor(kPatience, [&] { return WindowActive("Save As", folder); })) {
     return "Ctrl+Shift+S did not open the save dialog for " + png.string();
   }
   if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
     return "xdotool did not type the name " + png.string();
   }
+  if (!TakeShownFormat(folder)) return "Save As showed no Format page to take for " + png.string();
   if (!window_program::WaitFor(kPatience, [&] { return !shown() && written(); })) {
     return "Save As did not write " + png.string();
   }
@@ -276,48 +299,13 @@ struct PhotoDesk {
   bool Drag(POINT from, POINT to) const { return DragOnScreen(At(from.x, from.y), At(to.x, to.y), files); }
 };
 
-// Notes the title of the window that has the keyboard (the editor's frame) before Save As.
-inline bool NoteFrameTitle(const std::filesystem::path& folder) {
-  return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname > \"$0\"", (folder / "frame-title.txt").string()},
-                 folder);
-}
-
-// Once the save dialog has gone, Save As shows the filter dialog's Format page (a window that is
-// neither the save dialog nor the frame noted before): Return takes the format it shows, by its
-// default button.
-inline bool TakeShownFormat(const std::filesystem::path& folder) {
-  const auto formatPage = [&] {
-    return RunTool({"sh", "-c",
-                    "n=$(xdotool getactivewindow getwindowname) && [ -n \"$n\" ] && [ \"$n\" != 'Save As' ] && "
-                    "[ \"$n\" != \"$(cat \"$0\")\" ]",
-                    (folder / "frame-title.txt").string()},
-                   folder);
-  };
-  return window_program::WaitFor(kPatience, formatPage) && Keys({"Return"}, folder);
-}
-
-// Ctrl+Shift+S, the path typed into the save dialog and Return, then Return on the Format page;
-// true once the dialogs have gone and `written` holds, else a failure naming `what` is added.
+// Save As as above under the path; true once `written` holds, else the failure naming `what` is
+// added.
 inline bool SaveAsPng(const std::filesystem::path& png, const std::function<bool()>& written, const std::string& what,
                       const std::filesystem::path& folder, std::vector<std::string>& failures) {
-  if (!NoteFrameTitle(folder) || !Keys({"ctrl+shift+s"}, folder) ||
-      !window_program::WaitFor(kPatience, [&] { return WindowShown("Save As", folder); })) {
-    failures.push_back("Ctrl+Shift+S did not open the save dialog " + what);
-    return false;
-  }
-  if (!RunTool({"xdotool", "type", "--delay", "10", png.string()}, folder) || !Keys({"Return"}, folder)) {
-    failures.push_back("xdotool did not type the name " + png.string());
-    return false;
-  }
-  if (!TakeShownFormat(folder)) {
-    failures.push_back("Save As " + what + " showed no Format page to take");
-    return false;
-  }
-  if (!window_program::WaitFor(kPatience, [&] { return !WindowShown("Save As", folder) && written(); })) {
-    failures.push_back("Save As " + what + " did not write the expected PNG: " + png.string());
-    return false;
-  }
-  return true;
+  const std::string failure = SaveAs(png, folder, written);
+  if (!failure.empty()) failures.push_back(failure + " (" + what + ")");
+  return failure.empty();
 }
 
 // The running editor ("klu /e") on the camera photo "coffee.jpg" under a window manager, with
