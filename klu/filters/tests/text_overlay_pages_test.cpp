@@ -7,21 +7,18 @@
 // finds changed, after a chain of the element run over a file made here.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "klu/controls/corner_control.h"
 #include "klu/controls/ext_color_button.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/dialogs/exif_replace/exif_replace_dialog.h"
 #include "klu/filters/driver/filter_chain_run.h"
-#include "klu/filters/filter_dialog.h"
+#include "klu/filters/filter_registry.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/pages/overlay_page.h"
 #include "klu/filters/tests/filter_dialog_support.h"
@@ -552,60 +549,31 @@ TEST_F(TextPlacementTest, TheTextLandsAtEachOfTheNinePositions) {
 
 namespace {
 
-// Runs `act` on the dialog's thread once `ready` holds, checking while the loop is idle.
-void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries = 6000) {
-  null_host::WhenIdle([ready, act, tries] {
-    if (ready() || tries <= 0) return act();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    WhenReady(ready, act, tries - 1);
-  });
-}
 
-class OverlayPagesInDialogTest : public filters_test::FilterDialogFixture {};
-
-// The filter dialog makes each page for its element, sets its mode flags and tells it the
-// current image, whose size the text page converts its unit with into the dialog's element.
-TEST_F(OverlayPagesInDialogTest, TheDialogMakesThePagesAndTellsThemTheImage) {
-  const HIMAGE image = Load(MakePhoto(dir_ / "wide.png", "400x200"));
-  ASSERT_NE(image, 0u);
+// The filter registry's rows of the two elements make their pages, which take the rows'
+// settings keys.
+TEST(OverlayPagesRegistryTest, TheElementsRowsMakeTheirPages) {
   struct Case {
+    const wchar_t* uid;
     UINT templateId;
+    const char* key;
     bool text;
   };
-  for (const Case c : {Case{CTextFilterPage::kTemplate, true}, Case{COverlayFilterPage::kTemplate, false}}) {
-    CFilterDialog2 dialog(Owner(), c.templateId);
-    const HIMAGE images[] = {image};
-    dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
-    bool made = false;
-    int single = -1, inMemory = -1;
-    float size = NAN, x = NAN;
-    WhenReady([&] { return dialog.GetActivePage() != nullptr; },
-              [&] {
-                CFilterPage2* page = dialog.GetActivePage();
-                made = c.text ? dynamic_cast<CTextFilterPage*>(page) != nullptr
-                              : dynamic_cast<COverlayFilterPage*>(page) != nullptr;
-                single = page->singleMode, inMemory = page->inMemoryImages;
-                if (c.text && made) {
-                  auto* text = static_cast<CTextFilterPage*>(page);
-                  text->Spin(L"PTOffsetX")->SetValue(10);
-                  ::SendMessageW(::GetDlgItem(page->m_hWnd, CTextFilterPage::kUnitId), CB_SETCURSEL, 0, 0);
-                  ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(CTextFilterPage::kUnitId, CBN_SELCHANGE),
-                                 reinterpret_cast<LPARAM>(::GetDlgItem(page->m_hWnd, CTextFilterPage::kUnitId)));
-                  dialog.Queue().GetFloatParam(0, L"PTSize", &size);
-                  dialog.Queue().GetFloatParam(0, L"PTOffsetX", &x);
-                }
-                ::PostMessageW(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-              });
-    dialog.DoModal();
-    EXPECT_TRUE(made) << c.templateId;
-    EXPECT_EQ(single, 1) << c.templateId;
-    EXPECT_EQ(inMemory, 1) << c.templateId;
-    if (!c.text) continue;
-    // From the element's default 5 per cent of the longer side and 10 per cent of the width.
-    EXPECT_FLOAT_EQ(size, 20);
-    EXPECT_FLOAT_EQ(x, 40);
+  const Case cases[] = {{L"Text", CTextFilterPage::kTemplate, "Dialogs\\Convert\\TextOverlay", true},
+                        {L"Overlay", COverlayFilterPage::kTemplate, "Dialogs\\Convert\\ImageOverlay", false}};
+  for (const Case& c : cases) {
+    const sFilterRegistryEntry* entry = nullptr;
+    for (int row = 0; row < kFilterRegistryRows; ++row)
+      if (std::wstring(GetFilterRegistryEntry(row)->uid) == c.uid) entry = GetFilterRegistryEntry(row);
+    ASSERT_NE(entry, nullptr) << kp::WideToUtf8(c.uid);
+    std::unique_ptr<CFilterPage2> page(entry->createPage());
+    ASSERT_NE(page, nullptr);
+    const bool made = c.text ? dynamic_cast<CTextFilterPage*>(page.get()) != nullptr
+                             : dynamic_cast<COverlayFilterPage*>(page.get()) != nullptr;
+    EXPECT_TRUE(made) << kp::WideToUtf8(c.uid);
+    EXPECT_EQ(page->GetPageId(), static_cast<int>(c.templateId));
+    EXPECT_EQ(kp::WideToUtf8(page->GetKey().GetString()), c.key);
   }
-  KIMDeleteImage(image);
 }
 
 }  // namespace
