@@ -7,6 +7,7 @@
 
 #include "klu/filters/filter_element_factories.h"
 #include "klu/filters/pages/format_pages.h"
+#include "klu/filters/pages/overlay_page.h"
 #include "klu/filters/pages/rename_page.h"
 #include "klu/filters/pages/simple_pages.h"
 
@@ -50,8 +51,8 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10385, 3116, L"Convolve", CreateSimplePage<3116>, CreateFE_Convolve, L"Dialogs\\Filters\\Convolve", 2, 1},
     {10442, 3153, L"SoftFocus", CreateSimplePage<3153>, CreateFE_SoftFocus, L"Dialogs\\Filters\\SoftFocus", 2, 1},
     {10405, 3142, L"HLSL", CreateSimplePage<3142>, CreateFE_HLSL, L"Dialogs\\Filters\\HLSL", 2, 1},
-    {10445, 3060, L"Text", CreateNoFilterPage, CreateFE_Text, L"Dialogs\\Convert\\TextOverlay", 3, 0},
-    {10408, 3054, L"Overlay", CreateNoFilterPage, CreateFE_Overlay, L"Dialogs\\Convert\\ImageOverlay", 3, 0},
+    {10445, 3060, L"Text", CreateTextFilterPage, CreateFE_Text, L"Dialogs\\Convert\\TextOverlay", 3, 0},
+    {10408, 3054, L"Overlay", CreateOverlayFilterPage, CreateFE_Overlay, L"Dialogs\\Convert\\ImageOverlay", 3, 0},
     {10399, 3130, L"Envelope", CreateNoFilterPage, CreateFE_Envelope, L"Dialogs\\Filters\\Envelope", 3, 0},
     {10403, 3139, L"FadeBorder", CreateSimplePage<3139>, CreateFE_FadeBorder, L"Dialogs\\Filters\\FadeBorder", 3, 0},
     {10443, 3154, L"SoftShadow", CreateSimplePage<3154>, CreateFE_SoftShadow, L"Dialogs\\Filters\\Soft Shadow", 3, 0},

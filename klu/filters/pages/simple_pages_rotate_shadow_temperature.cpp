@@ -8,7 +8,7 @@
 
 #include "klu/controls/ext_color_button.h"
 #include "klu/controls/values/slider_ctrl.h"
-#include "klu/filters/pages/simple_page.h"
+#include "klu/filters/pages/picking_buttons_page.h"
 #include "klu/filters/pages/simple_page_groups.h"
 
 namespace {
@@ -18,44 +18,6 @@ using enum PageHandler;
 using P = CSimpleFilterPage;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// A page with several colour buttons: it remembers which one picks from the preview, and a
-// picked colour goes into that one.
-class CPickingButtonsPage : public CSimpleFilterPage {
- public:
-  using CSimpleFilterPage::CSimpleFilterPage;
-
-  void OnPickedColor(COLORREF colour) override {
-    if (pickingId_ == 0) return;
-    auto* button = dynamic_cast<CExtColorButton*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, pickingId_)));
-    if (button == nullptr) return;
-    UpdateData(TRUE);
-    button->SetColor(colour);
-    CommitChange(0);
-  }
-
- protected:
-  LRESULT OnColourMessage(UINT message, WPARAM wParam) override {
-    if (message == WM_KLU_PICKSTARTED) {
-      const int previous = pickingId_;
-      pickingId_ = static_cast<int>(wParam);
-      BeginColorPick();
-      if (previous != 0 && previous != pickingId_) {
-        auto* other = dynamic_cast<CExtColorButton*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, previous)));
-        if (other != nullptr) other->ResetPressed();
-      }
-      return 0;
-    }
-    if (message == WM_KLU_PICKENDED) {
-      pickingId_ = 0;
-      EndColorPick();
-      return 0;
-    }
-    return CSimpleFilterPage::OnColourMessage(message, wParam);
-  }
-
-  int pickingId_ = 0;
-};
 
 // ---- Rotation ----
 
