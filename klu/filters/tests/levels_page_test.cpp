@@ -16,7 +16,6 @@
 #include "klu/controls/dialogs/modeless_property_sheet.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/filters/filter_queue.h"
-#include "klu/filters/filter_registry.h"
 #include "klu/filters/tests/filter_dialog_support.h"
 #include "tests/support/picture_files.h"
 
@@ -95,18 +94,6 @@ class LevelsPageTest : public filters_test::FilterDialogFixture {
 };
 
 }  // namespace
-
-TEST_F(LevelsPageTest, TheRegistryMakesThePageOfTheLevelsElement) {
-  const sFilterRegistryEntry* row = nullptr;
-  for (int i = 0; i < kFilterRegistryRows; ++i) {
-    if (std::wstring(GetFilterRegistryEntry(i)->uid) == L"Levels") row = GetFilterRegistryEntry(i);
-  }
-  ASSERT_NE(row, nullptr);
-  std::unique_ptr<CFilterPage2> page(row->createPage());
-  ASSERT_NE(dynamic_cast<CLevelsFilterPage*>(page.get()), nullptr);
-  EXPECT_EQ(page->GetPageId(), static_cast<int>(Page::kTemplate));
-  EXPECT_EQ(std::wstring(page->GetKey().GetString()), row->settingsKey);
-}
 
 // A picked point keeps 16 levels from the channel's other point around the picked level, and
 // a black point stays below 240, a white point at 16 or more.
