@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "klu/controls/dialogs/modeless_property_sheet.h"
-#include "klu/controls/values/spin_edit.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/filters/levels_filter_page.h"
 #include "klu/filters/tests/filter_dialog_support.h"
-#include "tests/support/picture_files.h"
+#include "klu/filters/tests/tone_page_support.h"
 
 namespace {
 
@@ -41,22 +40,9 @@ Levels Pairs(const CCurvePoints& curve) {
   return levels;
 }
 
-// The page with its commits counted: each is a change of the element.
-class CountedPage : public CCurvesFilterPage {
- public:
-  void CommitToElement(int) override { ++commits; }
-  int commits = 0;
-};
-
-void Command(HWND page, int id, int code) {
-  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
-}
-
-void Type(HWND page, int id, const std::wstring& value) {
-  const HWND placeholder = ::GetDlgItem(page, id);
-  ::SetWindowTextW(::GetWindow(placeholder, GW_CHILD), value.c_str());
-  ::SendMessageW(placeholder, WM_EXT_FLUSHCHANGE, 0, 0);
-}
+using CountedPage = tone_pages_test::Counted<CCurvesFilterPage>;
+using tone_pages_test::Command;
+using tone_pages_test::Type;
 
 std::vector<BYTE> Block(const CCurvePoints& curve, int extraBytes = 0) {
   std::vector<BYTE> block(curve.size() * 8 + extraBytes, 0xEE);
@@ -303,17 +289,8 @@ TEST_F(CurvesPageTest, ACurveSetThroughThePageAgreesWithImageMagicksLookup) {
     clut.append(3, static_cast<char>(value));
   }
   kelvo::test::WriteFileBytes(dir_ / "clut.ppm", clut);
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/local/bin/convert", {photo.string(), (dir_ / "clut.ppm").string(), "-clut",
-                                                                "-depth", "8", "PPM:" + (dir_ / "magick.ppm").string()})
-                .exit_code,
-            0);
-  const HIMAGE ours = Load(out / "photo.png");
-  const HIMAGE theirs = imageops_test::ReadPicture(dir_ / "magick.ppm");
-  ASSERT_NE(ours, 0);
-  ASSERT_NE(theirs, 0);
-  const int difference = element_test::LargestDifference(ours, theirs);
+  const int difference =
+      tone_pages_test::DifferenceFromMagick(out / "photo.png", photo, {(dir_ / "clut.ppm").string(), "-clut"}, dir_);
   EXPECT_GE(difference, 0);
   EXPECT_LE(difference, 1);
-  KIMDeleteImage(ours);
-  KIMDeleteImage(theirs);
 }

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "klu/controls/dialogs/modeless_property_sheet.h"
-#include "klu/controls/values/spin_edit.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/tests/filter_dialog_support.h"
-#include "tests/support/picture_files.h"
+#include "klu/filters/tests/tone_page_support.h"
 
 namespace {
 
@@ -26,34 +25,20 @@ using filters_test::Wide;
 using Page = CLevelsFilterPage;
 namespace fs = std::filesystem;
 
-// The page with its commits counted: each is a change of the element.
-class CountedPage : public CLevelsFilterPage {
- public:
-  void CommitToElement(int) override { ++commits; }
-  int commits = 0;
-};
+using CountedPage = tone_pages_test::Counted<CLevelsFilterPage>;
+using tone_pages_test::Command;
+using tone_pages_test::Type;
 
-void Click(HWND page, int id) {
-  const HWND button = ::GetDlgItem(page, id);
-  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-}
+void Click(HWND page, int id) { Command(page, id, BN_CLICKED); }
 
 void Check(HWND page, int id, bool on) {
   ::SendMessageW(::GetDlgItem(page, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
   Click(page, id);
 }
 
-// Types the number into a spin edit and lets it tell the page at once.
-void Type(HWND page, int id, const std::wstring& value) {
-  const HWND placeholder = ::GetDlgItem(page, id);
-  ::SetWindowTextW(::GetWindow(placeholder, GW_CHILD), value.c_str());
-  ::SendMessageW(placeholder, WM_EXT_FLUSHCHANGE, 0, 0);
-}
-
 void ShowChannel(HWND page, int index) {
-  const HWND list = ::GetDlgItem(page, Page::kChannelListId);
-  ::SendMessageW(list, CB_SETCURSEL, index, 0);
-  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(Page::kChannelListId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  ::SendMessageW(::GetDlgItem(page, Page::kChannelListId), CB_SETCURSEL, index, 0);
+  Command(page, Page::kChannelListId, CBN_SELCHANGE);
 }
 
 class LevelsPageTest : public filters_test::FilterDialogFixture {
@@ -296,18 +281,8 @@ TEST_F(LevelsPageTest, ChainsSetThroughThePageAgreeWithImageMagick) {
     page.SaveToElement(&queue_, 0);
     sheet_.reset();
     ASSERT_EQ(RunChainOverFiles(queue_, {Wide(photo)}).saveResults, std::vector<int>{1});
-    std::vector<std::string> args = {photo.string()};
-    args.insert(args.end(), c.magick.begin(), c.magick.end());
-    args.insert(args.end(), {"-depth", "8", "PPM:" + (dir_ / "magick.ppm").string()});
-    ASSERT_EQ(kelvo::test::RunProgram("/usr/local/bin/convert", args).exit_code, 0);
-    const HIMAGE ours = Load(out / "photo.png");
-    const HIMAGE theirs = imageops_test::ReadPicture(dir_ / "magick.ppm");
-    ASSERT_NE(ours, 0);
-    ASSERT_NE(theirs, 0);
-    const int difference = element_test::LargestDifference(ours, theirs);
+    const int difference = tone_pages_test::DifferenceFromMagick(out / "photo.png", photo, c.magick, dir_);
     EXPECT_GE(difference, 0);
     EXPECT_LE(difference, c.tolerance);
-    KIMDeleteImage(ours);
-    KIMDeleteImage(theirs);
   }
 }
