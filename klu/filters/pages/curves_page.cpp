@@ -109,7 +109,6 @@ void CCurvesFilterPage::SaveToElement(CFilterQueue* queue, int position) {
 // stored values. Stored values out of range come in at the nearest end.
 void CCurvesFilterPage::LoadFromElement(CFilterQueue* queue, int position, int defaults, int fit) {
   const int curveDefaults = defaults || fit;
-  if (curveDefaults) editor.ResetCurves();
   queue->GetIntParam(position, L"Linear", &linear, defaults);
   linear = linear ? 1 : 0;
   queue->GetFloatParam(position, L"ClipShadows", &clipShadows, defaults);
