@@ -63,6 +63,7 @@ class CLevelsFilterPage : public CFilterPage2 {
 
   const LevelValues& GetLevels() const { return levels; }
   int GetShownChannel() const { return shownChannel; }
+  CHistogramCtrl& Histogram() { return histogram; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

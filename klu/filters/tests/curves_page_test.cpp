@@ -262,6 +262,15 @@ TEST_F(CurvesPageTest, ViewSettingsChangeNothingAndComeBack) {
   EXPECT_EQ(again.Editor().GetChannel(), 2);
 }
 
+// The editor's histograms of the current file count each level of each channel as
+// ImageMagick's histogram of the same file does.
+TEST_F(CurvesPageTest, TheHistogramsCountTheFileAsImageMagickDoes) {
+  const fs::path photo = MakePhoto(dir_ / "photo.png", "40x30", "plasma:", {"-depth", "8"});
+  CountedPage page;
+  Show(page);
+  tone_pages_test::ExpectHistogramsOf(page, photo, [&page](int c) { return page.Editor().Table(c + 1); });
+}
+
 // A curve of straight segments set through the page, against ImageMagick's colour lookup
 // through a table made here from the same points.
 TEST_F(CurvesPageTest, ACurveSetThroughThePageAgreesWithImageMagicksLookup) {

@@ -245,6 +245,17 @@ TEST_F(LevelsPageTest, LoadsThatFitAndOutOfRangeValues) {
   EXPECT_FLOAT_EQ(saved.at(L"InputGammaValueG"), 9.99f);
 }
 
+// The histogram the page shows of the current file counts each level of each channel as
+// ImageMagick's histogram of the same file does.
+TEST_F(LevelsPageTest, TheHistogramCountsTheFileAsImageMagickDoes) {
+  const fs::path photo = MakePhoto(dir_ / "photo.png", "40x30", "plasma:", {"-depth", "8"});
+  CountedPage page;
+  Show(page);
+  const int selectors[] = {1, 2, 4};
+  tone_pages_test::ExpectHistogramsOf(page, photo,
+                                      [&page, &selectors](int c) { return page.Histogram().GetChannelTable(selectors[c]); });
+}
+
 // Levels typed into the page reach the file as ImageMagick's levels of the same points; the
 // automatic correction over each channel as its contrast stretch with the same clips.
 TEST_F(LevelsPageTest, ChainsSetThroughThePageAgreeWithImageMagick) {

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kba/kim.h"
 #include "klu/controls/values/spin_edit.h"
+#include "klu/filters/filter_page.h"
 #include "klu/filters/tests/element_test_support.h"
 #include "platform/ui/user.h"
 #include "tests/support/picture_files.h"
@@ -53,6 +58,42 @@ inline int DifferenceFromMagick(const std::filesystem::path& ours, const std::fi
   if (written != 0) KIMDeleteImage(written);
   if (theirs != 0) KIMDeleteImage(theirs);
   return difference;
+}
+
+// The pixels of each red, green and blue level of an 8-bit photo, summed from the colours that
+// ImageMagick's histogram lists with their counts.
+inline std::array<std::array<double, 256>, 3> MagickLevelCounts(const std::filesystem::path& photo) {
+  std::array<std::array<double, 256>, 3> counts{};
+  const auto run = kelvo::test::RunProgram("/usr/local/bin/convert", {photo.string(), "-format", "%c", "histogram:info:-"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    unsigned long count = 0;
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(line.c_str(), " %lu: (%d,%d,%d)", &count, &r, &g, &b) != 4) continue;
+    counts[0][r] += count;
+    counts[1][g] += count;
+    counts[2][b] += count;
+  }
+  return counts;
+}
+
+// Gives the page the photo as its current file and expects the page's count table of each of
+// red, green and blue (0 to 2) to agree with ImageMagick's histogram of the photo.
+inline void ExpectHistogramsOf(CFilterPage2& page, const std::filesystem::path& photo,
+                               const std::function<const double*(int)>& tableOf) {
+  const auto expected = MagickLevelCounts(photo);
+  const HIMAGE source = KIMLoadImageW(nullptr, photo.wstring().c_str(), nullptr, 0, 0);
+  ASSERT_NE(source, 0);
+  page.OnSourceImage(source, 0, 0, nullptr);
+  for (int c = 0; c < 3; ++c) {
+    const double* table = tableOf(c);
+    ASSERT_NE(table, nullptr);
+    for (int level = 0; level < 256; ++level) EXPECT_EQ(table[level], expected[c][level]) << c << " " << level;
+  }
+  page.OnSourceImage(0, 0, 0, nullptr);
+  KIMDeleteImage(source);
 }
 
 }  // namespace tone_pages_test
