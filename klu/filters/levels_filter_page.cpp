@@ -87,7 +87,9 @@ void CLevelsFilterPage::FixWhitePoint(int* black, int* white) {
   *white = std::max(*white, kMinGap);
 }
 
-int CLevelsFilterPage::ShownIndex() const { return shownChannel >= 1 && shownChannel <= 3 ? shownChannel - 1 : kComposite; }
+int CLevelsFilterPage::ShownIndex() const {
+  return shownChannel >= 1 && shownChannel <= 3 ? shownChannel - 1 : kComposite;
+}
 
 void CLevelsFilterPage::ResetLevels() {
   for (ChannelLevels& channel : levels.channel) channel = {0, 255, 0, 255, 1.0f};
@@ -176,7 +178,9 @@ void CLevelsFilterPage::SaveToElement(CFilterQueue* queue, int position) {
               {L"OutputMinValue", &ChannelLevels::outputBlack},
               {L"OutputMaxValue", &ChannelLevels::outputWhite}};
   for (const auto& row : rows) {
-    for (int c = 0; c < kChannels; ++c) queue->SetIntParam(position, Key(row.stem, c).c_str(), levels.channel[c].*row.value);
+    for (int c = 0; c < kChannels; ++c) {
+      queue->SetIntParam(position, Key(row.stem, c).c_str(), levels.channel[c].*row.value);
+    }
   }
   for (int c = 0; c < kChannels; ++c) {
     queue->SetFloatParam(position, Key(L"InputGammaValue", c).c_str(), levels.channel[c].gamma);
@@ -274,7 +278,8 @@ void CLevelsFilterPage::OnValueTyped(int id) {
   const BOOL accepted =
       input ? slider.SetThumbs(s.inputBlack, s.gamma, s.inputWhite, id == kInputBlackId, id == kGammaId,
                                id == kInputWhiteId, TRUE)
-            : slider.SetThumbs(s.outputBlack, 0, s.outputWhite, id == kOutputBlackId, FALSE, id == kOutputWhiteId, TRUE);
+            : slider.SetThumbs(s.outputBlack, 0, s.outputWhite, id == kOutputBlackId, FALSE, id == kOutputWhiteId,
+                               TRUE);
   if (accepted) OnSliderChanged();
 }
 

@@ -97,7 +97,9 @@ TEST_F(LevelsPageTest, PickedBlackAndWhitePointsKeepTheirGap) {
     const bool black = c.pickButton == Page::kBlackPickId;
     const std::wstring otherKey = black ? L"InputMaxValue" : L"InputMinValue";
     std::wstring settings;
-    for (const wchar_t* channel : {L"R", L"G", L"B"}) settings += otherKey + channel + L"=" + std::to_wstring(c.other) + L" ";
+    for (const wchar_t* channel : {L"R", L"G", L"B"}) {
+      settings += otherKey + channel + L"=" + std::to_wstring(c.other) + L" ";
+    }
     CountedPage page;
     const HWND p = Show(page, settings);
     ShowChannel(p, 2);
@@ -252,8 +254,8 @@ TEST_F(LevelsPageTest, TheHistogramCountsTheFileAsImageMagickDoes) {
   CountedPage page;
   Show(page);
   const int selectors[] = {1, 2, 4};
-  tone_pages_test::ExpectHistogramsOf(page, photo,
-                                      [&page, &selectors](int c) { return page.Histogram().GetChannelTable(selectors[c]); });
+  tone_pages_test::ExpectHistogramsOf(
+      page, photo, [&page, &selectors](int c) { return page.Histogram().GetChannelTable(selectors[c]); });
 }
 
 // Levels typed into the page reach the file as ImageMagick's levels of the same points; the

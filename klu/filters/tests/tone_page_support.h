@@ -64,7 +64,8 @@ inline int DifferenceFromMagick(const std::filesystem::path& ours, const std::fi
 // ImageMagick's histogram lists with their counts.
 inline std::array<std::array<double, 256>, 3> MagickLevelCounts(const std::filesystem::path& photo) {
   std::array<std::array<double, 256>, 3> counts{};
-  const auto run = kelvo::test::RunProgram("/usr/local/bin/convert", {photo.string(), "-format", "%c", "histogram:info:-"});
+  const auto run =
+      kelvo::test::RunProgram("/usr/local/bin/convert", {photo.string(), "-format", "%c", "histogram:info:-"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::istringstream lines(run.out);
   std::string line;
