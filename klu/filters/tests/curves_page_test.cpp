@@ -241,6 +241,24 @@ TEST_F(CurvesPageTest, TypedLevelsMoveOnlyASelectedPoint) {
   EXPECT_GE(page.commits, 1);
 }
 
+// The levels under the editor's cursor show in the fields; a position off the curve's range
+// (the mouse left the editor) shows them empty.
+TEST_F(CurvesPageTest, TheCursorsLevelsShowInTheFields) {
+  CountedPage page;
+  const HWND p = Show(page);
+  const struct {
+    int input, output;
+    int shownInput, shownOutput;
+  } cases[] = {{30, 40, 30, 40}, {0, 255, 0, 255}, {-1, -1, Page::kNoPoint, Page::kNoPoint},
+               {256, 10, Page::kNoPoint, Page::kNoPoint}, {10, -3, Page::kNoPoint, Page::kNoPoint}};
+  for (const auto& c : cases) {
+    ::SendMessageW(p, WM_CURVES_POSITION, static_cast<WPARAM>(c.input), c.output);
+    EXPECT_EQ(page.GetInput(), c.shownInput) << c.input << " " << c.output;
+    EXPECT_EQ(page.GetOutput(), c.shownOutput) << c.input << " " << c.output;
+  }
+  EXPECT_EQ(page.commits, 0);
+}
+
 // The channel and the colour histograms are the page's own: choosing them commits nothing,
 // and the next page shows them again.
 TEST_F(CurvesPageTest, ViewSettingsChangeNothingAndComeBack) {
