@@ -133,6 +133,9 @@ TEST_F(CurvesPageTest, LoadedCurvesAndTheirRoundTrip) {
   EXPECT_EQ(Pairs(page.Editor().Curve(2)), (Levels{{0, 255}, {255, 255}}));
   EXPECT_EQ(Pairs(page.Editor().Curve(3)), kStraight) << "one point is no curve";
   EXPECT_FALSE(Enabled(p, Page::kResetId)) << "the composite curve is straight";
+  ::SendMessageW(::GetDlgItem(p, Page::kChannelListId), CB_SETCURSEL, 1, 0);
+  Command(p, Page::kChannelListId, CBN_SELCHANGE);
+  EXPECT_TRUE(Enabled(p, Page::kResetId)) << "the red curve is bent";
   page.SaveToElement(&queue_, 0);
   EXPECT_EQ(Pairs(StoredCurve(queue_, L"RGB")), kStraight);
   EXPECT_EQ(Pairs(StoredCurve(queue_, L"R")), Pairs(bent));

@@ -193,6 +193,15 @@ TEST_F(LevelsPageTest, TheAutomaticCorrectionGivesBackTheManualLevels) {
   EXPECT_EQ(automatic.channel[2].outputBlack, 0x10);
   EXPECT_EQ(automatic.channel[2].outputWhite, 0xC0);
   EXPECT_EQ(automatic.channel[Page::kComposite], (Page::ChannelLevels{0, 255, 0, 255, 1.0f}));
+  EXPECT_EQ(automatic.channel[1].inputBlack, 100) << "each channel has its own points";
+  // All channels together: one pair of points for red, green and blue.
+  Check(p, Page::kMethodCommonId, true);
+  const Page::LevelValues common = page.GetLevels();
+  EXPECT_EQ(common.channel[0].inputBlack, common.channel[1].inputBlack);
+  EXPECT_EQ(common.channel[1].inputWhite, common.channel[2].inputWhite);
+  EXPECT_LT(common.channel[0].inputBlack, 100);
+  Check(p, Page::kMethodChannelId, true);
+  EXPECT_EQ(page.GetLevels(), automatic);
   Type(p, Page::kClipShadowsId, L"9");
   EXPECT_GT(page.GetLevels().channel[0].inputBlack, red.inputBlack) << "a larger clip moves the black point";
   Check(p, Page::kAutoId, false);
