@@ -211,7 +211,7 @@ TEST_F(LevelsPageTest, TheAutomaticCorrectionGivesBackTheManualLevels) {
   KIMDeleteImage(source);
 }
 
-TEST_F(LevelsPageTest, AChosenHighlightColourGivesTheOutputWhitePoints) {
+TEST_F(LevelsPageTest, ChosenAndPickedColoursGiveTheOutputPoints) {
   CountedPage page;
   const HWND p = Show(page);
   auto* button = static_cast<CExtColorButton*>(CWnd::FromHandle(::GetDlgItem(p, Page::kHighlightsId)));
@@ -226,6 +226,18 @@ TEST_F(LevelsPageTest, AChosenHighlightColourGivesTheOutputWhitePoints) {
   EXPECT_EQ(saved.at(L"OutputMaxValueB"), 255);
   EXPECT_EQ(saved.at(L"OutputMaxValueRGB"), 255);
   EXPECT_EQ(saved.at(L"ColorHighlights"), static_cast<float>(RGB(128, 192, 255)));
+  // A colour picked in the preview while the shadow button picks gives the output black points.
+  ::SendMessageW(p, WM_KLU_PICKSTARTED, Page::kShadowsId, 0);
+  ::SendMessageW(p, CFilterPage2::kPickedColourMessage, RGB(10, 20, 30), 0);
+  EXPECT_EQ(page.commits, 2);
+  ::SendMessageW(p, WM_KLU_PICKENDED, Page::kShadowsId, 0);
+  ::SendMessageW(p, CFilterPage2::kPickedColourMessage, RGB(90, 90, 90), 0);
+  EXPECT_EQ(page.commits, 2) << "picking ended";
+  const auto picked = Saved(page, {L"OutputMinValueR", L"OutputMinValueG", L"OutputMinValueB", L"ColorShadows"});
+  EXPECT_EQ(picked.at(L"OutputMinValueR"), 10);
+  EXPECT_EQ(picked.at(L"OutputMinValueG"), 20);
+  EXPECT_EQ(picked.at(L"OutputMinValueB"), 30);
+  EXPECT_EQ(picked.at(L"ColorShadows"), static_cast<float>(RGB(10, 20, 30)));
 }
 
 // A load that fits starts from identity levels but keeps the automatic settings, the colours
