@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "klu/filters/filter_element_factories.h"
+#include "klu/filters/levels_filter_page.h"
+#include "klu/filters/pages/curves_page.h"
 #include "klu/filters/pages/format_pages.h"
 #include "klu/filters/pages/overlay_page.h"
 #include "klu/filters/pages/rename_page.h"
@@ -18,8 +20,8 @@ CFilterPage2* CreateNoFilterPage() { return nullptr; }
 
 const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10425, 3150, L"QuickFix", CreateSimplePage<3150>, CreateFE_QuickFix, L"Dialogs\\Filters\\QuickFix", 0, 1},
-    {10410, 3143, L"Levels", CreateNoFilterPage, CreateFE_Levels, L"Dialogs\\Filters\\Levels", 0, 1},
-    {10389, 3118, L"Curves", CreateNoFilterPage, CreateFE_Curves, L"Dialogs\\Filters\\Curves", 0, 1},
+    {10410, 3143, L"Levels", CreateLevelsFilterPage, CreateFE_Levels, L"Dialogs\\Filters\\Levels", 0, 1},
+    {10389, 3118, L"Curves", CreateCurvesFilterPage, CreateFE_Curves, L"Dialogs\\Filters\\Curves", 0, 1},
     {10379, 3112, L"Color", CreateNoFilterPage, CreateFE_Color, L"Dialogs\\Filters\\Colors", 0, 1},
     {10444, 3155, L"Temperature", CreateSimplePage<3155>, CreateFE_Temperature, L"Dialogs\\Filters\\Temperature", 0, 1},
     {10402, 3138, L"Exposure", CreateSimplePage<3138>, CreateFE_Exposure, L"Dialogs\\Filters\\Exposure", 0, 1},
