@@ -102,6 +102,12 @@ class SizeBorderPagesTest : public filters_test::FilterDialogFixture {
     images_.push_back(KimCreateImageEx(width, height, 24, 0, 1));
     return images_.back();
   }
+  // The photo read as the filter dialog reads its current file.
+  HIMAGE Photo(const fs::path& path) {
+    images_.push_back(KIMLoadImageW(nullptr, Wide(path).c_str(), nullptr, 0, 0));
+    EXPECT_NE(images_.back(), 0);
+    return images_.back();
+  }
   static void Chain(CFilterQueue& queue, const std::wstring& text, const fs::path& out) {
     ASSERT_TRUE(LoadChainText(queue, text + L" | Path PPFolderR=1 PPFolder=" + Wide(out)));
   }
@@ -294,10 +300,7 @@ TEST_F(SizeBorderPagesTest, TheSizeThePageShowsIsTheSizeOfTheWrittenFile) {
     Chain(queue, std::wstring(L"Size ") + chain, out);
     Size page;
     Show(page, queue);
-    HIMAGE source = KIMLoadImageW(nullptr, Wide(photo).c_str(), nullptr, 0, 0);
-    ASSERT_NE(source, 0);
-    images_.push_back(source);
-    page.OnSourceImage(source, 0, 0, nullptr);
+    page.OnSourceImage(Photo(photo), 0, 0, nullptr);
     const SIZE shown = page.ShownResult();
     page.SaveToElement(&queue, 0);
     sheet_.reset();
@@ -484,10 +487,7 @@ TEST_F(SizeBorderPagesTest, TheBordersSetOnThePageAreTheBordersOfTheWrittenFile)
     Chain(queue, L"Border PBSymmetric=0 PBColorCanvas=255 PBColorInner=65280 PBColorOuter=16777215", out);
     Border page;
     const HWND p = Show(page, queue);
-    HIMAGE source = KIMLoadImageW(nullptr, Wide(photo).c_str(), nullptr, 0, 0);
-    ASSERT_NE(source, 0);
-    images_.push_back(source);
-    page.OnSourceImage(source, 0, 0, nullptr);
+    page.OnSourceImage(Photo(photo), 0, 0, nullptr);
     const int widths[4] = {c.left, c.top, c.right, c.bottom};
     for (int side = 0; side < 4; ++side) {
       Type(p, Border::kCanvas[side], widths[side]);
@@ -508,5 +508,203 @@ TEST_F(SizeBorderPagesTest, TheBordersSetOnThePageAreTheBordersOfTheWrittenFile)
     EXPECT_EQ(pixel(c.left / 2, middle), "srgb(255,0,0)") << "the canvas between the rings";
     EXPECT_EQ(pixel(c.left - 1, middle), "srgb(0,255,0)") << "the inner ring by the picture";
     EXPECT_EQ(pixel(c.left, middle), "srgb(0,0,255)") << "the picture";
+  }
+}
+
+// ---- The Size2 page ----
+
+namespace {
+
+using Size2 = CSize2FilterPage;
+
+}  // namespace
+
+TEST_F(SizeBorderPagesTest, SwitchingTheSizeUnitConvertsByTheImageSides) {
+  const struct {
+    const wchar_t* chain;
+    int percentWidth, percentHeight;
+  } cases[] = {
+      {L"Size2 KeepProportions=0 Width=2000 Height=1500", 50, 50},
+      {L"Size2 KeepProportions=0 Width=2000 Height=1200", 50, 40},
+      // Kept proportions take the smaller percentage for both sides.
+      {L"Size2 KeepProportions=1 Width=2000 Height=1200", 40, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.chain));
+    CFilterQueue queue;
+    Size2 page;
+    const HWND p = ShowChain(page, queue, c.chain);
+    page.OnSourceImage(Image(4000, 3000), 0, 0, nullptr);
+    Choose(p, Size2::kSizeUnit, 1);
+    EXPECT_EQ(page.Int(L"Width"), c.percentWidth);
+    EXPECT_EQ(page.Int(L"Height"), c.percentHeight);
+    EXPECT_EQ(ShownText(p, Size2::kWidth), std::to_wstring(c.percentWidth));
+    Choose(p, Size2::kSizeUnit, 0);
+    EXPECT_EQ(page.Int(L"Width"), c.percentWidth * 40);
+    EXPECT_EQ(page.Int(L"Height"), c.percentHeight * 30);
+  }
+}
+
+TEST_F(SizeBorderPagesTest, PrintSizeResolutionAndPixelsMoveTogether) {
+  CFilterQueue queue;
+  Size2 page;
+  // 300 per inch, print sizes in inches.
+  const HWND p = ShowChain(page, queue, L"Size2 KeepProportions=0 Width=3000 Height=1500 Resolution=300 ResUnit=0");
+  Choose(p, Size2::kPrintUnit, 1);
+  page.LoadFromElement(&queue, 0, 0, 0);
+  EXPECT_FLOAT_EQ(page.PrintWidth(), 10);
+  EXPECT_FLOAT_EQ(page.PrintHeight(), 5);
+  // In centimetres.
+  Choose(p, Size2::kPrintUnit, 0);
+  EXPECT_FLOAT_EQ(page.PrintWidth(), 25.4f);
+  EXPECT_NEAR(page.PrintHeight(), 12.7f, 1e-4);
+  // A print width of 5.08 cm at 300 per inch is 600 pixels.
+  Type(p, Size2::kPrintWidth, L"5.08");
+  EXPECT_EQ(page.Int(L"Width"), 600);
+  EXPECT_EQ(page.Int(L"Height"), 1500) << "proportions are not kept";
+  // A resolution of 150 halves the pixels of the print sizes.
+  Type(p, Size2::kResolution, 150);
+  EXPECT_EQ(page.Int(L"Width"), 300);
+  EXPECT_EQ(page.Int(L"Height"), 750);
+}
+
+TEST_F(SizeBorderPagesTest, WithoutResamplingThePrintSizeChangesOnlyTheResolution) {
+  CFilterQueue queue;
+  Size2 page;
+  const HWND p = ShowChain(page, queue, L"Size2 Resample=0 Width=640 Height=480 Resolution=100");
+  page.OnSourceImage(Image(1000, 500), 0, 0, nullptr);
+  EXPECT_EQ(TextOf(p, Size2::kResult), Pair(1000, 500)) << "the pixels stay the image's";
+  for (const int id : {Size2::kWidth, Size2::kHeight, Size2::kKeepProportions, Size2::kSizeUnit, Size2::kQuality,
+                       Size2::kSharpen, Size2::kLumaSharpen, Size2::kDropData})
+    EXPECT_FALSE(Enabled(p, id)) << id;
+  EXPECT_TRUE(Enabled(p, Size2::kResolution));
+  Choose(p, Size2::kPrintUnit, 1);
+  // 1000 pixels over 5 inches.
+  Type(p, Size2::kPrintWidth, 5);
+  EXPECT_FLOAT_EQ(page.Float(L"Resolution"), 200);
+  EXPECT_FLOAT_EQ(page.PrintHeight(), 2.5f);
+  EXPECT_EQ(page.Int(L"Width"), 640);
+  EXPECT_EQ(page.Int(L"Height"), 480);
+  EXPECT_EQ(TextOf(p, Size2::kResult), Pair(1000, 500));
+}
+
+TEST_F(SizeBorderPagesTest, SwitchingTheResolutionUnitConvertsTheResolution) {
+  CFilterQueue queue;
+  Size2 page;
+  const HWND p = ShowChain(page, queue, L"Size2 Resolution=300 ResUnit=0");
+  Choose(p, Size2::kResolutionUnit, 1);
+  EXPECT_EQ(ShownText(p, Size2::kResolution), L"118.110");
+  Choose(p, Size2::kResolutionUnit, 0);
+  // The shown 118.110 times 2.54.
+  EXPECT_NEAR(page.Float(L"Resolution"), 300, 1e-2);
+  // A stored resolution of 0 is the default of its unit.
+  for (const auto& [chain, resolution] : {std::pair{L"Size2 Resolution=0 ResUnit=0", 72.0f},
+                                          std::pair{L"Size2 Resolution=0 ResUnit=1", 28.346457f}}) {
+    CFilterQueue stored;
+    Size2 other;
+    ShowChain(other, stored, chain);
+    EXPECT_NEAR(other.Float(L"Resolution"), resolution, 1e-3) << Narrow(chain);
+  }
+}
+
+TEST_F(SizeBorderPagesTest, ThePrintAndResolutionUnitsLastFromOneUseOfThePageToTheNext) {
+  {
+    CFilterQueue queue;
+    Size2 page;
+    const HWND p = ShowChain(page, queue, L"Size2 ResUnit=1");
+    Choose(p, Size2::kPrintUnit, 1);
+    sheet_.reset();
+  }
+  Size2 next;
+  EXPECT_EQ(next.PrintUnit(), 1);
+  EXPECT_EQ(next.Int(L"ResUnit"), 1);
+}
+
+TEST_F(SizeBorderPagesTest, OneElementsDialogOverAPhotoTakesItsSizeAndResolution) {
+  const fs::path photo = MakePhoto(dir_ / "photo.png", "120x80", "gradient:navy-orange", {"-units", "PixelsPerInch",
+                                                                                          "-density", "150"});
+  CFilterDialog2 dialog(Owner(), Size2::kTemplate);
+  const std::wstring name = Wide(photo);
+  const wchar_t* names[] = {name.c_str()};
+  dialog.AddFiles(names, nullptr, 1);
+  bool isPage = false, follows = false;
+  int width = 0, height = 0, storedWidth = 0, storedHeight = 0, printedWidth = 0, printedHeight = 0;
+  float resolution = 0;
+  std::wstring shown;
+  null_host::WhenIdle([&] {
+    auto* page = dynamic_cast<Size2*>(dialog.GetActivePage());
+    isPage = page != nullptr;
+    if (page != nullptr) {
+      follows = page->Follows() != FALSE;
+      width = page->Int(L"Width"), height = page->Int(L"Height");
+      resolution = page->Float(L"Resolution");
+      // Kept proportions follow a typed width.
+      Type(page->m_hWnd, Size2::kWidth, 60);
+      storedWidth = IntParam(dialog.Queue(), L"Width");
+      storedHeight = IntParam(dialog.Queue(), L"Height");
+      shown = TextOf(page->m_hWnd, Size2::kResult);
+      // An inch of print at the photo's 150 per inch, the height in proportion.
+      Choose(page->m_hWnd, Size2::kPrintUnit, 1);
+      Type(page->m_hWnd, Size2::kPrintWidth, 1);
+      printedWidth = IntParam(dialog.Queue(), L"Width");
+      printedHeight = IntParam(dialog.Queue(), L"Height");
+    }
+    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+  });
+  dialog.DoModal();
+  ASSERT_TRUE(isPage) << "the Size2 element opens its page";
+  EXPECT_TRUE(follows);
+  EXPECT_EQ(width, 120);
+  EXPECT_EQ(height, 80);
+  EXPECT_NEAR(resolution, 150, 0.05) << "PNG stores whole pixels per metre";
+  EXPECT_EQ(storedWidth, 60);
+  EXPECT_EQ(storedHeight, 40);
+  EXPECT_EQ(shown, Pair(60, 40));
+  EXPECT_EQ(printedWidth, 150);
+  EXPECT_EQ(printedHeight, 100);
+}
+
+TEST_F(SizeBorderPagesTest, TheSizeAndResolutionSetOnTheSize2PageAreTheWrittenFiles) {
+  const fs::path photo = MakePhoto(dir_ / "photo.png", "200x100", "plasma:", {"-seed", "4"});
+  // PNG keeps the resolution per centimetre.
+  const struct {
+    const wchar_t* chain;
+    double perCentimetre;
+  } cases[] = {
+      {L"KeepProportions=1 Width=150 Height=150 Resolution=300", 300 / 2.54},
+      {L"KeepProportions=0 Width=150 Height=150 Resolution=96", 96 / 2.54},
+      {L"ScrUnit=1 Width=30 Height=30 Resolution=200", 200 / 2.54},
+      {L"Resample=0 Width=30 Height=30 Resolution=120", 120 / 2.54},
+      {L"KeepProportions=1 Width=80 Height=80 ResUnit=1 Resolution=50", 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.chain));
+    const fs::path out = kelvo::test::MakeTempDir("out");
+    CFilterQueue queue;
+    Chain(queue, std::wstring(L"Size2 ") + c.chain, out);
+    Size2 page;
+    const HWND p = Show(page, queue);
+    page.OnSourceImage(Photo(photo), 0, 0, nullptr);
+    Notify(p, Size2::kQuality, CBN_SELCHANGE);
+    const std::wstring shown = TextOf(p, Size2::kResult);
+    // The size rule's answer for the element's choice.
+    int w = page.Int(L"Width"), h = page.Int(L"Height");
+    const int code = page.Int(L"ScrUnit") == 1 ? 7 : page.Int(L"KeepProportions") != 0 ? 1 : 4;
+    if (page.Int(L"Resample") == 0) {
+      w = 200, h = 100;
+    } else {
+      ASSERT_EQ(ComputeTargetSize(200, 100, &w, &h, code), 1);
+    }
+    EXPECT_EQ(shown, Pair(w, h));
+    page.SaveToElement(&queue, 0);
+    sheet_.reset();
+    ASSERT_EQ(RunChainOverFiles(queue, {Wide(photo)}).saveResults, std::vector<int>{1});
+    int fileWidth = 0, fileHeight = 0;
+    double resolution = 0;
+    ASSERT_EQ(std::sscanf(Identify(out / "photo.png", "%w %h %x").c_str(), "%d %d %lf", &fileWidth, &fileHeight,
+                          &resolution), 3);
+    EXPECT_EQ(fileWidth, w);
+    EXPECT_EQ(fileHeight, h);
+    EXPECT_NEAR(resolution, c.perCentimetre, 0.01);
   }
 }
