@@ -586,6 +586,15 @@ TEST_F(SizeBorderPagesTest, WithoutResamplingThePrintSizeChangesOnlyTheResolutio
   EXPECT_EQ(page.Int(L"Width"), 640);
   EXPECT_EQ(page.Int(L"Height"), 480);
   EXPECT_EQ(TextOf(p, Size2::kResult), Pair(1000, 500));
+
+  // Resampling images handed over in memory: everything but their data can change.
+  CFilterQueue memory;
+  Size2 inMemory;
+  inMemory.inMemoryImages = 1;
+  const HWND m = ShowChain(inMemory, memory, L"Size2 Resample=1 DropData=0");
+  EXPECT_TRUE(Enabled(m, Size2::kWidth));
+  EXPECT_TRUE(Enabled(m, Size2::kQuality));
+  EXPECT_FALSE(Enabled(m, Size2::kDropData));
 }
 
 TEST_F(SizeBorderPagesTest, SwitchingTheResolutionUnitConvertsTheResolution) {
@@ -629,7 +638,8 @@ TEST_F(SizeBorderPagesTest, OneElementsDialogOverAPhotoTakesItsSizeAndResolution
   dialog.AddFiles(names, nullptr, 1);
   bool isPage = false, follows = false;
   int width = 0, height = 0, storedWidth = 0, storedHeight = 0, printedWidth = 0, printedHeight = 0;
-  float resolution = 0;
+  int defaultWidth = 0, defaultHeight = 0;
+  float resolution = 0, defaultResolution = 0;
   std::wstring shown;
   null_host::WhenIdle([&] {
     auto* page = dynamic_cast<Size2*>(dialog.GetActivePage());
@@ -648,6 +658,12 @@ TEST_F(SizeBorderPagesTest, OneElementsDialogOverAPhotoTakesItsSizeAndResolution
       Type(page->m_hWnd, Size2::kPrintWidth, 1);
       printedWidth = IntParam(dialog.Queue(), L"Width");
       printedHeight = IntParam(dialog.Queue(), L"Height");
+      // The element's defaults fitted to the photo go into the element at once.
+      dialog.Queue().SetIntParam(0, L"Width", 9), dialog.Queue().SetIntParam(0, L"Height", 9);
+      page->LoadFromElement(&dialog.Queue(), 0, 1, 0);
+      defaultWidth = IntParam(dialog.Queue(), L"Width");
+      defaultHeight = IntParam(dialog.Queue(), L"Height");
+      defaultResolution = page->Float(L"Resolution");
     }
     ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
   });
@@ -662,6 +678,9 @@ TEST_F(SizeBorderPagesTest, OneElementsDialogOverAPhotoTakesItsSizeAndResolution
   EXPECT_EQ(shown, Pair(60, 40));
   EXPECT_EQ(printedWidth, 150);
   EXPECT_EQ(printedHeight, 100);
+  EXPECT_EQ(defaultWidth, 120);
+  EXPECT_EQ(defaultHeight, 80);
+  EXPECT_NEAR(defaultResolution, 150, 0.05);
 }
 
 TEST_F(SizeBorderPagesTest, TheSizeAndResolutionSetOnTheSize2PageAreTheWrittenFiles) {
