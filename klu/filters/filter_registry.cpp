@@ -7,11 +7,13 @@
 
 #include "klu/filters/filter_element_factories.h"
 #include "klu/filters/levels_filter_page.h"
+#include "klu/filters/pages/border_page.h"
 #include "klu/filters/pages/curves_page.h"
 #include "klu/filters/pages/format_pages.h"
 #include "klu/filters/pages/overlay_page.h"
 #include "klu/filters/pages/rename_page.h"
 #include "klu/filters/pages/simple_pages.h"
+#include "klu/filters/pages/size_pages.h"
 
 namespace {
 
@@ -61,10 +63,10 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10368, 3106, L"3DButton", CreateSimplePage<3106>, CreateFE_3DButton, L"Dialogs\\Filters\\3DButton", 3, 0},
     {10388, 3117, L"Crop", CreateSimplePage<3117>, CreateFE_Crop, L"Dialogs\\Filters\\Crop", 3, 0},
     {10468, 3151, L"Rotate", CreateSimplePage<3151>, CreateFE_Rotate, L"Dialogs\\Filters\\Rotate", 3, 0},
-    {10406, 3059, L"Size2", CreateNoFilterPage, CreateFE_Size2, L"Dialogs\\Convert\\Size2", 4, 0},
-    {10407, 3058, L"Size", CreateNoFilterPage, CreateFE_Size, L"Dialogs\\Convert\\Size", 4, 0},
+    {10406, 3059, L"Size2", CreateSize2FilterPage, CreateFE_Size2, L"Dialogs\\Convert\\Size2", 4, 0},
+    {10407, 3058, L"Size", CreateSizeFilterPage, CreateFE_Size, L"Dialogs\\Convert\\Size", 4, 0},
     {10376, 3110, L"Canvas", CreateSimplePage<3110>, CreateFE_Canvas, L"Dialogs\\Filters\\Canvas", 4, 0},
-    {10375, 3052, L"Border", CreateNoFilterPage, CreateFE_Border, L"Dialogs\\Convert\\Borders", 4, 0},
+    {10375, 3052, L"Border", CreateBorderFilterPage, CreateFE_Border, L"Dialogs\\Convert\\Borders", 4, 0},
     {10144, 3109, L"BPP", CreateSimplePage<3109>, CreateFE_BPP, L"Dialogs\\Filters\\BPP", 4, 0},
     {10383, 3113, L"ICCProfile", CreateSimplePage<3113>, CreateFE_ICCProfile, L"Dialogs\\Filters\\ICCProfile", 4, 0},
     {10020, 3053, L"Format", CreateFormatFilterPage, CreateFE_Format, L"Dialogs\\Convert\\Format", 4, 0},
