@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "klu/filters/filter_element_factories.h"
+#include "klu/filters/pages/colour_pages.h"
 #include "klu/filters/pages/format_pages.h"
 #include "klu/filters/pages/rename_page.h"
 #include "klu/filters/pages/simple_pages.h"
@@ -19,7 +20,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10425, 3150, L"QuickFix", CreateSimplePage<3150>, CreateFE_QuickFix, L"Dialogs\\Filters\\QuickFix", 0, 1},
     {10410, 3143, L"Levels", CreateNoFilterPage, CreateFE_Levels, L"Dialogs\\Filters\\Levels", 0, 1},
     {10389, 3118, L"Curves", CreateNoFilterPage, CreateFE_Curves, L"Dialogs\\Filters\\Curves", 0, 1},
-    {10379, 3112, L"Color", CreateNoFilterPage, CreateFE_Color, L"Dialogs\\Filters\\Colors", 0, 1},
+    {10379, 3112, L"Color", CreateColourPage<3112>, CreateFE_Color, L"Dialogs\\Filters\\Colors", 0, 1},
     {10444, 3155, L"Temperature", CreateSimplePage<3155>, CreateFE_Temperature, L"Dialogs\\Filters\\Temperature", 0, 1},
     {10402, 3138, L"Exposure", CreateSimplePage<3138>, CreateFE_Exposure, L"Dialogs\\Filters\\Exposure", 0, 1},
     {10398, 3129, L"Enhancement", CreateSimplePage<3129>, CreateFE_Enhancement, L"Dialogs\\Filters\\Enhancement", 0, 1},
@@ -34,7 +35,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10392, 3125, L"Deinterlace", CreateSimplePage<3125>, CreateFE_Deinterlace, L"Dialogs\\Filters\\Deinterlace", 1, 1},
     {10395, 3124, L"Decolorize", CreateSimplePage<3124>, CreateFE_Decolorize, L"Dialogs\\Filters\\Decolorize", 2, 1},
     {10411, 3144, L"MixChannels", CreateSimplePage<3144>, CreateFE_MixChannels, L"Dialogs\\Filters\\MixChannels", 2, 1},
-    {10380, 3114, L"ColorShift", CreateNoFilterPage, CreateFE_ColorShift, L"Dialogs\\Filters\\ColorShift", 2, 1},
+    {10380, 3114, L"ColorShift", CreateColourPage<3114>, CreateFE_ColorShift, L"Dialogs\\Filters\\ColorShift", 2, 1},
     {10404, 3141, L"Gradient", CreateSimplePage<3141>, CreateFE_Gradient, L"Dialogs\\Filters\\GradientMap", 2, 1},
     {10435, 3152, L"Sepia", CreateSimplePage<3152>, CreateFE_Sepia, L"Dialogs\\Filters\\Sepia", 2, 1},
     {10370, 3107, L"AddGrain", CreateSimplePage<3107>, CreateFE_AddGrain, L"Dialogs\\Filters\\AddGrain", 2, 1},
