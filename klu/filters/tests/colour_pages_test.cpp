@@ -12,11 +12,18 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/filters/pages/simple_page.h"
+#include "klu/filters/tests/element_runner.h"
 #include "klu/filters/tests/filter_dialog_support.h"
 #include "platform/ui/afx/afxsheet.h"
+#include "platform/ui/host_null.h"
 
 namespace {
 
@@ -107,6 +114,48 @@ TEST_F(ColourPagesTest, ColourSlidersArePaintedAndTheSpareCheckBoxIsHidden) {
   EXPECT_FALSE(::IsWindowVisible(Item(20900)));
   EXPECT_TRUE(::IsWindowVisible(Item(20901)));
   EXPECT_EQ(::SendMessageW(Item(20902), CB_GETCOUNT, 0, 0), 3);
+}
+
+// Runs `act` on the dialog's thread once `ready` holds, checking while the loop is idle.
+void WhenReady(std::function<bool()> ready, std::function<void()> act, int tries = 6000) {
+  kp::ui::null_host::WhenIdle([ready, act, tries] {
+    if (ready() || tries <= 0) return act();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WhenReady(ready, act, tries - 1);
+  });
+}
+
+// In the filter dialog over one image each page gets the dialog's mode flags, and a colour
+// picked in the preview reaches the colour-shift element as one record.
+TEST_F(ColourPagesTest, TheFilterDialogHostsBothPages) {
+  element_test::Image source(Load(filters_test::MakePhoto(dir_ / "a.png", "32x24")));
+  ASSERT_NE(source.Get(), 0u);
+  for (const UINT templateId : {3112u, 3114u}) {
+    CFilterDialog2 dialog(Owner(), templateId);
+    const HIMAGE images[] = {source.Get()};
+    dialog.AddImages(images, nullptr, nullptr, 1, 0, 0);
+    bool ownPage = false;
+    int single = -1, oneFile = -1, inMemory = -1, length = -1;
+    WhenReady([&] { return dialog.GetActivePage() != nullptr; },
+              [&] {
+                CFilterPage2* page = dialog.GetActivePage();
+                ownPage = templateId == 3112 ? dynamic_cast<CSimpleFilterPage*>(page) != nullptr
+                                             : dynamic_cast<CColorShiftFilterPage*>(page) != nullptr;
+                single = page->singleMode, oneFile = page->singleFile, inMemory = page->inMemoryImages;
+                ::SendMessageW(page->m_hWnd, CFilterPage2::kPickedColourMessage, RGB(10, 200, 30), 0);
+                void* data = nullptr;
+                dialog.Queue().GetBinaryParam(0, L"Data", &data, &length);
+                ::PostMessageW(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+              });
+    dialog.DoModal();
+    EXPECT_TRUE(ownPage) << templateId;
+    EXPECT_EQ(single, 1) << templateId;
+    EXPECT_EQ(oneFile, 1) << templateId;
+    EXPECT_EQ(inMemory, 1) << templateId;
+    if (templateId == 3114) {
+      EXPECT_EQ(length, static_cast<int>(sizeof(ColorShiftEntry)));
+    }
+  }
 }
 
 class ColourShiftPageTest : public ColourPagesTest {
