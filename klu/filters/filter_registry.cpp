@@ -7,6 +7,7 @@
 
 #include "klu/filters/filter_element_factories.h"
 #include "klu/filters/pages/colour_pages.h"
+#include "klu/filters/pages/envelope_page.h"
 #include "klu/filters/pages/format_pages.h"
 #include "klu/filters/pages/rename_page.h"
 #include "klu/filters/pages/simple_pages.h"
@@ -53,7 +54,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10405, 3142, L"HLSL", CreateSimplePage<3142>, CreateFE_HLSL, L"Dialogs\\Filters\\HLSL", 2, 1},
     {10445, 3060, L"Text", CreateNoFilterPage, CreateFE_Text, L"Dialogs\\Convert\\TextOverlay", 3, 0},
     {10408, 3054, L"Overlay", CreateNoFilterPage, CreateFE_Overlay, L"Dialogs\\Convert\\ImageOverlay", 3, 0},
-    {10399, 3130, L"Envelope", CreateNoFilterPage, CreateFE_Envelope, L"Dialogs\\Filters\\Envelope", 3, 0},
+    {10399, 3130, L"Envelope", CreateEnvelopeFilterPage, CreateFE_Envelope, L"Dialogs\\Filters\\Envelope", 3, 0},
     {10403, 3139, L"FadeBorder", CreateSimplePage<3139>, CreateFE_FadeBorder, L"Dialogs\\Filters\\FadeBorder", 3, 0},
     {10443, 3154, L"SoftShadow", CreateSimplePage<3154>, CreateFE_SoftShadow, L"Dialogs\\Filters\\Soft Shadow", 3, 0},
     {10368, 3106, L"3DButton", CreateSimplePage<3106>, CreateFE_3DButton, L"Dialogs\\Filters\\3DButton", 3, 0},
