@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
-#include <system_error>
 #include <vector>
 
 #include "kba/image_crop.h"
@@ -20,6 +19,7 @@
 #include "kba/kim_transparency.h"
 #include "kba/transparent_blits.h"
 #include "klu/filters/element_support.h"
+#include "klu/filters/envelope_categories.h"
 #include "klu/filters/filter_element_factories.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/gdi/bitmap_dc.h"
@@ -51,7 +51,6 @@ const sFilterIntDefault kEnvelopeInts[] = {
     {L"", 0}};
 
 constexpr int kStamp = 100, kPuzzle = 101, kFilmStrip = 102, kNotepaper = 103;
-constexpr wchar_t kPreviewPrefix[] = L"preview_";
 
 // An 8-bit mask with the grey ramp (255 shows, 0 hides), filled with `value`.
 HIMAGE NewMask(int width, int height, BYTE value) {
@@ -315,29 +314,11 @@ RECT CFE_Envelope::FrameRect(int w, int h, int frameWidth, int frameHeight, int 
 }
 
 std::wstring CFE_Envelope::FramePath(const std::wstring& folder, int category, int item) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  int index = 0;
-  fs::path chosen;
-  for (fs::directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error)) {
-    if (!it->is_directory(error)) continue;
-    if (index++ == category) {
-      chosen = it->path();
-      break;
-    }
-  }
-  if (chosen.empty()) return {};
-  index = 0;
-  for (fs::directory_iterator it(chosen, error), end; !error && it != end; it.increment(error)) {
-    std::wstring name = it->path().filename().wstring();
-    if (name.rfind(kPreviewPrefix, 0) != 0) continue;
-    if (index++ != item) continue;
-    for (size_t at = name.find(kPreviewPrefix); at != std::wstring::npos; at = name.find(kPreviewPrefix)) {
-      name.erase(at, std::wcslen(kPreviewPrefix));
-    }
-    return (chosen / name).wstring();
-  }
-  return {};
+  const auto categories = ListEnvelopeCategories(folder);
+  if (category < 0 || category >= static_cast<int>(categories.size())) return {};
+  const auto previews = ListEnvelopePreviews((std::filesystem::path(folder) / categories[category].folder).wstring());
+  if (item < 0 || item >= static_cast<int>(previews.size())) return {};
+  return EnvelopeFrameOfPreview(previews[item]);
 }
 
 HIMAGE CFE_Envelope::FramePicture() {

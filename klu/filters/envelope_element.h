@@ -19,7 +19,8 @@ class CFE_Envelope : public CFilterBaseClass {
 
   // The frame picture's rectangle over a w x h picture (edges included).
   static RECT FrameRect(int w, int h, int frameWidth, int frameHeight, int proportion, int left, int top, int adjust);
-  // The frame file of item `item` of category `category` in `folder`, or empty.
+  // The frame picture of frame `item` of the category at index `category` of the folder (both
+  // counted as the envelope page lists them), or empty.
   static std::wstring FramePath(const std::wstring& folder, int category, int item);
 
  private:

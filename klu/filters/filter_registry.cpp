@@ -8,7 +8,9 @@
 #include "klu/filters/filter_element_factories.h"
 #include "klu/filters/levels_filter_page.h"
 #include "klu/filters/pages/border_page.h"
+#include "klu/filters/pages/colour_pages.h"
 #include "klu/filters/pages/curves_page.h"
+#include "klu/filters/pages/envelope_page.h"
 #include "klu/filters/pages/format_pages.h"
 #include "klu/filters/pages/overlay_page.h"
 #include "klu/filters/pages/rename_page.h"
@@ -17,14 +19,11 @@
 
 namespace {
 
-// The setting pages come with the filter pages; until then no row makes one.
-CFilterPage2* CreateNoFilterPage() { return nullptr; }
-
 const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10425, 3150, L"QuickFix", CreateSimplePage<3150>, CreateFE_QuickFix, L"Dialogs\\Filters\\QuickFix", 0, 1},
     {10410, 3143, L"Levels", CreateLevelsFilterPage, CreateFE_Levels, L"Dialogs\\Filters\\Levels", 0, 1},
     {10389, 3118, L"Curves", CreateCurvesFilterPage, CreateFE_Curves, L"Dialogs\\Filters\\Curves", 0, 1},
-    {10379, 3112, L"Color", CreateNoFilterPage, CreateFE_Color, L"Dialogs\\Filters\\Colors", 0, 1},
+    {10379, 3112, L"Color", CreateColourPage<3112>, CreateFE_Color, L"Dialogs\\Filters\\Colors", 0, 1},
     {10444, 3155, L"Temperature", CreateSimplePage<3155>, CreateFE_Temperature, L"Dialogs\\Filters\\Temperature", 0, 1},
     {10402, 3138, L"Exposure", CreateSimplePage<3138>, CreateFE_Exposure, L"Dialogs\\Filters\\Exposure", 0, 1},
     {10398, 3129, L"Enhancement", CreateSimplePage<3129>, CreateFE_Enhancement, L"Dialogs\\Filters\\Enhancement", 0, 1},
@@ -39,7 +38,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10392, 3125, L"Deinterlace", CreateSimplePage<3125>, CreateFE_Deinterlace, L"Dialogs\\Filters\\Deinterlace", 1, 1},
     {10395, 3124, L"Decolorize", CreateSimplePage<3124>, CreateFE_Decolorize, L"Dialogs\\Filters\\Decolorize", 2, 1},
     {10411, 3144, L"MixChannels", CreateSimplePage<3144>, CreateFE_MixChannels, L"Dialogs\\Filters\\MixChannels", 2, 1},
-    {10380, 3114, L"ColorShift", CreateNoFilterPage, CreateFE_ColorShift, L"Dialogs\\Filters\\ColorShift", 2, 1},
+    {10380, 3114, L"ColorShift", CreateColourPage<3114>, CreateFE_ColorShift, L"Dialogs\\Filters\\ColorShift", 2, 1},
     {10404, 3141, L"Gradient", CreateSimplePage<3141>, CreateFE_Gradient, L"Dialogs\\Filters\\GradientMap", 2, 1},
     {10435, 3152, L"Sepia", CreateSimplePage<3152>, CreateFE_Sepia, L"Dialogs\\Filters\\Sepia", 2, 1},
     {10370, 3107, L"AddGrain", CreateSimplePage<3107>, CreateFE_AddGrain, L"Dialogs\\Filters\\AddGrain", 2, 1},
@@ -57,7 +56,7 @@ const sFilterRegistryEntry kRegistry[kFilterRegistryRows + 1] = {
     {10405, 3142, L"HLSL", CreateSimplePage<3142>, CreateFE_HLSL, L"Dialogs\\Filters\\HLSL", 2, 1},
     {10445, 3060, L"Text", CreateTextFilterPage, CreateFE_Text, L"Dialogs\\Convert\\TextOverlay", 3, 0},
     {10408, 3054, L"Overlay", CreateOverlayFilterPage, CreateFE_Overlay, L"Dialogs\\Convert\\ImageOverlay", 3, 0},
-    {10399, 3130, L"Envelope", CreateNoFilterPage, CreateFE_Envelope, L"Dialogs\\Filters\\Envelope", 3, 0},
+    {10399, 3130, L"Envelope", CreateEnvelopeFilterPage, CreateFE_Envelope, L"Dialogs\\Filters\\Envelope", 3, 0},
     {10403, 3139, L"FadeBorder", CreateSimplePage<3139>, CreateFE_FadeBorder, L"Dialogs\\Filters\\FadeBorder", 3, 0},
     {10443, 3154, L"SoftShadow", CreateSimplePage<3154>, CreateFE_SoftShadow, L"Dialogs\\Filters\\Soft Shadow", 3, 0},
     {10368, 3106, L"3DButton", CreateSimplePage<3106>, CreateFE_3DButton, L"Dialogs\\Filters\\3DButton", 3, 0},

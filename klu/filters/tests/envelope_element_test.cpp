@@ -37,6 +37,7 @@ TEST(EnvelopeFrameRect, ProportionsOffsetsAndStretch) {
 TEST(EnvelopeFramePath, CountedByPreviewFiles) {
   const auto dir = kelvo::test::MakeTempDir("frames");
   std::filesystem::create_directories(dir / "Classic");
+  kelvo::test::WriteFileBytes(dir / "Classic" / "envelopes.ini", "[general]\ncategory=Classic\n");
   for (const char* name : {"x.png", "preview_x.png", "other.png"}) {
     kelvo::test::WriteFileBytes(dir / "Classic" / name, "");
   }
