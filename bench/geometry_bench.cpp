@@ -2,23 +2,29 @@
 // Turns, perspective, resizing by rule and text beside their peers in the same run, on a
 // 6000x4000 photo in memory: a quarter turn (libvips' rot), a 7 degree turn (libvips' rotate,
 // and ImageMagick's scale-rotate-translate distortion, whose time includes reading and writing
-// its files), a perspective warp (OpenCV's warpPerspective), the fit into 2048 pixels
+// its files), the editor's 7 degree turn cut to the largest upright rectangle inside it (libvips'
+// rotate and extract_area of the same rectangle, sampled alike; both medians and their ratio end
+// the run), a perspective warp (OpenCV's warpPerspective), the fit into 2048 pixels
 // (libvips' thumbnail of an image in memory) and three lines of 200-pixel text (ImageMagick's
 // annotate, with its files). Run from the optimised build: build-release/bench/geometry_bench.
 #include <vips/vips.h>
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
+#include "bench/median_times.h"
 #include "bench/reference_tools.h"
 #include "kba/imageops/ipl/perspective.h"
 #include "kba/imageops/kim/batch_resize.h"
 #include "kba/imageops/kim/image_rotation.h"
 #include "kba/imageops/kim/picture_overlays.h"
+#include "kba/image_crop.h"
 #include "kba/kim.h"
 
 namespace {
@@ -86,6 +92,72 @@ void VipsRotate7(benchmark::State& state) {
     Materialise(out);
   }
   g_object_unref(in);
+}
+
+// The editor's turn with the crop: onto the whole turned canvas, then cut to the largest
+// upright rectangle inside the turned picture. Nearest (fast) and cubic with smooth edges, the
+// editor's own.
+constexpr double kCropAngle = 7.0;
+// The sides' names by the fast flag.
+const char* const kOursCropSides[] = {"Kelvo cubic", "Kelvo nearest"};
+const char* const kVipsCropSides[] = {"libvips bicubic", "libvips nearest"};
+
+// Runs the work once per iteration, keeping each time under the side's name.
+template <typename Work>
+void TimeSide(benchmark::State& state, const char* side, Work work) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    SideTimes(side).push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+void OursRotateCrop7(benchmark::State& state) {
+  const Photo photo;
+  const int fast = static_cast<int>(state.range(0));
+  TimeSide(state, kOursCropSides[fast], [&] {
+    const HIMAGE turned = KIMRotateImageEx(photo.image, kCropAngle, 0xFFFFFF, fast);
+    const HIMAGE cropped = KimAutoCropRotatedImage(turned, kCropAngle, kWidth, kHeight);
+    if (!cropped) state.SkipWithError("the turn with the crop failed");
+    KIMDeleteImage(cropped);
+    KIMDeleteImage(turned);
+  });
+}
+
+// libvips' turn of the same photo, cut to the same rectangle (edges included), held within its
+// canvas should that differ from ours by a pixel.
+void VipsRotateCrop7(benchmark::State& state) {
+  const Photo photo;
+  VipsImage* in = VipsPhoto(photo);
+  const int nearest = static_cast<int>(state.range(0));
+  VipsInterpolate* sampling = vips_interpolate_new(nearest ? "nearest" : "bicubic");
+  const RECT rect = KimGetAutoCropRectForRotated(kCropAngle, kWidth, kHeight);
+  TimeSide(state, kVipsCropSides[nearest], [&] {
+    VipsImage* turned = nullptr;
+    if (vips_rotate(in, &turned, kCropAngle, "interpolate", sampling, nullptr) != 0) {
+      state.SkipWithError("libvips' turn failed");
+      return;
+    }
+    const int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
+    const int width = std::min<int>(rect.right + 1, turned->Xsize) - left;
+    const int height = std::min<int>(rect.bottom + 1, turned->Ysize) - top;
+    VipsImage* cropped = nullptr;
+    if (vips_extract_area(turned, &cropped, left, top, width, height, nullptr) != 0) {
+      state.SkipWithError("libvips' crop failed");
+    } else {
+      Materialise(cropped);
+    }
+    g_object_unref(turned);
+  });
+  g_object_unref(sampling);
+  g_object_unref(in);
+}
+
+void PrintRotateCropRatios() {
+  for (int fast = 0; fast < 2; ++fast) {
+    const std::string what = std::string("7 degree turn with the crop, 6000x4000, ") + kOursCropSides[fast];
+    PrintMedianRatio(what.c_str(), kOursCropSides[fast], kVipsCropSides[fast]);
+  }
 }
 
 void MagickRotate7(benchmark::State& state) {
@@ -167,6 +239,8 @@ BENCHMARK(OursQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursRotate7)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsRotate7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursRotateCrop7)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsRotateCrop7)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MagickRotate7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 BENCHMARK(OursPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenCvPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -178,4 +252,4 @@ BENCHMARK(MagickRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv, nullptr, PrintRotateCropRatios); }
