@@ -16,8 +16,11 @@
 #include "kba/kim_transparency.h"
 #include "klu/filters/driver/filter_chain_run.h"
 #include "klu/filters/filter_file_object.h"
+#include "klu/filters/filter_page.h"
 #include "klu/filters/filter_queue.h"
+#include "klu/filters/tests/filter_dialog_support.h"
 #include "klu/filters/tests/filter_test_support.h"
+#include "platform/ui/tests/dialog_items.h"
 
 namespace {
 
@@ -272,8 +275,18 @@ TEST_F(BatchTest, CameraRawIsNeverRewritten) {
   EXPECT_EQ(Run(L"Size2 Resample=0", {raw}).saveResults, std::vector<int>{1});
   EXPECT_EQ(kelvo::test::ReadFileBytes(raw), bytes);
   EXPECT_EQ(filters_test::ExifTag(dir_ / "chart.xmp", "XMP-dc:Title"), "Chart");
-  // Changed pixels need a format that can be written, and a RAW one cannot: the save stops.
+  // Changed pixels need a format that can be written, and a RAW one cannot: the user is told so
+  // and offered another format, and without one chosen the save stops.
+  bool told = false;
+  filters_test::WhenReady([] { return ActiveMessageBox() != nullptr; },
+                          [&told] {
+                            if (const HWND box = ActiveMessageBox()) {
+                              told = true;
+                              Press(box, IDOK);
+                            }
+                          });
   EXPECT_EQ(Run(L"Size PSRadio=2 PSPercent=50", {raw}).saveResults, std::vector<int>{3});
+  EXPECT_TRUE(told) << "the user is told that the format cannot be written";
   EXPECT_EQ(kelvo::test::ReadFileBytes(raw), bytes);
 }
 
