@@ -182,7 +182,16 @@ class ModuleTabsRun {
       });
       if (!opened) return Fail("the new-tab button opened no editor tab " + std::to_string(tabs));
     }
-    const QImage editor = Region(Grab("second-editor"), heading_);
+    // The editor's look once its bars show their commands' states, which they take when the
+    // program next sits idle: on a busy machine that comes after the tab shows.
+    QImage editor;
+    const bool settled = WaitFor(kPatience, [&] {
+      const QImage first = Region(Grab("second-editor"), heading_);
+      usleep(500 * 1000);
+      editor = Region(Grab("second-editor"), heading_);
+      return editor == first;
+    });
+    if (!settled) return Fail("the second editor's look did not settle");
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2), 1);
     if (!WaitFor(kPatience, [&] { return ManagerLook(Grab("manager-again")) == manager_; })) {
       return Fail("a click on the Manager tab did not bring it back");
