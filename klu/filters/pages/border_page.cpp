@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "klu/controls/ext_color_button.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/shell/shell_helpers.h"
 
@@ -70,13 +69,9 @@ double PerPixel(int units, bool horizontal, int width, int height) {
   }
 }
 
-CExtColorButton* ColourButtonOf(CWnd* page, int id) {
-  return dynamic_cast<CExtColorButton*>(CWnd::FromHandlePermanent(::GetDlgItem(page->m_hWnd, id)));
-}
-
 }  // namespace
 
-CBorderFilterPage::CBorderFilterPage() : CSimpleFilterPage(kBorderTable) {}
+CBorderFilterPage::CBorderFilterPage() : CPickingButtonsPage(kBorderTable) {}
 
 CFilterPage2* CreateBorderFilterPage() { return new (std::nothrow) CBorderFilterPage; }
 
@@ -229,31 +224,4 @@ void CBorderFilterPage::OnUnitsChanged() {
   UpdateData(FALSE);
   AlignSymmetric();
   CommitChange(0);
-}
-
-void CBorderFilterPage::OnPickedColor(COLORREF colour) {
-  CExtColorButton* button = pickingId_ != 0 ? ColourButtonOf(this, pickingId_) : nullptr;
-  if (button == nullptr) return;
-  UpdateData(TRUE);
-  button->SetColor(colour);
-  CommitChange(0);
-}
-
-LRESULT CBorderFilterPage::OnColourMessage(UINT message, WPARAM wParam) {
-  if (message == WM_KLU_PICKSTARTED) {
-    const int previous = pickingId_;
-    pickingId_ = static_cast<int>(wParam);
-    BeginColorPick();
-    // Only one button picks at a time.
-    if (previous != 0 && previous != pickingId_) {
-      if (CExtColorButton* other = ColourButtonOf(this, previous)) other->ResetPressed();
-    }
-    return 0;
-  }
-  if (message == WM_KLU_PICKENDED) {
-    pickingId_ = 0;
-    EndColorPick();
-    return 0;
-  }
-  return CSimpleFilterPage::OnColourMessage(message, wParam);
 }

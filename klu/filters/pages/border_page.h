@@ -6,9 +6,9 @@
 // its three colour buttons pick from the preview.
 #pragma once
 
-#include "klu/filters/pages/simple_page.h"
+#include "klu/filters/pages/picking_buttons_page.h"
 
-class CBorderFilterPage : public CSimpleFilterPage {
+class CBorderFilterPage : public CPickingButtonsPage {
  public:
   static constexpr UINT kTemplate = 3052;
   // The spin edits of the bands by side: left, top, right, bottom.
@@ -27,13 +27,10 @@ class CBorderFilterPage : public CSimpleFilterPage {
   void LoadFromElement(CFilterQueue* queue, int position, int defaults, int fit) override;
   void UpdateControls() override;
   void OnSourceImage(HIMAGE source, HIMAGE, HIMAGE, const wchar_t*) override;
-  void OnPickedColor(COLORREF colour) override;
-  int PickingButton() const { return pickingId_; }
 
  protected:
   void AdaptAfterLoad(CFilterQueue*, int, int, int) override;
   void OnOwnCommand(UINT id, int code) override;
-  LRESULT OnColourMessage(UINT message, WPARAM wParam) override;
 
  private:
   void SetFormats();
@@ -47,7 +44,6 @@ class CBorderFilterPage : public CSimpleFilterPage {
   void OnUnitsChanged();
 
   int imageWidth_ = 0, imageHeight_ = 0;
-  int pickingId_ = 0;
 };
 
 CFilterPage2* CreateBorderFilterPage();

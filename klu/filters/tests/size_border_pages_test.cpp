@@ -458,7 +458,7 @@ TEST_F(SizeBorderPagesTest, APickedColourGoesToTheButtonThatPicks) {
   EXPECT_EQ(page.ColourButton(L"PBColorCanvas")->GetColor(), 1u) << "no button picks";
   ::SendMessageW(p, WM_KLU_PICKSTARTED, Border::kCanvasColour, 0);
   ::SendMessageW(p, WM_KLU_PICKSTARTED, Border::kOuterColour, 0);
-  EXPECT_EQ(page.PickingButton(), Border::kOuterColour);
+  EXPECT_EQ(page.PickingId(), Border::kOuterColour);
   ::SendMessageW(p, CFilterPage2::kPickedColourMessage, RGB(12, 34, 56), 0);
   EXPECT_EQ(page.ColourButton(L"PBColorOuter")->GetColor(), RGB(12, 34, 56));
   EXPECT_EQ(page.ColourButton(L"PBColorCanvas")->GetColor(), 1u);
