@@ -21,6 +21,7 @@
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
 #include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
+#include "klu/dialogs/file_operations/save_original_dialog.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/shell/shell_helpers.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr UINT kReadOnlyQuestion = 31353;
 constexpr UINT kNotWritable = 30600, kUnknownFormat = 30606;
+constexpr int kConvert = 1, kChooseFormat = 2;  // the remembered answers of the flags' low byte
 
 bool IsGrey8(HIMAGE image) { return KIMbpp(image) == 8 && KimIsGrey8(image); }
 
@@ -162,19 +164,29 @@ bool ChooseFormat(HIMAGE image, const wchar_t* path, HWND parent, tagKbaFormatIn
   return true;
 }
 
+// Asks whether to convert the image or choose another format: 1 convert, 2 choose, 0 when the
+// question is left. A remembered answer goes into the low byte of `flags`, beside its other bits.
+int AskHowToSave(const wchar_t* path, HWND parent, int* flags) {
+  CDlgSaveOriginal question(path != nullptr ? path : L"", CWnd::FromHandle(parent));
+  if (question.DoModal() != IDOK) return 0;
+  const int answer = question.IsConvertChosen() ? kConvert : kChooseFormat;
+  if (question.m_bRemember != 0) *flags = (*flags & ~kSaveAnswerMask) | answer;
+  return answer;
+}
+
 // The image to write in `info`'s format: the caller's, a converted copy, or the image of the
 // format the user chose (`chosen` set); 1 to go on, 0 failed, 3 cancelled.
-int PrepareImage(HIMAGE image, const wchar_t* path, HWND parent, const int* flags, tagKbaFormatInfo& info,
+int PrepareImage(HIMAGE image, const wchar_t* path, HWND parent, int* flags, tagKbaFormatInfo& info,
                  HIMAGE* saved, bool* chosen) {
   if (info.format_id == 0 || !IsWritable(info.format_id)) {
     const std::wstring warning = LoadTextFilled(kNotWritable, {ReadableFormatName(info.format_id)});
     AppMessageBox(parent, warning.c_str(), MB_OK | MB_ICONWARNING, nullptr);
     *chosen = true;
   } else if (!CanHold(info.format_id, image, HasPixels(KIMGetImageTransparentImageEx(image)))) {
-    int answer = flags != nullptr ? (*flags & kSaveAnswerMask) : 1;
-    // Until the question is connected, asking converts as its first choice does.
-    if (answer == 0) answer = 1;
-    *chosen = answer == 2;
+    int answer = flags != nullptr ? (*flags & kSaveAnswerMask) : kConvert;
+    if (answer == 0) answer = AskHowToSave(path, parent, flags);
+    if (answer == 0) return 3;
+    *chosen = answer == kChooseFormat;
     if (!*chosen) {
       *saved = KimConvertImageToProperDepth(image, info);
       return *saved != 0 ? 1 : 0;

@@ -131,8 +131,7 @@ std::wstring LoadText(UINT id) {
   return std::wstring(text.GetString());
 }
 
-std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values) {
-  std::wstring text = LoadText(id);
+std::wstring TextFilled(std::wstring text, std::initializer_list<std::wstring> values) {
   size_t at = 0;
   for (const std::wstring& value : values) {
     at = text.find(L"%s", at);
@@ -141,6 +140,10 @@ std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values)
     at += value.size();
   }
   return text;
+}
+
+std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values) {
+  return TextFilled(LoadText(id), values);
 }
 
 std::wstring ExpandItemTemplate(IKdaItem* item, const wchar_t* source, size_t length, const wchar_t* prologue) {

@@ -49,7 +49,9 @@ CMainFrame* GetMainFrame();
 
 // The text of the id in the language module (the resource handle); empty when it has none.
 std::wstring LoadText(UINT id);
-// The same text with its "%s" places filled by the values in order (places beyond them stay).
+// The text with its "%s" places filled by the values in order (places beyond them stay).
+std::wstring TextFilled(std::wstring text, std::initializer_list<std::wstring> values);
+// The text of the id, filled as `TextFilled` fills it.
 std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values);
 // A status-bar template (its first `length` characters) with its {...} tokens expanded by the
 // item's values, at most `length` characters; the prologue (or null) runs first for its effects.

@@ -15,6 +15,7 @@
 #include "kba/kim_pages.h"
 #include "kba/kim_transparency.h"
 #include "klu/filters/driver/filter_chain_run.h"
+#include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_file_object.h"
 #include "klu/filters/filter_page.h"
 #include "klu/filters/filter_queue.h"
@@ -25,13 +26,14 @@
 namespace {
 
 using filters_test::FileNames;
-using filters_test::FilterTest;
+using filters_test::FilterDialogFixture;
+using filters_test::HowToSaveAnswers;
 using filters_test::Identify;
 using filters_test::MakePhoto;
 using filters_test::Wide;
 namespace fs = std::filesystem;
 
-class BatchTest : public FilterTest {
+class BatchTest : public FilterDialogFixture {
  protected:
   FilterRunResult Run(const std::wstring& chain, const std::vector<fs::path>& files) {
     CFilterQueue queue;
@@ -129,8 +131,8 @@ TEST_F(BatchTest, TheNameWrittenIsTheOneChecked) {
 }
 
 TEST_F(BatchTest, ResultsElsewhereAreWrittenWholeWhateverTheOverwriteMode) {
-  // A result goes to another file whole, and a format that cannot hold the result converts it:
-  // the overwrite mode is not the save routine's remembered answer.
+  // A result goes to another file whole, and a format that cannot hold the result converts it
+  // once the user says so: the overwrite mode is not the save routine's remembered answer.
   const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
   const fs::path jpeg = MakePhoto(in / "same.jpg", "40x30");
   const fs::path gif = MakePhoto(in / "anim.gif", "40x30");
@@ -140,9 +142,29 @@ TEST_F(BatchTest, ResultsElsewhereAreWrittenWholeWhateverTheOverwriteMode) {
     const std::wstring path = L" | Path PPFolderR=1 PPFolder=" + Wide(folder) + L" PPOverwrite=" + std::to_wstring(mode);
     EXPECT_EQ(Run(L"Size2 Resample=0" + path, {jpeg}).saveResults, std::vector<int>{1});
     EXPECT_EQ(Identify(folder / "same.jpg"), "JPEG 40x30");
+    HowToSaveAnswers answers(0, false);
     EXPECT_EQ(Run(L"Size PSRadio=2 PSPercent=50" + path, {gif}).saveResults, std::vector<int>{1});
+    EXPECT_EQ(answers.Asked(), 1);
     EXPECT_EQ(Identify(folder / "anim.gif"), "GIF 20x15");
   }
+}
+
+TEST_F(BatchTest, HowToSaveWhatAFormatCannotHoldIsAskedPerPhotoUntilTheAnswerIsRemembered) {
+  // Resized GIFs come out in full colour, which GIF cannot hold unchanged.
+  const std::vector<fs::path> gifs = {MakePhoto(dir_ / "a.gif", "40x30"), MakePhoto(dir_ / "b.gif", "40x30"),
+                                      MakePhoto(dir_ / "c.gif", "40x30")};
+  const std::wstring chain = L"Size PSRadio=2 PSPercent=50";
+  for (const bool remember : {false, true}) {
+    SCOPED_TRACE(remember);
+    HowToSaveAnswers answers(0, remember);
+    EXPECT_EQ(Run(chain, gifs).saveResults, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(answers.Asked(), remember ? 1 : 3);
+  }
+  const std::string before = kelvo::test::ReadFileBytes(gifs[0]);
+  HowToSaveAnswers cancel(-1, false);
+  EXPECT_EQ(Run(chain, {gifs[0]}).saveResults, std::vector<int>{3}) << "a cancelled question stops the run";
+  EXPECT_EQ(cancel.Asked(), 1);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(gifs[0]), before);
 }
 
 TEST_F(BatchTest, ANameSettledForOneWriterIsTakenAtOnce) {
@@ -284,6 +306,11 @@ TEST_F(BatchTest, CameraRawIsNeverRewritten) {
                               told = true;
                               Press(box, IDOK);
                             }
+                          });
+  const auto formatChoice = [] { return dynamic_cast<CFilterDialog2*>(CWnd::FromHandlePermanent(::GetActiveWindow())); };
+  filters_test::WhenReady([formatChoice] { return formatChoice() != nullptr; },
+                          [formatChoice] {
+                            if (CFilterDialog2* dialog = formatChoice()) Press(dialog->m_hWnd, IDCANCEL);
                           });
   EXPECT_EQ(Run(L"Size PSRadio=2 PSPercent=50", {raw}).saveResults, std::vector<int>{3});
   EXPECT_TRUE(told) << "the user is told that the format cannot be written";

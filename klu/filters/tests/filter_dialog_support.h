@@ -8,14 +8,18 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "klu/dialogs/file_operations/save_original_dialog.h"
 #include "klu/filters/driver/filter_chain_run.h"
 #include "klu/filters/tests/element_test_support.h"
 #include "klu/filters/tests/filter_test_support.h"
 #include "klu/utils/language_loader.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/tests/dialog_items.h"
 
 namespace filters_test {
 
@@ -31,6 +35,56 @@ inline void WhenReady(std::function<bool()> ready, std::function<void()> act, in
     WhenReady(ready, act, tries - 1);
   });
 }
+
+// The user's answers to the questions how to save an image that its format cannot hold, given
+// to each as it comes up while the object lives: the choice (0 convert, 1 another format) and
+// the box set, then OK; Cancel for a choice of -1. The last message is kept.
+class HowToSaveAnswers {
+ public:
+  HowToSaveAnswers(int choice, bool remember) : state_(std::make_shared<State>()) {
+    state_->choice = choice;
+    state_->remember = remember;
+    Arm(state_);
+  }
+  ~HowToSaveAnswers() { state_->done = true; }
+  HowToSaveAnswers(const HowToSaveAnswers&) = delete;
+  HowToSaveAnswers& operator=(const HowToSaveAnswers&) = delete;
+
+  int Asked() const { return state_->asked; }
+  const std::wstring& Message() const { return state_->message; }
+
+ private:
+  struct State {
+    int choice = 0, asked = 0;
+    bool remember = false, done = false;
+    std::wstring message;
+  };
+  static HWND Question() {
+    const HWND active = ::GetActiveWindow();
+    return ::GetDlgItem(active, CDlgSaveOriginal::kRememberId) != nullptr ? active : nullptr;
+  }
+  static void Arm(const std::shared_ptr<State>& state) {
+    WhenReady([state] { return state->done || Question() != nullptr; },
+              [state] {
+                const HWND question = Question();
+                if (state->done || question == nullptr) return;
+                ++state->asked;
+                state->message = ItemText(question, CDlgSaveOriginal::kMessageId);
+                if (state->choice < 0) {
+                  Press(question, IDCANCEL);
+                } else {
+                  const int button = state->choice == 0 ? CDlgSaveOriginal::kChoiceGroup : CDlgSaveOriginal::kOptionsId;
+                  ::CheckRadioButton(question, CDlgSaveOriginal::kChoiceGroup, CDlgSaveOriginal::kOptionsId, button);
+                  ::CheckDlgButton(question, CDlgSaveOriginal::kRememberId, state->remember ? BST_CHECKED : BST_UNCHECKED);
+                  Press(question, IDOK);
+                }
+                // The dialog ends once this returns: the next question is a new window.
+                null_host::WhenIdle([state] { Arm(state); });
+              });
+  }
+
+  std::shared_ptr<State> state_;
+};
 
 // Both pictures exist and agree in size and in every red, green and blue sample.
 inline bool SamePixels(HIMAGE a, HIMAGE b) {

@@ -24,6 +24,7 @@ namespace {
 
 using filters_test::FilterDialogFixture;
 using filters_test::FilterTest;
+using filters_test::HowToSaveAnswers;
 using filters_test::FileNames;
 using filters_test::Identify;
 using filters_test::Wide;
@@ -184,6 +185,40 @@ TEST_F(FilterDialogFixture, AFormatThatCannotBeWrittenIsNamedAndAnotherIsChosenO
       EXPECT_EQ(saved, Wide(folder / c.written));
       EXPECT_EQ(Identify(folder / c.written), c.identified);
     }
+    EXPECT_EQ(FileNames(folder).size(), c.written != nullptr ? 1u : 0u);
+    KIMDeleteImage(image);
+  }
+}
+
+TEST_F(FilterDialogFixture, AskedHowToSaveTheUserConvertsOrChoosesAndARememberedAnswerKeepsTheOtherFlags) {
+  const struct {
+    const char* what;
+    int choice;  // 0 convert, 1 another format, -1 cancel
+    bool remember;
+    const char* written;  // the file, or null when none
+    const char* identified;
+    int result, flags;
+  } cases[] = {
+      {"converted once", 0, false, "a.jpg", "JPEG 40x30 False", 1, kSaveClearReadOnly},
+      {"converted, remembered", 0, true, "a.jpg", "JPEG 40x30 False", 1, kSaveClearReadOnly | 1},
+      {"another format, remembered", 1, true, "a.png", "PNG 40x30 True", 1, kSaveClearReadOnly | 2},
+      {"cancelled, nothing kept", -1, true, nullptr, nullptr, 3, kSaveClearReadOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / std::to_string(&c - cases);
+    fs::create_directory(folder);
+    HIMAGE image = TransparentJpegImage();
+    std::wstring saved;
+    ShownDialog shown;
+    HowToSaveAnswers answers(c.choice, c.remember);
+    if (c.choice == 1) ChooseInFilterDialog(100, &shown);
+    int flags = kSaveClearReadOnly;
+    EXPECT_EQ(SaveImageAs(image, Wide(folder / "a.jpg").c_str(), owner_, nullptr, &flags, &saved), c.result);
+    EXPECT_EQ(answers.Asked(), 1);
+    EXPECT_NE(answers.Message().find(L"\"" + Wide(folder / "a.jpg") + L"\""), std::wstring::npos) << "the question names the file";
+    EXPECT_EQ(flags, c.flags);
+    if (c.written != nullptr) EXPECT_EQ(Identify(folder / c.written, "%m %wx%h %A"), c.identified);
     EXPECT_EQ(FileNames(folder).size(), c.written != nullptr ? 1u : 0u);
     KIMDeleteImage(image);
   }
