@@ -7,6 +7,7 @@
 #include "kba/media_context.h"
 #include "kba/media_worker.h"
 #include "kba/strings.h"
+#include "klu/dialogs/file_operations/fail_mass_dialog.h"
 #include "klu/filters/double_preview.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/filters/filter_dialog_state.h"
@@ -26,16 +27,16 @@
 namespace {
 
 constexpr UINT kCommitInputMessage = 0x8083;
-constexpr UINT kSaveFailedText = 30330, kRunFailedText = 30443, kFailedFileText = 30554;
+constexpr UINT kSaveFailedText = 30330, kRunFailedText = 30443;
 constexpr UINT kProgressTitle = 30894, kProgressText = 30895;
 constexpr DWORD kPumpInterval = 100;
 
 // The answer of the question on a failed file of a run: retry, skip (IDIGNORE) or stop
 // (IDCANCEL).
 int AskFailedFile(HWND owner, const wchar_t* name) {
-  const std::wstring text = LoadTextFilled(kFailedFileText, {name != nullptr ? name : L""});
-  const int answer = AppMessageBox(owner, text.c_str(), MB_ABORTRETRYIGNORE | MB_ICONERROR, nullptr);
-  return answer == IDABORT ? IDCANCEL : answer;
+  CDlgFailMass question(name != nullptr ? name : L"", CWnd::FromHandle(owner));
+  const INT_PTR answer = question.DoModal();
+  return answer == IDCANCEL || answer == IDIGNORE ? static_cast<int>(answer) : IDRETRY;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kba/kim_pages.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_transparency.h"
+#include "klu/dialogs/file_operations/file_exist_dialog.h"
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/save_image_as.h"
 #include "klu/shell/free_file_name.h"
@@ -252,7 +253,7 @@ int CFilterFileObject::CheckTargetPath(HWND ownerWnd, std::wstring& path, int* m
   return CheckTargetPath(ownerWnd, path, mode, &reserved);
 }
 
-int CFilterFileObject::CheckTargetPath(HWND, std::wstring& path, int* mode, bool* reserved) {
+int CFilterFileObject::CheckTargetPath(HWND ownerWnd, std::wstring& path, int* mode, bool* reserved) {
   *reserved = false;
   if (!IsFile(path)) {
     const std::wstring folder = FolderOf(path);
@@ -270,18 +271,22 @@ int CFilterFileObject::CheckTargetPath(HWND, std::wstring& path, int* mode, bool
     return 0;
   }
   if (m == kOverwrite) return 1;
-  if (m == kNewName) {
-    wchar_t free[MAX_PATH + 1] = {};
-    if (!MakeFreeFileName(path.c_str(), free, MAX_PATH + 1)) return -1;
-    path = free;
-    *reserved = true;
-    return 1;
+  wchar_t free[MAX_PATH + 1] = {};
+  if (!MakeFreeFileName(path.c_str(), free, MAX_PATH + 1)) return -1;
+  bool rename = m == kNewName;
+  if (m == kAsk) {
+    CDlgFileExist question(CWnd::FromHandle(ownerWnd));
+    question.SetTexts(path, std::wstring(free).substr(FolderOf(free).size()));
+    const bool confirmed = question.DoModal() == IDOK;
+    if (confirmed && mode != nullptr) *mode = question.GetDefaultAction();
+    rename = confirmed && question.IsRenameChosen();
+    if (!rename) Unreserve(free);
+    if (!confirmed) return 0;
   }
-  // The file-exists question comes with the copy and move dialogs; until then the file is
-  // skipped, and the log says why.
-  Kba::DebugLogPrintFW(Kba::DltGeneral, L"Filter: %ls exists; skipped\n", path.c_str());
-  path.clear();
-  return 0;
+  if (!rename) return 1;
+  path = free;
+  *reserved = true;
+  return 1;
 }
 
 void CFilterFileObject::ProtectLaterSources(CFilterQueue* queue) {

@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/file_operations/save_original_dialog.h"
 
-#include "klu/shell/shell_helpers.h"
+#include "klu/dialogs/file_operations/dialog_texts.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/user.h"
 
 CDlgSaveOriginal::CDlgSaveOriginal(const std::wstring& path, CWnd* parent)
     : CDialog(kTemplate, parent), m_strPath(path) {}
 
 BOOL CDlgSaveOriginal::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (!m_strPath.empty()) {
-    wchar_t format[512] = {};
-    ::GetDlgItemTextW(m_hWnd, kMessageId, format, 512);
-    ::SetDlgItemTextW(m_hWnd, kMessageId, TextFilled(format, {m_strPath}).c_str());
-  }
+  if (!m_strPath.empty()) FillItemText(m_hWnd, kMessageId, m_strPath);
   return TRUE;
 }
 

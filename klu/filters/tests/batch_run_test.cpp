@@ -70,13 +70,15 @@ TEST_F(BatchTest, AResultNamedLikeALaterSourceWaitsUnderRenAndMovesAtTheEnd) {
     int overwrite;
     std::vector<std::string> names;
     std::string two;  // what 2.jpg holds at the end
+    bool moved;       // the red photo's result took the name 2.jpg
   } const cases[] = {
-      {2, {"1.jpg", "2.jpg", "3.jpg"}, "JPEG 32x24"},
-      {1, {"1.jpg", "2.jpg", "3.jpg", "ren.2.jpg"}, "JPEG 64x48"},  // skipped: it stays under "ren."
-      {0, {"1.jpg", "2.jpg", "3.jpg", "ren.2.jpg"}, "JPEG 64x48"},  // no question yet: skipped
+      {2, {"1.jpg", "2.jpg", "3.jpg"}, "JPEG 32x24", true},
+      {1, {"1.jpg", "2.jpg", "3.jpg", "ren.2.jpg"}, "JPEG 64x48", false},  // skipped: it stays under "ren."
+      {0, {"1.jpg", "2.jpg", "3.jpg"}, "JPEG 32x24", true},  // asked, and the user overwrites
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.overwrite);
+    const auto answers = filters_test::FileExistAnswers(0, CDlgFileExist::kAskAgain);
     const fs::path folder = kelvo::test::MakeTempDir("ren");
     const fs::path one = MakePhoto(folder / "1.jpg", "64x48", "xc:red");
     const fs::path two = MakePhoto(folder / "2.jpg", "64x48", "xc:blue");
@@ -90,9 +92,66 @@ TEST_F(BatchTest, AResultNamedLikeALaterSourceWaitsUnderRenAndMovesAtTheEnd) {
     EXPECT_EQ(Identify(folder / "3.jpg"), "JPEG 32x24");
     // 3.jpg is the blue photo's result; 2.jpg the red one's once it has moved.
     EXPECT_GT(std::stoi(Identify(folder / "3.jpg", "%[fx:int(255*mean.b)]")), 200);
-    const char* channel = c.overwrite == 2 ? "%[fx:int(255*mean.r)]" : "%[fx:int(255*mean.b)]";
+    const char* channel = c.moved ? "%[fx:int(255*mean.r)]" : "%[fx:int(255*mean.b)]";
     EXPECT_GT(std::stoi(Identify(folder / "2.jpg", channel)), 200);
+    EXPECT_EQ(answers.Asked(), c.overwrite == 0 ? 1 : 0);
   }
+}
+
+TEST_F(BatchTest, AnExistingOutputIsAskedAboutAndTheAnswerSettlesItAndTheNextFiles) {
+  // The question shows the file and its free name, opens as it was left the last time, and
+  // either overwrites, saves under the free name or cancels, which keeps the name and stops.
+  const fs::path out = kelvo::test::MakeTempDir("out");
+  MakePhoto(out / "x.jpg", "8x8");
+  const std::wstring taken = Wide(out / "x.jpg");
+  const struct {
+    const char* what;
+    int action, defaultAction;  // the answer; action -1 cancels
+    int settled;
+    std::wstring path;
+    int mode;
+    int shownAction, shownDefault;  // as the question opened
+  } cases[] = {
+      {"overwrite, the next ones asked", 0, CDlgFileExist::kAskAgain, 1, taken, CFilterFileObject::kAsk, 0, 0},
+      {"under the free name, the next ones too", 1, CDlgFileExist::kRenameAll, 1, Wide(out / "x (1).jpg"),
+       CFilterFileObject::kNewName, 0, 0},
+      {"cancelled", -1, 0, 0, taken, CFilterFileObject::kAsk, 1, CDlgFileExist::kRenameAll},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    filters_test::FileExistShown shown;
+    const auto answers = filters_test::FileExistAnswers(c.action, c.defaultAction, &shown);
+    std::wstring path = taken;
+    int mode = CFilterFileObject::kAsk;
+    EXPECT_EQ(CFilterFileObject::CheckTargetPath(owner_, path, &mode), c.settled);
+    EXPECT_EQ(answers.Asked(), 1);
+    EXPECT_NE(answers.Message().find(L"\"" + taken + L"\""), std::wstring::npos);
+    EXPECT_EQ(shown.newName, L"x (1).jpg");
+    EXPECT_EQ(shown.action, c.shownAction);
+    EXPECT_EQ(shown.defaultAction, c.shownDefault);
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(mode, c.mode);
+    // Only a name taken for the result stays; the one the question offered is given back.
+    EXPECT_EQ(fs::exists(out / "x (1).jpg"), c.action == 1);
+    fs::remove(out / "x (1).jpg");
+  }
+}
+
+TEST_F(BatchTest, TheDefaultActionOfTheQuestionAnswersTheRestOfTheRun) {
+  const fs::path in = kelvo::test::MakeTempDir("in"), out = kelvo::test::MakeTempDir("out");
+  std::vector<fs::path> photos;
+  std::vector<std::string> kept;
+  for (const char* name : {"a", "b", "c"}) {
+    photos.push_back(MakePhoto(in / (std::string(name) + ".jpg"), "40x30"));
+    kept.push_back(kelvo::test::ReadFileBytes(MakePhoto(out / (std::string(name) + ".jpg"), "8x8")));
+  }
+  const auto answers = filters_test::FileExistAnswers(0, CDlgFileExist::kSkipAll);
+  EXPECT_EQ(Run(L"Size2 Resample=0 | Path PPFolderR=1 PPOverwrite=0 PPFolder=" + Wide(out), photos).saveResults,
+            (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(answers.Asked(), 1);
+  EXPECT_EQ(Identify(out / "a.jpg"), "JPEG 40x30");
+  EXPECT_EQ(kelvo::test::ReadFileBytes(out / "b.jpg"), kept[1]);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(out / "c.jpg"), kept[2]);
 }
 
 TEST_F(BatchTest, OverwriteModesSettleAnExistingOutput) {
@@ -142,7 +201,7 @@ TEST_F(BatchTest, ResultsElsewhereAreWrittenWholeWhateverTheOverwriteMode) {
     const std::wstring path = L" | Path PPFolderR=1 PPFolder=" + Wide(folder) + L" PPOverwrite=" + std::to_wstring(mode);
     EXPECT_EQ(Run(L"Size2 Resample=0" + path, {jpeg}).saveResults, std::vector<int>{1});
     EXPECT_EQ(Identify(folder / "same.jpg"), "JPEG 40x30");
-    HowToSaveAnswers answers(0, false);
+    const auto answers = HowToSaveAnswers(0, false);
     EXPECT_EQ(Run(L"Size PSRadio=2 PSPercent=50" + path, {gif}).saveResults, std::vector<int>{1});
     EXPECT_EQ(answers.Asked(), 1);
     EXPECT_EQ(Identify(folder / "anim.gif"), "GIF 20x15");
@@ -156,12 +215,12 @@ TEST_F(BatchTest, HowToSaveWhatAFormatCannotHoldIsAskedPerPhotoUntilTheAnswerIsR
   const std::wstring chain = L"Size PSRadio=2 PSPercent=50";
   for (const bool remember : {false, true}) {
     SCOPED_TRACE(remember);
-    HowToSaveAnswers answers(0, remember);
+    const auto answers = HowToSaveAnswers(0, remember);
     EXPECT_EQ(Run(chain, gifs).saveResults, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(answers.Asked(), remember ? 1 : 3);
   }
   const std::string before = kelvo::test::ReadFileBytes(gifs[0]);
-  HowToSaveAnswers cancel(-1, false);
+  const auto cancel = HowToSaveAnswers(-1, false);
   EXPECT_EQ(Run(chain, {gifs[0]}).saveResults, std::vector<int>{3}) << "a cancelled question stops the run";
   EXPECT_EQ(cancel.Asked(), 1);
   EXPECT_EQ(kelvo::test::ReadFileBytes(gifs[0]), before);
@@ -400,10 +459,12 @@ TEST_F(BatchTest, ARunStoppedHalfWayLeavesEveryPhotoWhole) {
   queue->RemoveFile(0);
   queue->SelectFile(0);
   queue->RequestProcess(0, 0);  // the next job is under way when the run stops
+  // The stopped run moves s0's result onto the existing s1 only if the user says so: here not.
+  const auto answers = filters_test::FileExistAnswers(-1, CDlgFileExist::kAskAgain);
   queue.reset();
   list.clear();
-  // Every source is as it was; s0's result waits whole under "ren." (the move to the existing
-  // s1 would need the question, so it is skipped).
+  EXPECT_EQ(answers.Asked(), 1);
+  // Every source is as it was; s0's result waits whole under "ren.".
   for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(kelvo::test::ReadFileBytes(paths[i]), originals[i]) << i;
   EXPECT_EQ(Identify(dir_ / "ren.s1.jpg"), "JPEG 400x300");
   EXPECT_EQ(FileNames(dir_), (std::vector<std::string>{"ren.s1.jpg", "s0.jpg", "s1.jpg", "s2.jpg", "s3.jpg"}));

@@ -12,11 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "klu/dialogs/file_operations/file_exist_dialog.h"
 #include "klu/dialogs/file_operations/save_original_dialog.h"
 #include "klu/filters/driver/filter_chain_run.h"
 #include "klu/filters/tests/element_test_support.h"
 #include "klu/filters/tests/filter_test_support.h"
 #include "klu/utils/language_loader.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/tests/dialog_items.h"
@@ -36,48 +38,43 @@ inline void WhenReady(std::function<bool()> ready, std::function<void()> act, in
   });
 }
 
-// The user's answers to the questions how to save an image that its format cannot hold, given
-// to each as it comes up while the object lives: the choice (0 convert, 1 another format) and
-// the box set, then OK; Cancel for a choice of -1. The last message is kept.
-class HowToSaveAnswers {
+// Answers each question that comes up while the object lives (a dialog known by its marker
+// control) through `answer`, which sets its controls and presses a button; counts them and
+// keeps the text of the message control of the last one.
+class QuestionAnswers {
  public:
-  HowToSaveAnswers(int choice, bool remember) : state_(std::make_shared<State>()) {
-    state_->choice = choice;
-    state_->remember = remember;
+  QuestionAnswers(int marker, int message, std::function<void(HWND)> answer) : state_(std::make_shared<State>()) {
+    state_->marker = marker;
+    state_->messageId = message;
+    state_->answer = std::move(answer);
     Arm(state_);
   }
-  ~HowToSaveAnswers() { state_->done = true; }
-  HowToSaveAnswers(const HowToSaveAnswers&) = delete;
-  HowToSaveAnswers& operator=(const HowToSaveAnswers&) = delete;
+  ~QuestionAnswers() { state_->done = true; }
+  QuestionAnswers(const QuestionAnswers&) = delete;
+  QuestionAnswers& operator=(const QuestionAnswers&) = delete;
 
   int Asked() const { return state_->asked; }
   const std::wstring& Message() const { return state_->message; }
 
  private:
   struct State {
-    int choice = 0, asked = 0;
-    bool remember = false, done = false;
+    int marker = 0, messageId = 0, asked = 0;
+    bool done = false;
+    std::function<void(HWND)> answer;
     std::wstring message;
   };
-  static HWND Question() {
+  static HWND Question(const State& state) {
     const HWND active = ::GetActiveWindow();
-    return ::GetDlgItem(active, CDlgSaveOriginal::kRememberId) != nullptr ? active : nullptr;
+    return ::GetDlgItem(active, state.marker) != nullptr ? active : nullptr;
   }
   static void Arm(const std::shared_ptr<State>& state) {
-    WhenReady([state] { return state->done || Question() != nullptr; },
+    WhenReady([state] { return state->done || Question(*state) != nullptr; },
               [state] {
-                const HWND question = Question();
+                const HWND question = Question(*state);
                 if (state->done || question == nullptr) return;
                 ++state->asked;
-                state->message = ItemText(question, CDlgSaveOriginal::kMessageId);
-                if (state->choice < 0) {
-                  Press(question, IDCANCEL);
-                } else {
-                  const int button = state->choice == 0 ? CDlgSaveOriginal::kChoiceGroup : CDlgSaveOriginal::kOptionsId;
-                  ::CheckRadioButton(question, CDlgSaveOriginal::kChoiceGroup, CDlgSaveOriginal::kOptionsId, button);
-                  ::CheckDlgButton(question, CDlgSaveOriginal::kRememberId, state->remember ? BST_CHECKED : BST_UNCHECKED);
-                  Press(question, IDOK);
-                }
+                state->message = ItemText(question, state->messageId);
+                state->answer(question);
                 // The dialog ends once this returns: the next question is a new window.
                 null_host::WhenIdle([state] { Arm(state); });
               });
@@ -85,6 +82,42 @@ class HowToSaveAnswers {
 
   std::shared_ptr<State> state_;
 };
+
+// The user's answers to the questions how to save an image that its format cannot hold: the
+// choice (0 convert, 1 another format) and the remember box set, then OK; Cancel for -1.
+inline QuestionAnswers HowToSaveAnswers(int choice, bool remember) {
+  return QuestionAnswers(CDlgSaveOriginal::kRememberId, CDlgSaveOriginal::kMessageId, [choice, remember](HWND question) {
+    if (choice < 0) return Press(question, IDCANCEL);
+    const int button = choice == 0 ? CDlgSaveOriginal::kChoiceGroup : CDlgSaveOriginal::kOptionsId;
+    ::CheckRadioButton(question, CDlgSaveOriginal::kChoiceGroup, CDlgSaveOriginal::kOptionsId, button);
+    ::CheckDlgButton(question, CDlgSaveOriginal::kRememberId, remember ? BST_CHECKED : BST_UNCHECKED);
+    Press(question, IDOK);
+  });
+}
+
+// The user's answers to the questions on an existing output file: overwrite it or (rename)
+// save under the free name, the default action for the next files, then OK; Cancel for an
+// action of -1. `shown`, when given, takes what each question showed: its action and default
+// action as they opened, and the free name.
+struct FileExistShown {
+  int action = -1, defaultAction = -1;
+  std::wstring newName;
+};
+inline QuestionAnswers FileExistAnswers(int action, int defaultAction, FileExistShown* shown = nullptr) {
+  return QuestionAnswers(CDlgFileExist::kDefaultActionId, CDlgFileExist::kMessageId, [=](HWND question) {
+    if (shown != nullptr) {
+      shown->action = ::IsDlgButtonChecked(question, CDlgFileExist::kRenameId) == BST_CHECKED ? 1 : 0;
+      shown->defaultAction = static_cast<int>(
+          ::SendDlgItemMessageW(question, CDlgFileExist::kDefaultActionId, CB_GETCURSEL, 0, 0));
+      shown->newName = ItemText(question, CDlgFileExist::kNewNameId);
+    }
+    if (action < 0) return Press(question, IDCANCEL);
+    const int button = action == 0 ? CDlgFileExist::kActionGroup : CDlgFileExist::kRenameId;
+    ::CheckRadioButton(question, CDlgFileExist::kRenameId, CDlgFileExist::kActionGroup, button);  // lowest id first
+    ::SendDlgItemMessageW(question, CDlgFileExist::kDefaultActionId, CB_SETCURSEL, defaultAction, 0);
+    Press(question, IDOK);
+  });
+}
 
 // Both pictures exist and agree in size and in every red, green and blue sample.
 inline bool SamePixels(HIMAGE a, HIMAGE b) {

@@ -770,7 +770,7 @@ TEST_F(FilterDialogTest, AChainOverFilesWritesEachAndLeavesTheOnesNotDone) {
     std::vector<std::string> left;
   } const cases[] = {
       {"skip writes the rest", {IDIGNORE}, {"a.jpg", "c.jpg"}, 0, {"b.jpg"}},
-      {"stop keeps the rest listed", {IDABORT}, {"a.jpg"}, 0, {"b.jpg", "c.jpg"}},
+      {"stop keeps the rest listed", {IDCANCEL}, {"a.jpg"}, 0, {"b.jpg", "c.jpg"}},
       {"retry asks again", {IDRETRY, IDIGNORE}, {"a.jpg", "c.jpg"}, 0, {"b.jpg"}},
   };
   for (const Case& c : cases) {

@@ -211,7 +211,7 @@ TEST_F(FilterDialogFixture, AskedHowToSaveTheUserConvertsOrChoosesAndARemembered
     HIMAGE image = TransparentJpegImage();
     std::wstring saved;
     ShownDialog shown;
-    HowToSaveAnswers answers(c.choice, c.remember);
+    const auto answers = HowToSaveAnswers(c.choice, c.remember);
     if (c.choice == 1) ChooseInFilterDialog(100, &shown);
     int flags = kSaveClearReadOnly;
     EXPECT_EQ(SaveImageAs(image, Wide(folder / "a.jpg").c_str(), owner_, nullptr, &flags, &saved), c.result);
