@@ -16,6 +16,10 @@
 #include "kba/export.h"
 #include "platform/win/types.h"
 
+// The prefix and namespace of the suite's own user data: one value for the whole system.
+constexpr wchar_t kKimUserDataPrefix[] = L"klv";
+constexpr wchar_t kKimUserDataNamespace[] = L"http://ns.kelvo.org/xmp/userdata/1.0/";
+
 struct KimCustomInfoRow {
   std::wstring label;
   std::wstring type;  // as read: "text", "date", "datetime", ... or any other name
