@@ -8,7 +8,13 @@
 LRESULT COwnerDrawBackground::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
-    case WM_PAINT: ::ValidateRect(m_hWnd, nullptr); return 0;
+    case WM_PAINT: {
+      // Painting validates the area without drawing: the background erased on the way is all.
+      PAINTSTRUCT paint{};
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
+      return 0;
+    }
     default: return CWnd::WindowProc(message, wParam, lParam);
   }
 }
