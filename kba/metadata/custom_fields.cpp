@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/metadata/custom_fields.h"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "kba/custom_info_file.h"
 #include "kba/media/util.h"
 #include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/program_folder.h"
@@ -40,74 +39,22 @@ std::optional<int> KindOf(std::string_view name) {
   return std::nullopt;
 }
 
-// The element being read and the fields made so far.
-struct ParseState {
-  std::vector<CustomField> fields;
-  std::vector<std::string> open;  // names of the open elements
-  std::optional<CustomField> field;
-  bool field_valid = false;
-  std::string choice_text;
-};
+bool IsMandatory(const std::wstring& value) { return !(value.empty() || value == L"no" || value == L"0"); }
 
-std::string Attribute(const XML_Char** attributes, const char* name) {
-  for (int i = 0; attributes[i]; i += 2)
-    if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
-  return {};
-}
-
-bool IsMandatory(const std::string& value) { return !(value.empty() || value == "no" || value == "0"); }
-
-void AppendChoice(CustomField& field, std::string_view choice) {
-  if (choice.empty()) return;
-  if (!field.choices.empty()) field.choices += L';';
-  field.choices += kp::Utf8ToWide(choice);
-}
-
-void StartField(ParseState& state, const XML_Char** attributes) {
+// The field of a row, or nothing when the row lacks a known type, a prefix, a namespace or a name.
+std::optional<CustomField> FieldOf(const KimCustomInfoRow& row) {
+  const std::optional<int> kind = KindOf(kp::WideToUtf8(row.type));
+  if (!kind || row.prefix.empty() || row.namespace_uri.empty() || row.property.empty()) return std::nullopt;
   CustomField field;
-  field.label = kp::Utf8ToWide(Attribute(attributes, "label"));
-  field.prefix = Attribute(attributes, "prefix");
-  field.namespace_uri = Attribute(attributes, "namespace");
-  field.property = Attribute(attributes, "name");
-  field.choices = kp::Utf8ToWide(Attribute(attributes, "choices"));
-  field.mandatory = IsMandatory(Attribute(attributes, "mandatory"));
-  const std::optional<int> kind = KindOf(Attribute(attributes, "type"));
-  state.field_valid = kind && !field.prefix.empty() && !field.namespace_uri.empty() && !field.property.empty();
-  field.kind = kind.value_or(kCustomFieldText);
-  state.field = std::move(field);
+  field.label = row.label;
+  field.prefix = kp::WideToUtf8(row.prefix);
+  field.namespace_uri = kp::WideToUtf8(row.namespace_uri);
+  field.property = kp::WideToUtf8(row.property);
+  field.choices = row.choices;
+  field.kind = *kind;
+  field.mandatory = IsMandatory(row.mandatory);
+  return field;
 }
-
-void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-  auto& state = *static_cast<ParseState*>(data);
-  const bool in_panel = !state.open.empty() && state.open.back() == "custompanel";
-  state.open.emplace_back(name);
-  if (in_panel && std::strcmp(name, "element") == 0) StartField(state, attributes);
-  if (std::strcmp(name, "choice") == 0) state.choice_text.clear();
-}
-
-void XMLCALL OnEnd(void* data, const XML_Char* name) {
-  auto& state = *static_cast<ParseState*>(data);
-  state.open.pop_back();
-  if (!state.field) return;
-  if (std::strcmp(name, "choice") == 0) {
-    AppendChoice(*state.field, state.choice_text);
-    return;
-  }
-  if (std::strcmp(name, "element") != 0 || state.open.empty() || state.open.back() != "custompanel") return;
-  if (state.field_valid && state.fields.size() < static_cast<size_t>(kInfoMaxCustomFields))
-    state.fields.push_back(std::move(*state.field));
-  state.field.reset();
-}
-
-void XMLCALL OnText(void* data, const XML_Char* text, int length) {
-  auto& state = *static_cast<ParseState*>(data);
-  if (state.field && !state.open.empty() && state.open.back() == "choice")
-    state.choice_text.append(text, static_cast<size_t>(length));
-}
-
-struct ParserDeleter {
-  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
 
 // The file in use and its fields; replaced as a whole on each read.
 struct FieldsState {
@@ -135,10 +82,9 @@ std::vector<CustomField> ReadFieldsFile(const std::wstring& path) {
   if (!file) return {};
   std::ostringstream text;
   text << file.rdbuf();
-  std::optional<std::vector<CustomField>> fields = ParseCustomFields(text.str());
-  if (!fields) return {};
-  for (const CustomField& field : *fields) KimXMPRegisterNamespace(field.namespace_uri, field.prefix);
-  return std::move(*fields);
+  std::vector<CustomField> fields = ParseCustomFields(text.str());
+  for (const CustomField& field : fields) KimXMPRegisterNamespace(field.namespace_uri, field.prefix);
+  return fields;
 }
 
 template <size_t N>
@@ -157,15 +103,13 @@ void CopyText(char (&target)[N], const std::string& text) {
 
 }  // namespace
 
-std::optional<std::vector<CustomField>> ParseCustomFields(std::string_view xml) {
-  std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
-  if (!parser) return std::nullopt;
-  ParseState state;
-  XML_SetUserData(parser.get(), &state);
-  XML_SetElementHandler(parser.get(), OnStart, OnEnd);
-  XML_SetCharacterDataHandler(parser.get(), OnText);
-  if (XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK) return std::nullopt;
-  return std::move(state.fields);
+std::vector<CustomField> ParseCustomFields(std::string_view xml) {
+  std::vector<CustomField> fields;
+  for (const KimCustomInfoRow& row : KimParseCustomInfoRows(xml)) {
+    if (fields.size() == static_cast<size_t>(kInfoMaxCustomFields)) break;
+    if (std::optional<CustomField> field = FieldOf(row)) fields.push_back(std::move(*field));
+  }
+  return fields;
 }
 
 std::wstring CustomFieldsDefaultPath(const std::wstring& resources_folder, const std::wstring& program_folder) {

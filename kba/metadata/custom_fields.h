@@ -2,11 +2,10 @@
 // The custom information fields: up to 64 user-defined XMP properties, read from the custom
 // fields file (custominfo.xml) and numbered as items 109 upward in file order.
 //
-// The file: a `custompanel` element holding `element`s with the attributes `label`, `type`
-// ("text", "date", "datetime", "langalt", "textseq", "bool", "int" or "real"), `prefix`,
-// `namespace`, `name` (the property), optional `choices` (values separated by ";") and
-// `mandatory`; `choice` children add further values. An element without a known type, prefix,
-// namespace or name is skipped; a field is mandatory unless `mandatory` is empty, "no" or "0".
+// The file is read by the parser of its editor (kba/custom_info_file.h). A definition needs a
+// known type ("text", "date", "datetime", "langalt", "textseq", "bool", "int" or "real"), a
+// prefix, a namespace and a property name, else it is skipped; a field is mandatory unless
+// `mandatory` is empty, "no" or "0".
 #pragma once
 
 #include <optional>
@@ -26,9 +25,9 @@ struct CustomField {
   bool mandatory = false;
 };
 
-// The fields of a custom fields file's text, in file order (at most 64); nothing when the text
-// is not well-formed XML.
-std::optional<std::vector<CustomField>> ParseCustomFields(std::string_view xml);
+// The fields of a custom fields file's text, in file order (at most 64); none when the text is
+// not well-formed XML.
+std::vector<CustomField> ParseCustomFields(std::string_view xml);
 // The definition of a field id (109 to 172) of the file read last, or nothing.
 std::optional<CustomField> CustomFieldDefinition(uint32_t id);
 // Where the fields file is by default: in the resources folder of the user-interface language

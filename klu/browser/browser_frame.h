@@ -289,6 +289,10 @@ class CKluBrowser : public CFrameWnd,
   // Nothing happens without a folder or a file to hand over.
   void RunFilterOnFiles(int pageId, const wchar_t* presetKey, const wchar_t* presetName, BOOL allFiles);
 
+  // Opens the image properties pages at the page (-1: the remembered one) for the selected
+  // photos and documents, else for all of them; says so when none of them is one.
+  void ShowImageProperties(int startPage);
+
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.
   BOOL OnSelectionCommand(UINT id);
@@ -345,6 +349,8 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnPhotoEditCommand(UINT id);
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
+  // The image properties commands, each opening the pages at its own page; FALSE for others.
+  BOOL OnPropertiesCommand(UINT id);
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
   // The coordinator reloaded the options: the view, the thumbnails, the address bar, the type

@@ -43,9 +43,13 @@ class CTimelineNoticeDlg : public CWarningDlg {
  public:
   explicit CTimelineNoticeDlg(CWnd* owner)
       : CWarningDlg(owner, kTimelineNoticeHeading, kTimelineNoticeBody, nullptr, FALSE) {}
-  void OnOK() override {
+  void OnConfirm() override {
     ReadCheckBox();
-    CWarningDlg::OnOK();
+    CWarningDlg::OnConfirm();
+  }
+  void OnDecline() override {
+    ReadCheckBox();
+    CWarningDlg::OnDecline();
   }
   void OnCancel() override {
     ReadCheckBox();

@@ -62,7 +62,7 @@ TEST_F(CustomFields, FieldsAreNumberedInFileOrder) {
   };
   const Case cases[] = {
       {109, L"Project", "Project", L"", kCustomFieldText, kCustomFieldMandatory},
-      {110, L"Stage", "Stage", L"draft;final;archived", kCustomFieldText, 0},
+      {110, L"Stage", "Stage", L"draft;final", kCustomFieldText, 0},  // the attribute before the children
       {111, L"Shot on", "ShotOn", L"", kCustomFieldDate, 0},
       {112, L"Caf\u00E9", "Cafe", L"", kCustomFieldLangAlt, 0},
   };
@@ -95,18 +95,16 @@ TEST_F(CustomFields, AtMostSixtyFourFieldsAreRead) {
             "\" type=\"text\" prefix=\"many\" namespace=\"http://example.invalid/many/\" name=\"F" + std::to_string(i) +
             "\"/>";
   text += "</custompanel>";
-  const std::optional<std::vector<CustomField>> fields = ParseCustomFields(text);
-  ASSERT_TRUE(fields);
-  ASSERT_EQ(fields->size(), 64u);
-  EXPECT_EQ(fields->back().label, L"F63");
+  const std::vector<CustomField> fields = ParseCustomFields(text);
+  ASSERT_EQ(fields.size(), 64u);
+  EXPECT_EQ(fields.back().label, L"F63");
 }
 
 TEST_F(CustomFields, BrokenOrMissingFilesDefineNoFields) {
-  EXPECT_FALSE(ParseCustomFields("<custompanel><element"));
-  const std::optional<std::vector<CustomField>> outside = ParseCustomFields(
-      R"(<root><element label="A" type="text" prefix="a" namespace="http://a.invalid/" name="A"/></root>)");
-  ASSERT_TRUE(outside);
-  EXPECT_TRUE(outside->empty());
+  EXPECT_TRUE(ParseCustomFields("<custompanel><element").empty());
+  EXPECT_TRUE(ParseCustomFields(
+                  R"(<root><element label="A" type="text" prefix="a" namespace="http://a.invalid/" name="A"/></root>)")
+                  .empty());
   KimSetCustomInfoXMLPath(WriteFields("not xml").c_str(), 1);
   sXMPCustomFieldsInfo info = {};
   EXPECT_EQ(KimInfoGetXMPCustomFieldsInfo(109, info), 0);

@@ -92,14 +92,6 @@ class BrowserFilterCommands : public BrowserWindowTest {
     browser_.BrowseToPath(Wide(photos_).c_str());
     ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 6; }, true));
   }
-  void Select(const std::vector<std::string>& names) {
-    browser_.Folder().DeselectAll();
-    for (const std::string& name : names) {
-      const KDAITEM item = browser_.Folder().FindItemByFileName(kp::Utf8ToWide(name).c_str());
-      ASSERT_NE(item, nullptr) << name;
-      browser_.ClickItem(item, FALSE, TRUE, TRUE);
-    }
-  }
   // Sends the command and reads the dialog it opens; `act` then ends that dialog (Cancel when
   // not given). Nothing opened when no dialog came within the command.
   Opened Run(UINT command, std::function<void(HWND)> act = nullptr) {

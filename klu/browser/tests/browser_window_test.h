@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 class BrowserWindowTest : public StartedMediaTest {
@@ -60,6 +62,16 @@ class BrowserWindowTest : public StartedMediaTest {
     if (themed_) theThemeManager.Release();
     StartedMediaTest::TearDown();
     std::filesystem::remove_all(root_);
+  }
+
+  // Selects the items of those file names alone, as Ctrl+clicks do.
+  void Select(const std::vector<std::string>& names) {
+    browser_.Folder().DeselectAll();
+    for (const std::string& name : names) {
+      const KDAITEM item = browser_.Folder().FindItemByFileName(kp::Utf8ToWide(name).c_str());
+      ASSERT_NE(item, nullptr) << name;
+      browser_.ClickItem(item, FALSE, TRUE, TRUE);
+    }
   }
 
   const char* registryRoot_;

@@ -35,6 +35,7 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/warning/warning_dialog.h"
+#include "klu/tests/warning_dialog_reading.h"
 #include "klu/filters/filter_dialog.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/editor_filter_dialogs.h"
@@ -179,10 +180,8 @@ class EditorFrameTest : public testing::Test {
   static void AnswerNextWarning(int button, std::wstring* text) {
     null_host::WhenIdle([button, text] {
       const HWND dialog = GetActiveWindow();
-      wchar_t body[512]{};
-      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
-      if (text != nullptr) *text = body;
-      SendDlgItemMessageW(dialog, button, BM_CLICK, 0, 0);
+      if (text != nullptr) *text = warning_reading::Body(dialog);
+      warning_reading::Press(dialog, button);
     });
   }
 
@@ -191,11 +190,9 @@ class EditorFrameTest : public testing::Test {
   static void AnswerNextNotices(int count, std::vector<std::wstring>* bodies, bool silenceFirst = false) {
     null_host::WhenIdle([count, bodies, silenceFirst] {
       const HWND dialog = GetActiveWindow();
-      wchar_t body[512]{};
-      GetDlgItemTextW(dialog, CWarningDlg::kBodyId, body, 512);
-      bodies->emplace_back(body);
+      bodies->emplace_back(warning_reading::Body(dialog));
       CheckDlgButton(dialog, CWarningDlg::kDontShowId, silenceFirst ? BST_CHECKED : BST_UNCHECKED);
-      SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+      warning_reading::Press(dialog, IDOK);
       if (count > 1) AnswerNextNotices(count - 1, bodies);
     });
   }

@@ -14,6 +14,7 @@
 
 #include "kba/registry.h"
 #include "klu/dialogs/warning/warning_dialog.h"
+#include "klu/tests/warning_dialog_reading.h"
 #include "klu/editor/editor_command_ids.h"
 #include "klu/editor/tests/document_fixture.h"
 #include "klu/editor/tests/editor_view_fixture.h"
@@ -220,10 +221,8 @@ TEST_F(RedEyeToolTest, TheNoticeComesOnceUnlessSilenced) {
       const HWND box = GetActiveWindow();
       if (box == nullptr || box == top_) return;
       ++shown;
-      wchar_t text[512] = {};
-      GetDlgItemTextW(box, CWarningDlg::kBodyId, text, 512);
-      body = text;
-      SendMessageW(box, WM_COMMAND, IDOK, 0);
+      body = warning_reading::Body(box);
+      warning_reading::Press(box, IDOK);
     };
     if (!silenced) kp::ui::null_host::WhenIdle(answer);
     Click({kEye.x + 3, kEye.y + 2});

@@ -44,24 +44,6 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == 0 ? std::wstring(L"/") : path.substr(0, slash);
 }
 
-// The access question: the warning dialog's heading and body over Abort, Retry and Ignore,
-// each of which ends it with its own id.
-class CFileAccessErrorDlg : public CWarningDlg {
- public:
-  CFileAccessErrorDlg(CWnd* owner, const wchar_t* body)
-      : CWarningDlg(owner, LoadText(kAccessErrorHeading).c_str(), body, L"HideFOERRWarning", TRUE,
-                    kAccessErrorTemplate) {}
-
- protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    const UINT id = LOWORD(wParam);
-    if (HIWORD(wParam) == BN_CLICKED && (id == IDABORT || id == IDRETRY || id == IDIGNORE)) {
-      EndDialog(static_cast<int>(id));
-      return TRUE;
-    }
-    return CWarningDlg::OnCommand(wParam, lParam);
-  }
-};
 
 // The outcome bits for an answer of the access question.
 uint32_t OutcomeOf(int answer) {
@@ -183,7 +165,10 @@ BOOL EnsureWritableFolder(const wchar_t* folder, HWND owner) {
 
 int AskFileAccessError(HWND owner, const wchar_t* fileName) {
   const std::wstring body = WithInsertion(kAccessErrorBody, L"%s", fileName ? fileName : L"");
-  CFileAccessErrorDlg dialog(CWnd::FromHandle(owner), body.c_str());
+  // The warning dialog's heading and body over Abort, Retry and Ignore, each of which ends it
+  // with its own id.
+  CWarningDlg dialog(CWnd::FromHandle(owner), LoadText(kAccessErrorHeading).c_str(), body.c_str(), L"HideFOERRWarning",
+                     CWarningDlg::kNotice, CWarningDlg::kChoicesTemplate);
   switch (dialog.DoModal()) {
     case IDABORT: return kAccessAnswerAbort;
     case IDRETRY: return kAccessAnswerRetry;

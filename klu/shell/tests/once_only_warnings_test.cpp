@@ -12,6 +12,7 @@
 #include "kba/registry.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/tests/owned_dialog_test.h"
+#include "klu/tests/warning_dialog_reading.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
@@ -29,12 +30,6 @@ struct Shown {
   bool cancelShown = false;
 };
 
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[512] = {};
-  GetDlgItemTextW(dialog, id, text, 512);
-  return text;
-}
-
 class OnceOnlyWarningsTest : public OwnedDialogTest {
  protected:
   OnceOnlyWarningsTest() : OwnedDialogTest("Software\\KelvoOnceOnlyTest", L"WarningOwner", {300, 200}) {}
@@ -42,10 +37,10 @@ class OnceOnlyWarningsTest : public OwnedDialogTest {
   void Answer(int button, bool silence) {
     null_host::WhenIdle([this, button, silence] {
       const HWND dialog = GetActiveWindow();
-      shown_.push_back(Shown{ItemText(dialog, CWarningDlg::kHeadingId), ItemText(dialog, CWarningDlg::kBodyId),
-                             IsWindowVisible(GetDlgItem(dialog, IDCANCEL)) != FALSE});
+      shown_.push_back(
+          Shown{warning_reading::Heading(dialog), warning_reading::Body(dialog), warning_reading::IsQuestion(dialog)});
       if (silence) CheckDlgButton(dialog, CWarningDlg::kDontShowId, BST_CHECKED);
-      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      warning_reading::Press(dialog, button);
     });
   }
   int Stored(const wchar_t* value) const { return KbaLoadRegIntW(kShowOnceKey, value, -1, INT_MIN, INT_MAX, 0); }
@@ -103,10 +98,14 @@ TEST_F(OnceOnlyWarningsTest, EachWarningShowsItsTextsAndIsSilencedByItsValue) {
     EXPECT_EQ(1u, shown_.size());
   }
   KbaDeleteRegKeyRecursiveW(kShowOnceKey, 0);
-  Answer(IDOK, false);
-  ConfirmChangeOriginal(&ownerWnd_);
-  EXPECT_EQ(2u, shown_.size()) << "back once the key is gone";
-  EXPECT_EQ(0, Stored(L"HideChangeOrigFileWarning")) << "OK without the box stores 0";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "after the key is gone: " << kp::WideToUtf8(c.value));
+    shown_.clear();
+    Answer(IDOK, false);
+    c.show(&ownerWnd_);
+    EXPECT_EQ(1u, shown_.size()) << "back once the key is gone";
+    EXPECT_EQ(0, Stored(c.value)) << "OK without the box stores 0";
+  }
 }
 
 TEST_F(OnceOnlyWarningsTest, CancelAnswersNoAndStoresNothing) {

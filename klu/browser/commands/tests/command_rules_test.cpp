@@ -241,6 +241,9 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"a rating", OnePhoto(), 10428, true, true},
       {"a colour label", Nothing(), 1930, true, true},
       {"rename, answered in its test mode", OnePhoto(), 10434, true, true},
+      {"the image properties of a photo", OnePhoto(), 10024, true, true},
+      {"the camera data page of a photo", OnePhoto(), 10041, true, true},
+      {"the voice note page of one photo", OnePhoto(), 10096, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;

@@ -40,6 +40,7 @@
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/tests/warning_dialog_reading.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -238,7 +239,10 @@ TEST_F(ModuleTabSetTest, TheEditorAsksAboutItsPictureWithItsTabInFront) {
     host::WhenIdle([&] {
       frontAtQuestion = theModuleTabSet.GetActiveIndex();
       selectedAtQuestion = view.HasSelection();
-      SendDlgItemMessageW(GetActiveWindow(), c.button, BM_CLICK, 0, 0);
+      const HWND box = GetActiveWindow();
+      // The selection warning answers with its own buttons.
+      const bool warning = GetDlgItem(box, CWarningDlg::kTextId) != nullptr;
+      SendDlgItemMessageW(box, warning ? warning_reading::ButtonFor(box, c.button) : c.button, BM_CLICK, 0, 0);
     });
     EXPECT_EQ(theModuleTabSet.GetTab(1).pBar->CanClose(), c.mayClose);
     EXPECT_EQ(frontAtQuestion, 1) << "the question came over the Manager";

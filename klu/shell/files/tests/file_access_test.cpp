@@ -14,6 +14,7 @@
 #include "kba/folder_items.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/files/clipboard_files.h"
+#include "klu/tests/warning_dialog_reading.h"
 #include "klu/utils/language_loader.h"
 #include "platform/com/hresult.h"
 #include "platform/gdi/bitmap.h"
@@ -92,7 +93,7 @@ class FileAccessTest : public testing::Test {
     null_host::WhenIdle([this, button, then] {
       const HWND box = GetActiveWindow();
       const std::wstring text = ItemText(box, 0xFFFF);
-      asked_.push_back(text.empty() ? ItemText(box, 1002) : text);
+      asked_.push_back(text.empty() ? warning_reading::Body(box) : text);
       if (then) then();
       PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     });

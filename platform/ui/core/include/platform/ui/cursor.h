@@ -30,7 +30,9 @@
 
 // System icon ids. This desktop has no system icons: LoadImageW and LoadIconW with a null
 // module answer null for them.
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
 #define IDI_WARNING MAKEINTRESOURCEW(32515)
+#define IDI_EXCLAMATION IDI_WARNING
 #define IDI_SHIELD MAKEINTRESOURCEW(32518)
 
 constexpr DWORD ERROR_INVALID_ICON_HANDLE = 1414;
