@@ -134,7 +134,7 @@ void CPresetManager::ApplySelected() {
 
 void CPresetManager::SaveAs() {
   CPresetSaveDialog dialog(ownerWindow, L"");
-  if (dialog.DoModal() != IDOK) return;
+  if (dialog.DoModal() != IDOK || !CanSavePreset()) return;
   const CString name = dialog.strName;
   const CString manager = ManagerKey();
   const std::vector<StoredPreset> presets = LoadPresetList(key.GetString());

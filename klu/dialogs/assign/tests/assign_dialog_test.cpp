@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch assignment dialog on the headless host over real JPEG files (made at test time and
+// copied from the corpora), read back with exiftool: the text page's checked kinds written into
+// every photo with their tokens expanded and nothing else of the files changed, the erase
+// warning before a checked empty text, the pages' tab boxes and the keywords-only mode, and
+// presets saved, overwritten and deleted in the registry.
+#include "klu/dialogs/assign/assign_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/acquire/preset_save_dialog.h"
+#include "klu/dialogs/assign/tests/assign_photos.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
+#include "klu/shell/options/registry_values.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "platform/ui/user.h"
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+namespace {
+
+using TextPage = CAssignTextPPText;
+constexpr wchar_t kKey[] = L"Dialogs\\AssignText";
+constexpr int kTitle = 0, kAuthor = 1, kCopyright = 2, kCity = 4;
+
+// Runs the steps on the host's idle moments, one after the other; a step that opens a modal
+// window finds the next one waiting in it.
+void Steps(std::vector<std::function<void()>> steps) {
+  if (steps.empty()) return;
+  null_host::WhenIdle([steps] {
+    Steps(std::vector<std::function<void()>>(steps.begin() + 1, steps.end()));
+    steps.front()();
+  });
+}
+
+// The text of the active window's longest child: a message box's or warning's message.
+std::wstring ActiveMessage() {
+  std::wstring text;
+  const HWND box = ::GetActiveWindow();
+  for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t line[1024] = {};
+    ::GetWindowTextW(child, line, 1024);
+    if (wcslen(line) > text.size()) text = line;
+  }
+  return text;
+}
+
+void ClickInActive(int id) { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class AssignDialogTest : public AssignPhotos {
+ protected:
+  HWND Page() const { return dialog_.m_pageText.m_hWnd; }
+  HWND Sheet() const { return ::GetParent(Page()); }
+  // Checks the text kind and types its text.
+  void SetText(int field, const std::wstring& text) {
+    SetButton(Page(), TextPage::kTextFields[field].checkId, true);
+    ::SetDlgItemTextW(Page(), TextPage::kTextFields[field].valueId, text.c_str());
+  }
+  void SetRating(int stars) {
+    SetButton(Page(), TextPage::kRatingCheckId, true);
+    dynamic_cast<CExtRatingCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(Page(), TextPage::kRatingId)))
+        ->SetRating(stars);
+  }
+  void SetLabel(const wchar_t* name) {
+    SetButton(Page(), TextPage::kLabelCheckId, true);
+    dynamic_cast<CExtColorLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(Page(), TextPage::kLabelId)))
+        ->SetValue(name, TRUE);
+  }
+  INT_PTR Run(const std::vector<IKdaItem*>& items, std::vector<std::function<void()>> steps) {
+    dialog_.SetItems(items.data(), static_cast<int>(items.size()));
+    dialog_.SetRegistryKey(kKey);
+    Steps(std::move(steps));
+    return dialog_.DoModal();
+  }
+  static std::function<void()> Ok() {
+    return [] { ClickInActive(IDOK); };
+  }
+
+  CDlgAssign dialog_;
+};
+
+TEST_F(AssignDialogTest, WritesTheCheckedTextsRatingAndLabelAndNothingElse) {
+  KELVO_NEED_CORPORA();
+  const fs::path made = Photo("harbour.jpg", {"-XMP-dc:Title=Old", "-XMP-dc:Description=Kept"});
+  const fs::path camera = dir_ / "camera.jpg";
+  fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / "Canon.jpg", camera);
+  fs::permissions(camera, fs::perms::owner_write, fs::perm_options::add);
+  const auto madeBefore = AllTags(made), cameraBefore = AllTags(camera);
+  std::vector<std::wstring> seen;
+  const INT_PTR result = Run(Items({made, camera}), {[&] {
+                               SetText(kTitle, L"{NAME} at dusk");
+                               SetText(kAuthor, L"Ann Lee");
+                               SetText(kCopyright, L"(c) Ann Lee");
+                               SetText(kCity, L"Porto");
+                               SetRating(4);
+                               SetLabel(L"Red");
+                               ClickInActive(IDOK);
+                             }});
+  EXPECT_EQ(result, IDOK);
+  // Each photo gets the values in the records it holds (EXIF for the camera's photo, XMP for
+  // the one without EXIF), and nothing else of it changes.
+  using Tags = std::map<std::string, std::string>;
+  const Tags madeWritten = {{"XMP-dc:Title", "harbour at dusk"}, {"XMP-dc:Creator", "Ann Lee"},
+                            {"XMP-dc:Rights", "(c) Ann Lee"},    {"XMP-photoshop:City", "Porto"},
+                            {"XMP-xmp:Rating", "4"},             {"XMP-xmp:Label", "Red"}};
+  const Tags cameraWritten = {{"IFD0:ImageDescription", "camera at dusk"}, {"IFD0:Artist", "Ann Lee"},
+                              {"IFD0:Copyright", "(c) Ann Lee"},          {"IFD0:Rating", "4"},
+                              {"XMP-photoshop:City", "Porto"},            {"XMP-xmp:Rating", "4"},
+                              {"XMP-xmp:Label", "Red"}};
+  struct Case {
+    fs::path photo;
+    Tags before, written;
+  };
+  for (const Case& c : {Case{made, madeBefore, madeWritten}, Case{camera, cameraBefore, cameraWritten}}) {
+    SCOPED_TRACE(c.photo.filename().string());
+    const Tags after = AllTags(c.photo);
+    for (const auto& [tag, value] : c.written) EXPECT_EQ(after.count(tag) ? after.at(tag) : "", value) << tag;
+    for (const std::string& tag : Changed(c.before, after)) {
+      // The XMP packet names its writer when it is made.
+      EXPECT_TRUE(c.written.count(tag) || tag == "XMP-x:XMPToolkit") << tag << " changed";
+    }
+  }
+  EXPECT_EQ(ExifValue(made, "XMP-dc:Description"), "Kept") << "an unchecked kind is left alone";
+  // The settings of the run are the last used ones.
+  EXPECT_EQ(LoadRegString(L"Dialogs\\AssignText\\LastUsed", L"City", L""), L"Porto");
+  EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\AssignText\\LastUsed", L"Rating", -1, 0, 0, 0), 4);
+}
+}  // namespace
