@@ -8,7 +8,7 @@
 #include "platform/ui/user.h"
 
 CDlgAssign::CDlgAssign() : CDialog(kTemplate, nullptr) {
-  m_pages = {&m_pageText};
+  m_pages = {&m_pageText, &m_pageKeywords};
 }
 
 CDlgAssign::~CDlgAssign() = default;
@@ -117,12 +117,19 @@ void CDlgAssign::OnOK() {
   run.caption = Caption();
   const BOOL reachedEnd =
       run.Run(m_ppItems, m_nItems, m_done, [this](IKdaItem* photo) { return ApplyPages(photo); });
-  if (reachedEnd) EndDialog(IDOK);
+  if (reachedEnd) Close(IDOK);
+}
+
+// The combo's entries are gone by the time the dialog hears it is destroyed: their key names
+// are freed while they still stand.
+void CDlgAssign::Close(int result) {
+  FreeItemData();
+  EndDialog(result);
 }
 
 void CDlgAssign::OnCancel() {
   SavePageIndex();
-  EndDialog(IDCANCEL);
+  Close(IDCANCEL);
 }
 
 BOOL CDlgAssign::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -153,7 +160,6 @@ LRESULT CDlgAssign::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_presets.SetCurSel(-1);
     return 0;
   }
-  if (message == WM_DESTROY) FreeItemData();
   return CDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -13,6 +13,7 @@
 
 #include "kba/folder_items.h"
 #include "klu/controls/themed/ext_combo_box.h"
+#include "klu/dialogs/assign/assign_keywords_page.h"
 #include "klu/dialogs/assign/assign_page.h"
 #include "klu/dialogs/assign/assign_run.h"
 #include "klu/dialogs/assign/assign_text_page.h"
@@ -58,6 +59,7 @@ class CDlgAssign : public CDialog, public CAssignPageHost, public CPresetManager
   BOOL ApplyToItem(IKdaItem* item);
 
   CAssignTextPPText m_pageText;
+  CAssignTextPPKeywords m_pageKeywords;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -74,6 +76,7 @@ class CDlgAssign : public CDialog, public CAssignPageHost, public CPresetManager
   void SyncPages();
   BOOL ApplyPages(IKdaItem* item);
   void SavePageIndex();
+  void Close(int result);
   std::wstring Caption() const;
 
   IKdaItem* const* m_ppItems = nullptr;

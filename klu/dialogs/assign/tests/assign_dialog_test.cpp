@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kba/keywords.h"
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
 #include "klu/dialogs/assign/tests/assign_photos.h"
@@ -134,5 +136,73 @@ TEST_F(AssignDialogTest, WritesTheCheckedTextsRatingAndLabelAndNothingElse) {
   // The settings of the run are the last used ones.
   EXPECT_EQ(LoadRegString(L"Dialogs\\AssignText\\LastUsed", L"City", L""), L"Porto");
   EXPECT_EQ(KbaLoadRegIntW(L"Dialogs\\AssignText\\LastUsed", L"Rating", -1, 0, 0, 0), 4);
+}
+
+// Keywords of the last used settings: the photos' keywords equal what exiftool makes of the
+// same removal and addition on a copy, in both the photo's XMP and IPTC keywords; in the
+// keywords-only mode the text page stays off whatever the settings say.
+TEST_F(AssignDialogTest, KeywordsAsExiftoolAssignsThemAndTheKeywordsOnlyMode) {
+  const std::string lastUsed = "Dialogs\\AssignText\\LastUsed";
+  HKEYWORDSET remove = KimCreateKeywordSet(), add = KimCreateKeywordSet();
+  KimAddKeywordW(remove, L"sea");
+  KimAddKeywordW(add, L"sunset");
+  KimAddKeywordW(add, L"dune");
+  KimSaveRegKeywordSet(L"Dialogs\\AssignText\\LastUsed", L"SetRemove", remove, 0);
+  KimSaveRegKeywordSet(L"Dialogs\\AssignText\\LastUsed", L"SetAdd", add, 0);
+  KimDeleteKeywordSet(remove);
+  KimDeleteKeywordSet(add);
+  KbaSaveRegIntW(L"Dialogs\\AssignText\\LastUsed", L"BTitle", 1, 0);
+  KbaSaveRegStringW(L"Dialogs\\AssignText\\LastUsed", L"Title", L"Never", 0);
+
+  // Each photo's keywords are written where it holds them (XMP without any).
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"xmp", {"-XMP-dc:Subject=sea", "-XMP-dc:Subject=dune", "-XMP-dc:Subject=rock"}, "XMP-dc:Subject"},
+      {"iptc", {"-IPTC:Keywords=sea", "-IPTC:Keywords=Sea", "-IPTC:Keywords=rock"}, "IPTC:Keywords"},
+      {"none", {}, "XMP-dc:Subject"},
+  };
+  std::vector<fs::path> ours, theirs;
+  for (const Case& c : cases) {
+    ours.push_back(Photo(std::string(c.name) + ".jpg", c.tags));
+    theirs.push_back(dir_ / (std::string(c.name) + "-exiftool.jpg"));
+    fs::copy_file(ours.back(), theirs.back());
+    std::vector<std::string> args{"-q", "-overwrite_original"};
+    for (const char* change : {"-=sea", "-=sunset", "+=sunset", "-=dune", "+=dune"}) args.push_back("-" + c.record + change);
+    args.push_back(theirs.back().string());
+    const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", args);
+    ASSERT_EQ(tool.exit_code, 0) << tool.err;
+  }
+  dialog_.SetKeywordsOnly(1);
+  bool titleOff = false, titleDisabled = false;
+  EXPECT_EQ(Run(Items(ours), {[&] {
+              const int box = TextPage::kTextFields[kTitle].checkId;
+              titleOff = ::IsDlgButtonChecked(Page(), box) != BST_CHECKED;
+              titleDisabled = !::IsWindowEnabled(::GetDlgItem(Page(), box));
+              ClickInActive(IDOK);
+            }}),
+            IDOK);
+  EXPECT_TRUE(titleOff && titleDisabled) << "keywords only: the text page's boxes are off and disabled";
+  // exiftool puts what it adds first; the page adds at the end. The keywords are the same.
+  const auto sorted = [](const fs::path& photo, const std::string& tag) {
+    std::vector<std::string> keywords;
+    std::string list = ExifValue(photo, tag) + ", ";
+    for (size_t at = 0, next; (next = list.find(", ", at)) != std::string::npos; at = next + 2) {
+      if (next > at) keywords.push_back(list.substr(at, next - at));
+    }
+    std::sort(keywords.begin(), keywords.end());
+    return keywords;
+  };
+  for (size_t i = 0; i < ours.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(ExifValue(ours[i], "XMP-dc:Title"), "");
+    EXPECT_EQ(sorted(ours[i], cases[i].record), sorted(theirs[i], cases[i].record));
+    EXPECT_FALSE(sorted(ours[i], cases[i].record).empty());
+  }
+  EXPECT_EQ(ExifValue(ours[0], "XMP-dc:Subject").rfind("rock, ", 0), 0u) << "the photo's own keywords stay first";
+  EXPECT_EQ(ExifValue(ours[1], "IPTC:Keywords").rfind("Sea, rock, ", 0), 0u) << "Sea is not sea";
 }
 }  // namespace
