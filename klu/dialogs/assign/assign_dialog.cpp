@@ -8,7 +8,7 @@
 #include "platform/ui/user.h"
 
 CDlgAssign::CDlgAssign() : CDialog(kTemplate, nullptr) {
-  m_pages = {&m_pageText, &m_pageKeywords};
+  m_pages = {&m_pageText, &m_pageKeywords, &m_pageDateTime};
 }
 
 CDlgAssign::~CDlgAssign() = default;

@@ -105,6 +105,16 @@ BOOL CAssignTextPP::SetTextValue(IKdaItem* item, uint32_t id, const std::wstring
   return item->SetDetailValue(text.c_str(), &details) == S_OK;
 }
 
+BOOL CAssignTextPP::SetIntegerValue(IKdaItem* item, uint32_t id, int32_t value) {
+  if (item == nullptr) return FALSE;
+  InfoItemDetails details{};
+  details.id = id;
+  details.type = kInfoTypeInteger;
+  details.size = sizeof(int32_t);
+  details.value.integer = value;
+  return item->SetDetailValue(nullptr, &details) == S_OK;
+}
+
 void LoadPageInt(const std::wstring& key, const wchar_t* name, int& value) {
   value = KbaLoadRegIntW(key.c_str(), name, value, 0, 0, 0);
 }

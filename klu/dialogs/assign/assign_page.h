@@ -63,6 +63,8 @@ class CAssignTextPP : public CCheckPropertyPage {
   static std::wstring ExpandTemplate(IKdaItem* item, uint32_t id, const std::wstring& text);
   // Sets the photo's text value (pending); an empty text clears it. TRUE when it was set.
   static BOOL SetTextValue(IKdaItem* item, uint32_t id, const std::wstring& text);
+  // Sets the photo's integer value (pending). TRUE when it was set.
+  static BOOL SetIntegerValue(IKdaItem* item, uint32_t id, int32_t value);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

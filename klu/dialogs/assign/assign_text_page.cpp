@@ -144,23 +144,9 @@ int CAssignTextPPText::ApplyToItem(IKdaItem* item) {
   }
   // A label is a name, never a template.
   if (m_bColorLabel && !SetTextValue(item, kLabelItem, m_strColorLabel)) return 0;
-  if (m_bRating) {
-    InfoItemDetails rating{};
-    rating.id = kRatingItem;
-    rating.type = kInfoTypeInteger;
-    rating.size = sizeof(int32_t);
-    rating.value.integer = m_nRating;
-    if (item->SetDetailValue(nullptr, &rating) != S_OK) return 0;
-  }
-  if (m_bIPTCEncoding) {
-    InfoItemDetails unicode{};
-    unicode.id = kIptcItem;
-    unicode.type = kInfoTypeInteger;
-    unicode.size = sizeof(int32_t);
-    unicode.value.integer = 1;
-    // The photo's texts are written whether or not its IPTC record could be switched.
-    item->SetDetailValue(nullptr, &unicode);
-  }
+  if (m_bRating && !SetIntegerValue(item, kRatingItem, m_nRating)) return 0;
+  // The photo's texts are written whether or not its IPTC record could be switched.
+  if (m_bIPTCEncoding) SetIntegerValue(item, kIptcItem, 1);
   return 1;
 }
 

@@ -22,7 +22,9 @@
 #include "klu/shell/options/registry_values.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/datetime_picker.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/month_calendar.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 
@@ -204,5 +206,75 @@ TEST_F(AssignDialogTest, KeywordsAsExiftoolAssignsThemAndTheKeywordsOnlyMode) {
   }
   EXPECT_EQ(ExifValue(ours[0], "XMP-dc:Subject").rfind("rock, ", 0), 0u) << "the photo's own keywords stay first";
   EXPECT_EQ(ExifValue(ours[1], "IPTC:Keywords").rfind("Sea, rock, ", 0), 0u) << "Sea is not sea";
+}
+
+// The date page: the date taken and digitized moved as exiftool moves them on a copy, the
+// modification date left alone, a fixed date set also on a photo without one, which the
+// shifts leave without one, and the day count between the calendars.
+TEST_F(AssignDialogTest, DatesMoveAsExiftoolShiftsThem) {
+  using Page = CAssignTextPPDateTime;
+  struct Case {
+    const char* name;
+    bool fixed, shiftTime, back, shiftDate;
+    SYSTEMTIME shift;                 // time of day read as the time shift
+    std::vector<std::string> theirs;  // exiftool's shift of the same dates
+    std::string dayCount;
+  };
+  const SYSTEMTIME hourAndHalf = {1999, 7, 3, 28, 1, 30, 0, 0}, hour = {1999, 7, 3, 28, 1, 0, 0, 0};
+  const Case cases[] = {
+      {"back by 01:30 across midnight", false, true, true, false, hourAndHalf,
+       {"-DateTimeOriginal-=1:30:00", "-CreateDate-=1:30:00"}, "0 days"},
+      {"an hour on and two days back", false, true, false, true, hour,
+       {"-DateTimeOriginal-=0:0:1 23:00:00", "-CreateDate-=0:0:1 23:00:00"}, "-2 days"},
+      {"a fixed date, then shifted an hour", true, true, false, false, hour,
+       {"-DateTimeOriginal=2020:02:29 13:34:56", "-CreateDate=2020:02:29 13:34:56"}, "0 days"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = std::to_string(&c - cases);
+    const fs::path dated = Photo(stem + ".jpg", {"-DateTimeOriginal=2024:05:03 01:00:00",
+                                                 "-CreateDate=2024:05:03 01:00:00", "-ModifyDate=2024:06:01 10:00:00"});
+    const fs::path undated = Photo(stem + "-undated.jpg", {"-Artist=someone"});
+    const fs::path copy = dir_ / (stem + "-exiftool.jpg");
+    fs::copy_file(dated, copy);
+    std::vector<std::string> args{"-q", "-overwrite_original"};
+    args.insert(args.end(), c.theirs.begin(), c.theirs.end());
+    args.push_back(copy.string());
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", args).exit_code, 0);
+
+    CDlgAssign dialog;
+    std::wstring dayCount;
+    const std::vector<IKdaItem*> items = Items({dated, undated});
+    dialog.SetItems(items.data(), 2);
+    Steps({[&] {
+      const HWND page = dialog.m_pageDateTime.m_hWnd;
+      SetButton(page, Page::kSetFixedId, c.fixed);
+      SetButton(page, Page::kShiftTimeId, c.shiftTime);
+      SetButton(page, Page::kShiftBackId, c.back);
+      SetButton(page, Page::kShiftDateId, c.shiftDate);
+      const SYSTEMTIME fixedDay = {2020, 2, 6, 29, 0, 0, 0, 0}, fixedTime = {2020, 2, 6, 29, 12, 34, 56, 0};
+      const SYSTEMTIME source = {2024, 5, 5, 3, 0, 0, 0, 0}, target = {2024, 5, 3, 1, 0, 0, 0, 0};
+      ::SendDlgItemMessageW(page, Page::kFixedDateId, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&fixedDay));
+      ::SendDlgItemMessageW(page, Page::kFixedTimeId, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&fixedTime));
+      ::SendDlgItemMessageW(page, Page::kTimeShiftId, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.shift));
+      ::SendDlgItemMessageW(page, Page::kSourceDateId, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&source));
+      ::SendDlgItemMessageW(page, Page::kTargetDateId, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&target));
+      // The calendars tell the page of a pick; the day count follows it.
+      NMSELCHANGE change{};
+      change.nmhdr = NMHDR{::GetDlgItem(page, Page::kTargetDateId), Page::kTargetDateId, MCN_SELCHANGE};
+      ::SendMessageW(page, WM_NOTIFY, Page::kTargetDateId, reinterpret_cast<LPARAM>(&change));
+      dayCount = ItemText(page, Page::kDayCountId);
+      ClickInActive(IDOK);
+    }});
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(kp::WideToUtf8(dayCount), c.dayCount);
+    for (const char* tag : {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "IFD0:ModifyDate"}) {
+      EXPECT_EQ(ExifValue(dated, tag), ExifValue(copy, tag)) << tag;
+    }
+    EXPECT_EQ(ExifValue(dated, "IFD0:ModifyDate"), "2024:06:01 10:00:00");
+    // The fixed date is set on a photo without one too, and the shifts move what it holds by
+    // then; a photo without a date is left without by the shifts.
+    EXPECT_EQ(ExifValue(undated, "ExifIFD:DateTimeOriginal"), c.fixed ? ExifValue(copy, "ExifIFD:DateTimeOriginal") : "");
+  }
 }
 }  // namespace
