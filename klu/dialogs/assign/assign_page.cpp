@@ -61,6 +61,7 @@ const CAssignPageHost* CAssignTextPP::Host() const {
 }
 
 void CAssignTextPP::NotifyChanged() {
+  if (m_nShowing > 0) return;
   if (m_pDialog != nullptr && m_pDialog->GetSafeHwnd() != nullptr) {
     ::PostMessageW(m_pDialog->GetSafeHwnd(), kChangedMessage, 0, 0);
   }

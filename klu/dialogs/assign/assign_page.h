@@ -72,8 +72,21 @@ class CAssignTextPP : public CCheckPropertyPage {
   void EnableControl(int id, bool enabled);
   const CAssignPageHost* Host() const;
 
+  // While the page shows its members, the changes its controls report are not the user's.
+  class ShowingMembers {
+   public:
+    explicit ShowingMembers(CAssignTextPP& page) : page_(page) { ++page_.m_nShowing; }
+    ~ShowingMembers() { --page_.m_nShowing; }
+    ShowingMembers(const ShowingMembers&) = delete;
+    ShowingMembers& operator=(const ShowingMembers&) = delete;
+
+   private:
+    CAssignTextPP& page_;
+  };
+
   // The window that holds the sheet (the dialog); set when the page's window is made.
   CWnd* m_pDialog = nullptr;
+  int m_nShowing = 0;
 };
 
 // Registry values of the pages: each read with the current value as the default.

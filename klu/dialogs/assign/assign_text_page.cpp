@@ -105,6 +105,7 @@ void CAssignTextPPText::UpdateControls() {
     m_bIPTCEncoding = 0;
   }
   if (m_hWnd == nullptr) return;
+  const ShowingMembers showing(*this);
   const bool boxes = Enabled() && !keywordsOnly;
   for (int i = 0; i < kTextCount; ++i) {
     ::CheckDlgButton(m_hWnd, kTextFields[i].checkId, m_textFlags[i] ? BST_CHECKED : BST_UNCHECKED);
@@ -157,6 +158,7 @@ CHistoryComboBox* CAssignTextPPText::HistoryOf(int field) {
 
 BOOL CAssignTextPPText::OnInitDialog() {
   CAssignTextPP::OnInitDialog();
+  const ShowingMembers showing(*this);
   if (const HWND hidden = ::GetDlgItem(m_hWnd, kHiddenId)) ::ShowWindow(hidden, SW_HIDE);
   if (const HWND divider = ::GetDlgItem(m_hWnd, kDividerId)) m_divider.SubclassWindow(divider);
   m_rating.CreateFromPlaceholder(this, kRatingId, m_nRating, TRUE, FALSE);
