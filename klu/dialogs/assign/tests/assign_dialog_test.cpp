@@ -27,6 +27,7 @@
 #include "platform/ui/month_calendar.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
@@ -276,5 +277,122 @@ TEST_F(AssignDialogTest, DatesMoveAsExiftoolShiftsThem) {
     // then; a photo without a date is left without by the shifts.
     EXPECT_EQ(ExifValue(undated, "ExifIFD:DateTimeOriginal"), c.fixed ? ExifValue(copy, "ExifIFD:DateTimeOriginal") : "");
   }
+}
+
+int Int(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -1, 0, 0, 0); }
+
+bool KeyExists(const wchar_t* key) {
+  const HKEY root = KbaGetRegRootKey(0, 1);
+  HKEY opened = nullptr;
+  const bool exists = RegOpenKeyExW(root, key, 0, KEY_READ, &opened) == ERROR_SUCCESS;
+  if (opened != nullptr) RegCloseKey(opened);
+  RegCloseKey(root);
+  return exists;
+}
+
+// A preset saved with the page's values, a change by the user taking the selection away from
+// it, the preset overwritten after the question (count and key counter unchanged), and the
+// only preset deleted: the defaults entry selected and the page back at its defaults.
+TEST_F(AssignDialogTest, PresetsAreSavedOverwrittenAndDeleted) {
+  const int combo = CDlgAssign::kPresetsId;
+  int selectedAtOpen = -1, selectedAfterSave = -1, selectedAfterChange = 0, selectedAfterDelete = -1;
+  bool deleteEnabled = false;
+  std::wstring questions, titleAfterDelete = L"?";
+  int titleBoxAfterDelete = -1;
+  const auto selected = [&] { return static_cast<int>(::SendDlgItemMessageW(dialog_.m_hWnd, combo, CB_GETCURSEL, 0, 0)); };
+  Run(Items({Photo("a.jpg")}),
+      {[&] {
+         selectedAtOpen = selected();
+         SetText(kTitle, L"Harbour");
+         SetRating(3);
+         ClickInActive(CDlgAssign::kSavePresetId);
+       },
+       [&] {
+         ::SetDlgItemTextW(::GetActiveWindow(), CPresetSaveDialog::kNameId, L"Coast");
+         ClickInActive(IDOK);
+       },
+       [&] {
+         selectedAfterSave = selected();
+         deleteEnabled = ::IsWindowEnabled(::GetDlgItem(dialog_.m_hWnd, CDlgAssign::kDeletePresetId));
+         SetText(kTitle, L"Quay");
+       },
+       [&] {
+         selectedAfterChange = selected();
+         ClickInActive(CDlgAssign::kSavePresetId);
+       },
+       [&] {
+         ::SetDlgItemTextW(::GetActiveWindow(), CPresetSaveDialog::kNameId, L"Coast");
+         ClickInActive(IDOK);
+       },
+       [&] {
+         questions += ActiveMessage() + L"\n";
+         ClickInActive(IDYES);
+       },
+       [&] { ClickInActive(CDlgAssign::kDeletePresetId); },
+       [&] {
+         questions += ActiveMessage() + L"\n";
+         ClickInActive(IDYES);
+       },
+       [&] {
+         selectedAfterDelete = selected();
+         titleAfterDelete = ItemText(Page(), TextPage::kTextFields[kTitle].valueId);
+         titleBoxAfterDelete = ::IsDlgButtonChecked(Page(), TextPage::kTextFields[kTitle].checkId);
+         ClickInActive(IDCANCEL);
+       }});
+  EXPECT_EQ(selectedAtOpen, 0) << "the last used entry, which the pages show, until the user changes something";
+  EXPECT_EQ(selectedAfterSave, 2) << "the new preset follows the two fixed entries";
+  EXPECT_TRUE(deleteEnabled);
+  EXPECT_EQ(selectedAfterChange, -1) << "a change by the user leaves no preset selected";
+  EXPECT_EQ(questions,
+            L"A preset named \"Coast\" exists already. Do you want to replace it?\n"
+            L"Do you want to delete the preset \"Coast\"?\n");
+  EXPECT_EQ(selectedAfterDelete, 1) << "deleting the only preset selects the defaults";
+  EXPECT_EQ(titleAfterDelete, L"");
+  EXPECT_EQ(titleBoxAfterDelete, BST_UNCHECKED);
+  EXPECT_EQ(Int(L"Dialogs\\AssignText\\Manager", L"count"), 0);
+  EXPECT_EQ(Int(L"Dialogs\\AssignText\\Manager", L"unique"), 1) << "the key counter only grows";
+  EXPECT_FALSE(KeyExists(L"Dialogs\\AssignText\\Preset0"));
+}
+
+// Before a checked empty text erases the photos' value the once-only warning asks: Cancel
+// keeps the dialog open with nothing written, OK clears the value. A page switched off by its
+// tab changes nothing.
+TEST_F(AssignDialogTest, AnEmptyCheckedTextAsksBeforeErasingAndAnUncheckedPageChangesNothing) {
+  const fs::path photo = Photo("erase.jpg", {"-XMP-dc:Title=Old", "-XMP-dc:Subject=kept"});
+  std::wstring warning;
+  bool stillOpen = false;
+  EXPECT_EQ(Run(Items({photo}), {[&] {
+                                   SetText(kTitle, L"");
+                                   ClickInActive(IDOK);
+                                 },
+                                 [&] {
+                                   warning = ActiveMessage();
+                                   ClickInActive(IDCANCEL);
+                                 },
+                                 [&] {
+                                   stillOpen = ::IsWindowVisible(dialog_.m_hWnd) != FALSE;
+                                   ClickInActive(IDOK);
+                                 },
+                                 [&] { ClickInActive(IDOK); }}),
+            IDOK);
+  EXPECT_NE(warning.find(L"will be erased"), std::wstring::npos) << kp::WideToUtf8(warning);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(ExifValue(photo, "XMP-dc:Title"), "");
+
+  // The text page's tab switched off: its checked title is not written.
+  CDlgAssign second;
+  const std::vector<IKdaItem*> items = {items_.back().Get()};
+  second.SetItems(items.data(), 1);
+  Steps({[&] {
+    const HWND page = second.m_pageText.m_hWnd;
+    SetButton(page, TextPage::kTextFields[kTitle].checkId, true);
+    ::SetDlgItemTextW(page, TextPage::kTextFields[kTitle].valueId, L"New");
+    SetPageOn(::GetParent(page), 0, false);
+    ClickInActive(IDOK);
+  }});
+  EXPECT_EQ(second.DoModal(), IDOK);
+  EXPECT_EQ(second.m_pageText.m_nChecked, 0);
+  EXPECT_EQ(ExifValue(photo, "XMP-dc:Title"), "");
+  EXPECT_EQ(ExifValue(photo, "XMP-dc:Subject"), "kept");
 }
 }  // namespace
