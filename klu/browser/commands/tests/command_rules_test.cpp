@@ -241,6 +241,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"a rating", OnePhoto(), 10428, true, true},
       {"a colour label", Nothing(), 1930, true, true},
       {"rename, answered in its test mode", OnePhoto(), 10434, true, true},
+      {"the text assignment of a selected photo", OnePhoto(), 10013, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;

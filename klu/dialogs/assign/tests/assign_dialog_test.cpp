@@ -18,6 +18,7 @@
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
 #include "klu/dialogs/assign/tests/assign_photos.h"
+#include "klu/dialogs/assign/tests/dialog_steps.h"
 #include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/shell/options/registry_values.h"
 #include "platform/ui/button.h"
@@ -37,30 +38,6 @@ namespace {
 using TextPage = CAssignTextPPText;
 constexpr wchar_t kKey[] = L"Dialogs\\AssignText";
 constexpr int kTitle = 0, kAuthor = 1, kCopyright = 2, kCity = 4;
-
-// Runs the steps on the host's idle moments, one after the other; a step that opens a modal
-// window finds the next one waiting in it.
-void Steps(std::vector<std::function<void()>> steps) {
-  if (steps.empty()) return;
-  null_host::WhenIdle([steps] {
-    Steps(std::vector<std::function<void()>>(steps.begin() + 1, steps.end()));
-    steps.front()();
-  });
-}
-
-// The text of the active window's longest child: a message box's or warning's message.
-std::wstring ActiveMessage() {
-  std::wstring text;
-  const HWND box = ::GetActiveWindow();
-  for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t line[1024] = {};
-    ::GetWindowTextW(child, line, 1024);
-    if (wcslen(line) > text.size()) text = line;
-  }
-  return text;
-}
-
-void ClickInActive(int id) { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 class AssignDialogTest : public AssignPhotos {
  protected:
