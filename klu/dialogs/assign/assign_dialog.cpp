@@ -36,6 +36,8 @@ BOOL CDlgAssign::OnInitDialog() {
 void CDlgAssign::CreateSheet() {
   // Every tab carries a switchable box, the first one included.
   m_sheet.m_bFixedFirstPage = 0;
+  // The custom information page needs the file that defines the fields.
+  if (HasCustomInfoFile()) m_pages.push_back(&m_pageCustomInfo);
   for (CAssignTextPP* page : m_pages) m_sheet.AddPage(page);
   m_sheet.EnableStackedTabs(FALSE);
   if (!CreatePropertySheetEx(&m_sheet, this, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0)) return;

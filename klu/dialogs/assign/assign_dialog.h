@@ -13,6 +13,7 @@
 
 #include "kba/folder_items.h"
 #include "klu/controls/themed/ext_combo_box.h"
+#include "klu/dialogs/assign/assign_custom_page.h"
 #include "klu/dialogs/assign/assign_datetime_page.h"
 #include "klu/dialogs/assign/assign_keywords_page.h"
 #include "klu/dialogs/assign/assign_page.h"
@@ -62,6 +63,7 @@ class CDlgAssign : public CDialog, public CAssignPageHost, public CPresetManager
   CAssignTextPPText m_pageText;
   CAssignTextPPKeywords m_pageKeywords;
   CAssignTextPPDateTime m_pageDateTime;
+  CAssignTextPPCustomInfo m_pageCustomInfo;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

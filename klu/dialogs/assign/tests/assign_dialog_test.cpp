@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kba/keywords.h"
+#include "kba/kim_info.h"
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
 #include "klu/dialogs/assign/tests/assign_photos.h"
@@ -371,5 +372,49 @@ TEST_F(AssignDialogTest, AnEmptyCheckedTextAsksBeforeErasingAndAnUncheckedPageCh
   EXPECT_EQ(second.m_pageText.m_nChecked, 0);
   EXPECT_EQ(ExifValue(photo, "XMP-dc:Title"), "");
   EXPECT_EQ(ExifValue(photo, "XMP-dc:Subject"), "kept");
+}
+
+// The custom information page shows only with the file that defines the fields; a checked
+// field is written into every photo with its tokens expanded, and exiftool reads it back from
+// the photo's XMP; an unchecked one is not written.
+TEST_F(AssignDialogTest, CustomFieldsAreWrittenIntoTheXmpWithTheirFile) {
+  const fs::path photo = Photo("harbour.jpg");
+  std::vector<std::wstring> tabs;
+  EXPECT_EQ(Run(Items({photo}), {[&] {
+              tabs = TabTexts(Sheet());
+              ClickInActive(IDCANCEL);
+            }}),
+            IDCANCEL);
+  EXPECT_EQ(tabs.size(), 3u) << "no custom information file, no page for it";
+
+  const fs::path fields = dir_ / "custominfo.xml";
+  kelvo::test::WriteFileBytes(fields, R"(<?xml version="1.0" encoding="UTF-8"?>
+<custompanel>
+  <element label="Project" type="text" prefix="proj" namespace="http://example.invalid/project/" name="Project"/>
+  <element label="Client" type="text" prefix="proj" namespace="http://example.invalid/project/" name="Client"/>
+</custompanel>
+)");
+  KimSetCustomInfoXMLPath(fields.wstring().c_str(), 1);
+  CDlgAssign dialog;
+  const std::vector<IKdaItem*> items = {items_.back().Get()};
+  dialog.SetItems(items.data(), 1);
+  int rows = 0;
+  Steps({[&] {
+    tabs = TabTexts(::GetParent(dialog.m_pageText.m_hWnd));
+    CMetadataListCtrl& list = dialog.m_pageCustomInfo.List();
+    rows = list.GetItemCount();
+    list.SetItemText(0, 1, L"{NAME}-job");
+    list.SetCheck(0, TRUE);
+    list.SetItemText(1, 1, L"Not written");
+    ClickInActive(IDOK);
+  }});
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  KimSetCustomInfoXMLPath(nullptr, 1);
+  EXPECT_EQ(tabs.size(), 4u);
+  EXPECT_EQ(rows, 2);
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-XMP:all", "-G1", "-s", photo.string()});
+  EXPECT_NE(tool.out.find("harbour-job"), std::string::npos) << tool.out;
+  EXPECT_EQ(tool.out.find("Not written"), std::string::npos) << tool.out;
+  EXPECT_EQ(ExifValue(photo, "XMP-proj:Project"), "harbour-job");
 }
 }  // namespace
