@@ -157,6 +157,8 @@ TEST_F(AssignDialogTest, KeywordsAsExiftoolAssignsThemAndTheKeywordsOnlyMode) {
     const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", args);
     ASSERT_EQ(tool.exit_code, 0) << tool.err;
   }
+  std::vector<std::map<std::string, std::string>> before;
+  for (const fs::path& photo : ours) before.push_back(AllTags(photo));
   dialog_.SetKeywordsOnly(1);
   bool titleOff = false, titleDisabled = false;
   EXPECT_EQ(Run(Items(ours), {[&] {
@@ -182,6 +184,9 @@ TEST_F(AssignDialogTest, KeywordsAsExiftoolAssignsThemAndTheKeywordsOnlyMode) {
     EXPECT_EQ(ExifValue(ours[i], "XMP-dc:Title"), "");
     EXPECT_EQ(sorted(ours[i], cases[i].record), sorted(theirs[i], cases[i].record));
     EXPECT_FALSE(sorted(ours[i], cases[i].record).empty());
+    for (const std::string& tag : Changed(before[i], AllTags(ours[i]))) {
+      EXPECT_TRUE(tag == cases[i].record || tag == "XMP-x:XMPToolkit") << tag << " changed";
+    }
   }
   EXPECT_EQ(ExifValue(ours[0], "XMP-dc:Subject").rfind("rock, ", 0), 0u) << "the photo's own keywords stay first";
   EXPECT_EQ(ExifValue(ours[1], "IPTC:Keywords").rfind("Sea, rock, ", 0), 0u) << "Sea is not sea";
@@ -221,6 +226,7 @@ TEST_F(AssignDialogTest, DatesMoveAsExiftoolShiftsThem) {
     args.push_back(copy.string());
     ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", args).exit_code, 0);
 
+    const auto datedBefore = AllTags(dated);
     CDlgAssign dialog;
     std::wstring dayCount;
     const std::vector<IKdaItem*> items = Items({dated, undated});
@@ -251,6 +257,9 @@ TEST_F(AssignDialogTest, DatesMoveAsExiftoolShiftsThem) {
       EXPECT_EQ(ExifValue(dated, tag), ExifValue(copy, tag)) << tag;
     }
     EXPECT_EQ(ExifValue(dated, "IFD0:ModifyDate"), "2024:06:01 10:00:00");
+    for (const std::string& tag : Changed(datedBefore, AllTags(dated))) {
+      EXPECT_TRUE(tag == "ExifIFD:DateTimeOriginal" || tag == "ExifIFD:CreateDate") << tag << " changed";
+    }
     // The fixed date is set on a photo without one too, and the shifts move what it holds by
     // then; a photo without a date is left without by the shifts.
     EXPECT_EQ(ExifValue(undated, "ExifIFD:DateTimeOriginal"), c.fixed ? ExifValue(copy, "ExifIFD:DateTimeOriginal") : "");
