@@ -426,4 +426,19 @@ TEST_F(AssignDialogTest, CustomFieldsAreWrittenIntoTheXmpWithTheirFile) {
   EXPECT_EQ(tool.out.find("Not written"), std::string::npos) << tool.out;
   EXPECT_EQ(ExifValue(photo, "XMP-proj:Project"), "harbour-job");
 }
+
+// The IPTC switch re-encodes a photo's IPTC texts as Unicode: the record names UTF-8 in its
+// coded character set (ESC % G) and holds the new city as typed.
+TEST_F(AssignDialogTest, TheIptcSwitchMarksTheRecordAsUnicode) {
+  const fs::path photo = Photo("iptc.jpg", {"-IPTC:City=Old", "-IPTC:Keywords=kept"});
+  EXPECT_EQ(Run(Items({photo}), {[&] {
+              SetText(kCity, L"Z\u00FCrich");
+              SetButton(Page(), TextPage::kIptcCheckId, true);
+              ClickInActive(IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(ExifValue(photo, "IPTC:CodedCharacterSet"), "UTF8");
+  EXPECT_EQ(ExifValue(photo, "IPTC:City"), "Z\xC3\xBCrich");
+  EXPECT_EQ(ExifValue(photo, "IPTC:Keywords"), "kept");
+}
 }  // namespace
