@@ -2,9 +2,9 @@
 // The batch assignment from the browser of the main program on a real desktop: "klu /b" on a
 // folder of three photos made at test time with their dates taken. Through the X server a click
 // and Ctrl+A select the photos and Ctrl+K opens Assign information (photographed); the title is
-// ticked and typed, the rating ticked, the date page shifts the time by an hour, and OK writes
-// the photos: exiftool reads the title, the rating and the shifted dates from every one of
-// them. The program runs with user folders of its own.
+// ticked and typed, four stars and the first colour label picked, the date page shifts the time
+// by an hour, and OK writes the photos: exiftool reads the title, the rating, the label and the
+// shifted dates from every one of them. The program runs with user folders of its own.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +34,10 @@ constexpr int kPhotos = 3;
 constexpr auto kPatience = seconds(120);
 // The browser's second thumbnail cell in the Manager on the 1280 x 1024 screen.
 constexpr RECT kCell{433, 180, 573, 270};
+// On the dialog's text page as the window manager places it: the rating's fifth cell (four
+// stars) and the colour label's first named square.
+constexpr POINT kFourStars{204, 358};
+constexpr POINT kFirstLabel{162, 381};
 constexpr POINT kCellMiddle{(kCell.left + kCell.right) / 2, (kCell.top + kCell.bottom) / 2};
 
 bool Shown(const std::string& title) {
@@ -85,11 +89,16 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
     return failures.push_back("Ctrl+K did not open " + std::string(kDialogTitle));
   }
   screen_area::Stands(shot, RECT{0, 0, 1280, 1024}, seconds(10), [](const QImage&) { return true; });
-  // The text page: the title ticked and typed, the rating ticked (no stars).
+  // The text page: the title ticked and typed, the rating ticked and four stars picked, the
+  // colour label ticked and its first label picked.
   if (!Keys({"alt+t"}, root) || !Keys({"Tab"}, root) ||
-      !RunTool({"xdotool", "type", "--delay", "20", "Harbour at dusk"}, root) || !Keys({"alt+r"}, root)) {
+      !RunTool({"xdotool", "type", "--delay", "20", "Harbour at dusk"}, root) || !Keys({"alt+r"}, root) ||
+      !Keys({"alt+b"}, root)) {
     return failures.push_back("xdotool did not fill the text page");
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Click(kFourStars, 1);
+  Click(kFirstLabel, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Photograph(screenshot, failures);
   // The date page (the third tab): the time shifted by an hour.
@@ -107,7 +116,8 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
     const std::string name = photo.filename().string();
     const std::string shifted = "2024:05:03 11:0" + std::to_string(i) + ":00";
     if (Tag(photo, "XMP-dc:Title") != "Harbour at dusk") failures.push_back(name + ": title " + Tag(photo, "XMP-dc:Title"));
-    if (Tag(photo, "XMP-xmp:Rating") != "0") failures.push_back(name + ": rating " + Tag(photo, "XMP-xmp:Rating"));
+    if (Tag(photo, "XMP-xmp:Rating") != "4") failures.push_back(name + ": rating " + Tag(photo, "XMP-xmp:Rating"));
+    if (Tag(photo, "XMP-xmp:Label") != "Red") failures.push_back(name + ": label " + Tag(photo, "XMP-xmp:Label"));
     for (const char* tag : {"DateTimeOriginal", "CreateDate"}) {
       if (Tag(photo, tag) != shifted) failures.push_back(name + ": " + tag + " " + Tag(photo, tag));
     }
