@@ -2,9 +2,10 @@
 // The batch assignment from the browser of the main program on a real desktop: "klu /b" on a
 // folder of three photos made at test time with their dates taken. Through the X server a click
 // and Ctrl+A select the photos and Ctrl+K opens Assign information (photographed); the title is
-// ticked and typed, four stars and the first colour label picked, the date page shifts the time
-// by an hour, and OK writes the photos: exiftool reads the title, the rating, the label and the
-// shifted dates from every one of them. The program runs with user folders of its own.
+// ticked and typed, four stars and the first colour label picked, a keyword made on the keyword
+// page and put into the list to add, the date page shifts the time by an hour, and OK writes
+// the photos: exiftool reads the title, the rating, the label, the keyword and the shifted
+// dates from every one of them. The program runs with user folders of its own.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,9 @@ constexpr RECT kCell{433, 180, 573, 270};
 // stars) and the colour label's first named square.
 constexpr POINT kFourStars{204, 358};
 constexpr POINT kFirstLabel{162, 381};
+// On the keyword page: the keyword tree's fifth row, below the four entries of a new store,
+// where a keyword made at the top level lands.
+constexpr POINT kNewKeyword{70, 233};
 constexpr POINT kCellMiddle{(kCell.left + kCell.right) / 2, (kCell.top + kCell.bottom) / 2};
 
 bool Shown(const std::string& title) {
@@ -98,11 +102,24 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Click(kFourStars, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Click(kFirstLabel, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Photograph(screenshot, failures);
+  // The keyword page: a new keyword made in the tree and put into the list to add by a double
+  // click on it.
+  if (!Keys({"ctrl+Tab"}, root) || !Keys({"alt+n"}, root) ||
+      !RunTool({"xdotool", "type", "--delay", "20", "harbour"}, root) || !Keys({"alt+c"}, root)) {
+    return failures.push_back("xdotool did not make the keyword");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  RunTool({"xdotool", "mousemove", std::to_string(kNewKeyword.x), std::to_string(kNewKeyword.y), "click",
+           "--repeat", "2", "1"},
+          root);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Photograph(fs::path(screenshot).replace_filename("browser_assign_keywords.png").string(), failures);
   // The date page (the third tab): the time shifted by an hour.
-  if (!Keys({"ctrl+Tab", "ctrl+Tab"}, root) || !Keys({"alt+t"}, root) || !Keys({"Tab"}, root) ||
+  if (!Keys({"ctrl+Tab"}, root) || !Keys({"alt+t"}, root) || !Keys({"Tab"}, root) ||
       !Keys({"1"}, root)) {
     return failures.push_back("xdotool did not fill the date page");
   }
@@ -118,6 +135,7 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
     if (Tag(photo, "XMP-dc:Title") != "Harbour at dusk") failures.push_back(name + ": title " + Tag(photo, "XMP-dc:Title"));
     if (Tag(photo, "XMP-xmp:Rating") != "4") failures.push_back(name + ": rating " + Tag(photo, "XMP-xmp:Rating"));
     if (Tag(photo, "XMP-xmp:Label") != "Red") failures.push_back(name + ": label " + Tag(photo, "XMP-xmp:Label"));
+    if (Tag(photo, "XMP-dc:Subject") != "harbour") failures.push_back(name + ": keywords " + Tag(photo, "XMP-dc:Subject"));
     for (const char* tag : {"DateTimeOriginal", "CreateDate"}) {
       if (Tag(photo, tag) != shifted) failures.push_back(name + ": " + tag + " " + Tag(photo, tag));
     }
