@@ -382,8 +382,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
-             OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
+      return OnItemCommand(id) || OnPhotoEditCommand(id) || OnAssignCommand(id) || OnSelectionCommand(id) ||
+             OnLayoutCommand(id) || OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
              OnFilterCommand(id) || OnPropertiesCommand(id);
   }
 }

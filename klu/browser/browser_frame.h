@@ -347,6 +347,9 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnCommand(UINT id);
   // The rating commands and the colour-label range on the selected photos; FALSE for others.
   BOOL OnPhotoEditCommand(UINT id);
+  // The text assignment on the photos concerned; FALSE for other commands.
+  BOOL OnAssignCommand(UINT id);
+  void OnAssignText();
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.

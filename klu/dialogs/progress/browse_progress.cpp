@@ -5,6 +5,7 @@
 
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -116,6 +117,10 @@ void CBrowseProgress::StepWithTextW(const wchar_t* text) {
   Advance();
   SetStatus(Fill(template_, {std::to_wstring(position_) + L"/" + std::to_wstring(range_), text ? text : L""}));
   DispatchMessages();
+}
+
+void CBrowseProgress::StepWithTextA(const char* text) {
+  StepWithTextW(kp::Utf8ToWide(text != nullptr ? text : "").c_str());
 }
 
 void CBrowseProgress::StepWithStatus(const wchar_t* text) {

@@ -29,6 +29,8 @@ class CBrowseProgress : public CDialog {
   void SetRange(int count);
   void Step();
   void StepWithTextW(const wchar_t* text);
+  // The same with a narrow (UTF-8) text; null counts as empty.
+  void StepWithTextA(const char* text);
   // The status becomes the text as it stands.
   void StepWithStatus(const wchar_t* text);
   bool IsCancelled() const { return cancelled_; }

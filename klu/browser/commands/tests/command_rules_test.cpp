@@ -244,6 +244,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"the image properties of a photo", OnePhoto(), 10024, true, true},
       {"the camera data page of a photo", OnePhoto(), 10041, true, true},
       {"the voice note page of one photo", OnePhoto(), 10096, true, true},
+      {"the text assignment of a selected photo", OnePhoto(), 10013, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;

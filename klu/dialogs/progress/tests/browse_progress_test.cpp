@@ -87,6 +87,12 @@ TEST_F(BrowseProgress, WithoutARangeStepsCountOnAndStepsWithATextDoNothing) {
   progress.StepWithTextW(L"a.jpg");
   EXPECT_EQ(Status(progress), L"Scanning 1/2: a.jpg");
   EXPECT_EQ(Bar(progress), 1);
+  // The narrow form takes UTF-8, and a null text as an empty one.
+  progress.StepWithTextA("\xC3\xA9t\xC3\xA9.jpg");
+  EXPECT_EQ(Status(progress), L"Scanning 2/2: \u00E9t\u00E9.jpg");
+  progress.SetRange(3);
+  progress.StepWithTextA(nullptr);
+  EXPECT_EQ(Status(progress), L"Scanning 1/3: ");
 }
 
 TEST_F(BrowseProgress, CancelOnlyMarksTheWindowWhenAStepDispatchesIt) {
