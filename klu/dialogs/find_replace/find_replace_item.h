@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Find and replace on one photo: the metadata fields it works on, and the automatic
+// replacement of every occurrence in the chosen fields, written into the photo's file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct IKdaItem;
+
+// The fields offered, in the list's order (title, author, description, copyright, the IPTC
+// texts, label and keywords), ended by 0. Keywords (9) are a list of texts, the rest texts.
+extern const uint32_t kFindReplaceFieldIds[21];
+constexpr int kFindReplaceFieldCount = 20;
+constexpr uint32_t kFindReplaceKeywordsId = 9;
+
+// Replaces the pattern in each chosen field (ids ended by 0) of the photo that holds a
+// writable, non-empty value; keywords member by member, a member replaced by nothing dropped.
+// 1 when the photo changed and was written, 0 when nothing changed, -1 when a field could not
+// be stored or the photo not written (its pending changes are then discarded).
+int ReplaceInItem(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern, std::wstring_view replacement,
+                  int wholeWord, int caseSensitive);
