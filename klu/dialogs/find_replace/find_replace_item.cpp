@@ -47,31 +47,11 @@ std::vector<std::wstring> ListMembers(const ItemDetail& detail) {
   return members;
 }
 
-bool StoreText(IKdaItem* item, uint32_t id, const std::wstring& text) {
-  InfoItemDetails details{};
-  details.id = id;
-  details.type = kInfoTypeText;
-  details.size = static_cast<uint32_t>((text.size() + 1) * sizeof(wchar_t));
-  return SUCCEEDED(item->SetDetailValue(text.c_str(), &details));
-}
-
-bool StoreList(IKdaItem* item, uint32_t id, const std::vector<std::wstring>& members) {
-  InfoItemDetails details{};
-  details.id = id;
-  details.type = kInfoTypeTextList;
-  if (members.empty()) return SUCCEEDED(item->SetDetailValue(nullptr, &details));
-  std::wstring list;
-  for (const auto& member : members) list.append(member).push_back(L'\0');
-  list.push_back(L'\0');
-  details.size = static_cast<uint32_t>(list.size() * sizeof(wchar_t));
-  return SUCCEEDED(item->SetDetailValue(list.data(), &details));
-}
-
 Outcome ReplaceInText(IKdaItem* item, const ItemDetail& detail, const Replacing& r) {
   const std::wstring_view text = TextOf(detail);
   const auto result = ReplaceAllInText(text, r.pattern, r.replacement, r.wholeWord, r.caseSensitive, nullptr);
   if (!result || *result == text) return Outcome::kUnchanged;
-  return StoreText(item, detail.details.id, *result) ? Outcome::kStored : Outcome::kFailed;
+  return StoreFieldText(item, detail.details.id, *result) ? Outcome::kStored : Outcome::kFailed;
 }
 
 Outcome ReplaceInList(IKdaItem* item, const ItemDetail& detail, const Replacing& r) {
@@ -87,7 +67,7 @@ Outcome ReplaceInList(IKdaItem* item, const ItemDetail& detail, const Replacing&
     if (!result->empty()) members.push_back(std::move(*result));
   }
   if (!occurred) return Outcome::kUnchanged;
-  return StoreList(item, detail.details.id, members) ? Outcome::kStored : Outcome::kFailed;
+  return StoreFieldList(item, detail.details.id, members) ? Outcome::kStored : Outcome::kFailed;
 }
 
 Outcome ReplaceInField(IKdaItem* item, uint32_t id, const Replacing& r) {
@@ -97,6 +77,26 @@ Outcome ReplaceInField(IKdaItem* item, uint32_t id, const Replacing& r) {
 }
 
 }  // namespace
+
+bool StoreFieldText(IKdaItem* item, uint32_t id, const std::wstring& text) {
+  InfoItemDetails details{};
+  details.id = id;
+  details.type = kInfoTypeText;
+  details.size = static_cast<uint32_t>((text.size() + 1) * sizeof(wchar_t));
+  return SUCCEEDED(item->SetDetailValue(text.c_str(), &details));
+}
+
+bool StoreFieldList(IKdaItem* item, uint32_t id, const std::vector<std::wstring>& members) {
+  InfoItemDetails details{};
+  details.id = id;
+  details.type = kInfoTypeTextList;
+  if (members.empty()) return SUCCEEDED(item->SetDetailValue(nullptr, &details));
+  std::wstring list;
+  for (const auto& member : members) list.append(member).push_back(L'\0');
+  list.push_back(L'\0');
+  details.size = static_cast<uint32_t>(list.size() * sizeof(wchar_t));
+  return SUCCEEDED(item->SetDetailValue(list.data(), &details));
+}
 
 int ReplaceInItem(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern, std::wstring_view replacement,
                   int wholeWord, int caseSensitive) {

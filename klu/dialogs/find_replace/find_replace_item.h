@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct IKdaItem;
 
@@ -20,3 +22,8 @@ constexpr uint32_t kFindReplaceKeywordsId = 9;
 // be stored or the photo not written (its pending changes are then discarded).
 int ReplaceInItem(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern, std::wstring_view replacement,
                   int wholeWord, int caseSensitive);
+
+// Stores a field's new value among the photo's pending changes: a text, or a list of texts
+// (no members stores no value). False when the photo refuses it.
+bool StoreFieldText(IKdaItem* item, uint32_t id, const std::wstring& text);
+bool StoreFieldList(IKdaItem* item, uint32_t id, const std::vector<std::wstring>& members);

@@ -161,7 +161,12 @@ std::optional<std::wstring> ReplaceAllInText(std::wstring_view text, std::wstrin
 }
 
 int FindFirstInText(std::wstring_view text, std::wstring_view pattern, int wholeWord, int caseSensitive) {
+  return FindNextInText(text, pattern, 0, wholeWord, caseSensitive);
+}
+
+int FindNextInText(std::wstring_view text, std::wstring_view pattern, size_t from, int wholeWord, int caseSensitive) {
   for (const int at : Occurrences(text, pattern, caseSensitive)) {
+    if (static_cast<size_t>(at) < from) continue;
     if (!wholeWord || IsWholeWordAt(text, static_cast<size_t>(at), pattern.size())) return at;
   }
   return -1;

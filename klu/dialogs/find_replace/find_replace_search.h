@@ -39,6 +39,8 @@ std::optional<std::wstring> ReplaceAllInText(std::wstring_view text, std::wstrin
 
 // The position of the first occurrence that passes the whole-word rule, or -1.
 int FindFirstInText(std::wstring_view text, std::wstring_view pattern, int wholeWord, int caseSensitive);
+// The same among the occurrences at `from` or later, the rule judged within the whole text.
+int FindNextInText(std::wstring_view text, std::wstring_view pattern, size_t from, int wholeWord, int caseSensitive);
 
 // Whether the occurrence of the given length at position p stands as a whole word: the
 // characters just before and after it (where the text has them) are no letters or digits.
