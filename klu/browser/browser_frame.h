@@ -343,6 +343,10 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnCommand(UINT id);
   // The rating commands and the colour-label range on the selected photos; FALSE for others.
   BOOL OnPhotoEditCommand(UINT id);
+  // Find and replace (10047) and the statistics (10106) of the photos concerned.
+  BOOL OnMetadataCommand(UINT id);
+  void OnFindAndReplace();
+  void OnStatistics();
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   void OnTimer(UINT_PTR id);

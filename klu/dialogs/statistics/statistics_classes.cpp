@@ -9,6 +9,9 @@
 
 namespace {
 
+// Rounded to the nearest integer, halves away from zero.
+int Rounded(double x) { return static_cast<int>(std::lround(x)); }
+
 // The exchange sort of the classes is stable; so is this, which needs a strict order: a goes
 // strictly first when b does not come before it.
 template <typename Order>
@@ -40,8 +43,6 @@ void MergeSmallest(StatisticsClassList& classes, int limit, std::wstring_view ot
 }
 
 }  // namespace
-
-int RoundHalfAway(double x) { return static_cast<int>(std::round(x)); }
 
 bool CompareClassesByValue(const StatisticsClass& a, const StatisticsClass& b) {
   if (std::isnan(a.value) || std::isnan(b.value)) return true;
@@ -81,7 +82,7 @@ StatisticsClassList StatisticsClassBuilder::PublishClasses(int itemCount) {
   byText_.clear();
   byTime_.clear();
   for (auto& group : published) {
-    group.count = itemCount > 0 ? RoundHalfAway(static_cast<double>(static_cast<float>(group.count) /
+    group.count = itemCount > 0 ? Rounded(static_cast<double>(static_cast<float>(group.count) /
                                                                     static_cast<float>(itemCount) * 10000.0f))
                                 : 0;
   }

@@ -62,6 +62,3 @@ struct StatisticsTimeRange {
 // time range of all time points is returned.
 StatisticsTimeRange LimitAndOrderClasses(StatisticsClassList& classes, int limit, int sort,
                                          std::wstring_view othersText, std::wstring_view emptyText);
-
-// x rounded to the nearest integer, halves away from zero.
-int RoundHalfAway(double x);

@@ -38,6 +38,9 @@ constexpr uint64_t kTicksPerMinute = 600000000ull;
 constexpr uint64_t kTicksPerHour = 60 * kTicksPerMinute;
 constexpr uint64_t kTicksPerDay = 24 * kTicksPerHour;
 
+// Rounded to the nearest integer, halves away from zero.
+int Rounded(double x) { return static_cast<int>(std::lround(x)); }
+
 struct StatisticsLegendEntry {
   COLORREF colour;
   std::wstring name;  // at most 63 characters
@@ -57,8 +60,8 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 // over the sweep in steps of at most a degree, and back to the centre.
 void SlicePath(HDC dc, POINT centre, int radius, double start, double sweep) {
   const auto at = [&](double degrees) {
-    return POINT{centre.x + RoundHalfAway(std::cos(Radians(degrees)) * radius),
-                 centre.y - RoundHalfAway(std::sin(Radians(degrees)) * radius)};
+    return POINT{centre.x + Rounded(std::cos(Radians(degrees)) * radius),
+                 centre.y - Rounded(std::sin(Radians(degrees)) * radius)};
   };
   std::vector<POINT> arc;
   const int steps = std::max(1, static_cast<int>(std::ceil(sweep)));
@@ -249,13 +252,13 @@ void CStatisticsCtrl::DrawBars(HDC dc, const RECT& c, int n) const {
   Line(dc, L, B, R, B);
   Line(dc, R, B, R, T);
   for (int p = 5; p <= 100; p += 5) {
-    const int y = B - RoundHalfAway(p / 100.0 * (B - T));
+    const int y = B - Rounded(p / 100.0 * (B - T));
     Line(dc, L - 5, y, R, y);
     Text(dc, std::to_wstring(p) + L"% ", RECT{0, y - 10, L - 5, y + 10}, DT_RIGHT | DT_VCENTER);
   }
   for (int i = 0; i < n; ++i) {
     const int left = L + g + i * (g + 5), right = left + 6;
-    const int h = RoundHalfAway(classes_[static_cast<size_t>(i)].count / 10000.0 * (B - T));
+    const int h = Rounded(classes_[static_cast<size_t>(i)].count / 10000.0 * (B - T));
     GradientFillV(dc, RECT{left, B - h, right, B}, RGB(0, 92, 0), RGB(100, 255, 100));
     Text(dc, classes_[static_cast<size_t>(i)].text, RECT{left - (g + 5), B, right + (g + 5), B + 25},
          DT_CENTER | DT_VCENTER);
@@ -297,8 +300,8 @@ void CStatisticsCtrl::DrawPie(HDC dc, const RECT& c) const {
       ::DeleteObject(brush);
     }
     const double middle = Radians(start + sweep / 2);
-    labels.push_back({POINT{centre.x + RoundHalfAway(std::cos(middle) * 1.02 * radius),
-                            centre.y - RoundHalfAway(std::sin(middle) * 1.02 * radius)},
+    labels.push_back({POINT{centre.x + Rounded(std::cos(middle) * 1.02 * radius),
+                            centre.y - Rounded(std::sin(middle) * 1.02 * radius)},
                       sweep});
     legend.push_back({colour, group.text.substr(0, 63)});
     start += sweep;

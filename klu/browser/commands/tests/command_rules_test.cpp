@@ -241,6 +241,8 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"a rating", OnePhoto(), 10428, true, true},
       {"a colour label", Nothing(), 1930, true, true},
       {"rename, answered in its test mode", OnePhoto(), 10434, true, true},
+      {"find and replace in the photos' texts", OnePhoto(), 10047, true, true},
+      {"the statistics of the photos", OnePhoto(), 10106, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;
@@ -249,6 +251,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
     EXPECT_TRUE(shown.handled) << c.what;
     EXPECT_EQ(shown.enabled, c.shownEnabled) << c.what;
   }
+  EXPECT_FALSE(EvaluateBrowserCommand(10106, NoFolder().state, probe).enabled) << "the statistics need a folder";
 }
 
 // An update request that records what the rules set.

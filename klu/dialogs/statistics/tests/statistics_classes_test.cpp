@@ -90,8 +90,6 @@ TEST(StatisticsClasses, OrdersTiesByValueThenByLogicalTextAndNamesTheEmptyClass)
   EXPECT_EQ(Texts(classes), (std::vector<std::wstring>{L"unknown", L"lens 2", L"lens 11", L"1/250", L"1/0"}));
   LimitAndOrderClasses(classes, 10, 1, L"Others", L"unknown");
   EXPECT_EQ(Texts(classes), (std::vector<std::wstring>{L"lens 2", L"lens 11", L"unknown", L"1/250", L"1/0"}));
-  EXPECT_EQ(RoundHalfAway(2.5), 3);
-  EXPECT_EQ(RoundHalfAway(-2.5), -3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -63,7 +64,7 @@ StatisticsClassList Lenses() {
 // Shares of twelve photos in 1/10000, as the dialog hands them over.
 StatisticsClassList LensShares() {
   StatisticsClassList classes = Lenses();
-  for (auto& c : classes) c.count = RoundHalfAway(c.count / 12.0 * 10000);
+  for (auto& c : classes) c.count = static_cast<int>(std::lround(c.count / 12.0 * 10000));
   return classes;
 }
 
