@@ -3,14 +3,13 @@
 
 #include <string>
 
-#include <cwchar>
-
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/format.h"
 
 namespace {
 
@@ -21,10 +20,12 @@ constexpr UINT kCancelText = 30899;
 
 void CPublishProgress::SetProgressText(int a, int b, UINT stringId) {
   if (text_ == nullptr) return;
-  const std::wstring format = LoadText(stringId);
-  wchar_t text[256]{};
-  std::swprintf(text, 256, format.c_str(), a, b);
-  ::SetWindowTextW(text_, text);
+  const std::wstring text = kp::FormatW(LoadText(stringId).c_str(), a, b);
+  ::SetWindowTextW(text_, text.c_str());
+}
+
+void SetProgressText(CPublishProgress* progress, int a, int b, UINT stringId) {
+  if (progress != nullptr) progress->SetProgressText(a, b, stringId);
 }
 
 void CPublishProgress::MakeChildren() {
@@ -44,8 +45,9 @@ void CPublishProgress::MakeChildren() {
 }
 
 LRESULT CPublishProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
-    cancelled_ = TRUE;
+  const bool escape = message == WM_KEYDOWN && wParam == VK_ESCAPE;
+  if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE || escape) {
+    Cancel();
     return 0;
   }
   return CWnd::WindowProc(message, wParam, lParam);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of long runs over many items: a popup with a line of text, a bar and a
-// Cancel button that sets the window's cancelled flag. The run handles the waiting messages
-// once per item and reads the flag.
+// Cancel button; the button, Escape or closing the window sets the window's cancelled flag.
+// The run handles the waiting messages once per item and reads the flag.
 #pragma once
 
 #include "platform/ui/afx/afxwnd.h"
@@ -16,6 +16,8 @@ class CPublishProgress : public CWnd {
   BOOL IsCancelled() const { return cancelled_; }
   // The string formatted with a and b ("%d" places) as the window's text.
   void SetProgressText(int a, int b, UINT stringId);
+  // Sets the cancelled flag, as the Cancel button does.
+  void Cancel() { cancelled_ = TRUE; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -31,3 +33,6 @@ class CPublishProgress : public CWnd {
 // Registers the window class once and makes the popup over the parent with the title, centred
 // on it; FALSE without a window object or when the class or window cannot be made.
 BOOL CreateProgressWindow(CPublishProgress* progress, CWnd* parent, const wchar_t* title);
+
+// The text line of the window (null: nothing) formatted with the two numbers.
+void SetProgressText(CPublishProgress* progress, int a, int b, UINT stringId);

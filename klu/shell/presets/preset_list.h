@@ -21,3 +21,8 @@ std::vector<StoredPreset> LoadPresetList(const std::wstring& settingsKey);
 // Writes the list's entry `entry`, and the list's count of entries.
 void SavePresetEntry(const std::wstring& settingsKey, int entry, const StoredPreset& preset);
 void SavePresetCount(const std::wstring& settingsKey, int count);
+// Deletes the preset's settings key and rewrites the list with the presets kept and the
+// counter of key names, in one transaction of the registry: a crash or a failure on the way
+// leaves every preset as it was. FALSE when nothing was changed.
+bool ReplacePresetList(const std::wstring& settingsKey, const std::wstring& deletedKeyName, int unique,
+                       const std::vector<StoredPreset>& kept);

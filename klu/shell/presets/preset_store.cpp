@@ -134,7 +134,7 @@ void CPresetManager::ApplySelected() {
 
 void CPresetManager::SaveAs() {
   CPresetSaveDialog dialog(ownerWindow, L"");
-  if (dialog.DoModal() != IDOK) return;
+  if (dialog.DoModal() != IDOK || !CanSavePreset()) return;
   const CString name = dialog.strName;
   const CString manager = ManagerKey();
   const std::vector<StoredPreset> presets = LoadPresetList(key.GetString());
@@ -201,11 +201,7 @@ void CPresetManager::DeleteSelected() {
       IDYES) {
     return;
   }
-  KbaDeleteRegKeyW(nullptr, (key + L"\\" + keyName.c_str()).GetString());
-  KbaDeleteRegKeyW(nullptr, manager.GetString());
-  SavePresetCount(key.GetString(), static_cast<int>(kept.size()));
-  KbaSaveRegIntW(manager.GetString(), kUnique, unique, 0);
-  for (size_t i = 0; i < kept.size(); ++i) SavePresetEntry(key.GetString(), static_cast<int>(i), kept[i]);
+  if (!ReplacePresetList(key.GetString(), keyName, unique, kept)) return;
   delete KeyNameAt(selected);
   DeleteString(selected);
   SetCurSel(selected < Count() ? selected : selected - 1);

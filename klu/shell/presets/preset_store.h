@@ -35,6 +35,8 @@ class CPresetManager {
   virtual void SaveSettings(CString key, BOOL isLastUsed) = 0;
   // Shows the settings in the owner's controls.
   virtual void OnPresetApplied() = 0;
+  // Asked after the user named a new preset: FALSE keeps it from being saved.
+  virtual BOOL CanSavePreset() { return TRUE; }
 
   // Fills the combo box: the last used entry (selected), the defaults, then the presets in
   // their stored order; loads the last used settings when asked.

@@ -645,9 +645,20 @@ LSTATUS kp::ReadRegistryValue(HKEY key, const std::vector<std::wstring>& paths, 
 }
 
 LSTATUS kp::SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueWrite>& writes) {
+  return ReplaceRegistryKeysTogether(key, {}, writes);
+}
+
+LSTATUS kp::ReplaceRegistryKeysTogether(HKEY key, const std::vector<std::wstring>& deletions,
+                                        const std::vector<RegistryValueWrite>& writes) {
   return Guarded([&]() -> LSTATUS {
     const KeyHandle handle = LookUp(key);
     Require(handle, KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
+    std::vector<std::vector<std::wstring>> deleted;
+    for (const std::wstring& path : deletions) {
+      auto names = PathBelow(handle, path);
+      if (names.empty() || !ValidKeyNames(names)) return ERROR_INVALID_PARAMETER;
+      deleted.push_back(std::move(names));
+    }
     std::vector<std::pair<std::vector<std::wstring>, std::string>> prepared;
     prepared.reserve(writes.size());
     for (const RegistryValueWrite& write : writes) {
@@ -658,6 +669,13 @@ LSTATUS kp::SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueW
                                                                   static_cast<DWORD>(write.data.size())));
     }
     auto session = handle.hive->Write();
+    RequireExists(session, handle);
+    for (const auto& names : deleted) {
+      const auto found = FindPath(session, handle.start, names);
+      if (!found) continue;
+      if (*found == kp::kRegistryRootKey || (handle.predefined && names == handle.prefix)) return ERROR_ACCESS_DENIED;
+      session.DeleteTree(*found, true);
+    }
     for (size_t i = 0; i < writes.size(); ++i) {
       const RegistryKeyId target = CreatePathIn(session, handle, prepared[i].first).first;
       session.SetValue(target, writes[i].name, writes[i].type, prepared[i].second);

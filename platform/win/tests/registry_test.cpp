@@ -422,6 +422,34 @@ TEST_F(RegistryTest, ValuesSetTogetherLandAllOrNone) {
   RegCloseKey(reader);
 }
 
+TEST_F(RegistryTest, KeysReplacedTogetherAreDeletedAndRewrittenAllOrNone) {
+  const auto bytes = [](const std::string& data) { return std::vector<BYTE>(data.begin(), data.end()); };
+  const auto number = [&](DWORD value) { return bytes(BytesOf(value)); };
+  ASSERT_EQ(kp::SetRegistryValuesTogether(key_, {{L"List\\0", L"name", REG_DWORD, number(1)},
+                                                 {L"List\\1", L"name", REG_DWORD, number(2)},
+                                                 {L"Gone\\Deep", L"v", REG_DWORD, number(3)}}),
+            ERROR_SUCCESS);
+  HKEY inner = nullptr;
+  // A write that cannot be made keeps the deletions from happening too: a failure half way
+  // never leaves the list deleted and not yet rewritten.
+  EXPECT_EQ(kp::ReplaceRegistryKeysTogether(key_, {L"List", L"Gone"}, {{L"a\\\\b", L"v", REG_DWORD, number(9)}}),
+            ERROR_BAD_PATHNAME);
+  ASSERT_EQ(RegOpenKeyExW(key_, L"List\\1", 0, KEY_READ, &inner), ERROR_SUCCESS);
+  RegCloseKey(inner);
+  ASSERT_EQ(RegOpenKeyExW(key_, L"Gone\\Deep", 0, KEY_READ, &inner), ERROR_SUCCESS);
+  RegCloseKey(inner);
+
+  // Deleted with everything below, a missing key passed over, then written.
+  ASSERT_EQ(kp::ReplaceRegistryKeysTogether(key_, {L"List", L"Gone", L"Never"},
+                                            {{L"List\\0", L"name", REG_DWORD, number(5)}}),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(key_, L"List\\1", 0, KEY_READ, &inner), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(key_, L"Gone", 0, KEY_READ, &inner), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegOpenKeyExW(key_, L"List\\0", 0, KEY_READ, &inner), ERROR_SUCCESS);
+  EXPECT_EQ(Query(inner, L"name").data, BytesOf(DWORD{5}));
+  RegCloseKey(inner);
+}
+
 TEST_F(RegistryTest, EnumerationFollowsTheBufferRules) {
   MakeKey(key_, L"abcd");
   ASSERT_EQ(SetA(key_, "äb", REG_SZ, "xyz\0"s), ERROR_SUCCESS);

@@ -14,5 +14,6 @@ bool RegisterListViewClass();
 bool RegisterTreeViewClass();
 bool RegisterTabControlClass();
 bool RegisterDateTimePickerClass();
+bool RegisterMonthCalendarClass();
 
 }  // namespace kp::ui

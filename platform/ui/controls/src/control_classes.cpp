@@ -37,7 +37,7 @@ BOOL RegisterStandardControlClasses() {
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
         RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
         RegisterRebarClass() && RegisterListViewClass() && RegisterTreeViewClass() &&
-        RegisterTabControlClass() && RegisterDateTimePickerClass();
+        RegisterTabControlClass() && RegisterDateTimePickerClass() && RegisterMonthCalendarClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);

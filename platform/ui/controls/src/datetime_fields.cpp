@@ -38,12 +38,6 @@ void AppendLiteral(std::vector<DateTimeField>& fields, std::wstring_view text) {
   }
 }
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 int Wrap(int value, int first, int count) { return first + ((value - first) % count + count) % count; }
 
 // Keeps the day within the month after the month or year changed.
@@ -53,6 +47,12 @@ SYSTEMTIME FitDay(SYSTEMTIME time) {
 }
 
 }  // namespace
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 std::vector<DateTimeField> ParsePicture(std::wstring_view picture) {
   std::vector<DateTimeField> fields;

@@ -45,6 +45,8 @@ std::optional<SYSTEMTIME> SetField(const DateTimeField& field, const SYSTEMTIME&
 // A calendar date and time of day Windows accepts (years 1601 to 30827); the weekday is
 // not read.
 bool IsValidTime(const SYSTEMTIME& time);
+// The number of days of the month (1 to 12) of the year.
+int DaysInMonth(int year, int month);
 // The time with its weekday filled in.
 SYSTEMTIME WithWeekday(const SYSTEMTIME& time);
 // Negative, zero or positive as `a` is before, at or after `b`.

@@ -158,4 +158,10 @@ KPLATFORM_API LSTATUS ReadRegistryValue(HKEY key, const std::vector<std::wstring
 // written or, when one fails, none is and the hive stays as it was.
 KPLATFORM_API LSTATUS SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueWrite>& writes);
 
+// Deletes the keys below the handle's key, each with everything below it (a key that does not
+// exist is passed over), then creates the keys and sets the values, all in one transaction of
+// the hive: a failure, or a crash, at any step leaves the hive as it was.
+KPLATFORM_API LSTATUS ReplaceRegistryKeysTogether(HKEY key, const std::vector<std::wstring>& deletions,
+                                                  const std::vector<RegistryValueWrite>& writes);
+
 }  // namespace kp
