@@ -7,12 +7,10 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
-#include "kba/media_context.h"
 #include "kba/registry.h"
 #include "klu/controls/medium_check_list.h"
 #include "klu/dialogs/find_replace/find_replace_search.h"
-#include "klu/dialogs/progress/browse_progress.h"
-#include "klu/shell/options/options_record.h"
+#include "klu/dialogs/assign/assign_run.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/item_detail.h"
@@ -26,29 +24,9 @@ namespace {
 constexpr wchar_t kKey[] = L"Dialogs\\FindAndReplace";
 constexpr UINT kNoFurtherText = 30559, kNotFoundText = 30560, kNoFieldText = 30561, kReplacedText = 30562;
 constexpr UINT kCaptionText = 30563, kLeaveQuestionText = 30387, kWriteFailedText = 30564;
-constexpr UINT kProgressStatusText = 30084;
 constexpr int kFileListWidth = 110;
 constexpr int kLongestTextBox = 32767;
 constexpr int kLongestName = 511;
-
-// Tells the coordinator's listeners that photos are being rewritten, and keeps the media
-// context from rescanning their folders meanwhile.
-class BatchWriting {
- public:
-  explicit BatchWriting(tagKdaContext* context) : context_(context) {
-    if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->NotifyBatchOperation(true);
-    if (context_) KdaContextFolderRescan(context_, 0);
-  }
-  ~BatchWriting() {
-    if (context_) KdaContextFolderRescan(context_, 1);
-    if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->NotifyBatchOperation(false);
-  }
-  BatchWriting(const BatchWriting&) = delete;
-  BatchWriting& operator=(const BatchWriting&) = delete;
-
- private:
-  tagKdaContext* context_;
-};
 
 std::wstring FieldCaption(uint32_t id) {
   wchar_t caption[kLongestName + 1] = {};
@@ -353,34 +331,36 @@ void CDlgFindAndReplace::OnOK() {
   AfterWrite();
 }
 
+// Every listed photo goes through the batch run: written once, with the run's question on a
+// photo that cannot be written. The written photos leave the list; the dialog ends when none
+// is left, else the first remaining photo becomes current.
 void CDlgFindAndReplace::OnReplaceInAllFiles() {
   UpdateData(TRUE);
   SaveSettings();
   if (!HasChosenFields() || !fileList_.m_hWnd) return;
   CExtBitmapView& view = fileList_.GetView();
-  CBrowseProgress progress;
-  progress.SetText(LoadText(kCaptionText).c_str());
-  progress.Create(this, LoadText(kProgressStatusText).c_str());
-  progress.SetRange(view.GetItemCount());
-  ShowWindowNormal(&progress);
-  bool removed = true;
-  {
-    WaitCursor wait;
-    BatchWriting batch(context_);
-    while (removed && view.GetItemCount() > 0) {
-      progress.Step();
-      if (progress.IsCancelled()) break;
-      removed = ReplaceInItem(current_, chosenFields_, searchText_, replacementText_, m_bWholeWord,
-                              m_bCaseSensitive) >= 0;
-      if (removed) view.RemoveCurrentItem(FALSE);
-    }
+  std::vector<IKdaItem*> listed;
+  for (int i = 0; i < view.GetItemCount(); ++i) {
+    if (CExtBitmapView::MediaItem* media = view.GetMediaItem(i)) listed.push_back(media->item);
   }
-  progress.DestroyWindow();
-  if (!removed) {
-    ShowItemError();
-  } else if (view.GetItemCount() == 0) {
+  for (IKdaItem* item : listed) item->AddRef();
+  AssignRun run;
+  run.owner = this;
+  run.caption = LoadText(kCaptionText);
+  std::vector<int> done;
+  run.Run(listed.data(), static_cast<int>(listed.size()), done, [this](IKdaItem* item) {
+    return StageReplacements(item, chosenFields_, searchText_, replacementText_, m_bWholeWord, m_bCaseSensitive) >= 0;
+  });
+  for (int i = static_cast<int>(listed.size()) - 1; i >= 0; --i) {
+    if (done[static_cast<size_t>(i)] && view.SelectItem(i, TRUE)) view.RemoveCurrentItem(TRUE);
+  }
+  for (IKdaItem* item : listed) item->Release();
+  if (view.GetItemCount() == 0) {
     EndDialog(IDOK);
+    return;
   }
+  view.SelectItem(0, TRUE);
+  if (CExtBitmapView::MediaItem* first = view.GetMediaItem(0)) SetCurrentItem(first->item);
 }
 
 // ---- Manual mode ----

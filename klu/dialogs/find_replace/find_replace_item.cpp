@@ -98,20 +98,26 @@ bool StoreFieldList(IKdaItem* item, uint32_t id, const std::vector<std::wstring>
   return SUCCEEDED(item->SetDetailValue(list.data(), &details));
 }
 
-int ReplaceInItem(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern, std::wstring_view replacement,
-                  int wholeWord, int caseSensitive) {
+int StageReplacements(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern,
+                      std::wstring_view replacement, int wholeWord, int caseSensitive) {
   if (!item || !chosenIds || !*chosenIds || pattern.empty()) return 0;
   const Replacing r{pattern, replacement, wholeWord, caseSensitive};
-  bool changed = false;
+  int result = 0;
   for (const uint32_t* id = chosenIds; *id; ++id) {
     switch (ReplaceInField(item, *id, r)) {
       case Outcome::kUnchanged: break;
-      case Outcome::kStored: changed = true; break;
-      case Outcome::kFailed: item->DiscardChanges(); return -1;
+      case Outcome::kStored: result = 1; break;
+      case Outcome::kFailed: return -1;
     }
   }
-  if (!changed) return 0;
-  if (FAILED(item->CommitChanges())) {
+  return result;
+}
+
+int ReplaceInItem(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern, std::wstring_view replacement,
+                  int wholeWord, int caseSensitive) {
+  const int staged = StageReplacements(item, chosenIds, pattern, replacement, wholeWord, caseSensitive);
+  if (staged == 0) return 0;
+  if (staged < 0 || FAILED(item->CommitChanges())) {
     item->DiscardChanges();
     return -1;
   }

@@ -16,6 +16,12 @@ extern const uint32_t kFindReplaceFieldIds[21];
 constexpr int kFindReplaceFieldCount = 20;
 constexpr uint32_t kFindReplaceKeywordsId = 9;
 
+// Makes the replacements of ReplaceInItem pending in the photo's item without writing them:
+// 1 when a field changed, 0 when none did, -1 when a field could not be stored (the changes
+// made before it stay pending for the caller to discard).
+int StageReplacements(IKdaItem* item, const uint32_t* chosenIds, std::wstring_view pattern,
+                      std::wstring_view replacement, int wholeWord, int caseSensitive);
+
 // Replaces the pattern in each chosen field (ids ended by 0) of the photo that holds a
 // writable, non-empty value; keywords member by member, a member replaced by nothing dropped.
 // 1 when the photo changed and was written, 0 when nothing changed, -1 when a field could not

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The find-and-replace dialog on the headless host over real JPEG files read back with
-// exiftool: replace in all files writes the listed photos in turn and stops at one that cannot
-// be written, naming it; OK without a ticked field only shows the error; in manual mode find
+// exiftool: replace in all files writes the listed photos in turn and asks on one that cannot
+// be written, naming it (abort stops there, ignore goes on), which stays listed; OK without a ticked field only shows the error; in manual mode find
 // next selects each whole-word occurrence, replace and replace all change the texts, and OK
 // writes them (an edited keyword line split back into keywords) and closes the dialog of a
 // single photo.
@@ -63,12 +63,12 @@ class FindReplaceDialog : public StartedMediaTest {
     null_host::WhenIdle([&act] { act(::GetActiveWindow()); });
     return dialog.DoModal();
   }
-  // Answers the next message box with OK, keeping its text.
-  static void AnswerNextBox(std::wstring* text) {
-    null_host::WhenIdle([text] {
+  // Answers the next message box with the button, keeping its text.
+  static void AnswerNextBox(std::wstring* text, int button = IDOK) {
+    null_host::WhenIdle([text, button] {
       const HWND box = ActiveMessageBox();
       if (text) *text = box ? ItemText(box, 0xFFFF) : L"(no message box)";
-      if (box) ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+      if (box) ::SendMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
     });
   }
   static void Click(HWND dialog, int id) {
@@ -91,40 +91,49 @@ class FindReplaceDialog : public StartedMediaTest {
   std::vector<kp::ComPtr<IKdaItem>> items_;
 };
 
-TEST_F(FindReplaceDialog, ReplaceInAllFilesStopsAtAPhotoThatCannotBeWritten) {
-  IKdaItem* first = Photo("first.jpg", {"-XMP-dc:Title=red barn"});
-  RecordingItem second(Photo("second.jpg", {"-XMP-dc:Title=red car"}), 4);
-  IKdaItem* third = Photo("third.jpg", {"-XMP-dc:Title=red door"});
-  IKdaItem* photos[] = {first, &second, third};
-  Dialog dialog(nullptr);
-  dialog.SetItems(context_, photos, 3);
-  std::wstring noField, failure;
-  int remaining = -1;
-  IKdaItem* stoppedAt = nullptr;
-  const INT_PTR result = Run(dialog, [&](HWND window) {
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, Dialog::kReplaceInAllFilesId)));
-    SetFind(window, L"red", L"blue");
-    Click(window, Dialog::kSelectNoneId);
-    AnswerNextBox(&noField);
-    Click(window, IDOK);
-    Click(window, Dialog::kSelectAllId);
-    AnswerNextBox(&failure);
-    Click(window, Dialog::kReplaceInAllFilesId);
-    remaining = dialog.RemainingItems();
-    stoppedAt = dialog.CurrentItem();
-    Click(window, IDCANCEL);
-  });
-  EXPECT_EQ(result, IDCANCEL);
-  EXPECT_EQ(noField, L"Tick at least one field to search in.");
-  EXPECT_NE(failure.find((dir_ / "second.jpg").wstring()), std::wstring::npos) << failure;
-  EXPECT_EQ(remaining, 2);
-  EXPECT_EQ(stoppedAt, &second);
-  EXPECT_EQ(Title("first.jpg"), "blue barn");
-  EXPECT_EQ(Title("second.jpg"), "red car");
-  EXPECT_EQ(Title("third.jpg"), "red door");
-  wchar_t* find = KbaLoadRegStringW(kKey, L"Find", L"", 0);
-  EXPECT_EQ(std::wstring(find), L"red");
-  KbaFreeLoadedStringW(find);
+TEST_F(FindReplaceDialog, ReplaceInAllFilesAsksOnAPhotoThatCannotBeWrittenAndKeepsItListed) {
+  const struct {
+    int answer;
+    const char* thirdTitle;
+    int remaining;
+  } cases[] = {{IDABORT, "red door", 2}, {IDIGNORE, "blue door", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer == IDABORT ? "abort" : "ignore");
+    const std::string tag = std::to_string(c.answer);
+    IKdaItem* first = Photo("first" + tag + ".jpg", {"-XMP-dc:Title=red barn"});
+    RecordingItem second(Photo("second" + tag + ".jpg", {"-XMP-dc:Title=red car"}), 4);
+    IKdaItem* third = Photo("third" + tag + ".jpg", {"-XMP-dc:Title=red door"});
+    IKdaItem* photos[] = {first, &second, third};
+    Dialog dialog(nullptr);
+    dialog.SetItems(context_, photos, 3);
+    std::wstring noField, question;
+    int remaining = -1;
+    IKdaItem* current = nullptr;
+    const INT_PTR result = Run(dialog, [&](HWND window) {
+      EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, Dialog::kReplaceInAllFilesId)));
+      SetFind(window, L"red", L"blue");
+      Click(window, Dialog::kSelectNoneId);
+      AnswerNextBox(&noField);
+      Click(window, IDOK);
+      Click(window, Dialog::kSelectAllId);
+      AnswerNextBox(&question, c.answer);
+      Click(window, Dialog::kReplaceInAllFilesId);
+      remaining = dialog.RemainingItems();
+      current = dialog.CurrentItem();
+      Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(noField, L"Tick at least one field to search in.");
+    EXPECT_NE(question.find(L"second" + kp::Utf8ToWide(tag) + L".jpg"), std::wstring::npos) << question;
+    EXPECT_EQ(remaining, c.remaining);
+    EXPECT_EQ(current, &second) << "the photo that was not written stays first in the list";
+    EXPECT_EQ(Title("first" + tag + ".jpg"), "blue barn");
+    EXPECT_EQ(Title("second" + tag + ".jpg"), "red car");
+    EXPECT_EQ(Title("third" + tag + ".jpg"), c.thirdTitle);
+    wchar_t* find = KbaLoadRegStringW(kKey, L"Find", L"", 0);
+    EXPECT_EQ(std::wstring(find), L"red");
+    KbaFreeLoadedStringW(find);
+  }
 }
 
 TEST_F(FindReplaceDialog, ManualModeStepsThroughWholeWordsAndWritesTheEditedFields) {
