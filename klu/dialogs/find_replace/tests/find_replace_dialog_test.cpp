@@ -4,7 +4,7 @@
 // be written, naming it (abort stops there, ignore goes on), which stays listed; OK without a ticked field only shows the error; in manual mode find
 // next selects each whole-word occurrence, replace and replace all change the texts, and OK
 // writes them (an edited keyword line split back into keywords) and closes the dialog of a
-// single photo.
+// single photo; unticking fields drops their entries unless edited, and Cancel writes nothing.
 #include "klu/dialogs/find_replace/find_replace_dialog.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/tests/language_module.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/afx/afxchecklist.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/standard_controls.h"
@@ -166,6 +167,39 @@ TEST_F(FindReplaceDialog, ManualModeStepsThroughWholeWordsAndWritesTheEditedFiel
   EXPECT_EQ(replacedAll, L"Occurrences replaced: 1");
   EXPECT_EQ(Title("manual.jpg"), "Cat and catalog, Dog");
   EXPECT_EQ(ExifValue(dir_ / "manual.jpg", "XMP-dc:Subject"), "red, dark green, blue");
+}
+
+TEST_F(FindReplaceDialog, UntickingAFieldKeepsOnlyItsEditedEntryAndCancelWritesNothing) {
+  KbaSaveRegBOOLW(kKey, L"Manual", 1, 0);
+  IKdaItem* photo = Photo("untick.jpg", {"-XMP-dc:Title=cat", "-XMP-dc:Description=cat too"});
+  IKdaItem* photos[] = {photo};
+  Dialog dialog(nullptr);
+  dialog.SetItems(context_, photos, 1);
+  std::vector<FindReplaceEntry> before, after;
+  const INT_PTR result = Run(dialog, [&](HWND window) {
+    SetFind(window, L"cat", L"dog");
+    Click(window, Dialog::kFindNextId);  // the title's entry in the text box
+    ::SetDlgItemTextW(window, Dialog::kTextBoxId, L"cat edited");
+    Click(window, Dialog::kFindNextId);  // on to the description, taking the edit in
+    Click(window, Dialog::kFindNextId);
+    before = dialog.Entries();
+    const HWND list = ::GetDlgItem(window, Dialog::kFieldListId);
+    auto* fields = dynamic_cast<CCheckListBox*>(CWnd::FromHandlePermanent(list));
+    ASSERT_NE(fields, nullptr);
+    for (int line = 0; line < 3; ++line) fields->SetCheck(line, 0);  // title, author, description
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(Dialog::kFieldListId, CLBN_CHKCHANGE), reinterpret_cast<LPARAM>(list));
+    after = dialog.Entries();
+    Click(window, IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0].modified, 1);
+  EXPECT_EQ(before[0].text, L"cat edited");
+  EXPECT_EQ(before[1].modified, 0);
+  ASSERT_EQ(after.size(), 1u) << "the unedited description's entry is dropped";
+  EXPECT_EQ(after[0].fieldIndex, 0);
+  EXPECT_EQ(Title("untick.jpg"), "cat");
+  EXPECT_EQ(ExifValue(dir_ / "untick.jpg", "XMP-dc:Description"), "cat too");
 }
 
 }  // namespace
