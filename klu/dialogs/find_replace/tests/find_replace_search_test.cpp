@@ -92,7 +92,9 @@ TEST(FindReplaceSearch, ReplacesByCaseFoldingAndTheWholeWordRule) {
     int count = -1;
     const auto result = ReplaceAllInText(c.text, c.find, c.replacement, c.wholeWord, c.caseSensitive, &count);
     ASSERT_EQ(result.has_value(), c.result != nullptr);
-    if (result) EXPECT_EQ(*result, c.result);
+    if (result) {
+      EXPECT_EQ(*result, c.result);
+    }
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(FindFirstInText(c.text, c.find, c.wholeWord, c.caseSensitive), c.first);
   }
