@@ -350,6 +350,10 @@ class CKluBrowser : public CFrameWnd,
   // The text assignment on the photos concerned; FALSE for other commands.
   BOOL OnAssignCommand(UINT id);
   void OnAssignText();
+  // Find and replace (10047) and the statistics (10106) of the photos concerned.
+  BOOL OnMetadataCommand(UINT id);
+  void OnFindAndReplace();
+  void OnStatistics();
   // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.

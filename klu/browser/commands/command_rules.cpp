@@ -87,11 +87,13 @@ const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 101
 // Commands whose rules stand but whose operations nothing here answers yet: a button, key, menu
 // item or task link that looks ready and does nothing would tell the user it worked. They stay
 // grey until their operation lands; each leaves this list with its handler.
+constexpr UINT kStatisticsCommand = 10106;
+
 const Ids kNotBuiltYet = {
     10006, 10007, 10008, 10009, 10010, 10011, 10012, 10015, 10017, 10019, 10021,
-    10028, 10034, 10035, 10036, 10037, 10038, 10039, 10040, 10042, 10043, 10044, 10047, 10048,
+    10028, 10034, 10035, 10036, 10037, 10038, 10039, 10040, 10042, 10043, 10044, 10048,
     10050, 10051, 10052, 10053, 10054, 10056, 10057, 10060, 10061, 10062, 10066, 10068, 10070, 10071, 10072,
-    10073, 10074, 10075, 10076, 10077, 10081, 10094, 10095, 10097, 10098, 10099, 10103, 10106, 10107,
+    10073, 10074, 10075, 10076, 10077, 10081, 10094, 10095, 10097, 10098, 10099, 10103, 10107,
     10108, 10109, 10116, 10117, 10118, 10119, 10120, 10121, 10357, 10365, 10369, 10372, 10383, 10390, 10433,
     10436, 10437, 10439, 10440, 10738};
 
@@ -227,6 +229,9 @@ CommandUpdate EvaluateBrowserCommand(UINT command, const BrowserCommandState& st
   if (!read.caps) read.caps = &kNone;
   CommandUpdate update;
   if (CapabilityRule(command, read, &update) || OperationRule(command, read, probe, &update)) return update;
+  // The statistics have no rule of their own: they are offered wherever a folder is open, and
+  // their handler finds out whether it holds photos.
+  if (command == kStatisticsCommand) return Enabled(read.folderOpen);
   MarkRule(command, read, probe, &update);
   return update;
 }

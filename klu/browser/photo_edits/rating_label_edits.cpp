@@ -43,23 +43,11 @@ void WriteEach(const std::vector<IKdaItem*>& items, Same same, Set set, const Kl
   }
 }
 
-// The item objects of one list of the folder, in its order.
-std::vector<kp::ComPtr<IKdaItem>> ItemsOf(IKdaFolder* folder, int32_t list) {
-  std::vector<kp::ComPtr<IKdaItem>> items;
-  kp::ComPtr<IKdaFolderEnum> walk;
-  if (FAILED(folder->EnumItems(list, TRUE, walk.Put())) || !walk) return items;
-  for (KDAITEM handle = nullptr; walk->Next(&handle) == S_OK;) {
-    kp::ComPtr<IKdaItem> item;
-    if (SUCCEEDED(folder->GetItem(handle, item.Put(), 0)) && item) items.push_back(item);
-  }
-  return items;
-}
-
 // The photos among the items of the list, prepared for writing; empty when none remains
 // (after telling so when there was no photo at all).
 template <typename Write>
 void EditPhotos(IKdaFolder* folder, int32_t list, const KluSelectionEditPrompts& prompts, Write write) {
-  const std::vector<kp::ComPtr<IKdaItem>> held = ItemsOf(folder, list);
+  const std::vector<kp::ComPtr<IKdaItem>> held = KluItemsOfList(folder, list);
   std::vector<IKdaItem*> items;
   for (const auto& item : held) items.push_back(item.Get());
   const std::vector<IKdaItem*> kept = KluKeepRasterFiles(items);
@@ -73,6 +61,17 @@ void EditPhotos(IKdaFolder* folder, int32_t list, const KluSelectionEditPrompts&
 }
 
 }  // namespace
+
+std::vector<kp::ComPtr<IKdaItem>> KluItemsOfList(IKdaFolder* folder, int32_t list) {
+  std::vector<kp::ComPtr<IKdaItem>> items;
+  kp::ComPtr<IKdaFolderEnum> walk;
+  if (FAILED(folder->EnumItems(list, TRUE, walk.Put())) || !walk) return items;
+  for (KDAITEM handle = nullptr; walk->Next(&handle) == S_OK;) {
+    kp::ComPtr<IKdaItem> item;
+    if (SUCCEEDED(folder->GetItem(handle, item.Put(), 0)) && item) items.push_back(item);
+  }
+  return items;
+}
 
 int KluRatingOfCommand(UINT command) {
   if (command >= kKluCommandRatingFirst && command <= kKluCommandRatingLast) {

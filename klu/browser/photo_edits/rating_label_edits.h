@@ -11,6 +11,7 @@
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
 #include "klu/browser/plugins/per_file_loop.h"
+#include "platform/com/unknown.h"
 #include "platform/win/types.h"
 
 // Commands 10426 to 10430 set the rating 1 to 5, 10432 clears it.
@@ -31,6 +32,9 @@ bool KluLabelOfCommand(UINT command, const sLabelInfo* table, int count, std::ws
 
 // IDABORT, IDRETRY or IDIGNORE, given the path of a file whose change could not be written.
 using KluCommitFailureQuestion = std::function<int(const wchar_t* path)>;
+
+// The item objects of one list of the folder (KDA_LIST_...), in its order.
+std::vector<kp::ComPtr<IKdaItem>> KluItemsOfList(IKdaFolder* folder, int32_t list);
 
 // The items whose kind is file and whose image type is raster, in their order.
 std::vector<IKdaItem*> KluKeepRasterFiles(const std::vector<IKdaItem*>& items);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/win/char_class.h"
 #include "platform/win/errors.h"
 
 namespace {
@@ -396,6 +397,13 @@ std::wstring ToUpperSimple(std::wstring_view text) { return MapEach(text, UpperO
 
 std::wstring ToLowerSimple(std::wstring_view text) { return MapEach(text, LowerOf); }
 
+std::wstring FoldCaseSimple(std::wstring_view text) {
+  return MapEach(text, [](wchar_t c) {
+    if (ToUnit(c) < 0x80) return LowerOf(c);
+    return IsScalarValue(ToUnit(c)) ? static_cast<wchar_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)) : c;
+  });
+}
+
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
 
 int CompareNoCase(std::wstring_view a, std::wstring_view b) {
@@ -469,6 +477,8 @@ DWORD CharLowerBuffW(LPWSTR text, DWORD length) {
   for (DWORD i = 0; i < length; ++i) text[i] = LowerOf(text[i]);
   return length;
 }
+
+BOOL IsCharAlphaNumericW(WCHAR c) { return IsScalarValue(ToUnit(c)) && u_isalnum(c) ? TRUE : FALSE; }
 
 int lstrlenW(LPCWSTR text) { return text ? static_cast<int>(std::wcslen(text)) : 0; }
 

@@ -245,6 +245,8 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
       {"the camera data page of a photo", OnePhoto(), 10041, true, true},
       {"the voice note page of one photo", OnePhoto(), 10096, true, true},
       {"the text assignment of a selected photo", OnePhoto(), 10013, true, true},
+      {"find and replace in the photos' texts", OnePhoto(), 10047, true, true},
+      {"the statistics of the photos", OnePhoto(), 10106, true, true},
   };
   for (const Shown& c : cases) {
     EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;
@@ -253,6 +255,7 @@ TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
     EXPECT_TRUE(shown.handled) << c.what;
     EXPECT_EQ(shown.enabled, c.shownEnabled) << c.what;
   }
+  EXPECT_FALSE(EvaluateBrowserCommand(10106, NoFolder().state, probe).enabled) << "the statistics need a folder";
 }
 
 // An update request that records what the rules set.
