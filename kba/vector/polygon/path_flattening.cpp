@@ -146,9 +146,9 @@ void CFloatPath::FlattenCubic(float px, float py, float sx, float sy, float qx, 
   const float mx = (px + qx) / 2 + (sx - tx) / 8, my = (py + qy) / 2 + (sy - ty) / 8;
   const float nx = 0.75f * dx - (sx + tx) / 8, ny = 0.75f * dy - (sy + ty) / 8;
   const float mw = (pw + qw) / 2, tm = (t0 + t1) / 2;
-  FlattenCubic(px, py, sx / 2, sy / 2, mx, my, nx / 2, ny / 2, pw, mw, levels - 1, threshold, command, t0, tm);
+  FlattenCubic(px, py, sx / 2, sy / 2, mx, my, nx, ny, pw, mw, levels - 1, threshold, command, t0, tm);
   AddPolylinePoint(mx, my, mw, command, tm, false);
-  FlattenCubic(mx, my, nx / 2, ny / 2, qx, qy, tx / 2, ty / 2, mw, qw, levels - 1, threshold, command, tm, t1);
+  FlattenCubic(mx, my, nx, ny, qx, qy, tx / 2, ty / 2, mw, qw, levels - 1, threshold, command, tm, t1);
 }
 
 void CFloatPath::FlattenQuadratic(float ax, float ay, float cx, float cy, float bx, float by, float wa, float wc,
