@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Snap rounding: when a row of the sweep is finished its coincident points are merged, and every
 // source edge the row concerns is re-emitted as result edges through each row point whose
-// square of half-width 0.505 grid cell its line crosses, so that result edges meet only at
-// points. Pieces carry their source edge's origin with the parameters of their end points.
+// square of half a grid cell its line crosses, so that result edges meet only at points. Pieces carry their source edge's origin with the parameters of their end points.
 #include <cmath>
 
 #include "kba/vector/polygon/poly_memory.h"
@@ -204,7 +203,10 @@ bool PassesNearPoint(const PolySweep& s, SweepEdgeRef e, int point) {
   const double dx = g.rdx, dy = g.rdy, fx = p.x - start.rx, fy = p.y - start.ry;
   const double distance = 32 * (fy * dx - fx * dy) * g.inv_length;
   if (!(distance > -3 && distance < 3)) return false;
-  const double h = static_cast<double>(0.505f) / 32;
+  // Half a cell: every position is on the grid and exact, so a line that only touches a
+  // square's corner does not pass near it. (A wider square lets a diagonal across one cell
+  // pass near all four corners, and two such diagonals were routed across each other.)
+  const double h = 0.5 / 32;
   const double a = (fy - h) * dx - (fx - h) * dy, b = (fy + h) * dx - (fx + h) * dy;
   const double c = (fy - h) * dx - (fx + h) * dy, d = (fy + h) * dx - (fx - h) * dy;
   if (!((a < 0 && b > 0) || (a > 0 && b < 0) || (c < 0 && d > 0) || (c > 0 && d < 0))) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kba/vector/polygon/polygon_operation.h"
@@ -93,6 +94,30 @@ TEST(PolygonOperation, GivesNothingForAnOperandOfOnePoint) {
   PolygonOperation op;
   EXPECT_EQ(op.Combine(&a, &b, PBO_UNION, &out), PGS_OK);
   EXPECT_EQ(out.CommandCount(), 0);
+}
+
+// Random polygons of 20, 40 and 100 vertices crossing themselves and each other everywhere, in a
+// box of 30 units: each operation gives closed contours (status OK), never a graph that had
+// to be reported as not Eulerian.
+TEST(PolygonOperation, RandomSelfCrossingPairsGiveClosedContours) {
+  int reported = 0;
+  for (int n : {20, 40, 100}) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
+      std::mt19937 random(seed);
+      std::uniform_real_distribution<float> place(0, 30);
+      CFloatPath a, b, out;
+      for (CFloatPath* path : {&a, &b}) {
+        path->MoveTo(place(random), place(random));
+        for (int i = 1; i < n; ++i) path->LineTo(place(random), place(random));
+        path->Close();
+      }
+      PolygonOperation op;
+      const int status = op.Combine(&a, &b, static_cast<PolyBoolOp>(seed % 4), &out);
+      EXPECT_NE(status, PGS_INPUT_ERROR);
+      reported += status != PGS_OK;
+    }
+  }
+  EXPECT_EQ(reported, 0);
 }
 
 }  // namespace
