@@ -480,6 +480,42 @@ TEST_F(MetafileReplay, ReissuedRecordsGiveTheSameObjects) {
   EXPECT_GT(Int(texts[1], 44), Int(texts[0], 44) + Int(texts[0], 36) / 2);
 }
 
+// Saved states come back by level, and the world transform composes in the order of its mode.
+TEST_F(MetafileReplay, SavedStatesAndWorldTransforms) {
+  const uint32_t one = 0x3F800000, two = 0x40000000, hundred = 0x42C80000;  // 1.0, 2.0, 100.0
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> records;
+    int32_t x;  // where x = 1000 lands
+  };
+  const Case cases[] = {
+      {"the second most recent state comes back",
+       {{9, {32000, 32000}}, {33, {}}, {9, {16000, 16000}}, {33, {}}, {9, {8000, 8000}}, {34, {uint32_t(-2)}}},
+       1000},
+      {"more levels than saved restore nothing",
+       {{33, {}}, {9, {16000, 16000}}, {34, {uint32_t(-3)}}},
+       2000},
+      {"a left multiplication applies the record's transform first",
+       {{35, {one, 0, 0, one, hundred, 0}}, {36, {two, 0, 0, two, 0, 0, 2}}},
+       2100},
+      {"a right multiplication applies it after",
+       {{35, {one, 0, 0, one, hundred, 0}}, {36, {two, 0, 0, two, 0, 0, 3}}},
+       2200},
+      {"the identity turns the world transform off",
+       {{35, {two, 0, 0, two, 0, 0}}, {36, {one, 0, 0, one, 0, 0, 1}}},
+       1000},
+  };
+  for (const Case& c : cases) {
+    side.records.clear();
+    EmfWriter writer({0, 0, 32000, 32000});
+    for (const auto& [type, words] : c.records) writer.Add(type, words);
+    ASSERT_EQ(Play(writer.Add(43, {1000, 0, 3000, 10}).Make()), S_OK) << c.what;
+    const auto rectangles = side.OfType(kRecordRectangle);
+    ASSERT_EQ(rectangles.size(), 1u) << c.what;
+    EXPECT_NEAR(Int(rectangles[0], 44), c.x, 1) << c.what;
+  }
+}
+
 // Records whose counts or indexes exceed their data convert to nothing and the replay goes on;
 // zero sizes keep defined values.
 TEST_F(MetafileReplay, UnsoundRecordsAndZeroSizesAreDefined) {
