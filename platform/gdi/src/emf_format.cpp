@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/text.h"
+
 namespace kp::gdi::emf {
 namespace {
 
@@ -58,7 +60,9 @@ bool TextFits(const BYTE* record, uint32_t size, uint64_t unit) {
   const uint64_t chars = U32(record, kText + 8);
   const uint32_t string = U32(record, kText + 12), advances = U32(record, kText + 36);
   if (!Inside(string, chars * unit, size)) return false;
-  return advances == 0 || Inside(advances, chars * 4, size);
+  // With ETO_PDY each character has a horizontal and a vertical advance.
+  const uint64_t per_char = (U32(record, kText + 16) & ETO_PDY) ? 8 : 4;
+  return advances == 0 || Inside(advances, chars * per_char, size);
 }
 
 bool ExtPenFits(const BYTE* record, uint32_t size) {

@@ -375,8 +375,8 @@ bool PlayText(const Play& p, bool wide) {
   }
   std::vector<INT> advances;
   if (dx_at != 0) {
-    advances.resize(chars);
-    for (uint32_t i = 0; i < chars; ++i) advances[i] = p.Int(dx_at + 4 * size_t{i});
+    advances.resize(size_t{chars} * ((options & ETO_PDY) ? 2 : 1));
+    for (size_t i = 0; i < advances.size(); ++i) advances[i] = p.Int(dx_at + 4 * i);
   }
   const bool with_rect = options & (ETO_OPAQUE | ETO_CLIPPED);
   return ExtTextOutW(p.dc, at.x, at.y, options, with_rect ? &rect : nullptr, text.c_str(), chars,

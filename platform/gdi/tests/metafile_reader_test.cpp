@@ -14,6 +14,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/text.h"
 #include "platform/gdi/tests/metafile_scene.h"
 #include "platform/gdi/tests/shape_test_canvas.h"
 #include "platform/win/errors.h"
@@ -273,6 +274,8 @@ TEST(MetafileReader, RecordsBeyondTheirDataAreRefused) {
       {"a poly-polygon counting more polygons than it holds", {8, 0, 0, 0, 10, 10, 900, 0}},
       {"a text of more characters than it holds", {84, 0, 0, 0, 0, 0, 1, 0, 0, 0, 500, 76, 0, 0, 0, 0, 0, 0, 0x00410041}},
       {"a text whose string lies outside", {84, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 4000, 0, 0, 0, 0, 0, 0, 0}},
+      {"a text with vertical advances beyond its data",
+       {84, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 76, ETO_PDY, 0, 0, 0, 0, 80, 0x00410041, 5, 5}},
       {"a pen creation at an index beyond the table", {38, 7, 0, 1, 0, 0}},
       {"a selection of an index beyond the table", {37, 99}},
       {"a deletion of an index beyond the table", {40, 5}},
