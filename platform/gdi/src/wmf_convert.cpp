@@ -317,7 +317,8 @@ bool Converter::Text(const Params& p, bool extended) {
     if (p.words < 4) return false;
     reference = {p.S(1), p.S(0)};
     count = p.U(2);
-    options = p.U(3);
+    // The format keeps one advance a character: vertical advances are no option of it.
+    options = p.U(3) & ~ETO_PDY;
     at = 4;
     if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
       if (p.words < 8) return false;
