@@ -269,8 +269,10 @@ void Player::SendRecord(std::vector<uint8_t>& record) {
     SetClipPath(record);
     return;
   }
-  // Clipping against the clip path needs the intersection of outlines, which is not built
-  // yet: records go out unclipped.
+  if (state_.clip) {
+    ClipAndSend(record);
+    return;
+  }
   Send(record);
 }
 

@@ -173,6 +173,9 @@ class Player {
   void DrawPath(HDC dc, bool with_fill, bool with_pen, bool close_all);
   void ClipRect(const Record& record, int mode);
   void SetClipPath(const std::vector<uint8_t>& record);
+  // Curves go out intersected with the clip path (nothing when nothing is left); every other
+  // record unchanged.
+  void ClipAndSend(std::vector<uint8_t>& record);
 
   // Texts and bitmaps.
   void TextOut(HDC dc, const Record& record, bool wide);
@@ -204,6 +207,10 @@ void PutCorners(std::vector<uint8_t>& record, const POINT (&corners)[4], int32_t
 
 // Ends the replay (std::bad_alloc) when a receiver answered E_OUTOFMEMORY.
 void Sent(HRESULT result);
+
+// The intersection of an outline's closed lines with the clip outline's, its open lines carried
+// over unclipped; null when nothing is left. Freed with Delete.
+tagMEGAPPLINE_RT* xmfClipOutline(const std::vector<uint8_t>& curve, const std::vector<uint8_t>& clip);
 
 // The re-issue of a record to the reference context when the system did not enumerate onto it.
 void ReissueRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kba/style_transport.h"
+#include "kba/vector/geometry/poly_boolean.h"
 #include "kba/vector/metafile/xmf_player.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -58,6 +59,21 @@ std::vector<uint8_t> CurveRecord(const std::vector<Figure>& figures, uint32_t st
   mpplMegaPackRebaseCopy(record.data() + kCurveHeader, at);
   return record;
 }
+
+// The packed outline of a curve record, on an aligned copy of its own.
+struct PackedOutline {
+  std::vector<uint64_t> block;
+  tagMEGAPPLINE_RT mppl{};
+  explicit PackedOutline(const std::vector<uint8_t>& curve) {
+    uint32_t length = 0;
+    std::memcpy(&length, curve.data() + kCurveHeader, 4);
+    block.resize((length + 7) / 8);
+    std::memcpy(block.data(), curve.data() + kCurveHeader, length);
+    auto* at = reinterpret_cast<uint8_t*>(block.data());
+    mpplMegaPackValidate(at);
+    mppl = mpplMegaPackRecord(at);
+  }
+};
 
 uint32_t StylesAt(const std::vector<uint8_t>& record) {
   uint64_t at = 0;
@@ -388,6 +404,41 @@ void Player::SetClipPath(const std::vector<uint8_t>& record) {
   auto copy = std::make_shared<std::vector<uint8_t>>(record);
   mpplMegaPackRebaseCopy(copy->data() + kCurveHeader, record.data() + kCurveHeader);
   state_.clip = std::move(copy);
+}
+
+tagMEGAPPLINE_RT* xmfClipOutline(const std::vector<uint8_t>& curve, const std::vector<uint8_t>& clip) {
+  PackedOutline outline(curve), clip_outline(clip);
+  tagMEGAPPLINE_RT* inputs[2] = {&clip_outline.mppl, &outline.mppl};
+  MEGAPPLINE_Operator op;
+  return op.CreateOutput(inputs, 2, nullptr, 0, MPLOP_INTERSECT);
+}
+
+void Player::ClipAndSend(std::vector<uint8_t>& record) {
+  uint32_t type = 0;
+  std::memcpy(&type, record.data() + 4, 4);
+  if ((type & 0xFFFF) != kRecordCurve) {
+    Send(record);
+    return;
+  }
+  tagMEGAPPLINE_RT* clipped = xmfClipOutline(record, *state_.clip);
+  if (!clipped) return;
+  std::vector<Figure> figures;
+  for (int32_t i = 0; i < clipped->count; ++i) {
+    const tagMEGAPLINE_RT& line = clipped->lines[i];
+    if (line.count == 0) continue;
+    Figure f;
+    f.points.assign(line.points, line.points + line.count);
+    f.kinds.assign(line.kinds, line.kinds + line.count);
+    f.closed = line.flags != 0;
+    figures.push_back(std::move(f));
+  }
+  Delete(clipped);
+  // The style references of the record, ids then kinds, behind the new outline.
+  uint32_t count = 0;
+  std::memcpy(&count, record.data() + offsetof(tagORVTRANSPORTHEADER_RT, count), 4);
+  std::vector<uint8_t> out = CurveRecord(figures, count);
+  std::memcpy(out.data() + StylesAt(out), record.data() + StylesAt(record), 8ull * count);
+  Send(out);
 }
 
 }  // namespace xmf

@@ -19,6 +19,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/win/registry.h"
 #include "tests/support/test_support.h"
@@ -513,6 +514,54 @@ TEST_F(MetafileReplay, SavedStatesAndWorldTransforms) {
     const auto rectangles = side.OfType(kRecordRectangle);
     ASSERT_EQ(rectangles.size(), 1u) << c.what;
     EXPECT_NEAR(Int(rectangles[0], 44), c.x, 1) << c.what;
+  }
+}
+
+// A clip path cuts the curves drawn after it; rectangles and other objects go out as they are.
+TEST_F(MetafileReplay, ClipPathsCutTheCurvesAfterThem) {
+  using Records = std::vector<std::pair<uint32_t, std::vector<uint32_t>>>;
+  const Records square = {{3, {0, 0, 0, 0, 4, 0, 0, 1000, 0, 1000, 1000, 0, 1000}}};
+  struct Case {
+    const char* what;
+    Records clip;
+    RECT box;  // of the polygon sent; an empty box: none sent
+    size_t curves;  // the polygon and, without clip, the open line
+  };
+  const Case cases[] = {
+      {"no clip", {}, {0, 0, 1000, 1000}, 2},
+      {"an intersected rectangle", {{30, {0, 0, 500, 400}}}, {0, 0, 500, 400}, 1},
+      {"an excluded rectangle leaves the clip path as it was",
+       {{30, {0, 0, 500, 400}}, {29, {0, 0, 100, 100}}}, {0, 0, 500, 400}, 1},
+      {"a second intersection replaces the first", {{30, {0, 0, 500, 400}}, {30, {200, 200, 2000, 2000}}},
+       {200, 200, 1000, 1000}, 1},
+      {"a region selection by copy drops it", {{30, {0, 0, 500, 400}}, {75, {0, RGN_COPY}}}, {0, 0, 1000, 1000}, 2},
+      {"a clip outside the square leaves nothing", {{30, {3000, 3000, 4000, 4000}}}, {}, 0},
+      {"a clip path from a path", {{59, {}}, {27, {0, 0}}, {54, {600, 0}}, {54, {0, 600}}, {61, {}}, {60, {}},
+                                   {67, {RGN_AND}}}, {0, 0, 600, 600}, 1},
+      {"the clip saved before a replacement comes back",
+       {{30, {0, 0, 500, 400}}, {33, {}}, {30, {0, 0, 100, 100}}, {34, {uint32_t(-1)}}}, {0, 0, 500, 400}, 1},
+  };
+  for (const Case& c : cases) {
+    side.records.clear();
+    EmfWriter writer({0, 0, 32000, 32000});
+    for (const auto& [type, words] : c.clip) writer.Add(type, words);
+    for (const auto& [type, words] : square) writer.Add(type, words);
+    writer.Add(42, {0, 0, 1000, 1000});                // an ellipse: never clipped
+    writer.Add(4, {0, 0, 0, 0, 2, 0, 0, 2000, 2000});  // an open line alone: nothing when clipped
+    ASSERT_EQ(Play(writer.Make()), S_OK) << c.what;
+    const auto curves = side.OfType(kRecordCurve);
+    ASSERT_EQ(curves.size(), c.curves) << c.what;
+    if (c.curves > 0) {
+      ASSERT_FALSE(curves.empty()) << c.what;
+      EXPECT_NEAR(Int(curves[0], 44), c.box.left, 2) << c.what;
+      EXPECT_NEAR(Int(curves[0], 48), c.box.top, 2) << c.what;
+      EXPECT_NEAR(Int(curves[0], 60), c.box.right, 2) << c.what;
+      EXPECT_NEAR(Int(curves[0], 64), c.box.bottom, 2) << c.what;
+      EXPECT_EQ(Styles(curves[0]).size(), 4u) << c.what;
+    }
+    const auto ellipses = side.OfType(kRecordEllipse);
+    ASSERT_EQ(ellipses.size(), 1u) << c.what;
+    EXPECT_NEAR(Int(ellipses[0], 60), 1000, 2) << c.what;
   }
 }
 
