@@ -7,6 +7,7 @@
 #include "kba/style_transport.h"
 #include "kba/vector/geometry/poly_boolean.h"
 #include "kba/vector/metafile/xmf_player.h"
+#include "kba/vector/pen/user_dashes.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 
@@ -155,10 +156,17 @@ void Player::TakeExtPen(HGDIOBJ handle) {
   EXTLOGPEN logical{};
   std::memcpy(&logical, bytes.data(), std::min(bytes.size(), sizeof logical));
   const uint32_t style = logical.elpPenStyle & 0x0F;
-  // User styles are drawn solid: the dash words of a user pattern are not built here.
   if (style == PS_NULL || style > PS_USERSTYLE) return;
   const uint32_t dash = style >= PS_DASH && style <= PS_DASHDOTDOT ? kDashes[style - PS_DASH] : 0xFFFFFFFF;
   pen.dash[0] = pen.dash[1] = dash;
+  if (style == PS_USERSTYLE) {
+    // The style entries follow the fixed part, as many as the pen has room for.
+    constexpr size_t kEntries = offsetof(EXTLOGPEN, elpStyleEntry);
+    const uint32_t count = std::min<uint32_t>(logical.elpNumEntries, static_cast<uint32_t>((bytes.size() - kEntries) / 4));
+    std::vector<DWORD> entries(count);
+    if (count) std::memcpy(entries.data(), bytes.data() + kEntries, 4ull * count);
+    penMakeUserDashes(pen.dash, entries.data(), count, logical.elpWidth);
+  }
   pen.miter = state_.miter;
   pen.join = 2;
   pen.cap = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kba/kim.h"
+#include "kba/kim/format_data.h"
 #include "kba/style_transport.h"
 #include "kba/text_data.h"
 #include "kba/vector/metafile/xmf_player.h"
@@ -201,6 +202,7 @@ void Player::PlaceBitmap(POINT p0, POINT p1, const Record& record, size_t bmi_at
   } else {
     std::memcpy(target_bits, rows, copied);
   }
+  KIMFillDIBColorTable(image);
   int32_t style = -1;
   const HRESULT sent = styleTransportBitmap(&style, receiver_, context_, flags_, reinterpret_cast<void*>(image));
   KIMDeleteImage(image);

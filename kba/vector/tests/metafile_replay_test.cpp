@@ -314,6 +314,41 @@ TEST_F(MetafileReplay, StylesAreSentOnceAndShared) {
   EXPECT_EQ(Styles(ellipses[0]), (std::vector<int32_t>{-1, -1, -1, -1}));
 }
 
+// Pens by their style: dash words, caps, joins and widths of the pen styles sent.
+TEST_F(MetafileReplay, PensKeepTheirDashesCapsAndJoins) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    std::vector<uint32_t> words;  // behind the index
+    uint32_t dash0, dash1, join, cap;
+    int32_t width;
+  };
+  constexpr uint32_t kGeometric = 0x10000, kSquare = 0x100, kMiter = 0x2000;
+  const Case cases[] = {
+      {"a dashed pen", 38, {PS_DASH, 0, 0, 0xFF}, 0x80000007, 0x80000007, 2, 0, 0},
+      {"an inside-frame pen is solid", 38, {PS_INSIDEFRAME, 40, 0, 0xFF}, 0xFFFFFFFF, 0xFFFFFFFF, 2, 0, 40},
+      {"a geometric pen with square caps and miter joins", 95,
+       {0, 0, 0, 0, kGeometric | kSquare | kMiter, 80, BS_SOLID, 0xFF, 0, 0}, 0xFFFFFFFF, 0xFFFFFFFF, 0, 1, 80},
+      {"a cosmetic extended pen has no width", 95, {0, 0, 0, 0, PS_DOT, 1, BS_SOLID, 0xFF, 0, 0}, 0x80000003,
+       0x80000003, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    side.records.clear();
+    std::vector<uint32_t> create = {1};
+    create.insert(create.end(), c.words.begin(), c.words.end());
+    HENHMETAFILE metafile =
+        EmfWriter({0, 0, 32000, 32000}).Add(c.type, create).Add(37, {1}).Add(43, {0, 0, 100, 100}).Make();
+    ASSERT_EQ(Play(metafile), S_OK) << c.what;
+    const auto pens = side.OfType(kRecordPen);
+    ASSERT_EQ(pens.size(), 1u) << c.what;
+    EXPECT_EQ(Word(pens[0], 92), c.dash0) << c.what;
+    EXPECT_EQ(Word(pens[0], 96), c.dash1) << c.what;
+    EXPECT_EQ(Word(pens[0], 52), c.join) << c.what;
+    EXPECT_EQ(Word(pens[0], 56), c.cap) << c.what;
+    EXPECT_EQ(Int(pens[0], 64), c.width) << c.what;
+  }
+}
+
 // A path read back from the reference context: M a, L b, L|C c closes on a.
 TEST_F(MetafileReplay, PathsBecomeOneCurve) {
   HENHMETAFILE metafile = EmfWriter({0, 0, 32000, 32000})
