@@ -513,7 +513,9 @@ bool PlayCreate(const Play& p, uint32_t type) {
 }
 
 bool PlayShape(const Play& p, uint32_t type) {
-  const RECT box = p.Box(8);
+  // The box only of the records that hold one: a move or line record is shorter.
+  const bool boxed = type != kMoveTo && type != kLineTo && type != kSetPixel;
+  const RECT box = boxed ? p.Box(8) : RECT{};
   switch (type) {
     case kRectangle: return Rectangle(p.dc, box.left, box.top, box.right, box.bottom);
     case kEllipse: return Ellipse(p.dc, box.left, box.top, box.right, box.bottom);
