@@ -492,7 +492,14 @@ bool PlayCreate(const Play& p, uint32_t type) {
     }
     case kExtCreatePen: return p.Store(RecordExtPen(p));
     case kCreateBrush: {
+      // Solid, hatched and hollow brushes only: the other styles' third word would be taken
+      // for a bitmap or a DIB in memory.
       const LOGBRUSH brush{p.Word(12), p.Word(16), p.Word(20)};
+      if (brush.lbStyle != BS_SOLID && brush.lbStyle != BS_NULL && brush.lbStyle != BS_HATCHED) {
+        p.Store(nullptr);
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+      }
       return p.Store(CreateBrushIndirect(&brush));
     }
     case kExtCreateFont: {

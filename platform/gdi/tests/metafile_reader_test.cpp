@@ -262,7 +262,8 @@ TEST(MetafileReader, UnsoundMetafilesGetNoHandle) {
 }
 
 // Records whose counts, offsets or handle indexes exceed their data fail alone, reading nothing
-// beyond them; the table is never indexed out of range.
+// beyond them (nor anything a word of theirs would point at); the table is never indexed out of
+// range.
 TEST(MetafileReader, RecordsBeyondTheirDataAreRefused) {
   struct Case {
     const char* what;
@@ -285,6 +286,7 @@ TEST(MetafileReader, RecordsBeyondTheirDataAreRefused) {
        {81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 80, 40, 120, 4, 0, 0xCC0020, 4, 4,
         40, 4, 4, 0x00180001, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF}},
       {"a short header", {42, 0}},
+      {"a brush of a style whose third word would be an address", {39, 1, 6 /* BS_DIBPATTERNPT */, 0, 0x37000000}},
   };
   Canvas canvas(16, 16);
   HGDIOBJ entries[2] = {nullptr, nullptr};
