@@ -175,12 +175,14 @@ void Player::PlaceBitmap(POINT p0, POINT p1, const Record& record, size_t bmi_at
   const uint8_t* rows = record.Bytes(bits, bits_size);
   BITMAPINFOHEADER header;
   std::memcpy(&header, info, sizeof header);
+  if (header.biSize < sizeof header || header.biSize > bmi_size || header.biWidth <= 0) throw RecordRefused{};
   const int depth = header.biPlanes * header.biBitCount;
   HIMAGE image = KIMCreateImage(header.biWidth, std::abs(header.biHeight), depth);
   if (!image) return;
   BITMAPINFOHEADER* target = KIMGetBitmapInfoHeader(image);
   BYTE* target_bits = KIMGetBits(image);
-  if (!target || !target_bits) {
+  // An image of another depth or size than asked for cannot take the record's rows.
+  if (!target || !target_bits || target->biBitCount != depth || target->biWidth != header.biWidth) {
     KIMDeleteImage(image);
     return;
   }
