@@ -122,12 +122,16 @@ std::shared_ptr<const Metafile> Find(HGDIOBJ handle, DWORD type) {
   return metafile;
 }
 
-// The objects an enumeration's records create; those left at its end are deleted.
+// The objects an enumeration's records create; those left at its end are deleted. An enhanced
+// metafile's entry 0 is the metafile itself (`metafile`), a Windows metafile's an object slot.
 class EnumerationTable {
  public:
-  EnumerationTable(size_t entries, HGDIOBJ first) : entries_(std::max<size_t>(entries, 1)) { entries_[0] = first; }
+  EnumerationTable(size_t entries, HGDIOBJ metafile)
+      : entries_(std::max<size_t>(entries, 1)), owned_from_(metafile ? 1 : 0) {
+    entries_[0] = metafile;
+  }
   ~EnumerationTable() {
-    for (size_t i = 1; i < entries_.size(); ++i) {
+    for (size_t i = owned_from_; i < entries_.size(); ++i) {
       if (entries_[i]) DeleteObject(entries_[i]);
     }
   }
@@ -138,6 +142,7 @@ class EnumerationTable {
 
  private:
   std::vector<HGDIOBJ> entries_;
+  size_t owned_from_;
 };
 
 // The DC's state saved for the length of an enumeration.

@@ -206,6 +206,29 @@ TEST(MetafileReader, ObjectsLeftInTheTableAreDeletedAtTheEnd) {
   DeleteEnhMetaFile(metafile);
 }
 
+// A Windows metafile's first object slot is entry 0 of its table, deleted at the end as well.
+int KeepWindowsObject(HDC dc, HANDLETABLE* table, METARECORD* record, int handles, LPARAM data) {
+  EXPECT_TRUE(PlayMetaFileRecord(dc, table, record, static_cast<UINT>(handles)));
+  auto* kept = reinterpret_cast<HGDIOBJ*>(data);
+  if (!*kept && handles > 0 && table->objectHandle[0]) *kept = table->objectHandle[0];
+  return 1;
+}
+
+TEST(MetafileReader, AWindowsMetafilesObjectsAreDeletedAtTheEnd) {
+  HDC dc = CreateMetaFileW(nullptr);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  SelectObject(dc, brush);
+  Rectangle(dc, 0, 0, 10, 10);
+  HMETAFILE metafile = CloseMetaFile(dc);
+  DeleteObject(brush);
+  HGDIOBJ kept = nullptr;
+  Canvas canvas(10, 10);
+  ASSERT_TRUE(EnumMetaFile(canvas.dc(), metafile, KeepWindowsObject, reinterpret_cast<LPARAM>(&kept)));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(GetObjectType(kept), 0u);
+  DeleteMetaFile(metafile);
+}
+
 // --- Malformed input ---
 
 // A small sound metafile: header, one polyline of two points, end record.
