@@ -6,57 +6,13 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/gdi/src/emf_format.h"
 #include "platform/gdi/src/metafile_recorder.h"
 
 namespace kp::gdi {
 namespace {
 
-enum : uint32_t {
-  kHeader = 1,
-  kPolyBezier = 2,
-  kPolygon = 3,
-  kPolyline = 4,
-  kPolyBezierTo = 5,
-  kPolylineTo = 6,
-  kPolyPolyline = 7,
-  kPolyPolygon = 8,
-  kSetWindowExt = 9,
-  kSetWindowOrg = 10,
-  kSetViewportExt = 11,
-  kSetViewportOrg = 12,
-  kEof = 14,
-  kSetPixel = 15,
-  kSetMapMode = 17,
-  kSetBkMode = 18,
-  kSetPolyFillMode = 19,
-  kSetRop2 = 20,
-  kSetStretchBltMode = 21,
-  kSetTextAlign = 22,
-  kSetTextColor = 24,
-  kSetBkColor = 25,
-  kMoveTo = 27,
-  kIntersectClipRect = 30,
-  kSelectObject = 37,
-  kCreatePen = 38,
-  kCreateBrush = 39,
-  kDeleteObject = 40,
-  kEllipse = 42,
-  kRectangle = 43,
-  kLineTo = 54,
-  kBeginPath = 59,
-  kEndPath = 60,
-  kCloseFigure = 61,
-  kFillPath = 62,
-  kStrokeAndFillPath = 63,
-  kStrokePath = 64,
-  kSelectClipPath = 67,
-  kExtSelectClipRgn = 75,
-  kBitBlt = 76,
-  kStretchDibits = 81,
-  kExtCreateFont = 82,
-  kExtTextOutW = 84,
-  kExtCreatePen = 95,
-};
+using namespace emf;
 
 constexpr RECT kNoBounds{0, 0, -1, -1};
 
@@ -414,7 +370,7 @@ class EmfRecorder final : public MetafileRecorder {
     for (const LONG v : {bounds_.left, bounds_.top, bounds_.right, bounds_.bottom}) header.I32(v);
     const RECT frame = Frame();
     for (const LONG v : {frame.left, frame.top, frame.right, frame.bottom}) header.I32(v);
-    header.U32(0x464D4520);
+    header.U32(kSignature);
     header.U32(0x00010000);
     header.U32(0);  // the total, patched once known
     header.U32(static_cast<uint32_t>(count_ + 1));

@@ -279,3 +279,77 @@ extern "C" KPLATFORM_API BOOL SelectClipPath(HDC dc, int mode) {
     return kp::gdi::CombineClip(context, &area, static_cast<kp::gdi::RegionOp>(mode)) != ERROR;
   });
 }
+
+extern "C" KPLATFORM_API BOOL AbortPath(HDC dc) {
+  return kp::gdi::WithDC<BOOL>(dc, FALSE, [](DeviceContext& context) {
+    context.Path().Discard();
+    return TRUE;
+  });
+}
+
+extern "C" KPLATFORM_API int GetPath(HDC dc, POINT* points, BYTE* types, int count) {
+  return kp::gdi::WithDC<int>(dc, -1, [&](DeviceContext& context) -> int {
+    if (!kp::gdi::PathIn(context, kp::gdi::DcPath::Phase::kReady)) return -1;
+    int total = 0;
+    for (const auto& figure : context.Path().Figures()) total += static_cast<int>(figure.points.size());
+    if (count == 0) return total;
+    if (count < total || !points || !types) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return -1;
+    }
+    int i = 0;
+    for (const auto& figure : context.Path().Figures()) {
+      for (size_t k = 0; k < figure.points.size(); ++k, ++i) {
+        points[i] = context.FromSurface(figure.points[k]);
+        types[i] = k == 0 ? PT_MOVETO : PT_LINETO;
+      }
+      if (figure.closed && !figure.points.empty()) types[i - 1] |= PT_CLOSEFIGURE;
+    }
+    return total;
+  });
+}
+
+namespace {
+
+// Whether the types are a sequence PolyDraw takes: moves, lines and curves of three points.
+bool DrawableTypes(const BYTE* types, int count) {
+  for (int i = 0; i < count; ++i) {
+    const BYTE type = types[i] & ~PT_CLOSEFIGURE;
+    if (type == PT_MOVETO || type == PT_LINETO) continue;
+    if (type != PT_BEZIERTO || i + 2 >= count) return false;
+    if ((types[i + 1] & ~PT_CLOSEFIGURE) != PT_BEZIERTO || (types[i + 2] & ~PT_CLOSEFIGURE) != PT_BEZIERTO) return false;
+    i += 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" KPLATFORM_API BOOL PolyDraw(HDC dc, const POINT* points, const BYTE* types, int count) {
+  if (count < 0 || (count > 0 && (!points || !types)) || (count > 0 && !DrawableTypes(types, count))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  POINT start{};
+  if (!GetCurrentPositionEx(dc, &start)) return FALSE;
+  const bool in_path = kp::gdi::WithDC<bool>(dc, false, [](DeviceContext& context) { return context.Path().Recording(); });
+  for (int i = 0; i < count; ++i) {
+    const BYTE type = types[i] & ~PT_CLOSEFIGURE;
+    int last = i;
+    if (type == PT_MOVETO) {
+      if (!MoveToEx(dc, points[i].x, points[i].y, nullptr)) return FALSE;
+      start = points[i];
+    } else if (type == PT_LINETO) {
+      if (!LineTo(dc, points[i].x, points[i].y)) return FALSE;
+    } else {
+      if (!PolyBezierTo(dc, points + i, 3)) return FALSE;
+      last = i + 2;
+    }
+    if (types[last] & PT_CLOSEFIGURE) {
+      // In a path the figure is closed; drawn at once, a line goes back to its start.
+      if (!(in_path ? CloseFigure(dc) : LineTo(dc, start.x, start.y))) return FALSE;
+    }
+    i = last;
+  }
+  return TRUE;
+}

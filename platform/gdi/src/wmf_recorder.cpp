@@ -10,45 +10,12 @@
 #include <numbers>
 
 #include "platform/gdi/src/metafile_recorder.h"
+#include "platform/gdi/src/wmf_format.h"
 
 namespace kp::gdi {
 namespace {
 
-// Record functions.
-enum : uint16_t {
-  kEof = 0x0000,
-  kSaveDc = 0x001E,
-  kSetBkMode = 0x0102,
-  kSetMapMode = 0x0103,
-  kSetRop2 = 0x0104,
-  kSetPolyFillMode = 0x0106,
-  kSetStretchBltMode = 0x0107,
-  kRestoreDc = 0x0127,
-  kSelectObject = 0x012D,
-  kSetTextAlign = 0x012E,
-  kDeleteObject = 0x01F0,
-  kSetBkColor = 0x0201,
-  kSetTextColor = 0x0209,
-  kSetWindowOrg = 0x020B,
-  kSetWindowExt = 0x020C,
-  kSetViewportOrg = 0x020D,
-  kSetViewportExt = 0x020E,
-  kLineTo = 0x0213,
-  kMoveTo = 0x0214,
-  kCreatePenIndirect = 0x02FA,
-  kCreateFontIndirect = 0x02FB,
-  kCreateBrushIndirect = 0x02FC,
-  kPolygon = 0x0324,
-  kPolyline = 0x0325,
-  kIntersectClipRect = 0x0416,
-  kEllipse = 0x0418,
-  kRectangle = 0x041B,
-  kSetPixel = 0x041F,
-  kPolyPolygon = 0x0538,
-  kPatBlt = 0x061D,
-  kExtTextOut = 0x0A32,
-  kStretchDib = 0x0F43,
-};
+using namespace wmf;
 
 bool Fits(LONG v) { return v >= -32768 && v <= 32767; }
 bool Fits(POINT p) { return Fits(p.x) && Fits(p.y); }

@@ -248,6 +248,22 @@ extern "C" KPLATFORM_API BOOL StrokeAndFillPath(HDC dc);
 // Combines the clip region with the area that filling the path would cover, by the mode of
 // ExtSelectClipRgn (RGN_AND ... RGN_COPY), and discards the path.
 extern "C" KPLATFORM_API BOOL SelectClipPath(HDC dc, int mode);
+// Drops the path, open or finished.
+extern "C" KPLATFORM_API BOOL AbortPath(HDC dc);
+
+// Point types of GetPath and PolyDraw; PT_CLOSEFIGURE is added to a figure's last point.
+constexpr BYTE PT_CLOSEFIGURE = 0x01;
+constexpr BYTE PT_LINETO = 0x02;
+constexpr BYTE PT_BEZIERTO = 0x04;
+constexpr BYTE PT_MOVETO = 0x06;
+// The finished path (after EndPath) in logical units: its point count for a `count` of 0,
+// else the points and their types (curves are already lines); -1 with ERROR_CAN_NOT_COMPLETE
+// without a finished path, ERROR_INVALID_PARAMETER when `count` is too small.
+extern "C" KPLATFORM_API int GetPath(HDC dc, POINT* points, BYTE* types, int count);
+// Moves, lines and curves (three points each) by their types, in a path or drawn at once; a
+// closing type closes the figure. FALSE with ERROR_INVALID_PARAMETER, drawing nothing, for a
+// sequence of types that is not one (a curve without its three points, an unknown type).
+extern "C" KPLATFORM_API BOOL PolyDraw(HDC dc, const POINT* points, const BYTE* types, int count);
 
 // --- Areas ---
 // Fills with the selected brush by the DC's fill mode, then outlines each polygon closed

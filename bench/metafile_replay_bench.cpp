@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An enhanced metafile of 50,000 records (rectangles, ellipses, polylines, curves and texts with
+// their pens, brushes and fonts, from the platform's recorder) replayed into engine records,
+// beside emf2svg-conv converting the same file to SVG, in the same run. Like for like, both are
+// whole processes with the same input file and each writes its output file: this program
+// started again with --replay plays the file into a side that numbers the styles and writes the
+// count of records it got. Run from the optimised build: build-release/bench/metafile_replay_bench.
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/bench_spawn.h"
+#include "bench/page_engine_bench_main.h"
+#include "kba/vector/fuzz/counting_side.h"
+#include "kba/vector/metafile/xmf_replay.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
+#include "platform/gdi/text.h"
+
+namespace {
+
+const std::filesystem::path& MetafileFile() {
+  static const std::filesystem::path file = BenchFolder() / "records.emf";
+  return file;
+}
+
+// Records drawings until the metafile holds `records` records.
+void WriteMetafile(uint32_t records) {
+  HDC dc = CreateEnhMetaFileW(nullptr, MetafileFile().wstring().c_str(), nullptr, nullptr);
+  LOGFONTW face{};
+  face.lfHeight = -12;
+  std::wcscpy(face.lfFaceName, L"DejaVu Sans");
+  HFONT font = CreateFontIndirectW(&face);
+  SelectObject(dc, font);
+  // Each round draws five shapes and a text, changing pen and brush: about twelve records.
+  const uint32_t rounds = records / 12 + 1;
+  for (uint32_t i = 0; i < rounds; ++i) {
+    const int x = static_cast<int>(i % 100) * 10, y = static_cast<int>(i / 100 % 100) * 10;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(i % 256, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(0, i % 256, 255));
+    HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
+    Rectangle(dc, x, y, x + 8, y + 6);
+    Ellipse(dc, x + 1, y + 1, x + 7, y + 5);
+    const POINT line[] = {{x, y}, {x + 4, y + 8}, {x + 8, y}};
+    Polyline(dc, line, 3);
+    const POINT curve[] = {{x, y + 8}, {x + 2, y}, {x + 6, y + 16}, {x + 8, y + 8}};
+    PolyBezier(dc, curve, 4);
+    Polygon(dc, line, 3);
+    TextOutW(dc, x, y, L"Kelvo", 5);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+  }
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  DeleteObject(font);
+}
+
+uint32_t RecordCount() {
+  std::ifstream in(MetafileFile(), std::ios::binary);
+  std::vector<char> header(88);
+  in.read(header.data(), static_cast<std::streamsize>(header.size()));
+  uint32_t count = 0;
+  std::memcpy(&count, header.data() + 52, 4);
+  return count;
+}
+
+// The child's work: the file replayed into a counting side, the count written to `out`.
+int ReplayFile(const char* file, const char* out) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  if (!metafile) return 1;
+  tagORVMETAFILE_RT record{};
+  record.header = {sizeof record, kRecordMetafile, 0, 0, 0, 0, kNoRecordId};
+  record.frame[1] = {100000, 0};
+  record.frame[2] = {100000, 100000};
+  record.frame[3] = {0, 100000};
+  record.enhanced = 1;
+  record.metafile = reinterpret_cast<uintptr_t>(metafile);
+  CountingSide side;
+  if (xmfPlayEnhMetaFile(&record, &side, 0, nullptr) != S_OK) return 1;
+  std::ofstream(out) << side.records << "\n";
+  return 0;
+}
+
+std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+void Replayed(benchmark::State& state) {
+  const std::string out = (BenchFolder() / "records.txt").string();
+  for (auto _ : state) {
+    if (SpawnAndWait({Self(), "--replay", MetafileFile().string(), out}, true) != 0) state.SkipWithError("replay failed");
+  }
+  state.counters["records"] = RecordCount();
+}
+
+void ConvertedToSvg(benchmark::State& state) {
+  const std::string out = (BenchFolder() / "records.svg").string();
+  for (auto _ : state) {
+    if (!RunReference({"emf2svg-conv", "-i", MetafileFile().string(), "-o", out})) {
+      state.SkipWithError("emf2svg-conv failed");
+    }
+  }
+  state.counters["records"] = RecordCount();
+}
+
+BENCHMARK(Replayed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2.0));
+BENCHMARK(ConvertedToSvg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(2.0));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--replay") == 0) {
+    KbaInit();
+    KvdInit(kKvdThreadScreenDC, nullptr, nullptr);
+    const int result = ReplayFile(argv[2], argv[3]);
+    KvdDone(0);
+    KbaDone();
+    return result;
+  }
+  return RunLibraryBenchmarks(
+      argc, argv,
+      [] {
+        KvdInit(kKvdThreadScreenDC, nullptr, nullptr);
+        WriteMetafile(BenchWork<uint32_t>(50000, 500));
+      },
+      [] { KvdDone(0); });
+}
