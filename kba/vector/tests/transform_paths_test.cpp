@@ -157,8 +157,9 @@ for line in open(sys.argv[1]):
     v = [float(x) for x in line.split()]
     ctrl = np.array(v[:8]).reshape(4, 2); n = int(v[8]); got = np.array(v[9:]).reshape(n, 3)
     t = np.linspace(0, 1, 200001)
-    b = ((1-t)**3)[:, None]*ctrl[0] + (3*(1-t)**2*t)[:, None]*ctrl[1] + (3*(1-t)*t**2)[:, None]*ctrl[2] + (t**3)[:, None]*ctrl[3]
-    d = (3*(1-t)**2)[:, None]*(ctrl[1]-ctrl[0]) + (6*(1-t)*t)[:, None]*(ctrl[2]-ctrl[1]) + (3*t**2)[:, None]*(ctrl[3]-ctrl[2])
+    u = 1 - t
+    b = sum(w[:, None] * ctrl[i] for i, w in enumerate([u**3, 3*u**2*t, 3*u*t**2, t**3]))
+    d = sum(w[:, None] * (ctrl[i+1] - ctrl[i]) for i, w in enumerate([3*u**2, 6*u*t, 3*t**2]))
     s = np.concatenate([[0], np.cumsum(np.hypot(*np.diff(b, axis=0).T))])
     for j in range(n):
         k = min(np.searchsorted(s, s[-1] * j / (n - 1)), len(t) - 1)

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The selection's commands on real rectangles of a document made by class: align, same size and
+// distribute against hand-computed tables (each undone to the start), the painting order
+// against tables of layer orders, locking and unlocking, stepping to a neighbour over a group,
+// and a deletion the document refuses reported as such.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kba/orv_selection.h"
+#include "kba/vector/document/tests/objects_fixture.h"
+#include "kba/vector/document/undo_manager.h"
+#include "kba/vector/tests/rect_compare.h"
+
+namespace kelvo::test {
+namespace {
+
+class SelectionCommands : public DocumentObjects {
+ protected:
+  void SetUp() override {
+    DocumentObjects::SetUp();
+    ASSERT_EQ(document_->GetSelection(&selection_), S_OK);
+    ASSERT_EQ(document_->GetUndoManager(&undo_), S_OK);
+  }
+  void TearDown() override {
+    if (undo_) undo_->Release();
+    if (selection_) selection_->Release();
+    DocumentObjects::TearDown();
+  }
+  static RECT Geometry(const tagOBJECTDATA& object) {
+    RECT r{};
+    object.holder->GetRepRect(nullptr, &r, kBoundsGeometry);
+    return r;
+  }
+  void SelectInOrder(std::vector<tagOBJECTDATA> objects) {
+    selection_->DeselectAll();
+    for (tagOBJECTDATA& object : objects) ASSERT_EQ(selection_->Select(&object), S_OK);
+  }
+  // The layer's objects as indexes into the named objects (-1 for others).
+  std::vector<int> Order(const std::vector<tagOBJECTDATA>& named, int32_t layer = 0) {
+    std::vector<int> order;
+    for (CAbsObject* holder : Holders(layer)) {
+      int index = -1;
+      for (size_t i = 0; i < named.size(); ++i) {
+        if (named[i].holder == holder) index = static_cast<int>(i);
+      }
+      order.push_back(index);
+    }
+    return order;
+  }
+
+  IOrvSelection* selection_ = nullptr;
+  IOrvUndoManager* undo_ = nullptr;
+};
+
+// The boxes stand away from the origin: a shape's points are rounded as (int)(v + 0.5), which
+// takes negative whole numbers one unit up.
+TEST_F(SelectionCommands, ArrangingMovesEachItemOntoItsComputedRectangle) {
+  const std::vector<RECT> start = {{1000, 1000, 1100, 1050}, {1200, 1100, 1260, 1200}, {1500, 1030, 1540, 1090}};
+  std::vector<tagOBJECTDATA> boxes;
+  for (const RECT& r : start) boxes.push_back(Insert(Box(r.left, r.top, r.right, r.bottom)));
+  struct Case {
+    const char* name;
+    uint32_t kind, flags, reference;
+    std::vector<RECT> want;
+  };
+  const Case cases[] = {
+      {"left edges", 0, 0x1, 2,
+         {{1000, 1000, 1100, 1050}, {1000, 1100, 1060, 1200}, {1000, 1030, 1040, 1090}}},
+      {"vertical centres", 0, 0x20, 2,
+         {{1000, 1075, 1100, 1125}, {1200, 1050, 1260, 1150}, {1500, 1070, 1540, 1130}}},
+      {"right and bottom on the first", 0, 0x44, 1,
+         {{1000, 1000, 1100, 1050}, {1040, 950, 1100, 1050}, {1060, 990, 1100, 1050}}},
+      {"centres on the page", 0, 0x22, 3, {}},
+      {"average width", 1, 0x100, 0,
+         {{1017, 1000, 1083, 1050}, {1197, 1100, 1263, 1200}, {1487, 1030, 1553, 1090}}},
+      {"largest height", 1, 0x2000, 0,
+         {{1000, 975, 1100, 1075}, {1200, 1100, 1260, 1200}, {1500, 1010, 1540, 1110}}},
+      {"smallest width and height", 1, 0x4400, 2,
+         {{1030, 1000, 1070, 1050}, {1210, 1125, 1250, 1175}, {1500, 1035, 1540, 1085}}},
+      {"left edges evenly", 2, 0x1, 2,
+         {{1000, 1000, 1100, 1050}, {1250, 1100, 1310, 1200}, {1500, 1030, 1540, 1090}}},
+      {"right edges evenly", 2, 0x4, 2,
+         {{1000, 1000, 1100, 1050}, {1260, 1100, 1320, 1200}, {1500, 1030, 1540, 1090}}},
+      {"horizontal centres evenly", 2, 0x2, 2,
+         {{1000, 1000, 1100, 1050}, {1255, 1100, 1315, 1200}, {1500, 1030, 1540, 1090}}},
+      {"equal gaps", 2, 0x8, 2,
+         {{1000, 1000, 1100, 1050}, {1270, 1100, 1330, 1200}, {1500, 1030, 1540, 1090}}},
+      // In position order by top edges the third box comes second.
+      {"top edges by position", 3, 0x10, 2,
+         {{1000, 1000, 1100, 1050}, {1200, 1100, 1260, 1200}, {1500, 1050, 1540, 1110}}},
+      // Two rules at once are no sort key: selection order.
+      {"both rules unsorted", 3, 0x11, 2,
+         {{1000, 1000, 1100, 1050}, {1250, 1070, 1310, 1170}, {1500, 1140, 1540, 1200}}},
+      // The first item is the reference: the others end on its edges.
+      {"onto the first", 2, 0x8, 1,
+         {{1000, 1000, 1100, 1050}, {1000, 1100, 1060, 1200}, {1060, 1030, 1100, 1090}}},
+  };
+  RECT page{};
+  ASSERT_EQ(document_->GetPageRect(&page), S_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectInOrder(boxes);
+    ASSERT_EQ(selection_->ArrangeObjects(c.kind, c.flags, c.reference), S_OK);
+    std::vector<RECT> want = c.want;
+    if (want.empty()) {
+      for (const RECT& r : start) {
+        const LONG w = r.right - r.left, h = r.bottom - r.top;
+        const LONG left = page.left + (page.right - page.left) / 2 - w / 2;
+        const LONG top = page.top + (page.bottom - page.top) / 2 - h / 2;
+        want.push_back({left, top, left + w, top + h});
+      }
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(Geometry(boxes[i]), want[i]) << i;
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(Geometry(boxes[i]), start[i]) << "undone " << i;
+  }
+}
+
+TEST_F(SelectionCommands, EqualWidthsAreTheTruncatedAverageAboutEachCentre) {
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(0, 0, 10, 10)), Insert(Box(100, 0, 111, 10)),
+                                      Insert(Box(200, 0, 212, 10))};
+  SelectInOrder(boxes);
+  ASSERT_EQ(selection_->ArrangeObjects(1, 0x100, 0), S_OK);
+  const RECT want[] = {{0, 0, 11, 10}, {100, 0, 111, 10}, {201, 0, 212, 10}};
+  for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(Geometry(boxes[i]), want[i]) << i;
+}
+
+TEST_F(SelectionCommands, ArrangingRefusesTooFewItemsAndUnknownKinds) {
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(0, 0, 10, 10)), Insert(Box(50, 0, 60, 10))};
+  struct Case {
+    size_t selected;
+    uint32_t kind, flags, reference;
+    HRESULT want;
+  };
+  const Case cases[] = {
+      {2, 4, 0x1, 2, E_INVALIDARG},   {2, 0, 0x1, 0, E_INVALIDARG}, {2, 0, 0x1, 4, E_INVALIDARG},
+      {1, 0, 0x1, 1, S_FALSE},        {2, 2, 0x1, 1, S_FALSE},      {1, 1, 0x100, 0, S_FALSE},
+      {2, 1, 0x0, 0, S_FALSE},        {0, 0, 0x1, 2, S_FALSE},      {2, 0, 0x1, 1, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selected << " kind " << c.kind << " reference " << c.reference);
+    SelectInOrder({boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(c.selected)});
+    EXPECT_EQ(selection_->ArrangeObjects(c.kind, c.flags, c.reference), c.want);
+  }
+}
+
+TEST_F(SelectionCommands, PaintingOrderKeepsTheSelectedObjectsOrderAndNeverJumpsOne) {
+  struct Case {
+    const char* name;
+    HRESULT (IOrvSelection::*command)();
+    std::vector<int> selected;
+    HRESULT result;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"to front", &IOrvSelection::BringToFront, {1, 3}, S_OK, {0, 2, 4, 5, 1, 3}},
+      {"to back", &IOrvSelection::SendToBack, {4, 2}, S_OK, {2, 4, 0, 1, 3, 5}},
+      {"forward past one", &IOrvSelection::BringForward, {1, 2}, S_OK, {0, 1, 3, 2, 4, 5}},
+      {"forward apart", &IOrvSelection::BringForward, {0, 3}, S_OK, {1, 0, 2, 4, 3, 5}},
+      {"forward at the top", &IOrvSelection::BringForward, {5}, S_FALSE, {0, 1, 2, 3, 4, 5}},
+      {"backward past one", &IOrvSelection::SendBackward, {3, 4}, S_OK, {0, 1, 3, 2, 4, 5}},
+      {"backward at the bottom", &IOrvSelection::SendBackward, {0}, S_FALSE, {0, 1, 2, 3, 4, 5}},
+      {"to back keeping their order", &IOrvSelection::SendToBack, {2, 1}, S_OK, {1, 2, 0, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tagOBJECTDATA> boxes;
+    for (LONG i = 0; i < 6; ++i) boxes.push_back(Insert(Box(10 * i, 0, 10 * i + 5, 5)));
+    std::vector<tagOBJECTDATA> picked;
+    for (int i : c.selected) picked.push_back(boxes[i]);
+    SelectInOrder(picked);
+    EXPECT_EQ((selection_->*c.command)(), c.result);
+    EXPECT_EQ(Order(boxes), c.order);
+    const tagSELECTIONINFO* info = nullptr;
+    selection_->GetInfo(&info);
+    EXPECT_EQ(info->count, c.selected.size()) << "the moved objects stay selected";
+    for (const tagOBJECTDATA& box : picked) EXPECT_EQ(selection_->IsSelected(&box), S_OK);
+    selection_->DeselectAll();
+    document_->DeleteObjects(boxes.data(), static_cast<uint32_t>(boxes.size()));
+  }
+}
+
+// Objects below and above a group: stepping backward goes below the whole group, forward above
+// it, and stepping the selection to a neighbour steps over the group's run.
+TEST_F(SelectionCommands, GroupsAreStepsOfTheirOwnInOrderAndWalk) {
+  const tagOBJECTDATA below = Insert(Box(0, 0, 5, 5));
+  const tagOBJECTDATA group = Group({Box(10, 0, 15, 5), Box(20, 0, 25, 5)});
+  const tagOBJECTDATA above = Insert(Box(30, 0, 35, 5));
+  const std::vector<tagOBJECTDATA> named = {below, group, above};
+  SelectInOrder({above});
+  ASSERT_EQ(selection_->SendBackward(), S_OK);
+  EXPECT_EQ(Order(named), (std::vector<int>{0, 2, 1, -1, -1, -1}));
+  ASSERT_EQ(selection_->BringForward(), S_OK);
+  EXPECT_EQ(Order(named), (std::vector<int>{0, 1, -1, -1, -1, 2}));
+
+  SelectInOrder({below});
+  ASSERT_EQ(selection_->SelectNext(), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&group), S_OK);
+  ASSERT_EQ(selection_->SelectNext(), S_OK) << "over the group's end marker";
+  EXPECT_EQ(selection_->IsSelected(&above), S_OK);
+  ASSERT_EQ(selection_->SelectPrevious(), S_OK) << "from above the end marker to its group";
+  EXPECT_EQ(selection_->IsSelected(&group), S_OK);
+  ASSERT_EQ(selection_->SelectPrevious(), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&below), S_OK);
+  EXPECT_EQ(selection_->SelectPrevious(), S_FALSE) << "nothing below";
+  SelectInOrder({below, above});
+  EXPECT_EQ(selection_->SelectNext(), S_FALSE) << "two items have no one neighbour";
+}
+
+TEST_F(SelectionCommands, LockingEmptiesTheSelectionAndUnlockingKeepsIt) {
+  const tagOBJECTDATA box = Insert(Box(0, 0, 5, 5));
+  const tagOBJECTDATA group = Group({Box(10, 0, 15, 5), Box(20, 0, 25, 5)});
+  SelectInOrder({box, group});
+  ASSERT_EQ(selection_->LockObjects(), S_OK);
+  const tagSELECTIONINFO* info = nullptr;
+  EXPECT_EQ(selection_->GetInfo(&info), S_FALSE);
+  EXPECT_EQ(Links(), (std::vector<std::string>{"1 in - to - locked", "8 in - to 4 locked", "1 in 1 to - locked",
+                                               "1 in 1 to - locked", "9 in 1 to - locked"}));
+  tagOBJECTDATA again = box;
+  EXPECT_EQ(selection_->Select(&again), E_FAIL) << "a locked object is not selected";
+
+  // With every layer and object open to it the selection takes the locked ones.
+  ASSERT_EQ(selection_->Control(kSelectionAllLayersOn), S_OK);
+  ASSERT_EQ(selection_->SelectAll(1), S_OK);
+  ASSERT_EQ(selection_->UnlockObjects(), S_OK);
+  EXPECT_EQ(selection_->GetInfo(&info), S_OK);
+  EXPECT_EQ(info->count, 5u);
+  ASSERT_EQ(selection_->Control(kSelectionAllLayersOff), S_OK);
+  EXPECT_EQ(Links(), (std::vector<std::string>{"1 in - to -", "8 in - to 4", "1 in 1 to -", "1 in 1 to -",
+                                               "9 in 1 to -"}));
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  selection_->DeselectAll();
+
+  // The whole page, members too, without touching the selection.
+  EXPECT_EQ(selection_->UnlockPage(99), E_INVALIDARG);
+  ASSERT_EQ(selection_->UnlockPage(1), S_OK);
+  EXPECT_EQ(Links()[2], "1 in 1 to -");
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Unlock");
+}
+
+// A selected object that left its layer behind the selection's back: the document cannot delete
+// it, and the command says so instead of answering success.
+TEST_F(SelectionCommands, ADeletionTheDocumentRefusesIsReported) {
+  tagOBJECTDATA box = Insert(Box(0, 0, 5, 5));
+  SelectInOrder({box});
+  tagORVDETACHEDOBJECTS* held = nullptr;
+  ASSERT_EQ(document_->DetachObjects(&box, 1, &held), S_OK);
+  KvdUndoDisableTracking(document_);
+  EXPECT_TRUE(FAILED(selection_->DeleteObjects()));
+  KvdUndoEnableTracking(document_);
+  EXPECT_EQ(document_->RestoreObjects(held), S_OK);
+  EXPECT_EQ(Holders().size(), 1u) << "the object is still there";
+}
+
+}  // namespace
+}  // namespace kelvo::test
