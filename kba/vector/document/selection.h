@@ -18,6 +18,7 @@ class CKWLayer;
 class CStdServer;
 struct dsDList;
 struct dsDListItem;
+struct IOrvObject;
 struct IOrvStyleManager;
 struct IOrvViewServer;
 struct IOrvVirtualLayers;
@@ -59,8 +60,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT BringForward() override;
   HRESULT SendToBack() override;
   HRESULT SendBackward() override;
-  HRESULT Group() override { return NotBuilt(); }
-  HRESULT Ungroup() override { return NotBuilt(); }
+  HRESULT Group() override;
+  HRESULT Ungroup() override;
   HRESULT Combine() override { return NotBuilt(); }
   HRESULT BreakApart() override { return NotBuilt(); }
   HRESULT CreateBlend(int32_t, float, int32_t) override { return NotBuilt(); }
@@ -176,6 +177,15 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT Align(const std::vector<tagOBJECTDATA>& items, uint32_t flags, const RECT& r);
   HRESULT SameSize(const std::vector<tagOBJECTDATA>& items, uint32_t flags);
   HRESULT Distribute(std::vector<tagOBJECTDATA> items, uint32_t kind, uint32_t flags, const RECT& r);
+  // A new object of the class on the document, loaded with the record when one is given.
+  HRESULT CreateObject(const CLSID& clsid, const tagORVTRANSPORTHEADER_RT* record, IOrvObject** out);
+  // Wraps the selected top-level objects in new markers of the classes, in the place of the
+  // object selected first; the result of selecting the new group.
+  HRESULT FormGroup(const CLSID& begin_class, const CLSID& end_class, const tagORVTRANSPORTHEADER_RT* begin_record,
+                    const tagORVTRANSPORTHEADER_RT* end_record, int32_t command);
+  // Dissolves every selected top-level group whose begin marker has the type, last first.
+  HRESULT DissolveGroups(int32_t type, int32_t command);
+  HRESULT DissolveGroup(dsDListItem* begin_item);
   HRESULT ApplyMatrix(const tagTRANSFORMMATRIX2D& matrix, bool about_centre, const POINT* offset, bool redraw);
 
   dsDList* entries_ = nullptr;

@@ -759,6 +759,8 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
               {2264, [&] { return selection->ArrangeObjects(1, 0x1400, 0); }},
               {2251, [&] { return selection->ArrangeObjects(3, 0x08, 3); }},
               {2308, [&] { return selection->TransformObjects(&turn); }},
+              {2254, [&] { return selection->Group(); }},
+              {2275, [&] { return selection->Ungroup(); }},
           };
           const auto& [name, command] = commands[pick(static_cast<int32_t>(std::size(commands)))];
           // The steps that undo can take: all but the ones redo can take.

@@ -2,7 +2,8 @@
 // The selection's commands on real rectangles of a document made by class: align, same size and
 // distribute against hand-computed tables (each undone to the start), the painting order
 // against tables of layer orders, locking and unlocking, stepping to a neighbour over a group,
-// and a deletion the document refuses reported as such.
+// a deletion the document refuses reported as such, and groups formed of real markers and
+// dissolved again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "kba/vector/document/tests/objects_fixture.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/tests/rect_compare.h"
+#include "kba/vector/tests/recording_draw_context.h"
 
 namespace kelvo::test {
 namespace {
@@ -254,6 +256,73 @@ TEST_F(SelectionCommands, ADeletionTheDocumentRefusesIsReported) {
   KvdUndoEnableTracking(document_);
   EXPECT_EQ(document_->RestoreObjects(held), S_OK);
   EXPECT_EQ(Holders().size(), 1u) << "the object is still there";
+}
+
+// The group forms where the object selected first stood, its members in painting order whatever
+// the selection order, objects of another layer moving in; it draws and measures as its members.
+TEST_F(SelectionCommands, AGroupKeepsItsMembersPaintingOrderInThePlaceOfTheFirstSelected) {
+  const uint32_t id = kLayerName;
+  const int64_t name = reinterpret_cast<intptr_t>("upper");
+  int32_t upper = 0;
+  ASSERT_EQ(layers_->AddLayer(0, &upper, &id, &name, 1), S_OK);
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(0, 0, 10, 10)), Insert(Box(20, 0, 30, 10)),
+                                      Insert(Box(40, 0, 50, 10)), Insert(Box(60, 0, 70, 10)),
+                                      Insert(Box(80, 0, 90, 10), 1, upper)};
+  SelectInOrder({boxes[2]});
+  EXPECT_EQ(selection_->Group(), S_FALSE) << "one item makes no group";
+  SelectInOrder({boxes[2], boxes[0], boxes[4]});
+  ASSERT_EQ(selection_->Group(), S_OK);
+  EXPECT_EQ(Links(), (std::vector<std::string>{"1 in - to -", "8 in - to 5", "1 in 1 to -", "1 in 1 to -",
+                                               "1 in 1 to -", "9 in 1 to -", "1 in - to -"}));
+  EXPECT_EQ(Order(boxes), (std::vector<int>{1, -1, 0, 2, 4, -1, 3}));
+  EXPECT_TRUE(Holders(upper).empty());
+  const tagSELECTIONINFO* info = nullptr;
+  ASSERT_EQ(selection_->GetInfo(&info), S_OK);
+  EXPECT_EQ(info->top_level, 1);
+  EXPECT_EQ(info->top_groups, 1);
+  EXPECT_EQ(info->bounds, (RECT{0, 0, 90, 10}));
+  const char* step = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&step), S_OK);
+  EXPECT_STREQ(step, "Group");
+
+  // Drawn through its begin marker, the members paint bottom first.
+  CAbsObject* begin = Holders()[1];
+  RecordingDrawContext context(document_);
+  ASSERT_EQ(begin->Draw(&context), S_OK);
+  std::vector<LONG> lefts;
+  for (const auto& paint : context.paints) lefts.push_back(paint.points.empty() ? -1 : paint.points[0].x);
+  EXPECT_EQ(lefts, (std::vector<LONG>{0, 40, 80}));
+
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Order(boxes), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Order(boxes, upper), (std::vector<int>{4}));
+  ASSERT_EQ(undo_->Redo(), S_OK);
+  EXPECT_EQ(Order(boxes), (std::vector<int>{1, -1, 0, 2, 4, -1, 3}));
+}
+
+TEST_F(SelectionCommands, UngroupingDissolvesOnlyTheOuterGroup) {
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(0, 0, 10, 10)), Insert(Box(20, 0, 30, 10)),
+                                      Insert(Box(40, 0, 50, 10))};
+  SelectInOrder({boxes[1], boxes[2]});
+  ASSERT_EQ(selection_->Group(), S_OK);
+  const tagOBJECTDATA inner{boxes[0].layer, boxes[0].page, CKWDoc::HolderOf(boxes[1].object)->group_link,
+                            CKWDoc::HolderOf(CKWDoc::HolderOf(boxes[1].object)->group_link)};
+  SelectInOrder({boxes[0], inner});
+  ASSERT_EQ(selection_->Group(), S_OK);
+  EXPECT_EQ(Links(), (std::vector<std::string>{"8 in - to 6", "1 in 0 to -", "8 in 0 to 5", "1 in 2 to -",
+                                               "1 in 2 to -", "9 in 2 to -", "9 in 0 to -"}));
+  ASSERT_EQ(selection_->Ungroup(), S_OK);
+  EXPECT_EQ(Links(), (std::vector<std::string>{"1 in - to -", "8 in - to 4", "1 in 1 to -", "1 in 1 to -",
+                                               "9 in 1 to -"}));
+  const tagSELECTIONINFO* info = nullptr;
+  ASSERT_EQ(selection_->GetInfo(&info), S_OK);
+  EXPECT_EQ(info->top_level, 2) << "the box and the inner group";
+  EXPECT_EQ(info->top_groups, 1);
+  EXPECT_EQ(selection_->IsSelected(&inner), S_OK);
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Links()[0], "8 in - to 6");
+  SelectInOrder({Insert(Box(60, 0, 70, 10))});
+  EXPECT_EQ(selection_->Ungroup(), S_FALSE) << "no group selected";
 }
 
 }  // namespace
