@@ -64,9 +64,9 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT Ungroup() override;
   HRESULT Combine() override { return NotBuilt(); }
   HRESULT BreakApart() override { return NotBuilt(); }
-  HRESULT CreateBlend(int32_t, float, int32_t) override { return NotBuilt(); }
-  HRESULT RemoveBlend() override { return NotBuilt(); }
-  HRESULT ReverseBlend() override { return NotBuilt(); }
+  HRESULT CreateBlend(int32_t steps, float turn, int32_t ignored) override;
+  HRESULT RemoveBlend() override;
+  HRESULT ReverseBlend() override;
   HRESULT PackObjects(tagORVTRANSPORTHEADER_RT*** out, uint32_t* count, uint32_t record_type,
                       int32_t no_styles) override;
   HRESULT FreePackedObjects(tagORVTRANSPORTHEADER_RT** records, uint32_t count) override;
@@ -186,6 +186,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   // Dissolves every selected top-level group whose begin marker has the type, last first.
   HRESULT DissolveGroups(int32_t type, int32_t command);
   HRESULT DissolveGroup(dsDListItem* begin_item);
+  // A curve's outline turned round, through its curve record; S_FALSE for another kind.
+  static HRESULT ReversePath(CAbsObject* holder);
   HRESULT ApplyMatrix(const tagTRANSFORMMATRIX2D& matrix, bool about_centre, const POINT* offset, bool redraw);
 
   dsDList* entries_ = nullptr;

@@ -20,6 +20,8 @@
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/tests/objects_fixture.h"
+#include "kba/vector/objects/curve_records.h"
+#include "kba/vector/objects/object_records.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tests/group_marker.h"
@@ -547,12 +549,34 @@ std::vector<uint8_t> PackedDocument(CKWDoc* data) {
         std::vector<uint8_t> record(size);
         EXPECT_EQ(object->PackRecord(0, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0), S_OK);
         object->Release();
-        put(record.data(), record.size());
+        const auto* header = reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.data());
+        if (RecordType(header->type) != kRecordCurve) {
+          put(record.data(), record.size());
+          continue;
+        }
+        // A curve's outline holds the addresses of wherever it was packed: its lines go by value.
+        put(record.data(), kShapeDataAt);
+        const CurveBlock outline = CurveRecordOutline(header);
+        EXPECT_TRUE(outline);
+        if (!outline) continue;
+        const tagMEGAPPLINE_RT lines = mpplMegaPackRecord(outline.get());
+        for (int32_t l = 0; l < lines.count; ++l) {
+          const tagMEGAPLINE_RT& line = lines.lines[l];
+          put(&line.count, sizeof line.count);
+          put(&line.flags, sizeof line.flags);
+          put(line.points, sizeof(POINT) * static_cast<size_t>(line.count));
+          put(line.kinds, sizeof(int32_t) * static_cast<size_t>(line.count));
+        }
+        const auto block = static_cast<size_t>(mpplMegaPackCalcSizeFromMPPL(&lines));
+        put(record.data() + kShapeDataAt + block, record.size() - kShapeDataAt - block);
       }
     }
   }
   return bytes;
 }
+
+// A command's refusal of what it cannot work on, as the answer of a command that did nothing.
+HRESULT Refused(HRESULT result) { return result == E_INVALIDARG ? S_FALSE : result; }
 
 std::string LoadedName(uint32_t id) {
   char* text = KvdLoadString(nullptr, id);
@@ -761,6 +785,11 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
               {2308, [&] { return selection->TransformObjects(&turn); }},
               {2254, [&] { return selection->Group(); }},
               {2275, [&] { return selection->Ungroup(); }},
+              // Blends of anything but two objects, and reversals of anything but a blend, are
+              // refused and change nothing.
+              {2246, [&] { return Refused(selection->CreateBlend(3, 0.0f, 0)); }},
+              {2267, [&] { return Refused(selection->ReverseBlend()); }},
+              {2273, [&] { return selection->RemoveBlend(); }},
           };
           const auto& [name, command] = commands[pick(static_cast<int32_t>(std::size(commands)))];
           // The steps that undo can take: all but the ones redo can take.

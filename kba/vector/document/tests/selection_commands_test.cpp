@@ -2,14 +2,17 @@
 // The selection's commands on real rectangles of a document made by class: align, same size and
 // distribute against hand-computed tables (each undone to the start), the painting order
 // against tables of layer orders, locking and unlocking, stepping to a neighbour over a group,
-// a deletion the document refuses reported as such, and groups formed of real markers and
-// dissolved again.
+// a deletion the document refuses reported as such, groups formed of real markers and dissolved
+// again, and blends made, reversed and removed, with their data blocks checked as they load.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/vector/objects/blend_object.h"
+#include "kba/vector/objects/curve_records.h"
+#include "kba/vector/transport/transport_records.h"
 #include "kba/vector/document/tests/objects_fixture.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/tests/rect_compare.h"
@@ -323,6 +326,127 @@ TEST_F(SelectionCommands, UngroupingDissolvesOnlyTheOuterGroup) {
   EXPECT_EQ(Links()[0], "8 in - to 6");
   SelectInOrder({Insert(Box(60, 0, 70, 10))});
   EXPECT_EQ(selection_->Ungroup(), S_FALSE) << "no group selected";
+}
+
+// The first point of an object's outline, from its curve record.
+POINT FirstPoint(const tagOBJECTDATA& object) {
+  IOrvObject* curve = object.holder->GetObject();
+  uint32_t size = 0;
+  EXPECT_EQ(curve->GetRecordSize(kRecordCurve, &size, 1), S_OK);
+  std::vector<uint8_t> record(size);
+  EXPECT_EQ(curve->PackRecord(kRecordCurve, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 1),
+            S_OK);
+  curve->Release();
+  const CurveBlock outline = CurveRecordOutline(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()));
+  return outline ? mpplMegaPackRecord(outline.get()).lines[0].points[0] : POINT{-1, -1};
+}
+
+TEST_F(SelectionCommands, ABlendIsItsStartThePathBetweenTheCentresAndItsEnd) {
+  const tagOBJECTDATA lower = Insert(Box(0, 0, 100, 100));
+  const tagOBJECTDATA upper = Insert(Box(1000, 0, 1200, 200));
+  SelectInOrder({upper});
+  const size_t steps = static_cast<CUndoManager*>(undo_)->StepCount();
+  EXPECT_EQ(selection_->CreateBlend(5, 0.5f, 0), E_INVALIDARG) << "one object makes no blend";
+  EXPECT_EQ(Holders().size(), 2u);
+  EXPECT_EQ(static_cast<CUndoManager*>(undo_)->StepCount(), steps);
+
+  SelectInOrder({upper, lower});
+  ASSERT_EQ(selection_->CreateBlend(5, 0.5f, 0), S_OK);
+  EXPECT_EQ(Links(), (std::vector<std::string>{"10 in - to 4", "1 in 0 to -", "3 in 0 to -", "1 in 0 to -",
+                                               "9 in 0 to -"}));
+  const std::vector<CAbsObject*> holders = Holders();
+  EXPECT_EQ(holders[1], lower.holder) << "the lower object starts the blend";
+  EXPECT_EQ(holders[3], upper.holder);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  const tagOBJECTDATA path{lower.layer, lower.page, objects->GetNext(lower.object), holders[2]};
+  EXPECT_EQ(FirstPoint(path), (POINT{50, 50}));
+  const uint8_t* block = static_cast<CBeginGroupBlend*>(
+                             static_cast<CStdShapeObj*>(static_cast<CPlugObj*>(holders[0])->Held()))
+                             ->BlendData();
+  ASSERT_NE(block, nullptr);
+  int32_t count = 0;
+  float turn = 0;
+  std::memcpy(&count, block + 24, 4);
+  std::memcpy(&turn, block + 28, 4);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(turn, 0.5f);
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Create Blend");
+
+  // Reversed: the end object first, the path from its centre; twice: as it was.
+  const tagOBJECTDATA blend{lower.layer, lower.page, objects->GetFirst(), holders[0]};
+  SelectInOrder({blend});
+  ASSERT_EQ(selection_->ReverseBlend(), S_OK);
+  EXPECT_EQ(Holders()[1], upper.holder);
+  EXPECT_EQ(FirstPoint(path), (POINT{1100, 100}));
+  ASSERT_EQ(selection_->ReverseBlend(), S_OK);
+  EXPECT_EQ(Holders()[1], lower.holder);
+  EXPECT_EQ(FirstPoint(path), (POINT{50, 50}));
+
+  // Removed: the path goes, the two objects stay selected on their own.
+  ASSERT_EQ(selection_->RemoveBlend(), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{lower.holder, upper.holder}));
+  EXPECT_EQ(selection_->IsSelected(&lower), S_OK);
+  EXPECT_EQ(selection_->IsSelected(&upper), S_OK);
+  SelectInOrder({lower});
+  EXPECT_EQ(selection_->ReverseBlend(), E_INVALIDARG) << "no blend selected";
+
+  // All undone: the two boxes as they were.
+  while (undo_->Undo() == S_OK) {
+  }
+  EXPECT_TRUE(Holders().empty());
+}
+
+// A blend record's block is checked against its stop count, and its addresses are computed from
+// where the copy lies, whatever the record says.
+TEST_F(SelectionCommands, BlendBlocksLoadOnlyWhenTheirLengthFitsTheirStops) {
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_BeginGroupBlend, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+  auto* blend = static_cast<IOrvObject*>(made);
+  const auto record = [](uint32_t length, uint32_t stops, uint64_t array) {
+    std::vector<uint8_t> bytes(36 + 32 + 16, 0);
+    const tagORVTRANSPORTHEADER_RT header{static_cast<uint32_t>(36 + length), 67, 0, 0, 0, 0, 0xFFFFFFFFu};
+    std::memcpy(bytes.data(), &header, sizeof header);
+    const uint64_t stale = 0x1000;
+    std::memcpy(&bytes[36], &length, 4);
+    std::memcpy(&bytes[40], &stale, 8);
+    std::memcpy(&bytes[48], &stops, 4);
+    std::memcpy(&bytes[52], &array, 8);
+    const int32_t steps = 7;
+    std::memcpy(&bytes[60], &steps, 4);
+    bytes.resize(36 + length);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    uint32_t length, stops;
+    uint64_t array;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"one stop, a stale array address", 48, 1, 0x1020, S_OK},
+      {"no stops", 32, 0, 0, S_OK},
+      {"two stops claimed, one held", 48, 2, 0x1020, E_INVALIDARG},
+      {"a stop beyond the length", 32, 1, 0x1020, E_INVALIDARG},
+      {"shorter than its head", 16, 0, 0, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = record(c.length, c.stops, c.array);
+    EXPECT_EQ(blend->ApplyRecord(reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(bytes.data())), c.result);
+    if (c.result != S_OK) continue;
+    const uint8_t* block = static_cast<CBeginGroupBlend*>(static_cast<CStdShapeObj*>(blend))->BlendData();
+    uint64_t own = 0, array = 0;
+    std::memcpy(&own, block + 4, 8);
+    std::memcpy(&array, block + 16, 8);
+    EXPECT_EQ(own, reinterpret_cast<uintptr_t>(block));
+    EXPECT_EQ(array, c.stops ? reinterpret_cast<uintptr_t>(block) + 32 : 0);
+    uint32_t size = 0;
+    ASSERT_EQ(blend->GetRecordSize(67, &size, 1), S_OK);
+    EXPECT_EQ(size, 36 + c.length);
+  }
+  blend->Release();
 }
 
 }  // namespace
