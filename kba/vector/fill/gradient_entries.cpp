@@ -55,7 +55,10 @@ void Paint(const GradientCall& call, Output output, bool clipped, Pieces pieces)
       SinkPiecePainter painter(call.sink);
       return pieces(area, fields, stops.list, call.transform, painter);
     }
-    const ScopedClipOutline clip(call.hdc, clipped ? call.clip : nullptr);
+    if (clipped && call.clip) {
+      ClippedPiecePainter painter(call.hdc, call.clip);
+      return pieces(area, fields, stops.list, call.transform, painter);
+    }
     if (output == Output::kDevicePath) {
       PathPiecePainter painter(call.hdc);
       return pieces(area, fields, stops.list, call.transform, painter);

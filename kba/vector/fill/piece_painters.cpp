@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "kba/vector/geometry/flattening.h"
+#include "kba/vector/geometry/outline_output.h"
+#include "kba/vector/geometry/poly_boolean.h"
 #include "kba/vector/geometry/poly_polyline.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "platform/gdi/dc.h"
@@ -122,6 +124,40 @@ void SinkPiecePainter::ShapeOutline(const tagFMEGAPPLINE_RT* outline, const POIN
                                     bool) {
   if (!outline) return Piece(points, count, color);
   FillAsCurrentPath(DuplicateFMEGAPPLINE(outline), color);
+}
+
+ClippedPiecePainter::ClippedPiecePainter(HDC dc, const tagMEGAPPLINE_RT* clip)
+    : dc_(dc), clip_(DuplicateMEGAPPLINE(clip)) {
+  for (int32_t i = 0; clip_ && i < clip_->count; ++i) clip_->lines[i].flags = 1;
+}
+
+ClippedPiecePainter::~ClippedPiecePainter() { Delete(clip_); }
+
+void ClippedPiecePainter::Piece(const POINT* points, int count, uint32_t color) {
+  if (count < 3) return;
+  std::vector<POINT> ring(points, points + count);
+  ring.push_back(points[0]);
+  std::vector<int32_t> kinds(ring.size(), kKindLine);
+  kinds.back() = kKindEnd;
+  tagMEGAPLINE_RT line{ring.data(), kinds.data(), static_cast<int32_t>(ring.size()), 1};
+  tagMEGAPPLINE_RT piece{&line, 1};
+  Shape(&piece, color);
+}
+
+void ClippedPiecePainter::Rectangle(const RECT& rect, uint32_t color) {
+  const POINT corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
+                            {rect.left, rect.bottom}};
+  Piece(corners, 4, color);
+}
+
+void ClippedPiecePainter::Shape(const tagMEGAPPLINE_RT* shape, uint32_t color) {
+  // The operation sorts its inputs closed first: it works on a copy, the caller's stays as given.
+  tagMEGAPPLINE_RT* piece = DuplicateMEGAPPLINE(shape);
+  tagMEGAPPLINE_RT* inside = CombineMegaPPLines(piece, clip_, MPLOP_INTERSECT);
+  Delete(piece);
+  if (!inside) return;
+  WithBrush(dc_, color, [&] { MegaPPLineToHDC(dc_, inside, 0, 0); });
+  Delete(inside);
 }
 
 ScopedClipOutline::ScopedClipOutline(HDC dc, const tagMEGAPPLINE_RT* outline) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the flat pieces of a gradient go, in painting order: a device context, a device context
-// that fills curved pieces through its path, or the export sink; and a device context's clip
-// narrowed to an outline for the length of one fill.
+// that fills curved pieces through its path, a device context with each piece cut to an
+// outline, or the export sink.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,24 @@ class SinkPiecePainter : public GradientPiecePainter {
   // The sink's current path replaced by `path` (taken over) and filled.
   void FillAsCurrentPath(tagFMEGAPPLINE_RT* path, uint32_t color);
   CExportBase* sink_;
+};
+
+// Each piece intersected with the contours of `clip` (even-odd, every contour filled as closed,
+// as a fill fills it) and what remains drawn with a solid brush of its colour and the selected
+// pen: devices without paths cannot clip to an outline.
+class ClippedPiecePainter : public GradientPiecePainter {
+ public:
+  ClippedPiecePainter(HDC dc, const tagMEGAPPLINE_RT* clip);
+  ~ClippedPiecePainter() override;
+  ClippedPiecePainter(const ClippedPiecePainter&) = delete;
+  ClippedPiecePainter& operator=(const ClippedPiecePainter&) = delete;
+  void Piece(const POINT* points, int count, uint32_t color) override;
+  void Rectangle(const RECT& rect, uint32_t color) override;
+  void Shape(const tagMEGAPPLINE_RT* shape, uint32_t color) override;
+
+ private:
+  HDC dc_;
+  tagMEGAPPLINE_RT* clip_;
 };
 
 // While it lives, whatever is painted on the device context is held inside the closed contours

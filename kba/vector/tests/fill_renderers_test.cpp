@@ -179,8 +179,24 @@ TEST(FillRenderers, ClippedPiecesStayInsideTheClipOutline) {
       EXPECT_EQ(ours, all);
       continue;
     }
+    // The pieces are cut to the outline in integer coordinates, where the device has no clip
+    // path: along the outline's edge a pixel may fall either way, and a seam between two bands
+    // moves by a pixel (two where curved bands are flattened anew); inside, every pixel has the
+    // colour of a band there, outside none.
     int wrong = 0;
-    for (size_t i = 0; i < ours.size(); ++i) wrong += ours[i] != (inside[i] ? all[i] : kBlack);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool near_edge = false, near_colour = false;
+        const size_t i = static_cast<size_t>(y) * kWidth + x;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const int nx = std::clamp(x + dx, 0, kWidth - 1), ny = std::clamp(y + dy, 0, kHeight - 1);
+            const bool adjacent = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+            near_edge |= adjacent && mask.At(nx, ny) != mask.At(x, y);
+            near_colour |= ours[i] == all[static_cast<size_t>(ny) * kWidth + nx];
+          }
+        if (!near_edge) wrong += inside[i] ? !near_colour : ours[i] != kBlack;
+      }
     EXPECT_EQ(wrong, 0) << g.name;
     // The clip is gone afterwards.
     const POINT corner[4] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
