@@ -19,6 +19,7 @@ class CStdServer;
 struct dsDList;
 struct dsDListItem;
 struct IOrvObject;
+struct tagMEGAPPLINE_RT;
 struct IOrvStyleManager;
 struct IOrvViewServer;
 struct IOrvVirtualLayers;
@@ -70,7 +71,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT PackObjects(tagORVTRANSPORTHEADER_RT*** out, uint32_t* count, uint32_t record_type,
                       int32_t no_styles) override;
   HRESULT FreePackedObjects(tagORVTRANSPORTHEADER_RT** records, uint32_t count) override;
-  HRESULT CombinePolygons(int32_t, int32_t, tagORVTRANSPORTHEADER_RT**, uint32_t) override { return NotBuilt(); }
+  HRESULT CombinePolygons(int32_t operation, int32_t keep_originals, tagORVTRANSPORTHEADER_RT** clips,
+                          uint32_t clip_count) override;
   HRESULT LockObjects() override;
   HRESULT UnlockObjects() override;
   HRESULT UnlockPage(uint32_t page) override;
@@ -186,6 +188,10 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   // Dissolves every selected top-level group whose begin marker has the type, last first.
   HRESULT DissolveGroups(int32_t type, int32_t command);
   HRESULT DissolveGroup(dsDListItem* begin_item);
+  // A new curve of the outline with the fill, pen, shadow and transparency ids, inserted next to
+  // `where` (at the end of its layer without an object).
+  HRESULT InsertCurve(const tagOBJECTDATA& where, int32_t after, const tagMEGAPPLINE_RT& outline,
+                      const uint32_t (&styles)[4], tagOBJECTDATA* out);
   // A curve's outline turned round, through its curve record; S_FALSE for another kind.
   static HRESULT ReversePath(CAbsObject* holder);
   HRESULT ApplyMatrix(const tagTRANSFORMMATRIX2D& matrix, bool about_centre, const POINT* offset, bool redraw);

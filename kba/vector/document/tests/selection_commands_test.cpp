@@ -3,9 +3,13 @@
 // distribute against hand-computed tables (each undone to the start), the painting order
 // against tables of layer orders, locking and unlocking, stepping to a neighbour over a group,
 // a deletion the document refuses reported as such, groups formed of real markers and dissolved
-// again, and blends made, reversed and removed, with their data blocks checked as they load.
+// again, blends made, reversed and removed, with their data blocks checked as they load, and the
+// polygon operations on turned rectangles against shapely.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "kba/vector/transport/transport_records.h"
 #include "kba/vector/document/tests/objects_fixture.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tests/rect_compare.h"
 #include "kba/vector/tests/recording_draw_context.h"
 
@@ -447,6 +452,152 @@ TEST_F(SelectionCommands, BlendBlocksLoadOnlyWhenTheirLengthFitsTheirStops) {
     EXPECT_EQ(size, 36 + c.length);
   }
   blend->Release();
+}
+
+// The closed polylines of curve records, one ring a line: "count x y x y ...".
+void WriteRings(std::ostringstream& out, tagORVTRANSPORTHEADER_RT** records, uint32_t count) {
+  out << count;
+  for (uint32_t i = 0; i < count; ++i) {
+    const CurveBlock outline = CurveRecordOutline(records[i]);
+    const tagMEGAPPLINE_RT lines = outline ? mpplMegaPackRecord(outline.get()) : tagMEGAPPLINE_RT{nullptr, 0};
+    out << ' ' << lines.count;
+    for (int32_t l = 0; l < lines.count; ++l) {
+      out << ' ' << lines.lines[l].count;
+      for (int32_t k = 0; k < lines.lines[l].count; ++k) {
+        out << ' ' << lines.lines[l].points[k].x << ' ' << lines.lines[l].points[k].y;
+      }
+    }
+  }
+}
+
+// The fill id a record names, or -1.
+uint32_t FillOf(const tagORVTRANSPORTHEADER_RT* record) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+  for (uint32_t i = 0; i < record->count; ++i) {
+    uint32_t id = 0, role = 0;
+    std::memcpy(&id, bytes + record->ids + 4 * i, 4);
+    std::memcpy(&role, bytes + record->slots + 4 * i, 4);
+    if (role == 1) return id;
+  }
+  return 0xFFFFFFFFu;
+}
+
+constexpr char kShapelyCombine[] = R"(
+import sys
+from shapely.geometry import Polygon
+from shapely.ops import unary_union
+bad = 0
+def shapes(v):
+    n = int(v.pop(0)); out = []
+    for _ in range(n):
+        rings = []
+        for _ in range(int(v.pop(0))):
+            c = int(v.pop(0)); pts = [(v.pop(0), v.pop(0)) for _ in range(c)]
+            if c >= 3: rings.append(Polygon(pts).buffer(0))
+        shape = Polygon()
+        for r in rings: shape = shape.symmetric_difference(r)  # even-odd
+        out.append(shape)
+    return out
+for line in open(sys.argv[1]):
+    op, *v = line.split(); v = [float(x) for x in v]
+    inputs, clips, results = shapes(v), shapes(v), shapes(v)
+    if op == 'union': want = [unary_union(inputs)]
+    elif op == 'intersection':
+        want = [inputs[0]]
+        for s in inputs[1:]: want[0] = want[0].intersection(s)
+    else: want = [s.difference(unary_union(clips)) for s in inputs]
+    want = [w for w in want if w.area > 1]
+    if len(want) != len(results):
+        bad += 1; print(op, 'results', len(results), 'wanted', len(want)); continue
+    for w, r in zip(want, results):
+        if w.symmetric_difference(r).area > 2 * w.length + 1:
+            bad += 1; print(op, w.area, r.area, w.symmetric_difference(r).area)
+print('bad', bad)
+)";
+
+TEST_F(SelectionCommands, PolygonOperationsMatchShapelyAndTakeTheFirstObjectsStyles) {
+  std::mt19937 random(2026);
+  const auto turned = [&]() {
+    const double cx = 2000 + random() % 3000, cy = 2000 + random() % 3000;
+    const double w = 500 + random() % 2000, h = 500 + random() % 2000, a = (random() % 628) / 100.0;
+    POINT frame[4];
+    const double corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
+    for (int i = 0; i < 4; ++i) {
+      frame[i] = {static_cast<LONG>(cx + corners[i][0] * std::cos(a) - corners[i][1] * std::sin(a)),
+                  static_cast<LONG>(cy + corners[i][0] * std::sin(a) + corners[i][1] * std::cos(a))};
+    }
+    return Rectangle(frame);
+  };
+  std::ostringstream cases;
+  const char* names[] = {"union", "difference", "intersection"};
+  for (int c = 0; c < 12; ++c) {
+    const int operation = c % 3;
+    std::vector<tagOBJECTDATA> shapes;
+    for (int i = 0; i < 2 + c % 2; ++i) shapes.push_back(Insert(turned()));
+    // The clip is a curve record of a turned rectangle that is not in the document.
+    IOrvObject* clip = turned();
+    uint32_t size = 0;
+    ASSERT_EQ(clip->GetRecordSize(kRecordCurve, &size, 1), S_OK);
+    std::vector<uint8_t> clip_record(size);
+    ASSERT_EQ(clip->PackRecord(kRecordCurve, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(clip_record.data()), 1),
+              S_OK);
+    clip->Release();
+    tagORVTRANSPORTHEADER_RT* clips[] = {reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(clip_record.data())};
+    SelectInOrder(shapes);
+    tagORVTRANSPORTHEADER_RT** records = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(selection_->PackObjects(&records, &count, kRecordCurve, 0), S_OK);
+    cases << names[operation] << ' ';
+    WriteRings(cases, records, count);
+    cases << ' ';
+    WriteRings(cases, clips, 1);
+    ASSERT_EQ(selection_->FreePackedObjects(records, count), S_OK);
+    ASSERT_EQ(KvdUndoStartTracking(document_, nullptr, "Combine"), S_OK);
+    ASSERT_EQ(selection_->CombinePolygons(operation, 0, clips, 1), S_OK);
+    ASSERT_EQ(KvdUndoStopTracking(document_), S_OK);
+    const tagSELECTIONINFO* info = nullptr;
+    selection_->GetInfo(&info);
+    records = nullptr;
+    count = 0;
+    if (info->count) ASSERT_EQ(selection_->PackObjects(&records, &count, kRecordCurve, 0), S_OK);
+    cases << ' ';
+    WriteRings(cases, records, count);
+    cases << '\n';
+    for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(FillOf(records[i]), fill_) << "the first object's fill";
+    selection_->FreePackedObjects(records, count);
+    EXPECT_EQ(Holders().size(), static_cast<size_t>(count)) << "the originals are gone";
+    ASSERT_EQ(undo_->Undo(), S_OK);
+    EXPECT_EQ(Holders().size(), shapes.size()) << "undone: the originals are back";
+    selection_->DeselectAll();
+    document_->DeleteObjects(shapes.data(), static_cast<uint32_t>(shapes.size()));
+  }
+  EXPECT_EQ(PythonVerdict(kShapelyCombine, cases.str()), "bad 0\n");
+}
+
+// What a polygon operation cannot work on is refused before anything changes.
+TEST_F(SelectionCommands, PolygonOperationsAndPacksRefuseWhatTheyCannotDo) {
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(0, 0, 100, 100)), Insert(Box(50, 50, 150, 150))};
+  SelectInOrder({boxes[0]});
+  EXPECT_EQ(selection_->CombinePolygons(0, 0, nullptr, 0), E_INVALIDARG) << "a union of one";
+  EXPECT_EQ(selection_->CombinePolygons(2, 0, nullptr, 0), E_INVALIDARG) << "an intersection of one";
+  SelectInOrder(boxes);
+  EXPECT_EQ(selection_->CombinePolygons(1, 0, nullptr, 0), E_INVALIDARG) << "a difference without clips";
+  EXPECT_EQ(selection_->CombinePolygons(7, 0, nullptr, 0), S_OK) << "an unknown operation makes nothing";
+  EXPECT_EQ(Holders().size(), 2u);
+  tagORVTRANSPORTHEADER_RT** records = reinterpret_cast<tagORVTRANSPORTHEADER_RT**>(&records);
+  uint32_t count = 9;
+  EXPECT_EQ(selection_->PackObjects(&records, &count, 67, 0), E_NOTIMPL) << "boxes write no blend records";
+  EXPECT_EQ(records, nullptr);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(selection_->PackObjects(&records, nullptr, kRecordCurve, 0), E_INVALIDARG);
+  EXPECT_EQ(records, nullptr);
+  EXPECT_EQ(selection_->FreePackedObjects(nullptr, 3), S_FALSE);
+  ASSERT_EQ(selection_->PackObjects(&records, &count, kRecordCurve, 0), S_OK);
+  ASSERT_EQ(count, 2u);
+  tagORVTRANSPORTHEADER_RT* first = records[0];
+  records[0] = nullptr;
+  EXPECT_EQ(selection_->FreePackedObjects(records, count), S_OK) << "an emptied slot is passed over";
+  EXPECT_EQ(selection_->FreePackedObjects(new tagORVTRANSPORTHEADER_RT*[1]{first}, 1), S_OK);
 }
 
 }  // namespace
