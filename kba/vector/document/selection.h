@@ -19,6 +19,7 @@ class CStdServer;
 struct dsDList;
 struct dsDListItem;
 struct IOrvObject;
+struct IOrvTransportCore;
 struct tagMEGAPPLINE_RT;
 struct IOrvStyleManager;
 struct IOrvViewServer;
@@ -52,9 +53,9 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   // selection and E_NOTIMPL on a filled one.
   HRESULT DeleteObjects() override;
   HRESULT ArrangeObjects(uint32_t kind, uint32_t flags, uint32_t reference) override;
-  HRESULT DuplicateObjects(const tagTRANSFORMMATRIX2D*) override { return NotBuilt(); }
-  HRESULT ArrayCopy(IOrvEnumTransformPath*) override { return NotBuilt(); }
-  HRESULT CopyAlongCurve(int32_t, int32_t, int32_t) override { return NotBuilt(); }
+  HRESULT DuplicateObjects(const tagTRANSFORMMATRIX2D* matrix) override;
+  HRESULT ArrayCopy(IOrvEnumTransformPath* path) override;
+  HRESULT CopyAlongCurve(int32_t count, int32_t with_angles, int32_t half_turn) override;
   HRESULT MoveToLayer(int32_t layer) override;
   HRESULT ConvertToCurves() override { return NotBuilt(); }
   HRESULT BringToFront() override;
@@ -192,6 +193,9 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   // `where` (at the end of its layer without an object).
   HRESULT InsertCurve(const tagOBJECTDATA& where, int32_t after, const tagMEGAPPLINE_RT& outline,
                       const uint32_t (&styles)[4], tagOBJECTDATA* out);
+  // Copies of the selected objects through the channel, selected instead of them, then moved by
+  // the matrix (about the selection's centre when asked).
+  HRESULT Copy(const tagTRANSFORMMATRIX2D* matrix, bool about_centre, IOrvTransportCore* core, void* channel);
   // A curve's outline turned round, through its curve record; S_FALSE for another kind.
   static HRESULT ReversePath(CAbsObject* holder);
   HRESULT ApplyMatrix(const tagTRANSFORMMATRIX2D& matrix, bool about_centre, const POINT* offset, bool redraw);

@@ -790,6 +790,7 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
               {2246, [&] { return Refused(selection->CreateBlend(3, 0.0f, 0)); }},
               {2267, [&] { return Refused(selection->ReverseBlend()); }},
               {2273, [&] { return selection->RemoveBlend(); }},
+              {2252, [&] { return selection->DuplicateObjects(&turn); }},
           };
           const auto& [name, command] = commands[pick(static_cast<int32_t>(std::size(commands)))];
           // The steps that undo can take: all but the ones redo can take.

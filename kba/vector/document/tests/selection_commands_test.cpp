@@ -4,7 +4,8 @@
 // against tables of layer orders, locking and unlocking, stepping to a neighbour over a group,
 // a deletion the document refuses reported as such, groups formed of real markers and dissolved
 // again, blends made, reversed and removed, with their data blocks checked as they load, and the
-// polygon operations on turned rectangles against shapely.
+// polygon operations on turned rectangles against shapely, and copies: duplicates, grids counted
+// and placed, and copies along a curve.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kba/orv_selection.h"
+#include "kba/vector/geometry/transform_paths.h"
 #include "kba/vector/objects/blend_object.h"
 #include "kba/vector/objects/curve_records.h"
 #include "kba/vector/transport/transport_records.h"
@@ -21,6 +23,7 @@
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tests/rect_compare.h"
+#include "kba/vector/tests/test_paths.h"
 #include "kba/vector/tests/recording_draw_context.h"
 
 namespace kelvo::test {
@@ -333,6 +336,9 @@ TEST_F(SelectionCommands, UngroupingDissolvesOnlyTheOuterGroup) {
   EXPECT_EQ(selection_->Ungroup(), S_FALSE) << "no group selected";
 }
 
+// An open straight line from (1000, 2000) to (4000, 2000).
+tagMEGAPPLINE_RT* NewRectangleOutline() { return NewPolyPolyline({{{{1000, 2000}, {4000, 2000}}}}); }
+
 // The first point of an object's outline, from its curve record.
 POINT FirstPoint(const tagOBJECTDATA& object) {
   IOrvObject* curve = object.holder->GetObject();
@@ -598,6 +604,75 @@ TEST_F(SelectionCommands, PolygonOperationsAndPacksRefuseWhatTheyCannotDo) {
   records[0] = nullptr;
   EXPECT_EQ(selection_->FreePackedObjects(records, count), S_OK) << "an emptied slot is passed over";
   EXPECT_EQ(selection_->FreePackedObjects(new tagORVTRANSPORTHEADER_RT*[1]{first}, 1), S_OK);
+}
+
+TEST_F(SelectionCommands, CopiesAreSelectedInsteadOfTheOriginalsAndMovedFromTheLastOne) {
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(1000, 1000, 1100, 1050)), Insert(Box(1200, 1000, 1300, 1050))};
+  SelectInOrder(boxes);
+  const tagTRANSFORMMATRIX2D shift{1, 0, 0, 1, 0, 500};
+  ASSERT_EQ(selection_->DuplicateObjects(&shift), S_OK);
+  std::vector<CAbsObject*> holders = Holders();
+  ASSERT_EQ(holders.size(), 4u);
+  EXPECT_EQ(Geometry({boxes[0].layer, boxes[0].page, nullptr, holders[2]}), (RECT{1000, 1500, 1100, 1550}));
+  EXPECT_EQ(selection_->IsSelected(&boxes[0]), S_FALSE) << "the originals are let go";
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Duplicate");
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Holders().size(), 2u);
+
+  // A grid of three columns and two rows: five copies of both boxes, row by row.
+  SelectInOrder(boxes);
+  IOrvEnumTransformPath* grid = nullptr;
+  ASSERT_EQ(mtGetArrayCopyTransformPath(&grid, 3, 2, 400, 100), S_OK);
+  ASSERT_EQ(selection_->ArrayCopy(grid), S_OK);
+  grid->Release();
+  holders = Holders();
+  ASSERT_EQ(holders.size(), 12u);
+  std::vector<LONG> lefts;
+  for (size_t i = 2; i < holders.size(); i += 2) {
+    const RECT r = Geometry({boxes[0].layer, boxes[0].page, nullptr, holders[i]});
+    lefts.push_back(r.left);
+    lefts.push_back(r.top);
+  }
+  EXPECT_EQ(lefts, (std::vector<LONG>{1400, 1000, 1800, 1000, 1000, 1100, 1400, 1100, 1800, 1100}));
+  const tagSELECTIONINFO* info = nullptr;
+  ASSERT_EQ(selection_->GetInfo(&info), S_OK);
+  EXPECT_EQ(info->count, 2u) << "the last copies stay selected";
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Array Copy");
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Holders().size(), 2u);
+}
+
+// The curve selected first is the path; the others' centre goes to each place along it.
+TEST_F(SelectionCommands, CopiesAlongACurveStandOnItsPlaces) {
+  tagMEGAPPLINE_RT* line = NewRectangleOutline();
+  CurveBlock record = BuildCurveRecord(*line, nullptr, 0);
+  mtFreeMegaline(line);
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_CurveObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+  auto* curve = static_cast<IOrvObject*>(made);
+  curve->SetDocument(document_);
+  ASSERT_EQ(curve->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.get())), S_OK);
+  const tagOBJECTDATA path = Insert(curve);
+  const tagOBJECTDATA box = Insert(Box(0, 0, 100, 100));
+  SelectInOrder({path, box});
+  ASSERT_EQ(selection_->CopyAlongCurve(4, 0, 0), S_OK);
+  const std::vector<CAbsObject*> holders = Holders();
+  ASSERT_EQ(holders.size(), 6u);
+  std::vector<POINT> centres;
+  for (size_t i = 2; i < holders.size(); ++i) {
+    const RECT r = Geometry({box.layer, box.page, nullptr, holders[i]});
+    centres.push_back({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  // The places at equal steps along the line from (1000, 2000) to (4000, 2000).
+  EXPECT_EQ(centres, (std::vector<POINT>{{1000, 2000}, {2000, 2000}, {3000, 2000}, {4000, 2000}}));
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Copy Along Curve");
+  SelectInOrder({box});
+  EXPECT_EQ(selection_->CopyAlongCurve(4, 0, 0), S_FALSE) << "a box is no curve to follow";
 }
 
 }  // namespace
