@@ -64,8 +64,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT SendBackward() override;
   HRESULT Group() override;
   HRESULT Ungroup() override;
-  HRESULT Combine() override { return NotBuilt(); }
-  HRESULT BreakApart() override { return NotBuilt(); }
+  HRESULT Combine() override;
+  HRESULT BreakApart() override;
   HRESULT CreateBlend(int32_t steps, float turn, int32_t ignored) override;
   HRESULT RemoveBlend() override;
   HRESULT ReverseBlend() override;
@@ -196,6 +196,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   // Copies of the selected objects through the channel, selected instead of them, then moved by
   // the matrix (about the selection's centre when asked).
   HRESULT Copy(const tagTRANSFORMMATRIX2D* matrix, bool about_centre, IOrvTransportCore* core, void* channel);
+  // A new curve object of the outline with the style references.
+  HRESULT MakeCurve(const tagMEGAPPLINE_RT& outline, const std::vector<struct CurveStyle>& styles, IOrvObject** out);
   // A curve's outline turned round, through its curve record; S_FALSE for another kind.
   static HRESULT ReversePath(CAbsObject* holder);
   HRESULT ApplyMatrix(const tagTRANSFORMMATRIX2D& matrix, bool about_centre, const POINT* offset, bool redraw);

@@ -1,21 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The selection's record packs and the polygon operations over them: the selected objects packed
-// as transport records for other parts of the system, a curve made from an outline and four
-// style ids, and the union, difference and intersection of the selected shapes as new curves.
+// The selection's record packs and the curve commands over them: the selected objects packed as
+// transport records for other parts of the system, a curve made from an outline and four style
+// ids, curves merged into one or split into their parts, and the union, difference and
+// intersection of the selected shapes as new curves.
 #include <new>
 #include <vector>
 
 #include "kba/data_pack.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/selection.h"
+#include "kba/vector/document/undo_manager.h"
 #include "kba/vector/geometry/poly_boolean.h"
 #include "kba/vector/objects/curve_records.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/util/double_list.h"
 
 namespace {
 
+constexpr int32_t kCommandCombine = 25;
+constexpr int32_t kCommandBreakApart = 26;
 constexpr int32_t kCommandPack = 30;
+constexpr uint32_t kUndoCombine = 2250;
+constexpr uint32_t kUndoBreakApart = 2274;
 constexpr int32_t kCommandFreePack = 31;
 constexpr int32_t kCommandCombinePolygons = 32;
 
@@ -35,7 +42,137 @@ uint32_t StyleOfRole(const tagORVTRANSPORTHEADER_RT* record, uint32_t role) {
   return kNoRecordId;
 }
 
+// The style references of a record, in order.
+std::vector<CurveStyle> StylesOf(const tagORVTRANSPORTHEADER_RT* record) {
+  std::vector<CurveStyle> styles;
+  for (uint32_t i = 0; i < record->count; ++i) {
+    const StyleRef ref = RecordStyleRef(record, i);
+    styles.push_back({ref.id, ref.kind});
+  }
+  return styles;
+}
+
+// An object's curve record, with its styles or without them.
+HRESULT PackCurveRecord(CAbsObject* holder, int no_styles, std::vector<uint8_t>& record) {
+  IOrvObject* object = holder->GetObject();
+  if (!object) return E_NOINTERFACE;
+  uint32_t size = 0;
+  HRESULT result = object->GetRecordSize(kRecordCurve, &size, no_styles);
+  if (SUCCEEDED(result)) {
+    record.assign(size, 0);
+    result = object->PackRecord(kRecordCurve, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()),
+                                no_styles);
+  }
+  object->Release();
+  return result;
+}
+
+const tagORVTRANSPORTHEADER_RT* AsRecord(const std::vector<uint8_t>& bytes) {
+  return reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(bytes.data());
+}
+
 }  // namespace
+
+HRESULT CSelection::MakeCurve(const tagMEGAPPLINE_RT& outline, const std::vector<CurveStyle>& styles,
+                              IOrvObject** out) {
+  const CurveBlock record = BuildCurveRecord(outline, styles.data(), static_cast<uint32_t>(styles.size()));
+  if (!record) return E_OUTOFMEMORY;
+  return CreateObject(CLSID_CurveObj, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.get()), out);
+}
+
+HRESULT CSelection::Combine() {
+  if (!pages_) return E_UNEXPECTED;
+  if (!info_.count) return S_FALSE;
+  const int32_t page = info_.page;
+  const RECT saved = info_.drawn_bounds;
+  const tagOBJECTDATA target = DataOf(*EntryAt(dsDListFirst(entries_, nullptr)));
+  BeginChange();
+  BeginViewBatch();
+  // Every entry's outline, the first with its styles, which the result keeps.
+  HRESULT result = S_OK;
+  std::vector<std::vector<uint8_t>> records;
+  std::vector<CurveBlock> outlines;
+  std::vector<tagMEGAPLINE_RT> lines;
+  for (dsDListItem* item = dsDListFirst(entries_, nullptr); item && SUCCEEDED(result); item = dsDListNext(item, nullptr)) {
+    records.emplace_back();
+    result = PackCurveRecord(EntryAt(item)->holder, records.size() == 1 ? 0 : 1, records.back());
+    CurveBlock outline = SUCCEEDED(result) ? CurveRecordOutline(AsRecord(records.back())) : nullptr;
+    if (SUCCEEDED(result) && !outline) result = E_INVALIDARG;
+    if (FAILED(result)) break;
+    const tagMEGAPPLINE_RT mppl = mpplMegaPackRecord(outline.get());
+    lines.insert(lines.end(), mppl.lines, mppl.lines + mppl.count);
+    outlines.push_back(std::move(outline));
+  }
+  IOrvObject* curve = nullptr;
+  if (SUCCEEDED(result)) {
+    const tagMEGAPPLINE_RT all{lines.data(), static_cast<int32_t>(lines.size())};
+    result = MakeCurve(all, StylesOf(AsRecord(records.front())), &curve);
+  }
+  if (SUCCEEDED(result)) {
+    const UndoStepScope step(document_, kUndoCombine);
+    tagOBJECTDATA made{};
+    result = document_->InsertObjectAt(curve, &target, 1, &made);
+    curve->Release();
+    if (SUCCEEDED(result)) {
+      DeleteObjects();
+      Select(&made);
+    }
+  }
+  EndViewBatch();
+  Rebuild();
+  InvalidateOldAndNew(page, saved);
+  info_.last_command = FAILED(result) ? 1 : kCommandCombine;
+  EndChange();
+  return FAILED(result) ? result : S_OK;
+}
+
+HRESULT CSelection::BreakApart() {
+  if (!pages_) return E_UNEXPECTED;
+  if (!info_.count) return S_FALSE;
+  const int32_t page = info_.page;
+  const RECT saved = info_.drawn_bounds;
+  BeginChange();
+  BeginViewBatch();
+  HRESULT result = S_OK;
+  {
+    const UndoStepScope step(document_, kUndoBreakApart);
+    for (dsDListItem* item = dsDListFirst(entries_, nullptr); item && SUCCEEDED(result);) {
+      const Entry* entry = EntryAt(item);
+      dsDListItem* next = dsDListNext(item, nullptr);
+      const tagOBJECTDATA source = DataOf(*entry);
+      item = next;
+      if (source.holder->group_link || entry->type != kObjectCurve) continue;
+      std::vector<uint8_t> record;
+      result = PackCurveRecord(source.holder, 0, record);
+      const CurveBlock outline = SUCCEEDED(result) ? CurveRecordOutline(AsRecord(record)) : nullptr;
+      if (!outline) continue;
+      const tagMEGAPPLINE_RT mppl = mpplMegaPackRecord(outline.get());
+      if (mppl.count < 2) continue;
+      // The parts stand in line order where the source stood.
+      const std::vector<CurveStyle> styles = StylesOf(AsRecord(record));
+      for (int32_t l = 0; l < mppl.count && SUCCEEDED(result); ++l) {
+        const tagMEGAPPLINE_RT one{&mppl.lines[l], 1};
+        IOrvObject* part = nullptr;
+        result = MakeCurve(one, styles, &part);
+        if (FAILED(result)) break;
+        tagOBJECTDATA made{};
+        result = document_->InsertObjectAt(part, &source, 0, &made);
+        part->Release();
+        if (SUCCEEDED(result)) Select(&made);
+      }
+      if (FAILED(result)) break;
+      Deselect(&source);
+      tagOBJECTDATA gone = source;
+      result = document_->DeleteObjects(&gone, 1);
+    }
+  }
+  EndViewBatch();
+  Rebuild();
+  InvalidateOldAndNew(page, saved);
+  info_.last_command = FAILED(result) ? 1 : kCommandBreakApart;
+  EndChange();
+  return FAILED(result) ? result : S_OK;
+}
 
 HRESULT CSelection::PackObjects(tagORVTRANSPORTHEADER_RT*** out, uint32_t* count, uint32_t record_type,
                                 int32_t no_styles) {
@@ -94,13 +231,10 @@ HRESULT CSelection::FreePackedObjects(tagORVTRANSPORTHEADER_RT** records, uint32
 HRESULT CSelection::InsertCurve(const tagOBJECTDATA& where, int32_t after, const tagMEGAPPLINE_RT& outline,
                                 const uint32_t (&styles)[4], tagOBJECTDATA* out) {
   BeginViewBatch();
-  CurveStyle refs[4];
-  for (int i = 0; i < 4; ++i) refs[i] = {styles[i], kRoles[i]};
-  const CurveBlock record = BuildCurveRecord(outline, refs, 4);
+  std::vector<CurveStyle> refs;
+  for (int i = 0; i < 4; ++i) refs.push_back({styles[i], kRoles[i]});
   IOrvObject* curve = nullptr;
-  HRESULT result = record ? CreateObject(CLSID_CurveObj, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.get()),
-                                         &curve)
-                          : E_OUTOFMEMORY;
+  HRESULT result = MakeCurve(outline, refs, &curve);
   if (SUCCEEDED(result)) {
     result = document_->InsertObjectAt(curve, &where, after, out);
     curve->Release();

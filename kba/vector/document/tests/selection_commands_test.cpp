@@ -63,6 +63,11 @@ class SelectionCommands : public DocumentObjects {
     return order;
   }
 
+
+ public:
+  tagOBJECTDATA InsertObject(IOrvObject* object) { return Insert(object); }
+
+ protected:
   IOrvSelection* selection_ = nullptr;
   IOrvUndoManager* undo_ = nullptr;
 };
@@ -673,6 +678,66 @@ TEST_F(SelectionCommands, CopiesAlongACurveStandOnItsPlaces) {
   EXPECT_STREQ(name, "Copy Along Curve");
   SelectInOrder({box});
   EXPECT_EQ(selection_->CopyAlongCurve(4, 0, 0), S_FALSE) << "a box is no curve to follow";
+}
+
+// A curve object of the lines, filled when asked.
+tagOBJECTDATA PlaceCurve(SelectionCommands& test, IOrvDocument* document, std::vector<TestLine> lines,
+                         uint32_t fill) {
+  tagMEGAPPLINE_RT* outline = NewPolyPolyline(std::move(lines));
+  const CurveStyle styles[] = {{fill, 1}};
+  CurveBlock record = BuildCurveRecord(*outline, styles, fill == 0xFFFFFFFFu ? 0 : 1);
+  mtFreeMegaline(outline);
+  void* made = nullptr;
+  EXPECT_EQ(KgiCreateInstance(CLSID_CurveObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+  auto* curve = static_cast<IOrvObject*>(made);
+  curve->SetDocument(document);
+  EXPECT_EQ(curve->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.get())), S_OK);
+  return test.InsertObject(curve);
+}
+
+// The lines of the curve records of the selected objects: point count and closed flag each.
+std::vector<std::pair<int32_t, uint32_t>> SelectedLines(IOrvSelection* selection, std::vector<uint32_t>* fills) {
+  std::vector<std::pair<int32_t, uint32_t>> lines;
+  tagORVTRANSPORTHEADER_RT** records = nullptr;
+  uint32_t count = 0;
+  if (selection->PackObjects(&records, &count, kRecordCurve, 0) != S_OK) return lines;
+  for (uint32_t i = 0; i < count; ++i) {
+    const CurveBlock outline = CurveRecordOutline(records[i]);
+    const tagMEGAPPLINE_RT mppl = mpplMegaPackRecord(outline.get());
+    for (int32_t l = 0; l < mppl.count; ++l) lines.emplace_back(mppl.lines[l].count, mppl.lines[l].flags);
+    if (fills) fills->push_back(FillOf(records[i]));
+  }
+  selection->FreePackedObjects(records, count);
+  return lines;
+}
+
+TEST_F(SelectionCommands, CombiningMergesTheLinesAndBreakingApartSplitsThem) {
+  const TestLine square{{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, true};
+  const TestLine open{{{200, 0}, {300, 50}, {400, 0}}};
+  const tagOBJECTDATA closed = PlaceCurve(*this, document_, {square}, fill_);
+  const tagOBJECTDATA stroke = PlaceCurve(*this, document_, {open}, 0xFFFFFFFFu);
+  SelectInOrder({closed, stroke});
+  ASSERT_EQ(selection_->Combine(), S_OK);
+  std::vector<uint32_t> fills;
+  EXPECT_EQ(SelectedLines(selection_, &fills), (std::vector<std::pair<int32_t, uint32_t>>{{5, 1}, {3, 0}}));
+  EXPECT_EQ(fills, (std::vector<uint32_t>{fill_})) << "the styles of the curve selected first";
+  EXPECT_EQ(Holders().size(), 1u);
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Combine");
+
+  ASSERT_EQ(selection_->BreakApart(), S_OK);
+  fills.clear();
+  EXPECT_EQ(SelectedLines(selection_, &fills), (std::vector<std::pair<int32_t, uint32_t>>{{5, 1}, {3, 0}}));
+  EXPECT_EQ(fills, (std::vector<uint32_t>{fill_, fill_}));
+  EXPECT_EQ(Holders().size(), 2u);
+  // A curve of one line is left as it is.
+  const std::vector<CAbsObject*> before = Holders();
+  ASSERT_EQ(selection_->BreakApart(), S_OK);
+  EXPECT_EQ(Holders(), before);
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{closed.holder, stroke.holder}));
 }
 
 }  // namespace
