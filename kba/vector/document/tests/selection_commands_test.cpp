@@ -18,6 +18,7 @@
 #include "kba/vector/geometry/transform_paths.h"
 #include "kba/vector/objects/blend_object.h"
 #include "kba/vector/objects/curve_records.h"
+#include "kba/vector/objects/group_links.h"
 #include "kba/vector/transport/transport_records.h"
 #include "kba/vector/document/tests/objects_fixture.h"
 #include "kba/vector/document/undo_manager.h"
@@ -738,6 +739,63 @@ TEST_F(SelectionCommands, CombiningMergesTheLinesAndBreakingApartSplitsThem) {
   ASSERT_EQ(undo_->Undo(), S_OK);
   ASSERT_EQ(undo_->Undo(), S_OK);
   EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{closed.holder, stroke.holder}));
+}
+
+// A group holding a box and a nested group: the member walks, the lock filter by the direct
+// group's lock, and a pen applied to the outer marker that reaches every member but the marker.
+TEST_F(SelectionCommands, GroupMarkersWalkTheirRunAndPassStylesToTheirMembers) {
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(0, 0, 10, 10)), Insert(Box(20, 0, 30, 10)),
+                                      Insert(Box(40, 0, 50, 10))};
+  SelectInOrder({boxes[1], boxes[2]});
+  ASSERT_EQ(selection_->Group(), S_OK);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  CStdNode* inner = objects->GetNext(boxes[0].object);
+  SelectInOrder({boxes[0], {boxes[0].layer, boxes[0].page, inner, CKWDoc::HolderOf(inner)}});
+  ASSERT_EQ(selection_->Group(), S_OK);
+  // outer, box 0, inner, box 1, box 2, inner end, outer end
+  std::vector<CStdNode*> nodes;
+  for (CStdNode* n = objects->GetFirst(); n; n = objects->GetNext(n)) nodes.push_back(n);
+  ASSERT_EQ(nodes.size(), 7u);
+  EXPECT_EQ(GroupFirstMember(nodes[0]), nodes[1]);
+  EXPECT_EQ(GroupNextMember(nodes[1]), nodes[2]);
+  EXPECT_EQ(GroupNextMember(nodes[2]), nullptr) << "after the nested group comes the outer end";
+  EXPECT_EQ(GroupNextMember(nodes[4]), nullptr) << "the last member";
+  EXPECT_EQ(GroupFirstMember(nodes[5]), nullptr);
+  EXPECT_EQ(GetParentGroupEnd(nodes[3]), nodes[5]);
+  EXPECT_EQ(GetOutermostGroup(nodes[3]), nodes[0]);
+  EXPECT_EQ(GetOutermostGroup(nodes[0]), nullptr);
+  EXPECT_EQ(IsInTopLevelGroup(nodes[1]), 1);
+  EXPECT_EQ(IsInTopLevelGroup(nodes[3]), 0);
+  CKWDoc::HolderOf(nodes[2])->flags |= kHolderLocked;
+  EXPECT_EQ(PassesLayerFilter(0x40, boxes[0].layer, nodes[3]), 0) << "a member of a locked group";
+  EXPECT_EQ(PassesLayerFilter(0x40, boxes[0].layer, nodes[1]), 1);
+  EXPECT_EQ(PassesLayerFilter(0x10, boxes[0].layer, nodes[3]), 1);
+  CKWDoc::HolderOf(nodes[2])->flags &= ~kHolderLocked;
+
+  uint32_t pen = 0;
+  ASSERT_EQ(styleCreateSimpleSolidPen(&pen, document_, 30, RGB(1, 2, 3), 0), S_OK);
+  uint8_t record[44] = {};
+  const tagORVTRANSPORTHEADER_RT header{sizeof record, kRecordApplyStyles, 0, 1, 36, 40, 0xFFFFFFFFu};
+  std::memcpy(record, &header, sizeof header);
+  std::memcpy(record + 36, &pen, 4);
+  const uint32_t kind = kStyleKindPen;
+  std::memcpy(record + 40, &kind, 4);
+  IOrvObject* outer = CKWDoc::HolderOf(nodes[0])->GetObject();
+  ASSERT_EQ(outer->ApplyRecord(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record)), S_OK);
+  for (size_t i : {1u, 3u, 4u}) {
+    IOrvObject* member = CKWDoc::HolderOf(nodes[i])->GetObject();
+    uint32_t got = 0;
+    EXPECT_EQ(member->GetStyle(kStyleKindPen, &got), S_OK) << i;
+    EXPECT_EQ(got, pen) << i;
+    member->Release();
+  }
+  uint32_t own = 0;
+  EXPECT_NE(outer->GetStyle(kStyleKindPen, &own), S_OK) << "the marker keeps no pen";
+  // The group's geometry is its members'.
+  RECT bounds{};
+  ASSERT_EQ(outer->GetBounds(&bounds, kBoundsGeometry), S_OK);
+  EXPECT_EQ(bounds, (RECT{0, 0, 50, 10}));
+  outer->Release();
 }
 
 }  // namespace
