@@ -57,7 +57,7 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT ArrayCopy(IOrvEnumTransformPath* path) override;
   HRESULT CopyAlongCurve(int32_t count, int32_t with_angles, int32_t half_turn) override;
   HRESULT MoveToLayer(int32_t layer) override;
-  HRESULT ConvertToCurves() override { return NotBuilt(); }
+  HRESULT ConvertToCurves() override;
   HRESULT BringToFront() override;
   HRESULT BringForward() override;
   HRESULT SendToBack() override;

@@ -14,6 +14,7 @@
 #include "kba/vector/objects/curve_records.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/render/orv_path.h"
 #include "kba/vector/util/double_list.h"
 
 namespace {
@@ -21,6 +22,8 @@ namespace {
 constexpr int32_t kCommandCombine = 25;
 constexpr int32_t kCommandBreakApart = 26;
 constexpr int32_t kCommandPack = 30;
+constexpr int32_t kCommandConvertToCurves = 18;
+constexpr uint32_t kUndoConvertToCurves = 2247;
 constexpr uint32_t kUndoCombine = 2250;
 constexpr uint32_t kUndoBreakApart = 2274;
 constexpr int32_t kCommandFreePack = 31;
@@ -78,6 +81,51 @@ HRESULT CSelection::MakeCurve(const tagMEGAPPLINE_RT& outline, const std::vector
   const CurveBlock record = BuildCurveRecord(outline, styles.data(), static_cast<uint32_t>(styles.size()));
   if (!record) return E_OUTOFMEMORY;
   return CreateObject(CLSID_CurveObj, reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.get()), out);
+}
+
+HRESULT CSelection::ConvertToCurves() {
+  if (!pages_ || !info_.count) return S_FALSE;
+  const std::vector<tagOBJECTDATA> objects = CollectTopLevel();
+  const int32_t page = info_.page;
+  const RECT saved = info_.drawn_bounds;
+  BeginChange();
+  DeselectAll();
+  BeginViewBatch();
+  IOrvPathWithStyles* container = nullptr;
+  {
+    const UndoStepScope step(document_, kUndoConvertToCurves);
+    for (tagOBJECTDATA object : objects) {
+      IOrvObject* shape = object.holder->GetObject();
+      if (!shape) continue;
+      HRESULT added = container ? container->Clear() : CreatePathWithStyles(&container, document_);
+      if (SUCCEEDED(added)) added = shape->Command(kCommandAddToPath, container);
+      shape->Release();
+      if (added != S_OK) {
+        // An object that cannot become a path stays as it is.
+        Select(&object);
+        continue;
+      }
+      // Each entry takes the object's place in the painting order, in the container's order.
+      ORVPATHPOS position = nullptr;
+      for (container->GetFirst(&position); position; container->GetNext(&position)) {
+        tagMEGAPPLINE_RT* outline = nullptr;
+        if (FAILED(container->GetPolyPolyline(position, &outline)) || !outline) continue;
+        uint32_t styles[4] = {kNoRecordId, kNoRecordId, kNoRecordId, kNoRecordId};
+        const int kinds[4] = {2, 1, 5, 6};  // fill, pen, shadow, transparency
+        for (int i = 0; i < 4; ++i) container->GetStyle(position, kinds[i], &styles[i]);
+        tagOBJECTDATA made{};
+        if (SUCCEEDED(InsertCurve(object, 0, *outline, styles, &made))) Select(&made);
+      }
+      document_->DeleteObjects(&object, 1);
+    }
+  }
+  if (container) container->Release();
+  EndViewBatch();
+  Rebuild();
+  InvalidateOldAndNew(page, saved);
+  info_.last_command = kCommandConvertToCurves;
+  EndChange();
+  return S_OK;
 }
 
 HRESULT CSelection::Combine() {

@@ -798,5 +798,29 @@ TEST_F(SelectionCommands, GroupMarkersWalkTheirRunAndPassStylesToTheirMembers) {
   outer->Release();
 }
 
+TEST_F(SelectionCommands, ConvertingTurnsShapesIntoCurvesInTheirPlaceWithTheirFill) {
+  const tagOBJECTDATA below = Insert(Box(0, 0, 10, 10));
+  const tagOBJECTDATA box = Insert(Box(100, 200, 300, 400));
+  const tagOBJECTDATA above = Insert(Box(20, 0, 30, 10));
+  SelectInOrder({box});
+  ASSERT_EQ(selection_->ConvertToCurves(), S_OK);
+  const std::vector<CAbsObject*> holders = Holders();
+  ASSERT_EQ(holders.size(), 3u);
+  EXPECT_EQ(holders[0], below.holder);
+  EXPECT_EQ(holders[2], above.holder);
+  EXPECT_EQ(holders[1]->GetType(), kObjectCurve) << "the curve stands where the box stood";
+  std::vector<uint32_t> fills;
+  const auto lines = SelectedLines(selection_, &fills);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].second, 1u) << "closed";
+  EXPECT_EQ(fills, (std::vector<uint32_t>{fill_}));
+  EXPECT_EQ(Geometry({box.layer, box.page, nullptr, holders[1]}), (RECT{100, 200, 300, 400}));
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Convert to Curves");
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{below.holder, box.holder, above.holder}));
+}
+
 }  // namespace
 }  // namespace kelvo::test
