@@ -115,7 +115,15 @@ HRESULT CSelection::FormGroup(const CLSID& begin_class, const CLSID& end_class,
   KvdUndoDisableTracking(document_);
   result = document_->InsertObjectAt(end, &target, 0, &closing);
   KvdUndoEnableTracking(document_);
-  if (SUCCEEDED(result)) result = document_->InsertObjectAt(begin, &closing, 0, &opening);
+  if (SUCCEEDED(result)) {
+    result = document_->InsertObjectAt(begin, &closing, 0, &opening);
+    if (FAILED(result)) {
+      // A refused begin marker takes its end marker back out: the document stays as it was.
+      KvdUndoDisableTracking(document_);
+      document_->DeleteObjects(&closing, 1);
+      KvdUndoEnableTracking(document_);
+    }
+  }
   begin->Release();
   end->Release();
   if (SUCCEEDED(result)) {
