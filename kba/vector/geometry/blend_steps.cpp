@@ -9,6 +9,7 @@
 #include "kba/vector/fill/gradient_stops.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/outline_edits.h"
+#include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/objects/style_packs.h"
 
@@ -282,7 +283,53 @@ RECT BoxOf(const Shape& shape) {
   return r;
 }
 
+// What the hit test looks for and what it found.
+struct BlendHit {
+  POINT point;
+  int tolerance;
+  int options;
+  int* code;
+  int found;
+};
+
+// One shape of the blend hit-tested; 0 once a hit was found, so that the walk stops.
+int HitTestBlendStep(tagMEGAPPLINE_RT* outline, tagFillStylePack* fill, tagPenStylePack* pen, void* context) {
+  auto* hit = static_cast<BlendHit*>(context);
+  if (hit->found) return 0;
+  MSPPOLY flat{nullptr, nullptr, 0};
+  MegaPPLineToMSPPOLY(&flat, outline);
+  int code = 0;
+  if (pen && pen->data && IsPointNearMSPPOLY(&flat, &hit->point, pen->data->nWidth / 2 + hit->tolerance)) {
+    code = kBlendHitPen;
+  } else {
+    bool closed = false;
+    for (int32_t i = 0; i < outline->count; ++i) closed = closed || outline->lines[i].flags != 0;
+    const bool filled = fill && fill->pFillData;
+    if (closed && (filled || (hit->options & 1)) && IsPointInMSPPOLY(&flat, &hit->point)) {
+      code = filled ? kBlendHitFill : kBlendHitInside;
+    }
+  }
+  FreeMSPPOLY(flat);
+  if (code) {
+    hit->found = 1;
+    if (hit->code) *hit->code = code;
+  }
+  return code ? 0 : 1;
+}
+
 }  // namespace
+
+int HitTestBlend(const tagMEGAPPLINE_RT* a, const tagMEGAPPLINE_RT* b, const tagMEGAPPLINE_RT* path,
+                 tagFillStylePack* fill_a, tagFillStylePack* fill_b, tagPenStylePack* pen_a, tagPenStylePack* pen_b,
+                 int32_t steps, uint32_t angle_bits, const POINT* point, int tolerance, int options, int* code) {
+  if (!point) return 0;
+  // Fills of no kind count as none.
+  const auto usable = [](tagFillStylePack* pack) { return FillKind(pack) == kFillNone ? nullptr : pack; };
+  BlendHit hit{*point, tolerance, options, code, 0};
+  RenderBlendSteps(a, b, path, usable(fill_a), usable(fill_b), pen_a, pen_b, steps, angle_bits, nullptr, 0,
+                   HitTestBlendStep, &hit);
+  return hit.found;
+}
 
 HRESULT RenderBlendSteps(const tagMEGAPPLINE_RT* a, const tagMEGAPPLINE_RT* b, const tagMEGAPPLINE_RT* path,
                          tagFillStylePack* fill_a, tagFillStylePack* fill_b, tagPenStylePack* pen_a,

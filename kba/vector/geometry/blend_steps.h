@@ -36,3 +36,15 @@ HRESULT RenderBlendSteps(const tagMEGAPPLINE_RT* a, const tagMEGAPPLINE_RT* b, c
                          tagFillStylePack* fill_a, tagFillStylePack* fill_b, tagPenStylePack* pen_a,
                          tagPenStylePack* pen_b, int32_t steps, uint32_t angle_bits, const tagBLENDCOLORSTOP* stops,
                          int32_t stop_count, BlendStepCallback callback, void* context);
+
+// Hit codes of a blend's hit test: near a pen, inside a fill, inside an unfilled shape.
+constexpr int kBlendHitPen = 72;
+constexpr int kBlendHitFill = 1;
+constexpr int kBlendHitInside = 128;
+
+// 1 when the point hits the start shape, the end shape or a step (within half the pen's width and
+// the tolerance of an outline with a pen, or inside a closed shape with a fill, or without one
+// when options bit 0 is set), with its hit code in `code`; else 0.
+int HitTestBlend(const tagMEGAPPLINE_RT* a, const tagMEGAPPLINE_RT* b, const tagMEGAPPLINE_RT* path,
+                 tagFillStylePack* fill_a, tagFillStylePack* fill_b, tagPenStylePack* pen_a, tagPenStylePack* pen_b,
+                 int32_t steps, uint32_t angle_bits, const POINT* point, int tolerance, int options, int* code);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "kba/vector/document/document_data.h"
+#include "kba/vector/geometry/blend_steps.h"
+#include "kba/vector/objects/curve_records.h"
+#include "kba/vector/render/style_lookup.h"
 #include "kba/vector/objects/group_links.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/objects/object_records.h"
@@ -18,6 +21,33 @@ namespace {
 constexpr uint32_t kOwnAddressAt = 4;
 constexpr uint32_t kStopCountAt = 12;
 constexpr uint32_t kStopArrayAt = 16;
+
+// The blend's parts: the outlines of the members that can write a curve record (start, path and
+// end in list order) and the fill and pen of the start and end.
+struct BlendParts {
+  std::vector<CurveBlock> outlines;
+  uint32_t fills[2] = {kNoStyle, kNoStyle};
+  uint32_t pens[2] = {kNoStyle, kNoStyle};
+};
+
+HRESULT AddPart(CAbsObject* member, BlendParts& parts) {
+  IOrvObject* object = member->GetObject();
+  if (!object) return S_OK;
+  uint32_t size = 0;
+  if (object->CanApplyRecord(kRecordCurve, 1) == S_OK && object->GetRecordSize(kRecordCurve, &size, 1) == S_OK) {
+    std::vector<uint8_t> record(size);
+    if (object->PackRecord(kRecordCurve, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 1) == S_OK) {
+      const size_t at = parts.outlines.size();
+      if (at == 0 || at == 2) {
+        object->GetStyle(kStyleKindFill, &parts.fills[at / 2]);
+        object->GetStyle(kStyleKindPen, &parts.pens[at / 2]);
+      }
+      parts.outlines.push_back(CurveRecordOutline(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data())));
+    }
+  }
+  object->Release();
+  return S_OK;
+}
 
 }  // namespace
 
@@ -120,6 +150,42 @@ HRESULT CBeginGroupBlend::GetBounds(RECT* bounds, uint32_t selector) {
   if ((selector & kBoundsMerge) && empty) return S_OK;
   Answer(bounds, own, selector);
   return S_OK;
+}
+
+// A hit in the drawn extent on the start shape, the end shape or a step.
+HRESULT CBeginGroupBlend::HitTest(const POINT* point, int tolerance, uint32_t options, int* hit_code) {
+  if (!point) return E_INVALIDARG;
+  RECT drawn{};
+  GetBounds(&drawn, kBoundsDrawn);
+  if (point->x < drawn.left - tolerance || point->x > drawn.right + tolerance || point->y < drawn.top - tolerance ||
+      point->y > drawn.bottom + tolerance || !blend_data_) {
+    return S_FALSE;
+  }
+  BlendParts parts;
+  ForEachMember([&parts](CAbsObject* member) { return AddPart(member, parts); });
+  if (parts.outlines.size() != 3) return S_FALSE;
+  for (const CurveBlock& outline : parts.outlines) {
+    if (!outline) return S_FALSE;
+  }
+  const tagMEGAPPLINE_RT start = mpplMegaPackRecord(parts.outlines[0].get());
+  const tagMEGAPPLINE_RT path = mpplMegaPackRecord(parts.outlines[1].get());
+  const tagMEGAPPLINE_RT end = mpplMegaPackRecord(parts.outlines[2].get());
+  IOrvStyleManager* manager = StyleManager();
+  tagFillStylePack fills[2]{};
+  PenPackHolder pens[2]{};
+  bool has_fill[2] = {false, false}, has_pen[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    has_fill[i] = manager && LookUpFillPack(manager, parts.fills[i], &fills[i]);
+    has_pen[i] = manager && LookUpPenPack(manager, parts.pens[i], 1, &pens[i]);
+  }
+  if (manager) manager->Release();
+  const int32_t steps = RecordGet<int32_t>(blend_data_.get(), 24);
+  const uint32_t turn = RecordGet<uint32_t>(blend_data_.get(), 28);
+  const int hit = HitTestBlend(&start, &end, &path, has_fill[0] ? &fills[0] : nullptr,
+                               has_fill[1] ? &fills[1] : nullptr, has_pen[0] ? &pens[0].pack : nullptr,
+                               has_pen[1] ? &pens[1].pack : nullptr, steps, turn, point, tolerance,
+                               static_cast<int>(options), hit_code);
+  return hit ? S_OK : S_FALSE;
 }
 
 IUnknown* KvdConstructBeginGroupBlend(int) {

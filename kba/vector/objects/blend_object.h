@@ -31,6 +31,7 @@ class CBeginGroupBlend : public CBeginGroupObj {
   HRESULT GetRecordSize(uint32_t type, uint32_t* size, int no_styles) override;
   HRESULT PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHEADER_RT* record, int no_styles) override;
   HRESULT GetBounds(RECT* bounds, uint32_t selector) override;
+  HRESULT HitTest(const POINT* point, int tolerance, uint32_t options, int* hit_code) override;
 
   // The block, or null before a blend record was loaded.
   const uint8_t* BlendData() const { return blend_data_.get(); }

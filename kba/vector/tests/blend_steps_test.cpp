@@ -2,7 +2,8 @@
 // The blend generator: seeded polygons of different vertex counts, turning either way and
 // starting anywhere, blended in a few steps; numpy matches the outlines by the same rules
 // (orientation, topmost start, segments cut evenly) and checks every step's points and its solid
-// colour between the stops. Then the callback's shapes, the path and the turn, and the pen.
+// colour between the stops. Then the callback's shapes, the path and the turn, the pen, and the
+// hit test.
 #include "kba/vector/geometry/blend_steps.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,44 @@ TEST(BlendSteps, ThePenMovesFromTheStartPenToTheEndPen) {
   ASSERT_EQ(RenderBlendSteps(a, a, path, nullptr, nullptr, nullptr, &pen_b, 1, 0, nullptr, 0, Record, &without), S_OK);
   EXPECT_EQ(without.widths, (std::vector<int32_t>{-1, -1, 50})) << "no pen in the start shape: none in the steps";
   mtFreeMegaline(a);
+  mtFreeMegaline(path);
+}
+
+TEST(BlendSteps, AHitFindsThePenTheFillOrTheInsideOfAnyShape) {
+  tagMEGAPPLINE_RT* a = NewPolyPolyline({Ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}})});
+  tagMEGAPPLINE_RT* b = NewPolyPolyline({Ring({{1000, 0}, {1000, 100}, {1100, 100}, {1100, 0}})});
+  tagMEGAPPLINE_RT* path = NewPolyPolyline({{{{0, 0}, {10, 0}}}});
+  tagORVPENSTYLEDATA data{};
+  data.nWidth = 20;
+  tagPenStylePack pen{&data};
+  tagORVFILLSTYLEDATA_RT solid = Solid(0x123456), none = Solid(0);
+  none.kind = 0;
+  tagFillStylePack filled{&solid}, empty{&none};
+  struct Case {
+    const char* name;
+    POINT point;
+    tagFillStylePack* fill;
+    tagPenStylePack* pen;
+    int options, result, code;
+  };
+  const Case cases[] = {
+      {"the end shape's pen", {1100, 50}, &filled, &pen, 0, 1, kBlendHitPen},
+      {"inside the middle step's fill", {550, 50}, &filled, nullptr, 0, 1, kBlendHitFill},
+      {"between two steps", {420, 50}, &filled, nullptr, 0, 0, 0},
+      {"a fill of no kind is none", {550, 50}, &empty, nullptr, 0, 0, 0},
+      {"inside without a fill, when asked", {550, 50}, &empty, nullptr, 1, 1, kBlendHitInside},
+      {"within the tolerance of a pen", {1113, 50}, nullptr, &pen, 0, 1, kBlendHitPen},
+      {"beyond it", {1130, 50}, nullptr, &pen, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int code = 0;
+    // Three steps: boxes from x 250, 500 and 750, each 100 wide.
+    EXPECT_EQ(HitTestBlend(a, b, path, c.fill, c.fill, c.pen, c.pen, 3, 0, &c.point, 5, c.options, &code), c.result);
+    EXPECT_EQ(code, c.code);
+  }
+  mtFreeMegaline(a);
+  mtFreeMegaline(b);
   mtFreeMegaline(path);
 }
 

@@ -387,6 +387,18 @@ TEST_F(SelectionCommands, ABlendIsItsStartThePathBetweenTheCentresAndItsEnd) {
   std::memcpy(&turn, block + 28, 4);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(turn, 0.5f);
+  // Drawn: the path's rectangle widened by half the larger key shape, and one.
+  IOrvObject* marker = holders[0]->GetObject();
+  RECT drawn{};
+  ASSERT_EQ(marker->GetBounds(&drawn, kBoundsDrawn), S_OK);
+  EXPECT_EQ(drawn, (RECT{50 - 101, 50 - 101, 1100 + 101, 100 + 101}));
+  // The middle step, halfway from one box to the other, is hit in its fill; nothing is far off.
+  int code = 0;
+  const POINT middle{575, 75}, off{575, 400};
+  EXPECT_EQ(marker->HitTest(&middle, 2, 0, &code), S_OK);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(marker->HitTest(&off, 2, 0, &code), S_FALSE);
+  marker->Release();
   const char* name = nullptr;
   ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
   EXPECT_STREQ(name, "Create Blend");
