@@ -531,17 +531,6 @@ HRESULT CSelection::IsSelected(const tagOBJECTDATA* object) {
   return object->holder->selection_mark ? S_OK : S_FALSE;
 }
 
-HRESULT CSelection::PackObjects(tagORVTRANSPORTHEADER_RT*** out, uint32_t* count, uint32_t, int32_t) {
-  if (!out || !count) return E_INVALIDARG;
-  *out = nullptr;
-  *count = 0;
-  return NotBuilt();
-}
-
-HRESULT CSelection::FreePackedObjects(tagORVTRANSPORTHEADER_RT** records, uint32_t count) {
-  return records || count == 0 ? S_OK : E_INVALIDARG;
-}
-
 HRESULT CSelection::Control(uint32_t code) {
   switch (code) {
     case kSelectionLoud:

@@ -379,6 +379,9 @@ void KvdRegisterShapeClasses(bool registered) {
   KgiRegisterClass(CLSID_EllipseObj, registered ? &CreateBuiltIn<CLSID_EllipseObj> : nullptr);
   KgiRegisterClass(CLSID_StarObj, registered ? &CreateBuiltIn<CLSID_StarObj> : nullptr);
   KgiRegisterClass(CLSID_CurveObj, registered ? &CreateBuiltIn<CLSID_CurveObj> : nullptr);
+  KgiRegisterClass(CLSID_BeginGroupObj, registered ? &CreateBuiltIn<CLSID_BeginGroupObj> : nullptr);
+  KgiRegisterClass(CLSID_EndGroupObj, registered ? &CreateBuiltIn<CLSID_EndGroupObj> : nullptr);
+  KgiRegisterClass(CLSID_BeginGroupBlend, registered ? &CreateBuiltIn<CLSID_BeginGroupBlend> : nullptr);
   KgiRegisterClass(CLSID_BitmapObj, registered ? &CreateBuiltIn<CLSID_BitmapObj> : nullptr);
   KgiRegisterClass(CLSID_TextObj, registered ? &CreateBuiltIn<CLSID_TextObj> : nullptr);
 }

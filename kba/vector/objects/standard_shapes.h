@@ -155,5 +155,6 @@ IUnknown* KvdConstructRectObj(int);
 IUnknown* KvdConstructEllipseObj(int);
 IUnknown* KvdConstructStarObj(int);
 IUnknown* KvdConstructCurveObj(int);
-// Makes the four shapes creatable by class identifier (or not again).
+// Makes the shapes, the group markers, bitmaps and text creatable by class identifier (or not
+// again).
 void KvdRegisterShapeClasses(bool registered);

@@ -13,16 +13,9 @@
 #include "kba/vector/objects/table_object.h"
 #include "kba/vector/objects/table_block.h"
 #include "kba/vector/tests/shape_object_test.h"
+#include "kba/vector/tests/rect_compare.h"
 #include "kba/vector/tests/shape_records.h"
 
-inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator==(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline std::ostream& operator<<(std::ostream& out, const POINT& p) { return out << '(' << p.x << ", " << p.y << ')'; }
-inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
-  return out << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
-}
 
 namespace kelvo::test {
 

@@ -6,16 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <cmath>
 #include <random>
 #include <sstream>
 
 #include "kba/engine_services.h"
+#include "kba/orv_selection.h"
 #include "kba/orv_undo.h"
 #include "kba/style_create.h"
 #include "kba/vector/document/document_objects.h"
 #include "kba/vector/document/undo_manager.h"
 #include "kba/vector/document/tests/document_fixture.h"
+#include "kba/vector/document/tests/objects_fixture.h"
+#include "kba/vector/objects/curve_records.h"
+#include "kba/vector/objects/object_records.h"
 #include "kba/vector/model/mapper.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/tests/group_marker.h"
@@ -25,110 +31,12 @@
 namespace {
 
 using kelvo::test::AsRecord;
+using kelvo::test::DocumentObjects;
 using kelvo::test::DocumentTest;
 using kelvo::test::Event;
 using kelvo::test::ObjectRecordBytes;
 using kelvo::test::Report;
 using kelvo::test::View;
-
-class DocumentObjects : public DocumentTest {
- protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    ASSERT_EQ(styleCreateSolidFill(&fill_, document_, RGB(1, 2, 3), kRecordFill, 0), S_OK);
-  }
-  // A filled rectangle on the frame (corners in order), made by class.
-  IOrvObject* Rectangle(const POINT (&frame)[4]) {
-    void* made = nullptr;
-    EXPECT_EQ(KgiCreateInstance(CLSID_RectObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
-    auto* object = static_cast<IOrvObject*>(made);
-    object->SetDocument(document_);
-    const auto side = [](POINT a, POINT b) {
-      return static_cast<int32_t>(std::lround(std::hypot(double(b.x - a.x), double(b.y - a.y))));
-    };
-    const std::vector<uint8_t> record = ObjectRecordBytes(50, side(frame[0], frame[1]), side(frame[1], frame[2]), frame)
-                                            .Put<uint32_t>(1)
-                                            .Put(0.0f)
-                                            .Finish({{fill_, kStyleKindFill}});
-    EXPECT_EQ(object->ApplyRecord(AsRecord(record)), S_OK);
-    return object;
-  }
-  IOrvObject* Box(LONG left, LONG top, LONG right, LONG bottom) {
-    const POINT frame[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    return Rectangle(frame);
-  }
-  // Inserts and lets the caller's reference go.
-  tagOBJECTDATA Insert(IOrvObject* object, int32_t page = 1, int32_t layer = 0) {
-    tagOBJECTDATA placed{};
-    EXPECT_EQ(document_->InsertObject(object, page, layer, &placed), S_OK);
-    object->Release();
-    return placed;
-  }
-  // The objects of a layer of page 1, bottom first, by their holders.
-  std::vector<CAbsObject*> Holders(int32_t layer = 0) {
-    std::vector<CAbsObject*> holders;
-    CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(layer)->Objects();
-    for (CStdNode* n = objects->GetFirst(); n; n = objects->GetNext(n)) holders.push_back(CKWDoc::HolderOf(n));
-    return holders;
-  }
-  // A group of the given objects: begin marker, members, end marker.
-  tagOBJECTDATA Group(std::vector<IOrvObject*> members) {
-    auto* begin = new kelvo::test::GroupMarker(kObjectGroupBegin);
-    begin->AddRef();
-    const tagOBJECTDATA group = Insert(begin);
-    for (IOrvObject* member : members) Insert(member).holder->group_link = group.object;
-    auto* end = new kelvo::test::GroupMarker(kObjectGroupEnd);
-    end->AddRef();
-    const tagOBJECTDATA closing = Insert(end);
-    closing.holder->group_link = group.object;
-    group.holder->group_end = closing.object;
-    return group;
-  }
-  // Groups top-level objects of one layer, given in the layer's order, as the selection forms a
-  // group, in one step named "Group": the end marker before the first object (not recorded),
-  // the begin marker before the end marker, each object moved in front of the end marker and
-  // linked to the begin marker, then the group's record.
-  tagOBJECTDATA FormGroup(std::vector<tagOBJECTDATA> members, int type = kObjectGroupBegin) {
-    EXPECT_EQ(KvdUndoStartTracking(document_, nullptr, reinterpret_cast<const char*>(uintptr_t{2254})), S_OK);
-    auto* end = new kelvo::test::GroupMarker(kObjectGroupEnd);
-    tagOBJECTDATA closing{};
-    KvdUndoDisableTracking(document_);
-    EXPECT_EQ(document_->InsertObjectAt(end, &members.front(), 0, &closing), S_OK);
-    KvdUndoEnableTracking(document_);
-    auto* begin = new kelvo::test::GroupMarker(type);
-    tagOBJECTDATA group{};
-    EXPECT_EQ(document_->InsertObjectAt(begin, &closing, 0, &group), S_OK);
-    closing.holder->group_link = group.object;
-    group.holder->group_end = closing.object;
-    for (tagOBJECTDATA& member : members) {
-      const HRESULT moved = document_->MoveObject(&member, &closing, 0);
-      EXPECT_TRUE(moved == S_OK || moved == S_FALSE) << moved;
-      member.holder->group_link = group.object;
-    }
-    EXPECT_EQ(KvdUndoRecord_Group(document_, &group), S_OK);
-    EXPECT_EQ(KvdUndoStopTracking(document_), S_OK);
-    return group;
-  }
-  // Every object of a layer of page 1 with the places of its group links.
-  std::vector<std::string> Links(int32_t layer = 0) {
-    const std::vector<CAbsObject*> holders = Holders(layer);
-    const auto place = [&holders](CStdNode* node) {
-      for (size_t i = 0; i < holders.size(); ++i) {
-        if (node && CKWDoc::HolderOf(node) == holders[i]) return std::to_string(i);
-      }
-      return std::string(node ? "?" : "-");
-    };
-    std::vector<std::string> links;
-    for (CAbsObject* holder : holders) {
-      links.push_back(std::to_string(holder->GetType()) + " in " + place(holder->group_link) + " to " +
-                      place(holder->group_end) + (holder->flags & kHolderLocked ? " locked" : ""));
-    }
-    return links;
-  }
-  void Forget() { observer_.reports.clear(); }
-
-  uint32_t fill_ = 0;
-};
 
 TEST_F(DocumentObjects, ObjectsGoToTheEndOrBeforeOrAfterAnotherAndEachInsertionIsReported) {
   const int32_t changes = data_->ChangeCounter();
@@ -641,12 +549,34 @@ std::vector<uint8_t> PackedDocument(CKWDoc* data) {
         std::vector<uint8_t> record(size);
         EXPECT_EQ(object->PackRecord(0, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 0), S_OK);
         object->Release();
-        put(record.data(), record.size());
+        const auto* header = reinterpret_cast<const tagORVTRANSPORTHEADER_RT*>(record.data());
+        if (RecordType(header->type) != kRecordCurve) {
+          put(record.data(), record.size());
+          continue;
+        }
+        // A curve's outline holds the addresses of wherever it was packed: its lines go by value.
+        put(record.data(), kShapeDataAt);
+        const CurveBlock outline = CurveRecordOutline(header);
+        EXPECT_TRUE(outline);
+        if (!outline) continue;
+        const tagMEGAPPLINE_RT lines = mpplMegaPackRecord(outline.get());
+        for (int32_t l = 0; l < lines.count; ++l) {
+          const tagMEGAPLINE_RT& line = lines.lines[l];
+          put(&line.count, sizeof line.count);
+          put(&line.flags, sizeof line.flags);
+          put(line.points, sizeof(POINT) * static_cast<size_t>(line.count));
+          put(line.kinds, sizeof(int32_t) * static_cast<size_t>(line.count));
+        }
+        const auto block = static_cast<size_t>(mpplMegaPackCalcSizeFromMPPL(&lines));
+        put(record.data() + kShapeDataAt + block, record.size() - kShapeDataAt - block);
       }
     }
   }
   return bytes;
 }
+
+// A command's refusal of what it cannot work on, as the answer of a command that did nothing.
+HRESULT Refused(HRESULT result) { return result == E_INVALIDARG ? S_FALSE : result; }
 
 std::string LoadedName(uint32_t id) {
   char* text = KvdLoadString(nullptr, id);
@@ -659,10 +589,13 @@ std::string LoadedName(uint32_t id) {
 
 // Seeded scripts of edits with undo and redo in between, against the packed document kept after
 // every step: each undo and redo gives back the state it names, undoing everything gives the
-// start byte for byte and redoing everything the end.
+// start byte for byte and redoing everything the end. The edits include the selection's commands
+// on a random choice of a layer's objects.
 TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
   IOrvUndoManager* manager = nullptr;
   ASSERT_EQ(document_->GetUndoManager(&manager), S_OK);
+  IOrvSelection* selection = nullptr;
+  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
   for (const uint32_t seed : {1u, 7u, 42u, 2026u}) {
     SCOPED_TRACE(seed);
     ASSERT_EQ(manager->Flush(0), S_OK);
@@ -707,7 +640,7 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
       };
       // A top-level object of the page's layer, or null when there is none.
       const auto some_object = [&]() { return one_of(objects_of(layer, top_level)); };
-      switch (pick(16)) {
+      switch (pick(20)) {
         case 0:
         case 1: {
           tagOBJECTDATA placed{};
@@ -819,6 +752,66 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
           edited(result, 2275);
           break;
         }
+        case 16:
+        case 17:
+        case 18:
+        case 19: {
+          // Some top-level objects of the document's fullest layer selected, then a command on
+          // the selection: a step of its own, or none when nothing changed.
+          ASSERT_NE(selection->DeselectAll(), E_UNEXPECTED);
+          std::vector<tagOBJECTDATA> candidates;
+          for (int32_t on = 1; on <= pages; ++on) {
+            for (int32_t in = 0; in < layers; ++in) {
+              std::vector<tagOBJECTDATA> found = objects_on(on, in, top_level);
+              if (found.size() > candidates.size()) candidates = std::move(found);
+            }
+          }
+          for (tagOBJECTDATA& object : candidates) {
+            if (pick(3)) selection->Select(&object);
+          }
+          const tagTRANSFORMMATRIX2D turn{0.6, 0.8, -0.8, 0.6, 40.0 * pick(10), -25.0 * pick(10)};
+          const std::pair<uint32_t, std::function<HRESULT()>> commands[] = {
+              {2248, [&] { return selection->DeleteObjects(); }},
+              {2270, [&] { return selection->MoveToLayer(pick(layers)); }},
+              {2269, [&] { return selection->BringToFront(); }},
+              {2268, [&] { return selection->SendToBack(); }},
+              {2253, [&] { return selection->BringForward(); }},
+              {2245, [&] { return selection->SendBackward(); }},
+              {2256, [&] { return selection->LockObjects(); }},
+              {2276, [&] { return selection->UnlockPage(static_cast<uint32_t>(page)); }},
+              {2244, [&] { return selection->ArrangeObjects(0, 0x12, 2); }},
+              {2264, [&] { return selection->ArrangeObjects(1, 0x1400, 0); }},
+              {2251, [&] { return selection->ArrangeObjects(3, 0x08, 3); }},
+              {2308, [&] { return selection->TransformObjects(&turn); }},
+              {2254, [&] { return selection->Group(); }},
+              {2275, [&] { return selection->Ungroup(); }},
+              // Blends of anything but two objects, and reversals of anything but a blend, are
+              // refused and change nothing.
+              {2246, [&] { return Refused(selection->CreateBlend(3, 0.0f, 0)); }},
+              {2267, [&] { return Refused(selection->ReverseBlend()); }},
+              {2273, [&] { return selection->RemoveBlend(); }},
+              {2252, [&] { return selection->DuplicateObjects(&turn); }},
+          };
+          const auto& [name, command] = commands[pick(static_cast<int32_t>(std::size(commands)))];
+          // The steps that undo can take: all but the ones redo can take.
+          const auto undo_steps = [&] {
+            const char* next = nullptr;
+            const size_t ahead = manager->GetRedoName(&next) == S_OK ? states.size() - 1 - at : 0;
+            return static_cast<CUndoManager*>(manager)->StepCount() - ahead;
+          };
+          const size_t steps = undo_steps();
+          const HRESULT result = command();
+          ASSERT_TRUE(result == S_OK || result == S_FALSE) << name << ' ' << result;
+          if (undo_steps() == steps) {
+            EXPECT_EQ(PackedDocument(data_), states[at]) << name;
+            // A step that stayed empty still closed the way forward.
+            const char* next = nullptr;
+            if (manager->GetRedoName(&next) != S_OK) states.resize(at + 1);
+            break;
+          }
+          edited(S_OK, name);
+          break;
+        }
         case 3: edited(document_->AddPageAfter(page), 2282); break;
         case 4:
           if (pages > 1) edited(document_->DeletePage(page), 2283);
@@ -855,6 +848,7 @@ TEST_F(DocumentObjects, EveryEditIsUndoneAndRedoneToThePackedStateItLeft) {
     EXPECT_EQ(at, states.size() - 1);
     EXPECT_EQ(PackedDocument(data_), states.back());
   }
+  selection->Release();
   manager->Release();
 }
 

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/vector/objects/blend_object.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kba/vector/document/document_data.h"
+#include "kba/vector/geometry/blend_steps.h"
+#include "kba/vector/objects/curve_records.h"
+#include "kba/vector/render/style_lookup.h"
+#include "kba/vector/objects/group_links.h"
+#include "kba/vector/objects/object_holder.h"
+#include "kba/vector/objects/object_records.h"
+#include "kba/vector/styles/style_records_layout.h"
+
+namespace {
+
+constexpr uint32_t kOwnAddressAt = 4;
+constexpr uint32_t kStopCountAt = 12;
+constexpr uint32_t kStopArrayAt = 16;
+
+// The blend's parts: the outlines of the members that can write a curve record (start, path and
+// end in list order) and the fill and pen of the start and end.
+struct BlendParts {
+  std::vector<CurveBlock> outlines;
+  uint32_t fills[2] = {kNoStyle, kNoStyle};
+  uint32_t pens[2] = {kNoStyle, kNoStyle};
+};
+
+HRESULT AddPart(CAbsObject* member, BlendParts& parts) {
+  IOrvObject* object = member->GetObject();
+  if (!object) return S_OK;
+  uint32_t size = 0;
+  if (object->CanApplyRecord(kRecordCurve, 1) == S_OK && object->GetRecordSize(kRecordCurve, &size, 1) == S_OK) {
+    std::vector<uint8_t> record(size);
+    if (object->PackRecord(kRecordCurve, size, reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data()), 1) == S_OK) {
+      const size_t at = parts.outlines.size();
+      if (at == 0 || at == 2) {
+        object->GetStyle(kStyleKindFill, &parts.fills[at / 2]);
+        object->GetStyle(kStyleKindPen, &parts.pens[at / 2]);
+      }
+      parts.outlines.push_back(CurveRecordOutline(reinterpret_cast<tagORVTRANSPORTHEADER_RT*>(record.data())));
+    }
+  }
+  object->Release();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT blendValidateData(tagORVBLENDDATA_RT* block, uint32_t room) {
+  if (!block || room < kBlendDataHeadSize) return E_INVALIDARG;
+  auto* bytes = reinterpret_cast<uint8_t*>(block);
+  const uint32_t length = RecordGet<uint32_t>(bytes, 0);
+  const uint64_t stops = RecordGet<uint32_t>(bytes, kStopCountAt);
+  if (length > room || length != kBlendDataHeadSize + kBlendStopSize * stops) return E_INVALIDARG;
+  // Every reader computes the addresses from where the block lies now: a stored address is never
+  // followed.
+  const bool has_array = RecordGet<uint64_t>(bytes, kStopArrayAt) != 0 && stops != 0;
+  RecordPut<uint64_t>(bytes, kOwnAddressAt, reinterpret_cast<uintptr_t>(bytes));
+  RecordPut<uint64_t>(bytes, kStopArrayAt, has_array ? reinterpret_cast<uintptr_t>(bytes + kBlendDataHeadSize) : 0);
+  return S_OK;
+}
+
+HRESULT CBeginGroupBlend::GetClassID(GUID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  *clsid = CLSID_BeginGroupBlend;
+  return S_OK;
+}
+
+HRESULT CBeginGroupBlend::CanApplyRecord(uint32_t type, uint32_t options) {
+  return type == kRecordBlendBegin && options <= 0xFFFF ? S_OK : S_FALSE;
+}
+
+HRESULT CBeginGroupBlend::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
+  if (!RecordSound(record)) return E_INVALIDARG;
+  if (RecordType(record->type) != kRecordBlendBegin) return CBeginGroupObj::ApplyRecord(record);
+  if (record->size < kRecordPayloadAt + kBlendDataHeadSize) return E_INVALIDARG;
+  const auto* at = reinterpret_cast<const uint8_t*>(record) + kRecordPayloadAt;
+  const uint32_t length = RecordGet<uint32_t>(at, 0);
+  if (length < kBlendDataHeadSize || length > record->size - kRecordPayloadAt) return E_INVALIDARG;
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[length]);
+  if (!block) return E_OUTOFMEMORY;
+  std::memcpy(block.get(), at, length);
+  if (FAILED(blendValidateData(reinterpret_cast<tagORVBLENDDATA_RT*>(block.get()), length))) return E_INVALIDARG;
+  RecordDataUndo(1);
+  ApplyStyleRefs(record);
+  blend_data_ = std::move(block);
+  NotifyChanged();
+  return S_OK;
+}
+
+uint32_t CBeginGroupBlend::BlendDataSize() const {
+  return blend_data_ ? RecordGet<uint32_t>(blend_data_.get(), 0) : 0;
+}
+
+HRESULT CBeginGroupBlend::GetRecordSize(uint32_t type, uint32_t* size, int no_styles) {
+  if (type != 0 && type != kRecordBlendBegin) return CBeginGroupObj::GetRecordSize(type, size, no_styles);
+  if (!size) return E_INVALIDARG;
+  if (!blend_data_) return E_FAIL;
+  *size = kRecordPayloadAt + BlendDataSize() + (no_styles ? 0 : StyleRefsSize());
+  return S_OK;
+}
+
+HRESULT CBeginGroupBlend::PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHEADER_RT* record,
+                                     int no_styles) {
+  if (type != 0 && type != kRecordBlendBegin) return CBeginGroupObj::PackRecord(type, capacity, record, no_styles);
+  if (!record) return E_INVALIDARG;
+  if (!blend_data_) return E_FAIL;
+  const uint32_t length = BlendDataSize();
+  const uint32_t size = kRecordPayloadAt + length + (no_styles ? 0 : StyleRefsSize());
+  if (capacity < size) return E_INVALIDARG;
+  std::memset(record, 0, size);
+  uint32_t count = 0;
+  CountStyleRefs(&count);
+  WriteRecordHeader(record, kRecordPayloadAt + kBlendDataHeadSize, length - kBlendDataHeadSize, count,
+                    kRecordBlendBegin, 0, no_styles);
+  std::memcpy(reinterpret_cast<uint8_t*>(record) + kRecordPayloadAt, blend_data_.get(), length);
+  return S_OK;
+}
+
+// Geometry bounds are the members'. The drawn extent is the path's rectangle widened on every
+// side by half the larger extent of the start and end shapes, and one more; a blend without its
+// three members draws nothing.
+HRESULT CBeginGroupBlend::GetBounds(RECT* bounds, uint32_t selector) {
+  if (!bounds) return E_INVALIDARG;
+  if ((selector & 0xF) == kBoundsGeometry) return CBeginGroupObj::GetBounds(bounds, selector);
+  std::vector<RECT> members;
+  IOrvStyleManager* manager = StyleManager();
+  ForEachMember([&](CAbsObject* member) {
+    RECT r{};
+    member->GetRepRect(manager, &r, kBoundsDrawn);
+    members.push_back(r);
+    return S_OK;
+  });
+  if (manager) manager->Release();
+  RECT own{};
+  if (members.size() == 3) {
+    LONG reach = 0;
+    for (const RECT& r : {members[0], members[2]}) {
+      reach = std::max({reach, std::abs(r.right - r.left), std::abs(r.bottom - r.top)});
+    }
+    const LONG widen = reach / 2 + 1;
+    own = {members[1].left - widen, members[1].top - widen, members[1].right + widen, members[1].bottom + widen};
+  }
+  const bool empty = own.left == 0 && own.top == 0 && own.right == 0 && own.bottom == 0;
+  if ((selector & kBoundsMerge) && empty) return S_OK;
+  Answer(bounds, own, selector);
+  return S_OK;
+}
+
+// A hit in the drawn extent on the start shape, the end shape or a step.
+HRESULT CBeginGroupBlend::HitTest(const POINT* point, int tolerance, uint32_t options, int* hit_code) {
+  if (!point) return E_INVALIDARG;
+  RECT drawn{};
+  GetBounds(&drawn, kBoundsDrawn);
+  if (point->x < drawn.left - tolerance || point->x > drawn.right + tolerance || point->y < drawn.top - tolerance ||
+      point->y > drawn.bottom + tolerance || !blend_data_) {
+    return S_FALSE;
+  }
+  BlendParts parts;
+  ForEachMember([&parts](CAbsObject* member) { return AddPart(member, parts); });
+  if (parts.outlines.size() != 3) return S_FALSE;
+  for (const CurveBlock& outline : parts.outlines) {
+    if (!outline) return S_FALSE;
+  }
+  const tagMEGAPPLINE_RT start = mpplMegaPackRecord(parts.outlines[0].get());
+  const tagMEGAPPLINE_RT path = mpplMegaPackRecord(parts.outlines[1].get());
+  const tagMEGAPPLINE_RT end = mpplMegaPackRecord(parts.outlines[2].get());
+  IOrvStyleManager* manager = StyleManager();
+  tagFillStylePack fills[2]{};
+  PenPackHolder pens[2]{};
+  bool has_fill[2] = {false, false}, has_pen[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    has_fill[i] = manager && LookUpFillPack(manager, parts.fills[i], &fills[i]);
+    has_pen[i] = manager && LookUpPenPack(manager, parts.pens[i], 1, &pens[i]);
+  }
+  if (manager) manager->Release();
+  const int32_t steps = RecordGet<int32_t>(blend_data_.get(), 24);
+  const uint32_t turn = RecordGet<uint32_t>(blend_data_.get(), 28);
+  const int hit = HitTestBlend(&start, &end, &path, has_fill[0] ? &fills[0] : nullptr,
+                               has_fill[1] ? &fills[1] : nullptr, has_pen[0] ? &pens[0].pack : nullptr,
+                               has_pen[1] ? &pens[1].pack : nullptr, steps, turn, point, tolerance,
+                               static_cast<int>(options), hit_code);
+  return hit ? S_OK : S_FALSE;
+}
+
+IUnknown* KvdConstructBeginGroupBlend(int) {
+  auto* blend = new (std::nothrow) CBeginGroupBlend;
+  return blend ? static_cast<IOrvObject*>(blend) : nullptr;
+}
