@@ -15,7 +15,10 @@
 #include <system_error>
 
 #include "kba/media_side_files.h"
+#include "kba/media_worker.h"
 #include "platform/shell/recycle_bin.h"
+#include "platform/win/errors.h"
+#include "platform/win/file_handles.h"
 #include "platform/win/text.h"
 #include "platform/win/tree_size.h"
 
@@ -26,6 +29,8 @@ namespace {
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
 constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 constexpr int kTryAgain = -2;        // the user asked to try an entry again
+constexpr int kDeferred = -3;        // put back until the other entries are done
+constexpr int kInUseTries = 3;       // attempts on a source in use in the second pass
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {
@@ -91,6 +96,39 @@ fs::path NumberedName(const fs::path& path, int number) {
 // Whether the source lies on the file system of the folder its target goes into.
 // A file moved out of the trash is restored: the trash forgets it.
 void LeftTrash(const fs::path& source) { kp::shell::ForgetTrashEntry(kp::Utf8ToWide(source.string())); }
+
+// The file operation's error code for an error of the transfer of the source.
+DWORD OperationCode(int error, const fs::path& source) {
+  if (error == EBUSY) return ERROR_SHARING_VIOLATION;
+  std::error_code ignored;
+  if (error == ENOENT && !fs::exists(source.parent_path(), ignored)) return ERROR_PATH_NOT_FOUND;
+  return kp::Win32ErrorFromErrno(error);
+}
+
+// Gives the media worker, which may be reading the file, up to about six seconds to go on to
+// its next request.
+void WaitForMediaWorker() {
+  constexpr DWORD kWait = 300;
+  DWORD batch = KdaThreadSpeculativeWaitForRequestChangeFirst(kWait, nullptr);
+  for (int wait = 0; batch != 0 && wait < 20; ++wait) {
+    batch = KdaThreadSpeculativeWaitForRequestChangeNext(kWait, batch, nullptr);
+  }
+}
+
+// Removes what a move copied out of the source folder: every file and link except those kept,
+// and the folders that are empty then. What is kept stays with the folders that hold it.
+void RemoveMovedSource(const fs::path& folder, const std::vector<fs::path>& kept) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (std::find(kept.begin(), kept.end(), entry.path()) != kept.end()) continue;
+    if (entry.is_directory(error) && !entry.is_symlink(error)) {
+      RemoveMovedSource(entry.path(), kept);
+    } else {
+      ::unlink(entry.path().c_str());
+    }
+  }
+  ::rmdir(folder.c_str());
+}
 
 bool OnOneFileSystem(const fs::path& source, const fs::path& target) {
   struct stat from {}, into {};
@@ -173,17 +211,47 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
     const int error = move_ ? WhileUnreadable(sources[i], targets[i],
                                               [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
                             : CopyEntry(sources[i], targets[i]);
-    if (error == kSkippedFile) {
-      ++skipped_;
-      FileDone();
-    } else if (error == ECANCELED && aborted_) {
+    if (error == kDeferred) {
+      deferred_.push_back({sources[i], targets[i], move_, bytes[i]});
+    } else if (!Account(sources[i], error)) {
       break;
-    } else if (error && !aborted_) {
-      failures_.push_back({sources[i], error});
     }
   }
+  if (!aborted_ && (!deferred_.empty() || !emptiedFolders_.empty())) RunSecondPass();
   Tick();
   return failures_.empty() && !aborted_ && skipped_ == 0;
+}
+
+bool CFileTransfer::Account(const fs::path& source, int error) {
+  if (error == kSkippedFile) {
+    ++skipped_;
+    FileDone();
+  } else if (error == ECANCELED && aborted_) {
+    return false;
+  } else if (error && !aborted_) {
+    failures_.push_back({source, error, OperationCode(error, source)});
+  }
+  return true;
+}
+
+void CFileTransfer::RunSecondPass() {
+  secondPass_ = true;
+  std::vector<fs::path> putBack;
+  for (const Deferred& entry : deferred_) {
+    putBack.push_back(entry.source);
+    if (!Tick()) break;
+    const auto move = [&] { return MoveEntry(entry.source, entry.target, entry.bytes); };
+    if (!Account(entry.source, entry.move ? WhileUnreadable(entry.source, entry.target, move)
+                                          : CopyEntry(entry.source, entry.target))) {
+      break;
+    }
+  }
+  if (aborted_) return;
+  // What could not go stays in its source folder; the rest of each moved folder goes now.
+  for (auto folder = emptiedFolders_.rbegin(); folder != emptiedFolders_.rend(); ++folder) {
+    RemoveMovedSource(*folder, putBack);
+    if (!fs::exists(fs::symlink_status(*folder))) LeftTrash(*folder);
+  }
 }
 
 int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Taken* taken) {
@@ -325,6 +393,11 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   walk_.push_back(fs::weakly_canonical(source, listing));
   for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
     error = CopyEntry(entry.path(), target / entry.path().filename());
+    if (error == kDeferred) {
+      // The file's size was counted with its folder's.
+      deferred_.push_back({entry.path(), target / entry.path().filename(), move_, kp::TreeFileBytes(entry.path())});
+      error = 0;
+    }
     if (error == kSkippedFile) {
       ++skipped_;
       FileDone();
@@ -342,6 +415,7 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   }
   arrived_.resize(arrivedBefore);
   if (error) {
+    std::erase_if(deferred_, [&](const Deferred& entry) { return Inside(entry.target, target); });
     std::error_code ignored;
     fs::remove_all(target, ignored);  // only what this copy made
     return error;
@@ -359,7 +433,11 @@ int CFileTransfer::AfterUnwritable(int error, const fs::path& source, const fs::
   // A source that cannot be read fails on its own opening; these come from the target's side.
   const bool unwritable = error == EROFS || ((error == EACCES || error == EPERM) && ::access(source.c_str(), R_OK) == 0);
   if (!unwritable || !askUnwritable_) return error;
-  switch (askUnwritable_(target)) {
+  return Obey(askUnwritable_(target));
+}
+
+int CFileTransfer::Obey(int answer) {
+  switch (answer) {
     case kUnwritableRetry:
       return kTryAgain;
     case kUnwritableIgnore:
@@ -370,10 +448,27 @@ int CFileTransfer::AfterUnwritable(int error, const fs::path& source, const fs::
   }
 }
 
+int CFileTransfer::AfterInUse(const fs::path& source, int* tries) {
+  if (!secondPass_) return kDeferred;
+  if (++*tries < kInUseTries) {
+    WaitForMediaWorker();
+    return Tick() ? kTryAgain : ECANCELED;
+  }
+  if (!askInUse_) return EBUSY;
+  *tries = kInUseTries - 1;  // after Retry one more attempt, then the question again
+  return Obey(askInUse_(source));
+}
+
 int CFileTransfer::WhileUnreadable(const fs::path& source, const fs::path& target, const std::function<int()>& attempt) {
+  int inUseTries = 0;
   for (;;) {
     const int error = attempt();
-    if (error == 0 || error == kSkippedFile || error == ECANCELED) return error;
+    if (error == 0 || error == kSkippedFile || error == kDeferred || error == ECANCELED) return error;
+    if (error == EBUSY) {
+      const int answer = AfterInUse(source, &inUseTries);
+      if (answer == kTryAgain) continue;
+      return answer;
+    }
     struct stat info {};
     const bool unreadable = error == EIO || (error == ENOENT && ::lstat(source.c_str(), &info) != 0);
     if (!unreadable) {
@@ -419,6 +514,8 @@ int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target, std::o
   if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | (options_.followLinks ? 0 : O_NOFOLLOW)));
   if (in.fd < 0) return errno;
+  // A file another open of the suite is writing is copied only once it is whole.
+  if (!kp::KeepWritersOut(in.fd)) return EBUSY;
   return CopyFile(source, target, in.fd, settled);
 }
 
@@ -475,12 +572,17 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
   }
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
-  const size_t skippedBefore = skipped_;
+  const size_t skippedBefore = skipped_, deferredBefore = deferred_.size();
   // The copy takes the name as settled here; a folder's files settle their own names.
   const int copied = CopyEntry(source, target, S_ISDIR(info.st_mode) ? std::nullopt : std::optional<Taken>(taken));
   if (copied) return copied;
   // A file skipped inside a folder was never copied: the folder stays where it was, whole.
   if (skipped_ != skippedBefore) return 0;
+  // Files put back for the second pass go then; the rest of the folder goes after them.
+  if (deferred_.size() != deferredBefore) {
+    emptiedFolders_.push_back(source);
+    return 0;
+  }
   std::error_code error;
   fs::remove_all(source, error);
   if (error) {

@@ -20,6 +20,7 @@ enum : UINT {
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
   IDS_MOVING = 30537, IDS_FILES_OF = 30538, IDS_LITTLE_ROOM = 30518, IDS_DISK_FULL = 30519, IDS_NOT_WRITTEN = 30506,
+  IDS_IN_USE = 30530,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -183,5 +184,10 @@ bool AskRetryOnFullDisk(HWND owner, uint64_t bytes, const std::wstring& target) 
 int AskAfterWriteFailure(HWND owner, const std::wstring& target) {
   std::wstring question = LoadText(IDS_NOT_WRITTEN);
   if (const size_t at = question.find(L"%1"); at != std::wstring::npos) question.replace(at, 2, target);
+  return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
+}
+
+int AskWhileInUse(HWND owner, const std::wstring& source) {
+  const std::wstring question = LoadTextFilled(IDS_IN_USE, {source});
   return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/file_handles.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -627,3 +629,122 @@ TEST(FileTransfer, OptionsCarrySideFilesFollowLinksAndGiveWritePermissionBack) {
 }
 
 }  // namespace
+
+// Another process that writes a file through the suite's own open, until it is told to stop.
+class WriterElsewhere {
+ public:
+  explicit WriterElsewhere(const fs::path& file) {
+    int ready[2], stop[2];
+    if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(stop[1]);  // the end of the test's copy alone tells the process to stop
+      const HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      char byte = handle == INVALID_HANDLE_VALUE ? 'n' : 'y';
+      if (::write(ready[1], &byte, 1) != 1 || ::read(stop[0], &byte, 1) < 0) _exit(2);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char byte = 'n';
+    holding_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+    ::close(ready[0]);
+  }
+  ~WriterElsewhere() { Stop(); }
+  bool Holding() const { return holding_; }
+  // The process ends, and its open with it.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::close(stop_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stop_ = -1;
+  bool holding_ = false;
+};
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileTransfer, AFileAnotherProcessWritesIsPutBackAndTriedAgainAfterTheOthers) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    const char* what;
+    bool move, folder;  // a move to another file system; the photos inside one listed folder
+    int answer;         // to the question on the file in use; -1 without the question
+    bool whole;
+    std::vector<std::string> left;  // what stays in the source folder
+  };
+  const std::vector<std::string> all = {"a.jpg", "b.jpg", "c.jpg"};
+  const Case cases[] = {
+      {"a copy, the writer gone before Retry", false, false, kUnwritableRetry, true, all},
+      {"a copy, Ignore", false, false, kUnwritableIgnore, false, all},
+      {"a copy, Abort", false, false, kUnwritableAbort, false, all},
+      {"a copy without the question", false, false, -1, false, all},
+      {"a copy of a folder, Retry", false, true, kUnwritableRetry, true,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/c.jpg"}},
+      {"a move, Retry", true, false, kUnwritableRetry, true, {}},
+      {"a move, Ignore", true, false, kUnwritableIgnore, false, {"b.jpg"}},
+      {"a move of a folder, Retry", true, true, kUnwritableRetry, true, {}},
+      {"a move of a folder, Ignore", true, true, kUnwritableIgnore, false, {"shoot", "shoot/b.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = kelvo::test::MakeTempDir("in-use-from");
+    const fs::path shm = fs::path("/dev/shm") / ("kelvo-in-use-" + std::to_string(::getpid()));
+    fs::create_directories(shm);
+    const fs::path to = c.move ? shm : kelvo::test::MakeTempDir("in-use-to");
+    const fs::path photos = c.folder ? from / "shoot" : from;
+    fs::create_directories(photos);
+    for (const std::string& name : all) WriteFileBytes(photos / name, name + std::string(5000, '.'));
+    WriterElsewhere writer(photos / "b.jpg");
+    ASSERT_TRUE(writer.Holding());
+    std::vector<fs::path> sources, targets;
+    if (c.folder) {
+      sources = {photos};
+      targets = {to / "shoot"};
+    } else {
+      for (const std::string& name : all) sources.push_back(from / name), targets.push_back(to / name);
+    }
+    CFileTransfer transfer(c.move, false, nullptr);
+    int asked = 0;
+    if (c.answer >= 0) {
+      transfer.SetInUseQuestion([&](const fs::path& source) {
+        ++asked;
+        EXPECT_EQ(source, photos / "b.jpg");
+        // The photos not in use went first.
+        EXPECT_TRUE(fs::exists((c.folder ? to / "shoot" : to) / "c.jpg"));
+        if (c.answer == kUnwritableRetry) writer.Stop();
+        return c.answer;
+      });
+    }
+    EXPECT_EQ(transfer.Run(sources, targets), c.whole);
+    EXPECT_EQ(asked, c.answer >= 0 ? 1 : 0);
+    EXPECT_EQ(transfer.Aborted(), c.answer == kUnwritableAbort);
+    const fs::path arrivedIn = c.folder ? to / "shoot" : to;
+    EXPECT_EQ(fs::exists(arrivedIn / "b.jpg"), c.whole);
+    if (c.answer != kUnwritableAbort) EXPECT_TRUE(fs::exists(arrivedIn / "c.jpg"));
+    if (c.whole) EXPECT_EQ(ReadFileBytes(arrivedIn / "b.jpg"), "b.jpg" + std::string(5000, '.'));
+    EXPECT_TRUE(NoHiddenLeftovers(to));
+    EXPECT_EQ(NamesIn(from), c.left);
+    if (c.answer < 0) {
+      ASSERT_EQ(transfer.Failures().size(), 1u);
+      EXPECT_EQ(transfer.Failures()[0].error, EBUSY);
+      EXPECT_EQ(transfer.Failures()[0].code, 32u);
+    }
+    writer.Stop();
+    fs::remove_all(from);
+    fs::remove_all(to);
+  }
+}
