@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "kba/media_side_files.h"
@@ -51,9 +53,17 @@ bool Inside(const fs::path& path, const fs::path& folder) {
   return mismatch.first == b.end();
 }
 
-// A hidden name beside the target, made exclusively, open for writing.
+// A hidden name beside the target, made exclusively, open for writing. It holds as much of the
+// target's name as fits the system's limit on one name, cut between two characters, so that
+// a target of a long name that the system takes is not refused for its temporary name.
 int CreateTemporary(const fs::path& target, fs::path* temporary) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".kelvo-XXXXXX")).string();
+  constexpr std::string_view kMark = ".kelvo-XXXXXX";
+  std::string name = target.filename().string();
+  if (size_t room = NAME_MAX - 1 - kMark.size(); name.size() > room) {
+    while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80) --room;
+    name.resize(room);
+  }
+  std::string pattern = (target.parent_path() / ("." + name + std::string(kMark))).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) *temporary = pattern;
   return fd;
