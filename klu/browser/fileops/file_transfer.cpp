@@ -140,6 +140,12 @@ void RemoveMovedSource(const fs::path& folder, const std::vector<fs::path>& kept
   ::rmdir(folder.c_str());
 }
 
+// Whether the two paths name one entry.
+bool SamePath(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
 bool OnOneFileSystem(const fs::path& source, const fs::path& target) {
   struct stat from {}, into {};
   return ::lstat(source.c_str(), &from) == 0 && ::stat(target.parent_path().c_str(), &into) == 0 &&
@@ -267,6 +273,11 @@ void CFileTransfer::RunSecondPass() {
 int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Taken* taken) {
   *taken = renameOnCollision_ ? Taken::kCountUp : Taken::kFail;
   if (!ask_) return 0;
+  // A file copied onto itself takes a free name beside itself without a question.
+  if (!move_ && SamePath(source, *target)) {
+    *taken = Taken::kCountUp;
+    return 0;
+  }
   for (;;) {
     struct stat info {};
     // A free name, or a folder of that name, is left to the placing.
@@ -391,10 +402,19 @@ mode_t CFileTransfer::CopyMode(mode_t mode) const {
 }
 
 int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, const struct stat& info) {
-  if (Inside(wanted, source)) return EINVAL;
+  // A folder copied into the folder that holds it takes a free name beside itself; it never
+  // goes into itself.
+  const bool ontoItself = SamePath(source, wanted);
+  if (!ontoItself && Inside(wanted, source)) return EINVAL;
   fs::path target = wanted;
-  for (int number = 2; ::mkdir(target.c_str(), 0700) != 0; ++number) {
-    if (errno != EEXIST || !renameOnCollision_) return errno;
+  // Where the user is asked about taken names, a folder of the name takes the copied files
+  // in, each file settling its own name; what it held stays whatever happens to the copy.
+  bool merged = false;
+  for (int number = 2; !merged && ::mkdir(target.c_str(), 0700) != 0; ++number) {
+    if (errno != EEXIST) return errno;
+    merged = !ontoItself && ask_ && fs::is_directory(fs::symlink_status(target));
+    if (merged) break;
+    if (!ontoItself && !renameOnCollision_) return EEXIST;
     target = NumberedName(wanted, number);
   }
   const size_t arrivedBefore = arrived_.size();
@@ -419,7 +439,7 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   if (!error && listing) error = listing.value();
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   const mode_t mode = options_.writableCopies ? (info.st_mode & 07777) | S_IWUSR : info.st_mode & 07777;
-  if (!error && (::chmod(target.c_str(), mode) != 0 ||
+  if (!error && !merged && (::chmod(target.c_str(), mode) != 0 ||
                  ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)) {
     error = errno;
   }
@@ -427,7 +447,7 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   if (error) {
     std::erase_if(deferred_, [&](const Deferred& entry) { return Inside(entry.target, target); });
     std::error_code ignored;
-    fs::remove_all(target, ignored);  // only what this copy made
+    if (!merged) fs::remove_all(target, ignored);  // only what this copy made
     return error;
   }
   arrived_.push_back(target);
@@ -558,6 +578,30 @@ bool CFileTransfer::RenameFree(const fs::path& source, fs::path* target, Taken t
   return true;
 }
 
+int CFileTransfer::MoveInto(const fs::path& source, const fs::path& folder) {
+  std::error_code listing;
+  std::vector<fs::path> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
+    entries.push_back(entry.path());
+    if (!entry.is_directory(listing)) ++files_;  // a folder moved whole counts none
+  }
+  if (listing) return listing.value();
+  if (countStep_) countStep_(filesDone_, files_);
+  for (const fs::path& entry : entries) {
+    const fs::path target = folder / entry.filename();
+    const int error = WhileUnreadable(entry, target, [&] { return MoveEntry(entry, target, std::nullopt); });
+    if (error == kSkippedFile) {
+      ++skipped_;
+      FileDone();
+    } else if (error) {
+      return error;
+    }
+  }
+  ::rmdir(source.c_str());  // what was left out stays in it
+  arrived_.push_back(folder);
+  return 0;
+}
+
 int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std::optional<uint64_t> bytes) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
@@ -573,7 +617,12 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
     LeftTrash(source);
     return 0;
   }
-  if (errno != EXDEV) return errno;
+  const int renaming = errno;
+  if ((renaming == EEXIST || renaming == ENOTEMPTY) && S_ISDIR(info.st_mode) && ask_ &&
+      fs::is_directory(fs::symlink_status(target))) {
+    return MoveInto(source, target);
+  }
+  if (renaming != EXDEV) return renaming;
   // Two mounts of one file system: what was taken for a rename is copied after all.
   if (!bytes) {
     const kp::TreeContent content = kp::TreeContentOf(source);

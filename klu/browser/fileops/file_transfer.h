@@ -147,6 +147,9 @@ class CFileTransfer {
   // Run took for a rename.
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<uint64_t> bytes);
+  // Moves what the source folder holds into the folder of its name on the same file system,
+  // each entry settling its own name, and removes the source folder when it is empty then.
+  int MoveInto(const std::filesystem::path& source, const std::filesystem::path& folder);
   // Asks about a taken target name until it is settled: 0 with how the name is taken (and the
   // target perhaps renamed), kSkippedFile, or ECANCELED.
   int SettleTakenName(const std::filesystem::path& source, std::filesystem::path* target, Taken* taken);

@@ -748,3 +748,88 @@ TEST(FileTransfer, AFileAnotherProcessWritesIsPutBackAndTriedAgainAfterTheOthers
     fs::remove_all(to);
   }
 }
+
+TEST(FileTransfer, AFolderOrFileCopiedOntoItselfTakesAFreeNameAndAFolderOfTheNameTakesTheFilesIn) {
+  struct Case {
+    const char* what;
+    bool move, acrossFileSystems, asking, ontoItself;
+    int answer;  // to the question on the taken b.jpg
+    std::vector<std::string> target;  // what the target folder holds afterwards, when known
+    std::vector<std::string> left;    // what stays of the source folder
+    int asked;
+  };
+  const std::vector<std::string> shoot = {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/raw", "shoot/raw/a.cr2"};
+  const Case cases[] = {
+      {"a copy into the folder holding it", false, false, true, true, kTakenCancel,
+       {"shoot", "shoot (2)", "shoot (2)/a.jpg", "shoot (2)/b.jpg", "shoot (2)/raw", "shoot (2)/raw/a.cr2",
+        "shoot/a.jpg", "shoot/b.jpg", "shoot/raw", "shoot/raw/a.cr2"},
+       shoot, 0},
+      {"the same, unasked", false, false, false, true, kTakenCancel,
+       {"shoot", "shoot (2)", "shoot (2)/a.jpg", "shoot (2)/b.jpg", "shoot (2)/raw", "shoot (2)/raw/a.cr2",
+        "shoot/a.jpg", "shoot/b.jpg", "shoot/raw", "shoot/raw/a.cr2"},
+       shoot, 0},
+      {"a copy merged, b replaced", false, false, true, false, kTakenReplace,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"}, shoot, 1},
+      {"a copy merged, stopped at b", false, false, true, false, kTakenCancel, {}, shoot, 1},
+      {"an unasked copy takes a free name", false, false, false, false, kTakenCancel,
+       {"shoot", "shoot (2)", "shoot (2)/a.jpg", "shoot (2)/b.jpg", "shoot (2)/raw", "shoot (2)/raw/a.cr2",
+        "shoot/b.jpg", "shoot/own.jpg"},
+       shoot, 0},
+      {"a move merged, b skipped", true, false, true, false, kTakenSkip,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"},
+       {"shoot", "shoot/b.jpg"}, 1},
+      {"a move merged, b replaced", true, false, true, false, kTakenReplace,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"}, {}, 1},
+      {"a move to another file system merged, b replaced", true, true, true, false, kTakenReplace,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.acrossFileSystems && !fs::is_directory("/dev/shm")) continue;
+    const fs::path from = kelvo::test::MakeTempDir("merge-from");
+    const fs::path shm = fs::path("/dev/shm") / ("kelvo-merge-" + std::to_string(::getpid()));
+    const fs::path to = c.ontoItself ? from : c.acrossFileSystems ? shm : kelvo::test::MakeTempDir("merge-to");
+    fs::create_directories(from / "shoot" / "raw");
+    WriteFileBytes(from / "shoot" / "a.jpg", "a");
+    WriteFileBytes(from / "shoot" / "b.jpg", "new b");
+    WriteFileBytes(from / "shoot" / "raw" / "a.cr2", "raw");
+    if (!c.ontoItself) {
+      fs::create_directories(to / "shoot");
+      WriteFileBytes(to / "shoot" / "own.jpg", "own");
+      WriteFileBytes(to / "shoot" / "b.jpg", "old b");
+    }
+    CFileTransfer transfer(c.move, !c.move, nullptr);
+    int asked = 0;
+    if (c.asking) {
+      transfer.SetTakenNameQuestion([&](const fs::path& source, fs::path*, bool) {
+        ++asked;
+        EXPECT_EQ(source.filename(), "b.jpg");
+        return c.answer;
+      });
+    }
+    transfer.Run({from / "shoot"}, {to / "shoot"});
+    EXPECT_EQ(asked, c.asked);
+    if (!c.target.empty()) EXPECT_EQ(NamesIn(to), c.target);
+    if (!c.ontoItself) {
+      EXPECT_EQ(NamesIn(from), c.left);
+      EXPECT_EQ(ReadFileBytes(to / "shoot" / "own.jpg"), "own") << "what the folder held stays";
+    }
+    if (c.answer == kTakenReplace) EXPECT_EQ(ReadFileBytes(to / "shoot" / "b.jpg"), "new b");
+    if (c.answer == kTakenSkip || c.answer == kTakenCancel) {
+      if (!c.ontoItself && c.asking) EXPECT_EQ(ReadFileBytes(to / "shoot" / "b.jpg"), "old b");
+    }
+    fs::remove_all(from);
+    fs::remove_all(to);
+  }
+  // A photo copied onto itself becomes a second one beside it, without a question.
+  const fs::path folder = kelvo::test::MakeTempDir("onto-itself");
+  WriteFileBytes(folder / "x.jpg", "x");
+  CFileTransfer copy(false, false, nullptr);
+  copy.SetTakenNameQuestion([](const fs::path&, fs::path*, bool) {
+    ADD_FAILURE() << "asked about a photo copied onto itself";
+    return static_cast<int>(kTakenCancel);
+  });
+  EXPECT_TRUE(copy.Run({folder / "x.jpg"}, {folder / "x.jpg"}));
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"x (2).jpg", "x.jpg"}));
+  EXPECT_EQ(ReadFileBytes(folder / "x (2).jpg"), "x");
+}
