@@ -358,7 +358,16 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
   Descriptor out(CreateTemporary(target, &temporary));
-  if (out.fd < 0) return errno;
+  // A target folder that is missing is made, with the folders it lies in.
+  while (out.fd < 0) {
+    const int error = errno;
+    std::error_code ignored;
+    if (error != ENOENT || fs::exists(target.parent_path(), ignored)) return error;
+    if (!fs::create_directories(target.parent_path(), ignored) && !RetryFolder(target.parent_path())) {
+      return aborted_ ? ECANCELED : error;
+    }
+    out.fd = CreateTemporary(target, &temporary);
+  }
   off_t at = 0;
   int error = 0;
   const auto fileStep = [&](off_t done) {
@@ -401,6 +410,13 @@ mode_t CFileTransfer::CopyMode(mode_t mode) const {
   return mode & (readOnlyCopies_ ? 07555 : 07777);
 }
 
+bool CFileTransfer::RetryFolder(const fs::path& folder) {
+  if (!askFolder_) return false;
+  if (askFolder_(folder)) return true;
+  aborted_ = true;
+  return false;
+}
+
 int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, const struct stat& info) {
   // A folder copied into the folder that holds it takes a free name beside itself; it never
   // goes into itself.
@@ -411,7 +427,12 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   // in, each file settling its own name; what it held stays whatever happens to the copy.
   bool merged = false;
   for (int number = 2; !merged && ::mkdir(target.c_str(), 0700) != 0; ++number) {
-    if (errno != EEXIST) return errno;
+    if (errno != EEXIST) {
+      const int error = errno;
+      if (!RetryFolder(target)) return aborted_ ? ECANCELED : error;
+      --number;  // the same name once more
+      continue;
+    }
     merged = !ontoItself && ask_ && fs::is_directory(fs::symlink_status(target));
     if (merged) break;
     if (!ontoItself && !renameOnCollision_) return EEXIST;

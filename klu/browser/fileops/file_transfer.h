@@ -102,6 +102,10 @@ class CFileTransfer {
   // it the entry fails with EBUSY.
   using InUseQuestion = std::function<int(const std::filesystem::path& source)>;
   void SetInUseQuestion(InUseQuestion ask) { askInUse_ = std::move(ask); }
+  // Asked when a target folder cannot be made: true tries again, false stops the transfer.
+  // Without it the entry fails with the error.
+  using FolderQuestion = std::function<bool(const std::filesystem::path& folder)>;
+  void SetFolderQuestion(FolderQuestion ask) { askFolder_ = std::move(ask); }
   // Told how many files (entries that are not folders) are done, skipped ones included, of how
   // many: once the sources are counted and after each file.
   using CountStep = std::function<void(uint64_t filesDone, uint64_t files)>;
@@ -142,6 +146,8 @@ class CFileTransfer {
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
   int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd,
                std::optional<Taken> settled);
+  // Whether to try again to make the folder: false when nobody is asked or the user stops.
+  bool RetryFolder(const std::filesystem::path& folder);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
   // bytes: what the source holds, as Run sized it before the transfer began; none for an entry
   // Run took for a rename.
@@ -191,6 +197,7 @@ class CFileTransfer {
   DiskFullQuestion askDiskFull_;
   UnwritableQuestion askUnwritable_;
   InUseQuestion askInUse_;
+  FolderQuestion askFolder_;
   // An entry put back because its source was in use, with how it is done again.
   struct Deferred {
     std::filesystem::path source, target;

@@ -209,6 +209,10 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     });
     transfer.SetUnwritableQuestion(
         [progress](const fs::path& target) { return AskUnwritable(progress->ProgressWindow(), target); });
+    transfer.SetFolderQuestion([progress](const fs::path& folder) {
+      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
+      return AskRetryFolder(progress->ProgressWindow(), folder.wstring());
+    });
     transfer.SetInUseQuestion(
         [progress](const fs::path& source) { return AskInUse(progress->ProgressWindow(), source); });
     transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {

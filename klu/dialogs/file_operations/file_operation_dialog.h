@@ -87,3 +87,6 @@ int AskAfterWriteFailure(HWND owner, const std::wstring& target);
 // Asks over the window what to do with a source that another program still writes: IDABORT,
 // IDRETRY or IDIGNORE.
 int AskWhileInUse(HWND owner, const std::wstring& source);
+// Asks over the window whether to try again to make a folder that cannot be made: true for
+// Retry.
+bool AskRetryFolder(HWND owner, const std::wstring& folder);

@@ -833,3 +833,41 @@ TEST(FileTransfer, AFolderOrFileCopiedOntoItselfTakesAFreeNameAndAFolderOfTheNam
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"x (2).jpg", "x.jpg"}));
   EXPECT_EQ(ReadFileBytes(folder / "x (2).jpg"), "x");
 }
+
+TEST(FileTransfer, AFolderThatCannotBeMadeIsAskedAboutAndAMissingTargetFolderIsMade) {
+  const fs::path from = MakeTree(kelvo::test::MakeTempDir("folder-from"));
+  const fs::path to = kelvo::test::MakeTempDir("folder-to");
+  // Files sent one by one into folders that do not exist yet take those folders along.
+  CFileTransfer deep(false, false, nullptr);
+  EXPECT_TRUE(deep.Run({from / "a.jpg", from / "album" / "b.jpg"}, {to / "2024" / "05" / "a.jpg", to / "b" / "b.jpg"}));
+  ExpectSameFile(from / "a.jpg", to / "2024" / "05" / "a.jpg");
+  EXPECT_EQ(ReadFileBytes(to / "b" / "b.jpg"), "bbb");
+  // A file where the folder that takes the copy should be: no folder can be made in it.
+  const fs::path blocked = to / "blocked";
+  struct Case {
+    const char* what;
+    bool retry;  // the answer; before a Retry the file makes way for a folder
+    bool whole, aborted;
+  } const cases[] = {
+      {"Retry once it can be made", true, true, false},
+      {"Cancel", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(blocked, "in the way");
+    int asked = 0;
+    CFileTransfer copy(false, false, nullptr);
+    copy.SetFolderQuestion([&](const fs::path& folder) {
+      ++asked;
+      EXPECT_EQ(folder, blocked / "album");
+      if (c.retry) fs::remove(blocked), fs::create_directory(blocked);
+      return c.retry;
+    });
+    EXPECT_EQ(copy.Run({from / "album"}, {blocked / "album"}), c.whole);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(copy.Aborted(), c.aborted);
+    EXPECT_EQ(fs::exists(blocked / "album" / "b.jpg"), c.whole);
+    if (!c.retry) EXPECT_EQ(ReadFileBytes(blocked), "in the way");
+    fs::remove_all(blocked);
+  }
+}
