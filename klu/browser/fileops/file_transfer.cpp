@@ -69,6 +69,25 @@ int CreateTemporary(const fs::path& target, fs::path* temporary) {
   return fd;
 }
 
+// A file without a name in the target's folder, open for writing, which takes its name only
+// when whole and vanishes with its descriptor otherwise; the hidden named file where the
+// file system cannot make one (temporary then holds its name) or the name must replace
+// another.
+int CreateUnnamed(const fs::path& target, fs::path* temporary, bool replacing) {
+  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;  // how it takes a name
+  if (!replacing && linkable) {
+    const int fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
+  return CreateTemporary(target, temporary);
+}
+
+// Gives an unnamed file the name, which must be free.
+bool LinkUnnamed(int fd, const fs::path& target) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Copies bytes [from, to) of one descriptor into the other at the same offsets.
 bool CopyRange(int in, int out, off_t from, off_t to) {
   off_t inAt = from, outAt = from;
@@ -103,7 +122,6 @@ fs::path NumberedName(const fs::path& path, int number) {
   return path.parent_path() / (path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string());
 }
 
-// Whether the source lies on the file system of the folder its target goes into.
 // A file moved out of the trash is restored: the trash forgets it.
 void LeftTrash(const fs::path& source) { kp::shell::ForgetTrashEntry(kp::Utf8ToWide(source.string())); }
 
@@ -146,11 +164,26 @@ bool SamePath(const fs::path& a, const fs::path& b) {
   return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
 }
 
-bool OnOneFileSystem(const fs::path& source, const fs::path& target) {
-  struct stat from {}, into {};
-  return ::lstat(source.c_str(), &from) == 0 && ::stat(target.parent_path().c_str(), &into) == 0 &&
-         from.st_dev == into.st_dev;
-}
+// Whether a source lies on the file system of the folder its target goes into, and what the
+// source is. The folder asked about last is remembered, since a transfer's targets mostly
+// share one.
+class FileSystems {
+ public:
+  bool Same(const fs::path& source, const fs::path& target, struct stat* from) {
+    if (!known_ || target.parent_path() != folder_) {
+      known_ = true;
+      folder_ = target.parent_path();
+      struct stat into {};
+      device_ = ::stat(folder_.c_str(), &into) == 0 ? std::optional<dev_t>(into.st_dev) : std::nullopt;
+    }
+    return device_ && ::lstat(source.c_str(), from) == 0 && from->st_dev == *device_;
+  }
+
+ private:
+  bool known_ = false;
+  fs::path folder_;
+  std::optional<dev_t> device_;
+};
 
 }  // namespace
 
@@ -205,12 +238,14 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   total_ = 0;
   std::vector<std::optional<uint64_t>> bytes;
   bytes.reserve(sources.size());
+  FileSystems fileSystems;
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
     // A move within one file system is a rename and needs no sizes; it counts as one file, or
     // none for a folder.
-    if (move_ && OnOneFileSystem(sources[i], targets[i])) {
+    struct stat source {};
+    if (move_ && fileSystems.Same(sources[i], targets[i], &source)) {
       bytes.emplace_back();
-      files_ += fs::is_directory(fs::symlink_status(sources[i])) ? 0 : 1;
+      files_ += S_ISDIR(source.st_mode) ? 0 : 1;
     } else {
       const kp::TreeContent content = kp::TreeContentOf(sources[i]);
       total_ += *bytes.emplace_back(content.bytes);
@@ -322,7 +357,16 @@ int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Tak
   }
 }
 
-int CFileTransfer::Place(const fs::path& temporary, fs::path* target, Taken taken) {
+int CFileTransfer::Place(const fs::path& temporary, int fd, fs::path* target, Taken taken) {
+  if (temporary.empty()) {
+    // Each name is tried by the link itself, which never replaces.
+    const fs::path wanted = *target;
+    for (int number = 2; !LinkUnnamed(fd, *target); ++number) {
+      if (errno != EEXIST || taken != Taken::kCountUp) return errno;
+      *target = NumberedName(wanted, number);
+    }
+    return 0;
+  }
   if (taken == Taken::kReplace) {
     // The whole new file takes the name at once; the file it replaces stays whole until then.
     if (::rename(temporary.c_str(), target->c_str()) == 0) return 0;
@@ -357,7 +401,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   struct stat info {};
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
-  Descriptor out(CreateTemporary(target, &temporary));
+  Descriptor out(CreateUnnamed(target, &temporary, taken == Taken::kReplace));
   // A target folder that is missing is made, with the folders it lies in.
   while (out.fd < 0) {
     const int error = errno;
@@ -366,7 +410,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
     if (!fs::create_directories(target.parent_path(), ignored) && !RetryFolder(target.parent_path())) {
       return aborted_ ? ECANCELED : error;
     }
-    out.fd = CreateTemporary(target, &temporary);
+    out.fd = CreateUnnamed(target, &temporary, taken == Taken::kReplace);
   }
   off_t at = 0;
   int error = 0;
@@ -374,11 +418,13 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
     if (fileStep_) fileStep_(static_cast<uint64_t>(done), static_cast<uint64_t>(info.st_size));
   };
   fileStep(0);
-  // Only the stretches that hold data are copied; the holes between them stay holes.
+  // Only the stretches that hold data are copied; the holes between them stay holes. A file
+  // with as many blocks as bytes has none, and is copied whole without looking for them.
+  const bool sparse = info.st_blocks * 512 < info.st_size;
   while (at < info.st_size && !error) {
-    const off_t data = ::lseek(in, at, SEEK_DATA);
+    const off_t data = sparse ? ::lseek(in, at, SEEK_DATA) : at;
     if (data < 0) break;  // only a hole up to the end
-    const off_t hole = std::min<off_t>(::lseek(in, data, SEEK_HOLE), info.st_size);
+    const off_t hole = sparse ? std::min<off_t>(::lseek(in, data, SEEK_HOLE), info.st_size) : info.st_size;
     done_ += static_cast<uint64_t>(data - at);
     for (at = data; at < hole && !error; at = std::min<off_t>(at + kPiece, hole)) {
       const off_t end = std::min<off_t>(at + kPiece, hole);
@@ -390,16 +436,18 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   }
   if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, CopyMode(info.st_mode)) != 0 ||
-                 ::futimens(out.fd, times) != 0 || (move_ && ::fsync(out.fd) != 0))) {
+  // A hole at the end is made by the size alone.
+  if (!error && ((at < info.st_size && ::ftruncate(out.fd, info.st_size) != 0) ||
+                 ::fchmod(out.fd, CopyMode(info.st_mode)) != 0 || ::futimens(out.fd, times) != 0 ||
+                 (move_ && ::fsync(out.fd) != 0))) {
     error = errno;
   }
   if (error) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     return error;
   }
   fs::path placed = target;
-  if (const int placing = Place(temporary, &placed, taken)) return placing;
+  if (const int placing = Place(temporary, out.fd, &placed, taken)) return placing;
   arrived_.push_back(placed);
   FileDone();
   return 0;
@@ -583,7 +631,7 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target, std::option
   }
   ::unlink(temporary.c_str());
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-  if (const int placing = Place(temporary, &target, taken)) return placing;
+  if (const int placing = Place(temporary, -1, &target, taken)) return placing;
   arrived_.push_back(target);
   FileDone();
   return 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the file layer in the middle of a copy: the program's own calls that write a
 // copy's bytes are replaced here by ones that write part of what they are given, then fail
-// with the chosen error, and only for the hidden files a transfer writes.
+// with the chosen error, and only for the files a transfer writes before they take their name.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,9 @@ bool IntoTransferFile(int fd) {
   char link[64], path[PATH_MAX] = {};
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t length = ::readlink(link, path, sizeof path - 1);
-  return length > 0 && std::string(path, static_cast<size_t>(length)).find(".kelvo-") != std::string::npos;
+  const std::string name(path, length > 0 ? static_cast<size_t>(length) : 0);
+  // A hidden named file, or one without a name yet.
+  return name.find(".kelvo-") != std::string::npos || name.ends_with(" (deleted)");
 }
 
 // Whether the write of `length` bytes fails now; else the length to write, half of it the
@@ -153,12 +155,17 @@ TEST(FileTransferFaults, MissingSourcesAndTooLongNamesFailWithTheirCodesAndNothi
     EXPECT_EQ(transfer.Failures()[0].code, c.code);
     EXPECT_TRUE(fs::is_empty(to)) << "nothing arrived under another name";
   }
-  // The longest name the system takes is a name a copy takes, though its hidden name is cut.
+  // The longest name the system takes is a name a copy takes, and one that replaces the file
+  // of that name too, though its hidden name is cut.
   const std::string accented = std::string(NAME_MAX - 6, 'n') + "\xc3\xa9.jpg";  // NAME_MAX bytes
   for (const std::string& name : {longest, accented}) {
-    CFileTransfer transfer(false, false, nullptr);
-    EXPECT_TRUE(transfer.Run({from / "a.jpg"}, {to / name}));
-    EXPECT_EQ(ReadFileBytes(to / name), "a");
+    for (const char* bytes : {"a", "b"}) {
+      WriteFileBytes(from / "a.jpg", bytes);
+      CFileTransfer transfer(false, false, nullptr);
+      transfer.SetTakenNameQuestion([](const fs::path&, fs::path*, bool) { return static_cast<int>(kTakenReplace); });
+      EXPECT_TRUE(transfer.Run({from / "a.jpg"}, {to / name}));
+      EXPECT_EQ(ReadFileBytes(to / name), bytes);
+    }
   }
   EXPECT_TRUE(NoHiddenFiles(to));
 }
