@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
+constexpr off_t kLargeFile = 10 << 20;  // larger copies on one disk bypass the system's cache
 constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 constexpr int kTryAgain = -2;        // the user asked to try an entry again
 constexpr int kDeferred = -3;        // put back until the other entries are done
@@ -115,6 +116,20 @@ bool CopyRange(int in, int out, off_t from, off_t to) {
     outAt += read;
   }
   return true;
+}
+
+// Writes the copied piece out and lets the system's cache forget it, so that a large copy on
+// one disk does not push out of the cache what the user is working with.
+void LeaveCache(int out, off_t from, off_t to) {
+  ::sync_file_range(out, from, to - from,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  ::posix_fadvise(out, from, to - from, POSIX_FADV_DONTNEED);
+}
+
+// Whether the copy from one descriptor into the other is a large one on one disk.
+bool LargeOnOneDisk(int in, int out, off_t size) {
+  struct stat from {}, into {};
+  return size > kLargeFile && ::fstat(in, &from) == 0 && ::fstat(out, &into) == 0 && from.st_dev == into.st_dev;
 }
 
 // "name (2).ext" for number 2: the names a taken one is counted up through.
@@ -421,6 +436,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   // Only the stretches that hold data are copied; the holes between them stay holes. A file
   // with as many blocks as bytes has none, and is copied whole without looking for them.
   const bool sparse = info.st_blocks * 512 < info.st_size;
+  const bool uncached = LargeOnOneDisk(in, out.fd, info.st_size);
   while (at < info.st_size && !error) {
     const off_t data = sparse ? ::lseek(in, at, SEEK_DATA) : at;
     if (data < 0) break;  // only a hole up to the end
@@ -429,6 +445,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
     for (at = data; at < hole && !error; at = std::min<off_t>(at + kPiece, hole)) {
       const off_t end = std::min<off_t>(at + kPiece, hole);
       if (!CopyRange(in, out.fd, at, end)) error = errno ? errno : EIO;
+      if (!error && uncached) LeaveCache(out.fd, at, end);
       done_ += static_cast<uint64_t>(end - at);
       fileStep(end);
       if (!error && !Tick()) error = ECANCELED;

@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -869,5 +872,42 @@ TEST(FileTransfer, AFolderThatCannotBeMadeIsAskedAboutAndAMissingTargetFolderIsM
     EXPECT_EQ(fs::exists(blocked / "album" / "b.jpg"), c.whole);
     if (!c.retry) EXPECT_EQ(ReadFileBytes(blocked), "in the way");
     fs::remove_all(blocked);
+  }
+}
+
+// The share of the file's pages that the system's cache holds.
+double CachedShare(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const size_t size = fs::file_size(file), page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  const bool read = view != MAP_FAILED && ::mincore(view, size, resident.data()) == 0;
+  if (view != MAP_FAILED) ::munmap(view, size);
+  ::close(fd);
+  if (!read) return -1;
+  return static_cast<double>(std::count_if(resident.begin(), resident.end(), [](unsigned char p) { return p & 1; })) /
+         static_cast<double>(resident.size());
+}
+
+TEST(FileTransfer, ALargeCopyOnOneDiskLeavesTheSystemCacheAndASmallOneStaysInIt) {
+  const fs::path folder = kelvo::test::MakeTempDir("cache");
+  struct statfs volume {};
+  ASSERT_EQ(::statfs(folder.c_str(), &volume), 0);
+  if (volume.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a memory file system is all cache";
+  struct Case {
+    size_t bytes;
+    bool cached;
+  } const cases[] = {{24 << 20, false}, {4 << 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    WriteFileBytes(folder / "scan.tif", std::string(c.bytes, 's'));
+    CFileTransfer copy(false, false, nullptr);
+    ASSERT_TRUE(copy.Run({folder / "scan.tif"}, {folder / "copy.tif"}));
+    EXPECT_EQ(fs::file_size(folder / "copy.tif"), c.bytes);
+    const double share = CachedShare(folder / "copy.tif");
+    ASSERT_GE(share, 0);
+    if (c.cached) EXPECT_GT(share, 0.9);
+    if (!c.cached) EXPECT_LT(share, 0.2);
+    fs::remove(folder / "copy.tif");
   }
 }
