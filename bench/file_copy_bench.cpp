@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_smoke.h"
 #include "bench/bench_spawn.h"
+#include "bench/random_files.h"
 #include "klu/browser/fileops/file_transfer.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +26,7 @@ const int kPhotos = BenchWork(200, 2);
 constexpr size_t kPhotoBytes = 5 << 20;  // camera JPEGs are incompressible like these bytes
 
 void MakePhotos(const fs::path& folder) {
-  fs::create_directories(folder);
-  std::mt19937_64 random(44);
-  std::vector<uint64_t> bytes(kPhotoBytes / 8);
-  for (int i = 0; i < kPhotos; ++i) {
-    for (uint64_t& word : bytes) word = random();
-    std::ofstream(folder / ("IMG_" + std::to_string(1000 + i) + ".JPG"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(kPhotoBytes));
-  }
+  WriteRandomFiles(folder, kPhotos, kPhotoBytes, 1000, 44);
   ::sync();
 }
 

@@ -11,11 +11,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "kba/media_side_files.h"
+#include "kba/media_worker.h"
 #include "platform/shell/recycle_bin.h"
+#include "platform/win/errors.h"
+#include "platform/win/file_handles.h"
 #include "platform/win/text.h"
 #include "platform/win/tree_size.h"
 
@@ -24,8 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
+constexpr off_t kLargeFile = 10 << 20;  // larger copies on one disk bypass the system's cache
 constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 constexpr int kTryAgain = -2;        // the user asked to try an entry again
+constexpr int kDeferred = -3;        // put back until the other entries are done
+constexpr int kInUseTries = 3;       // attempts on a source in use in the second pass
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {
@@ -46,12 +54,39 @@ bool Inside(const fs::path& path, const fs::path& folder) {
   return mismatch.first == b.end();
 }
 
-// A hidden name beside the target, made exclusively, open for writing.
+// A hidden name beside the target, made exclusively, open for writing. It holds as much of the
+// target's name as fits the system's limit on one name, cut between two characters, so that
+// a target of a long name that the system takes is not refused for its temporary name.
 int CreateTemporary(const fs::path& target, fs::path* temporary) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".kelvo-XXXXXX")).string();
+  constexpr std::string_view kMark = ".kelvo-XXXXXX";
+  std::string name = target.filename().string();
+  if (size_t room = NAME_MAX - 1 - kMark.size(); name.size() > room) {
+    while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80) --room;
+    name.resize(room);
+  }
+  std::string pattern = (target.parent_path() / ("." + name + std::string(kMark))).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) *temporary = pattern;
   return fd;
+}
+
+// A file without a name in the target's folder, open for writing, which takes its name only
+// when whole and vanishes with its descriptor otherwise; the hidden named file where the
+// file system cannot make one (temporary then holds its name) or the name must replace
+// another.
+int CreateUnnamed(const fs::path& target, fs::path* temporary, bool replacing) {
+  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;  // how it takes a name
+  if (!replacing && linkable) {
+    const int fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
+  return CreateTemporary(target, temporary);
+}
+
+// Gives an unnamed file the name, which must be free.
+bool LinkUnnamed(int fd, const fs::path& target) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Copies bytes [from, to) of one descriptor into the other at the same offsets.
@@ -83,20 +118,87 @@ bool CopyRange(int in, int out, off_t from, off_t to) {
   return true;
 }
 
+// Writes the copied piece out and lets the system's cache forget it, so that a large copy on
+// one disk does not push out of the cache what the user is working with.
+void LeaveCache(int out, off_t from, off_t to) {
+  ::sync_file_range(out, from, to - from,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  ::posix_fadvise(out, from, to - from, POSIX_FADV_DONTNEED);
+}
+
+// Whether the copy from one descriptor into the other is a large one on one disk.
+bool LargeOnOneDisk(int in, int out, off_t size) {
+  struct stat from {}, into {};
+  return size > kLargeFile && ::fstat(in, &from) == 0 && ::fstat(out, &into) == 0 && from.st_dev == into.st_dev;
+}
+
 // "name (2).ext" for number 2: the names a taken one is counted up through.
 fs::path NumberedName(const fs::path& path, int number) {
   return path.parent_path() / (path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string());
 }
 
-// Whether the source lies on the file system of the folder its target goes into.
 // A file moved out of the trash is restored: the trash forgets it.
 void LeftTrash(const fs::path& source) { kp::shell::ForgetTrashEntry(kp::Utf8ToWide(source.string())); }
 
-bool OnOneFileSystem(const fs::path& source, const fs::path& target) {
-  struct stat from {}, into {};
-  return ::lstat(source.c_str(), &from) == 0 && ::stat(target.parent_path().c_str(), &into) == 0 &&
-         from.st_dev == into.st_dev;
+// The file operation's error code for an error of the transfer of the source.
+DWORD OperationCode(int error, const fs::path& source) {
+  if (error == EBUSY) return ERROR_SHARING_VIOLATION;
+  std::error_code ignored;
+  if (error == ENOENT && !fs::exists(source.parent_path(), ignored)) return ERROR_PATH_NOT_FOUND;
+  return kp::Win32ErrorFromErrno(error);
 }
+
+// Gives the media worker, which may be reading the file, up to about six seconds to go on to
+// its next request.
+void WaitForMediaWorker() {
+  constexpr DWORD kWait = 300;
+  DWORD batch = KdaThreadSpeculativeWaitForRequestChangeFirst(kWait, nullptr);
+  for (int wait = 0; batch != 0 && wait < 20; ++wait) {
+    batch = KdaThreadSpeculativeWaitForRequestChangeNext(kWait, batch, nullptr);
+  }
+}
+
+// Removes what a move copied out of the source folder: every file and link except those kept,
+// and the folders that are empty then. What is kept stays with the folders that hold it.
+void RemoveMovedSource(const fs::path& folder, const std::vector<fs::path>& kept) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (std::find(kept.begin(), kept.end(), entry.path()) != kept.end()) continue;
+    if (entry.is_directory(error) && !entry.is_symlink(error)) {
+      RemoveMovedSource(entry.path(), kept);
+    } else {
+      ::unlink(entry.path().c_str());
+    }
+  }
+  ::rmdir(folder.c_str());
+}
+
+// Whether the two paths name one entry.
+bool SamePath(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
+// Whether a source lies on the file system of the folder its target goes into, and what the
+// source is. The folder asked about last is remembered, since a transfer's targets mostly
+// share one.
+class FileSystems {
+ public:
+  bool Same(const fs::path& source, const fs::path& target, struct stat* from) {
+    if (!known_ || target.parent_path() != folder_) {
+      known_ = true;
+      folder_ = target.parent_path();
+      struct stat into {};
+      device_ = ::stat(folder_.c_str(), &into) == 0 ? std::optional<dev_t>(into.st_dev) : std::nullopt;
+    }
+    return device_ && ::lstat(source.c_str(), from) == 0 && from->st_dev == *device_;
+  }
+
+ private:
+  bool known_ = false;
+  fs::path folder_;
+  std::optional<dev_t> device_;
+};
 
 }  // namespace
 
@@ -151,12 +253,14 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   total_ = 0;
   std::vector<std::optional<uint64_t>> bytes;
   bytes.reserve(sources.size());
+  FileSystems fileSystems;
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
     // A move within one file system is a rename and needs no sizes; it counts as one file, or
     // none for a folder.
-    if (move_ && OnOneFileSystem(sources[i], targets[i])) {
+    struct stat source {};
+    if (move_ && fileSystems.Same(sources[i], targets[i], &source)) {
       bytes.emplace_back();
-      files_ += fs::is_directory(fs::symlink_status(sources[i])) ? 0 : 1;
+      files_ += S_ISDIR(source.st_mode) ? 0 : 1;
     } else {
       const kp::TreeContent content = kp::TreeContentOf(sources[i]);
       total_ += *bytes.emplace_back(content.bytes);
@@ -173,22 +277,57 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
     const int error = move_ ? WhileUnreadable(sources[i], targets[i],
                                               [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
                             : CopyEntry(sources[i], targets[i]);
-    if (error == kSkippedFile) {
-      ++skipped_;
-      FileDone();
-    } else if (error == ECANCELED && aborted_) {
+    if (error == kDeferred) {
+      deferred_.push_back({sources[i], targets[i], move_, bytes[i]});
+    } else if (!Account(sources[i], error)) {
       break;
-    } else if (error && !aborted_) {
-      failures_.push_back({sources[i], error});
     }
   }
+  if (!aborted_ && (!deferred_.empty() || !emptiedFolders_.empty())) RunSecondPass();
   Tick();
   return failures_.empty() && !aborted_ && skipped_ == 0;
+}
+
+bool CFileTransfer::Account(const fs::path& source, int error) {
+  if (error == kSkippedFile) {
+    ++skipped_;
+    FileDone();
+  } else if (error == ECANCELED && aborted_) {
+    return false;
+  } else if (error && !aborted_) {
+    failures_.push_back({source, error, OperationCode(error, source)});
+  }
+  return true;
+}
+
+void CFileTransfer::RunSecondPass() {
+  secondPass_ = true;
+  std::vector<fs::path> putBack;
+  for (const Deferred& entry : deferred_) {
+    putBack.push_back(entry.source);
+    if (!Tick()) break;
+    const auto move = [&] { return MoveEntry(entry.source, entry.target, entry.bytes); };
+    if (!Account(entry.source, entry.move ? WhileUnreadable(entry.source, entry.target, move)
+                                          : CopyEntry(entry.source, entry.target))) {
+      break;
+    }
+  }
+  if (aborted_) return;
+  // What could not go stays in its source folder; the rest of each moved folder goes now.
+  for (auto folder = emptiedFolders_.rbegin(); folder != emptiedFolders_.rend(); ++folder) {
+    RemoveMovedSource(*folder, putBack);
+    if (!fs::exists(fs::symlink_status(*folder))) LeftTrash(*folder);
+  }
 }
 
 int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Taken* taken) {
   *taken = renameOnCollision_ ? Taken::kCountUp : Taken::kFail;
   if (!ask_) return 0;
+  // A file copied onto itself takes a free name beside itself without a question.
+  if (!move_ && SamePath(source, *target)) {
+    *taken = Taken::kCountUp;
+    return 0;
+  }
   for (;;) {
     struct stat info {};
     // A free name, or a folder of that name, is left to the placing.
@@ -233,7 +372,16 @@ int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Tak
   }
 }
 
-int CFileTransfer::Place(const fs::path& temporary, fs::path* target, Taken taken) {
+int CFileTransfer::Place(const fs::path& temporary, int fd, fs::path* target, Taken taken) {
+  if (temporary.empty()) {
+    // Each name is tried by the link itself, which never replaces.
+    const fs::path wanted = *target;
+    for (int number = 2; !LinkUnnamed(fd, *target); ++number) {
+      if (errno != EEXIST || taken != Taken::kCountUp) return errno;
+      *target = NumberedName(wanted, number);
+    }
+    return 0;
+  }
   if (taken == Taken::kReplace) {
     // The whole new file takes the name at once; the file it replaces stays whole until then.
     if (::rename(temporary.c_str(), target->c_str()) == 0) return 0;
@@ -268,23 +416,36 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   struct stat info {};
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
-  Descriptor out(CreateTemporary(target, &temporary));
-  if (out.fd < 0) return errno;
+  Descriptor out(CreateUnnamed(target, &temporary, taken == Taken::kReplace));
+  // A target folder that is missing is made, with the folders it lies in.
+  while (out.fd < 0) {
+    const int error = errno;
+    std::error_code ignored;
+    if (error != ENOENT || fs::exists(target.parent_path(), ignored)) return error;
+    if (!fs::create_directories(target.parent_path(), ignored) && !RetryFolder(target.parent_path())) {
+      return aborted_ ? ECANCELED : error;
+    }
+    out.fd = CreateUnnamed(target, &temporary, taken == Taken::kReplace);
+  }
   off_t at = 0;
   int error = 0;
   const auto fileStep = [&](off_t done) {
     if (fileStep_) fileStep_(static_cast<uint64_t>(done), static_cast<uint64_t>(info.st_size));
   };
   fileStep(0);
-  // Only the stretches that hold data are copied; the holes between them stay holes.
+  // Only the stretches that hold data are copied; the holes between them stay holes. A file
+  // with as many blocks as bytes has none, and is copied whole without looking for them.
+  const bool sparse = info.st_blocks * 512 < info.st_size;
+  const bool uncached = LargeOnOneDisk(in, out.fd, info.st_size);
   while (at < info.st_size && !error) {
-    const off_t data = ::lseek(in, at, SEEK_DATA);
+    const off_t data = sparse ? ::lseek(in, at, SEEK_DATA) : at;
     if (data < 0) break;  // only a hole up to the end
-    const off_t hole = std::min<off_t>(::lseek(in, data, SEEK_HOLE), info.st_size);
+    const off_t hole = sparse ? std::min<off_t>(::lseek(in, data, SEEK_HOLE), info.st_size) : info.st_size;
     done_ += static_cast<uint64_t>(data - at);
     for (at = data; at < hole && !error; at = std::min<off_t>(at + kPiece, hole)) {
       const off_t end = std::min<off_t>(at + kPiece, hole);
       if (!CopyRange(in, out.fd, at, end)) error = errno ? errno : EIO;
+      if (!error && uncached) LeaveCache(out.fd, at, end);
       done_ += static_cast<uint64_t>(end - at);
       fileStep(end);
       if (!error && !Tick()) error = ECANCELED;
@@ -292,16 +453,18 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   }
   if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, CopyMode(info.st_mode)) != 0 ||
-                 ::futimens(out.fd, times) != 0 || (move_ && ::fsync(out.fd) != 0))) {
+  // A hole at the end is made by the size alone.
+  if (!error && ((at < info.st_size && ::ftruncate(out.fd, info.st_size) != 0) ||
+                 ::fchmod(out.fd, CopyMode(info.st_mode)) != 0 || ::futimens(out.fd, times) != 0 ||
+                 (move_ && ::fsync(out.fd) != 0))) {
     error = errno;
   }
   if (error) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     return error;
   }
   fs::path placed = target;
-  if (const int placing = Place(temporary, &placed, taken)) return placing;
+  if (const int placing = Place(temporary, out.fd, &placed, taken)) return placing;
   arrived_.push_back(placed);
   FileDone();
   return 0;
@@ -312,11 +475,32 @@ mode_t CFileTransfer::CopyMode(mode_t mode) const {
   return mode & (readOnlyCopies_ ? 07555 : 07777);
 }
 
+bool CFileTransfer::RetryFolder(const fs::path& folder) {
+  if (!askFolder_) return false;
+  if (askFolder_(folder)) return true;
+  aborted_ = true;
+  return false;
+}
+
 int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, const struct stat& info) {
-  if (Inside(wanted, source)) return EINVAL;
+  // A folder copied into the folder that holds it takes a free name beside itself; it never
+  // goes into itself.
+  const bool ontoItself = SamePath(source, wanted);
+  if (!ontoItself && Inside(wanted, source)) return EINVAL;
   fs::path target = wanted;
-  for (int number = 2; ::mkdir(target.c_str(), 0700) != 0; ++number) {
-    if (errno != EEXIST || !renameOnCollision_) return errno;
+  // Where the user is asked about taken names, a folder of the name takes the copied files
+  // in, each file settling its own name; what it held stays whatever happens to the copy.
+  bool merged = false;
+  for (int number = 2; !merged && ::mkdir(target.c_str(), 0700) != 0; ++number) {
+    if (errno != EEXIST) {
+      const int error = errno;
+      if (!RetryFolder(target)) return aborted_ ? ECANCELED : error;
+      --number;  // the same name once more
+      continue;
+    }
+    merged = !ontoItself && ask_ && fs::is_directory(fs::symlink_status(target));
+    if (merged) break;
+    if (!ontoItself && !renameOnCollision_) return EEXIST;
     target = NumberedName(wanted, number);
   }
   const size_t arrivedBefore = arrived_.size();
@@ -325,6 +509,11 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   walk_.push_back(fs::weakly_canonical(source, listing));
   for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
     error = CopyEntry(entry.path(), target / entry.path().filename());
+    if (error == kDeferred) {
+      // The file's size was counted with its folder's.
+      deferred_.push_back({entry.path(), target / entry.path().filename(), move_, kp::TreeFileBytes(entry.path())});
+      error = 0;
+    }
     if (error == kSkippedFile) {
       ++skipped_;
       FileDone();
@@ -336,14 +525,15 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   if (!error && listing) error = listing.value();
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   const mode_t mode = options_.writableCopies ? (info.st_mode & 07777) | S_IWUSR : info.st_mode & 07777;
-  if (!error && (::chmod(target.c_str(), mode) != 0 ||
+  if (!error && !merged && (::chmod(target.c_str(), mode) != 0 ||
                  ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)) {
     error = errno;
   }
   arrived_.resize(arrivedBefore);
   if (error) {
+    std::erase_if(deferred_, [&](const Deferred& entry) { return Inside(entry.target, target); });
     std::error_code ignored;
-    fs::remove_all(target, ignored);  // only what this copy made
+    if (!merged) fs::remove_all(target, ignored);  // only what this copy made
     return error;
   }
   arrived_.push_back(target);
@@ -359,7 +549,11 @@ int CFileTransfer::AfterUnwritable(int error, const fs::path& source, const fs::
   // A source that cannot be read fails on its own opening; these come from the target's side.
   const bool unwritable = error == EROFS || ((error == EACCES || error == EPERM) && ::access(source.c_str(), R_OK) == 0);
   if (!unwritable || !askUnwritable_) return error;
-  switch (askUnwritable_(target)) {
+  return Obey(askUnwritable_(target));
+}
+
+int CFileTransfer::Obey(int answer) {
+  switch (answer) {
     case kUnwritableRetry:
       return kTryAgain;
     case kUnwritableIgnore:
@@ -370,10 +564,27 @@ int CFileTransfer::AfterUnwritable(int error, const fs::path& source, const fs::
   }
 }
 
+int CFileTransfer::AfterInUse(const fs::path& source, int* tries) {
+  if (!secondPass_) return kDeferred;
+  if (++*tries < kInUseTries) {
+    WaitForMediaWorker();
+    return Tick() ? kTryAgain : ECANCELED;
+  }
+  if (!askInUse_) return EBUSY;
+  *tries = kInUseTries - 1;  // after Retry one more attempt, then the question again
+  return Obey(askInUse_(source));
+}
+
 int CFileTransfer::WhileUnreadable(const fs::path& source, const fs::path& target, const std::function<int()>& attempt) {
+  int inUseTries = 0;
   for (;;) {
     const int error = attempt();
-    if (error == 0 || error == kSkippedFile || error == ECANCELED) return error;
+    if (error == 0 || error == kSkippedFile || error == kDeferred || error == ECANCELED) return error;
+    if (error == EBUSY) {
+      const int answer = AfterInUse(source, &inUseTries);
+      if (answer == kTryAgain) continue;
+      return answer;
+    }
     struct stat info {};
     const bool unreadable = error == EIO || (error == ENOENT && ::lstat(source.c_str(), &info) != 0);
     if (!unreadable) {
@@ -419,6 +630,8 @@ int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target, std::o
   if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | (options_.followLinks ? 0 : O_NOFOLLOW)));
   if (in.fd < 0) return errno;
+  // A file another open of the suite is writing is copied only once it is whole.
+  if (!kp::KeepWritersOut(in.fd)) return EBUSY;
   return CopyFile(source, target, in.fd, settled);
 }
 
@@ -435,7 +648,7 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target, std::option
   }
   ::unlink(temporary.c_str());
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-  if (const int placing = Place(temporary, &target, taken)) return placing;
+  if (const int placing = Place(temporary, -1, &target, taken)) return placing;
   arrived_.push_back(target);
   FileDone();
   return 0;
@@ -449,6 +662,30 @@ bool CFileTransfer::RenameFree(const fs::path& source, fs::path* target, Taken t
     *target = NumberedName(wanted, number);
   }
   return true;
+}
+
+int CFileTransfer::MoveInto(const fs::path& source, const fs::path& folder) {
+  std::error_code listing;
+  std::vector<fs::path> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
+    entries.push_back(entry.path());
+    if (!entry.is_directory(listing)) ++files_;  // a folder moved whole counts none
+  }
+  if (listing) return listing.value();
+  if (countStep_) countStep_(filesDone_, files_);
+  for (const fs::path& entry : entries) {
+    const fs::path target = folder / entry.filename();
+    const int error = WhileUnreadable(entry, target, [&] { return MoveEntry(entry, target, std::nullopt); });
+    if (error == kSkippedFile) {
+      ++skipped_;
+      FileDone();
+    } else if (error) {
+      return error;
+    }
+  }
+  ::rmdir(source.c_str());  // what was left out stays in it
+  arrived_.push_back(folder);
+  return 0;
 }
 
 int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std::optional<uint64_t> bytes) {
@@ -466,7 +703,12 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
     LeftTrash(source);
     return 0;
   }
-  if (errno != EXDEV) return errno;
+  const int renaming = errno;
+  if ((renaming == EEXIST || renaming == ENOTEMPTY) && S_ISDIR(info.st_mode) && ask_ &&
+      fs::is_directory(fs::symlink_status(target))) {
+    return MoveInto(source, target);
+  }
+  if (renaming != EXDEV) return renaming;
   // Two mounts of one file system: what was taken for a rename is copied after all.
   if (!bytes) {
     const kp::TreeContent content = kp::TreeContentOf(source);
@@ -475,12 +717,17 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
   }
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
-  const size_t skippedBefore = skipped_;
+  const size_t skippedBefore = skipped_, deferredBefore = deferred_.size();
   // The copy takes the name as settled here; a folder's files settle their own names.
   const int copied = CopyEntry(source, target, S_ISDIR(info.st_mode) ? std::nullopt : std::optional<Taken>(taken));
   if (copied) return copied;
   // A file skipped inside a folder was never copied: the folder stays where it was, whole.
   if (skipped_ != skippedBefore) return 0;
+  // Files put back for the second pass go then; the rest of the folder goes after them.
+  if (deferred_.size() != deferredBefore) {
+    emptiedFolders_.push_back(source);
+    return 0;
+  }
   std::error_code error;
   fs::remove_all(source, error);
   if (error) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/types.h"
+
 // How links, read-only sources and the files that travel with a photo are handled.
 struct FileTransferOptions {
   // A symbolic link is entered like what it leads to: a linked folder becomes a plain new
@@ -64,7 +66,8 @@ class CFileTransfer {
 
   struct Failure {
     std::filesystem::path source;
-    int error;  // the system's error number
+    int error;   // the system's error number; EBUSY for a file another open of the suite writes
+    DWORD code;  // the same as a file operation's error code
   };
 
   CFileTransfer(bool move, bool renameOnCollision, Step step);
@@ -94,6 +97,15 @@ class CFileTransfer {
   // no permission to write there. Without it the entry fails with that error.
   using UnwritableQuestion = std::function<int(const std::filesystem::path& target)>;
   void SetUnwritableQuestion(UnwritableQuestion ask) { askUnwritable_ = std::move(ask); }
+  // Asked (an UnwritableAnswer) about a source that another open of the suite still writes
+  // after it was put back until the other files were done and tried three times more. Without
+  // it the entry fails with EBUSY.
+  using InUseQuestion = std::function<int(const std::filesystem::path& source)>;
+  void SetInUseQuestion(InUseQuestion ask) { askInUse_ = std::move(ask); }
+  // Asked when a target folder cannot be made: true tries again, false stops the transfer.
+  // Without it the entry fails with the error.
+  using FolderQuestion = std::function<bool(const std::filesystem::path& folder)>;
+  void SetFolderQuestion(FolderQuestion ask) { askFolder_ = std::move(ask); }
   // Told how many files (entries that are not folders) are done, skipped ones included, of how
   // many: once the sources are counted and after each file.
   using CountStep = std::function<void(uint64_t filesDone, uint64_t files)>;
@@ -129,23 +141,42 @@ class CFileTransfer {
   // The answer to a failed attempt that cannot write the target: kTryAgain, or the result (the
   // error itself when nobody is asked).
   int AfterUnwritable(int error, const std::filesystem::path& source, const std::filesystem::path& target);
+  // What an UnwritableAnswer asks for: kTryAgain, kSkippedFile, or ECANCELED (stopping).
+  int Obey(int answer);
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
   int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd,
                std::optional<Taken> settled);
+  // Whether to try again to make the folder: false when nobody is asked or the user stops.
+  bool RetryFolder(const std::filesystem::path& folder);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
   // bytes: what the source holds, as Run sized it before the transfer began; none for an entry
   // Run took for a rename.
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<uint64_t> bytes);
+  // Moves what the source folder holds into the folder of its name on the same file system,
+  // each entry settling its own name, and removes the source folder when it is empty then.
+  int MoveInto(const std::filesystem::path& source, const std::filesystem::path& folder);
   // Asks about a taken target name until it is settled: 0 with how the name is taken (and the
   // target perhaps renamed), kSkippedFile, or ECANCELED.
   int SettleTakenName(const std::filesystem::path& source, std::filesystem::path* target, Taken* taken);
   // The settled answer when there is one, else SettleTakenName's.
   int TakeSettled(const std::filesystem::path& source, std::filesystem::path* target, std::optional<Taken> settled,
                   Taken* taken);
-  int Place(const std::filesystem::path& temporary, std::filesystem::path* target, Taken taken);
+  // Gives the finished file its name: the hidden named temporary, or the unnamed file of the
+  // descriptor when there is no temporary name.
+  int Place(const std::filesystem::path& temporary, int fd, std::filesystem::path* target, Taken taken);
   // Renames the entry to the target as taken says, never replacing; false with errno.
   static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
+  // A source another open of the suite writes: put back for the second pass on the first,
+  // tried again after waiting for the media worker on the second.
+  // kDeferred on the first pass; on the second kTryAgain (after a wait) until the tries are
+  // used up, then the question's answer: kTryAgain, kSkippedFile, ECANCELED, or EBUSY unasked.
+  int AfterInUse(const std::filesystem::path& source, int* tries);
+  // Counts a finished entry's result; false when the transfer stops.
+  bool Account(const std::filesystem::path& source, int error);
+  // The second pass over the entries put back, then the removal of the moved folders they
+  // kept from going.
+  void RunSecondPass();
   bool Tick();
   // One more file is done or skipped.
   void FileDone();
@@ -167,6 +198,18 @@ class CFileTransfer {
   UnreadableQuestion askUnreadable_;
   DiskFullQuestion askDiskFull_;
   UnwritableQuestion askUnwritable_;
+  InUseQuestion askInUse_;
+  FolderQuestion askFolder_;
+  // An entry put back because its source was in use, with how it is done again.
+  struct Deferred {
+    std::filesystem::path source, target;
+    bool move;
+    std::optional<uint64_t> bytes;
+  };
+  std::vector<Deferred> deferred_;
+  bool secondPass_ = false;
+  // Source folders of a move that are removed once the entries put back have gone.
+  std::vector<std::filesystem::path> emptiedFolders_;
   bool skipAllUnreadable_ = false;
   // The answers given for all further files.
   bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,

@@ -163,14 +163,25 @@ int AskUnreadable(HWND window, const fs::path& source) {
   }
 }
 
-// Asks the same way what to do with a target that cannot be written.
-int AskUnwritable(HWND window, const fs::path& target) {
-  ::ShowWindow(window, SW_SHOW);
-  switch (AskAfterWriteFailure(window, target.wstring())) {
+// The transfer's answer for the button that closed an Abort, Retry and Ignore question.
+int UnwritableAnswerOf(int button) {
+  switch (button) {
     case IDRETRY: return kUnwritableRetry;
     case IDIGNORE: return kUnwritableIgnore;
     default: return kUnwritableAbort;
   }
+}
+
+// Asks the same way what to do with a target that cannot be written.
+int AskUnwritable(HWND window, const fs::path& target) {
+  ::ShowWindow(window, SW_SHOW);
+  return UnwritableAnswerOf(AskAfterWriteFailure(window, target.wstring()));
+}
+
+// Asks the same way what to do with a source another program still writes.
+int AskInUse(HWND window, const fs::path& source) {
+  ::ShowWindow(window, SW_SHOW);
+  return UnwritableAnswerOf(AskWhileInUse(window, source.wstring()));
 }
 
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
@@ -198,6 +209,12 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     });
     transfer.SetUnwritableQuestion(
         [progress](const fs::path& target) { return AskUnwritable(progress->ProgressWindow(), target); });
+    transfer.SetFolderQuestion([progress](const fs::path& folder) {
+      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
+      return AskRetryFolder(progress->ProgressWindow(), folder.wstring());
+    });
+    transfer.SetInUseQuestion(
+        [progress](const fs::path& source) { return AskInUse(progress->ProgressWindow(), source); });
     transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
       ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
       return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);

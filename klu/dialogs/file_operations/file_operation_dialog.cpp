@@ -20,6 +20,7 @@ enum : UINT {
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
   IDS_MOVING = 30537, IDS_FILES_OF = 30538, IDS_LITTLE_ROOM = 30518, IDS_DISK_FULL = 30519, IDS_NOT_WRITTEN = 30506,
+  IDS_IN_USE = 30530, IDS_NO_FOLDER = 30501,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -180,8 +181,28 @@ bool AskRetryOnFullDisk(HWND owner, uint64_t bytes, const std::wstring& target) 
   return AppMessageBox(owner, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
 }
 
+namespace {
+
+// The text with its "%1" replaced by the path.
+std::wstring TextWithPath(int id, const std::wstring& path) {
+  std::wstring text = LoadText(id);
+  if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, path);
+  return text;
+}
+
+}  // namespace
+
 int AskAfterWriteFailure(HWND owner, const std::wstring& target) {
-  std::wstring question = LoadText(IDS_NOT_WRITTEN);
-  if (const size_t at = question.find(L"%1"); at != std::wstring::npos) question.replace(at, 2, target);
+  const std::wstring question = TextWithPath(IDS_NOT_WRITTEN, target);
   return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
+}
+
+int AskWhileInUse(HWND owner, const std::wstring& source) {
+  const std::wstring question = LoadTextFilled(IDS_IN_USE, {source});
+  return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
+}
+
+bool AskRetryFolder(HWND owner, const std::wstring& folder) {
+  const std::wstring question = TextWithPath(IDS_NO_FOLDER, folder);
+  return AppMessageBox(owner, question.c_str(), MB_RETRYCANCEL | MB_ICONWARNING, nullptr) == IDRETRY;
 }

@@ -84,3 +84,9 @@ bool AskRetryOnFullDisk(HWND owner, uint64_t bytes, const std::wstring& target);
 // Asks over the window what to do with a target that cannot be written: IDABORT, IDRETRY or
 // IDIGNORE.
 int AskAfterWriteFailure(HWND owner, const std::wstring& target);
+// Asks over the window what to do with a source that another program still writes: IDABORT,
+// IDRETRY or IDIGNORE.
+int AskWhileInUse(HWND owner, const std::wstring& source);
+// Asks over the window whether to try again to make a folder that cannot be made: true for
+// Retry.
+bool AskRetryFolder(HWND owner, const std::wstring& folder);

@@ -113,4 +113,10 @@ SharedOpenResult OpenShared(const std::string& path, const SharedOpenRequest& re
   return result;
 }
 
+bool KeepWritersOut(int fd) {
+  if (TakeShareLock(fd, ShareLock::kShared)) return true;
+  // Where the file system keeps no locks, no open of the suite can hold one either.
+  return errno != EAGAIN && errno != EACCES;
+}
+
 }  // namespace kp

@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/file_handles.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -627,3 +632,282 @@ TEST(FileTransfer, OptionsCarrySideFilesFollowLinksAndGiveWritePermissionBack) {
 }
 
 }  // namespace
+
+// Another process that writes a file through the suite's own open, until it is told to stop.
+class WriterElsewhere {
+ public:
+  explicit WriterElsewhere(const fs::path& file) {
+    int ready[2], stop[2];
+    if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(stop[1]);  // the end of the test's copy alone tells the process to stop
+      const HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      char byte = handle == INVALID_HANDLE_VALUE ? 'n' : 'y';
+      if (::write(ready[1], &byte, 1) != 1 || ::read(stop[0], &byte, 1) < 0) _exit(2);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char byte = 'n';
+    holding_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+    ::close(ready[0]);
+  }
+  ~WriterElsewhere() { Stop(); }
+  bool Holding() const { return holding_; }
+  // The process ends, and its open with it.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::close(stop_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stop_ = -1;
+  bool holding_ = false;
+};
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileTransfer, AFileAnotherProcessWritesIsPutBackAndTriedAgainAfterTheOthers) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    const char* what;
+    bool move, folder;  // a move to another file system; the photos inside one listed folder
+    int answer;         // to the question on the file in use; -1 without the question
+    bool whole;
+    std::vector<std::string> left;  // what stays in the source folder
+  };
+  const std::vector<std::string> all = {"a.jpg", "b.jpg", "c.jpg"};
+  const Case cases[] = {
+      {"a copy, the writer gone before Retry", false, false, kUnwritableRetry, true, all},
+      {"a copy, Ignore", false, false, kUnwritableIgnore, false, all},
+      {"a copy, Abort", false, false, kUnwritableAbort, false, all},
+      {"a copy without the question", false, false, -1, false, all},
+      {"a copy of a folder, Retry", false, true, kUnwritableRetry, true,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/c.jpg"}},
+      {"a move, Retry", true, false, kUnwritableRetry, true, {}},
+      {"a move, Ignore", true, false, kUnwritableIgnore, false, {"b.jpg"}},
+      {"a move of a folder, Retry", true, true, kUnwritableRetry, true, {}},
+      {"a move of a folder, Ignore", true, true, kUnwritableIgnore, false, {"shoot", "shoot/b.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = kelvo::test::MakeTempDir("in-use-from");
+    const fs::path shm = fs::path("/dev/shm") / ("kelvo-in-use-" + std::to_string(::getpid()));
+    fs::create_directories(shm);
+    const fs::path to = c.move ? shm : kelvo::test::MakeTempDir("in-use-to");
+    const fs::path photos = c.folder ? from / "shoot" : from;
+    fs::create_directories(photos);
+    for (const std::string& name : all) WriteFileBytes(photos / name, name + std::string(5000, '.'));
+    WriterElsewhere writer(photos / "b.jpg");
+    ASSERT_TRUE(writer.Holding());
+    std::vector<fs::path> sources, targets;
+    if (c.folder) {
+      sources = {photos};
+      targets = {to / "shoot"};
+    } else {
+      for (const std::string& name : all) sources.push_back(from / name), targets.push_back(to / name);
+    }
+    CFileTransfer transfer(c.move, false, nullptr);
+    int asked = 0;
+    if (c.answer >= 0) {
+      transfer.SetInUseQuestion([&](const fs::path& source) {
+        ++asked;
+        EXPECT_EQ(source, photos / "b.jpg");
+        // The photos not in use went first.
+        EXPECT_TRUE(fs::exists((c.folder ? to / "shoot" : to) / "c.jpg"));
+        if (c.answer == kUnwritableRetry) writer.Stop();
+        return c.answer;
+      });
+    }
+    EXPECT_EQ(transfer.Run(sources, targets), c.whole);
+    EXPECT_EQ(asked, c.answer >= 0 ? 1 : 0);
+    EXPECT_EQ(transfer.Aborted(), c.answer == kUnwritableAbort);
+    const fs::path arrivedIn = c.folder ? to / "shoot" : to;
+    EXPECT_EQ(fs::exists(arrivedIn / "b.jpg"), c.whole);
+    if (c.answer != kUnwritableAbort) EXPECT_TRUE(fs::exists(arrivedIn / "c.jpg"));
+    if (c.whole) EXPECT_EQ(ReadFileBytes(arrivedIn / "b.jpg"), "b.jpg" + std::string(5000, '.'));
+    EXPECT_TRUE(NoHiddenLeftovers(to));
+    EXPECT_EQ(NamesIn(from), c.left);
+    if (c.answer < 0) {
+      ASSERT_EQ(transfer.Failures().size(), 1u);
+      EXPECT_EQ(transfer.Failures()[0].error, EBUSY);
+      EXPECT_EQ(transfer.Failures()[0].code, 32u);
+    }
+    writer.Stop();
+    fs::remove_all(from);
+    fs::remove_all(to);
+  }
+}
+
+TEST(FileTransfer, AFolderOrFileCopiedOntoItselfTakesAFreeNameAndAFolderOfTheNameTakesTheFilesIn) {
+  struct Case {
+    const char* what;
+    bool move, acrossFileSystems, asking, ontoItself;
+    int answer;  // to the question on the taken b.jpg
+    std::vector<std::string> target;  // what the target folder holds afterwards, when known
+    std::vector<std::string> left;    // what stays of the source folder
+    int asked;
+  };
+  const std::vector<std::string> shoot = {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/raw", "shoot/raw/a.cr2"};
+  const Case cases[] = {
+      {"a copy into the folder holding it", false, false, true, true, kTakenCancel,
+       {"shoot", "shoot (2)", "shoot (2)/a.jpg", "shoot (2)/b.jpg", "shoot (2)/raw", "shoot (2)/raw/a.cr2",
+        "shoot/a.jpg", "shoot/b.jpg", "shoot/raw", "shoot/raw/a.cr2"},
+       shoot, 0},
+      {"the same, unasked", false, false, false, true, kTakenCancel,
+       {"shoot", "shoot (2)", "shoot (2)/a.jpg", "shoot (2)/b.jpg", "shoot (2)/raw", "shoot (2)/raw/a.cr2",
+        "shoot/a.jpg", "shoot/b.jpg", "shoot/raw", "shoot/raw/a.cr2"},
+       shoot, 0},
+      {"a copy merged, b replaced", false, false, true, false, kTakenReplace,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"}, shoot, 1},
+      {"a copy merged, stopped at b", false, false, true, false, kTakenCancel, {}, shoot, 1},
+      {"an unasked copy takes a free name", false, false, false, false, kTakenCancel,
+       {"shoot", "shoot (2)", "shoot (2)/a.jpg", "shoot (2)/b.jpg", "shoot (2)/raw", "shoot (2)/raw/a.cr2",
+        "shoot/b.jpg", "shoot/own.jpg"},
+       shoot, 0},
+      {"a move merged, b skipped", true, false, true, false, kTakenSkip,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"},
+       {"shoot", "shoot/b.jpg"}, 1},
+      {"a move merged, b replaced", true, false, true, false, kTakenReplace,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"}, {}, 1},
+      {"a move to another file system merged, b replaced", true, true, true, false, kTakenReplace,
+       {"shoot", "shoot/a.jpg", "shoot/b.jpg", "shoot/own.jpg", "shoot/raw", "shoot/raw/a.cr2"}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.acrossFileSystems && !fs::is_directory("/dev/shm")) continue;
+    const fs::path from = kelvo::test::MakeTempDir("merge-from");
+    const fs::path shm = fs::path("/dev/shm") / ("kelvo-merge-" + std::to_string(::getpid()));
+    const fs::path to = c.ontoItself ? from : c.acrossFileSystems ? shm : kelvo::test::MakeTempDir("merge-to");
+    fs::create_directories(from / "shoot" / "raw");
+    WriteFileBytes(from / "shoot" / "a.jpg", "a");
+    WriteFileBytes(from / "shoot" / "b.jpg", "new b");
+    WriteFileBytes(from / "shoot" / "raw" / "a.cr2", "raw");
+    if (!c.ontoItself) {
+      fs::create_directories(to / "shoot");
+      WriteFileBytes(to / "shoot" / "own.jpg", "own");
+      WriteFileBytes(to / "shoot" / "b.jpg", "old b");
+    }
+    CFileTransfer transfer(c.move, !c.move, nullptr);
+    int asked = 0;
+    if (c.asking) {
+      transfer.SetTakenNameQuestion([&](const fs::path& source, fs::path*, bool) {
+        ++asked;
+        EXPECT_EQ(source.filename(), "b.jpg");
+        return c.answer;
+      });
+    }
+    transfer.Run({from / "shoot"}, {to / "shoot"});
+    EXPECT_EQ(asked, c.asked);
+    if (!c.target.empty()) EXPECT_EQ(NamesIn(to), c.target);
+    if (!c.ontoItself) {
+      EXPECT_EQ(NamesIn(from), c.left);
+      EXPECT_EQ(ReadFileBytes(to / "shoot" / "own.jpg"), "own") << "what the folder held stays";
+    }
+    if (c.answer == kTakenReplace) EXPECT_EQ(ReadFileBytes(to / "shoot" / "b.jpg"), "new b");
+    if (c.answer == kTakenSkip || c.answer == kTakenCancel) {
+      if (!c.ontoItself && c.asking) EXPECT_EQ(ReadFileBytes(to / "shoot" / "b.jpg"), "old b");
+    }
+    fs::remove_all(from);
+    fs::remove_all(to);
+  }
+  // A photo copied onto itself becomes a second one beside it, without a question.
+  const fs::path folder = kelvo::test::MakeTempDir("onto-itself");
+  WriteFileBytes(folder / "x.jpg", "x");
+  CFileTransfer copy(false, false, nullptr);
+  copy.SetTakenNameQuestion([](const fs::path&, fs::path*, bool) {
+    ADD_FAILURE() << "asked about a photo copied onto itself";
+    return static_cast<int>(kTakenCancel);
+  });
+  EXPECT_TRUE(copy.Run({folder / "x.jpg"}, {folder / "x.jpg"}));
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"x (2).jpg", "x.jpg"}));
+  EXPECT_EQ(ReadFileBytes(folder / "x (2).jpg"), "x");
+}
+
+TEST(FileTransfer, AFolderThatCannotBeMadeIsAskedAboutAndAMissingTargetFolderIsMade) {
+  const fs::path from = MakeTree(kelvo::test::MakeTempDir("folder-from"));
+  const fs::path to = kelvo::test::MakeTempDir("folder-to");
+  // Files sent one by one into folders that do not exist yet take those folders along.
+  CFileTransfer deep(false, false, nullptr);
+  EXPECT_TRUE(deep.Run({from / "a.jpg", from / "album" / "b.jpg"}, {to / "2024" / "05" / "a.jpg", to / "b" / "b.jpg"}));
+  ExpectSameFile(from / "a.jpg", to / "2024" / "05" / "a.jpg");
+  EXPECT_EQ(ReadFileBytes(to / "b" / "b.jpg"), "bbb");
+  // A file where the folder that takes the copy should be: no folder can be made in it.
+  const fs::path blocked = to / "blocked";
+  struct Case {
+    const char* what;
+    bool retry;  // the answer; before a Retry the file makes way for a folder
+    bool whole, aborted;
+  } const cases[] = {
+      {"Retry once it can be made", true, true, false},
+      {"Cancel", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(blocked, "in the way");
+    int asked = 0;
+    CFileTransfer copy(false, false, nullptr);
+    copy.SetFolderQuestion([&](const fs::path& folder) {
+      ++asked;
+      EXPECT_EQ(folder, blocked / "album");
+      if (c.retry) fs::remove(blocked), fs::create_directory(blocked);
+      return c.retry;
+    });
+    EXPECT_EQ(copy.Run({from / "album"}, {blocked / "album"}), c.whole);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(copy.Aborted(), c.aborted);
+    EXPECT_EQ(fs::exists(blocked / "album" / "b.jpg"), c.whole);
+    if (!c.retry) EXPECT_EQ(ReadFileBytes(blocked), "in the way");
+    fs::remove_all(blocked);
+  }
+}
+
+// The share of the file's pages that the system's cache holds.
+double CachedShare(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const size_t size = fs::file_size(file), page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  const bool read = view != MAP_FAILED && ::mincore(view, size, resident.data()) == 0;
+  if (view != MAP_FAILED) ::munmap(view, size);
+  ::close(fd);
+  if (!read) return -1;
+  return static_cast<double>(std::count_if(resident.begin(), resident.end(), [](unsigned char p) { return p & 1; })) /
+         static_cast<double>(resident.size());
+}
+
+TEST(FileTransfer, ALargeCopyOnOneDiskLeavesTheSystemCacheAndASmallOneStaysInIt) {
+  const fs::path folder = kelvo::test::MakeTempDir("cache");
+  struct statfs volume {};
+  ASSERT_EQ(::statfs(folder.c_str(), &volume), 0);
+  if (volume.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a memory file system is all cache";
+  struct Case {
+    size_t bytes;
+    bool cached;
+  } const cases[] = {{24 << 20, false}, {4 << 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    WriteFileBytes(folder / "scan.tif", std::string(c.bytes, 's'));
+    CFileTransfer copy(false, false, nullptr);
+    ASSERT_TRUE(copy.Run({folder / "scan.tif"}, {folder / "copy.tif"}));
+    EXPECT_EQ(fs::file_size(folder / "copy.tif"), c.bytes);
+    const double share = CachedShare(folder / "copy.tif");
+    ASSERT_GE(share, 0);
+    if (c.cached) EXPECT_GT(share, 0.9);
+    if (!c.cached) EXPECT_LT(share, 0.2);
+    fs::remove(folder / "copy.tif");
+  }
+}

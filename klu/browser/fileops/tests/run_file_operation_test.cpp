@@ -369,3 +369,44 @@ TEST(RunFileOperation, TheMainWindowsEndCancelsEveryBackgroundCopyAndWaitsForIts
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AskingCopy, TwoBackgroundCopiesRunToTheirEndsWhileTheWindowThreadWaitsInAModalLoop) {
+  const fs::path from = kelvo::test::MakeTempDir("modal-loop-from");
+  const fs::path first = kelvo::test::MakeTempDir("modal-loop-first");
+  const fs::path second = kelvo::test::MakeTempDir("modal-loop-second");
+  WriteFileBytes(from / "a.jpg", "new");
+  // Each copy asks about a taken name in its own progress window, on its own thread.
+  WriteFileBytes(first / "a.jpg", "old");
+  WriteFileBytes(second / "a.jpg", "old");
+  std::vector<std::string> log;
+  StartCopy(&log, "first", {from / "a.jpg"}, first, window_);
+  StartCopy(&log, "second", {from / "a.jpg"}, second, window_);
+  const auto ended = [&log] {
+    return std::count_if(log.begin(), log.end(), [](const std::string& entry) {
+             return entry.find(" end 1") != std::string::npos;
+           }) == 2;
+  };
+  // The window thread waits in a modal window of its own until both copies have told it
+  // their ends, which only its modal loop hands over.
+  CModalProgress waiting(CWnd::FromHandle(window_), -1, -1);
+  const auto start = std::chrono::steady_clock::now();
+  std::function<void()> watch = [&] {
+    AnswerTakenNameQuestions(CFileOperationOverwriteDlg::kReplaceId);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (ended() || std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+      waiting.Finish();
+    } else {
+      kp::ui::null_host::WhenIdle(watch);
+    }
+  };
+  kp::ui::null_host::WhenIdle(watch);
+  waiting.DoModal();
+  EXPECT_TRUE(ended()) << testing::PrintToString(log);
+  EXPECT_EQ(ReadFileBytes(first / "a.jpg"), "new");
+  EXPECT_EQ(ReadFileBytes(second / "a.jpg"), "new");
+  EXPECT_TRUE(FinishFileOperations());
+}
+
+}  // namespace

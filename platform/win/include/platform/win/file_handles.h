@@ -89,3 +89,12 @@ constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
 constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
 constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 extern "C" KPLATFORM_API HANDLE GetStdHandle(DWORD nStdHandle);
+
+namespace kp {
+
+// Takes on an open descriptor the share lock of a read open that keeps writers out: false
+// while another open of the suite, in this process or another, writes the file. The lock
+// lasts as long as the descriptor's open file description.
+KPLATFORM_API bool KeepWritersOut(int fd);
+
+}  // namespace kp

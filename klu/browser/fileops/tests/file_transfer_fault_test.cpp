@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Failures of the file layer in the middle of a copy: the program's own calls that write a
+// copy's bytes are replaced here by ones that write part of what they are given, then fail
+// with the chosen error, and only for the files a transfer writes before they take their name.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "klu/browser/fileops/file_transfer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::ReadFileBytes;
+using kelvo::test::WriteFileBytes;
+
+int g_faultError = 0;  // the error the next write into a transfer's file fails with; 0 for none
+bool g_faultWrote = false;  // a first, partial write went through
+
+bool IntoTransferFile(int fd) {
+  char link[64], path[PATH_MAX] = {};
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = ::readlink(link, path, sizeof path - 1);
+  const std::string name(path, length > 0 ? static_cast<size_t>(length) : 0);
+  // A hidden named file, or one without a name yet.
+  return name.find(".kelvo-") != std::string::npos || name.ends_with(" (deleted)");
+}
+
+// Whether the write of `length` bytes fails now; else the length to write, half of it the
+// first time.
+bool Fails(int fd, size_t* length) {
+  if (g_faultError == 0 || !IntoTransferFile(fd)) return false;
+  if (!g_faultWrote) {
+    g_faultWrote = true;
+    *length = *length > 1 ? *length / 2 : *length;
+    return false;
+  }
+  errno = g_faultError;
+  return true;
+}
+
+template <typename Call>
+Call Next(const char* name) {
+  return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t copy_file_range(int in, loff_t* inAt, int out, loff_t* outAt, size_t length, unsigned flags) {
+  using Call = ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned);
+  static const Call next = Next<Call>("copy_file_range");
+  if (Fails(out, &length)) return -1;
+  return next(in, inAt, out, outAt, length, flags);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t length, off_t at) {
+  using Call = ssize_t (*)(int, const void*, size_t, off_t);
+  static const Call next = Next<Call>("pwrite");
+  if (Fails(fd, &length)) return -1;
+  return next(fd, buffer, length, at);
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t length, off_t at) {
+  using Call = ssize_t (*)(int, const void*, size_t, off_t);
+  static const Call next = Next<Call>("pwrite64");
+  if (Fails(fd, &length)) return -1;
+  return next(fd, buffer, length, at);
+}
+
+namespace {
+
+bool NoHiddenFiles(const fs::path& folder) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().front() == '.') return false;
+  }
+  return true;
+}
+
+TEST(FileTransferFaults, AWriteThatFailsMidwayLeavesTheOldTargetOrNoneAndTellsItsCode) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    const char* what;
+    int error;
+    DWORD code;  // 0: not checked
+  } const faults[] = {
+      {"the disk is full", ENOSPC, 112},
+      {"no permission to write", EACCES, 5},
+      {"the file system is read-only", EROFS, 19},
+      {"the disk fails", EIO, 0},
+  };
+  const std::string photo(3 << 20, 'p');
+  for (const Case& c : faults) {
+    for (const bool move : {false, true}) {
+      for (const bool replace : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (move ? ", a move" : ", a copy") + (replace ? " replacing" : ""));
+        const fs::path from = kelvo::test::MakeTempDir("fault-from");
+        const fs::path to = move ? fs::path("/dev/shm") / ("kelvo-fault-" + std::to_string(::getpid()))
+                                 : kelvo::test::MakeTempDir("fault-to");
+        fs::create_directories(to);
+        WriteFileBytes(from / "a.jpg", photo);
+        if (replace) WriteFileBytes(to / "a.jpg", "old");
+        CFileTransfer transfer(move, false, nullptr);
+        transfer.SetTakenNameQuestion(
+            [](const fs::path&, fs::path*, bool) { return static_cast<int>(kTakenReplace); });
+        g_faultError = c.error;
+        g_faultWrote = false;
+        EXPECT_FALSE(transfer.Run({from / "a.jpg"}, {to / "a.jpg"}));
+        g_faultError = 0;
+        EXPECT_TRUE(g_faultWrote) << "the fault was never reached";
+        ASSERT_EQ(transfer.Failures().size(), 1u);
+        EXPECT_EQ(transfer.Failures()[0].error, c.error);
+        if (c.code) EXPECT_EQ(transfer.Failures()[0].code, c.code);
+        EXPECT_EQ(ReadFileBytes(from / "a.jpg"), photo) << "the source is whole";
+        EXPECT_EQ(fs::exists(to / "a.jpg"), replace);
+        if (replace) EXPECT_EQ(ReadFileBytes(to / "a.jpg"), "old");
+        EXPECT_TRUE(NoHiddenFiles(to));
+        fs::remove_all(from);
+        fs::remove_all(to);
+      }
+    }
+  }
+}
+
+TEST(FileTransferFaults, MissingSourcesAndTooLongNamesFailWithTheirCodesAndNothingIsCut) {
+  const fs::path from = kelvo::test::MakeTempDir("codes-from");
+  const fs::path to = kelvo::test::MakeTempDir("codes-to");
+  WriteFileBytes(from / "a.jpg", "a");
+  const std::string longest(NAME_MAX, 'n'), tooLong(NAME_MAX + 1, 'n');
+  struct Case {
+    const char* what;
+    fs::path source, target;
+    int error;
+    DWORD code;
+  } const cases[] = {
+      {"a missing file", from / "gone.jpg", to / "gone.jpg", ENOENT, 2},
+      {"a file of a missing folder", from / "gone" / "a.jpg", to / "a.jpg", ENOENT, 3},
+      {"a target name longer than a name can be", from / "a.jpg", to / tooLong, ENAMETOOLONG, 206},
+      {"a target path longer than a path can be", from / "a.jpg", to / std::string(PATH_MAX, 'x'), ENAMETOOLONG, 206},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFileTransfer transfer(false, false, nullptr);
+    EXPECT_FALSE(transfer.Run({c.source}, {c.target}));
+    ASSERT_EQ(transfer.Failures().size(), 1u);
+    EXPECT_EQ(transfer.Failures()[0].error, c.error);
+    EXPECT_EQ(transfer.Failures()[0].code, c.code);
+    EXPECT_TRUE(fs::is_empty(to)) << "nothing arrived under another name";
+  }
+  // The longest name the system takes is a name a copy takes, and one that replaces the file
+  // of that name too, though its hidden name is cut.
+  const std::string accented = std::string(NAME_MAX - 6, 'n') + "\xc3\xa9.jpg";  // NAME_MAX bytes
+  for (const std::string& name : {longest, accented}) {
+    for (const char* bytes : {"a", "b"}) {
+      WriteFileBytes(from / "a.jpg", bytes);
+      CFileTransfer transfer(false, false, nullptr);
+      transfer.SetTakenNameQuestion([](const fs::path&, fs::path*, bool) { return static_cast<int>(kTakenReplace); });
+      EXPECT_TRUE(transfer.Run({from / "a.jpg"}, {to / name}));
+      EXPECT_EQ(ReadFileBytes(to / name), bytes);
+    }
+  }
+  EXPECT_TRUE(NoHiddenFiles(to));
+}
+
+}  // namespace
