@@ -35,8 +35,8 @@ constexpr POINT kPupil{450, 140};
 constexpr int kPupilRadius = 11;
 // How far from the pupil the correction may reach: its square is four times the pupil wide.
 constexpr int kReach = 4 * kPupilRadius + 8;
-// The caption of the suite's once-only notices.
-constexpr char kNoticeTitle[] = "Kelvo";
+// The caption of the suite's once-only notices: the application's name.
+constexpr char kNoticeTitle[] = "Kelvo Lumiva 13";
 
 bool Reddish(QRgb c) { return qRed(c) - qGreen(c) > 60; }
 

@@ -12,6 +12,7 @@
 
 #include "kba/media_context.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/tests/browser_program.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -30,7 +31,6 @@ constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{720, 480};
 constexpr unsigned kKeyControl = 0xFFE3;
 constexpr unsigned kKeyShift = 0xFFE1;
-constexpr int kQuestionBodyId = 1002;
 
 // The top-level window around the browser, which fills it.
 class RatingLoopFrame : public window_program::ScriptedBrowserFrame {
@@ -83,7 +83,7 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            const HWND open = frame.Question();
-           return open && ItemText(open, kQuestionBodyId).find(kp::Utf8ToWide(gone.string())) != std::wstring::npos;
+           return open && ItemText(open, CWarningDlg::kTextId).find(kp::Utf8ToWide(gone.string())) != std::wstring::npos;
          }},
         {"the screen photographed with the question open", [&] { frame.Photograph(question); }, [] { return true; }},
         {"Ignore skips it and the two others carry four stars, as exiftool reads them",

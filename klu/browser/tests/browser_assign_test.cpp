@@ -74,7 +74,9 @@ TEST_F(BrowserAssignTest, OnePhotoAsksOnceOnlyFirst) {
             question = ActiveMessage();
             ClickInActive(IDCANCEL);
           }});
-  EXPECT_EQ(question, L"The text will be written into the selected photos. Do you want to go on?");
+  // The once-only warning's HTML text holds the question as its body.
+  EXPECT_NE(question.find(L"The text will be written into the selected photos. Do you want to go on?"), std::wstring::npos)
+      << kp::WideToUtf8(question);
   Assign({[&] { ClickInActive(IDOK); },
           [&] {
             opened = ActiveCaption();
