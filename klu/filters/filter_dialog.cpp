@@ -509,6 +509,15 @@ void CFilterDialog2::AdaptLayout() {
       nExtraHeight = spare;
     }
   }
+  // A page taller than the area would lose its lowest rows: the area grows to the tallest page
+  // and the rows below it move down.
+  if (const int overflow = PageOverflow(); overflow > 0) {
+    MoveItems(m_hWnd, 0, overflow, 0, impl_->pageArea.bottom);
+    SizeChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, overflow);
+    impl_->pageArea.bottom += overflow;
+    height += overflow;
+    nExtraHeight -= overflow;
+  }
   if (live_) {
     const RECT preview = ChildRect(m_hWnd, kPreviewArea);
     const int drop = impl_->pageArea.top - preview.top;
@@ -532,6 +541,23 @@ void CFilterDialog2::AdaptLayout() {
   }
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (severalFiles_) CreateFileList();
+}
+
+// The sheet shows its pages below its own top edge; each page is as tall as its template.
+int CFilterDialog2::PageOverflow() {
+  CFilterPage2* active = GetActivePage();
+  if (impl_->sheet->m_hWnd == nullptr || active == nullptr || active->m_hWnd == nullptr) return 0;
+  RECT sheet{}, shown{};
+  ::GetWindowRect(impl_->sheet->m_hWnd, &sheet);
+  ::GetWindowRect(active->m_hWnd, &shown);
+  int tallest = 0;
+  for (const auto& page : impl_->pages) {
+    const SIZE size = GetDialogTemplateSize(static_cast<unsigned>(page->GetPageId()));
+    RECT units{0, 0, size.cx, size.cy};
+    ::MapDialogRect(active->m_hWnd, &units);
+    tallest = std::max(tallest, static_cast<int>(units.bottom));
+  }
+  return shown.top - sheet.top + tallest - (sheet.bottom - sheet.top);
 }
 
 // The column of the files at the left edge over the full height, its current file the queue's.

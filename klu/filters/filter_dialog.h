@@ -223,6 +223,8 @@ class CFilterDialog2 : public CExtDialog {
   void InitChainMode();
   void SetCaption(const std::wstring& file);
   void AdaptLayout();
+  // How many pixels the lowest page of the chain reaches below the sheet: 0 when all fit.
+  int PageOverflow();
   void UpdatePreviewButton();
   void OnPreviewResult(sFilterResult* result);
   BOOL OnCommand(int id, int code);
