@@ -14,7 +14,6 @@
 // only when every check passes.
 #include <QImage>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
