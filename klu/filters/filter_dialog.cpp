@@ -510,13 +510,13 @@ void CFilterDialog2::AdaptLayout() {
     }
   }
   // A page taller than the area would lose its lowest rows: the area grows to the tallest page
-  // and the rows below it move down.
+  // and the rows below it move down. The grown size is the one remembered, so the height
+  // correction stays.
   if (const int overflow = PageOverflow(); overflow > 0) {
     MoveItems(m_hWnd, 0, overflow, 0, impl_->pageArea.bottom);
     SizeChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, overflow);
     impl_->pageArea.bottom += overflow;
     height += overflow;
-    nExtraHeight -= overflow;
   }
   if (live_) {
     const RECT preview = ChildRect(m_hWnd, kPreviewArea);

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch filter dialog's setting pages end to end on a real desktop: five photos made by
 // ImageMagick (a plasma above a flat green band, each with its own date taken written by
-// exiftool) opened in the dialog as the browser opens it, over the stored chain Size2, Text,
-// Format, Path (renaming by the date taken into a new folder). Through the X server the chain
+// exiftool) opened in the dialog as the browser opens it, over the stored chain Curves and Levels
+// (switched off), Size2, Text, Format, Path (renaming by the date taken into a new folder). Through the X server the chain
 // list's rows show each page; on the Size page a width is typed into its spin edit and the
 // sharpen slider's thumb is dragged; on the Text page the text colour's picker part is
 // clicked and the colour picked from the green band of the preview; on the Format page TIFF
 // and, in its option panel, LZW are chosen; Apply to all runs the chain. The five results are
 // checked with outside tools: identify (the typed width, the height in proportion), tiffinfo
 // (LZW), exiftool (each name equals exiftool's dry run of the same renaming), and the picked
-// green drawn as text above the band of ImageMagick's decoding. The Text and Rename pages are
-// photographed ("<name>-text.png", "<name>-rename.png"), the Format page as "<name>.png". Exits 0
+// green drawn as text above the band of ImageMagick's decoding. The Curves, Levels, Text and
+// Rename pages are photographed ("<name>-curves.png" and so on), the Format page as "<name>.png". Exits 0
 // only when every check passes.
 #include <QImage>
 
@@ -57,8 +57,11 @@ constexpr int kBandRed = 30, kBandGreen = 190, kBandBlue = 70, kBandSlack = 6;
 constexpr int kTypedWidth = 320, kExpectedHeight = 240;
 // The chain's rows, in the dialog's order, and their pages. The Format element keeps its file
 // format under "PFPalette".
-constexpr int kSizeRow = 0, kTextRow = 1, kFormatRow = 2, kPathRow = 3;
-constexpr int kSizePage = 3059, kTextPage = 3060, kFormatPage = 3053, kPathPage = 3057;
+// The curves and levels rows lead the chain switched off, so that their pages are seen and
+// photographed without changing the results.
+constexpr int kCurvesRow = 0, kLevelsRow = 1, kSizeRow = 2, kTextRow = 3, kFormatRow = 4, kPathRow = 5;
+constexpr int kCurvesPage = 3118, kLevelsPage = 3143, kSizePage = 3059, kTextPage = 3060, kFormatPage = 3053,
+              kPathPage = 3057;
 constexpr int kChainList = 21120, kTiff = 30, kLzw = 4;
 constexpr UINT kTab = 0xFF09, kControl = 0xFFE3;
 
@@ -222,11 +225,13 @@ int Run(const std::string& screenshot) {
     // The chain waits as the dialog's last used one: the photos' defaults where the pages set
     // nothing, the text large and bold.
     CFilterQueue stored;
-    if (!LoadChainText(stored, L"Size2 | Text OverlayText=KELVO PTSize=40.0 PTBold=1 | Format | Path PPRename=1 "
+    if (!LoadChainText(stored, L"Curves | Levels | Size2 | Text OverlayText=KELVO PTSize=40.0 PTBold=1 | Format | Path PPRename=1 "
                                L"PPName=trip_{Y}-{M}-{D}_{N} PPExt=tif PPFolderR=1 PPFolder=" +
                                    out.wstring())) {
       throw std::runtime_error("the chain could not be made");
     }
+    stored.SetElementEnabled(kCurvesRow, 0);
+    stored.SetElementEnabled(kLevelsRow, 0);
     stored.SaveChain(L"Dialogs\\Filter2\\LastUsed");
   }
   std::vector<std::string> failures, photographs;
@@ -270,7 +275,20 @@ int Run(const std::string& screenshot) {
     COLORREF picked = 0;
     frame.SetSteps({
         {"the first photo's result arrived", [] {}, [&] { return preview.GetTargetImage() != 0; }},
-        {"a click on the first row shows the Size page", [&] { showRow(kSizeRow); }, [&] { return shown(kSizePage); }},
+        {"a click on the first row shows the Curves page", [&] { showRow(kCurvesRow); },
+         [&] { return shown(kCurvesPage); }},
+        {"a click on the second row shows the Levels page",
+         [&] {
+           PhotographScreen(Beside(screenshot, "curves"), 200, photographs);
+           showRow(kLevelsRow);
+         },
+         [&] { return shown(kLevelsPage); }},
+        {"a click on the third row shows the Size page",
+         [&] {
+           PhotographScreen(Beside(screenshot, "levels"), 200, photographs);
+           showRow(kSizeRow);
+         },
+         [&] { return shown(kSizePage); }},
         {"a width typed into the spin edit sets the element's width",
          [&] {
            CExtSpinEdit* width = page()->Spin(L"Width");
@@ -293,7 +311,7 @@ int Run(const std::string& screenshot) {
            qt::FakeMouse(POINT{from.x + 60, from.y}, 1, false);
          },
          [&] { return intParam(kSizeRow, L"Sharpen") > sharpenBefore; }},
-        {"a click on the second row shows the Text page", [&] { showRow(kTextRow); }, [&] { return shown(kTextPage); }},
+        {"a click on the fourth row shows the Text page", [&] { showRow(kTextRow); }, [&] { return shown(kTextPage); }},
         {"the text colour's picker part starts picking from the preview",
          [&] {
            const RECT button = ScreenRect(page()->ColourButton(L"PTColorText")->m_hWnd);
@@ -317,7 +335,7 @@ int Run(const std::string& screenshot) {
            picked = static_cast<COLORREF>(intParam(kTextRow, L"PTColorText"));
            return NearBand(GetRValue(picked), GetGValue(picked), GetBValue(picked));
          }},
-        {"a click on the third row shows the Format page", [&] { showRow(kFormatRow); },
+        {"a click on the fifth row shows the Format page", [&] { showRow(kFormatRow); },
          [&] { return shown(kFormatPage); }},
         {"a click on the format list opens it", [&] { OpenList(formatList()); }, [&] { return ListOpen(formatList()); }},
         {"TIFF chosen in the format list", [&] { ClickRow(formatList(), RowOfData(formatList(), kTiff)); },
@@ -326,7 +344,7 @@ int Run(const std::string& screenshot) {
          [&] { return ListOpen(compressionList()); }},
         {"LZW chosen in the TIFF options", [&] { ClickRow(compressionList(), RowOfData(compressionList(), kLzw)); },
          [&] { return intParam(kFormatRow, L"PFTIFCompression") == kLzw; }},
-        {"a click on the fourth row shows the Rename page",
+        {"a click on the sixth row shows the Rename page",
          [&] {
            PhotographScreen(screenshot, 200, photographs);
            showRow(kPathRow);
