@@ -12,6 +12,7 @@
 #include "klu/filters/filter_dialog_state.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/filters/filter_page.h"
+#include "klu/filters/pages/format_pages.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/shell/help_request.h"
 #include "klu/shell/options/options_record.h"
@@ -460,10 +461,31 @@ void CFilterDialog2::InitSingleMode() {
   ApplyPagePreset(Joined(settingsKey_, settingsSubkey_), FALSE, exception);
   if (exception) impl_->pageCombo.SetCurSel(-1);
   if (formatSave_ && pageId_ == kFormatPage && format_.format_id != 0) {
-    // The target's format, over whatever the stored settings chose; the page shows it.
+    if (!formatChoice_) return HandFormatToPage(page);
+    // The page starts from the format given, and the user chooses another.
     queue_.SetIntParam(0, L"PFPalette", static_cast<int>(format_.format_id));
     page->LoadFromElement(&queue_, 0, 0, 0);
   }
+}
+
+// The target's format and the depth the save keeps go to the Format page over whatever the
+// stored settings chose, and the format list is locked: the save dialog chose the format.
+void CFilterDialog2::HandFormatToPage(CFilterPage2* page) {
+  auto* formatPage = dynamic_cast<CFormatFilterPage*>(page);
+  if (formatPage == nullptr) return;
+  int depth = -1;
+  const CKluCoordinator* options = GetCoordinator();
+  if (selectionSave_) {
+    depth = 35;
+  } else if (options != nullptr && options->GetEditorSave24()) {
+    const HIMAGE source = files_.empty() ? 0 : files_.front()->GetSourceImage();
+    depth = source != 0 && KIMbpp(source) == 48 ? 48 : 24;
+  }
+  formatPage->SetPendingOutput(static_cast<int>(format_.format_id), depth, -1, -1);
+  formatPage->EnableFormatList(FALSE);
+  formatPage->LoadFromElement(&queue_, 0, 0, 0);
+  formatPage->ValidateAndApply(&queue_, 0);
+  formatPage->SaveToElement(&queue_, 0);
 }
 
 void CFilterDialog2::InitChainMode() {

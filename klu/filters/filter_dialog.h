@@ -89,6 +89,9 @@ class CFilterDialog2 : public CExtDialog {
   void AddImageForSave(HIMAGE image, const wchar_t* name, const wchar_t* target);
   // A selection saved as an image: the Format page keeps its settings apart.
   void SetSelectionSave(BOOL on) { selectionSave_ = on; }
+  // Format-save mode in which the user chooses the format on the Format page, which starts from
+  // the one given: its list stays open. Otherwise the page takes the given format and locks it.
+  void LetChooseFormat() { formatChoice_ = TRUE; }
   // The stored settings to open with: "LastUsed" by default, a preset's key name instead.
   void SetSettingsSubkey(const wchar_t* subkey) { settingsSubkey_ = subkey; }
 
@@ -193,6 +196,7 @@ class CFilterDialog2 : public CExtDialog {
   void LoadPages();
   void NotifyPagesSource();
   void InitSingleMode();
+  void HandFormatToPage(CFilterPage2* page);
   void RemovePages();
   void FillChainPresets();
   void FillPagePresets(BOOL selectFirst);
@@ -251,5 +255,5 @@ class CFilterDialog2 : public CExtDialog {
   tagKbaFormatInfo format_{};
   int pageId_ = 0, pageOption_ = -1, endCode_ = kEndOk;
   BOOL live_ = FALSE, modalChange_ = FALSE, formatSave_ = FALSE, inMemory_ = FALSE, severalFiles_ = FALSE,
-       selectionSave_ = FALSE;
+       selectionSave_ = FALSE, formatChoice_ = FALSE;
 };
