@@ -3,7 +3,7 @@
 // ImageMagick (a plasma above a flat green band, each with its own date taken written by
 // exiftool) opened in the dialog as the browser opens it, over the stored chain Curves and Levels
 // (switched off), Size2, Text, Format, Path (renaming by the date taken into a new folder). Through the X server the chain
-// list's rows show each page; on the Size page a width is typed into its spin edit and the
+// list names its elements and its rows show each page; on the Size page a width is typed into its spin edit and the
 // sharpen slider's thumb is dragged; on the Text page the text colour's picker part is
 // clicked and the colour picked from the green band of the preview; on the Format page TIFF
 // and, in its option panel, LZW are chosen; Apply to all runs the chain. The five results are
@@ -184,6 +184,17 @@ int GreenAboveBand(const fs::path& picture, const fs::path& scratch) {
   return count;
 }
 
+// The dark pixels of the screen inside the rectangle: a caption in the list's text colour.
+int DarkPixels(const RECT& r, const fs::path& scratch) {
+  const std::string png = (scratch / "screen.png").string();
+  if (!qt::GrabScreenPng(png)) return -1;
+  const QImage screen(QString::fromStdString(png));
+  int dark = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) dark += qGray(screen.pixel(x, y)) < 96 ? 1 : 0;
+  return dark;
+}
+
 void CheckResults(const fs::path& scratch, const fs::path& photos, const fs::path& out,
                   std::vector<std::string>& failures) {
   const std::set<std::string> names = FileNames(out), expected = ExiftoolNames(photos);
@@ -275,6 +286,15 @@ int Run(const std::string& screenshot) {
     COLORREF picked = 0;
     frame.SetSteps({
         {"the first photo's result arrived", [] {}, [&] { return preview.GetTargetImage() != 0; }},
+        {"the chain list names the rename element",
+         [] {},
+         [&] {
+           // The row's caption stands right of its check box and icon.
+           RECT row = chain->GetItemRect(kPathRow);
+           ::MapWindowPoints(chain->m_hWnd, nullptr, reinterpret_cast<POINT*>(&row), 2);
+           row.left += 44;
+           return DarkPixels(row, scratch.path()) > 20;
+         }},
         {"a click on the first row shows the Curves page", [&] { showRow(kCurvesRow); },
          [&] { return shown(kCurvesPage); }},
         {"a click on the second row shows the Levels page",
