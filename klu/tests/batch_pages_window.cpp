@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch filter dialog's setting pages end to end on a real desktop: five photos made by
 // ImageMagick (a plasma above a flat green band, each with its own date taken written by
-// exiftool) opened in the dialog as the browser opens it, over the stored chain Curves and Levels
-// (switched off), Size2, Text, Format, Path (renaming by the date taken into a new folder). Through the X server the chain
-// list names its elements and its rows show each page; on the Size page a width is typed into its spin edit and the
-// sharpen slider's thumb is dragged; on the Text page the text colour's picker part is
-// clicked and the colour picked from the green band of the preview; on the Format page TIFF
-// and, in its option panel, LZW are chosen; Apply to all runs the chain. The five results are
-// checked with outside tools: identify (the typed width, the height in proportion), tiffinfo
-// (LZW), exiftool (each name equals exiftool's dry run of the same renaming), and the picked
-// green drawn as text above the band of ImageMagick's decoding. The Curves, Levels, Text and
-// Rename pages are photographed ("<name>-curves.png" and so on), the Format page as "<name>.png". Exits 0
-// only when every check passes.
+// exiftool) opened in the dialog as the browser opens it, over the stored chain Curves and
+// Levels (switched off), Size2, Text, Format, Path (renaming by the date taken into a new
+// folder). Through the X server the chain list names its elements and its rows show each page;
+// on the Size page a width is typed into its spin edit and the sharpen slider's thumb is
+// dragged; on the Text page the text colour's picker part is clicked and the colour picked from
+// the green band of the preview; on the Format page TIFF and, in its option panel, LZW are
+// chosen; Apply to all runs the chain. The five results are checked with outside tools:
+// identify (the typed width, the height in proportion), tiffinfo (LZW), exiftool (each name
+// equals exiftool's dry run of the same renaming), and the picked green drawn as text above the
+// band of ImageMagick's decoding. The Curves, Levels, Text and Rename pages are photographed
+// ("<name>-curves.png" and so on), the Format page as "<name>.png". Exits 0 only when every
+// check passes.
 #include <QImage>
 
 #include <cstdio>
@@ -145,7 +146,8 @@ std::vector<std::wstring> MakePhotos(const fs::path& folder) {
                                  "-quality", "95"});
     const fs::path photo = folder / ("shot" + std::to_string(i + 1) + ".jpg");
     paths.push_back(window_program::ConvertPicture(source, photo));
-    const std::string taken = "-DateTimeOriginal=2026:07:0" + std::to_string(i + 1) + " 1" + std::to_string(i) + ":30:00";
+    const std::string taken =
+        "-DateTimeOriginal=2026:07:0" + std::to_string(i + 1) + " 1" + std::to_string(i) + ":30:00";
     if (!RunQuietly({"exiftool", "-q", "-overwrite_original", taken, photo.string()}))
       throw std::runtime_error("exiftool could not date " + photo.string());
   }
@@ -155,8 +157,9 @@ std::vector<std::wstring> MakePhotos(const fs::path& folder) {
 // The names exiftool's dry run gives the photos for the renaming the chain stores.
 std::set<std::string> ExiftoolNames(const fs::path& photos) {
   std::set<std::string> names;
-  const std::string run = Output({"exiftool", "-d", "%Y-%m-%d", "-testname<trip_${DateTimeOriginal}_${FileName;s/\\.[^.]*$//}.tif",
-                                  photos.string()});
+  const std::string run =
+      Output({"exiftool", "-d", "%Y-%m-%d",
+              "-testname<trip_${DateTimeOriginal}_${FileName;s/\\.[^.]*$//}.tif", photos.string()});
   for (size_t at = run.find("--> '"); at != std::string::npos; at = run.find("--> '", at + 1)) {
     const size_t start = at + 5, end = run.find('\'', start);
     names.insert(fs::path(run.substr(start, end - start)).filename().string());
@@ -198,7 +201,9 @@ int DarkPixels(const RECT& r, const fs::path& scratch) {
 void CheckResults(const fs::path& scratch, const fs::path& photos, const fs::path& out,
                   std::vector<std::string>& failures) {
   const std::set<std::string> names = FileNames(out), expected = ExiftoolNames(photos);
-  if (expected.size() != kPhotos) failures.push_back("exiftool's dry run named " + std::to_string(expected.size()) + " files");
+  if (expected.size() != kPhotos) {
+    failures.push_back("exiftool's dry run named " + std::to_string(expected.size()) + " files");
+  }
   if (names != expected) {
     std::string listed;
     for (const std::string& name : names) listed += " " + name;
@@ -236,8 +241,8 @@ int Run(const std::string& screenshot) {
     // The chain waits as the dialog's last used one: the photos' defaults where the pages set
     // nothing, the text large and bold.
     CFilterQueue stored;
-    if (!LoadChainText(stored, L"Curves | Levels | Size2 | Text OverlayText=KELVO PTSize=40.0 PTBold=1 | Format | Path PPRename=1 "
-                               L"PPName=trip_{Y}-{M}-{D}_{N} PPExt=tif PPFolderR=1 PPFolder=" +
+    if (!LoadChainText(stored, L"Curves | Levels | Size2 | Text OverlayText=KELVO PTSize=40.0 PTBold=1 | Format | "
+                               L"Path PPRename=1 PPName=trip_{Y}-{M}-{D}_{N} PPExt=tif PPFolderR=1 PPFolder=" +
                                    out.wstring())) {
       throw std::runtime_error("the chain could not be made");
     }
@@ -278,7 +283,9 @@ int Run(const std::string& screenshot) {
       queue.GetIntParam(row, key, &value, 0);
       return value;
     };
-    const auto formatList = [&] { return ::GetDlgItem(dialog.GetActivePage()->m_hWnd, CFormatFilterPage::kFormatList); };
+    const auto formatList = [&] {
+      return ::GetDlgItem(dialog.GetActivePage()->m_hWnd, CFormatFilterPage::kFormatList);
+    };
     const auto compressionList = [&] {
       return Descendant(dialog.GetActivePage()->m_hWnd, CFormatOptionsDlg::kTiffCompression);
     };
@@ -357,7 +364,8 @@ int Run(const std::string& screenshot) {
          }},
         {"a click on the fifth row shows the Format page", [&] { showRow(kFormatRow); },
          [&] { return shown(kFormatPage); }},
-        {"a click on the format list opens it", [&] { OpenList(formatList()); }, [&] { return ListOpen(formatList()); }},
+        {"a click on the format list opens it", [&] { OpenList(formatList()); },
+         [&] { return ListOpen(formatList()); }},
         {"TIFF chosen in the format list", [&] { ClickRow(formatList(), RowOfData(formatList(), kTiff)); },
          [&] { return intParam(kFormatRow, L"PFPalette") == kTiff; }},
         {"a click on the TIFF compressions opens them", [&] { OpenList(compressionList()); },
