@@ -119,6 +119,7 @@ void CFilterDialog2::AddImages(const HIMAGE* images, const HIMAGE* masks, const 
 
 void CFilterDialog2::AddImageForSave(HIMAGE image, const wchar_t* name, const wchar_t* target) {
   inMemory_ = TRUE;
+  if (files_.empty()) saveSourceBits_ = image != 0 ? KIMbpp(image) : 0;
   auto item = std::make_unique<CFilterFileObject>();
   item->InitFromImage(image, 0, name, 0, 0, 1);
   item->SetFixedOutputPath(target);
@@ -478,8 +479,8 @@ void CFilterDialog2::HandFormatToPage(CFilterPage2* page) {
   if (selectionSave_) {
     depth = 35;
   } else if (options != nullptr && options->GetEditorSave24()) {
-    const HIMAGE source = files_.empty() ? 0 : files_.front()->GetSourceImage();
-    depth = source != 0 && KIMbpp(source) == 48 ? 48 : 24;
+    // The depth noted when the image came: the worker may be reading the item by now.
+    depth = saveSourceBits_ == 48 ? 48 : 24;
   }
   formatPage->SetPendingOutput(static_cast<int>(format_.format_id), depth, -1, -1);
   formatPage->EnableFormatList(FALSE);

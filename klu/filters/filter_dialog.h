@@ -254,6 +254,8 @@ class CFilterDialog2 : public CExtDialog {
   std::wstring firstFile_;
   tagKbaFormatInfo format_{};
   int pageId_ = 0, pageOption_ = -1, endCode_ = kEndOk;
+  // Bits per pixel of the image a format save writes.
+  int saveSourceBits_ = 0;
   BOOL live_ = FALSE, modalChange_ = FALSE, formatSave_ = FALSE, inMemory_ = FALSE, severalFiles_ = FALSE,
        selectionSave_ = FALSE, formatChoice_ = FALSE;
 };
