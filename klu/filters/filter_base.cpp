@@ -521,8 +521,10 @@ int CFilterBaseClass::ApplyToPages(CFilterFileObject* file, int previewFlag, voi
     info.alphaMask = page.maskUsed != 0 && SameSize(page.maskUsed, c2) ? page.maskUsed : 0;
     const HIMAGE given = info.alphaMask;
     const HIMAGE blank = page.target;
-    const int made = Process(c2, &page.target, 0.0f, &info);
-    if (made != 0 && blank != 0 && blank != page.target) KIMDeleteImage(blank);
+    Process(c2, &page.target, 0.0f, &info);
+    // A blank target the element did not keep is this page's, whether the element made another
+    // or gave up (a cancelled text drawing leaves no target).
+    if (blank != 0 && blank != page.target) KIMDeleteImage(blank);
     if (info.alphaMask != given) {
       // The element replaced or cleared the mask: the new one belongs to this page.
       if (page.maskUsed != page.mask && page.maskUsed != 0) KIMDeleteImage(page.maskUsed);

@@ -12,6 +12,7 @@
 #include "klu/filters/filter_dialog_state.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/filters/filter_page.h"
+#include "klu/filters/pages/format_pages.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/shell/help_request.h"
 #include "klu/shell/options/options_record.h"
@@ -118,6 +119,7 @@ void CFilterDialog2::AddImages(const HIMAGE* images, const HIMAGE* masks, const 
 
 void CFilterDialog2::AddImageForSave(HIMAGE image, const wchar_t* name, const wchar_t* target) {
   inMemory_ = TRUE;
+  if (files_.empty()) saveSourceBits_ = image != 0 ? KIMbpp(image) : 0;
   auto item = std::make_unique<CFilterFileObject>();
   item->InitFromImage(image, 0, name, 0, 0, 1);
   item->SetFixedOutputPath(target);
@@ -460,10 +462,31 @@ void CFilterDialog2::InitSingleMode() {
   ApplyPagePreset(Joined(settingsKey_, settingsSubkey_), FALSE, exception);
   if (exception) impl_->pageCombo.SetCurSel(-1);
   if (formatSave_ && pageId_ == kFormatPage && format_.format_id != 0) {
-    // The target's format, over whatever the stored settings chose; the page shows it.
+    if (!formatChoice_) return HandFormatToPage(page);
+    // The page starts from the format given, and the user chooses another.
     queue_.SetIntParam(0, L"PFPalette", static_cast<int>(format_.format_id));
     page->LoadFromElement(&queue_, 0, 0, 0);
   }
+}
+
+// The target's format and the depth the save keeps go to the Format page over whatever the
+// stored settings chose, and the format list is locked: the save dialog chose the format.
+void CFilterDialog2::HandFormatToPage(CFilterPage2* page) {
+  auto* formatPage = dynamic_cast<CFormatFilterPage*>(page);
+  if (formatPage == nullptr) return;
+  int depth = -1;
+  const CKluCoordinator* options = GetCoordinator();
+  if (selectionSave_) {
+    depth = 35;
+  } else if (options != nullptr && options->GetEditorSave24()) {
+    // The depth noted when the image came: the worker may be reading the item by now.
+    depth = saveSourceBits_ == 48 ? 48 : 24;
+  }
+  formatPage->SetPendingOutput(static_cast<int>(format_.format_id), depth, -1, -1);
+  formatPage->EnableFormatList(FALSE);
+  formatPage->LoadFromElement(&queue_, 0, 0, 0);
+  formatPage->ValidateAndApply(&queue_, 0);
+  formatPage->SaveToElement(&queue_, 0);
 }
 
 void CFilterDialog2::InitChainMode() {
@@ -509,6 +532,15 @@ void CFilterDialog2::AdaptLayout() {
       nExtraHeight = spare;
     }
   }
+  // A page taller than the area would lose its lowest rows: the area grows to the tallest page
+  // and the rows below it move down. The grown size is the one remembered, so the height
+  // correction stays.
+  if (const int overflow = PageOverflow(); overflow > 0) {
+    MoveItems(m_hWnd, 0, overflow, 0, impl_->pageArea.bottom);
+    SizeChildBy(m_hWnd, impl_->sheet->m_hWnd, 0, overflow);
+    impl_->pageArea.bottom += overflow;
+    height += overflow;
+  }
   if (live_) {
     const RECT preview = ChildRect(m_hWnd, kPreviewArea);
     const int drop = impl_->pageArea.top - preview.top;
@@ -532,6 +564,23 @@ void CFilterDialog2::AdaptLayout() {
   }
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (severalFiles_) CreateFileList();
+}
+
+// The sheet shows its pages below its own top edge; each page is as tall as its template.
+int CFilterDialog2::PageOverflow() {
+  CFilterPage2* active = GetActivePage();
+  if (impl_->sheet->m_hWnd == nullptr || active == nullptr || active->m_hWnd == nullptr) return 0;
+  RECT sheet{}, shown{};
+  ::GetWindowRect(impl_->sheet->m_hWnd, &sheet);
+  ::GetWindowRect(active->m_hWnd, &shown);
+  int tallest = 0;
+  for (const auto& page : impl_->pages) {
+    const SIZE size = GetDialogTemplateSize(static_cast<unsigned>(page->GetPageId()));
+    RECT units{0, 0, size.cx, size.cy};
+    ::MapDialogRect(active->m_hWnd, &units);
+    tallest = std::max(tallest, static_cast<int>(units.bottom));
+  }
+  return shown.top - sheet.top + tallest - (sheet.bottom - sheet.top);
 }
 
 // The column of the files at the left edge over the full height, its current file the queue's.

@@ -89,6 +89,9 @@ class CFilterDialog2 : public CExtDialog {
   void AddImageForSave(HIMAGE image, const wchar_t* name, const wchar_t* target);
   // A selection saved as an image: the Format page keeps its settings apart.
   void SetSelectionSave(BOOL on) { selectionSave_ = on; }
+  // Format-save mode in which the user chooses the format on the Format page, which starts from
+  // the one given: its list stays open. Otherwise the page takes the given format and locks it.
+  void LetChooseFormat() { formatChoice_ = TRUE; }
   // The stored settings to open with: "LastUsed" by default, a preset's key name instead.
   void SetSettingsSubkey(const wchar_t* subkey) { settingsSubkey_ = subkey; }
 
@@ -193,6 +196,7 @@ class CFilterDialog2 : public CExtDialog {
   void LoadPages();
   void NotifyPagesSource();
   void InitSingleMode();
+  void HandFormatToPage(CFilterPage2* page);
   void RemovePages();
   void FillChainPresets();
   void FillPagePresets(BOOL selectFirst);
@@ -223,6 +227,8 @@ class CFilterDialog2 : public CExtDialog {
   void InitChainMode();
   void SetCaption(const std::wstring& file);
   void AdaptLayout();
+  // How many pixels the lowest page of the chain reaches below the sheet: 0 when all fit.
+  int PageOverflow();
   void UpdatePreviewButton();
   void OnPreviewResult(sFilterResult* result);
   BOOL OnCommand(int id, int code);
@@ -248,6 +254,8 @@ class CFilterDialog2 : public CExtDialog {
   std::wstring firstFile_;
   tagKbaFormatInfo format_{};
   int pageId_ = 0, pageOption_ = -1, endCode_ = kEndOk;
+  // Bits per pixel of the image a format save writes.
+  int saveSourceBits_ = 0;
   BOOL live_ = FALSE, modalChange_ = FALSE, formatSave_ = FALSE, inMemory_ = FALSE, severalFiles_ = FALSE,
-       selectionSave_ = FALSE;
+       selectionSave_ = FALSE, formatChoice_ = FALSE;
 };

@@ -257,15 +257,33 @@ size_t SkipNameField(const uint16_t* words, size_t count, size_t at) {
   return at + 1;
 }
 
-}  // namespace
-
-wchar_t* GetDialogCaption(unsigned templateId) {
+// The words of dialog template `templateId` of the language module, empty when it has none.
+std::vector<uint16_t> TemplateWords(unsigned templateId) {
   const auto data = kp::FindResourceData(AfxGetResourceHandle(), RT_DIALOG, static_cast<WORD>(templateId));
-  if (!data.has_value()) return nullptr;
+  if (!data.has_value()) return {};
   std::vector<uint16_t> words(data->size() / 2);
   std::memcpy(words.data(), data->data(), words.size() * 2);
-  const bool extended = words.size() >= 2 && words[0] == 1 && words[1] == 0xFFFF;
-  size_t at = extended ? 13 : 9;
+  return words;
+}
+
+bool IsExtendedTemplate(const std::vector<uint16_t>& words) {
+  return words.size() >= 2 && words[0] == 1 && words[1] == 0xFFFF;
+}
+
+}  // namespace
+
+SIZE GetDialogTemplateSize(unsigned templateId) {
+  const std::vector<uint16_t> words = TemplateWords(templateId);
+  // The width and height words follow the styles, the item count and the position.
+  const size_t cx = IsExtendedTemplate(words) ? 11 : 7;
+  if (words.size() < cx + 2) return SIZE{0, 0};
+  return SIZE{static_cast<int16_t>(words[cx]), static_cast<int16_t>(words[cx + 1])};
+}
+
+wchar_t* GetDialogCaption(unsigned templateId) {
+  const std::vector<uint16_t> words = TemplateWords(templateId);
+  if (words.empty()) return nullptr;
+  size_t at = IsExtendedTemplate(words) ? 13 : 9;
   at = SkipNameField(words.data(), words.size(), at);  // the menu
   at = SkipNameField(words.data(), words.size(), at);  // the window class
   std::wstring caption;

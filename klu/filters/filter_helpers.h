@@ -57,6 +57,9 @@ HIMAGE CombineMasks(HIMAGE alpha, HIMAGE selection);
 // A new copy (new[], freed by the caller with delete[]) of the caption of dialog template
 // `templateId` of the language module, or null when the module has no such template.
 wchar_t* GetDialogCaption(unsigned templateId);
+// The size in dialog units of dialog template `templateId` of the language module; 0 by 0 when
+// the module has no such template.
+SIZE GetDialogTemplateSize(unsigned templateId);
 
 // 1 to go on, 0 to stop: two files of the queue's list that would get one output path stop
 // the run, or ask when the preference allows it.

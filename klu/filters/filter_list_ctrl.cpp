@@ -56,6 +56,13 @@ void CFilterListCtrl::DrawItemIcon(HDC dc, int index) {
   DrawRowStockIcon(dc, GetIconRect(index), kOutputIcon, enabled);
 }
 
+// A row names its element by its text: it stands for no file.
+void CFilterListCtrl::DrawLabel(HDC dc, int index, BOOL selected, const RECT* rect) {
+  const ExtListItem* item = GetItem(index);
+  if (item == nullptr || item->text[0] == L'\0') return;
+  DrawItemText(dc, item->text, selected, item->enabled, rect != nullptr ? *rect : GetTextRect(index), FALSE);
+}
+
 const wchar_t* CFilterListCtrl::GetToolTipText(int index) {
   const ExtListItem* item = GetItem(index);
   if (item == nullptr || !markOutputs) return nullptr;

@@ -28,6 +28,7 @@ class CFilterListCtrl : public CExtListCtrl {
  protected:
   void DrawItem(HDC dc, int index, BOOL selected, BOOL erase) override;
   void DrawItemIcon(HDC dc, int index) override;
+  void DrawLabel(HDC dc, int index, BOOL selected, const RECT* rect) override;
 
  private:
   CString formatTip_, renameTip_;

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/filters/output_format_elements.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
 #include <cwchar>
 
 #include "kba/image_scaling.h"
@@ -13,10 +10,12 @@
 #include "kba/kim_drawing.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_jpeg_exif.h"
+#include "kba/kim_metadata.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_settings.h"
+#include "kba/kim_streams.h"
 #include "kba/kim_transparency.h"
 #include "klu/filters/filter_element_factories.h"
 #include "platform/win/text.h"
@@ -394,45 +393,35 @@ int CFE_FormatWeb::Process(HIMAGE source, HIMAGE* target, float, sFilterProcessI
 
 namespace {
 
-// Trial saves into one private file: its folder is the user's own (mode 0700), so no other
-// user can read the photo or put something in its place.
-class TrialFile {
+// Trial encodings into a growing stream in memory, through the writer that a save to a file
+// uses, so each trial measures the bytes that saving at its quality writes, without a file.
+class TrialStream {
  public:
-  TrialFile() {
-    const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kelvo-web-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) return;
-    folder_ = folder;
-    path_ = kp::Utf8ToWide(folder + "/trial.jpg");
-  }
-  ~TrialFile() {
-    if (folder_.empty()) return;
-    unlink(kp::WideToUtf8(path_).c_str());
-    rmdir(folder_.c_str());
-  }
-  bool Ready() const { return !folder_.empty(); }
-  // The size of the image saved at the quality; 0 when it could not be saved.
+  // The size of the image encoded at the quality; 0 when it could not be encoded.
   uint32_t SizeAt(HIMAGE image, tagKbaFormatInfo format, int quality) {
     format.quality = quality;
-    if (KimSaveImageToFileW(path_.c_str(), image, &format, nullptr, nullptr, nullptr) == 0) return 0;
-    struct stat info {};
-    if (stat(kp::WideToUtf8(path_).c_str(), &info) != 0) return 0;
-    ++saves_;
-    return static_cast<uint32_t>(info.st_size);
+    tagSTREAMCB stream{};
+    if (KimOpenMemoryStream(nullptr, 0, &stream, 1) == 0) return 0;
+    const BYTE* bytes = nullptr;
+    uint32_t count = 0;
+    if (KimSaveImageToStream(&stream, image, &format, nullptr, nullptr, nullptr) == 0 ||
+        KimMemoryStreamData(&stream, &bytes, &count) == 0) {
+      count = 0;
+    }
+    KimCloseMemoryStream(&stream);
+    if (count != 0) ++saves_;
+    return count;
   }
   int Saves() const { return saves_; }
 
  private:
-  std::string folder_;
-  std::wstring path_;
   int saves_ = 0;
 };
 
 }  // namespace
 
 int CFE_FormatWeb::SearchQuality(HIMAGE image, tagKbaFormatInfo format, uint32_t target, int low, int high) {
-  TrialFile trial;
-  if (!trial.Ready()) return KimGetDefaultJpegQuality();
+  TrialStream trial;
   int lo = low, hi = high;
   uint32_t sizeLo = trial.SizeAt(image, format, low);
   uint32_t sizeHi = trial.SizeAt(image, format, high);

@@ -158,6 +158,7 @@ std::wstring ReadableFormatName(UINT formatId) {
 bool ChooseFormat(HIMAGE image, const wchar_t* path, HWND parent, tagKbaFormatInfo& info, HIMAGE* chosen) {
   if (info.format_id == 0) info = tagKbaFormatInfo{90, 16, 85.0, 4, 0, 0, 0};
   CFilterDialog2 dialog(CWnd::FromHandle(parent), CFilterDialog2::kFormatPage, &info);
+  dialog.LetChooseFormat();
   dialog.AddImageForSave(image, path, path);
   if (dialog.DoModal() != IDOK) return false;
   *chosen = dialog.GetFirstResult(&info);

@@ -23,12 +23,14 @@
 #include "klu/filters/filter_page.h"
 #include "klu/filters/filter_helpers.h"
 #include "klu/filters/mass_file_wnd2.h"
+#include "klu/filters/pages/format_pages.h"
 #include "klu/shell/help_request.h"
 #include "platform/ui/layered.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "klu/filters/tests/filter_dialog_support.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/tests/dialog_items.h"
 
 namespace {
@@ -476,23 +478,48 @@ TEST_F(FilterDialogTest, TheLiveDialogShowsItsResultInTheViewAndTellsItHowItEnde
   }
 }
 
+// The Format page is told the target's format, whose list it locks, and the depth the save
+// keeps: 24 bits while the editor saves in 24 bits, the stored choice otherwise.
 TEST_F(FilterDialogTest, SavingWithFormatOptionsOpensTheFormatPageAndGivesTheFormatChosen) {
   const fs::path photo = MakePhoto(dir_ / "a.png", "32x24");
   Image source(Load(photo));
-  tagKbaFormatInfo format{};
-  format.format_id = KIMGetFormatFileNDAW(L"out.png");
-  ASSERT_NE(format.format_id, 0u);
-  CFilterDialog2 dialog(Owner(), 0, &format);
-  EXPECT_TRUE(dialog.IsFormatSaveMode());
-  EXPECT_EQ(dialog.GetPageId(), CFilterDialog2::kFormatPage) << "a format record opens the Format page";
-  const fs::path target = dir_ / "out.png";
-  dialog.AddImageForSave(source.Get(), L"a.png", Wide(target).c_str());
-  WhenReady([&] { return dialog.m_hWnd != nullptr; }, [&] { Press(dialog.m_hWnd, CFilterDialog2::kApplyId); });
-  EXPECT_EQ(dialog.DoModal(), IDOK);
-  tagKbaFormatInfo chosen{};
-  Image result(dialog.GetFirstResult(&chosen));
-  EXPECT_TRUE(SamePixels(result.Get(), source.Get()));
-  EXPECT_EQ(chosen.format_id, format.format_id);
+  const struct {
+    BOOL save24;
+    int storedMode, mode;
+  } cases[] = {{TRUE, 8, 24}, {FALSE, 8, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.save24);
+    coordinator_.SetEditorSave24(c.save24);
+    {
+      CFilterQueue stored;
+      ASSERT_TRUE(LoadChainText(stored, L"Format PFFormat=" + std::to_wstring(c.storedMode)));
+      stored.SaveElement(0, L"Dialogs\\Convert\\Format\\LastUsed");
+    }
+    tagKbaFormatInfo format{};
+    format.format_id = KIMGetFormatFileNDAW(L"out.png");
+    ASSERT_NE(format.format_id, 0u);
+    CFilterDialog2 dialog(Owner(), 0, &format);
+    EXPECT_TRUE(dialog.IsFormatSaveMode());
+    EXPECT_EQ(dialog.GetPageId(), CFilterDialog2::kFormatPage) << "a format record opens the Format page";
+    const fs::path target = dir_ / "out.png";
+    dialog.AddImageForSave(source.Get(), L"a.png", Wide(target).c_str());
+    BOOL listEnabled = TRUE;
+    int mode = -1;
+    WhenReady([&] { return dialog.m_hWnd != nullptr && dialog.GetActivePage() != nullptr; },
+              [&] {
+                const HWND list = ::GetDlgItem(dialog.GetActivePage()->m_hWnd, CFormatFilterPage::kFormatList);
+                listEnabled = ::IsWindowEnabled(list);
+                dialog.Queue().GetIntParam(0, L"PFFormat", &mode, 0);
+                Press(dialog.m_hWnd, CFilterDialog2::kApplyId);
+              });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(listEnabled) << "the save chose the format";
+    EXPECT_EQ(mode, c.mode);
+    tagKbaFormatInfo chosen{};
+    Image result(dialog.GetFirstResult(&chosen));
+    EXPECT_EQ(chosen.format_id, format.format_id);
+    if (c.mode == 24) EXPECT_TRUE(SamePixels(result.Get(), source.Get()));
+  }
 }
 
 TEST(FilterChainEditing, OutputElementsStayAtTheEnd) {

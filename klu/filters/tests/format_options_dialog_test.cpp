@@ -6,14 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "klu/filters/driver/filter_chain_run.h"
+#include "klu/filters/filter_queue.h"
 #include "klu/filters/tests/filter_dialog_support.h"
+#include "klu/filters/tests/filter_test_support.h"
+#include "platform/win/text.h"
 #include "platform/ui/message_log.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 using Dlg = CFormatOptionsDlg;
 
@@ -190,4 +197,34 @@ TEST_F(FormatOptionsPanel, ControlsEnableByTheChoicesAndTellThePage) {
   ::SendMessageW(panel, WM_COMMAND, MAKEWPARAM(Dlg::kJpegQuality, EN_CHANGE),
                  reinterpret_cast<LPARAM>(::GetDlgItem(panel, Dlg::kJpegQuality)));
   EXPECT_EQ(commands_, (std::vector<std::pair<int, int>>{{Dlg::kJpegQuality, EN_CHANGE}}));
+}
+
+// Each JPEG subsampling item names the sampling that the writer gives a file of its code, as
+// identify reads it; the first item leaves the writer's default.
+TEST_F(FormatOptionsPanel, TheJpegSubsamplingItemsNameWhatTheWriterWrites) {
+  const HWND panel = Show(90, 24);
+  const HWND combo = ::GetDlgItem(panel, Dlg::kJpegSubsampling);
+  ASSERT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  const fs::path photo = filters_test::MakePhoto(dir_ / "photo.png", "64x48", "plasma:", {"-seed", "3"});
+  const struct {
+    const char* ratio;
+    const char* factors;  // identify's sampling factors of the luminance
+  } kinds[] = {{"4:2:0", "2x2"}, {"4:2:2", "2x1"}, {"4:4:0", "1x2"}, {"4:4:4", "1x1"}};
+  for (int index = 1; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    wchar_t label[64] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(label));
+    const fs::path out = dir_ / ("out" + std::to_string(index));
+    CFilterQueue queue;
+    ASSERT_TRUE(LoadChainText(queue, L"Format PFPalette=90 PFJPGSampling=" + std::to_wstring(index) +
+                                         L" | Path PPFolderR=1 PPFolder=" + filters_test::Wide(out)));
+    RunChainOverFiles(queue, {filters_test::Wide(photo)});
+    const std::string written = filters_test::Identify(out / "photo.jpg", "%[jpeg:sampling-factor]");
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) {
+      return written.rfind(std::string(k.factors) + ",", 0) == 0;
+    });
+    ASSERT_NE(kind, std::end(kinds)) << written;
+    EXPECT_NE(std::wstring(label).find(kp::Utf8ToWide(kind->ratio)), std::wstring::npos)
+        << kp::WideToUtf8(label) << " writes " << written;
+  }
 }

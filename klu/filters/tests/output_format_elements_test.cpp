@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -210,25 +208,31 @@ TEST_F(FilterTest, WrittenFormatsPassTheirCheckers) {
   EXPECT_EQ(filters_test::ExifTag(out / "tagged.jpg", "Artist"), "");  // everything dropped
 }
 
-// The search's progress calls see the folder of its trial file.
+// The search's progress calls, between its trials, count what the temporary folder holds.
 struct TrialWatch {
   fs::path temp;
   int calls = 0;
-  std::vector<unsigned> modes;
+  int files = 0;
 };
 
 int WatchTrials(int, int, void* data) {
   auto* watch = static_cast<TrialWatch*>(data);
   ++watch->calls;
   for (const auto& entry : fs::directory_iterator(watch->temp)) {
-    struct stat info {};
-    stat(entry.path().c_str(), &info);
-    watch->modes.push_back(info.st_mode & 07777);
+    (void)entry;
+    ++watch->files;
   }
   return 0;
 }
 
-TEST_F(FilterTest, TheWebQualitySearchStaysWithinItsEncodingsInAPrivateFolder) {
+// The size of the image saved to a file at that quality.
+uintmax_t SavedSize(HIMAGE image, tagKbaFormatInfo info, int quality, const fs::path& file) {
+  info.quality = quality;
+  if (KimSaveImageToFileW(file.wstring().c_str(), image, &info, nullptr, nullptr, nullptr) == 0) return 0;
+  return fs::file_size(file);
+}
+
+TEST_F(FilterTest, TheWebQualitySearchEncodesInMemoryAndFindsTheLargestQualityUnderTheSize) {
   const fs::path temp = kelvo::test::MakeTempDir("tmp");
   const std::string oldTemp = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
   setenv("TMPDIR", temp.c_str(), 1);
@@ -261,14 +265,16 @@ TEST_F(FilterTest, TheWebQualitySearchStaysWithinItsEncodingsInAPrivateFolder) {
     tagKbaFormatInfo info{};
     e.GetOutputFormat(&info);
     EXPECT_EQ(info.flags, 0xC00u);
-    const fs::path written = dir_ / "web.jpg";
-    ASSERT_NE(KimSaveImageToFileW(written.wstring().c_str(), out, &info, nullptr, nullptr, nullptr), 0);
-    EXPECT_LE(fs::file_size(written), static_cast<uintmax_t>(c.sizeKB) * 1024);
-    ASSERT_FALSE(watch.modes.empty());
-    for (unsigned mode : watch.modes) EXPECT_EQ(mode, 0700u);
+    // The trials measured what a save writes: the quality found writes a file under the size,
+    // the next one a file over it.
+    const uintmax_t target = static_cast<uintmax_t>(c.sizeKB) * 1024;
+    EXPECT_LE(SavedSize(out, info, e.FoundQuality(), dir_ / "web.jpg"), target);
+    EXPECT_GT(SavedSize(out, info, e.FoundQuality() + 1, dir_ / "next.jpg"), target);
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.files, 0);  // no trial went through a file
     KIMDeleteImage(out);
   }
-  EXPECT_TRUE(fs::is_empty(temp));  // the trials leave nothing behind
+  EXPECT_TRUE(fs::is_empty(temp));
   if (oldTemp.empty()) {
     unsetenv("TMPDIR");
   } else {

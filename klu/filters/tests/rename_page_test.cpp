@@ -19,10 +19,14 @@
 #include "klu/filters/filter_queue.h"
 #include "klu/filters/filter_registry.h"
 #include "klu/filters/tests/filter_dialog_support.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/window_host.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/host_null.h"
@@ -253,6 +257,54 @@ TEST_F(RenamePageTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
   });
   EXPECT_EQ(page_->CanRun(), 0);
   EXPECT_NE(told.find(L"/proc/no-such-folder"), std::wstring::npos) << kp::WideToUtf8(told);
+}
+
+// The counter starts again at 1 before a run only when the options say so; the page reads them
+// when its window is made.
+TEST_F(RenamePageTest, TheOptionsResetTheCounterBeforeARun) {
+  const struct {
+    BOOL reset;
+    int start;
+  } cases[] = {{FALSE, 57}, {TRUE, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reset);
+    CKluCoordinator options;
+    options.SetResetCounter(c.reset);
+    SetShellObjects({nullptr, &options, nullptr, nullptr});
+    Reopen();
+    Load(L"PPRename=1 PPName=day_{C} PPCounterStart=57");
+    page_->ValidateAndApply(&queue_, 0);
+    EXPECT_EQ(Stored(queue_, L"PPCounterStart"), c.start);
+    EXPECT_EQ(TextOf(Field(Page::kCounterStartId)), std::to_wstring(c.start));
+    SetShellObjects({});
+  }
+}
+
+// The browse button starts the folder browser at the folder shown; the folder chosen there is
+// shown, goes into the element and heads the folder history, and Cancel changes nothing.
+TEST_F(RenamePageTest, TheBrowseButtonPutsTheChosenFolderIntoTheElement) {
+  const fs::path start = dir_ / "browse_from", inner = start / "inner";
+  fs::create_directories(inner);
+  Load(L"PPFolderR=1 PPFolder=" + Wide(start));
+  const auto browse = [&](int button) {
+    null_host::WhenIdle([button] {
+      const HWND browser = ::GetActiveWindow();
+      LVITEMW state{};
+      state.state = state.stateMask = LVIS_SELECTED;
+      ::SendDlgItemMessageW(browser, kFileListId, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+      ::SendDlgItemMessageW(browser, button, BM_CLICK, 0, 0);
+    });
+    ::SendMessageW(Item(Page::kBrowseId), BM_CLICK, 0, 0);
+    page_->SaveToElement(&queue_, 0);
+  };
+  browse(IDCANCEL);
+  EXPECT_EQ(kp::WideToUtf8(StoredText(queue_, L"PPFolder")), start.string()) << "Cancel changes nothing";
+  browse(IDOK);
+  EXPECT_EQ(kp::WideToUtf8(TextOf(Item(Page::kFolderId))), inner.string());
+  EXPECT_EQ(kp::WideToUtf8(StoredText(queue_, L"PPFolder")), inner.string());
+  wchar_t first[MAX_PATH] = {};
+  ::SendMessageW(Item(Page::kFolderId), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(kp::WideToUtf8(first), inner.string()) << "the newest folder heads the history";
 }
 
 POINT CentreOnScreen(HWND window) {

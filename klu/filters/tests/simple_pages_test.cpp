@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
@@ -46,13 +47,28 @@ struct PageRow {
   UINT templateId;
 };
 
+// The page the registry makes for the template, the plain table page when no row names it.
+CFilterPage2* CreateTablePage(UINT templateId) {
+  for (int row = 0; row < kFilterRegistryRows; ++row) {
+    const sFilterRegistryEntry* entry = GetFilterRegistryEntry(row);
+    if (entry->pageId == templateId) return entry->createPage();
+  }
+  return CreateSimpleFilterPage(templateId);
+}
+
+// The table pages with behaviour of their own in their own files: the colour page, the text
+// page and the overlay page.
+constexpr UINT kOwnTablePages[] = {3112, 3060, 3054};
+
 // The registry rows whose pages are table pages.
 std::vector<PageRow> TablePageRows() {
   std::vector<PageRow> rows;
   for (int row = 0; row < kFilterRegistryRows; ++row) {
     const sFilterRegistryEntry* entry = GetFilterRegistryEntry(row);
     std::unique_ptr<CFilterPage2> page(CreateSimpleFilterPage(entry->pageId));
-    if (page != nullptr) rows.push_back({row, entry->pageId});
+    const bool own = std::find(std::begin(kOwnTablePages), std::end(kOwnTablePages), entry->pageId) !=
+                     std::end(kOwnTablePages);
+    if (page != nullptr || own) rows.push_back({row, entry->pageId});
   }
   return rows;
 }
@@ -74,8 +90,15 @@ bool Listed(std::initializer_list<PageKey> keys, UINT page, const wchar_t* key) 
 }
 // The crop's defaults take the current image's size: without one, its spin edits' least.
 const std::initializer_list<PageKey> kSizeFromImage = {{3117, L"Width"}, {3117, L"Height"}};
-// The crop's alignment code is shown as the corner position it names.
-const std::initializer_list<PageKey> kShownAsPosition = {{3117, L"Align"}};
+// The crop's alignment code is shown as the corner position it names; so are the text's and the
+// overlay's position codes, where a code outside the nine shows the centre (their own test).
+const std::initializer_list<PageKey> kShownAsPosition = {
+    {3117, L"Align"}, {3060, L"PTPosition"}, {3054, L"PIPosition"}, {3054, L"PILight"}};
+const std::initializer_list<PageKey> kOutsideShowsCentre = {
+    {3060, L"PTPosition"}, {3054, L"PIPosition"}, {3054, L"PILight"}};
+// The text's unit sets the ranges of its size and offsets: the table's ranges are those of
+// pixels, its value 0 (their conversion has a test of its own).
+const std::initializer_list<PageKey> kUnitOfRanges = {{3060, L"Positioning"}};
 
 // A value inside the row's range, away from its ends and from the usual defaults.
 float InsideValue(const PageParam& p) {
@@ -151,7 +174,7 @@ class SimplePagesTest : public filters_test::FilterDialogFixture {
   };
   std::unique_ptr<Hosted> Host(UINT templateId) {
     auto hosted = std::make_unique<Hosted>();
-    hosted->page.reset(CreateSimpleFilterPage(templateId));
+    hosted->page.reset(CreateTablePage(templateId));
     hosted->sheet.AddPage(hosted->page.get());
     EXPECT_TRUE(hosted->sheet.Create(Owner()));
     EXPECT_NE(hosted->page->m_hWnd, nullptr) << templateId;
@@ -230,13 +253,13 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
       } else if (p.type == PageValue::Colour) {
         from.SetIntParam(0, p.key, static_cast<int>(RGB(12, 34, 56)));
       } else if (!WrittenOnly(p) && !Block(p)) {
-        Store(from, p, InsideValue(p));
+        Store(from, p, Listed(kUnitOfRanges, r.templateId, p.key) ? 0 : InsideValue(p));
       }
     }
     h->page->LoadFromElement(&from, 0, 0, 0);
     for (const PageParam& p : params) {
       const double shown = Shown(Table(*h), p);
-      if (Listed(kShownAsPosition, r.templateId, p.key)) continue;
+      if (Listed(kShownAsPosition, r.templateId, p.key) || Listed(kUnitOfRanges, r.templateId, p.key)) continue;
       if (p.control == PageControl::Colour) {
         ASSERT_NE(Table(*h).ColourButton(p.key), nullptr) << r.templateId << " " << p.key;
         EXPECT_EQ(Table(*h).ColourButton(p.key)->GetColor(), RGB(12, 34, 56)) << r.templateId << " " << p.key;
@@ -253,8 +276,9 @@ TEST_F(SimplePagesTest, ValuesMakeARoundTripThroughThePageIntoAnotherQueue) {
         EXPECT_STREQ(text, TextOf(p)) << r.templateId;
         continue;
       }
-      const double expected = p.type == PageValue::Colour ? RGB(12, 34, 56)
-                              : !p.read                   ? p.initial
+      const double expected = p.type == PageValue::Colour             ? RGB(12, 34, 56)
+                              : Listed(kUnitOfRanges, r.templateId, p.key) ? 0
+                              : !p.read                               ? p.initial
                               : WrittenOnly(p)            ? 0
                                                           : InsideValue(p) * p.scale;
       EXPECT_NEAR(Stored(to, p), expected, 1e-3) << r.templateId << " " << p.key;
@@ -269,7 +293,10 @@ TEST_F(SimplePagesTest, StoredValuesOutOfRangeComeBackClamped) {
       const bool clamps = p.minimum < p.maximum || p.control == PageControl::Check ||
                           p.control == PageControl::InvertedCheck || p.control == PageControl::Corner ||
                           p.control == PageControl::Combo;
-      if (!clamps || WrittenOnly(p) || p.type == PageValue::Colour || Block(p)) continue;
+      if (!clamps || WrittenOnly(p) || p.type == PageValue::Colour || Block(p) ||
+          Listed(kOutsideShowsCentre, r.templateId, p.key) || Listed(kUnitOfRanges, r.templateId, p.key)) {
+        continue;
+      }
       const HWND combo = ::GetDlgItem(h->page->m_hWnd, p.id);
       const float high = p.control == PageControl::Check || p.control == PageControl::InvertedCheck ? 1
                          : p.control == PageControl::Corner                                        ? 8
@@ -286,6 +313,8 @@ TEST_F(SimplePagesTest, StoredValuesOutOfRangeComeBackClamped) {
       for (const Case& c : cases) {
         CFilterQueue queue;
         Fresh(queue, r.row);
+        for (const PageParam& unit : Table(*h).PageTable().params)
+          if (Listed(kUnitOfRanges, r.templateId, unit.key)) Store(queue, unit, 0);
         Store(queue, p, c.stored);
         h->page->LoadFromElement(&queue, 0, 0, 0);
         h->page->SaveToElement(&queue, 0);
