@@ -70,25 +70,6 @@ int CreateTemporary(const fs::path& target, fs::path* temporary) {
   return fd;
 }
 
-// A file without a name in the target's folder, open for writing, which takes its name only
-// when whole and vanishes with its descriptor otherwise; the hidden named file where the
-// file system cannot make one (temporary then holds its name) or the name must replace
-// another.
-int CreateUnnamed(const fs::path& target, fs::path* temporary, bool replacing) {
-  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;  // how it takes a name
-  if (!replacing && linkable) {
-    const int fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  }
-  return CreateTemporary(target, temporary);
-}
-
-// Gives an unnamed file the name, which must be free.
-bool LinkUnnamed(int fd, const fs::path& target) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
 // Copies bytes [from, to) of one descriptor into the other at the same offsets.
 bool CopyRange(int in, int out, off_t from, off_t to) {
   off_t inAt = from, outAt = from;
@@ -372,16 +353,7 @@ int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Tak
   }
 }
 
-int CFileTransfer::Place(const fs::path& temporary, int fd, fs::path* target, Taken taken) {
-  if (temporary.empty()) {
-    // Each name is tried by the link itself, which never replaces.
-    const fs::path wanted = *target;
-    for (int number = 2; !LinkUnnamed(fd, *target); ++number) {
-      if (errno != EEXIST || taken != Taken::kCountUp) return errno;
-      *target = NumberedName(wanted, number);
-    }
-    return 0;
-  }
+int CFileTransfer::Place(const fs::path& temporary, fs::path* target, Taken taken) {
   if (taken == Taken::kReplace) {
     // The whole new file takes the name at once; the file it replaces stays whole until then.
     if (::rename(temporary.c_str(), target->c_str()) == 0) return 0;
@@ -416,7 +388,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   struct stat info {};
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
-  Descriptor out(CreateUnnamed(target, &temporary, taken == Taken::kReplace));
+  Descriptor out(CreateTemporary(target, &temporary));
   // A target folder that is missing is made, with the folders it lies in.
   while (out.fd < 0) {
     const int error = errno;
@@ -425,7 +397,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
     if (!fs::create_directories(target.parent_path(), ignored) && !RetryFolder(target.parent_path())) {
       return aborted_ ? ECANCELED : error;
     }
-    out.fd = CreateUnnamed(target, &temporary, taken == Taken::kReplace);
+    out.fd = CreateTemporary(target, &temporary);
   }
   off_t at = 0;
   int error = 0;
@@ -464,7 +436,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
     return error;
   }
   fs::path placed = target;
-  if (const int placing = Place(temporary, out.fd, &placed, taken)) return placing;
+  if (const int placing = Place(temporary, &placed, taken)) return placing;
   arrived_.push_back(placed);
   FileDone();
   return 0;
@@ -648,7 +620,7 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target, std::option
   }
   ::unlink(temporary.c_str());
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-  if (const int placing = Place(temporary, -1, &target, taken)) return placing;
+  if (const int placing = Place(temporary, &target, taken)) return placing;
   arrived_.push_back(target);
   FileDone();
   return 0;

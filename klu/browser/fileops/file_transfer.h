@@ -162,9 +162,8 @@ class CFileTransfer {
   // The settled answer when there is one, else SettleTakenName's.
   int TakeSettled(const std::filesystem::path& source, std::filesystem::path* target, std::optional<Taken> settled,
                   Taken* taken);
-  // Gives the finished file its name: the hidden named temporary, or the unnamed file of the
-  // descriptor when there is no temporary name.
-  int Place(const std::filesystem::path& temporary, int fd, std::filesystem::path* target, Taken taken);
+  // Gives the finished file, written under the hidden temporary name, its name.
+  int Place(const std::filesystem::path& temporary, std::filesystem::path* target, Taken taken);
   // Renames the entry to the target as taken says, never replacing; false with errno.
   static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
   // A source another open of the suite writes: put back for the second pass on the first,

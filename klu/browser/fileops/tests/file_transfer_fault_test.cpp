@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the file layer in the middle of a copy: the program's own calls that write a
 // copy's bytes are replaced here by ones that write part of what they are given, then fail
-// with the chosen error, and only for the files a transfer writes before they take their name.
+// with the chosen error, and only for the hidden files a transfer writes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,9 +30,7 @@ bool IntoTransferFile(int fd) {
   char link[64], path[PATH_MAX] = {};
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t length = ::readlink(link, path, sizeof path - 1);
-  const std::string name(path, length > 0 ? static_cast<size_t>(length) : 0);
-  // A hidden named file, or one without a name yet.
-  return name.find(".kelvo-") != std::string::npos || name.ends_with(" (deleted)");
+  return length > 0 && std::string(path, static_cast<size_t>(length)).find(".kelvo-") != std::string::npos;
 }
 
 // Whether the write of `length` bytes fails now; else the length to write, half of it the
