@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
@@ -150,22 +151,9 @@ std::vector<std::string> Session(const std::string& screenshot) {
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "shoot";
   if (!MakePhotos(photos)) return {"ImageMagick and exiftool did not make the photos"};
-  std::vector<std::string> failures;
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/b", photos.string()}, {.folder = root});
-    if (!WaitFor(kPatience, [] { return Shown(kTitle); })) {
-      failures.push_back("no window titled " + std::string(kTitle));
-    } else {
-      Steps(screenshot, root, photos, failures);
-    }
-    if (!klu.Stop(seconds(10))) std::fprintf(stderr, "browser_assign_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
-  std::error_code ignored;
-  if (failures.empty()) fs::remove_all(root, ignored);
-  return failures;
+  return window_program::RunKluOnDesktop(
+      root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", photos.string()}, kTitle, kPatience, [] { return Shown(kTitle); },
+      [&](std::vector<std::string>& failures) { Steps(screenshot, root, photos, failures); }, "browser_assign_window");
 }
 
 int Main(const std::string& screenshot) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
@@ -229,22 +230,11 @@ std::vector<std::string> Session(const std::string& screenshot) {
                root)) {
     return {"the driver did not store the chain"};
   }
-  std::vector<std::string> failures;
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/b", photos.string()}, {.folder = root});
-    if (!WaitFor(kPatience, [] { return WindowsTitled(kTitle) >= 1; })) {
-      failures.push_back("no window titled " + std::string(kTitle));
-    } else {
-      Steps(screenshot, root, photos, out, failures);
-    }
-    if (!klu.Stop(seconds(10))) std::fprintf(stderr, "browser_batch_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
-  std::error_code ignored;
-  if (failures.empty()) fs::remove_all(root, ignored);
-  return failures;
+  return window_program::RunKluOnDesktop(
+      root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", photos.string()}, kTitle, kPatience,
+      [] { return WindowsTitled(kTitle) >= 1; },
+      [&](std::vector<std::string>& failures) { Steps(screenshot, root, photos, out, failures); },
+      "browser_batch_window");
 }
 
 int Main(const std::string& screenshot) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/klu_desktop_session.h"
 #include "klu/tests/editor_screen.h"
 #include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
@@ -164,29 +165,22 @@ std::vector<std::string> Session(const std::string& screenshot) {
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "shoot";
   if (!MakePhotos(photos)) return {"ImageMagick and exiftool did not make the photos"};
-  std::vector<std::string> failures;
-  Child manager({"openbox"}, {.folder = root});
-  const kp::ui::qt_host::Scope desktop;
-  {
-    Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string(), "/b", photos.string()}, {.folder = root});
-    const std::string shot = (root / "step.png").string();
-    if (!WaitFor(kPatience, [&] { return editor_screen::WindowShown(kTitle, root); })) {
-      failures.push_back("no window titled " + std::string(kTitle));
-    } else if (!screen_area::Stands(shot, kCell, kPatience,
-                                    [](const QImage& cell) { return screen_area::Colours(cell) > 1000; })) {
-      failures.push_back("the browser did not show the photos' thumbnails");
-    } else {
-      Click(kCellMiddle, 1);
-      Keys({"ctrl+a"}, root);
-      FindAndReplace(screenshot, root, photos, failures);
-      Statistics(screenshot, root, failures);
-    }
-    if (!klu.Stop(seconds(10))) std::fprintf(stderr, "browser_metadata_window: the program did not end\n");
-  }
-  manager.Stop(seconds(10));
-  std::error_code ignored;
-  if (failures.empty()) fs::remove_all(root, ignored);
-  return failures;
+  return window_program::RunKluOnDesktop(
+      root, fs::path(KELVO_BIN_DIR) / "klu", {"/b", photos.string()}, kTitle, kPatience,
+      [&] { return editor_screen::WindowShown(kTitle, root); },
+      [&](std::vector<std::string>& failures) {
+        const std::string shot = (root / "step.png").string();
+        if (!screen_area::Stands(shot, kCell, kPatience,
+                                 [](const QImage& cell) { return screen_area::Colours(cell) > 1000; })) {
+          failures.push_back("the browser did not show the photos' thumbnails");
+          return;
+        }
+        Click(kCellMiddle, 1);
+        Keys({"ctrl+a"}, root);
+        FindAndReplace(screenshot, root, photos, failures);
+        Statistics(screenshot, root, failures);
+      },
+      "browser_metadata_window");
 }
 
 int Main(const std::string& screenshot) {
