@@ -119,12 +119,11 @@ void Steps(const std::string& screenshot, const fs::path& root, const fs::path& 
           root);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Photograph(fs::path(screenshot).replace_filename("browser_assign_keywords.png").string(), failures);
-  // The date page (the third tab): the time shifted by an hour.
-  if (!Keys({"ctrl+Tab"}, root) || !Keys({"alt+t"}, root) || !Keys({"Tab"}, root) ||
-      !Keys({"1"}, root)) {
-    return failures.push_back("xdotool did not fill the date page");
+  // The date page (the third tab): the time shifted by an hour, each key once the one before
+  // has been answered.
+  if (!editor_screen::KeysEachAnswered({"ctrl+Tab", "alt+t", "Tab", "1"}, root)) {
+    return failures.push_back("the date page did not answer its keys");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Photograph(fs::path(screenshot).replace_filename("browser_assign_dates.png").string(), failures);
   if (!Keys({"Return"}, root) || !WaitFor(kPatience, [] { return !Shown(kDialogTitle); })) {
     return failures.push_back("OK did not end the assignment");

@@ -123,6 +123,18 @@ inline bool Keys(const std::vector<std::string>& keys, const std::filesystem::pa
   return RunTool(argv, folder);
 }
 
+// Presses each key in turn, each once the screen has answered the one before (it changed and
+// stands again): on a busy machine a key sent early lands on what was there before.
+inline bool KeysEachAnswered(const std::vector<std::string>& keys, const std::filesystem::path& folder) {
+  const std::string shot = (folder / "keys.png").string();
+  const RECT screen{0, 0, 1280, 1024};
+  for (const std::string& key : keys) {
+    const QImage before = screen_area::Now(shot, screen);
+    if (!Keys({key}, folder) || !screen_area::Changes(shot, screen, before, std::chrono::seconds(30))) return false;
+  }
+  return true;
+}
+
 // Whether a window whose whole title is the text is shown (xdotool finds one).
 inline bool WindowShown(const std::string& title, const std::filesystem::path& folder) {
   return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, folder);
