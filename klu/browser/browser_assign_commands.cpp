@@ -7,8 +7,8 @@
 #include "kba/folder_api.h"
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/item_collection.h"
 #include "klu/dialogs/assign/assign_dialog.h"
-#include "klu/shell/files/folder_item_collector.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -23,8 +23,6 @@ constexpr wchar_t kPresetKey[] = L"Dialogs\\AssignText";
 // IKdaFolder::GetItem's flags for the folder's own item.
 constexpr uint32_t kOwnItem = 5;
 
-using Items = std::vector<kp::ComPtr<IKdaItem>>;
-
 // A folder that shows no files of its own (a search result, an album): its photos are taken
 // when their metadata can be read.
 bool IsWithoutFile(IKdaFolder* folder) {
@@ -34,56 +32,25 @@ bool IsWithoutFile(IKdaFolder* folder) {
          path[0] == L'\0';
 }
 
-// A photo whose metadata the assignment can write.
-bool Qualifies(IKdaItem* item, bool folderWithoutFile) {
-  uint32_t flags = 0;
-  if (FAILED(item->TestFlags(KDA_ITEM_METADATA_WRITABLE | KDA_ITEM_METADATA_READABLE, &flags))) return false;
-  return (flags & KDA_ITEM_METADATA_WRITABLE) || (folderWithoutFile && (flags & KDA_ITEM_METADATA_READABLE));
-}
+// The photos collected (under the wait cursor) into slots of their own, each holding its
+// reference until the end.
+class CollectedPhotos {
+ public:
+  CollectedPhotos(IKdaFolder* folder, int32_t kind, BOOL recurse, int capacity) : slots_(capacity, nullptr) {
+    const WaitCursor wait;
+    slots_.resize(klu::browser::CollectFolderItems(kind, kp::ComPtr<IKdaFolder>(folder), nullptr, recurse, slots_.data(), capacity));
+  }
+  ~CollectedPhotos() {
+    for (IKdaItem* item : slots_) item->Release();
+  }
+  CollectedPhotos(const CollectedPhotos&) = delete;
+  CollectedPhotos& operator=(const CollectedPhotos&) = delete;
 
-// The items concerned: how many there are, the photos among them and, apart, the photos of
-// the folders among them and of their sub-folders.
-struct Concerned {
-  int count = 0;
-  Items direct;
-  Items nested;
+  std::vector<IKdaItem*>& Items() { return slots_; }
+
+ private:
+  std::vector<IKdaItem*> slots_;
 };
-
-void CollectNested(IKdaFolder* folder, KDAITEM node, Items& nested) {
-  IUnknown* sub = KdaFolderOpenFromItem(folder, node, FALSE);
-  if (sub == nullptr) return;
-  // The sub-folder lists its files before they are collected.
-  KdaFolderForceRescan(sub);
-  kp::ComPtr<IKdaFolder> listed;
-  if (SUCCEEDED(sub->QueryInterface(IID_IKdaFolder, listed.PutVoid())) && listed) listed->CheckForEvents();
-  if (CCollectedItems* list = CollectFolderItems(kCollectWithSubfolders, sub, 0, -1, -1, TRUE, FALSE, nullptr, nullptr)) {
-    for (int i = 0; i < list->GetSize(); ++i) {
-      if (Qualifies((*list)[i].item, false)) nested.emplace_back((*list)[i].item);
-    }
-    FreeCollectedItems(list);
-  }
-  KdaFolderClose(sub);
-}
-
-Concerned ItemsConcerned(IKdaFolder* folder) {
-  Concerned concerned;
-  int32_t selected = 0;
-  if (FAILED(folder->GetItemCount(&selected, KDA_LIST_SELECTION))) return concerned;
-  kp::ComPtr<IKdaFolderEnum> walk;
-  if (FAILED(folder->EnumItems(selected > 0 ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS, TRUE, walk.Put())) || !walk) {
-    return concerned;
-  }
-  const bool withoutFile = IsWithoutFile(folder);
-  for (KDAITEM node = nullptr; walk->Next(&node) == S_OK && node;) {
-    kp::ComPtr<IKdaItem> item;
-    int32_t kind = 0;
-    if (FAILED(folder->GetItem(node, item.Put(), 0)) || !item || FAILED(item->GetKind(&kind))) break;
-    ++concerned.count;
-    if (kind == KDA_KIND_FILE && Qualifies(item.Get(), withoutFile)) concerned.direct.push_back(item);
-    if (kind == KDA_KIND_FOLDER) CollectNested(folder, node, concerned.nested);
-  }
-  return concerned;
-}
 
 }  // namespace
 
@@ -95,27 +62,36 @@ BOOL CKluBrowser::OnAssignCommand(UINT id) {
 
 void CKluBrowser::OnAssignText() {
   IKdaFolder* folder = m_folder.GetFolder();
-  Concerned concerned;
+  // The items concerned (N): the selection, else every item; with the photos of the folders
+  // among them and of their sub-folders (D).
+  int32_t selected = 0, concerned = 0;
+  if (FAILED(folder->GetItemCount(&selected, KDA_LIST_SELECTION))) return;
+  const int32_t kind = selected > 0 ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS;
+  if (selected > 0) {
+    concerned = selected;
+  } else if (FAILED(folder->GetItemCount(&concerned, KDA_LIST_ITEMS))) {
+    return;
+  }
+  if (concerned == 0) return;
+  int withSubfolders = 0;
   {
     const WaitCursor wait;
-    concerned = ItemsConcerned(folder);
+    withSubfolders = klu::browser::CollectFolderItems(kind, kp::ComPtr<IKdaFolder>(folder), nullptr, TRUE, nullptr, 0);
   }
-  if (concerned.count == 0) return;
-  const int withSubfolders = static_cast<int>(concerned.direct.size() + concerned.nested.size());
-  if (withSubfolders == 1 && concerned.count == 1 && !ConfirmAssignText(this)) return;
-  Items chosen = concerned.direct;
-  if (withSubfolders != concerned.count) {
+  if (withSubfolders == 1 && concerned == 1 && !ConfirmAssignText(this)) return;
+  BOOL recurse = FALSE;
+  if (withSubfolders != concerned) {
     const int answer = AppMessageBox(m_hWnd, LoadText(kSubfolderQuestion).c_str(),
                                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, LoadText(kCaptionText).c_str());
     if (answer == IDCANCEL) return;
-    if (answer == IDYES) chosen.insert(chosen.end(), concerned.nested.begin(), concerned.nested.end());
+    recurse = answer == IDYES;
   }
-  if (chosen.empty()) {
+  CollectedPhotos photos(folder, kind, recurse, recurse ? withSubfolders : concerned);
+  std::vector<IKdaItem*>& items = photos.Items();
+  if (items.empty()) {
     AppMessageBoxId(m_hWnd, kNothingToAssignText, MB_OK | MB_ICONINFORMATION, 0);
     return;
   }
-  std::vector<IKdaItem*> items;
-  for (const auto& item : chosen) items.push_back(item.Get());
   CKluCoordinator* coordinator = GetCoordinator();
   const wchar_t* keywords = coordinator != nullptr ? coordinator->GetKeywordsDataFolder(true) : nullptr;
   DoAssignDialog(this, items.data(), static_cast<int>(items.size()), keywords, kPresetKey, IsWithoutFile(folder));
