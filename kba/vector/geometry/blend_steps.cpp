@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "kba/vector/fill/gradient_stops.h"
+#include "kba/vector/geometry/color_samples.h"
 #include "kba/vector/geometry/flattening.h"
 #include "kba/vector/geometry/outline_edits.h"
 #include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/geometry/point_geometry.h"
 #include "kba/vector/objects/style_packs.h"
+#include "kba/vector/styles/style_records_layout.h"
 
 namespace {
 
@@ -23,7 +25,18 @@ constexpr int32_t kLineEnd = 100;
 constexpr uint32_t kNoPenColorType = 99;
 constexpr int32_t kFillNone = 0;
 constexpr int32_t kFillSolid = 1;
+constexpr int32_t kFillLinear = 2;
+constexpr int32_t kFillContour = 7;
 constexpr int32_t kFillBitmap = 8;
+// A gradient fill's record: its stop count and the offset of its stops, its angle and band
+// count after the centre, then the stops of 16 bytes (the colour and at 12 the position).
+constexpr uint32_t kGradientStopCountAt = 12;
+constexpr uint32_t kGradientStopOffsetAt = 16;
+constexpr uint32_t kGradientAngleAt = 32;
+constexpr uint32_t kGradientBandsAt = 36;
+constexpr uint32_t kGradientStopsAt = 40;
+constexpr uint32_t kGradientStopSize = 16;
+constexpr uint32_t kGradientStopPositionAt = 12;
 
 // A polyline held in vectors, with the record that views it.
 struct Line {
@@ -199,49 +212,132 @@ class StepPen {
 
 int32_t FillKind(const tagFillStylePack* pack) { return pack && pack->pFillData ? pack->pFillData->kind : kFillNone; }
 
-// The step fill: none, a's fill as it is, or a copy of a's whose solid colour moves through the
-// stops (or from a's colour to b's). Between gradients, or a gradient and a solid fill, the
-// steps keep a's fill for now.
+bool IsGradient(int32_t kind) { return kind >= kFillLinear && kind <= kFillContour; }
+
+// The positions of a fill's colour list: a gradient's stops, a solid colour's 0 and 1.
+std::vector<float> StopPositions(const tagORVFILLSTYLEDATA_RT* fill) {
+  if (fill->kind == kFillSolid) return {0.0f, 1.0f};
+  GradientStopList list;
+  list.InitFromFillData(fill);
+  std::vector<float> positions;
+  for (int32_t i = 0; i < list.count; ++i) positions.push_back(list.stops[i].position);
+  list.Free();
+  return positions;
+}
+
+// Both lists' positions in increasing order, a position the two share once; a hard edge within
+// one list keeps its two stops.
+std::vector<float> MergedPositions(const std::vector<float>& a, const std::vector<float>& b) {
+  std::vector<float> merged;
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i] < b[j])) {
+      merged.push_back(a[i++]);
+    } else if (i == a.size() || b[j] < a[i]) {
+      merged.push_back(b[j++]);
+    } else {
+      merged.push_back(a[i++]);
+      ++j;
+    }
+  }
+  return merged;
+}
+
+// The step fill: none, a's fill as it is, a copy of a's whose solid colour moves through the
+// stops (or from a's colour to b's), or, between gradients or a gradient and a solid fill, a
+// gradient whose stops lie at both fills' stop positions and take the mix of both colours there,
+// its centre, angle and bands moving from a's toward b's when both are gradients.
 class StepFill {
  public:
   StepFill(tagFillStylePack* a, tagFillStylePack* b, const tagBLENDCOLORSTOP* stops, int32_t stop_count)
-      : a_(a) {
+      : a_(a), b_(b) {
     const int32_t kind_a = FillKind(a), kind_b = FillKind(b);
     if (kind_a == kFillNone) {
       a_ = nullptr;
       return;
     }
-    const bool colours = (kind_a == kFillSolid && kind_b == kFillSolid) ||
-                         (kind_a == kFillBitmap && kind_b != kFillNone && kind_b != kFillBitmap);
-    if (!colours) return;
-    data_.resize(std::max<uint32_t>(a->pFillData->size, sizeof(tagORVFILLSTYLEDATA_RT)));
-    std::memcpy(data_.data(), a->pFillData, a->pFillData->size);
-    pack_ = *a;
-    pack_.pFillData = reinterpret_cast<tagORVFILLSTYLEDATA_RT*>(data_.data());
-    if (stops && stop_count > 0) {
-      list_.InitFromStops(stops, stop_count);
-    } else {
-      list_.Init();
-      list_.InsertStop(0.0f, a->pFillData->color.value);
-      list_.InsertStop(1.0f, b->pFillData->color.value);
+    if ((kind_a == kFillSolid && kind_b == kFillSolid) ||
+        (kind_a == kFillBitmap && kind_b != kFillNone && kind_b != kFillBitmap)) {
+      MoveSolidColour(stops, stop_count);
+    } else if ((IsGradient(kind_a) && (kind_b == kFillSolid || IsGradient(kind_b))) ||
+               (kind_a == kFillSolid && IsGradient(kind_b))) {
+      MoveGradient();
     }
-    moving_ = true;
   }
   ~StepFill() {
-    if (moving_) list_.Free();
+    if (mode_ == Mode::kSolid) list_.Free();
   }
   StepFill(const StepFill&) = delete;
   StepFill& operator=(const StepFill&) = delete;
 
   tagFillStylePack* At(double t) {
-    if (!moving_) return a_;
-    pack_.pFillData->color.value = list_.ColorAt(static_cast<float>(t), 0, nullptr);
+    if (mode_ == Mode::kSolid) {
+      pack_.pFillData->color.value = list_.ColorAt(static_cast<float>(t), 0, nullptr);
+    } else if (mode_ == Mode::kGradient) {
+      GradientAt(static_cast<float>(t));
+    } else {
+      return a_;
+    }
     return &pack_;
   }
 
  private:
+  enum class Mode { kFixed, kSolid, kGradient };
+
+  void CopyData(const tagORVFILLSTYLEDATA_RT* from, size_t size) {
+    data_.assign(std::max<size_t>(size, sizeof(tagORVFILLSTYLEDATA_RT)), 0);
+    std::memcpy(data_.data(), from, std::min<size_t>(from->size, size));
+    pack_ = *a_;
+    pack_.pFillData = reinterpret_cast<tagORVFILLSTYLEDATA_RT*>(data_.data());
+    pack_.pFillData->size = static_cast<uint32_t>(data_.size());
+  }
+
+  void MoveSolidColour(const tagBLENDCOLORSTOP* stops, int32_t stop_count) {
+    CopyData(a_->pFillData, a_->pFillData->size);
+    if (stops && stop_count > 0) {
+      list_.InitFromStops(stops, stop_count);
+    } else {
+      list_.Init();
+      list_.InsertStop(0.0f, a_->pFillData->color.value);
+      list_.InsertStop(1.0f, b_->pFillData->color.value);
+    }
+    mode_ = Mode::kSolid;
+  }
+
+  void MoveGradient() {
+    const tagORVFILLSTYLEDATA_RT* from = a_->pFillData;
+    const tagORVFILLSTYLEDATA_RT* to = b_->pFillData;
+    const std::vector<float> positions = MergedPositions(StopPositions(from), StopPositions(to));
+    if (positions.empty()) return;
+    const tagORVFILLSTYLEDATA_RT* base = from->kind == kFillSolid ? to : from;
+    if (base->size < kGradientStopsAt) return;
+    CopyData(base, kGradientStopsAt + kGradientStopSize * positions.size());
+    uint8_t* bytes = data_.data();
+    RecordPut<int32_t>(bytes, kGradientStopCountAt, static_cast<int32_t>(positions.size()));
+    RecordPut<int64_t>(bytes, kGradientStopOffsetAt, kGradientStopsAt);
+    for (size_t i = 0; i < positions.size(); ++i) {
+      RecordPut<float>(bytes, kGradientStopsAt + kGradientStopSize * i + kGradientStopPositionAt, positions[i]);
+    }
+    mode_ = Mode::kGradient;
+  }
+
+  void GradientAt(float t) {
+    const tagORVFILLSTYLEDATA_RT* from = a_->pFillData;
+    const tagORVFILLSTYLEDATA_RT* to = b_->pFillData;
+    uint8_t* bytes = data_.data();
+    BlendGradientStops(from, to, bytes + kGradientStopsAt, RecordGet<int32_t>(bytes, kGradientStopCountAt), t);
+    if (!IsGradient(from->kind) || !IsGradient(to->kind)) return;
+    for (const uint32_t at : {kFillCentreXAt, kFillCentreYAt, kGradientAngleAt}) {
+      const float start = RecordGet<float>(from, at), end = RecordGet<float>(to, at);
+      RecordPut<float>(bytes, at, start + t * (end - start));
+    }
+    const int32_t start = RecordGet<int32_t>(from, kGradientBandsAt), end = RecordGet<int32_t>(to, kGradientBandsAt);
+    RecordPut<int32_t>(bytes, kGradientBandsAt, start + static_cast<int32_t>(0.5f + t * static_cast<float>(end - start)));
+  }
+
   tagFillStylePack* a_;
-  bool moving_ = false;
+  tagFillStylePack* b_;
+  Mode mode_ = Mode::kFixed;
   std::vector<uint8_t> data_;
   tagFillStylePack pack_{};
   GradientStopList list_{};

@@ -2,9 +2,9 @@
 // The blend generator: the shapes between a blend's start and end shapes. The two outlines are
 // made compatible (the same polylines, each turning the same way and starting at its topmost
 // vertex, with as many segments of matching kinds), then every step interpolates their points,
-// the pen and the solid fill colour, is placed on the path at its share of the path's length and
-// turned by its share of the blend's turn, and goes to a callback with the start and end shapes
-// around the steps.
+// the pen and the fill (a solid colour, or a gradient's stops and geometry), is placed on the path
+// at its share of the path's length and turned by its share of the blend's turn, and goes to a
+// callback with the start and end shapes around the steps.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ static_assert(sizeof(tagBLENDCOLORSTOP) == 16);
 
 // `steps` intermediate shapes between `a` and `b` (both with a polyline of two points or more)
 // along the path's first polyline, turning by `angle_bits` (a float's bits, radians, the whole
-// blend's turn). Solid fills move through the stops when given, else from a's colour to b's.
+// blend's turn). Solid fills move through the stops when given, else from a's colour to b's;
+// between gradients, or a gradient and a solid fill, each step is a gradient mixing both.
 // E_INVALIDARG for a missing outline, path or callback; E_OUTOFMEMORY.
 HRESULT RenderBlendSteps(const tagMEGAPPLINE_RT* a, const tagMEGAPPLINE_RT* b, const tagMEGAPPLINE_RT* path,
                          tagFillStylePack* fill_a, tagFillStylePack* fill_b, tagPenStylePack* pen_a,

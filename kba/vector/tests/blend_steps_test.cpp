@@ -17,6 +17,7 @@
 
 #include "kba/vector/engine/matrices.h"
 #include "kba/vector/objects/style_packs.h"
+#include "kba/vector/tests/fill_record.h"
 #include "kba/vector/tests/python_oracle.h"
 #include "kba/vector/tests/test_paths.h"
 
@@ -163,6 +164,98 @@ TEST(BlendSteps, StepsInterpolateTheMatchedOutlinesAndTheStopColours) {
   }
   mtFreeMegaline(const_cast<tagMEGAPPLINE_RT*>(path));
   EXPECT_EQ(PythonVerdict(kMatching, cases.str()), "bad 0\n");
+}
+
+// A fill as the oracle reads it: kind, centre, angle, bands, then (position, colour) per stop.
+void Describe(std::ostream& out, const tagORVFILLSTYLEDATA_RT* fill) {
+  if (fill->kind == 1) {
+    out << "1 0 0 0 0 2 0 " << fill->color.value << " 1 " << fill->color.value;
+    return;
+  }
+  const GradientFields f = ReadGradientFields(fill);
+  GradientStopList stops;
+  stops.InitFromFillData(fill);
+  out << f.kind << ' ' << f.centre_x << ' ' << f.centre_y << ' ' << f.angle << ' ' << f.bands << ' ' << stops.count;
+  for (int32_t i = 0; i < stops.count; ++i) out << ' ' << stops.stops[i].position << ' ' << stops.stops[i].color;
+  stops.Free();
+}
+
+int DescribeFill(tagMEGAPPLINE_RT*, tagFillStylePack* fill, tagPenStylePack*, void* context) {
+  auto* out = static_cast<std::ostringstream*>(context);
+  *out << ' ';
+  Describe(*out, fill->pFillData);
+  return 1;
+}
+
+constexpr char kGradientMix[] = R"(
+import sys, numpy as np
+bad = 0
+def read(v):
+    kind, cx, cy, angle, bands, n = v[:6]
+    stops = [(v[6 + 2*i], int(v[7 + 2*i])) for i in range(int(n))]
+    return (int(kind), cx, cy, angle, int(bands), stops), v[6 + 2*int(n):]
+def colour(stops, p):
+    return [np.interp(p, [s[0] for s in stops], [(s[1] >> (8 * c)) & 255 for s in stops]) for c in range(3)]
+for line in open(sys.argv[1]):
+    v = [float(x) for x in line.split()]
+    k = int(v[0]); a, v = read(v[1:]); b, v = read(v)
+    shapes = []
+    while v:
+        s, v = read(v); shapes.append(s)
+    gradient = lambda f: f[0] != 1
+    base = a if gradient(a) else b
+    positions = sorted(set(s[0] for s in a[5]) | set(s[0] for s in b[5]))
+    for i in range(1, k + 1):
+        t = i / (k + 1)
+        kind, cx, cy, angle, bands, stops = shapes[i]
+        want = base[1:5]
+        if gradient(a) and gradient(b):
+            want = [a[j] + t * (b[j] - a[j]) for j in (1, 2, 3)] + [a[4] + int(0.5 + t * (b[4] - a[4]))]
+        ok = kind == base[0] and np.allclose([cx, cy, angle], want[:3], atol=1e-4) and bands == want[3]
+        ok = ok and [s[0] for s in stops] == positions
+        for p, c in stops:
+            mix = np.array(colour(a[5], p)) * (1 - t) + np.array(colour(b[5], p)) * t
+            ok = ok and all(abs(((c >> (8 * ch)) & 255) - mix[ch]) <= 1.5 for ch in range(3))
+        if not ok:
+            bad += 1; print(t, shapes[i], positions, want)
+print('bad', bad)
+)";
+
+// Between two gradients, or a gradient and a solid fill, every step is a gradient of the start's
+// kind (the end's when the start is solid) with a stop wherever either fill has one, coloured
+// as the mix of both fills there; between gradients the centre, angle and bands move too.
+TEST(BlendSteps, GradientStepsMixBothFillsAtEveryStopPosition) {
+  tagMEGAPPLINE_RT* a = NewPolyPolyline({Ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}})});
+  tagMEGAPPLINE_RT* b = NewPolyPolyline({Ring({{1000, 0}, {1000, 100}, {1100, 100}, {1100, 0}})});
+  tagMEGAPPLINE_RT* path = NewPolyPolyline({{{{0, 0}, {10, 0}}}});
+  std::vector<uint8_t> linear = GradientRecord({{RGB(255, 0, 0), 0.0f}, {RGB(0, 0, 255), 1.0f}}, {2, 0.5f, 0.5f, 0.0f, 8});
+  std::vector<uint8_t> radial = GradientRecord(
+      {{RGB(0, 255, 0), 0.0f}, {RGB(250, 250, 250), 0.3f}, {RGB(20, 40, 60), 0.8f}, {RGB(0, 0, 0), 1.0f}},
+      {3, 0.1f, 0.9f, 1.5f, 40});
+  tagORVFILLSTYLEDATA_RT solid = Solid(RGB(200, 100, 50));
+  tagFillStylePack linear_pack{AsFill(linear)}, radial_pack{AsFill(radial)}, solid_pack{&solid};
+  struct Case {
+    const char* name;
+    tagFillStylePack* a;
+    tagFillStylePack* b;
+  };
+  std::ostringstream cases;
+  for (const Case& c : {Case{"linear to radial", &linear_pack, &radial_pack},
+                        Case{"radial to linear", &radial_pack, &linear_pack}, Case{"solid to radial", &solid_pack, &radial_pack},
+                        Case{"linear to solid", &linear_pack, &solid_pack}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t k = 3;
+    cases << k << ' ';
+    Describe(cases, c.a->pFillData);
+    cases << ' ';
+    Describe(cases, c.b->pFillData);
+    ASSERT_EQ(RenderBlendSteps(a, b, path, c.a, c.b, nullptr, nullptr, k, 0, nullptr, 0, DescribeFill, &cases), S_OK);
+    cases << '\n';
+  }
+  EXPECT_EQ(PythonVerdict(kGradientMix, cases.str()), "bad 0\n");
+  mtFreeMegaline(a);
+  mtFreeMegaline(b);
+  mtFreeMegaline(path);
 }
 
 TEST(BlendSteps, TheCallbackSeesStartStepsAndEndEvenAfterItStops) {
