@@ -21,6 +21,8 @@ namespace {
 constexpr uint32_t kOwnAddressAt = 4;
 constexpr uint32_t kStopCountAt = 12;
 constexpr uint32_t kStopArrayAt = 16;
+constexpr uint32_t kStepsAt = 24;
+constexpr uint32_t kTurnAt = 28;
 
 // The blend's parts: the outlines of the members that can write a curve record (start, path and
 // end in list order) and the fill and pen of the start and end.
@@ -47,6 +49,54 @@ HRESULT AddPart(CAbsObject* member, BlendParts& parts) {
   }
   object->Release();
   return S_OK;
+}
+
+// The three outlines as the generator reads them, with the packs of the start and end shapes'
+// styles; valid while the parts and the style manager's styles are.
+struct BlendInputs {
+  tagMEGAPPLINE_RT outlines[3]{};
+  tagFillStylePack fills[2]{};
+  PenPackHolder pens[2]{};
+  bool has_fill[2] = {false, false};
+  bool has_pen[2] = {false, false};
+  tagFillStylePack* Fill(int i) { return has_fill[i] ? &fills[i] : nullptr; }
+  tagPenStylePack* Pen(int i) { return has_pen[i] ? &pens[i].pack : nullptr; }
+};
+
+// False unless the blend has its three curve members.
+bool MakeInputs(const BlendParts& parts, IOrvStyleManager* manager, BlendInputs* inputs) {
+  if (parts.outlines.size() != 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (!parts.outlines[i]) return false;
+    inputs->outlines[i] = mpplMegaPackRecord(parts.outlines[i].get());
+  }
+  for (int i = 0; i < 2; ++i) {
+    inputs->has_fill[i] = manager && LookUpFillPack(manager, parts.fills[i], &inputs->fills[i]);
+    inputs->has_pen[i] = manager && LookUpPenPack(manager, parts.pens[i], 1, &inputs->pens[i]);
+  }
+  return true;
+}
+
+// The colour stops of the whole blend: the start fill's colour at 0, the stored stops, the end
+// fill's colour at 1; none unless both fills are solid.
+std::vector<tagBLENDCOLORSTOP> BlendStops(BlendInputs& inputs, const uint8_t* block) {
+  std::vector<tagBLENDCOLORSTOP> stops;
+  const tagFillStylePack* start = inputs.Fill(0);
+  const tagFillStylePack* end = inputs.Fill(1);
+  if (!start || !end || start->pFillData->kind != 1 || end->pFillData->kind != 1) return stops;
+  const tagCOLORDATALITE& first = start->pFillData->color;
+  const tagCOLORDATALITE& last = end->pFillData->color;
+  stops.push_back({first.type, first.value, first.palette, 0.0f});
+  const uint32_t stored = RecordGet<uint32_t>(block, kStopCountAt);
+  if (RecordGet<uint64_t>(block, kStopArrayAt) != 0) {
+    for (uint32_t i = 0; i < stored; ++i) {
+      tagBLENDCOLORSTOP stop{};
+      std::memcpy(&stop, block + kBlendDataHeadSize + kBlendStopSize * i, sizeof stop);
+      stops.push_back(stop);
+    }
+  }
+  stops.push_back({last.type, last.value, last.palette, 1.0f});
+  return stops;
 }
 
 }  // namespace
@@ -91,6 +141,31 @@ HRESULT CBeginGroupBlend::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
   blend_data_ = std::move(block);
   NotifyChanged();
   return S_OK;
+}
+
+int32_t CBeginGroupBlend::Steps() const { return RecordGet<int32_t>(blend_data_.get(), kStepsAt); }
+uint32_t CBeginGroupBlend::TurnBits() const { return RecordGet<uint32_t>(blend_data_.get(), kTurnAt); }
+
+// The start shape, the steps and the end shape, through the draw context's blend drawing; the
+// path member is not drawn.
+HRESULT CBeginGroupBlend::Draw(IOrvDrawContext* context) {
+  if (!context) return E_INVALIDARG;
+  if (!blend_data_) return S_OK;
+  BlendParts parts;
+  ForEachMember([&parts](CAbsObject* member) { return AddPart(member, parts); });
+  IOrvStyleManager* manager = StyleManager();
+  BlendInputs in;
+  const bool made = MakeInputs(parts, manager, &in);
+  if (manager) manager->Release();
+  if (!made) return S_OK;
+  std::vector<tagBLENDCOLORSTOP> stops = BlendStops(in, blend_data_.get());
+  tagMEGAPPLINE_RT* outlines[] = {&in.outlines[0], &in.outlines[1], &in.outlines[2]};
+  float turn = 0;
+  const uint32_t bits = TurnBits();
+  std::memcpy(&turn, &bits, sizeof turn);
+  const HRESULT drawn = context->DrawBlend(outlines, 3, parts.pens, parts.fills, 2, stops.empty() ? nullptr : stops.data(),
+                                           static_cast<int>(stops.size()), turn, Steps());
+  return FAILED(drawn) ? drawn : S_OK;
 }
 
 uint32_t CBeginGroupBlend::BlendDataSize() const {
@@ -163,28 +238,13 @@ HRESULT CBeginGroupBlend::HitTest(const POINT* point, int tolerance, uint32_t op
   }
   BlendParts parts;
   ForEachMember([&parts](CAbsObject* member) { return AddPart(member, parts); });
-  if (parts.outlines.size() != 3) return S_FALSE;
-  for (const CurveBlock& outline : parts.outlines) {
-    if (!outline) return S_FALSE;
-  }
-  const tagMEGAPPLINE_RT start = mpplMegaPackRecord(parts.outlines[0].get());
-  const tagMEGAPPLINE_RT path = mpplMegaPackRecord(parts.outlines[1].get());
-  const tagMEGAPPLINE_RT end = mpplMegaPackRecord(parts.outlines[2].get());
   IOrvStyleManager* manager = StyleManager();
-  tagFillStylePack fills[2]{};
-  PenPackHolder pens[2]{};
-  bool has_fill[2] = {false, false}, has_pen[2] = {false, false};
-  for (int i = 0; i < 2; ++i) {
-    has_fill[i] = manager && LookUpFillPack(manager, parts.fills[i], &fills[i]);
-    has_pen[i] = manager && LookUpPenPack(manager, parts.pens[i], 1, &pens[i]);
-  }
+  BlendInputs in;
+  const bool made = MakeInputs(parts, manager, &in);
   if (manager) manager->Release();
-  const int32_t steps = RecordGet<int32_t>(blend_data_.get(), 24);
-  const uint32_t turn = RecordGet<uint32_t>(blend_data_.get(), 28);
-  const int hit = HitTestBlend(&start, &end, &path, has_fill[0] ? &fills[0] : nullptr,
-                               has_fill[1] ? &fills[1] : nullptr, has_pen[0] ? &pens[0].pack : nullptr,
-                               has_pen[1] ? &pens[1].pack : nullptr, steps, turn, point, tolerance,
-                               static_cast<int>(options), hit_code);
+  if (!made) return S_FALSE;
+  const int hit = HitTestBlend(&in.outlines[0], &in.outlines[2], &in.outlines[1], in.Fill(0), in.Fill(1), in.Pen(0),
+                               in.Pen(1), Steps(), TurnBits(), point, tolerance, static_cast<int>(options), hit_code);
   return hit ? S_OK : S_FALSE;
 }
 

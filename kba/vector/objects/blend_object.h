@@ -32,12 +32,15 @@ class CBeginGroupBlend : public CBeginGroupObj {
   HRESULT PackRecord(uint32_t type, uint32_t capacity, tagORVTRANSPORTHEADER_RT* record, int no_styles) override;
   HRESULT GetBounds(RECT* bounds, uint32_t selector) override;
   HRESULT HitTest(const POINT* point, int tolerance, uint32_t options, int* hit_code) override;
+  HRESULT Draw(IOrvDrawContext* context) override;
 
   // The block, or null before a blend record was loaded.
   const uint8_t* BlendData() const { return blend_data_.get(); }
 
  private:
   uint32_t BlendDataSize() const;
+  int32_t Steps() const;
+  uint32_t TurnBits() const;
 
   std::unique_ptr<uint8_t[]> blend_data_;
 };

@@ -235,14 +235,6 @@ HRESULT CDrawContext::AddPolyPolyline(const tagMEGAPPLINE_RT* mppl) {
   return building_->Add(copy);
 }
 
-HRESULT CDrawContext::DrawBlend(tagMEGAPPLINE_RT** mppls, int count, const uint32_t* pens, const uint32_t* fills,
-                                int style_count, void*, int, float, int) {
-  if (!mppls || !pens || !fills || count != 3 || style_count != 2) return E_INVALIDARG;
-  if ((state_.flags & kDrawModeMask) != 0) return S_FALSE;
-  // The blend generator that makes the intermediate shapes is not part of the engine yet.
-  return E_NOTIMPL;
-}
-
 HRESULT CreateDrawContext(IOrvDrawContext** out, DWORD flags, HDC dc, IOrvMapper* mapper, IUnknown* document,
                           const RECT* clip, const DeviceRecord* device, HIMAGE target, HIMAGE second, DWORD value,
                           CExportBase* sink) {

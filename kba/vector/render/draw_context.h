@@ -89,7 +89,7 @@ struct IOrvDrawContext : IUnknown {
   virtual HRESULT DrawBitmap(const POINT* quad, uint32_t bitmap_style, uint32_t mode) = 0;
   virtual HRESULT DrawPlaceholder(const POINT* quad) = 0;
   virtual HRESULT DrawBlend(tagMEGAPPLINE_RT** mppls, int count, const uint32_t* pens, const uint32_t* fills,
-                            int style_count, void* p, int a, float f, int b) = 0;
+                            int style_count, void* stops, int stop_count, float angle, int steps) = 0;
   virtual HRESULT DrawTextString(const void* frame, uint32_t character_style, uint32_t paragraph_style,
                                  const wchar_t* text) = 0;
   virtual HRESULT DrawTextContent(const void* frame, uint32_t text_style) = 0;

@@ -84,7 +84,7 @@ class CDrawContext final : public COrvUnknown<IOrvDrawContext, IID_IOrvDrawConte
   HRESULT DrawBitmap(const POINT* quad, uint32_t bitmap_style, uint32_t mode) override;
   HRESULT DrawPlaceholder(const POINT* quad) override;
   HRESULT DrawBlend(tagMEGAPPLINE_RT** mppls, int count, const uint32_t* pens, const uint32_t* fills, int style_count,
-                    void* p, int a, float f, int b) override;
+                    void* stops, int stop_count, float angle, int steps) override;
   HRESULT DrawTextString(const void* frame, uint32_t character_style, uint32_t paragraph_style,
                          const wchar_t* text) override;
   HRESULT DrawTextContent(const void* frame, uint32_t text_style) override;
@@ -111,6 +111,9 @@ class CDrawContext final : public COrvUnknown<IOrvDrawContext, IID_IOrvDrawConte
 
  private:
   HRESULT RenderCurrent(bool fill, bool stroke);
+  void RenderChosen(IOrvPath* path, tagFillStylePack* fill, tagPenStylePack* pen);
+  // One shape of a blend drawn with its packs; 1, so that every shape is drawn.
+  static int DrawBlendShape(tagMEGAPPLINE_RT* outline, tagFillStylePack* fill, tagPenStylePack* pen, void* context);
   void RenderOutline(IOrvPath* path);
   // The image into the mapped quad `r` (bounding box `box`): warped into a 24-bit target when the
   // class allows, else through GDI or the sink.

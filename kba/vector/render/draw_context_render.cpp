@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Filling and stroking the draw context's current path: in outline mode as thin blue outlines,
 // otherwise with the selected styles, plainly on the device or into the export sink, or
-// supersampled into the target image; and the placeholder of an object that cannot be drawn.
+// supersampled into the target image; the shapes of a blend, each drawn so; and the placeholder
+// of an object that cannot be drawn.
 #include <cstring>
 #include <memory>
 
+#include "kba/vector/geometry/blend_steps.h"
 #include "kba/vector/geometry/outline_output.h"
 #include "kba/vector/pdf/export_sink.h"
 #include "kba/vector/pen/device_outline_renderer.h"
@@ -68,16 +70,49 @@ HRESULT CDrawContext::RenderCurrent(bool fill, bool stroke) {
   if (mode != 0) return E_FAIL;
   StylePacks packs;
   LookUpPacks(fill, stroke, &packs);
+  RenderChosen(current_.get(), packs.Fill(), packs.Pen());
+  return S_OK;
+}
+
+// Plainly, or into an image target of a high quality class with the copying raster operation as
+// the rasterisation mode asks: plainly, supersampled, or not at all.
+void CDrawContext::RenderChosen(IOrvPath* path, tagFillStylePack* fill, tagPenStylePack* pen) {
   const bool image_target = state_.flags & (kTargetIs24Bit | kTargetIs1Bit);
   if (!image_target || Quality() <= 5 || ::GetROP2(state_.dc) != R2_COPYPEN) {
-    RenderPlain(current_.get(), packs.Fill(), packs.Pen());
-    return S_OK;
+    RenderPlain(path, fill, pen);
+    return;
   }
-  if (RasterMode() == kRasterPlain) RenderPlain(current_.get(), packs.Fill(), packs.Pen());
-  if (RasterMode() == kRasterSupersampled && supersampler_) {
-    supersampler_->Render(*this, current_.get(), packs.Fill(), packs.Pen());
+  if (RasterMode() == kRasterPlain) RenderPlain(path, fill, pen);
+  if (RasterMode() == kRasterSupersampled && supersampler_) supersampler_->Render(*this, path, fill, pen);
+}
+
+HRESULT CDrawContext::DrawBlend(tagMEGAPPLINE_RT** mppls, int count, const uint32_t* pens, const uint32_t* fills,
+                                int style_count, void* stops, int stop_count, float angle, int steps) {
+  if (!mppls || !pens || !fills || count != 3 || style_count != 2) return E_INVALIDARG;
+  if ((state_.flags & kDrawModeMask) != 0) return S_FALSE;
+  StylePacks start, end;
+  StylePacks* packs[] = {&start, &end};
+  for (int i = 0; i < 2; ++i) {
+    packs[i]->has_fill = fills[i] != kNoStyle && LookUpFillPack(styles_.get(), fills[i], &packs[i]->fill_pack);
+    packs[i]->has_pen = pens[i] != kNoStyle && LookUpPenPack(styles_.get(), pens[i], 0, &packs[i]->pen);
   }
-  return S_OK;
+  uint32_t angle_bits = 0;
+  std::memcpy(&angle_bits, &angle, sizeof angle_bits);
+  // The members are start, path and end; the generator takes start, end and path.
+  const HRESULT drawn = RenderBlendSteps(mppls[0], mppls[2], mppls[1], start.Fill(), end.Fill(), start.Pen(), end.Pen(),
+                                         steps, angle_bits, static_cast<const tagBLENDCOLORSTOP*>(stops), stop_count,
+                                         DrawBlendShape, this);
+  return FAILED(drawn) ? drawn : S_OK;
+}
+
+int CDrawContext::DrawBlendShape(tagMEGAPPLINE_RT* outline, tagFillStylePack* fill, tagPenStylePack* pen,
+                                 void* context) {
+  auto* self = static_cast<CDrawContext*>(context);
+  COrvSmartPtr<IOrvPath> path;
+  if (FAILED(::CreatePath(&path))) return 1;
+  tagMEGAPPLINE_RT* copy = mtDuplicateMegaline(outline);
+  if (copy && SUCCEEDED(path->Add(copy))) self->RenderChosen(path.get(), fill, pen);
+  return 1;
 }
 
 void CDrawContext::RenderOutline(IOrvPath* path) {

@@ -13,6 +13,7 @@
 #include "kba/vector/document/tests/page_fixture.h"
 #include "kba/vector/model/color.h"
 #include "kba/vector/objects/device_type.h"
+#include "kba/orv_selection.h"
 #include "kba/vector/objects/object_holder.h"
 
 namespace kelvo::test {
@@ -57,6 +58,32 @@ TEST_F(PageRender, TheMasterPageLayerLiesUnderThePageLayerAtEachPosition) {
     EXPECT_EQ(bitmap.At(50, 50), c.at_50) << c.page << ' ' << c.options;
     EXPECT_EQ(bitmap.At(80, 80), c.at_80) << c.page << ' ' << c.options;
     EXPECT_EQ(bitmap.At(150, 200), kWhite);
+  }
+}
+
+// A red square blended into a blue one in three steps: the steps stand evenly between them,
+// each coloured at its share of the way (each channel moved by the truncated share), and the
+// path between the centres is not drawn.
+TEST_F(PageRender, ABlendDrawsItsStartItsStepsAndItsEndButNotItsPath) {
+  tagOBJECTDATA start = Box(1, 0, {10, 10, 30, 30}, RGB(200, 0, 0));
+  tagOBJECTDATA end = Box(1, 0, {110, 10, 130, 30}, RGB(0, 0, 200));
+  IOrvSelection* selection = nullptr;
+  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+  ASSERT_EQ(selection->Select(&start), S_OK);
+  ASSERT_EQ(selection->Select(&end), S_OK);
+  ASSERT_EQ(selection->CreateBlend(3, 0.0f, 0), S_OK);
+  selection->DeselectAll();
+  selection->Release();
+  PageBitmap bitmap(kWidth, kHeight);
+  ASSERT_EQ(Render(Output(bitmap.dc(), bitmap.bitmap())), S_OK);
+  struct Spot {
+    int x;
+    uint32_t colour;
+  };
+  for (const Spot& s : {Spot{20, RGB(200, 0, 0)}, Spot{45, RGB(150, 0, 50)}, Spot{70, RGB(100, 0, 100)},
+                        Spot{95, RGB(50, 0, 150)}, Spot{120, RGB(0, 0, 200)}, Spot{32, kWhite}, Spot{57, kWhite},
+                        Spot{82, kWhite}, Spot{107, kWhite}}) {
+    EXPECT_EQ(bitmap.At(s.x, 20), s.colour) << "at " << s.x << " mm";
   }
 }
 
