@@ -143,6 +143,19 @@ HRESULT CBeginGroupBlend::ApplyRecord(const tagORVTRANSPORTHEADER_RT* record) {
   return S_OK;
 }
 
+struct CBeginGroupBlend::Gathered {
+  BlendParts parts;
+  BlendInputs in;
+};
+
+bool CBeginGroupBlend::Gather(Gathered* g) {
+  ForEachMember([g](CAbsObject* member) { return AddPart(member, g->parts); });
+  IOrvStyleManager* manager = StyleManager();
+  const bool made = MakeInputs(g->parts, manager, &g->in);
+  if (manager) manager->Release();
+  return made;
+}
+
 int32_t CBeginGroupBlend::Steps() const { return RecordGet<int32_t>(blend_data_.get(), kStepsAt); }
 uint32_t CBeginGroupBlend::TurnBits() const { return RecordGet<uint32_t>(blend_data_.get(), kTurnAt); }
 
@@ -151,13 +164,10 @@ uint32_t CBeginGroupBlend::TurnBits() const { return RecordGet<uint32_t>(blend_d
 HRESULT CBeginGroupBlend::Draw(IOrvDrawContext* context) {
   if (!context) return E_INVALIDARG;
   if (!blend_data_) return S_OK;
-  BlendParts parts;
-  ForEachMember([&parts](CAbsObject* member) { return AddPart(member, parts); });
-  IOrvStyleManager* manager = StyleManager();
-  BlendInputs in;
-  const bool made = MakeInputs(parts, manager, &in);
-  if (manager) manager->Release();
-  if (!made) return S_OK;
+  Gathered g;
+  if (!Gather(&g)) return S_OK;
+  BlendParts& parts = g.parts;
+  BlendInputs& in = g.in;
   std::vector<tagBLENDCOLORSTOP> stops = BlendStops(in, blend_data_.get());
   tagMEGAPPLINE_RT* outlines[] = {&in.outlines[0], &in.outlines[1], &in.outlines[2]};
   float turn = 0;
@@ -236,13 +246,9 @@ HRESULT CBeginGroupBlend::HitTest(const POINT* point, int tolerance, uint32_t op
       point->y > drawn.bottom + tolerance || !blend_data_) {
     return S_FALSE;
   }
-  BlendParts parts;
-  ForEachMember([&parts](CAbsObject* member) { return AddPart(member, parts); });
-  IOrvStyleManager* manager = StyleManager();
-  BlendInputs in;
-  const bool made = MakeInputs(parts, manager, &in);
-  if (manager) manager->Release();
-  if (!made) return S_FALSE;
+  Gathered g;
+  if (!Gather(&g)) return S_FALSE;
+  BlendInputs& in = g.in;
   const int hit = HitTestBlend(&in.outlines[0], &in.outlines[2], &in.outlines[1], in.Fill(0), in.Fill(1), in.Pen(0),
                                in.Pen(1), Steps(), TurnBits(), point, tolerance, static_cast<int>(options), hit_code);
   return hit ? S_OK : S_FALSE;

@@ -38,6 +38,10 @@ class CBeginGroupBlend : public CBeginGroupObj {
   const uint8_t* BlendData() const { return blend_data_.get(); }
 
  private:
+  // The member outlines, the start and end shapes' styles and their packs; false unless the
+  // blend has its three curve members.
+  struct Gathered;
+  bool Gather(Gathered* g);
   uint32_t BlendDataSize() const;
   int32_t Steps() const;
   uint32_t TurnBits() const;
