@@ -9,11 +9,16 @@
 
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/geometry/blend_steps.h"
+#include "kba/vector/geometry/outline_measures.h"
 #include "kba/vector/objects/curve_records.h"
 #include "kba/vector/render/style_lookup.h"
 #include "kba/vector/objects/group_links.h"
 #include "kba/vector/objects/object_holder.h"
 #include "kba/vector/objects/object_records.h"
+#include "kba/vector/objects/object_undo.h"
+#include "kba/vector/objects/rect_union.h"
+#include "kba/vector/objects/shape_panel.h"
+#include "kba/vector/pen/device_outline_renderer.h"
 #include "kba/vector/styles/style_records_layout.h"
 
 namespace {
@@ -23,6 +28,7 @@ constexpr uint32_t kStopCountAt = 12;
 constexpr uint32_t kStopArrayAt = 16;
 constexpr uint32_t kStepsAt = 24;
 constexpr uint32_t kTurnAt = 28;
+constexpr uint32_t kUndoNameBlend = 2286;
 
 // The blend's parts: the outlines of the members that can write a curve record (start, path and
 // end in list order) and the fill and pen of the start and end.
@@ -207,12 +213,41 @@ HRESULT CBeginGroupBlend::PackRecord(uint32_t type, uint32_t capacity, tagORVTRA
   return S_OK;
 }
 
+// The box of what every shape of the blend paints, start and end included.
+RECT CBeginGroupBlend::ExactBounds() {
+  struct Painted {
+    RECT all{};
+    DeviceOutlineRenderer renderer;
+  } painted;
+  Gathered g;
+  if (!blend_data_ || !Gather(&g)) return painted.all;
+  BlendInputs& in = g.in;
+  const std::vector<tagBLENDCOLORSTOP> stops = BlendStops(in, blend_data_.get());
+  const auto unite = [](tagMEGAPPLINE_RT* outline, tagFillStylePack*, tagPenStylePack* pen, void* context) {
+    auto* p = static_cast<Painted*>(context);
+    RECT r{};
+    GetMPPLineBoundsPerfect(outline, pen, &r, p->renderer);
+    JoinRect(&p->all, r);
+    return 1;
+  };
+  RenderBlendSteps(&in.outlines[0], &in.outlines[2], &in.outlines[1], in.Fill(0), in.Fill(1), in.Pen(0), in.Pen(1),
+                   Steps(), TurnBits(), stops.empty() ? nullptr : stops.data(), static_cast<int32_t>(stops.size()),
+                   unite, &painted);
+  return painted.all;
+}
+
 // Geometry bounds are the members'. The drawn extent is the path's rectangle widened on every
-// side by half the larger extent of the start and end shapes, and one more; a blend without its
-// three members draws nothing.
+// side by half the larger extent of the start and end shapes, and one more; the exact extent is
+// what the shapes paint. A blend without its three members draws nothing.
 HRESULT CBeginGroupBlend::GetBounds(RECT* bounds, uint32_t selector) {
   if (!bounds) return E_INVALIDARG;
   if ((selector & 0xF) == kBoundsGeometry) return CBeginGroupObj::GetBounds(bounds, selector);
+  if ((selector & 0xF) == kBoundsExact) {
+    const RECT own = ExactBounds();
+    const bool empty = own.left == 0 && own.top == 0 && own.right == 0 && own.bottom == 0;
+    if (!(selector & kBoundsMerge) || !empty) Answer(bounds, own, selector);
+    return S_OK;
+  }
   std::vector<RECT> members;
   IOrvStyleManager* manager = StyleManager();
   ForEachMember([&](CAbsObject* member) {
@@ -252,6 +287,71 @@ HRESULT CBeginGroupBlend::HitTest(const POINT* point, int tolerance, uint32_t op
   const int hit = HitTestBlend(&in.outlines[0], &in.outlines[2], &in.outlines[1], in.Fill(0), in.Fill(1), in.Pen(0),
                                in.Pen(1), Steps(), TurnBits(), point, tolerance, static_cast<int>(options), hit_code);
   return hit ? S_OK : S_FALSE;
+}
+
+// A blend's controls: the step count, the turn, the stops (with the start and end fills'
+// colours) and their count.
+HRESULT CBeginGroupBlend::OnPropertyChanged(uint32_t kind, intptr_t, IOrvUIManager* manager, uint32_t group,
+                                            uint32_t control, int* changed, RECT* invalid) {
+  ShapePanel panel{};
+  if (kind != kPanelValueChanged || !blend_data_ || !FindShapePanel(manager, &panel) || panel.group != group ||
+      (control != kPanelBlendSteps && control != kPanelBlendTurn && control != kPanelBlendStops))
+    return S_FALSE;
+  const ObjectUndoStep step(document_, kUndoNameBlend);
+  RecordDataUndo(1);
+  if (control == kPanelBlendSteps) {
+    int32_t steps = 0;
+    if (SUCCEEDED(panel.Get(control, &steps))) RecordPut<int32_t>(blend_data_.get(), kStepsAt, steps);
+  } else if (control == kPanelBlendTurn) {
+    float turn = 0;
+    if (SUCCEEDED(panel.Get(control, &turn))) RecordPut<float>(blend_data_.get(), kTurnAt, turn);
+  } else {
+    const HRESULT taken = TakeStops(panel);
+    if (FAILED(taken)) return taken;
+  }
+  if (invalid) GetBounds(invalid, kBoundsGeometry | kBoundsMerge);
+  NotifyChanged();
+  if (changed) *changed = 1;
+  return S_OK;
+}
+
+// A new block of the stops between the first and the last of the control's array (those two are
+// the shapes' own fills), keeping the step count and the turn. A count below 2, or no array,
+// leaves no stops between.
+HRESULT CBeginGroupBlend::TakeStops(const ShapePanel& panel) {
+  int32_t count = 0;
+  const tagBLENDCOLORSTOP* given = nullptr;
+  panel.Get(kPanelBlendStopCount, &count);
+  panel.Get(kPanelBlendStops, &given);
+  const uint32_t between = given && count > 2 ? static_cast<uint32_t>(count - 2) : 0;
+  const uint32_t length = kBlendDataHeadSize + kBlendStopSize * between;
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[length]());
+  if (!block) return E_OUTOFMEMORY;
+  RecordPut<uint32_t>(block.get(), 0, length);
+  RecordPut<uint32_t>(block.get(), kStopCountAt, between);
+  RecordPut<uint64_t>(block.get(), kStopArrayAt, between ? 1 : 0);
+  RecordPut<int32_t>(block.get(), kStepsAt, Steps());
+  RecordPut<uint32_t>(block.get(), kTurnAt, TurnBits());
+  if (between) std::memcpy(block.get() + kBlendDataHeadSize, given + 1, kBlendStopSize * between);
+  blendValidateData(reinterpret_cast<tagORVBLENDDATA_RT*>(block.get()), length);
+  blend_data_ = std::move(block);
+  return S_OK;
+}
+
+HRESULT CBeginGroupBlend::InitProperties(IOrvSelection* selection, int active) {
+  if (!blend_data_) return S_FALSE;
+  return ShowInShapePanel(document_, selection, active, [&](const ShapePanel& panel) {
+    Gathered g;
+    std::vector<tagBLENDCOLORSTOP> stops;
+    if (Gather(&g)) stops = BlendStops(g.in, blend_data_.get());
+    float turn = 0;
+    const uint32_t bits = TurnBits();
+    std::memcpy(&turn, &bits, sizeof turn);
+    panel.Set(kPanelBlendSteps, Steps(), 0);
+    panel.Set(kPanelBlendTurn, turn, 0);
+    panel.Set(kPanelBlendStopCount, static_cast<int32_t>(stops.size()), 0);
+    panel.Set(kPanelBlendStops, stops.empty() ? nullptr : stops.data(), 0);
+  });
 }
 
 IUnknown* KvdConstructBeginGroupBlend(int) {

@@ -7,6 +7,17 @@
 #include <memory>
 
 #include "kba/vector/objects/group_objects.h"
+#include "kba/vector/objects/shape_panel.h"
+
+// The blend's items of the shape group: its step count, its turn (float radians), its colour
+// stops with the start and end colours (the address of an array of 16-byte stops) and their
+// count.
+enum : uint32_t {
+  kPanelBlendSteps = 120,
+  kPanelBlendTurn = 121,
+  kPanelBlendStops = 122,
+  kPanelBlendStopCount = 123,
+};
 
 // The blend's data block as records carry it: a u32 length, the block's own address when it was
 // last made valid (unaligned), the count k of intermediate colour stops, the address of the stop
@@ -33,6 +44,9 @@ class CBeginGroupBlend : public CBeginGroupObj {
   HRESULT GetBounds(RECT* bounds, uint32_t selector) override;
   HRESULT HitTest(const POINT* point, int tolerance, uint32_t options, int* hit_code) override;
   HRESULT Draw(IOrvDrawContext* context) override;
+  HRESULT OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, uint32_t group, uint32_t control,
+                            int* changed, RECT* invalid) override;
+  HRESULT InitProperties(IOrvSelection* selection, int active) override;
 
   // The block, or null before a blend record was loaded.
   const uint8_t* BlendData() const { return blend_data_.get(); }
@@ -43,6 +57,8 @@ class CBeginGroupBlend : public CBeginGroupObj {
   struct Gathered;
   bool Gather(Gathered* g);
   uint32_t BlendDataSize() const;
+  RECT ExactBounds();
+  HRESULT TakeStops(const ShapePanel& panel);
   int32_t Steps() const;
   uint32_t TurnBits() const;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +37,20 @@ class PageRender : public PageDocumentTest {
     const RECT client{0, 0, kWidth - 1, kHeight - 1};
     return data_->RenderPageArea(output, &client, page, &page_, nullptr);
   }
+  // A red square at 10-30 mm blended into a blue one at 110-130 mm; the blend's object.
+  IOrvObject* Blend(int32_t steps, float turn) {
+    tagOBJECTDATA start = Box(1, 0, {10, 10, 30, 30}, RGB(200, 0, 0));
+    tagOBJECTDATA end = Box(1, 0, {110, 10, 130, 30}, RGB(0, 0, 200));
+    IOrvSelection* selection = nullptr;
+    EXPECT_EQ(document_->GetSelection(&selection), S_OK);
+    EXPECT_EQ(selection->Select(&start), S_OK);
+    EXPECT_EQ(selection->Select(&end), S_OK);
+    EXPECT_EQ(selection->CreateBlend(steps, turn, 0), S_OK);
+    selection->DeselectAll();
+    selection->Release();
+    CStdNode* first = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects()->GetFirst();
+    return CKWDoc::HolderOf(first)->GetObject();
+  }
   void SetLayerFlags(int layer, uint32_t flags) {
     for (CStdNode* p = data_->GetMasterPage(); p; p = data_->GetNextPage(p)) CKWDoc::PageOf(p)->Layer(layer)->flags = flags;
   }
@@ -65,15 +80,7 @@ TEST_F(PageRender, TheMasterPageLayerLiesUnderThePageLayerAtEachPosition) {
 // each coloured at its share of the way (each channel moved by the truncated share), and the
 // path between the centres is not drawn.
 TEST_F(PageRender, ABlendDrawsItsStartItsStepsAndItsEndButNotItsPath) {
-  tagOBJECTDATA start = Box(1, 0, {10, 10, 30, 30}, RGB(200, 0, 0));
-  tagOBJECTDATA end = Box(1, 0, {110, 10, 130, 30}, RGB(0, 0, 200));
-  IOrvSelection* selection = nullptr;
-  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
-  ASSERT_EQ(selection->Select(&start), S_OK);
-  ASSERT_EQ(selection->Select(&end), S_OK);
-  ASSERT_EQ(selection->CreateBlend(3, 0.0f, 0), S_OK);
-  selection->DeselectAll();
-  selection->Release();
+  Blend(3, 0.0f)->Release();
   PageBitmap bitmap(kWidth, kHeight);
   ASSERT_EQ(Render(Output(bitmap.dc(), bitmap.bitmap())), S_OK);
   struct Spot {
@@ -85,6 +92,31 @@ TEST_F(PageRender, ABlendDrawsItsStartItsStepsAndItsEndButNotItsPath) {
                         Spot{82, kWhite}, Spot{107, kWhite}}) {
     EXPECT_EQ(bitmap.At(s.x, 20), s.colour) << "at " << s.x << " mm";
   }
+}
+
+// The exact bounds of a turning blend are the box of what it paints.
+TEST_F(PageRender, ABlendsExactBoundsHoldWhatItPaints) {
+  IOrvObject* blend = Blend(3, 1.5f);
+  PageBitmap bitmap(kWidth, kHeight);
+  ASSERT_EQ(Render(Output(bitmap.dc(), bitmap.bitmap())), S_OK);
+  RECT painted{kWidth, kHeight, -1, -1};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (bitmap.At(x, y) == kWhite) continue;
+      painted = RECT{std::min(painted.left, LONG{x}), std::min(painted.top, LONG{y}), std::max(painted.right, LONG{x + 1}),
+                     std::max(painted.bottom, LONG{y + 1})};
+    }
+  }
+  RECT exact{};
+  ASSERT_EQ(blend->GetBounds(&exact, kBoundsExact), S_OK);
+  blend->Release();
+  const RECT mm{(exact.left - page_.left) / 1000, (exact.top - page_.top) / 1000, (exact.right - page_.left) / 1000,
+                (exact.bottom - page_.top) / 1000};
+  EXPECT_NEAR(mm.left, painted.left, 1);
+  EXPECT_NEAR(mm.top, painted.top, 1);
+  EXPECT_NEAR(mm.right, painted.right, 1);
+  EXPECT_NEAR(mm.bottom, painted.bottom, 1);
+  EXPECT_LT(mm.top, 10) << "a turned step reaches above the boxes";
 }
 
 TEST_F(PageRender, LayersAreDrawnByTheirPrintAndVisibleFlagsAsTheOptionsSay) {

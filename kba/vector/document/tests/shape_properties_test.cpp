@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@
 #include "kba/vector/document/selection.h"
 #include "kba/vector/document/tests/document_fixture.h"
 #include "kba/vector/document/undo_manager.h"
+#include "kba/style_create.h"
+#include "kba/vector/geometry/blend_steps.h"
 #include "kba/vector/objects/bitmap_object.h"
+#include "kba/vector/objects/blend_object.h"
 #include "kba/vector/objects/object_holder.h"
+#include "kba/vector/tests/rect_compare.h"
 #include "kba/vector/tests/shape_records.h"
 
 namespace kelvo::test {
@@ -26,36 +31,41 @@ namespace {
 
 constexpr IID IID_PanelControl = {0x5A5A0003, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
 
-// The control of one item: it holds a 32-bit value that Query reads and Invoke replaces, and
-// logs every value handed to it.
+// The control of one item: it holds a value of `width` bytes (4, or 8 for an address) that
+// Query reads and Invoke replaces, and logs every value handed to it.
 class PanelControl final : public COrvUnknown<IOrvUICtrlObject, IID_PanelControl> {
  public:
-  PanelControl(uint32_t item, std::vector<std::string>* log) : item_(item), log_(log) {}
+  PanelControl(uint32_t item, std::vector<std::string>* log, size_t width = 4) : item_(item), log_(log), width_(width) {}
   template <typename T>
   void Hold(T value) {
-    std::memcpy(value_, &value, 4);
+    static_assert(sizeof(T) <= 8);
+    std::memcpy(value_, &value, sizeof(T));
   }
   template <typename T>
   T Held() const {
     T value;
-    std::memcpy(&value, value_, 4);
+    std::memcpy(&value, value_, sizeof(T));
     return value;
   }
   HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
   HRESULT Invoke(uint32_t, uint32_t, intptr_t at) override {
-    std::memcpy(value_, reinterpret_cast<const void*>(at), 4);
+    std::memcpy(value_, reinterpret_cast<const void*>(at), width_);
     log_->push_back("set " + std::to_string(item_));
+    if (on_invoke) on_invoke(*this);
     return S_OK;
   }
   HRESULT Query(uint32_t, uint32_t, intptr_t at) override {
-    std::memcpy(reinterpret_cast<void*>(at), value_, 4);
+    std::memcpy(reinterpret_cast<void*>(at), value_, width_);
     return S_OK;
   }
+  // Runs after each new value, while what it may point to still lives.
+  std::function<void(const PanelControl&)> on_invoke;
 
  private:
   uint32_t item_;
   std::vector<std::string>* log_;
-  uint8_t value_[4]{};
+  size_t width_;
+  uint8_t value_[8]{};
 };
 
 // A selection that holds one item, or reports its quiet mode.
@@ -74,8 +84,8 @@ class ShapePanelTest : public DocumentTest {
     DocumentTest::SetUp();
     ASSERT_EQ(document_->GetUIManager(&panel_), S_OK);
     ASSERT_EQ(panel_->RegisterGroup(&GUID_UIDocument, 140, nullptr, 1, &group_), S_OK);
-    for (uint32_t item : {18u, 19u, 20u, 21u, 22u, 24u, 25u, 26u, 27u, 28u, 92u, 93u, 139u}) {
-      auto* control = new PanelControl(item, &log_);
+    for (uint32_t item : {18u, 19u, 20u, 21u, 22u, 24u, 25u, 26u, 27u, 28u, 92u, 93u, 120u, 121u, 122u, 123u, 139u}) {
+      auto* control = new PanelControl(item, &log_, item == kPanelBlendStops ? sizeof(void*) : 4);
       ASSERT_EQ(panel_->SetControl(group_, item, control), S_OK);
       controls_[item] = control;
     }
@@ -313,6 +323,108 @@ TEST_F(ShapePanelTest, ABitmapsDrawingModeFollowsItsControlInOneStepNamedByTheCl
   EXPECT_EQ(Change(bitmap, 139, 1).result, S_FALSE);
   EXPECT_EQ(Packed(bitmap), record);
   bitmap->Release();
+}
+
+// A red and a blue box made into a blend of four steps turning by 0.25: the panel shows the
+// step count, the turn and the stops with the two boxes' colours at the ends; the step count,
+// the turn and the stops between the ends each change in one step named "Blend", undone whole.
+TEST_F(ShapePanelTest, ABlendShowsAndTakesItsStepsTurnAndStops) {
+  const auto box = [&](LONG dx, COLORREF colour) {
+    uint32_t fill = 0;
+    EXPECT_EQ(styleCreateSolidFill(&fill, document_, colour, kRecordFill, 0), S_OK);
+    const POINT frame[4] = {{100 + dx, 200}, {1100 + dx, 200}, {1100 + dx, 800}, {100 + dx, 800}};
+    IOrvObject* shape = Place(CLSID_RectObj, ObjectRecordBytes(50, 1000, 600, frame).Put<uint32_t>(1).Put(0.0f).Finish(
+                                                 {{fill, kStyleKindFill}}));
+    shape->Release();
+  };
+  box(0, RGB(255, 0, 0));
+  box(5000, RGB(0, 0, 255));
+  IOrvSelection* selection = nullptr;
+  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  for (CStdNode* node = objects->GetFirst(); node; node = objects->GetNext(node)) {
+    tagOBJECTDATA object{CKWDoc::PageOf(data_->GetPage(1))->LayerNode(0), data_->GetPage(1), node,
+                         CKWDoc::HolderOf(node)};
+    ASSERT_EQ(selection->Select(&object), S_OK);
+  }
+  ASSERT_EQ(selection->CreateBlend(4, 0.25f, 0), S_OK);
+  selection->Release();
+  undo_->Flush(0);
+  auto* holder = CKWDoc::HolderOf(objects->GetFirst());
+  IOrvObject* blend = holder->GetObject();
+  const auto* data = static_cast<CBeginGroupBlend*>(static_cast<CStdShapeObj*>(blend));
+  // The block, its own address (bytes 4 to 11) left out where it is not named.
+  const auto block = [&] {
+    const uint8_t* b = data->BlendData();
+    uint32_t length = 0;
+    std::memcpy(&length, b, 4);
+    return std::vector<uint8_t>(b, b + length);
+  };
+  const auto without_address = [](std::vector<uint8_t> b) {
+    std::fill(b.begin() + 4, b.begin() + 12, 0);
+    return b;
+  };
+
+  std::vector<tagBLENDCOLORSTOP> shown;
+  controls_[kPanelBlendStops]->on_invoke = [&](const PanelControl& control) {
+    const auto* stops = control.Held<const tagBLENDCOLORSTOP*>();
+    const int32_t count = controls_[kPanelBlendStopCount]->Held<int32_t>();
+    shown.assign(stops, stops + (stops ? count : 0));
+  };
+  OneItemSelection one(0);
+  ASSERT_EQ(blend->InitProperties(&one, 1), S_OK);
+  EXPECT_EQ(controls_[kPanelBlendSteps]->Held<int32_t>(), 4);
+  EXPECT_EQ(controls_[kPanelBlendTurn]->Held<float>(), 0.25f);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].value, RGB(255, 0, 0));
+  EXPECT_EQ(shown[0].position, 0.0f);
+  EXPECT_EQ(shown[1].value, RGB(0, 0, 255));
+  EXPECT_EQ(shown[1].position, 1.0f);
+
+  const std::vector<uint8_t> before = block();
+  controls_[kPanelBlendSteps]->Hold<int32_t>(9);
+  Outcome outcome = Change(blend, kPanelBlendSteps);
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.changed, 1);
+  EXPECT_EQ(outcome.invalid, (RECT{100, 200, 6100, 800})) << "the members' geometry";
+  EXPECT_EQ(Field<int32_t>(block(), 24), 9);
+  const char* name = nullptr;
+  ASSERT_EQ(undo_->GetUndoName(&name), S_OK);
+  EXPECT_STREQ(name, "Blend");
+  controls_[kPanelBlendTurn]->Hold(-1.0f);
+  EXPECT_EQ(Change(blend, kPanelBlendTurn).result, S_OK);
+  EXPECT_EQ(Field<float>(block(), 28), -1.0f);
+
+  // Three stops: the green one between the ends is kept, the ends come from the boxes.
+  std::vector<tagBLENDCOLORSTOP> given = {
+      {0, RGB(1, 2, 3), 0, 0.0f}, {0, RGB(0, 255, 0), 0, 0.4f}, {0, RGB(4, 5, 6), 0, 1.0f}};
+  controls_[kPanelBlendStopCount]->Hold<int32_t>(3);
+  controls_[kPanelBlendStops]->Hold(given.data());
+  EXPECT_EQ(Change(blend, kPanelBlendStops).result, S_OK);
+  std::vector<uint8_t> now = block();
+  ASSERT_EQ(now.size(), 48u);
+  EXPECT_EQ(Field<uint32_t>(now, 12), 1u);
+  EXPECT_EQ(Field<uint64_t>(now, 16), reinterpret_cast<uintptr_t>(data->BlendData() + 32));
+  EXPECT_EQ(Field<int32_t>(now, 24), 9) << "the step count kept";
+  EXPECT_EQ(Field<float>(now, 28), -1.0f) << "the turn kept";
+  ASSERT_EQ(blend->InitProperties(&one, 1), S_OK);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].value, RGB(0, 255, 0));
+  EXPECT_EQ(shown[1].position, 0.4f);
+  EXPECT_EQ(shown[2].value, RGB(0, 0, 255));
+  // Two stops are the ends alone; a count below two or no array leaves none between.
+  for (const int32_t count : {2, 1, 0}) {
+    controls_[kPanelBlendStopCount]->Hold<int32_t>(count);
+    EXPECT_EQ(Change(blend, kPanelBlendStops).result, S_OK);
+    now = block();
+    EXPECT_EQ(now.size(), 32u) << count;
+    EXPECT_EQ(Field<uint64_t>(now, 16), 0u) << count;
+  }
+  EXPECT_EQ(Change(blend, 22).result, S_FALSE) << "not a blend control";
+  EXPECT_EQ(Change(blend, kPanelBlendSteps, 1).result, S_FALSE) << "another notification";
+  for (int change = 0; change < 6; ++change) ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(without_address(block()), without_address(before));
+  blend->Release();
 }
 
 TEST_F(ShapePanelTest, ThePanelServesOnlyItsGroupAndOneSelectedItem) {
