@@ -18,7 +18,10 @@
 #include "kba/vector/objects/object_undo.h"
 #include "kba/vector/objects/rect_union.h"
 #include "kba/vector/objects/shape_panel.h"
+#include "kba/vector/objects/styles_from_packs.h"
 #include "kba/vector/pen/device_outline_renderer.h"
+#include "kba/vector/render/orv_path.h"
+#include "kba/style_create.h"
 #include "kba/vector/styles/style_records_layout.h"
 
 namespace {
@@ -287,6 +290,63 @@ HRESULT CBeginGroupBlend::HitTest(const POINT* point, int tolerance, uint32_t op
   const int hit = HitTestBlend(&in.outlines[0], &in.outlines[2], &in.outlines[1], in.Fill(0), in.Fill(1), in.Pen(0),
                                in.Pen(1), Steps(), TurnBits(), point, tolerance, static_cast<int>(options), hit_code);
   return hit ? S_OK : S_FALSE;
+}
+
+HRESULT CBeginGroupBlend::QueryCommand(uint32_t capability) { return capability == 0 ? S_OK : S_FALSE; }
+
+namespace {
+
+// Where the blend's shapes go as outlines with styles of their own.
+struct OutlineSink {
+  IUnknown* document;
+  IOrvPathWithStyles* container;
+  HRESULT result = S_OK;
+};
+
+int AddBlendShape(tagMEGAPPLINE_RT* outline, tagFillStylePack* fill, tagPenStylePack* pen, void* context) {
+  auto* sink = static_cast<OutlineSink*>(context);
+  if (FAILED(sink->result)) return 1;
+  tagMEGAPPLINE_RT* copy = DuplicateMEGAPPLINE(outline);
+  uint32_t styles[2] = {kNoStyle, kNoStyle};
+  HRESULT made = copy ? CreateFillStyleFromPack(sink->document, fill, &styles[0]) : E_OUTOFMEMORY;
+  if (SUCCEEDED(made)) made = CreatePenStyleFromPack(sink->document, pen, &styles[1]);
+  if (SUCCEEDED(made)) {
+    const uint32_t kinds[2] = {kEntryFill, kEntryPen};
+    made = sink->container->AddPolyPolyline(copy, 2, styles, kinds);
+    if (SUCCEEDED(made)) copy = nullptr;
+  }
+  // The container holds its own uses of the styles.
+  for (uint32_t style : styles) {
+    if (style != kNoStyle) styleDelete(sink->document, style);
+  }
+  if (copy) mtFreeMegaline(copy);
+  if (FAILED(made)) sink->result = made;
+  return 1;
+}
+
+}  // namespace
+
+// Every shape of the blend, start and end included, as an outline with a fill and a pen of its
+// own into the container.
+HRESULT CBeginGroupBlend::AddToPath(IUnknown* container) {
+  if (!container) return E_INVALIDARG;
+  void* found = nullptr;
+  const HRESULT queried = container->QueryInterface(IID_IOrvPathWithStyles, &found);
+  if (FAILED(queried)) return queried;
+  auto* path = static_cast<IOrvPathWithStyles*>(found);
+  OutlineSink sink{document_, path};
+  Gathered g;
+  HRESULT result = S_FALSE;
+  if (blend_data_ && Gather(&g)) {
+    BlendInputs& in = g.in;
+    const std::vector<tagBLENDCOLORSTOP> stops = BlendStops(in, blend_data_.get());
+    result = RenderBlendSteps(&in.outlines[0], &in.outlines[2], &in.outlines[1], in.Fill(0), in.Fill(1), in.Pen(0),
+                              in.Pen(1), Steps(), TurnBits(), stops.empty() ? nullptr : stops.data(),
+                              static_cast<int32_t>(stops.size()), AddBlendShape, &sink);
+    if (SUCCEEDED(result)) result = sink.result;
+  }
+  path->Release();
+  return result;
 }
 
 // A blend's controls: the step count, the turn, the stops (with the start and end fills'

@@ -47,6 +47,8 @@ class CBeginGroupBlend : public CBeginGroupObj {
   HRESULT OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, uint32_t group, uint32_t control,
                             int* changed, RECT* invalid) override;
   HRESULT InitProperties(IOrvSelection* selection, int active) override;
+  HRESULT QueryCommand(uint32_t capability) override;
+  HRESULT AddToPath(IUnknown* container) override;
 
   // The block, or null before a blend record was loaded.
   const uint8_t* BlendData() const { return blend_data_.get(); }

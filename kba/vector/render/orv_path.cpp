@@ -7,6 +7,7 @@
 
 #include "kba/vector/render/path_bounds.h"
 #include "kba/vector/render/style_lookup.h"
+#include "kba/vector/styles/style_targets.h"
 
 namespace {
 
@@ -141,11 +142,9 @@ class COrvPathWithStyles final : public COrvUnknown<IOrvPathWithStyles, IID_IOrv
 
   HRESULT SetStyleSource(IUnknown* source) override {
     if (!source) return E_INVALIDARG;
+    // A document answers its manager through the style targets, not through QueryInterface.
     manager_.Clear();
-    void* manager = nullptr;
-    if (SUCCEEDED(source->QueryInterface(IID_IOrvStyleManager, &manager))) {
-      manager_.Attach(static_cast<IOrvStyleManager*>(manager));
-    }
+    manager_.Attach(KvdStyleManagerOf(source));
     return S_OK;
   }
   HRESULT Clone(IOrvPathWithStyles** out, const tagTRANSFORMMATRIX2D* matrix) override {

@@ -24,8 +24,9 @@ class DocumentObjects : public DocumentTest {
     DocumentTest::SetUp();
     ASSERT_EQ(styleCreateSolidFill(&fill_, document_, RGB(1, 2, 3), kRecordFill, 0), S_OK);
   }
-  // A filled rectangle on the frame (corners in order), made by class.
-  IOrvObject* Rectangle(const POINT (&frame)[4]) {
+  // A rectangle on the frame (corners in order) filled with `fill` (the fixture's own without
+  // one), made by class.
+  IOrvObject* Rectangle(const POINT (&frame)[4], uint32_t fill = kNoStyle) {
     void* made = nullptr;
     EXPECT_EQ(KgiCreateInstance(CLSID_RectObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
     auto* object = static_cast<IOrvObject*>(made);
@@ -36,13 +37,13 @@ class DocumentObjects : public DocumentTest {
     const std::vector<uint8_t> record = ObjectRecordBytes(50, side(frame[0], frame[1]), side(frame[1], frame[2]), frame)
                                             .Put<uint32_t>(1)
                                             .Put(0.0f)
-                                            .Finish({{fill_, kStyleKindFill}});
+                                            .Finish({{fill == kNoStyle ? fill_ : fill, kStyleKindFill}});
     EXPECT_EQ(object->ApplyRecord(AsRecord(record)), S_OK);
     return object;
   }
-  IOrvObject* Box(LONG left, LONG top, LONG right, LONG bottom) {
+  IOrvObject* Box(LONG left, LONG top, LONG right, LONG bottom, uint32_t fill = kNoStyle) {
     const POINT frame[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    return Rectangle(frame);
+    return Rectangle(frame, fill);
   }
   // Inserts and lets the caller's reference go.
   tagOBJECTDATA Insert(IOrvObject* object, int32_t page = 1, int32_t layer = 0) {

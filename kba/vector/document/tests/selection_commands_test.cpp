@@ -16,7 +16,9 @@
 
 #include "kba/orv_selection.h"
 #include "kba/vector/geometry/transform_paths.h"
+#include "kba/vector/fill/gradient_stops.h"
 #include "kba/vector/objects/blend_object.h"
+#include "kba/vector/render/style_lookup.h"
 #include "kba/vector/objects/curve_records.h"
 #include "kba/vector/objects/group_links.h"
 #include "kba/vector/transport/transport_records.h"
@@ -832,6 +834,57 @@ TEST_F(SelectionCommands, ConvertingTurnsShapesIntoCurvesInTheirPlaceWithTheirFi
   EXPECT_STREQ(name, "Convert to Curves");
   ASSERT_EQ(undo_->Undo(), S_OK);
   EXPECT_EQ(Holders(), (std::vector<CAbsObject*>{below.holder, box.holder, above.holder}));
+}
+
+// A red box blended in three steps into a box with a black-to-white gradient, converted: five
+// curves in the blend's place, each step a gradient of its own whose two stops mix red with
+// black and with white by its share of the way.
+TEST_F(SelectionCommands, AConvertedBlendBecomesItsShapesEachWithItsOwnFill) {
+  uint32_t red = 0, gradient = 0;
+  ASSERT_EQ(styleCreateSolidFill(&red, document_, RGB(255, 0, 0), kRecordFill, 0), S_OK);
+  const tagORVGRADIENTSTOP stops[] = {{0, RGB(0, 0, 0), 0, 0.0f}, {0, RGB(255, 255, 255), 0, 1.0f}};
+  ASSERT_EQ(styleCreateGradientFill(&gradient, document_, 2, 0.5f, 0.5f, 0.0f, 16, 2, stops, kRecordFill, 0), S_OK);
+  const tagOBJECTDATA start = Insert(Box(1000, 1000, 1100, 1100, red));
+  const tagOBJECTDATA end = Insert(Box(2000, 1000, 2100, 1100, gradient));
+  SelectInOrder({end, start});
+  ASSERT_EQ(selection_->CreateBlend(3, 0.0f, 0), S_OK);
+  CStdServer* objects = CKWDoc::PageOf(data_->GetPage(1))->Layer(0)->Objects();
+  SelectInOrder({{start.layer, start.page, objects->GetFirst(), CKWDoc::HolderOf(objects->GetFirst())}});
+  ASSERT_EQ(selection_->ConvertToCurves(), S_OK);
+  const std::vector<CAbsObject*> holders = Holders();
+  ASSERT_EQ(holders.size(), 5u);
+  IOrvStyleManager* manager = nullptr;
+  ASSERT_EQ(document_->GetStyleManager(&manager), S_OK);
+  for (size_t i = 0; i < holders.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(holders[i]->GetType(), kObjectCurve);
+    const LONG left = 1000 + 250 * static_cast<LONG>(i);
+    EXPECT_EQ(Geometry({start.layer, start.page, nullptr, holders[i]}), (RECT{left, 1000, left + 100, 1100}));
+    IOrvObject* curve = holders[i]->GetObject();
+    uint32_t fill = kNoStyle;
+    EXPECT_EQ(curve->GetStyle(kStyleKindFill, &fill), S_OK);
+    curve->Release();
+    tagFillStylePack pack;
+    ASSERT_TRUE(LookUpFillPack(manager, fill, &pack));
+    if (i == 0) {
+      EXPECT_EQ(pack.pFillData->kind, 1);
+      EXPECT_EQ(pack.pFillData->color.value, RGB(255, 0, 0));
+      continue;
+    }
+    EXPECT_EQ(pack.pFillData->kind, 2);
+    GradientStopList got;
+    got.InitFromFillData(pack.pFillData);
+    ASSERT_EQ(got.count, 2);
+    const double t = i / 4.0;
+    const auto channel = [](double from, double to, double t) { return static_cast<uint32_t>(std::lround(from + t * (to - from))); };
+    EXPECT_EQ(got.stops[0].color, RGB(channel(255, 0, t), 0, 0));
+    EXPECT_EQ(got.stops[1].color, RGB(255, channel(0, 255, t), channel(0, 255, t)));
+    got.Free();
+  }
+  manager->Release();
+  ASSERT_EQ(undo_->Undo(), S_OK);
+  EXPECT_EQ(Holders().size(), 5u) << "the blend's markers, its two boxes and its path";
+  EXPECT_EQ(Holders()[0]->GetType(), kObjectBlendBegin);
 }
 
 }  // namespace
