@@ -48,11 +48,6 @@ CSelection::Entry* CSelection::EntryAt(dsDListItem* item) {
   return item ? static_cast<Entry*>(item->data) : nullptr;
 }
 
-HRESULT CSelection::NotBuilt() const {
-  if (!pages_) return E_UNEXPECTED;
-  return info_.count ? E_NOTIMPL : S_FALSE;
-}
-
 HRESULT CSelection::Init(IUnknown* document) {
   if (!document) return E_INVALIDARG;
   if (!entries_ && !(entries_ = dsDListCreate())) return E_OUTOFMEMORY;

@@ -86,7 +86,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   HRESULT TransformObjects(const tagTRANSFORMMATRIX2D* matrix) override;
   HRESULT NormalizeObjects() override;
   HRESULT DrawObjects(uint32_t page, intptr_t* cursor, HDC dc, IOrvView* view) override;
-  HRESULT OnPropertyChanged(uint32_t, intptr_t, IOrvUIManager*, int32_t, int32_t) override { return NotBuilt(); }
+  HRESULT OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, int32_t group,
+                            int32_t control) override;
   HRESULT Control(uint32_t code) override;
   SelectionPosition GetFirst() override;
   SelectionPosition GetLastItem() override;
@@ -113,7 +114,6 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   };
   static Entry* EntryAt(dsDListItem* item);
 
-  HRESULT NotBuilt() const;
   // The change bracket: the first opening sends 430, the last closing 431.
   void BeginChange();
   void EndChange();

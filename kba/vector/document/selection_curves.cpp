@@ -28,6 +28,7 @@ constexpr uint32_t kUndoCombine = 2250;
 constexpr uint32_t kUndoBreakApart = 2274;
 constexpr int32_t kCommandFreePack = 31;
 constexpr int32_t kCommandCombinePolygons = 32;
+constexpr int32_t kCommandPropertyChanged = 39;
 
 enum : int32_t { kCombineUnion = 0, kCombineDifference = 1, kCombineIntersection = 2 };
 
@@ -372,4 +373,29 @@ HRESULT CSelection::CombinePolygons(int32_t operation, int32_t keep_originals, t
   EndChange();
   FreePackedObjects(records, count);
   return S_OK;
+}
+
+// A property panel's change handed to every selected object, group members and markers
+// included; the statistics are rebuilt and the changed area redrawn when an object changed.
+HRESULT CSelection::OnPropertyChanged(uint32_t kind, intptr_t value, IOrvUIManager* manager, int32_t group,
+                                      int32_t control) {
+  if (!pages_) return E_UNEXPECTED;
+  if (!info_.count) return S_FALSE;
+  int changed = 0;
+  RECT invalid{};
+  bool taken = false;
+  for (dsDListItem* item = dsDListFirst(entries_, nullptr); item; item = dsDListNext(item, nullptr)) {
+    const HRESULT answer = EntryAt(item)->holder->OnPropertyChanged(kind, value, manager, static_cast<uint32_t>(group),
+                                                                    static_cast<uint32_t>(control), &changed, &invalid);
+    if (FAILED(answer)) return answer;
+    taken = taken || answer == S_OK;
+  }
+  if (changed) {
+    BeginChange();
+    Rebuild();
+    info_.last_command = kCommandPropertyChanged;
+    EndChange();
+    InvalidateArea(info_.page, invalid);
+  }
+  return taken ? S_OK : S_FALSE;
 }

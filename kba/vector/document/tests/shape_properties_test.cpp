@@ -98,7 +98,7 @@ class ShapePanelTest : public DocumentTest {
     DocumentTest::TearDown();
   }
   // A shape of the class loaded from the record and placed on page 1, with a reference.
-  IOrvObject* Place(const CLSID& clsid, const std::vector<uint8_t>& record) {
+  IOrvObject* Place(const CLSID& clsid, const std::vector<uint8_t>& record, tagOBJECTDATA* where = nullptr) {
     void* made = nullptr;
     EXPECT_EQ(KgiCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
     auto* object = static_cast<IOrvObject*>(made);
@@ -107,6 +107,7 @@ class ShapePanelTest : public DocumentTest {
     tagOBJECTDATA placed{};
     EXPECT_EQ(document_->InsertObject(object, 1, 0, &placed), S_OK);
     undo_->Flush(0);
+    if (where) *where = placed;
     return object;
   }
   static std::vector<uint8_t> Packed(IOrvObject* object) {
@@ -425,6 +426,44 @@ TEST_F(ShapePanelTest, ABlendShowsAndTakesItsStepsTurnAndStops) {
   for (int change = 0; change < 6; ++change) ASSERT_EQ(undo_->Undo(), S_OK);
   EXPECT_EQ(without_address(block()), without_address(before));
   blend->Release();
+}
+
+// The selection hands a change to every selected object, the members of a selected group
+// included: the two grouped rectangles take the radius, the bitmap beside them does not; an
+// object's error ends the walk and is answered.
+TEST_F(ShapePanelTest, TheSelectionHandsAChangeToEverySelectedObject) {
+  IOrvSelection* selection = nullptr;
+  ASSERT_EQ(document_->GetSelection(&selection), S_OK);
+  EXPECT_EQ(selection->OnPropertyChanged(2, 0, panel_, static_cast<int32_t>(group_), 22), S_FALSE) << "nothing selected";
+  tagOBJECTDATA a{}, b{}, c{}, star{};
+  IOrvObject* first = Place(CLSID_RectObj, RectangleRecord(4, 0.0f), &a);
+  IOrvObject* second = Place(CLSID_RectObj, RectangleRecord(4, 0.0f), &b);
+  IOrvObject* bitmap =
+      Place(CLSID_BitmapObj, ObjectRecordBytes(55, 1000, 600, kFrame).Version(1).Put<uint32_t>(0x51).Finish(), &c);
+  ASSERT_EQ(selection->Select(&a), S_OK);
+  ASSERT_EQ(selection->Select(&b), S_OK);
+  ASSERT_EQ(selection->Group(), S_OK);
+  ASSERT_EQ(selection->Select(&c), S_OK);
+  const std::vector<uint8_t> bitmap_before = Packed(bitmap);
+  controls_[22]->Hold<int32_t>(150);
+  EXPECT_EQ(selection->OnPropertyChanged(2, 0, panel_, static_cast<int32_t>(group_), 22), S_OK);
+  EXPECT_FLOAT_EQ(Field<float>(Packed(first), 80), 0.5f);
+  EXPECT_FLOAT_EQ(Field<float>(Packed(second), 80), 0.5f);
+  EXPECT_EQ(Packed(bitmap), bitmap_before);
+  EXPECT_EQ(selection->OnPropertyChanged(2, 0, panel_, static_cast<int32_t>(group_), 139 + 1), S_FALSE)
+      << "a control no object takes";
+
+  IOrvObject* shape = Place(CLSID_StarObj,
+                            ObjectRecordBytes(53, 1000, 600, kFrame).Put<uint32_t>(0).Put<uint32_t>(5).Put(0.5f).Finish(),
+                            &star);
+  selection->DeselectAll();
+  ASSERT_EQ(selection->Select(&star), S_OK);
+  ASSERT_EQ(selection->Select(&c), S_OK);
+  controls_[24]->Hold<uint32_t>(1u << 20);
+  EXPECT_TRUE(FAILED(selection->OnPropertyChanged(2, 0, panel_, static_cast<int32_t>(group_), 24)))
+      << "more arms than a star may have";
+  for (IOrvObject* object : {first, second, bitmap, shape}) object->Release();
+  selection->Release();
 }
 
 TEST_F(ShapePanelTest, ThePanelServesOnlyItsGroupAndOneSelectedItem) {
