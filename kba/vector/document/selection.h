@@ -212,6 +212,8 @@ class CSelection : public COrvUnknown<IOrvSelection, IID_IOrvSelection> {
   IOrvVirtualLayers* virtual_layers_ = nullptr;
   int32_t busy_ = 0;
   int32_t quiet_ = 1;
+  // The copies' progress display while one is open.
+  struct IOrvProgress* progress_ = nullptr;
   int32_t deferred_ = 0;
   int32_t all_layers_ = 0;
   int32_t serial_counter_ = 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kba/orv_progress.h"
 #include "kba/orv_transport.h"
 #include "kba/vector/document/document_data.h"
 #include "kba/vector/document/selection.h"
@@ -58,6 +59,44 @@ class CopyChannel {
   HRESULT result_ = S_OK;
 };
 
+// The copies' progress display under the caption "copying": opened unless the selection is
+// quiet, or shared with the one already open; it closes with its last reference.
+class CopyProgress {
+ public:
+  CopyProgress(IOrvProgress** shared, bool quiet) : shared_(shared) {
+    if (quiet) return;
+    if (*shared_) {
+      progress_ = *shared_;
+      progress_->AddRef();
+      return;
+    }
+    if (FAILED(KvdCreateProgressControl(&progress_, nullptr))) {
+      progress_ = nullptr;
+      return;
+    }
+    *shared_ = progress_;
+    progress_->Step(nullptr, nullptr, reinterpret_cast<const char*>(kCopyingCaption));
+  }
+  ~CopyProgress() {
+    if (!progress_) return;
+    if (progress_->Release() == 0) *shared_ = nullptr;
+  }
+  CopyProgress(const CopyProgress&) = delete;
+  CopyProgress& operator=(const CopyProgress&) = delete;
+
+  // `done` of `count` steps.
+  void Show(size_t done, size_t count) {
+    if (!progress_ || count == 0) return;
+    const float fraction = static_cast<float>(done) / static_cast<float>(count);
+    progress_->Step(&fraction, nullptr, nullptr);
+  }
+
+ private:
+  static constexpr uintptr_t kCopyingCaption = 2196;
+  IOrvProgress** shared_;
+  IOrvProgress* progress_ = nullptr;
+};
+
 void Join(RECT& into, const RECT& r) {
   if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return;
   if (into.left == 0 && into.top == 0 && into.right == 0 && into.bottom == 0) {
@@ -89,11 +128,14 @@ HRESULT CSelection::Copy(const tagTRANSFORMMATRIX2D* matrix, bool about_centre, 
     }
   }
   const auto page = static_cast<uint32_t>(info_.page);
+  CopyProgress progress(&progress_, quiet_ != 0);
   BeginChange();
   DeselectAll();
   BeginViewBatch();
   HRESULT result = S_OK;
+  size_t done = 0;
   for (const Placed& placed : objects) {
+    progress.Show(++done, objects.size());
     if (!placed.object.holder->group_link) {
       tagORVACTIVEPOSITION_RT position{
           {sizeof(tagORVACTIVEPOSITION_RT), kRecordActivePosition, 0, 0, 0, 0, kNoRecordId}, page, placed.layer};
@@ -130,12 +172,16 @@ HRESULT CSelection::ArrayCopy(IOrvEnumTransformPath* path) {
   const int32_t page = info_.page;
   const CopyChannel channel(document_);
   if (FAILED(channel.Result())) return channel.Result();
+  int32_t steps = 0;
+  path->GetCount(&steps);
+  CopyProgress progress(&progress_, quiet_ != 0);
   BeginChange();
   // The single copies show no progress of their own.
   Control(kSelectionQuiet);
   BeginViewBatch();
   RECT covered{};
   HRESULT result = S_OK;
+  size_t done = 0;
   {
     const UndoStepScope step(document_, kUndoArrayCopy);
     // Each step copies the previous copy.
@@ -147,6 +193,7 @@ HRESULT CSelection::ArrayCopy(IOrvEnumTransformPath* path) {
       step_matrix->Release();
       result = Copy(&move, true, channel.Core(), channel.Channel());
       Join(covered, info_.drawn_bounds);
+      progress.Show(++done, static_cast<size_t>(std::max(steps, 0)));
     }
   }
   EndViewBatch();

@@ -16,6 +16,8 @@
 
 #include "kba/orv_selection.h"
 #include "kba/vector/geometry/transform_paths.h"
+#include "kba/orv_progress.h"
+#include "kba/vector/engine/ui_manager.h"
 #include "kba/vector/fill/gradient_stops.h"
 #include "kba/vector/objects/blend_object.h"
 #include "kba/vector/render/style_lookup.h"
@@ -31,6 +33,8 @@
 
 namespace kelvo::test {
 namespace {
+
+constexpr IID IID_IOrvUICtrlObjectTest = {0x5A5A0085, 0x1111, 0x2222, {3, 4, 5, 6, 7, 8, 9, 10}};
 
 class SelectionCommands : public DocumentObjects {
  protected:
@@ -663,6 +667,58 @@ TEST_F(SelectionCommands, CopiesAreSelectedInsteadOfTheOriginalsAndMovedFromTheL
   EXPECT_STREQ(name, "Array Copy");
   ASSERT_EQ(undo_->Undo(), S_OK);
   EXPECT_EQ(Holders().size(), 2u);
+}
+
+// A control of the process's progress group that writes down the percentages and texts.
+class ProgressSeen final : public COrvUnknown<IOrvUICtrlObject, IID_IOrvUICtrlObjectTest> {
+ public:
+  HRESULT StateChanged(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+  HRESULT Invoke(uint32_t, uint32_t item, intptr_t value) override {
+    if (item == kUIProgressBar) percents.push_back(static_cast<int>(value));
+    if (item == kUIProgressText && value && *reinterpret_cast<const char*>(value)) {
+      texts.push_back(reinterpret_cast<const char*>(value));
+    }
+    return S_OK;
+  }
+  HRESULT Query(uint32_t, uint32_t, intptr_t) override { return E_NOTIMPL; }
+  std::vector<int> percents;
+  std::vector<std::string> texts;
+};
+
+// A quiet selection copies without a progress display; a loud one shows "Copying" and the share
+// of objects copied, and an array copy its share of steps (its single copies show none).
+TEST_F(SelectionCommands, CopiesShowTheirProgressUnlessTheSelectionIsQuiet) {
+  IOrvUIManager* ui = KvdGetGlobalUIManager(1);
+  ASSERT_NE(ui, nullptr);
+  uint32_t group = 0;
+  ASSERT_EQ(ui->RegisterGroup(&GUID_UIProgress, 6, nullptr, 0, &group), S_OK);
+  auto* seen = new ProgressSeen;
+  seen->AddRef();
+  ui->SetControl(group, kUIProgressBar, seen);
+  ui->SetControl(group, kUIProgressText, seen);
+  std::vector<tagOBJECTDATA> boxes = {Insert(Box(1000, 1000, 1100, 1050)), Insert(Box(1200, 1000, 1300, 1050)),
+                                      Insert(Box(1400, 1000, 1500, 1050)), Insert(Box(1600, 1000, 1700, 1050))};
+  SelectInOrder(boxes);
+  ASSERT_EQ(selection_->Control(kSelectionQuiet), S_OK);
+  ASSERT_EQ(selection_->DuplicateObjects(nullptr), S_OK);
+  EXPECT_TRUE(seen->percents.empty()) << "quiet";
+
+  ASSERT_EQ(selection_->Control(kSelectionLoud), S_OK);
+  SelectInOrder(boxes);
+  ASSERT_EQ(selection_->DuplicateObjects(nullptr), S_OK);
+  EXPECT_EQ(seen->texts, (std::vector<std::string>{"Copying"}));
+  EXPECT_EQ(seen->percents, (std::vector<int>{0, 25, 50, 75, 100}));
+
+  seen->percents.clear();
+  SelectInOrder(boxes);
+  IOrvEnumTransformPath* grid = nullptr;
+  ASSERT_EQ(mtGetArrayCopyTransformPath(&grid, 3, 1, 400, 100), S_OK);
+  ASSERT_EQ(selection_->ArrayCopy(grid), S_OK);
+  grid->Release();
+  EXPECT_EQ(seen->percents, (std::vector<int>{0, 50, 100})) << "two steps of a row of three";
+  ui->UnregisterGroup(group);
+  ui->Release();
+  seen->Release();
 }
 
 // The curve selected first is the path; the others' centre goes to each place along it.
