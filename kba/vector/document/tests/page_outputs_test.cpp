@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,6 +271,106 @@ TEST_F(PageOutputs, TheMetafilesHoldThePageAtItsScale) {
   // Its window extent record (0x020C: height, then width) after the 18-byte header.
   const BYTE window_extent[] = {5, 0, 0, 0, 0x0C, 0x02, 0x00, 0x7D, 0x62, 0x58};
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(window_extent), std::end(window_extent)), bytes.end());
+}
+
+// A Windows metafile's bytes behind a placeable header whose box is the picture's window, at
+// `per_inch` logical units per inch.
+std::string Placeable(const std::vector<BYTE>& metafile, uint16_t width, uint16_t height, uint16_t per_inch) {
+  const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, width, height, per_inch, 0, 0};
+  uint16_t checksum = 0;
+  for (const uint16_t w : words) checksum ^= w;
+  std::string bytes(reinterpret_cast<const char*>(words), sizeof words);
+  bytes.push_back(static_cast<char>(checksum & 0xFF));
+  bytes.push_back(static_cast<char>(checksum >> 8));
+  bytes.append(metafile.begin(), metafile.end());
+  return bytes;
+}
+
+// A Windows metafile has no paths, so a gradient in a shape that is no rectangle is cut to the
+// shape band by band. The page's diamond with a linear gradient, written as a Windows metafile
+// and drawn by wmf2svg and librsvg, shows what our own rendering of the page shows: the
+// gradient inside, white in the corners of the diamond's box.
+TEST_F(PageOutputs, AGradientInAShapeOfAWindowsMetafileIsCutToTheShape) {
+  for (const char* tool : {"/usr/bin/wmf2svg", "/usr/bin/rsvg-convert", "/usr/bin/convert"}) {
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: run tools/install-deps";
+  }
+  const tagORVGRADIENTSTOP stops[] = {{0, RGB(255, 0, 0), 0, 0.0f}, {0, RGB(0, 0, 255), 0, 1.0f}};
+  uint32_t gradient = 0;
+  ASSERT_EQ(styleCreateGradientFill(&gradient, document_, 2, 0.5f, 0.5f, 0.0f, 64, 2, stops, kRecordFill, 0), S_OK);
+  // A square of 100 mm turned by 45 degrees about (105, 148) mm.
+  const LONG cx = page_.left + 105000, cy = page_.top + 148000, r = 70710;
+  const POINT frame[4] = {{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}};
+  void* made = nullptr;
+  ASSERT_EQ(KgiCreateInstance(CLSID_RectObj, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvObject, &made), S_OK);
+  auto* diamond = static_cast<IOrvObject*>(made);
+  diamond->SetDocument(document_);
+  const std::vector<uint8_t> record =
+      ObjectRecordBytes(50, 100000, 100000, frame).Put<uint32_t>(1).Put(0.0f).Finish({{gradient, kStyleKindFill}});
+  ASSERT_EQ(diamond->ApplyRecord(AsRecord(record)), S_OK);
+  tagOBJECTDATA placed{};
+  ASSERT_EQ(document_->InsertObject(diamond, 1, 0, &placed), S_OK);
+  diamond->Release();
+
+  METAFILEPICT picture{};
+  ASSERT_EQ(document_->CreateMetafile(&picture, 1, &page_, nullptr, nullptr, &kBitmapDevice, 0, 0, 0, nullptr), S_OK);
+  std::vector<BYTE> bytes(GetMetaFileBitsEx(picture.hMF, 0, nullptr));
+  GetMetaFileBitsEx(picture.hMF, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteMetaFile(picture.hMF);
+  const auto dir = MakeTempDir("page-wmf-gradient");
+  // The page's window: 22626 x 32000 logical units (see above) over 214.28 mm.
+  WriteFileBytes(dir / "page.wmf", Placeable(bytes, 22626, 32000, 2682));
+  const RunResult converted = RunProgram("/usr/bin/wmf2svg", {"-o", "page.svg", "page.wmf"}, {}, dir);
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  const RunResult drawn = RunProgram("/usr/bin/rsvg-convert", {"-w", std::to_string(kWidth), "-h", std::to_string(kHeight),
+                                                                "-b", "white", "-o", "page.png", "page.svg"}, {}, dir);
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  const RunResult raw = RunProgram("/usr/bin/convert", {"page.png", "-alpha", "off", "-depth", "8", "ppm:page.ppm"}, {}, dir);
+  ASSERT_EQ(raw.exit_code, 0) << raw.err;
+  const Ppm theirs = ReadPpm(dir / "page.ppm");
+  ASSERT_EQ(theirs.width, kWidth);
+  ASSERT_EQ(theirs.height, kHeight);
+  PageBitmap ours(kWidth, kHeight);
+  Render(ours);
+  // The converter fits the drawing to its picture and writes named colours: both pictures are
+  // read within the box of what they paint. The corners of the diamond's box stay white (only an
+  // uncut gradient would paint them); across its middle red gives way to blue.
+  struct Picture {
+    std::function<uint32_t(int, int)> at;
+    RECT box{kWidth, kHeight, -1, -1};
+  };
+  Picture pictures[] = {{[&](int x, int y) { return theirs.At(x, y); }}, {[&](int x, int y) { return ours.At(x, y); }}};
+  for (Picture& p : pictures) {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (Distance(p.at(x, y), kWhite) < 8) continue;
+        p.box = RECT{std::min(p.box.left, LONG{x}), std::min(p.box.top, LONG{y}), std::max(p.box.right, LONG{x}),
+                     std::max(p.box.bottom, LONG{y})};
+      }
+    }
+  }
+  for (const char* name : {"wmf2svg's", "ours"}) {
+    const Picture& p = pictures[name[0] == 'o'];
+    SCOPED_TRACE(name);
+    ASSERT_LT(p.box.left, p.box.right);
+    const auto sample = [&](double fx, double fy) {
+      return p.at(static_cast<int>(p.box.left + fx * (p.box.right - p.box.left)),
+                  static_cast<int>(p.box.top + fy * (p.box.bottom - p.box.top)));
+    };
+    for (const auto& [fx, fy] : {std::pair{0.15, 0.15}, {0.85, 0.15}, {0.15, 0.85}, {0.85, 0.85}}) {
+      EXPECT_LT(Distance(sample(fx, fy), kWhite), 8) << "corner " << fx << ", " << fy;
+    }
+    int previous_red = 256, previous_blue = -1;
+    for (const double fx : {0.05, 0.3, 0.5, 0.7, 0.95}) {
+      const uint32_t c = sample(fx, 0.5);
+      EXPECT_GE(Distance(c, kWhite), 64) << "painted at " << fx;
+      EXPECT_LE(Channel(c, 0), previous_red) << fx;
+      EXPECT_GE(Channel(c, 16), previous_blue) << fx;
+      previous_red = Channel(c, 0);
+      previous_blue = Channel(c, 16);
+    }
+    EXPECT_GT(Channel(sample(0.05, 0.5), 0), 200) << "red at the left";
+    EXPECT_GT(Channel(sample(0.95, 0.5), 16), 200) << "blue at the right";
+  }
 }
 
 }  // namespace
