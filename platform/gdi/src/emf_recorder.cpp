@@ -313,7 +313,8 @@ class EmfRecorder final : public MetafileRecorder {
     records_.U32(pen.brush_style);
     records_.U32(pen.color);
     records_.U32(static_cast<uint32_t>(pen.hatch));
-    records_.U32(0);
+    records_.U32(static_cast<uint32_t>(pen.entries.size()));
+    for (const DWORD entry : pen.entries) records_.U32(entry);
     End();
   }
 

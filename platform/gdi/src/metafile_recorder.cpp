@@ -215,10 +215,18 @@ T ReadAs(std::span<const BYTE> bytes) {
 PenFields ReadPen(DWORD type, std::span<const BYTE> description) {
   if (type == OBJ_EXTPEN) {
     const auto pen = ReadAs<EXTLOGPEN>(description);
-    return {pen.elpPenStyle, pen.elpWidth, pen.elpColor, pen.elpBrushStyle, pen.elpHatch, true};
+    PenFields fields{pen.elpPenStyle, pen.elpWidth, pen.elpColor, pen.elpBrushStyle, pen.elpHatch, true, {}};
+    // The entries the description holds, no more than it says.
+    constexpr size_t kFixed = offsetof(EXTLOGPEN, elpStyleEntry);
+    const size_t room = description.size() > kFixed ? (description.size() - kFixed) / sizeof(DWORD) : 0;
+    fields.entries.resize(std::min<size_t>(pen.elpNumEntries, room));
+    if (!fields.entries.empty()) {
+      std::memcpy(fields.entries.data(), description.data() + kFixed, sizeof(DWORD) * fields.entries.size());
+    }
+    return fields;
   }
   const auto pen = ReadAs<LOGPEN>(description);
-  return {pen.lopnStyle, static_cast<DWORD>(std::max<LONG>(pen.lopnWidth.x, 0)), pen.lopnColor, BS_SOLID, 0, false};
+  return {pen.lopnStyle, static_cast<DWORD>(std::max<LONG>(pen.lopnWidth.x, 0)), pen.lopnColor, BS_SOLID, 0, false, {}};
 }
 
 LOGBRUSH ReadBrush(std::span<const BYTE> description) {

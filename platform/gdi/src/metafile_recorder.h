@@ -181,6 +181,7 @@ struct PenFields {
   UINT brush_style = BS_SOLID;
   ULONG_PTR hatch = 0;
   bool extended = false;
+  std::vector<DWORD> entries;  // a user style's on and off lengths
 };
 PenFields ReadPen(DWORD type, std::span<const BYTE> description);
 // Pattern brushes are recorded as solid brushes of their colour.

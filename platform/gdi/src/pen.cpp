@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gdi/src/pen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,10 +36,22 @@ HPEN MakePen(DWORD style, int width, COLORREF color) {
   return Insert({kept_style, kept_width, color, false, false});
 }
 
-bool ValidExtendedStyle(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count) {
+// The most entries a user style may have.
+constexpr DWORD kMostUserEntries = 16;
+
+// A user style has one to sixteen entries, not all of them zero; other styles have none.
+bool ValidStyleEntries(DWORD line, DWORD count, const DWORD* entries) {
+  if (line != PS_USERSTYLE) return count == 0;
+  if (count == 0 || count > kMostUserEntries || !entries) return false;
+  return std::any_of(entries, entries + count, [](DWORD e) { return e != 0; });
+}
+
+bool ValidExtendedStyle(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count, const DWORD* entries) {
   const DWORD line = style & PS_STYLE_MASK;
   const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
-  if (!brush || style_count != 0 || !KnownLineStyle(line) || line == PS_USERSTYLE) return false;
+  if (!brush || !(KnownLineStyle(line) || line == PS_USERSTYLE) || !ValidStyleEntries(line, style_count, entries)) {
+    return false;
+  }
   if ((style & PS_TYPE_MASK) > PS_GEOMETRIC || (style & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT) return false;
   if ((style & PS_JOIN_MASK) > PS_JOIN_MITER) return false;
   if (!geometric) return width == 1 && brush->lbStyle == BS_SOLID;
@@ -67,16 +80,20 @@ int Pen::Describe(int size, void* out) const {
     std::memcpy(out, &pen, kSize);
     return kSize;
   }
-  constexpr int kSize = offsetof(EXTLOGPEN, elpStyleEntry);
-  if (!out) return kSize;
-  if (size < kSize) return 0;
+  constexpr int kFixed = offsetof(EXTLOGPEN, elpStyleEntry);
+  const std::vector<DWORD>& entries = description_.user_entries;
+  const int whole = kFixed + static_cast<int>(sizeof(DWORD) * entries.size());
+  if (!out) return whole;
+  if (size < whole) return 0;
   EXTLOGPEN pen{};
   pen.elpPenStyle = description_.style;
   pen.elpWidth = description_.width;
   pen.elpBrushStyle = LineStyle() == PS_NULL ? BS_NULL : BS_SOLID;
   pen.elpColor = description_.color;
-  std::memcpy(out, &pen, kSize);
-  return kSize;
+  pen.elpNumEntries = static_cast<DWORD>(entries.size());
+  std::memcpy(out, &pen, kFixed);
+  if (!entries.empty()) std::memcpy(static_cast<BYTE*>(out) + kFixed, entries.data(), sizeof(DWORD) * entries.size());
+  return whole;
 }
 
 std::span<const LONG> Pen::Dashes() const {
@@ -92,6 +109,8 @@ std::span<const LONG> Pen::Dashes() const {
       return kDashDotDot;
     case PS_ALTERNATE:
       return kAlternate;
+    case PS_USERSTYLE:
+      return description_.user_dashes;
     default:
       return {};
   }
@@ -120,14 +139,21 @@ extern "C" KPLATFORM_API HPEN CreatePenIndirect(const LOGPEN* description) {
 }
 
 extern "C" KPLATFORM_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_count,
-                                           const DWORD* /*style_entries*/) {
+                                           const DWORD* style_entries) {
   return Guarded<HPEN>(nullptr, [&]() -> HPEN {
-    if (!kp::gdi::ValidExtendedStyle(style, width, brush, style_count)) {
+    if (!kp::gdi::ValidExtendedStyle(style, width, brush, style_count, style_entries)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
     const DWORD line = brush->lbStyle == BS_NULL ? PS_NULL : style & PS_STYLE_MASK;
     const DWORD kept_style = (style & ~PS_STYLE_MASK) | line;
-    return kp::gdi::Insert({kept_style, width, brush->lbColor, true, false});
+    kp::gdi::Pen::Description description{kept_style, width, brush->lbColor, true, false};
+    if (line == PS_USERSTYLE) {
+      description.user_entries.assign(style_entries, style_entries + style_count);
+      for (const DWORD entry : description.user_entries) {
+        description.user_dashes.push_back(static_cast<LONG>(std::min(entry, kp::gdi::Pen::kMaxDrawnWidth)));
+      }
+    }
+    return kp::gdi::Insert(description);
   });
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pen objects. A cosmetic pen draws one-pixel lines, solid or in a dash style whose gaps
 // take the background colour in OPAQUE background mode; a geometric pen draws lines of a
-// width with end caps and joins. GetObject answers a LOGPEN for CreatePen pens and an
-// EXTLOGPEN for ExtCreatePen pens.
+// width with end caps and joins, dashed by its own lengths (PS_USERSTYLE) while it is thin.
+// GetObject answers a LOGPEN for CreatePen pens and an EXTLOGPEN, with the user style's
+// entries, for ExtCreatePen pens.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +25,8 @@ class Pen final : public Object {
     COLORREF color = 0;
     bool extended = false;  // made by ExtCreatePen
     bool dc_color = false;  // the stock DC_PEN: the colour is the DC's pen colour
+    std::vector<DWORD> user_entries;  // PS_USERSTYLE: the on and off lengths it was given
+    std::vector<LONG> user_dashes;    // the same, each at most kMaxDrawnWidth, as drawn
   };
   explicit Pen(const Description& description) : description_(description) {}
 

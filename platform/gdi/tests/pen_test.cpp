@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/tests/shape_test_canvas.h"
 #include "platform/win/errors.h"
 
@@ -79,6 +83,77 @@ TEST(Pens, AlternatePensLightEveryOtherPixel) {
   MoveToEx(canvas.dc(), 0, 0, nullptr);
   LineTo(canvas.dc(), 9, 0);
   EXPECT_EQ(canvas.Mask()[0], "#.#.#.#.#");
+}
+
+// A user style's lengths dash a thin pen, and GetObject hands them back; a user style needs one
+// to sixteen lengths, not all zero, and other styles take none.
+TEST(Pens, UserStylesDashThinLinesByTheirOwnLengths) {
+  const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+  const DWORD lengths[] = {4, 2, 1, 2};
+  for (const DWORD type : {PS_COSMETIC, PS_GEOMETRIC}) {
+    SCOPED_TRACE(type);
+    OwnedGdiObject<HPEN> pen(ExtCreatePen(type | PS_USERSTYLE, 1, &solid, 4, lengths));
+    ASSERT_NE(pen, nullptr);
+    const int size = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + sizeof lengths);
+    ASSERT_EQ(GetObjectW(pen.get(), 0, nullptr), size);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    ASSERT_EQ(GetObjectW(pen.get(), size, bytes.data()), size);
+    EXTLOGPEN got{};
+    std::memcpy(&got, bytes.data(), offsetof(EXTLOGPEN, elpStyleEntry));
+    EXPECT_EQ(got.elpPenStyle, type | PS_USERSTYLE);
+    ASSERT_EQ(got.elpNumEntries, 4u);
+    EXPECT_EQ(std::memcmp(bytes.data() + offsetof(EXTLOGPEN, elpStyleEntry), lengths, sizeof lengths), 0);
+    Canvas canvas(20, 1);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    Selected chosen(canvas.dc(), pen.release());
+    MoveToEx(canvas.dc(), 0, 0, nullptr);
+    LineTo(canvas.dc(), 20, 0);
+    EXPECT_EQ(canvas.Mask()[0], "####..#..####..#..##");
+  }
+  // An enhanced metafile records the lengths with the pen.
+  HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  {
+    Selected chosen(recorder, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &solid, 4, lengths));
+    MoveToEx(recorder, 0, 0, nullptr);
+    LineTo(recorder, 20, 0);
+  }
+  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  bool recorded = false;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    DWORD type = 0, size = 0;
+    std::memcpy(&type, &bytes[at], 4);
+    std::memcpy(&size, &bytes[at + 4], 4);
+    if (size < 8 || at + size > bytes.size()) break;
+    constexpr DWORD kExtCreatePenRecord = 95;
+    if (type == kExtCreatePenRecord && size >= 52 + sizeof lengths) {
+      DWORD count = 0;
+      std::memcpy(&count, &bytes[at + 48], 4);
+      recorded = count == 4 && std::memcmp(&bytes[at + 52], lengths, sizeof lengths) == 0;
+    }
+    at += size;
+  }
+  EXPECT_TRUE(recorded);
+
+  const DWORD zeros[] = {0, 0};
+  const DWORD seventeen[17] = {1};
+  struct Refused {
+    const char* what;
+    DWORD style;
+    DWORD count;
+    const DWORD* entries;
+  };
+  for (const Refused& r : {Refused{"no lengths", PS_USERSTYLE, 0, nullptr}, Refused{"all zero", PS_USERSTYLE, 2, zeros},
+                           Refused{"seventeen", PS_USERSTYLE, 17, seventeen},
+                           Refused{"lengths for another style", PS_DASH, 4, lengths},
+                           Refused{"a count without lengths", PS_USERSTYLE, 4, nullptr}}) {
+    SetLastError(0);
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | r.style, 1, &solid, r.count, r.entries), nullptr) << r.what;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << r.what;
+  }
 }
 
 TEST(Pens, FlatCapsEndAtTheEndPoints) {
