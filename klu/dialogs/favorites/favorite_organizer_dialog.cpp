@@ -33,6 +33,8 @@ void CFavOrgDlg::AddRow(const SFavoriteFolder& entry) {
   row->icon = kRowIcon;
   row->thumbnailWanted = 0;
   m_list.AddItem(row, FALSE, FALSE);
+  // The list draws a row's file string as its label.
+  m_list.SetItemFile(m_list.GetItemCount() - 1, entry.name.c_str());
 }
 
 BOOL CFavOrgDlg::OnInitDialog() {
@@ -113,6 +115,7 @@ void CFavOrgDlg::OnEdit() {
   if (ExtListItem* row = m_list.GetItem(current)) {
     wcsncpy(row->text, entry->name.c_str(), std::size(row->text) - 1);
     row->data = entry->path.Get();
+    m_list.SetItemFile(current, entry->name.c_str());
   }
   m_list.Invalidate();
   UpdateButtons();

@@ -70,6 +70,16 @@ class FavoriteDialogsTest : public OwnedDialogTest {
     }
     return out;
   }
+  // The labels the organiser's list draws, row by row.
+  static std::vector<std::wstring> RowLabels(HWND organiser) {
+    const auto* list = dynamic_cast<CExtListCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(organiser, CFavOrgDlg::kListId)));
+    std::vector<std::wstring> labels;
+    for (int row = 0; list && row < list->GetItemCount(); ++row) {
+      const wchar_t* file = list->GetItemFile(row);
+      labels.push_back(file ? file : L"");
+    }
+    return labels;
+  }
   std::wstring Wide(const char* name) const { return (root_ / name).wstring(); }
 
   fs::path root_;
@@ -153,9 +163,15 @@ TEST_F(FavoriteDialogsTest, EditingFollowsAFolderTypedByHandAndTheOrganiserSaves
     SetDlgItemTextW(edit, CFavEditDlg::kPathId, Wide("Old town").c_str());
     Press(edit, IDOK);
   });
-  null_host::WhenIdle([] { Press(GetActiveWindow(), IDOK); });
+  std::vector<std::wstring> labels;
+  null_host::WhenIdle([&] {
+    const HWND organiser = GetActiveWindow();
+    labels = RowLabels(organiser);
+    Press(organiser, IDOK);
+  });
   CFavOrgDlg organiser(&ownerWnd_);
   organiser.DoModal();
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"Town", L"Mountains"})) << "the edited row shows its new name";
   EXPECT_EQ(pathShown, Wide("Harbour"));
   EXPECT_EQ(nameInEdit, L"Harbour");
   EXPECT_EQ(Stored(), (std::vector<std::wstring>{L"Town=" + Wide("Old town"), L"Mountains=" + Wide("Mountains")}));
