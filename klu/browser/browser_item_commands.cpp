@@ -2,6 +2,7 @@
 // The browser's commands on its selection and its focused item: the clipboard, deleting,
 // opening and new folders, handed to the item operations.
 #include "klu/browser/browser_frame.h"
+#include "klu/dialogs/favorites/favorite_add_dialog.h"
 #include "platform/ui/keys.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr UINT kDeleteCommand = 10393;
 constexpr UINT kDeletePermanentlyCommand = 10394;
 constexpr UINT kOpenHereCommand = 10032;
 constexpr UINT kOpenElsewhereCommand = 10023;
+constexpr UINT kAddToFavoritesCommand = 10355;
 
 // The new-folder commands and the kind of folder each makes.
 constexpr struct {
@@ -55,6 +57,9 @@ BOOL CKluBrowser::OnItemCommand(UINT id) {
     case kOpenHereCommand:
     case kOpenElsewhereCommand:
       OpenFocusedItem(id == kOpenHereCommand, FALSE, FALSE);
+      return TRUE;
+    case kAddToFavoritesCommand:
+      if (const kp::ComPtr<IKluPath> location = m_folder.GetFolderPathObject()) CFavAddDlg(this, location.Get()).DoModal();
       return TRUE;
     default:
       break;

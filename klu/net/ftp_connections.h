@@ -12,11 +12,17 @@
 
 #include "platform/win/types.h"
 
+struct FtpFirewallType;
+
 struct SFtpConnection {
   // A connection not stored yet: ID 0, the default name, port 21, URL type 2, no proxy (proxy
   // port 2121), every other text empty.
   SFtpConnection();
   ~SFtpConnection();
+
+  // Fills the firewall-type record whose id is set from the built-in table of firewall types
+  // (see ftp_firewall_types.h): 1 when the id is there, else 0 with the record unchanged.
+  static BOOL LoadById(FtpFirewallType& record);
 
   int ID = 0;
   std::wstring Name;

@@ -63,3 +63,25 @@ const SFavoriteFolder* CFavoriteFolders::GetAt(int index, SFavoriteFolder* copy)
   if (copy) *copy = entry;
   return &entry;
 }
+
+void CFavoriteFolders::SetAt(int index, const SFavoriteFolder& entry) {
+  if (index < 0 || index >= GetCount()) return;
+  *std::next(entries.begin(), index) = entry;
+}
+
+std::list<SFavoriteFolder>::iterator CFavoriteFolders::Find(const SFavoriteFolder* entry) {
+  auto found = entries.begin();
+  while (found != entries.end() && &*found != entry) ++found;
+  return found;
+}
+
+void CFavoriteFolders::Remove(const SFavoriteFolder* entry) {
+  const auto found = Find(entry);
+  if (found != entries.end()) entries.erase(found);
+}
+
+void CFavoriteFolders::MoveBefore(const SFavoriteFolder* target, const SFavoriteFolder* moved) {
+  const auto from = Find(moved);
+  if (from == entries.end() || target == moved) return;
+  entries.splice(target ? Find(target) : entries.end(), entries, from);
+}

@@ -27,7 +27,16 @@ class CFavoriteFolders {
   int GetCount() const { return static_cast<int>(entries.size()); }
   // The entry at the position (from 0), null when out of range; copied into `copy` when given.
   const SFavoriteFolder* GetAt(int index, SFavoriteFolder* copy) const;
+  // Replaces the entry at the position; nothing when out of range.
+  void SetAt(int index, const SFavoriteFolder& entry);
+  // Takes the entry (as GetAt gave it) out of the list.
+  void Remove(const SFavoriteFolder* entry);
+  // Puts the moved entry in front of the target entry, or at the end when the target is null
+  // (both as GetAt gave them); nothing when the moved entry is not in the list.
+  void MoveBefore(const SFavoriteFolder* target, const SFavoriteFolder* moved);
 
  private:
+  std::list<SFavoriteFolder>::iterator Find(const SFavoriteFolder* entry);
+
   std::list<SFavoriteFolder> entries;
 };

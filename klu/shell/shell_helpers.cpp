@@ -236,6 +236,11 @@ LPITEMIDLIST BrowseForFolderIdList(HWND owner, UINT titleId, UINT extraFlags) {
   return RunFolderBrowser(owner, titleId, extraFlags, nullptr, 0);
 }
 
+LPITEMIDLIST BrowseForFolderFrom(HWND owner, UINT titleId, const wchar_t* start) {
+  return RunFolderBrowser(owner, titleId, BIF_RETURNONLYFSDIRS, BrowseForFolderCallback,
+                          reinterpret_cast<LPARAM>(start ? start : L""));
+}
+
 void PumpMessages(HWND window, UINT first, UINT last) { Pump(window, first, last, true); }
 
 void PumpThreadMessages(HWND window, UINT first, UINT last) { Pump(window, first, last, false); }

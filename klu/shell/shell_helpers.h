@@ -89,6 +89,9 @@ BOOL BrowseForFolder(HWND owner, UINT titleId, wchar_t* path);
 // The same browser without a start and without limiting it to file-system folders, with the
 // caller's extra flags; the chosen item list, which the caller frees with ILFree, or null.
 LPITEMIDLIST BrowseForFolderIdList(HWND owner, UINT titleId, UINT extraFlags);
+// The folder browser over disk folders with a status line, starting at the folder given (may be
+// empty): the picked folder's item list, for the caller to free with ILFree, or null on Cancel.
+LPITEMIDLIST BrowseForFolderFrom(HWND owner, UINT titleId, const wchar_t* start);
 
 // Creates the missing folders of the path and tests that a file can be made in it; when
 // either fails, tells the user with the path (stop icon, OK) and answers FALSE.

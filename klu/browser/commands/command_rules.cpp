@@ -76,9 +76,11 @@ const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10
                              10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078, 10049};
 const Ids kTestedTransfers = {10391, 10386, 10022, 10387, 10412, 10393, 10394};
 const Ids kTestedPastes = {10420, 10069};
-// The system's properties sheet and the desktop's own context menu have no counterpart here, and
-// adding a favourite waits for the favourites: shown, but never enabled.
-const Ids kWithoutCounterpart = {10424, 10438, 10355};
+// The system's properties sheet and the desktop's own context menu have no counterpart here:
+// shown, but never enabled.
+const Ids kWithoutCounterpart = {10424, 10438};
+// Adding the open folder to the favourites.
+constexpr UINT kAddFavoriteCommand = 10355;
 // The rule of the commands that are always enabled. Most of them are still on the list below, which
 // shows them grey until their operation lands; the rule is theirs from then on. The close command of
 // the Manager's File menu (10509) goes to the main frame.
@@ -230,8 +232,8 @@ CommandUpdate EvaluateBrowserCommand(UINT command, const BrowserCommandState& st
   CommandUpdate update;
   if (CapabilityRule(command, read, &update) || OperationRule(command, read, probe, &update)) return update;
   // The statistics have no rule of their own: they are offered wherever a folder is open, and
-  // their handler finds out whether it holds photos.
-  if (command == kStatisticsCommand) return Enabled(read.folderOpen);
+  // their handler finds out whether it holds photos. A favourite can be added for any open folder.
+  if (command == kStatisticsCommand || command == kAddFavoriteCommand) return Enabled(read.folderOpen);
   MarkRule(command, read, probe, &update);
   return update;
 }

@@ -244,7 +244,7 @@ void CKluNavigatorShell::RunCommand(UINT id) {
       if (SUCCEEDED(GetItemPath(target, path.Put()))) CFavAddDlg(this, path.Get()).DoModal();
       break;
     }
-    case kCmdCustomize: CDlgCustomizeFolder(this, FileSystemPathOf(target).c_str()).DoModal(); break;
+    case kCmdCustomize: CDlgCustomizeFolder(this, nullptr, FileSystemPathOf(target).c_str()).DoModal(); break;
     case kCmdOpen: InvokeItem(target, kVerbOpen, false); break;
     case kCmdProperties: InvokeItem(target, kVerbProperties, false); break;
     case kCmdAddToCatalogue: {

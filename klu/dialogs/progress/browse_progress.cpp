@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "klu/dialogs/progress/window_placement.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -31,17 +32,7 @@ CBrowseProgress::CBrowseProgress() : CDialog(kTemplate) {}
 BOOL CBrowseProgress::Create(CWnd* parent, const wchar_t* statusTemplate) {
   template_ = statusTemplate ? statusTemplate : L"";
   if (!CDialog::Create(kTemplate, parent)) return FALSE;
-  if (parent && parent->m_hWnd) {
-    RECT client{}, own{};
-    ::GetClientRect(parent->m_hWnd, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    ::ClientToScreen(parent->m_hWnd, &corners[0]);
-    ::ClientToScreen(parent->m_hWnd, &corners[1]);
-    ::GetWindowRect(m_hWnd, &own);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-    ::SetWindowPos(m_hWnd, nullptr, (corners[0].x + corners[1].x) / 2 - width / 2,
-                   (corners[0].y + corners[1].y) / 2 - height / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  CentreOverClientArea(m_hWnd, parent ? parent->m_hWnd : nullptr);
   return TRUE;
 }
 

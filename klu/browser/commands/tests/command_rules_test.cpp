@@ -109,7 +109,7 @@ TEST(CommandRules, CapabilityRulesOverSelections) {
       {"without a folder nothing is selected", NoFolder(), 10037, false},
       {"the path rule needs a folder", NoFolder(), 10059, false},
       {"adding a favourite without a folder", NoFolder(), 10355, false},
-      {"adding a favourite waits for the favourites", OnePhoto(), 10355, false},
+      {"adding a favourite of the open folder", OnePhoto(), 10355, true},
       {"an always-enabled command", NoFolder(), 10012, true},
       {"an application of the open-with list", NoFolder(), 1830, true},
   };

@@ -245,6 +245,7 @@ HANDLE LoadFromFile(LPCWSTR name, UINT type, int cx) {
   const auto bytes = ReadWholeFile(name);
   if (!bytes) return nullptr;
   const Bytes file(*bytes);
+  if (type == IMAGE_ICON && IsPng(file)) return IconFromPng(file, POINT{}, true);
   if (type != IMAGE_BITMAP) return IconFromFile(file, type == IMAGE_ICON, WantedSize(type == IMAGE_ICON, cx));
   if (file.size() < kBitmapFileHeaderSize + kInfoHeaderSize || ReadLe(file, 0, 2) != 0x4D42)  // "BM"
     return Fail<HANDLE>(ERROR_INVALID_DATA);

@@ -58,8 +58,8 @@ constexpr UINT IMAGE_CURSOR = 2;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
 // A bitmap (a DIB section), icon or cursor resource of the module, named as FindResourceW
-// takes names, or with LR_LOADFROMFILE the .bmp, .ico or .cur file at the path `name` (the
-// module is not used; ERROR_FILE_NOT_FOUND when it cannot be read, ERROR_INVALID_DATA when it
+// takes names, or with LR_LOADFROMFILE the .bmp, .ico or .cur file, or for an icon a PNG
+// picture, at the path `name` (the module is not used; ERROR_FILE_NOT_FOUND when it cannot be read, ERROR_INVALID_DATA when it
 // is not a file of that kind). Of an icon or cursor group or file the image whose width is
 // nearest cx (0: the system size) is taken, not stretched; an image may be a PNG picture (up to
 // 1024 pixels wide and high). With hInst null only the system cursors exist. The caller deletes what
