@@ -141,7 +141,7 @@ void CDataDiscList::Append(const SCDFile& entry) {
 void CDataDiscList::RemoveFirst() {
   if (entries_.empty()) return;
   Count(entries_.front(), -1);
-  entries_.erase(entries_.begin());
+  entries_.pop_front();
 }
 
 bool CDataDiscList::HasName(const std::wstring& name) const { return names_.count(name) != 0; }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/win/types.h"
 
@@ -26,7 +26,8 @@ bool IsFolderEntry(const SCDFile& entry);
 // each name is tested in constant time however long the list grows.
 class CDataDiscList {
  public:
-  const std::vector<SCDFile>& Entries() const { return entries_; }
+  // A deque: appending never moves the entries already there.
+  const std::deque<SCDFile>& Entries() const { return entries_; }
   bool IsEmpty() const { return entries_.empty(); }
   size_t Count() const { return entries_.size(); }
 
@@ -42,7 +43,7 @@ class CDataDiscList {
   static std::wstring EqualityKey(const SCDFile& entry);
   void Count(const SCDFile& entry, int change);
 
-  std::vector<SCDFile> entries_;
+  std::deque<SCDFile> entries_;
   std::unordered_map<std::wstring, int> names_;
   std::unordered_map<std::wstring, int> equal_;
 };
