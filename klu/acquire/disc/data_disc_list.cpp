@@ -66,18 +66,22 @@ SCDFile MakeEntry(const std::wstring& source, const std::wstring& name, uint64_t
   return entry;
 }
 
-// The name on the disc counted from the base; empty when it does not fit.
-std::wstring DiscName(const std::wstring& path, const wchar_t* base) {
-  if (!Fits(path)) return {};
+// The name on the disc counted from the base (empty for the base itself); false when the path
+// does not fit an entry.
+bool DiscName(const std::wstring& path, const wchar_t* base, std::wstring& name) {
+  if (!Fits(path)) return false;
   wchar_t buffer[MAX_PATH] = {};
   std::wcsncpy(buffer, path.c_str(), MAX_PATH - 1);
   StripPathPrefix(buffer, base);
-  return buffer;
+  name = buffer;
+  return true;
 }
 
 void AddFolder(HWND owner, CDataDiscList& list, const std::wstring& source, const wchar_t* base) {
-  const std::wstring name = DiscName(source, base);
-  if (name.empty()) return;
+  // The base folder itself has an empty name: the disc album's command takes that entry out
+  // again, so that the album's content lands in the disc's root.
+  std::wstring name;
+  if (!DiscName(source, base, name)) return;
   list.Append(MakeEntry(kFolderEntrySource, name, 0));
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(Native(source).c_str()), closedir);
   if (!listing) return;
@@ -121,7 +125,8 @@ void AddFile(HWND owner, CDataDiscList& list, const std::wstring& source, const 
       discPath.resize(discPath.size() - kLinkExtensionLength);
     }
   }
-  const std::wstring name = DiscName(discPath, base);
+  std::wstring name;
+  if (!DiscName(discPath, base, name)) return;
   if (IsReservedName(FileNameOf(target)) || name.empty() || target.empty()) return;
   const std::wstring unique = list.UniqueName(name);
   if (!Fits(unique)) return;
