@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <fstream>
 #include <sstream>
 
 #include "kba/kim_settings.h"
@@ -163,6 +164,20 @@ TEST(DataDiscList, APathTooLongForAnEntryIsLeftOutNotCut) {
   CDataDiscList list;
   Add(list, deep / "a.jpg", "");
   EXPECT_TRUE(list.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataDiscList, AFileOfMoreThanFourGigabytesKeepsItsWholeSize) {
+  const fs::path folder = kelvo::test::MakeTempDir("disc-large");
+  const uint64_t size = (5ull << 30) + 7;
+  fs::resize_file((std::ofstream(folder / "film.mov"), folder / "film.mov"), size);  // sparse: no disk used
+  CDataDiscList list;
+  Add(list, folder / "film.mov", folder);
+  ASSERT_EQ(1u, list.Count());
+  EXPECT_EQ(size, list.Entries()[0].size);
 }
 
 }  // namespace
