@@ -384,7 +384,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnAssignCommand(id) || OnSelectionCommand(id) ||
              OnLayoutCommand(id) || OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id) ||
-             OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id);
+             OnFilterCommand(id) || OnPropertiesCommand(id) || OnMetadataCommand(id) || OnDiscCommand(id);
   }
 }
 

@@ -358,6 +358,9 @@ class CKluBrowser : public CFrameWnd,
   BOOL OnItemCommand(UINT id);
   // The image properties commands, each opening the pages at its own page; FALSE for others.
   BOOL OnPropertiesCommand(UINT id);
+  // The data disc of the chosen items (or of the whole disc album); FALSE for other commands.
+  BOOL OnDiscCommand(UINT id);
+  void OnBurnDataDisc();
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
   // The coordinator reloaded the options: the view, the thumbnails, the address bar, the type
