@@ -14,9 +14,12 @@
 #include "platform/win/format.h"
 #include "platform/win/text.h"
 
+const wchar_t kDefaultGPSLink[] =
+    L"maps.example.org/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=h&om=1&ll={CAM_LATITUDE#F:D},"
+    L"{CAM_LONGITUDE#F:D}&spn=0.05,0.05";
+
 CKluCoordinator::CKluCoordinator()
-    : strGPSLink(L"maps.example.org/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=h&om=1&ll={CAM_LATITUDE#F:D},"
-                 L"{CAM_LONGITUDE#F:D}&spn=0.05,0.05"),
+    : strGPSLink(kDefaultGPSLink),
       strBrowseStatusBarString(L"{NAME#S:\".\"}{EXT#S:\" - \"}{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{FL#P:\"f=\"#S}"),
       strInfoString(L"{TC#F:S}\r\n{W#S:\"x\"}{H#S:\"x\"}{BPP}\r\n{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}"),
       strToolTipString(L"{NAME#P#S:\".\"}{EXT}\r\n{FS#P}\r\n{TC#P}"),
