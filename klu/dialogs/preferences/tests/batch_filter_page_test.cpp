@@ -24,7 +24,7 @@ using BatchFilterPageTest = PreferencePageTest;
 TEST_F(BatchFilterPageTest, EachSwitchStartsFromItsValueAndCommitsAlone) {
   for (const auto& s : kSwitches) {
     SCOPED_TRACE(s.value);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ClearSettings();
     KbaSaveRegIntW(kKey, s.value, s.byDefault ? 0 : 7, 0);
     CSetupFilterPage page;
     Open(page);

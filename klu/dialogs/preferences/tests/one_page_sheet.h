@@ -27,12 +27,16 @@
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
+// A stored value as the options record saved it: -7 or "<none>" when there is none.
+inline int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -7, 0, 0, 0); }
+inline std::wstring StoredText(const wchar_t* key, const wchar_t* name) { return LoadRegString(key, name, L"<none>"); }
+
 class PreferencePageTest : public testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
     KbaSetRegRoot("Software\\KelvoPreferencePagesTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ClearSettings();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
@@ -48,7 +52,12 @@ class PreferencePageTest : public testing::Test {
     theThemeManager.Release();
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(module_);
+    ClearSettings();
+  }
+  // Every key below the root and the values of the root itself.
+  static void ClearSettings() {
     KbaDeleteRegKeyW(nullptr, nullptr);
+    KbaDeleteRegKeyRecursiveW(L"", 0);
   }
 
   // Loads the record from the settings as they stand, then shows the page in a new sheet.
@@ -96,8 +105,6 @@ class PreferencePageTest : public testing::Test {
   int Chosen(int id) const { return static_cast<int>(::SendDlgItemMessageW(page_, id, CB_GETCURSEL, 0, 0)); }
   int ComboCount(int id) const { return static_cast<int>(::SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0)); }
 
-  static int StoredInt(const wchar_t* key, const wchar_t* name) { return KbaLoadRegIntW(key, name, -7, 0, 0, 0); }
-  static std::wstring StoredText(const wchar_t* key, const wchar_t* name) { return LoadRegString(key, name, L"<none>"); }
 
   std::unique_ptr<CKluCoordinator> options_;
   std::unique_ptr<CPropertySheet> sheet_;

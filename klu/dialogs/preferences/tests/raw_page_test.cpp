@@ -30,7 +30,7 @@ TEST_F(RawPageTest, EachValueCommitsAloneWithTheChangeBitAndTheLoadersSetting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    KbaDeleteRegKeyW(nullptr, nullptr);
+    ClearSettings();
     P page;
     Open(page);
     EXPECT_EQ(Checked(c.id), c.stored == 0) << "the default";
