@@ -74,6 +74,11 @@ enum : uint32_t { OC2_VIEWER = 0x2 };
 
 // The web map template of the GPS mark, written without a scheme.
 extern const wchar_t kDefaultGPSLink[];
+// The token templates of the information under a thumbnail, of the tile view and of the
+// thumbnail's tool tip.
+extern const wchar_t kDefaultInfoString[];
+extern const wchar_t kDefaultTilesFormatString[];
+extern const wchar_t kDefaultToolTipString[];
 
 struct tagKdaContext;
 struct KdaNotify;
