@@ -164,9 +164,18 @@ BOOL CSetupThumbnailsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CPropertyPage::OnCommand(wParam, lParam);
 }
 
-LRESULT CSetupThumbnailsPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) FreeItemData();
-  return CPropertyPage::WindowProc(message, wParam, lParam);
+LRESULT CThumbnailPresetList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto attached = [&] {
+    const LRESULT data = CComboBox::WindowProc(CB_GETITEMDATA, wParam, 0);
+    return data == CB_ERR ? nullptr : reinterpret_cast<std::wstring*>(data);
+  };
+  if (message == CB_SETITEMDATA || message == CB_DELETESTRING) keyNames.erase(attached());
+  if (message == CB_SETITEMDATA && lParam) keyNames.insert(reinterpret_cast<std::wstring*>(lParam));
+  if (message == WM_DESTROY) {
+    for (std::wstring* name : keyNames) delete name;
+    keyNames.clear();
+  }
+  return CComboBox::WindowProc(message, wParam, lParam);
 }
 
 // ---- Sizes and previews ----

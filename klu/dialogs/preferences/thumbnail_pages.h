@@ -6,6 +6,7 @@
 // of the thumbnail's tool tip.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "klu/browser/buttons/bitmap_button.h"
@@ -17,6 +18,17 @@
 
 // The caller kind of the token template dialog for thumbnail templates.
 constexpr int kThumbnailTemplateKind = 7;
+
+// The preset list keeps track of the key names the preset store attaches to its entries and
+// frees those still attached when it goes: its entries are gone before any window of the page
+// hears that it is destroyed, so the store cannot free them itself.
+class CThumbnailPresetList : public CComboBox {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  std::set<std::wstring*> keyNames;
+};
 
 class CSetupThumbnailsPage : public CPropertyPage, public CPresetManager {
  public:
@@ -47,7 +59,6 @@ class CSetupThumbnailsPage : public CPropertyPage, public CPresetManager {
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   Values FromControls() const;
@@ -56,7 +67,7 @@ class CSetupThumbnailsPage : public CPropertyPage, public CPresetManager {
   void UpdateModified();
   void EditTemplate(int editId);
 
-  CComboBox presetList;
+  CThumbnailPresetList presetList;
   Values committed, preset;
   bool ready = false;
 };

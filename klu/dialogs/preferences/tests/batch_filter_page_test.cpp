@@ -26,8 +26,7 @@ TEST_F(BatchFilterPageTest, EachSwitchStartsFromItsValueAndCommitsAlone) {
     SCOPED_TRACE(s.value);
     ClearSettings();
     KbaSaveRegIntW(kKey, s.value, s.byDefault ? 0 : 7, 0);
-    CSetupFilterPage page;
-    Open(page);
+        Open<CSetupFilterPage>();
     EXPECT_EQ(Checked(s.id), !s.byDefault) << "a stored value other than 0 or 1 reads as on";
     EXPECT_FALSE(Modified());
     Click(s.id);
@@ -39,15 +38,13 @@ TEST_F(BatchFilterPageTest, EachSwitchStartsFromItsValueAndCommitsAlone) {
     Apply();
     EXPECT_FALSE(Modified());
     EXPECT_EQ(StoredInt(kKey, s.value), s.byDefault ? 1 : 0);
-    sheet_->DestroyWindow();
   }
 }
 
 TEST_F(BatchFilterPageTest, DefaultsFollowedByOkWriteOnlyTheSwitchesThatDiffered) {
   KbaSaveRegIntW(kKey, L"ResetCounter", 1, 0);
   KbaSaveRegIntW(kKey, L"ApplyOnAllPages", 0, 0);
-  CSetupFilterPage page;
-  Open(page);
+    Open<CSetupFilterPage>();
   // Another writer changes a switch the page leaves alone; the commit must not put it back.
   options_->SetAllowNameCollision(TRUE);
   Defaults();

@@ -15,8 +15,7 @@ std::wstring StoredName(int n) { return StoredText(kKey, (L"Label" + std::to_wst
 int StoredColour(int n) { return StoredInt(kKey, (L"LabelColor" + std::to_wstring(n)).c_str()); }
 
 TEST_F(ColourLabelsPageTest, SetALeavesFourEmptyLabelsAndStoresFive) {
-  P page;
-  Open(page);
+    Open<P>();
   Choose(P::kSetListId, P::kFirstBuiltInSet);
   EXPECT_EQ(Text(P::kFirstNameId), L"Red");
   EXPECT_EQ(Text(P::kFirstNameId + 4), L"Purple");
@@ -29,13 +28,10 @@ TEST_F(ColourLabelsPageTest, SetALeavesFourEmptyLabelsAndStoresFive) {
 }
 
 TEST_F(ColourLabelsPageTest, AClearedNameMovesTheLaterLabelsUpAndSwitchesToCustom) {
-  P page;
-  Open(page);
+    Open<P>();
   Choose(P::kSetListId, P::kFirstBuiltInSet + 1);
   Apply();
-  sheet_->DestroyWindow();
-  P again;
-  Open(again);
+    Open<P>();
   EXPECT_EQ(Text(P::kFirstNameId + 1), L"Second");
   Type(P::kFirstNameId + 1, L"");
   EXPECT_EQ(Chosen(P::kSetListId), P::kCustomSet);
@@ -48,8 +44,7 @@ TEST_F(ColourLabelsPageTest, AClearedNameMovesTheLaterLabelsUpAndSwitchesToCusto
 }
 
 TEST_F(ColourLabelsPageTest, AColourAloneIsCommittedAndTheDefaultsBringTheLibrarysTable) {
-  P page;
-  Open(page);
+    Open<P>();
   auto* button = static_cast<CButtonColor*>(CWnd::FromHandlePermanent(::GetDlgItem(page_, P::kFirstColorId + 2)));
   ASSERT_NE(button, nullptr);
   button->SetColor(RGB(1, 2, 3));

@@ -15,8 +15,7 @@ using GpsPageTest = PreferencePageTest;
 TEST_F(GpsPageTest, TheValuesCommitWhenTheyDifferIgnoringCase) {
   KbaSaveRegStringW(kKey, L"GPSLink", L"maps.example.net/?q={CAM_LATITUDE#F:D}", 0);
   KbaSaveRegIntW(kKey, L"GPSViewer", 1, 0);
-  P page;
-  Open(page);
+    Open<P>();
   EXPECT_EQ(Text(P::kMapLinkId), L"maps.example.net/?q={CAM_LATITUDE#F:D}");
   EXPECT_TRUE(Checked(P::kWebMapId));
   Type(P::kMapLinkId, L"MAPS.example.net/?Q={CAM_LATITUDE#F:D}");
@@ -45,16 +44,14 @@ TEST_F(GpsPageTest, TheSecondTemplateIsOfferedOnlyToCzechUsers) {
   EXPECT_TRUE(P::OffersSecondLink("cz"));
   EXPECT_FALSE(P::OffersSecondLink("ENU"));
   EXPECT_FALSE(P::OffersSecondLink(""));
-  P page;
-  Open(page);
+    Open<P>();
   EXPECT_TRUE(Visible(P::kSecondLinkId)) << "no language entry counts as Czech";
   EXPECT_TRUE(Visible(P::kSecondLabelId));
 }
 
 TEST_F(GpsPageTest, TheDefaultTemplateIsOfferedOnceAndTheDefaultsRestoreIt) {
   for (int round = 0; round < 2; ++round) {
-    P page;
-    Open(page);
+        Open<P>();
     int defaults = 0;
     for (int i = 0; i < ComboCount(P::kMapLinkId); ++i) {
       wchar_t entry[512] = {};
@@ -64,10 +61,8 @@ TEST_F(GpsPageTest, TheDefaultTemplateIsOfferedOnceAndTheDefaultsRestoreIt) {
     EXPECT_EQ(defaults, 1) << "round " << round;
     Type(P::kMapLinkId, L"maps.example.com/x");
     Apply();
-    sheet_->DestroyWindow();
   }
-  P page;
-  Open(page);
+    Open<P>();
   Type(P::kSecondLinkId, L"second");
   Click(P::kWebMapId);
   Defaults();

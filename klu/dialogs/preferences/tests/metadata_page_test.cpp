@@ -33,8 +33,7 @@ TEST_F(MetadataPageTest, EachSwitchReachesTheRecordTheRegistryAndTheLibrary) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
     KbaDeleteRegKeyW(nullptr, kKey);
     KbaSaveRegIntW(kKey, c.value, 1, 0);
-    P page;
-    Open(page);
+        Open<P>();
     const bool inverted = c.id == P::kNoTextToExifId || c.id == P::kNoTextToIptcId;
     EXPECT_EQ(Checked(c.id), !inverted);
     Click(c.id);
@@ -44,14 +43,12 @@ TEST_F(MetadataPageTest, EachSwitchReachesTheRecordTheRegistryAndTheLibrary) {
     EXPECT_EQ(c.library(), 0);
     const uint32_t sourceBits = OC_INFO_SOURCE | OC_INFO_REINDEX;
     EXPECT_EQ(options_->ChangeMask & sourceBits, c.sourceBits ? sourceBits : 0u);
-    sheet_->DestroyWindow();
   }
 }
 
 TEST_F(MetadataPageTest, TheTextSwitchesAreHiddenUnlessAllSettingsShowButStillReset) {
   KbaSaveRegIntW(kKey, L"WriteTextToEXIF11", 0, 0);
-  P page;
-  Open(page);
+    Open<P>();
   EXPECT_FALSE(Visible(P::kNoTextToExifId));
   EXPECT_FALSE(Visible(P::kNoTextToIptcId));
   EXPECT_FALSE(Visible(P::kAllSettingsNoteId));
@@ -65,8 +62,7 @@ TEST_F(MetadataPageTest, TheTextSwitchesAreHiddenUnlessAllSettingsShowButStillRe
 TEST_F(MetadataPageTest, TheSourceListOffersXmpOnlyWhileXmpIsReadAndTheDefaultsTurnItOn) {
   KbaSaveRegIntW(kKey, L"AdobeXMP", 0, 0);
   KbaSaveRegIntW(kKey, L"ReadFrom", 4, 0);
-  P page;
-  Open(page);
+    Open<P>();
   EXPECT_EQ(ComboCount(P::kReadFromId), 2);
   EXPECT_EQ(Chosen(P::kReadFromId), -1) << "the stored XMP source is not offered";
   Choose(P::kReadFromId, 1);

@@ -45,8 +45,7 @@ class PreferencePageTest : public testing::Test {
     SetShellObjects({.coordinator = options_.get()});
   }
   void TearDown() override {
-    if (sheet_ && sheet_->m_hWnd) sheet_->DestroyWindow();
-    sheet_.reset();
+    CloseSheet();
     SetShellObjects({});
     options_.reset();
     theThemeManager.Release();
@@ -60,19 +59,34 @@ class PreferencePageTest : public testing::Test {
     KbaDeleteRegKeyRecursiveW(L"", 0);
   }
 
-  // Loads the record from the settings as they stand, then shows the page in a new sheet.
-  void Open(CPropertyPage& page) {
+  // Loads the record from the settings as they stand, then shows a new page of the kind in a
+  // new sheet (the sheet before, if any, goes).
+  template <typename Page>
+  Page& Open() {
     options_->Load();
-    OpenOnRecord(page);
+    return OpenOnRecord<Page>();
   }
-  // Shows the page over the record as it is, with a clear change mask.
-  void OpenOnRecord(CPropertyPage& page) {
+  // The same over the record as it is, with a clear change mask.
+  template <typename Page>
+  Page& OpenOnRecord() {
+    CloseSheet();
     options_->ClearChanges();
+    auto page = std::make_unique<Page>();
+    Page& shown = *page;
+    page_object_ = std::move(page);
     sheet_ = std::make_unique<CPropertySheet>(L"Preferences");
-    sheet_->AddPage(&page);
-    ASSERT_TRUE(sheet_->Create());
-    page_ = page.m_hWnd;
-    ASSERT_NE(page_, nullptr);
+    sheet_->AddPage(&shown);
+    EXPECT_TRUE(sheet_->Create());
+    page_ = shown.m_hWnd;
+    EXPECT_NE(page_, nullptr);
+    return shown;
+  }
+  // The sheet goes before its page.
+  void CloseSheet() {
+    if (sheet_ && sheet_->m_hWnd) sheet_->DestroyWindow();
+    sheet_.reset();
+    page_object_.reset();
+    page_ = nullptr;
   }
   // The sheet's Apply button is enabled while the page reports changes.
   bool Modified() const { return ::IsWindowEnabled(::GetDlgItem(sheet_->m_hWnd, ID_APPLY_NOW)) != FALSE; }
@@ -108,6 +122,7 @@ class PreferencePageTest : public testing::Test {
 
   std::unique_ptr<CKluCoordinator> options_;
   std::unique_ptr<CPropertySheet> sheet_;
+  std::unique_ptr<CPropertyPage> page_object_;
   HWND page_ = nullptr;
   HINSTANCE module_ = nullptr;
   kp::ui::null_host::Scope host_;

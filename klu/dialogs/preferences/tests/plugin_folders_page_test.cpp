@@ -62,8 +62,7 @@ TEST_F(PluginFoldersPageTest, FoldersAreAddedOnceRemovedAfterTheQuestionAndCommi
   const std::wstring second = kp::Utf8ToWide((parentTwo / "filters two").string());
   const std::wstring list = first + L'\0';
   options_->SetPluginPathList(list.c_str());
-  P page;
-  OpenOnRecord(page);
+    OpenOnRecord<P>();
   EXPECT_FALSE(Enabled(P::kRemoveId)) << "nothing selected";
   EXPECT_TRUE(Enabled(P::kRemoveAllId));
 
@@ -101,8 +100,7 @@ TEST_F(PluginFoldersPageTest, FoldersAreAddedOnceRemovedAfterTheQuestionAndCommi
 
 TEST_F(PluginFoldersPageTest, RemovingTheLastFolderStoresAnEmptyListAndStartsNoScan) {
   options_->SetPluginPathList(L"/plug-ins/only\0");
-  P page;
-  OpenOnRecord(page);
+    OpenOnRecord<P>();
   AnswerNext(IDYES);
   Click(P::kRemoveAllId);
   EXPECT_TRUE(Modified());

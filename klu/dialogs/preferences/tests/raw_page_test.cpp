@@ -31,8 +31,7 @@ TEST_F(RawPageTest, EachValueCommitsAloneWithTheChangeBitAndTheLoadersSetting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ClearSettings();
-    P page;
-    Open(page);
+        Open<P>();
     EXPECT_EQ(Checked(c.id), c.stored == 0) << "the default";
     Click(c.id);
     EXPECT_TRUE(Modified());
@@ -40,14 +39,12 @@ TEST_F(RawPageTest, EachValueCommitsAloneWithTheChangeBitAndTheLoadersSetting) {
     EXPECT_EQ(StoredInt(kKey, c.value), c.stored);
     EXPECT_EQ((options_->ChangeMask & OC_RAW) != 0, c.raisesRaw);
     if (c.loader) EXPECT_EQ(c.loader(), c.stored);
-    sheet_->DestroyWindow();
   }
 }
 
 TEST_F(RawPageTest, TheInterpolationFallsBackToTheOldSwitchAndReachesTheLoaders) {
   KbaSaveRegIntW(kKey, L"HQInterpolate", 1, 0);
-  P page;
-  Open(page);
+    Open<P>();
   EXPECT_EQ(Chosen(P::kInterpolationId), 1);
   Choose(P::kInterpolationId, 2);
   EXPECT_TRUE(Modified());
@@ -58,13 +55,10 @@ TEST_F(RawPageTest, TheInterpolationFallsBackToTheOldSwitchAndReachesTheLoaders)
 }
 
 TEST_F(RawPageTest, TheConverterPathComparesWithoutCaseAndStartsEmptyWithoutAConverter) {
-  P page;
-  Open(page);
+    Open<P>();
   EXPECT_EQ(Text(P::kConverterId), L"") << "no converter on this system";
   options_->SetDngConverterPath(L"/opt/Converter/dng");
-  sheet_->DestroyWindow();
-  P again;
-  OpenOnRecord(again);
+    OpenOnRecord<P>();
   EXPECT_EQ(Text(P::kConverterId), L"/opt/Converter/dng");
   Type(P::kConverterId, L"/OPT/converter/DNG");
   EXPECT_FALSE(Modified()) << "another case is no change";
@@ -78,19 +72,16 @@ TEST_F(RawPageTest, TheHiddenSettingShowsOnlyWithAllSettingsAndCountsAsAChange) 
   for (const int all : {0, 1}) {
     SCOPED_TRACE(all);
     KbaSaveRegIntW(L"", L"ShowAllSettings", all, 0);
-    P page;
-    Open(page);
+        Open<P>();
     EXPECT_EQ(Visible(P::kHiddenSettingId), all == 1);
     Click(P::kHiddenSettingId);
     EXPECT_TRUE(Modified());
-    sheet_->DestroyWindow();
   }
 }
 
 TEST_F(RawPageTest, TheDefaultsFillEveryControlAndMarkOnlyARealChange) {
   KbaSaveRegIntW(kKey, L"Interpolation", 3, 0);
-  P page;
-  Open(page);
+    Open<P>();
   Defaults();
   EXPECT_FALSE(Modified()) << "every value was already at its default";
   Click(P::kAutoWBId);

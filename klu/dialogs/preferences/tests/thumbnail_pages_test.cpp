@@ -34,14 +34,12 @@ TEST_F(ThumbnailPagesTest, EachTextValueCommitsWithTheThumbnailTextBit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
     ClearSettings();
-    T page;
-    Open(page);
+        Open<T>();
     c.change();
     EXPECT_TRUE(Modified());
     Apply();
     c.check();
     EXPECT_NE(options_->ChangeMask & OC_THUMB_TEXT, 0u);
-    sheet_->DestroyWindow();
   }
 }
 
@@ -49,8 +47,7 @@ TEST_F(ThumbnailPagesTest, TheDefaultPresetCommitsTheDefaultsAndBecomesTheLastUs
   KbaSaveRegIntW(kKey, L"ShowInfo", 1, 0);
   KbaSaveRegStringW(kKey, L"InfoString", L"{NAME}", 0);
   KbaSaveRegIntW(kKey, L"TilesShowFileNameSeparator", 0, 0);
-  T page;
-  Open(page);
+    Open<T>();
   EXPECT_TRUE(Enabled(T::kInfoTemplateId));
   Click(T::kDefaultPresetId);
   EXPECT_FALSE(Enabled(T::kInfoTemplateId)) << "information off in the default preset";
@@ -70,8 +67,7 @@ TEST_F(ThumbnailPagesTest, TheDefaultPresetCommitsTheDefaultsAndBecomesTheLastUs
 }
 
 TEST_F(ThumbnailPagesTest, EditingATemplateAfterAPresetLeavesNoPresetChosen) {
-  T page;
-  Open(page);
+    Open<T>();
   Choose(T::kPresetListId, 1);
   EXPECT_EQ(Chosen(T::kPresetListId), 1);
   Type(T::kTilesTemplateId, L"{FS}");
@@ -89,8 +85,7 @@ TEST_F(ThumbnailPagesTest, TheSizeListFollowsTheStoredSizeAndTheSliders) {
   EXPECT_EQ(S::SizeEntry(200, 120), S::kCustomSize) << "a known width with another height";
   KbaSaveRegIntW(kKey, L"SizeX", 200, 0);
   KbaSaveRegIntW(kKey, L"SizeY", 120, 0);
-  S page;
-  Open(page);
+    Open<S>();
   EXPECT_EQ(Chosen(S::kSizeListId), S::kCustomSize);
   EXPECT_TRUE(Enabled(S::kWidthCaptionId));
   Choose(S::kSizeListId, 0);
@@ -123,8 +118,7 @@ TEST_F(ThumbnailPagesTest, EachPreviewSwitchCommitsWithItsChangeBit) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
     ClearSettings();
     KbaSaveRegIntW(L"Preferences\\General", L"ExifPreviews", 0, 0);
-    S page;
-    Open(page);
+        Open<S>();
     Click(c.id);
     EXPECT_TRUE(Modified());
     Apply();
@@ -132,14 +126,12 @@ TEST_F(ThumbnailPagesTest, EachPreviewSwitchCommitsWithItsChangeBit) {
     EXPECT_EQ(options_->ChangeMask & ~OC_THUMB_TEXT, c.bit);
     if (c.id == S::kExifPreviewsId) EXPECT_TRUE(KimIsExifPreviewsEnabled());
     if (c.id == S::kFolderPreviewsId) EXPECT_FALSE(Enabled(S::kDepthCaptionId));
-    sheet_->DestroyWindow();
   }
 }
 
 TEST_F(ThumbnailPagesTest, TheSkinIsStoredByItsEntry) {
   KbaSaveRegIntW(kKey, L"ThumbSkin", 1, 0);
-  S page;
-  Open(page);
+    Open<S>();
   EXPECT_EQ(Chosen(S::kSkinId), 1);
   Choose(S::kSkinId, 2);
   Apply();
@@ -151,17 +143,14 @@ TEST_F(ThumbnailPagesTest, PrefetchingShowsOffWithTheCacheOffAndKeepsItsStoredVa
   KbaSaveRegIntW(L"Preferences\\Cache", L"CacheEnabled", 0, 0);
   KbaSaveRegIntW(kKey, L"Prefetching", 1, 0);
   {
-    S page;
-    Open(page);
+        Open<S>();
     EXPECT_FALSE(Checked(S::kPrefetchingId));
     Click(S::kVideoPreviewsId);
     Apply();
     EXPECT_EQ(StoredInt(kKey, L"Prefetching"), 1) << "untouched, so kept";
-    sheet_->DestroyWindow();
   }
   KbaSaveRegIntW(kKey, L"Prefetching", 0, 0);
-  S page;
-  Open(page);
+    Open<S>();
   Click(S::kPrefetchingId);
   Apply();
   EXPECT_EQ(StoredInt(kKey, L"Prefetching"), 1);
