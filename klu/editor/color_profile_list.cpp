@@ -140,11 +140,14 @@ int AddColorProfileToList(CColorProfileComboBox& list, const wchar_t* path, bool
   if (!KimICMGetProfileHeader(path, header)) return -1;
   const DWORD space = HeaderColourSpace(header);
   if (!acceptAny && space != kRgbSpace && space != kGreySpace) return -1;
-  std::wstring name = TextOf(PathOf(path).stem());
+  return list.AddEntry(ColorProfileDisplayName(path), path);
+}
+
+std::wstring ColorProfileDisplayName(const wchar_t* path) {
   if (const std::unique_ptr<wchar_t[]> description(KimICMGetProfileName(path)); description && description[0]) {
-    name = description.get();
+    return description.get();
   }
-  return list.AddEntry(name, path);
+  return TextOf(PathOf(path).stem());
 }
 
 int FindColorProfileInList(CColorProfileComboBox& list, const wchar_t* path) {

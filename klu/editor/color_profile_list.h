@@ -43,6 +43,8 @@ void FillColorProfileList(CColorProfileComboBox& list);
 // The new entry's index, or a negative value when the file is no readable profile or, unless
 // `acceptAny`, neither an RGB nor a grey profile.
 int AddColorProfileToList(CColorProfileComboBox& list, const wchar_t* path, bool acceptAny);
+// What a profile's entry shows: its description, else its file name without extension.
+std::wstring ColorProfileDisplayName(const wchar_t* path);
 // The first entry whose path equals the path ignoring case, or -1.
 int FindColorProfileInList(CColorProfileComboBox& list, const wchar_t* path);
 // The entry for a profile the user browsed to, copied into the user's folder first (any colour

@@ -382,13 +382,15 @@ void CKluCoordinator::SaveLabelTable() const {
   sLabelInfo table[kInfoMaxLabels]{};
   int count = kInfoMaxLabels;
   if (!KimInfoGetLabelInfo(&count, table)) return;
+  // Labels without a name are left out; the others are numbered without gaps.
   int valid = 0;
-  while (valid < count && table[valid].name[0]) ++valid;
-  KbaSaveRegIntW(kInfo, L"LabelsValid", valid, 0);
-  for (int index = 0; index < valid; ++index) {
-    KbaSaveRegStringW(kInfo, kp::FormatW(L"Label%d", index).c_str(), table[index].name, 0);
-    KbaSaveRegIntW(kInfo, kp::FormatW(L"LabelColor%d", index).c_str(), static_cast<int>(table[index].color), 0);
+  for (int index = 0; index < count; ++index) {
+    if (!table[index].name[0]) continue;
+    KbaSaveRegStringW(kInfo, kp::FormatW(L"Label%d", valid).c_str(), table[index].name, 0);
+    KbaSaveRegIntW(kInfo, kp::FormatW(L"LabelColor%d", valid).c_str(), static_cast<int>(table[index].color), 0);
+    ++valid;
   }
+  KbaSaveRegIntW(kInfo, L"LabelsValid", valid, 0);
 }
 
 void CKluCoordinator::Save() const {

@@ -14,15 +14,23 @@
 #include "platform/win/format.h"
 #include "platform/win/text.h"
 
+const wchar_t kDefaultGPSLink[] =
+    L"maps.example.org/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=h&om=1&ll={CAM_LATITUDE#F:D},"
+    L"{CAM_LONGITUDE#F:D}&spn=0.05,0.05";
+
+const wchar_t kDefaultInfoString[] =
+    L"{TC#F:S}\r\n{W#S:\"x\"}{H#S:\"x\"}{BPP}\r\n{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}";
+const wchar_t kDefaultTilesFormatString[] =
+    L"{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{W#S:\"x\"}{H#S:\"x\"}{BPP#S}{FS}\r\n<b>{T#P#DO:ONLYIFVALID}</b>{T}\r\n"
+    L"<b>{K#P#DO:ONLYIFVALID}</b>{K}\r\n<b>{D#P#DO:ONLYIFVALID}</b><alb>{D}</alb>";
+const wchar_t kDefaultToolTipString[] = L"{NAME#P#S:\".\"}{EXT}\r\n{FS#P}\r\n{TC#P}";
+
 CKluCoordinator::CKluCoordinator()
-    : strGPSLink(L"maps.example.org/maps?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}&t=h&om=1&ll={CAM_LATITUDE#F:D},"
-                 L"{CAM_LONGITUDE#F:D}&spn=0.05,0.05"),
+    : strGPSLink(kDefaultGPSLink),
       strBrowseStatusBarString(L"{NAME#S:\".\"}{EXT#S:\" - \"}{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{FL#P:\"f=\"#S}"),
-      strInfoString(L"{TC#F:S}\r\n{W#S:\"x\"}{H#S:\"x\"}{BPP}\r\n{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}"),
-      strToolTipString(L"{NAME#P#S:\".\"}{EXT}\r\n{FS#P}\r\n{TC#P}"),
-      strTilesFormatString(
-          L"{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{W#S:\"x\"}{H#S:\"x\"}{BPP#S}{FS}\r\n<b>{T#P#DO:ONLYIFVALID}</b>{T}\r\n"
-          L"<b>{K#P#DO:ONLYIFVALID}</b>{K}\r\n<b>{D#P#DO:ONLYIFVALID}</b><alb>{D}</alb>") {
+      strInfoString(kDefaultInfoString),
+      strToolTipString(kDefaultToolTipString),
+      strTilesFormatString(kDefaultTilesFormatString) {
   SetEditorScratchPath(nullptr);
   SetCropFixedSize(L"1x1");
   SetCropFixedAspect(L"1x1");

@@ -72,6 +72,14 @@ constexpr uint32_t OC2_FULL_REFRESH = 0xFFFFFFFF;
 // Bits of ChangeMask2.
 enum : uint32_t { OC2_VIEWER = 0x2 };
 
+// The web map template of the GPS mark, written without a scheme.
+extern const wchar_t kDefaultGPSLink[];
+// The token templates of the information under a thumbnail, of the tile view and of the
+// thumbnail's tool tip.
+extern const wchar_t kDefaultInfoString[];
+extern const wchar_t kDefaultTilesFormatString[];
+extern const wchar_t kDefaultToolTipString[];
+
 struct tagKdaContext;
 struct KdaNotify;
 struct IKluCacheManager;
@@ -339,6 +347,17 @@ class CKluCoordinator {
   void SetBrowseStatusBarString(const wchar_t* value) { AlwaysText(strBrowseStatusBarString, value, OC_STATUSBAR); }
   BOOL GetBrowseFileIconVisible() const { return bBrowseFileIconVisible; }
   void SetBrowseFileIconVisible(BOOL value) { OnChangeFlag(bBrowseFileIconVisible, value, OC_FILE_ICON); }
+  // The bitmap core's use of the previews stored in EXIF data.
+  BOOL GetExifPreviews() const { return bExifPreviews; }
+  void SetExifPreviews(BOOL value) { bExifPreviews = value; }
+  // The web map's address template, the second one, and what the GPS mark of an item opens
+  // (0 the map dialog, 1 the web map).
+  const wchar_t* GetGPSLink() const { return strGPSLink.c_str(); }
+  void SetGPSLink(const wchar_t* value) { strGPSLink = value ? value : L""; }
+  const wchar_t* GetMisysLink() const { return strMisysLink.c_str(); }
+  void SetMisysLink(const wchar_t* value) { strMisysLink = value ? value : L""; }
+  int GetGPSViewer() const { return nGPSViewer; }
+  void SetGPSViewer(int value) { nGPSViewer = value; }
   BOOL GetBrowserPreviewToolTipEnabled() const { return bBrowserPreviewToolTipEnabled; }
   int GetBrowserToolTipDelay() const { return nBrowserToolTipDelay; }
   BOOL GetBrowserToolTipNoFade() const { return bBrowserToolTipNoFade; }
@@ -547,6 +566,11 @@ class CKluCoordinator {
   void SetUseAutoWB(BOOL value) { Always(bUseAutoWB, value, OC_RAW); }
   const wchar_t* GetDngConverterPath() const { return strDNGConverter.c_str(); }
   void SetDngConverterPath(const wchar_t* value) { strDNGConverter = value ? value : L""; }
+  void SetJpgInKdrk(BOOL value) { bJPGinKdrk = value; }
+  BOOL GetAutoCloseRAW() const { return bAutoCloseRAW; }
+  void SetAutoCloseRAW(BOOL value) { bAutoCloseRAW = value; }
+  BOOL GetUseDNGDemosaic() const { return bUseDNGDemosaic; }
+  void SetUseDNGDemosaic(BOOL value) { bUseDNGDemosaic = value; }
 
   // ---- Preferences\ICM (profiles are paths of ICC profile files; setters answer 1) ----
   const wchar_t* GetCMYKInProfile() const { return strCMYKIn.c_str(); }

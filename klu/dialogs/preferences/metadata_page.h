@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preferences page of photo metadata: maker notes kept, the source read first, keywords
+// written to EXIF and read from IPTC, texts written to EXIF and IPTC, side-car XMP files for
+// DNG and the character set of IPTC texts; each value goes to the options record and to the
+// metadata layer of the support library. A button opens the editor of custom information fields.
+#pragma once
+
+#include "platform/ui/afx/afxsheet.h"
+
+class CSetupInfoPage : public CPropertyPage {
+ public:
+  static constexpr UINT kTemplate = 3330;
+  static constexpr int kKeepMakerNoteId = 22371, kReadFromId = 22397, kDngSidecarId = 22398;
+  static constexpr int kWriteKeywordsToExifId = 22405, kReadKeywordsFromIptcId = 22401;
+  static constexpr int kNoTextToExifId = 22399, kNoTextToIptcId = 22400, kAllSettingsNoteId = 22672;
+  static constexpr int kIptcCharsetId = 22396, kCustomFieldsId = 22402;
+  // The entries of the source list and the sources they stand for.
+  static constexpr UINT kSourceTexts[3] = {39300, 39301, 39302};
+  static constexpr int kSources[3] = {1, 2, 4};
+
+  // In the order in which they are committed. The two text switches hold the stored value (the
+  // boxes show the opposite).
+  struct Values {
+    BOOL keepMakerNote = TRUE;
+    int readFrom = 4;
+    BOOL adobeXMP = TRUE;
+    BOOL dngSidecar = TRUE;
+    BOOL writeKeywordsToExif = TRUE;
+    BOOL readKeywordsFromIptc = TRUE;
+    BOOL writeTextToExif = TRUE;
+    BOOL writeTextToIptc = TRUE;
+    int iptcCharset = 0;
+    bool operator==(const Values& other) const = default;
+  };
+
+  CSetupInfoPage() : CPropertyPage(kTemplate) {}
+
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // The source list offers the XMP entry only while XMP is read.
+  void FillSourceList();
+  void ToControls();
+  void FromControls();
+  void UpdateModified();
+
+  Values shown, committed;
+  bool ready = false;
+};

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the preference pages share: the defaults command the sheet hands to the active page,
+// and their controls read and set by id (check boxes, radio groups, the selections of lists).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/user.h"
+
+// Sent to the active page as WM_COMMAND: put the defaults into the controls, commit nothing.
+constexpr int kPreferencesDefaultsCommand = 1010;
+
+inline BOOL IsPageChecked(CWnd* page, int id) { return ::IsDlgButtonChecked(page->m_hWnd, id) == BST_CHECKED; }
+inline void SetPageChecked(CWnd* page, int id, BOOL on) {
+  ::CheckDlgButton(page->m_hWnd, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+// The index of the checked button of a radio group given in index order; -1 when none is.
+inline int PageRadioIndex(CWnd* page, std::initializer_list<int> ids) {
+  int index = 0;
+  for (const int id : ids) {
+    if (IsPageChecked(page, id)) return index;
+    ++index;
+  }
+  return -1;
+}
+inline void SetPageRadioIndex(CWnd* page, std::initializer_list<int> ids, int chosen) {
+  int index = 0;
+  for (const int id : ids) SetPageChecked(page, id, index++ == chosen);
+}
+inline int PageComboIndex(CWnd* page, int id) {
+  return static_cast<int>(::SendDlgItemMessageW(page->m_hWnd, id, CB_GETCURSEL, 0, 0));
+}
+inline void SetPageComboIndex(CWnd* page, int id, int index) {
+  ::SendDlgItemMessageW(page->m_hWnd, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+inline void ShowPageItem(CWnd* page, int id, BOOL show) {
+  ::ShowWindow(::GetDlgItem(page->m_hWnd, id), show ? SW_SHOW : SW_HIDE);
+}

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The colour management page over a colour folder of real profiles: each profile offered in
+// the lists its class and colour space suit, a stored profile that is gone shown as the list's
+// first entry and kept, a chosen profile reaching the record and the bitmap core, a browsed
+// profile copied into the colour folder without overwriting and accepted by lcms2's transicc,
+// the printing list without the fixed-layout mode, the defaults and the enabling.
+#include "klu/dialogs/preferences/colour_management_page.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "kba/kim_icm.h"
+#include "klu/dialogs/preferences/tests/one_page_sheet.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+using P = CSetupICMPage;
+
+class ColourManagementPageTest : public PreferencePageTest {
+ protected:
+  void SetUp() override {
+    KELVO_NEED_CORPORA();
+    PreferencePageTest::SetUp();
+    home_ = kelvo::test::MakeTempDir("colour home");
+    previous_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", home_.c_str(), 1);
+    folder_ = home_ / "icc";
+    fs::create_directories(folder_);
+    const fs::path corpora = kelvo::test::CorporaDir();
+    fs::copy_file(corpora / "icc-profiles-free" / "sRGB.icc", folder_ / "monitor-rgb.icc");
+    // A printer's RGB profile and a printer's CMYK profile: real profiles with the device class
+    // of a printer in their headers.
+    Patched(corpora / "icc-profiles-free" / "compatibleWithAdobeRGB1998.icc", folder_ / "printer-rgb.icc", "prtr");
+    Patched(corpora / "icc-compact" / "profiles" / "CGATS001Compat-v2-micro.icc", folder_ / "printer-cmyk.icc", "prtr");
+    kelvo::test::WriteFileBytes(folder_ / "broken.icc", "not a profile");
+  }
+  void TearDown() override {
+    if (!home_.empty()) setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    PreferencePageTest::TearDown();
+  }
+  static void Patched(const fs::path& from, const fs::path& to, const char* deviceClass) {
+    std::string bytes = kelvo::test::ReadFileBytes(from);
+    bytes.replace(12, 4, deviceClass);
+    kelvo::test::WriteFileBytes(to, bytes);
+  }
+  std::wstring In(const char* name) const { return kp::Utf8ToWide((folder_ / name).string()); }
+  // The entry of the list that carries the profile's path, or -1.
+  int EntryOf(int role, const std::wstring& path) const {
+    const HWND list = ::GetDlgItem(page_, P::kListIds[role]);
+    const int count = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      const auto* at = reinterpret_cast<const std::wstring*>(::SendMessageW(list, CB_GETITEMDATA, i, 0));
+      if (at && *at == path) return i;
+    }
+    return -1;
+  }
+  // The open dialog, once it shows, takes the file.
+  static void OpenWith(const std::wstring& file) {
+    null_host::WhenIdle([file] {
+      const HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, kFileNameId, file.c_str());
+      ::SetFocus(::GetDlgItem(dialog, kFileNameId));
+      ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    });
+  }
+
+  fs::path home_, folder_;
+  std::string previous_;
+};
+
+TEST_F(ColourManagementPageTest, EachProfileIsOfferedInTheListsItsClassAndSpaceSuit) {
+  EXPECT_EQ(P::RolesFor("scnr", "RGB "), std::vector<P::Role>{P::kScanner});
+    Open<P>();
+  const struct {
+    const char* file;
+    std::vector<P::Role> in;
+  } cases[] = {
+      {"monitor-rgb.icc", {P::kMonitor, P::kWorkingSpace, P::kCamera, P::kPrinter, P::kScanner}},
+      {"printer-rgb.icc", {P::kPrinter, P::kWorkingSpace}},
+      {"printer-cmyk.icc", {P::kCMYKIn, P::kCMYKOut}},
+      {"broken.icc", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (int role = 0; role < P::kRoles; ++role) {
+      const bool listed = std::find(c.in.begin(), c.in.end(), role) != c.in.end();
+      EXPECT_EQ(EntryOf(role, In(c.file)) >= 0, listed) << "list " << role;
+    }
+  }
+  EXPECT_EQ(Text(P::kListIds[P::kMonitor]), LoadText(P::kDeviceProfileText)) << "nothing stored";
+}
+
+TEST_F(ColourManagementPageTest, AMissingStoredProfileShowsTheFirstEntryAndIsKept) {
+  KbaSaveRegStringW(L"Preferences\\ICM", L"Camera", In("gone.icc").c_str(), 0);
+    Open<P>();
+  EXPECT_EQ(Chosen(P::kListIds[P::kCamera]), 0);
+  Click(P::kUseICMId);
+  Apply();
+  EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Camera"), In("gone.icc"));
+  EXPECT_EQ(StoredInt(L"Preferences\\ICM", L"ICM"), 1);
+  EXPECT_TRUE(KimICMGetUseICM());
+  EXPECT_NE(options_->ChangeMask & OC_USE_ICM, 0u);
+}
+
+TEST_F(ColourManagementPageTest, AChosenProfileReachesTheRecordAndTheBitmapCore) {
+    Open<P>();
+  Click(P::kUseICMId);
+  Choose(P::kListIds[P::kMonitor], EntryOf(P::kMonitor, In("monitor-rgb.icc")));
+  Choose(P::kListIds[P::kCMYKOut], EntryOf(P::kCMYKOut, In("printer-cmyk.icc")));
+  EXPECT_TRUE(Modified());
+  Apply();
+  EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Monitor"), In("monitor-rgb.icc"));
+  EXPECT_EQ(std::wstring(KimICMGetMonitorProfilePath()), In("monitor-rgb.icc"));
+  EXPECT_EQ(std::wstring(KimICMGetCMYKOutProfilePath()), In("printer-cmyk.icc"));
+  EXPECT_NE(options_->ChangeMask & OC_PROFILES, 0u);
+  Choose(P::kListIds[P::kMonitor], 0);
+  Apply();
+  EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Monitor"), L"") << "the device's own profile";
+}
+
+TEST_F(ColourManagementPageTest, ABrowsedProfileIsCopiedIntoTheColourFolderWithoutOverwriting) {
+  const fs::path outside = kelvo::test::MakeTempDir("elsewhere");
+  fs::copy_file(kelvo::test::CorporaDir() / "icc-compact" / "profiles" / "DisplayP3-v4.icc", outside / "display.icc");
+  kelvo::test::WriteFileBytes(outside / "printer-rgb.icc", "another file of a name already in the folder");
+  kelvo::test::WriteFileBytes(outside / "text.icc", "no profile at all");
+  const std::string before = kelvo::test::ReadFileBytes(folder_ / "printer-rgb.icc");
+    Open<P>();
+  Click(P::kUseICMId);
+  const int camera = P::kListIds[P::kCamera];
+
+  OpenWith(kp::Utf8ToWide((outside / "display.icc").string()));
+  Choose(camera, 1);
+  const fs::path copied = folder_ / "display.icc";
+  ASSERT_TRUE(fs::exists(copied));
+  EXPECT_EQ(EntryOf(P::kCamera, In("display.icc")), Chosen(camera));
+  EXPECT_EQ(EntryOf(P::kScanner, In("display.icc")), -1) << "added to this list only";
+  const kelvo::test::RunResult check =
+      kelvo::test::RunProgram("/usr/bin/transicc", {"-i", copied.string(), "-o", "*sRGB", "-n"}, {});
+  EXPECT_EQ(check.exit_code, 0) << check.err;
+
+  OpenWith(kp::Utf8ToWide((outside / "printer-rgb.icc").string()));
+  Choose(P::kListIds[P::kPrinter], 1);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "printer-rgb.icc"), before) << "never overwritten";
+  EXPECT_EQ(Chosen(P::kListIds[P::kPrinter]), EntryOf(P::kPrinter, In("printer-rgb.icc")));
+
+  std::wstring message;
+  null_host::WhenIdle([&] {
+    const HWND dialog = ::GetActiveWindow();
+    ::SetDlgItemTextW(dialog, kFileNameId, kp::Utf8ToWide((outside / "text.icc").string()).c_str());
+    ::SetFocus(::GetDlgItem(dialog, kFileNameId));
+    null_host::WhenIdle([&] {
+      message = ItemText(ActiveMessageBox(), 0xFFFF);
+      Press(ActiveMessageBox(), IDOK);
+    });
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  Choose(P::kListIds[P::kScanner], 1);
+  EXPECT_EQ(message, LoadText(P::kCopyFailed));
+  EXPECT_FALSE(fs::exists(folder_ / "text.icc"));
+  EXPECT_EQ(Chosen(P::kListIds[P::kScanner]), 0) << "back on the value it had";
+  Apply();
+  EXPECT_EQ(StoredText(L"Preferences\\ICM", L"Camera"), In("display.icc"));
+}
+
+TEST_F(ColourManagementPageTest, PrintingOffersNoFixedLayoutModeHere) {
+    Open<P>();
+  Click(P::kUseICMId);
+  const HWND list = ::GetDlgItem(page_, P::kPrintModeId);
+  std::vector<LRESULT> modes;
+  for (int i = 0; i < ComboCount(P::kPrintModeId); ++i) modes.push_back(::SendMessageW(list, CB_GETITEMDATA, i, 0));
+  EXPECT_EQ(modes, (std::vector<LRESULT>{0, 2, 3, 4}));
+  Choose(P::kPrintModeId, 3);
+  Apply();
+  EXPECT_EQ(StoredInt(L"Preferences\\ICM", L"PrintMode"), 4);
+}
+
+TEST_F(ColourManagementPageTest, TheDefaultsChooseTheCmykOutputProfileWhenItIsThereAndEnableByTheSwitch) {
+  const struct {
+    bool present;
+  } cases[] = {{false}, {true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.present);
+    if (c.present) fs::copy_file(folder_ / "printer-cmyk.icc", folder_ / "euroscalecoated.icc");
+    KbaSaveRegIntW(L"Preferences\\ICM", L"ICM", 1, 0);
+        Open<P>();
+    EXPECT_TRUE(Enabled(P::kListIds[P::kWorkingSpace]));
+    Defaults();
+    EXPECT_TRUE(Modified());
+    EXPECT_FALSE(Checked(P::kUseICMId));
+    EXPECT_FALSE(Enabled(P::kListIds[P::kWorkingSpace]));
+    EXPECT_FALSE(Enabled(P::kIntentId));
+    EXPECT_TRUE(Enabled(P::kListIds[P::kCMYKOut])) << "the CMYK lists work without colour management";
+    const int expected = c.present ? EntryOf(P::kCMYKOut, In("euroscalecoated.icc")) : 0;
+    EXPECT_EQ(Chosen(P::kListIds[P::kCMYKOut]), expected);
+  }
+}
+
+}  // namespace

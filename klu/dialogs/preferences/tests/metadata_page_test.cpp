@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The metadata page: each switch committed to the record, its registry value and the support
+// library, with the change bits of the read sources; the two inverted text switches hidden
+// unless all settings are shown; the source list offering XMP only while XMP is read.
+#include "klu/dialogs/preferences/metadata_page.h"
+
+#include "kba/kim_info.h"
+#include "kba/kim_settings.h"
+#include "klu/dialogs/preferences/tests/one_page_sheet.h"
+
+namespace {
+
+constexpr wchar_t kKey[] = L"Preferences\\Info";
+using P = CSetupInfoPage;
+using MetadataPageTest = PreferencePageTest;
+
+TEST_F(MetadataPageTest, EachSwitchReachesTheRecordTheRegistryAndTheLibrary) {
+  KbaSaveRegIntW(L"", L"ShowAllSettings", 1, 0);
+  const struct {
+    int id;
+    const wchar_t* value;
+    int (*library)();
+    bool sourceBits;
+  } cases[] = {
+      {P::kKeepMakerNoteId, L"ExifKeepMakerNote", KimExifGetKeepMakerNote, false},
+      {P::kDngSidecarId, L"DNGSidecarXMP", KimGetUseForDNGSidecarXMP, true},
+      {P::kWriteKeywordsToExifId, L"WriteKeywsToExif", KimGetWriteKeywordsToEXIF, false},
+      {P::kReadKeywordsFromIptcId, L"ReadKeywsFromIPTC", KimGetReadKeywordsFromIPTC, false},
+      {P::kNoTextToExifId, L"WriteTextToEXIF11", KimGetWriteTextToEXIF, false},
+      {P::kNoTextToIptcId, L"WriteTextToIPTC11", KimGetWriteTextToIPTC, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.value)));
+    KbaDeleteRegKeyW(nullptr, kKey);
+    KbaSaveRegIntW(kKey, c.value, 1, 0);
+        Open<P>();
+    const bool inverted = c.id == P::kNoTextToExifId || c.id == P::kNoTextToIptcId;
+    EXPECT_EQ(Checked(c.id), !inverted);
+    Click(c.id);
+    EXPECT_TRUE(Modified());
+    Apply();
+    EXPECT_EQ(StoredInt(kKey, c.value), 0);
+    EXPECT_EQ(c.library(), 0);
+    const uint32_t sourceBits = OC_INFO_SOURCE | OC_INFO_REINDEX;
+    EXPECT_EQ(options_->ChangeMask & sourceBits, c.sourceBits ? sourceBits : 0u);
+  }
+}
+
+TEST_F(MetadataPageTest, TheTextSwitchesAreHiddenUnlessAllSettingsShowButStillReset) {
+  KbaSaveRegIntW(kKey, L"WriteTextToEXIF11", 0, 0);
+    Open<P>();
+  EXPECT_FALSE(Visible(P::kNoTextToExifId));
+  EXPECT_FALSE(Visible(P::kNoTextToIptcId));
+  EXPECT_FALSE(Visible(P::kAllSettingsNoteId));
+  Defaults();
+  EXPECT_TRUE(Modified()) << "texts to EXIF are written by default";
+  Apply();
+  EXPECT_EQ(StoredInt(kKey, L"WriteTextToEXIF11"), 1);
+  EXPECT_TRUE(KimGetWriteTextToEXIF());
+}
+
+TEST_F(MetadataPageTest, TheSourceListOffersXmpOnlyWhileXmpIsReadAndTheDefaultsTurnItOn) {
+  KbaSaveRegIntW(kKey, L"AdobeXMP", 0, 0);
+  KbaSaveRegIntW(kKey, L"ReadFrom", 4, 0);
+    Open<P>();
+  EXPECT_EQ(ComboCount(P::kReadFromId), 2);
+  EXPECT_EQ(Chosen(P::kReadFromId), -1) << "the stored XMP source is not offered";
+  Choose(P::kReadFromId, 1);
+  EXPECT_TRUE(Modified());
+  Defaults();
+  EXPECT_EQ(ComboCount(P::kReadFromId), 3);
+  EXPECT_EQ(Chosen(P::kReadFromId), 2);
+  Apply();
+  EXPECT_EQ(StoredInt(kKey, L"AdobeXMP"), 1);
+  EXPECT_EQ(StoredInt(kKey, L"ReadFrom"), 4);
+  EXPECT_TRUE(KimGetReadFromAdobeXMP());
+  EXPECT_EQ(KimInfoGetPrimarySourceRead(), 4);
+  EXPECT_NE(options_->ChangeMask & OC_INFO_SOURCE, 0u);
+}
+
+}  // namespace
