@@ -47,8 +47,15 @@ int Percent(uint64_t done, uint64_t total) {
 }  // namespace
 
 CFileOperationExDlg::CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources,
-                                         std::wstring target)
-    : CDialog(kTemplate), control_(control), move_(move), sources_(std::move(sources)), target_(std::move(target)) {}
+                                         std::wstring target, ClockReader now)
+    : CDialog(kTemplate),
+      control_(control),
+      now_(std::move(now)),
+      move_(move),
+      sources_(std::move(sources)),
+      target_(std::move(target)),
+      start_(now_()),
+      windowStart_(start_) {}
 
 bool CFileOperationExDlg::CreateHidden(HWND owner) {
   if (!Create(kTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) return false;
@@ -102,7 +109,7 @@ void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
 
 void CFileOperationExDlg::Refresh(bool showNow) {
   if (!m_hWnd) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (hidden_ && (showNow || now - start_ > kShowAfter)) {
     hidden_ = false;
     ::ShowWindow(m_hWnd, SW_SHOWNA);
