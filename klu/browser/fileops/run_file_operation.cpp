@@ -22,6 +22,7 @@
 #include "kba/drag_drop.h"
 #include "kba/kim_settings.h"
 #include "kba/media_context.h"
+#include "kba/registry.h"
 #include "kba/shell_links.h"
 #include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
@@ -128,6 +129,7 @@ TransferChoices CurrentChoices(const std::vector<std::wstring>& files) {
   choices.options.writableCopies = (!coordinator || coordinator->bFileOperationClearRO) && !files.empty() &&
                                    OnOpticalDisc(PathOf(files.front()).parent_path());
   choices.signalAtEnd = !coordinator || coordinator->bFileOperationBeep;
+  choices.options.flushMode = KbaLoadRegIntW(L"", L"FlushFileBuffers", 0, 0, 4, 0);
   return choices;
 }
 
@@ -227,7 +229,7 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
   }
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
-  if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);
+  if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) PlayCompletionSignal(1);
   cookie->OnOperationEnd(whole);
   return whole;
 }
