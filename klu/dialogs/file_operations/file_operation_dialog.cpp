@@ -6,6 +6,7 @@
 #include "kba/strings.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
@@ -65,6 +66,12 @@ bool CFileOperationExDlg::CreateHidden(HWND owner) {
   ::SetWindowPos(m_hWnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
+}
+
+void CFileOperationExDlg::PreSubclassWindow() {
+  CDialog::PreSubclassWindow();
+  ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
+  ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
 }
 
 BOOL CFileOperationExDlg::OnInitDialog() {

@@ -63,6 +63,9 @@ class CFileOperationExDlg : public CDialog {
   BOOL OnInitDialog() override;
 
  protected:
+  // The window of an operation in the background has a minimise box and a taskbar button of
+  // its own.
+  void PreSubclassWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnCancel() override;
 

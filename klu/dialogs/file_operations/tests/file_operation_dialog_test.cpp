@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of a copy on the headless host with the application's texts, read on a
-// clock of the test's own: it stays hidden for the first second, and the speed and the time
-// left appear only once more than two seconds of transfer were sampled, then follow the
-// average of the samples.
+// clock of the test's own: it can be minimised and has a taskbar button, it stays hidden for
+// the first second, and the speed and the time left appear only once more than two seconds of
+// transfer were sampled, then follow the average of the samples.
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +38,13 @@ struct RunningCopy : IFileOperationControl {
 
 class FileOperationProgressWindow : public DialogTestHost {};
 
-TEST_F(FileOperationProgressWindow, TheSpeedAndTheTimeLeftFollowTwoSecondSamplesOnItsClock) {
+TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsClock) {
   RunningCopy copy;
   CFileOperationExDlg::Clock::time_point now{};
   CFileOperationExDlg window(&copy, false, L"harbour.jpg", L"/photos", [&now] { return now; });
   ASSERT_TRUE(window.CreateHidden());
+  EXPECT_TRUE(::GetWindowLongPtrW(window.m_hWnd, GWL_STYLE) & WS_MINIMIZEBOX) << "it can be minimised";
+  EXPECT_TRUE(::GetWindowLongPtrW(window.m_hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "with a taskbar button";
   const auto at = [&](std::chrono::milliseconds time, uint64_t done) {
     now = CFileOperationExDlg::Clock::time_point(time);
     copy.done = done;
