@@ -32,26 +32,6 @@ bool IsWithoutFile(IKdaFolder* folder) {
          path[0] == L'\0';
 }
 
-// The photos collected (under the wait cursor) into slots of their own, each holding its
-// reference until the end.
-class CollectedPhotos {
- public:
-  CollectedPhotos(IKdaFolder* folder, int32_t kind, BOOL recurse, int capacity) : slots_(capacity, nullptr) {
-    const WaitCursor wait;
-    slots_.resize(klu::browser::CollectFolderItems(kind, kp::ComPtr<IKdaFolder>(folder), nullptr, recurse, slots_.data(), capacity));
-  }
-  ~CollectedPhotos() {
-    for (IKdaItem* item : slots_) item->Release();
-  }
-  CollectedPhotos(const CollectedPhotos&) = delete;
-  CollectedPhotos& operator=(const CollectedPhotos&) = delete;
-
-  std::vector<IKdaItem*>& Items() { return slots_; }
-
- private:
-  std::vector<IKdaItem*> slots_;
-};
-
 }  // namespace
 
 BOOL CKluBrowser::OnAssignCommand(UINT id) {
@@ -64,14 +44,7 @@ void CKluBrowser::OnAssignText() {
   IKdaFolder* folder = m_folder.GetFolder();
   // The items concerned (N): the selection, else every item; with the photos of the folders
   // among them and of their sub-folders (D).
-  int32_t selected = 0, concerned = 0;
-  if (FAILED(folder->GetItemCount(&selected, KDA_LIST_SELECTION))) return;
-  const int32_t kind = selected > 0 ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS;
-  if (selected > 0) {
-    concerned = selected;
-  } else if (FAILED(folder->GetItemCount(&concerned, KDA_LIST_ITEMS))) {
-    return;
-  }
+  const auto [kind, concerned] = klu::browser::ItemsConcernedIn(folder);
   if (concerned == 0) return;
   int withSubfolders = 0;
   {
@@ -81,18 +54,21 @@ void CKluBrowser::OnAssignText() {
   if (withSubfolders == 1 && concerned == 1 && !ConfirmAssignText(this)) return;
   BOOL recurse = FALSE;
   if (withSubfolders != concerned) {
-    const int answer = AppMessageBox(m_hWnd, LoadText(kSubfolderQuestion).c_str(),
-                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, LoadText(kCaptionText).c_str());
+    const int answer = klu::browser::AskForSubfolders(m_hWnd, kSubfolderQuestion, kCaptionText);
     if (answer == IDCANCEL) return;
     recurse = answer == IDYES;
   }
-  CollectedPhotos photos(folder, kind, recurse, recurse ? withSubfolders : concerned);
-  std::vector<IKdaItem*>& items = photos.Items();
-  if (items.empty()) {
+  klu::browser::ItemSlots photos(recurse ? withSubfolders : concerned);
+  {
+    const WaitCursor wait;
+    photos.Keep(klu::browser::CollectFolderItems(kind, kp::ComPtr<IKdaFolder>(folder), nullptr, recurse,
+                                                 photos.Slots(), photos.Capacity()));
+  }
+  if (photos.Count() == 0) {
     AppMessageBoxId(m_hWnd, kNothingToAssignText, MB_OK | MB_ICONINFORMATION, 0);
     return;
   }
   CKluCoordinator* coordinator = GetCoordinator();
   const wchar_t* keywords = coordinator != nullptr ? coordinator->GetKeywordsDataFolder(true) : nullptr;
-  DoAssignDialog(this, items.data(), static_cast<int>(items.size()), keywords, kPresetKey, IsWithoutFile(folder));
+  DoAssignDialog(this, photos.Slots(), photos.Count(), keywords, kPresetKey, IsWithoutFile(folder));
 }

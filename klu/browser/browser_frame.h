@@ -29,6 +29,7 @@
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
 
+class CBrowseProgress;
 class CKwgKeywords;
 struct IKdaArchive;
 struct ItemPathCriteria;
@@ -292,6 +293,11 @@ class CKluBrowser : public CFrameWnd,
   // Opens the image properties pages at the page (-1: the remembered one) for the selected
   // photos and documents, else for all of them; says so when none of them is one.
   void ShowImageProperties(int startPage);
+  // Counts or collects the raster photos of the folder's list (see klu::browser::
+  // CollectImageItems), their questions asked over the browser's parent window; -1 when the
+  // user cancelled.
+  int CollectImageItems(int32_t kind, kp::ComPtr<IKdaFolder> folder, int* direct, BOOL recurse, IKdaItem** items,
+                        int capacity, CBrowseProgress* progress);
 
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.

@@ -3,9 +3,11 @@
 // concerned, the selected items or, without a selection, all items of the open folder.
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/item_collection.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/dialogs/find_replace/find_replace_dialog.h"
 #include "klu/dialogs/statistics/statistics_dialog.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/wait_cursor.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr UINT kFindAndReplaceCommand = 10047;
 constexpr UINT kStatisticsCommand = 10106;
+constexpr UINT kCaptionText = 31707, kSubfolderQuestion = 31708;
 // Find and replace works on files of the file system whose metadata can be read.
 constexpr uint32_t kFindReplaceFlags = KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_METADATA_READABLE;
 
@@ -59,17 +62,41 @@ void CKluBrowser::OnFindAndReplace() {
   dialog.DoModal();
 }
 
+int CKluBrowser::CollectImageItems(int32_t kind, kp::ComPtr<IKdaFolder> folder, int* direct, BOOL recurse,
+                                   IKdaItem** items, int capacity, CBrowseProgress* progress) {
+  return klu::browser::CollectImageItems(kind, std::move(folder), direct, recurse, items, capacity, progress,
+                                         ::GetParent(m_hWnd));
+}
+
 void CKluBrowser::OnStatistics() {
-  std::vector<kp::ComPtr<IKdaItem>> held;
-  std::vector<IKdaItem*> images;
+  IKdaFolder* const folder = m_folder.GetFolder();
+  // The items concerned (N): the selection, else every item; with the photos of the folders
+  // among them and of their sub-folders (D).
+  const auto [kind, concerned] = klu::browser::ItemsConcernedIn(folder);
+  if (concerned == 0) return;
+  int withSubfolders = 0;
   {
-    WaitCursor wait;
-    held = ItemsConcerned(m_folder.GetFolder());
-    images = KluKeepRasterFiles(Pointers(held));
+    const WaitCursor wait;
+    withSubfolders = CollectImageItems(kind, kp::ComPtr<IKdaFolder>(folder), nullptr, TRUE, nullptr, 0, nullptr);
   }
-  if (images.empty()) return;
+  BOOL recurse = FALSE;
+  if (withSubfolders != concerned) {
+    const int answer = klu::browser::AskForSubfolders(m_hWnd, kSubfolderQuestion, kCaptionText);
+    if (answer == IDCANCEL) return;
+    recurse = answer == IDYES;
+  }
+  klu::browser::ItemSlots images(recurse ? withSubfolders : concerned);
+  const int collected = CollectImageItems(kind, kp::ComPtr<IKdaFolder>(folder), nullptr, recurse, images.Slots(),
+                                          images.Capacity(), nullptr);
+  if (collected < 0) return;
+  images.Keep(collected);
+  {
+    const WaitCursor wait;
+    images.PrepareForUpdate(m_hWnd);
+  }
+  if (images.Count() == 0) return;
   CStatisticsDlg dialog(this);
-  dialog.items = images.data();
-  dialog.itemCount = static_cast<int>(images.size());
+  dialog.items = images.Slots();
+  dialog.itemCount = images.Count();
   dialog.DoModal();
 }

@@ -73,7 +73,7 @@ void CKluBrowser::ShowImageProperties(int startPage) {
   }
   {
     const WaitCursor wait;
-    FilterAccessibleItemList(m_hWnd, items);
+    PrepareItemsForUpdate(m_hWnd, items);
   }
   if (items.empty()) return;
   std::vector<IKdaItem*> plain;

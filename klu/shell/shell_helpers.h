@@ -148,6 +148,9 @@ BOOL IsGreyRampPalette(const RGBQUAD* palette);
 // The end of a file operation as three tones: kind 0 falling (1000, 500, 100 Hz), kind 1 or
 // -1 rising (1000, 1500, 2000 Hz); 50, 50 and 80 ms. Other kinds sound nothing.
 void PlaySignalBeeps(int kind);
+// The signal at the end of a long copy or move: the same tones under the name the file
+// operations use.
+inline void PlayCompletionSignal(int kind) { PlaySignalBeeps(kind); }
 
 // ---- Image formats ----
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -24,9 +23,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using editor_screen::Photograph;
+const auto Tag = editor_screen::ExifTag;
 using std::chrono::seconds;
+using editor_screen::ClickAnswered;
 using editor_screen::Keys;
+using editor_screen::KeysEachAnswered;
 using editor_screen::RunTool;
+using editor_screen::TypeEachAnswered;
 using window_program::Child;
 using window_program::WaitFor;
 
@@ -49,17 +53,6 @@ bool Shown(const std::string& title) {
   return !window_program::CommandOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).empty();
 }
 
-void Click(POINT at, int button) {
-  kp::ui::qt_host::FakeMouse(at, button, true);
-  kp::ui::qt_host::FakeMouse(at, button, false);
-}
-
-std::string Tag(const fs::path& photo, const std::string& tag) {
-  std::string value = window_program::CommandOutput({"exiftool", "-s3", "-" + tag, photo.string()});
-  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-  return value;
-}
-
 fs::path PhotoPath(const fs::path& photos, int i) { return photos / ("IMG_" + std::to_string(100 + i) + ".jpg"); }
 
 bool MakePhotos(const fs::path& photos) {
@@ -75,53 +68,45 @@ bool MakePhotos(const fs::path& photos) {
   return true;
 }
 
-void Photograph(const std::string& png, std::vector<std::string>& failures) {
-  std::error_code ignored;
-  fs::create_directories(fs::path(png).parent_path(), ignored);
-  if (!kp::ui::qt_host::GrabScreenPng(png)) failures.push_back("the screen could not be photographed into " + png);
-}
-
 void Steps(const std::string& screenshot, const fs::path& root, const fs::path& photos,
            std::vector<std::string>& failures) {
   const std::string shot = (root / "step.png").string();
   if (!screen_area::Stands(shot, kCell, kPatience, [](const QImage& cell) { return screen_area::Colours(cell) > 100; })) {
     return failures.push_back("the browser did not show the photos' thumbnails");
   }
-  Click(kCellMiddle, 1);
-  if (!Keys({"ctrl+a"}, root)) return failures.push_back("xdotool did not press Ctrl+A");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!Keys({"ctrl+k"}, root) || !WaitFor(seconds(60), [] { return Shown(kDialogTitle); })) {
+  // Every key and click waits for the screen's answer to the one before.
+  if (!ClickAnswered(kCellMiddle, 1, root) || !KeysEachAnswered({"ctrl+a"}, root)) {
+    return failures.push_back("a click and Ctrl+A did not select the photos");
+  }
+  if (!Keys({"ctrl+k"}, root) || !WaitFor(seconds(60), [&] { return editor_screen::WindowActive(kDialogTitle, root); })) {
     return failures.push_back("Ctrl+K did not open " + std::string(kDialogTitle));
   }
   screen_area::Stands(shot, RECT{0, 0, 1280, 1024}, seconds(10), [](const QImage&) { return true; });
   // The text page: the title ticked and typed, the rating ticked and four stars picked, the
   // colour label ticked and its first label picked.
-  if (!Keys({"alt+t"}, root) || !Keys({"Tab"}, root) ||
-      !RunTool({"xdotool", "type", "--delay", "20", "Harbour at dusk"}, root) || !Keys({"alt+r"}, root) ||
-      !Keys({"alt+b"}, root)) {
-    return failures.push_back("xdotool did not fill the text page");
+  if (!KeysEachAnswered({"alt+t", "Tab"}, root) || !TypeEachAnswered("Harbour at dusk", root) ||
+      !KeysEachAnswered({"alt+r", "alt+b"}, root) || !ClickAnswered(kFourStars, 1, root) ||
+      !ClickAnswered(kFirstLabel, 1, root)) {
+    return failures.push_back("the text page did not answer its keys and clicks");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Click(kFourStars, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Click(kFirstLabel, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Photograph(screenshot, failures);
   // The keyword page: a new keyword made in the tree and put into the list to add by a double
   // click on it.
-  if (!Keys({"ctrl+Tab"}, root) || !Keys({"alt+n"}, root) ||
-      !RunTool({"xdotool", "type", "--delay", "20", "harbour"}, root) || !Keys({"alt+c"}, root)) {
-    return failures.push_back("xdotool did not make the keyword");
+  if (!KeysEachAnswered({"ctrl+Tab", "alt+n"}, root) || !TypeEachAnswered("harbour", root) ||
+      !KeysEachAnswered({"alt+c"}, root)) {
+    return failures.push_back("the keyword page did not answer the keys that make the keyword");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  RunTool({"xdotool", "mousemove", std::to_string(kNewKeyword.x), std::to_string(kNewKeyword.y), "click",
-           "--repeat", "2", "1"},
-          root);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const bool added = editor_screen::Answered(
+      [&] {
+        return RunTool({"xdotool", "mousemove", std::to_string(kNewKeyword.x), std::to_string(kNewKeyword.y), "click",
+                        "--repeat", "2", "1"},
+                       root);
+      },
+      root);
+  if (!added) return failures.push_back("the double click on the new keyword was not answered");
   Photograph(fs::path(screenshot).replace_filename("browser_assign_keywords.png").string(), failures);
-  // The date page (the third tab): the time shifted by an hour, each key once the one before
-  // has been answered.
-  if (!editor_screen::KeysEachAnswered({"ctrl+Tab", "alt+t", "Tab", "1"}, root)) {
+  // The date page (the third tab): the time shifted by an hour.
+  if (!KeysEachAnswered({"ctrl+Tab", "alt+t", "Tab", "1"}, root)) {
     return failures.push_back("the date page did not answer its keys");
   }
   Photograph(fs::path(screenshot).replace_filename("browser_assign_dates.png").string(), failures);

@@ -35,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using editor_screen::Photograph;
 using std::chrono::seconds;
 using editor_screen::Keys;
 using editor_screen::RunTool;
@@ -83,12 +84,6 @@ bool FilterDialogShown() {
 void Click(POINT at, int button) {
   kp::ui::qt_host::FakeMouse(at, button, true);
   kp::ui::qt_host::FakeMouse(at, button, false);
-}
-
-void Photograph(const std::string& png, std::vector<std::string>& failures) {
-  std::error_code ignored;
-  fs::create_directories(fs::path(png).parent_path(), ignored);
-  if (!kp::ui::qt_host::GrabScreenPng(png)) failures.push_back("the screen could not be photographed into " + png);
 }
 
 // Twenty plasma photos larger than the box, one of them damaged: a JPEG's first bytes only.

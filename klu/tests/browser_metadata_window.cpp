@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "klu/tests/child_program.h"
@@ -28,9 +27,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using editor_screen::Photograph;
 using std::chrono::seconds;
+using editor_screen::ActiveTitleStarts;
+using editor_screen::ClickAnswered;
 using editor_screen::Keys;
+using editor_screen::KeysEachAnswered;
 using editor_screen::RunTool;
+using editor_screen::TypeEachAnswered;
 using editor_screen::WindowActive;
 using window_program::Child;
 using window_program::WaitFor;
@@ -52,29 +56,7 @@ constexpr Photo kPhotos[] = {{"IMG_1000.jpg", "red barn", "Alpha"},
                              {"IMG_1003.jpg", "reddish sky", "Beta"}};
 constexpr const char* kExpectedTitles[] = {"blue barn", "old blue car", "blue door", "bluedish sky"};
 
-void Click(POINT at, int button) {
-  kp::ui::qt_host::FakeMouse(at, button, true);
-  kp::ui::qt_host::FakeMouse(at, button, false);
-}
-
-void Photograph(const std::string& png, std::vector<std::string>& failures) {
-  std::error_code ignored;
-  fs::create_directories(fs::path(png).parent_path(), ignored);
-  if (!kp::ui::qt_host::GrabScreenPng(png)) failures.push_back("the screen could not be photographed into " + png);
-}
-
 // Whether the window that has the keyboard has a title starting with the text.
-bool ActiveTitleStarts(const std::string& start, const fs::path& folder) {
-  return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname | grep -q -- \"^$0\"", start}, folder);
-}
-
-std::string Title(const fs::path& photo, const fs::path& folder) {
-  std::string out = window_program::CommandOutput({"exiftool", "-s3", "-XMP-dc:Title", photo.string()});
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  static_cast<void>(folder);
-  return out;
-}
-
 bool MakePhotos(const fs::path& photos) {
   fs::create_directories(photos);
   for (const Photo& photo : kPhotos) {
@@ -109,11 +91,13 @@ void FindAndReplace(const std::string& screenshot, const fs::path& root, const f
       !WaitFor(seconds(30), [&] { return ActiveTitleStarts("Find and Replace", root); })) {
     return failures.push_back("Ctrl+Shift+K did not open find and replace");
   }
-  // Alt+F and Alt+W reach the two texts by their labels; Alt+I replaces in all the photos.
-  Keys({"alt+f"}, root);
-  RunTool({"xdotool", "type", "--delay", "50", "red"}, root);
-  Keys({"alt+w"}, root);
-  RunTool({"xdotool", "type", "--delay", "50", "blue"}, root);
+  // Alt+F and Alt+W reach the two texts by their labels, each key once the one before was
+  // answered; Alt+I replaces in all the photos.
+  if (!KeysEachAnswered({"alt+f"}, root) || !TypeEachAnswered("red", root) || !KeysEachAnswered({"alt+w"}, root) ||
+      !TypeEachAnswered("blue", root)) {
+    Keys({"Escape"}, root);
+    return failures.push_back("find and replace did not answer the keys of its texts");
+  }
   const std::string shot = (root / "step.png").string();
   screen_area::Stands(shot, RECT{0, 0, 1280, 1024}, seconds(10), [](const QImage&) { return true; });
   Photograph(fs::path(screenshot).replace_filename("browser_find_replace.png").string(), failures);
@@ -123,7 +107,7 @@ void FindAndReplace(const std::string& screenshot, const fs::path& root, const f
     return failures.push_back("replace in all files did not close the dialog");
   }
   for (size_t i = 0; i < std::size(kPhotos); ++i) {
-    const std::string title = Title(photos / kPhotos[i].name, root);
+    const std::string title = editor_screen::ExifTag(photos / kPhotos[i].name, "XMP-dc:Title");
     if (title != kExpectedTitles[i]) {
       failures.push_back(std::string(kPhotos[i].name) + " is titled \"" + title + "\", not \"" + kExpectedTitles[i] + "\"");
     }
@@ -133,10 +117,10 @@ void FindAndReplace(const std::string& screenshot, const fs::path& root, const f
 void Statistics(const std::string& screenshot, const fs::path& root, std::vector<std::string>& failures) {
   const bool opened = [&] {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      Click(kCellMiddle, 3);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      Keys({"a"}, root);
-      if (WaitFor(seconds(30), [&] { return WindowActive(kStatisticsTitle, root); })) return true;
+      if (editor_screen::OpensContextMenu(kCellMiddle, (root / "menu.png").string(), root) && Keys({"a"}, root) &&
+          WaitFor(seconds(30), [&] { return WindowActive(kStatisticsTitle, root); })) {
+        return true;
+      }
       Keys({"Escape", "Escape"}, root);
     }
     return false;
@@ -144,8 +128,10 @@ void Statistics(const std::string& screenshot, const fs::path& root, std::vector
   if (!opened) return failures.push_back("the context menu's Statistics did not open the statistics");
   // Alt+F, End and Up twice choose the camera model (the third field from the end); Alt+G, Home
   // and Down the pie after the bars.
-  Keys({"alt+f", "End", "Up", "Up"}, root);
-  Keys({"alt+g", "Home", "Down"}, root);
+  if (!KeysEachAnswered({"alt+f", "End", "Up", "Up", "alt+g", "Home", "Down"}, root)) {
+    Keys({"Escape"}, root);
+    return failures.push_back("the statistics did not answer the keys of the field and the graph");
+  }
   const std::string shot = (root / "step.png").string();
   screen_area::Stands(shot, RECT{0, 0, 1280, 1024}, seconds(10), [](const QImage&) { return true; });
   Photograph(screenshot, failures);
@@ -175,8 +161,10 @@ std::vector<std::string> Session(const std::string& screenshot) {
           failures.push_back("the browser did not show the photos' thumbnails");
           return;
         }
-        Click(kCellMiddle, 1);
-        Keys({"ctrl+a"}, root);
+        if (!ClickAnswered(kCellMiddle, 1, root) || !KeysEachAnswered({"ctrl+a"}, root)) {
+          failures.push_back("a click and Ctrl+A did not select the photos");
+          return;
+        }
         FindAndReplace(screenshot, root, photos, failures);
         Statistics(screenshot, root, failures);
       },

@@ -21,6 +21,7 @@
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
 #include "klu/tests/screen_area.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/user.h"
@@ -123,16 +124,38 @@ inline bool Keys(const std::vector<std::string>& keys, const std::filesystem::pa
   return RunTool(argv, folder);
 }
 
-// Presses each key in turn, each once the screen has answered the one before (it changed and
-// stands again): on a busy machine a key sent early lands on what was there before.
-inline bool KeysEachAnswered(const std::vector<std::string>& keys, const std::filesystem::path& folder) {
+// Does the act (a key, a click) and waits until the screen has answered it: it changed and
+// stands again. On a busy machine a key or a click sent before the answer to the one before
+// lands on what was there before. False when the act failed or nothing changed in half a minute.
+inline bool Answered(const std::function<bool()>& act, const std::filesystem::path& folder) {
   const std::string shot = (folder / "keys.png").string();
   const RECT screen{0, 0, 1280, 1024};
-  for (const std::string& key : keys) {
-    const QImage before = screen_area::Now(shot, screen);
-    if (!Keys({key}, folder) || !screen_area::Changes(shot, screen, before, std::chrono::seconds(30))) return false;
-  }
-  return true;
+  const QImage before = screen_area::Now(shot, screen);
+  return act() && screen_area::Changes(shot, screen, before, std::chrono::seconds(30));
+}
+
+// Presses each key in turn, each once the screen has answered the one before.
+inline bool KeysEachAnswered(const std::vector<std::string>& keys, const std::filesystem::path& folder) {
+  return std::all_of(keys.begin(), keys.end(),
+                     [&](const std::string& key) { return Answered([&] { return Keys({key}, folder); }, folder); });
+}
+
+// Types the text (letters, digits and spaces) key by key, each once the screen has answered
+// the one before.
+inline bool TypeEachAnswered(const std::string& text, const std::filesystem::path& folder) {
+  std::vector<std::string> keys;
+  for (const char c : text) keys.push_back(c == ' ' ? "space" : std::string(1, c));
+  return KeysEachAnswered(keys, folder);
+}
+
+// xdotool's click of the button at the point, once the screen has answered it.
+inline bool ClickAnswered(POINT at, int button, const std::filesystem::path& folder) {
+  return Answered(
+      [&] {
+        return RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", std::to_string(button)},
+                       folder);
+      },
+      folder);
 }
 
 // Whether a window whose whole title is the text is shown (xdotool finds one).
@@ -144,6 +167,25 @@ inline bool WindowShown(const std::string& title, const std::filesystem::path& f
 // window just opened wait for this: on a busy machine a window shows before it takes the keys.
 inline bool WindowActive(const std::string& title, const std::filesystem::path& folder) {
   return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname | grep -qxF -- \"$0\"", title}, folder);
+}
+
+// The value exiftool reads for the tag (such as "XMP-dc:Title") from the file, without its line end.
+inline std::string ExifTag(const std::filesystem::path& file, const std::string& tag) {
+  std::string value = window_program::CommandOutput({"exiftool", "-s3", "-" + tag, file.string()});
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+// The whole screen photographed into the PNG (its folder made); a failure is noted.
+inline void Photograph(const std::string& png, std::vector<std::string>& failures) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(png).parent_path(), ignored);
+  if (!kp::ui::qt_host::GrabScreenPng(png)) failures.push_back("the screen could not be photographed into " + png);
+}
+
+// Whether the window that has the keyboard has a title that starts with the text.
+inline bool ActiveTitleStarts(const std::string& start, const std::filesystem::path& folder) {
+  return RunTool({"sh", "-c", "xdotool getactivewindow getwindowname | grep -q -- \"^$0\"", start}, folder);
 }
 
 // Whether ImageMagick finds no pixel that differs between the two pictures.

@@ -116,8 +116,9 @@ class CKdaCtrlDropTarget : public COrvUnknown<IDropTarget, IID_IDropTarget> {
   virtual UINT TrackDropMenu(DWORD allowed, POINT screen);
   // Asks what to do with a dropped file whose name is taken (the kDropOverwrite answers).
   virtual int AskOverwriteDroppedFile(const std::wstring& path);
-  // Readies the item for a change of its metadata; FALSE when it cannot be written.
-  virtual BOOL PrepareItemForWrite(IKdaItem* /*item*/) { return TRUE; }
+  // Readies the item for a change of its metadata, asking over the registered window when its
+  // file cannot be read; FALSE when it cannot be written.
+  virtual BOOL PrepareItemForWrite(IKdaItem* item);
   // Tells that a dropped keyword list could not be stored on the item; IDRETRY tries again.
   virtual int AskKeywordCommitFailed(const std::wstring& path);
 

@@ -17,6 +17,7 @@
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
+#include "klu/shell/files/file_access.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -197,6 +198,8 @@ DWORD CKdaCtrlDropTarget::DropVirtualFiles(HGLOBAL descriptors, IDataObject* dat
   // A copy only when a file was written: a drop that wrote nothing performed nothing.
   return written ? DROPEFFECT_COPY : DROPEFFECT_NONE;
 }
+
+BOOL CKdaCtrlDropTarget::PrepareItemForWrite(IKdaItem* item) { return ::PrepareItemForWrite(m_registeredWindow, item); }
 
 DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, POINTL point) {
   const WaitCursor wait;

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
+constexpr off_t kFlushPiece = 2 << 20;  // the pieces of a copy written out every 2 MB
 constexpr off_t kLargeFile = 10 << 20;  // larger copies on one disk bypass the system's cache
 constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 constexpr int kTryAgain = -2;        // the user asked to try an entry again
@@ -107,11 +108,40 @@ void LeaveCache(int out, off_t from, off_t to) {
   ::posix_fadvise(out, from, to - from, POSIX_FADV_DONTNEED);
 }
 
-// Whether the copy from one descriptor into the other is a large one on one disk.
-bool LargeOnOneDisk(int in, int out, off_t size) {
+bool OnOneDisk(int in, int out) {
   struct stat from {}, into {};
-  return size > kLargeFile && ::fstat(in, &from) == 0 && ::fstat(out, &into) == 0 && from.st_dev == into.st_dev;
+  return ::fstat(in, &from) == 0 && ::fstat(out, &into) == 0 && from.st_dev == into.st_dev;
 }
+
+// When a copy's target is written out to its disk, by the flush mode (FileTransferOptions).
+class FlushSchedule {
+ public:
+  enum { kNever = 0, kEvery2MB = 1, kAtEnd = 2, kEveryPiece = 3 };
+  FlushSchedule(int mode, bool oneDisk) : mode_(mode), oneDisk_(oneDisk) {}
+
+  off_t Piece() const { return mode_ == kEvery2MB && oneDisk_ ? kFlushPiece : kPiece; }
+  // After a piece copied: whether to write out now. Up to 2 MB waiting, more is let wait.
+  bool AfterPiece(off_t bytes) {
+    waiting_ += bytes;
+    bool now = mode_ == kEveryPiece;
+    if (!now && unflushed_ <= kFlushPiece) {
+      unflushed_ += bytes;
+    } else if (oneDisk_ && mode_ == kEvery2MB) {
+      now = true;
+    }
+    if (now) unflushed_ = waiting_ = 0;
+    return now;
+  }
+  // At the file's end: whether what still waits is written out.
+  bool AtEnd() const {
+    return waiting_ > 0 && (mode_ == kEveryPiece || (oneDisk_ && (mode_ == kEvery2MB || mode_ == kAtEnd)));
+  }
+
+ private:
+  int mode_;
+  bool oneDisk_;
+  off_t unflushed_ = 0, waiting_ = 0;
+};
 
 // "name (2).ext" for number 2: the names a taken one is counted up through.
 fs::path NumberedName(const fs::path& path, int number) {
@@ -408,22 +438,28 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   // Only the stretches that hold data are copied; the holes between them stay holes. A file
   // with as many blocks as bytes has none, and is copied whole without looking for them.
   const bool sparse = info.st_blocks * 512 < info.st_size;
-  const bool uncached = LargeOnOneDisk(in, out.fd, info.st_size);
+  const bool oneDisk = OnOneDisk(in, out.fd);
+  const bool uncached = oneDisk && info.st_size > kLargeFile;
+  // A large copy on one disk leaves the cache as it goes; the others follow the flush mode.
+  FlushSchedule flush(uncached ? FlushSchedule::kNever : options_.flushMode, oneDisk);
+  const off_t piece = flush.Piece();
   while (at < info.st_size && !error) {
     const off_t data = sparse ? ::lseek(in, at, SEEK_DATA) : at;
     if (data < 0) break;  // only a hole up to the end
     const off_t hole = sparse ? std::min<off_t>(::lseek(in, data, SEEK_HOLE), info.st_size) : info.st_size;
     done_ += static_cast<uint64_t>(data - at);
-    for (at = data; at < hole && !error; at = std::min<off_t>(at + kPiece, hole)) {
-      const off_t end = std::min<off_t>(at + kPiece, hole);
+    for (at = data; at < hole && !error; at = std::min<off_t>(at + piece, hole)) {
+      const off_t end = std::min<off_t>(at + piece, hole);
       if (!CopyRange(in, out.fd, at, end)) error = errno ? errno : EIO;
       if (!error && uncached) LeaveCache(out.fd, at, end);
+      if (!error && flush.AfterPiece(end - at) && ::fdatasync(out.fd) != 0) error = errno;
       done_ += static_cast<uint64_t>(end - at);
       fileStep(end);
       if (!error && !Tick()) error = ECANCELED;
     }
   }
   if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
+  if (!error && flush.AtEnd() && ::fdatasync(out.fd) != 0) error = errno;
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   // A hole at the end is made by the size alone.
   if (!error && ((at < info.st_size && ::ftruncate(out.fd, info.st_size) != 0) ||

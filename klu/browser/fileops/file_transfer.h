@@ -29,6 +29,11 @@ struct FileTransferOptions {
   // The side files of each listed photo (its XMP side file, EXIF backup, camera thumbnail,
   // voice note and the other files of its name) travel with it into its target folder.
   bool companions = false;
+  // How often a copy writes its target out to the disk while copying it (the setting
+  // "FlushFileBuffers", 0 to 4): 3 after every piece; when source and target share the disk, 1
+  // after 2 MB pieces once more than 2 MB wait and at the file's end, 2 at the file's end; 0
+  // and 4 never. A large copy on one disk writes out as it goes whatever the mode.
+  int flushMode = 0;
 };
 
 // The answers to the question on a file whose target name is taken, in the overwrite

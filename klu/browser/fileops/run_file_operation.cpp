@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "kba/drag_drop.h"
 #include "kba/kim_settings.h"
 #include "kba/media_context.h"
+#include "kba/registry.h"
 #include "kba/shell_links.h"
 #include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
@@ -128,6 +130,7 @@ TransferChoices CurrentChoices(const std::vector<std::wstring>& files) {
   choices.options.writableCopies = (!coordinator || coordinator->bFileOperationClearRO) && !files.empty() &&
                                    OnOpticalDisc(PathOf(files.front()).parent_path());
   choices.signalAtEnd = !coordinator || coordinator->bFileOperationBeep;
+  choices.options.flushMode = KbaLoadRegIntW(L"", L"FlushFileBuffers", 0, 0, 4, 0);
   return choices;
 }
 
@@ -184,40 +187,57 @@ int AskInUse(HWND window, const fs::path& source) {
   return UnwritableAnswerOf(AskWhileInUse(window, source.wstring()));
 }
 
+// Asks a question (given the window to ask over) on the thread of that window and answers
+// its answer.
+using AskOver = std::function<int(const std::function<int(HWND)>&)>;
+
+// The questions of a transfer asked over its own progress window, on this thread.
+AskOver OverProgressWindow(CFileOperationProgress* progress) {
+  if (!progress || !progress->ProgressWindow()) return nullptr;
+  return [progress](const std::function<int(HWND)>& question) { return question(progress->ProgressWindow()); };
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
-// ownStep, when given, is told the steps instead of the progress.
+// ownStep, when given, is told the steps instead of the progress. With `ask` a taken name and
+// the file errors are asked about.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
               const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
-              CFileOperationProgress* progress, CFileTransfer::Step ownStep = nullptr) {
+              CFileOperationProgress* progress, const AskOver& ask, CFileTransfer::Step ownStep = nullptr) {
   const CFileTransfer::Step step = ownStep ? std::move(ownStep) : [progress](uint64_t done, uint64_t total) {
     return !progress || progress->Step(done, total);
   };
   const auto start = std::chrono::steady_clock::now();
   cookie->OnOperationBegin();
-  // With a progress window a taken name is asked about. Without one nothing is ever replaced: a
-  // copy takes a free name instead, a move leaves the source where the name is taken.
+  // Asked, a taken name is asked about. Without questions nothing is ever replaced: a copy
+  // takes a free name instead, a move leaves the source where the name is taken.
   CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
-  if (progress && progress->ProgressWindow()) {
-    transfer.SetTakenNameQuestion([progress](const fs::path& source, fs::path* target, bool readOnly) {
-      return AskTakenName(progress->ProgressWindow(), source, target, readOnly);
+  if (ask) {
+    transfer.SetTakenNameQuestion([&ask](const fs::path& source, fs::path* target, bool readOnly) {
+      return ask([&](HWND window) { return AskTakenName(window, source, target, readOnly); });
     });
     transfer.SetUnreadableQuestion(
-        [progress](const fs::path& source) { return AskUnreadable(progress->ProgressWindow(), source); });
-    transfer.SetDiskFullQuestion([progress](uint64_t bytes, const fs::path& target) {
-      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
-      return AskRetryOnFullDisk(progress->ProgressWindow(), bytes, target.wstring());
+        [&ask](const fs::path& source) { return ask([&](HWND window) { return AskUnreadable(window, source); }); });
+    transfer.SetDiskFullQuestion([&ask](uint64_t bytes, const fs::path& target) {
+      return ask([&](HWND window) {
+        ::ShowWindow(window, SW_SHOW);
+        return static_cast<int>(AskRetryOnFullDisk(window, bytes, target.wstring()));
+      }) != 0;
     });
     transfer.SetUnwritableQuestion(
-        [progress](const fs::path& target) { return AskUnwritable(progress->ProgressWindow(), target); });
-    transfer.SetFolderQuestion([progress](const fs::path& folder) {
-      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
-      return AskRetryFolder(progress->ProgressWindow(), folder.wstring());
+        [&ask](const fs::path& target) { return ask([&](HWND window) { return AskUnwritable(window, target); }); });
+    transfer.SetFolderQuestion([&ask](const fs::path& folder) {
+      return ask([&](HWND window) {
+        ::ShowWindow(window, SW_SHOW);
+        return static_cast<int>(AskRetryFolder(window, folder.wstring()));
+      }) != 0;
     });
     transfer.SetInUseQuestion(
-        [progress](const fs::path& source) { return AskInUse(progress->ProgressWindow(), source); });
-    transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
-      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
-      return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);
+        [&ask](const fs::path& source) { return ask([&](HWND window) { return AskInUse(window, source); }); });
+    transfer.SetSpaceQuestion([&ask](uint64_t needed, uint64_t available) {
+      return ask([&](HWND window) {
+        ::ShowWindow(window, SW_SHOW);
+        return static_cast<int>(AskCopyDespiteLittleRoom(window, needed, available));
+      }) != 0;
     });
   }
   transfer.SetReadOnlyCopies(readOnlyCopies);
@@ -227,7 +247,7 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
   }
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
-  if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);
+  if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) PlayCompletionSignal(1);
   cookie->OnOperationEnd(whole);
   return whole;
 }
@@ -333,7 +353,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   // The operation waits before it starts while it is queued or paused.
   if (progress.Step(0, 0)) {
     Transfer(progress.Cookie(), request->type, request->files, request->destinations, request->readOnlyCopies,
-             request->choices, &progress);
+             request->choices, &progress, OverProgressWindow(&progress));
   } else {
     progress.Cookie()->OnOperationBegin();
     progress.Cookie()->OnOperationEnd(FALSE);
@@ -363,6 +383,8 @@ BOOL TransferShowingProgress(HWND owner, CFileOperationCookieImpl* cookie, int t
   constexpr int kUnits = 1000;
   CModalProgress window(CWnd::FromHandle(owner), -1, type == FileOperationMove ? kMovingCaption : kCopyingCaption);
   std::atomic<bool> whole{false}, ended{false};
+  // The worker's questions are asked on this thread over the progress window.
+  const AskOver ask = [&window](const std::function<int(HWND)>& question) { return window.Ask(question); };
   const auto step = [&window](uint64_t done, uint64_t total) {
     window.SetPos(total ? static_cast<int>(done * kUnits / total) : 0, kUnits);
     return !window.IsCancelled();
@@ -370,7 +392,7 @@ BOOL TransferShowingProgress(HWND owner, CFileOperationCookieImpl* cookie, int t
   std::thread worker;
   try {
     worker = std::thread([&] {
-      whole = Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr, step);
+      whole = Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr, ask, step);
       ended = true;
       window.Finish();
     });
@@ -392,7 +414,7 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, HWND owner, int type, 
                         std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
   const TransferChoices choices = CurrentChoices(files);
   if (modal && owner) return TransferShowingProgress(owner, cookie, type, files, destinations, readOnlyCopies, choices);
-  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr);
+  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr, nullptr);
   auto request = std::make_unique<FileOperationRequest>();
   request->choices = choices;
   request->type = type;

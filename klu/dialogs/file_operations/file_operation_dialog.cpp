@@ -6,6 +6,7 @@
 #include "kba/strings.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
@@ -47,8 +48,15 @@ int Percent(uint64_t done, uint64_t total) {
 }  // namespace
 
 CFileOperationExDlg::CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources,
-                                         std::wstring target)
-    : CDialog(kTemplate), control_(control), move_(move), sources_(std::move(sources)), target_(std::move(target)) {}
+                                         std::wstring target, ClockReader now)
+    : CDialog(kTemplate),
+      control_(control),
+      now_(std::move(now)),
+      move_(move),
+      sources_(std::move(sources)),
+      target_(std::move(target)),
+      start_(now_()),
+      windowStart_(start_) {}
 
 bool CFileOperationExDlg::CreateHidden(HWND owner) {
   if (!Create(kTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) return false;
@@ -58,6 +66,12 @@ bool CFileOperationExDlg::CreateHidden(HWND owner) {
   ::SetWindowPos(m_hWnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
+}
+
+void CFileOperationExDlg::PreSubclassWindow() {
+  CDialog::PreSubclassWindow();
+  ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_MINIMIZEBOX);
+  ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);
 }
 
 BOOL CFileOperationExDlg::OnInitDialog() {
@@ -102,7 +116,7 @@ void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
 
 void CFileOperationExDlg::Refresh(bool showNow) {
   if (!m_hWnd) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (hidden_ && (showNow || now - start_ > kShowAfter)) {
     hidden_ = false;
     ::ShowWindow(m_hWnd, SW_SHOWNA);

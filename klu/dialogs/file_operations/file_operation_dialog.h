@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/afx/afxdlg.h"
@@ -43,8 +44,14 @@ class CFileOperationExDlg : public CDialog {
   static constexpr int kOverallBarId = 20797, kFileBarId = 20796, kMainTextId = 20798, kCountId = 20799, kSpeedId = 20800,
                        kElapsedId = 20801, kRemainingId = 20802, kMinimiseId = 20794, kPauseId = 20795;
 
-  // A move or a copy of the listed sources (as the user reads them) into the target.
-  CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources, std::wstring target);
+  using Clock = std::chrono::steady_clock;
+  // Where the window reads the time: the steady clock, or a test's own.
+  using ClockReader = std::function<Clock::time_point()>;
+
+  // A move or a copy of the listed sources (as the user reads them) into the target; the
+  // operation starts now by the clock.
+  CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources, std::wstring target,
+                      ClockReader now = Clock::now);
 
   // Makes the window hidden, centred on the screen, owned by the owner window when there is
   // one; false when it cannot be made.
@@ -56,20 +63,23 @@ class CFileOperationExDlg : public CDialog {
   BOOL OnInitDialog() override;
 
  protected:
+  // The window of an operation in the background has a minimise box and a taskbar button of
+  // its own.
+  void PreSubclassWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnCancel() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   void SampleSpeed(uint64_t done, Clock::time_point now);
   void SetItemText(int id, const std::wstring& text);
 
   IFileOperationControl* control_;
+  ClockReader now_;
   bool move_;
   std::wstring sources_, target_;
   CProgressCtrl bar_, fileBar_;
   bool hidden_ = true;
-  Clock::time_point start_ = Clock::now(), windowStart_ = start_;
+  Clock::time_point start_, windowStart_;
   uint64_t windowBytes_ = 0, lastDone_ = 0, shownSpeed_ = 0;
   uint64_t samples_[5] = {};
   int sample_ = 0;

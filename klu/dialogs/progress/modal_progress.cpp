@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/progress/modal_progress.h"
 
+#include <chrono>
+#include <thread>
+
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/window_placement.h"
 #include "platform/ui/progress.h"
@@ -10,11 +13,19 @@ namespace {
 
 // A position from the worker, posted: wParam the position, lParam the total.
 constexpr UINT kSetPosMessage = WM_APP + 0x64;
+// A question from the worker, sent: lParam the question (std::function<int(HWND)>).
+constexpr UINT kAskMessage = WM_APP + 0x65;
 
 }  // namespace
 
 CModalProgress::CModalProgress(CWnd* parent, int statusTextId, int captionId)
     : CDialog(kTemplate, parent), statusTextId_(statusTextId), captionId_(captionId) {}
+
+INT_PTR CModalProgress::DoModal() {
+  const INT_PTR result = CDialog::DoModal();
+  closed_ = true;
+  return result;
+}
 
 BOOL CModalProgress::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -41,6 +52,13 @@ void CModalProgress::SetPos(int pos, int total) {
   if (const HWND window = window_) ::PostMessageW(window, kSetPosMessage, static_cast<WPARAM>(pos), total);
 }
 
+int CModalProgress::Ask(const std::function<int(HWND)>& question) {
+  while (!window_ && !cancelled_ && !closed_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const HWND window = window_;
+  if (!window || cancelled_) return 0;
+  return static_cast<int>(::SendMessageW(window, kAskMessage, 0, reinterpret_cast<LPARAM>(&question)));
+}
+
 void CModalProgress::ShowPos(int pos, int total) {
   const HWND bar = ::GetDlgItem(m_hWnd, kBarId);
   PBRANGE range{};
@@ -60,6 +78,10 @@ LRESULT CModalProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSetPosMessage) {
     ShowPos(static_cast<int>(wParam), static_cast<int>(lParam));
     return 0;
+  }
+  if (message == kAskMessage) {
+    const auto* question = reinterpret_cast<const std::function<int(HWND)>*>(lParam);
+    return cancelled_ ? 0 : (*question)(m_hWnd);
   }
   if (message == WM_DESTROY) window_ = nullptr;
   return CDialog::WindowProc(message, wParam, lParam);

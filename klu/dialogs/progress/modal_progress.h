@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "platform/ui/afx/afxdlg.h"
 
@@ -23,7 +24,14 @@ class CModalProgress : public CDialog {
   // soon as it has.
   void Finish();
   bool IsCancelled() const { return cancelled_; }
+  // From the worker: runs the question on the dialog's thread, given the dialog to ask over,
+  // once the dialog has opened, and answers its answer; 0 when the dialog is cancelled or gone
+  // first. The worker waits meanwhile.
+  int Ask(const std::function<int(HWND)>& question);
 
+  // The dialog until the worker finishes or the user cancels; a question asked after it has
+  // ended (or when it could not open) answers 0.
+  INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
 
@@ -35,6 +43,6 @@ class CModalProgress : public CDialog {
   void ShowPos(int pos, int total);
 
   const int statusTextId_, captionId_;
-  std::atomic<bool> cancelled_{false}, finished_{false};
+  std::atomic<bool> cancelled_{false}, finished_{false}, closed_{false};
   std::atomic<HWND> window_{nullptr};  // the dialog while it is open, for the worker
 };

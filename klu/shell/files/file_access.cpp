@@ -186,6 +186,14 @@ BOOL TryItemAccessOnce(HWND owner, IKdaItem* item) {
   return TryItemAccess(owner, item, &state);
 }
 
+BOOL PrepareItemForWrite(HWND owner, IKdaItem* item, uint32_t* state) {
+  uint32_t outcome = kSingleAccess;
+  AccessAsking(DialogOver(owner), item, &outcome);
+  outcome &= kAccessOutcomeMask;
+  if (state) *state = outcome;
+  return outcome == 0 || outcome == kAccessRetried;
+}
+
 void FilterAccessibleItems(HWND owner, IKdaItem** items, int* count) {
   FilterAsking(DialogOver(owner), items, count);
 }

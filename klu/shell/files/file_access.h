@@ -69,3 +69,15 @@ void FilterAccessibleItems(HWND owner, IKdaItem** items, int* count);
 void FilterAccessibleItemList(HWND owner, std::vector<kp::ComPtr<IKdaItem>>& items);
 // The same with the question's answers coming from `ask`.
 void FilterAccessibleItemList(const FileAccessQuestion& ask, std::vector<kp::ComPtr<IKdaItem>>& items);
+
+// Readies an item before its metadata is written: its information is read again from its file,
+// asking on access errors until the user stops retrying. TRUE when the item may be written (also
+// after a successful retry); `state` (optional) receives the outcome, kAccessAbort when the user
+// chose to stop altogether.
+BOOL PrepareItemForWrite(HWND owner, IKdaItem* item, uint32_t* state = nullptr);
+// Readies a list of items for an update: the list procedure of FilterAccessibleItems under the
+// name the commands use.
+inline void PrepareItemsForUpdate(HWND owner, IKdaItem** items, int* count) { FilterAccessibleItems(owner, items, count); }
+inline void PrepareItemsForUpdate(HWND owner, std::vector<kp::ComPtr<IKdaItem>>& items) {
+  FilterAccessibleItemList(owner, items);
+}

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the file layer in the middle of a copy: the program's own calls that write a
 // copy's bytes are replaced here by ones that write part of what they are given, then fail
-// with the chosen error, and only for the hidden files a transfer writes.
+// with the chosen error, and only for the hidden files a transfer writes. Its calls that write
+// a copy out to the disk are counted here, and can fail too.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ using kelvo::test::WriteFileBytes;
 
 int g_faultError = 0;  // the error the next write into a transfer's file fails with; 0 for none
 bool g_faultWrote = false;  // a first, partial write went through
+int g_flushes = 0;  // the transfer files written out to their disk
+int g_flushError = 0;  // the error they fail with; 0 for none
 
 bool IntoTransferFile(int fd) {
   char link[64], path[PATH_MAX] = {};
@@ -72,6 +75,19 @@ extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t length, off_t at)
   static const Call next = Next<Call>("pwrite64");
   if (Fails(fd, &length)) return -1;
   return next(fd, buffer, length, at);
+}
+
+extern "C" int fdatasync(int fd) {
+  using Call = int (*)(int);
+  static const Call next = Next<Call>("fdatasync");
+  if (IntoTransferFile(fd)) {
+    ++g_flushes;
+    if (g_flushError) {
+      errno = g_flushError;
+      return -1;
+    }
+  }
+  return next(fd);
 }
 
 namespace {
@@ -169,3 +185,49 @@ TEST(FileTransferFaults, MissingSourcesAndTooLongNamesFailWithTheirCodesAndNothi
 }
 
 }  // namespace
+
+// How often a copy of 9 MB is written out to its disk by the flush mode, on the same disk and
+// onto another; a failed write-out fails the file and leaves nothing.
+TEST(FileTransferFaults, CopiesAreWrittenOutToTheDiskAsTheFlushModeSays) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    int mode;
+    bool oneDisk;
+    int flushes;
+  } const cases[] = {
+      {0, true, 0},  {4, true, 0},  {3, true, 2},  {2, true, 1},  {1, true, 2},
+      {3, false, 2}, {2, false, 0}, {1, false, 0}, {0, false, 0},
+  };
+  const std::string photo(9 << 20, 'p');
+  const fs::path from = kelvo::test::MakeTempDir("flush-from");
+  WriteFileBytes(from / "a.jpg", photo);
+  const fs::path elsewhere = fs::path("/dev/shm") / ("kelvo-flush-" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.oneDisk ? " on one disk" : " onto another"));
+    const fs::path to = c.oneDisk ? kelvo::test::MakeTempDir("flush-to") : elsewhere;
+    fs::create_directories(to);
+    CFileTransfer transfer(false, false, nullptr);
+    FileTransferOptions options;
+    options.flushMode = c.mode;
+    transfer.SetOptions(options);
+    g_flushes = 0;
+    EXPECT_TRUE(transfer.Run({from / "a.jpg"}, {to / "a.jpg"}));
+    EXPECT_EQ(g_flushes, c.flushes);
+    EXPECT_EQ(ReadFileBytes(to / "a.jpg"), photo);
+    fs::remove_all(to);
+  }
+  const fs::path to = kelvo::test::MakeTempDir("flush-fails");
+  CFileTransfer transfer(false, false, nullptr);
+  FileTransferOptions options;
+  options.flushMode = 3;
+  transfer.SetOptions(options);
+  g_flushError = EIO;
+  EXPECT_FALSE(transfer.Run({from / "a.jpg"}, {to / "a.jpg"}));
+  g_flushError = 0;
+  ASSERT_EQ(transfer.Failures().size(), 1u);
+  EXPECT_EQ(transfer.Failures()[0].error, EIO);
+  EXPECT_FALSE(fs::exists(to / "a.jpg"));
+  EXPECT_TRUE(NoHiddenFiles(to));
+  fs::remove_all(to);
+  fs::remove_all(from);
+}

@@ -175,6 +175,45 @@ TEST_F(AskingCopy, AModalCopyShowsItsProgressWindowAndItsCancelStopsTheCopy) {
   EXPECT_EQ(ReadFileBytes(silent / "small.jpg"), "small");
 }
 
+// Answers the question on a taken name with the button once it is open, and notes whether it
+// was asked over the modal progress window.
+void AnswerTakenNameWhenAsked(int button, bool* overProgress) {
+  kp::ui::null_host::WhenIdle([button, overProgress] {
+    const HWND shown = ::GetActiveWindow();
+    if (!::GetDlgItem(shown, CFileOperationOverwriteDlg::kReplaceId)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return AnswerTakenNameWhenAsked(button, overProgress);
+    }
+    *overProgress = ::GetDlgItem(::GetWindow(shown, GW_OWNER), CModalProgress::kBarId) != nullptr;
+    ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  });
+}
+
+TEST_F(AskingCopy, AModalCopyAsksAboutATakenNameOverItsProgressWindow) {
+  const fs::path from = kelvo::test::MakeTempDir("modal-taken-from");
+  WriteFileBytes(from / "a.jpg", "new");
+  const std::wstring list = List({from / "a.jpg"});
+  struct Case {
+    int button;
+    BOOL whole;
+    const char* target;
+  } const cases[] = {
+      {CFileOperationOverwriteDlg::kReplaceId, TRUE, "new"},
+      {CFileOperationOverwriteDlg::kSkipId, FALSE, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const fs::path to = kelvo::test::MakeTempDir("modal-taken-to");
+    WriteFileBytes(to / "a.jpg", "old");
+    bool overProgress = false;
+    AnswerTakenNameWhenAsked(c.button, &overProgress);
+    EXPECT_EQ(RunFileOperationModal(window_, to.wstring().c_str(), list.c_str(), FileOperationCopy, FALSE, FALSE),
+              c.whole);
+    EXPECT_TRUE(overProgress);
+    EXPECT_EQ(ReadFileBytes(to / "a.jpg"), c.target);
+  }
+}
+
 TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {
   const fs::path from = kelvo::test::MakeTempDir("pause-from"), to = kelvo::test::MakeTempDir("pause-to");
   WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'p'));

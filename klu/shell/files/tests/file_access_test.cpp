@@ -291,6 +291,30 @@ TEST_F(FileAccessTest, UnreadableItemsAreSkippedRetriedOrEndTheList) {
   uint32_t state = kSingleAccess;
   EXPECT_FALSE(TryItemAccess(owner_, item.Get(), &state));
   EXPECT_EQ(state, kSingleAccess | kAccessRetried);
+
+  // Readying an item for writing: it may be written after a successful retry, not after a skip,
+  // and an abort is told apart from a skip.
+  struct Ready {
+    const char* what;
+    int answer;
+    BOOL ready;
+    uint32_t outcome;
+  };
+  const Ready readies[] = {
+      {"retried", IDRETRY, TRUE, kAccessRetried},
+      {"skipped", IDIGNORE, FALSE, kAccessSkip},
+      {"aborted", IDABORT, FALSE, kAccessAbort},
+  };
+  for (const Ready& r : readies) {
+    SCOPED_TRACE(r.what);
+    kp::ComPtr<IKdaItem> gone = Item("gone.jpg");
+    fs::remove(folder_ / "gone.jpg");
+    Answer(r.answer, [this] { kelvo::test::WriteFileBytes(folder_ / "gone.jpg", "back"); });
+    uint32_t outcome = 0;
+    EXPECT_EQ(PrepareItemForWrite(owner_, gone.Get(), &outcome), r.ready);
+    EXPECT_EQ(outcome, r.outcome);
+  }
+  EXPECT_TRUE(PrepareItemForWrite(owner_, Item("there.jpg").Get()));
 }
 
 }  // namespace

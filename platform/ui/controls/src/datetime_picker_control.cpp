@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The date and time picker: the check box (DTS_SHOWNONE), the fields of its picture on one
-// line, and two arrow buttons at the right edge that step the selected field. Changes the
-// user makes stay within the range (DTM_SETRANGE) and are told with DTN_DATETIMECHANGE.
+// line, and at the right edge either two arrow buttons that step the selected field
+// (DTS_UPDOWN) or a drop button that shows a month calendar under the field. Changes the user
+// makes stay within the range (DTM_SETRANGE) and are told with DTN_DATETIMECHANGE.
 #include "platform/ui/datetime_picker.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame_control.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/monitor.h"
+#include "platform/ui/month_calendar.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
@@ -42,9 +46,11 @@ struct PickerState {
   std::wstring typed;  // digits typed into the selected field so far
   DWORD range_flags = 0;
   SYSTEMTIME range[2]{};
+  HWND calendar = nullptr;  // the dropped-down month calendar, null while closed
 };
 
 bool ShowsNone(HWND hwnd) { return (WindowStyle(hwnd) & DTS_SHOWNONE) != 0; }
+bool HasDropButton(HWND hwnd) { return (WindowStyle(hwnd) & DTS_UPDOWN) == 0; }
 
 LCTYPE DefaultPictureOf(DWORD style) {
   if ((style & DTS_SHORTDATECENTURYFORMAT) == DTS_SHORTDATECENTURYFORMAT) return LOCALE_SSHORTDATE;
@@ -193,7 +199,115 @@ void ToggleCheck(HWND hwnd, PickerState& state) {
   Notify(hwnd, state);
 }
 
+// ---- The drop-down calendar ----
+
+// The calendar's day with the picker's time of day, checked and within the range.
+void TakeCalendarDay(HWND hwnd, PickerState& state) {
+  SYSTEMTIME day{};
+  if (!SendMessageW(state.calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day))) return;
+  SYSTEMTIME time = state.time;
+  time.wYear = day.wYear;
+  time.wMonth = day.wMonth;
+  time.wDay = day.wDay;
+  ChangeByUser(hwnd, state, time, true);
+}
+
+// Below the field (above it when only there is room), at its left edge or with
+// DTS_RIGHTALIGN at its right edge.
+POINT CalendarPlace(HWND hwnd, SIZE size) {
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  const bool up = window.bottom + size.cy > monitor.rcWork.bottom && window.top - size.cy >= monitor.rcWork.top;
+  const int left = (WindowStyle(hwnd) & DTS_RIGHTALIGN) ? window.right - size.cx : window.left;
+  return POINT{left, up ? window.top - size.cy : window.bottom};
+}
+
+// The calendar is a pop-up owned by the picker, which keeps the focus and the mouse capture
+// while it is shown and hands it the clicks and keys meant for it; its notices come here.
+void Drop(HWND hwnd, PickerState& state) {
+  if (state.calendar) return;
+  NotifyParentOf(hwnd, DTN_DROPDOWN);
+  if (!IsWindow(hwnd)) return;
+  state.calendar = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, MONTHCAL_CLASSW, nullptr,
+                                   WS_POPUP | WS_BORDER, 0, 0, 1, 1, hwnd, nullptr, nullptr, nullptr);
+  if (!state.calendar) return;
+  // A pop-up made over a child is owned by the child's top-level window: the picker becomes
+  // its owner, so that the calendar's notices come here.
+  SetWindowLongPtrW(state.calendar, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd));
+  SendMessageW(state.calendar, WM_SETFONT, reinterpret_cast<WPARAM>(state.basics.font), FALSE);
+  SYSTEMTIME shown = state.time;
+  if (!state.checked) GetLocalTime(&shown);
+  SendMessageW(state.calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
+  RECT need{};
+  SendMessageW(state.calendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need));
+  const int border = 2 * GetSystemMetrics(SM_CXBORDER);
+  const SIZE size{need.right - need.left + border, need.bottom - need.top + border};
+  const POINT place = CalendarPlace(hwnd, size);
+  SetWindowPos(state.calendar, HWND_TOPMOST, place.x, place.y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetCapture(hwnd);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void CloseUp(HWND hwnd, PickerState& state) {
+  if (!state.calendar) return;
+  const HWND calendar = state.calendar;
+  state.calendar = nullptr;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  DestroyWindow(calendar);
+  NotifyParentOf(hwnd, DTN_CLOSEUP);
+  if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// A press while the calendar is shown: on the calendar it goes there, anywhere else it closes
+// the calendar without a change.
+void ButtonDownWhileDropped(HWND hwnd, PickerState& state, POINT point) {
+  POINT screen = point;
+  ClientToScreen(hwnd, &screen);
+  RECT calendar{};
+  GetWindowRect(state.calendar, &calendar);
+  if (!PtInRect(&calendar, screen)) {
+    CloseUp(hwnd, state);
+    return;
+  }
+  POINT inside = screen;
+  ScreenToClient(state.calendar, &inside);
+  SendMessageW(state.calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+}
+
+// Keys while the calendar is shown: Return takes its day, Escape and F4 close it, the keys
+// that move its selection go to it.
+void KeyWhileDropped(HWND hwnd, PickerState& state, WPARAM key) {
+  switch (key) {
+    case VK_RETURN:
+      TakeCalendarDay(hwnd, state);
+      CloseUp(hwnd, state);
+      break;
+    case VK_ESCAPE:
+    case VK_F4: CloseUp(hwnd, state); break;
+    default: SendMessageW(state.calendar, WM_KEYDOWN, key, 0); break;
+  }
+}
+
+LRESULT OnCalendarNotice(HWND hwnd, PickerState& state, const NMHDR* header) {
+  if (header && header->hwndFrom == state.calendar && header->code == MCN_SELECT) {
+    TakeCalendarDay(hwnd, state);
+    CloseUp(hwnd, state);
+  }
+  return 0;
+}
+
 void OnKeyDown(HWND hwnd, PickerState& state, WPARAM key) {
+  if (state.calendar) {
+    KeyWhileDropped(hwnd, state, key);
+    return;
+  }
+  if (key == VK_F4 && HasDropButton(hwnd)) {
+    Drop(hwnd, state);
+    return;
+  }
   switch (key) {
     case VK_LEFT:
     case VK_RIGHT: {
@@ -221,6 +335,10 @@ void OnChar(HWND hwnd, PickerState& state, wchar_t ch) {
 }
 
 void OnButtonDown(HWND hwnd, PickerState& state, POINT point) {
+  if (state.calendar) {
+    ButtonDownWhileDropped(hwnd, state, point);
+    return;
+  }
   if (GetFocus() != hwnd) SetFocus(hwnd);
   const RECT check = CheckRect(hwnd);
   if (ShowsNone(hwnd) && PtInRect(&check, point)) {
@@ -229,7 +347,11 @@ void OnButtonDown(HWND hwnd, PickerState& state, POINT point) {
   }
   const RECT arrows = ArrowsRect(hwnd);
   if (PtInRect(&arrows, point)) {
-    Step(hwnd, state, point.y < (arrows.top + arrows.bottom) / 2 ? 1 : -1);
+    if (HasDropButton(hwnd)) {
+      Drop(hwnd, state);
+    } else {
+      Step(hwnd, state, point.y < (arrows.top + arrows.bottom) / 2 ? 1 : -1);
+    }
     return;
   }
   const std::vector<RECT> rects = FieldRects(hwnd, state);
@@ -265,9 +387,13 @@ void PaintPicker(HWND hwnd, const PickerState& state, HDC dc) {
     RECT box = rects[i];
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
-  const RECT arrows = ArrowsRect(hwnd);
-  const int middle = (arrows.top + arrows.bottom) / 2;
+  RECT arrows = ArrowsRect(hwnd);
   const UINT disabled = enabled ? 0 : DFCS_INACTIVE;
+  if (HasDropButton(hwnd)) {
+    DrawFrameControl(dc, &arrows, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | disabled | (state.calendar ? DFCS_PUSHED : 0));
+    return;
+  }
+  const int middle = (arrows.top + arrows.bottom) / 2;
   RECT up{arrows.left, arrows.top, arrows.right, middle};
   RECT down{arrows.left, middle, arrows.right, arrows.bottom};
   DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | disabled);
@@ -338,6 +464,8 @@ LRESULT OnPickerMessage(HWND hwnd, PickerState& state, UINT message, WPARAM wPar
     case DTM_SETSYSTEMTIME: return SetTime(hwnd, state, wParam, lParam);
     case DTM_GETRANGE: return GetRange(state, lParam);
     case DTM_SETRANGE: return SetRange(hwnd, state, wParam, lParam);
+    case DTM_GETMONTHCAL: return reinterpret_cast<LRESULT>(state.calendar);
+    case WM_NOTIFY: return OnCalendarNotice(hwnd, state, reinterpret_cast<const NMHDR*>(lParam));
     case DTM_SETFORMATW: {
       const auto* picture = reinterpret_cast<const wchar_t*>(lParam);
       state.picture = picture != nullptr ? std::optional<std::wstring>(picture) : std::nullopt;
@@ -370,13 +498,26 @@ LRESULT HandlePicker(HWND hwnd, PickerState& state, UINT message, WPARAM wParam,
       OnButtonDown(hwnd, state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, state, wParam); return 0;
-    case WM_CHAR: OnChar(hwnd, state, static_cast<wchar_t>(wParam)); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SYSKEYDOWN:
+      // Alt+Down opens the calendar, Alt+Up closes it.
+      if (wParam == VK_DOWN && HasDropButton(hwnd)) {
+        Drop(hwnd, state);
+      } else if (wParam == VK_UP) {
+        CloseUp(hwnd, state);
+      } else {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+      }
+      return 0;
+    case WM_CHAR:
+      if (!state.calendar) OnChar(hwnd, state, static_cast<wchar_t>(wParam));
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.calendar ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
       SelectedOrFirst(state);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_KILLFOCUS:
+      CloseUp(hwnd, state);
       state.typed.clear();
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -384,7 +525,13 @@ LRESULT HandlePicker(HWND hwnd, PickerState& state, UINT message, WPARAM wParam,
       ReadPicture(hwnd, state);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
+    case WM_DESTROY:
+      CloseUp(hwnd, state);
+      return 0;
     case WM_ENABLE:
+      if (!wParam) CloseUp(hwnd, state);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     default: return OnPickerMessage(hwnd, state, message, wParam, lParam);
   }

@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame_control.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
@@ -102,24 +103,34 @@ RECT CellRect(HWND hwnd, int index) {
 
 // ---- Changes ----
 
-void Notify(HWND hwnd, const CalendarState& state) {
-  for (const UINT code : {MCN_SELCHANGE, MCN_SELECT}) {
-    NMSELCHANGE change{};
-    change.stSelStart = state.selected;
-    change.stSelEnd = state.selected;
-    NotifyParentOf(hwnd, change.nmhdr, code);
-  }
+void Notify(HWND hwnd, const CalendarState& state, UINT code) {
+  NMSELCHANGE change{};
+  change.stSelStart = state.selected;
+  change.stSelEnd = state.selected;
+  NotifyParentOf(hwnd, change.nmhdr, code);
 }
 
+// A move of the selection (keys, the month arrows) is told as a change.
 void SelectByUser(HWND hwnd, CalendarState& state, const SYSTEMTIME& date) {
   if (CompareTimes(date, state.selected) == 0) return;
   state.selected = DateOnly(date);
   InvalidateRect(hwnd, nullptr, TRUE);
-  Notify(hwnd, state);
+  Notify(hwnd, state, MCN_SELCHANGE);
 }
 
+// A day picked (clicked, or Return on the selected one) is told as a selection, after the
+// change it makes.
+void PickByUser(HWND hwnd, CalendarState& state, const SYSTEMTIME& date) {
+  SelectByUser(hwnd, state, date);
+  if (IsWindow(hwnd)) Notify(hwnd, state, MCN_SELECT);
+}
+
+// A calendar that takes no activation (the drop-down of a date picker) leaves the focus where
+// it is.
+bool TakesFocus(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0; }
+
 void OnButtonDown(HWND hwnd, CalendarState& state, POINT point) {
-  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (TakesFocus(hwnd) && GetFocus() != hwnd) SetFocus(hwnd);
   for (const bool next : {false, true}) {
     const RECT arrow = ArrowRect(hwnd, next);
     if (PtInRect(&arrow, point)) {
@@ -131,7 +142,7 @@ void OnButtonDown(HWND hwnd, CalendarState& state, POINT point) {
   for (int i = 0; i < kColumns * kWeeks; ++i) {
     const RECT cell = CellRect(hwnd, i);
     if (PtInRect(&cell, point)) {
-      SelectByUser(hwnd, state, AddDays(first, i));
+      PickByUser(hwnd, state, AddDays(first, i));
       return;
     }
   }
@@ -148,6 +159,7 @@ void OnKeyDown(HWND hwnd, CalendarState& state, WPARAM key) {
     case VK_NEXT: next = AddMonths(state.selected, 1); break;
     case VK_HOME: next.wDay = 1; break;
     case VK_END: next.wDay = static_cast<WORD>(DaysInMonth(next.wYear, next.wMonth)); break;
+    case VK_RETURN: PickByUser(hwnd, state, next); return;
     default: return;
   }
   SelectByUser(hwnd, state, next);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/ui/controls/tests/button_test_parent.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/month_calendar.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/locale.h"
@@ -34,6 +36,7 @@ class DateTimePickerTest : public ::testing::Test {
     setenv("LC_ALL", "en_US.UTF-8", 1);
     parent_.notify_answer = [this](const NMHDR& header) -> LRESULT {
       if (header.code == DTN_DATETIMECHANGE) changes_.push_back(*reinterpret_cast<const NMDATETIMECHANGE*>(&header));
+      if (header.code == DTN_DROPDOWN || header.code == DTN_CLOSEUP) drops_.push_back(header.code);
       return 0;
     };
   }
@@ -59,6 +62,7 @@ class DateTimePickerTest : public ::testing::Test {
   RecordingParent parent_;
   HWND picker_ = nullptr;
   std::vector<NMDATETIMECHANGE> changes_;
+  std::vector<UINT> drops_;  // DTN_DROPDOWN and DTN_CLOSEUP in turn
   std::optional<std::string> saved_lang_;
 };
 
@@ -203,7 +207,7 @@ TEST_F(DateTimePickerTest, FormatsFollowTheStyleTheLocaleAndThePicture) {
 }
 
 TEST_F(DateTimePickerTest, ArrowsStepTheFieldClickedLast) {
-  Make();
+  Make(DTS_UPDOWN);
   RECT client{};
   GetClientRect(picker_, &client);
   // The month field sits right after "31/".
@@ -219,6 +223,75 @@ TEST_F(DateTimePickerTest, ArrowsStepTheFieldClickedLast) {
   null_host::Click(RecordingParent::ScreenPoint(picker_, arrow_x, client.bottom - 4));
   EXPECT_EQ(Text(), L"29/01/2024 10:20:30");
   EXPECT_EQ(changes_.size(), 2u);
+}
+
+// The drop button (or F4, or Alt+Down) shows a month calendar under the field on the picker's
+// day; a day clicked or Return takes that day with the time of day kept, Escape or a click
+// elsewhere closes it leaving the date.
+TEST_F(DateTimePickerTest, TheDropButtonShowsAMonthCalendarThatPicksTheDay) {
+  const auto calendar = [this] { return reinterpret_cast<HWND>(SendMessageW(picker_, DTM_GETMONTHCAL, 0, 0)); };
+  // A click on a calendar cell (week row, weekday column from Monday): the grid of 24 by 16
+  // cells starts 38 pixels down, under the title and the weekday names.
+  const auto clickCell = [&calendar](int row, int column) {
+    null_host::Click(RecordingParent::ScreenPoint(calendar(), 2 + column * 24 + 12, 38 + row * 16 + 8));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> open, act;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"a click on the third week's Thursday", {}, [&] { clickCell(2, 3); }, L"18/01/2024 10:20:30"},
+      {"Right then Return", {}, [] { null_host::PressKey(VK_RIGHT); null_host::PressKey(VK_RETURN); },
+       L"01/02/2024 10:20:30"},
+      {"Page Down then Escape", {}, [] { null_host::PressKey(VK_NEXT); null_host::PressKey(VK_ESCAPE); },
+       L"31/01/2024 10:20:30"},
+      {"a click beside the calendar", {}, [this] { null_host::Click(RecordingParent::ScreenPoint(picker_, 20, -30)); },
+       L"31/01/2024 10:20:30"},
+      {"F4 opens, a click on the next month's first cell", [] { null_host::PressKey(VK_F4); },
+       [&] { clickCell(5, 0); }, L"05/02/2024 10:20:30"},
+      {"Alt+Down opens, F4 closes", [] {
+         null_host::KeyDown(VK_MENU);
+         null_host::PressKey(VK_DOWN);
+         null_host::KeyUp(VK_MENU);
+       }, [] { null_host::PressKey(VK_F4); }, L"31/01/2024 10:20:30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make();
+    SetFocus(picker_);
+    changes_.clear();
+    drops_.clear();
+    RECT client{}, field{}, shown{};
+    GetClientRect(picker_, &client);
+    if (c.open) {
+      c.open();
+    } else {
+      null_host::Click(RecordingParent::ScreenPoint(picker_, client.right - 4, client.bottom / 2));
+    }
+    ASSERT_NE(calendar(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(calendar()));
+    GetWindowRect(picker_, &field);
+    GetWindowRect(calendar(), &shown);
+    EXPECT_EQ(shown.top, field.bottom) << "under the field";
+    EXPECT_EQ(shown.left, field.left);
+    SYSTEMTIME day{};
+    ASSERT_TRUE(SendMessageW(calendar(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day)));
+    EXPECT_EQ(day.wDay, 31);
+    EXPECT_EQ(GetFocus(), picker_) << "the field keeps the keyboard";
+    c.act();
+    null_host::PumpMessages();
+    EXPECT_EQ(calendar(), nullptr) << "closed";
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(changes_.size(), Text() == L"31/01/2024 10:20:30" ? 0u : 1u);
+    EXPECT_EQ(drops_, (std::vector<UINT>{DTN_DROPDOWN, DTN_CLOSEUP}));
+    DestroyWindow(picker_);
+  }
+  // With up-down arrows there is no calendar.
+  Make(DTS_UPDOWN);
+  SetFocus(picker_);
+  null_host::PressKey(VK_F4);
+  EXPECT_EQ(calendar(), nullptr);
 }
 
 }  // namespace

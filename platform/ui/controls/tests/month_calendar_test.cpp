@@ -109,9 +109,13 @@ TEST_F(MonthCalendarTest, ClicksAndKeysSelectDaysAndTellTheParent) {
     ASSERT_FALSE(changes_.empty()) << step.what;
     EXPECT_TRUE(SameDay(changes_.back(), step.year, step.month, step.day)) << step.what;
   }
-  EXPECT_EQ(selects_, static_cast<int>(changes_.size())) << "every change is also a selection";
+  EXPECT_EQ(selects_, 2) << "the two clicked days are picked; the keys only move the selection";
   const size_t told = changes_.size();
   ClickCell(4, 0);  // 25 December is shown in its own week: clicking the selected day is no change
+  EXPECT_EQ(changes_.size(), told);
+  EXPECT_EQ(selects_, 3) << "but it is picked";
+  Key(VK_RETURN);
+  EXPECT_EQ(selects_, 4) << "Return picks the selected day";
   EXPECT_EQ(changes_.size(), told);
 }
 
@@ -124,6 +128,7 @@ TEST_F(MonthCalendarTest, TheArrowsPageByAMonthAndTheTitleNamesIt) {
   ClickAt(POINT{10, 10});
   EXPECT_TRUE(SameDay(Selected(), 2023, 12, 29));
   EXPECT_EQ(changes_.size(), 3u);
+  EXPECT_EQ(selects_, 0) << "paging picks no day";
 }
 
 }  // namespace

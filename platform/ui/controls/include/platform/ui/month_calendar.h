@@ -4,8 +4,9 @@
 // page to the previous and next month, a line of weekday names and the days in weeks starting
 // on Monday, the selected day marked. A click on a day or the keys (Left and Right a day, Up
 // and Down a week, Page Up and Page Down a month, Home and End the month's first and last day)
-// select a day; every change of the selection the user makes is told with MCN_SELCHANGE and
-// then MCN_SELECT; a day set by MCM_SETCURSEL is not.
+// move the selection; every change of the selection the user makes is told with MCN_SELCHANGE,
+// and a day picked (clicked, or Return) then with MCN_SELECT, also when it was selected
+// already; a day set by MCM_SETCURSEL is not told.
 #pragma once
 
 #include "platform/ui/messages.h"

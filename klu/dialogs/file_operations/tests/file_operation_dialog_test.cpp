@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The progress window of a copy on the headless host with the application's texts, read on a
+// clock of the test's own: it can be minimised and has a taskbar button, it stays hidden for
+// the first second, and the speed and the time left appear only once more than two seconds of
+// transfer were sampled, then follow the average of the samples.
+#include "klu/dialogs/file_operations/file_operation_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "klu/tests/dialog_test_host.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr uint64_t kMiB = 1 << 20;
+
+// An operation that runs and reports what the test sets.
+struct RunningCopy : IFileOperationControl {
+  int ButtonAction() const override { return 1; }
+  int State() const override { return 0; }
+  void PressPauseButton() override {}
+  void Cancel() override {}
+  bool Cancelled() const override { return false; }
+  uint64_t BytesDone() const override { return done; }
+  uint64_t BytesTotal() const override { return 12 * kMiB; }
+  uint64_t FileBytesDone() const override { return done; }
+  uint64_t FileBytesSize() const override { return 12 * kMiB; }
+  uint64_t FilesDone() const override { return 0; }
+  uint64_t FilesTotal() const override { return 1; }
+  uint64_t done = 0;
+};
+
+class FileOperationProgressWindow : public DialogTestHost {};
+
+TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsClock) {
+  RunningCopy copy;
+  CFileOperationExDlg::Clock::time_point now{};
+  CFileOperationExDlg window(&copy, false, L"harbour.jpg", L"/photos", [&now] { return now; });
+  ASSERT_TRUE(window.CreateHidden());
+  EXPECT_TRUE(::GetWindowLongPtrW(window.m_hWnd, GWL_STYLE) & WS_MINIMIZEBOX) << "it can be minimised";
+  EXPECT_TRUE(::GetWindowLongPtrW(window.m_hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "with a taskbar button";
+  const auto at = [&](std::chrono::milliseconds time, uint64_t done) {
+    now = CFileOperationExDlg::Clock::time_point(time);
+    copy.done = done;
+    window.Refresh();
+  };
+  const auto text = [&](int id) { return kp::WideToUtf8(ItemText(window.m_hWnd, id)); };
+  struct Step {
+    const char* what;
+    std::chrono::milliseconds time;
+    uint64_t done;
+    bool shown;
+    std::string remaining;  // a part of the line; empty: no line yet
+    std::string elapsed;
+  };
+  const Step steps[] = {
+      {"within the first second", 900ms, kMiB / 2, false, "", "00:00:00"},
+      {"after the first second", 1001ms, kMiB, true, "", "00:00:01"},
+      {"two seconds are no sample yet", 2000ms, 2 * kMiB, true, "", "00:00:02"},
+      {"1 MiB/s over 2.5 s: 9.5 s of 12 MiB left", 2500ms, 5 * kMiB / 2, true, "00:00:09", "00:00:02"},
+      {"within the next window the estimate stands", 4000ms, 6 * kMiB, true, "00:00:09", "00:00:04"},
+      {"2 MiB/s next: the average 1.5 MiB/s, 4.5 MiB left", 5000ms, 15 * kMiB / 2, true, "00:00:03", "00:00:05"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    at(step.time, step.done);
+    EXPECT_EQ(::IsWindowVisible(window.m_hWnd) != FALSE, step.shown);
+    if (step.remaining.empty()) {
+      EXPECT_EQ(text(CFileOperationExDlg::kRemainingId), "");
+      EXPECT_EQ(text(CFileOperationExDlg::kSpeedId), "");
+    } else {
+      EXPECT_NE(text(CFileOperationExDlg::kRemainingId).find(step.remaining), std::string::npos)
+          << text(CFileOperationExDlg::kRemainingId);
+      EXPECT_FALSE(text(CFileOperationExDlg::kSpeedId).empty());
+    }
+    EXPECT_NE(text(CFileOperationExDlg::kElapsedId).find(step.elapsed), std::string::npos)
+        << text(CFileOperationExDlg::kElapsedId);
+  }
+  window.DestroyWindow();
+}
+
+}  // namespace
