@@ -27,8 +27,7 @@ BOOL ExpandDateTokens(wchar_t* path, const SYSTEMTIME& date) {
   const std::wstring text(path);
   std::wstring result;
   size_t start = 0;
-  for (size_t found = text.find(kCounterToken); found != std::wstring::npos;
-       found = text.find(kCounterToken, start)) {
+  for (size_t found = text.find(kCounterToken); found != std::wstring::npos; found = text.find(kCounterToken, start)) {
     result += ExpandPiece(text.substr(start, found - start), date);
     result += kCounterToken;
     start = found + kCounterToken.size();

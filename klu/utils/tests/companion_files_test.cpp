@@ -20,7 +20,8 @@ TEST(CompanionFiles, ARawPhotoTakesItsSideFilesOnceAndAFolderNone) {
     kelvo::test::WriteFileBytes(root / name, "x");
   std::vector<fs::path> list{root / "IMG_1.CR2", root / "IMG_1.wav"};
   CollectCompanionFiles(root / "IMG_1.CR2", &list, nullptr);
-  std::vector<fs::path> expected{root / "IMG_1.CR2", root / "IMG_1.wav", root / "IMG_1.CR2.exifbak", root / "IMG_1.thm"};
+  std::vector<fs::path> expected{root / "IMG_1.CR2", root / "IMG_1.wav", root / "IMG_1.CR2.exifbak",
+                                 root / "IMG_1.thm"};
   std::sort(list.begin() + 2, list.end());
   std::sort(expected.begin() + 2, expected.end());
   EXPECT_EQ(list, expected);
