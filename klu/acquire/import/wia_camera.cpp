@@ -191,6 +191,14 @@ int FindPhotoByName(const CExtListCtrl* list, const std::wstring& stem) {
   return -1;
 }
 
+// The list item made of the camera's file item with that number in the walk; -1 when none is.
+int FindListedItem(const CExtListCtrl* list, int number) {
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    if (list->GetItem(i)->icon == number) return i;
+  }
+  return -1;
+}
+
 // The camera's preview of the item as an image, through a file of its own that is removed at once.
 HIMAGE LoadPreview(Camera* camera, GPContext* context, const std::string& folder, const std::string& name) {
   CameraFile* file = nullptr;
@@ -278,7 +286,13 @@ std::vector<DetectedCamera> CWiaCamera::EnumerateCameras() {
 
 void CWiaCamera::AddCamera(const std::wstring& cameraName, const std::wstring& port) {
   std::lock_guard<std::mutex> hold(addedLock);
-  AddedCameras().push_back({cameraName, port});
+  std::vector<DetectedCamera>& cameras = AddedCameras();
+  for (DetectedCamera& camera : cameras) {
+    if (::wcscasecmp(camera.name.c_str(), cameraName.c_str()) != 0) continue;
+    camera.port = port;
+    return;
+  }
+  cameras.push_back({cameraName, port});
 }
 
 BOOL CWiaCamera::CameraExists(const wchar_t* cameraName) {
@@ -367,7 +381,7 @@ int CWiaCamera::TransferItems(DiskDeviceTransfer* request) {
     const std::wstring wanted = targetFolder + ImportNameWithCase(fileName, request->nameCase);
     if (wanted.size() >= MAX_PATH) return true;
     const bool existed = ::access(kp::WideToUtf8(wanted).c_str(), F_OK) == 0;
-    const int listed = list->FindItemByIcon(number);
+    const int listed = FindListedItem(list, number);
     const bool ticked = listed >= 0 && list->IsItemChecked(listed);
     if ((request->excludeExisting && existed) || !(photo >= 0 || ticked)) return true;
     if (photo < 0 && progress) progress->StepWithTextW(fileName.c_str());

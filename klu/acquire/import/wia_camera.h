@@ -29,7 +29,8 @@ class CWiaCamera {
   // added with AddCamera.
   static std::vector<DetectedCamera> EnumerateCameras();
   // A camera that no port reports by itself, such as a folder browsed as a camera on a
-  // "disk:" port; it counts as connected for the rest of the process.
+  // "disk:" port; it counts as connected for the rest of the process. A camera of that name
+  // added before is replaced.
   static void AddCamera(const std::wstring& name, const std::wstring& port);
   static BOOL CameraExists(const wchar_t* name);
 
