@@ -105,10 +105,12 @@ bool ScanFolder(const std::wstring& folder, bool recursive, const std::function<
   return true;
 }
 
+// The list's convention: the text is the path, which its thumbnails are read from, and the
+// file string the caption, the file name.
 ExtListItem* NewFolderItem(const std::wstring& path, BOOL loadThumbnails) {
-  ExtListItem* item = NewExtListItem(ImportNameOf(path).c_str());
+  ExtListItem* item = NewExtListItem(path.c_str());
   delete item->file;
-  item->file = new CString(path.c_str());
+  item->file = new CString(ImportNameOf(path).c_str());
   item->time = KimInfoGetDateTimeCreatedW(path.c_str());
   item->thumbnailWanted = loadThumbnails ? 1 : 0;
   return item;
@@ -230,9 +232,8 @@ void CDiskDeviceEngine::BuildTransferLists(DiskDeviceTransfer* request, ImportTr
   bool firstDated = true;
   for (int i = 0; i < request->list->GetItemCount(); ++i) {
     if (!request->list->IsItemChecked(i)) continue;
-    const wchar_t* file = request->list->GetItemFile(i);
-    if (file == nullptr || *file == L'\0') continue;
-    const std::wstring path = file;
+    const std::wstring path = request->list->GetItemText(i);
+    if (path.empty()) continue;
     const std::wstring name = ImportNameWithCase(ImportNameOf(path), request->nameCase);
     wchar_t folder[MAX_PATH] = {};
     SafeWcsNCpy(folder, destination.c_str(), MAX_PATH);

@@ -317,8 +317,9 @@ int CWiaCamera::ListItems(HWND owner, CExtListCtrl* list, BOOL loadThumbnails, c
     ExtListItem* entry = NewExtListItem(fileName.c_str());
     entry->icon = number;
     entry->time = FileTimeOfUnixTime(ItemTime(camera.get(), context, folder, item));
-    entry->thumbnailWanted = 1;
+    // The camera's preview is the thumbnail; the name is no path to read one from.
     if (loadThumbnails) entry->thumbnail = LoadPreview(camera.get(), context, folder, item);
+    entry->thumbnailWanted = entry->thumbnail != 0;
     list->AddItem(entry, FALSE, FALSE);
     return true;
   });
