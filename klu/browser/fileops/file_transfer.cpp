@@ -16,8 +16,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "kba/media_side_files.h"
 #include "kba/media_worker.h"
+#include "klu/utils/companion_files.h"
 #include "platform/shell/recycle_bin.h"
 #include "platform/win/errors.h"
 #include "platform/win/file_handles.h"
@@ -246,15 +246,10 @@ void CFileTransfer::AddCompanions(std::vector<fs::path>* sources, std::vector<fs
   const tagKdaSideFileKinds every{TRUE, TRUE, TRUE, TRUE, TRUE};
   const size_t listed = std::min(sources->size(), targets->size());
   for (size_t i = 0; i < listed; ++i) {
-    KdaSideFileList found;
-    KdaCollectSideFiles((*sources)[i].wstring().c_str(), &found, &every);
-    for (const KdaSideFileEntry& entry : found.entries) {
-      const fs::path companion(entry.path);
-      // A companion that is listed itself, or found twice, travels once.
-      if (std::find(sources->begin(), sources->end(), companion) != sources->end()) continue;
-      sources->push_back(companion);
-      targets->push_back((*targets)[i].parent_path() / companion.filename());
-    }
+    const size_t before = sources->size();
+    CollectCompanionFiles((*sources)[i], sources, &every);
+    for (size_t added = before; added < sources->size(); ++added)
+      targets->push_back((*targets)[i].parent_path() / (*sources)[added].filename());
   }
 }
 

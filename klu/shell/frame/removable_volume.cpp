@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main frame's answer to a connected removable volume.
+// The main frame's answer to a connected removable volume: the import of its photos.
+#include <string>
+
+#include "klu/acquire/import/disk_device_dialog.h"
+#include "klu/browser/browser_frame.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
@@ -18,5 +22,13 @@ BOOL CMainFrame::OnRemovableVolume(const wchar_t* root, BOOL switchToManager, BO
   }
   if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
   ::SetForegroundWindow(m_hWnd);
+  // The import starts from the folder the browser shows and, after a transfer, shows the
+  // folder the photos went to.
+  CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
+  wchar_t shown[MAX_PATH] = {};
+  if (browser != nullptr) browser->GetCurrentFolderText(shown, MAX_PATH);
+  std::wstring imported;
+  if (OpenImportDialog(this, root, shown, TRUE, &imported) == IDCANCEL || imported.empty()) return TRUE;
+  if (browser != nullptr) browser->BrowseToPath(imported.c_str());
   return TRUE;
 }

@@ -2,7 +2,7 @@
 // The volume monitor on the headless host: the order of its notifications decides when the
 // import is offered (once per connected volume, never during an open offer), and the media
 // layer's real medium events, replayed from a mount table, bring the Manager of the running
-// application forward when a card is mounted.
+// application forward and open the import of the card when one is mounted.
 #include "klu/shell/app/volume_monitor.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
 #include "kba/thread_calls.h"
+#include "klu/acquire/import/disk_device_dialog.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -137,8 +138,20 @@ class VolumeMonitorInTheApplication : public testing::Test {
     }
   }
 
+  // The offer is the import dialog of the card: once it shows, its source is noted and it is closed.
+  void CloseImportWhenShown() {
+    kp::ui::null_host::WhenIdle([this] {
+      const HWND shown = ::GetActiveWindow();
+      wchar_t text[MAX_PATH] = {};
+      if (::GetDlgItem(shown, CDiskDeviceDlg::kListId)) ::GetDlgItemTextW(shown, CDiskDeviceDlg::kSourceId, text, MAX_PATH);
+      imported_.emplace_back(text);
+      ::SendMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+  }
+
   kp::ui::null_host::Scope host_;
   CKluApp app_;
+  std::vector<std::wstring> imported_;
   fs::path table_;
   KdaNotify* counter_ = nullptr;
   size_t events_ = 0;
@@ -151,6 +164,7 @@ TEST_F(VolumeMonitorInTheApplication, AMountedCardBringsTheManagerForwardOncePer
   ASSERT_TRUE(viewerActive());
 
   // Two volumes in one report: the lowest is the one offered.
+  CloseImportWhenShown();
   Mount(DiscLine(50, "card-b") + DiscLine(51, "card-a"), 2);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
   EXPECT_EQ(std::wstring(app_.GetVolumeMonitor().GetVolumeRoot()), L"/media/kelvo/card-a/");
@@ -162,8 +176,10 @@ TEST_F(VolumeMonitorInTheApplication, AMountedCardBringsTheManagerForwardOncePer
   EXPECT_TRUE(viewerActive());
   Mount("", 3);
   EXPECT_STREQ(app_.GetVolumeMonitor().GetVolumeRoot(), L"");
+  CloseImportWhenShown();
   Mount(DiscLine(53, "card-d"), 1);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  EXPECT_EQ(imported_, (std::vector<std::wstring>{L"/media/kelvo/card-a/", L"/media/kelvo/card-d/"}));
 
   // With the option off a card leaves the tabs alone.
   app_.GetCoordinatorRecord().bDeviceChangeNotify = FALSE;

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The import dialog on the headless host: its settings as defaults, as moved from older
+// versions, as last used and as a preset; the transfer from a card folder; Transfer disabled
+// while source and destination are one folder; and the camera choice without a camera.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/acquire/import/disk_device_camera.h"
+#include "klu/acquire/import/disk_device_dialog.h"
+#include "klu/tests/language_module.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+
+constexpr wchar_t kKey[] = L"Dialogs\\DiskDevice";
+constexpr wchar_t kLastUsed[] = L"Dialogs\\DiskDevice\\LastUsed";
+
+std::wstring RegText(const wchar_t* key, const wchar_t* name) {
+  wchar_t* text = KbaLoadRegStringW(key, name, nullptr, 0);
+  if (!text) return L"(none)";
+  std::wstring value = text;
+  KbaFreeLoadedStringW(text);
+  return value;
+}
+
+void Click(HWND dialog, int id) { ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class ImportDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    KbaSetRegRoot("Software\\KelvoImportDialogTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    card_ = kelvo::test::MakeTempDir("dialog-card");
+    dest_ = kelvo::test::MakeTempDir("dialog-dest");
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:orange", (card_ / name).string()})
+                    .exit_code,
+                0);
+      ASSERT_EQ(kelvo::test::RunProgram(
+                    "/usr/bin/exiftool",
+                    {"-q", "-overwrite_original", "-DateTimeOriginal=2025:08:09 10:11:12", (card_ / name).string()})
+                    .exit_code,
+                0);
+    }
+  }
+  void TearDown() override { KbaDone(); }
+
+  // Runs the dialog; once it is open, `act` looks at it and answers it.
+  static INT_PTR Run(CDialog& dialog, const std::function<void(HWND)>& act) {
+    null_host::WhenIdle([&act] { act(::GetActiveWindow()); });
+    return dialog.DoModal();
+  }
+
+  null_host::Scope host_;
+  const KluLanguageModule texts_;
+  fs::path card_, dest_;
+};
+
+TEST_F(ImportDialog, AFirstImportUsesTheDefaultsAndATransferSavesThemAsLastUsed) {
+  KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", dest_.wstring().c_str(), 0);
+  CDiskDeviceDlg dialog(nullptr, nullptr, card_.wstring().c_str(), nullptr, FALSE);
+  ImportSettings shown;
+  std::wstring status;
+  const INT_PTR result = Run(dialog, [&](HWND window) {
+    shown = dialog.Settings();
+    wchar_t text[128] = {};
+    ::GetDlgItemTextW(window, CDiskDeviceDlg::kStatusId, text, 128);
+    status = text;
+    Click(window, CDiskDeviceDlg::kTransferId);
+  });
+  EXPECT_EQ(result, IDOK) << "the dialog closes after a transfer";
+  EXPECT_TRUE(shown.excludeExistingItems);
+  EXPECT_TRUE(shown.closeAfterTransfer);
+  EXPECT_EQ(shown.subfolderText, L"{Y}-{M}-{D}");
+  EXPECT_EQ(shown.dstSubFolderRadio, kSubfolderByPhotoDate);
+  EXPECT_EQ(status, L"2 of 2 photos ticked");
+  EXPECT_TRUE(fs::exists(dest_ / "2025-08-09" / "IMG_0001.JPG"));
+  EXPECT_TRUE(fs::exists(dest_ / "2025-08-09" / "IMG_0002.JPG"));
+  EXPECT_EQ(fs::path(dialog.GetReportedFolder()), dest_ / "2025-08-09/");
+  EXPECT_EQ(RegText(kLastUsed, L"SrcFolder"), card_.wstring());
+  EXPECT_EQ(RegText(kLastUsed, L"DstFolder"), dest_.wstring());
+  EXPECT_EQ(RegText(kLastUsed, L"SubfolderText"), L"{Y}-{M}-{D}");
+  EXPECT_EQ(KbaLoadRegIntW(kLastUsed, L"ExcludeExistingItems", -1, 0, 0, 0), 1);
+}
+
+TEST_F(ImportDialog, SettingsOfOlderVersionsMoveIntoTheLastUsedKeyAndAPresetApplies) {
+  // Older versions kept the values directly under the dialog's key.
+  KbaSaveRegBOOLW(kKey, L"TransformByExif", TRUE, 0);
+  KbaSaveRegStringW(kKey, L"SubfolderText", L"{Y}/{M}", 0);
+  KbaSaveRegIntW(kKey, L"DeviceFilenameConv", 2, 0);
+  // A preset as the preset store keeps it.
+  KbaSaveRegIntW(L"Dialogs\\DiskDevice\\Manager", L"count", 1, 0);
+  KbaSaveRegIntW(L"Dialogs\\DiskDevice\\Manager", L"unique", 1, 0);
+  KbaSaveRegStringW(L"Dialogs\\DiskDevice\\Manager\\0", L"name", L"Signed", 0);
+  KbaSaveRegStringW(L"Dialogs\\DiskDevice\\Manager\\0", L"keyName", L"Preset0", 0);
+  KbaSaveRegBOOLW(L"Dialogs\\DiskDevice\\Preset0", L"Author", TRUE, 0);
+  KbaSaveRegStringW(L"Dialogs\\DiskDevice\\Preset0", L"AuthorText", L"Ana", 0);
+  KbaSaveRegIntW(L"Dialogs\\DiskDevice\\Preset0", L"DstSubFolderRadio", 0, 0);
+
+  CDiskDeviceDlg dialog(nullptr, nullptr, card_.wstring().c_str(), dest_.wstring().c_str(), FALSE);
+  ImportSettings migrated, preset;
+  int selectedAfterChange = 0;
+  std::wstring subfolderLabel;
+  Run(dialog, [&](HWND window) {
+    migrated = dialog.Settings();
+    const HWND presets = ::GetDlgItem(window, CDiskDeviceDlg::kPresetsId);
+    const LRESULT index =
+        ::SendMessageW(presets, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Signed"));
+    ::SendMessageW(presets, CB_SETCURSEL, index, 0);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(CDiskDeviceDlg::kPresetsId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(presets));
+    preset = dialog.Settings();
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(window, CDiskDeviceDlg::kSubfolderLabelId, text, 64);
+    subfolderLabel = text;
+    // A changed setting leaves no preset chosen.
+    ::SendMessageW(::GetDlgItem(window, CDiskDeviceDlg::kNotifyId), BM_SETCHECK, BST_CHECKED, 0);
+    Click(window, CDiskDeviceDlg::kNotifyId);
+    selectedAfterChange = static_cast<int>(::SendMessageW(presets, CB_GETCURSEL, 0, 0));
+    Click(window, IDCANCEL);
+  });
+  EXPECT_TRUE(migrated.transformByExif);
+  EXPECT_EQ(migrated.subfolderText, L"{Y}/{M}");
+  EXPECT_EQ(migrated.deviceFilenameConv, kUpperNameCase);
+  EXPECT_EQ(RegText(kKey, L"SubfolderText"), L"(none)");
+  EXPECT_EQ(RegText(kLastUsed, L"SubfolderText"), L"{Y}/{M}");
+  EXPECT_TRUE(preset.author);
+  EXPECT_EQ(preset.authorText, L"Ana");
+  EXPECT_EQ(preset.dstSubFolderRadio, kNoSubfolder);
+  EXPECT_FALSE(preset.transformByExif) << "what the preset lacks takes its default";
+  EXPECT_EQ(subfolderLabel, L"");
+  EXPECT_EQ(selectedAfterChange, -1);
+}
+
+TEST_F(ImportDialog, TransferStaysDisabledWhileSourceAndDestinationAreOneFolder) {
+  std::wstring upper = card_.wstring();
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+  struct Case {
+    std::wstring destination;
+    BOOL enabled;
+  } const cases[] = {{card_.wstring(), FALSE}, {dest_.wstring(), TRUE}};
+  for (const Case& c : cases) {
+    KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", c.destination.c_str(), 0);
+    CDiskDeviceDlg dialog(nullptr, nullptr, card_.wstring().c_str(), nullptr, FALSE);
+    BOOL enabled = -1;
+    Run(dialog, [&](HWND window) {
+      enabled = ::IsWindowEnabled(::GetDlgItem(window, CDiskDeviceDlg::kTransferId));
+      Click(window, IDCANCEL);
+    });
+    EXPECT_EQ(enabled, c.enabled) << c.destination;
+  }
+}
+
+TEST_F(ImportDialog, WithoutACameraTheCameraChoiceSaysSoAndCannotBeConfirmed) {
+  CDiskDeviceEngine engine;
+  CDiskDeviceCamera dialog(nullptr, &engine);
+  std::wstring entry;
+  int count = 0;
+  BOOL okEnabled = TRUE;
+  Run(dialog, [&](HWND window) {
+    const HWND cameras = ::GetDlgItem(window, CDiskDeviceCamera::kCamerasId);
+    count = static_cast<int>(::SendMessageW(cameras, CB_GETCOUNT, 0, 0));
+    wchar_t text[128] = {};
+    ::SendMessageW(cameras, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    entry = text;
+    okEnabled = ::IsWindowEnabled(::GetDlgItem(window, IDOK));
+    Click(window, IDCANCEL);
+  });
+  wchar_t expected[128] = {};
+  LoadStringW(AfxGetResourceHandle(), CDiskDeviceCamera::kNoCameraText, expected, 128);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(entry, expected);
+  EXPECT_STREQ(expected, L"No camera is connected");
+  EXPECT_FALSE(okEnabled);
+}
+
+}  // namespace
