@@ -162,6 +162,8 @@ void CCustomizeKeyboardPg::Assign() {
   FillKeyList();
   m_hotKey.SetHotKey(0, 0);
   UpdateControls();
+  // Assign goes grey with the field emptied: the field keeps the focus for the next key.
+  m_hotKey.SetFocus();
 }
 
 void CCustomizeKeyboardPg::Remove() {

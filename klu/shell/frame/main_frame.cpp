@@ -541,6 +541,11 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
       static_cast<CCmdUI*>(pExtra)->Enable(workspaces::GetCount() > 0);
       return TRUE;
     }
+    // One customize sheet at a time.
+    if (nID == kCustomizeCommand) {
+      static_cast<CCmdUI*>(pExtra)->Enable(!IsCustomizeSheetOpen());
+      return TRUE;
+    }
     // Commands the frame always carries out, which no message-map entry names: the framework
     // would grey them.
     if (nID == kCloseCommand || nID == kDefaultSettingsCommand || nID == kImportSettingsCommand ||

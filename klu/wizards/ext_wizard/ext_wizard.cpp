@@ -40,17 +40,17 @@ void CExtWizard::CreatePresetControls() {
     x += width + 4;
   };
   m_presetLabel.Create(LoadText(kPresetLabelText).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE,
-                       RECT{x, row.top, x + 44, row.bottom}, this, kPresetLabelId);
-  place(m_presetLabel, 44);
+                       RECT{x, row.top, x + 36, row.bottom}, this, kPresetLabelId);
+  place(m_presetLabel, 36);
   m_presetCombo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                       RECT{x, row.top, x + 130, row.top + 200}, this, kPresetComboId);
-  place(m_presetCombo, 130);
+                       RECT{x, row.top, x + 110, row.top + 200}, this, kPresetComboId);
+  place(m_presetCombo, 110);
   m_presetSave.Create(LoadText(kPresetSaveText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                      RECT{x, row.top, x + 56, row.top + height}, this, kPresetSaveId);
-  place(m_presetSave, 56);
+                      RECT{x, row.top, x + 52, row.top + height}, this, kPresetSaveId);
+  place(m_presetSave, 52);
   m_presetDelete.Create(LoadText(kPresetDeleteText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                        RECT{x, row.top, x + 56, row.top + height}, this, kPresetDeleteId);
-  place(m_presetDelete, 56);
+                        RECT{x, row.top, x + 52, row.top + height}, this, kPresetDeleteId);
+  place(m_presetDelete, 52);
 }
 
 CExtPropertyPage* CExtWizard::GetActiveExtPage() const { return dynamic_cast<CExtPropertyPage*>(GetActivePage()); }

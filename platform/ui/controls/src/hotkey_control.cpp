@@ -35,11 +35,12 @@ WORD CombinationBit(BYTE modifiers) {
   return kBits[modifiers & (HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_ALT)];
 }
 
-BYTE ModifiersHeld() {
+// A system key's message says itself whether Alt is held (bit 29 of lParam).
+BYTE ModifiersHeld(LPARAM keyData) {
   BYTE modifiers = 0;
   if (GetKeyState(VK_SHIFT) < 0) modifiers |= HOTKEYF_SHIFT;
   if (GetKeyState(VK_CONTROL) < 0) modifiers |= HOTKEYF_CONTROL;
-  if (GetKeyState(VK_MENU) < 0) modifiers |= HOTKEYF_ALT;
+  if (GetKeyState(VK_MENU) < 0 || (keyData & (1 << 29))) modifiers |= HOTKEYF_ALT;
   return modifiers;
 }
 
@@ -91,9 +92,9 @@ void Changed(HWND hwnd) {
   SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), EN_CHANGE), reinterpret_cast<LPARAM>(hwnd));
 }
 
-void TakeKey(HWND hwnd, HotKeyState& state, WPARAM key) {
+void TakeKey(HWND hwnd, HotKeyState& state, WPARAM key, LPARAM keyData) {
   if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return;
-  BYTE modifiers = ModifiersHeld();
+  BYTE modifiers = ModifiersHeld(keyData);
   if (state.forbidden & CombinationBit(modifiers)) modifiers = state.replacement;
   state.key = static_cast<BYTE>(key);
   state.modifiers = modifiers;
@@ -116,7 +117,7 @@ LRESULT HandleHotKey(HWND hwnd, HotKeyState& state, UINT message, WPARAM wParam,
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      TakeKey(hwnd, state, wParam);
+      TakeKey(hwnd, state, wParam, message == WM_SYSKEYDOWN ? lParam : 0);
       return 0;
     case WM_CHAR:
     case WM_SYSCHAR:
