@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "klu/controls/menus/ext_menu.h"
+#include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/viewer/viewer_bar_routing.h"
@@ -161,8 +162,8 @@ HMENU CViewerReBar::LoadContextMenu(HMENU* root) const {
   *root = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kContextMenu));
   const HMENU menu = *root != nullptr ? ::GetSubMenu(*root, 0) : nullptr;
   if (menu == nullptr) return nullptr;
-  // The customization sheet is not part of this build: its item shows, greyed.
-  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | MF_GRAYED);
+  // One customize sheet at a time: its item is grey while one is open.
+  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | (IsCustomizeSheetOpen() ? MF_GRAYED : MF_ENABLED));
   ::CheckMenuItem(menu, kMainBarCommand, MF_BYCOMMAND | (IsBandShown(kMainBand) ? MF_CHECKED : MF_UNCHECKED));
   ::CheckMenuItem(menu, kAttributesBarCommand,
                   MF_BYCOMMAND | (IsBandShown(kAttributesBand) ? MF_CHECKED : MF_UNCHECKED));
@@ -174,6 +175,10 @@ void CViewerReBar::OnContextCommand(UINT command) {
   if (command == kMainBarCommand) theToolBarLayouts.SetVisible(kMainLayout, IsBandShown(kMainBand) ? FALSE : TRUE);
   if (command == kAttributesBarCommand) {
     theToolBarLayouts.SetVisible(kAttributesLayout, IsBandShown(kAttributesBand) ? FALSE : TRUE);
+  }
+  if (command == kCustomizeCommand) {
+    CCustomizeUISheet sheet(this, CCustomizeUISheet::kToolBarPage, kMainLayout);
+    sheet.DoModal();
   }
 }
 

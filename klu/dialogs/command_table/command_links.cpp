@@ -57,3 +57,8 @@ int GetHelpCommandForDialog(int dialog) {
   }
   return 0;
 }
+
+int HelpTopicFromId(int id) {
+  const int command = GetHelpCommandForDialog(id);
+  return HelpTopicFromCommand(command != 0 ? command : id);
+}

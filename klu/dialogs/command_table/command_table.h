@@ -140,3 +140,6 @@ uint32_t GetModifierState();
 bool OpenLinkUrl(HWND window, const wchar_t* link);
 // The command whose help topic belongs to a dialog template, 0 when none.
 int GetHelpCommandForDialog(int dialog);
+// The help topic of a dialog template or of a command: the topic of the dialog's help
+// command, else of the identifier taken as a command; 0 when there is none.
+int HelpTopicFromId(int id);

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The customize sheet with its menu, keyboard and tool bar pages, run modally. While it exists
-// the application's customizing flag (kept in its options record) is set, which greys the
-// customize items of the rebars' menus; a second sheet opened meanwhile ends at once with IDCANCEL and leaves the flag to the
-// first.
+// The customize sheet with its menu, keyboard and tool bar pages, run modally. The pages
+// change the command table and the tool-bar layouts as the user works; Cancel makes each
+// page that was shown put back what it started with. Each page keeps presets of its own,
+// which the sheet's preset controls show for the active page. While the sheet exists the
+// application's customizing flag (kept in its options record) is set, which greys the
+// customize items of the rebars' menus; a second sheet opened meanwhile ends at once with
+// IDCANCEL and leaves the flag to the first.
 #pragma once
 
-#include "platform/ui/afx/afxsheet.h"
+#include "klu/dialogs/customize/customize_keyboard_page.h"
+#include "klu/dialogs/customize/customize_menu_page.h"
+#include "klu/dialogs/customize/customize_toolbar_page.h"
+#include "klu/wizards/ext_wizard/ext_wizard.h"
 
-class CCustomizeUISheet : public CPropertySheet {
+class CCustomizeUISheet : public CExtWizard {
  public:
   // The pages in their order.
   static constexpr UINT kMenuPage = 0;
@@ -21,10 +27,18 @@ class CCustomizeUISheet : public CPropertySheet {
   int GetToolBar() const { return m_nToolBar; }
   BOOL OnInitDialog() override;
 
+  CCustomizeMenuPg& MenuPage() { return m_menuPage; }
+  CCustomizeKeyboardPg& KeyboardPage() { return m_keyboardPage; }
+  CCustomizeToolbarPg& ToolBarPage() { return m_toolBarPage; }
+
+ protected:
+  // A tab change shows the presets of the page that became active.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
  private:
-  CPropertyPage m_menuPage;
-  CPropertyPage m_keyboardPage;
-  CPropertyPage m_toolBarPage;
+  CCustomizeMenuPg m_menuPage;
+  CCustomizeKeyboardPg m_keyboardPage;
+  CCustomizeToolbarPg m_toolBarPage;
   int m_nToolBar;
   // Another sheet was open when this one was made.
   BOOL m_bOtherOpen;

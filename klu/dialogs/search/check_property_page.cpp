@@ -2,6 +2,8 @@
 #include "klu/dialogs/search/check_property_page.h"
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/app/help_topics.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -45,6 +47,12 @@ void CCheckPropertyPage::SetChecked(int state, int updateTab) {
 
 LRESULT CCheckPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCheckChangedMessage) SetChecked(static_cast<int>(wParam), 0);
+  // The help of the page's own template.
+  if (message == WM_HELP) {
+    const auto templateId = static_cast<int>(reinterpret_cast<uintptr_t>(m_psp.pszTemplate));
+    ShowHelpTopic(this, static_cast<UINT>(HelpTopicFromId(templateId)), m_hWnd);
+    return 0;
+  }
   return CPropertyPage::WindowProc(message, wParam, lParam);
 }
 

@@ -11,6 +11,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/editor/calibration_dialog.h"
 #include "klu/editor/filter_preset_dialogs.h"
 #include "klu/editor/editor_frame.h"
@@ -513,6 +514,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kSupportCommand:
       ShowSupportDialog();
       return TRUE;
+    case kCustomizeCommand: {
+      CCustomizeUISheet sheet(this, CCustomizeUISheet::kMenuPage, 0);
+      sheet.DoModal();
+      return TRUE;
+    }
     case kToggleTreeModeCommand:
       if (CKluNavigator* navigator = theModuleTabSet.GetNavigator()) navigator->ToggleTreeMode();
       return TRUE;
@@ -533,6 +539,11 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
   if (nCode == CN_UPDATE_COMMAND_UI && pHandlerInfo == nullptr) {
     if (nID == workspaces::kDeleteCommand) {
       static_cast<CCmdUI*>(pExtra)->Enable(workspaces::GetCount() > 0);
+      return TRUE;
+    }
+    // One customize sheet at a time.
+    if (nID == kCustomizeCommand) {
+      static_cast<CCmdUI*>(pExtra)->Enable(!IsCustomizeSheetOpen());
       return TRUE;
     }
     // Commands the frame always carries out, which no message-map entry names: the framework

@@ -16,6 +16,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/controls/values/color_label_ctrl.h"
+#include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -401,9 +402,8 @@ TEST_F(ViewerBarsTest, TheContextMenuMarksAndSwitchesTheBands) {
     EXPECT_EQ(::GetMenuState(menu, CViewerReBar::kMainBarCommand, MF_BYCOMMAND) & MF_CHECKED, c.checkedMain);
     EXPECT_EQ(::GetMenuState(menu, CViewerReBar::kAttributesBarCommand, MF_BYCOMMAND) & MF_CHECKED,
               c.checkedAttributes);
-    // No customization sheet in this build: its command stays grey.
-    EXPECT_EQ(::GetMenuState(menu, CViewerReBar::kCustomizeCommand, MF_BYCOMMAND) & MF_GRAYED,
-              static_cast<UINT>(MF_GRAYED));
+    // No customize sheet is open: its command is offered.
+    EXPECT_EQ(::GetMenuState(menu, CViewerReBar::kCustomizeCommand, MF_BYCOMMAND) & MF_GRAYED, 0u);
     ::DestroyMenu(root);
   }
 
@@ -422,6 +422,35 @@ TEST_F(ViewerBarsTest, TheContextMenuMarksAndSwitchesTheBands) {
   // Other layouts are not the viewer's.
   rebar.ShowBand(2, FALSE);
   EXPECT_TRUE(rebar.IsBandShown(CViewerReBar::kMainBand));
+}
+
+// The customize choice opens the sheet on the tool bar page with the viewer's bar; while it
+// is open the choice is grey.
+TEST_F(ViewerBarsTest, TheCustomizeChoiceOpensTheSheetOnTheViewersBar) {
+  CKluCoordinator coordinator;
+  SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
+  CViewerReBar rebar;
+  MakeRebar(rebar);
+  int page = -1;
+  int bar = -1;
+  UINT greyWhileOpen = 0;
+  null_host::WhenIdle([&] {
+    const HWND window = ::FindWindowExW(nullptr, nullptr, nullptr, L"Customize");
+    auto* sheet = dynamic_cast<CCustomizeUISheet*>(CWnd::FromHandlePermanent(window));
+    ASSERT_NE(sheet, nullptr);
+    page = sheet->GetActiveIndex();
+    bar = sheet->ToolBarPage().GetToolbar();
+    HMENU root = nullptr;
+    const HMENU menu = rebar.LoadContextMenu(&root);
+    greyWhileOpen = ::GetMenuState(menu, CViewerReBar::kCustomizeCommand, MF_BYCOMMAND) & MF_GRAYED;
+    ::DestroyMenu(root);
+    sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  rebar.OnContextCommand(CViewerReBar::kCustomizeCommand);
+  EXPECT_EQ(page, static_cast<int>(CCustomizeUISheet::kToolBarPage));
+  EXPECT_EQ(bar, CViewerReBar::kMainLayout);
+  EXPECT_EQ(greyWhileOpen, static_cast<UINT>(MF_GRAYED));
+  SetShellObjects({});
 }
 
 TEST_F(ViewerBarsTest, ABarSwitchedInTheMenuFollowsInEveryOpenViewer) {

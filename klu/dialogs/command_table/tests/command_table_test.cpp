@@ -674,4 +674,13 @@ TEST(DialogHelp, TemplatesNameTheCommandOfTheirTopic) {
   for (const auto& [dialog, command] : cases) EXPECT_EQ(command, GetHelpCommandForDialog(dialog)) << dialog;
 }
 
+// A dialog takes the topic of its help command, a command its own; the search sheet's pages
+// (3378 to 3387) share the search command's.
+TEST(DialogHelp, IdentifiersNameTheTopicOfTheirDialogOrCommand) {
+  EXPECT_NE(HelpTopicFromCommand(10028), 0);
+  const std::pair<int, int> cases[] = {{3380, HelpTopicFromCommand(10028)}, {3000, HelpTopicFromCommand(10517)},
+                                       {10386, HelpTopicFromCommand(10386)}, {2999, 0}, {0, 0}};
+  for (const auto& [id, topic] : cases) EXPECT_EQ(HelpTopicFromId(id), topic) << id;
+}
+
 }  // namespace

@@ -217,6 +217,33 @@ TEST_F(SearchSheetTest, ResetBringsTheNameAndTheSubfolderBoxBack) {
       << "without a folder of its own the sheet searches the default place, which Reset leaves";
 }
 
+// Help on a page opens its template's topic; this system has no help files, so the notice
+// that no help can be shown comes up, owned by the page.
+TEST_F(SearchSheetTest, HelpOnAPageAnswersWithTheNoHelpNotice) {
+  KluSearchLocations locations;
+  HWND page = nullptr;
+  HWND owner = nullptr;
+  HWND sheetWindow = nullptr;
+  null_host::WhenIdle([&] {
+    const HWND sheet = ::GetActiveWindow();
+    sheetWindow = sheet;
+    page = SheetPageWith(sheet, CSearchFilePage::kPatternId);
+    null_host::WhenIdle([&] {
+      const HWND notice = ::GetActiveWindow();
+      owner = ::GetWindow(notice, GW_OWNER);
+      ::PostMessageW(notice, WM_COMMAND, IDOK, 0);
+      null_host::WhenIdle([sheet] { ::SendDlgItemMessageW(sheet, IDCANCEL, BM_CLICK, 0, 0); });
+    });
+    HELPINFO help{};
+    help.cbSize = sizeof(help);
+    EXPECT_EQ(::SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&help)), 0);
+  });
+  CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), &locations, nullptr, 0);
+  sheet.DoModal();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(owner, sheetWindow) << "the notice is the page's, and so its sheet's";
+}
+
 // Without a folder of the sheet's own that the chooser can show, the page offers the one folder
 // a search result was made from, else the default place: the pictures folder as xdg-user-dir
 // names it, else the home folder.

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/src/combobox_control.h"
 #include "platform/ui/controls/src/common_control_classes.h"
 #include "platform/ui/controls/src/control_classes_b.h"
+#include "platform/ui/controls/src/hotkey_control_class.h"
 #include "platform/ui/controls/src/progress_control_class.h"
 #include "platform/ui/controls/src/scrollbar_control_class.h"
 #include "platform/ui/controls/src/static_control_class.h"
@@ -37,7 +38,8 @@ BOOL RegisterStandardControlClasses() {
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
         RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
         RegisterRebarClass() && RegisterListViewClass() && RegisterTreeViewClass() &&
-        RegisterTabControlClass() && RegisterDateTimePickerClass() && RegisterMonthCalendarClass();
+        RegisterTabControlClass() && RegisterDateTimePickerClass() && RegisterMonthCalendarClass() &&
+        RegisterHotKeyClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
