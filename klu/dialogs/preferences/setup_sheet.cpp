@@ -218,10 +218,12 @@ LRESULT CSetupSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == ID_APPLY_NOW)) {
-    // The base hands OK and Apply to every page whose window exists, then the options follow.
+    // The base hands OK and Apply to every page whose window exists, then the options follow:
+    // after Apply at once, after OK when the ended sheet goes (applying may dispatch pending
+    // messages, which must not swallow the end of the sheet's modal loop).
     WaitCursor wait;
     const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
-    ApplyOptions();
+    if (LOWORD(wParam) == ID_APPLY_NOW) ApplyOptions();
     return result;
   }
   if (message == WM_DESTROY) {

@@ -91,6 +91,16 @@ class SheetFixture : public testing::Test {
     ::SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0);
     ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
   }
+  // Answers the next message box with the button, keeping its text.
+  static void AnswerNextBox(int button, std::wstring* text) {
+    host::WhenIdle([button, text] {
+      const HWND box = ::GetActiveWindow();
+      wchar_t line[512] = {};
+      ::GetDlgItemTextW(box, 0xFFFF, line, 512);
+      *text = line;
+      ::PostMessageW(box, WM_COMMAND, button, 0);
+    });
+  }
   static int Stored(const wchar_t* key, const wchar_t* value) { return KbaLoadRegIntW(key, value, -1, INT_MIN, INT_MAX, 0); }
 
   host::Scope host_;
