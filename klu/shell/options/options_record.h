@@ -362,6 +362,30 @@ class CKluCoordinator {
   int GetBrowserToolTipDelay() const { return nBrowserToolTipDelay; }
   BOOL GetBrowserToolTipNoFade() const { return bBrowserToolTipNoFade; }
 
+  // Switches of the general, miscellaneous and advanced preference pages that mark nothing.
+  int GetDefaultJPEGQuality() const { return nDefaultJPEGQuality; }
+  void SetDefaultJPEGQuality(int value) { nDefaultJPEGQuality = std::clamp(value, 1, 100); }
+  BOOL GetTransformTrim() const { return bTransformTrim; }
+  void SetTransformTrim(BOOL value) { bTransformTrim = value; }
+  BOOL GetDeviceChangeNotify() const { return bDeviceChangeNotify; }
+  void SetDeviceChangeNotify(BOOL value) { bDeviceChangeNotify = value; }
+  BOOL GetFileOperationClearRO() const { return bFileOperationClearRO; }
+  void SetFileOperationClearRO(BOOL value) { bFileOperationClearRO = value; }
+  BOOL GetFileOperationBeep() const { return bFileOperationBeep; }
+  void SetFileOperationBeep(BOOL value) { bFileOperationBeep = value; }
+  BOOL GetTransferAuxFiles() const { return bTransferAuxFiles; }
+  void SetTransferAuxFiles(BOOL value) { bTransferAuxFiles = value; }
+  BOOL GetIgnoreSymbolicLinks() const { return bIgnoreSymbolicLinks; }
+  void SetIgnoreSymbolicLinks(BOOL value) { bIgnoreSymbolicLinks = value; }
+  BOOL GetFSPreview() const { return bFSPreview; }
+  void SetFSPreview(BOOL value) { bFSPreview = value; }
+  BOOL GetFixAsymRes() const { return bFixAsymRes; }
+  void SetFixAsymRes(BOOL value) { bFixAsymRes = value; }
+  BOOL GetRenameQuickHint() const { return bRenameQuickHint; }
+  void SetRenameQuickHint(BOOL value) { bRenameQuickHint = value; }
+  void SetOpenGlSupport(BOOL value) { bOpenGlSupport = value ? 1 : 0; }
+  void SetOpenGl10BitColorSupport(BOOL value) { bOpenGl10BitColorSupport = value ? 1 : 0; }
+
   // ---- Preferences\Formats ----
   BOOL GetEnableHilite() const { return bEnableHilite; }
   void SetEnableHilite(BOOL value) { OnChangeFlag(bEnableHilite, value, OC_HILITE); }
@@ -503,6 +527,7 @@ class CKluCoordinator {
   BOOL GetEditorContextMenu() const { return bEditorContextMenu; }
   BOOL GetEditorMouseWheel() const { return bEditorMouseWheel; }
   void SetEditorContextMenu(BOOL value) { bEditorContextMenu = value; }
+  void SetEditorMouseWheel(BOOL value) { bEditorMouseWheel = value; }
   int GetEditorCropDarkenAlpha() const { return nEditorCropDarkenAlpha; }
   void SetEditorCropDarkenAlpha(int value) { nEditorCropDarkenAlpha = std::clamp(value, 0, 255); }
   int GetTranspGrid() const { return nTranspGrid; }
