@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/win/export.h"
 
@@ -18,7 +19,8 @@ struct TreeContent {
   uint64_t bytes = 0;  // as TreeFileBytes counts them
   uint64_t files = 0;  // the entries that are not folders, links included
 };
-// Both in one walk.
-KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path);
+// Both in one walk; `examined` (when given) hears each folder as the walk enters it.
+KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path,
+                                        const std::function<void(const std::filesystem::path&)>& examined = {});
 
 }  // namespace kp
