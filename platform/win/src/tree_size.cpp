@@ -24,6 +24,8 @@ TreeContent TreeContentOf(const fs::path& path, const std::function<void(const f
   return content;
 }
 
+TreeContent TreeContentOf(const fs::path& path) { return TreeContentOf(path, nullptr); }
+
 uint64_t TreeFileBytes(const fs::path& path) { return TreeContentOf(path).bytes; }
 
 }  // namespace kp

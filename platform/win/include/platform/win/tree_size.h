@@ -19,8 +19,10 @@ struct TreeContent {
   uint64_t bytes = 0;  // as TreeFileBytes counts them
   uint64_t files = 0;  // the entries that are not folders, links included
 };
-// Both in one walk; `examined` (when given) hears each folder as the walk enters it.
+// Both in one walk.
+KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path);
+// The same, `examined` (when given) hearing each folder as the walk enters it.
 KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path,
-                                        const std::function<void(const std::filesystem::path&)>& examined = {});
+                                        const std::function<void(const std::filesystem::path&)>& examined);
 
 }  // namespace kp
