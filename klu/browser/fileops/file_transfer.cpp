@@ -268,7 +268,7 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
       bytes.emplace_back();
       files_ += S_ISDIR(source.st_mode) ? 0 : 1;
     } else {
-      const kp::TreeContent content = kp::TreeContentOf(sources[i]);
+      const kp::TreeContent content = kp::TreeContentOf(sources[i], examineStep_);
       total_ += *bytes.emplace_back(content.bytes);
       files_ += content.files;
     }

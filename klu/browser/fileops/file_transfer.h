@@ -115,6 +115,9 @@ class CFileTransfer {
   // many: once the sources are counted and after each file.
   using CountStep = std::function<void(uint64_t filesDone, uint64_t files)>;
   void SetCountStep(CountStep step) { countStep_ = std::move(step); }
+  // Each folder the transfer enters while it measures the sources, before it copies.
+  using ExamineStep = std::function<void(const std::filesystem::path& folder)>;
+  void SetExamineStep(ExamineStep step) { examineStep_ = std::move(step); }
   // Told the bytes done of the file being copied and its size, before each step.
   using FileStep = std::function<void(uint64_t done, uint64_t size)>;
   void SetFileStep(FileStep step) { fileStep_ = std::move(step); }
@@ -195,6 +198,7 @@ class CFileTransfer {
   Step step_;
   FileStep fileStep_;
   CountStep countStep_;
+  ExamineStep examineStep_;
   uint64_t done_ = 0, total_ = 0, filesDone_ = 0, files_ = 0;
   bool aborted_ = false;
   TakenNameQuestion ask_;

@@ -244,6 +244,7 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
   if (progress) {
     transfer.SetFileStep([progress](uint64_t done, uint64_t size) { progress->StepFile(done, size); });
     transfer.SetCountStep([progress](uint64_t done, uint64_t files) { progress->CountFiles(done, files); });
+    transfer.SetExamineStep([progress](const fs::path& folder) { progress->Examined(folder); });
   }
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
@@ -345,6 +346,10 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   }
   if (window) {
     progress.SetProgressWindow(window->m_hWnd);
+    progress.SetExamine([&window](const fs::path& folder) {
+      window->ShowExamined(folder.wstring());
+      PumpThreadMessages(nullptr, 0, 0);
+    });
     progress.SetPump([&window] {
       window->Refresh();
       PumpThreadMessages(nullptr, 0, 0);
@@ -361,6 +366,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   progress.Finish();
   if (window) {
     progress.SetPump(nullptr);
+    progress.SetExamine(nullptr);
     progress.SetProgressWindow(nullptr);
     window->DestroyWindow();
     window.reset();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +37,12 @@ class CFileOperationProgress : public IFileOperationControl {
   // Called at every step and every 20 ms while the operation waits (the progress window's
   // refresh and its thread's messages); the steps then wait by polling.
   void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
+  // Told each folder the operation examines while it measures its sources.
+  using Examine = std::function<void(const std::filesystem::path& folder)>;
+  void SetExamine(Examine examine) { examine_ = std::move(examine); }
+  void Examined(const std::filesystem::path& folder) {
+    if (examine_) examine_(folder);
+  }
   // Leaves the scheduler; the next waiting operation runs.
   void Finish();
   bool Finished() const { return finished_; }
@@ -61,6 +68,7 @@ class CFileOperationProgress : public IFileOperationControl {
 
  private:
   std::function<void()> pump_;
+  Examine examine_;
   std::atomic<HWND> window_{nullptr};
   CFileOperationCookieImpl* cookie_;
   int index_ = -1;

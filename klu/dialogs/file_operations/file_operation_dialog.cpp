@@ -14,6 +14,7 @@ namespace {
 
 constexpr auto kShowAfter = std::chrono::milliseconds(1000);
 constexpr auto kSpeedWindow = std::chrono::milliseconds(2000);
+constexpr auto kExaminedEvery = std::chrono::milliseconds(50);
 constexpr uint64_t kSmallFile = 64000;  // bytes up to which a file's own bar is not followed
 
 enum : UINT {
@@ -112,6 +113,15 @@ void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
   if (shownSpeed_ == 0) return;
   const uint64_t total = control_->BytesTotal(), left = total > done ? total - done : 0;
   SetItemText(kRemainingId, LoadTextFilled(IDS_REMAINING, {Duration(std::chrono::seconds(left / shownSpeed_))}));
+}
+
+void CFileOperationExDlg::ShowExamined(const std::wstring& folder) {
+  if (!m_hWnd) return;
+  const Clock::time_point now = now_();
+  if (examining_ && now - examinedShown_ <= kExaminedEvery) return;
+  examining_ = true;
+  examinedShown_ = now;
+  SetItemText(kMainTextId, LoadText(IDS_PREPARING) + L"\n\n" + folder);
 }
 
 void CFileOperationExDlg::Refresh(bool showNow) {

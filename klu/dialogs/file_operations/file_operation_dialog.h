@@ -59,6 +59,8 @@ class CFileOperationExDlg : public CDialog {
   // Brings the texts, the bar, the caption and the pause button up to date, and shows the
   // window once the operation has run for a second (or at once when asked).
   void Refresh(bool showNow = false);
+  // While the sources are measured: the folder being examined, shown at most every 50 ms.
+  void ShowExamined(const std::wstring& folder);
 
   BOOL OnInitDialog() override;
 
@@ -79,7 +81,8 @@ class CFileOperationExDlg : public CDialog {
   std::wstring sources_, target_;
   CProgressCtrl bar_, fileBar_;
   bool hidden_ = true;
-  Clock::time_point start_, windowStart_;
+  Clock::time_point start_, windowStart_, examinedShown_;
+  bool examining_ = false;
   uint64_t windowBytes_ = 0, lastDone_ = 0, shownSpeed_ = 0;
   uint64_t samples_[5] = {};
   int sample_ = 0;

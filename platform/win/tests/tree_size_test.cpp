@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -46,6 +48,11 @@ TEST(TreeSize, CountsRegularFilesOnlyAndNeverFollowsLinks) {
     EXPECT_EQ(content.bytes, c.bytes) << c.path;
     EXPECT_EQ(content.files, c.files) << c.path;
   }
+  // The walk names each folder it enters, and follows no link to a folder.
+  std::vector<fs::path> examined;
+  kp::TreeContentOf(tree, [&examined](const fs::path& folder) { examined.push_back(folder); });
+  std::sort(examined.begin(), examined.end());
+  EXPECT_EQ(examined, (std::vector<fs::path>{tree, tree / "inner", tree / "inner" / "deeper"}));
   fs::remove_all(root);
 }
 

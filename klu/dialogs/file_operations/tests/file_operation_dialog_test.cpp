@@ -85,4 +85,27 @@ TEST_F(FileOperationProgressWindow, ItHasATaskbarButtonAndTimesTheTransferOnItsC
   window.DestroyWindow();
 }
 
+TEST_F(FileOperationProgressWindow, TheFoldersExaminedAreShownAtMostEvery50Ms) {
+  RunningCopy copy;
+  CFileOperationExDlg::Clock::time_point now{};
+  CFileOperationExDlg window(&copy, false, L"trip", L"/photos", [&now] { return now; });
+  ASSERT_TRUE(window.CreateHidden());
+  const std::wstring preparing = ItemText(window.m_hWnd, CFileOperationExDlg::kMainTextId);
+  struct Step {
+    std::chrono::milliseconds time;
+    const wchar_t* folder;
+    const wchar_t* shown;
+  } const steps[] = {
+      {0ms, L"/trip", L"/trip"}, {30ms, L"/trip/day1", L"/trip"}, {50ms, L"/trip/day2", L"/trip"},
+      {51ms, L"/trip/day3", L"/trip/day3"}, {140ms, L"/trip/day4", L"/trip/day4"},
+  };
+  for (const Step& step : steps) {
+    now = CFileOperationExDlg::Clock::time_point(step.time);
+    window.ShowExamined(step.folder);
+    EXPECT_EQ(ItemText(window.m_hWnd, CFileOperationExDlg::kMainTextId), preparing + L"\n\n" + step.shown)
+        << step.time.count() << " ms";
+  }
+  window.DestroyWindow();
+}
+
 }  // namespace

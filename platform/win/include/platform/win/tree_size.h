@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/win/export.h"
 
@@ -20,5 +21,8 @@ struct TreeContent {
 };
 // Both in one walk.
 KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path);
+// The same, `examined` (when given) hearing each folder as the walk enters it.
+KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path,
+                                        const std::function<void(const std::filesystem::path&)>& examined);
 
 }  // namespace kp
