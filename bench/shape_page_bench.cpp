@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/draw_context_loop.h"
 #include "kba/style_create.h"
-#include "kba/vector/model/mapper.h"
-#include "kba/vector/render/draw_context.h"
 #include "kba/vector/tests/cairo_outline.h"
-#include "kba/vector/tests/dib_canvas.h"
 #include "kba/vector/tests/shape_document.h"
 #include "kba/vector/tests/shape_outline.h"
 #include "kba/vector/tests/shape_records.h"
@@ -76,18 +74,9 @@ Scene& TheScene() {
 
 void OursPage(benchmark::State& state) {
   Scene& scene = TheScene();
-  DibCanvas canvas(kWidth, kHeight);
-  auto* mapper = new COrvMapper;
-  mapper->AddRef();
-  mapper->Apply(1.0 / kUnitsPerPixel, POINT{0, 0}, POINT{0, 0}, 0);
-  const tagDEVICETYPE window{0x401, 1, 5, 0x20004};
-  for (auto _ : state) {
-    IOrvDrawContext* context = nullptr;
-    KvdCreateDrawContext(&context, 0, canvas.dc(), mapper, scene.document, nullptr, &window, 0, 0, 0, nullptr);
+  DrawThroughContexts(state, scene.document, kWidth, kHeight, kUnitsPerPixel, [&](IOrvDrawContext* context) {
     for (IOrvObject* object : scene.objects) object->Draw(context);
-    context->Release();
-  }
-  mapper->Release();
+  });
 }
 
 void CairoPage(benchmark::State& state) {

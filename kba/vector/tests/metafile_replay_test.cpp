@@ -316,11 +316,11 @@ TEST_F(MetafileReplay, StylesAreSentOnceAndShared) {
 }
 
 // Pens by their style: dash words, caps, joins and widths of the pen styles sent.
-// The dash words of a pen of width 40 dashed 120 on, 40 off, as the pen's own dashes make them.
+// The dash words of a thin pen dashed 12 on, 4 off, as the pen's own dashes make them.
 uint32_t UserDashes(int word) {
   uint32_t dashes[2] = {};
-  const DWORD entries[] = {120, 40};
-  penMakeUserDashes(dashes, entries, 2, 40);
+  const DWORD entries[] = {12, 4};
+  penMakeUserDashes(dashes, entries, 2, 1);
   return dashes[word];
 }
 
@@ -340,9 +340,8 @@ TEST_F(MetafileReplay, PensKeepTheirDashesCapsAndJoins) {
        {0, 0, 0, 0, kGeometric | kSquare | kMiter, 80, BS_SOLID, 0xFF, 0, 0}, 0xFFFFFFFF, 0xFFFFFFFF, 0, 1, 80},
       {"a cosmetic extended pen has no width", 95, {0, 0, 0, 0, PS_DOT, 1, BS_SOLID, 0xFF, 0, 0}, 0x80000003,
        0x80000003, 2, 0, 0},
-      {"a user style's lengths in units of the pen's width", 95,
-       {0, 0, 0, 0, kGeometric | kSquare | kMiter | PS_USERSTYLE, 40, BS_SOLID, 0xFF, 0, 2, 120, 40}, UserDashes(0),
-       UserDashes(1), 0, 1, 40},
+      {"a thin pen's user style", 95, {0, 0, 0, 0, kSquare | kMiter | PS_USERSTYLE, 1, BS_SOLID, 0xFF, 0, 2, 12, 4},
+       UserDashes(0), UserDashes(1), 2, 0, 0},
   };
   for (const Case& c : cases) {
     side.records.clear();

@@ -52,6 +52,8 @@ bool ValidExtendedStyle(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD s
   if (!brush || !(KnownLineStyle(line) || line == PS_USERSTYLE) || !ValidStyleEntries(line, style_count, entries)) {
     return false;
   }
+  // Only thin lines are dashed: a wide pen of a user style would draw solid.
+  if (line == PS_USERSTYLE && width > 1) return false;
   if ((style & PS_TYPE_MASK) > PS_GEOMETRIC || (style & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT) return false;
   if ((style & PS_JOIN_MASK) > PS_JOIN_MITER) return false;
   if (!geometric) return width == 1 && brush->lbStyle == BS_SOLID;

@@ -86,7 +86,7 @@ TEST(Pens, AlternatePensLightEveryOtherPixel) {
 }
 
 // A user style's lengths dash a thin pen, and GetObject hands them back; a user style needs one
-// to sixteen lengths, not all zero, and other styles take none.
+// to sixteen lengths, not all zero, and a thin pen; other styles take none.
 TEST(Pens, UserStylesDashThinLinesByTheirOwnLengths) {
   const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
   const DWORD lengths[] = {4, 2, 1, 2};
@@ -149,9 +149,11 @@ TEST(Pens, UserStylesDashThinLinesByTheirOwnLengths) {
   for (const Refused& r : {Refused{"no lengths", PS_USERSTYLE, 0, nullptr}, Refused{"all zero", PS_USERSTYLE, 2, zeros},
                            Refused{"seventeen", PS_USERSTYLE, 17, seventeen},
                            Refused{"lengths for another style", PS_DASH, 4, lengths},
-                           Refused{"a count without lengths", PS_USERSTYLE, 4, nullptr}}) {
+                           Refused{"a count without lengths", PS_USERSTYLE, 4, nullptr},
+                           Refused{"a wide pen, which would draw solid", PS_USERSTYLE, 4, lengths}}) {
     SetLastError(0);
-    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | r.style, 1, &solid, r.count, r.entries), nullptr) << r.what;
+    const DWORD width = r.entries == lengths && r.style == PS_USERSTYLE ? 3 : 1;
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | r.style, width, &solid, r.count, r.entries), nullptr) << r.what;
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << r.what;
   }
 }
