@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The wizard's burn handing its project to the disc burning program: a stand-in program in the
-// helper programs' folder beside this test program (a folder of its own, so that no other test
-// finds it) keeps the project it is given, which xmllint reads back after iconv.
+// The wizard with stand-ins of the helper programs in the helper programs' folder beside this
+// test program (a folder of its own, so that no other test finds them): the disc burning
+// program keeps the project it is given, which xmllint reads back after iconv; the disc viewer
+// leaves its cache in the staging folder, which is staged once however often Next is pressed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "kba/registry.h"
 #include "klu/acquire/disc/burn_data_cd_wizard.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "klu/utils/path_helpers.h"
@@ -60,6 +62,7 @@ TEST_F(BurnProjectHandover, TheBurnHandsTheDiscListToTheBurningProgram) {
                    kp::Utf8ToWide(folder_.string()).c_str());
   ASSERT_EQ(2u, list.Count());
   setenv("KELVO_KDISC_RECORD", record_.c_str(), 1);
+  KbaSaveRegIntW(CBurnDataCDCDViewer::kSettingsKey, L"addViewer", 0, 0);  // the disc alone, viewer or not
   CBurnDataCDWizard wizard(30131, list, kp::Utf8ToWide(folder_.string()).c_str(), L"Trip \"24\"", &ownerWnd_, 0, 0);
   ASSERT_TRUE(wizard.Create(&ownerWnd_));
   ASSERT_TRUE(wizard.PressButton(PSBTN_NEXT));
@@ -82,6 +85,39 @@ TEST_F(BurnProjectHandover, TheBurnHandsTheDiscListToTheBurningProgram) {
   EXPECT_EQ("/Trip", Query("string(/kdisc/files/file[1]/@name)"));
   EXPECT_EQ((folder_ / "Trip" / "a&b.jpg").string(), Query("string(/kdisc/files/file[2]/@path)"));
   EXPECT_EQ("/Trip/a&b.jpg", Query("string(/kdisc/files/file[2]/@name)"));
+}
+
+TEST_F(BurnProjectHandover, AnInstalledViewerIsOfferedAndStagedOnce) {
+  std::ofstream(programs_ / "KCDViewer.exe")
+      << "#!/bin/sh\n[ \"$1\" = /cache ] && mkdir -p \"$2CDKLUCache.dat\" && printf cache > \"$2CDKLUCache.dat/"
+      << kp::WideToUtf8(kViewerCacheFile) << "\"\n";
+  chmod((programs_ / "KCDViewer.exe").c_str(), 0755);
+  kelvo::test::WriteFileBytes(folder_ / "a.jpg", "photo");
+  CDataDiscList list;
+  AddDataDiscEntry(nullptr, list, kp::Utf8ToWide((folder_ / "a.jpg").string()).c_str(), kp::Utf8ToWide(folder_.string()).c_str());
+  CBurnDataCDWizard wizard(30131, list, kp::Utf8ToWide(folder_.string()).c_str(), L"Trip", &ownerWnd_, 0, 0);
+  ASSERT_TRUE(wizard.Create(&ownerWnd_));
+  const HWND viewer = wizard.GetActivePage()->m_hWnd;
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(viewer, CBurnDataCDCDViewer::kAddViewerId));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(viewer, CBurnDataCDCDViewer::kThumbnailsId)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(viewer, CBurnDataCDCDViewer::kStartFolderId))) << "the disc has no folder";
+  ASSERT_TRUE(wizard.PressButton(PSBTN_NEXT));
+  null_host::PumpMessages();
+  const std::wstring staging = wizard.StagingFolder();
+  ASSERT_FALSE(staging.empty());
+  const fs::path cache = fs::path(kp::WideToUtf8(staging)) / "CDKLUCache.dat" / kp::WideToUtf8(kViewerCacheFile);
+  EXPECT_EQ("cache", kelvo::test::ReadFileBytes(cache)) << "the viewer's cache run waited for";
+  const std::deque<SCDFile>& files = wizard.ViewerFiles().Entries();
+  ASSERT_GE(files.size(), 8u);
+  EXPECT_EQ(5u, files[7].size) << "the cache file's entry";
+  EXPECT_EQ(list.Count() + files.size(), wizard.OutputList().size());
+  ASSERT_TRUE(wizard.PressButton(PSBTN_BACK));
+  null_host::PumpMessages();
+  ASSERT_TRUE(wizard.PressButton(PSBTN_NEXT));
+  null_host::PumpMessages();
+  EXPECT_EQ(staging, wizard.StagingFolder()) << "staged once";
+  wizard.DestroyWindow();
+  fs::remove(programs_ / "KCDViewer.exe");
 }
 
 }  // namespace
