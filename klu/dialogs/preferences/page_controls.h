@@ -9,6 +9,7 @@
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 
 // Sent to the active page as WM_COMMAND: put the defaults into the controls, commit nothing.

@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "kba/kim_icm.h"
 #include "klu/dialogs/preferences/tests/one_page_sheet.h"
+#include "klu/dialogs/warning/warning_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -198,6 +200,37 @@ TEST_F(ColourManagementPageTest, TheDefaultsChooseTheCmykOutputProfileWhenItIsTh
     const int expected = c.present ? EntryOf(P::kCMYKOut, In("euroscalecoated.icc")) : 0;
     EXPECT_EQ(Chosen(P::kListIds[P::kCMYKOut]), expected);
   }
+}
+
+// Switching colour management while an editor is open warns once the change is committed,
+// unless the warning was silenced.
+TEST_F(ColourManagementPageTest, SwitchingWithAnEditorOpenWarnsAfterTheCommitUnlessSilenced) {
+  CWnd editor;
+  ASSERT_TRUE(editor.CreateEx(0, L"Static", L"Editor", WS_POPUP, 0, 0, 50, 50, nullptr, 0));
+  const struct {
+    bool silenced;
+    bool editorOpen;
+    int warnings;  // shown so far
+  } cases[] = {{false, false, 0}, {false, true, 1}, {true, true, 1}};
+  // An answer waits for the next modal loop, which may be a later case's: the count is shared.
+  const auto warnings = std::make_shared<int>(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "silenced " << c.silenced << ", editor " << c.editorOpen);
+    KbaSaveRegBOOLW(kShowOnceKey, L"HideICCOnOfWarning", c.silenced, 0);
+    Open<P>();
+    if (c.editorOpen) options_->AddEditor(&editor);
+    null_host::WhenIdle([warnings] {
+      const HWND active = ::GetActiveWindow();
+      if (!::GetDlgItem(active, CWarningDlg::kNoticeOkId)) return;
+      ++*warnings;
+      ::SendDlgItemMessageW(active, CWarningDlg::kNoticeOkId, BM_CLICK, 0, 0);
+    });
+    Click(P::kUseICMId);
+    Apply();
+    EXPECT_EQ(*warnings, c.warnings);
+    if (c.editorOpen) options_->RemoveEditor(&editor);
+  }
+  editor.DestroyWindow();
 }
 
 }  // namespace
