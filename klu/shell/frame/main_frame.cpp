@@ -10,6 +10,7 @@
 #include "klu/browser/navigator_window.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/about/about_dialog.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/editor/calibration_dialog.h"
 #include "klu/editor/filter_preset_dialogs.h"
@@ -513,6 +514,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kSupportCommand:
       ShowSupportDialog();
       return TRUE;
+    case kAboutCommand: {
+      CAboutDlg about(this);
+      about.DoModal();
+      return TRUE;
+    }
     case kToggleTreeModeCommand:
       if (CKluNavigator* navigator = theModuleTabSet.GetNavigator()) navigator->ToggleTreeMode();
       return TRUE;
