@@ -33,17 +33,6 @@ std::wstring CurrentName(IKdaItem* item, std::wstring* folder) {
   return shown;
 }
 
-// Takes the web-safe form of the name when the user asks for it; false when the user cancels.
-bool CheckWebSiteName(HWND owner, const std::wstring& folder, std::wstring* name) {
-  if (folder.empty() || !IsInWebSiteAlbum(folder)) return true;
-  wchar_t safe[kNameChars] = {};
-  if (MakeSafeFileName(name->c_str(), safe, kNameChars) || !safe[0]) return true;
-  const int answer = AskWebSafeName(owner, name->c_str(), safe);
-  if (answer == IDCANCEL) return false;
-  if (answer == IDYES) *name = safe;
-  return true;
-}
-
 // The coordinator hears the rename as a batch operation and the media worker lets go of the
 // file while it changes its name.
 class RenameScope {
@@ -69,6 +58,16 @@ void CopyOut(const std::wstring& name, wchar_t* used, size_t size) {
 
 }  // namespace
 
+bool ChooseWebSiteName(HWND owner, const std::wstring& folder, std::wstring* name) {
+  if (folder.empty() || !IsInWebSiteAlbum(folder)) return true;
+  wchar_t safe[kNameChars] = {};
+  if (MakeSafeFileName(name->c_str(), safe, kNameChars) || !safe[0]) return true;
+  const int answer = AskWebSafeName(owner, name->c_str(), safe);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDYES) *name = safe;
+  return true;
+}
+
 int AskWebSafeName(HWND owner, const wchar_t* name, const wchar_t* suggestion) {
   CHtmlSiteBadNameDlg dialog(CWnd::FromHandle(owner));
   dialog.m_strName = name;
@@ -87,7 +86,7 @@ BOOL RenameItem(IKdaFolder* folder, KDAITEM node, const wchar_t* newName, BOOL* 
   std::wstring parent;
   const std::wstring current = CurrentName(item.Get(), &parent);
   if (current.empty() || name == current) return FALSE;
-  if (!CheckWebSiteName(owner, parent, &name)) return FALSE;
+  if (!ChooseWebSiteName(owner, parent, &name)) return FALSE;
   if (!IsAcceptableItemName(name)) {
     if (failed) *failed = TRUE;
     return FALSE;

@@ -10,6 +10,7 @@
 #include "klu/browser/navigator_window.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/about/about_dialog.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/editor/calibration_dialog.h"
@@ -517,6 +518,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kCustomizeCommand: {
       CCustomizeUISheet sheet(this, CCustomizeUISheet::kMenuPage, 0);
       sheet.DoModal();
+      return TRUE;
+    }
+    case kAboutCommand: {
+      CAboutDlg about(this);
+      about.DoModal();
       return TRUE;
     }
     case kToggleTreeModeCommand:

@@ -42,6 +42,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   static constexpr UINT kExportSettingsCommand = 10534;
   static constexpr UINT kSupportCommand = 10521;
   static constexpr UINT kCustomizeCommand = 10510;
+  static constexpr UINT kAboutCommand = 10517;
   static constexpr UINT kToggleTreeModeCommand = 10541;
   // Diagnostic: opens the journal watch window, or brings it forward when it is open.
   static constexpr UINT kJournalWatchCommand = 43950;

@@ -2,22 +2,33 @@
 // The browser's item operations on a real folder of photos: what each answers to its command's
 // enabling test with and without a selection, files really deleted, copied, moved and renamed,
 // new folders made, items opened through a stand-in desktop opener, shell verbs, and the
-// photo's picture read back from the clipboard.
+// photo's picture read back from the clipboard; copies into an album published as a web site ask
+// about each unsafe name.
 #include "klu/browser/operations/item_operations.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "kba/album.h"
+#include "kba/registry.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/browser/operations/tests/operations_fixture.h"
+#include "klu/browser/web/bad_name_dialogs.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/global_memory.h"
+#include "platform/ui/button.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
 
 std::string Lines(const fs::path& record) {
   return fs::exists(record) ? kelvo::test::ReadFileBytes(record) : std::string();
@@ -105,6 +116,56 @@ TEST_F(ItemOperationsTest, CopiesMovesAndDeletesTheSelectedFiles) {
   EXPECT_FALSE(fs::exists(root_ / "b.jpg"));
   EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/trash-list").out.find((root_ / "b.jpg").string()), std::string::npos);
   fs::remove_all(out);
+}
+
+TEST_F(ItemOperationsTest, CopiesIntoAWebSiteAlbumAskAboutEachUnsafeNameAndTakeTheChosenName) {
+  const fs::path site = root_ / "site", source = root_ / "from";
+  fs::create_directories(site);
+  fs::create_directories(source);
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(Wide(site).c_str()));
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_HTML_SITE;
+  attributes.htmlSiteAlbum = 1;
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(Wide(site).c_str(), &attributes));
+  for (const char* name : {"day one.jpg", "harbour's.jpg", "plain.jpg"}) {
+    browser_test::MakePhoto(source / name, "64x48");
+  }
+  ASSERT_TRUE(Open(source, 3));
+  KbaSetRegRoot("Software\\KelvoItemOperationsWebSiteTest");
+  KbaDeleteRegKeyW(nullptr, nullptr);
+  std::vector<std::wstring> asked;
+  const auto answer = [&](int button) {
+    null_host::WhenIdle([&asked, button] {
+      const HWND open = GetActiveWindow();
+      asked.push_back(ItemText(open, CHtmlSiteBadNameDlg::kNameId) + L" -> " +
+                      ItemText(open, CHtmlSiteBadNameDlg::kSafeNameId));
+      if (button == IDCANCEL) {
+        Press(open, IDCANCEL);
+      } else {
+        SendDlgItemMessageW(open, button, BM_CLICK, 0, 0);
+      }
+    });
+  };
+
+  // A cancelled question copies nothing.
+  Select({"day one.jpg", "plain.jpg"});
+  answer(IDCANCEL);
+  EXPECT_FALSE(CopySelectionTo(nullptr, folder_, FALSE, Wide(site).c_str()));
+  ASSERT_TRUE(FinishFileOperations());
+  EXPECT_FALSE(fs::exists(site / "plain.jpg"));
+
+  asked.clear();
+  Select({"day one.jpg", "harbour's.jpg", "plain.jpg"});
+  answer(CHtmlSiteBadNameDlg::kUseSafeNameId);
+  answer(CHtmlSiteBadNameDlg::kKeepNameId);
+  ASSERT_TRUE(CopySelectionTo(nullptr, folder_, FALSE, Wide(site).c_str()));
+  ASSERT_TRUE(FinishFileOperations());
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"day one.jpg -> day_one.jpg", L"harbour's.jpg -> harbour_s.jpg"}));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(site / "day_one.jpg"), kelvo::test::ReadFileBytes(source / "day one.jpg"));
+  EXPECT_TRUE(fs::exists(site / "harbour's.jpg")) << "the unchanged name is kept";
+  EXPECT_TRUE(fs::exists(site / "plain.jpg")) << "a web-safe name asks nothing";
+  EXPECT_FALSE(fs::exists(site / "day one.jpg"));
+  KbaDeleteRegKeyW(nullptr, nullptr);
 }
 
 TEST_F(ItemOperationsTest, AFileTheDesktopTrashedIsRestoredByMovingItOutOfTheTrashFolder) {

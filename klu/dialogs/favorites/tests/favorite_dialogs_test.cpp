@@ -17,7 +17,10 @@
 #include "klu/dialogs/favorites/favorite_organizer_dialog.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "klu/utils/app_media_context.h"
+#include "platform/ui/button.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/tests/dialog_items.h"
 
 namespace {
@@ -117,6 +120,36 @@ TEST_F(FavoriteDialogsTest, AddingProposesTheFolderNameAndStoresTheTypedNameAtTh
   CFavAddDlg cancelled(&ownerWnd_, Folder("Mountains").Get());
   EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
   EXPECT_EQ(Stored().size(), 2u);
+}
+
+TEST_F(FavoriteDialogsTest, TheBrowseButtonPicksTheFolderStartingAtThePathText) {
+  fs::create_directories(root_ / "Harbour" / "Boats");
+  const auto browse = [](int button) {
+    null_host::WhenIdle([button] {
+      const HWND browser = GetActiveWindow();
+      LVITEMW state{};
+      state.state = state.stateMask = LVIS_SELECTED;
+      SendDlgItemMessageW(browser, kFileListId, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+      SendDlgItemMessageW(browser, button, BM_CLICK, 0, 0);
+    });
+  };
+  std::wstring afterCancel, afterPick;
+  null_host::WhenIdle([&] { Press(GetActiveWindow(), CFavAddDlg::kBrowseId); });
+  browse(IDCANCEL);
+  null_host::WhenIdle([&] {
+    afterCancel = ItemText(GetActiveWindow(), CFavAddDlg::kPathId);
+    Press(GetActiveWindow(), CFavAddDlg::kBrowseId);
+  });
+  browse(IDOK);
+  null_host::WhenIdle([&] {
+    afterPick = ItemText(GetActiveWindow(), CFavAddDlg::kPathId);
+    Press(GetActiveWindow(), IDOK);
+  });
+  CFavAddDlg dialog(&ownerWnd_, Folder("Harbour").Get());
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(afterCancel, Wide("Harbour")) << "Cancel changes nothing";
+  EXPECT_EQ(afterPick, (root_ / "Harbour" / "Boats").wstring());
+  EXPECT_EQ(Stored(), std::vector<std::wstring>{L"Harbour=" + (root_ / "Harbour" / "Boats").wstring()});
 }
 
 TEST_F(FavoriteDialogsTest, ACatalogueQueryIsStoredWithoutAFolderAndTheOrganiserShowsItsText) {

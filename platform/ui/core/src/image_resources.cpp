@@ -120,9 +120,23 @@ bool IsPng(Bytes image) {
   return image.size() >= 8 && std::memcmp(image.data(), kSignature, 8) == 0;
 }
 
+// Whether every chunk after the signature lies within the picture's bytes. The PNG reader
+// allocates a chunk's claimed length before it reads it, so a corrupt length would cost gigabytes.
+bool ChunksFit(Bytes png) {
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const size_t length = (static_cast<size_t>(png[at]) << 24) | (static_cast<size_t>(png[at + 1]) << 16) |
+                          (static_cast<size_t>(png[at + 2]) << 8) | static_cast<size_t>(png[at + 3]);
+    if (length > png.size() - at - 12) return false;
+    at += 12 + length;
+  }
+  return true;
+}
+
 // An icon or cursor from a PNG picture: its pixels with their alpha, and an empty mask.
 HICON IconFromPng(Bytes png, POINT hotspot, bool icon) {
   constexpr png_uint_32 kLargest = 1024;
+  if (!ChunksFit(png)) return Fail<HICON>(ERROR_INVALID_DATA);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return Fail<HICON>(ERROR_INVALID_DATA);
