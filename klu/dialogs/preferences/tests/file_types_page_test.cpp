@@ -128,6 +128,27 @@ TEST_F(FileTypesPageTest, TickedTypesBecomeTheProgramsAndUntickedOnesGoBack) {
   EXPECT_NE(DefaultFor("image/png"), "kelvo.desktop");
 }
 
+// A user's list that does not read as a key file is reported and left as it was.
+TEST_F(FileTypesPageTest, ADamagedListOfDefaultsIsReportedAndLeftAlone) {
+  const std::string damaged = "[Default Applications]\nimage/jpeg=other.desktop\nthis is no entry\n";
+  kelvo::test::WriteFileBytes(MimeAppsListPath(), damaged);
+  std::wstring reported;
+  Run(
+      [&](CSetupFileTypesPage& page) {
+        Tick(page, ".jpg", 1);
+        host::WhenIdle([&] {
+          const HWND box = ::GetActiveWindow();
+          wchar_t text[512]{};
+          ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+          reported = text;
+          ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+      },
+      IDOK);
+  EXPECT_EQ(reported, LoadText(31101));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(MimeAppsListPath()), damaged);
+}
+
 TEST_F(FileTypesPageTest, TheViewerTypeAndTheTicksAreCommittedOnlyOnOk) {
   for (const UINT end : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(end);
