@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -31,11 +32,31 @@ std::string XdgFolder(const char* variable, const char* fallback) {
   return std::string(home ? home : "") + "/" + fallback;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::ifstream file(path);
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) { return SplitLines(ReadText(path)); }
+
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 // Writes the lines through a temporary file beside the target and a rename, so that a reader
@@ -130,9 +151,12 @@ DefaultLine FindDefault(const std::vector<std::string>& lines, const std::string
   return found;
 }
 
-// Sets (or with an empty value removes) the user's default of the type.
+// Sets (or with an empty value removes) the user's default of the type; a damaged list is
+// left as it is.
 bool SetUserDefault(const std::string& mimeType, const std::string& value) {
-  std::vector<std::string> lines = ReadLines(MimeAppsListPath());
+  const std::string text = ReadText(MimeAppsListPath());
+  if (!IsWellFormedKeyFile(text)) return false;
+  std::vector<std::string> lines = SplitLines(text);
   const DefaultLine found = FindDefault(lines, mimeType);
   const std::string entry = mimeType + "=" + value;
   if (found.line < lines.size()) {
@@ -155,11 +179,7 @@ bool SetUserDefault(const std::string& mimeType, const std::string& value) {
   return WriteLines(MimeAppsListPath(), lines);
 }
 
-std::string UserDefault(const std::string& mimeType) {
-  const std::vector<std::string> lines = ReadLines(MimeAppsListPath());
-  const DefaultLine found = FindDefault(lines, mimeType);
-  return found.line < lines.size() ? lines[found.line].substr(mimeType.size() + 1) : std::string();
-}
+std::string UserDefault(const std::string& mimeType) { return DefaultsInMimeApps(ReadText(MimeAppsListPath()), mimeType); }
 
 bool NamesEntry(const std::string& defaults) {
   const std::vector<std::string> items = SplitList(defaults);
@@ -230,7 +250,24 @@ std::string DesktopEntryPath() {
 
 std::string MimeAppsListPath() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/mimeapps.list"; }
 
+bool IsWellFormedKeyFile(const std::string& text) {
+  if (text.find('\0') != std::string::npos || !IsUtf8(text)) return false;
+  for (std::string line : SplitLines(text)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[' ? line.back() != ']' : line.find('=') == std::string::npos || line[0] == '=') return false;
+  }
+  return true;
+}
+
+std::string DefaultsInMimeApps(const std::string& text, const std::string& mimeType) {
+  const std::vector<std::string> lines = SplitLines(text);
+  const DefaultLine found = FindDefault(lines, mimeType);
+  return found.line < lines.size() ? lines[found.line].substr(mimeType.size() + 1) : std::string();
+}
+
 BOOL AddDesktopType(const std::string& program, const std::string& mimeType) {
+  if (!IsWellFormedKeyFile(ReadText(MimeAppsListPath()))) return FALSE;
   std::vector<std::string> types = ListedTypes();
   if (std::find(types.begin(), types.end(), mimeType) == types.end()) types.push_back(mimeType);
   if (!WriteDesktopEntry(program, types)) return FALSE;
@@ -240,6 +277,7 @@ BOOL AddDesktopType(const std::string& program, const std::string& mimeType) {
 }
 
 BOOL ReleaseDesktopType(const std::string& program, const std::string& mimeType) {
+  if (!IsWellFormedKeyFile(ReadText(MimeAppsListPath()))) return FALSE;
   std::vector<std::string> types = ListedTypes();
   types.erase(std::remove(types.begin(), types.end(), mimeType), types.end());
   if (!WriteDesktopEntry(program, types)) return FALSE;

@@ -20,10 +20,17 @@ std::string MimeTypeOfExtension(const std::string& extension);
 // rules.
 std::string DesktopExecArgument(const std::string& program);
 std::string DesktopEntryPath();
+// Whether the text reads as a desktop key file (mimeapps.list, a desktop entry): UTF-8 without
+// NUL whose every line is empty, a comment, a group header or a key=value line.
+bool IsWellFormedKeyFile(const std::string& text);
+// The user's default value of the type in a mimeapps.list text ("a.desktop;b.desktop;"),
+// empty when it names none.
+std::string DefaultsInMimeApps(const std::string& text, const std::string& mimeType);
 std::string MimeAppsListPath();
 
 // Lists the type in the desktop entry of the program (written anew) and makes the entry the
-// user's default for it, keeping the default found before; FALSE when a file cannot be written.
+// user's default for it, keeping the default found before; FALSE when a file cannot be written
+// or the user's mimeapps.list is damaged (it is then left as it is).
 BOOL AddDesktopType(const std::string& program, const std::string& mimeType);
 // Takes the type out of the desktop entry and, where the entry is the user's default, gives
 // the type its previous default back (or none); FALSE when a file cannot be written.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a desktop entry file (the freedesktop.org launcher format): the untranslated Name
+// Reading a desktop entry file (the desktop's launcher format): the untranslated Name
 // and the program that the Exec line starts, taken from the "[Desktop Entry]" group. Narrow
 // strings are UTF-8.
 #pragma once

@@ -284,8 +284,7 @@ BOOL CFileTypeRegistrar::AssociateExtension(const char* extension, int iconIndex
     RegisterExtension(extension, iconIndex, text, machine);
   }
   if (windowsLevel >= 2) SetExplorerChoice(extension, nullptr, ProgId(extension).c_str());
-  if (!machine) MirrorToDesktop(extension, true);
-  return TRUE;
+  return machine ? TRUE : MirrorToDesktop(extension, true);
 }
 
 BOOL CFileTypeRegistrar::UnassociateExtension(const char* extension, const char* previousOwner, BOOL machine) {
@@ -297,8 +296,8 @@ BOOL CFileTypeRegistrar::UnassociateExtension(const char* extension, const char*
     RegDeleteKeyA(root, (key + sub).c_str());
   }
   ReleaseExplorerChoice(extension);
-  if (!machine) MirrorToDesktop(extension, false);
-  return restored;
+  const BOOL mirrored = machine ? TRUE : MirrorToDesktop(extension, false);
+  return restored && mirrored;
 }
 
 BOOL CFileTypeRegistrar::RegisterApplication(BOOL machine) {
@@ -398,20 +397,17 @@ BOOL CFileTypeRegistrar::IsAssociatedW(const wchar_t* extension) const {
   return IsAssociated(kp::WideToUtf8(extension).c_str());
 }
 
-void CFileTypeRegistrar::MirrorToDesktop(const char* extension, bool associated) const {
-  if (Empty(extension)) return;
+BOOL CFileTypeRegistrar::MirrorToDesktop(const char* extension, bool associated) const {
+  if (Empty(extension)) return TRUE;
   const std::string type = MimeTypeOfExtension(extension);
-  if (type.empty()) return;
-  if (associated) {
-    AddDesktopType(programPath, type);
-    return;
-  }
+  if (type.empty()) return TRUE;
+  if (associated) return AddDesktopType(programPath, type);
   // The type stays the program's while another of its extensions is still associated.
   for (const IconEntry* entry = kIconTable; entry->index >= 0; ++entry) {
     const std::string other = kp::WideToUtf8(entry->extension);
     if (SameNoCase(other, extension) || MimeTypeOfExtension(other) != type) continue;
     const std::optional<std::string> owner = ReadString(HKEY_CURRENT_USER, ClassKey(other), "");
-    if (owner && SameNoCase(*owner, ProgId(other.c_str()))) return;
+    if (owner && SameNoCase(*owner, ProgId(other.c_str()))) return TRUE;
   }
-  ReleaseDesktopType(programPath, type);
+  return ReleaseDesktopType(programPath, type);
 }

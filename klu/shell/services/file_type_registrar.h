@@ -77,8 +77,9 @@ class CFileTypeRegistrar {
   BOOL WriteClassKeys(const char* extension, int iconIndex, const char* description, BOOL machine, bool withShell);
   char* OwnerIn(HKEY root, const char* extension) const;
   char* PreviousOwnerIn(HKEY root, const char* extension) const;
-  // Mirrors the current user's association of the extension's file type into the desktop.
-  void MirrorToDesktop(const char* extension, bool associated) const;
+  // Mirrors the current user's association of the extension's file type into the desktop;
+  // FALSE when the desktop's files could not be written (or the user's list is damaged).
+  BOOL MirrorToDesktop(const char* extension, bool associated) const;
 
   int windowsLevel;
   const char* explorerKey;
