@@ -10,6 +10,7 @@
 #include <string>
 
 #include "klu/dialogs/preferences/advanced_page.h"
+#include "klu/dialogs/preferences/appearance_page.h"
 #include "klu/dialogs/preferences/cache_page.h"
 #include "klu/dialogs/preferences/editor_page.h"
 #include "klu/dialogs/preferences/folders_page.h"
@@ -90,6 +91,12 @@ TEST_F(SetupPagesTest, EachPageStoresItsValuesWithTheirChangeBits) {
        L"IgnoreSymbolicLinks", 0, 0, 0},
       {"under-exposure", CSetupMiscPage::kTemplate, none, [](HWND p) { Click(p, 22293); }, kBlowouts,
        L"ShowUnderExposure", 0, OC_BLOWOUTS, 0},
+      {"colour theme", CSetupSkinPage::kTemplate, none, [](HWND p) { Select(p, 22456, 1); }, kGeneral, L"UIColorTheme",
+       1, OC_LOOK, 0},
+      {"tool bar background", CSetupSkinPage::kTemplate, [](CKluCoordinator& o) { o.nUIColorTheme = 0; },
+       [](HWND p) { Select(p, 22455, 1); }, kGeneral, L"ToolBarBGTheme", 1, OC_LOOK, 0},
+      {"large icons are not stored here", CSetupSkinPage::kTemplate, none, [](HWND p) { Click(p, 22460); }, kGeneral,
+       L"LargeIcons", 0, 0, 0},
       {"cache size clamped up", CSetupCachePage::kTemplate, none, [](HWND p) { Type(p, 22308, L"500"); }, kCache,
        L"CacheSize", 1000, OC_CACHE_SIZE, 0},
       {"cache size clamped down", CSetupCachePage::kTemplate, none, [](HWND p) { Type(p, 22308, L"300000"); },
@@ -310,6 +317,38 @@ TEST_F(SetupPagesTest, TheCacheFolderSizeAgreesWithDu) {
   ASSERT_EQ(du.exit_code, 0) << du.err;
   EXPECT_DOUBLE_EQ(options_.GetCacheFolderMegabytes(), std::stod(du.out) / (1024.0 * 1024.0));
   fs::remove_all(folder);
+}
+
+TEST_F(SetupPagesTest, TheBackgroundThemeIsOfferedOnlyWithTheSystemColours) {
+  options_.nToolBarBGTheme = 1;
+  bool withDark = true, withSystem = false;
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    const HWND page = ActivePage(sheet);
+    withDark = ::IsWindowEnabled(::GetDlgItem(page, CSetupSkinPage::kBackgroundThemeId)) != 0;
+    Select(page, CSetupSkinPage::kColourThemeId, 0);
+    withSystem = ::IsWindowEnabled(::GetDlgItem(page, CSetupSkinPage::kBackgroundThemeId)) != 0;
+    Select(page, CSetupSkinPage::kColourThemeId, 2);
+    Press(sheet, IDOK);
+  });
+  EXPECT_FALSE(withDark);
+  EXPECT_TRUE(withSystem);
+  EXPECT_EQ(Stored(kGeneral, L"UIColorTheme"), 2);
+  EXPECT_EQ(Stored(kGeneral, L"ToolBarBGTheme"), 1) << "kept while disabled";
+}
+
+// A cleared gallery box lasts until the application ends: the page opens it checked again.
+TEST_F(SetupPagesTest, TheGalleryBoxOpensCheckedAfterItWasCleared) {
+  bool reopened = false;
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    Click(ActivePage(sheet), CSetupSkinPage::kHideGalleryId);
+    Press(sheet, IDOK);
+  });
+  EXPECT_FALSE(options_.GetHideGalButtons());
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    reopened = ::IsDlgButtonChecked(ActivePage(sheet), CSetupSkinPage::kHideGalleryId) == BST_CHECKED;
+    Press(sheet, IDCANCEL);
+  });
+  EXPECT_TRUE(reopened);
 }
 
 TEST_F(SetupPagesTest, ShowingAllWarningsAgainEmptiesTheOnceOnlyKey) {
