@@ -49,6 +49,8 @@ LRESULT CKluBrowser::OnOptionsChanged(WPARAM wParam, LPARAM lParam) {
     if (m_folder.HasFolder()) m_folder.GetFolder()->RefreshAllThumbnails();
   }
   if (mask & kFoldersChanged) m_folder.UpdateAddressBar();
+  // A new data folder moves the keyword storage with it.
+  if (mask & OC_DATA_FOLDER) RefreshKeywordStorage();
   if (mask & kFormatsChanged) {
     KdaExtFilter* extensions = ShownFormatExtensions(*coordinator);
     SetTypeFilter(coordinator->GetDisplayFolders() ? kAllKinds : kKindsWithoutFolders, extensions);

@@ -7,6 +7,7 @@
 #include "klu/editor/plugin_cache.h"
 #include "klu/editor/tool_presets_dialog.h"
 #include "klu/editor/tool_option_bars.h"
+#include "klu/shell/preferences_opener.h"
 #include "platform/ui/afx/afxmsg.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/user.h"
@@ -100,6 +101,7 @@ constexpr SEditorCommand kCommands[] = {
     {IDM_EDITOR_COLORPROOF, IDM_EDITOR_COLORPROOF, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {IDM_GLOBAL_BLOWOUTDETECTOR, IDM_GLOBAL_BLOWOUTDETECTOR, &V::OnDisplayCheckCommand, &V::UpdateDisplayCheckCommand, 0},
     {kFirstPlugInCommand, kLastPlugInCommand, &V::RunPlugInFilter, &V::UpdateWithDocument, 0},
+    {kPlugInSettingsCommand, kPlugInSettingsCommand, &V::OnPlugInSettings, nullptr, 0},
     {IDM_EDITOR_LAYER_APPLY, IDM_EDITOR_LAYER_APPLY, &V::OnLayerCommand, &V::UpdateLayerCommand, 0},
     {IDM_EDITOR_LAYER_CANCEL, IDM_EDITOR_LAYER_CANCEL, &V::OnLayerCommand, &V::UpdateLayerCommand, 0},
     {IDM_EDITOR_MASKMODE_INVERTED, IDM_EDITOR_MASKMODE_NORMAL, &V::OnMaskModeCommand, &V::UpdateMaskModeCommand, 0},
@@ -181,6 +183,9 @@ void CKluEditorView::OnToolPresets(UINT) {
   CEditorToolPresetsDlg dialog(this, tool_, below);
   dialog.DoModal();
 }
+
+// The preferences open at the page of the filter plug-in folders.
+void CKluEditorView::OnPlugInSettings(UINT) { OpenPreferencesSheet(this, kPlugInFoldersPage); }
 
 void CKluEditorView::OnToggleZoomCrop(UINT) { SelectTool(toolId_ == kToolZoom ? kToolCrop : kToolZoom, kSelectNormal); }
 

@@ -266,6 +266,7 @@ class CKluEditorView : public CWnd,
   // ---- Tool presets ----
   // The current tool's presets dialog, below the pointer (the presets button was just pressed).
   void OnToolPresets(UINT id);
+  void OnPlugInSettings(UINT id);
 
   // ---- Filter plug-ins ----
   // The command of a plug-in menu item: the page image (at 24 bits, or 48 when the filter takes

@@ -57,6 +57,8 @@ void BuildPlugInMenu(HMENU menu);
 // The command that opens the plug-in settings; a popup menu whose last item it is is the
 // plug-in filter menu.
 constexpr UINT kPlugInSettingsCommand = 10423;
+// The preferences page of the filter plug-in folders, which that command opens.
+constexpr UINT kPlugInFoldersPage = 3334;
 // Prepares a popup menu about to open: the plug-in filter menu holding that command alone is
 // filled from the list (the list waited for and read again when it changed); holding more
 // while the list changed, it keeps only the command, to be filled at its next opening. FALSE

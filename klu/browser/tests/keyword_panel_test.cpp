@@ -184,3 +184,19 @@ TEST_F(KeywordPanel, TheCategoriesExpansionIsKeptBelowTheBrowsersSettingsKey) {
   browser_.LoadKeywordPanelState(kKey);
   EXPECT_FALSE(panel_->IsKeywordCollapsed(places));
 }
+
+// A new data folder, once the options say so, moves the panel to the keyword storage in it.
+TEST_F(KeywordPanel, TheKeywordStorageFollowsANewDataFolder) {
+  ASSERT_NE(panel_->FindKeyword(L"Sunset"), nullptr);
+  coordinator_.SetDataFolder(kp::Utf8ToWide((root_ / "Other").string()).c_str());
+  const std::wstring folder = coordinator_.GetKeywordsDataFolder(false);
+  fs::create_directories(kp::WideToUtf8(folder));
+  CKdaKeywordSet<int> set;
+  ASSERT_EQ(set.AddKeyword(nullptr, L"Lagoon", nullptr, nullptr, false, nullptr, nullptr), S_OK);
+  ASSERT_TRUE(KdaWriteKeywordsFile(set, folder.c_str()));
+  ASSERT_NE(coordinator_.ChangeMask & OC_DATA_FOLDER, 0u);
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+  coordinator_.ClearChanges();
+  EXPECT_NE(panel_->FindKeyword(L"Lagoon"), nullptr);
+  EXPECT_EQ(panel_->FindKeyword(L"Sunset"), nullptr);
+}

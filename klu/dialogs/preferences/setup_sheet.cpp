@@ -7,6 +7,8 @@
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/preferences/advanced_page.h"
+#include "klu/dialogs/preferences/appearance_page.h"
+#include "klu/dialogs/preferences/cache_page.h"
 #include "klu/dialogs/preferences/editor_page.h"
 #include "klu/dialogs/preferences/folders_page.h"
 #include "klu/dialogs/preferences/general_page.h"
@@ -34,7 +36,9 @@ std::unique_ptr<CSetupPage> Make() {
 
 // The pages in the order of the list: adding a page is one row here.
 constexpr PageMaker kPages[] = {
+    Make<CSetupSkinPage>,
     Make<CSetupGeneralPage>,
+    Make<CSetupCachePage>,
     Make<CSetupEditorPage>,
     Make<CSetupViewerPage>,
     Make<CSetupFoldersPage>,

@@ -43,6 +43,7 @@
 #include "klu/editor/morphing_mesh_tool.h"
 #include "klu/editor/new_image_dialogs.h"
 #include "klu/editor/plugin_cache.h"
+#include "klu/shell/preferences_opener.h"
 #include "klu/editor/red_eye_tool.h"
 #include "klu/editor/tests/drop_steps.h"
 #include "klu/editor/undo_history.h"
@@ -844,6 +845,19 @@ TEST_F(EditorFrameTest, PopupMenusAreFilledThroughTheFrame) {
     EXPECT_EQ(texts, c.texts) << c.only;
     DestroyMenu(menu);
   }
+}
+
+// The plug-in settings command asks for the preferences at the page of the plug-in folders.
+TEST_F(EditorFrameTest, ThePlugInSettingsCommandOpensThePreferencesAtThePlugInFolders) {
+  static std::vector<UINT> asked;
+  asked.clear();
+  SetPreferencesOpener([](CWnd*, UINT startTemplate) -> INT_PTR {
+    asked.push_back(startTemplate);
+    return IDCANCEL;
+  });
+  SendMessageW(frame_->GetSafeHwnd(), WM_COMMAND, kPlugInSettingsCommand, 0);
+  SetPreferencesOpener(nullptr);
+  EXPECT_EQ(asked, std::vector<UINT>{kPlugInFoldersPage});
 }
 
 // ImageMagick's picture of the photo in another colour model.

@@ -15,6 +15,7 @@
 #include "klu/dialogs/customize/customize_ui_sheet.h"
 #include "klu/editor/calibration_dialog.h"
 #include "klu/editor/filter_preset_dialogs.h"
+#include "klu/dialogs/preferences/setup_sheet.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/fault_notices.h"
 #include "klu/shell/frame/main_bar.h"
@@ -22,6 +23,7 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/frame/raw_converter_link.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/preferences_opener.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/tasks/how_to_panel.h"
@@ -100,6 +102,7 @@ CMainFrame::~CMainFrame() {
 
 BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
   m_pCoordinator = coordinator;
+  SetPreferencesOpener(&OpenPreferences);
   m_bLargeIcons = coordinator != nullptr && coordinator->GetLargeIcons();
   return Create(kFrameClass, nullptr, WS_OVERLAPPEDWINDOW, rectDefault, nullptr, nullptr, 0);
 }
@@ -490,6 +493,9 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case CMainTabCtrl::kNewEditorTabCommand:
       OpenInNewEditorTab(nullptr, nullptr);
       return TRUE;
+    case kPreferencesCommand:
+      OpenPreferences(this, 0);
+      return TRUE;
     case kDefaultSettingsCommand:
       RequestDefaultSettings(m_hWnd);
       return TRUE;
@@ -554,7 +560,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     }
     // Commands the frame always carries out, which no message-map entry names: the framework
     // would grey them.
-    if (nID == kCloseCommand || nID == kDefaultSettingsCommand || nID == kImportSettingsCommand ||
+    if (nID == kCloseCommand || nID == kPreferencesCommand || nID == kDefaultSettingsCommand || nID == kImportSettingsCommand ||
         nID == kExportSettingsCommand || nID == kMonitorCalibrationCommand || nID == kPresetManagerCommand) {
       static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
       return TRUE;

@@ -35,6 +35,7 @@ constexpr UINT WM_KLU_FULLSCREEN = 0x80A4;     // wParam: 1 entering, 0 leaving;
 class CMainFrame : public CFrameWnd, public IPanePathCarrier {
  public:
   // Commands the frame handles itself.
+  static constexpr UINT kPreferencesCommand = 10530;
   static constexpr UINT kDefaultSettingsCommand = 10531;
   static constexpr UINT kMonitorCalibrationCommand = 10533;
   static constexpr UINT kPresetManagerCommand = 10535;

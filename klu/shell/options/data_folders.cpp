@@ -9,6 +9,7 @@
 #include "kba/strings.h"
 #include "klu/browser/keywords/keyword_store_setup.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/shell/special_folders.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/file_ops.h"
@@ -67,6 +68,13 @@ void GetDefaultMyPicturesFolder(wchar_t* out, int length) {
   out[0] = L'\0';
   if (SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, 0, path) != S_OK) return;
   KdaUtilWcsCopyN(out, path, static_cast<size_t>(length));
+}
+
+void GetDefaultCacheFolder(wchar_t* out, int length) {
+  if (length <= 0) return;
+  const std::wstring folder = kp::shell::CacheHomeFolder() + L"/kelvo/";
+  CreateFolderPath(folder.c_str(), FALSE, FALSE);
+  KdaUtilWcsCopyN(out, folder.c_str(), static_cast<size_t>(length));
 }
 
 void GetDefaultDataFolder(wchar_t* out, int length) {

@@ -2,6 +2,9 @@
 // What the coordinator does with the media context: the notification object, the disk cache
 // at its store path, the catalogue and its configuration, the thumbnail and folder-preview
 // settings, and the shared OpenGL context that applying option changes keeps in step.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -135,6 +139,30 @@ void CKluCoordinator::CloseCache() {
 bool CKluCoordinator::IsCacheOpen() const {
   const kp::ComPtr<IKluCacheManager> manager = CacheManager();
   return manager && manager->IsClosed() == S_OK;
+}
+
+int CKluCoordinator::GetCacheEntryCount() const {
+  const kp::ComPtr<IKluCacheManager> manager = CacheManager();
+  int capacity = 0, used = 0;
+  if (!manager || FAILED(manager->GetCounts(&capacity, &used))) return 0;
+  return used;
+}
+
+// Blocks as the file system gives them out, as du counts them.
+double CKluCoordinator::GetCacheFolderMegabytes() const {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  uintmax_t bytes = 0;
+  const fs::path folder(kp::WideToUtf8(strCachePathEx));
+  const auto blocks = [&bytes](const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) bytes += static_cast<uintmax_t>(status.st_blocks) * 512;
+  };
+  blocks(folder);
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    blocks(it->path());
+  }
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 bool CKluCoordinator::IsCacheUnusable() const {

@@ -287,7 +287,7 @@ void CKluCoordinator::LoadSpecialOptions() {
                  KbaLoadRegIntW(kCache, L"CacheCompression", nCacheCompression, 0, 0, 0));
   if (!ReadRegPath(kCache, L"CachePathEx", strCachePathEx)) {
     wchar_t folder[MAX_PATH] = {};
-    GetLocalDataFolder(folder, FALSE);
+    GetDefaultCacheFolder(folder, MAX_PATH);
     strCachePathEx = folder;
   }
   bHideGalButtons = KbaLoadRegBOOLW(kGeneral, L"HideGalButtons", bHideGalButtons, 0);

@@ -127,6 +127,10 @@ class CKluCoordinator {
   // Closes the cache and empties the store path.
   void CloseCache();
   bool IsCacheOpen() const;
+  // The number of cached entries of the open cache; 0 when it is closed.
+  int GetCacheEntryCount() const;
+  // What the files below the cache folder take on disk, counted recursively, in megabytes.
+  double GetCacheFolderMegabytes() const;
   // No cache manager, or one that cannot be written (closed or read-only).
   bool IsCacheUnusable() const;
   const wchar_t* GetOpenCacheStorePath() const { return cacheStorePath; }
@@ -837,4 +841,6 @@ bool ApplyLoadDefaultSettings();
 // The user's Pictures folder, and "KLU13" in the Documents folder (with a closing separator);
 // empty when the desktop cannot tell.
 void GetDefaultMyPicturesFolder(wchar_t* out, int length);
+// The cache folder "$XDG_CACHE_HOME/kelvo/" (with a closing separator), made when missing.
+void GetDefaultCacheFolder(wchar_t* out, int length);
 void GetDefaultDataFolder(wchar_t* out, int length);

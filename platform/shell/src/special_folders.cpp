@@ -79,6 +79,13 @@ std::wstring DataHomeFolder() {
   return kp::Utf8ToWide(std::string(home ? home : "") + "/.local/share");
 }
 
+std::wstring CacheHomeFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && *cache) return kp::Utf8ToWide(cache);
+  const char* home = std::getenv("HOME");
+  return kp::Utf8ToWide(std::string(home ? home : "") + "/.cache");
+}
+
 }  // namespace kp::shell
 
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {

@@ -2,10 +2,16 @@
 // The pages of the preferences sheet, each as its table says: a control changed as the user
 // does, OK, and the registry value the options record saved, with the change bits the open
 // windows were told; then the edge cases of single pages.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "klu/dialogs/preferences/advanced_page.h"
+#include "klu/dialogs/preferences/appearance_page.h"
+#include "klu/dialogs/preferences/cache_page.h"
 #include "klu/dialogs/preferences/editor_page.h"
 #include "klu/dialogs/preferences/folders_page.h"
 #include "klu/dialogs/preferences/general_page.h"
@@ -24,6 +30,7 @@ constexpr wchar_t kGeneral[] = L"Preferences\\General";
 constexpr wchar_t kEditor[] = L"Preferences\\Editor";
 constexpr wchar_t kViewer[] = L"Preferences\\Viewer";
 constexpr wchar_t kBlowouts[] = L"Preferences\\Blowouts";
+constexpr wchar_t kCache[] = L"Preferences\\Cache";
 
 class SetupPagesTest : public SheetFixture {};
 
@@ -84,6 +91,20 @@ TEST_F(SetupPagesTest, EachPageStoresItsValuesWithTheirChangeBits) {
        L"IgnoreSymbolicLinks", 0, 0, 0},
       {"under-exposure", CSetupMiscPage::kTemplate, none, [](HWND p) { Click(p, 22293); }, kBlowouts,
        L"ShowUnderExposure", 0, OC_BLOWOUTS, 0},
+      {"colour theme", CSetupSkinPage::kTemplate, none, [](HWND p) { Select(p, 22456, 1); }, kGeneral, L"UIColorTheme",
+       1, OC_LOOK, 0},
+      {"tool bar background", CSetupSkinPage::kTemplate, [](CKluCoordinator& o) { o.nUIColorTheme = 0; },
+       [](HWND p) { Select(p, 22455, 1); }, kGeneral, L"ToolBarBGTheme", 1, OC_LOOK, 0},
+      {"large icons are not stored here", CSetupSkinPage::kTemplate, none, [](HWND p) { Click(p, 22460); }, kGeneral,
+       L"LargeIcons", 0, 0, 0},
+      {"cache size clamped up", CSetupCachePage::kTemplate, none, [](HWND p) { Type(p, 22308, L"500"); }, kCache,
+       L"CacheSize", 1000, OC_CACHE_SIZE, 0},
+      {"cache size clamped down", CSetupCachePage::kTemplate, none, [](HWND p) { Type(p, 22308, L"300000"); },
+       kCache, L"CacheSize", 250000, OC_CACHE_SIZE, 0},
+      {"high-quality cache", CSetupCachePage::kTemplate, none, [](HWND p) { Click(p, 22304); }, kCache,
+       L"CacheFormat", 90, OC_CACHE_FORMAT, 0},
+      {"cache off", CSetupCachePage::kTemplate, none, [](HWND p) { Click(p, 22299); }, kCache, L"CacheEnabled", 0,
+       OC_CACHE, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -205,6 +226,28 @@ TEST_F(SetupPagesTest, TheFoldersDefaultsChangeTheDataFolderEvenWhenCancelled) {
   fs::remove_all(home);
 }
 
+// The default pictures folder is the desktop's, as xdg-user-dir reads the user folder settings.
+TEST_F(SetupPagesTest, TheFoldersDefaultsTakeThePicturesFolderOfTheUserFolders) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (config == nullptr || home == nullptr) GTEST_SKIP() << "the test runs without its own home";
+  fs::create_directories(fs::path(home) / "Photo Shelf");
+  std::ofstream(fs::path(config) / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Photo Shelf\"\n";
+  std::wstring shown;
+  Run(CSetupFoldersPage::kTemplate, [&](CSetupSheet& sheet) {
+    Press(sheet, CSetupSheet::kDefaultsId);
+    wchar_t text[MAX_PATH] = {};
+    ::GetDlgItemTextW(ActivePage(sheet), CSetupFoldersPage::kPicturesId, text, MAX_PATH);
+    shown = text;
+    Press(sheet, IDCANCEL);
+  });
+  auto read = kelvo::test::RunProgram("/usr/bin/xdg-user-dir", {"PICTURES"});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  while (!read.out.empty() && read.out.back() == '\n') read.out.pop_back();
+  EXPECT_EQ(fs::path(shown), fs::path(read.out));
+  fs::remove(fs::path(config) / "user-dirs.dirs");
+}
+
 TEST_F(SetupPagesTest, ClearingTheStartFolderRemovesItButKeepsItsText) {
   const fs::path start = kelvo::test::MakeTempDir("start");
   options_.SetBrowserStartupFolder(start.wstring().c_str());
@@ -228,6 +271,84 @@ TEST_F(SetupPagesTest, ClearingTheStartFolderRemovesItButKeepsItsText) {
   EXPECT_FALSE(enabled);
   EXPECT_EQ(text, start.wstring());
   fs::remove_all(start);
+}
+
+TEST_F(SetupPagesTest, TheCachePageKeepsTheTokenizerUsableAndItsDefaultsPointAtTheCacheHome) {
+  const fs::path home = kelvo::test::MakeTempDir("cachehome");
+  ::setenv("XDG_CACHE_HOME", home.c_str(), 1);
+  std::wstring folder;
+  bool sizeEnabled = true, tokenizerEnabled = false;
+  Run(CSetupCachePage::kTemplate, [&](CSetupSheet& sheet) {
+    const HWND page = ActivePage(sheet);
+    Click(page, CSetupCachePage::kEnabledId);
+    sizeEnabled = ::IsWindowEnabled(::GetDlgItem(page, CSetupCachePage::kSizeId)) != 0;
+    tokenizerEnabled = ::IsWindowEnabled(::GetDlgItem(page, CSetupCachePage::kTokenizerId)) != 0;
+    Press(sheet, CSetupSheet::kDefaultsId);
+    wchar_t text[MAX_PATH] = {};
+    ::GetDlgItemTextW(page, CSetupCachePage::kFolderId, text, MAX_PATH);
+    folder = text;
+    Press(sheet, IDCANCEL);
+  });
+  ::unsetenv("XDG_CACHE_HOME");
+  EXPECT_FALSE(sizeEnabled);
+  EXPECT_TRUE(tokenizerEnabled);
+  EXPECT_EQ(folder, (home / "kelvo/").wstring());
+  EXPECT_TRUE(fs::is_directory(home / "kelvo")) << "made when missing";
+  fs::remove_all(home);
+}
+
+TEST_F(SetupPagesTest, AFolderIsListedOnce) {
+  std::vector<std::wstring> list;
+  for (const wchar_t* folder : {L"/photos/Trips/", L"/photos/trips/", L"/photos/Family/"}) {
+    CSetupCachePage::AddFolder(list, folder);
+  }
+  EXPECT_EQ(list, (std::vector<std::wstring>{L"/photos/Trips/", L"/photos/Family/"}));
+}
+
+// The size the information line shows is what du finds the folder takes on disk.
+TEST_F(SetupPagesTest, TheCacheFolderSizeAgreesWithDu) {
+  const fs::path folder = kelvo::test::MakeTempDir("cachesize");
+  fs::create_directories(folder / "sub");
+  for (const auto& [name, bytes] : {std::pair{"a.dat", 300000}, {"sub/b.dat", 5000}, {"sub/c.dat", 1}}) {
+    std::ofstream(folder / name, std::ios::binary) << std::string(static_cast<size_t>(bytes), 'x');
+  }
+  options_.strCachePathEx = (folder / "").wstring();
+  const auto du = kelvo::test::RunProgram("/usr/bin/du", {"-s", "-B1", folder.string()});
+  ASSERT_EQ(du.exit_code, 0) << du.err;
+  EXPECT_DOUBLE_EQ(options_.GetCacheFolderMegabytes(), std::stod(du.out) / (1024.0 * 1024.0));
+  fs::remove_all(folder);
+}
+
+TEST_F(SetupPagesTest, TheBackgroundThemeIsOfferedOnlyWithTheSystemColours) {
+  options_.nToolBarBGTheme = 1;
+  bool withDark = true, withSystem = false;
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    const HWND page = ActivePage(sheet);
+    withDark = ::IsWindowEnabled(::GetDlgItem(page, CSetupSkinPage::kBackgroundThemeId)) != 0;
+    Select(page, CSetupSkinPage::kColourThemeId, 0);
+    withSystem = ::IsWindowEnabled(::GetDlgItem(page, CSetupSkinPage::kBackgroundThemeId)) != 0;
+    Select(page, CSetupSkinPage::kColourThemeId, 2);
+    Press(sheet, IDOK);
+  });
+  EXPECT_FALSE(withDark);
+  EXPECT_TRUE(withSystem);
+  EXPECT_EQ(Stored(kGeneral, L"UIColorTheme"), 2);
+  EXPECT_EQ(Stored(kGeneral, L"ToolBarBGTheme"), 1) << "kept while disabled";
+}
+
+// A cleared gallery box lasts until the application ends: the page opens it checked again.
+TEST_F(SetupPagesTest, TheGalleryBoxOpensCheckedAfterItWasCleared) {
+  bool reopened = false;
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    Click(ActivePage(sheet), CSetupSkinPage::kHideGalleryId);
+    Press(sheet, IDOK);
+  });
+  EXPECT_FALSE(options_.GetHideGalButtons());
+  Run(CSetupSkinPage::kTemplate, [&](CSetupSheet& sheet) {
+    reopened = ::IsDlgButtonChecked(ActivePage(sheet), CSetupSkinPage::kHideGalleryId) == BST_CHECKED;
+    Press(sheet, IDCANCEL);
+  });
+  EXPECT_TRUE(reopened);
 }
 
 TEST_F(SetupPagesTest, ShowingAllWarningsAgainEmptiesTheOnceOnlyKey) {

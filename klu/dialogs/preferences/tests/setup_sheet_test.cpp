@@ -133,20 +133,22 @@ TEST_F(SetupSheetTest, TheSheetOpensAtTheRequestedOrTheRememberedPageAndRemember
 
 TEST_F(SetupSheetTest, TheSheetShowsItsOwnButtonsAndAListOfEveryPage) {
   std::vector<std::wstring> rows;
+  int pages = 0;
   std::wstring defaults;
   bool tabsHidden = false;
   Run(0, [&](CSetupSheet& sheet) {
     auto* list = dynamic_cast<CPreferencesList*>(CWnd::FromHandlePermanent(::GetDlgItem(sheet.m_hWnd, CSetupSheet::kPageListId)));
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < list->GetItemCount(); ++i) rows.emplace_back(list->GetItem(i)->file->GetString());
+    pages = sheet.GetPageCount();
     wchar_t text[64] = {};
     ::GetDlgItemTextW(sheet.m_hWnd, CSetupSheet::kDefaultsId, text, 64);
     defaults = text;
     tabsHidden = !::IsWindowVisible(reinterpret_cast<HWND>(::SendMessageW(sheet.m_hWnd, PSM_GETTABCONTROL, 0, 0)));
     Press(sheet, IDCANCEL);
   });
-  EXPECT_EQ(rows.size(), static_cast<size_t>(6));
-  EXPECT_NE(std::find(rows.begin(), rows.end(), L"Miscellaneous"), rows.end());
+  EXPECT_EQ(rows.size(), static_cast<size_t>(pages)) << "one row a page";
+  EXPECT_NE(std::find(rows.begin(), rows.end(), L"Miscellaneous"), rows.end()) << "the page's caption";
   EXPECT_EQ(defaults, LoadText(39200));
   EXPECT_TRUE(tabsHidden);
 }

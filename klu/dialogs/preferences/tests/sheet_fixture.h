@@ -22,6 +22,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/standard_controls.h"
@@ -100,6 +101,10 @@ class SheetFixture : public testing::Test {
       *text = line;
       ::PostMessageW(box, WM_COMMAND, button, 0);
     });
+  }
+  static void Select(HWND page, int id, int index) {
+    ::SendDlgItemMessageW(page, id, LB_SETCURSEL, index, 0);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(page, id)));
   }
   static int Stored(const wchar_t* key, const wchar_t* value) { return KbaLoadRegIntW(key, value, -1, INT_MIN, INT_MAX, 0); }
 

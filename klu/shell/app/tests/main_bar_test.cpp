@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
+#include "klu/dialogs/preferences/setup_sheet.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
@@ -247,6 +249,21 @@ TEST_F(MainBar, TheMainMenuOffersTheSettingsCommandsTheFrameCarriesOut) {
     EXPECT_TRUE(StateOf(settings, command).enabled) << command;
   }
   DestroyMenu(menu);
+}
+
+// The frame's preferences command opens the sheet at the page it showed when it last closed.
+TEST_F(MainBar, ThePreferencesCommandOpensTheSheetAtTheRememberedPage) {
+  KbaSaveRegIntW(CSetupSheet::kRegistryKey, CSetupSheet::kActivePageValue, 1, 0);
+  int opened = -1;
+  kp::ui::null_host::WhenIdle([&opened] {
+    const HWND window = ::FindWindowExW(nullptr, nullptr, nullptr, LoadText(CSetupSheet::kCaption).c_str());
+    auto* sheet = dynamic_cast<CSetupSheet*>(CWnd::FromHandlePermanent(window));
+    if (sheet == nullptr) return;
+    opened = sheet->GetActiveIndex();
+    ::SendDlgItemMessageW(window, IDCANCEL, BM_CLICK, 0, 0);
+  });
+  ::SendMessageW(frameWindow_, WM_COMMAND, CMainFrame::kPreferencesCommand, 0);
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(MainBar, TheFullScreenMenuChecksTheSwitchAndTheModeThatIsOn) {

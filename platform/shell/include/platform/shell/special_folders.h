@@ -33,5 +33,7 @@ KPLATFORM_API std::vector<UserFolder> ExistingUserFolders();
 
 // The user's data folder: $XDG_DATA_HOME when set and not empty, else "~/.local/share".
 KPLATFORM_API std::wstring DataHomeFolder();
+// The user's cache folder: $XDG_CACHE_HOME when set and not empty, else "~/.cache".
+KPLATFORM_API std::wstring CacheHomeFolder();
 
 }  // namespace kp::shell
