@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/dialogs/preferences/page_controls.h"
 #include "platform/ui/afx/afxlist.h"
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/win/types.h"
@@ -20,7 +21,7 @@ class CSetupCertificatePage : public CPropertyPage {
   static constexpr UINT kCheckRevoked = 22310;
   static constexpr UINT kCheckSignerOnly = 22311;
   static constexpr UINT kCertificates = 22312;
-  static constexpr UINT kDefaults = 1010;
+  static constexpr UINT kDefaults = kPreferencesDefaultsCommand;
 
   CSetupCertificatePage() : CPropertyPage(kTemplate) {}
   ~CSetupCertificatePage() override;

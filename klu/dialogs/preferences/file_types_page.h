@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/dialogs/preferences/page_controls.h"
 #include "klu/controls/lists/formats_list.h"
 #include "klu/shell/services/file_type_registrar.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -22,7 +23,7 @@ class CSetupFileTypesPage : public CPropertyPage {
   static constexpr UINT kSelectAll = 22341;
   static constexpr UINT kShellExtension = 22342;
   static constexpr UINT kViewerType = 22344;
-  static constexpr UINT kDefaults = 1010;
+  static constexpr UINT kDefaults = kPreferencesDefaultsCommand;
   static constexpr size_t kMostTypes = 128;
 
   CSetupFileTypesPage() : CPropertyPage(kTemplate) {}

@@ -5,6 +5,7 @@
 // back on OK.
 #pragma once
 
+#include "klu/dialogs/preferences/page_controls.h"
 #include "klu/controls/lists/formats_list.h"
 #include "klu/shell/options/user_apps.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -21,7 +22,7 @@ class CSetupUserAppsPage : public CPropertyPage {
   static constexpr UINT kAdd = 22497;
   static constexpr UINT kPrograms = 22498;
   static constexpr UINT kFormats = 22499;
-  static constexpr UINT kDefaults = 1010;
+  static constexpr UINT kDefaults = kPreferencesDefaultsCommand;
 
   CSetupUserAppsPage() : CPropertyPage(kTemplate) {}
 

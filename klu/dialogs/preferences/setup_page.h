@@ -6,15 +6,15 @@
 // the sheet's defaults button (command 1010) puts its defaults into the controls uncommitted.
 #pragma once
 
+#include "klu/dialogs/preferences/page_controls.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/ui/afx/afxsheet.h"
 
 class CSetupPage : public CPropertyPage {
  public:
-  static constexpr UINT kDefaultsCommand = 1010;
+  static constexpr UINT kDefaultsCommand = kPreferencesDefaultsCommand;
 
-  explicit CSetupPage(UINT templateId) : CPropertyPage(templateId), m_templateId(templateId) {}
-  UINT GetTemplateId() const { return m_templateId; }
+  explicit CSetupPage(UINT templateId) : CPropertyPage(templateId) {}
 
  protected:
   // The shell's options record (the application's one).
@@ -31,9 +31,6 @@ class CSetupPage : public CPropertyPage {
   // While the page fills its controls, their notices are not taken as changes.
   bool m_bLoading = false;
   bool m_bTouched = false;
-
- private:
-  UINT m_templateId;
 };
 
 // The page over a record of values: FromRecord reads the options, Show and FromControls move

@@ -8,11 +8,23 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/preferences/advanced_page.h"
 #include "klu/dialogs/preferences/appearance_page.h"
+#include "klu/dialogs/preferences/batch_filter_page.h"
 #include "klu/dialogs/preferences/cache_page.h"
+#include "klu/dialogs/preferences/certificate_page.h"
+#include "klu/dialogs/preferences/colour_labels_page.h"
+#include "klu/dialogs/preferences/colour_management_page.h"
 #include "klu/dialogs/preferences/editor_page.h"
+#include "klu/dialogs/preferences/file_types_page.h"
 #include "klu/dialogs/preferences/folders_page.h"
+#include "klu/dialogs/preferences/formats_page.h"
 #include "klu/dialogs/preferences/general_page.h"
+#include "klu/dialogs/preferences/gps_page.h"
+#include "klu/dialogs/preferences/metadata_page.h"
 #include "klu/dialogs/preferences/misc_page.h"
+#include "klu/dialogs/preferences/outside_programs_page.h"
+#include "klu/dialogs/preferences/plugin_folders_page.h"
+#include "klu/dialogs/preferences/raw_page.h"
+#include "klu/dialogs/preferences/thumbnail_pages.h"
 #include "klu/dialogs/preferences/viewer_page.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -27,24 +39,28 @@
 
 namespace {
 
-using PageMaker = std::unique_ptr<CSetupPage> (*)();
+using PageMaker = std::unique_ptr<CPropertyPage> (*)();
 
 template <typename Page>
-std::unique_ptr<CSetupPage> Make() {
+std::unique_ptr<CPropertyPage> Make() {
   return std::make_unique<Page>();
 }
 
 // The pages in the order of the list: adding a page is one row here.
 constexpr PageMaker kPages[] = {
-    Make<CSetupSkinPage>,
-    Make<CSetupGeneralPage>,
-    Make<CSetupCachePage>,
-    Make<CSetupEditorPage>,
-    Make<CSetupViewerPage>,
-    Make<CSetupFoldersPage>,
-    Make<CSetupMiscPage>,
-    Make<CSetupAdvancedPage>,
+    Make<CSetupSkinPage>,       Make<CSetupGeneralPage>,    Make<CSetupFormatsPage>,
+    Make<CSetupCachePage>,      Make<CSetupThumbnails2Page>, Make<CSetupThumbnailsPage>,
+    Make<CSetupEditorPage>,     Make<CSetupViewerPage>,     Make<CSetupFoldersPage>,
+    Make<CSetupFileTypesPage>,  Make<CSetupICMPage>,        Make<CSetupInfoPage>,
+    Make<CSetupLabelsPage>,     Make<CSetupRawPage>,        Make<CSetupUserAppsPage>,
+    Make<CSetupCertificatePage>, Make<CSetupMiscPage>,      Make<CSetupFilterPage>,
+    Make<CSetupPluginsPage>,    Make<CSetupGPSPage>,        Make<CSetupAdvancedPage>,
 };
+
+// The dialog template a page was made from.
+UINT TemplateOf(const CPropertyPage& page) {
+  return static_cast<UINT>(reinterpret_cast<uintptr_t>(page.m_psp.pszTemplate));
+}
 
 // The buttons' texts from the language module.
 constexpr struct {
@@ -87,7 +103,7 @@ CSetupSheet::CSetupSheet(UINT captionId, CWnd* parent, int startPage, UINT start
   if (startPage >= static_cast<int>(m_pages.size())) m_psh.nStartPage = 0;
   // A requested page is the first made, so that the others wait until they are shown.
   for (size_t i = 0; i < m_pages.size(); ++i) {
-    if (startTemplate != 0 && m_pages[i]->GetTemplateId() == startTemplate) m_nRequestedIndex = static_cast<int>(i);
+    if (startTemplate != 0 && TemplateOf(*m_pages[i]) == startTemplate) m_nRequestedIndex = static_cast<int>(i);
   }
   if (m_nRequestedIndex >= 0) m_psh.nStartPage = static_cast<UINT>(m_nRequestedIndex);
   EnableStackedTabs(FALSE);
@@ -95,9 +111,9 @@ CSetupSheet::CSetupSheet(UINT captionId, CWnd* parent, int startPage, UINT start
 
 CSetupSheet::~CSetupSheet() = default;
 
-CSetupPage* CSetupSheet::FindPage(UINT templateId) const {
+CPropertyPage* CSetupSheet::FindPage(UINT templateId) const {
   for (const auto& page : m_pages) {
-    if (page->GetTemplateId() == templateId) return page.get();
+    if (TemplateOf(*page) == templateId) return page.get();
   }
   return nullptr;
 }

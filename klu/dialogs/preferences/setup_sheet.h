@@ -32,7 +32,7 @@ class CSetupSheet : public CPropertySheet {
   // Ctrl+Tab, Ctrl+PageUp and Ctrl+PageDown are swallowed: pages change through the list only.
   BOOL PreTranslateMessage(MSG* message) override;
   // The page made from that template; null when the sheet has none.
-  CSetupPage* FindPage(UINT templateId) const;
+  CPropertyPage* FindPage(UINT templateId) const;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -44,7 +44,7 @@ class CSetupSheet : public CPropertySheet {
   // Saves the options and, when a page raised change bits, tells every open window.
   void ApplyOptions();
 
-  std::vector<std::unique_ptr<CSetupPage>> m_pages;
+  std::vector<std::unique_ptr<CPropertyPage>> m_pages;
   CButton m_defaults;
   CPreferencesList m_list;
   CExtDivStaticCtrl m_caption;
