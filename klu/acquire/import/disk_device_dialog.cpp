@@ -72,7 +72,6 @@ BOOL CDiskDeviceDlg::OnInitDialog() {
     button->SubclassDlgItem(button == &browseSource_ ? kBrowseSourceId : kBrowseDestinationId, this);
     button->SetBitmaps(kBrowseBitmap, kBitmapMask, FALSE, FALSE);
   }
-  camera_.SubclassDlgItem(kCameraId, this);
   sources_.SubclassDlgItem(kSourceId, this);
   destinations_.SubclassDlgItem(kDestinationId, this);
   presets_.SubclassDlgItem(kPresetsId, this);
