@@ -63,6 +63,7 @@ class CDiskDeviceDlg : public CExtDialog, public CPresetManager {
   void OnBrowseSource();
   void OnBrowseDestination();
   void OnChooseCamera();
+  void OnOptions();
   void Close(int result);
   std::wstring ComboText(CHistoryComboBox& combo);
   bool TransferEnabled();
