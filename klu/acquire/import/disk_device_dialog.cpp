@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/acquire/import/disk_device_camera.h"
+#include "klu/acquire/import/disk_device_preferences.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -72,7 +73,6 @@ BOOL CDiskDeviceDlg::OnInitDialog() {
     button->SubclassDlgItem(button == &browseSource_ ? kBrowseSourceId : kBrowseDestinationId, this);
     button->SetBitmaps(kBrowseBitmap, kBitmapMask, FALSE, FALSE);
   }
-  camera_.SubclassDlgItem(kCameraId, this);
   sources_.SubclassDlgItem(kSourceId, this);
   destinations_.SubclassDlgItem(kDestinationId, this);
   presets_.SubclassDlgItem(kPresetsId, this);
@@ -281,6 +281,20 @@ void CDiskDeviceDlg::OnChooseCamera() {
   SnapshotSettings();
 }
 
+void CDiskDeviceDlg::OnOptions() {
+  CDiskDevicePreferences dialog(this, settings_);
+  if (dialog.DoModal() != IDOK) return;
+  const ImportSettings before = settings_;
+  settings_ = dialog.Settings();
+  SnapshotSettings();
+  SaveLastUsed();
+  if ((settings_.loadThumbnails && !before.loadThumbnails) || settings_.loadRecursive != before.loadRecursive) {
+    ReloadList();
+    UpdateTransferState();
+  }
+  UpdateLabels();
+}
+
 void CDiskDeviceDlg::OnTransfer() {
   ApplySource(ComboText(sources_));
   ApplyDestination(ComboText(destinations_));
@@ -375,6 +389,9 @@ BOOL CDiskDeviceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kCameraId:
       OnChooseCamera();
+      return TRUE;
+    case kOptionsId:
+      OnOptions();
       return TRUE;
     case kSavePresetId:
       SaveAs();

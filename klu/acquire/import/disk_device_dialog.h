@@ -63,6 +63,7 @@ class CDiskDeviceDlg : public CExtDialog, public CPresetManager {
   void OnBrowseSource();
   void OnBrowseDestination();
   void OnChooseCamera();
+  void OnOptions();
   void Close(int result);
   std::wstring ComboText(CHistoryComboBox& combo);
   bool TransferEnabled();
@@ -71,7 +72,7 @@ class CDiskDeviceDlg : public CExtDialog, public CPresetManager {
   CImageSelectListCtrl list_;
   CHistoryComboBox sources_, destinations_;
   CComboBox presets_;
-  CKBitmapButton browseSource_, browseDestination_, camera_;
+  CKBitmapButton browseSource_, browseDestination_;
   CButton deletePreset_;
   tagKdaContext* context_;
   std::wstring source_, destination_, browserFolder_;

@@ -253,8 +253,8 @@ std::wstring WriteItem(Camera* camera, GPContext* context, const std::string& fo
   } else if (handed >= 0) {
     ::close(handed);
   }
-  written = written && ::fsync(fd) == 0;
-  ::close(fd);
+  // A write error that only the close reports fails the item too.
+  written = ::close(fd) == 0 && written;
   std::wstring taken = target;
   while (written) {
     if (time != 0) {

@@ -14,17 +14,12 @@
 #include "klu/acquire/import/disk_device_engine.h"
 #include "klu/acquire/import/wia_camera.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
+#include "klu/tests/full_leak_stacks.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 using kelvo::test::RunProgram;
-
-#if defined(__SANITIZE_ADDRESS__)
-// libgphoto2 runs the start-up code of its camera drivers, which keeps memory, in modules it
-// unloads again: only full stacks reach the library, which the leak suppressions name.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-#endif
 
 namespace {
 

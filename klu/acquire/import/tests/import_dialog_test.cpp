@@ -12,6 +12,7 @@
 #include "kba/runtime.h"
 #include "klu/acquire/import/disk_device_camera.h"
 #include "klu/acquire/import/disk_device_dialog.h"
+#include "klu/acquire/import/disk_device_preferences.h"
 #include "klu/tests/language_module.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
@@ -166,6 +167,84 @@ TEST_F(ImportDialog, TransferStaysDisabledWhileSourceAndDestinationAreOneFolder)
     });
     EXPECT_EQ(enabled, c.enabled) << c.destination;
   }
+}
+
+std::wstring ItemText(HWND window, int id) {
+  wchar_t text[MAX_PATH] = {};
+  ::GetDlgItemTextW(window, id, text, MAX_PATH);
+  return text;
+}
+
+// Types a text into a history combo: no entry stays selected.
+void TypeInCombo(HWND window, int id, const wchar_t* text) {
+  ::SendMessageW(::GetDlgItem(window, id), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  ::SetDlgItemTextW(window, id, text);
+}
+
+void SetCheck(HWND window, int id, bool on) {
+  ::SendMessageW(::GetDlgItem(window, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  Click(window, id);
+}
+
+// The options change the settings at once, are kept as last used, and subfolders of the source
+// join the list.
+TEST_F(ImportDialog, TheOptionsTakeEffectAtOnceAndAreKeptAsLastUsed) {
+  fs::create_directories(card_ / "sub");
+  ASSERT_EQ(
+      kelvo::test::RunProgram("/usr/bin/convert", {"-size", "8x8", "xc:red", (card_ / "sub" / "IMG_0003.JPG").string()})
+          .exit_code,
+      0);
+  KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", dest_.wstring().c_str(), 0);
+  CDiskDeviceDlg dialog(nullptr, nullptr, card_.wstring().c_str(), nullptr, FALSE);
+  int listedBefore = 0, listedAfter = 0;
+  std::wstring label;
+  Run(dialog, [&](HWND window) {
+    listedBefore = dialog.List().GetItemCount();
+    null_host::WhenIdle([&] {
+      const HWND options = ::GetActiveWindow();
+      SetCheck(options, CDiskDevicePreferences::kRecursiveId, true);
+      SetCheck(options, CDiskDevicePreferences::kAuthorId, true);
+      ::SetDlgItemTextW(options, CDiskDevicePreferences::kAuthorTextId, L"Ana");
+      Click(options, IDOK);
+    });
+    Click(window, CDiskDeviceDlg::kOptionsId);
+    listedAfter = dialog.List().GetItemCount();
+    label = ItemText(window, CDiskDeviceDlg::kSourceLabelId);
+    Click(window, IDCANCEL);
+  });
+  EXPECT_EQ(listedBefore, 2);
+  EXPECT_EQ(listedAfter, 3) << "the subfolder's photo joins the list";
+  EXPECT_EQ(label, L"Source: the folder and its subfolders");
+  EXPECT_TRUE(dialog.Settings().loadRecursive);
+  EXPECT_TRUE(dialog.Settings().author);
+  EXPECT_EQ(dialog.Settings().authorText, L"Ana");
+  EXPECT_EQ(dialog.Settings().subfolderText, L"{Y}-{M}-{D}");
+  EXPECT_EQ(RegText(kLastUsed, L"AuthorText"), L"Ana");
+  EXPECT_EQ(KbaLoadRegIntW(kLastUsed, L"LoadRecursive", -1, 0, 0, 0), 1);
+}
+
+// A date subfolder without a name template is refused with a message; the default template is
+// offered and the options stay open.
+TEST_F(ImportDialog, ADateSubfolderNeedsANameTemplate) {
+  CDiskDevicePreferences options(nullptr, ImportSettings{});
+  std::wstring refused, offered;
+  bool stayedOpen = false;
+  const INT_PTR result = Run(options, [&](HWND window) {
+    TypeInCombo(window, CDiskDevicePreferences::kTemplateId, L"");
+    null_host::WhenIdle([&refused] {
+      const HWND box = ::GetActiveWindow();
+      refused = ItemText(box, 0xFFFF);
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ::SendDlgItemMessageW(window, IDOK, BM_CLICK, 0, 0);
+    stayedOpen = ::IsWindow(window) && ::IsWindowVisible(window);
+    offered = ItemText(window, CDiskDevicePreferences::kTemplateId);
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(refused, L"A date subfolder needs a name template.");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(offered, L"{Y}-{M}-{D}");
 }
 
 TEST_F(ImportDialog, WithoutACameraTheCameraChoiceSaysSoAndCannotBeConfirmed) {

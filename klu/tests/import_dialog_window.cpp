@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The import dialog on a real desktop, opened as on a card's arrival: it finds the card's photo
+// folder below DCIM and shows its photos as thumbnails (photographed); a click on Transfer
+// through the X server copies them into their date folders. A click on the camera button
+// opens the camera choice, where libgphoto2's directory camera over a test folder is chosen
+// with a click on OK; the list then holds the camera's files and another click on Transfer
+// writes them. Every copy is compared byte for byte with its original. Exits 0 only when
+// every check passes.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kba/media_events.h"
+#include "kba/registry.h"
+#include "klu/acquire/import/disk_device_camera.h"
+#include "klu/acquire/import/disk_device_dialog.h"
+#include "klu/acquire/import/wia_camera.h"
+#include "klu/tests/full_leak_stacks.h"
+#include "klu/tests/run_quietly.h"
+#include "klu/tests/scripted_modal.h"
+#include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+// The copy of `name` somewhere below `root`, or an empty path.
+fs::path FindCopy(const fs::path& root, const fs::path& name) {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
+    if (entry.path().filename() == name) return entry.path();
+  }
+  return {};
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  return !a.empty() && RunQuietly({"cmp", a.string(), b.string()});
+}
+
+class ImportWindow : public ScriptedModal<CDiskDeviceDlg> {
+ public:
+  ImportWindow(std::string screenshot, tagKdaContext* context, const fs::path& card, const fs::path& camera,
+               const fs::path& dest)
+      : ScriptedModal(std::move(screenshot), IDCANCEL, nullptr, context, card.wstring().c_str(), nullptr, TRUE),
+        card_(card),
+        camera_(camera),
+        dest_(dest) {}
+
+ private:
+  HWND Item(int id) { return ::GetDlgItem(m_hWnd, id); }
+  HWND CameraChoice() {
+    const HWND active = ::GetActiveWindow();
+    return ::GetDlgItem(active, CDiskDeviceCamera::kCamerasId) ? active : nullptr;
+  }
+  bool AllCopied(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (!SameBytes(FindCopy(dest_, entry.path().filename()), entry.path())) return false;
+    }
+    return true;
+  }
+
+  std::vector<ScriptStep> Steps() override {
+    const fs::path photos = card_ / "DCIM" / "100KELVO";
+    return {
+        {"the photo folder of the card is the source and its photos are listed", [] {},
+         [this, photos] {
+           wchar_t text[MAX_PATH] = {};
+           ::GetDlgItemTextW(m_hWnd, kSourceId, text, MAX_PATH);
+           return fs::path(text) == photos && List().GetItemCount() == 3;
+         }},
+        {"the thumbnails have arrived", [this] { List().Invalidate(FALSE); },
+         [this] {
+           KdaCheckForEvents(0);  // the application's idle time delivers the media events
+           for (int i = 0; i < List().GetItemCount(); ++i)
+             if (!List().GetItem(i)->thumbnail) return false;
+           return true;
+         }},
+        PhotographStep(),
+        {"a click on Transfer copies the card's photos into their date folders",
+         [this] { qt::FakeClick(CentreOf(Item(kTransferId))); },
+         [this, photos] { return fs::exists(dest_ / "2024-06-01") && AllCopied(photos); }},
+        {"a click on the camera button opens the camera choice", [this] { qt::FakeClick(CentreOf(Item(kCameraId))); },
+         [this] { return CameraChoice() && ::IsWindowEnabled(::GetDlgItem(CameraChoice(), IDOK)); }},
+        {"a click on OK lists the directory camera's files",
+         [this] { qt::FakeClick(CentreOf(::GetDlgItem(CameraChoice(), IDOK))); },
+         [this] { return !CameraChoice() && Engine().GetKind() == kCameraSource && List().GetItemCount() == 2; }},
+        {"a click on Transfer writes the camera's files", [this] { qt::FakeClick(CentreOf(Item(kTransferId))); },
+         [this] { return AllCopied(camera_ / "DCIM" / "100CAM"); }},
+    };
+  }
+
+  fs::path card_, camera_, dest_;
+};
+
+int Run(const std::string& screenshot) {
+  const window_program::ScratchFolder scratch("klu_import_dialog_window");
+  const fs::path card = scratch.path() / "card", camera = scratch.path() / "camera", dest = scratch.path() / "photos";
+  std::vector<std::string> failures;
+  try {
+    fs::create_directories(card / "DCIM" / "100KELVO");
+    fs::create_directories(card / "MISC");
+    fs::create_directories(camera / "DCIM" / "100CAM");
+    fs::create_directories(dest);
+    const std::vector<std::wstring> shot = window_program::MakePhotoSeries(card / "DCIM" / "100KELVO", 3, 40, 3);
+    for (const std::wstring& photo : shot) {
+      if (!RunQuietly({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2024:06:01 09:30:00",
+                       kp::WideToUtf8(photo)}))
+        failures.push_back("exiftool could not date the photos");
+    }
+    window_program::ConvertPicture(window_program::PlasmaPhoto("320x240", 7),
+                                   camera / "DCIM" / "100CAM" / "CAM_0001.JPG");
+    window_program::ConvertPicture(window_program::PlasmaPhoto("320x240", 8),
+                                   camera / "DCIM" / "100CAM" / "CAM_0002.JPG");
+  } catch (const std::exception& error) {
+    failures.push_back(error.what());
+  }
+  if (!failures.empty()) return window_program::ReportFailures("klu_import_dialog_window", failures);
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoImportDialogWindow", .media = true, .scheme = 0, .language = true});
+  KbaDeleteRegKeyW(nullptr, nullptr);
+  // The destination used before, and the dialog kept open after a transfer.
+  KbaSaveRegStringW(L"History\\DiskDeviceDestFolders", L"0", dest.wstring().c_str(), 0);
+  KbaSaveRegBOOLW(L"Dialogs\\DiskDevice\\LastUsed", L"CloseAfterTransfer", FALSE, 0);
+  CWiaCamera::AddCamera(L"Directory Browse", L"disk:" + camera.wstring());
+  // This program stands for the application whose media context the list asks.
+  SetAppMediaContext(session.media());
+  {
+    ImportWindow window(screenshot, session.media(), card, camera, dest);
+    window.DoModal();
+    failures.insert(failures.end(), window.failures.begin(), window.failures.end());
+  }
+  SetAppMediaContext(nullptr);
+  KbaDeleteRegKeyW(nullptr, nullptr);
+  return window_program::ReportFailures("klu_import_dialog_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_import_dialog_window", Run); }
