@@ -5,9 +5,9 @@
 // of its own and one browser on a folder of photos. The new-disc-album command makes the album
 // in the options' disc album folder, which opens in a second browser with the new album's name
 // open for editing and the navigator on the disc albums; with a photo linked into the album it
-// opens there, its bar at the bottom above the status bar, the application's idle pass greys its
-// burn button (nothing burns yet), and a click on the bar's size button through the X server
-// stores the photo's size in the album data. From the second browser the
+// opens there, its bar at the bottom above the status bar, the application's idle pass enables
+// its burn button (the browser answers the data disc command), and a click on the bar's size
+// button through the X server stores the photo's size in the album data. From the second browser the
 // new-web-site command shows the web sites folder in the first one; the new site opens there
 // with its bar, whose new-gallery button, clicked through the X server, makes a gallery in the
 // site. A click on the bar's own-settings box through the X server gives the selected gallery
@@ -182,11 +182,11 @@ int Run(const std::string& screenshot) {
                   !AlbumSteps::Shown(second->HtmlSiteBar()) &&
                   AlbumSteps::AboveStatusBar(second, second->BurnBar().GetSafeHwnd());
          }},
-        {"the application's idle pass greys the burn button, whose command nothing answers yet, and "
+        {"the application's idle pass enables the burn button, whose command the browser answers, and "
          "leaves the size button as it is",
          [&] { app.OnIdle(0); },
          [&] {
-           return !::IsWindowEnabled(second->BurnBar().Button(0).GetSafeHwnd()) &&
+           return ::IsWindowEnabled(second->BurnBar().Button(0).GetSafeHwnd()) &&
                   ::IsWindowEnabled(second->BurnBar().Button(1).GetSafeHwnd());
          }},
         {"a click on the size button stores the photo's size in the album data",

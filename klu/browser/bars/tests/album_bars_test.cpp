@@ -120,10 +120,10 @@ TEST_F(AlbumBarsTest, ADiscAlbumShowsItsBarAboveTheStatusBarAndItsButtonStoresTh
   EXPECT_EQ(bar.bottom - bar.top, browser_.BurnBar().GetBarHeight());
   EXPECT_EQ(thumbs.bottom, bar.top);
 
-  // The idle pass greys the burn button, whose command nothing answers yet, and leaves the bar's
+  // The idle pass enables the burn button, whose command the browser answers, and leaves the bar's
   // own compute button as it is.
   ::SendMessageW(browser_.BurnBar().GetSafeHwnd(), WM_IDLEUPDATECMDUI, TRUE, 0);
-  EXPECT_FALSE(::IsWindowEnabled(browser_.BurnBar().Button(0).GetSafeHwnd())) << "burn to disc";
+  EXPECT_TRUE(::IsWindowEnabled(browser_.BurnBar().Button(0).GetSafeHwnd())) << "burn to disc";
   EXPECT_TRUE(::IsWindowEnabled(browser_.BurnBar().Button(1).GetSafeHwnd())) << "compute the size";
 
   // The second button computes the size; the album data keep it and the bar shows it.
