@@ -4,9 +4,14 @@
 // unless all settings are shown; the source list offering XMP only while XMP is read.
 #include "klu/dialogs/preferences/metadata_page.h"
 
+#include <filesystem>
+#include <string>
+
 #include "kba/kim_info.h"
+#include "kba/kim_info_files.h"
 #include "kba/kim_settings.h"
 #include "klu/dialogs/preferences/tests/one_page_sheet.h"
+#include "tests/support/photo_tools.h"
 
 namespace {
 
@@ -76,6 +81,43 @@ TEST_F(MetadataPageTest, TheSourceListOffersXmpOnlyWhileXmpIsReadAndTheDefaultsT
   EXPECT_TRUE(KimGetReadFromAdobeXMP());
   EXPECT_EQ(KimInfoGetPrimarySourceRead(), 4);
   EXPECT_NE(options_->ChangeMask & OC_INFO_SOURCE, 0u);
+}
+
+// A copy of the corpus photo in a folder of the test's own; the corpus files are read-only
+// and a read-only photo is never rewritten, so the copy is made writable.
+std::filesystem::path WritablePhoto(const char* name) {
+  const auto file = kelvo::test::MakeTempDir("metadata") / name;
+  std::filesystem::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, file);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  return file;
+}
+
+// What a switch committed on the page does to a photo's texts written afterwards, as exiftool
+// reads the file: the title and keywords written as the library's texts call writes them.
+TEST_F(MetadataPageTest, CommittedSwitchesShowInPhotosWrittenAfterwards) {
+  KELVO_NEED_CORPORA();
+  KbaSaveRegIntW(L"", L"ShowAllSettings", 1, 0);
+  const struct {
+    int id;  // 0: no switch clicked
+    std::string description, keywords;
+  } cases[] = {
+      {0, "Harbour at dawn", "boats;sea"},
+      {P::kNoTextToExifId, "", "boats;sea"},
+      {P::kWriteKeywordsToExifId, "Harbour at dawn", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    KbaSaveRegIntW(kKey, L"WriteTextToEXIF11", 1, 0);
+    KbaSaveRegIntW(kKey, L"WriteKeywsToExif", 1, 0);
+    Open<P>();
+    if (c.id != 0) Click(c.id);
+    Apply();
+    const auto photo = WritablePhoto("Canon.jpg");
+    ASSERT_TRUE(KimSetImageTextDataW(photo.wstring().c_str(), L"Harbour at dawn", nullptr, nullptr, nullptr,
+                                     L"boats\0sea\0", nullptr, 0, kKimTextTitle | kKimTextKeywords));
+    EXPECT_EQ(ExifValue(photo, "EXIF:ImageDescription"), c.description);
+    EXPECT_EQ(ExifValue(photo, "EXIF:XPKeywords"), c.keywords);
+  }
 }
 
 }  // namespace
