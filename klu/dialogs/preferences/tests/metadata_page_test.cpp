@@ -83,15 +83,6 @@ TEST_F(MetadataPageTest, TheSourceListOffersXmpOnlyWhileXmpIsReadAndTheDefaultsT
   EXPECT_NE(options_->ChangeMask & OC_INFO_SOURCE, 0u);
 }
 
-// A copy of the corpus photo in a folder of the test's own; the corpus files are read-only
-// and a read-only photo is never rewritten, so the copy is made writable.
-std::filesystem::path WritablePhoto(const char* name) {
-  const auto file = kelvo::test::MakeTempDir("metadata") / name;
-  std::filesystem::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, file);
-  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-  return file;
-}
-
 // What a switch committed on the page does to a photo's texts written afterwards, as exiftool
 // reads the file: the title and keywords written as the library's texts call writes them.
 TEST_F(MetadataPageTest, CommittedSwitchesShowInPhotosWrittenAfterwards) {
@@ -112,7 +103,7 @@ TEST_F(MetadataPageTest, CommittedSwitchesShowInPhotosWrittenAfterwards) {
     Open<P>();
     if (c.id != 0) Click(c.id);
     Apply();
-    const auto photo = WritablePhoto("Canon.jpg");
+    const auto photo = WritableCorpusPhoto("Canon.jpg");
     ASSERT_TRUE(KimSetImageTextDataW(photo.wstring().c_str(), L"Harbour at dawn", nullptr, nullptr, nullptr,
                                      L"boats\0sea\0", nullptr, 0, kKimTextTitle | kKimTextKeywords));
     EXPECT_EQ(ExifValue(photo, "EXIF:ImageDescription"), c.description);
