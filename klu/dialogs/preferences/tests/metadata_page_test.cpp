@@ -111,4 +111,35 @@ TEST_F(MetadataPageTest, CommittedSwitchesShowInPhotosWrittenAfterwards) {
   }
 }
 
+
+// The character-set list stores a code page, which the library uses for IPTC texts without a
+// marker: a photo's legacy IPTC text written afterwards stays in the chosen code page (no
+// CodedCharacterSet), while the Western default turns texts it cannot hold into UTF-8.
+TEST_F(MetadataPageTest, TheChosenCharacterSetIsTheCodePageOfIptcTextsWrittenAfterwards) {
+  const struct {
+    int entry;
+    int codePage;
+    std::string marker;
+  } cases[] = {{0, 0, "UTF8"}, {2, 1251, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    KbaSaveRegIntW(kKey, L"IPTCCharset", 1253, 0);
+    Open<P>();
+    Choose(P::kIptcCharsetId, c.entry);
+    Apply();
+    EXPECT_EQ(StoredInt(kKey, L"IPTCCharset"), c.codePage);
+    EXPECT_EQ(KimInfoGetPrimaryIPTCEncoding(), c.codePage);
+    const auto photo = kelvo::test::MakeTempDir("charset") / "harbour.jpg";
+    MakeTaggedPhoto(photo, {"-IPTC:ObjectName=Harbour"});
+    ASSERT_TRUE(KimSetImageTextDataW(photo.wstring().c_str(), L"Гавань", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     0, kKimTextTitle));
+    EXPECT_EQ(ExifValue(photo, "IPTC:CodedCharacterSet"), c.marker);
+    const std::string charset = c.codePage == 0 ? "UTF8" : "cp" + std::to_string(c.codePage);
+    const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool",
+                                              {"-s3", "-charset", "iptc=" + charset, "-IPTC:ObjectName", photo.string()});
+    EXPECT_EQ(tool.out, "Гавань\n");
+  }
+  KimInfoSetPrimaryIPTCEncoding(0);
+}
+
 }  // namespace
