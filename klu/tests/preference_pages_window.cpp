@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two pages of the preferences on a real desktop, each alone in a sheet: on the thumbnail page
 // a click through the X server on the custom size enables the size sliders, on the colour
-// management page a click switches colour management on and enables the working-space list;
+// management page a click switches colour management on, enables the working-space list and
+// shows the balloon tip at the box;
 // each page is photographed (the colour page beside the thumbnail page's photograph, with
 // "_colour" added to its name) and the sheet cancelled. Exits 0 only when every check passes.
 #include <filesystem>
@@ -18,7 +19,9 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 
 namespace {
 
@@ -35,6 +38,23 @@ POINT BoxOf(HWND control) {
   RECT r{};
   ::GetWindowRect(control, &r);
   return POINT{r.left + 6, (r.top + r.bottom) / 2};
+}
+
+// Whether a balloon tip of this thread is shown.
+bool BalloonShown() {
+  bool shown = false;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        wchar_t kind[64]{};
+        ::GetClassNameW(window, kind, 64);
+        if (std::wstring(kind) == TOOLTIPS_CLASSW && ::IsWindowVisible(window) &&
+            (::GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON))
+          *reinterpret_cast<bool*>(data) = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown;
 }
 
 // One page in a sheet of its own: the steps find the page's controls and the sheet's Apply.
@@ -80,9 +100,11 @@ std::vector<ScriptStep> ColourSteps(OnePageSheet& sheet) {
          return ::IsWindowVisible(sheet.Item(P::kUseICMId)) && !::IsWindowEnabled(sheet.Item(workingSpace)) &&
                 ::IsWindowEnabled(sheet.Item(P::kListIds[P::kCMYKOut]));
        }},
-      {"a click switches colour management on and enables the lists",
+      {"a click switches colour management on, enables the lists and shows the balloon tip",
        [&sheet] { qt::FakeClick(BoxOf(sheet.Item(P::kUseICMId))); },
-       [&sheet, workingSpace] { return ::IsWindowEnabled(sheet.Item(workingSpace)) && sheet.Modified(); }},
+       [&sheet, workingSpace] {
+         return ::IsWindowEnabled(sheet.Item(workingSpace)) && sheet.Modified() && BalloonShown();
+       }},
       sheet.PhotographStep(),
   };
 }

@@ -32,3 +32,12 @@ inline std::string ExifValue(const std::filesystem::path& file, const std::strin
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
+
+// A copy of the corpus photo (exiftool-images) in a folder of the test's own; the corpus files
+// are read-only and a read-only photo is never rewritten, so the copy is made writable.
+inline std::filesystem::path WritableCorpusPhoto(const char* name) {
+  const auto file = kelvo::test::MakeTempDir("photo") / name;
+  std::filesystem::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, file);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  return file;
+}

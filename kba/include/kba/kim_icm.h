@@ -72,6 +72,8 @@ extern "C" KBA_API void KimICMInitColorProfiles();
 extern "C" KBA_API void KimICMDeInitColorProfiles();
 
 // ---- Folders and devices ----
+// *size counts bytes of UTF-16, two to a character (not sizeof a wchar_t buffer); on return
+// the folder text's byte size.
 extern "C" KBA_API int KimICMGetColorDirectory(wchar_t* buffer, DWORD* size);
 KBA_API void KimICMGetProfileDirectory(wchar_t* buffer, DWORD& size);
 extern "C" KBA_API int KimICMGetICMProfileW(HDC dc, DWORD* size, wchar_t* buffer);

@@ -61,9 +61,11 @@ int KimICMGetColorDirectory(wchar_t* buffer, DWORD* size) {
   DWORD bytes = kFolderBytes;
   const BOOL answer = GetColorDirectoryW(nullptr, folder, &bytes);
   if (buffer && size && *size / 2 >= 1) {
+    // The whole stated capacity is written (the text, then terminators), so a size larger
+    // than the caller's buffer shows on every call, not only on long folders.
     const size_t capacity = *size / 2;
-    wcsncpy(buffer, folder, capacity - 1);
-    buffer[capacity - 1] = L'\0';
+    std::fill_n(buffer, capacity, L'\0');
+    std::copy_n(folder, std::min(std::wcslen(folder), capacity - 1), buffer);
   }
   if (size) *size = bytes;
   return answer;

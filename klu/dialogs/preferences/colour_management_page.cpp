@@ -57,6 +57,7 @@ struct Choice {
   int value;
 };
 constexpr Choice kIntents[] = {{30823, 4}, {30825, 1}, {30824, 2}, {30822, 8}};
+constexpr int kBalloonWidth = 600;
 constexpr Choice kPrintModes[] = {{30758, 0}, {30762, 2}, {30761, 3}, {30759, 4}, {30763, 5}};
 
 std::wstring FileNameOf(const std::wstring& path) {
@@ -122,6 +123,7 @@ std::vector<CSetupICMPage::Role> CSetupICMPage::RolesFor(const std::string& devi
 BOOL CSetupICMPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   InitDialogFromTemplate(this, MAKEINTRESOURCEW(kTemplate), AfxGetResourceHandle());
+  balloon.Create(this, kBalloonWidth);
   FillLists();
   AddChoice(Item(this, kConvertId), kConvertOffText, FALSE);
   AddChoice(Item(this, kConvertId), kConvertOnText, TRUE);
@@ -323,6 +325,24 @@ void CSetupICMPage::OnOK() {
   CPropertyPage::OnOK();
 }
 
+bool CSetupICMPage::TrackBalloon(int id, int code) {
+  if (id == kUseICMId && code == BN_CLICKED) {
+    if (::IsDlgButtonChecked(m_hWnd, kUseICMId) == BST_CHECKED) {
+      balloon.Show(Item(this, kUseICMId), LoadText(kUseICMTip));
+    } else {
+      balloon.Hide();
+    }
+    return true;
+  }
+  if (id == kPrintModeId && code == CBN_SELCHANGE) {
+    balloon.Show(Item(this, kPrintModeId), LoadText(kPrintModeTip));
+    return true;
+  }
+  const bool focusLeft = (id == kUseICMId && code == BN_KILLFOCUS) || (id == kPrintModeId && code == CBN_KILLFOCUS);
+  if (focusLeft) balloon.RequestHide();
+  return focusLeft;
+}
+
 BOOL CSetupICMPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
@@ -336,6 +356,7 @@ BOOL CSetupICMPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (!ready) return CPropertyPage::OnCommand(wParam, lParam);
+  if (TrackBalloon(id, code) && (code == CBN_KILLFOCUS || code == BN_KILLFOCUS)) return TRUE;
   if (code == CBN_SELCHANGE) {
     for (int role = 0; role < kRoles; ++role) {
       if (id != kListIds[role]) continue;

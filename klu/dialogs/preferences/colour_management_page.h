@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/controls/tracking_balloon.h"
 #include "platform/ui/afx/afxsheet.h"
 
 class CKluCoordinator;
@@ -29,6 +30,8 @@ class CSetupICMPage : public CPropertyPage {
   static constexpr UINT kBrowseText = 31152, kConvertOnText = 30175, kConvertOffText = 30176;
   static constexpr UINT kProfileFilter = 30052, kCopyFailed = 31151;
   static constexpr int kPrintModeWithoutIcm = 0, kXpsPrintMode = 5;
+  // Balloon tips at the colour-management box (switched on) and the print-mode list.
+  static constexpr UINT kUseICMTip = 30754, kPrintModeTip = 30756;
 
   struct Values {
     // A profile's full path, or the text of the list's first entry.
@@ -55,6 +58,9 @@ class CSetupICMPage : public CPropertyPage {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // Shows or hides the balloon tips as the colour-management box and the print-mode list
+  // change or lose the focus; true when the notification was one of these.
+  bool TrackBalloon(int id, int code);
   void FillLists();
   void AddProfile(const std::wstring& path);
   int AddEntry(int role, const std::wstring& text, const std::wstring* path);
@@ -72,6 +78,7 @@ class CSetupICMPage : public CPropertyPage {
   std::wstring PathOf(int role, const std::wstring& value) const;
   void WarnWhenEditorsOpen(CKluCoordinator& options);
 
+  CTrackingBalloon balloon;
   std::vector<std::unique_ptr<std::wstring>> profilePaths;
   Values committed;
   bool ready = false;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/preferences/metadata_page.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
@@ -9,6 +12,20 @@
 #include "klu/dialogs/preferences/page_controls.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+
+namespace {
+
+// The character-set entry of a code page; -1 (no selection) for one the list does not offer,
+// which stays stored as it is.
+int CodePageEntry(int codePage) {
+  const auto* found = std::find(std::begin(CSetupInfoPage::kIptcCodePages), std::end(CSetupInfoPage::kIptcCodePages),
+                                codePage);
+  return found == std::end(CSetupInfoPage::kIptcCodePages)
+             ? -1
+             : static_cast<int>(found - std::begin(CSetupInfoPage::kIptcCodePages));
+}
+
+}  // namespace
 
 BOOL CSetupInfoPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
@@ -61,7 +78,7 @@ void CSetupInfoPage::ToControls() {
   SetPageChecked(this, kReadKeywordsFromIptcId, shown.readKeywordsFromIptc);
   SetPageChecked(this, kNoTextToExifId, !shown.writeTextToExif);
   SetPageChecked(this, kNoTextToIptcId, !shown.writeTextToIptc);
-  SetPageComboIndex(this, kIptcCharsetId, shown.iptcCharset);
+  SetPageComboIndex(this, kIptcCharsetId, CodePageEntry(shown.iptcCharset));
   ready = wasReady;
 }
 
@@ -76,7 +93,8 @@ void CSetupInfoPage::FromControls() {
   shown.readKeywordsFromIptc = IsPageChecked(this, kReadKeywordsFromIptcId);
   shown.writeTextToExif = !IsPageChecked(this, kNoTextToExifId);
   shown.writeTextToIptc = !IsPageChecked(this, kNoTextToIptcId);
-  shown.iptcCharset = PageComboIndex(this, kIptcCharsetId);
+  const int charset = PageComboIndex(this, kIptcCharsetId);
+  if (charset >= 0 && charset < static_cast<int>(std::size(kIptcCodePages))) shown.iptcCharset = kIptcCodePages[charset];
 }
 
 void CSetupInfoPage::UpdateModified() {

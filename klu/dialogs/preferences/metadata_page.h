@@ -17,6 +17,9 @@ class CSetupInfoPage : public CPropertyPage {
   // The entries of the source list and the sources they stand for.
   static constexpr UINT kSourceTexts[3] = {39300, 39301, 39302};
   static constexpr int kSources[3] = {1, 2, 4};
+  // The code pages of the character-set list's entries, in the template's order: the value
+  // stored and handed to the library is the code page (0: the library's Western default).
+  static constexpr int kIptcCodePages[] = {0, 1250, 1251, 1253, 1254};
 
   // In the order in which they are committed. The two text switches hold the stored value (the
   // boxes show the opposite).
@@ -29,7 +32,7 @@ class CSetupInfoPage : public CPropertyPage {
     BOOL readKeywordsFromIptc = TRUE;
     BOOL writeTextToExif = TRUE;
     BOOL writeTextToIptc = TRUE;
-    int iptcCharset = 0;
+    int iptcCharset = 0;  // a code page
     bool operator==(const Values& other) const = default;
   };
 

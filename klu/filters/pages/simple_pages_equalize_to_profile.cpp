@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -313,7 +314,7 @@ class CICCProfileFilterPage : public CSimpleFilterPage {
   void Browse() {
     UpdateData(TRUE);
     wchar_t folder[260]{};
-    DWORD size = sizeof folder;
+    DWORD size = static_cast<DWORD>(std::size(folder) * 2);  // counted in UTF-16 bytes
     KimICMGetColorDirectory(folder, &size);
     const std::wstring filter = LoadText(kProfileFilter);
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);

@@ -122,6 +122,23 @@ TEST(ColourSettings, DefaultsAndSetters) {
   KimICMDeInitColorProfiles();
 }
 
+// The folder size counts UTF-16 bytes, two to a character: the text is cut to the stated
+// capacity and terminated, and the answer is the whole text's byte size.
+TEST(ColourSettings, TheColourFolderFitsTheStatedCapacity) {
+  const std::wstring folder = (fs::path(std::getenv("XDG_DATA_HOME")) / "icc").wstring();
+  const DWORD whole = static_cast<DWORD>((folder.size() + 1) * 2);
+  std::vector<wchar_t> buffer(folder.size() + 1, L'x');
+  DWORD size = whole;
+  ASSERT_TRUE(KimICMGetColorDirectory(buffer.data(), &size));
+  EXPECT_EQ(std::wstring(buffer.data()), folder);
+  EXPECT_EQ(size, whole);
+  std::vector<wchar_t> small(5, L'x');
+  size = 10;
+  ASSERT_TRUE(KimICMGetColorDirectory(small.data(), &size));
+  EXPECT_EQ(std::wstring(small.data()), folder.substr(0, 4));
+  EXPECT_EQ(size, whole);
+}
+
 TEST_F(ColourManagement, ProfileFilesAndNames) {
   const fs::path folder = kelvo::test::MakeTempDir("profiles");
   const std::string srgb = FileText(Compact("sRGB-v2-micro.icc"));

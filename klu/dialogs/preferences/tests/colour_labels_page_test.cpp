@@ -3,7 +3,12 @@
 // cleared leaving no gap in the stored labels, a colour alone committed, and the defaults.
 #include "klu/dialogs/preferences/colour_labels_page.h"
 
+#include "kba/kim_image_ref.h"
+#include "kba/kim_info.h"
+#include "kba/kim_info_files.h"
+#include "kba/kim_loading.h"
 #include "klu/dialogs/preferences/tests/one_page_sheet.h"
+#include "tests/support/photo_tools.h"
 
 namespace {
 
@@ -58,6 +63,33 @@ TEST_F(ColourLabelsPageTest, AColourAloneIsCommittedAndTheDefaultsBringTheLibrar
   EXPECT_EQ(Chosen(P::kSetListId), P::kLibrarySet);
   EXPECT_EQ(Text(P::kFirstNameId), table[0].name);
   EXPECT_TRUE(Modified());
+}
+
+// A label of the committed set, written into a photo as a label is (its name, item 107), is
+// read back by exiftool under that name, and the name gives the set's colour.
+TEST_F(ColourLabelsPageTest, ACommittedLabelShowsInAPhotoWrittenAfterwards) {
+  KELVO_NEED_CORPORA();
+  Open<P>();
+  Choose(P::kSetListId, P::kFirstBuiltInSet + 1);
+  Apply();
+  sLabelInfo table[kInfoMaxLabels] = {};
+  int count = kInfoMaxLabels;
+  ASSERT_TRUE(KimInfoGetLabelInfo(&count, table));
+  const std::wstring name = table[2].name;
+  const auto photo = WritableCorpusPhoto("Canon.jpg");
+  const KimImageRef image(KimLoadImageFromFileW(photo.wstring().c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO,
+                                                nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image);
+  KimInfoInitDataAccessContainer(image.Get());
+  InfoItemDetails label{};
+  label.id = 107;
+  label.type = kInfoTypeText;
+  label.size = static_cast<uint32_t>((name.size() + 1) * sizeof(wchar_t));
+  ASSERT_TRUE(KimInfoSetDataValue(image.Get(), name.c_str(), &label));
+  ASSERT_TRUE(KimInfoFlushW(image.Get(), photo.wstring().c_str()));
+  const std::string read = ExifValue(photo, "XMP:Label");
+  EXPECT_EQ(read, "Approved");
+  EXPECT_EQ(KimInfoGetLabelColor(kp::Utf8ToWide(read).c_str()), RGB(51, 204, 76));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "klu/dialogs/preferences/tests/one_page_sheet.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/tooltip.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -107,6 +109,76 @@ TEST_F(ColourManagementPageTest, AMissingStoredProfileShowsTheFirstEntryAndIsKep
   EXPECT_EQ(StoredInt(L"Preferences\\ICM", L"ICM"), 1);
   EXPECT_TRUE(KimICMGetUseICM());
   EXPECT_NE(options_->ChangeMask & OC_USE_ICM, 0u);
+}
+
+// The page's balloon tip: the tool-tip window tracking a tool of the page, and the text it shows
+// (empty while hidden).
+struct Balloon {
+  HWND window = nullptr;
+  std::wstring Shown(HWND page) const {
+    if (window == nullptr || !::IsWindowVisible(window)) return L"";
+    wchar_t text[256]{};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = page;
+    tool.lpszText = text;
+    ::SendMessageW(window, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return text;
+  }
+};
+
+Balloon BalloonOf(HWND page) {
+  struct Search {
+    HWND page;
+    Balloon found;
+  } search{page, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t kind[64]{};
+        ::GetClassNameW(window, kind, 64);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = s->page;
+        if (std::wstring(kind) == TOOLTIPS_CLASSW && ::SendMessageW(window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+          s->found.window = window;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Switching colour management on and choosing a print mode show their tips; the first focus
+// loss after a tip leaves it up, the next takes it down; switching off hides it at once.
+TEST_F(ColourManagementPageTest, BalloonTipsFollowTheSwitchAndThePrintModeList) {
+  KbaSaveRegIntW(L"Preferences\\ICM", L"ICM", 0, 0);
+  Open<P>();
+  ASSERT_FALSE(Checked(P::kUseICMId));
+  const Balloon balloon = BalloonOf(page_);
+  ASSERT_NE(balloon.window, nullptr);
+  EXPECT_NE(::GetWindowLongW(balloon.window, GWL_STYLE) & TTS_BALLOON, 0);
+  EXPECT_EQ(balloon.Shown(page_), L"");
+  const auto focusLeaves = [this](int id, WORD code) {
+    ::SendMessageW(page_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(page_, id)));
+  };
+  Click(P::kUseICMId);
+  EXPECT_EQ(balloon.Shown(page_), LoadText(P::kUseICMTip));
+  focusLeaves(P::kUseICMId, BN_KILLFOCUS);
+  EXPECT_EQ(balloon.Shown(page_), LoadText(P::kUseICMTip)) << "the focus change of the show itself";
+  focusLeaves(P::kUseICMId, BN_KILLFOCUS);
+  EXPECT_EQ(balloon.Shown(page_), L"");
+
+  Choose(P::kPrintModeId, 1);
+  EXPECT_EQ(balloon.Shown(page_), LoadText(P::kPrintModeTip));
+  EXPECT_TRUE(Modified());
+  focusLeaves(P::kPrintModeId, CBN_KILLFOCUS);
+  focusLeaves(P::kPrintModeId, CBN_KILLFOCUS);
+  EXPECT_EQ(balloon.Shown(page_), L"");
+
+  Choose(P::kPrintModeId, 0);
+  Click(P::kUseICMId);
+  EXPECT_EQ(balloon.Shown(page_), L"") << "switching off hides the tip at once";
 }
 
 TEST_F(ColourManagementPageTest, AChosenProfileReachesTheRecordAndTheBitmapCore) {

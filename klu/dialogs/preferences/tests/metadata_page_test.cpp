@@ -4,9 +4,14 @@
 // unless all settings are shown; the source list offering XMP only while XMP is read.
 #include "klu/dialogs/preferences/metadata_page.h"
 
+#include <filesystem>
+#include <string>
+
 #include "kba/kim_info.h"
+#include "kba/kim_info_files.h"
 #include "kba/kim_settings.h"
 #include "klu/dialogs/preferences/tests/one_page_sheet.h"
+#include "tests/support/photo_tools.h"
 
 namespace {
 
@@ -76,6 +81,65 @@ TEST_F(MetadataPageTest, TheSourceListOffersXmpOnlyWhileXmpIsReadAndTheDefaultsT
   EXPECT_TRUE(KimGetReadFromAdobeXMP());
   EXPECT_EQ(KimInfoGetPrimarySourceRead(), 4);
   EXPECT_NE(options_->ChangeMask & OC_INFO_SOURCE, 0u);
+}
+
+// What a switch committed on the page does to a photo's texts written afterwards, as exiftool
+// reads the file: the title and keywords written as the library's texts call writes them.
+TEST_F(MetadataPageTest, CommittedSwitchesShowInPhotosWrittenAfterwards) {
+  KELVO_NEED_CORPORA();
+  KbaSaveRegIntW(L"", L"ShowAllSettings", 1, 0);
+  const struct {
+    int id;  // 0: no switch clicked
+    std::string description, keywords;
+  } cases[] = {
+      {0, "Harbour at dawn", "boats;sea"},
+      {P::kNoTextToExifId, "", "boats;sea"},
+      {P::kWriteKeywordsToExifId, "Harbour at dawn", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    KbaSaveRegIntW(kKey, L"WriteTextToEXIF11", 1, 0);
+    KbaSaveRegIntW(kKey, L"WriteKeywsToExif", 1, 0);
+    Open<P>();
+    if (c.id != 0) Click(c.id);
+    Apply();
+    const auto photo = WritableCorpusPhoto("Canon.jpg");
+    ASSERT_TRUE(KimSetImageTextDataW(photo.wstring().c_str(), L"Harbour at dawn", nullptr, nullptr, nullptr,
+                                     L"boats\0sea\0", nullptr, 0, kKimTextTitle | kKimTextKeywords));
+    EXPECT_EQ(ExifValue(photo, "EXIF:ImageDescription"), c.description);
+    EXPECT_EQ(ExifValue(photo, "EXIF:XPKeywords"), c.keywords);
+  }
+}
+
+
+// The character-set list stores a code page, which the library uses for IPTC texts without a
+// marker: a photo's legacy IPTC text written afterwards stays in the chosen code page (no
+// CodedCharacterSet), while the Western default turns texts it cannot hold into UTF-8.
+TEST_F(MetadataPageTest, TheChosenCharacterSetIsTheCodePageOfIptcTextsWrittenAfterwards) {
+  const struct {
+    int entry;
+    int codePage;
+    std::string marker;
+  } cases[] = {{0, 0, "UTF8"}, {2, 1251, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    KbaSaveRegIntW(kKey, L"IPTCCharset", 1253, 0);
+    Open<P>();
+    Choose(P::kIptcCharsetId, c.entry);
+    Apply();
+    EXPECT_EQ(StoredInt(kKey, L"IPTCCharset"), c.codePage);
+    EXPECT_EQ(KimInfoGetPrimaryIPTCEncoding(), c.codePage);
+    const auto photo = kelvo::test::MakeTempDir("charset") / "harbour.jpg";
+    MakeTaggedPhoto(photo, {"-IPTC:ObjectName=Harbour"});
+    ASSERT_TRUE(KimSetImageTextDataW(photo.wstring().c_str(), L"Гавань", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     0, kKimTextTitle));
+    EXPECT_EQ(ExifValue(photo, "IPTC:CodedCharacterSet"), c.marker);
+    const std::string charset = c.codePage == 0 ? "UTF8" : "cp" + std::to_string(c.codePage);
+    const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool",
+                                              {"-s3", "-charset", "iptc=" + charset, "-IPTC:ObjectName", photo.string()});
+    EXPECT_EQ(tool.out, "Гавань\n");
+  }
+  KimInfoSetPrimaryIPTCEncoding(0);
 }
 
 }  // namespace
