@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kba/kim_streams.h"
 #include "platform/win/volumes.h"
@@ -14,12 +15,41 @@ namespace {
 
 KimVolumeQueries g_queries = {GetDriveTypeW, GetVolumePathNameW};
 
-// Drive types by volume root. Threads may meet a volume at once, so the table has a lock.
+// Drive types by volume root, and volume roots by the folder of the files met in it (finding
+// the root reads the whole mount table, too slow to do for every photo of a folder). Threads
+// may meet a volume at once, so the table has a lock.
 class DriveTypeTable {
  public:
   static DriveTypeTable& Instance() {
     static DriveTypeTable table;
     return table;
+  }
+
+  // False when the volume cannot be found.
+  bool RootOf(const wchar_t* path, std::wstring& root) {
+    const std::wstring_view text(path);
+    const size_t slash = text.rfind(L'/');
+    const std::wstring folder(slash == std::wstring_view::npos ? std::wstring_view() : text.substr(0, slash + 1));
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = roots_.find(folder);
+      if (found != roots_.end()) {
+        root = found->second;
+        return true;
+      }
+    }
+    wchar_t asked[PATH_MAX];
+    if (!g_queries.volume_path(path, asked, PATH_MAX)) return false;
+    root = asked;
+    std::lock_guard lock(mutex_);
+    if (!folder.empty()) roots_.emplace(folder, root);
+    return true;
+  }
+
+  // Other queries may place the folders on other volumes.
+  void ForgetRoots() {
+    std::lock_guard lock(mutex_);
+    roots_.clear();
   }
 
   UINT TypeOf(const std::wstring& root) {
@@ -38,6 +68,7 @@ class DriveTypeTable {
  private:
   std::mutex mutex_;
   std::map<std::wstring, UINT> types_;
+  std::map<std::wstring, std::wstring> roots_;
 };
 
 // The path's folder one level out: the text up to the '/' before its trailing one.
@@ -53,13 +84,15 @@ std::optional<std::wstring> OuterFolder(const std::wstring& folder) {
 KimVolumeQueries KimSetVolumeQueries(const KimVolumeQueries& queries) {
   const KimVolumeQueries previous = g_queries;
   g_queries = queries;
+  DriveTypeTable::Instance().ForgetRoots();
   return previous;
 }
 
 UINT KimCachedDriveType(const wchar_t* path) {
-  wchar_t root[PATH_MAX];
-  if (!g_queries.volume_path(path, root, PATH_MAX)) return DRIVE_UNKNOWN;
-  return DriveTypeTable::Instance().TypeOf(root);
+  DriveTypeTable& table = DriveTypeTable::Instance();
+  std::wstring root;
+  if (!table.RootOf(path, root)) return DRIVE_UNKNOWN;
+  return table.TypeOf(root);
 }
 
 UINT KimGetPathDriveType(const wchar_t* path) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drive types for the choice of stream kind. The process keeps the type of every volume it
 // met (by the volume's root, where Windows keeps one per drive letter), so each volume is
-// asked once; the table is never reset while the library is loaded.
+// asked once, and the volume of every folder it met, so each folder is looked up once; the
+// table is never reset while the library is loaded, but for the folders' volumes when other
+// queries are installed.
 #pragma once
 
 #include "platform/win/types.h"

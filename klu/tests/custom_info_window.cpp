@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The custom information editor on a real desktop over a file of three fields: a click through
 // the X server on the second row puts its values into the editor's boxes (its choices one a
-// line), the screen is photographed and Cancel leaves the file as it was. Exits 0 only when
-// every check passes.
+// line) and the screen is photographed; then the first row is dragged below the second, the
+// drop marker is photographed (and found on the photograph) while the button is held, and OK
+// writes the fields in their new order. Exits 0 only when every check passes.
+#include <QImage>
+#include <QString>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <kba/custom_info_file.h>
 
+#include "klu/dialogs/custom_info/dnd_list_ctrl.h"
 #include "klu/dialogs/custom_info/setup_custom_info_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -33,6 +38,9 @@ const std::vector<KimCustomInfoRow> kFields = {
     {L"Shot on", L"datetime", L"", L"ShotOn", L"studio", kNs, L""},
 };
 
+// The fields once the first has been dragged below the second.
+const std::vector<KimCustomInfoRow> kDragged = {kFields[1], kFields[0], kFields[2]};
+
 std::wstring ItemText(HWND dialog, int id) {
   wchar_t text[512] = {};
   ::GetDlgItemTextW(dialog, id, text, 512);
@@ -41,9 +49,40 @@ std::wstring ItemText(HWND dialog, int id) {
 
 class CustomInfoWindow : public ScriptedModal<CSetupCustomInfoDlg> {
  public:
-  explicit CustomInfoWindow(const std::string& screenshot) : ScriptedModal(screenshot, IDCANCEL, nullptr) {}
+  CustomInfoWindow(const std::string& screenshot, std::wstring path)
+      : ScriptedModal(screenshot, IDCANCEL, nullptr),
+        dragShot(fs::path(screenshot).replace_filename("custom_info_drag.png").string()),
+        path(std::move(path)) {}
+  // Failures of the drag's photograph: the script may not see its end, as OK ends the dialog.
+  std::vector<std::string> dragFailures;
 
  private:
+  CDNDListCtrl& List() const {
+    return *static_cast<CDNDListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, kListId)));
+  }
+  // The place between the first and the second row, where the marker is drawn.
+  POINT Between() const {
+    const POINT first = RowCentre(0), second = RowCentre(1);
+    return {first.x, (first.y + second.y) / 2};
+  }
+  // Photographs the screen and looks for the marker's colour on the photograph.
+  void PhotographMarker() {
+    PhotographScreen(dragShot, 16, dragFailures);
+    const QImage shot(QString::fromStdString(dragShot));
+    RECT list{};
+    ::GetWindowRect(::GetDlgItem(m_hWnd, kListId), &list);
+    const QRgb marker = qRgb(GetRValue(CDNDListCtrl::kMarkerColour), GetGValue(CDNDListCtrl::kMarkerColour),
+                             GetBValue(CDNDListCtrl::kMarkerColour));
+    for (int y = list.top; y < list.bottom && y < shot.height(); ++y)
+      for (int x = list.left; x < list.right && x < shot.width(); ++x)
+        if (shot.pixel(x, y) == marker) return;
+    dragFailures.push_back("the drop marker is not on the photograph " + dragShot);
+  }
+  bool FileHolds(const std::vector<KimCustomInfoRow>& fields) const {
+    std::vector<KimCustomInfoRow> read;
+    return KimReadCustomInfoFile(path.c_str(), read) && read == fields;
+  }
+
   POINT RowCentre(int row) const {
     RECT r{LVIR_LABEL, 0, 0, 0};
     const HWND list = ::GetDlgItem(m_hWnd, kListId);
@@ -63,8 +102,28 @@ class CustomInfoWindow : public ScriptedModal<CSetupCustomInfoDlg> {
                   ::IsWindowEnabled(::GetDlgItem(m_hWnd, kChoicesId));
          }},
         PhotographStep(),
+        {"the button pressed on the first row starts a drag",
+         [this] { qt::FakeMouse(RowCentre(0), 1, true); }, [this] { return List().DraggedRow() == 0; }},
+        {"the pointer moved onto the third row marks the place before it",
+         [this] {
+           qt::FakeMouse(Between(), 0, false);
+           qt::FakeMouse(RowCentre(2), 0, false);
+         },
+         [this] { return List().DropPlace() == 2; }},
+        {"the marker photographed while the button is held", [this] { PhotographMarker(); }, [] { return true; }},
+        {"the release moves the first row below the second, and nothing is written yet",
+         [this] { qt::FakeMouse(RowCentre(2), 1, false); },
+         [this] { return List().DraggedRow() < 0 && Rows() == kDragged && FileHolds(kFields); }},
+        {"OK writes the fields in their new order", [this] { ::PostMessageW(m_hWnd, WM_COMMAND, IDOK, 0); },
+         [this] { return window_program::OpenMessageBox(m_hWnd) && FileHolds(kDragged); }},
+        // The message box's OK ends the editor.
+        {"the message box answered", [this] { ::PostMessageW(window_program::OpenMessageBox(m_hWnd), WM_COMMAND, IDOK, 0); },
+         [] { return false; }},
     };
   }
+
+  const std::string dragShot;
+  const std::wstring path;
 };
 
 int Run(const std::string& screenshot) {
@@ -77,12 +136,13 @@ int Run(const std::string& screenshot) {
   CKluCoordinator coordinator;
   coordinator.SetCustomInfo(path.c_str());
   SetShellObjects({.coordinator = &coordinator});
-  CustomInfoWindow window(screenshot);
-  if (window.DoModal() != IDCANCEL) failures.push_back("the editor did not end with Cancel");
+  CustomInfoWindow window(screenshot, path);
+  if (window.DoModal() != IDOK) failures.push_back("the editor did not end with OK");
   SetShellObjects({});
   failures.insert(failures.end(), window.failures.begin(), window.failures.end());
+  failures.insert(failures.end(), window.dragFailures.begin(), window.dragFailures.end());
   std::vector<KimCustomInfoRow> read;
-  if (!KimReadCustomInfoFile(path.c_str(), read) || read != kFields) failures.push_back("Cancel changed the file");
+  if (!KimReadCustomInfoFile(path.c_str(), read) || read != kDragged) failures.push_back("OK did not write the new order");
   return window_program::ReportFailures("klu_custom_info_window", failures);
 }
 

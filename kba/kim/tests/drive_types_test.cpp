@@ -39,7 +39,7 @@ TEST(DriveTypes, PathDriveTypeEndsAtTheLastFolderItCanAsk) {
   EXPECT_EQ(KimGetPathDriveType(nullptr), DRIVE_UNKNOWN);
 }
 
-TEST(DriveTypes, EachVolumeIsAskedOnce) {
+TEST(DriveTypes, EachVolumeAndEachFolderIsAskedOnce) {
   stream_test::FakeVolumes volumes;
   const fs::path folder = kelvo::test::MakeTempDir("drives");
   const std::wstring usb = volumes.Add(folder / "usb", DRIVE_REMOVABLE);
@@ -50,6 +50,7 @@ TEST(DriveTypes, EachVolumeIsAskedOnce) {
   }
   EXPECT_EQ(volumes.Questions(usb), 1);
   EXPECT_EQ(volumes.Questions(cd), 1);
+  EXPECT_EQ(volumes.VolumePathQuestions(), 2) << "one lookup of the volume for each folder";
 }
 
 TEST(DriveTypes, RealVolumesAnswerTheirTypes) {

@@ -71,6 +71,7 @@ class FakeVolumes {
     return found == questions_.end() ? 0 : found->second;
   }
   const std::vector<std::wstring>& probes() const { return probes_; }
+  int VolumePathQuestions() const { return volume_path_questions_; }
 
  private:
   static UINT DriveType(LPCWSTR root) {
@@ -83,6 +84,7 @@ class FakeVolumes {
   }
 
   static BOOL VolumePath(LPCWSTR path, LPWSTR root, DWORD capacity) {
+    ++instance_->volume_path_questions_;
     const std::wstring text(path);
     std::wstring best = L"/";
     for (const auto& entry : instance_->roots_) {
@@ -100,6 +102,7 @@ class FakeVolumes {
   std::map<std::wstring, UINT> roots_;
   std::map<std::wstring, int> questions_;
   std::vector<std::wstring> probes_;
+  int volume_path_questions_ = 0;
 };
 
 // The file-sync hooks of the stream tests write "r", "w" and "e" into this record.

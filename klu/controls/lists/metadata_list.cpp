@@ -22,7 +22,6 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
-#include "platform/ui/header.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/notify.h"
@@ -94,17 +93,6 @@ LRESULT CAdvEditor<Base>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 template class CAdvEditor<CEdit>;
 template class CAdvEditor<CDateTimeCtrl>;
 template class CAdvEditor<CComboBox>;
-
-BOOL CAdvHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  const auto* notify = reinterpret_cast<const NMHDR*>(lParam);
-  if (message == WM_NOTIFY && notify && notify->code == HDN_ENDTRACKW) {
-    const HWND listWindow = ::GetParent(m_hWnd);
-    RECT client{};
-    ::GetClientRect(listWindow, &client);
-    ::PostMessageW(listWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  }
-  return CHeaderCtrl::OnChildNotify(message, wParam, lParam, pResult);
-}
 
 }  // namespace MetadataListCtrlNS
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "klu/controls/lists/adv_header_ctrl.h"
 #include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxdatetime.h"
-#include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxlist.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/image_list.h"
@@ -76,10 +76,7 @@ class CAdvComboBox : public CAdvEditor<CComboBox> {
 };
 
 // Once attached to the list's header, a column drag's end fits the value column again.
-class CAdvHeaderCtrl : public CHeaderCtrl {
- protected:
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-};
+using CAdvHeaderCtrl = ::CAdvHeaderCtrl;
 
 }  // namespace MetadataListCtrlNS
 

@@ -150,3 +150,8 @@ int CDNDListCtrl::ColumnCount() const {
   const HWND header = GetHeaderWindow();
   return header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
 }
+
+void CXListCtrl::PreSubclassWindow() {
+  CDNDListCtrl::PreSubclassWindow();
+  header.AttachToList(m_hWnd);
+}

@@ -4,6 +4,7 @@
 // after the last one.
 #pragma once
 
+#include "klu/controls/lists/adv_header_ctrl.h"
 #include "platform/ui/afx/afxlist.h"
 
 class CDNDListCtrl : public CListCtrl {
@@ -37,5 +38,12 @@ class CDNDListCtrl : public CListCtrl {
   int dropPlace = -1;
 };
 
-// The list of the custom information editor: the reorderable list with its header.
-class CXListCtrl : public CDNDListCtrl {};
+// The list of the custom information editor: the reorderable list whose header tells it when
+// a column's divider has been dragged.
+class CXListCtrl : public CDNDListCtrl {
+ public:
+  CAdvHeaderCtrl header;
+
+ protected:
+  void PreSubclassWindow() override;
+};

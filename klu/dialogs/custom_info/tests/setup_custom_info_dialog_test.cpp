@@ -20,6 +20,7 @@
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/header.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/list_view.h"
 #include "platform/win/text.h"
@@ -269,6 +270,50 @@ TEST_F(SetupCustomInfoDialog, RowsMoveToTheirDropPlace) {
     for (const KimCustomInfoRow& row : rows)
       if (row.label == L"B") EXPECT_EQ(row.choices, L"x;y") << c.what << ": every column moves";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list's window procedure under the test's, which keeps the size of each resize it hears.
+WNDPROC listProcedure = nullptr;
+std::vector<LPARAM> heardSizes;
+LRESULT HearingList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) heardSizes.push_back(lParam);
+  return CallWindowProcW(listProcedure, window, message, wParam, lParam);
+}
+
+// Dragging a column's divider in the list's header ends with a resize of the list to its
+// present size.
+TEST_F(SetupCustomInfoDialog, TheListHearsTheEndOfAColumnDrag) {
+  heardSizes.clear();
+  std::vector<LPARAM> expected;
+  int labelWidth = 0;
+  Run({Row(L"A", L"date", L"", L"A")}, [&](HWND dialog, CSetupCustomInfoDlg&) {
+    const HWND list = GetDlgItem(dialog, CSetupCustomInfoDlg::kListId);
+    listProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HearingList)));
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT first{};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    const auto at = [header](int x) {
+      POINT point{x, 5};
+      ClientToScreen(header, &point);
+      return point;
+    };
+    null_host::MouseDown(at(first.right));
+    null_host::MoveMouse(at(first.right + 30));
+    null_host::MouseUp(at(first.right + 30));
+    labelWidth = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)) - (first.right - first.left);
+    RECT client{};
+    GetClientRect(list, &client);
+    expected.push_back(MAKELPARAM(client.right, client.bottom));
+    // The posted resize arrives before the dialog's Cancel.
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(labelWidth, 30) << "the divider was dragged";
+  EXPECT_EQ(heardSizes, expected);
 }
 
 }  // namespace
