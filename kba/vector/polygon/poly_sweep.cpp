@@ -10,10 +10,14 @@
 #include "kba/vector/polygon/poly_sweep.h"
 #include "kba/vector/styles/sweep_helpers.h"
 
-float RoundToGrid(float value) {
-  float scaled = value * 32;
-  scaled += scaled > 0 ? 0.5f : -0.5f;
-  return static_cast<float>(static_cast<int64_t>(scaled)) / 32;
+// In double: crossings are kept as computed until the sweep takes them, and rounded once, to
+// the grid point nearest to them. (Far from the origin a float's step reaches half a cell: a
+// crossing rounded to float first could land on a tie and then on the next cell, whose square
+// the crossing edges miss, and crossings closer than a float's step lost their order.)
+float RoundToGrid(double value) {
+  double scaled = value * 32;
+  scaled += scaled > 0 ? 0.5 : -0.5;
+  return static_cast<float>(static_cast<double>(static_cast<int64_t>(scaled)) / 32);
 }
 
 namespace {
@@ -141,14 +145,15 @@ void SweepRun::TestPair(SweepNode* left, SweepNode* right) {
   if (!left || !right || left->right_event || right->left_event) return;
   Crossing c{};
   if (EdgeIntersection(left, right, s_.combine, &c))
-    heap_->AddEvent(left, right, static_cast<float>(c.x), static_cast<float>(c.y), c.t_left, c.t_right);
+    heap_->AddEvent(left, right, c.x, c.y, c.t_left, c.t_right);
 }
 
 void SweepRun::Run() {
   for (;;) {
     const int which = NextSource();
     SweepNode *left = nullptr, *right = nullptr;
-    float ex = 0, ey = 0, tl = 0, tr = 0;
+    double ex = 0, ey = 0;
+    float tl = 0, tr = 0;
     const bool have_event = heap_->PeekEvent(&left, &right, &ex, &ey, &tl, &tr);
     if (!have_event && which < 0) break;
     bool take_event = have_event;
@@ -157,7 +162,7 @@ void SweepRun::Run() {
       take_event = p.pending > 0 || p.ry > ey || (p.ry == ey && p.rx > ex);
     }
     int vertex = -1;
-    float x = ex, y = ey;
+    double x = ex, y = ey;
     if (!take_event) {
       vertex = next_[which]++;
       const GraphPoint& source_point = s_.sources[which]->points[vertex];
@@ -187,7 +192,8 @@ void SweepRun::Run() {
 
 void SweepRun::ProcessEvent(int point) {
   SweepNode *left = nullptr, *right = nullptr;
-  float x = 0, y = 0, tl = 0, tr = 0;
+  double x = 0, y = 0;
+  float tl = 0, tr = 0;
   ExtractEvent(heap_, &left, &right, &x, &y, &tl, &tr);
   RemoveNodeEvent(heap_, left, true);
   RemoveNodeEvent(heap_, right, false);

@@ -123,7 +123,7 @@ void RemoveNodeEvents(CSweepEventHeap* heap, SweepNode* node) {
   RemoveNodeEvent(heap, node, false);
 }
 
-bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, float* x, float* y, float* t_left,
+bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, double* x, double* y, float* t_left,
                   float* t_right) {
   if (!heap->PeekEvent(left, right, x, y, t_left, t_right)) return false;
   RemoveEventAt(heap, &heap->slots[heap->positions[0]]);

@@ -21,7 +21,7 @@ void RemoveNodeEvents(CSweepEventHeap* heap, SweepNode* node);
 void RemoveNodeEvent(CSweepEventHeap* heap, SweepNode* node, bool left);
 void RemoveEventAt(CSweepEventHeap* heap, SweepEvent* event);
 // Pops the top event; false on an empty heap.
-bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, float* x, float* y, float* t_left,
+bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, double* x, double* y, float* t_left,
                   float* t_right);
 // Where an edge leaving the point (x, y) downwards with direction (dx, dy) enters the tree
 // below `start`: a kind of insertion and its left and right nodes.
