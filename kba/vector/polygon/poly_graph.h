@@ -110,7 +110,8 @@ class CPolyGraph {
   void ExchangePoints(int a, int b);
   void ExchangeEdges(int a, int b);
   void OrderPoints(int first, int last);
-  void OrderPointsOnGrid();
+  // False when memory for the ordering could not be obtained (the points then as they were).
+  bool OrderPointsOnGrid();
   // False when memory for the ordering could not be obtained.
   bool OrderEdgesAtPoints();
   void FlipEdge(int e);
@@ -151,6 +152,8 @@ class CPolyGraph {
   void LinkLast(int e, int point, bool at_start);
   void QuickSortPoints(int first, int last, bool on_grid);
   bool PointBefore(int a, int b, bool on_grid) const;
+  // Moves old point order[k] to index k, its edges following it.
+  void PlacePointsInOrder(const int* order, PointSweepInfo* sweep_copy, GraphPoint* copy);
   void InitPointSweep(int p);
   void InitEdgeAttachments(int e);
 };

@@ -345,8 +345,7 @@ bool PrepareSource(CPolyGraph* g) {
     if (geo.sine < 0) geo.sine = -geo.sine, geo.cosine = -geo.cosine;
     g->source[e] = EdgeSweepSource{nullptr, -1, -1, -1, -1, -1, nullptr, -1, -1, -1};
   }
-  g->OrderPointsOnGrid();
-  return true;
+  return g->OrderPointsOnGrid();
 }
 
 void DetachSweep(CPolyGraph* g) {
