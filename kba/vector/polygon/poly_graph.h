@@ -126,7 +126,11 @@ class CPolyGraph {
   void ToPath(CFloatPath* destination, int path_count, CFloatPath* const* paths);
 
   // The next edge in `point`'s incidence list after `e`, -1 at its end.
-  int NextAt(int point, int e) const;
+  int NextAt(int point, int e) const {
+    if (edges[e].start == point) return edges[e].next_at_start;
+    if (edges[e].end == point) return edges[e].next_at_end;
+    return -1;
+  }
   int PrevAt(int point, int e) const;
   // The end of `e` other than `point`.
   int FarEnd(int e, int point) const { return edges[e].start == point ? edges[e].end : edges[e].start; }

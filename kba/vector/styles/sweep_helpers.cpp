@@ -46,14 +46,6 @@ int InsertBetween(SweepNodePool* pool, CSweepEventHeap* heap, SweepNode* node, S
 }
 }  // namespace
 
-void DownDirection(const SweepNode* node, double* dx, double* dy) {
-  const GraphEdge& edge = node->graph->edges[node->edge];
-  const EdgeGeometry& g = node->graph->geometry[node->edge];
-  const double sign = edge.start < edge.end ? 1 : -1;
-  *dx = sign * g.rdx;
-  *dy = sign * g.rdy;
-}
-
 SweepNode* NewSweepNode(SweepNodePool* pool, CPolyGraph* graph, int edge) {
   if (pool->count >= pool->capacity) return nullptr;
   SweepNode* node = &pool->nodes[pool->count++];
