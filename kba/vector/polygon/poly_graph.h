@@ -99,6 +99,8 @@ class CPolyGraph {
 
   // False when memory could not be obtained (the counts are then 0).
   bool Reset(int expected);
+  // Room for `wanted` edges in the edges and their attachments; false when memory ran out.
+  bool ReserveEdges(int wanted) { return GrowEdges(wanted); }
   // Each answers the new index, or -1 (also when memory ran out).
   int AppendPoint(float x, float y);
   int AppendEdge(int from, int to);

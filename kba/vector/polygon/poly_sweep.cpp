@@ -444,12 +444,16 @@ int SweepAndSelect(PolySweep& s, int rule_or_op, bool invert) {
   return PGS_OK;
 }
 
+// The sources' edges and a quarter more for their pieces at crossings: room that spares the
+// result most of its growing (every growth copies the edges and all their attachments).
+int ResultEdgesExpected(int source_edges) { return source_edges + source_edges / 4 + 64; }
+
 bool TooSmall(const CPolyGraph* g) { return g->point_count < 2 || g->edge_count < 2; }
 }  // namespace
 
 int CPolyGraph::Normalize(CPolyGraph* source, PolyFillRule rule, bool invert) {
   if (!source || source == this) return PGS_INPUT_ERROR;
-  if (!Reset(source->point_count)) return PGS_OUT_OF_MEMORY;
+  if (!Reset(source->point_count) || !ReserveEdges(ResultEdgesExpected(source->edge_count))) return PGS_OUT_OF_MEMORY;
   if (TooSmall(source)) return PGS_OK;
   if (!source->IsEulerian(true)) return PGS_INPUT_ERROR;
   PolySweep s{this, {source, nullptr}, 1, false, PBO_UNION};
@@ -458,7 +462,8 @@ int CPolyGraph::Normalize(CPolyGraph* source, PolyFillRule rule, bool invert) {
 
 int CPolyGraph::Combine(CPolyGraph* a, CPolyGraph* b, PolyBoolOp op) {
   if (!a || !b || a == b || a == this || b == this) return PGS_INPUT_ERROR;
-  if (!Reset(a->point_count + b->point_count)) return PGS_OUT_OF_MEMORY;
+  if (!Reset(a->point_count + b->point_count) || !ReserveEdges(ResultEdgesExpected(a->edge_count + b->edge_count)))
+    return PGS_OUT_OF_MEMORY;
   if (TooSmall(a) || TooSmall(b)) return PGS_OK;
   if (a->kind != kPolyPolygon || b->kind != kPolyPolygon) return PGS_INPUT_ERROR;
   PolySweep s{this, {a, b}, 2, true, op};
