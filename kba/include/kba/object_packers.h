@@ -70,6 +70,14 @@ KBA_API HRESULT objTransportActivePos(IUnknown* receiver, void* context, uint32_
 KBA_API HRESULT objTransportTextFrame(IUnknown* receiver, void* context, uint32_t transport_flags, uint32_t shadow,
                                       uint32_t transparency, uint32_t text_style, const POINT* p0, const POINT* p1,
                                       const POINT* p2, const POINT* p3, uint32_t flags);
+// A metafile object record (type 57) whose picture is a metafile handle of this process: the
+// only way such a record is taken. The record passes the transport's record check, and its
+// handle must name a live metafile of the kind its `enhanced` word gives in this process's
+// handle table; then the metafile is replayed into the receiver as a closed group of shapes and
+// deleted. E_INVALIDARG for an unsound record or one of another type, E_HANDLE (the handle left
+// as it is) for a handle that names no such metafile, else the replay's answer.
+KBA_API HRESULT objTransportMetafile(IUnknown* receiver, void* context, uint32_t transport_flags,
+                                     const tagORVTRANSPORTHEADER_RT* record);
 
 // The placement of a text-frame record; nothing for a null pointer.
 KBA_API void textPreparePlacement(tagTEXTPLACEMENT* placement, const tagORVTRANSPORTHEADER_RT* record);

@@ -9,6 +9,7 @@
 
 #include "kba/vector/fuzz/counting_side.h"
 #include "kba/vector/metafile/xmf_replay.h"
+#include "kba/vector/tests/metafile_record.h"
 #include "platform/gdi/objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,13 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto bytes = static_cast<UINT>(size - 1);
   HGDIOBJ metafile = enhanced ? HGDIOBJ(SetEnhMetaFileBits(bytes, data + 1)) : HGDIOBJ(SetMetaFileBitsEx(bytes, data + 1));
   if (!metafile) return 0;
-  tagORVMETAFILE_RT record{};
-  record.header = {sizeof record, kRecordMetafile, 0, 0, 0, 0, kNoRecordId};
-  record.frame[1] = {20000, 0};
-  record.frame[2] = {20000, 10000};
-  record.frame[3] = {0, 10000};
-  record.enhanced = enhanced;
-  record.metafile = reinterpret_cast<uintptr_t>(metafile);
+  tagORVMETAFILE_RT record = MetafileRecord(metafile, enhanced);
   CountingSide side;
   const HRESULT result = enhanced ? xmfPlayEnhMetaFile(&record, &side, 0, nullptr)
                                   : xmfPlayWinMetaFile(&record, &side, 0, nullptr);

@@ -183,12 +183,6 @@ void CPolyGraph::DeleteEdge(int e) {
   flags |= kGraphEdgesUnordered;
 }
 
-int CPolyGraph::NextAt(int point, int e) const {
-  if (edges[e].start == point) return edges[e].next_at_start;
-  if (edges[e].end == point) return edges[e].next_at_end;
-  return -1;
-}
-
 int CPolyGraph::PrevAt(int point, int e) const {
   if (edges[e].start == point) return edges[e].prev_at_start;
   if (edges[e].end == point) return edges[e].prev_at_end;

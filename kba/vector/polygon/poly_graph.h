@@ -99,6 +99,8 @@ class CPolyGraph {
 
   // False when memory could not be obtained (the counts are then 0).
   bool Reset(int expected);
+  // Room for `wanted` edges in the edges and their attachments; false when memory ran out.
+  bool ReserveEdges(int wanted) { return GrowEdges(wanted); }
   // Each answers the new index, or -1 (also when memory ran out).
   int AppendPoint(float x, float y);
   int AppendEdge(int from, int to);
@@ -110,7 +112,8 @@ class CPolyGraph {
   void ExchangePoints(int a, int b);
   void ExchangeEdges(int a, int b);
   void OrderPoints(int first, int last);
-  void OrderPointsOnGrid();
+  // False when memory for the ordering could not be obtained (the points then as they were).
+  bool OrderPointsOnGrid();
   // False when memory for the ordering could not be obtained.
   bool OrderEdgesAtPoints();
   void FlipEdge(int e);
@@ -125,7 +128,11 @@ class CPolyGraph {
   void ToPath(CFloatPath* destination, int path_count, CFloatPath* const* paths);
 
   // The next edge in `point`'s incidence list after `e`, -1 at its end.
-  int NextAt(int point, int e) const;
+  int NextAt(int point, int e) const {
+    if (edges[e].start == point) return edges[e].next_at_start;
+    if (edges[e].end == point) return edges[e].next_at_end;
+    return -1;
+  }
   int PrevAt(int point, int e) const;
   // The end of `e` other than `point`.
   int FarEnd(int e, int point) const { return edges[e].start == point ? edges[e].end : edges[e].start; }
@@ -151,6 +158,8 @@ class CPolyGraph {
   void LinkLast(int e, int point, bool at_start);
   void QuickSortPoints(int first, int last, bool on_grid);
   bool PointBefore(int a, int b, bool on_grid) const;
+  // Moves old point order[k] to index k, its edges following it.
+  void PlacePointsInOrder(const int* order, PointSweepInfo* sweep_copy, GraphPoint* copy);
   void InitPointSweep(int p);
   void InitEdgeAttachments(int e);
 };

@@ -71,7 +71,54 @@ void CPolyGraph::OrderPoints(int first, int last) {
   QuickSortPoints(first, last, false);
 }
 
-void CPolyGraph::OrderPointsOnGrid() { QuickSortPoints(0, point_count - 1, true); }
+// Sorted as indexes and moved once: swapping points one pair at a time rewrites their edges at
+// every swap. Equal grid positions keep their order.
+bool CPolyGraph::OrderPointsOnGrid() {
+  if (point_count < 2) return true;
+  const auto n = static_cast<size_t>(point_count);
+  int* order = static_cast<int*>(PolyMalloc(sizeof(int) * n));
+  auto* copy = static_cast<GraphPoint*>(PolyMalloc(sizeof(GraphPoint) * n));
+  auto* sweep_copy = point_sweep ? static_cast<PointSweepInfo*>(PolyMalloc(sizeof(PointSweepInfo) * n)) : nullptr;
+  const bool ok = order && copy && (sweep_copy || !point_sweep);
+  if (ok) {
+    for (int i = 0; i < point_count; ++i) order[i] = i;
+    std::stable_sort(order, order + point_count, [this](int a, int b) { return PointBefore(a, b, true); });
+    PlacePointsInOrder(order, sweep_copy, copy);
+  }
+  PolyFree(order);
+  PolyFree(copy);
+  PolyFree(sweep_copy);
+  return ok;
+}
+
+void CPolyGraph::PlacePointsInOrder(const int* order, PointSweepInfo* sweep_copy, GraphPoint* copy) {
+  // Edge ends pass through markers below -2 (the old index's new place), so that an edge whose
+  // two ends both move is walked from each of them as it was.
+  const auto marker = [](int place) { return -3 - place; };
+  for (int k = 0; k < point_count; ++k) {
+    const int old = order[k];
+    for (int e = points[old].first_edge; e >= 0;) {
+      const int after = NextAt(old, e);
+      if (edges[e].start == old) edges[e].start = marker(k);
+      if (edges[e].end == old) edges[e].end = marker(k);
+      e = after;
+    }
+  }
+  for (int k = 0; k < point_count; ++k) {
+    const int old = order[k];
+    for (int e = points[old].first_edge; e >= 0;) {
+      const int after = NextAt(marker(k), e);
+      if (edges[e].start == marker(k)) edges[e].start = k;
+      if (edges[e].end == marker(k)) edges[e].end = k;
+      e = after;
+    }
+  }
+  std::copy(points, points + point_count, copy);
+  for (int k = 0; k < point_count; ++k) points[k] = copy[order[k]];
+  if (!point_sweep) return;
+  std::copy(point_sweep, point_sweep + point_count, sweep_copy);
+  for (int k = 0; k < point_count; ++k) point_sweep[k] = sweep_copy[order[k]];
+}
 
 bool CPolyGraph::OrderEdgesAtPoints() {
   int capacity = 0;

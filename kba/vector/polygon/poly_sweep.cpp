@@ -10,10 +10,14 @@
 #include "kba/vector/polygon/poly_sweep.h"
 #include "kba/vector/styles/sweep_helpers.h"
 
-float RoundToGrid(float value) {
-  float scaled = value * 32;
-  scaled += scaled > 0 ? 0.5f : -0.5f;
-  return static_cast<float>(static_cast<int64_t>(scaled)) / 32;
+// In double: crossings are kept as computed until the sweep takes them, and rounded once, to
+// the grid point nearest to them. (Far from the origin a float's step reaches half a cell: a
+// crossing rounded to float first could land on a tie and then on the next cell, whose square
+// the crossing edges miss, and crossings closer than a float's step lost their order.)
+float RoundToGrid(double value) {
+  double scaled = value * 32;
+  scaled += scaled > 0 ? 0.5 : -0.5;
+  return static_cast<float>(static_cast<double>(static_cast<int64_t>(scaled)) / 32);
 }
 
 namespace {
@@ -141,14 +145,15 @@ void SweepRun::TestPair(SweepNode* left, SweepNode* right) {
   if (!left || !right || left->right_event || right->left_event) return;
   Crossing c{};
   if (EdgeIntersection(left, right, s_.combine, &c))
-    heap_->AddEvent(left, right, static_cast<float>(c.x), static_cast<float>(c.y), c.t_left, c.t_right);
+    heap_->AddEvent(left, right, c.x, c.y, c.t_left, c.t_right);
 }
 
 void SweepRun::Run() {
   for (;;) {
     const int which = NextSource();
     SweepNode *left = nullptr, *right = nullptr;
-    float ex = 0, ey = 0, tl = 0, tr = 0;
+    double ex = 0, ey = 0;
+    float tl = 0, tr = 0;
     const bool have_event = heap_->PeekEvent(&left, &right, &ex, &ey, &tl, &tr);
     if (!have_event && which < 0) break;
     bool take_event = have_event;
@@ -157,7 +162,7 @@ void SweepRun::Run() {
       take_event = p.pending > 0 || p.ry > ey || (p.ry == ey && p.rx > ex);
     }
     int vertex = -1;
-    float x = ex, y = ey;
+    double x = ex, y = ey;
     if (!take_event) {
       vertex = next_[which]++;
       const GraphPoint& source_point = s_.sources[which]->points[vertex];
@@ -187,7 +192,8 @@ void SweepRun::Run() {
 
 void SweepRun::ProcessEvent(int point) {
   SweepNode *left = nullptr, *right = nullptr;
-  float x = 0, y = 0, tl = 0, tr = 0;
+  double x = 0, y = 0;
+  float tl = 0, tr = 0;
   ExtractEvent(heap_, &left, &right, &x, &y, &tl, &tr);
   RemoveNodeEvent(heap_, left, true);
   RemoveNodeEvent(heap_, right, false);
@@ -339,8 +345,7 @@ bool PrepareSource(CPolyGraph* g) {
     if (geo.sine < 0) geo.sine = -geo.sine, geo.cosine = -geo.cosine;
     g->source[e] = EdgeSweepSource{nullptr, -1, -1, -1, -1, -1, nullptr, -1, -1, -1};
   }
-  g->OrderPointsOnGrid();
-  return true;
+  return g->OrderPointsOnGrid();
 }
 
 void DetachSweep(CPolyGraph* g) {
@@ -439,12 +444,16 @@ int SweepAndSelect(PolySweep& s, int rule_or_op, bool invert) {
   return PGS_OK;
 }
 
+// The sources' edges and a quarter more for their pieces at crossings: room that spares the
+// result most of its growing (every growth copies the edges and all their attachments).
+int ResultEdgesExpected(int source_edges) { return source_edges + source_edges / 4 + 64; }
+
 bool TooSmall(const CPolyGraph* g) { return g->point_count < 2 || g->edge_count < 2; }
 }  // namespace
 
 int CPolyGraph::Normalize(CPolyGraph* source, PolyFillRule rule, bool invert) {
   if (!source || source == this) return PGS_INPUT_ERROR;
-  if (!Reset(source->point_count)) return PGS_OUT_OF_MEMORY;
+  if (!Reset(source->point_count) || !ReserveEdges(ResultEdgesExpected(source->edge_count))) return PGS_OUT_OF_MEMORY;
   if (TooSmall(source)) return PGS_OK;
   if (!source->IsEulerian(true)) return PGS_INPUT_ERROR;
   PolySweep s{this, {source, nullptr}, 1, false, PBO_UNION};
@@ -453,7 +462,8 @@ int CPolyGraph::Normalize(CPolyGraph* source, PolyFillRule rule, bool invert) {
 
 int CPolyGraph::Combine(CPolyGraph* a, CPolyGraph* b, PolyBoolOp op) {
   if (!a || !b || a == b || a == this || b == this) return PGS_INPUT_ERROR;
-  if (!Reset(a->point_count + b->point_count)) return PGS_OUT_OF_MEMORY;
+  if (!Reset(a->point_count + b->point_count) || !ReserveEdges(ResultEdgesExpected(a->edge_count + b->edge_count)))
+    return PGS_OUT_OF_MEMORY;
   if (TooSmall(a) || TooSmall(b)) return PGS_OK;
   if (a->kind != kPolyPolygon || b->kind != kPolyPolygon) return PGS_INPUT_ERROR;
   PolySweep s{this, {a, b}, 2, true, op};

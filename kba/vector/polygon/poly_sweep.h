@@ -39,7 +39,8 @@ struct PolySweep {
   bool failed = false;
 };
 
-float RoundToGrid(float value);
+// The grid point nearest to the value (halves away from zero).
+float RoundToGrid(double value);
 
 // Snap rounding and re-emission.
 void AddChange(PolySweep& s, int point, int kind, SweepEdgeRef edge, SweepEdgeRef second);

@@ -253,7 +253,7 @@ bool CSweepEventHeap::Above(int a, int b) const {
   return ea.y < eb.y || (ea.y == eb.y && ea.x < eb.x);
 }
 
-bool CSweepEventHeap::AddEvent(SweepNode* left, SweepNode* right, float x, float y, float t_left, float t_right) {
+bool CSweepEventHeap::AddEvent(SweepNode* left, SweepNode* right, double x, double y, float t_left, float t_right) {
   if (count >= capacity) return false;
   const int slot = count;
   SweepEvent& event = slots[slot];
@@ -267,7 +267,7 @@ bool CSweepEventHeap::AddEvent(SweepNode* left, SweepNode* right, float x, float
   return true;
 }
 
-bool CSweepEventHeap::PeekEvent(SweepNode** left, SweepNode** right, float* x, float* y, float* t_left,
+bool CSweepEventHeap::PeekEvent(SweepNode** left, SweepNode** right, double* x, double* y, float* t_left,
                                 float* t_right) const {
   if (count == 0) return false;
   const SweepEvent& top = slots[positions[0]];

@@ -59,7 +59,7 @@ struct SweepNodePool {
 struct SweepEvent {
   SweepNode* left;
   SweepNode* right;
-  float x, y;
+  double x, y;  // the crossing as computed, rounded to the grid only when it is taken
   float t_left, t_right;
   int heap_position;
 };
@@ -71,8 +71,8 @@ class CSweepEventHeap {
   int* positions = nullptr;  // heap position -> slot
 
   // False when the heap is full: then nothing changes.
-  bool AddEvent(SweepNode* left, SweepNode* right, float x, float y, float t_left, float t_right);
-  bool PeekEvent(SweepNode** left, SweepNode** right, float* x, float* y, float* t_left, float* t_right) const;
+  bool AddEvent(SweepNode* left, SweepNode* right, double x, double y, float t_left, float t_right);
+  bool PeekEvent(SweepNode** left, SweepNode** right, double* x, double* y, float* t_left, float* t_right) const;
   // Clears the nodes' references to the event and lowers the pending counts AddEvent raised.
   void Unlink(SweepEvent* event);
   // Moves the event record of slot `from` into slot `to`, its nodes and position following.

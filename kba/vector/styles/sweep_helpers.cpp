@@ -46,14 +46,6 @@ int InsertBetween(SweepNodePool* pool, CSweepEventHeap* heap, SweepNode* node, S
 }
 }  // namespace
 
-void DownDirection(const SweepNode* node, double* dx, double* dy) {
-  const GraphEdge& edge = node->graph->edges[node->edge];
-  const EdgeGeometry& g = node->graph->geometry[node->edge];
-  const double sign = edge.start < edge.end ? 1 : -1;
-  *dx = sign * g.rdx;
-  *dy = sign * g.rdy;
-}
-
 SweepNode* NewSweepNode(SweepNodePool* pool, CPolyGraph* graph, int edge) {
   if (pool->count >= pool->capacity) return nullptr;
   SweepNode* node = &pool->nodes[pool->count++];
@@ -123,7 +115,7 @@ void RemoveNodeEvents(CSweepEventHeap* heap, SweepNode* node) {
   RemoveNodeEvent(heap, node, false);
 }
 
-bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, float* x, float* y, float* t_left,
+bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, double* x, double* y, float* t_left,
                   float* t_right) {
   if (!heap->PeekEvent(left, right, x, y, t_left, t_right)) return false;
   RemoveEventAt(heap, &heap->slots[heap->positions[0]]);

@@ -5,6 +5,7 @@
 // nodes that are no longer neighbours survives.
 #pragma once
 
+#include "kba/vector/polygon/poly_graph.h"
 #include "kba/vector/polygon/sweep_structures.h"
 
 // The next pool node, standing for `edge` of `graph`; null when the pool is full.
@@ -21,7 +22,7 @@ void RemoveNodeEvents(CSweepEventHeap* heap, SweepNode* node);
 void RemoveNodeEvent(CSweepEventHeap* heap, SweepNode* node, bool left);
 void RemoveEventAt(CSweepEventHeap* heap, SweepEvent* event);
 // Pops the top event; false on an empty heap.
-bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, float* x, float* y, float* t_left,
+bool ExtractEvent(CSweepEventHeap* heap, SweepNode** left, SweepNode** right, double* x, double* y, float* t_left,
                   float* t_right);
 // Where an edge leaving the point (x, y) downwards with direction (dx, dy) enters the tree
 // below `start`: a kind of insertion and its left and right nodes.
@@ -33,4 +34,10 @@ int InsertInSweep(SweepNodePool* pool, CSweepEventHeap* heap, SweepNode* node, i
 int InsertBesideInSweep(SweepNodePool* pool, CSweepEventHeap* heap, SweepNode* node, SweepNode* neighbour,
                         int vertex);
 // The rounded direction of the node's edge from its upper end (smaller index) to its lower end.
-void DownDirection(const SweepNode* node, double* dx, double* dy);
+inline void DownDirection(const SweepNode* node, double* dx, double* dy) {
+  const GraphEdge& edge = node->graph->edges[node->edge];
+  const EdgeGeometry& g = node->graph->geometry[node->edge];
+  const double sign = edge.start < edge.end ? 1 : -1;
+  *dx = sign * g.rdx;
+  *dy = sign * g.rdy;
+}

@@ -204,6 +204,29 @@ TEST(PolygonPeers, BooleanOperationsOfRandomOperandsMatchShapelyAndClipper) {
   }
 }
 
+// Two stars of 30,000 spikes (radii 15 % either side of 100,000 units) whose crossings lie where
+// a float's step is half a grid cell: the union is whole and has shapely's and Clipper's area.
+TEST(PolygonPeers, TheUnionOfTwoSpikyStarsFarFromTheOriginMatchesShapelyAndClipper) {
+  std::mt19937 random(1);
+  const Rings a{RadialRing(random, 100000, 100000, 85000, 115000, 30000)};
+  const Rings b{RadialRing(random, 120000, 110000, 85000, 115000, 30000)};
+  CFloatPath pa, pb, out;
+  AddRings(pa, a);
+  AddRings(pb, b);
+  PolygonOperation operation;
+  ASSERT_EQ(operation.Combine(&pa, &pb, PBO_UNION, &out), PGS_OK);
+  const std::vector<std::string> peers =
+      RunPeers(kBooleanPeers, std::to_string(PBO_UNION) + "|" + RingsText(a) + "|" + RingsText(b) + "\n");
+  ASSERT_EQ(peers.size(), 1u);
+  std::istringstream in(peers[0]);
+  double shapely_area = 0, clipper_area = 0;
+  size_t shapely_rings = 0;
+  in >> shapely_area >> shapely_rings >> clipper_area;
+  const double tolerance = (Perimeter(a) + Perimeter(b)) / 32;
+  EXPECT_NEAR(TotalArea(out), shapely_area, tolerance);
+  EXPECT_NEAR(TotalArea(out), clipper_area, tolerance);
+}
+
 // Each case line: rings ("x,y x,y;..."). Each answer line: Clipper's areas under the even-odd
 // and the non-zero rule.
 const char* const kFillRulePeers = R"PY(

@@ -144,9 +144,10 @@ TEST_F(SweepGraph, EventsComeOutOrderedByYThenXThroughRandomRemovals) {
     EXPECT_EQ(e.left->right_event, &e);
     EXPECT_EQ(e.right->left_event, &e);
   }
-  std::vector<std::pair<float, float>> popped;
+  std::vector<std::pair<double, double>> popped;
   SweepNode *l = nullptr, *r = nullptr;
-  float x = 0, y = 0, tl = 0, tr = 0;
+  double x = 0, y = 0;
+  float tl = 0, tr = 0;
   while (ExtractEvent(heap, &l, &r, &x, &y, &tl, &tr)) popped.push_back({y, x});
   EXPECT_EQ(popped.size(), static_cast<size_t>(kEdges / 2 - kEdges / 8));
   EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end()));
@@ -161,10 +162,11 @@ TEST_F(SweepGraph, PopsTheSpecifiedOrderAndRefusesWhenFull) {
   heap->AddEvent(n[2], n[3], 2, 1, 0, 0);
   heap->AddEvent(n[4], n[5], 9, 0, 0, 0);
   SweepNode *l = nullptr, *r = nullptr;
-  float x = 0, y = 0, tl = 0, tr = 0;
-  std::vector<float> xs;
+  double x = 0, y = 0;
+  float tl = 0, tr = 0;
+  std::vector<double> xs;
   while (ExtractEvent(heap, &l, &r, &x, &y, &tl, &tr)) xs.push_back(x);
-  EXPECT_EQ(xs, (std::vector<float>{9, 2, 5}));
+  EXPECT_EQ(xs, (std::vector<double>{9, 2, 5}));
   heap->capacity = 0;
   EXPECT_FALSE(heap->AddEvent(n[0], n[1], 1, 1, 0, 0));
   EXPECT_EQ(Pending(0), 0);

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "kba/kim_image_ref.h"
-#include "kba/vector/metafile/xmf_replay.h"
+#include "kba/object_packers.h"
+#include "kba/vector/tests/metafile_record.h"
 #include "kba/vector/transport/tests/transfer_fixture.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/tests/metafile_scene.h"
 #include "platform/gdi/text.h"
 #include "tests/support/test_support.h"
@@ -41,6 +44,13 @@ std::vector<BYTE> SceneWithText() {
   std::vector<BYTE> bytes = scene::EnhancedBytes(metafile);
   DeleteEnhMetaFile(metafile);
   return bytes;
+}
+
+// A Windows metafile holding one rectangle.
+HMETAFILE RectangleMetafile() {
+  HDC dc = CreateMetaFileW(nullptr);
+  Rectangle(dc, 10, 10, 200, 100);
+  return CloseMetaFile(dc);
 }
 
 class MetafilePageTest : public TransferTest {
@@ -79,7 +89,7 @@ TEST_F(MetafilePageTest, TheReplayedPictureIsTheConvertersAndItsTextStaysText) {
   record.frame[3] = {box.left, box.bottom};
   record.enhanced = 1;
   record.metafile = reinterpret_cast<uintptr_t>(metafile);
-  ASSERT_EQ(xmfPlayEnhMetaFile(&record, core_, 0, channel_), S_OK);
+  ASSERT_EQ(objTransportMetafile(core_, channel_, 0, &record.header), S_OK);
   ASSERT_FALSE(Objects(document_).empty());
 
   // The document's drawing of the box against the converter's picture.
@@ -129,6 +139,45 @@ TEST_F(MetafilePageTest, TheReplayedPictureIsTheConvertersAndItsTextStaysText) {
   const RunResult text = RunProgram("/usr/bin/pdftotext", {pdf.string(), "-"});
   ASSERT_EQ(text.exit_code, 0) << text.err;
   EXPECT_NE(text.out.find("Kelvo page"), std::string::npos) << text.out;
+}
+
+// A metafile handle is taken only through the in-process call, and only while this process's
+// handle table names a live metafile of the record's kind: the same record sent over a channel
+// is refused, and a stale, a forged or another kind of handle is refused with the object it
+// names (if any) left alive and nothing placed. A live one becomes shapes and is deleted.
+TEST_F(MetafilePageTest, AMetafileHandleIsTakenOnlyWhenItNamesALiveMetafileOfThisProcess) {
+  HMETAFILE windows = RectangleMetafile();
+  tagORVMETAFILE_RT sent = MetafileRecord(windows, 0);
+  EXPECT_EQ(core_->SendRecord(&sent.header, 0, channel_), E_ACCESSDENIED);
+  EXPECT_EQ(GetObjectType(windows), OBJ_METAFILE);
+
+  HMETAFILE stale = RectangleMetafile();
+  DeleteMetaFile(stale);
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  struct Case {
+    const char* what;
+    HGDIOBJ handle;
+    uint32_t enhanced;
+  };
+  const Case refused[] = {
+      {"a deleted metafile", stale, 0},
+      {"a number no handle has", reinterpret_cast<HGDIOBJ>(uintptr_t{0x7FFF1234}), 1},
+      {"a pen", pen, 1},
+      {"a Windows metafile named as an enhanced one", windows, 1},
+  };
+  for (const Case& c : refused) {
+    tagORVMETAFILE_RT record = MetafileRecord(c.handle, c.enhanced);
+    EXPECT_EQ(objTransportMetafile(core_, channel_, 0, &record.header), E_HANDLE) << c.what;
+  }
+  EXPECT_TRUE(Objects(document_).empty());
+  EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
+  EXPECT_EQ(GetObjectType(windows), OBJ_METAFILE);
+  DeleteObject(pen);
+
+  tagORVMETAFILE_RT record = MetafileRecord(windows, 0);
+  EXPECT_EQ(objTransportMetafile(core_, channel_, 0, &record.header), S_OK);
+  EXPECT_FALSE(Objects(document_).empty());
+  EXPECT_EQ(GetObjectType(windows), 0u);
 }
 
 }  // namespace
