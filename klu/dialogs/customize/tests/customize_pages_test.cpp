@@ -16,6 +16,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/customize/customize_ui_sheet.h"
+#include "klu/editor/editor_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
@@ -87,6 +88,12 @@ RegistryDump StoredCustomization() {
   RegistryDump dump = Dump(L"CommandConfig");
   dump.merge(Dump(L"ToolBars11"));
   return dump;
+}
+
+RECT RectOf(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return r;
 }
 
 // The module tab set's stand-in: what the layouts told it.
@@ -344,6 +351,31 @@ TEST_F(CustomizePagesTest, TheIconSizeReachesEveryToolBarAndCancelTakesItBack) {
       },
       IDOK);
   EXPECT_TRUE(coordinator_.GetLargeIcons());
+}
+
+// A real editor tab, known to the coordinator as the application's editors are: the icon size
+// reaches its tool bars and tool column, and Cancel takes it back.
+TEST_F(CustomizePagesTest, TheIconSizeReachesAnEditorTabsToolBars) {
+  CKluEditor editor;
+  ASSERT_TRUE(editor.CreateIn(Main(), 0));
+  ::SetWindowPos(editor.GetSafeHwnd(), nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+  coordinator_.Editors().Append(&editor);
+  const int smallButtons = editor.ReBar().GetButtonSize();
+  const RECT smallColumn = RectOf(editor.ToolColumn().m_hWnd);
+  RunSheet(
+      CCustomizeUISheet::kToolBarPage, 0,
+      [&](CCustomizeUISheet& sheet) {
+        sheet.ToolBarPage().CheckDlgButton(CCustomizeToolbarPg::kLargeIcons, BST_CHECKED);
+        Click(sheet.ToolBarPage(), CCustomizeToolbarPg::kLargeIcons);
+        EXPECT_GT(editor.ReBar().GetButtonSize(), smallButtons) << "the editor's bars take the large buttons";
+        const RECT largeColumn = RectOf(editor.ToolColumn().m_hWnd);
+        EXPECT_GT(largeColumn.right - largeColumn.left, smallColumn.right - smallColumn.left) << "and its tool column";
+      },
+      IDCANCEL);
+  EXPECT_EQ(editor.ReBar().GetButtonSize(), smallButtons);
+  const RECT column = RectOf(editor.ToolColumn().m_hWnd);
+  EXPECT_EQ(column.right - column.left, smallColumn.right - smallColumn.left);
+  coordinator_.Editors().Clear();
 }
 
 TEST_F(CustomizePagesTest, TheToolBarListsOfferWhatTheBarLacksAndKeepTheEndRowLast) {
