@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/window_placement.h"
 #include "platform/ui/button.h"
@@ -110,8 +111,28 @@ void CExtWizard::PlacePage(CPropertyPage* page) {
                  size.cy - m_pageMargin.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The grip at the client area's bottom right corner, while the sheet is not maximised.
+void CExtWizard::DrawSizeGrip() {
+  if (::IsZoomed(m_hWnd)) {
+    m_rcGrip = RECT{};
+    return;
+  }
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const HDC dc = ::GetDC(m_hWnd);
+  if (dc == nullptr) return;
+  m_rcGrip = theThemeManager.DrawSizeGrip(POINT{client.right - 1, client.bottom - 1}, dc, FALSE);
+  ::ReleaseDC(m_hWnd, dc);
+}
+
 void CExtWizard::OnSize(int cx, int cy) {
   if (cx == 0 || cy == 0) return;
+  // The grip's old place and its new one are painted again.
+  if (!IsRectEmpty(&m_rcGrip)) {
+    ::InvalidateRect(m_hWnd, &m_rcGrip, TRUE);
+    const RECT corner{cx - (m_rcGrip.right - m_rcGrip.left), cy - (m_rcGrip.bottom - m_rcGrip.top), cx, cy};
+    ::InvalidateRect(m_hWnd, &corner, TRUE);
+  }
   m_resizeStack.Resize(this);
   if (!m_bLayoutReady) return;
   PlacePage(GetActivePage());
@@ -211,12 +232,18 @@ BOOL CExtWizard::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CExtWizard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const bool resizable = (m_nOptions & kExtWizardResizable) != 0;
   if (resizable && message == WM_DESTROY) SaveSize();
+  if (resizable && message == WM_NCHITTEST) {
+    POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ::ScreenToClient(m_hWnd, &point);
+    if (PtInRect(&m_rcGrip, point)) return HTBOTTOMRIGHT;
+  }
   const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
   // The combo's entries carry key names of their own, freed as the sheet ends: once its
   // window is being destroyed the combo no longer answers.
   const bool ending = message == WM_CLOSE || (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL));
   if (ending) FreeItemData();
   if (resizable && message == WM_SIZE) OnSize(LOWORD(lParam), HIWORD(lParam));
+  if (resizable && message == WM_PAINT) DrawSizeGrip();
   if (resizable && message == WM_GETMINMAXINFO && !IsRectEmpty(&m_rcMinimum)) {
     reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{m_rcMinimum.right - m_rcMinimum.left, m_rcMinimum.bottom - m_rcMinimum.top};
   }

@@ -49,6 +49,7 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
   SIZE FrameSize() const;
   void RestoreSize(SIZE minimum);
   void OnSize(int cx, int cy);
+  void DrawSizeGrip();
   void SaveSize();
 
   CString m_strKey;
@@ -59,6 +60,7 @@ class CExtWizard : public CPropertySheet, public CPresetManager {
   CButton m_presetDelete;
   CResizeStack m_resizeStack;
   RECT m_rcMinimum{};
+  RECT m_rcGrip{};
   SIZE m_pageMargin{};
   SIZE m_tabMargin{};
   POINT m_pageOrigin{};
